@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the program, its tests and its benchmarks need.
+# Runs apt-get update only when something is missing, so a second run is quick.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-translations-l10n
+  libqt6sql6-ibase libqt6serialport6-dev libqt6svg6
+  libgl-dev
+  firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
+  libicu-dev libzint-dev libcups2-dev libsimpleini-dev
+  cups cups-client cups-daemon
+  fonts-noto-cjk
+  xvfb xauth poppler-utils zbar-tools imagemagick
+  unicode-data
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+# The Firebird server package asks for a SYSDBA password; let it choose one.
+echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

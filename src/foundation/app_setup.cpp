@@ -1,0 +1,44 @@
+#include "foundation/app_setup.h"
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/program_paths.h"
+#include "foundation/schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <exception>
+
+CorvaneApplication::CorvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("corvane"));
+    setOrganizationName(QStringLiteral("corvane"));
+    QFont f = font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
+    setFont(f);
+}
+
+bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DbError& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+    } catch (const std::exception& e) {
+        Show_Message(QString::fromUtf8(e.what()), QStringLiteral("错误"), DialogIcon::Error);
+    }
+    return false;
+}
+
+bool Prepare_Program_Folder(QString* error)
+{
+    QDir().mkpath(Program_Folder());
+    Install_Shipped_Files();
+    QString db = Program_Path(QStringLiteral("data.db"));
+    if (!QFileInfo::exists(db)) {
+        ConnectionParams p;
+        p.database = db;
+        if (!Create_Delivered_Database(p, error)) return false;
+    }
+    return true;
+}

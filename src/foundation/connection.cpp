@@ -1,0 +1,92 @@
+#include "foundation/connection.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QUuid>
+
+namespace {
+QAtomicInt g_counter;
+}
+
+Connection::Connection(const QString& name)
+    : m_name(name.isEmpty() ? QStringLiteral("corvane_%1").arg(g_counter.fetchAndAddRelaxed(1)) : name)
+{
+}
+
+Connection::~Connection() { close(); }
+
+bool Connection::open(const ConnectionParams& params, QString* error)
+{
+    close();
+    m_params = params;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
+    if (!params.host.isEmpty()) {
+        db.setHostName(params.host);
+        db.setPort(params.port > 0 ? params.port : 3050);
+    }
+    db.setDatabaseName(params.database);
+    db.setUserName(params.user.isEmpty() ? QStringLiteral("SYSDBA") : params.user);
+    db.setPassword(params.password);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        if (error) *error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        return false;
+    }
+    return true;
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_name)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            if (m_inTransaction) db.rollback();
+            db.close();
+        }
+    }
+    m_inTransaction = false;
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Connection::isConnected() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+
+void Connection::begin()
+{
+    if (m_inTransaction) throw DbError(QStringLiteral("事务已经开始。"));
+    QSqlDatabase db = database();
+    if (!db.transaction()) throw DbError(db.lastError().text());
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    if (!db.commit()) {
+        QString e = db.lastError().text();
+        db.rollback();
+        throw DbError(e);
+    }
+}
+
+void Connection::rollback()
+{
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    db.rollback();
+}
+
+Connection& Shared_Connection()
+{
+    static Connection shared(QStringLiteral("ZConnection1"));
+    return shared;
+}

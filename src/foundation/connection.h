@@ -1,0 +1,69 @@
+#pragma once
+// One Qt SQL connection to the shop database (Firebird through QIBASE).
+// Host empty: the embedded engine opens the database file by path (one till).
+// Any host, "127.0.0.1" and "localhost" included: the Firebird server at
+// host/port (several tills share one database there).
+#include <QSqlDatabase>
+#include <QString>
+#include <stdexcept>
+
+struct ConnectionParams {
+    QString host;          // empty = embedded engine
+    int port = 3050;
+    QString database;      // file path on the server's machine
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("masterkey");
+};
+
+// Database errors that reach the caller ("the error is not caught here").
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+class Connection {
+public:
+    explicit Connection(const QString& name = QString());
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool open(const ConnectionParams& params, QString* error = nullptr);
+    void close();
+    bool isConnected() const;
+    QSqlDatabase database() const;
+    const ConnectionParams& params() const { return m_params; }
+    QString name() const { return m_name; }
+    // The protocol name the clock helper reads.
+    QString protocol() const { return m_protocol; }
+    void setProtocol(const QString& p) { m_protocol = p; }
+
+    // Transactions: a document is written in one of these.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+private:
+    QString m_name;
+    ConnectionParams m_params;
+    QString m_protocol = QStringLiteral("firebird-2.1");
+    bool m_inTransaction = false;
+};
+
+// The shared connection (form_main->ZConnection1).
+Connection& Shared_Connection();
+
+// Runs all statements, then commits; rolls back and rethrows on any error.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_c(c) { m_c.begin(); }
+    ~Transaction() { if (!m_done) { try { m_c.rollback(); } catch (...) {} } }
+    void commit() { m_c.commit(); m_done = true; }
+private:
+    Connection& m_c;
+    bool m_done = false;
+};

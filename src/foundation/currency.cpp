@@ -1,0 +1,121 @@
+#include "foundation/currency.h"
+
+#include <cmath>
+#include <QRegularExpression>
+
+namespace {
+
+__int128 roundDivHalfEven(__int128 num, __int128 den)
+{
+    if (den < 0) { num = -num; den = -den; }
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r == 0) return q;
+    __int128 twice = (r < 0 ? -r : r) * 2;
+    bool negative = num < 0;
+    if (twice > den || (twice == den && (q % 2 != 0))) q += negative ? -1 : 1;
+    return q;
+}
+
+} // namespace
+
+Currency Currency::fromDouble(double value)
+{
+    if (!std::isfinite(value)) return Currency();
+    long double scaled = (long double)value * Scale;
+    // Values that are meant to be exact four-decimal numbers arrive with
+    // binary noise; snap that away before rounding halves to even.
+    long double nearest = std::nearbyintl(scaled);
+    if (fabsl(scaled - nearest) < 1e-6L) return fromRaw((std::int64_t)nearest);
+    long double fl = std::floor(scaled);
+    long double diff = scaled - fl;
+    std::int64_t base = (std::int64_t)fl;
+    if (fabsl(diff - 0.5L) < 1e-9L) return fromRaw(base % 2 == 0 ? base : base + 1);
+    return fromRaw(diff > 0.5L ? base + 1 : base);
+}
+
+Currency Currency::fromString(const QString& text, bool* ok)
+{
+    QString t = text.trimmed();
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
+    auto m = re.match(t);
+    if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+        if (ok) *ok = false;
+        return Currency();
+    }
+    bool negative = m.captured(1) == QLatin1String("-");
+    QString digits = m.captured(2) + m.captured(3);
+    int exponent = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    int decimals = int(m.captured(3).size()) - exponent; // digits after the point
+    // value = digits * 10^-decimals; we want value * 10^4.
+    int shift = 4 - decimals;
+    // Strip leading zeros to keep the number small.
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    if (digits.size() > 30) { if (ok) *ok = false; return Currency(); }
+    __int128 n = 0;
+    for (QChar c : digits) n = n * 10 + (c.unicode() - '0');
+    if (shift >= 0) {
+        for (int i = 0; i < shift; ++i) n *= 10;
+    } else {
+        __int128 den = 1;
+        for (int i = 0; i < -shift && i < 38; ++i) den *= 10;
+        if (-shift >= 38) n = 0;
+        else {
+            __int128 q = n / den, r = n % den;
+            if (r * 2 >= den) ++q; // half away from zero (applied to the magnitude)
+            n = q;
+        }
+    }
+    if (ok) *ok = true;
+    return fromRaw((std::int64_t)(negative ? -n : n));
+}
+
+Currency Currency::fromVariant(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return Currency();
+    if (value.metaType() == QMetaType::fromType<Currency>()) return value.value<Currency>();
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return fromInt(value.toLongLong());
+    case QMetaType::Bool:
+        return fromInt(value.toBool() ? 1 : 0);
+    default:
+        return fromString(value.toString());
+    }
+}
+
+QString Currency::toString() const
+{
+    std::uint64_t mag = m_raw < 0 ? std::uint64_t(-(m_raw + 1)) + 1 : std::uint64_t(m_raw);
+    QString s = QString::number(mag / Scale) + QLatin1Char('.')
+              + QString::number(mag % Scale).rightJustified(4, QLatin1Char('0'));
+    return m_raw < 0 ? QLatin1Char('-') + s : s;
+}
+
+QString Currency::toPlainString() const
+{
+    QString s = toString();
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    return s;
+}
+
+QVariant Currency::toVariant() const { return QVariant::fromValue(*this); }
+
+Currency Currency::operator*(Currency o) const
+{
+    return fromRaw((std::int64_t)roundDivHalfEven((__int128)m_raw * o.m_raw, Scale));
+}
+
+Currency Currency::operator/(Currency o) const
+{
+    if (o.m_raw == 0) return Currency();
+    return fromRaw((std::int64_t)roundDivHalfEven((__int128)m_raw * Scale, o.m_raw));
+}

@@ -1,0 +1,101 @@
+#include "foundation/dialogs.h"
+#include "platform/beep.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+class WidgetDialogs : public DialogService {
+public:
+    void message(const QString& text, const QString& caption, DialogIcon icon) override
+    {
+        QMessageBox box(toIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+
+    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons,
+                          DialogIcon icon) override
+    {
+        QMessageBox::StandardButtons b;
+        switch (buttons) {
+        case DialogButtons::Ok: b = QMessageBox::Ok; break;
+        case DialogButtons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case DialogButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
+        case DialogButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        }
+        QMessageBox box(toIcon(icon), caption, text, b, QApplication::activeWindow());
+        switch (box.exec()) {
+        case QMessageBox::Ok: return DialogAnswer::Ok;
+        case QMessageBox::Yes: return DialogAnswer::Yes;
+        case QMessageBox::No: return DialogAnswer::No;
+        default: return DialogAnswer::Cancel;
+        }
+    }
+
+    bool input(const QString& caption, const QString& prompt, QString& value, bool password) override
+    {
+        bool ok = false;
+        QString v = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
+                                          password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
+        if (ok) value = v;
+        return ok;
+    }
+
+    void beep(int frequency, int milliseconds) override { Platform_Beep(frequency, milliseconds); }
+
+private:
+    static QMessageBox::Icon toIcon(DialogIcon icon)
+    {
+        switch (icon) {
+        case DialogIcon::Information: return QMessageBox::Information;
+        case DialogIcon::Warning: return QMessageBox::Warning;
+        case DialogIcon::Error: return QMessageBox::Critical;
+        case DialogIcon::Question: return QMessageBox::Question;
+        default: return QMessageBox::NoIcon;
+        }
+    }
+};
+
+DialogService* g_service = nullptr;
+
+} // namespace
+
+DialogService& Dialogs()
+{
+    static WidgetDialogs real;
+    return g_service ? *g_service : real;
+}
+
+void Set_Dialog_Service(DialogService* service) { g_service = service; }
+
+void Show_Message(const QString& text, const QString& caption, DialogIcon icon)
+{
+    Dialogs().message(text, caption.isEmpty() ? QStringLiteral("提示") : caption, icon);
+}
+
+bool Ask_Yes_No(const QString& text, const QString& caption)
+{
+    return Dialogs().question(text, caption.isEmpty() ? QStringLiteral("确认") : caption, DialogButtons::YesNo,
+                              DialogIcon::Question) == DialogAnswer::Yes;
+}
+
+bool Ask_Ok_Cancel(const QString& text, const QString& caption)
+{
+    return Dialogs().question(text, caption.isEmpty() ? QStringLiteral("确认") : caption, DialogButtons::OkCancel,
+                              DialogIcon::Question) == DialogAnswer::Ok;
+}
+
+DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons buttons, DialogIcon icon)
+{
+    return Dialogs().question(text, caption, buttons, icon);
+}
+
+bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password)
+{
+    return Dialogs().input(caption, prompt, value, password);
+}
+
+void Beep(int frequency, int milliseconds) { Dialogs().beep(frequency, milliseconds); }

@@ -1,0 +1,40 @@
+#pragma once
+// The one road for talking to the user: messages, questions, input boxes and
+// the beep. Windows call the free functions below; tests install a scripted
+// service that answers in order and records every text.
+#include <QString>
+#include <QStringList>
+
+enum class DialogIcon { None, Information, Warning, Error, Question };
+enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class DialogAnswer { Ok, Cancel, Yes, No };
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual void message(const QString& text, const QString& caption, DialogIcon icon) = 0;
+    virtual DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons,
+                                  DialogIcon icon) = 0;
+    // Returns false when the user cancels; value holds the default on entry.
+    virtual bool input(const QString& caption, const QString& prompt, QString& value, bool password) = 0;
+    virtual void beep(int frequency, int milliseconds) = 0;
+};
+
+// The service in use (the real one until a test installs another).
+DialogService& Dialogs();
+// Installs a service (not owned); nullptr returns to the real one.
+void Set_Dialog_Service(DialogService* service);
+
+// Plain message box ("提示" unless a caption is given).
+void Show_Message(const QString& text, const QString& caption = QString(),
+                  DialogIcon icon = DialogIcon::Information);
+// Yes/No question; true for Yes.
+bool Ask_Yes_No(const QString& text, const QString& caption = QString());
+// OK/Cancel question; true for OK.
+bool Ask_Ok_Cancel(const QString& text, const QString& caption = QString());
+DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons buttons,
+                 DialogIcon icon = DialogIcon::Question);
+// Input box; returns false on cancel.
+bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password = false);
+// The 500 Hz, 100 ms beep before the not-found and insufficient-payment messages.
+void Beep(int frequency = 500, int milliseconds = 100);

@@ -1,0 +1,90 @@
+#include "foundation/schema.h"
+#include "foundation/sql.h"
+
+#include <QFile>
+#include <ibase.h>
+
+extern const char* const corvane_schema_base_tables;
+extern const char* const corvane_schema_first_rows;
+
+QString Delivered_Schema_Script() { return QString::fromUtf8(corvane_schema_base_tables); }
+QString Delivered_Rows_Script() { return QString::fromUtf8(corvane_schema_first_rows); }
+
+QStringList Split_Sql_Script(const QString& script)
+{
+    QStringList out;
+    QString cur;
+    bool inQuote = false;
+    for (int i = 0; i < script.size(); ++i) {
+        QChar ch = script[i];
+        if (!inQuote && ch == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
+            while (i < script.size() && script[i] != QLatin1Char('\n')) ++i;
+            cur += QLatin1Char('\n');
+            continue;
+        }
+        if (ch == QLatin1Char('\'')) inQuote = !inQuote;
+        if (ch == QLatin1Char(';') && !inQuote) {
+            QString s = cur.trimmed();
+            if (!s.isEmpty() && s.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) != 0) out << s;
+            cur.clear();
+            continue;
+        }
+        cur += ch;
+    }
+    QString s = cur.trimmed();
+    if (!s.isEmpty() && s.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) != 0) out << s;
+    return out;
+}
+
+bool Create_Empty_Database(const ConnectionParams& params, QString* error)
+{
+    QString target = params.host.isEmpty()
+        ? params.database
+        : QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port > 0 ? params.port : 3050).arg(params.database);
+    QString user = params.user.isEmpty() ? QStringLiteral("SYSDBA") : params.user;
+    QString sql = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8")
+                      .arg(QString(target).replace(QLatin1Char('\''), QLatin1String("''")), user,
+                           QString(params.password).replace(QLatin1Char('\''), QLatin1String("''")));
+    QByteArray stmt = sql.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, stmt.constData(), 3, nullptr)) {
+        if (error) {
+            char buf[512];
+            const ISC_STATUS* p = status;
+            QString text;
+            while (fb_interpret(buf, sizeof buf, &p)) text += QString::fromLocal8Bit(buf) + QLatin1Char('\n');
+            *error = text.trimmed();
+        }
+        return false;
+    }
+    isc_detach_database(status, &db);
+    return true;
+}
+
+void Run_Sql_Script(Connection& c, const QString& script)
+{
+    Transaction t(c);
+    for (const QString& s : Split_Sql_Script(script)) Sql_Exec(c, s);
+    t.commit();
+}
+
+bool Create_Delivered_Database(const ConnectionParams& params, QString* error)
+{
+    if (!Create_Empty_Database(params, error)) return false;
+    Connection c;
+    if (!c.open(params, error)) return false;
+    try {
+        // DDL has to be committed before rows go into the new tables.
+        Run_Sql_Script(c, Delivered_Schema_Script());
+        Run_Sql_Script(c, Delivered_Rows_Script());
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        c.close();
+        if (params.host.isEmpty()) QFile::remove(params.database);
+        return false;
+    }
+    c.close();
+    return true;
+}

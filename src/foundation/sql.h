@@ -1,0 +1,16 @@
+#pragma once
+// Small helpers over QSqlQuery: run a statement with bound parameters and
+// raise DbError on failure. Currency values are bound exactly.
+#include "foundation/connection.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+// Converts a value for binding (Currency becomes an exact decimal).
+QVariant Sql_Bind_Value(const QVariant& value);
+// Prepares, binds positional '?' or named ':x' parameters in order, executes.
+QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
+QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params = {});
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params = {});

@@ -1,0 +1,175 @@
+#include "support/fixtures.h"
+#include "foundation/program_paths.h"
+#include "foundation/schema.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <csignal>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+QString Delivered_Database_Template(QString* error)
+{
+    QByteArray key = QCryptographicHash::hash((Delivered_Schema_Script() + Delivered_Rows_Script()).toUtf8(),
+                                              QCryptographicHash::Sha1).toHex().left(12);
+    QString dir = QDir::tempPath() + QStringLiteral("/corvane-test-db");
+    QDir().mkpath(dir);
+    QString path = dir + QStringLiteral("/delivered-") + QString::fromLatin1(key) + QStringLiteral(".fdb");
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(120000);
+    lock.lock();
+    if (QFileInfo::exists(path)) return path;
+    QString tmp = path + QStringLiteral(".tmp") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(tmp);
+    ConnectionParams p;
+    p.database = tmp;
+    if (!Create_Delivered_Database(p, error)) return QString();
+    QFile::rename(tmp, path);
+    return path;
+}
+
+ProgramFolderFixture::ProgramFolderFixture(bool withDatabase)
+{
+    if (!m_dir.isValid()) { m_error = QStringLiteral("no temporary folder"); return; }
+    Set_Program_Folder(m_dir.path());
+    if (withDatabase) {
+        QString tpl = Delivered_Database_Template(&m_error);
+        if (tpl.isEmpty()) return;
+        if (!QFile::copy(tpl, databasePath())) { m_error = QStringLiteral("copy failed"); return; }
+        QFile(databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    m_ok = true;
+}
+
+ProgramFolderFixture::~ProgramFolderFixture()
+{
+    Shared_Connection().close();
+    Set_Program_Folder(QString());
+}
+
+ConnectionParams ProgramFolderFixture::params() const
+{
+    ConnectionParams p;
+    p.database = databasePath();
+    return p;
+}
+
+bool ProgramFolderFixture::openShared()
+{
+    return Shared_Connection().open(params(), &m_error);
+}
+
+// --- Firebird server -------------------------------------------------------
+
+namespace {
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+bool runIsql(const QString& folder, const QString& db, const QString& script, QString* error)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), folder);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), folder + QStringLiteral("/lock"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), db});
+    if (!p.waitForStarted(10000)) { if (error) *error = QStringLiteral("isql-fb did not start"); return false; }
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    if (p.exitCode() != 0) {
+        if (error) *error = QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+FirebirdServerFixture::FirebirdServerFixture() = default;
+FirebirdServerFixture::~FirebirdServerFixture() { stop(); }
+
+bool FirebirdServerFixture::start(QString* error)
+{
+    const QString pkg = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
+    const QString f = m_dir.path();
+    for (const char* name : {"intl", "lib", "plugins", "plugins.conf", "firebird.msg", "databases.conf",
+                             "fbtrace.conf", "UDF", "include"}) {
+        QFile::link(pkg + QLatin1Char('/') + QLatin1String(name), f + QLatin1Char('/') + QLatin1String(name));
+    }
+    QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), f + QStringLiteral("/security3.fdb"));
+    QFile(f + QStringLiteral("/security3.fdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDir().mkpath(f + QStringLiteral("/lock"));
+    m_port = freePort();
+    QFile conf(f + QStringLiteral("/firebird.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2/security3.fdb\n"
+                              "ServerMode = Super\nAuthServer = Srp, Legacy_Auth\nUserManager = Srp\nWireCrypt = Enabled\n")
+                   .arg(m_port).arg(f).toUtf8());
+    conf.close();
+    if (!runIsql(f, f + QStringLiteral("/security3.fdb"),
+                 QStringLiteral("create or alter user SYSDBA password '%1' using plugin Srp;\ncommit;\n").arg(password()),
+                 error))
+        return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("FIREBIRD", f.toLocal8Bit().constData(), 1);
+        setenv("FIREBIRD_LOCK", (f + QStringLiteral("/lock")).toLocal8Bit().constData(), 1);
+        execl("/usr/sbin/firebird", "firebird", (char*)nullptr);
+        _exit(127);
+    }
+    m_pid = pid;
+    for (int i = 0; i < 200; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+        if (s.waitForConnected(100)) return true;
+        int status = 0;
+        if (waitpid(pid_t(m_pid), &status, WNOHANG) == pid_t(m_pid)) { m_pid = 0; break; }
+        QThread::msleep(50);
+    }
+    if (error) *error = QStringLiteral("Firebird server did not start");
+    stop();
+    return false;
+}
+
+void FirebirdServerFixture::stop()
+{
+    if (m_pid <= 0) return;
+    kill(pid_t(m_pid), SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_t(m_pid), &status, WNOHANG) == pid_t(m_pid)) { m_pid = 0; return; }
+        QThread::msleep(50);
+    }
+    kill(pid_t(m_pid), SIGKILL);
+    waitpid(pid_t(m_pid), &status, 0);
+    m_pid = 0;
+}
+
+ConnectionParams FirebirdServerFixture::params(const QString& fileName) const
+{
+    ConnectionParams p;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = m_port;
+    p.database = m_dir.path() + QLatin1Char('/') + fileName;
+    p.password = password();
+    return p;
+}
+
+bool FirebirdServerFixture::createDatabase(const QString& fileName, QString* error)
+{
+    return Create_Delivered_Database(params(fileName), error);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Test fixtures: a fresh program folder holding a new embedded database made
+// from the delivered scripts, and a private Firebird server on a loopback port.
+#include "foundation/connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A temporary program folder with "data.db" made from schema/, set as the
+// program folder of this process while it lives. The database is made once
+// per machine and copied, so a fixture costs a file copy.
+class ProgramFolderFixture {
+public:
+    explicit ProgramFolderFixture(bool withDatabase = true);
+    ~ProgramFolderFixture();
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QString path() const { return m_dir.path(); }
+    QString databasePath() const { return m_dir.path() + QStringLiteral("/data.db"); }
+    ConnectionParams params() const;
+    // Opens the shared connection on the folder's database.
+    bool openShared();
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// Path of a cached copy of a freshly created delivered database.
+QString Delivered_Database_Template(QString* error = nullptr);
+
+// A Firebird server of our own, started from the installed package's files in
+// a temporary folder, listening on 127.0.0.1 at a free port.
+class FirebirdServerFixture {
+public:
+    FirebirdServerFixture();
+    ~FirebirdServerFixture();
+    bool start(QString* error = nullptr);
+    void stop();
+    bool running() const { return m_pid > 0; }
+    int port() const { return m_port; }
+    QString folder() const { return m_dir.path(); }
+    QString password() const { return QStringLiteral("corvanetest"); }
+    // Params for a database file inside the server's folder.
+    ConnectionParams params(const QString& fileName = QStringLiteral("data.db")) const;
+    // Creates the delivered database in the server's folder.
+    bool createDatabase(const QString& fileName, QString* error = nullptr);
+private:
+    QTemporaryDir m_dir;
+    qint64 m_pid = 0;
+    int m_port = 0;
+};

@@ -1,0 +1,76 @@
+#include "support/scripted_dialogs.h"
+
+ScriptedDialogs::ScriptedDialogs() { Set_Dialog_Service(this); }
+ScriptedDialogs::~ScriptedDialogs() { Set_Dialog_Service(nullptr); }
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const auto& e : m_entries) if (e.kind != QLatin1String("beep")) out << e.text;
+    return out;
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList out;
+    for (const auto& e : m_entries) if (e.kind == QLatin1String("message")) out << e.text;
+    return out;
+}
+
+QStringList ScriptedDialogs::questions() const
+{
+    QStringList out;
+    for (const auto& e : m_entries) if (e.kind == QLatin1String("question")) out << e.text;
+    return out;
+}
+
+int ScriptedDialogs::beeps() const
+{
+    int n = 0;
+    for (const auto& e : m_entries) if (e.kind == QLatin1String("beep")) ++n;
+    return n;
+}
+
+QString ScriptedDialogs::lastText() const
+{
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i)
+        if (m_entries[i].kind != QLatin1String("beep")) return m_entries[i].text;
+    return QString();
+}
+
+void ScriptedDialogs::message(const QString& text, const QString& caption, DialogIcon)
+{
+    m_entries << Entry{QStringLiteral("message"), caption, text};
+    if (onEntry) onEntry(m_entries.last());
+}
+
+DialogAnswer ScriptedDialogs::question(const QString& text, const QString& caption, DialogButtons buttons,
+                                       DialogIcon)
+{
+    m_entries << Entry{QStringLiteral("question"), caption, text};
+    if (onEntry) onEntry(m_entries.last());
+    if (!m_answers.isEmpty()) return m_answers.takeFirst();
+    switch (buttons) {
+    case DialogButtons::YesNo:
+    case DialogButtons::YesNoCancel: return DialogAnswer::No;
+    case DialogButtons::OkCancel: return DialogAnswer::Cancel;
+    default: return DialogAnswer::Ok;
+    }
+}
+
+bool ScriptedDialogs::input(const QString& caption, const QString& prompt, QString& value, bool)
+{
+    m_entries << Entry{QStringLiteral("input"), caption, prompt};
+    if (onEntry) onEntry(m_entries.last());
+    if (m_inputs.isEmpty()) return false;
+    auto v = m_inputs.takeFirst();
+    if (!v) return false;
+    value = *v;
+    return true;
+}
+
+void ScriptedDialogs::beep(int frequency, int milliseconds)
+{
+    m_entries << Entry{QStringLiteral("beep"), QString(),
+                       QStringLiteral("%1Hz %2ms").arg(frequency).arg(milliseconds)};
+}
