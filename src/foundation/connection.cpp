@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QUuid>
 
@@ -13,7 +14,11 @@ Connection::Connection(const QString& name)
 {
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection()
+{
+    // Past the application's end Qt's connection registry is gone already.
+    if (QCoreApplication::instance()) close();
+}
 
 bool Connection::open(const ConnectionParams& params, QString* error)
 {
@@ -88,5 +93,11 @@ void Connection::rollback()
 Connection& Shared_Connection()
 {
     static Connection shared(QStringLiteral("ZConnection1"));
+    static bool closeAtExit = [] {
+        // Close while the application (and the SQL driver) still exist.
+        qAddPostRoutine([] { Shared_Connection().close(); });
+        return true;
+    }();
+    (void)closeAtExit;
     return shared;
 }

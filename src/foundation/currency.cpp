@@ -1,6 +1,8 @@
 #include "foundation/currency.h"
 
 #include <cmath>
+#include <algorithm>
+#include <limits>
 #include <QRegularExpression>
 
 namespace {
@@ -23,6 +25,8 @@ Currency Currency::fromDouble(double value)
 {
     if (!std::isfinite(value)) return Currency();
     long double scaled = (long double)value * Scale;
+    // Outside the 64-bit range there is no sensible money value.
+    if (fabsl(scaled) >= 9.2e18L) return Currency();
     // Values that are meant to be exact four-decimal numbers arrive with
     // binary noise; snap that away before rounding halves to even.
     long double nearest = std::nearbyintl(scaled);
@@ -36,38 +40,54 @@ Currency Currency::fromDouble(double value)
 
 Currency Currency::fromString(const QString& text, bool* ok)
 {
+    if (ok) *ok = false;
     QString t = text.trimmed();
     static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
     auto m = re.match(t);
-    if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
-        if (ok) *ok = false;
+    if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return Currency();
+    const bool negative = m.captured(1) == QLatin1String("-");
+    QString digits = m.captured(2) + m.captured(3);
+    // Exponents beyond any sensible size are clamped; they give 0 or an
+    // overflow below either way.
+    qint64 exponent = 0;
+    if (!m.captured(4).isEmpty()) {
+        bool expOk = false;
+        exponent = m.captured(4).toLongLong(&expOk);
+        if (!expOk) exponent = m.captured(4).startsWith(QLatin1Char('-')) ? -1000000000 : 1000000000;
+        exponent = std::clamp<qint64>(exponent, -1000000000, 1000000000);
+    }
+    // value = digits * 10^-decimals
+    qint64 decimals = qint64(m.captured(3).size()) - exponent;
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits.at(lead) == QLatin1Char('0')) ++lead;
+    digits.remove(0, lead);
+    while (!digits.isEmpty() && digits.endsWith(QLatin1Char('0'))) { digits.chop(1); --decimals; }
+    if (digits.isEmpty()) {
+        if (ok) *ok = true;
         return Currency();
     }
-    bool negative = m.captured(1) == QLatin1String("-");
-    QString digits = m.captured(2) + m.captured(3);
-    int exponent = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
-    int decimals = int(m.captured(3).size()) - exponent; // digits after the point
-    // value = digits * 10^-decimals; we want value * 10^4.
-    int shift = 4 - decimals;
-    // Strip leading zeros to keep the number small.
-    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-    if (digits.size() > 30) { if (ok) *ok = false; return Currency(); }
-    __int128 n = 0;
-    for (QChar c : digits) n = n * 10 + (c.unicode() - '0');
+    // We want value * 10^4, rounded half away from zero on the magnitude.
+    const qint64 shift = 4 - decimals;  // Scale is 10^4
+    const qint64 len = digits.size();
+    unsigned __int128 n = 0;
     if (shift >= 0) {
-        for (int i = 0; i < shift; ++i) n *= 10;
+        if (len + shift > 19) return Currency();  // beyond the 64-bit range
+        for (QChar c : digits) n = n * 10 + unsigned(c.unicode() - '0');
+        for (qint64 i = 0; i < shift; ++i) n *= 10;
     } else {
-        __int128 den = 1;
-        for (int i = 0; i < -shift && i < 38; ++i) den *= 10;
-        if (-shift >= 38) n = 0;
-        else {
-            __int128 q = n / den, r = n % den;
-            if (r * 2 >= den) ++q; // half away from zero (applied to the magnitude)
-            n = q;
+        const qint64 cut = -shift;           // digits dropped on the right
+        if (cut > len) {
+            n = 0;                          // below half of the last decimal
+        } else {
+            if (len - cut > 19) return Currency();
+            for (qint64 i = 0; i < len - cut; ++i) n = n * 10 + unsigned(digits.at(i).unicode() - '0');
+            if (digits.at(len - cut).unicode() >= '5') ++n;
         }
     }
+    if (n > (unsigned __int128)std::numeric_limits<std::int64_t>::max()) return Currency();
     if (ok) *ok = true;
-    return fromRaw((std::int64_t)(negative ? -n : n));
+    return fromRaw(negative ? -std::int64_t(n) : std::int64_t(n));
 }
 
 Currency Currency::fromVariant(const QVariant& value)

@@ -14,9 +14,11 @@ public:
     static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.m_raw = raw; return c; }
     static constexpr Currency fromInt(std::int64_t units) { return fromRaw(units * Scale); }
     // Rounds half to even to four decimals (a computed value stored into money).
+    // Not-a-number, infinities and values beyond the 64-bit range give 0.
     static Currency fromDouble(double value);
     // Parses plain or exponent notation ("12.5", "-3", "1e-04"); rounds to four
-    // decimals half away from zero. ok is false for text that is not a number.
+    // decimals half away from zero. ok is false (and the result 0) for text
+    // that is not a number and for a number beyond the 64-bit range.
     static Currency fromString(const QString& text, bool* ok = nullptr);
     // From a database or dataset value (string, double, integer, Currency).
     static Currency fromVariant(const QVariant& value);

@@ -6,6 +6,9 @@
 #include <QSaveFile>
 
 #define SI_NO_CONVERSION
+// Debian's header keeps the template bodies behind this switch (they are
+// otherwise only in libsimpleini.so, which we do not link).
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <string>
 

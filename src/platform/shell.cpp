@@ -1,0 +1,125 @@
+#include "platform/shell.h"
+
+#include "foundation/os_helpers.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+QString withSlash(const QString& folder)
+{
+    QString f = QDir::cleanPath(folder);
+    if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+    return f;
+}
+
+// A value of the desktop-entry format: backslash and line breaks escaped.
+QString entryValue(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character,
+// '%' doubled so that it is not read as a field code.
+QString execArgument(const QString& argument)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString a = argument;
+    a.replace(QLatin1Char('%'), QLatin1String("%%"));
+    bool quote = a.isEmpty();
+    for (QChar c : a) quote = quote || reserved.contains(c);
+    if (!quote) return a;
+    QString out = QStringLiteral("\"");
+    for (QChar c : a) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+} // namespace
+
+QString Desktop_Folder()
+{
+    const QString env = qEnvironmentVariable("XDG_DESKTOP_DIR").trimmed();
+    if (!env.isEmpty()) return withSlash(env);
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+QString Common_Desktop_Folder()
+{
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                     + QStringLiteral("/applications"));
+}
+
+QString Startup_Folder()
+{
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                     + QStringLiteral("/autostart"));
+}
+
+QString Shortcut_Extension() { return QStringLiteral(".desktop"); }
+
+void Create_Shortcut(const QString& target, const QString& arguments, const QString& linkFile,
+                     const QString& description)
+{
+    const QFileInfo link(linkFile);
+    if (!link.fileName().toLower().endsWith(Shortcut_Extension()) || link.completeBaseName().isEmpty())
+        throw Os_Error(QStringLiteral("File Ext Must Be ′′desktop′′!"));
+
+    const QFileInfo program(target);
+    QStringList exec{execArgument(program.absoluteFilePath())};
+    for (const QString& a : QProcess::splitCommand(arguments)) exec << execArgument(a);
+    const QString name = link.fileName().left(link.fileName().size() - Shortcut_Extension().size());
+
+    QString entry;
+    entry += QStringLiteral("[Desktop Entry]\n");
+    entry += QStringLiteral("Type=Application\n");
+    entry += QStringLiteral("Version=1.0\n");
+    entry += QStringLiteral("Name=") + entryValue(name) + QLatin1Char('\n');
+    if (!description.isEmpty()) entry += QStringLiteral("Comment=") + entryValue(description) + QLatin1Char('\n');
+    entry += QStringLiteral("Exec=") + entryValue(exec.join(QLatin1Char(' '))) + QLatin1Char('\n');
+    entry += QStringLiteral("Path=") + entryValue(program.absolutePath()) + QLatin1Char('\n');
+    entry += QStringLiteral("Terminal=false\n");
+
+    QDir().mkpath(link.absolutePath());
+    QSaveFile file(link.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
+        throw Os_Error(QStringLiteral("Cannot write file \"%1\". %2").arg(linkFile, file.errorString()));
+    // Desktops start only launchers that are marked executable.
+    QFile::setPermissions(link.absoluteFilePath(),
+                          QFile::permissions(link.absoluteFilePath()) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+bool Open_Document(const QString& documentOrAddress)
+{
+    const QString text = documentOrAddress.trimmed();
+    if (text.isEmpty()) return false;
+    QUrl url(text, QUrl::StrictMode);
+    // A bare path (or a Windows-looking "C:…") is a local file, not a scheme.
+    if (!url.isValid() || url.scheme().size() < 2) url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    return QDesktopServices::openUrl(url);
+}
+
+bool Start_Program(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    if (program.trimmed().isEmpty()) return false;
+    return QProcess::startDetached(program, arguments, workingFolder);
+}

@@ -1,0 +1,272 @@
+#include "foundation/gbk.h"
+#include "foundation/ini_file.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
+class TestIniGbk : public QObject {
+    Q_OBJECT
+private slots:
+    void namesWithoutRegardToCase_data();
+    void namesWithoutRegardToCase();
+    void writeKeepsOneKeyWhateverTheCase();
+    void keyWithBlank();
+    void chineseSectionAndKey();
+    void missingFileGivesDefaults();
+    void booleansAreOneAndZero_data();
+    void booleansAreOneAndZero();
+    void valuesStoredAsWritten_data();
+    void valuesStoredAsWritten();
+    void windowsSavedFile();
+    void sectionListsAndErasing();
+
+    void gbkBytesOfZhong();
+    void gbkRoundTrip_data();
+    void gbkRoundTrip();
+    void gbkKnownBytes();
+    void gbkDamagedInputKeepsTheRest();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+};
+
+// --- INI ----------------------------------------------------------------------
+
+void TestIniGbk::namesWithoutRegardToCase_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("as written") << "Printer" << "Name";
+    QTest::newRow("lower") << "printer" << "name";
+    QTest::newRow("upper") << "PRINTER" << "NAME";
+    QTest::newRow("mixed") << "pRiNtEr" << "nAmE";
+}
+
+void TestIniGbk::namesWithoutRegardToCase()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    const QString file = path("case.ini");
+    writeFile(file, "[Printer]\r\nName=POS58\r\nPort=LPT1\r\n");
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString(section, key, "none"), QString("POS58"));
+    QVERIFY(ini.SectionExists(section));
+    QVERIFY(ini.ValueExists(section, key));
+}
+
+void TestIniGbk::writeKeepsOneKeyWhateverTheCase()
+{
+    const QString file = path("onekey.ini");
+    writeFile(file, "[Printer]\nName=POS58\n");
+    {
+        TIniFile ini(file);
+        ini.WriteString("PRINTER", "NAME", "XP-80");
+    }
+    TIniFile again(file);
+    QCOMPARE(again.ReadString("Printer", "Name"), QString("XP-80"));
+    QCOMPARE(again.ReadSections().size(), 1);
+    QCOMPARE(again.ReadSection("printer").size(), 1);
+}
+
+void TestIniGbk::keyWithBlank()
+{
+    const QString file = path("blank.ini");
+    writeFile(file, "[Text]\nCredit Card=12.50\nDebtor Phone = 138 0000 0000\n");
+    {
+        TIniFile ini(file);
+        QCOMPARE(ini.ReadString("Text", "Credit Card"), QString("12.50"));
+        QCOMPARE(ini.ReadString("text", "credit card"), QString("12.50"));
+        QCOMPARE(ini.ReadString("Text", "Debtor Phone"), QString("138 0000 0000"));
+        QCOMPARE(ini.ReadString("Text", "CreditCard", "missing"), QString("missing"));
+        ini.WriteString("Text", "Debit Card", "3.00");
+    }
+    TIniFile again(file);
+    QCOMPARE(again.ReadString("Text", "Debit Card"), QString("3.00"));
+    QVERIFY(again.ReadSection("Text").contains("Credit Card"));
+    QVERIFY(readFile(file).contains("Debit Card=3.00"));
+}
+
+void TestIniGbk::chineseSectionAndKey()
+{
+    const QString file = path("chinese.ini");
+    {
+        TIniFile ini(file);
+        ini.WriteString("收银台", "打印机", "小票打印机");
+        ini.WriteString("收银台", "Title", "欢迎光临");
+    }
+    QVERIFY(readFile(file).contains(QString("[收银台]").toUtf8()));
+    TIniFile again(file);
+    QCOMPARE(again.ReadString("收银台", "打印机"), QString("小票打印机"));
+    QCOMPARE(again.ReadString("收银台", "TITLE"), QString("欢迎光临"));
+    QCOMPARE(again.ReadString("收银", "打印机", "none"), QString("none"));
+    QCOMPARE(again.ReadSections(), QStringList{"收银台"});
+}
+
+void TestIniGbk::missingFileGivesDefaults()
+{
+    const QString file = path("no/such/file.ini");
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString("Set", "Key", "默认"), QString("默认"));
+    QCOMPARE(ini.ReadString("Set", "Key"), QString());
+    QCOMPARE(ini.ReadInteger("Set", "Key", 42), 42);
+    QCOMPARE(ini.ReadBool("Set", "Key", true), true);
+    QCOMPARE(ini.ReadBool("Set", "Key", false), false);
+    QCOMPARE(ini.ReadFloat("Set", "Key", 1.5), 1.5);
+    QVERIFY(!ini.SectionExists("Set"));
+    QVERIFY(ini.ReadSections().isEmpty());
+    QVERIFY(!QFile::exists(file));  // reading creates nothing
+}
+
+void TestIniGbk::booleansAreOneAndZero_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("defaultValue");
+    QTest::addColumn<bool>("value");
+    QTest::newRow("1") << QByteArray("1") << false << true;
+    QTest::newRow("0") << QByteArray("0") << true << false;
+    QTest::newRow("other number") << QByteArray("2") << false << true;
+    QTest::newRow("not a number keeps the default") << QByteArray("yes") << true << true;
+    QTest::newRow("empty keeps the default") << QByteArray("") << true << true;
+}
+
+void TestIniGbk::booleansAreOneAndZero()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, defaultValue);
+    QFETCH(bool, value);
+    const QString file = path("bool.ini");
+    writeFile(file, "[Set]\nFlag=" + stored + "\n");
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadBool("Set", "Flag", defaultValue), value);
+}
+
+void TestIniGbk::valuesStoredAsWritten_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("equals sign") << "a=b";
+    QTest::newRow("semicolon") << "12;34";
+    QTest::newRow("path") << "C:\\shop\\backups\\";
+    QTest::newRow("chinese") << "合计(大写)：";
+    QTest::newRow("inner blanks") << "1 2  3";
+    QTest::newRow("empty") << "";
+}
+
+void TestIniGbk::valuesStoredAsWritten()
+{
+    QFETCH(QString, value);
+    const QString file = path("values.ini");
+    QFile::remove(file);
+    {
+        TIniFile ini(file);
+        ini.WriteString("Set", "Value", value);
+        ini.WriteBool("Set", "On", true);
+        ini.WriteBool("Set", "Off", false);
+        ini.WriteInteger("Set", "Count", -7);
+    }
+    TIniFile again(file);
+    QCOMPARE(again.ReadString("Set", "Value", "missing"), value);
+    QCOMPARE(again.ReadInteger("Set", "Count"), -7);
+    const QByteArray text = readFile(file);
+    QVERIFY(text.contains("On=1"));
+    QVERIFY(text.contains("Off=0"));
+}
+
+void TestIniGbk::windowsSavedFile()
+{
+    // Saved by a Windows editor: byte-order mark, CR LF, blanks around '='.
+    const QString file = path("windows.ini");
+    writeFile(file, "\xEF\xBB\xBF[Connection]\r\nIp = 192.168.1.5\r\nPort=3050\r\n\r\n[Set]\r\nName=店铺\r\n");
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString("connection", "ip"), QString("192.168.1.5"));
+    QCOMPARE(ini.ReadInteger("Connection", "Port"), 3050);
+    QCOMPARE(ini.ReadString("Set", "Name"), QString("店铺"));
+    QCOMPARE(ini.ReadSections(), (QStringList{"Connection", "Set"}));
+}
+
+void TestIniGbk::sectionListsAndErasing()
+{
+    const QString file = path("erase.ini");
+    QFile::remove(file);
+    {
+        TIniFile ini(file);
+        ini.WriteString("B", "k2", "2");
+        ini.WriteString("B", "k1", "1");
+        ini.WriteString("A", "x", "1");
+        QCOMPARE(ini.ReadSections(), (QStringList{"B", "A"}));
+        QCOMPARE(ini.ReadSection("b"), (QStringList{"k2", "k1"}));
+        ini.DeleteKey("b", "K2");
+        ini.EraseSection("a");
+    }
+    TIniFile again(file);
+    QCOMPARE(again.ReadSections(), QStringList{"B"});
+    QCOMPARE(again.ReadSection("B"), QStringList{"k1"});
+}
+
+// --- GBK ----------------------------------------------------------------------
+
+void TestIniGbk::gbkBytesOfZhong()
+{
+    QCOMPARE(To_Ansi(QString("中")), QByteArray("\xD6\xD0"));
+    QCOMPARE(From_Ansi(QByteArray("\xD6\xD0")), QString("中"));
+}
+
+void TestIniGbk::gbkRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("chinese") << "收银系统";
+    QTest::newRow("mixed") << "合计(大写)：壹拾贰元伍角 12.50元";
+    QTest::newRow("full-width marks") << "：！。；“”？，￥";
+    QTest::newRow("ascii") << "Receipt No. 0001\r\n";
+    QTest::newRow("empty") << "";
+}
+
+void TestIniGbk::gbkRoundTrip()
+{
+    QFETCH(QString, text);
+    const QByteArray bytes = To_Ansi(text);
+    QCOMPARE(From_Ansi(bytes), text);
+    // Every Chinese character takes two bytes, ASCII one.
+    qsizetype expected = 0;
+    for (QChar c : text) expected += c.unicode() < 0x80 ? 1 : 2;
+    QCOMPARE(bytes.size(), expected);
+}
+
+void TestIniGbk::gbkKnownBytes()
+{
+    QCOMPARE(To_Ansi(QString("你好")), QByteArray("\xC4\xE3\xBA\xC3"));
+    QCOMPARE(To_Ansi(QString("：")), QByteArray("\xA3\xBA"));
+    QCOMPARE(From_Ansi(QByteArray("\xCA\xD5\xD2\xF8")), QString("收银"));
+}
+
+void TestIniGbk::gbkDamagedInputKeepsTheRest()
+{
+    // A character GBK lacks and a cut-off last character must not cost the
+    // rest of the text.
+    const QByteArray out = To_Ansi(QString("a😀b中"));
+    QVERIFY(out.startsWith('a'));
+    QVERIFY(out.endsWith("b\xD6\xD0"));
+    const QString in = From_Ansi(QByteArray("ab\xD6\xD0\xD6"));
+    QVERIFY2(in.startsWith("ab中"), qPrintable(in));
+}
+
+QTEST_GUILESS_MAIN(TestIniGbk)
+#include "test_ini_gbk.moc"
