@@ -137,12 +137,8 @@ QStringList Salesman_Combo_Items(Connection& c);
 bool Stored_Till_Id(QString* value);
 
 // --- printers ---------------------------------------------------------------
-// The installed printers and the default printer's name, as the printer names
-// are checked against them. By default the system's print service; tests and
-// the platform layer may replace them.
+// The installed printers and the default printer's name that printer names
+// are checked against: by default those of src/platform/printers.h; tests may
+// replace them (empty functions go back to the print system).
 void Set_Printer_Query(std::function<QStringList()> installedNames,
                        std::function<QString()> defaultName);
-QStringList Installed_Printer_Names();
-// The default printer; the first installed one when that is blank; empty when
-// none is installed.
-QString Default_Printer_Name();
