@@ -1,0 +1,432 @@
+#include "devices/receipt_composer.h"
+
+#include "devices/receipt_text_lines.h"
+#include "foundation/currency.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+
+#include <vector>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString TEXT_SECTION = QStringLiteral("Text");
+const QString SHIPPING_SECTION = QStringLiteral("Shipping");
+
+// The two exchange files of a sale's values.
+struct Receipt_Values {
+    TIniFile text{Program_Path(QStringLiteral("receipts/receipt_text.ini"))};
+    TIniFile shipping{Program_Path(QStringLiteral("receipts/shipping_information.ini"))};
+
+    QString value(const QString& key) const { return text.ReadString(TEXT_SECTION, key); }
+    QString delivery(const QString& key) const { return shipping.ReadString(SHIPPING_SECTION, key); }
+};
+
+// One rule that drops a template line when the sale lacks its value.
+struct Drop_Rule {
+    enum Kind { TextEmpty, AmountIs };
+    Kind kind;
+    bool shipping;       // keys of the delivery file
+    const char* key1;
+    const char* key2;
+    int amount;          // AmountIs: the sum that drops the line (0 or 100)
+    std::vector<const char*> search;
+
+    bool holds(const Receipt_Values& v) const
+    {
+        const QString k1 = QString::fromUtf8(key1), k2 = QString::fromUtf8(key2);
+        if (kind == TextEmpty) {
+            const QString joined = shipping ? v.delivery(k1) + v.delivery(k2) : v.value(k1) + v.value(k2);
+            return joined.isEmpty();
+        }
+        const TIniFile& ini = shipping ? v.shipping : v.text;
+        const QString& section = shipping ? SHIPPING_SECTION : TEXT_SECTION;
+        const Currency sum = Text_To_Currency(ini.ReadString(section, k1, QStringLiteral("0")))
+                           + Text_To_Currency(ini.ReadString(section, k2, QStringLiteral("0")));
+        return sum == Currency::fromInt(amount);
+    }
+
+    bool matches(const QString& line) const
+    {
+        for (const char* s : search)
+            if (line.contains(QString::fromUtf8(s))) return true;
+        return false;
+    }
+};
+
+Drop_Rule text(const char* k1, const char* k2, std::vector<const char*> search)
+{
+    return {Drop_Rule::TextEmpty, false, k1, k2, 0, std::move(search)};
+}
+Drop_Rule ship(const char* k1, const char* k2, std::vector<const char*> search)
+{
+    return {Drop_Rule::TextEmpty, true, k1, k2, 0, std::move(search)};
+}
+Drop_Rule amount(const char* k1, const char* k2, int is, std::vector<const char*> search)
+{
+    return {Drop_Rule::AmountIs, false, k1, k2, is, std::move(search)};
+}
+
+// The dropping rules, in their order; rules 1 to 40 make the first pass,
+// each of 41 to 63 a pass of its own.
+const std::vector<Drop_Rule>& drop_rules()
+{
+    static const std::vector<Drop_Rule> rules = {
+        /*  1 */ text("Member Card Id", "会员卡号", {"[Member Card Id]", "[会员卡号]"}),
+        /*  2 */ text("Member Name", "会员姓名", {"[Member Name]", "[会员姓名]"}),
+        /*  3 */ text("Debtor", "欠账人", {"[Debtor]", "[欠账人]", "Sign:", "签字:"}),
+        /*  4 */ text("Debtor", "欠账人姓名", {"[Debtor]", "[欠账人姓名]", "Sign:", "签字:"}),
+        /*  5 */ text("Debtor Phone", "欠账人电话", {"[Debtor Phone]", "[欠账人电话]"}),
+        /*  6 */ text("Warehouse", "仓库", {"[Warehouse]", "[仓库]"}),
+        /*  7 */ amount("Current Points", "本次积分", 0, {"[Current Points]", "[本次积分]"}),
+        /*  8 */ amount("Total Points", "总积分", 0, {"[Total Points]", "[总积分]"}),
+        /*  9 */ amount("Card Balance", "卡余额", 0, {"[Card Balance]", "[卡余额]"}),
+        /* 10 */ amount("Available Times", "可用次数", 0, {"[Available Times]", "[可用次数]"}),
+        /* 11 */ amount("Tax1", "消费税1", 0, {"[Tax1]", "[消费税1]"}),
+        /* 12 */ amount("Tax2", "消费税2", 0, {"[Tax2]", "[消费税2]"}),
+        /* 13 */ amount("Tax3", "消费税3", 0, {"[Tax3]", "[消费税3]"}),
+        /* 14 */ amount("Credit Card", "信用卡", 0, {"[Credit Card]", "[信用卡]"}),
+        /* 15 */ amount("Debit Card", "微信", 0, {"[Debit Card]", "[微信]"}),
+        /* 16 */ amount("Debit Card", "借记卡", 0, {"[Debit Card]", "[借记卡]"}),
+        /* 17 */ amount("Balance", "会员卡", 0, {"[Balance]", "[会员卡]"}),
+        /* 18 */ amount("Gift Card", "礼品卡", 0, {"[Gift Card]", "[礼品卡]"}),
+        /* 19 */ amount("Check", "支付宝", 0, {"[Check]", "[支付宝]"}),
+        /* 20 */ amount("Check", "支票", 0, {"[Check]", "[支票]"}),
+        /* 21 */ amount("Balance", "余额", 0, {"[Balance]", "[余额]"}),
+        // "[支付宝]" shows the Alipay amount, which the Check rules (19, 62)
+        // test; a zero Paypal alone must not take the Alipay line away.
+        /* 22 */ amount("Paypal", "支付宝", 0, {"[Paypal]"}),
+        /* 23 */ amount("TotalDiscount", "总折扣", 0, {"[TotalDiscount]", "[总折扣]"}),
+        /* 24 */ amount("TotalDiscountRate", "总折扣率", 100, {"[TotalDiscountRate]", "[总折扣率]"}),
+        /* 25 */ amount("TotalDiscountRate", "总折扣率", 0, {"[TotalDiscountRate]", "[总折扣率]"}),
+        /* 26 */ amount("Debt", "欠款", 0, {"[Debt]", "[欠款]"}),
+        /* 27 */ amount("Debt", "欠账", 0, {"[Debt]", "[欠账]"}),
+        /* 28 */ ship("Name", "收货人", {"[Consignee]", "[收货人]"}),
+        /* 29 */ ship("Country", "国家", {"[Country]", "[国家]"}),
+        /* 30 */ ship("State", "省份", {"[State]", "[省份]"}),
+        /* 31 */ ship("City", "城市", {"[City]", "[城市]"}),
+        /* 32 */ ship("Address", "地址", {"[Address]", "[地址]"}),
+        /* 33 */ ship("Zip", "邮编", {"[Zip]", "[邮编]"}),
+        /* 34 */ ship("Phone", "电话", {"[Phone]", "[电话]"}),
+        /* 35 */ ship("Email", "邮箱", {"[Email]", "[邮箱]"}),
+        /* 36 */ ship("IM", "网号", {"[IM]", "[网号]"}),
+        /* 37 */ ship("SendCompany", "运送公司", {"[SendCompany]", "[运送公司]"}),
+        /* 38 */ ship("SendPo", "运送单号", {"[SendPo]", "[运送单号]"}),
+        /* 39 */ ship("SendDate", "运送日期", {"[SendDate]", "[运送日期]"}),
+        /* 40 */ amount("Shipping", "运费", 0, {"[Shipping]", "[运费]"}),
+        /* 41 */ text("Salesman", "销售员", {"[Salesman]", "[销售员]"}),
+        /* 42 */ text("ReceiptNote", "小票备注", {"[ReceiptNote]", "[小票备注]"}),
+        /* 43 */ text("Member Card Id", "会员卡号", {"[Member Card Id]", "[会员卡号]"}),
+        /* 44 */ text("Debtor", "欠账人", {"[Debtor]", "[欠账人]"}),
+        /* 45 */ text("Debtor", "欠账人姓名", {"[Debtor]", "[欠账人姓名]"}),
+        /* 46 */ text("Debtor", "欠账人", {"Sign:", "签字:"}),
+        /* 47 */ text("Debtor Phone", "欠账人电话", {"[Debtor Phone]", "[欠账人电话]"}),
+        /* 48 */ text("Member Card Id", "会员卡号", {"[Current Points]", "[本次积分]"}),
+        /* 49 */ text("Member Card Id", "会员卡号", {"[Total Points]", "[总积分]"}),
+        /* 50 */ text("Member Card Id", "会员卡号", {"[Card Balance]", "[卡余额]"}),
+        /* 51 */ text("Member Card Id", "会员卡号", {"[Available Times]", "[可用次数]"}),
+        /* 52 */ amount("Debt", "欠款", 0, {"[Debt]", "[欠款]"}),
+        /* 53 */ amount("Shipping", "运费", 0, {"[Shipping]", "[运费]"}),
+        /* 54 */ amount("TotalDiscount", "总折扣", 0, {"[TotalDiscount]", "[总折扣]"}),
+        /* 55 */ amount("TotalDiscountRate", "总折扣率", 100, {"[TotalDiscountRate]", "[总折扣率]"}),
+        /* 56 */ amount("TotalDiscountRate", "总折扣率", 0, {"[TotalDiscountRate]", "[总折扣率]"}),
+        /* 57 */ amount("Credit Card", "信用卡", 0, {"[Credit Card]", "[信用卡]"}),
+        /* 58 */ amount("Debit Card", "微信", 0, {"[Debit Card]", "[微信]"}),
+        /* 59 */ amount("Debit Card", "借记卡", 0, {"[Debit Card]", "[借记卡]"}),
+        /* 60 */ amount("Balance", "会员卡", 0, {"[Balance]", "[会员卡]"}),
+        /* 61 */ amount("Gift Card", "礼品卡", 0, {"[Gift Card]", "[礼品卡]"}),
+        /* 62 */ amount("Check", "支付宝", 0, {"[Check]", "[支付宝]"}),
+        /* 63 */ amount("Check", "支票", 0, {"[Check]", "[支票]"}),
+    };
+    return rules;
+}
+
+void drop_lines(QStringList& lines, const Receipt_Values& values)
+{
+    const std::vector<Drop_Rule>& rules = drop_rules();
+    // Which rules hold depends on the files only.
+    std::vector<bool> holds(rules.size());
+    for (size_t r = 0; r < rules.size(); ++r) holds[r] = rules[r].holds(values);
+
+    // First pass: rules 1 to 40 on every line, from the bottom up. A line
+    // dropped by one of rules 1 to 10 ends the pass.
+    bool stop = false;
+    for (int i = int(lines.size()) - 1; i >= 0 && !stop; --i) {
+        for (size_t r = 0; r < 40; ++r) {
+            if (holds[r] && rules[r].matches(lines[i])) {
+                lines.removeAt(i);
+                stop = r < 10;
+                break;
+            }
+        }
+    }
+    // Then one pass per rule 41 to 63, each dropping at most the lowest match.
+    for (size_t r = 40; r < rules.size(); ++r) {
+        if (!holds[r]) continue;
+        for (int i = int(lines.size()) - 1; i >= 0; --i) {
+            if (rules[r].matches(lines[i])) {
+                lines.removeAt(i);
+                break;
+            }
+        }
+    }
+}
+
+// Between two lines, an even run of empty lines vanishes and an odd run
+// leaves one.
+QStringList thin_blank_lines(const QStringList& lines)
+{
+    QString joined = Join_Receipt_Lines(lines);
+    joined.replace(QStringLiteral("\n\r\n\r"), QString());
+    return Split_Receipt_Lines(joined);
+}
+
+// Five passes, each dropping the lower of the lowest two neighbouring lines
+// that both hold a "-"; the fifth first drops a last line holding "-".
+void thin_separator_lines(QStringList& lines)
+{
+    const QChar dash = QLatin1Char('-');
+    for (int pass = 1; pass <= 5; ++pass) {
+        if (pass == 5 && !lines.isEmpty() && lines.last().contains(dash)) {
+            lines.removeLast();
+            continue;
+        }
+        for (int i = int(lines.size()) - 1; i >= 1; --i) {
+            if (lines[i].contains(dash) && lines[i - 1].contains(dash)) {
+                lines.removeAt(i);
+                break;
+            }
+        }
+    }
+}
+
+void replace_all(QString& text, std::initializer_list<const char*> placeholders, const QString& value)
+{
+    for (const char* p : placeholders) text.replace(QString::fromUtf8(p), value);
+}
+
+// The "Total" value in capital money words.
+QString total_in_words(const Receipt_Values& v)
+{
+    const Currency total = Text_To_Currency(v.value(QStringLiteral("Total")));
+    return Amount_In_Chinese_Words(total.toPlainString());
+}
+
+QString weekday_name()
+{
+    return QLocale::system().dayName(QDate::currentDate().dayOfWeek(), QLocale::LongFormat);
+}
+
+void fill_placeholders(QString& t, const Receipt_Values& v, const QString& title, const QString& message)
+{
+    auto val = [&](const char* key) { return v.value(QString::fromUtf8(key)); };
+    auto ship = [&](const char* key) { return v.delivery(QString::fromUtf8(key)); };
+
+    replace_all(t, {"[Numberic]", "[单号]"}, val("Numberic"));
+    replace_all(t, {"[Cashier_ID]", "[收银台]", "[收银台编号]"}, val("Cashier_ID"));
+    replace_all(t, {"[Cashier]", "[收银员]"}, val("Cashier"));
+    replace_all(t, {"[Date]", "[日期]"}, val("Date"));
+    replace_all(t, {"[Time]", "[时间]"}, val("Time"));
+    replace_all(t, {"[Subtotal]", "[小计]"}, val("Subtotal"));
+    replace_all(t, {"[Quantity]", "[件数]"}, val("Quantity"));
+    replace_all(t, {"[Tax]", "[消费税]"}, val("Tax"));
+    replace_all(t, {"[Tax1]", "[消费税1]"}, val("Tax1"));
+    replace_all(t, {"[Tax2]", "[消费税2]"}, val("Tax2"));
+    replace_all(t, {"[Tax3]", "[消费税3]"}, val("Tax3"));
+    replace_all(t, {"[Shipping]", "[运费]"}, val("Shipping"));
+    replace_all(t, {"[ReceiptMemo]"}, val("ReceiptMemo"));
+    replace_all(t, {"[ReceiptNote]", "[小票备注]"}, val("ReceiptNote"));
+    replace_all(t, {"[Total]", "[合计]", "[总计]"}, val("Total"));
+    replace_all(t, {"[应收]", "[应付]"}, val("Payable"));
+    replace_all(t, {"[大写金额]", "[金额大写]"}, total_in_words(v));
+    replace_all(t, {"[Cash]", "[现金]"}, val("Cash"));
+    replace_all(t, {"[Credit Card]", "[信用卡]"}, val("Credit Card"));
+    replace_all(t, {"[Debit Card]", "[微信]", "[借记卡]"}, val("Debit Card"));
+    replace_all(t, {"[Gift Card]", "[礼品卡]"}, val("Gift Card"));
+    replace_all(t, {"[Check]", "[支付宝]", "[支票]"}, val("Check"));
+    replace_all(t, {"[Balance]", "[余额]", "[会员卡]", "[储值卡]"}, val("Balance"));
+    replace_all(t, {"[Paypal]"}, val("Paypal"));
+    replace_all(t, {"[Change]", "[找零]"}, val("Change"));
+    replace_all(t, {"[Debt]", "[欠款]", "[欠账]"}, val("Debt"));
+    replace_all(t, {"[Warehouse]", "[仓库]", "[仓库名称]"}, val("Warehouse"));
+    replace_all(t, {"[PayAmount]", "[实付]", "[实收]"}, val("PayAmount"));
+    replace_all(t, {"[TotalDiscount]", "[总折扣]"}, val("TotalDiscount"));
+    replace_all(t, {"[TotalDiscountRate]", "[总折扣率]"}, val("TotalDiscountRate"));
+    replace_all(t, {"[Salesman]", "[销售员]"}, val("Salesman"));
+    replace_all(t, {"[Member Card Id]", "[会员卡号]"}, val("Member Card Id"));
+    replace_all(t, {"[Member Name]", "[会员姓名]"}, val("Member Name"));
+    replace_all(t, {"[Member Phone]", "[会员电话]"}, val("Member Phone"));
+    replace_all(t, {"[Member Email]", "[会员邮箱]"}, val("Member Email"));
+    replace_all(t, {"[Member City]", "[会员城市]"}, val("Member City"));
+    replace_all(t, {"[Member State]", "[会员省份]"}, val("Member State"));
+    replace_all(t, {"[Member Country]", "[会员国家]"}, val("Member Country"));
+    replace_all(t, {"[Member Zip]", "[会员邮编]"}, val("Member Zip"));
+    replace_all(t, {"[Member Address]", "[会员地址]"}, val("Member Address"));
+    replace_all(t, {"[Current Points]", "[本次积分]"}, val("Current Points"));
+    replace_all(t, {"[Total Points]", "[总积分]"}, val("Total Points"));
+    replace_all(t, {"[Card Balance]", "[卡余额]"}, val("Card Balance"));
+    replace_all(t, {"[Available Times]", "[可用次数]"}, val("Available Times"));
+    replace_all(t, {"[Zip]", "[邮编]", "[邮政编码]"}, ship("Zip"));
+    replace_all(t, {"[Debtor]", "[欠账人]", "[欠账人姓名]"}, val("Debtor"));
+    replace_all(t, {"[Debtor Phone]", "[欠账人电话]"}, val("Debtor Phone"));
+    replace_all(t, {"[Consignee]", "[收货人]"}, ship("Name"));
+    replace_all(t, {"[Country]", "[国家]"}, ship("Country"));
+    replace_all(t, {"[State]", "[省份]"}, ship("State"));
+    replace_all(t, {"[City]", "[城市]"}, ship("City"));
+    replace_all(t, {"[Address1]", "[地址1]"}, ship("Address1"));
+    replace_all(t, {"[Address]", "[地址]"}, ship("Address"));
+    replace_all(t, {"[Phone]", "[电话]"}, ship("Phone"));
+    replace_all(t, {"[Email]", "[邮箱]"}, ship("Email"));
+    replace_all(t, {"[IM]", "[网号]"}, ship("IM"));
+    replace_all(t, {"[SendCompany]", "[运送公司]"}, ship("SendCompany"));
+    replace_all(t, {"[SendPo]", "[运送单号]"}, ship("SendPo"));
+    replace_all(t, {"[SendDate]", "[运送日期]"}, ship("SendDate"));
+
+    QString shopTitle = title;
+    replace_all(shopTitle, {"[Company Name]", "[Store Name]", "[公司名称]", "[店铺名称]"}, Shop_Name);
+    replace_all(t, {"[Receipt Title]", "[小票标题]"}, shopTitle);
+    replace_all(t, {"[Additional Message]", "[附加文本]", "[附加消息]", "[底部文本]", "[底部消息]"}, message);
+    replace_all(t, {"[Week]", "[WeekDay]", "[星期]", "[周几]", "[星期几]"}, weekday_name());
+}
+
+bool blank(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 32) return false;
+    return true;
+}
+
+// Drops every trailing character whose code is 32 or less.
+QString trim_right_controls(QString s)
+{
+    int n = int(s.size());
+    while (n > 0 && s.at(n - 1).unicode() <= 32) --n;
+    s.truncate(n);
+    return s;
+}
+
+QString read_text_file(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    return QString::fromUtf8(data);
+}
+
+struct Item_Placeholder {
+    const char* text;
+    int field;
+};
+
+const Item_Placeholder item_placeholders[] = {
+    {"[Desc]", 0},         {"[Price]", 1},      {"[Qty]", 2},       {"[SalePrice]", 4},
+    {"[DiscountRate]", 5}, {"[DisRate]", 5},    {"[Discount]", 6},  {"[Dis]", 6},
+    {"[Amount]", 3},       {"[品名]", 0},       {"[单价]", 1},      {"[售价]", 1},
+    {"[数量]", 2},         {"[金额]", 3},       {"[原价]", 4},      {"[折率]", 5},
+    {"[折扣率]", 5},       {"[折扣]", 6},       {"[折扣额]", 6},    {"[折扣金额]", 6},
+    {"[单位]", 7},         {"[unit]", 7},       {"[规格]", 8},      {"[spec]", 8},
+    {"[备注]", 9},         {"[note]", 9},       {"[条码]", 10},     {"[barcode]", 10},
+    {"[货号]", 11},        {"[no]", 11},        {"[序号]", 12},     {"[id]", 12},
+};
+
+} // namespace
+
+QStringList Split_Receipt_Lines(const QString& text)
+{
+    QStringList lines;
+    const int n = int(text.size());
+    int start = 0;
+    int i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << text.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) lines << text.mid(start);
+    return lines;
+}
+
+QString Join_Receipt_Lines(const QStringList& lines)
+{
+    QString out;
+    for (const QString& l : lines) out += l + CRLF;
+    return out;
+}
+
+QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message)
+{
+    if (blank(receiptTemplate)) return QString();
+    const Receipt_Values values;
+    QStringList lines = Split_Receipt_Lines(receiptTemplate);
+    drop_lines(lines, values);
+    lines = thin_blank_lines(lines);
+    thin_separator_lines(lines);
+    QString working = Join_Receipt_Lines(lines);
+    fill_placeholders(working, values, title, message);
+    return Expand_Receipt_Items(working);
+}
+
+QString Expand_Receipt_Items(const QString& workingText)
+{
+    const QStringList lines = Split_Receipt_Lines(workingText);
+    int first = -1, last = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QLatin1Char('['))) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    }
+    if (first < 0) return workingText;
+
+    QString block = Join_Receipt_Lines(lines.mid(first, last - first + 1));
+    block.chop(1);
+    if (block.size() <= 1) return workingText;
+
+    const QString itemsPath = Program_Path(QStringLiteral("receipts/items_list.txt"));
+    const QStringList items = QFile::exists(itemsPath) ? Split_Receipt_Lines(read_text_file(itemsPath)) : QStringList();
+
+    QStringList copies;
+    for (const QString& item : items) {
+        const QStringList fields = item.split(QLatin1Char('!'));
+        QString copy = block;
+        for (const Item_Placeholder& p : item_placeholders)
+            copy.replace(QString::fromUtf8(p.text), p.field < fields.size() ? fields[p.field] : QString());
+        copies << trim_right_controls(copy);
+    }
+    QString itemsText = Join_Receipt_Lines(copies);
+    itemsText.chop(1);
+
+    QString result = workingText;
+    result.replace(block, itemsText);
+    return result;
+}
+
+QString Items_List_Field(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('!'), QChar(0xFF01));
+    v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+QString Items_List_Line(const QStringList& fields)
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (const QString& f : fields) out << Items_List_Field(f);
+    return out.join(QLatin1Char('!'));
+}
