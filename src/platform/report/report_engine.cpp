@@ -1,0 +1,337 @@
+#include "platform/report/report_engine.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/program_paths.h"
+#include "platform/report/report_editor.h"
+#include "platform/report/report_painter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QToolBar>
+
+namespace {
+
+ReportOutputHook& Report_Output_Hook_Slot()
+{
+    static ReportOutputHook hook;
+    return hook;
+}
+
+QPageLayout Report_Page_Layout(const QSizeF& mm)
+{
+    const bool landscape = mm.width() > mm.height();
+    const QSizeF portrait = landscape ? mm.transposed() : mm;
+    const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+} // namespace
+
+void Set_Report_Output_Hook(ReportOutputHook hook)
+{
+    Report_Output_Hook_Slot() = std::move(hook);
+}
+
+ReportEngine::ReportEngine() = default;
+ReportEngine::~ReportEngine() = default;
+
+QString ReportEngine::templatePath(const QString& fileName)
+{
+    return Program_Path(QStringLiteral("reports/") + fileName);
+}
+
+bool ReportEngine::load(const QString& fileName)
+{
+    return load(fileName, QStringLiteral("找不到报表文件") + fileName + QStringLiteral("。"));
+}
+
+bool ReportEngine::load(const QString& fileName, const QString& missingMessage)
+{
+    const QString path = templatePath(fileName);
+    if (!QFileInfo(path).isFile()) {
+        unload();
+        Show_Message(missingMessage);
+        return false;
+    }
+    QString error;
+    if (!loadFile(path, &error)) {
+        unload();
+        Show_Message(QStringLiteral("报表文件%1有错误：\n%2").arg(fileName, error), QString(), DialogIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void ReportEngine::unload()
+{
+    m_template.reset();
+    m_text.clear();
+    m_path.clear();
+    m_texts.clear();
+    m_formats.clear();
+    invalidate();
+}
+
+bool ReportEngine::loadFile(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QString text = QString::fromUtf8(f.readAll());
+    if (!loadText(text, error)) return false;
+    m_path = QFileInfo(path).absoluteFilePath();
+    return true;
+}
+
+bool ReportEngine::loadText(const QString& text, QString* error)
+{
+    auto t = std::make_shared<ReportTemplate>();
+    if (!Parse_Report_Template(text, *t, error)) return false;
+    m_template = t;
+    m_text = text;
+    m_path.clear();
+    m_texts.clear();
+    m_formats.clear();
+    invalidate();
+    return true;
+}
+
+QString ReportEngine::objectKey(const QString& name) const
+{
+    if (!m_template) return QString();
+    const ReportObject* o = m_template->object(name);
+    return o ? o->name.toLower() : QString();
+}
+
+bool ReportEngine::hasObject(const QString& name) const
+{
+    return !objectKey(name).isEmpty();
+}
+
+bool ReportEngine::setText(const QString& name, const QString& text)
+{
+    const QString key = objectKey(name);
+    if (key.isEmpty()) return false;
+    m_texts.insert(key, text);
+    invalidate();
+    return true;
+}
+
+QString ReportEngine::text(const QString& name) const
+{
+    const QString key = objectKey(name);
+    if (key.isEmpty()) return QString();
+    auto it = m_texts.find(key);
+    return it != m_texts.end() ? *it : m_template->object(name)->text;
+}
+
+bool ReportEngine::setNumberFormat(const QString& name, const QString& mask)
+{
+    const QString key = objectKey(name);
+    if (key.isEmpty()) return false;
+    m_formats.insert(key, qMakePair(ReportObject::Format::Number, mask));
+    invalidate();
+    return true;
+}
+
+bool ReportEngine::setDateFormat(const QString& name, const QString& mask)
+{
+    const QString key = objectKey(name);
+    if (key.isEmpty()) return false;
+    m_formats.insert(key, qMakePair(ReportObject::Format::Date, mask));
+    invalidate();
+    return true;
+}
+
+void ReportEngine::setDataSource(const QString& name, const ReportDataSource* source)
+{
+    for (int i = 0; i < m_sources.size(); ++i) {
+        if (m_sources[i].first.compare(name, Qt::CaseInsensitive) == 0) {
+            if (source) m_sources[i].second = source;
+            else m_sources.removeAt(i);
+            invalidate();
+            return;
+        }
+    }
+    if (source) m_sources << qMakePair(name, source);
+    invalidate();
+}
+
+void ReportEngine::copyBindingsFrom(const ReportEngine& other)
+{
+    m_sources = other.m_sources;
+    m_now = other.m_now;
+    m_texts.clear();
+    m_formats.clear();
+    if (m_template) {
+        for (auto it = other.m_texts.constBegin(); it != other.m_texts.constEnd(); ++it)
+            if (m_template->object(it.key())) m_texts.insert(it.key(), it.value());
+        for (auto it = other.m_formats.constBegin(); it != other.m_formats.constEnd(); ++it)
+            if (m_template->object(it.key())) m_formats.insert(it.key(), it.value());
+    }
+    invalidate();
+}
+
+std::shared_ptr<ReportTemplate> ReportEngine::effectiveTemplate() const
+{
+    auto t = std::make_shared<ReportTemplate>(*m_template);
+    for (ReportBand& b : t->bands) {
+        for (ReportObject& o : b.objects) {
+            const QString key = o.name.toLower();
+            if (key.isEmpty()) continue;
+            auto ti = m_texts.find(key);
+            if (ti != m_texts.end()) o.text = *ti;
+            auto fi = m_formats.find(key);
+            if (fi != m_formats.end()) { o.format = fi->first; o.mask = fi->second; }
+        }
+    }
+    return t;
+}
+
+const PreparedReport& ReportEngine::prepare()
+{
+    if (!m_prepared) {
+        m_prepared = std::make_unique<PreparedReport>();
+        if (m_template) {
+            ReportInputs in;
+            in.layout = effectiveTemplate();
+            in.sources = m_sources;
+            in.now = m_now.isValid() ? m_now : QDateTime::currentDateTime();
+            *m_prepared = Prepare_Report(in);
+        }
+    }
+    return *m_prepared;
+}
+
+QImage ReportEngine::renderPage(int page, int dpi)
+{
+    return Render_Report_Page(prepare(), page, dpi);
+}
+
+bool ReportEngine::exportPdf(const QString& path)
+{
+    const PreparedReport& r = prepare();
+    if (r.pageCount() == 0) return false;
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("corvane"));
+    writer.setTitle(m_template->title);
+    writer.setPageLayout(Report_Page_Layout(r.pageSize));
+    QPainter p;
+    if (!p.begin(&writer)) return false;
+    const double k = writer.resolution() / 25.4;
+    for (int i = 0; i < r.pageCount(); ++i) {
+        if (i > 0) writer.newPage();
+        Paint_Report_Page(p, r, i, k);
+    }
+    return p.end();
+}
+
+void ReportEngine::setupPrinter(QPrinter& printer)
+{
+    const PreparedReport& r = prepare();
+    printer.setFullPage(true);
+    printer.setPageLayout(Report_Page_Layout(r.pageSize));
+    printer.setDocName(m_template ? m_template->title : QString());
+}
+
+void ReportEngine::paintOnPrinter(QPrinter& printer)
+{
+    const PreparedReport& r = prepare();
+    QPainter p;
+    if (!p.begin(&printer)) return;
+    const double k = printer.resolution() / 25.4;
+    for (int i = 0; i < r.pageCount(); ++i) {
+        if (i > 0) printer.newPage();
+        Paint_Report_Page(p, r, i, k);
+    }
+    p.end();
+}
+
+bool ReportEngine::print(QPrinter& printer)
+{
+    if (!m_template || prepare().pageCount() == 0) return false;
+    setupPrinter(printer);
+    paintOnPrinter(printer);
+    return true;
+}
+
+bool ReportEngine::print()
+{
+    if (!m_template) return false;
+    if (Report_Output_Hook_Slot()) {
+        Report_Output_Hook_Slot()(*this, ReportAction::Print);
+        return true;
+    }
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return false;
+    QPrinter printer(info, QPrinter::HighResolution);
+    return print(printer);
+}
+
+void ReportEngine::preview(QWidget* parent)
+{
+    if (!m_template) return;
+    if (Report_Output_Hook_Slot()) {
+        Report_Output_Hook_Slot()(*this, ReportAction::Preview);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    setupPrinter(printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this](QPrinter* target) { paintOnPrinter(*target); });
+    if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
+        bar->addSeparator();
+        QAction* save = bar->addAction(QStringLiteral("保存为PDF"));
+        QObject::connect(save, &QAction::triggered, &dialog, [this, &dialog] {
+            QString base = m_path.isEmpty() ? QStringLiteral("report") : QFileInfo(m_path).completeBaseName();
+            const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                      .filePath(base + QStringLiteral(".pdf"));
+            const QString file = QFileDialog::getSaveFileName(&dialog, QStringLiteral("保存为PDF"), start,
+                                                              QStringLiteral("PDF文件(*.pdf)"));
+            if (file.isEmpty()) return;
+            if (!exportPdf(file)) Show_Message(QStringLiteral("保存PDF文件失败。"), QString(), DialogIcon::Warning);
+        });
+    }
+    dialog.exec();
+}
+
+void ReportEngine::design(QWidget* parent)
+{
+    if (!m_template) return;
+    if (Report_Output_Hook_Slot()) {
+        Report_Output_Hook_Slot()(*this, ReportAction::Design);
+        return;
+    }
+    ReportTemplateEditor editor(*this, parent);
+    editor.exec();
+    if (!editor.savedText().isNull()) {
+        // Keep the window's texts and data with the edited layout.
+        const auto texts = m_texts;
+        const auto formats = m_formats;
+        const QString path = m_path;
+        if (loadText(editor.savedText())) {
+            m_path = path;
+            for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+                if (m_template->object(it.key())) m_texts.insert(it.key(), it.value());
+            for (auto it = formats.constBegin(); it != formats.constEnd(); ++it)
+                if (m_template->object(it.key())) m_formats.insert(it.key(), it.value());
+        }
+    }
+}

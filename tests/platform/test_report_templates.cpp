@@ -1,0 +1,336 @@
+// The shipped list templates, filled the way their windows fill them and
+// written to PDF: the text a reader finds in the file, every row exactly
+// once, page numbers on every page.
+#include "foundation/currency.h"
+#include "foundation/program_paths.h"
+#include "platform/report/report_engine.h"
+#include "support/scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// pdftotext gives some ideographs as the look-alike radicals that share
+// their glyph in the font ("⼯" for "工", "⻚" for "页"). Compatibility
+// normalisation maps the Kangxi radicals back; the radicals supplement has no
+// decomposition, so its look-alikes come from the Unicode radicals table.
+QString Normalized(const QString& text)
+{
+    static const QHash<QChar, QChar> radicals = [] {
+        QHash<QChar, QChar> map;
+        QFile f(QStringLiteral("/usr/share/unicode/CJKRadicals.txt"));
+        if (f.open(QIODevice::ReadOnly)) {
+            while (!f.atEnd()) {
+                const QList<QByteArray> parts = f.readLine().split(';');
+                if (parts.size() < 3 || parts[0].trimmed().startsWith('#')) continue;
+                bool ok1 = false, ok2 = false;
+                const uint radical = parts[1].trimmed().toUInt(&ok1, 16);
+                const uint ideograph = parts[2].trimmed().toUInt(&ok2, 16);
+                if (ok1 && ok2 && radical < 0x10000 && ideograph < 0x10000)
+                    map.insert(QChar(char16_t(radical)), QChar(char16_t(ideograph)));
+            }
+        }
+        map.insert(QChar(char16_t(0x2EDA)), QChar(char16_t(0x9875)));   // 页, also without the table
+        return map;
+    }();
+    QString out = text.normalized(QString::NormalizationForm_KC);
+    for (QChar& c : out) {
+        auto it = radicals.constFind(c);
+        if (it != radicals.constEnd()) c = *it;
+    }
+    return out;
+}
+
+QString Pdf_Text(const QString& pdf, int page = 0)
+{
+    QStringList args;
+    if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << QStringLiteral("-layout") << pdf << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(60000)) return QString();
+    return Normalized(QString::fromUtf8(p.readAllStandardOutput()));
+}
+
+int Pdf_Pages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(60000)) return -1;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Texts of a list template's window as the windows set them, plus the rows.
+struct Filled {
+    QStringList expected;        // texts that must appear in the PDF
+    QStringList rowKeys;         // one unique text per row
+    QRegularExpression pageLine; // the footer of page 1 with %1 for the page count
+};
+
+Filled Fill_Employee(ReportEngine& r, ReportTable& rows, int count)
+{
+    rows.setFields({"ID", "DAI_MA", "MI_MA", "XING_MING", "XING_BIE", "ZHI_WU", "YONG_JIN_LV", "ZHE_KOU_LV",
+                    "DIAN_HUA", "YOU_XIANG", "DI_ZHI", "SHI_JIAN"});
+    Filled f;
+    for (int i = 1; i <= count; ++i) {
+        const QString code = QStringLiteral("E%1").arg(i, 4, 10, QLatin1Char('0'));
+        rows.addRow({i * 3, code, "907", QStringLiteral("张晓%1").arg(i), i % 2 ? "男" : "女", "收银员",
+                     Currency::fromInt(5).toVariant(), Currency::fromInt(90).toVariant(),
+                     QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')), "shop@example.com",
+                     "北京市朝阳区建国路88号", QDateTime(QDate(2024, 1, 2), QTime(8, 0))});
+        f.rowKeys << code;
+    }
+    const QList<QPair<const char*, const char*>> texts = {
+        {"Memo_DAI_MA", "员工编号"}, {"Memo_XING_MING", "姓名"}, {"Memo_XING_BIE", "性别"},
+        {"Memo_ZHI_WU", "职务"}, {"Memo_DIAN_HUA", "电话"}, {"Memo_YOU_XIANG", "邮箱"},
+        {"Memo_DI_ZHI", "地址"}, {"MemoTitle", "员工资料表"}, {"MemoDateTime", "时间: [Date] [Time]"},
+        {"MemoPage", "第 [Page#] 页  共 [TOTALPAGES] 页"}};
+    for (const auto& t : texts) {
+        if (!r.setText(QString::fromUtf8(t.first), QString::fromUtf8(t.second))) qWarning("missing %s", t.first);
+        if (QByteArray(t.first).startsWith("Memo_")) f.expected << QString::fromUtf8(t.second);
+    }
+    r.setDataSource(QStringLiteral("frDBDataSet_YUAN_GONG_BIAO"), &rows);
+    f.expected << "员工资料表" << "时间: 2024-03-05 14:30:00";
+    if (count > 0) f.expected << "张晓1" << "北京市朝阳区建国路88号";
+    f.pageLine = QRegularExpression(QStringLiteral("第\\s*%1\\s*页\\s+共\\s*%2\\s*页"));
+    return f;
+}
+
+Filled Fill_Employee_Records(ReportEngine& r, ReportTable& rows, int count)
+{
+    rows.setFields({"ID", "LIU_SHUI_HAO", "TIAO_MA", "PIN_MING", "SHOU_JIA", "SHU_LIANG", "SHI_SHOU_JIN_E",
+                    "CHENG_BEN_JIN_E", "TI_CHENG_JIN_E", "LI_RUN_JIN_E", "XIAO_SHOU_YUAN", "SHOU_YIN_YUAN",
+                    "SHI_JIAN"});
+    Filled f;
+    for (int i = 1; i <= count; ++i) {
+        const QString receipt = QStringLiteral("R2024%1").arg(i, 6, 10, QLatin1Char('0'));
+        // The first line is large enough to need the thousands separator.
+        const Currency price = i == 1 ? Currency::fromString("12345.6") : Currency::fromString("3.5");
+        const Currency qty = i == 2 ? Currency::fromInt(-1) : Currency::fromInt(1);
+        rows.addRow({i, receipt, QStringLiteral("690123456%1").arg(i, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("矿泉水%1").arg(i), price.toVariant(), qty.toVariant(),
+                     (price * qty).toVariant(), Currency::fromString("2.1").toVariant(),
+                     Currency::fromString("0.15").toVariant(), Currency::fromString("1.25").toVariant(), "E0001",
+                     "E0002", QDateTime(QDate(2024, 3, 1), QTime(9, 0))});
+        f.rowKeys << receipt;
+    }
+    const QString money = QStringLiteral("#,##0.00");
+    const QList<QPair<const char*, QString>> texts = {
+        {"Memo_LIU_SHUI_HAO", "流水号"}, {"Memo_TIAO_MA", "条码"}, {"Memo_PIN_MING", "品名"},
+        {"Memo_SHOU_JIA", "售价"}, {"Memo_SHU_LIANG", "数量"}, {"Memo_JIN_E", "金额"},
+        {"Memo_CHENG_BEN", "成本"}, {"Memo_TI_CHENG", "提成"}, {"Memo_LI_RUN", "利润"},
+        {"Memo_ZONG_SHU_LIANG", "总销售数量：12.00"}, {"Memo_ZONG_JIN_E", "总销售金额：12,380.60"},
+        {"Memo_ZONG_CHENG_BEN", "总成本金额：25.20"}, {"Memo_ZONG_TI_CHENG", "单品提成额：1.80"},
+        {"Memo_ZONG_LI_RUN", "总利润金额：15.00"}, {"Memo_Title", "员工销售记录表"},
+        {"Memo_DAN_HAO", "销售员：E0001"}, {"Memo_RI_QI", "日期：2024-03-01 - 2024-03-31"},
+        {"MemoPage", "第 [Page#] 页  共 [TOTALPAGES] 页"}};
+    for (const auto& t : texts) {
+        if (!r.setText(QString::fromUtf8(t.first), t.second)) qWarning("missing %s", t.first);
+        if (QByteArray(t.first).startsWith("Memo_")) f.expected << t.second;
+    }
+    for (const char* name : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", "Memo_SHOU_JIA_VALUE",
+                             "Memo_CHENG_BEN_VALUE", "Memo_TI_CHENG_VALUE", "Memo_LI_RUN_VALUE"})
+        if (!r.setNumberFormat(QString::fromUtf8(name), money)) qWarning("missing %s", name);
+    r.setDataSource(QStringLiteral("frDBDataSet_YUAN_GONG_JI_LU_BIAO"), &rows);
+    // Money values through the money format: separators, negative quantity.
+    if (count > 1) f.expected << "12,345.60" << "-1.00" << "-3.50" << "矿泉水1";
+    f.pageLine = QRegularExpression(QStringLiteral("第\\s*%1\\s*页\\s+共\\s*%2\\s*页"));
+    return f;
+}
+
+Filled Fill_Taxes(ReportEngine& r, ReportTable& rows, int count)
+{
+    rows.setFields({"ID", "MING_CHENG", "SHUI_LV", "SHI_JIAN", "BEI_ZHU", "ZHUANG_TAI"});
+    Filled f;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("增值税%1").arg(i, 3, 10, QLatin1Char('0'));
+        // A NULL rate (added with an empty box) prints empty, not 0.
+        const QVariant rate = i == 3 ? QVariant() : Currency::fromString("13").toVariant();
+        rows.addRow({i, name, rate, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QStringLiteral("备注%1").arg(i), 1});
+        f.rowKeys << name;
+    }
+    const QList<QPair<const char*, const char*>> texts = {
+        {"Memo_MING_CHENG", "名称"}, {"Memo_SHUI_LV", "税率"}, {"Memo_BEI_ZHU", "备注"},
+        {"MemoTitle", "税率表"}, {"MemoDateTime", "时间: [Date] [Time]"}, {"MemoPage", "第 [Page#] 页"}};
+    for (const auto& t : texts) {
+        if (!r.setText(QString::fromUtf8(t.first), QString::fromUtf8(t.second))) qWarning("missing %s", t.first);
+        f.expected << QString::fromUtf8(t.second).remove(QStringLiteral("[Date] [Time]")).remove(QStringLiteral("第 [Page#] 页")).trimmed();
+    }
+    f.expected.removeAll(QString());
+    r.setNumberFormat(QStringLiteral("Memo_SHUI_LV_VALUE"), QStringLiteral("0.00"));
+    r.setDataSource(QStringLiteral("frDBDataSet_SHUI_LV_BIAO"), &rows);
+    f.expected << "时间: 2024-03-05 14:30:00";
+    if (count > 0) f.expected << "13.00";
+    f.pageLine = QRegularExpression(QStringLiteral("第\\s*%1\\s*页"));
+    return f;
+}
+
+} // namespace
+
+class TestReportTemplates : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listTemplateToPdf_data();
+    void listTemplateToPdf();
+    void slipToPdf_data();
+    void slipToPdf();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestReportTemplates::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    Set_Program_Folder(m_folder->path());
+    Install_Shipped_Files();
+}
+
+void TestReportTemplates::cleanup()
+{
+    Set_Program_Folder(QString());
+    m_folder.reset();
+}
+
+void TestReportTemplates::listTemplateToPdf_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("severalPages");
+    QTest::newRow("employee, short") << "employee.lrf" << 5 << false;
+    QTest::newRow("employee, long") << "employee.lrf" << 120 << true;
+    QTest::newRow("employee, empty") << "employee.lrf" << 0 << false;
+    QTest::newRow("employee_records, short") << "employee_records.lrf" << 12 << false;
+    QTest::newRow("employee_records, long") << "employee_records.lrf" << 150 << true;
+    QTest::newRow("taxes, short") << "taxes.lrf" << 6 << false;
+    QTest::newRow("taxes, long") << "taxes.lrf" << 90 << true;
+}
+
+void TestReportTemplates::listTemplateToPdf()
+{
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QFETCH(bool, severalPages);
+
+    ScriptedDialogs dialogs;
+    ReportEngine report;
+    QVERIFY(report.load(file));
+    QVERIFY(dialogs.texts().isEmpty());
+    report.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)));
+    ReportTable table;
+    Filled f;
+    if (file == QLatin1String("employee.lrf")) f = Fill_Employee(report, table, rows);
+    else if (file == QLatin1String("employee_records.lrf")) f = Fill_Employee_Records(report, table, rows);
+    else f = Fill_Taxes(report, table, rows);
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(report.exportPdf(pdf));
+    const int pages = Pdf_Pages(pdf);
+    QCOMPARE(pages, report.pageCount());
+    QCOMPARE(pages > 1, severalPages);
+
+    const QString all = Pdf_Text(pdf);
+    if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("CORVANE_KEEP_REPORTS"))
+                             .filePath(QStringLiteral("%1-%2.pdf").arg(QFileInfo(file).completeBaseName()).arg(rows)));
+    for (const QString& text : f.expected)
+        QVERIFY2(all.contains(Normalized(text)), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(text, all.left(3000))));
+    // Every row exactly once: nothing lost or repeated at the page breaks.
+    for (const QString& key : f.rowKeys)
+        QVERIFY2(all.count(Normalized(key)) == 1, qPrintable(QStringLiteral("%1 printed %2 times").arg(key).arg(all.count(key))));
+    // Each page carries its own number (and the count where the footer asks for it).
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = Pdf_Text(pdf, page);
+        QString pattern = f.pageLine.pattern().arg(page);
+        if (pattern.contains(QLatin1String("%2"))) pattern = pattern.arg(pages);
+        QRegularExpression footer(pattern);
+        QVERIFY2(footer.match(text).hasMatch(), qPrintable(QStringLiteral("page %1:\n%2").arg(page).arg(text)));
+        if (pages > 1 && !f.rowKeys.isEmpty()) {
+            // The headings repeat on every page of a long list.
+            QVERIFY(text.contains(Normalized(f.expected.first())));
+        }
+    }
+    if (!f.rowKeys.isEmpty()) QVERIFY(Pdf_Text(pdf, pages).contains(Normalized(f.rowKeys.last())));
+}
+
+void TestReportTemplates::slipToPdf_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("80 mm roll") << 80;
+    QTest::newRow("58 mm roll") << 58;
+}
+
+void TestReportTemplates::slipToPdf()
+{
+    // A sales slip on a receipt roll: one page as long as the sale.
+    QFETCH(int, width);
+    const double w = width - 6;
+    const QString slip = QStringLiteral(
+        "report page=%1xauto margins=3,4,3,4 size=8\n"
+        "band title height=24\n"
+        "text Memo_Title x=0 y=0 w=%2 h=7 size=12 bold align=center text=\"销售单\"\n"
+        "text Memo_DAN_JU_BIAN_HAO x=0 y=8 w=%2 h=5 text=\" 单据编号：\"\n"
+        "text Memo_GONG_HUO_RI_QI x=0 y=13 w=%2 h=5 text=\" 供货日期：\"\n"
+        "line x=0 y=23 w=%2 h=0 width=0.2\n"
+        "band column_header height=6\n"
+        "text Memo_PIN_MING x=0 y=0 w=%3 h=6 bold text=\"品名\"\n"
+        "text Memo_SHU_LIANG x=%3 y=0 w=%4 h=6 bold align=right text=\"数量\"\n"
+        "text Memo_JIN_E x=%5 y=0 w=%4 h=6 bold align=right text=\"金额\"\n"
+        "band data height=5 dataset=frDBDataSet_Sales\n"
+        "text Memo_PIN_MING_VALUE x=0 y=0 w=%3 h=5 text=\"[PIN_MING]\"\n"
+        "text Memo_SHU_LIANG_VALUE x=%3 y=0 w=%4 h=5 align=right format=number mask=0.00 text=\"[SHU_LIANG]\"\n"
+        "text Memo_JIN_E_VALUE x=%5 y=0 w=%4 h=5 align=right format=number mask=0.00 text=\"[JIN_E]\"\n"
+        "band summary height=20\n"
+        "line x=0 y=1 w=%2 h=0 width=0.2\n"
+        "text Memo_XIAO_XIE x=0 y=2 w=%2 h=5 text=\" 合计(小写)：\"\n"
+        "text Memo_DA_XIE x=0 y=7 w=%2 h=10 wrap valign=top text=\" 合计(大写)：\"\n")
+                             .arg(width).arg(w).arg(w - 36).arg(18).arg(w - 18);
+    ReportEngine r;
+    QString error;
+    QVERIFY2(r.loadText(slip, &error), qPrintable(error));
+    ReportTable lines({"PIN_MING", "SHU_LIANG", "JIN_E"});
+    const QStringList names = {"可口可乐330ml", "康师傅红烧牛肉面", "农夫山泉550ml", "散装大米(kg)"};
+    for (int i = 0; i < 8; ++i)
+        lines.addRow({names[i % names.size()], Currency::fromInt(i + 1).toVariant(),
+                      (Currency::fromString("3.5") * Currency::fromInt(i + 1)).toVariant()});
+    r.setDataSource(QStringLiteral("frDBDataSet_Sales"), &lines);
+    r.setText(QStringLiteral("Memo_Title"), QStringLiteral("星光便利店销售单"));
+    r.setText(QStringLiteral("Memo_DAN_JU_BIAN_HAO"), QStringLiteral(" 单据编号：1024"));
+    r.setText(QStringLiteral("Memo_GONG_HUO_RI_QI"), QStringLiteral(" 供货日期：2024-03-05"));
+    r.setText(QStringLiteral("Memo_XIAO_XIE"), QStringLiteral(" 合计(小写)：126.00"));
+    r.setText(QStringLiteral("Memo_DA_XIE"), QStringLiteral(" 合计(大写)：壹佰贰拾陆元整"));
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("slip.pdf"));
+    QVERIFY(r.exportPdf(pdf));
+    if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("CORVANE_KEEP_REPORTS")).filePath(QStringLiteral("slip-%1.pdf").arg(width)));
+    QCOMPARE(Pdf_Pages(pdf), 1);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(60000));
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                          .match(QString::fromUtf8(info.readAllStandardOutput()));
+    QVERIFY(size.hasMatch());
+    QCOMPARE(qRound(size.captured(1).toDouble() * 25.4 / 72), width);
+    QCOMPARE(qRound(size.captured(2).toDouble() * 25.4 / 72), 4 + 24 + 6 + 8 * 5 + 20 + 4);
+    const QString text = Pdf_Text(pdf);
+    for (const QString& t : {QStringLiteral("星光便利店销售单"), QStringLiteral("单据编号：1024"), QStringLiteral("康师傅红烧牛肉面"),
+                             QStringLiteral("28.00"), QStringLiteral("8.00"), QStringLiteral("合计(大写)：壹佰贰拾陆元整")})
+        QVERIFY2(text.contains(Normalized(t)), qPrintable(t + QStringLiteral(" in\n") + text));
+}
+
+QTEST_MAIN(TestReportTemplates)
+#include "test_report_templates.moc"
