@@ -1,5 +1,6 @@
 #include "foundation/app_setup.h"
 #include "foundation/connection.h"
+#include "foundation/dataset.h"
 #include "foundation/dialogs.h"
 #include "foundation/program_paths.h"
 #include "foundation/schema.h"
@@ -22,6 +23,8 @@ bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        // The silent exception: the handler stopped on purpose.
     } catch (const DbError& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     } catch (const std::exception& e) {

@@ -1,0 +1,318 @@
+#include "foundation/dbgrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTimer>
+
+// ---------------------------------------------------------------- model
+
+TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TDataSetModel::SetDataSet(TDataSet* ds)
+{
+    ++m_changing;
+    beginResetModel();
+    for (const auto& l : m_links) disconnect(l);
+    m_links.clear();
+    m_ds = ds;
+    m_rows = ds ? ds->ViewRowCount() : 0;
+    m_cols = ds ? ds->FieldCount() : 0;
+    endResetModel();
+    --m_changing;
+    if (!ds) return;
+    m_links << connect(ds, &TDataSet::viewReset, this, &TDataSetModel::reset);
+    m_links << connect(ds, &TDataSet::viewRowChanged, this, [this](int row) {
+        if (row < 0 || row >= m_rows || m_cols == 0) return;
+        emit dataChanged(index(row, 0), index(row, m_cols - 1));
+    });
+    m_links << connect(ds, &TDataSet::viewRowInserted, this, [this](int row) {
+        if (!m_ds || m_ds->FieldCount() != m_cols || m_ds->ViewRowCount() != m_rows + 1) {
+            reset();
+            return;
+        }
+        row = qBound(0, row, m_rows);
+        ++m_changing;
+        beginInsertRows(QModelIndex(), row, row);
+        ++m_rows;
+        endInsertRows();
+        --m_changing;
+    });
+    m_links << connect(ds, &TDataSet::viewRowRemoved, this, [this](int row) {
+        if (!m_ds || m_ds->FieldCount() != m_cols || m_ds->ViewRowCount() != m_rows - 1 || row < 0 || row >= m_rows) {
+            reset();
+            return;
+        }
+        ++m_changing;
+        beginRemoveRows(QModelIndex(), row, row);
+        --m_rows;
+        endRemoveRows();
+        --m_changing;
+    });
+    m_links << connect(ds, &TDataSet::fieldDisplayChanged, this, [this](int field) {
+        if (field >= 0 && field < m_cols) emit headerDataChanged(Qt::Horizontal, field, field);
+        if (field >= 0 && field < m_cols && m_rows > 0) emit dataChanged(index(0, field), index(m_rows - 1, field));
+    });
+    m_links << connect(ds, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_ds = nullptr;
+        m_rows = m_cols = 0;
+        endResetModel();
+    });
+}
+
+void TDataSetModel::reset()
+{
+    ++m_changing;
+    beginResetModel();
+    m_rows = m_ds ? m_ds->ViewRowCount() : 0;
+    m_cols = m_ds ? m_ds->FieldCount() : 0;
+    endResetModel();
+    --m_changing;
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int TDataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const
+{
+    // The dataset may have changed while its controls were disabled; answer
+    // only for rows and fields it still has.
+    if (!m_ds || !index.isValid() || index.row() >= m_ds->ViewRowCount() || index.column() >= m_ds->FieldCount())
+        return QVariant();
+    TField* f = m_ds->Fields(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_ds->ViewDisplayText(index.row(), index.column());
+    case Qt::EditRole: {
+        QString s;
+        m_ds->WithViewRow(index.row(), [&] { s = f->AsString(); });
+        return s;
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(f->Alignment());
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || !m_ds) return QAbstractTableModel::headerData(section, orientation, role);
+    TField* f = m_ds->Fields(section);
+    if (!f) return QVariant();
+    if (role == Qt::DisplayRole) return f->DisplayLabel();
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(f->TitleAlignment());
+    return QVariant();
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable) fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!m_editable || !m_ds || role != Qt::EditRole || !index.isValid()) return false;
+    return m_ds->SetViewValue(index.row(), index.column(), value);
+}
+
+// ---------------------------------------------------------------- grid
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        emit titleClicked(column);
+        if (OnTitleClick) OnTitleClick(*this, column);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // Hiding a column shrinks it to nothing; its width stays with the field.
+        if (m_syncing || width <= 0 || isColumnHidden(column)) return;
+        if (TDataSet* ds = DataSet()) {
+            if (TField* f = ds->Fields(column)) {
+                m_syncing = true;
+                f->SetDisplayWidth(width);
+                m_syncing = false;
+            }
+        }
+        emit columnResized(column, width);
+        if (OnColumnResized) OnColumnResized(*this, column, width);
+    });
+}
+
+TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::SetDataSource(TDataSource* source)
+{
+    if (m_source) disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &TDataSource::dataSetChanged, this, [this] { bind(m_source ? m_source->DataSet() : nullptr); });
+        connect(source, &QObject::destroyed, this, [this] { bind(nullptr); });
+    }
+    bind(source ? source->DataSet() : nullptr);
+}
+
+void TDBGrid::SetDataSet(TDataSet* ds)
+{
+    if (m_source) {
+        disconnect(m_source, nullptr, this, nullptr);
+        m_source = nullptr;
+    }
+    bind(ds);
+}
+
+TDataSet* TDBGrid::DataSet() const { return m_ds; }
+
+void TDBGrid::bind(TDataSet* ds)
+{
+    for (const auto& l : m_links) disconnect(l);
+    m_links.clear();
+    m_ds = ds;
+    m_model->SetDataSet(ds);
+    if (ds) {
+        m_links << connect(ds, &TDataSet::viewReset, this, [this] { syncColumns(); });
+        m_links << connect(ds, &TDataSet::viewCurrentChanged, this, [this](int row) { followDataSet(row); });
+        m_links << connect(ds, &TDataSet::fieldDisplayChanged, this, [this](int) { syncColumns(); });
+    }
+    syncColumns();
+    followDataSet(ds ? ds->CurrentViewRow() : -1);
+}
+
+void TDBGrid::syncColumns()
+{
+    TDataSet* ds = DataSet();
+    if (!ds || m_syncing) return;
+    m_syncing = true;
+    for (int i = 0; i < ds->FieldCount() && i < m_model->columnCount(); ++i) {
+        TField* f = ds->Fields(i);
+        setColumnHidden(i, !f->Visible());
+        if (f->Visible() && f->DisplayWidth() > 0 && columnWidth(i) != f->DisplayWidth())
+            setColumnWidth(i, f->DisplayWidth());
+    }
+    m_syncing = false;
+}
+
+void TDBGrid::followDataSet(int row)
+{
+    if (m_syncing) return;
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
+    } else {
+        int col = currentIndex().isValid() ? currentIndex().column() : -1;
+        if (col < 0 || isColumnHidden(col)) {
+            col = 0;
+            while (col < m_model->columnCount() && isColumnHidden(col)) ++col;
+            if (col >= m_model->columnCount()) col = 0;
+        }
+        QModelIndex idx = m_model->index(row, col);
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+        if (selectionBehavior() == QAbstractItemView::SelectRows) flags |= QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(idx, flags);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || m_model->Changing() || !current.isValid()) return;
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || current.row() == ds->CurrentViewRow()) return;
+    try {
+        ds->SetRecNo(current.row() + 1);
+    } catch (const EAbort&) {
+    } catch (const DataSetError&) {
+    }
+    if (ds->CurrentViewRow() != current.row()) {
+        // The dataset stayed (a refused post): put the grid back on its row.
+        QPointer<TDBGrid> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->DataSet()) self->followDataSet(self->DataSet()->CurrentViewRow());
+        });
+    }
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (OnDblClick) OnDblClick(*this);
+}
+
+int TDBGrid::ColumnCount() const { return m_model->columnCount(); }
+
+int TDBGrid::ColumnWidth(int column) const
+{
+    if (!isColumnHidden(column)) return columnWidth(column);
+    // A hidden column keeps the width it had (or the default).
+    if (TDataSet* ds = DataSet())
+        if (TField* f = ds->Fields(column); f && f->DisplayWidth() > 0) return f->DisplayWidth();
+    return horizontalHeader()->defaultSectionSize();
+}
+
+void TDBGrid::SetColumnWidth(int column, int pixels)
+{
+    if (TDataSet* ds = DataSet())
+        if (TField* f = ds->Fields(column)) f->SetDisplayWidth(pixels);
+    if (!isColumnHidden(column)) setColumnWidth(column, pixels);
+}
+
+bool TDBGrid::ColumnVisible(int column) const
+{
+    if (TDataSet* ds = DataSet())
+        if (TField* f = ds->Fields(column)) return f->Visible();
+    return false;
+}
+
+void TDBGrid::SetColumnVisible(int column, bool visible)
+{
+    if (TDataSet* ds = DataSet())
+        if (TField* f = ds->Fields(column)) f->SetVisible(visible);
+    setColumnHidden(column, !visible);
+}
+
+void TDBGrid::SetColumnAlignment(int column, Qt::Alignment alignment, bool title)
+{
+    TDataSet* ds = DataSet();
+    TField* f = ds ? ds->Fields(column) : nullptr;
+    if (!f) return;
+    if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
+    f->SetAlignment(alignment);
+    if (title) f->SetTitleAlignment(alignment);
+}
+
+QString TDBGrid::ColumnTitle(int column) const
+{
+    return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString TDBGrid::CellText(int row, int column) const
+{
+    return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+void TDBGrid::SetRowSelect(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void TDBGrid::SetReadOnly(bool on)
+{
+    m_model->SetEditable(!on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+}
