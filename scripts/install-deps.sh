@@ -14,7 +14,7 @@ PACKAGES=(
   cups cups-client cups-daemon
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth poppler-utils zbar-tools imagemagick
-  unicode-data
+  unicode-data libbz2-dev bzip2
 )
 
 missing=()

@@ -1,4 +1,5 @@
 // SQL query datasets and the data-source link.
+#include <QSqlError>
 #include "foundation/dataset.h"
 #include "foundation/sql.h"
 
@@ -275,6 +276,11 @@ void TZQuery::DoOpen()
         RowPtr row = NewRow();
         for (int i = 0; i < types.size(); ++i) row->values[i] = readValue(types[i], q.value(i));
         AddRow(row);
+    }
+    // A fetch that fails ends the loop like the last row would: tell them apart.
+    if (q.lastError().isValid()) {
+        ClearRows();
+        throw DbError(q.lastError().text());
     }
 }
 

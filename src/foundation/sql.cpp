@@ -27,6 +27,10 @@ QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params
 QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = Sql_Exec(c, sql, params);
-    if (!q.next()) return QVariant();
+    if (!q.next()) {
+        // A fetch that fails reads as "no more rows" unless the error is asked for.
+        if (q.lastError().isValid()) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+        return QVariant();
+    }
     return q.value(0);
 }
