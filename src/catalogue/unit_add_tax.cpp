@@ -1,0 +1,124 @@
+#include "catalogue/unit_add_tax.h"
+
+#include "foundation/dataset.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/sql.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+Tform_add_tax* form_add_tax = nullptr;
+
+Tform_add_tax::Tform_add_tax(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("form_add_tax"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    form_add_tax = this;
+
+    auto* grid = new QGridLayout(this);
+    Label1 = new QLabel(QStringLiteral("名称："), this);
+    Edit_MING_CHENG = new QLineEdit(this);
+    Edit_MING_CHENG->setObjectName(QStringLiteral("Edit_MING_CHENG"));
+    Label2 = new QLabel(QStringLiteral("税率："), this);
+    Edit_SHUI_LV = new QLineEdit(this);
+    Edit_SHUI_LV->setObjectName(QStringLiteral("Edit_SHUI_LV"));
+    Label3 = new QLabel(QStringLiteral("备注："), this);
+    Edit_BEI_ZHU = new QLineEdit(this);
+    Edit_BEI_ZHU->setObjectName(QStringLiteral("Edit_BEI_ZHU"));
+    CheckBox_Edit = new QCheckBox(QStringLiteral("编辑"), this);
+    CheckBox_Edit->setObjectName(QStringLiteral("CheckBox_Edit"));
+    CheckBox_Not_Close = new QCheckBox(QStringLiteral("保存后不关闭窗口"), this);
+    CheckBox_Not_Close->setObjectName(QStringLiteral("CheckBox_Not_Close"));
+    BitBtn_OK = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK->setDefault(true);
+    BitBtn_Cancel = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Edit_MING_CHENG, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Edit_SHUI_LV, 1, 1);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(Edit_BEI_ZHU, 2, 1);
+    grid->addWidget(CheckBox_Edit, 3, 0);
+    grid->addWidget(CheckBox_Not_Close, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+    Edit_MING_CHENG->setMinimumWidth(260);
+
+    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+}
+
+Tform_add_tax::~Tform_add_tax()
+{
+    if (form_add_tax == this) form_add_tax = nullptr;
+}
+
+bool Tform_add_tax::BitBtn_OKClick()
+{
+    const QString name = Edit_MING_CHENG->text().trimmed();
+    if (name.isEmpty()) {
+        Show_Message(QStringLiteral("请输入税率名称。"));
+        Edit_MING_CHENG->setFocus();
+        return false;
+    }
+    if (!Tax_List || !Tax_List->Active()) return false;
+    const bool editing = CheckBox_Edit->isChecked();
+    Connection& c = Tax_List->GetConnection();
+    try {
+        QString sql = QStringLiteral("select ID from SHUI_LV_BIAO where UPPER(MING_CHENG)=UPPER(?)");
+        QVariantList params{name};
+        if (editing && !Tax_List->IsEmpty()) {
+            sql += QStringLiteral(" and ID<>?");
+            params << Tax_List->FieldByName(QStringLiteral("ID"))->Value();
+        }
+        QSqlQuery q = Sql_Exec(c, sql, params);
+        if (q.next()) {
+            Show_Message(QStringLiteral("此税率已存在，请重新输入。"));
+            Edit_MING_CHENG->setFocus();
+            return false;
+        }
+        if (editing) {
+            if (Tax_List->IsEmpty()) return false;
+            Tax_List->Edit();
+        } else {
+            Tax_List->Append();
+            if (c.protocol().contains(QLatin1String("firebird"), Qt::CaseInsensitive))
+                Tax_List->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO")));
+            Tax_List->FieldByName(QStringLiteral("SHI_JIAN"))->SetAsDateTime(Server_Now(c));
+        }
+        Tax_List->FieldByName(QStringLiteral("MING_CHENG"))->SetAsString(name);
+        const QString rate = Edit_SHUI_LV->text().trimmed();
+        if (!rate.isEmpty()) Tax_List->FieldByName(QStringLiteral("SHUI_LV"))->SetAsString(rate);
+        Tax_List->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(Edit_BEI_ZHU->text().trimmed());
+        if (!Tax_List->Post()) {
+            Tax_List->Cancel();
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // A rate that is no number, or a database error: the row is dropped
+        // and the dialog stays open with what was typed.
+        if (Tax_List->State() == dsEdit || Tax_List->State() == dsInsert) Tax_List->Cancel();
+        Show_Message(QString::fromStdString(e.what()), QString(), DialogIcon::Error);
+        return false;
+    }
+    Edit_MING_CHENG->clear();
+    Edit_SHUI_LV->clear();
+    Edit_BEI_ZHU->clear();
+    if (!(CheckBox_Not_Close->isVisibleTo(this) && CheckBox_Not_Close->isChecked())) close();
+    else Edit_MING_CHENG->setFocus();
+    return true;
+}
+
+void Tform_add_tax::BitBtn_CancelClick() { close(); }

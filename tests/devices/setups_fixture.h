@@ -1,0 +1,156 @@
+#pragma once
+// What the settings-window tests share: a fresh program folder with an
+// upgraded database on the shared connection, scripted dialogs, a fixed list
+// of installed printers, and small readers of rows and files.
+#include "devices/unit_setups.h"
+#include "foundation/connection.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "shell/unit_main.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+
+class SetupsFixture {
+public:
+    SetupsFixture()
+    {
+        const QString upgraded = upgradedDatabase();
+        m_folder = std::make_unique<ProgramFolderFixture>();
+        if (upgraded.isEmpty() || !m_folder->ok()) return;
+        QFile::remove(m_folder->databasePath());
+        if (!QFile::copy(upgraded, m_folder->databasePath())) return;
+        QFile(m_folder->databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!m_folder->openShared()) return;
+        Reset_Global_Settings();
+        Set_Current_Formats(QStringLiteral("0.00"), QStringLiteral("0.00"));
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        usePrinters({QStringLiteral("Receipt"), QStringLiteral("Office Laser")}, QStringLiteral("Office Laser"));
+        Set_Setups_File_Chooser([this](const Setups_File_Request& r) {
+            requests << r;
+            return chosenFile;
+        });
+        m_ok = true;
+    }
+    ~SetupsFixture()
+    {
+        if (form_setups) delete form_setups;
+        Set_Setups_File_Chooser({});
+        Set_Setups_Printer_Query({});
+        Set_Printer_Query({}, {});
+        m_dialogs.reset();
+        Shared_Connection().close();
+        m_folder.reset();
+        Reset_Global_Settings();
+    }
+    bool ok() const { return m_ok; }
+
+    // The delivered database after the schema upgrade, made once per test
+    // program (the upgrade is what the settings rows get their columns from).
+    static QString upgradedDatabase()
+    {
+        static QTemporaryDir dir;
+        static QString path;
+        if (!path.isEmpty()) return path;
+        ProgramFolderFixture folder;
+        if (!folder.ok() || !folder.openShared()) return QString();
+        Upgrade_Schema(Shared_Connection());
+        Shared_Connection().close();
+        const QString target = dir.path() + QStringLiteral("/upgraded.db");
+        if (QFile::copy(folder.databasePath(), target)) path = target;
+        return path;
+    }
+    ScriptedDialogs& dialogs() { return *m_dialogs; }
+    QString path() const { return m_folder->path(); }
+
+    void usePrinters(const QStringList& names, const QString& defaultName)
+    {
+        Set_Setups_Printer_Query([names, defaultName] { return Installed_Printers{names, defaultName}; });
+        Set_Printer_Query([names] { return names; }, [defaultName] { return defaultName; });
+    }
+
+    // This machine as a till (not the database server) or as the server.
+    void actAsTill(bool till)
+    {
+        TIniFile(Program_Dir(QStringLiteral("Privates")) + QStringLiteral("/connection.ini"))
+            .WriteString(QStringLiteral("Connection"), QStringLiteral("Ip"),
+                         till ? QStringLiteral("192.0.2.1") : QString());
+    }
+
+    // A fresh settings window (the previous one, if any, is freed first).
+    Tform_setups* window()
+    {
+        if (form_setups) delete form_setups;
+        return new Tform_setups;
+    }
+
+    // First-row value of a settings column, as text ("<null>" for NULL).
+    static QString column(const QString& table, const QString& column)
+    {
+        QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
+        if (!q.next()) return QStringLiteral("<no row>");
+        const QVariant v = q.value(0);
+        if (v.isNull()) return QStringLiteral("<null>");
+        if (v.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+        return v.toString();
+    }
+    static void setColumn(const QString& table, const QString& column, const QVariant& value)
+    {
+        Sql_Exec(Shared_Connection(), QStringLiteral("update ") + table + QStringLiteral(" set ") + column
+                                          + QStringLiteral("=?"), {value});
+    }
+    // An INI value ("<missing>" when the file or key is missing).
+    static QString ini(const QString& file, const QString& section, const QString& key)
+    {
+        const QString path = Program_Path(file);
+        if (!QFileInfo(path).isFile()) return QStringLiteral("<missing>");
+        TIniFile f(path);
+        if (!f.ValueExists(section, key)) return QStringLiteral("<missing>");
+        return f.ReadString(section, key);
+    }
+    static void writeIni(const QString& file, const QString& section, const QString& key, const QString& value)
+    {
+        const QString path = Program_Path(file);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        TIniFile(path).WriteString(section, key, value);
+    }
+    static QByteArray fileBytes(const QString& file)
+    {
+        QFile f(Program_Path(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void writeFile(const QString& file, const QByteArray& bytes)
+    {
+        const QString path = Program_Path(file);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    }
+
+    QString chosenFile;
+    QList<Setups_File_Request> requests;
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    bool m_ok = false;
+};
