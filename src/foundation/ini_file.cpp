@@ -136,6 +136,10 @@ bool TIniFile::UpdateFile()
     QDir().mkpath(fi.absolutePath());
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(out.data(), qint64(out.size()));
+    // The shop's INI files keep the CR LF line ends they have always had.
+    QByteArray bytes(out.data(), qsizetype(out.size()));
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    f.write(bytes);
     return f.commit();
 }

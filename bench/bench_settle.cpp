@@ -1,0 +1,191 @@
+// Settling a 20-line cash sale through the checkout's settle routine,
+// beside the same inserts and updates run bare in one transaction (no
+// dataset, no request, the values bound directly), on a fresh embedded
+// database. Prints both times per sale and their ratio.
+// Not a test; run by hand: bench_settle [sales]
+#include "checkout/settle.h"
+#include "foundation/connection.h"
+#include "foundation/dataset.h"
+#include "foundation/db_helpers.h"
+#include "foundation/schema.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/sql.h"
+#include "sales/sale_lines.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr int Lines = 20;
+
+void fillSale(TMemDataset& t, const QList<int>& items)
+{
+    using namespace Sale_Line;
+    Define_Sale_Lines(t);
+    for (int i = 0; i < Lines; ++i) {
+        t.Append();
+        auto set = [&](const char* f, const QVariant& v) { t.FieldByName(QLatin1String(f))->SetValue(v); };
+        set(ID1, QString::number(items[i]));
+        set(TIAO_MA, QStringLiteral("69%1").arg(i, 4, 10, QLatin1Char('0')));
+        set(PIN_MING, QStringLiteral("商品%1").arg(i));
+        set(DAN_WEI, QStringLiteral("个"));
+        set(SHU_LIANG, 1.0);
+        set(YUAN_JIA, 10.0);
+        set(SHOU_JIA, 10.0);
+        set(SHI_SHOU_JIN_E, 10.0);
+        set(ZONG_JIN_E, QVariant::fromValue(Currency::fromInt(10)));
+        set(CHENG_BEN_JIA, QVariant::fromValue(Currency::fromInt(4)));
+        set(CHENG_BEN_JIN_E, QVariant::fromValue(Currency::fromInt(4)));
+        set(CAN_YU_DA_ZHE, true);
+        set(CAN_YU_JI_FEN, true);
+        set(SHI_JIAN, QDateTime::currentDateTime());
+        t.Post();
+    }
+}
+
+Settle_Request request(TMemDataset& t)
+{
+    Settle_Request r;
+    r.payment.amounts.due = Currency::fromInt(10 * Lines);
+    r.payment.amounts.cash = Currency::fromInt(10 * Lines + 50);
+    r.payment.change = Currency::fromInt(50);
+    r.tillId = QStringLiteral("01");
+    r.employee = QStringLiteral("admin");
+    r.shopName = QStringLiteral("测试小店");
+    r.saleTime = QDateTime::currentDateTime();
+    Settle_Sale s;
+    s.lines = Read_Sale_Lines(t);
+    s.cashier = QStringLiteral("admin");
+    s.till = QStringLiteral("01");
+    s.total = r.payment.amounts.due;
+    s.quantity = Currency::fromInt(Lines);
+    s.date = r.saleTime.date();
+    r.sale = s;
+    return r;
+}
+
+QSqlQuery prepare(Connection& c, const QString& sql)
+{
+    QSqlQuery q(c.database());
+    if (!q.prepare(sql)) throw DbError(q.lastError().text());
+    return q;
+}
+
+void exec(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) throw DbError(q.lastError().text());
+}
+
+// The same rows and changes as the settle routine, written straight: the
+// statements prepared once per sale inside its transaction (as the settle
+// routine does), the values bound directly.
+struct Bare_Statements {
+    QSqlQuery number, payment, line, stock;
+    explicit Bare_Statements(Connection& c)
+        : number(prepare(c, QStringLiteral("Select GEN_ID(S_LIU_SHUI_HAO_ID,1) from RDB$DATABASE"))),
+          payment(prepare(c, QStringLiteral(
+                                 "INSERT INTO ZHI_FU_BIAO (ID,YE_WU_LEI_XING,LIU_SHUI_HAO,HUI_YUAN_KA_HAO,XIAN_JIN_JIN_E,"
+                                 "XIN_YONG_KA_JIN_E,XIN_YONG_KA_HAO,JIE_JI_KA_JIN_E,JIE_JI_KA_HAO,ZHI_PIAO_JIN_E,ZHI_PIAO_HAO,"
+                                 "LI_PIN_KA_JIN_E,LI_PIN_KA_KA_HAO,CHU_ZHI_KA_JIN_E,CHU_ZHI_KA_HAO,DIAN_ZI_ZHANG_HU_JIN_E,"
+                                 "DIAN_ZI_ZHANG_HU_HAO,YING_SHOU_JIN_E,SHI_SHOU_JIN_E,ZHAO_LING_JIN_E,SHOU_YIN_YUAN,"
+                                 "SHOU_YIN_TAI,GONG_SI_MING_CHENG,RI_QI,SHI_JIAN,CANG_KU,BEI_ZHU1) VALUES "
+                                 "(GEN_ID(S_ZHI_FU_BIAO_ID,1),0,?,'',?,0,'',0,'',0,'',0,'',0,'',0,'',?,?,?,?,?,?,?,?,'','')"))),
+          line(prepare(c, QStringLiteral(
+                              "INSERT INTO XIAO_SHOU_BIAO (ID,LIU_SHUI_HAO,HUI_YUAN_KA_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,"
+                              "SHU_LIANG,YUAN_JIA,SHOU_JIA,ZONG_JIN_E,SHI_SHOU_JIN_E,CHENG_BEN_JIA,CHENG_BEN_JIN_E,"
+                              "LI_RUN_JIN_E,CAN_YU_DA_ZHE,CAN_YU_JI_FEN,SHOU_YIN_YUAN,SHOU_YIN_TAI,GONG_SI_MING_CHENG,"
+                              "YE_WU_LEI_XING,RI_QI,SHI_JIAN) VALUES (GEN_ID(S_XIAO_SHOU_BIAO_ID,1),?,'',?,?,?,?,?,?,?,?,"
+                              "?,?,?,?,1,1,?,?,?,0,?,?)"))),
+          stock(prepare(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET KU_CUN_SHU_LIANG = KU_CUN_SHU_LIANG - ?, "
+                                          "XIAO_SHOU_SHU_LIANG = XIAO_SHOU_SHU_LIANG + ? WHERE ID = ?")))
+    {
+    }
+};
+
+struct Bare {
+    void sale(Connection& c, const QList<int>& items)
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        c.begin();
+        Bare_Statements s(c);
+        QSqlQuery& number = s.number;
+        QSqlQuery& payment = s.payment;
+        QSqlQuery& line = s.line;
+        QSqlQuery& stock = s.stock;
+        exec(number, {});
+        number.next();
+        const int n = number.value(0).toInt();
+        exec(payment, {n, 10.0 * Lines + 50, 10.0 * Lines, 10.0 * Lines + 50, 50.0, QStringLiteral("admin"),
+                       QStringLiteral("01"), QStringLiteral("测试小店"), now.date(), now});
+        for (int i = 0; i < Lines; ++i)
+            exec(line, {n, items[i], QStringLiteral("69%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
+                        QStringLiteral("个"), 1.0, 10.0, 10.0, 10.0, 10.0, 4.0, 4.0, 6.0, QStringLiteral("admin"),
+                        QStringLiteral("01"), QStringLiteral("测试小店"), now.date(), now});
+        for (int i = 0; i < Lines; ++i) exec(stock, {1.0, 1.0, items[i]});
+        c.commit();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int sales = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    QTextStream out(stdout);
+
+    QTemporaryDir dir;
+    ConnectionParams params;
+    params.database = dir.filePath(QStringLiteral("bench.fdb"));
+    QString error;
+    if (!Create_Delivered_Database(params, &error)) {
+        out << "cannot create the database: " << error << "\n";
+        return 1;
+    }
+    Connection c(QStringLiteral("bench"));
+    if (!c.open(params, &error)) {
+        out << "cannot open the database: " << error << "\n";
+        return 1;
+    }
+    Upgrade_Schema(c);
+    QList<int> items;
+    for (int i = 0; i < Lines; ++i) {
+        const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+        Sql_Exec(c, QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, JIN_JIA, "
+                                   "KU_CUN_SHU_LIANG, XIAO_SHOU_SHU_LIANG) values (?,?,?,10,4,1000000,0)"),
+                 {id, QStringLiteral("69%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i)});
+        items << id;
+    }
+    TMemDataset table;
+    fillSale(table, items);
+    Bare bare;
+
+    // Warm both ways up, then alternate them in rounds so that both see the
+    // same state of the database and the machine.
+    Write_Settlement(c, request(table));
+    bare.sale(c, items);
+    qint64 settleNs = 0, bareNs = 0;
+    QElapsedTimer t;
+    for (int i = 0; i < sales; ++i) {
+        t.start();
+        Write_Settlement(c, request(table));
+        settleNs += t.nsecsElapsed();
+        t.start();
+        bare.sale(c, items);
+        bareNs += t.nsecsElapsed();
+    }
+    c.close();
+
+    const double settleMs = double(settleNs) / 1e6 / sales;
+    const double bareMs = double(bareNs) / 1e6 / sales;
+    out << "sales: " << sales << " of " << Lines << " lines\n"
+        << "settle routine: " << QString::number(settleMs, 'f', 3) << " ms per sale\n"
+        << "bare statements: " << QString::number(bareMs, 'f', 3) << " ms per sale\n"
+        << "ratio: " << QString::number(settleMs / bareMs, 'f', 2) << " (goal: within 1.5)\n";
+    return 0;
+}

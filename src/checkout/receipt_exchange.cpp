@@ -1,0 +1,159 @@
+#include "checkout/receipt_exchange.h"
+
+#include "devices/receipt_composer.h"
+#include "foundation/dataset.h"
+#include "foundation/ini_file.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "foundation/unit_money.h"
+#include "sales/sale_lines.h"
+#include "shell/unit_main.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString Text_Section = QStringLiteral("Text");
+const QString CRLF = QStringLiteral("\r\n");
+
+QString money(Currency v) { return Format_Money(Current_Money_Format(), v); }
+QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
+QString padded(const QString& text) { return Pad_Left(text, Receipt_Total_Pad_Width); }
+
+void writeFile(const QString& relative, const QString& text)
+{
+    const QString path = Program_Path(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw Receipt_File_Error(QStringLiteral("不能写入文件 ") + path + QStringLiteral("：") + f.errorString());
+    f.write(text.toUtf8());
+    if (!f.commit())
+        throw Receipt_File_Error(QStringLiteral("不能写入文件 ") + path + QStringLiteral("：") + f.errorString());
+}
+
+Currency realField(const TDataSet& ds, const char* name)
+{
+    return Currency::fromDouble(ds.FieldByName(QLatin1String(name))->AsFloat());
+}
+Currency moneyField(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsCurrency(); }
+QString textField(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsString(); }
+
+} // namespace
+
+Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in)
+{
+    const Date_Formats formats = Program_Date_Formats();
+    const Tenders& t = in.tenders;
+    Receipt_Entries e;
+    auto add = [&e](const char* key, const QString& value) { e.append({QString::fromLatin1(key), value}); };
+    add("Numberic", QString::number(in.receiptNumber));
+    add("Cashier", in.cashier);
+    add("Cashier_ID", in.cashierId);
+    add("Date", in.saleTime.date().toString(formats.shortDate));
+    add("Time", in.saleTime.time().toString(formats.time));
+    add("SubTotal", padded(in.subtotal));
+    add("TotalDiscount", padded(in.discount));
+    add("TotalDiscountRate", Format_Money(QStringLiteral("0"), Text_To_Currency(in.discountRate)));
+    add("Tax", padded(in.tax));
+    add("Tax1", padded(in.tax));
+    add("Tax2", padded(in.tax));
+    add("Tax3", padded(in.tax));
+    add("Shipping", padded(in.shipping));
+    add("Payable", padded(in.payable));
+    add("Total", padded(in.total));
+    add("Quantity", padded(in.quantity));
+    add("Cash", padded(money(t.cash)));
+    add("Credit Card", padded(money(t.creditCard)));
+    add("Debit Card", padded(money(t.debitCard)));
+    add("Gift Card", padded(money(t.giftCard)));
+    add("Check", padded(money(t.cheque)));
+    add("Balance", padded(money(t.storedValue)));
+    add("Paypal", padded(money(t.eAccount)));
+    add("PayAmount", padded(money(t.sum())));
+    add("Warehouse", in.warehouse);
+    add("Debtor", QString());
+    add("Debtor Phone", QString());
+    if (in.change >= Currency()) {
+        add("Change", padded(money(in.change)));
+        add("Debt", money(Currency()));
+    } else {
+        add("Debt", padded(money(in.change)));
+        add("Change", money(Currency()));
+    }
+    add("Salesman", in.salesman);
+    add("Member Card Id", in.member ? in.memberCard : QString());
+    add("Member Name", in.member ? in.memberName : QString());
+    add("Current Points", in.member ? in.currentPoints : QString());
+    add("Total Points", in.member ? money(in.totalPoints) : QString());
+    add("Card Balance", in.member ? money(in.cardBalance) : QString());
+    add("Available times", in.member ? quantity(in.availableTimes) : QString());
+    add("ReceiptNote", in.receiptNote);
+    return e;
+}
+
+void Write_Receipt_Text(const Receipt_Entries& entries)
+{
+    TIniFile ini(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
+    for (const auto& [key, value] : entries) ini.WriteString(Text_Section, key, value);
+}
+
+void Write_Receipt_Text_Value(const QString& key, const QString& value)
+{
+    TIniFile(Program_Path(QStringLiteral("receipts\\receipt_text.ini"))).WriteString(Text_Section, key, value);
+}
+
+QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form form)
+{
+    using namespace Sale_Line;
+    const bool receipt = form == Items_List_Form::Receipt;
+    const int width = receipt ? Receipt_Pad_Width : Receipt_Total_Pad_Width;
+    auto amount = [&](Currency v) { return Pad_Left(money(v), width); };
+    QStringList f;
+    f << textField(line, PIN_MING);
+    f << amount(realField(line, SHOU_JIA));
+    f << (receipt ? quantity(realField(line, SHU_LIANG)) : Pad_Left(quantity(realField(line, SHU_LIANG)), width));
+    f << amount(realField(line, SHI_SHOU_JIN_E));
+    f << amount(realField(line, YUAN_JIA));
+    f << Pad_Left(receipt ? Format_Money(QStringLiteral("0"), realField(line, ZHE_KOU_LV))
+                          : quantity(realField(line, ZHE_KOU_LV)),
+                  width);
+    f << amount(moneyField(line, ZHE_KOU_JIN_E));
+    f << textField(line, DAN_WEI);
+    f << textField(line, GUI_GE);
+    f << textField(line, BEI_ZHU);
+    f << textField(line, TIAO_MA);
+    f << textField(line, HUO_HAO);
+    f << Pad_Left(QString::number(lineNumber), 2);
+    return Items_List_Line(f);
+}
+
+QStringList Items_List_Of(TDataSet& lines, Items_List_Form form)
+{
+    QStringList out;
+    if (!lines.Active()) return out;
+    const TBookmark back = lines.GetBookmark();
+    lines.DisableControls();
+    int n = 0;
+    for (lines.First(); !lines.Eof(); lines.Next()) out << Items_List_Line_Of(lines, ++n, form);
+    if (back.isValid()) lines.GotoBookmark(back);
+    lines.EnableControls();
+    return out;
+}
+
+void Write_Items_List(const QStringList& lines)
+{
+    QString text;
+    for (const QString& l : lines) text += l + CRLF;
+    writeFile(QStringLiteral("receipts\\items_list.txt"), text);
+}
+
+void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipts\\last_receipt.txt"), text + CRLF); }
+
+void Write_Last_Receipt_Id(int number)
+{
+    TIniFile(Program_Path(QStringLiteral("receipts\\last_receipt_id.ini")))
+        .WriteString(QStringLiteral("receipt"), QStringLiteral("id"), QString::number(number));
+}

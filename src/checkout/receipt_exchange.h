@@ -1,0 +1,87 @@
+#pragma once
+// The receipt exchange files of the checkout, under the program folder:
+//   "receipts\receipt_text.ini"     [Text] the sale's values, key by key
+//   "receipts\items_list.txt"       one line per sale line, 13 fields by "!"
+//   "receipts\last_receipt.txt"     the last settlement's composed receipt
+//   "receipts\last_receipt_id.ini"  [receipt] id, its receipt number
+// All UTF-8 without a byte-order mark; the text files end every line with
+// CR LF.
+#include "checkout/tender_rules.h"
+#include "foundation/currency.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+class TDataSet;
+
+// What a sale's receipt shows, as the sales window and the payment window
+// hold it (texts as shown in their boxes, amounts as read from them).
+struct Sale_Receipt_Input {
+    int receiptNumber = 0;      // the stored receipt number
+    QDateTime saleTime;
+    QString cashier;            // Edit_Cashier
+    QString cashierId;          // Edit_Cashier_ID
+    QString subtotal;           // Edit_Subtotal
+    QString discount;           // Edit_Discount
+    QString discountRate;       // Edit_Discount_Rate
+    QString tax;                // Edit_Tax
+    QString shipping;           // Edit_Shipping
+    QString payable;            // the payment window's amount due box
+    QString total;              // Edit_Total
+    QString quantity;           // Edit_Quantity
+    Tenders tenders;
+    Currency change;            // the change box
+    QString warehouse;          // ComboBox_CANG_KU
+    QString salesman;           // ComboBox_Salesman
+    bool member = false;        // the sales window shows the sale's member
+    QString memberCard;
+    QString memberName;
+    QString currentPoints;      // Edit_Point
+    Currency totalPoints;       // the member's points with this sale's
+    Currency cardBalance;       // the member's balance after this sale
+    Currency availableTimes;    // the member's count-card times
+    QString receiptNote;        // the note typed for this sale (may be empty)
+};
+
+using Receipt_Entries = QList<std::pair<QString, QString>>;
+
+// The [Text] keys of a sale, in the order they are written; amounts in the
+// money format, padded by Receipt_Total_Pad_Width where the file format
+// pads them. The receipt note is written with every sale (empty when none
+// was typed), so that it is never printed for a later customer.
+Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in);
+// Writes the entries into "receipts\receipt_text.ini" [Text]; other keys of
+// the file stay as they are.
+void Write_Receipt_Text(const Receipt_Entries& entries);
+// Writes one key of [Text] (the receipt note of the payment window).
+void Write_Receipt_Text_Value(const QString& key, const QString& value);
+
+// The items list in receipt form (printed receipt: amounts padded to
+// Receipt_Pad_Width) or in settle form (saved last receipt: padded to
+// Receipt_Total_Pad_Width).
+enum class Items_List_Form { Receipt, Settle };
+// The line of the dataset's current row; lineNumber counts from 1.
+QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form form);
+// Every line of the dataset from its first; the current row and the views
+// are left as they were.
+QStringList Items_List_Of(TDataSet& lines, Items_List_Form form);
+// Replaces "receipts\items_list.txt" with the lines. Raises Receipt_File_Error.
+void Write_Items_List(const QStringList& lines);
+
+// Replaces "receipts\last_receipt.txt" with the text followed by CR LF.
+void Write_Last_Receipt(const QString& text);
+// "receipts\last_receipt_id.ini" [receipt] id := the number.
+void Write_Last_Receipt_Id(int number);
+
+// A file of the exchange that could not be written.
+class Receipt_File_Error : public std::runtime_error {
+public:
+    explicit Receipt_File_Error(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};

@@ -1,0 +1,182 @@
+#include "checkout/settle.h"
+
+#include "foundation/db_helpers.h"
+#include "foundation/os_helpers.h"
+#include "foundation/unit_money.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
+
+const QString Top_Up_No_Member_Text = QStringLiteral("会员不存在，不能充值。");
+const QString Gift_Card_Short_Text = QStringLiteral("礼品卡余额不足。");
+
+namespace {
+
+constexpr int Max_Attempts = 200;
+
+Payment_Row paymentRow(const Settle_Request& r, int receiptNumber)
+{
+    const Settle_Payment& p = r.payment;
+    const Tenders& t = p.amounts;
+    Payment_Row row;
+    row.businessType = r.businessType;
+    row.receiptNumber = receiptNumber;
+    row.memberCard = r.paymentMemberCard;
+    row.cash = t.cash;
+    row.creditCard = t.creditCard;
+    row.creditCardNo = p.creditCardNo.trimmed();
+    row.debitCard = t.debitCard;
+    row.debitCardNo = p.debitCardNo.trimmed();
+    row.cheque = t.cheque;
+    row.chequeNo = p.chequeNo.trimmed();
+    row.giftCard = t.giftCard;
+    row.giftCardNo = p.giftCardNo.trimmed();
+    row.storedValue = t.storedValue;
+    row.storedValueCardNo = p.storedValueCardNo.trimmed();
+    row.eAccount = t.eAccount;
+    row.eAccountNo = p.eAccountNo.trimmed();
+    row.due = t.due;
+    row.change = p.change;
+    if (r.debt) {
+        // The debt is counted as cash; nothing is left to give back.
+        row.cash = row.cash + Abs_Money(r.debt->amount);
+        row.change = Currency();
+    }
+    row.cashier = r.employee;
+    row.salesman = r.salesman;
+    row.till = r.tillId;
+    row.shop = r.shopName;
+    row.time = r.saleTime;
+    row.note = QString();
+    if (r.sale) {
+        row.date = r.sale->date;
+        row.warehouse = r.sale->warehouse;
+    } else {
+        row.date = r.saleTime.date();
+    }
+    return row;
+}
+
+void writeSale(Connection& c, const Settle_Request& r, const Settle_Sale& s, int receiptNumber, Settle_Result& result)
+{
+    const Tenders& t = r.payment.amounts;
+    if (s.memberId) {
+        const bool guard = t.storedValue > Currency() && !r.memberOverdraftAllowed;
+        const int changed = Apply_Member_Sale(c, *s.memberId, t.storedValue, s.points, s.quantity, t.due,
+                                              r.saleTime.date().toString(Program_Date_Formats().shortDate), guard);
+        if (changed == 0 && guard) throw Settle_Refused(Balance_Short_Text);
+        if (changed > 0) {
+            if (const auto m = Read_Member(c, *s.memberId))
+                result.levelCrossed = Apply_Member_Level(c, *s.memberId, m->spend, t.due);
+            result.member = Read_Member(c, *s.memberId);
+        }
+    }
+    if (s.shipping) {
+        Shipping_Row ship;
+        ship.receiptNumber = receiptNumber;
+        ship.total = s.total;
+        ship.quantity = s.quantity;
+        ship.details = *s.shipping;
+        ship.sendDate = Shipping_Date(*s.shipping, r.saleTime.date());
+        ship.fee = s.shippingFee;
+        ship.warehouse = s.warehouse;
+        ship.time = r.saleTime;
+        Insert_Shipping_Row(c, ship);
+    }
+    Sale_Line_Common common;
+    common.receiptNumber = receiptNumber;
+    common.memberCard = s.memberCard;
+    common.shippingFee = s.shippingFee;
+    common.cashier = s.cashier;
+    common.till = s.till;
+    common.shop = r.shopName;
+    common.businessType = r.businessType;
+    common.time = r.saleTime;
+    Sale_Line_Writer writer(c);
+    for (const Sale_Line_Values& line : s.lines) writer.insertLine(common, line);
+    // The stock rows are changed in the order of their ids, so that two
+    // tills selling the same items always lock them in the same order.
+    QList<std::pair<int, Currency>> stock;
+    for (const Sale_Line_Values& line : s.lines)
+        if (line.itemId.isValid() && !line.itemId.isNull()) stock.append({line.itemId.toInt(), line.quantity});
+    std::stable_sort(stock.begin(), stock.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, quantity] : stock) writer.changeStock(id, quantity);
+}
+
+void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_Result& result)
+{
+    const Payment_Row pay = paymentRow(r, receiptNumber);
+    if (r.debt && Table_Exists(c, QStringLiteral("QIAN_ZHANG_BIAO"))) {
+        Debt_Row d;
+        d.businessType = r.businessType;
+        d.receiptNumber = receiptNumber;
+        d.debtor = r.debt->debtor;
+        d.phone = r.debt->phone;
+        d.address = r.debt->address;
+        d.cashier = r.employee;
+        d.amount = r.debt->amount;
+        d.time = r.saleTime;
+        d.shop = r.shopName;
+        d.till = r.tillId;
+        Insert_Debt_Row(c, d);
+    }
+    if (r.changeToMember > Currency() && r.sale && r.sale->memberId) {
+        if (Add_Member_Balance(c, *r.sale->memberId, r.changeToMember) > 0)
+            Insert_Payment_Row(c, Change_Credit_Row(pay, r.changeToMember));
+    }
+    Insert_Payment_Row(c, pay);
+    const Settle_Payment& p = r.payment;
+    if (!p.giftCardNo.trimmed().isEmpty() && p.giftCardId && !p.amounts.giftCard.isZero()) {
+        if (Reduce_Gift_Card(c, *p.giftCardId, p.amounts.giftCard) == 0) throw Settle_Refused(Gift_Card_Short_Text);
+    }
+    if (r.businessType == 0 && r.sale) writeSale(c, r, *r.sale, receiptNumber, result);
+    if (r.businessType == 1 && r.topUp) {
+        if (Apply_Member_Top_Up(c, r.topUp->memberId, r.topUp->balance, r.topUp->times) == 0)
+            throw Settle_Refused(Top_Up_No_Member_Text);
+        result.member = Read_Member(c, r.topUp->memberId);
+    }
+}
+
+} // namespace
+
+bool Is_Update_Conflict(const DbError& e)
+{
+    const QString m = e.message().toLower();
+    return m.contains(QLatin1String("update conflicts with concurrent update")) || m.contains(QLatin1String("deadlock"))
+        || m.contains(QLatin1String("lock conflict"));
+}
+
+Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
+{
+    if (r.payment.amounts.storedValue < Currency()) throw Settle_Refused(Balance_Negative_Text);
+    if (r.businessType == 1) {
+        if (!r.topUp || r.topUp->typedCard.trimmed().toLower() != r.topUp->memberCard.trimmed().toLower())
+            throw Settle_Refused(Top_Up_No_Member_Text);
+    }
+    std::optional<int> receiptNumber;
+    for (int attempt = 1;; ++attempt) {
+        Settle_Result result;
+        result.attempts = attempt;
+        c.begin();
+        try {
+            // The number is taken once: the generator is not undone by a
+            // rollback, so a retry keeps the number it already owns.
+            if (!receiptNumber) receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
+            result.receiptNumber = *receiptNumber;
+            writeAll(c, r, *receiptNumber, result);
+            c.commit();
+            return result;
+        } catch (const DbError& e) {
+            if (c.inTransaction()) c.rollback();
+            if (Is_Update_Conflict(e) && attempt < Max_Attempts) {
+                QThread::msleep(1 + QRandomGenerator::global()->bounded(qMin(attempt, 20) * 2));
+                continue;
+            }
+            throw;
+        } catch (...) {
+            if (c.inTransaction()) c.rollback();
+            throw;
+        }
+    }
+}

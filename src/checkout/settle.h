@@ -1,0 +1,139 @@
+#pragma once
+// The settlement of one payment: everything a settle command of the payment
+// window stores, written in ONE database transaction. The payment window's
+// seven settle commands, the member top-up, and the tests and benchmarks all
+// call Write_Settlement; the commands differ only in the parameters below
+// (Settle_Request) and in what they print afterwards.
+//
+// What is written, in order, inside the transaction:
+//   1. the receipt number, from generator S_LIU_SHUI_HAO_ID (a sale; 0 for a
+//      top-up);
+//   2. a credit sale's debt row (QIAN_ZHANG_BIAO, when the table exists);
+//   3. the change paid into the member's account: the member's balance and
+//      its own payment row (type 1, receipt number 0, "找零存入");
+//   4. the payment row (ZHI_FU_BIAO);
+//   5. the gift card's balance;
+//   6. a sale: the member's balance, points and totals and the level it
+//      reaches; the shipping row; one XIAO_SHOU_BIAO row per line and each
+//      line's stock change;
+//      a top-up: the member's balance and times.
+// Then the member row as stored is read back for the receipt.
+//
+// Either all of it is committed or none of it: any failure rolls the
+// transaction back and reaches the caller (Settle_Refused for a refusal the
+// cashier can act on, DbError for anything else). When another till changed
+// the same rows at the same moment the engine reports an update conflict;
+// the whole transaction is then run again (the receipt number stays the
+// one taken first), so concurrent tills never lose a change.
+#include "checkout/checkout_rows.h"
+#include "checkout/shipping_details.h"
+#include "checkout/tender_rules.h"
+#include "foundation/connection.h"
+#include "foundation/currency.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+// A settlement refused by a check inside the transaction; nothing was
+// written. The message is for the cashier.
+class Settle_Refused : public std::runtime_error {
+public:
+    explicit Settle_Refused(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+// The tender boxes of the payment window.
+struct Settle_Payment {
+    Tenders amounts;           // amount due and the seven tenders
+    Currency change;           // the change box
+    QString creditCardNo;
+    QString debitCardNo;
+    QString chequeNo;
+    QString giftCardNo;
+    QString storedValueCardNo;
+    QString eAccountNo;
+    std::optional<int> giftCardId;   // the gift card loaded for the gift-card tender
+};
+
+// The open sale of the sales window (business type 0).
+struct Settle_Sale {
+    QList<Sale_Line_Values> lines;   // in the order of the sale
+    QString memberCard;              // trimmed Edit_Card_Id
+    std::optional<int> memberId;     // the member the sales window shows (one row)
+    QString cashier;                 // trimmed Edit_Cashier
+    QString till;                    // trimmed Edit_Cashier_ID
+    Currency total;                  // Edit_Total
+    Currency quantity;               // Edit_Quantity
+    Currency points;                 // Edit_Point
+    Currency shippingFee;            // Edit_Shipping
+    QDate date;                      // SHI_JIAN of the current line
+    QString warehouse;               // CANG_KU of the current line
+    std::optional<Shipping_Details> shipping;   // the sale's delivery, when it has one
+};
+
+// A member top-up (business type 1).
+struct Settle_Top_Up {
+    int memberId = 0;            // the member selected in the member window
+    QString memberCard;          // its KA_HAO
+    QString typedCard;           // the card number typed for the top-up
+    Currency balance;            // added to JIN_E (paid, plus the bonus of a stored-value card)
+    Currency times;              // added to CI_SHU (count card)
+};
+
+// The debt of a credit sale: the shortfall the named debtor owes.
+struct Settle_Debt {
+    QString debtor;              // as typed
+    QString phone;
+    QString address;
+    Currency amount;             // negative: the change of the payment
+};
+
+struct Settle_Request {
+    int businessType = 0;                 // 0 sale, 1 member top-up
+    Settle_Payment payment;
+    QString paymentMemberCard;            // Payment_Member_Card
+    QString tillId;                       // Payment_Till_Id
+    QString employee;                     // Current_Employee_Code
+    QString shopName;                     // Shop_Name
+    std::optional<QString> salesman;      // trimmed ComboBox_Salesman while the sales window exists
+    QDateTime saleTime;                   // Payment_Sale_Time
+    bool memberOverdraftAllowed = false;  // Member_Overdraft_Allowed
+    // The differences between the settle commands:
+    // the change paid into the sale's member account (the Enter settle with
+    // its box ticked); 0 pays nothing in. The payment row keeps the real
+    // change either way, so the cash of the day adds up.
+    Currency changeToMember;
+    // A credit sale: the debt row is written and the debt counted as cash of
+    // the payment row, whose change is then 0.
+    std::optional<Settle_Debt> debt;
+    std::optional<Settle_Sale> sale;
+    std::optional<Settle_Top_Up> topUp;
+};
+
+struct Settle_Result {
+    int receiptNumber = 0;
+    std::optional<Member_Values> member;   // the sale's or the top-up's member, as stored now
+    bool levelCrossed = false;             // the sale lifted the member to a new level
+    int attempts = 0;                      // transactions run (more than 1 after update conflicts)
+};
+
+// The messages of refusals made while writing.
+extern const QString Top_Up_No_Member_Text;   // "会员不存在，不能充值。"
+extern const QString Gift_Card_Short_Text;    // "礼品卡余额不足。"
+
+// Checks the request, then writes it in one transaction (see above).
+// Refusals: a top-up whose typed card is not the selected member's, or whose
+// member is gone ("会员不存在，不能充值。"); a stored-value tender below 0, or
+// above the member's balance without overdraft ("会员卡余额不足。"); a gift card
+// whose balance does not cover its tender ("礼品卡余额不足。").
+Settle_Result Write_Settlement(Connection& c, const Settle_Request& request);
+
+// True for the engine's errors that a retry of the whole transaction cures
+// (update conflicts and deadlocks between concurrent transactions).
+bool Is_Update_Conflict(const DbError& e);

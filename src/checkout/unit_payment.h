@@ -1,0 +1,236 @@
+#pragma once
+// The payment window Tform_payment (global form_payment, component name
+// "form_payment"): the tenders of a sale rung up in the sales window or of a
+// member top-up, the change, and the settle commands. The window lives for
+// one checkout: its caller creates it, fills the amount due, the business
+// type and the member card, shows it modally, and it frees itself when it
+// closes.
+//
+// Settling: every settle command runs Settle() with its own Settle_Command.
+// The rows of a settlement are written in one transaction
+// (checkout/settle.h); only after the commit do the drawer open, the receipt
+// files get the stored receipt number, the receipt print and the sales
+// window clear. A settlement that fails writes nothing, says why, and leaves
+// the window open with its buttons working and the sale on screen.
+//
+// Rules that the original ran on entering and leaving a box are member
+// functions here (Amount_Enter, Amount_Exit, ...); the keys and commands
+// call them through Focus_Box, and focus changes made with the mouse reach
+// the same functions.
+#include "checkout/settle.h"
+#include "checkout/tender_rules.h"
+#include "foundation/currency.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class TZQuery;
+class Tform_sales;
+struct Payment_Hand_Over;
+
+// The change box's text as the last payment window left it (kept for the
+// life of the program; the credit settles read it).
+extern QString Last_Change_Amount;
+
+// What the member window hands to the payment window for a top-up.
+struct Top_Up_Hand_Over {
+    QString caption;             // "会员充值 - ( " + label + card + " )"
+    Currency amountDue;          // the amount paid for the top-up
+    QString cardText;            // the card number typed for the top-up
+    Settle_Top_Up topUp;         // the member selected and what is added to it
+    // Runs after a settled top-up with the member as stored (the member
+    // window reopens its list on the member).
+    std::function<void(const Member_Values&)> afterTopUp;
+};
+
+// The sales window's hand-over: creates the payment window (unless one
+// exists), applies the values in their order and shows it modally.
+void Open_Payment_Window_For_Sale(const Payment_Hand_Over& h);
+// The member window's hand-over; returns Payment_Done.
+bool Open_Payment_Window_For_Top_Up(const Top_Up_Hand_Over& h);
+
+// Sends the member the sale message (installed by the members unit; nothing
+// is sent while none is installed): gateway host, port, card number.
+using Member_Sale_Sms_Sender = std::function<void(const QString& host, int port, const QString& card)>;
+void Set_Member_Sale_Sms_Sender(Member_Sale_Sms_Sender sender);
+
+// The difference between the settle commands of the window.
+struct Settle_Command {
+    enum class Print { Receipt, Sales_Slip, Nothing };
+    Print print = Print::Receipt;
+    // The change may go into the member's account when its box is ticked.
+    bool changeToMember = true;
+    // The change box's text is kept as Last_Change_Amount.
+    bool keepLastChange = true;
+    // Prints the sales slip (Print::Sales_Slip).
+    std::function<void()> printSlip;
+    // A credit settle: the shortfall the debtor owes.
+    std::optional<Settle_Debt> debt;
+};
+
+class Tform_payment : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tform_payment(QWidget* parent = nullptr);   // FormCreate
+    ~Tform_payment() override;
+
+    // --- tenders (TabSheet1 of PageControl1) --------------------------------------------
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QLineEdit* Edit_YING_SHOU_JIN_E = nullptr;       // amount due (read-only)
+    QLineEdit* Edit_XIAN_JIN_JIN_E = nullptr;        // cash
+    QLineEdit* Edit_JIE_JI_KA_JIN_E = nullptr;       // WeChat
+    QLineEdit* Edit_ZHI_PIAO_JIN_E = nullptr;        // Alipay
+    QLabel* Label9 = nullptr;                        // "卡余额(F4)："
+    QLineEdit* Edit_CHU_ZHI_KA_JIN_E = nullptr;      // stored value
+    QLineEdit* Edit_XIN_YONG_KA_JIN_E = nullptr;     // credit card
+    QLabel* Label7 = nullptr;                        // "找零："
+    QLineEdit* Edit_ZHAO_LING_JIN_E = nullptr;       // change (read-only)
+    QLabel* Label_LI_PIN_KA = nullptr;               // "礼 品 卡：" (hidden)
+    QLineEdit* Edit_LI_PIN_KA_JIN_E = nullptr;       // gift card (hidden)
+    QLineEdit* Edit_DIAN_ZI_ZHANG_HU_JIN_E = nullptr;   // e-account (hidden)
+    // Hidden number boxes.
+    QLineEdit* Edit_XIN_YONG_KA_HAO = nullptr;
+    QLineEdit* Edit_JIE_JI_KA_HAO = nullptr;
+    QLineEdit* Edit_ZHI_PIAO_HAO = nullptr;
+    QLineEdit* Edit_CHU_ZHI_KA_HAO = nullptr;
+    QLineEdit* Edit_LI_PIN_KA_HAO = nullptr;
+    QLineEdit* Edit_DIAN_ZI_ZHANG_HU_HAO = nullptr;
+    QComboBox* ComboBox_YE_WU_LEI_XING = nullptr;    // hidden: "0" sale, "1" top-up
+    QPushButton* BitBtn_Qian_Zhang = nullptr;        // hidden, no action
+
+    // --- below the tabs ----------------------------------------------------------------
+    QCheckBox* CheckBox_Save_ZhaoLing = nullptr;
+    QPushButton* BitBtn_OK = nullptr;
+    QPushButton* BitBtn_Print_Order = nullptr;
+    QPushButton* BitBtn_Debt = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+    QPushButton* BitBtn_Payment = nullptr;           // hidden
+    QLabel* Label_Hint = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MenuItem2 = nullptr;                    // "结账不打票(End)"
+    QAction* MenuItem1 = nullptr;                    // "欠账打销售单(F5)"
+    QAction* MenuItem3 = nullptr;                    // "销售单预览打印(F7)"
+    QAction* MenuItem_debet_not_receipt = nullptr;   // "欠账不打小票(F9)"
+    QAction* MenuItem_debet_not_order = nullptr;     // "欠账不打销售单(F6)"
+
+    TZQuery* ZQuery_LI_PIN_KA_BIAO = nullptr;        // the gift card of the gift-card tender
+    TZQuery* ZQuery1 = nullptr;                      // pick lists
+
+    // --- state -----------------------------------------------------------------------------
+    QString Payment_Member_Card;
+    bool Amounts_Validated = true;
+    QDateTime Payment_Sale_Time;
+    bool Payment_Sale_Time_Set = false;
+    bool Payment_Receipt_Printed = false;
+    int Payment_Receipt_Copies = 1;
+    QString Payment_Till_Id;
+    QString Payment_Sms_Host;
+    int Payment_Sms_Port = 4002;
+    Currency Payment_Paid_Amount;
+    Currency Payment_Debt_Amount;
+    // The receipt note typed for this payment (Insert).
+    QString Payment_Receipt_Note;
+    // Set by the member window for a top-up.
+    std::optional<Top_Up_Hand_Over> Payment_Top_Up;
+
+    // ComboBox_YE_WU_LEI_XING's item index: 0 sale, 1 member top-up.
+    int Payment_Business_Type() const;
+    // The tenders as the boxes hold them.
+    Tenders Read_Tenders() const;
+    Settle_Payment Read_Payment() const;
+
+    // --- rules of the boxes --------------------------------------------------------------------
+    // The change computation (each change of a tender box or of the amount due).
+    void Amount_Change(QLineEdit* box);
+    // The change box's rule (each change of its text).
+    void Edit_ZHAO_LING_JIN_EChange();
+    // Entering and leaving an amount box. Amount_Exit returns false when the
+    // box's check failed (the box then keeps the focus).
+    void Amount_Enter(QLineEdit* box);
+    bool Amount_Exit(QLineEdit* box);
+    void Edit_CHU_ZHI_KA_JIN_EExit();
+    void Edit_LI_PIN_KA_HAOKeyPress();     // Enter in the gift card number box
+    void Edit_LI_PIN_KA_JIN_EEnter();
+    bool Edit_LI_PIN_KA_JIN_EExit();
+    void Edit_CHU_ZHI_KA_HAOKeyPress();    // Enter in the stored-value card number box
+    // Moves the focus to the control, running the leaving rule of the box
+    // that had it and the entering rule of the new one. False when the
+    // leaving rule kept the focus.
+    bool Focus_Box(QWidget* control);
+
+    // --- commands ------------------------------------------------------------------------------
+    bool FormKeyDown(QKeyEvent* event);
+    void Receipt_Note();                   // Insert
+    void BitBtn_OKClick();                 // Enter: settle and print the receipt
+    void BitBtn_CancelClick();             // Esc
+    void BitBtn_Print_OrderClick();
+    void BitBtn_PaymentClick();
+    void BitBtn_DebtClick();
+    void MenuItem1Click();
+    void MenuItem3Click();
+    void MenuItem_debet_not_receiptClick();
+    void MenuItem_debet_not_orderClick();
+
+    // The one settle routine of the window.
+    bool Settle(const Settle_Command& command);
+    // The receipt hand-off: items list (receipt form) and receipt values of a
+    // sale, then the composed receipt. Nothing for a top-up.
+    void Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text);
+    // Closes "form_items", "form_members", "form_end_of_day", "form_reports"
+    // after a sale.
+    void Close_Stale_Forms();
+
+    void FormShow();
+    void FormActivate();
+    void FormCloseQuery();
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void FormCreate();
+    void Focus_Changed(QWidget* now);
+    bool Leave_Current();
+    void Enter_Control(QWidget* control);
+    void Set_Settle_Buttons(bool enabled);
+    void Fix_Sale_Time();
+    Settle_Request Build_Request(const Settle_Payment& p, Currency changeToMember,
+                                 const std::optional<Settle_Debt>& debt) const;
+    void After_Commit(const Settle_Command& command, const Settle_Result& result);
+    void Close_Dialog(int result);
+    void Read_Till_Id();
+    void Add_To_Pick_List(const char* column, const QString& entry);
+    QString Money_Text(Currency v) const;
+    Tform_sales* Sales() const;
+    bool Is_Amount_Box(QWidget* w) const;
+
+    QPointer<QWidget> m_current;     // the box whose entering rule ran last
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_settled = false;
+    bool m_inFocusMove = false;
+};
+
+extern Tform_payment* form_payment;

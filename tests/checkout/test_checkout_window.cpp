@@ -1,0 +1,524 @@
+// A sale from end to end on the real windows: log in, open the sales
+// window, scan two items, Enter, type the cash, Enter. Then the payment row,
+// the sale lines, the stock, the receipt files, the printed receipt, the
+// drawer kick and the change on the pole display; and what a failed or
+// cancelled payment, a receipt note, a delivery, the change paid into a
+// member's account and a member top-up leave behind.
+#include "checkout_fixture.h"
+
+#include "checkout/receipt_exchange.h"
+#include "checkout/shipping_details.h"
+#include "checkout/unit_payment.h"
+#include "devices/customer_display.h"
+#include "devices/device_sinks.h"
+#include "devices/receipt_composer.h"
+#include "foundation/gbk.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "sales/unit_sales.h"
+#include "shell/main_window_fixture.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString& relative)
+{
+    QFile f(Program_Path(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs `act` on the payment window once its modal loop shows it; a window
+// the action leaves open is cancelled afterwards so that the test goes on.
+void When_Payment_Shows(std::function<void(Tform_payment*)> act, bool* ran)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, ran] {
+        Tform_payment* d = form_payment;
+        if (!d || !d->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        QApplication::setActiveWindow(d);
+        (void)QTest::qWaitForWindowActive(d);
+        *ran = true;
+        act(d);
+        if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) d->BitBtn_Cancel->click();
+    });
+    timer->start();
+}
+
+void Type_Into(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+void Press(int key)
+{
+    QWidget* w = QApplication::focusWidget();
+    QVERIFY(w);
+    QTest::keyClick(w, Qt::Key(key));
+}
+
+} // namespace
+
+class TestCheckoutWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void cashSaleOnTheRealWindows();
+    void failedSettleKeepsTheSale();
+    void cancelKeepsTheSaleAndItsDelivery();
+    void receiptNoteStaysWithItsSale();
+    void changeIntoTheMemberAccount();
+    void memberTopUp_data();
+    void memberTopUp();
+    void checkoutRounding_data();
+    void checkoutRounding();
+    void keptSaleIsLocked();
+
+private:
+    Tform_sales* openSales();
+    void scan(const QString& code);
+    // Enter on the empty barcode box opens the payment window.
+    bool checkout(std::function<void(Tform_payment*)> act);
+    Connection& db() { return Shared_Connection(); }
+
+    std::unique_ptr<MainWindowFixture> m_main;
+    std::unique_ptr<PtyPair> m_display, m_drawer, m_printer;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    int m_cola = 0, m_chips = 0;
+};
+
+void TestCheckoutWindow::init()
+{
+    m_main = std::make_unique<MainWindowFixture>();
+    QVERIFY2(m_main->folder.ok(), qPrintable(m_main->folder.error()));
+    QVERIFY(m_main->start(QStringLiteral("admin"), QStringLiteral("907")));
+    m_display = std::make_unique<PtyPair>();
+    m_drawer = std::make_unique<PtyPair>();
+    m_printer = std::make_unique<PtyPair>();
+    QVERIFY(m_display->ok() && m_drawer->ok() && m_printer->ok());
+    Route_Port(QStringLiteral("COM1"), m_display->slavePath());
+    Route_Port(QStringLiteral("LPT1"), m_drawer->slavePath());
+    Route_Port(QStringLiteral("LPT2"), m_printer->slavePath());
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=1, DA_YIN_XIAO_PIAO=1, XIAN_SHI_LIE_BIAO=0, "
+                   "MO_LING_LEI_XING=0, XIAN_JIN_DENG_YING_FU=1");
+    Sql_Exec(db(), "update QIAN_XIANG_SHE_ZHI_BIAO set QI_YONG=1, QU_DONG_DA_KAI=0, DUAN_KOU_DA_KAI=1, DUAN_KOU='LPT1'");
+    Sql_Exec(db(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=1, DUAN_KOU='COM1', BO_TE_LV='2400'");
+    Sql_Exec(db(), "update DA_YIN_JI_SHE_ZHI_BIAO set QI_YONG=1, QU_DONG_DA_YIN=0, DUAN_KOU_DA_YIN=1, DUAN_KOU='LPT2'");
+    Sql_Exec(db(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
+    TIniFile(Program_Path("Privates\\cashier_id.ini")).WriteString("Cashier", "ID", "01");
+    m_cola = Add_Item(db(), "6901", "可乐", "50", "3.50", "2");
+    m_chips = Add_Item(db(), "6902", "薯片", "20", "6", "4");
+    Load_Global_Settings();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    Payment_Done = false;
+}
+
+void TestCheckoutWindow::cleanup()
+{
+    m_dialogs.reset();
+    Open_Sale_Shipping().reset();
+    m_main.reset();
+    m_printer.reset();
+    m_drawer.reset();
+    m_display.reset();
+}
+
+Tform_sales* TestCheckoutWindow::openSales()
+{
+    m_main->main->Open_Sales_Form();
+    QCoreApplication::processEvents();
+    return form_sales;
+}
+
+void TestCheckoutWindow::scan(const QString& code)
+{
+    form_sales->Edit_Barcode->setText(code);
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+}
+
+bool TestCheckoutWindow::checkout(std::function<void(Tform_payment*)> act)
+{
+    bool ran = false;
+    When_Payment_Shows(std::move(act), &ran);
+    form_sales->Edit_Barcode->clear();
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ran;
+}
+
+void TestCheckoutWindow::cashSaleOnTheRealWindows()
+{
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    scan("6902");
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 2);
+    QCOMPARE(s->Edit_Total->text(), QString("9.50"));
+    m_display->readNow();
+    const int before = Current_Generator_Id(db(), "LIU_SHUI_HAO");
+
+    QString caption;
+    QVERIFY(checkout([&](Tform_payment* d) {
+        caption = d->windowTitle();
+        QCOMPARE(d->Edit_YING_SHOU_JIN_E->text(), QString("9.50"));
+        QCOMPARE(QApplication::focusWidget(), d->Edit_XIAN_JIN_JIN_E);
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QVERIFY(caption.startsWith(QStringLiteral("收银结账 - ( ")));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    const int number = before + 1;
+    QCOMPARE(Current_Generator_Id(db(), "LIU_SHUI_HAO"), number);
+
+    // The payment row.
+    QSqlQuery p = Sql_Exec(db(), "select YE_WU_LEI_XING, LIU_SHUI_HAO, XIAN_JIN_JIN_E, YING_SHOU_JIN_E, SHI_SHOU_JIN_E, "
+                                 "ZHAO_LING_JIN_E, SHOU_YIN_YUAN, SHOU_YIN_TAI, GONG_SI_MING_CHENG, RI_QI, SHI_JIAN "
+                                 "from ZHI_FU_BIAO");
+    QVERIFY(p.next());
+    QCOMPARE(p.value(0).toInt(), 0);
+    QCOMPARE(p.value(1).toInt(), number);
+    QCOMPARE(Currency::fromVariant(p.value(2)), M("20"));
+    QCOMPARE(Currency::fromVariant(p.value(3)), M("9.5"));
+    QCOMPARE(Currency::fromVariant(p.value(4)), M("20"));
+    QCOMPARE(Currency::fromVariant(p.value(5)), M("10.5"));
+    QCOMPARE(p.value(6).toString(), QString("admin"));
+    QCOMPARE(p.value(7).toString(), QString("01"));
+    QCOMPARE(p.value(8).toString(), QString("测试小店"));
+    QCOMPARE(p.value(9).toDate(), QDate::currentDate());
+    const QDateTime paidAt = p.value(10).toDateTime();
+    QVERIFY(!p.next());
+
+    // The two sale lines.
+    QSqlQuery l = Sql_Exec(db(), "select LIU_SHUI_HAO, ID1, TIAO_MA, PIN_MING, DAN_WEI, SHU_LIANG, YUAN_JIA, SHOU_JIA, "
+                                 "SHI_SHOU_JIN_E, ZONG_JIN_E, CHENG_BEN_JIA, CHENG_BEN_JIN_E, LI_RUN_JIN_E, SHOU_YIN_YUAN, "
+                                 "SHOU_YIN_TAI, GONG_SI_MING_CHENG, YE_WU_LEI_XING, RI_QI, SHI_JIAN "
+                                 "from XIAO_SHOU_BIAO order by ID");
+    const struct { int id; const char* barcode; const char* name; const char* price; const char* cost; const char* profit; }
+        expected[] = {{m_cola, "6901", "可乐", "3.5", "2", "1.5"}, {m_chips, "6902", "薯片", "6", "4", "2"}};
+    for (const auto& e : expected) {
+        QVERIFY(l.next());
+        QCOMPARE(l.value(0).toInt(), number);
+        QCOMPARE(l.value(1).toInt(), e.id);
+        QCOMPARE(l.value(2).toString(), QString::fromUtf8(e.barcode));
+        QCOMPARE(l.value(3).toString(), QString::fromUtf8(e.name));
+        QCOMPARE(l.value(4).toString(), QString("个"));
+        QCOMPARE(Currency::fromVariant(l.value(5)), M("1"));
+        QCOMPARE(Currency::fromVariant(l.value(6)), Currency::fromString(e.price));
+        QCOMPARE(Currency::fromVariant(l.value(7)), Currency::fromString(e.price));
+        QCOMPARE(Currency::fromVariant(l.value(8)), Currency::fromString(e.price));
+        QCOMPARE(Currency::fromVariant(l.value(9)), Currency::fromString(e.price));
+        QCOMPARE(Currency::fromVariant(l.value(10)), Currency::fromString(e.cost));
+        QCOMPARE(Currency::fromVariant(l.value(11)), Currency::fromString(e.cost));
+        QCOMPARE(Currency::fromVariant(l.value(12)), Currency::fromString(e.profit));
+        QCOMPARE(l.value(13).toString(), s->Edit_Cashier->text().trimmed());
+        QCOMPARE(l.value(14).toString(), QString("01"));
+        QCOMPARE(l.value(15).toString(), QString("测试小店"));
+        QCOMPARE(l.value(16).toInt(), 0);
+        QCOMPARE(l.value(17).toDate(), QDate::currentDate());
+        QCOMPARE(l.value(18).toDateTime(), paidAt);
+    }
+    QVERIFY(!l.next());
+
+    // Stock.
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_cola}), M("49"));
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_chips}), M("19"));
+    QCOMPARE(Money_Value(db(), "select XIAO_SHOU_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_cola}), M("1"));
+
+    // The saved receipt is the composed one, with the stored number.
+    const QString composed = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
+    QVERIFY(composed.contains(QStringLiteral("单号:%1").arg(number)));
+    QVERIFY(composed.contains(QStringLiteral("可乐")));
+    QVERIFY(composed.contains(QStringLiteral("薯片")));
+    QVERIFY(composed.contains(QStringLiteral("找零:10.50")));
+    QCOMPARE(QString::fromUtf8(fileBytes("receipts/last_receipt.txt")), composed + QStringLiteral("\r\n"));
+    QCOMPARE(TIniFile(Program_Path("receipts/last_receipt_id.ini")).ReadString("receipt", "id"), QString::number(number));
+    // The printed receipt carries the same number.
+    const QByteArray printed = m_printer->read(200);
+    QVERIFY(printed.contains(To_Ansi(QStringLiteral("单号:%1").arg(number))));
+    QVERIFY(printed.contains(To_Ansi(QStringLiteral("可乐"))));
+
+    // The drawer was kicked, and the pole display ends with the change.
+    QCOMPARE(m_drawer->read(5), QByteArray::fromHex("1B70003CFF"));
+    const QByteArray change = Customer_Display_Message(QStringLiteral("10.50"), Lamp_Change);
+    const QByteArray shown = m_display->read(4096, 2000);
+    QVERIFY2(shown.endsWith(change), shown.toHex().constData());
+
+    // The sales window: cleared for the next customer, with the last sale's figures.
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
+    QCOMPARE(s->Edit_Receipt_Id->text(), QString::number(number));
+    QCOMPARE(s->Edit_Ying_Fu->text(), QString("9.50"));
+    QCOMPARE(s->Edit_Shi_Shou->text(), QString("20.00"));
+    QCOMPARE(s->Edit_Zhao_Ling->text(), QString("10.50"));
+    QVERIFY(!form_payment);
+}
+
+void TestCheckoutWindow::failedSettleKeepsTheSale()
+{
+    // The database refuses the second line, after the payment row and the
+    // first line with its stock have been written in the transaction.
+    Sql_Exec(db(), "CREATE EXCEPTION E_TEST_SETTLE 'refused by the test'");
+    Sql_Exec(db(), "CREATE TRIGGER T_TEST_SETTLE FOR XIAO_SHOU_BIAO BEFORE INSERT AS BEGIN "
+                   "IF (NEW.TIAO_MA = '6902') THEN EXCEPTION E_TEST_SETTLE; END");
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    scan("6902");
+    bool stillOpen = false, buttonsWork = false;
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+        stillOpen = form_payment == d && d->isVisible();
+        buttonsWork = d->BitBtn_OK->isEnabled() && d->BitBtn_Cancel->isEnabled();
+        Press(Qt::Key_Escape);
+    }));
+    QVERIFY(stillOpen);
+    QVERIFY(buttonsWork);
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    QVERIFY(m_dialogs->messages().first().startsWith(QStringLiteral("结账失败，本单没有保存，请重新结账。")));
+    QVERIFY(!Payment_Done);
+    QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO"), 0);
+    QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO"), 0);
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_cola}), M("50"));
+    // Nothing printed, no drawer, no receipt saved; the sale is still on screen.
+    QCOMPARE(m_printer->readNow(), QByteArray());
+    QCOMPARE(m_drawer->readNow(), QByteArray());
+    QVERIFY(!QFile::exists(Program_Path("receipts/last_receipt.txt")));
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 2);
+    QVERIFY(s->DBGrid_Sales->isEnabled());
+
+    // Once the fault is gone the same sale settles.
+    Sql_Exec(db(), "DROP TRIGGER T_TEST_SETTLE");
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO"), 2);
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_cola}), M("49"));
+}
+
+void TestCheckoutWindow::cancelKeepsTheSaleAndItsDelivery()
+{
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    Shipping_Details ship;
+    ship.name = QStringLiteral("李四");
+    ship.address = QStringLiteral("人民路1号");
+    ship.sendPo = QStringLiteral("SF001");
+    Write_Shipping_File(ship);
+    Open_Sale_Shipping() = ship;
+    s->Label_Shipping_Information->setText(QStringLiteral("李四"));
+
+    QVERIFY(checkout([&](Tform_payment*) { Press(Qt::Key_Escape); }));
+    QVERIFY(!Payment_Done);
+    QVERIFY(QFile::exists(Shipping_File_Path()));
+    QCOMPARE(s->Label_Shipping_Information->text(), QString("李四"));
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
+
+    // Another window rewrites the shared file meanwhile (a reprint of a past
+    // receipt): the sale still ships to its own consignee.
+    Shipping_Details other;
+    other.name = QStringLiteral("过去的顾客");
+    Write_Shipping_File(other);
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "10");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(Sql_Value(db(), "select XING_MING from SONG_HUO_BIAO").toString(), QString("李四"));
+    QCOMPARE(Sql_Value(db(), "select WU_LIU_DAN_HAO from SONG_HUO_BIAO").toString(), QString("SF001"));
+    // Settled: the details went with the sale.
+    QVERIFY(!QFile::exists(Shipping_File_Path()));
+    QVERIFY(!Open_Sale_Shipping());
+    QCOMPARE(s->Label_Shipping_Information->text(), QString());
+}
+
+void TestCheckoutWindow::receiptNoteStaysWithItsSale()
+{
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    scan("6902");
+    m_dialogs->answerInput(QStringLiteral("请尽快送达"));
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Press(Qt::Key_Insert);
+        QCOMPARE(s->MemDataset_Sales->FieldByName("BEI_ZHU")->AsString(), QString("请尽快送达"));
+        QApplication::setActiveWindow(d);
+        d->Edit_XIAN_JIN_JIN_E->setFocus();
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO where BEI_ZHU1 = '请尽快送达'"), 2);
+    TIniFile text(Program_Path("receipts/receipt_text.ini"));
+    QCOMPARE(text.ReadString("Text", "ReceiptNote"), QString("请尽快送达"));
+
+    // The next customer's receipt does not carry it.
+    scan("6901");
+    QVERIFY(checkout([&](Tform_payment*) { Press(Qt::Key_Return); }));
+    QCOMPARE(TIniFile(Program_Path("receipts/receipt_text.ini")).ReadString("Text", "ReceiptNote"), QString());
+    QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO where BEI_ZHU1 = '请尽快送达'"), 2);
+}
+
+void TestCheckoutWindow::changeIntoTheMemberAccount()
+{
+    const int m = Add_Member(db(), "VIP001", "赵六", "10");
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    s->Edit_Card_Id->setText("VIP001");
+    s->ZQuery_HUI_YUAN_BIAO->Close();
+    s->ZQuery_HUI_YUAN_BIAO->SetSQL("select * from HUI_YUAN_BIAO where KA_HAO=:KA_HAO");
+    s->ZQuery_HUI_YUAN_BIAO->ParamByName("KA_HAO")->SetAsString("VIP001");
+    s->ZQuery_HUI_YUAN_BIAO->Open();
+    s->GroupBox_Member_Info->show();
+    scan("6902");
+    bool boxShown = false;
+    QVERIFY(checkout([&](Tform_payment* d) {
+        QCOMPARE(d->Edit_CHU_ZHI_KA_HAO->text(), QString("VIP001"));
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "10");
+        boxShown = !d->CheckBox_Save_ZhaoLing->isHidden();
+        Press(Qt::Key_F11);
+        QVERIFY(d->CheckBox_Save_ZhaoLing->isChecked());
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(boxShown);
+    QVERIFY(Payment_Done);
+    QCOMPARE(Money_Value(db(), "select JIN_E from HUI_YUAN_BIAO where ID=?", {m}), M("14"));
+    QCOMPARE(Money_Value(db(), "select ZHAO_LING_JIN_E from ZHI_FU_BIAO where YE_WU_LEI_XING=0"), M("4"));
+    QCOMPARE(Money_Value(db(), "select XIAN_JIN_JIN_E from ZHI_FU_BIAO where YE_WU_LEI_XING=1"), M("4"));
+    QCOMPARE(Sql_Value(db(), "select BEI_ZHU1 from ZHI_FU_BIAO where YE_WU_LEI_XING=1").toString(), QString("找零存入"));
+    // The customer got nothing back: the window and the receipt say 0.00.
+    QCOMPARE(s->Edit_Zhao_Ling->text(), QString("0.00"));
+    QCOMPARE(TIniFile(Program_Path("receipts/receipt_text.ini")).ReadString("Text", "Change"), QString("0.00"));
+    QCOMPARE(TIniFile(Program_Path("receipts/receipt_text.ini")).ReadString("Text", "Card Balance"), QString("14.00"));
+}
+
+void TestCheckoutWindow::memberTopUp_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("the selected member's card") << "vip001" << true;
+    QTest::newRow("another card") << "VIP002" << false;
+}
+
+void TestCheckoutWindow::memberTopUp()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, done);
+    const int m = Add_Member(db(), "VIP001", "赵六", "15", "3");
+    Write_Last_Receipt_Id(77);
+    Write_Last_Receipt(QStringLiteral("上一张小票"));
+    Top_Up_Hand_Over h;
+    h.caption = QStringLiteral("会员充值 - ( 卡号：") + typed + QStringLiteral(" )");
+    h.amountDue = M("200");
+    h.cardText = typed;
+    h.topUp = Settle_Top_Up{m, "VIP001", QString(), M("220"), M("0")};
+    int refreshed = 0;
+    h.afterTopUp = [&](const Member_Values& v) { refreshed = v.balance == M("235") ? 1 : -1; };
+    bool ran = false;
+    When_Payment_Shows([&](Tform_payment* d) {
+        QCOMPARE(d->Edit_YING_SHOU_JIN_E->text(), QString("200.00"));
+        QVERIFY(d->Edit_CHU_ZHI_KA_JIN_E->isReadOnly());
+        QVERIFY(d->BitBtn_Debt->isHidden());
+        Press(Qt::Key_Return);
+    }, &ran);
+    QCOMPARE(Open_Payment_Window_For_Top_Up(h), done);
+    QVERIFY(ran);
+    QCOMPARE(TIniFile(Program_Path("receipts/last_receipt_id.ini")).ReadString("receipt", "id"), QString("77"));
+    const QString last = QString::fromUtf8(fileBytes("receipts/last_receipt.txt"));
+    const QByteArray printed = m_printer->readNow();
+    if (done) {
+        QCOMPARE(Money_Value(db(), "select JIN_E from HUI_YUAN_BIAO where ID=?", {m}), M("235"));
+        QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING=1 and LIU_SHUI_HAO=0"), 1);
+        QVERIFY(last.startsWith(QStringLiteral("会员充值\r\n---------------------------\r\n会员卡号：VIP001\r\n"
+                                               "本次充值：200.00\r\n")));
+        QVERIFY(last.contains(QStringLiteral("当前卡金额：235.00\r\n")));
+        QVERIFY(printed.contains(To_Ansi(QStringLiteral("当前卡金额：235.00"))));
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(m_dialogs->messages(), QStringList());
+    } else {
+        QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("会员不存在，不能充值。")});
+        QCOMPARE(Money_Value(db(), "select JIN_E from HUI_YUAN_BIAO where ID=?", {m}), M("15"));
+        QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO"), 0);
+        QCOMPARE(last, QStringLiteral("上一张小票\r\n"));
+        QCOMPARE(printed, QByteArray());
+        QCOMPARE(refreshed, 0);
+    }
+}
+
+void TestCheckoutWindow::checkoutRounding_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("due");
+    QTest::newRow("half up to fen") << 0 << "9.45";
+    QTest::newRow("half up to jiao") << 1 << "9.50";
+    QTest::newRow("half up to yuan") << 2 << "9.00";
+    QTest::newRow("cut to fen") << 3 << "9.45";
+    QTest::newRow("cut to jiao") << 4 << "9.40";
+    QTest::newRow("cut to yuan") << 5 << "9.00";
+}
+
+void TestCheckoutWindow::checkoutRounding()
+{
+    QFETCH(int, type);
+    QFETCH(QString, due);
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set MO_LING_LEI_XING=?", {type});
+    Add_Item(db(), "6903", "口香糖", "50", "3.45", "1");
+    Load_Global_Settings();
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6903");
+    scan("6902");
+    QCOMPARE(s->Edit_Total->text(), QString("9.45"));
+    QString shown;
+    QVERIFY(checkout([&](Tform_payment* d) {
+        shown = d->Edit_YING_SHOU_JIN_E->text();
+        Press(Qt::Key_Return);
+    }));
+    QCOMPARE(shown, due);
+    QVERIFY(Payment_Done);
+    // What is charged is what the stored lines add up to.
+    const Currency amount = Currency::fromString(due);
+    QCOMPARE(Money_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO"), amount);
+    QCOMPARE(Money_Value(db(), "select XIAN_JIN_JIN_E from ZHI_FU_BIAO"), amount);
+    QCOMPARE(Money_Value(db(), "select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO"), amount);
+}
+
+void TestCheckoutWindow::keptSaleIsLocked()
+{
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set XIAN_SHI_LIE_BIAO=1");
+    Load_Global_Settings();
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    scan("6902");
+    QVERIFY(checkout([&](Tform_payment*) { Press(Qt::Key_Return); }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 2);
+    QVERIFY(!s->DBGrid_Sales->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{s->Edit_Card_Id, s->Edit_Total, s->Edit_Discount, s->Edit_Shipping,
+                                                       s->ComboBox_Salesman, s->DateEdit1, s->GroupBox_Member_Info})
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(s->Edit_Zhao_Ling->text(), QString("0.00"));
+}
+
+QTEST_MAIN(TestCheckoutWindow)
+#include "test_checkout_window.moc"

@@ -1,0 +1,356 @@
+// The tender rules of the payment window: what a box receives when it is
+// entered, the caps of the card tenders, the stored-value corrections, the
+// change and its colour, the acceptance test of a settle with its message
+// and beep, and the window's keys, driven through the real window.
+#include "checkout_fixture.h"
+
+#include "checkout/tender_rules.h"
+#include "checkout/unit_payment.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "sales/unit_sales.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+class TestPaymentTenders : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void enterFill_data();
+    void enterFill();
+    void cappedTender_data();
+    void cappedTender();
+    void storedValue_data();
+    void storedValue();
+    void acceptance_data();
+    void acceptance();
+
+    void keysAndTenders_data();
+    void keysAndTenders();
+    void paymentTabKeys();
+
+private:
+    Tform_payment* open(const QString& due);
+    void run(Tform_payment* d, const QString& script);
+    QLineEdit* box(Tform_payment* d, const QString& name);
+
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    QPointer<Tform_payment> m_form;
+};
+
+void TestPaymentTenders::initTestCase()
+{
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    QVERIFY2(m_folder->ok(), qPrintable(m_folder->error()));
+    QVERIFY2(m_folder->openShared(), qPrintable(m_folder->error()));
+    Upgrade_Schema(Shared_Connection());
+    Current_Employee_Code = QStringLiteral("admin");
+    Load_Global_Settings();
+}
+
+void TestPaymentTenders::init()
+{
+    Sql_Exec(Shared_Connection(), "delete from ZHI_FU_BIAO");
+    Load_Global_Settings();
+    Credit_Sale_Allowed = true;
+    Payment_Done = false;
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestPaymentTenders::cleanup()
+{
+    delete m_form.data();
+    m_dialogs.reset();
+}
+
+void TestPaymentTenders::cleanupTestCase()
+{
+    Shared_Connection().close();
+    m_folder.reset();
+}
+
+// --- the rules as plain functions ------------------------------------------------
+
+void TestPaymentTenders::enterFill_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("clearOthers");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("paid in full: the box takes the whole amount") << "50" << "0" << true << "50";
+    QTest::newRow("paid over: the box takes the whole amount") << "50" << "12" << true << "50";
+    QTest::newRow("short: the box takes the shortfall") << "50" << "-20" << false << "20";
+    QTest::newRow("refund still owed: the box pays it out") << "-20" << "20" << false << "-20";
+    QTest::newRow("refund paid out: the box is reset") << "-20" << "0" << false << "0";
+    QTest::newRow("refund overpaid: start again from the amount") << "-20" << "-5" << true << "-20";
+}
+
+void TestPaymentTenders::enterFill()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, change);
+    QFETCH(bool, clearOthers);
+    QFETCH(QString, value);
+    const Enter_Fill f = Amount_On_Enter(Currency::fromString(due), Currency::fromString(change));
+    QCOMPARE(f.clearOthers, clearOthers);
+    QCOMPARE(f.value, Currency::fromString(value));
+}
+
+void TestPaymentTenders::cappedTender_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("below the amount due") << "50" << "30" << false;
+    QTest::newRow("exactly the amount due") << "50" << "50" << false;
+    QTest::newRow("above the amount due") << "50" << "60" << true;
+    QTest::newRow("refund inside") << "-20" << "-5" << false;
+    QTest::newRow("refund exactly") << "-20" << "-20" << false;
+    QTest::newRow("refund beyond the amount") << "-20" << "-30" << true;
+    QTest::newRow("refund positive") << "-20" << "5" << true;
+    QTest::newRow("nothing due caps nothing") << "0" << "99" << false;
+}
+
+void TestPaymentTenders::cappedTender()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    QCOMPARE(Capped_Tender_Refused(Currency::fromString(due), Currency::fromString(value)), refused);
+}
+
+void TestPaymentTenders::storedValue_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<bool>("overdraft");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("within the balance") << "70" << "0" << "40" << "50" << true << false << "40" << "";
+    QTest::newRow("over the balance") << "70" << "0" << "80" << "50" << true << false << "50" << "会员卡余额不足。";
+    QTest::newRow("negative balance gives 0") << "70" << "0" << "10" << "-5" << true << false << "0"
+                                              << "会员卡余额不足。";
+    QTest::newRow("overdraft: over the amount due") << "70" << "20" << "80" << "50" << true << true << "50"
+                                                    << "会员卡支付金额不能大于应收。";
+    QTest::newRow("overdraft: others cover it all") << "70" << "90" << "80" << "0" << true << true << "0"
+                                                    << "会员卡支付金额不能大于应收。";
+    QTest::newRow("overdraft: balance not consulted") << "70" << "0" << "60" << "0" << true << true << "60" << "";
+    QTest::newRow("negative amount") << "70" << "0" << "-10" << "50" << true << false << "0"
+                                     << "会员卡支付金额不能小于0。";
+    QTest::newRow("negative amount without a member") << "70" << "0" << "-10" << "0" << false << false << "0"
+                                                      << "会员卡支付金额不能小于0。";
+    QTest::newRow("no member: nothing checked") << "70" << "0" << "80" << "0" << false << false << "80" << "";
+}
+
+void TestPaymentTenders::storedValue()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, cash);
+    QFETCH(QString, stored);
+    QFETCH(QString, balance);
+    QFETCH(bool, member);
+    QFETCH(bool, overdraft);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    Tenders t;
+    t.due = Currency::fromString(due);
+    t.cash = Currency::fromString(cash);
+    t.storedValue = Currency::fromString(stored);
+    const Stored_Value_Fix f = Check_Stored_Value(t, member, Currency::fromString(balance), overdraft);
+    QCOMPARE(f.value, Currency::fromString(value));
+    QCOMPARE(f.message, message);
+}
+
+void TestPaymentTenders::acceptance_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("exact") << "100" << "0" << true;
+    QTest::newRow("change to give") << "100" << "50" << true;
+    QTest::newRow("shortfall") << "100" << "-10" << false;
+    QTest::newRow("refund paid out exactly") << "-20" << "0" << true;
+    QTest::newRow("refund with change") << "-20" << "5" << false;
+    QTest::newRow("refund short") << "-20" << "-5" << false;
+    QTest::newRow("nothing due") << "0" << "0" << true;
+}
+
+void TestPaymentTenders::acceptance()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, change);
+    QFETCH(bool, accepted);
+    QCOMPARE(Settle_Accepts(Currency::fromString(due), Currency::fromString(change)), accepted);
+}
+
+// --- the real window ----------------------------------------------------------------
+
+Tform_payment* TestPaymentTenders::open(const QString& due)
+{
+    m_form = new Tform_payment;
+    m_form->setWindowTitle(QStringLiteral("收银结账 - ( 收银台/桌号：01 )"));
+    m_form->Edit_YING_SHOU_JIN_E->setText(due);
+    m_form->ComboBox_YE_WU_LEI_XING->setCurrentIndex(0);
+    m_form->show();
+    QApplication::setActiveWindow(m_form);
+    if (!QTest::qWaitForWindowActive(m_form)) return nullptr;
+    return m_form;
+}
+
+QLineEdit* TestPaymentTenders::box(Tform_payment* d, const QString& name)
+{
+    if (name == "cash") return d->Edit_XIAN_JIN_JIN_E;
+    if (name == "wechat") return d->Edit_JIE_JI_KA_JIN_E;
+    if (name == "alipay") return d->Edit_ZHI_PIAO_JIN_E;
+    if (name == "credit") return d->Edit_XIN_YONG_KA_JIN_E;
+    if (name == "stored") return d->Edit_CHU_ZHI_KA_JIN_E;
+    if (name == "change") return d->Edit_ZHAO_LING_JIN_E;
+    return nullptr;
+}
+
+// A script of what the cashier does: "F2" a key, "cash=30" click into the
+// box (when it has no focus yet) and type the amount over its text.
+void TestPaymentTenders::run(Tform_payment* d, const QString& script)
+{
+    static const QHash<QString, int> keys = {{"F1", Qt::Key_F1},       {"F2", Qt::Key_F2},   {"F3", Qt::Key_F3},
+                                             {"F4", Qt::Key_F4},       {"F5", Qt::Key_F5},   {"F11", Qt::Key_F11},
+                                             {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"Down", Qt::Key_Down},
+                                             {"Up", Qt::Key_Up}};
+    for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!m_form) return;   // the window closed
+        if (keys.contains(step)) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+            QTest::keyClick(target, Qt::Key(keys[step]));
+            continue;
+        }
+        const QString name = step.section(QLatin1Char('='), 0, 0);
+        const QString text = step.section(QLatin1Char('='), 1);
+        QLineEdit* e = box(d, name);
+        QVERIFY2(e, qPrintable(step));
+        if (QApplication::focusWidget() != e) QTest::mouseClick(e, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), e);
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+}
+
+void TestPaymentTenders::keysAndTenders_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("boxes");      // name=text ... after the script (the window still open)
+    QTest::addColumn<QString>("colour");     // of the change: black, blue, green
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<bool>("settled");
+
+    const QString shortText = QStringLiteral("实收金额不足，不能结账，请重新输入。");
+    QTest::newRow("cash starts at the amount due") << "58.00" << "" << "cash=58.00 change=0.00" << "black"
+                                                   << QStringList() << 0 << false;
+    QTest::newRow("cash over the amount: green change")
+        << "58.00" << "cash=100" << "cash=100 change=42.00" << "green" << QStringList() << 0 << false;
+    QTest::newRow("exact cash settles") << "100.00" << "cash=100 Enter" << "" << "" << QStringList() << 0 << true;
+    QTest::newRow("cash with change settles") << "100.00" << "cash=150 Enter" << "" << "" << QStringList() << 0 << true;
+    QTest::newRow("shortfall: refused with a beep, cash kept")
+        << "100.00" << "cash=90 Enter" << "cash=90.00 change=-10.00" << "blue" << QStringList{shortText} << 1 << false;
+    QTest::newRow("F2 takes the rest") << "50.00" << "cash=30 F2" << "cash=30.00 wechat=20.00 change=0.00" << "black"
+                                       << QStringList() << 0 << false;
+    QTest::newRow("F1 again takes the whole amount")
+        << "50.00" << "cash=30 F2 F1" << "cash=50.00 wechat=0.00 change=0.00" << "black" << QStringList() << 0 << false;
+    QTest::newRow("F3 and F5 take what is missing")
+        << "50.00" << "cash=10 F3 alipay=15 F5" << "cash=10.00 alipay=15.00 credit=25.00 change=0.00" << "black"
+        << QStringList() << 0 << false;
+    QTest::newRow("WeChat over the amount: refused, no settle")
+        << "50.00" << "F2 wechat=60 Enter" << "wechat=0.00 change=-50.00" << "blue"
+        << QStringList{QStringLiteral("微信金额不能大于应收金额。")} << 0 << false;
+    QTest::newRow("the next Enter passes the box and judges the tenders")
+        << "50.00" << "F2 wechat=60 Enter Enter" << "wechat=0.00 change=-50.00" << "blue"
+        << QStringList{QStringLiteral("微信金额不能大于应收金额。"), shortText} << 1 << false;
+    QTest::newRow("Alipay over the amount")
+        << "50.00" << "F3 alipay=50.5 Enter" << "alipay=0.00" << "blue"
+        << QStringList{QStringLiteral("支付宝金额不能大于应收金额。")} << 0 << false;
+    QTest::newRow("credit card of exactly the amount settles")
+        << "50.00" << "F5 credit=50 Enter" << "" << "" << QStringList() << 0 << true;
+    QTest::newRow("arrow keys run the leaving rule too")
+        << "50.00" << "F5 credit=80 Down" << "credit=0.00" << "blue"
+        << QStringList{QStringLiteral("信用卡金额不能大于应收金额。")} << 0 << false;
+    QTest::newRow("refund paid out exactly settles") << "-20.00" << "Enter" << "" << "" << QStringList() << 0 << true;
+    QTest::newRow("refund with change is refused")
+        << "-20.00" << "cash=-15 Enter" << "cash=-15.00 change=5.00" << "green" << QStringList{shortText} << 1 << false;
+    QTest::newRow("refund card beyond the amount")
+        << "-20.00" << "cash=0 F5 credit=-30 Enter" << "credit=0.00" << "green"
+        << QStringList{QStringLiteral("信用卡金额不能大于应收金额。")} << 0 << false;
+    QTest::newRow("refund card inside the amount settles")
+        << "-20.00" << "cash=0 F5 credit=-20 Enter" << "" << "" << QStringList() << 0 << true;
+    QTest::newRow("blank amount due") << "" << "cash=10 Enter" << "cash=10.00" << "green"
+                                      << QStringList{QStringLiteral("请输入应收金额。")} << 0 << false;
+    QTest::newRow("Esc cancels") << "100.00" << "Esc" << "" << "" << QStringList() << 0 << false;
+}
+
+void TestPaymentTenders::keysAndTenders()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, script);
+    QFETCH(QString, boxes);
+    QFETCH(QString, colour);
+    QFETCH(QStringList, messages);
+    QFETCH(int, beeps);
+    QFETCH(bool, settled);
+    Tform_payment* d = open(due);
+    QVERIFY(d);
+    run(d, script);
+    QCOMPARE(m_dialogs->messages(), messages);
+    QCOMPARE(m_dialogs->beeps(), beeps);
+    QCOMPARE(Payment_Done, settled);
+    const int rows = Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO");
+    QCOMPARE(rows, settled ? 1 : 0);
+    if (boxes.isEmpty()) {
+        // Settled or cancelled: the window has closed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_form || m_form->isHidden());
+        return;
+    }
+    QVERIFY(m_form && m_form->isVisible());
+    for (const QString& b : boxes.split(QLatin1Char(' '))) {
+        QLineEdit* e = box(d, b.section(QLatin1Char('='), 0, 0));
+        QCOMPARE(e->text(), b.section(QLatin1Char('='), 1));
+    }
+    const QColor expected = colour == "black" ? QColor(Qt::black) : colour == "blue" ? QColor(Qt::blue) : QColor(0, 128, 0);
+    QCOMPARE(d->Edit_ZHAO_LING_JIN_E->palette().color(QPalette::Text), expected);
+    // A refusal leaves every button usable for the next try.
+    QVERIFY(d->BitBtn_OK->isEnabled());
+    QVERIFY(d->BitBtn_Cancel->isEnabled());
+}
+
+void TestPaymentTenders::paymentTabKeys()
+{
+    Tform_payment* d = open("10.00");
+    QVERIFY(d);
+    const struct { Qt::Key key; Qt::KeyboardModifier mod; QWidget* page; } cases[] = {
+        {Qt::Key_C, Qt::AltModifier, d->TabSheet2},     {Qt::Key_A, Qt::ControlModifier, d->TabSheet3},
+        {Qt::Key_H, Qt::AltModifier, d->TabSheet4},     {Qt::Key_P, Qt::ControlModifier, d->TabSheet1}};
+    for (const auto& c : cases) {
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mod);
+        QCOMPARE(d->PageControl1->currentWidget(), c.page);
+    }
+}
+
+QTEST_MAIN(TestPaymentTenders)
+#include "test_payment_tenders.moc"

@@ -1,0 +1,116 @@
+// A till process killed at random moments while it settles 200 sales on a
+// Firebird server: afterwards every sale in the database is whole (its
+// payment row, all its lines, its stock changes and its member totals) or
+// absent.
+#include "till_worker.h"
+
+#include "foundation/schema_upgrade.h"
+#include "support/fixtures.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestTillCrash : public QObject {
+    Q_OBJECT
+private slots:
+    void killedTillLeavesWholeSales();
+};
+
+void TestTillCrash::killedTillLeavesWholeSales()
+{
+    FirebirdServerFixture server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
+    const ConnectionParams params = server.params(QStringLiteral("shop.fdb"));
+    Connection c(QStringLiteral("office"));
+    QVERIFY2(c.open(params, &error), qPrintable(error));
+    Upgrade_Schema(c);
+    const QList<Till_Sale_Line> sale = {
+        {Add_Item(c, QStringLiteral("T1"), QStringLiteral("甲"), QStringLiteral("10000")), 1},
+        {Add_Item(c, QStringLiteral("T2"), QStringLiteral("乙"), QStringLiteral("10000")), 2},
+        {Add_Item(c, QStringLiteral("T3"), QStringLiteral("丙"), QStringLiteral("10000")), 3},
+    };
+    const int member = Add_Member(c, QStringLiteral("VIP1"), QStringLiteral("赵六"), QStringLiteral("0"));
+    const int numbersBefore = Current_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO"));
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    QFile(go).open(QIODevice::WriteOnly);
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("kill moments from seed %u", seed);
+    QRandomGenerator random(seed);
+    const int target = 200;
+    auto stored = [&] { return Int_Value(c, QStringLiteral("select count(*) from ZHI_FU_BIAO")); };
+    int kills = 0;
+    for (int round = 0; stored() < target && round < 200; ++round) {
+        QProcess till;
+        Start_Till(till, Till_Worker_Arguments(params, target - stored(), member, go, sale));
+        QVERIFY(till.waitForStarted());
+        if (kills < 25) {
+            // Let it settle a few sales, then kill it somewhere inside the
+            // next ones.
+            const int settles = int(random.bounded(4));
+            int seen = 0;
+            QElapsedTimer guard;
+            guard.start();
+            while (seen < settles && till.state() == QProcess::Running && guard.elapsed() < 60000) {
+                till.waitForReadyRead(100);
+                while (till.canReadLine())
+                    if (till.readLine().startsWith("SETTLED")) ++seen;
+            }
+            QThread::usleep(random.bounded(30000));
+            if (till.state() == QProcess::Running) {
+                till.kill();
+                ++kills;
+            }
+        }
+        QVERIFY(till.waitForFinished(600000));
+        if (till.exitStatus() == QProcess::NormalExit)
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+    }
+    QVERIFY(kills > 0);
+    QCOMPARE(stored(), target);
+
+    // Every payment has all three of its lines, and no line is without its
+    // payment.
+    QCOMPARE(Int_Value(c, QStringLiteral("select count(*) from ZHI_FU_BIAO z where (select count(*) from XIAO_SHOU_BIAO x "
+                                         "where x.LIU_SHUI_HAO = z.LIU_SHUI_HAO) <> 3")),
+             0);
+    QCOMPARE(Int_Value(c, QStringLiteral("select count(*) from XIAO_SHOU_BIAO x where not exists (select 1 from "
+                                         "ZHI_FU_BIAO z where z.LIU_SHUI_HAO = x.LIU_SHUI_HAO)")),
+             0);
+    QCOMPARE(Int_Value(c, QStringLiteral("select count(distinct LIU_SHUI_HAO) from ZHI_FU_BIAO")), target);
+    // Each item's stock moved by exactly what its stored lines sold.
+    for (const Till_Sale_Line& l : sale) {
+        const Currency sold = Money_Value(c, QStringLiteral("select sum(SHU_LIANG) from XIAO_SHOU_BIAO where ID1=?"), {l.itemId});
+        QCOMPARE(sold, Currency::fromInt(target * l.quantity));
+        QCOMPARE(Money_Value(c, QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"), {l.itemId}),
+                 Currency::fromInt(10000) - sold);
+        QCOMPARE(Money_Value(c, QStringLiteral("select XIAO_SHOU_SHU_LIANG from SHANG_PIN_BIAO where ID=?"), {l.itemId}),
+                 sold);
+    }
+    // The member counted each stored sale once.
+    QCOMPARE(Money_Value(c, QStringLiteral("select XIAO_FEI_CI_SHU from HUI_YUAN_BIAO where ID=?"), {member}),
+             Currency::fromInt(target));
+    QCOMPARE(Money_Value(c, QStringLiteral("select XIAO_FEI_JIN_E from HUI_YUAN_BIAO where ID=?"), {member}),
+             Money_Value(c, QStringLiteral("select sum(YING_SHOU_JIN_E) from ZHI_FU_BIAO")));
+    // Receipt numbers taken by transactions that never committed: kills
+    // that landed inside a settlement.
+    const int interrupted = Current_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) - numbersBefore - target;
+    qInfo("%d kills, %d of them inside a settlement", kills, interrupted);
+    QVERIFY(interrupted > 0);
+    c.close();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--till") == 0) return Run_Till_Worker(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestTillCrash test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_till_crash.moc"

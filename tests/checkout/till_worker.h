@@ -1,0 +1,101 @@
+#pragma once
+// A till of its own for the tests with several tills: the test executable
+// starts itself again with "--till ..." and that process settles cash sales
+// on the shop database of a Firebird server in a loop, through the same
+// settle routine as the payment window. After each committed sale it prints
+// "SETTLED <receipt number> <transactions run>" and flushes.
+//
+//   --till <host> <port> <database> <password> <sales> <member id or 0> <go file>
+//          <item id>:<quantity> ...
+//
+// The till waits until the go file exists, so that several tills start
+// selling at the same moment.
+#include "checkout_fixture.h"
+
+#include "checkout/settle.h"
+#include "foundation/connection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+#include <cstdio>
+
+struct Till_Sale_Line {
+    int itemId = 0;
+    int quantity = 1;
+};
+
+inline QStringList Till_Worker_Arguments(const ConnectionParams& p, int sales, int memberId, const QString& goFile,
+                                         const QList<Till_Sale_Line>& lines)
+{
+    QStringList a = {QStringLiteral("--till"), p.host, QString::number(p.port), p.database, p.password,
+                     QString::number(sales), QString::number(memberId), goFile};
+    for (const Till_Sale_Line& l : lines) a << QStringLiteral("%1:%2").arg(l.itemId).arg(l.quantity);
+    return a;
+}
+
+// Starts a till process of this executable.
+inline void Start_Till(QProcess& p, const QStringList& arguments)
+{
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+}
+
+inline int Run_Till_Worker(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 9) return 2;
+    ConnectionParams params;
+    params.host = a[2];
+    params.port = a[3].toInt();
+    params.database = a[4];
+    params.password = a[5];
+    const int sales = a[6].toInt();
+    const int memberId = a[7].toInt();
+    const QString goFile = a[8];
+    QList<Till_Sale_Line> lines;
+    for (int i = 9; i < a.size(); ++i) {
+        const QStringList parts = a[i].split(QLatin1Char(':'));
+        lines.append({parts.value(0).toInt(), parts.value(1).toInt()});
+    }
+    Connection c(QStringLiteral("till"));
+    QString error;
+    if (!c.open(params, &error)) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(error));
+        return 3;
+    }
+    while (!QFile::exists(goFile)) QThread::msleep(5);
+
+    for (int n = 0; n < sales; ++n) {
+        Sale_Table t;
+        Currency due;
+        for (const Till_Sale_Line& l : lines) {
+            t.add({l.itemId, QStringLiteral("T%1").arg(l.itemId), QStringLiteral("商品%1").arg(l.itemId), double(l.quantity),
+                   10, 10});
+            due += Currency::fromInt(10 * l.quantity);
+        }
+        Settle_Request r = Cash_Sale(t, due, due + Currency::fromInt(5), QDateTime::currentDateTime());
+        if (memberId > 0) {
+            r.paymentMemberCard = QStringLiteral("VIP%1").arg(memberId);
+            r.sale->memberCard = r.paymentMemberCard;
+            r.sale->memberId = memberId;
+            r.sale->points = due;
+        }
+        try {
+            const Settle_Result res = Write_Settlement(c, r);
+            std::printf("SETTLED %d %d\n", res.receiptNumber, res.attempts);
+            std::fflush(stdout);
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "settle: %s\n", qPrintable(e.message()));
+            return 4;
+        } catch (const Settle_Refused& e) {
+            std::fprintf(stderr, "refused: %s\n", qPrintable(e.message()));
+            return 5;
+        }
+    }
+    c.close();
+    return 0;
+}
