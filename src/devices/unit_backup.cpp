@@ -1,0 +1,203 @@
+#include "devices/unit_backup.h"
+#include "devices/db_maintenance.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/program_paths.h"
+#include "shell/module_form.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+Tform_backup* form_backup = nullptr;
+CORVANE_DIALOG_FORM(Tform_backup, form_backup)
+
+bool Check_Backup_File_Name(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    if (name == path) return false;                     // no folder part
+    if (name.isEmpty()) return false;                   // no file name
+    if (ext.isEmpty()) return false;                    // no extension
+    if (ext == name) return false;                      // an extension alone
+    if (ext.toUtf8().size() > 5) return false;
+    if (name.toUtf8().size() > 225) return false;
+    if (!path.startsWith(QLatin1Char('/'))) return false;   // not an absolute path
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : name)
+        if (forbidden.contains(c)) return false;
+    static const QString noDoubles = QStringLiteral("/\\:.");
+    for (int i = 1; i < path.size(); ++i)
+        if (path[i] == path[i - 1] && noDoubles.contains(path[i])) return false;
+    return true;
+}
+
+QString Chosen_Backup_Name(const QString& chosenPath, bool backupFilterSelected)
+{
+    if (backupFilterSelected && !chosenPath.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive))
+        return chosenPath + QStringLiteral(".bak");
+    return chosenPath;
+}
+
+Tform_backup::Tform_backup(QWidget* parent) : TMaintenanceDialog(QStringLiteral("form_backup"), QStringLiteral("数据备份"), parent)
+{
+    form_backup = this;
+    auto* grid = new QGridLayout(this);
+
+    RadioButton_Backup_To_Default_Location = new QRadioButton(QStringLiteral("备份到默认位置(&D)"), this);
+    RadioButton_Backup_To_Default_Location->setObjectName(QStringLiteral("RadioButton_Backup_To_Default_Location"));
+    grid->addWidget(RadioButton_Backup_To_Default_Location, 0, 0, 1, 3);
+    Label1 = new QLabel(QStringLiteral("文件名(&F)："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit_Default_File = new QLineEdit(this);
+    Edit_Default_File->setObjectName(QStringLiteral("Edit_Default_File"));
+    Label1->setBuddy(Edit_Default_File);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(Edit_Default_File, 1, 1, 1, 2);
+
+    RadioButton_Backup_To_Special_Location =
+        new QRadioButton(QStringLiteral("备份到指定位置(&L)---选择位置后请输入文件名，然后点打开。"), this);
+    RadioButton_Backup_To_Special_Location->setObjectName(QStringLiteral("RadioButton_Backup_To_Special_Location"));
+    grid->addWidget(RadioButton_Backup_To_Special_Location, 2, 0, 1, 3);
+    Label2 = new QLabel(QStringLiteral("文件名(&H)："), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Edit_Special_File = new QLineEdit(this);
+    Edit_Special_File->setObjectName(QStringLiteral("Edit_Special_File"));
+    Edit_Special_File->setMinimumWidth(360);
+    Label2->setBuddy(Edit_Special_File);
+    BitBtn_Select_File = new QPushButton(QStringLiteral("..."), this);
+    BitBtn_Select_File->setObjectName(QStringLiteral("BitBtn_Select_File"));
+    BitBtn_Select_File->setAutoDefault(false);
+    grid->addWidget(Label2, 3, 0);
+    grid->addWidget(Edit_Special_File, 3, 1);
+    grid->addWidget(BitBtn_Select_File, 3, 2);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
+    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK->setDefault(true);
+    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->addWidget(ProgressBar1, 5, 0, 1, 3);
+
+    connect(RadioButton_Backup_To_Default_Location, &QRadioButton::clicked, this,
+            &Tform_backup::RadioButton_Backup_To_Default_LocationClick);
+    connect(RadioButton_Backup_To_Special_Location, &QRadioButton::clicked, this,
+            &Tform_backup::RadioButton_Backup_To_Special_LocationClick);
+    connect(BitBtn_Select_File, &QPushButton::clicked, this, &Tform_backup::BitBtn_Select_FileClick);
+    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_backup::BitBtn_OKClick);
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_backup::BitBtn_CancelClick);
+    Watch_Edit(Edit_Default_File);
+    Watch_Edit(Edit_Special_File);
+
+    // FormCreate
+    Program_Dir(QStringLiteral("backups"));
+    RadioButton_Backup_To_Default_Location->setChecked(true);
+    Edit_Default_File->setText(Backup_Stem(QDateTime::currentDateTime()));
+    Edit_Default_File->setEnabled(false);
+    enableChosenFile();
+    Fix_Size();
+}
+
+Tform_backup::~Tform_backup()
+{
+    if (form_backup == this) form_backup = nullptr;
+}
+
+void Tform_backup::enableChosenFile()
+{
+    Edit_Special_File->setEnabled(RadioButton_Backup_To_Special_Location->isChecked());
+    BitBtn_Select_File->setEnabled(Edit_Special_File->isEnabled());
+}
+
+void Tform_backup::showEvent(QShowEvent* event)
+{
+    TMaintenanceDialog::showEvent(event);
+    FormActivate();
+}
+
+void Tform_backup::FormActivate()
+{
+    if (RadioButton_Backup_To_Default_Location->isChecked()) BitBtn_OK->setFocus();
+    else if (RadioButton_Backup_To_Special_Location->isChecked()) Edit_Special_File->setFocus();
+}
+
+void Tform_backup::RadioButton_Backup_To_Default_LocationClick()
+{
+    enableChosenFile();
+    if (RadioButton_Backup_To_Default_Location->isChecked()) BitBtn_OK->setFocus();
+}
+
+void Tform_backup::RadioButton_Backup_To_Special_LocationClick()
+{
+    enableChosenFile();
+    if (RadioButton_Backup_To_Special_Location->isChecked()) Edit_Special_File->setFocus();
+}
+
+void Tform_backup::BitBtn_Select_FileClick()
+{
+    const QString backupFilter = QStringLiteral("备份文件(*.bak)");
+    QFileDialog dialog(this, QStringLiteral("另存为"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setNameFilters({backupFilter, QStringLiteral("所有文件(*.*)")});
+    dialog.selectFile(QString());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    Edit_Special_File->setText(
+        Chosen_Backup_Name(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == backupFilter));
+}
+
+void Tform_backup::BitBtn_OKClick()
+{
+    if (RadioButton_Backup_To_Default_Location->isChecked()) {
+        backUpTo(Program_Dir(QStringLiteral("backups")) + QLatin1Char('/') + Edit_Default_File->text()
+                 + QStringLiteral(".bak"));
+        return;
+    }
+    if (!RadioButton_Backup_To_Special_Location->isChecked()) return;
+    const QString chosen = Edit_Special_File->text().trimmed();
+    if (chosen.isEmpty()) {
+        Show_Message(QStringLiteral("请输入备份文件名。"));
+        Edit_Special_File->setFocus();
+        return;
+    }
+    if (!Check_Backup_File_Name(chosen)) {
+        Show_Message(QStringLiteral("错误的文件名！"));
+        Edit_Special_File->clear();
+        return;
+    }
+    // Blanks around the typed path are no part of the file name.
+    backUpTo(chosen);
+}
+
+void Tform_backup::backUpTo(const QString& target)
+{
+    Connection& shared = Shared_Connection();
+    QString error;
+    Set_Busy(true);
+    const bool ok = Backup_Database(shared.params(), target, Progress_Feed(), &error);
+    Set_Busy(false);
+    Hide_Progress();
+    if (!ok) qWarning("backup failed: %s", qPrintable(error));
+    // Whatever happened, the other windows find the shared connection open.
+    Reopen_Connection(shared);
+    Show_Message(ok ? QStringLiteral("数据备份成功！") : QStringLiteral("数据备份失败！"));
+    Refresh_Module_Forms();
+    accept();
+}
+
+void Tform_backup::BitBtn_CancelClick() { reject(); }

@@ -1,0 +1,288 @@
+#include "devices/unit_restore.h"
+#include "devices/db_maintenance.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/program_paths.h"
+#include "shell/module_form.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+Tform_restore* form_restore = nullptr;
+CORVANE_DIALOG_FORM(Tform_restore, form_restore)
+
+const QString Restore_Other_Tills_Text =
+    QStringLiteral("其他收银台正在连接数据库，不能恢复数据。请先退出其他收银台的收银系统，再进行恢复。");
+
+namespace {
+const QString Pick_Entry_Text = QStringLiteral("请用上下方向键选择要恢复的文件。");
+}
+
+QString Default_Backup_File(const QString& entry)
+{
+    return Program_Path(QStringLiteral("backups")) + QLatin1Char('/') + entry + QStringLiteral(".bak");
+}
+
+Tform_restore::Tform_restore(QWidget* parent)
+    : TMaintenanceDialog(QStringLiteral("form_restore"), QStringLiteral("数据还原"), parent)
+{
+    form_restore = this;
+    auto* grid = new QGridLayout(this);
+
+    RadioButton_Restore_From_Default_Location = new QRadioButton(QStringLiteral("从默认位置恢复(&D)"), this);
+    RadioButton_Restore_From_Default_Location->setObjectName(QStringLiteral("RadioButton_Restore_From_Default_Location"));
+    grid->addWidget(RadioButton_Restore_From_Default_Location, 0, 0, 1, 3);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setMinimumSize(360, 180);
+    grid->addWidget(ListBox1, 1, 0, 1, 2);
+    auto* side = new QVBoxLayout;
+    BitBtn_Delete_Item = new QPushButton(QStringLiteral("删除(&D)"), this);
+    BitBtn_Delete_Item->setObjectName(QStringLiteral("BitBtn_Delete_Item"));
+    BitBtn_Delete_Item->setAutoDefault(false);
+    BitBtn_Delete_All = new QPushButton(QStringLiteral("全部删除(&A)"), this);
+    BitBtn_Delete_All->setObjectName(QStringLiteral("BitBtn_Delete_All"));
+    BitBtn_Delete_All->setAutoDefault(false);
+    side->addWidget(BitBtn_Delete_Item);
+    side->addWidget(BitBtn_Delete_All);
+    side->addStretch();
+    grid->addLayout(side, 1, 2);
+
+    PopupMenu_Delete = new QMenu(this);
+    PopupMenu_Delete->setObjectName(QStringLiteral("PopupMenu_Delete"));
+    MenuItem_Delete_Select = PopupMenu_Delete->addAction(QStringLiteral("删除选择"));
+    MenuItem_Delete_Select->setObjectName(QStringLiteral("MenuItem_Delete_Select"));
+    PopupMenu_Delete->addSeparator();
+    MenuItem_Delete_All = PopupMenu_Delete->addAction(QStringLiteral("全部删除"));
+    MenuItem_Delete_All->setObjectName(QStringLiteral("MenuItem_Delete_All"));
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu_Delete->popup(ListBox1->viewport()->mapToGlobal(at)); });
+
+    RadioButton_Restore_From_Special_Location = new QRadioButton(QStringLiteral("从指定位置恢复(&L)"), this);
+    RadioButton_Restore_From_Special_Location->setObjectName(QStringLiteral("RadioButton_Restore_From_Special_Location"));
+    grid->addWidget(RadioButton_Restore_From_Special_Location, 2, 0, 1, 3);
+    Label2 = new QLabel(QStringLiteral("文件名(&F)："), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Edit_Special_File = new QLineEdit(this);
+    Edit_Special_File->setObjectName(QStringLiteral("Edit_Special_File"));
+    Label2->setBuddy(Edit_Special_File);
+    BitBtn_Select_File = new QPushButton(QStringLiteral("..."), this);
+    BitBtn_Select_File->setObjectName(QStringLiteral("BitBtn_Select_File"));
+    BitBtn_Select_File->setAutoDefault(false);
+    grid->addWidget(Label2, 3, 0);
+    grid->addWidget(Edit_Special_File, 3, 1);
+    grid->addWidget(BitBtn_Select_File, 3, 2);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
+    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK->setDefault(true);
+    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->addWidget(ProgressBar1, 5, 0, 1, 3);
+
+    connect(RadioButton_Restore_From_Default_Location, &QRadioButton::clicked, this,
+            &Tform_restore::RadioButton_Restore_From_Default_LocationClick);
+    connect(RadioButton_Restore_From_Special_Location, &QRadioButton::clicked, this,
+            &Tform_restore::RadioButton_Restore_From_Special_LocationClick);
+    connect(BitBtn_Delete_Item, &QPushButton::clicked, this, &Tform_restore::BitBtn_Delete_ItemClick);
+    connect(MenuItem_Delete_Select, &QAction::triggered, this, &Tform_restore::BitBtn_Delete_ItemClick);
+    connect(BitBtn_Delete_All, &QPushButton::clicked, this, &Tform_restore::BitBtn_Delete_AllClick);
+    connect(MenuItem_Delete_All, &QAction::triggered, this, &Tform_restore::BitBtn_Delete_AllClick);
+    connect(BitBtn_Select_File, &QPushButton::clicked, this, &Tform_restore::BitBtn_Select_FileClick);
+    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_restore::BitBtn_OKClick);
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_restore::BitBtn_CancelClick);
+    Watch_Edit(Edit_Special_File);
+    Watch_Edit(ListBox1, false);
+    ListBox1->installEventFilter(this);
+
+    // FormCreate
+    Program_Dir(QStringLiteral("backups"));
+    RadioButton_Restore_From_Default_Location->setChecked(true);
+    ListBox1->setEnabled(RadioButton_Restore_From_Default_Location->isChecked());
+    enableChosenFile();
+    Fix_Size();
+}
+
+Tform_restore::~Tform_restore()
+{
+    if (form_restore == this) form_restore = nullptr;
+}
+
+void Tform_restore::enableChosenFile()
+{
+    Edit_Special_File->setEnabled(RadioButton_Restore_From_Special_Location->isChecked());
+    BitBtn_Select_File->setEnabled(Edit_Special_File->isEnabled());
+}
+
+void Tform_restore::showEvent(QShowEvent* event)
+{
+    TMaintenanceDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    FormActivate();
+}
+
+void Tform_restore::FormShow()
+{
+    Sort_Strings(ListBox1);
+    if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+}
+
+void Tform_restore::FormActivate()
+{
+    if (RadioButton_Restore_From_Default_Location->isChecked()) ListBox1->setFocus();
+    else if (RadioButton_Restore_From_Special_Location->isChecked()) Edit_Special_File->setFocus();
+}
+
+void Tform_restore::RadioButton_Restore_From_Default_LocationClick()
+{
+    enableChosenFile();
+    if (RadioButton_Restore_From_Default_Location->isChecked()) BitBtn_OK->setFocus();
+}
+
+void Tform_restore::RadioButton_Restore_From_Special_LocationClick()
+{
+    enableChosenFile();
+    if (RadioButton_Restore_From_Special_Location->isChecked()) Edit_Special_File->setFocus();
+}
+
+bool Tform_restore::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        BitBtn_Delete_ItemClick();
+        return true;
+    }
+    return TMaintenanceDialog::eventFilter(watched, event);
+}
+
+void Tform_restore::BitBtn_Delete_ItemClick()
+{
+    if (ListBox1->count() == 0) return;
+    if (!Ask_Yes_No(QStringLiteral("确认删除 ？"), QStringLiteral("确认"))) return;
+    QListWidgetItem* item = ListBox1->currentItem();
+    if (!item || !item->isSelected()) return;
+    const QString file = Default_Backup_File(item->text());
+    if (QFileInfo(file).isFile()) QFile::remove(file);
+    delete ListBox1->takeItem(ListBox1->row(item));
+    if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+}
+
+void Tform_restore::BitBtn_Delete_AllClick()
+{
+    if (ListBox1->count() == 0) return;
+    if (!Ask_Yes_No(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"))) return;
+    const int count = ListBox1->count();
+    for (int i = 0; i < count; ++i) {
+        const QString file = Default_Backup_File(ListBox1->item(0)->text());
+        if (QFileInfo(file).isFile()) QFile::remove(file);
+        delete ListBox1->takeItem(0);
+    }
+}
+
+void Tform_restore::BitBtn_Select_FileClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("备份文件(*.bak)"), QStringLiteral("所有文件(*.*)")});
+    dialog.selectFile(QString());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    Edit_Special_File->setText(dialog.selectedFiles().constFirst());
+}
+
+bool Tform_restore::confirmThreeTimes(const QString& text, bool numberedCaptions)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QString caption = numberedCaptions ? QStringLiteral("第%1次 确认").arg(i) : QStringLiteral("确认");
+        if (!Ask_Yes_No(text, caption)) return false;
+    }
+    return true;
+}
+
+void Tform_restore::BitBtn_OKClick()
+{
+    if (RadioButton_Restore_From_Default_Location->isChecked()) {
+        if (ListBox1->count() == 0) {
+            Show_Message(QStringLiteral("默认位置没有可供恢复的文件。"));
+            return;
+        }
+        QListWidgetItem* item = ListBox1->currentItem();
+        if (!item || !item->isSelected()) {
+            Show_Message(Pick_Entry_Text);
+            ListBox1->setFocus();
+            return;
+        }
+        const QString file = Default_Backup_File(item->text());
+        if (!QFileInfo(file).isFile()) {
+            Show_Message(Pick_Entry_Text);
+            ListBox1->setFocus();
+            return;
+        }
+        if (!confirmThreeTimes(QStringLiteral("确认要恢复数据(原有数据将被删除，必须连续3次确认才能执行) ？"), true)) return;
+        restoreFrom(file);
+        return;
+    }
+    if (!RadioButton_Restore_From_Special_Location->isChecked()) return;
+    const QString chosen = Edit_Special_File->text();
+    if (chosen.trimmed().isEmpty()) {
+        Show_Message(QStringLiteral("请输入要恢复的文件名。"));
+        Edit_Special_File->setFocus();
+        return;
+    }
+    if (!QFileInfo(chosen).isFile()) {
+        Show_Message(QStringLiteral("文件不存在。"));
+        Edit_Special_File->clear();
+        return;
+    }
+    if (!confirmThreeTimes(QStringLiteral("确认要恢复数据库(当前数据将全部被清空,必须确认3次才能执行恢复) ？"), false))
+        return;
+    restoreFrom(chosen);
+}
+
+void Tform_restore::restoreFrom(const QString& file)
+{
+    Connection& shared = Shared_Connection();
+    QString error;
+    Set_Busy(true);
+    const Restore_Result result = Restore_Database(shared, file, Progress_Feed(), &error);
+    Set_Busy(false);
+    Hide_Progress();
+    // Whatever happened, the other windows find the shared connection open.
+    Reopen_Connection(shared);
+    if (result == Restore_Result::Other_Tills) {
+        Show_Message(Restore_Other_Tills_Text);
+        return;
+    }
+    if (result != Restore_Result::Restored) qWarning("restore failed: %s", qPrintable(error));
+    Show_Message(result == Restore_Result::Restored ? QStringLiteral("数据恢复成功。") : QStringLiteral("数据恢复失败。"));
+    Refresh_Module_Forms();
+    accept();
+}
+
+void Tform_restore::BitBtn_CancelClick() { reject(); }
