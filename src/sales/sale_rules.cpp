@@ -1,0 +1,266 @@
+#include "sales/sale_rules.h"
+
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+
+#include <algorithm>
+
+Scale_Layout Scale_Layout_From_Settings()
+{
+    Scale_Layout l;
+    l.enabled = Scale_Barcode_Enabled;
+    l.amountCode = Scale_Amount_Code;
+    l.weightCode = Scale_Weight_Code;
+    l.flag = Scale_Flag_Code;
+    l.itemDigits = Scale_Item_Digits;
+    l.valueDigits = Scale_Value_Digits;
+    l.integerDigits = Scale_Integer_Digits;
+    l.decimalDigits = Scale_Decimal_Digits;
+    l.checkDigits = Scale_Check_Digits;
+    return l;
+}
+
+Scale_Reading Decode_Scale_Barcode(const QString& code, const Scale_Layout& layout)
+{
+    Scale_Reading r;
+    r.code = code;
+    if (!layout.enabled) return r;
+    const int f = int(layout.flag.size());
+    const int i = layout.itemDigits;
+    if (!code.startsWith(layout.flag)) return r;
+    if (code.size() != f + i + layout.valueDigits + layout.checkDigits) return r;
+    if (i < 0 || layout.integerDigits < 0 || layout.decimalDigits < 0) return r;
+    const Currency value = Text_To_Currency(code.mid(f + i, layout.integerDigits) + QLatin1Char('.')
+                                            + code.mid(f + i + layout.integerDigits, layout.decimalDigits));
+    if (layout.amountCode) r.amount = value;
+    if (layout.weightCode) r.weight = value;
+    r.code = code.mid(f, i);
+    r.matched = true;
+    return r;
+}
+
+int Money_Format_Decimals(const QString& moneyFormat)
+{
+    const int pos = int(moneyFormat.indexOf(QLatin1Char('.'))) + 1;   // 0 when there is none
+    return int(moneyFormat.size()) - pos;
+}
+
+Currency Cut_To_Decimals(double quotient, int places)
+{
+    return Text_To_Currency(Fix_Decimals(Currency::fromDouble(quotient).toPlainString(), places));
+}
+
+Currency Scale_Amount_Quantity(Currency amount, double listPrice, const QString& moneyFormat)
+{
+    if (listPrice == 0) return Currency();
+    return Cut_To_Decimals(amount.toDouble() / listPrice, Money_Format_Decimals(moneyFormat));
+}
+
+double No_Discount_Rate(int discountType)
+{
+    return discountType == 1 ? 100.0 : 0.0;
+}
+
+double Derived_Discount_Rate(double listPrice, double sellingPrice, int discountType)
+{
+    if (listPrice == 0 || listPrice == sellingPrice) return No_Discount_Rate(discountType);
+    const double off = (listPrice - sellingPrice) / listPrice * 100.0;
+    return discountType == 1 ? 100.0 - off : off;
+}
+
+double Price_For_Price_Type(int priceType, double retail, double member, double wholesale,
+                            double employee)
+{
+    switch (priceType) {
+    case 1: return member != 0 ? member : retail;
+    case 2: return wholesale != 0 ? wholesale : retail;
+    case 3: return employee != 0 ? employee : retail;
+    default: return retail;
+    }
+}
+
+double Price_From_Rate(double listPrice, double rate, int discountType, bool discountable)
+{
+    if (!discountable) return listPrice;
+    if (discountType == 1) return listPrice * rate / 100.0;
+    return listPrice - listPrice * rate / 100.0;
+}
+
+Line_Amounts Compute_Line_Amounts(double listPrice, double sellingPrice, double quantity,
+                                  std::optional<Currency> gross)
+{
+    Line_Amounts a;
+    a.gross = gross ? *gross : Currency::fromDouble(listPrice * quantity);
+    a.discount = Currency::fromDouble((listPrice - sellingPrice) * quantity);
+    a.actual = a.gross.toDouble() - a.discount.toDouble();
+    return a;
+}
+
+Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, double quantity,
+                                std::optional<Currency> commissionPerUnit)
+{
+    Line_Profit p;
+    p.cost = Currency::fromDouble(costPrice.toDouble() * quantity);
+    p.commission = commissionPerUnit ? Currency::fromDouble(commissionPerUnit->toDouble() * quantity)
+                                     : Currency();
+    p.profit = Currency::fromDouble((sellingPrice - costPrice.toDouble()) * quantity
+                                    - p.commission.toDouble());
+    return p;
+}
+
+std::array<Currency, 3> Compute_Line_Taxes(double actual, const std::array<Currency, 3>& rates,
+                                           int taxMode)
+{
+    std::array<Currency, 3> v;
+    v[0] = Currency::fromDouble(actual * rates[0].toDouble() / 100.0);
+    double base2 = actual, base3 = actual;
+    if (taxMode != 0) base2 = actual + v[0].toDouble();
+    v[1] = Currency::fromDouble(base2 * rates[1].toDouble() / 100.0);
+    if (taxMode != 0) base3 = actual + v[0].toDouble() + v[1].toDouble();
+    v[2] = Currency::fromDouble(base3 * rates[2].toDouble() / 100.0);
+    return v;
+}
+
+Currency Compute_Line_Points(double actual, const Points_Rules& rules)
+{
+    Currency points;
+    if (!rules.shopRatio.isZero()) points = Currency::fromDouble(actual / rules.shopRatio.toDouble());
+    if (!rules.itemPoints) points = Currency();
+    else if (!rules.itemPoints->isZero()) points = Currency::fromDouble(actual * rules.itemPoints->toDouble());
+    if (!rules.memberRatio.isZero()) points = Currency::fromDouble(actual * rules.memberRatio.toDouble());
+    if (!rules.categoryRatio.isZero()) points = Currency::fromDouble(actual * rules.categoryRatio.toDouble());
+    if (rules.earnsPoints == Tri_Flag::False) points = Currency();
+    return points;
+}
+
+std::optional<double> Quantity_Break_Price(double quantity, QList<Quantity_Tier> tiers,
+                                           int priceType, Currency memberPrice,
+                                           Currency wholesalePrice)
+{
+    const Currency q = Currency::fromDouble(quantity);
+    if (q <= Currency()) return std::nullopt;
+    std::stable_sort(tiers.begin(), tiers.end(),
+                     [](const Quantity_Tier& a, const Quantity_Tier& b) { return a.quantity < b.quantity; });
+    std::optional<double> price;
+    for (const Quantity_Tier& t : tiers) {
+        if (t.quantity > q) continue;
+        Currency p = t.price;
+        if (priceType == 1 && memberPrice > Currency() && memberPrice < t.price) p = memberPrice;
+        if (priceType == 2 && wholesalePrice > Currency() && wholesalePrice < t.price) p = wholesalePrice;
+        price = p.toDouble();
+    }
+    return price;
+}
+
+Currency Sale_Total(const Sale_Sums& sums, Currency typedDiscount, Currency shipping,
+                    bool lineDiscountsDrive)
+{
+    const Currency discount = lineDiscountsDrive ? sums.lineDiscounts : typedDiscount;
+    return sums.subtotal - discount + sums.taxes + shipping;
+}
+
+QString Discount_Calculator_Text(const QString& subtotalText, Currency rate, int discountType)
+{
+    const Currency s = Text_To_Currency(subtotalText);
+    const Currency hundred = Currency::fromInt(100);
+    const Currency share = s * rate / hundred;
+    const Currency result = discountType == 1 ? share : s - share;
+    return QStringLiteral("  计算器[全折后]：") + subtotalText + QLatin1Char('*')
+         + Format_Money(QStringLiteral("0.00"), rate / hundred) + QLatin1Char('=')
+         + Format_Money(QStringLiteral("0.00"), result);
+}
+
+QString Sales_Caption_Totals(const QString& padding, const QString& quantityText,
+                             const QString& totalText)
+{
+    return padding + QStringLiteral(" 数量:") + quantityText + QStringLiteral("   合计：") + totalText;
+}
+
+Currency Checkout_Rounded_Total(Currency total, int roundingType)
+{
+    switch (roundingType) {
+    case 0: return Round_Money(2, total);
+    case 1: return Round_Money(1, total);
+    case 2: return Round_Money(0, total);
+    case 3: return Text_To_Currency(Fix_Decimals(total.toPlainString(), 2));
+    case 4: return Text_To_Currency(Fix_Decimals(total.toPlainString(), 1));
+    case 5: return Text_To_Currency(Fix_Decimals(total.toPlainString(), 0));
+    default: return total;
+    }
+}
+
+Currency Checkout_Difference(Currency total, Currency shipping, Currency taxSum, Currency amountSum)
+{
+    return total - shipping - taxSum - amountSum;
+}
+
+bool Difference_Needs_Line(Currency difference)
+{
+    return Abs_Money(difference) > Currency::fromRaw(90);
+}
+
+bool Can_Take_Remainder(const Remainder_Candidate& line)
+{
+    return line.itemId > 0 && Currency::fromDouble(line.actual) != Currency()
+        && Currency::fromDouble(line.quantity) != Currency() && line.acceptsPrice;
+}
+
+int Remainder_Line_Index(const QList<Remainder_Candidate>& lines, int current)
+{
+    const int n = int(lines.size());
+    if (n == 0) return -1;
+    if (current < 0 || current >= n) current = n - 1;
+    for (int i = current; i >= 0; --i)
+        if (Can_Take_Remainder(lines[i])) return i;
+    for (int i = current + 1; i < n; ++i)
+        if (Can_Take_Remainder(lines[i])) return i;
+    return -1;
+}
+
+Remainder_Line Apply_Remainder(double actual, double quantity, Currency gross, Currency costPrice,
+                               std::optional<Currency> commissionPerUnit, Currency difference)
+{
+    Remainder_Line r;
+    r.actual = actual + difference.toDouble();
+    r.price = quantity != 0 ? r.actual / quantity : 0;
+    r.discount = gross - Currency::fromDouble(r.actual);
+    r.profit = Compute_Line_Profit(r.price, costPrice, quantity, commissionPerUnit);
+    return r;
+}
+
+QString Hit_List_Text(const Hit_Row& row, bool pinyinSearch, bool showWarehouse,
+                      const QString& moneyFormat, const QString& quantityFormat)
+{
+    QString text = Pad_Left(row.id, 4) + QStringLiteral(" < ");
+    QStringList parts{row.barcode};
+    if (pinyinSearch) parts << row.articleNo;
+    parts << row.name << row.unit << row.spec;
+    for (const QString& p : parts)
+        if (!p.isEmpty()) text += p + QStringLiteral("  ");
+    text += Format_Money(moneyFormat, row.retailPrice) + QStringLiteral("  [")
+          + Format_Money(quantityFormat, row.stock) + QStringLiteral("] >");
+    if (showWarehouse && !row.warehouse.isEmpty()) text += QLatin1Char(' ') + row.warehouse;
+    return text;
+}
+
+QString Hit_List_Id(const QString& entry)
+{
+    const int lt = int(entry.indexOf(QLatin1Char('<')));
+    return (lt < 0 ? entry : entry.left(lt)).trimmed();
+}
+
+bool Key_Hold_Passes(int holdMs)
+{
+    return holdMs >= 35;
+}
+
+bool Is_Lone_Command_Character(const QString& trimmedText)
+{
+    static const QStringList chars{
+        QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("~"),
+        QStringLiteral("$"), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("_"),
+        QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("¥"), QStringLiteral("("),
+        QStringLiteral(")"), QStringLiteral("="), QStringLiteral("&"), QStringLiteral("^"),
+        QStringLiteral("%"), QStringLiteral("#"), QStringLiteral("@"), QStringLiteral("!")};
+    return chars.contains(trimmedText);
+}

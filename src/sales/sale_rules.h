@@ -1,0 +1,232 @@
+#pragma once
+// The arithmetic of a sale line and of the sale's totals, as plain functions
+// without widgets or database: the sales window, the item picker, held
+// orders, returns and checkout call them on the values of one line.
+//
+// Prices, quantities, rates and the actual amount of a line are doubles (the
+// real fields of the line table); the other amounts are Currency (the money
+// fields). Results meant for a money field are returned as Currency, rounded
+// to four decimals half to even as a store into a money field rounds.
+#include "foundation/currency.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+// ---------------------------------------------------------------------------
+// Scale barcodes
+// ---------------------------------------------------------------------------
+
+// Layout of the barcodes a weighing scale prints: flag, item code, value
+// (integer digits then decimal digits), trailing check digits.
+struct Scale_Layout {
+    bool enabled = false;
+    bool amountCode = true;     // the value is an amount of money
+    bool weightCode = false;    // the value is a weight (quantity)
+    QString flag = QStringLiteral("88");
+    int itemDigits = 5;
+    int valueDigits = 5;
+    int integerDigits = 3;
+    int decimalDigits = 2;
+    int checkDigits = 1;
+};
+
+// The layout held by the settings cache.
+Scale_Layout Scale_Layout_From_Settings();
+
+struct Scale_Reading {
+    bool matched = false;   // the code is a scale barcode of the layout
+    QString code;           // the item code when matched, else the code as given
+    Currency amount;        // 0 unless the layout reads amounts
+    Currency weight;        // 0 unless the layout reads weights
+};
+
+// Decodes a scale barcode. A code that does not begin with the flag or whose
+// length is not flag + item + value + check digits is returned as it is. The
+// check digits are never verified.
+Scale_Reading Decode_Scale_Barcode(const QString& code, const Scale_Layout& layout);
+
+// ---------------------------------------------------------------------------
+// Quantities and prices of one line
+// ---------------------------------------------------------------------------
+
+// Number of decimals of the money format: its length minus the position of
+// its first '.', the whole length when it has none ("0.00" -> 2).
+int Money_Format_Decimals(const QString& moneyFormat);
+
+// A quotient held as money (four decimals), written in its shortest form,
+// cut (never rounded) to the given decimals and read back: 10/3 with 2 -> 3.33.
+Currency Cut_To_Decimals(double quotient, int places);
+
+// Quantity bought for a scale amount: 0 when the list price is 0, else the
+// amount divided by the price, cut to the money format's decimals.
+Currency Scale_Amount_Quantity(Currency amount, double listPrice, const QString& moneyFormat);
+
+// 0 for discount type 0 (a rate is percent off), 100 for type 1 (percent paid).
+double No_Discount_Rate(int discountType);
+
+// The rate that turns the list price into the selling price; the no-discount
+// rate when the list price is 0 or equals the selling price.
+double Derived_Discount_Rate(double listPrice, double sellingPrice, int discountType);
+
+// Selling price by price type (0 retail, 1 member, 2 wholesale, 3 employee):
+// the type's price when it is not 0, else the retail price. A type below 0
+// takes the retail price.
+double Price_For_Price_Type(int priceType, double retail, double member, double wholesale,
+                            double employee);
+
+// Selling price from a rate. A line that may not be discounted (false or
+// unset) sells at its list price.
+double Price_From_Rate(double listPrice, double rate, int discountType, bool discountable);
+
+// A flag field as stored: true, false or unset (NULL).
+enum class Tri_Flag { Unset, False, True };
+
+// Gross amount, discount amount and actual amount of a line.
+struct Line_Amounts {
+    Currency gross;      // ZONG_JIN_E
+    Currency discount;   // ZHE_KOU_JIN_E
+    double actual = 0;   // SHI_SHOU_JIN_E
+};
+// gross = list price x quantity unless a gross is given (a scale amount).
+Line_Amounts Compute_Line_Amounts(double listPrice, double sellingPrice, double quantity,
+                                  std::optional<Currency> gross = std::nullopt);
+
+// Cost amount, commission amount and profit of a line.
+struct Line_Profit {
+    Currency cost;          // CHENG_BEN_JIN_E
+    Currency commission;    // TI_CHENG_JIN_E
+    Currency profit;        // LI_RUN_JIN_E
+};
+// commissionPerUnit: the item's commission; no value (no item row, or NULL)
+// counts as 0.
+Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, double quantity,
+                                std::optional<Currency> commissionPerUnit);
+
+// The three tax values of a line. Rates of taxes not found are 0. Tax mode 0:
+// each tax on the actual amount; any other mode: tax 2 on actual + tax 1,
+// tax 3 on actual + tax 1 + tax 2 (each value as stored, four decimals).
+std::array<Currency, 3> Compute_Line_Taxes(double actual, const std::array<Currency, 3>& rates,
+                                           int taxMode);
+
+// The points rules of a line, later ones overriding earlier ones:
+// shop ratio (money per point), item points (per unit of money; no value
+// gives 0 points at that step), member ratio, category ratio, then the
+// line's points flag (false clears, unset keeps).
+struct Points_Rules {
+    Currency shopRatio;
+    std::optional<Currency> itemPoints;
+    Currency memberRatio;      // 0 when no member is loaded
+    Currency categoryRatio;
+    Tri_Flag earnsPoints = Tri_Flag::Unset;
+};
+Currency Compute_Line_Points(double actual, const Points_Rules& rules);
+
+// ---------------------------------------------------------------------------
+// Quantity breaks
+// ---------------------------------------------------------------------------
+
+struct Quantity_Tier {
+    Currency quantity;   // the tier applies from this quantity on
+    Currency price;
+};
+
+// The tier price of a line, or nothing when no tier is reached (or the line
+// is a returned one, quantity not above 0). Tiers are visited in ascending
+// quantity; the highest reached wins. With price type 1 (2) a member
+// (wholesale) price above 0 and below the tier price wins over it.
+std::optional<double> Quantity_Break_Price(double quantity, QList<Quantity_Tier> tiers,
+                                           int priceType, Currency memberPrice,
+                                           Currency wholesalePrice);
+
+// ---------------------------------------------------------------------------
+// Sale totals
+// ---------------------------------------------------------------------------
+
+struct Sale_Sums {
+    Currency quantity;
+    Currency subtotal;        // sum of gross amounts
+    Currency net;             // sum of actual amounts
+    Currency lineDiscounts;
+    Currency taxes;
+    Currency points;          // only lines whose points flag is true
+};
+
+// subtotal - line discounts + taxes + shipping when the line discounts drive
+// the total, else subtotal - typed order discount + taxes + shipping.
+Currency Sale_Total(const Sale_Sums& sums, Currency typedDiscount, Currency shipping,
+                    bool lineDiscountsDrive);
+
+// The discount calculator appended to the caption:
+// "  计算器[全折后]：" + subtotal text + "*" + rate/100 + "=" + result, both
+// numbers with two decimals; result = S x rate / 100 (type 1) or
+// S - S x rate / 100 (type 0).
+QString Discount_Calculator_Text(const QString& subtotalText, Currency rate, int discountType);
+
+// Caption text after "销售开单": padding + " 数量:" + quantity + "   合计：" + total.
+QString Sales_Caption_Totals(const QString& padding, const QString& quantityText,
+                             const QString& totalText);
+
+// ---------------------------------------------------------------------------
+// Checkout
+// ---------------------------------------------------------------------------
+
+// The total rounded as the checkout rounding type says: 0, 1, 2 half away
+// from zero to 2, 1, 0 decimals; 3, 4, 5 cut toward zero to 2, 1, 0
+// decimals; any other type leaves it.
+Currency Checkout_Rounded_Total(Currency total, int roundingType);
+
+// What the lines lack to add up to the amount charged:
+// total - shipping - taxes - actual amounts.
+Currency Checkout_Difference(Currency total, Currency shipping, Currency taxSum, Currency amountSum);
+// Only a difference above 0.0090 in magnitude is pushed into a line.
+bool Difference_Needs_Line(Currency difference);
+
+// A line as the search for a line that takes the remainder sees it.
+struct Remainder_Candidate {
+    int itemId = 0;          // ID1 (gift cards -1, no-barcode sales 0)
+    double actual = 0;       // SHI_SHOU_JIN_E
+    double quantity = 0;     // SHU_LIANG
+    bool acceptsPrice = true;  // the line check would accept the new price
+};
+bool Can_Take_Remainder(const Remainder_Candidate& line);
+// Index of the line that takes the remainder: the current line, then each
+// earlier line towards the first, then each later line; -1 when none can.
+int Remainder_Line_Index(const QList<Remainder_Candidate>& lines, int current);
+
+// The values of the line that takes the remainder: its actual amount grows
+// by the difference, its price follows the amount, and its discount is what
+// the gross amount then exceeds the actual amount by (so gross - discount
+// stays the actual amount, also on a scale line whose gross is the amount
+// read from the barcode).
+struct Remainder_Line {
+    double actual = 0;
+    double price = 0;
+    Currency discount;
+    Line_Profit profit;
+};
+Remainder_Line Apply_Remainder(double actual, double quantity, Currency gross, Currency costPrice,
+                               std::optional<Currency> commissionPerUnit, Currency difference);
+
+// ---------------------------------------------------------------------------
+// Live hit list
+// ---------------------------------------------------------------------------
+
+struct Hit_Row {
+    QString id, barcode, articleNo, name, unit, spec, warehouse;
+    Currency retailPrice, stock;
+};
+// One entry of the hit list:
+// id padded to 4 + " < " + each non-empty of barcode, article number (only
+// with pinyin search), name, unit, spec followed by two blanks + price +
+// "  [" + stock + "] >" + (" " + warehouse when shown).
+QString Hit_List_Text(const Hit_Row& row, bool pinyinSearch, bool showWarehouse,
+                      const QString& moneyFormat, const QString& quantityFormat);
+// The item id of a hit-list entry: the trimmed text before the first "<".
+QString Hit_List_Id(const QString& entry);
+// The key-hold scanner test: keys held at least 35 ms are typed by hand.
+bool Key_Hold_Passes(int holdMs);
+// A text made only of one of the one-key command characters, removed from
+// the barcode box at once.
+bool Is_Lone_Command_Character(const QString& trimmedText);

@@ -1,0 +1,111 @@
+#include "sales/sales_services.h"
+
+#include "foundation/connection.h"
+#include "foundation/lookups.h"
+#include "foundation/unpack.h"
+#include "shell/unit_main.h"
+#include "foundation/session.h"
+#include "foundation/sql.h"
+
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// Rows of a statement as lists of its first `columns` values. (Asking the
+// driver for the result's columns costs a catalogue query per money column.)
+QList<QVariantList> rows(const QString& sql, const QVariantList& params, int columns = 1)
+{
+    QList<QVariantList> out;
+    QSqlQuery q = Sql_Exec(Shared_Connection(), sql, params);
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < columns; ++i) r << q.value(i);
+        out << r;
+    }
+    return out;
+}
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+std::optional<Currency> itemColumn(const QString& column, const QString& itemId)
+{
+    if (!Shared_Connection().isConnected()) return std::nullopt;
+    // Item ids are whole numbers: a text that is none finds no item.
+    bool numeric = false;
+    const qlonglong id = itemId.trimmed().toLongLong(&numeric);
+    if (!numeric) return std::nullopt;
+    const auto r = rows(QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column), {id});
+    if (r.size() != 1 || isNull(r[0][0])) return std::nullopt;
+    return Currency::fromVariant(r[0][0]);
+}
+
+} // namespace
+
+Currency Sales_Category_Discount_Rate(const QString& category)
+{
+    return Category_Discount_Rate(category);
+}
+
+Category_Rule Sales_Category_Rule(const QString& category)
+{
+    const auto r = rows(QStringLiteral("Select ZHE_KOU_LV, JI_FEN_BI from LEI_BIE_GUI_ZE_BIAO Where UPPER(LEI_BIE)=UPPER(:LEI_BIE)"),
+                        {category.trimmed()}, 2);
+    if (r.size() != 1) return {};
+    return {Currency::fromVariant(r[0][0]), Currency::fromVariant(r[0][1])};
+}
+
+Currency Sales_Category_Points_Ratio(const QString& category)
+{
+    return Category_Points_Ratio(category);
+}
+
+std::optional<Currency> Sales_Item_Commission(const QString& itemId)
+{
+    // No value and a value of 0 give the same commission.
+    return Item_Commission_By_Id(QVariant(itemId));
+}
+
+std::optional<Currency> Sales_Item_Points(const QString& itemId)
+{
+    // The points rule tells an item without a points value (no row, or NULL)
+    // from one whose value is 0, so this look-up keeps the difference.
+    return itemColumn(QStringLiteral("JI_FEN"), itemId);
+}
+
+Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse)
+{
+    return Unpack_Bulk_Item(smallBarcode, warehouse);
+}
+
+int Sales_Max_Receipt_Number(const QString& till)
+{
+    return Max_Receipt_Number(till);
+}
+
+void Sales_Warehouse_Combo(QComboBox* combo)
+{
+    Warehouse_Combo(combo, true);
+}
+
+bool Sales_Has_Right(const QString& rightColumn)
+{
+    if (form_main) return form_main->Has_Module_Right(rightColumn);
+    if (!Shared_Connection().isConnected()) return true;
+    const auto r = rows(QStringLiteral("Select %1 from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(:DAI_MA)").arg(rightColumn),
+                        {Current_Employee_Code});
+    if (r.isEmpty() || isNull(r[0][0])) return true;
+    return r[0][0].toInt() != 0;
+}
+
+bool Sales_Is_Administrator()
+{
+    if (form_main) return form_main->Is_Administrator();
+    if (!Shared_Connection().isConnected()) return false;
+    const auto min = rows(QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"), {});
+    const auto me = rows(QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"),
+                         {Current_Employee_Code});
+    if (min.isEmpty() || isNull(min[0][0]) || me.isEmpty()) return false;
+    return me[0][0].toInt() == min[0][0].toInt();
+}

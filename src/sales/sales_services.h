@@ -1,0 +1,36 @@
+#pragma once
+// The shared services the sales window calls, gathered in one place: the
+// category rules, an item's commission and points by id, opening a big pack,
+// the till's last receipt number, the warehouse drop-down and the right
+// checks of the logged-in employee.
+#include "foundation/currency.h"
+
+#include <QString>
+#include <optional>
+
+class QComboBox;
+
+// ZHE_KOU_LV / JI_FEN_BI of the one category rule of the trimmed category
+// (letter case ignored); 0 when there is not exactly one rule.
+Currency Sales_Category_Discount_Rate(const QString& category);
+// Both values of the category's rule in one look-up (same rules as above).
+struct Category_Rule { Currency discountRate; Currency pointsRatio; };
+Category_Rule Sales_Category_Rule(const QString& category);
+Currency Sales_Category_Points_Ratio(const QString& category);
+// TI_CHENG / JI_FEN of the item with that id; no value when there is not
+// exactly one item row or the column is NULL.
+std::optional<Currency> Sales_Item_Commission(const QString& itemId);
+std::optional<Currency> Sales_Item_Points(const QString& itemId);
+// Opens one big pack of the small item's barcode when its rule allows;
+// the small units added to that barcode's item, else 0.
+Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse);
+// The highest receipt number written by the till (0 when none).
+int Sales_Max_Receipt_Number(const QString& till);
+// Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
+// when there is no warehouse; fixed by "Privates\warehouse.ini".
+void Sales_Warehouse_Combo(QComboBox* combo);
+// The logged-in employee's right (no row or NULL: allowed), silently; asked
+// of the main window, or of the database when the window runs without one.
+bool Sales_Has_Right(const QString& rightColumn);
+// The logged-in employee is the one with the smallest id.
+bool Sales_Is_Administrator();

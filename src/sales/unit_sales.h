@@ -1,0 +1,356 @@
+#pragma once
+// The sales window Tform_sales (global form_sales): the open sale as a table
+// of lines in MemDataset_Sales, built by scanning or typing into
+// Edit_Barcode; the line check before every post; the totals, the total
+// panel, the caption and the pole display after every change; the live item
+// search; the hand-over to the payment window.
+//
+// Every rule that runs when a box is left is a member function here, called
+// by the commands that need it; focus changes only call the same functions.
+#include "foundation/currency.h"
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+#include "sales/sale_rules.h"
+#include "shell/module_form.h"
+#include "shell/sales_window_link.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class Connection;
+class Lookup_Transaction;
+
+// --- unit-level values of the sales window ------------------------------------
+// True while the line discounts drive the total (the order rate, shipping,
+// points or barcode box was entered last); false while a typed order discount
+// amount stands. The line editor sets it for the sale.
+extern bool Discount_Rate_Drives;
+// The order rate and order discount as they stood after the last totals pass.
+extern Currency Last_Order_Rate;
+extern Currency Last_Order_Discount;
+// The operator may sell on credit (read by the payment window).
+extern bool Credit_Sale_Allowed;
+
+// --- the hand-over to the payment window ----------------------------------------
+// What the sales window sets on the payment window before showing it
+// modally, in this order: its caption, Edit_YING_SHOU_JIN_E (amount due, the
+// total as shown), ComboBox_YE_WU_LEI_XING item index (0: sale), when a
+// member is loaded Edit_CHU_ZHI_KA_HAO (the card box's text, read-only and
+// disabled), and Payment_Member_Card (the trimmed card, also when empty).
+struct Payment_Hand_Over {
+    QString caption;
+    QString amountDue;
+    int businessType = 0;
+    bool memberCardLocked = false;
+    QString memberCardText;
+    QString paymentMemberCard;
+};
+// Creates the payment window ("form_payment", owner the application), applies
+// the hand-over and shows it modally; the payment window settles the sale by
+// itself. Installed by the checkout unit; without one the hand-over says
+// that checkout is not available.
+using Payment_Window_Opener = std::function<void(const Payment_Hand_Over&)>;
+void Set_Payment_Window_Opener(Payment_Window_Opener opener);
+
+// Opens the item picker for the sale (search text, warehouse text); the
+// picker appends the chosen items itself. Installed by the picker unit.
+using Item_Picker_Opener = std::function<void(const QString& searchText, const QString& warehouse)>;
+void Set_Item_Picker_Opener(Item_Picker_Opener opener);
+
+// --- indexes that keep the item look-ups off full table scans ------------------------
+// Creates, when missing, the expression indexes the till's look-ups compare
+// on: UPPER(TIAO_MA), UPPER(ID) and UPPER(PIN_MING) of SHANG_PIN_BIAO and
+// UPPER(ID1) of DUO_JI_JIA_GE_BIAO. Safe to call at every start; a table
+// that does not exist yet is skipped. Returns the number of indexes created.
+int Ensure_Sales_Lookup_Indexes(Connection& c);
+
+class Tform_sales : public TModuleForm, public Sales_Window_Link {
+    Q_OBJECT
+public:
+    explicit Tform_sales(QWidget* parent = nullptr);   // FormCreate
+    ~Tform_sales() override;                           // FormDestroy
+
+    // --- line table and queries ---------------------------------------------------
+    TMemDataset* MemDataset_Sales = nullptr;
+    TDataSource* Datasource_Sales = nullptr;
+    TDBGrid* DBGrid_Sales = nullptr;
+    TZQuery* ZQuery_SHANG_PIN_BIAO = nullptr;
+    TZQuery* ZQuery_HUI_YUAN_BIAO = nullptr;    // the sale's member (one row by card)
+    TZQuery* ZQuery_SHUI_LV_BIAO = nullptr;
+    TZQuery* ZQuery_YOU_HUI_MA_BIAO = nullptr;
+    TZQuery* ZQuery1 = nullptr;                 // live lists and small look-ups
+
+    // --- entry and order boxes ------------------------------------------------------
+    QWidget* Panel_Barcode = nullptr;
+    QLineEdit* Edit_Barcode = nullptr;
+    QListWidget* ListBox_Barcodes = nullptr;
+    QCheckBox* CheckBox_PIN_YIN = nullptr;
+    QLineEdit* Edit_Card_Id = nullptr;
+    QListWidget* ListBox_Members = nullptr;
+    QLineEdit* Edit_Quantity = nullptr;
+    QLineEdit* Edit_Subtotal = nullptr;
+    QLineEdit* Edit_SubTotal1 = nullptr;
+    QLineEdit* Edit_Discount_Rate = nullptr;
+    QLineEdit* Edit_Discount = nullptr;
+    QLineEdit* Edit_Tax_Rate = nullptr;
+    QLineEdit* Edit_Tax = nullptr;
+    QLineEdit* Edit_Shipping = nullptr;
+    QLineEdit* Edit_Point = nullptr;
+    QLineEdit* Edit_Total = nullptr;
+    QLineEdit* Edit_Promo_Code = nullptr;
+    QLabel* Panel_Total = nullptr;
+    QComboBox* ComboBox_Price_Type = nullptr;
+    QComboBox* ComboBox_Salesman = nullptr;
+    QComboBox* ComboBox_CANG_KU = nullptr;
+    QLabel* Label_CANG_KU = nullptr;
+    QDateEdit* DateEdit1 = nullptr;
+    QLineEdit* Edit_Cashier = nullptr;
+    QLabel* Label_Cashier_ID = nullptr;
+    QLineEdit* Edit_Cashier_ID = nullptr;
+    QLineEdit* Edit_Receipt_Id = nullptr;
+    QLineEdit* Edit_Ying_Fu = nullptr;
+    QLineEdit* Edit_Shi_Shou = nullptr;
+    QLineEdit* Edit_Zhao_Ling = nullptr;
+    QLabel* Panel_Company_Name = nullptr;
+    QLabel* Label_Member_Information = nullptr;
+    QLabel* Label_Shipping_Information = nullptr;
+    QGroupBox* GroupBox_Member_Info = nullptr;
+    QGroupBox* GroupBox_Ship_Info = nullptr;
+    QGroupBox* GroupBox_Payment_Info = nullptr;
+    QLabel* Image1 = nullptr;
+    QPlainTextEdit* Memo_Keys = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+    // --- buttons ----------------------------------------------------------------------
+    QPushButton* BitBtn_Read_Barcode = nullptr;
+    QPushButton* BitBtn_Select_Items = nullptr;
+    QPushButton* BitBtn_Payment = nullptr;
+    QPushButton* BitBtn_Relogin = nullptr;
+    QPushButton* BitBtn_Empty_Items = nullptr;
+    QPushButton* BitBtn_Delete_Item = nullptr;
+    QPushButton* BitBtn_Edit_Items = nullptr;
+    QPushButton* BitBtn_Hold_Order = nullptr;
+    QPushButton* BitBtn_Unhold_Order = nullptr;
+    QPushButton* BitBtn_Return_Exchange_Items = nullptr;
+    QPushButton* BitBtn_Show_Receipt = nullptr;
+    QPushButton* BitBtn_Lock_System = nullptr;
+    QPushButton* BitBtn_Find_Member = nullptr;
+    QPushButton* BitBtn_Member_Records = nullptr;
+    QPushButton* BitBtn_Shipping_Items = nullptr;
+    QPushButton* BitBtn_Shipping_PopupMenu = nullptr;
+
+    // --- menus ------------------------------------------------------------------------
+    QMenu* PopupMenu_MO_LING = nullptr;          // the total box's menu (also the checkout button's)
+    QAction* MenuItem_MoLing_Yuan = nullptr;
+    QAction* MenuItem_MoLing_JIao = nullptr;
+    QAction* MenuItem_MoLing_Fen = nullptr;
+    QAction* MenuItem_SiShe_Yuan = nullptr;
+    QAction* MenuItem_SiShe_Jiao = nullptr;
+    QAction* MenuItem_SiShe_Fen = nullptr;
+    QAction* MenuItem_Show_Title = nullptr;
+    QAction* MenuItem_ji_suan_qi = nullptr;
+    QAction* MenuItem15 = nullptr;               // total box background colour
+    QAction* MenuItem14 = nullptr;               // total box font colour
+    QMenu* PopupMenu_DBGrid_Sales = nullptr;
+    QAction* MenuItem_Edit_Price = nullptr;
+    QAction* MenuItem_Edit_Discount_Rate = nullptr;
+    QAction* MenuItem_Edit_Amount = nullptr;
+    QAction* MenuItem_Edit_Discount = nullptr;
+    QAction* MenuItem_Edit_Quantity = nullptr;
+    QAction* MenuItem_Quantity_Add = nullptr;
+    QAction* MenuItem_Quantity_Reduce = nullptr;
+    QAction* MenuItem_Line3 = nullptr;
+    QAction* MenuItem_Set_Gift = nullptr;
+    QAction* MenuItem_Cancel_Gift = nullptr;
+    QAction* MenuItem_No_Tax = nullptr;
+    QAction* MenuItem_Do_Tax = nullptr;
+    QAction* MenuItem3 = nullptr;
+    QMenu* MenuItem_Qu_Zheng = nullptr;
+    QAction* MenuItem_Zheng_Ti = nullptr;
+    QAction* MenuItem_Mei_Xiang = nullptr;
+    QAction* MenuItem_PIN_YIN = nullptr;
+    QAction* MenuItem_AutoDate = nullptr;
+    QAction* MenuItem_Lock_Salesman = nullptr;
+    QAction* MenuItem_Lock_Price_Type = nullptr;
+    QAction* MenuItem_Lock_Discount_Rate = nullptr;
+    QMenu* PopupMenu_Keys = nullptr;
+    QAction* MenuItem_Hide_Key_List = nullptr;
+
+    // --- window state --------------------------------------------------------------------
+    // Key timing of the live search (milliseconds of the tick count).
+    int Key_Down_Tick = 0;
+    int Key_Up_Tick = 36;
+    int Key_Hold_Ms = 36;
+    QString Caption_Padding;
+    bool Checkout_Allowed = false;
+    QString Sms_Gateway_Host;
+    int Sms_Gateway_Port = 4002;
+    // The tick count the key timing reads (tests may script it).
+    std::function<int()> Tick_Count;
+
+    // --- item entry ------------------------------------------------------------------------
+    void BitBtn_Read_BarcodeClick();
+    // Appends the item of the dataset's current row (a SHANG_PIN_BIAO row) to
+    // the sale, or grows its line, exactly as item entry does, taking a scale
+    // value from Edit_Barcode; then posts the line. For the item picker.
+    void Add_Item_Line(TDataSet& item);
+
+    // --- line check and totals ------------------------------------------------------------
+    bool MemDataset_SalesBeforePost(TDataSet& ds);   // the line check
+    void MemDataset_SalesAfterPost(TDataSet& ds);    // the totals pass (also after delete)
+    void MemDataset_SalesAfterOpen(TDataSet& ds);    // display formats
+    // Re-prices the current line from its quantity breaks (edit or insert state).
+    void Apply_Quantity_Break();
+    // Sums every line into the order boxes, the total, the caption.
+    void Sum_Totals();
+    // The sums of all lines (the cursor does not move).
+    Sale_Sums Line_Sums() const;
+
+    // --- totals edits and echo ------------------------------------------------------------
+    void Edit_QuantityExit();
+    void Edit_ShippingExit();
+    void Edit_TaxChange();
+    void Edit_TotalChange();
+    // The text the caption shows after "销售开单" while the title option is on.
+    QString Caption_Totals_Text() const;
+    void MenuItem_Show_TitleClick();
+
+    // --- order boxes driven by other commands -----------------------------------------------
+    // What leaving the order rate, order discount and total boxes does. The
+    // re-pricing of the lines by an order rate or discount comes with the
+    // order discount commands; until then these only re-format their box.
+    void Apply_Typed_Rate();
+    void Apply_Typed_Discount();
+    void Apply_Typed_Total();
+
+    // --- rounding of the total (checkout rounding) ----------------------------------------
+    void MenuItem_SiShe_FenClick();
+    void MenuItem_SiShe_JiaoClick();
+    void MenuItem_SiShe_YuanClick();
+    void MenuItem_MoLing_FenClick();
+    void MenuItem_MoLing_JIaoClick();
+    void MenuItem_MoLing_YuanClick();
+    void MenuItem_Zheng_TiClick();
+    void MenuItem_Mei_XiangClick();
+
+    // --- checkout hand-over ----------------------------------------------------------------
+    void BitBtn_PaymentClick();
+    void BitBtn_ReloginClick();
+    // Pushes what the lines lack to add up to the total into one line;
+    // false (with a message) when no line can take it.
+    bool Reconcile_Lines_With_Total();
+
+    // --- live search and entry keys --------------------------------------------------------
+    void Edit_BarcodeChange();
+    // Key handlers; each returns true when it consumed the key.
+    bool Edit_BarcodeKeyDown(int key);
+    bool Edit_BarcodeKeyPress(const QString& text);
+    void Edit_BarcodeKeyUp();
+    void Edit_BarcodeDblClick();
+    void BitBtn_Select_ItemsClick();
+    void ListBox_BarcodesClick();
+    void Edit_BarcodeEnter(QWidget* control);
+    void Edit_BarcodeExit(QWidget* control);
+    // Gives Edit_Barcode the focus, running its enter rule when the focus
+    // comes from another control.
+    void Focus_Barcode();
+
+    // --- lifecycle -----------------------------------------------------------------------------
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    void FormResize();
+    void Datasource_SalesDataChange();
+    void Edit_Receipt_IdClick();
+    bool Memo_KeysKeyDown(int key);
+    void MenuItem_Hide_Key_ListClick();
+    void Image1DblClick();
+    void MenuItem15Click();
+    void MenuItem14Click();
+    void BitBtn_Empty_ItemsClick();
+    void Setup_Grid_Columns();
+    void Show_Item_Picture(const QString& itemId, QLabel* image);
+    // Status bar panel i (0, 1, 2).
+    QString Status_Text(int panel) const;
+    void Set_Status_Text(int panel, const QString& text);
+    // The window caption (the frame's title when hosted).
+    QString Caption() const;
+    void Set_Caption(const QString& text);
+
+    // --- Sales_Window_Link ---------------------------------------------------------------------
+    QWidget* Link_Edit_Barcode() const override;
+    QWidget* Link_Edit_Card_Id() const override;
+    QAbstractButton* Link_BitBtn_Show_Receipt() const override;
+    QAbstractButton* Link_BitBtn_Unhold_Order() const override;
+    QAbstractButton* Link_BitBtn_Payment() const override;
+    QAbstractButton* Link_BitBtn_Return_Exchange_Items() const override;
+    QLineEdit* Link_Edit_Cashier() const override;
+    QComboBox* Link_ComboBox_Salesman() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void FormCreate();
+    // Item entry pieces.
+    bool Ask_First_Run_Values();
+    void Build_Item_Line(TDataSet* item, const Scale_Reading& scale);
+    void Build_Gift_Card_Line();
+    void Not_Found();
+    // Line arithmetic on the current line.
+    void Apply_Line_Taxes(const QStringList& taxNames);
+    // The item and category values the points rule reads; item entry has
+    // them at hand, other callers let them be looked up.
+    struct Points_Values {
+        std::optional<Currency> itemPoints;
+        Currency categoryRatio;
+    };
+    Currency Line_Points(const Points_Values* known = nullptr) const;
+    bool Member_Loaded() const;
+    bool Member_Tax_Exempt() const;
+    std::optional<double> Tier_Price_Of_Line(const QString& itemId, double quantity);
+    bool Line_Would_Be_Refused(double newPrice) const;
+    QString Price_Text(Currency v) const;
+    QString Quantity_Text(Currency v) const;
+    void Round_Total_Command(int roundingType);
+    void Refresh_Hit_List();
+    void Open_Item_Picker(const QString& searchText);
+    void Apply_Stored_Look();
+    void Settings_Loaded();
+    int Tick() const;
+
+    friend class Lookup_Transaction;
+    void End_Lookups();
+    Lookup_Transaction* m_lookups = nullptr;
+    int m_settingsHook = 0;
+    QPointer<QWidget> m_lastEntered;
+    QList<QPointer<QWidget>> m_entryControls;
+    QHash<QObject*, QString> m_hints;
+    QList<QLabel*> m_statusPanels;
+};
+
+extern Tform_sales* form_sales;

@@ -1,0 +1,551 @@
+// The sales window's totals, pole display, live search, checkout hand-over
+// and life: driven through its boxes and keys.
+#include "sales_window_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace Sale_Line;
+
+namespace {
+
+// A pseudo-terminal standing in for the pole display's serial port.
+class Pty {
+public:
+    Pty()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
+        m_path = QString::fromLocal8Bit(::ptsname(m_master));
+        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    }
+    ~Pty()
+    {
+        if (m_slave >= 0) ::close(m_slave);
+        if (m_master >= 0) ::close(m_master);
+    }
+    bool ok() const { return m_master >= 0 && m_slave >= 0; }
+    QString path() const { return m_path; }
+    // Everything written so far (the writer waits until its bytes are out).
+    QByteArray take()
+    {
+        QByteArray out;
+        for (;;) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) break;
+            char buf[256];
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, int(n));
+        }
+        return out;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
+
+QByteArray Total_On_Display(const char* total)
+{
+    return QByteArray("\x1bQA\r\x1bs2\x1bQA") + total + '\r';
+}
+
+} // namespace
+
+class TestSalesTotalsCheckout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void poleDisplayShowsEveryTotal();
+    void totalsAndCaption();
+    void shippingTypedMovesTheTotal();
+    void handOver();
+    void handOverRefusals_data();
+    void handOverRefusals();
+    void roundingPushesTheRemainderIntoOneLine_data();
+    void roundingPushesTheRemainderIntoOneLine();
+    void checkoutRefusedWhenNoLineCanTakeTheRemainder();
+    void enterOnEmptyBox_data();
+    void enterOnEmptyBox();
+    void liveSearchOnlyForTypedKeys();
+    void pickingAHitAddsTheItem();
+    void oneKeyCommandsOnEmptyBox_data();
+    void oneKeyCommandsOnEmptyBox();
+    void closing_data();
+    void closing();
+    void emptySaleCommand();
+    void creationClearsExchangeFilesAndIndexesLookUps();
+    void rightsLockBoxes_data();
+    void rightsLockBoxes();
+    void windowKeepsItsWidthWhileSelling();
+
+private:
+    void sell(const QString& barcode, int times = 1);
+    Sales_Window_Fixture f;
+    QList<Payment_Hand_Over> m_handOvers;
+};
+
+void TestSalesTotalsCheckout::initTestCase()
+{
+    QString error;
+    QVERIFY2(f.start(&error), qPrintable(error));
+    Set_Payment_Window_Opener([this](const Payment_Hand_Over& h) { m_handOvers << h; });
+}
+
+void TestSalesTotalsCheckout::init()
+{
+    f.reset();
+    m_handOvers.clear();
+}
+
+void TestSalesTotalsCheckout::cleanup()
+{
+    f.close();
+}
+
+void TestSalesTotalsCheckout::cleanupTestCase()
+{
+    Set_Payment_Window_Opener({});
+    f.finish();
+}
+
+void TestSalesTotalsCheckout::sell(const QString& barcode, int times)
+{
+    for (int i = 0; i < times; ++i) f.scan(barcode);
+}
+
+void TestSalesTotalsCheckout::poleDisplayShowsEveryTotal()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    TIniFile(Program_Path("Privates/ports.ini")).WriteString("Ports", "COM3", pty.path());
+    Sql_Exec(Shared_Connection(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=1, DUAN_KOU='COM3', BO_TE_LV='9600'");
+    f.addItem({"A1", "甲", "3"});
+    f.addItem({"B2", "乙", "2.5"});
+    f.open();
+    pty.take();
+    f.scan("A1");
+    QCOMPARE(pty.take(), Total_On_Display("3.00"));
+    f.scan("A1");
+    QCOMPARE(pty.take(), Total_On_Display("6.00"));
+    f.scan("B2");
+    QCOMPARE(pty.take(), Total_On_Display("8.50"));
+    // a refused line changes no total: nothing is sent
+    f.scan("NONE");
+    QCOMPARE(pty.take(), QByteArray());
+    // emptying the sale ends on zero
+    f.form->BitBtn_Empty_Items->click();
+    QVERIFY(pty.take().endsWith(Total_On_Display("0.00")));
+    Sql_Exec(Shared_Connection(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=0");
+    f.close();
+    Load_Global_Settings();
+}
+
+void TestSalesTotalsCheckout::totalsAndCaption()
+{
+    f.addTax("增值税", "10");
+    Test_Item a{"A1", "甲", "100"};
+    a.tax1 = "增值税";
+    f.addItem(a);
+    f.addItem({"B2", "乙", "50"});
+    f.open();
+    f.form->Caption_Padding = "  ";
+    sell("A1");
+    sell("B2", 2);
+    QCOMPARE(f.form->Edit_Quantity->text(), QString("3.00"));
+    QCOMPARE(f.form->Edit_Subtotal->text(), QString("200.00"));
+    QCOMPARE(f.form->Edit_SubTotal1->text(), QString("200.00"));
+    QCOMPARE(f.form->Edit_Tax->text(), QString("10.00"));
+    // the rate follows the tax box when the tax changes (only the first line
+    // brought a tax)
+    QCOMPARE(f.form->Edit_Tax_Rate->text(), QString("10.00"));
+    QCOMPARE(f.form->Edit_Point->text(), QString("200.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("210.00"));
+    QCOMPARE(f.form->Panel_Total->text(), QString("210.00"));
+    QCOMPARE(f.form->Caption(), QString("销售开单   数量:3.00   合计：210.00"));
+    QVERIFY(f.form->Checkout_Allowed);
+    QCOMPARE(Last_Order_Discount, Money_Of("0"));
+    // deleting the last line leaves an empty sale at zero
+    f.lines().First();
+    f.lines().Delete();
+    f.lines().First();
+    f.lines().Delete();
+    QCOMPARE(f.lines().RecordCount(), 0);
+    QCOMPARE(f.form->Edit_Total->text(), QString("0.00"));
+    QCOMPARE(f.form->Caption(), QString("销售开单"));
+    QVERIFY(!f.form->Checkout_Allowed);
+}
+
+void TestSalesTotalsCheckout::shippingTypedMovesTheTotal()
+{
+    f.addItem({"A1", "甲", "100"});
+    f.open();
+    sell("A1");
+    f.form->Edit_Discount->setText("10");
+    f.form->Edit_Tax->setText("5");
+    f.form->Edit_Shipping->setText("8");
+    f.form->Edit_ShippingExit();
+    QCOMPARE(f.form->Edit_Total->text(), QString("103.00"));
+    QCOMPARE(f.form->Edit_Shipping->text(), QString("8.00"));
+}
+
+void TestSalesTotalsCheckout::handOver()
+{
+    f.addItem({"A1", "甲", "4.5"});
+    Sql_Exec(Shared_Connection(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JI_FEN_BI) values (1, 'M9', '李四', 0)");
+    f.open();
+    sell("A1", 2);
+    f.form->BitBtn_PaymentClick();
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers[0].caption, QString("收银结账 - ( 收银台/桌号：01 )"));
+    QCOMPARE(m_handOvers[0].amountDue, QString("9.00"));
+    QCOMPARE(m_handOvers[0].businessType, 0);
+    QVERIFY(!m_handOvers[0].memberCardLocked);
+    QCOMPARE(m_handOvers[0].paymentMemberCard, QString());
+    QVERIFY(f.dialogs->messages().isEmpty());
+
+    // a loaded member's card is handed over locked; a typed card that found
+    // no member is handed over only as the member card
+    f.form->Edit_Card_Id->setText(" M9 ");
+    f.form->ZQuery_HUI_YUAN_BIAO->SetSQL("select * from HUI_YUAN_BIAO where KA_HAO=:KA_HAO");
+    f.form->ZQuery_HUI_YUAN_BIAO->ParamByName("KA_HAO")->SetAsString("M9");
+    f.form->ZQuery_HUI_YUAN_BIAO->Open();
+    f.form->BitBtn_PaymentClick();
+    QCOMPARE(m_handOvers.size(), 2);
+    QVERIFY(m_handOvers[1].memberCardLocked);
+    QCOMPARE(m_handOvers[1].memberCardText, QString(" M9 "));
+    QCOMPARE(m_handOvers[1].paymentMemberCard, QString("M9"));
+    f.form->ZQuery_HUI_YUAN_BIAO->Close();
+    f.form->BitBtn_PaymentClick();
+    QCOMPARE(m_handOvers.size(), 3);
+    QVERIFY(!m_handOvers[2].memberCardLocked);
+    QCOMPARE(m_handOvers[2].paymentMemberCard, QString("M9"));
+}
+
+void TestSalesTotalsCheckout::handOverRefusals_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty sale") << "empty" << "销售栏商品为空，不能结账。";
+    QTest::newRow("paid sale kept on screen") << "locked" << "此单已结账，不能重复结账。要开始新的销售，请重新扫描。";
+    QTest::newRow("locked sale after its data changed") << "locked-changed" << "销售栏商品为空，不能结账。";
+}
+
+void TestSalesTotalsCheckout::handOverRefusals()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, message);
+    f.addItem({"A1", "甲", "4.5"});
+    f.open();
+    if (state != "empty") sell("A1");
+    if (state.startsWith("locked")) f.form->DBGrid_Sales->setEnabled(false);
+    if (state == "locked-changed") f.form->Datasource_SalesDataChange();
+    f.form->BitBtn_PaymentClick();
+    QCOMPARE(f.dialogs->messages(), QStringList{message});
+    QVERIFY(m_handOvers.isEmpty());
+    QCOMPARE(f.form->focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
+}
+
+void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine_data()
+{
+    QTest::addColumn<int>("roundingType");
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<int>("changedLine");   // 0-based, -1 none
+    QTest::newRow("to fen: nothing to push") << 0 << "12.65" << -1;
+    QTest::newRow("half up to yuan: the current line takes 0.35") << 2 << "13.00" << 2;
+    QTest::newRow("cut to yuan: the current line gives up 0.65") << 5 << "12.00" << 2;
+    QTest::newRow("half up to jiao: 12.65 stays") << 1 << "12.70" << 2;
+    QTest::newRow("type 6 rounds nothing") << 6 << "12.65" << -1;
+}
+
+void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine()
+{
+    QFETCH(int, roundingType);
+    QFETCH(QString, due);
+    QFETCH(int, changedLine);
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set MO_LING_LEI_XING=?", {roundingType});
+    f.addItem({"A1", "甲", "5"});
+    f.addItem({"B2", "乙", "2.65"});
+    f.addItem({"C3", "丙", "5"});
+    f.open();
+    sell("A1");
+    sell("B2");
+    sell("C3");
+    f.lines().Last();
+    f.form->BitBtn_PaymentClick();
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers[0].amountDue, due);
+    // the stored lines add up to the amount charged
+    Currency sum;
+    for (f.lines().First(); !f.lines().Eof(); f.lines().Next()) sum += Currency::fromDouble(f.real(SHI_SHOU_JIN_E));
+    QCOMPARE(sum, Currency::fromString(due));
+    const QStringList original{"5", "2.65", "5"};
+    for (int i = 0; i < 3; ++i) {
+        f.lines().SetRecNo(i + 1);
+        const Currency amount = Currency::fromDouble(f.real(SHI_SHOU_JIN_E));
+        if (i == changedLine) {
+            QVERIFY(amount != Currency::fromString(original[i]));
+            QCOMPARE(Currency::fromDouble(f.real(SHOU_JIA)), amount);
+            QCOMPARE(f.money(ZONG_JIN_E) - f.money(ZHE_KOU_JIN_E), amount);
+        } else {
+            QCOMPARE(amount, Currency::fromString(original[i]));
+        }
+    }
+    QCOMPARE(f.form->Edit_Total->text(), due);
+}
+
+void TestSalesTotalsCheckout::checkoutRefusedWhenNoLineCanTakeTheRemainder()
+{
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set MO_LING_LEI_XING=5");
+    Sql_Exec(Shared_Connection(), "insert into LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E) values (1, 'GC1', 50.5)");
+    f.open();
+    f.scan("GC1");
+    QCOMPARE(f.form->Edit_Total->text(), QString("50.50"));
+    f.form->BitBtn_PaymentClick();
+    QVERIFY(m_handOvers.isEmpty());
+    QCOMPARE(f.dialogs->messages(), QStringList{"合计金额与商品金额不一致，且没有可调整差额的商品，不能结账。"});
+    QCOMPARE(Currency::fromDouble(f.real(SHI_SHOU_JIN_E)), Money_Of("50.5"));
+}
+
+void TestSalesTotalsCheckout::enterOnEmptyBox_data()
+{
+    QTest::addColumn<bool>("withLines");
+    QTest::addColumn<int>("handOvers");
+    QTest::newRow("with lines: checkout") << true << 1;
+    QTest::newRow("empty sale: nothing") << false << 0;
+}
+
+void TestSalesTotalsCheckout::enterOnEmptyBox()
+{
+    QFETCH(bool, withLines);
+    f.addItem({"A1", "甲", "1"});
+    f.open();
+    if (withLines) sell("A1");
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
+    QTEST(int(m_handOvers.size()), "handOvers");
+    QVERIFY(f.dialogs->messages().isEmpty());
+}
+
+void TestSalesTotalsCheckout::liveSearchOnlyForTypedKeys()
+{
+    f.addItem({"690123", "可乐", "3"});
+    f.addItem({"690456", "雪碧", "3"});
+    f.addItem({"A1", "甲", "1"});
+    f.open();
+    int now = 1000;
+    f.form->Tick_Count = [&now] { return now; };
+    auto key = [&](char c, int heldMs) {
+        QTest::keyPress(f.form->Edit_Barcode, c);
+        now += heldMs;
+        QTest::keyRelease(f.form->Edit_Barcode, c);
+        now += 100;
+    };
+    sell("A1");
+    // a scanner holds each key a few milliseconds: no list at the end
+    for (char c : QByteArray("6901")) key(c, 4);
+    QVERIFY(f.form->ListBox_Barcodes->isHidden());
+    f.form->Edit_Barcode->clear();
+    QCOMPARE(f.form->Key_Hold_Ms, 36);
+    // by hand: the first key after an emptied box passes the hold test
+    key('6', 80);
+    QVERIFY(!f.form->ListBox_Barcodes->isHidden());
+    QCOMPARE(f.form->ListBox_Barcodes->count(), 2);
+    key('9', 80);
+    QCOMPARE(f.form->ListBox_Barcodes->count(), 2);
+    // a line posted meanwhile: the next key opens no list, the one after does
+    f.lines().Edit();
+    QVERIFY(f.lines().Post());
+    QCOMPARE(f.form->Key_Hold_Ms, 30);
+    QVERIFY(f.form->ListBox_Barcodes->isHidden());
+    key('0', 80);
+    QVERIFY(f.form->ListBox_Barcodes->isHidden());
+    key('4', 80);
+    QVERIFY(!f.form->ListBox_Barcodes->isHidden());
+    QCOMPARE(f.form->ListBox_Barcodes->count(), 1);
+    QVERIFY(f.form->ListBox_Barcodes->item(0)->text().contains("690456  雪碧  个"));
+}
+
+void TestSalesTotalsCheckout::pickingAHitAddsTheItem()
+{
+    f.addItem({"690123", "可乐", "3"});
+    const int sprite = f.addItem({"690456", "雪碧", "3.5"});
+    f.open();
+    f.form->Edit_Barcode->setText("雪");
+    QVERIFY(!f.form->ListBox_Barcodes->isHidden());
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Down);
+    QCOMPARE(f.form->ListBox_Barcodes->currentRow(), 0);
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Up);
+    QCOMPARE(f.form->ListBox_Barcodes->currentRow(), 0);
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
+    QVERIFY(f.form->ListBox_Barcodes->isHidden());
+    QCOMPARE(f.lines().RecordCount(), 1);
+    QCOMPARE(f.text(ID1), QString::number(sprite));
+    QCOMPARE(f.form->Edit_Total->text(), QString("3.50"));
+    QCOMPARE(f.form->Edit_Barcode->text(), QString());
+}
+
+void TestSalesTotalsCheckout::oneKeyCommandsOnEmptyBox_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<char>("key");
+    QTest::addColumn<QString>("command");   // "" = none
+    QTest::addColumn<QString>("after");
+    QTest::newRow("* edits the quantity") << "" << '*' << "MenuItem_Edit_Quantity" << "";
+    QTest::newRow("~ edits the price") << "" << '~' << "MenuItem_Edit_Price" << "";
+    QTest::newRow("/ edits the rate") << "" << '/' << "MenuItem_Edit_Discount_Rate" << "";
+    QTest::newRow("$ edits the amount") << "" << '$' << "MenuItem_Edit_Amount" << "";
+    QTest::newRow("> edits the discount") << "" << '>' << "MenuItem_Edit_Discount" << "";
+    QTest::newRow("+ adds one") << "" << '+' << "MenuItem_Quantity_Add" << "";
+    QTest::newRow("- takes one") << "" << '-' << "MenuItem_Quantity_Reduce" << "";
+    QTest::newRow("* after text is text") << "12" << '*' << "" << "12*";
+    QTest::newRow("@ alone is removed") << "" << '@' << "" << "";
+}
+
+void TestSalesTotalsCheckout::oneKeyCommandsOnEmptyBox()
+{
+    QFETCH(QString, before);
+    QFETCH(char, key);
+    QFETCH(QString, command);
+    QFETCH(QString, after);
+    f.open();
+    QStringList triggered;
+    for (QAction* a : f.form->findChildren<QAction*>())
+        connect(a, &QAction::triggered, this, [&triggered, a] { triggered << a->objectName(); });
+    f.form->Edit_Barcode->setText(before);
+    QTest::keyClick(f.form->Edit_Barcode, key);
+    QCOMPARE(triggered, command.isEmpty() ? QStringList() : QStringList{command});
+    QCOMPARE(f.form->Edit_Barcode->text(), after);
+}
+
+void TestSalesTotalsCheckout::closing_data()
+{
+    QTest::addColumn<QString>("sale");
+    QTest::addColumn<int>("answer");   // DialogAnswer
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("lines, No keeps the window") << "lines" << int(DialogAnswer::No) << true << false;
+    QTest::newRow("lines, Yes closes") << "lines" << int(DialogAnswer::Yes) << true << true;
+    QTest::newRow("empty sale closes without asking") << "empty" << int(DialogAnswer::No) << false << true;
+    QTest::newRow("paid sale kept on screen closes without asking") << "locked" << int(DialogAnswer::No) << false << true;
+}
+
+void TestSalesTotalsCheckout::closing()
+{
+    QFETCH(QString, sale);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    f.addItem({"A1", "甲", "1"});
+    f.open();
+    if (sale != "empty") sell("A1");
+    if (sale == "locked") f.form->DBGrid_Sales->setEnabled(false);
+    f.form->Edit_Cashier_ID->setText("07");
+    f.dialogs->answer(DialogAnswer(answer));
+    QCOMPARE(f.form->FormCloseQuery(), closed);
+    QCOMPARE(f.dialogs->questions(),
+             asked ? QStringList{"有商品正在销售，确认要关闭当前窗口吗？"} : QStringList());
+    const QString till = TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID");
+    QCOMPARE(till, closed ? QString("07") : QString("01"));
+}
+
+void TestSalesTotalsCheckout::emptySaleCommand()
+{
+    f.addItem({"A1", "甲", "1"});
+    f.open();
+    sell("A1", 3);
+    f.form->Edit_Card_Id->setText("M1");
+    f.form->ComboBox_Price_Type->setCurrentIndex(2);
+    f.form->DBGrid_Sales->setEnabled(false);
+    f.form->Edit_Total->setEnabled(false);
+    f.form->BitBtn_Empty_Items->click();
+    QCOMPARE(f.lines().RecordCount(), 0);
+    QVERIFY(f.form->DBGrid_Sales->isEnabled());
+    QVERIFY(f.form->Edit_Total->isEnabled());
+    QCOMPARE(f.form->Edit_Card_Id->text(), QString());
+    QCOMPARE(f.form->ComboBox_Price_Type->currentIndex(), 0);
+    QCOMPARE(f.form->Edit_Total->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+}
+
+void TestSalesTotalsCheckout::creationClearsExchangeFilesAndIndexesLookUps()
+{
+    QDir().mkpath(Program_Dir("receipts"));
+    for (const char* name : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"}) {
+        QFile file(Program_Folder() + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    f.open();
+    for (const char* name : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"})
+        QVERIFY2(!QFile::exists(Program_Folder() + "/" + name), name);
+    // the expression indexes of the look-ups exist; a second call adds none
+    QCOMPARE(Ensure_Sales_Lookup_Indexes(Shared_Connection()), 0);
+    const QString expression = Sql_Value(Shared_Connection(),
+                                         "select RDB$EXPRESSION_SOURCE from RDB$INDICES where RDB$INDEX_NAME=?",
+                                         {"SHANG_PIN_BIAO_UPPER_TIAO_MA"})
+                                   .toString();
+    QVERIFY2(expression.contains("UPPER(TIAO_MA)"), qPrintable(expression));
+}
+
+void TestSalesTotalsCheckout::rightsLockBoxes_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("totalReadOnly");
+    QTest::addColumn<bool>("discountReadOnly");
+    QTest::addColumn<bool>("priceTypeEnabled");
+    QTest::newRow("all rights") << "" << false << false << true;
+    QTest::newRow("no total changes") << "Q_XIU_GAI_ZONG_JI" << true << false << true;
+    QTest::newRow("no discounts") << "Q_XIU_GAI_ZHE_KOU" << false << true << true;
+    QTest::newRow("no price changes") << "Q_XIU_GAI_JIA_GE" << true << false << false;
+}
+
+void TestSalesTotalsCheckout::rightsLockBoxes()
+{
+    QFETCH(QString, right);
+    if (!right.isEmpty())
+        Sql_Exec(Shared_Connection(), QString("update YUAN_GONG_BIAO set %1=0 where DAI_MA='admin'").arg(right));
+    f.open();
+    QTEST(f.form->Edit_Total->isReadOnly(), "totalReadOnly");
+    QTEST(f.form->Edit_Discount->isReadOnly(), "discountReadOnly");
+    QTEST(f.form->Edit_Discount_Rate->isReadOnly(), "discountReadOnly");
+    QTEST(f.form->ComboBox_Price_Type->isEnabled(), "priceTypeEnabled");
+    QVERIFY(f.form->Edit_Quantity->isReadOnly());
+    QVERIFY(f.form->Edit_Tax->isReadOnly());
+    if (!right.isEmpty())
+        Sql_Exec(Shared_Connection(), QString("update YUAN_GONG_BIAO set %1=NULL where DAI_MA='admin'").arg(right));
+}
+
+void TestSalesTotalsCheckout::windowKeepsItsWidthWhileSelling()
+{
+    f.addItem({"A1", "一个名字很长很长很长很长很长很长很长很长很长很长很长很长的商品", "1"});
+    f.open();
+    QCoreApplication::processEvents();
+    const int width = f.form->width();
+    for (int i = 0; i < 5; ++i) {
+        sell("A1");
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(f.form->width(), width);
+    QVERIFY(f.form->Status_Text(1).contains("品名：一个名字很长"));
+}
+
+QTEST_MAIN(TestSalesTotalsCheckout)
+#include "test_sales_totals_checkout.moc"
