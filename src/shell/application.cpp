@@ -1,10 +1,10 @@
 #include "shell/application.h"
+#include "shell/unit_main.h"
+
 #include "foundation/app_setup.h"
-#include "foundation/program_paths.h"
 #include "foundation/dialogs.h"
 
-#include <QApplication>
-#include <QLabel>
+#include <QScreen>
 
 int Run_Corvane(int argc, char** argv)
 {
@@ -14,9 +14,18 @@ int Run_Corvane(int argc, char** argv)
         Show_Message(error, QStringLiteral("错误"), DialogIcon::Error);
         return 1;
     }
-    QLabel w(QStringLiteral("收银系统"));
-    w.setObjectName(QStringLiteral("form_main"));
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
+    // Only the main window exists from the start; its creation shows the
+    // login. A login left without success ends the program here, and the
+    // window's destruction runs the shut-down steps.
+    auto* main = new Tform_main;
+    if (!main->FormCreate()) {
+        delete main;
+        return 0;
+    }
+    // Maximised; the screen's size first, for desktops without a window manager.
+    if (QScreen* screen = main->screen()) main->setGeometry(screen->availableGeometry());
+    main->showMaximized();
+    const int rc = app.exec();
+    delete main;
+    return rc;
 }

@@ -1,0 +1,165 @@
+#include "shell/connection_settings.h"
+#include "shell/shell_os.h"
+#include "shell/unit_main.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/ini_file.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProgressDialog>
+#include <QTcpSocket>
+#include <QThread>
+
+int Server_Wait_Seconds = 15;
+
+namespace {
+const QString kSection = QStringLiteral("Connection");
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+QString Connection_File_Path() { return Program_Path(QStringLiteral("Privates/connection.ini")); }
+
+QString Default_Database_File() { return Program_Path(QStringLiteral("data.db")); }
+
+Connection_File Read_Connection_File_For_Login()
+{
+    TIniFile ini(Connection_File_Path());
+    Connection_File v;
+    v.ip = ini.ReadString(kSection, QStringLiteral("Ip"), QString());
+    v.port = ini.ReadString(kSection, QStringLiteral("Port"), QStringLiteral("3050"));
+    v.file = ini.ReadString(kSection, QStringLiteral("File"), QString());
+    if (v.file.isEmpty() && QFileInfo::exists(Default_Database_File())) v.file = Default_Database_File();
+    return v;
+}
+
+void Write_Connection_File(const Connection_File& values)
+{
+    Program_Dir(QStringLiteral("Privates"));
+    TIniFile ini(Connection_File_Path());
+    ini.WriteString(kSection, QStringLiteral("Ip"), values.ip.trimmed());
+    ini.WriteString(kSection, QStringLiteral("Port"), values.port.trimmed());
+    ini.WriteString(kSection, QStringLiteral("File"), values.file.trimmed());
+}
+
+bool Login_Connection_Params(const QString& ip, const QString& port, const QString& file, ConnectionParams* out)
+{
+    ConnectionParams p;
+    p.host = ip.trimmed();
+    const QString portText = port.trimmed();
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        int n = portText.toInt(&ok);
+        if (!ok) return false;
+        p.port = n;
+    }
+    p.database = file.trimmed();
+    p.user = Database_User;
+    p.password = Database_Password;
+    *out = p;
+    return true;
+}
+
+bool Server_Answers(const QString& host, int port, int timeoutMs)
+{
+    if (host.trimmed().isEmpty() || port <= 0 || port > 65535) return false;
+    QTcpSocket s;
+    s.connectToHost(host.trimmed(), quint16(port));
+    bool ok = s.waitForConnected(timeoutMs);
+    s.abort();
+    return ok;
+}
+
+bool Wait_For_Server(const QString& host, int port, QWidget* parent)
+{
+    if (Server_Answers(host, port, 300)) return true;
+    QProgressDialog progress(QStringLiteral("正在启动数据服务，请稍候..."), QStringLiteral("取消"), 0,
+                             Server_Wait_Seconds, parent);
+    progress.setObjectName(QStringLiteral("form_server_wait"));
+    progress.setWindowTitle(App_Title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    QDeadlineTimer deadline(qint64(Server_Wait_Seconds) * 1000);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents();
+        if (progress.wasCanceled()) return false;
+        if (Server_Answers(host, port, 250)) return true;
+        int elapsed = Server_Wait_Seconds - int(deadline.remainingTime() / 1000);
+        progress.setValue(qBound(0, elapsed, Server_Wait_Seconds));
+        QThread::msleep(100);
+    }
+    return Server_Answers(host, port, 250);
+}
+
+QString Disk_Full_Text(const QString& volumeRoot, const QString& folder)
+{
+    return QStringLiteral("磁盘 ") + volumeRoot
+        + QStringLiteral(" 空间不足(小于100MB)，请删除一些不用的文件，释放空间，然后再运行收银系统。") + kCrLf
+        + QStringLiteral("注意：") + folder + QStringLiteral("这个目录不能删除，因为保存有收银系统的程序数据");
+}
+
+QString Disk_Unknown_Text(const QString& volumeRoot)
+{
+    return QStringLiteral("无法检测磁盘 ") + volumeRoot
+        + QStringLiteral(" 的剩余空间，请确认剩余空间不小于100MB。");
+}
+
+namespace {
+// One volume: false (after the message and opening the folder) when it is
+// below the limit; an unknown size only warns.
+bool checkVolume(const QString& folder)
+{
+    qint64 free = Disk_Free_Space(folder);
+    QString root = Volume_Root(folder);
+    if (free < 0) {
+        Show_Message(Disk_Unknown_Text(root), QString(), DialogIcon::Warning);
+        return true;
+    }
+    if (free < 100) {
+        Show_Message(Disk_Full_Text(root, QDir::toNativeSeparators(folder)));
+        Shell_Open(root);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Free_Space_Checks(const QString& databaseFile)
+{
+    if (!checkVolume(Program_Folder())) return false;
+    const QString db = databaseFile.trimmed();
+    if (!db.isEmpty() && QFileInfo(db).isFile()) {
+        if (!checkVolume(QFileInfo(db).absolutePath())) return false;
+    }
+    return true;
+}
+
+QString Start_Server_Help_Text()
+{
+    return kCrLf
+        + QStringLiteral("0.软件每次运行只能打开一个实例，如果有已经打开的请先关闭。") + kCrLf + kCrLf
+        + QStringLiteral("1.使用网络连接前，需要在服务器电脑上启动数据服务器(Firebird 服务)。启动完毕后再点[登陆]按钮，进行登陆。")
+        + kCrLf + kCrLf
+        + QStringLiteral("2.在服务器电脑上安装并启动服务：sudo apt-get install firebird3.0-server ，"
+                         "然后执行 sudo systemctl start firebird3.0 。此操作仅做一次即可，以后无需再做。")
+        + kCrLf + kCrLf
+        + QStringLiteral("3.单机使用请 清空服务器IP，直接点[登陆]即可。") + kCrLf + kCrLf
+        + QStringLiteral("4.根据上面的提示启动后，仍然不能登陆系统，请联系客服 ");
+}
+
+QString Connection_Trouble_Text()
+{
+    const QString lfCrLf = QStringLiteral("\n\r\n");
+    return QStringLiteral("服务器连接不正确，请按如下提示做检查配置：配置完毕后再点[登陆]按钮，进行登陆。") + kCrLf + kCrLf
+        + QStringLiteral("*.软件每次运行只能打开一个实例，如果有已经打开的全关闭即可。") + kCrLf + kCrLf
+        + QStringLiteral("1.请检查IP地址是否正确(***单机使用请 清空服务器IP，再次登陆***)。") + lfCrLf
+        + QStringLiteral("2.要连接IP的电脑是否未开机、未打开收银系统或未启动服务。单机使用或服务器端，请忽略此条提示。") + lfCrLf
+        + QStringLiteral("3.Windows防火墙会阻止连接，请检查Windows控制面板---Windows防火墙，若开启，请修改为关闭即可。") + lfCrLf
+        + QStringLiteral("根据上面的提示配置后，仍然出此提示，请联系客服 ");
+}

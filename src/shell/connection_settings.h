@@ -1,0 +1,58 @@
+#pragma once
+// The per-machine connection file "Privates\connection.ini" [Connection]
+// (Ip, Port, File), the checks made before the login connects (free disk
+// space, a database file named), the wait for a database server that does
+// not answer yet, and the help texts of a failed connection.
+//
+// Host empty: the embedded engine opens the database file of this machine
+// (there is no server to start). Any host: the Firebird server at host and
+// port; when it does not answer, the login waits for its port a bounded time
+// (cancellable) and then explains how to start the Firebird service.
+#include "foundation/connection.h"
+
+#include <QString>
+
+class QWidget;
+
+struct Connection_File {
+    QString ip;
+    QString port;   // as written; "3050" by default
+    QString file;   // database file on the server's machine
+};
+
+// As the login window reads it: File empty, then the program folder's
+// "data.db" when that file exists.
+Connection_File Read_Connection_File_For_Login();
+// Writes the three keys (trimmed texts).
+void Write_Connection_File(const Connection_File& values);
+QString Connection_File_Path();
+
+// The program folder's "data.db".
+QString Default_Database_File();
+
+// Parameters of the login window's connection: host, the port only when the
+// text is not empty (false when it is not a number), database, the shop
+// database's account.
+bool Login_Connection_Params(const QString& ip, const QString& port, const QString& file, ConnectionParams* out);
+
+// Whether a server answers at host:port within the time.
+bool Server_Answers(const QString& host, int port, int timeoutMs);
+// Waits for the server's port, at most Server_Wait_Seconds, showing a
+// cancellable progress window over the parent. True when it answers.
+bool Wait_For_Server(const QString& host, int port, QWidget* parent);
+extern int Server_Wait_Seconds;   // 15; tests shorten it
+
+// Free-space checks of a login attempt: the program folder's volume, then the
+// volume of the database file when it exists on this machine. Below 100 MB:
+// the message, the folder opened in the file manager, false. Unknown free
+// space: a warning, and the check goes on.
+bool Free_Space_Checks(const QString& databaseFile);
+// The texts of the disk messages.
+QString Disk_Full_Text(const QString& volumeRoot, const QString& folder);
+QString Disk_Unknown_Text(const QString& volumeRoot);
+
+// Help for starting the Firebird service on the server machine (followed by
+// the contact text and " 。" CR LF).
+QString Start_Server_Help_Text();
+// The connection-trouble message (followed by the contact text and "。").
+QString Connection_Trouble_Text();

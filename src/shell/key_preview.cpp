@@ -1,0 +1,59 @@
+#include "shell/key_preview.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+
+namespace {
+
+class KeyPreviewFilter : public QObject {
+public:
+    QHash<QWidget*, std::function<bool(QKeyEvent*)>> handlers;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || handlers.isEmpty()) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        // A key event travels from the focus widget up to its parents; preview
+        // it once, on its first delivery.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus ? w != focus : !w->isWindow()) return false;
+        // The nearest window that asked for it, within the key's own window: a
+        // message box over the main window does not pass its keys on.
+        for (QWidget* p = w; p; p = p->parentWidget()) {
+            auto it = handlers.find(p);
+            if (it != handlers.end()) {
+                auto handler = it.value();   // the handler may remove itself
+                return handler(static_cast<QKeyEvent*>(event));
+            }
+            if (p->isWindow()) break;
+        }
+        return false;
+    }
+};
+
+KeyPreviewFilter* filter()
+{
+    static QPointer<KeyPreviewFilter> f;
+    if (!f) {
+        f = new KeyPreviewFilter;
+        f->setParent(qApp);
+        qApp->installEventFilter(f);
+    }
+    return f;
+}
+
+} // namespace
+
+void Install_Key_Preview(QWidget* window, std::function<bool(QKeyEvent*)> handler)
+{
+    KeyPreviewFilter* f = filter();
+    f->handlers.insert(window, std::move(handler));
+    QObject::connect(window, &QObject::destroyed, f, [f, window] { f->handlers.remove(window); });
+}
+
+void Remove_Key_Preview(QWidget* window)
+{
+    filter()->handlers.remove(window);
+}

@@ -1,0 +1,427 @@
+#include "shell/list_window.h"
+
+#include "foundation/csv.h"
+#include "foundation/dialogs.h"
+#include "foundation/unit_search.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TListWindow::TListWindow(const QString& componentName, const QString& table, QWidget* parent)
+    : TModuleForm(componentName, parent), m_table(table)
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Panel_Top = new QWidget(this);
+    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    Panel_Top->setFixedHeight(40);
+    m_toolbar = new QHBoxLayout(Panel_Top);
+    m_toolbar->setContentsMargins(4, 4, 4, 4);
+    m_toolbar->setSpacing(2);
+    m_toolbar->addStretch();
+    root->addWidget(Panel_Top);
+
+    SpeedButton_Menu_Item = new QPushButton(QStringLiteral("菜单事件"), Panel_Top);
+    SpeedButton_Menu_Item->setObjectName(QStringLiteral("SpeedButton_Menu_Item"));
+    SpeedButton_Menu_Item->hide();
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->tabBar()->hide();
+    PageControl1->setDocumentMode(true);
+    root->addWidget(PageControl1, 1);
+
+    TabSheet_List = Add_Page("TabSheet_List", QStringLiteral("列表"));
+    auto* listLayout = new QVBoxLayout(TabSheet_List);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    List_Grid = new TDBGrid(TabSheet_List);
+    List_Grid->setObjectName(QStringLiteral("DBGrid_") + table);
+    listLayout->addWidget(List_Grid, 1);
+    Panel1 = new QWidget(TabSheet_List);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* bottom = new QHBoxLayout(Panel1);
+    bottom->setContentsMargins(6, 4, 6, 4);
+    bottom->addStretch();
+    BitBtn_Close = new QPushButton(QStringLiteral("关闭(Esc)"), Panel1);
+    BitBtn_Close->setObjectName(QStringLiteral("BitBtn_Close"));
+    BitBtn_Close->setMinimumWidth(100);
+    bottom->addWidget(BitBtn_Close);
+    listLayout->addWidget(Panel1);
+
+    StatusBar1 = new TStatusBar(this);
+    root->addWidget(StatusBar1);
+    Hints = new Status_Hints(StatusBar1, this);
+    Hints->Set(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+
+    List_Query = new TZQuery(this);
+    List_Query->setObjectName(QStringLiteral("ZQuery_") + table);
+    ZQuery1 = new TZQuery(this);
+    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    List_Source = new TDataSource(this);
+    List_Source->setObjectName(QStringLiteral("Datasource_") + table);
+    List_Source->SetDataSet(List_Query);
+    List_Grid->SetDataSource(List_Source);
+    List_Grid->SetRowSelect(true);
+    Show_Row_Numbers(List_Grid);
+    List_Report_Data.setDataSource(List_Source);
+
+    PopupMenu_DBGrid = new QMenu(this);
+    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid"));
+    PopupMenu_Sort = new QMenu(this);
+    PopupMenu_Sort->setObjectName(QStringLiteral("PopupMenu_Sort"));
+    List_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(List_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!PopupMenu_DBGrid->isEmpty()) PopupMenu_DBGrid->popup(List_Grid->viewport()->mapToGlobal(pos));
+    });
+
+    List_Query->AfterOpen = [this](TDataSet&) {
+        Setup_Grid();
+        Rebuild_Sort_Menus();
+        List_After_Open();
+    };
+    List_Source->OnDataChange = [this](TDataSource&) { Update_Status_Line(); };
+
+    // Watched only now: the first page is current already, and the window's
+    // own part is not built yet.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { pageChanged(); });
+
+    // The search dialog narrows this window's list.
+    const QString name = componentName;
+    Register_List_Target(name, [name]() -> ListTarget {
+        auto* w = dynamic_cast<TListWindow*>(Find_Module_Form(name));
+        if (!w) return {};
+        ListTarget t;
+        t.query = w->List_Query;
+        t.showAllButton = w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton_All"));
+        return t;
+    });
+
+    StatusBar1->Show_Default_Texts();
+}
+
+TListWindow::~TListWindow()
+{
+    List_Query->AfterOpen = nullptr;
+    List_Source->OnDataChange = nullptr;
+}
+
+// --- building ------------------------------------------------------------------------
+
+QPushButton* TListWindow::Tool_Button(const char* name, const QString& caption, const QString& hint,
+                                      std::function<void()> handler, bool visible)
+{
+    auto* b = new QPushButton(caption, Panel_Top);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    m_toolbar->insertWidget(m_toolbar->count() - 1, b);
+    if (handler) connect(b, &QPushButton::clicked, this, [handler] { handler(); });
+    if (!hint.isEmpty()) Hints->Set(b, hint);
+    b->setVisible(visible);
+    return b;
+}
+
+void TListWindow::Add_Tool_Widget(QWidget* widget)
+{
+    if (!widget) return;
+    widget->setParent(Panel_Top);
+    m_toolbar->insertWidget(m_toolbar->count() - 1, widget);
+}
+
+QAction* TListWindow::Popup_Entry(QMenu* menu, const char* name, const QString& caption,
+                                  std::function<void()> handler, bool visible)
+{
+    auto* a = new QAction(caption, menu);
+    a->setObjectName(QString::fromLatin1(name));
+    if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
+    a->setVisible(visible);
+    menu->addAction(a);
+    return a;
+}
+
+QAction* TListWindow::Popup_Separator(QMenu* menu, bool visible)
+{
+    QAction* a = menu->addSeparator();
+    a->setVisible(visible);
+    return a;
+}
+
+QMenu* TListWindow::Sort_Submenu(const QString& caption)
+{
+    MenuItem_Sort = PopupMenu_DBGrid->addMenu(caption);
+    MenuItem_Sort->setObjectName(QStringLiteral("MenuItem_Sort"));
+    MenuItem_Sort->menuAction()->setObjectName(QStringLiteral("MenuItem_Sort"));
+    return MenuItem_Sort;
+}
+
+QWidget* TListWindow::Add_Page(const char* name, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    PageControl1->addTab(page, caption);
+    return page;
+}
+
+QString TListWindow::Status_Pairs(const QList<QPair<QString, QString>>& pairs) const
+{
+    QString s = QStringLiteral("  序号：") + QString::number(List_Query->RecNo());
+    for (const auto& p : pairs) s += QStringLiteral("    ") + p.first + p.second;
+    return s;
+}
+
+// --- pages ------------------------------------------------------------------------
+
+bool TListWindow::On_Page(const QWidget* page) const { return page && PageControl1->currentWidget() == page; }
+
+bool TListWindow::On_Editor_Page() const
+{
+    const QWidget* page = PageControl1->currentWidget();
+    return page && page != TabSheet_List;
+}
+
+void TListWindow::Show_List_Page() { Switch_To_Page(TabSheet_List); }
+
+void TListWindow::Switch_To_Page(QWidget* page)
+{
+    if (!page) return;
+    m_shownPage = nullptr;
+    Show_Page(page->objectName());
+    // The page control tells nothing when the page was current already.
+    if (m_shownPage != page && PageControl1->currentWidget() == page) pageChanged();
+}
+
+void TListWindow::pageChanged()
+{
+    QWidget* page = PageControl1->currentWidget();
+    if (!page) return;
+    // Leaving the list: its layout is kept (when layouts are remembered).
+    if (isVisible() && List_Query->Active()) Save_Grid_Layout(List_Grid);
+    m_shownPage = page;
+    if (page == TabSheet_List) {
+        Set_Module_Caption(this, List_Caption());
+        Setup_Grid();
+    }
+    centerEditorPanels();
+    Page_Shown(page);
+}
+
+void TListWindow::centerEditorPanels()
+{
+    const auto panels = PageControl1->findChildren<QWidget*>(QStringLiteral("Panel_Center"));
+    for (QWidget* p : panels) {
+        QWidget* parent = p->parentWidget();
+        if (!parent) continue;
+        if (!parent->property("corvane_centres").toBool()) {
+            parent->setProperty("corvane_centres", true);
+            parent->installEventFilter(this);
+        }
+        Center_In_Parent(p);
+    }
+}
+
+void TListWindow::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    Setup_Grid();
+    centerEditorPanels();
+}
+
+void TListWindow::resizeEvent(QResizeEvent* event)
+{
+    TModuleForm::resizeEvent(event);
+    Setup_Grid();
+}
+
+bool TListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched->property("corvane_centres").toBool()) {
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            if (auto* p = w->findChild<QWidget*>(QStringLiteral("Panel_Center"), Qt::FindDirectChildrenOnly))
+                Center_In_Parent(p);
+    }
+    return TModuleForm::eventFilter(watched, event);
+}
+
+// --- the list ------------------------------------------------------------------------
+
+void TListWindow::Open_List(const QString& sql, const QString& sortField)
+{
+    m_listSql = sql;
+    m_sortField = sortField;
+    List_Query->Close();
+    List_Query->SetSQL(sql);
+    List_Query->Sort(sortField, TSortType::Ascending);
+    List_Query->Open();
+}
+
+void TListWindow::Setup_Grid()
+{
+    if (!List_Grid || List_Grid->ColumnCount() < 1 || !List_Query->Active()) return;
+    Setup_Grid_Columns(List_Grid, Grid_Columns(), true);
+}
+
+void TListWindow::Rebuild_Sort_Menus()
+{
+    Build_Sort_Menus(List_Query, PopupMenu_Sort, MenuItem_Sort,
+                     [this](QAction* entry) { SpeedButton_Menu_ItemClick(entry); });
+}
+
+void TListWindow::Update_Status_Line()
+{
+    if (!List_Query->Active()) return;
+    if (List_Query->IsEmpty()) {
+        StatusBar1->Show_Default_Texts();
+        return;
+    }
+    QString first, second;
+    Status_Panels(first, second);
+    StatusBar1->SetPanelText(0, first);
+    StatusBar1->SetPanelText(1, second);
+}
+
+void TListWindow::Status_Panels(QString& first, QString& second)
+{
+    first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项  ");
+    second = Status_Pairs({});
+}
+
+// --- standard commands ----------------------------------------------------------
+
+void TListWindow::Search_Command() { Open_Search_Dialog(List_Query, m_table, 1); }
+
+void TListWindow::Sort_Command() { PopupMenu_Sort->popup(QCursor::pos() + QPoint(-30, 12)); }
+
+void TListWindow::SpeedButton_Menu_ItemClick(QObject* sender) { Sort_By_Menu_Entry(List_Query, sender); }
+
+void TListWindow::Show_All_Command()
+{
+    QVariant id;
+    if (List_Has_Rows() && List_Query->FindField(QStringLiteral("ID")))
+        id = List_Query->FieldValue(QStringLiteral("ID"));
+    List_Query->SetFiltered(false);
+    List_Query->Close();
+    List_Query->SetSQL(m_listSql);
+    List_Query->Open();
+    if (id.isValid() && !id.isNull() && id.toInt() != 0) List_Query->Locate(QStringLiteral("ID"), id);
+}
+
+void TListWindow::Export_Command(int firstField) { Export_Csv(*List_Query, firstField); }
+
+void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
+
+bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
+                                const QString& missingMessage)
+{
+    const bool loaded = missingMessage.isEmpty() ? frReport1.load(templateFile)
+                                                 : frReport1.load(templateFile, missingMessage);
+    if (!loaded) return false;
+    for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_") + m_table, &List_Report_Data);
+    frReport1.preview(this);
+    return true;
+}
+
+void TListWindow::Locate_Command(const QString& caption, const QString& prompt, const QString& field,
+                                 const QString& notFound)
+{
+    QString answer;
+    if (!Input_Box(caption, prompt, answer)) return;
+    const QString wanted = answer.trimmed();
+    if (wanted.isEmpty()) return;
+    if (!List_Query->Active()) List_Query->Open();
+    if (List_Query->IsEmpty() || !List_Query->Locate(field, wanted, loCaseInsensitive)) Show_Message(notFound);
+}
+
+void TListWindow::Delete_Command()
+{
+    if (!List_Has_Rows()) return;
+    if (Delete_Refused()) return;
+    Confirm_Delete(List_Query);
+}
+
+void TListWindow::Go_First_Command() { Go_First(List_Query); }
+
+void TListWindow::Go_Last_Command() { Go_Last(List_Query); }
+
+void TListWindow::Edit_Mode_Command(QAction* entry)
+{
+    if (!entry) return;
+    if (!List_Has_Rows()) {
+        // The entry toggled itself when it was chosen: nothing to switch.
+        entry->setChecked(false);
+        List_Grid->SetRowSelect(true);
+        List_Grid->SetReadOnly(true);
+        return;
+    }
+    const bool editing = entry->isChecked();
+    List_Grid->SetRowSelect(!editing);
+    List_Grid->SetReadOnly(!editing);
+}
+
+// --- what the main window calls -----------------------------------------------------
+
+void TListWindow::Reopen_List_Queries() { Reopen_Query(List_Query); }
+
+bool TListWindow::FormKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (On_List_Page()) {
+        if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+            return Click_Control(QStringLiteral("BitBtn_Close"));
+        return false;
+    }
+    if (!On_Editor_Page()) return false;
+    QWidget* page = PageControl1->currentWidget();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier) {
+        const char* button = nullptr;
+        switch (key) {
+        case Qt::Key_End: button = "BitBtn_Save"; break;
+        case Qt::Key_Insert: button = "BitBtn_Save_New"; break;
+        case Qt::Key_Home: button = "BitBtn_Copy_One"; break;
+        case Qt::Key_Escape: button = "BitBtn_Cancel"; break;
+        default: break;
+        }
+        if (button) {
+            auto* b = page->findChild<QAbstractButton*>(QString::fromLatin1(button));
+            if (!b || !b->isVisible() || !b->isEnabled()) return key == Qt::Key_Escape;
+            b->click();
+            return true;
+        }
+    }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (mods != Qt::NoModifier || !(enter || key == Qt::Key_Up || key == Qt::Key_Down)) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !page->isAncestorOf(focus)) return false;
+    if (Editor_Focus_Key(focus, key)) return true;
+    if (enter) {
+        if (auto* b = qobject_cast<QAbstractButton*>(focus); b && !qobject_cast<QCheckBox*>(b)) {
+            b->click();
+            return true;
+        }
+    }
+    Move_Focus_On_Key(page, key, true);
+    return QApplication::focusWidget() != focus;
+}
+
+void TListWindow::FormClose()
+{
+    if (List_Query->Active()) Save_Grid_Layout(List_Grid);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// Module windows and the component registry.
+//
+// A module window is one of the large windows that live inside the main
+// window (items, members, sales, employees, reports ...). It derives from
+// TModuleForm, takes its component name as its object name ("form_items")
+// and names its controls as its design names them (PageControl1, TabSheet_Add,
+// RadioButton_Tian_Jia, Edit_Tiao_Ma ...). It registers itself once, in its
+// own .cpp, with one line:
+//
+//     CORVANE_MODULE_FORM(TForm_Items, form_items)
+//
+// where form_items is the window's global pointer (declared by the window's
+// unit). From then on the main window's opener (form_main->Open_Items_List()
+// and its siblings) applies its gate, creates the window on first use, hosts
+// it inside Panel1, applies the opener's page, mode and start values through
+// the helpers below, and brings it forward on later calls. The global is set
+// when the launcher creates the window and set back to null when it closes.
+// A window overrides Reopen_List_Queries (the main window's refresh after
+// shared data changed), FormKeyDown (its key preview), FormCloseQuery and
+// FormClose where it needs them; closing it (close(), Esc, the title bar)
+// frees it.
+//
+// Dialogs that the openers show modally register the same way:
+//
+//     CORVANE_DIALOG_FORM(Tform_sms, form_sms)
+//
+// The opener creates the dialog, sets its start values by control name,
+// shows it modally and frees it when it closes.
+//
+// An opener whose window is not registered says "此功能尚未提供。".
+// Static registrations only work when the window's object file is linked into
+// the program (the module libraries are static: a unit that nothing else
+// references must be linked whole).
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QDialog;
+class QKeyEvent;
+class QMdiSubWindow;
+class QTabWidget;
+
+// What let an open module window in: re-checked after a relogin.
+struct Module_Gate {
+    enum Kind { None, Right, Admin_Password, Server, Administrator };
+    Kind kind = None;
+    QString right;   // the right column for Kind::Right
+    bool operator==(const Module_Gate& o) const { return kind == o.kind && right == o.right; }
+};
+
+class TModuleForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TModuleForm(const QString& componentName, QWidget* parent = nullptr);
+    ~TModuleForm() override;
+
+    QString Component_Name() const { return objectName(); }
+    // The frame that hosts the window inside the main window (null until hosted).
+    QMdiSubWindow* Frame() const { return m_frame; }
+    // The widget that is placed over Panel1: the frame when hosted, else the window.
+    QWidget* Placed_Widget() const;
+    // True once a close was accepted: the window is on its way out and is no
+    // longer found by name.
+    bool Is_Closed() const { return m_closed; }
+
+    // --- what the main window calls; override where your window needs it ---
+    // Refresh_Module_Forms: reopen the window's list queries, keeping the row.
+    virtual void Reopen_List_Queries() {}
+    // Key preview: every key typed anywhere in this window comes here before
+    // the control with the focus. Return true to consume the key.
+    virtual bool FormKeyDown(QKeyEvent* event);
+    // Asked before the window closes; false keeps it open.
+    virtual bool FormCloseQuery() { return true; }
+    // Runs once the close is accepted, before the window is freed.
+    virtual void FormClose() {}
+    // A per-machine option of the main menu changed ("MenuItem_YOU_XIAO_QI").
+    virtual void Main_Option_Changed(const QString& option, bool value);
+
+    // --- the launcher's settings, acting on the children the window's design
+    // names (PageControl1, TabSheet_..., RadioButton_Tian_Jia, Edit_...) ---
+    // Hide all tabs of PageControl1, then show and select the page.
+    bool Show_Page(const QString& tabSheet);
+    // Select the page without hiding the others.
+    bool Select_Page(const QString& tabSheet);
+    // Hide every tab of PageControl1.
+    void Hide_All_Pages();
+    // Check the hidden RadioButton_Tian_Jia (add mode).
+    void Set_Add_Mode();
+    // Focus the control when it is visible and enabled.
+    bool Focus_Control(const QString& name);
+    void Set_Control_Text(const QString& name, const QString& text);
+    QString Control_Text(const QString& name) const;
+    void Set_Combo_Index(const QString& name, int index);
+    void Set_Checked(const QString& name, bool checked);
+    void Set_Enabled(const QString& name, bool enabled);
+    void Set_Visible(const QString& name, bool visible);
+    // Click a button when it is visible and enabled; false otherwise.
+    bool Click_Control(const QString& name);
+    QWidget* Control(const QString& name) const;
+
+    // Show, restore when minimised, bring to the front.
+    void Bring_Forward();
+    // Close the window (as the user would).
+    bool Close_Form();
+
+    // Gates that let the window in (the launcher records them).
+    const QList<Module_Gate>& Admitted_By() const { return m_gates; }
+    void Add_Gate(const Module_Gate& gate);
+
+    // Used by the main window when it hosts the window.
+    void Set_Frame(QMdiSubWindow* frame);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QTabWidget* pageControl() const;
+    void markClosed();
+
+    QMdiSubWindow* m_frame = nullptr;
+    bool m_closed = false;
+    bool m_inClose = false;
+    QList<Module_Gate> m_gates;
+};
+
+// --- registry -----------------------------------------------------------------
+using Module_Form_Factory = std::function<TModuleForm*()>;
+using Dialog_Form_Factory = std::function<QDialog*()>;
+
+bool Register_Module_Form(const QString& componentName, Module_Form_Factory factory,
+                          std::function<void()> clearGlobal = {});
+bool Register_Dialog_Form(const QString& componentName, Dialog_Form_Factory factory,
+                          std::function<void()> clearGlobal = {});
+void Unregister_Form(const QString& componentName);   // tests
+// Takes a registration out until the returned object is dropped (tests that
+// need a command whose window is missing).
+std::shared_ptr<void> Hide_Form_Registration(const QString& componentName);
+bool Module_Form_Registered(const QString& componentName);
+bool Dialog_Form_Registered(const QString& componentName);
+// Creates the window through its factory (null when none is registered).
+TModuleForm* Create_Module_Form(const QString& componentName);
+QDialog* Create_Dialog_Form(const QString& componentName);
+// Sets the window's global back to null (called when it closes or is freed).
+void Clear_Form_Global(const QString& componentName);
+
+// The application's component lookup: the open window whose component name
+// equals the name without regard to letter case ("form_items" finds
+// Form_Items); null when there is none. Closed module windows do not count.
+QWidget* Find_Component(const QString& name);
+TModuleForm* Find_Module_Form(const QString& name);
+// Every open module window, oldest first.
+QList<TModuleForm*> Open_Module_Forms();
+
+#define CORVANE_MODULE_FORM(Class, global)                                                  \
+    static const bool corvane_registered_##global = Register_Module_Form(                  \
+        QStringLiteral(#global), []() -> TModuleForm* { auto* f = new Class; global = f; return f; }, \
+        [] { global = nullptr; });
+
+#define CORVANE_DIALOG_FORM(Class, global)                                                  \
+    static const bool corvane_registered_##global = Register_Dialog_Form(                  \
+        QStringLiteral(#global), []() -> QDialog* { auto* f = new Class; global = f; return f; }, \
+        [] { global = nullptr; });

@@ -1,0 +1,34 @@
+#pragma once
+// What the shell needs of the sales window (form_sales): the controls that
+// the main window's keys, the home panel, the login and the first show act
+// on. The sales window implements this interface next to TModuleForm:
+//
+//     class Tform_sales : public TModuleForm, public Sales_Window_Link { ... };
+//
+// and returns its own members (Edit_Barcode, Edit_Card_Id, ...). The shell
+// acts on a control only while it is visible and enabled.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+class Sales_Window_Link {
+public:
+    virtual ~Sales_Window_Link() = default;
+    virtual QWidget* Link_Edit_Barcode() const = 0;                   // Edit_Barcode
+    virtual QWidget* Link_Edit_Card_Id() const = 0;                   // Edit_Card_Id
+    virtual QAbstractButton* Link_BitBtn_Show_Receipt() const = 0;    // BitBtn_Show_Receipt (PageUp)
+    virtual QAbstractButton* Link_BitBtn_Unhold_Order() const = 0;    // BitBtn_Unhold_Order (F8)
+    virtual QAbstractButton* Link_BitBtn_Payment() const = 0;         // BitBtn_Payment (End)
+    virtual QAbstractButton* Link_BitBtn_Return_Exchange_Items() const = 0;
+    virtual QLineEdit* Link_Edit_Cashier() const = 0;                 // Edit_Cashier
+    virtual QComboBox* Link_ComboBox_Salesman() const = 0;            // ComboBox_Salesman
+};
+
+class TModuleForm;
+// The open sales window, or null.
+TModuleForm* Sales_Form();
+Sales_Window_Link* Sales_Window();
+// Focus a control / click a button only while it is visible and enabled.
+bool Focus_If_Usable(QWidget* control);
+bool Click_If_Usable(QAbstractButton* button);

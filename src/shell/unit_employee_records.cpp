@@ -1,0 +1,443 @@
+#include "shell/unit_employee_records.h"
+#include "shell/unit_main.h"
+
+#include "foundation/csv.h"
+#include "foundation/date_presets.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/sql.h"
+#include "foundation/translation.h"
+#include "foundation/unit_money.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+Tform_employee_records* form_employee_records = nullptr;
+
+CORVANE_MODULE_FORM(Tform_employee_records, form_employee_records)
+
+namespace {
+
+const QString All_Employees = QStringLiteral("所有员工");
+const QString All_Items = QStringLiteral("所有商品");
+
+// The six amount columns, shown in the money format (the quantity included).
+const char* const Money_Fields[] = {"SHOU_JIA", "SHU_LIANG", "SHI_SHOU_JIN_E", "CHENG_BEN_JIN_E", "TI_CHENG_JIN_E",
+                                    "LI_RUN_JIN_E"};
+
+} // namespace
+
+Currency Percent_Commission(Currency rate, Currency amount)
+{
+    // rate and amount carry four decimals each: the product carries eight,
+    // the percentage six more than the four kept.
+    const __int128 product = static_cast<__int128>(rate.raw()) * amount.raw();
+    constexpr __int128 divisor = static_cast<__int128>(Currency::Scale) * 100;
+    __int128 q = product / divisor;
+    const __int128 r = product % divisor;
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > divisor || (twice == divisor && (q % 2 != 0))) q += product < 0 ? -1 : 1;
+    return Currency::fromRaw(static_cast<std::int64_t>(q));
+}
+
+QString Item_Entry_Text(const QString& id, const QString& barcode, const QString& name)
+{
+    if (barcode.isEmpty() && name.isEmpty()) return id;
+    return id + QStringLiteral(" < ") + barcode + QLatin1Char(' ') + name + QStringLiteral(" >");
+}
+
+QString Item_Search_Text(const QString& itemText)
+{
+    const QString text = itemText.trimmed();
+    const int at = text.indexOf(QLatin1Char('<'));
+    return at < 0 ? text : text.left(at).trimmed();
+}
+
+Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("form_employee_records"))
+{
+    setWindowTitle(QStringLiteral("员工销售记录"));
+    resize(900, 560);
+    Load_Po_Translations();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Search bar.
+    Panel_Top = new QWidget(this);
+    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    auto* top = new QHBoxLayout(Panel_Top);
+    top->setContentsMargins(6, 4, 6, 4);
+    auto label = [](const QString& text, QWidget* parent) {
+        auto* l = new QLabel(text, parent);
+        return l;
+    };
+    ComboBox_Date = new QComboBox(Panel_Top);
+    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
+    Fill_Date_Preset_Combo(ComboBox_Date);
+    DateEdit_Min = new QDateEdit(Panel_Top);
+    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
+    DateEdit_Max = new QDateEdit(Panel_Top);
+    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    ComboBox_Employee = new QComboBox(Panel_Top);
+    ComboBox_Employee->setObjectName(QStringLiteral("ComboBox_Employee"));
+    ComboBox_Employee->setEditable(true);
+    ComboBox_Employee->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox_Employee->setMinimumWidth(110);
+    ComboBox_Barcode = new QComboBox(Panel_Top);
+    ComboBox_Barcode->setObjectName(QStringLiteral("ComboBox_Barcode"));
+    ComboBox_Barcode->setEditable(true);
+    ComboBox_Barcode->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox_Barcode->setMinimumWidth(200);
+    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), Panel_Top);
+    BitBtn_Search->setObjectName(QStringLiteral("BitBtn_Search"));
+    BitBtn_Close = new QPushButton(QStringLiteral("关闭(Esc)"), Panel_Top);
+    BitBtn_Close->setObjectName(QStringLiteral("BitBtn_Close"));
+    top->addWidget(ComboBox_Date);
+    top->addWidget(label(QStringLiteral("从"), Panel_Top));
+    top->addWidget(DateEdit_Min);
+    top->addWidget(label(QStringLiteral("到"), Panel_Top));
+    top->addWidget(DateEdit_Max);
+    top->addWidget(label(QStringLiteral("员工："), Panel_Top));
+    top->addWidget(ComboBox_Employee);
+    top->addWidget(label(QStringLiteral("商品："), Panel_Top));
+    top->addWidget(ComboBox_Barcode, 1);
+    top->addWidget(BitBtn_Search);
+    top->addWidget(BitBtn_Close);
+    root->addWidget(Panel_Top);
+
+    // The lines.
+    DBGrid_YUAN_GONG_JI_LU_BIAO = new TDBGrid(this);
+    DBGrid_YUAN_GONG_JI_LU_BIAO->setObjectName(QStringLiteral("DBGrid_YUAN_GONG_JI_LU_BIAO"));
+    root->addWidget(DBGrid_YUAN_GONG_JI_LU_BIAO, 1);
+    PopupMenu_DBGrid = new QMenu(this);
+    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid"));
+    MenuItem_Export_Data = PopupMenu_DBGrid->addAction(QStringLiteral("导出数据"));
+    MenuItem_Export_Data->setObjectName(QStringLiteral("MenuItem_Export_Data"));
+    PopupMenu_DBGrid->addSeparator();
+    MenuItem_Print_Data = PopupMenu_DBGrid->addAction(QStringLiteral("打印报表"));
+    MenuItem_Print_Data->setObjectName(QStringLiteral("MenuItem_Print_Data"));
+    DBGrid_YUAN_GONG_JI_LU_BIAO->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid_YUAN_GONG_JI_LU_BIAO, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu_DBGrid->popup(DBGrid_YUAN_GONG_JI_LU_BIAO->viewport()->mapToGlobal(pos));
+    });
+
+    // Totals.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* totals = new QGridLayout(Panel1);
+    totals->setContentsMargins(6, 4, 6, 4);
+    auto total = [&](const char* name, const QString& caption, int row, int column) {
+        auto* e = new QLineEdit(Panel1);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setText(QStringLiteral("0.00"));
+        auto* l = new QLabel(caption, Panel1);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totals->addWidget(l, row, column * 2);
+        totals->addWidget(e, row, column * 2 + 1);
+        return e;
+    };
+    Edit_Zong_Ji_Lu = total("Edit_Zong_Ji_Lu", QStringLiteral("总记录数："), 0, 0);
+    Edit_Zong_Shu_Liang = total("Edit_Zong_Shu_Liang", QStringLiteral("总销售数量："), 0, 1);
+    Edit_Zong_Jin_E = total("Edit_Zong_Jin_E", QStringLiteral("总销售金额："), 0, 2);
+    Edit_Zong_Cheng_Ben = total("Edit_Zong_Cheng_Ben", QStringLiteral("总成本金额："), 0, 3);
+    Edit_Zong_Ti_Cheng = total("Edit_Zong_Ti_Cheng", QStringLiteral("单品提成额："), 1, 0);
+    Edit_Zong_Ti_Cheng1 = total("Edit_Zong_Ti_Cheng1", QStringLiteral("百分提成额："), 1, 1);
+    Edit_Zong_Li_Run = total("Edit_Zong_Li_Run", QStringLiteral("总利润金额："), 1, 2);
+    // A second record-count box that nothing fills: kept, never shown.
+    Edit_DETIAL_Records_Count1 = new QLineEdit(QStringLiteral("0.00"), Panel1);
+    Edit_DETIAL_Records_Count1->setObjectName(QStringLiteral("Edit_DETIAL_Records_Count1"));
+    Edit_DETIAL_Records_Count1->setReadOnly(true);
+    Edit_DETIAL_Records_Count1->hide();
+    root->addWidget(Panel1);
+
+    StatusBar1 = new TStatusBar(this);
+    root->addWidget(StatusBar1);
+    Hints = new Status_Hints(StatusBar1, this);
+
+    // Queries, data source, report data.
+    ZQuery_YUAN_GONG_JI_LU_BIAO = new TZQuery(this);
+    ZQuery_YUAN_GONG_JI_LU_BIAO->setObjectName(QStringLiteral("ZQuery_YUAN_GONG_JI_LU_BIAO"));
+    ZQuery_YUAN_GONG_JI_LU_BIAO->SetReadOnly(true);
+    ZQuery1 = new TZQuery(this);
+    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    Datasource_YUAN_GONG_JI_LU_BIAO = new TDataSource(this);
+    Datasource_YUAN_GONG_JI_LU_BIAO->setObjectName(QStringLiteral("Datasource_YUAN_GONG_JI_LU_BIAO"));
+    Datasource_YUAN_GONG_JI_LU_BIAO->SetDataSet(ZQuery_YUAN_GONG_JI_LU_BIAO);
+    DBGrid_YUAN_GONG_JI_LU_BIAO->SetDataSource(Datasource_YUAN_GONG_JI_LU_BIAO);
+    DBGrid_YUAN_GONG_JI_LU_BIAO->SetRowSelect(true);
+    Show_Row_Numbers(DBGrid_YUAN_GONG_JI_LU_BIAO);
+    frDBDataSet_YUAN_GONG_JI_LU_BIAO.setDataSource(Datasource_YUAN_GONG_JI_LU_BIAO);
+    ZQuery_YUAN_GONG_JI_LU_BIAO->AfterOpen = [this](TDataSet&) { ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen(); };
+
+    // Handlers.
+    connect(ComboBox_Date, &QComboBox::activated, this, [this](int) { ComboBox_DateSelect(); });
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+    connect(MenuItem_Export_Data, &QAction::triggered, this, [this] { MenuItem_Export_DataClick(); });
+    connect(MenuItem_Print_Data, &QAction::triggered, this, [this] { MenuItem_Print_DataClick(); });
+
+    // Status-bar hints, focus colours.
+    const QList<QPair<QWidget*, QString>> hints = {
+        {BitBtn_Search, QStringLiteral("点击此按钮开始查询。快捷键：F1。")},
+        {BitBtn_Close, QStringLiteral("点击此按钮关闭本窗口。快捷键：ESC。")},
+        {ComboBox_Date, QStringLiteral("在此选择要查询的日期范围。按Tab转到下一个输入框。")},
+        {DateEdit_Min, QStringLiteral("在此选择要查询的开始日期。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。")},
+        {DateEdit_Max, QStringLiteral("在此选择要查询的结束日期。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。")},
+        {ComboBox_Employee, QStringLiteral("在此选择要查询的员工。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。")},
+        {ComboBox_Barcode, QStringLiteral("在此选择要查询的商品。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。")},
+        {Edit_Zong_Ji_Lu, QStringLiteral("此处显示当前销售总记录数。")},
+        {Edit_Zong_Shu_Liang, QStringLiteral("此处显示当前销售总数量。")},
+        {Edit_Zong_Jin_E, QStringLiteral("此处显示当前销售总金额。")},
+        {Edit_Zong_Cheng_Ben, QStringLiteral("此处显示当前销售总成本。")},
+        {Edit_Zong_Ti_Cheng, QStringLiteral("此处显示当前销售总提成。")},
+        {Edit_Zong_Ti_Cheng1, QStringLiteral("此处显示当前销售总提成。")},
+        {Edit_Zong_Li_Run, QStringLiteral("此处显示当前销售总利润。")},
+        {DBGrid_YUAN_GONG_JI_LU_BIAO, QString()},
+    };
+    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode})
+        Install_Focus_Colors(w);
+
+    fillCombos();
+}
+
+Tform_employee_records::~Tform_employee_records()
+{
+    ZQuery_YUAN_GONG_JI_LU_BIAO->AfterOpen = nullptr;
+    if (form_employee_records == this) form_employee_records = nullptr;
+}
+
+void Tform_employee_records::fillCombos()
+{
+    ComboBox_Employee->clear();
+    ComboBox_Employee->addItem(All_Employees);
+    ZQuery1->Close();
+    ZQuery1->SetSQL(QStringLiteral("Select DISTINCT DAI_MA FROM YUAN_GONG_BIAO"));
+    ZQuery1->Open();
+    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next())
+        ComboBox_Employee->addItem(ZQuery1->FieldByName(QStringLiteral("DAI_MA"))->AsString());
+    ComboBox_Employee->setCurrentIndex(0);
+
+    ComboBox_Barcode->clear();
+    ComboBox_Barcode->addItem(All_Items);
+    ZQuery1->Close();
+    ZQuery1->SetSQL(QStringLiteral("Select DISTINCT ID,TIAO_MA,PIN_MING FROM SHANG_PIN_BIAO"));
+    ZQuery1->Open();
+    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next())
+        ComboBox_Barcode->addItem(Item_Entry_Text(ZQuery1->FieldByName(QStringLiteral("ID"))->AsString(),
+                                                  ZQuery1->FieldByName(QStringLiteral("TIAO_MA"))->AsString(),
+                                                  ZQuery1->FieldByName(QStringLiteral("PIN_MING"))->AsString()));
+    ComboBox_Barcode->setCurrentIndex(0);
+    ZQuery1->Close();
+}
+
+void Tform_employee_records::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    Setup_Grid();
+}
+
+void Tform_employee_records::resizeEvent(QResizeEvent* event)
+{
+    TModuleForm::resizeEvent(event);
+    Setup_Grid();
+}
+
+void Tform_employee_records::FormShow()
+{
+    StatusBar1->Show_Default_Texts();
+    Fill_Date_Preset_Combo(ComboBox_Date);
+    ComboBox_Date->setCurrentIndex(Date_Preset_This_Month);
+    ComboBox_DateSelect();
+    BitBtn_Search->click();
+    Setup_Grid();
+    StatusBar1->Show_Default_Texts();
+}
+
+void Tform_employee_records::ComboBox_DateSelect() { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); }
+
+void Tform_employee_records::BitBtn_SearchClick()
+{
+    TZQuery* q = ZQuery_YUAN_GONG_JI_LU_BIAO;
+    QString sql = QStringLiteral("select * from XIAO_SHOU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI) ");
+    const QString employee = ComboBox_Employee->currentText().trimmed();
+    if (employee != ComboBox_Employee->itemText(0))
+        sql += QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(:XIAO_SHOU_YUAN) or "
+                              "UPPER(SHOU_YIN_YUAN)=UPPER(:XIAO_SHOU_YUAN)) ");
+    const QString item = ComboBox_Barcode->currentText().trimmed();
+    if (item != ComboBox_Barcode->itemText(0))
+        sql += QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(:PIN_MING) or "
+                              "UPPER(TIAO_MA)=UPPER(:TIAO_MA))");
+    q->Close();
+    q->SetSQL(sql);
+    // The whole "to" day counts.
+    q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(QDateTime(DateEdit_Min->date(), QTime(0, 0)));
+    q->ParamByName(QStringLiteral("MAX_RI_QI"))->SetValue(QDateTime(DateEdit_Max->date(), QTime(23, 59, 59, 999)));
+    if (TParam* p = q->FindParam(QStringLiteral("XIAO_SHOU_YUAN"))) p->SetValue(employee);
+    if (q->FindParam(QStringLiteral("ID1"))) {
+        const QString value = Item_Search_Text(item);
+        for (const char* name : {"ID1", "PIN_MING", "TIAO_MA"}) q->ParamByName(QString::fromLatin1(name))->SetValue(value);
+    }
+    q->Open();
+}
+
+void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
+{
+    TZQuery* q = ZQuery_YUAN_GONG_JI_LU_BIAO;
+    const QString money = Current_Money_Format();
+    for (const char* name : Money_Fields)
+        if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);
+
+    Currency quantity, amount, cost, commission, profit;
+    auto field = [q](const char* name) { return q->FindField(QString::fromLatin1(name)); };
+    TField* fQuantity = field("SHU_LIANG");
+    TField* fAmount = field("SHI_SHOU_JIN_E");
+    TField* fCost = field("CHENG_BEN_JIN_E");
+    TField* fCommission = field("TI_CHENG_JIN_E");
+    TField* fProfit = field("LI_RUN_JIN_E");
+    const int rows = q->ViewRowCount();
+    for (int r = 0; r < rows; ++r) {
+        q->WithViewRow(r, [&] {
+            if (fQuantity) quantity += fQuantity->AsCurrency();
+            if (fAmount) amount += fAmount->AsCurrency();
+            if (fCost) cost += fCost->AsCurrency();
+            if (fCommission) commission += fCommission->AsCurrency();
+            if (fProfit) profit += fProfit->AsCurrency();
+        });
+    }
+
+    // The employee's commission rate: only when exactly one employee has the code.
+    m_rate = Currency();
+    ZQuery1->Close();
+    ZQuery1->SetSQL(QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(:DAI_MA)"));
+    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetValue(ComboBox_Employee->currentText().trimmed());
+    ZQuery1->Open();
+    if (ZQuery1->RecordCount() == 1) m_rate = ZQuery1->FieldByName(QStringLiteral("YONG_JIN_LV"))->AsCurrency();
+    ZQuery1->Close();
+
+    Edit_Zong_Ti_Cheng1->setToolTip(QStringLiteral("提成率：(") + Format_Money(money, m_rate) + QStringLiteral("%)"));
+    Edit_Zong_Ji_Lu->setText(Format_Money(money, Currency::fromInt(rows)));
+    Edit_Zong_Shu_Liang->setText(Format_Money(money, quantity));
+    Edit_Zong_Jin_E->setText(Format_Money(money, amount));
+    Edit_Zong_Cheng_Ben->setText(Format_Money(money, cost));
+    Edit_Zong_Ti_Cheng->setText(Format_Money(money, commission));
+    Edit_Zong_Li_Run->setText(Format_Money(money, profit));
+    Edit_Zong_Ti_Cheng1->setText(Format_Money(money, Percent_Commission(m_rate, amount)));
+    Setup_Grid();
+}
+
+void Tform_employee_records::Setup_Grid()
+{
+    TDBGrid* grid = DBGrid_YUAN_GONG_JI_LU_BIAO;
+    TZQuery* q = ZQuery_YUAN_GONG_JI_LU_BIAO;
+    if (grid->ColumnCount() < 1 || !q->Active()) return;
+    const Qt::Alignment center = Qt::AlignCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const QString money = Current_Money_Format();
+    Setup_Grid_Columns(grid,
+                       {
+                           {QStringLiteral("ID"), QStringLiteral("序号"), 0.05, center, {}},
+                           {QStringLiteral("LIU_SHUI_HAO"), QStringLiteral("小票号"), 0.10, center, {}},
+                           {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.09, {}, {}},
+                           {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
+                           {QStringLiteral("SHOU_JIA"), QStringLiteral("售价"), 0.06, right, money},
+                           {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.06, right, money},
+                           {QStringLiteral("SHI_SHOU_JIN_E"), QStringLiteral("总金额"), 0.06, right, money},
+                           {QStringLiteral("CHENG_BEN_JIN_E"), QStringLiteral("成本"), 0.06, right, money},
+                           {QStringLiteral("TI_CHENG_JIN_E"), QStringLiteral("提成"), 0.06, right, money},
+                           {QStringLiteral("LI_RUN_JIN_E"), QStringLiteral("利润"), 0.06, right, money},
+                           {QStringLiteral("XIAO_SHOU_YUAN"), QStringLiteral("销售员"), 0.07, {}, {}},
+                           {QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("收银员"), 0.07, {}, {}},
+                           {QStringLiteral("SHI_JIAN"), QStringLiteral("销售时间"), 0.10, {}, {}},
+                       },
+                       false);
+    // Labels of the columns the grid keeps hidden (CSV headers, layouts).
+    const QList<QPair<const char*, QString>> hidden = {{"DAN_WEI", QStringLiteral("单位")},
+                                                       {"GUI_GE", QStringLiteral("规格")},
+                                                       {"LEI_BIE", QStringLiteral("类别")},
+                                                       {"YUAN_JIA", QStringLiteral("原价")},
+                                                       {"ZHE_KOU_LV", QStringLiteral("折扣%")}};
+    for (const auto& h : hidden)
+        if (TField* f = q->FindField(QString::fromLatin1(h.first)); f && f->DisplayLabel() != h.second)
+            f->SetDisplayLabel(h.second);
+}
+
+void Tform_employee_records::MenuItem_Export_DataClick() { Export_Csv(*ZQuery_YUAN_GONG_JI_LU_BIAO, 1); }
+
+void Tform_employee_records::MenuItem_Print_DataClick()
+{
+    if (!frReport1.load(QStringLiteral("employee_records.lrf"))) return;
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("Memo_LIU_SHUI_HAO"), QStringLiteral("流水号")},
+        {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
+        {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
+        {QStringLiteral("Memo_SHOU_JIA"), QStringLiteral("售价")},
+        {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
+        {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+        {QStringLiteral("Memo_CHENG_BEN"), QStringLiteral("成本")},
+        {QStringLiteral("Memo_TI_CHENG"), QStringLiteral("提成")},
+        {QStringLiteral("Memo_LI_RUN"), QStringLiteral("利润")},
+        {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总销售数量：") + Edit_Zong_Shu_Liang->text()},
+        {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总销售金额：") + Edit_Zong_Jin_E->text()},
+        {QStringLiteral("Memo_ZONG_CHENG_BEN"), QStringLiteral("总成本金额：") + Edit_Zong_Cheng_Ben->text()},
+        {QStringLiteral("Memo_ZONG_TI_CHENG"), QStringLiteral("单品提成额：") + Edit_Zong_Ti_Cheng->text()},
+        {QStringLiteral("Memo_ZONG_LI_RUN"), QStringLiteral("总利润金额：") + Edit_Zong_Li_Run->text()},
+        {QStringLiteral("Memo_Title"), QStringLiteral("员工销售记录表")},
+        {QStringLiteral("Memo_DAN_HAO"), QStringLiteral("销售员：") + ComboBox_Employee->currentText().trimmed()},
+        {QStringLiteral("Memo_RI_QI"),
+         QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
+        {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")},
+    };
+    for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    const QString money = Current_Money_Format();
+    for (const char* memo : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", "Memo_SHOU_JIA_VALUE", "Memo_CHENG_BEN_VALUE",
+                             "Memo_TI_CHENG_VALUE", "Memo_LI_RUN_VALUE"})
+        frReport1.setNumberFormat(QString::fromLatin1(memo), money);
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_YUAN_GONG_JI_LU_BIAO"), &frDBDataSet_YUAN_GONG_JI_LU_BIAO);
+    frReport1.preview(this);
+}
+
+bool Tform_employee_records::FormKeyDown(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        return Click_Control(QStringLiteral("BitBtn_Search"));
+    case Qt::Key_Escape:
+        return Click_Control(QStringLiteral("BitBtn_Close"));
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter moves on from the date preset, the date boxes and the combos.
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode}) {
+            if (focus == w || (focus && w->isAncestorOf(focus))) {
+                Move_Focus_On_Key(this, event->key(), true);
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}

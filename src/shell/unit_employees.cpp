@@ -1,0 +1,1064 @@
+#include "shell/unit_employees.h"
+#include "shell/employee_codes.h"
+#include "shell/unit_main.h"
+
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/lookups.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "foundation/unit_properties.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+Tform_employees* form_employees = nullptr;
+
+CORVANE_MODULE_FORM(Tform_employees, form_employees)
+
+// --- the rights ------------------------------------------------------------------------
+
+const QList<Employee_Right>& Employee_Rights()
+{
+    using R = Employee_Right;
+    static const QList<Employee_Right> rights = {
+        {"Q_XIAO_SHOU_KAI_DAN", "销售开单", "零售开单权限", R::Shown},
+        {"Q_TUI_HUO_HUAN_HUO", "退货换货", "退货换货权限", R::Shown},
+        {"Q_XIU_GAI_JIA_GE", "修改价格", "修改销售商品价格的权限", R::Shown},
+        {"Q_XIU_GAI_ZHE_KOU", "修改折扣", "修改销售商品折扣的权限", R::Shown},
+        {"Q_XIU_GAI_SHU_LIANG", "修改数量", "修改销售商品数量的权限", R::Shown},
+        {"Q_SHE_WEI_ZENG_PIN", "设为赠品", "修改销售商品为赠品的权限", R::Shown},
+        {"Q_MEI_RI_MING_XI", "每日明细", "查看每日明细的权限", R::Shown},
+        {"Q_CHONG_JI_CHA_XUN", "统计查询", "查看统计查询报表的权限", R::Shown},
+        {"Q_QIAN_ZHANG_XIAO_SHOU", "欠账销售", nullptr, R::Shown},
+        {"Q_YING_SHOU_GUAN_LI", "欠账管理", nullptr, R::Shown},
+        {"Q_SHANG_PIN_GUAN_LI", "商品管理", "商品管理权限", R::Shown},
+        {"Q_HUI_YUAN_GUAN_LI", "会员管理", "会员管理权限", R::Shown},
+        {"Q_YUAN_GONG_GUAN_LI", "员工管理", "员工管理权限", R::Shown},
+        {"Q_JIN_HUO_GUAN_LI", "进货管理", "进货管理权限", R::Shown},
+        {"Q_SHOU_ZHI_JI_LU", "收支管理", nullptr, R::Shown},
+        {"Q_KU_CUN_PAN_DIAN", "库存盘点", nullptr, R::Shown},
+        {"Q_GONG_YING_SHANG_GUAN_LI", "供应商管理", "供应商管理权限", R::Shown},
+        {"Q_SHU_XING_GUAN_LI", "属性管理", "属性管理权限", R::Shown},
+        {"Q_YOU_HUI_MA_GUAN_LI", "优惠码管理", nullptr, R::Shown},
+        {"Q_LI_PIN_KA_GUAN_LI", "礼品卡管理", nullptr, R::Shown},
+        {"Q_SHOU_YIN_JIAO_BAN", "收银交班", nullptr, R::Shown},
+        {"Q_JIAO_BAN_GUAN_LI", "交班管理", nullptr, R::Shown},
+        {"Q_SHU_JU_BEI_FEN", "数据备份", "数据备份的权限", R::Shown},
+        {"Q_SHU_JU_HUAN_YUAN", "数据还原", "数据还原的权限", R::Shown},
+        {"Q_SHU_JU_CHU_SHI_HUA", "数据初始化", "数据初始化的权限", R::Shown},
+        {"Q_XI_TONG_SHE_ZHI", "系统设置", "系统设置的权限", R::Shown},
+        {"Q_FA_SONG_DUAN_XIN", "发送短信", nullptr, R::Shown},
+        {"Q_XIU_GAI_ZONG_JI", "修改合计", "修改总计权限", R::Shown},
+        {"Q_XIAN_SHI_JIN_JIA", "显示进价", nullptr, R::Hidden},
+        {"Q_KU_CUN_YI_DONG", "库存异动", nullptr, R::Out_Of_View},
+        {"Q_DIAN_PU_RI_JI", "店铺日记", nullptr, R::Out_Of_View},
+        {"Q_XI_TONG_RI_ZHI", "系统日志", nullptr, R::Out_Of_View},
+        {"Q_RUAN_JIAN_SHENG_JI", "软件升级", "查看软件升级的权限", R::Out_Of_View},
+        {"Q_SHUI_LV_GUAN_LI", "税率管理", nullptr, R::Out_Of_View},
+        {"Q_XIAO_SHOU_QIAN_ZHANG", "销售欠账", nullptr, R::Out_Of_View},
+        {"Q_SHANG_PIN_MIAN_SHUI", "商品免税", nullptr, R::Out_Of_View},
+    };
+    return rights;
+}
+
+QStringList Employee_Right_Save_Order()
+{
+    return {QStringLiteral("Q_XIAO_SHOU_KAI_DAN"),     QStringLiteral("Q_XIU_GAI_JIA_GE"),
+            QStringLiteral("Q_XIU_GAI_ZHE_KOU"),       QStringLiteral("Q_XIU_GAI_SHU_LIANG"),
+            QStringLiteral("Q_TUI_HUO_HUAN_HUO"),      QStringLiteral("Q_SHE_WEI_ZENG_PIN"),
+            QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"),   QStringLiteral("Q_SHANG_PIN_GUAN_LI"),
+            QStringLiteral("Q_HUI_YUAN_GUAN_LI"),      QStringLiteral("Q_YUAN_GONG_GUAN_LI"),
+            QStringLiteral("Q_GONG_YING_SHANG_GUAN_LI"), QStringLiteral("Q_JIN_HUO_GUAN_LI"),
+            QStringLiteral("Q_SHU_XING_GUAN_LI"),      QStringLiteral("Q_MEI_RI_MING_XI"),
+            QStringLiteral("Q_CHONG_JI_CHA_XUN"),      QStringLiteral("Q_SHU_JU_BEI_FEN"),
+            QStringLiteral("Q_SHU_JU_HUAN_YUAN"),      QStringLiteral("Q_SHU_JU_CHU_SHI_HUA"),
+            QStringLiteral("Q_XI_TONG_SHE_ZHI"),       QStringLiteral("Q_RUAN_JIAN_SHENG_JI"),
+            QStringLiteral("Q_YOU_HUI_MA_GUAN_LI"),    QStringLiteral("Q_LI_PIN_KA_GUAN_LI"),
+            QStringLiteral("Q_SHUI_LV_GUAN_LI"),       QStringLiteral("Q_KU_CUN_YI_DONG"),
+            QStringLiteral("Q_KU_CUN_PAN_DIAN"),       QStringLiteral("Q_XIAO_SHOU_QIAN_ZHANG"),
+            QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"),  QStringLiteral("Q_XIAN_SHI_JIN_JIA"),
+            QStringLiteral("Q_FA_SONG_DUAN_XIN"),      QStringLiteral("Q_YING_SHOU_GUAN_LI"),
+            QStringLiteral("Q_SHOU_YIN_JIAO_BAN"),     QStringLiteral("Q_JIAO_BAN_GUAN_LI"),
+            QStringLiteral("Q_XIU_GAI_ZONG_JI"),       QStringLiteral("Q_XI_TONG_RI_ZHI"),
+            QStringLiteral("Q_SHOU_ZHI_JI_LU"),        QStringLiteral("Q_DIAN_PU_RI_JI")};
+}
+
+bool Employee_Right_Is_Optional(const QString& column)
+{
+    return column == QLatin1String("Q_SHOU_ZHI_JI_LU") || column == QLatin1String("Q_DIAN_PU_RI_JI");
+}
+
+QString Employee_Right_Hint(const Employee_Right& right)
+{
+    if (!right.hint) return QString();
+    const QString column = QString::fromLatin1(right.column);
+    QString tail;
+    if (column == QLatin1String("Q_XIAO_SHOU_KAI_DAN")) tail = QStringLiteral("按Tab或Enter转到下一个复选框。");
+    else if (column == QLatin1String("Q_RUAN_JIAN_SHENG_JI")) tail = QStringLiteral("按Shift+Tab转到上一个复选框。");
+    else tail = QStringLiteral("按Tab或Enter转到下一个复选框,按Shift+Tab转到上一个复选框。");
+    return QStringLiteral("点击选中此复选框，则当前员工具有") + QString::fromUtf8(right.hint)
+           + QStringLiteral("；反之，则没有此权限。") + tail;
+}
+
+// --- birthdays and the administrator ----------------------------------------------------
+
+namespace {
+const QString Lunar_Mark = QStringLiteral("农历");
+}
+
+QString Birthday_Text(const QString& month, const QString& day, bool lunar)
+{
+    const QString m = month.trimmed(), d = day.trimmed();
+    if (m.isEmpty() || d.isEmpty()) return QString();
+    return (lunar ? Lunar_Mark + QLatin1Char(' ') : QString()) + m + QLatin1Char('-') + d;
+}
+
+Birthday_Parts Parse_Birthday(const QString& stored)
+{
+    Birthday_Parts p;
+    QString text = stored.trimmed();
+    if (text.isEmpty()) return p;
+    p.lunar = text.contains(Lunar_Mark);
+    text = text.remove(Lunar_Mark).trimmed();
+    const int dash = text.indexOf(QLatin1Char('-'));
+    if (dash < 0) {
+        p.month = text;
+        return p;
+    }
+    p.month = text.left(dash);
+    p.day = text.mid(dash + 1);
+    return p;
+}
+
+int Administrator_Id(Connection& c)
+{
+    const QVariant v = Sql_Value(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"));
+    return !v.isValid() || v.isNull() ? 1 : v.toInt();
+}
+
+// --- the window ----------------------------------------------------------------------
+
+namespace {
+
+QString zeroQuantity() { return Format_Quantity(Currency()); }
+QString zeroMoney() { return Format_Money(Currency()); }
+
+const char* const Edit_Hint_Tail = "按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。";
+
+QLineEdit* lineEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QComboBox* comboBox(QWidget* parent, const char* name, bool editable)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+Tform_employees::Tform_employees() : TListWindow(QStringLiteral("form_employees"), QStringLiteral("YUAN_GONG_BIAO"))
+{
+    setWindowTitle(QStringLiteral("form_employee"));
+    resize(769, 453);
+    DBGrid_YUAN_GONG_BIAO = List_Grid;
+    ZQuery_YUAN_GONG_BIAO = List_Query;
+    Datasource_YUAN_GONG_BIAO = List_Source;
+
+    buildToolbar();
+    buildPopupMenu();
+    buildEditor();
+    buildHints();
+
+    List_Grid->OnDblClick = [this](TDBGrid&) { SpeedButton_Edit->click(); };
+
+    // The list, sorted on the client by ID.
+    Open_List(QStringLiteral("Select * from YUAN_GONG_BIAO"), QStringLiteral("ID"));
+    Edit_YONG_JIN_LV->setText(zeroQuantity());
+    Edit_ZHE_KOU_LV->setText(zeroQuantity());
+    Switch_To_Page(TabSheet_List);
+}
+
+Tform_employees::~Tform_employees()
+{
+    if (form_employees == this) form_employees = nullptr;
+}
+
+Connection& Tform_employees::connection() const { return List_Query->GetConnection(); }
+
+void Tform_employees::buildToolbar()
+{
+    SpeedButton_List = Tool_Button("SpeedButton_List", QStringLiteral("列表(&L)"),
+                                   QStringLiteral("点击此按钮，显示员工资料列表。快捷键：Alt+L。"),
+                                   [this] { SpeedButton_ListClick(); });
+    SpeedButton_Add = Tool_Button("SpeedButton_Add", QStringLiteral("添加(&A)"),
+                                  QStringLiteral("点击此按钮，添加新员工资料。快捷键：Alt+A。"),
+                                  [this] { SpeedButton_AddClick(); });
+    SpeedButton_Edit = Tool_Button("SpeedButton_Edit", QStringLiteral("编辑(&E)"),
+                                   QStringLiteral("点击此按钮，编辑当前选择员工资料。快捷键：Alt+E。"),
+                                   [this] { SpeedButton_EditClick(); });
+    SpeedButton_Delete = Tool_Button("SpeedButton_Delete", QStringLiteral("删除(&D)"),
+                                     QStringLiteral("点击此按钮，删除当前选择员工资料。快捷键：Alt+D。"),
+                                     [this] { SpeedButton_DeleteClick(); });
+    SpeedButton_Locate = Tool_Button("SpeedButton_Locate", QStringLiteral("查找(&F)"),
+                                     QStringLiteral("点击此按钮，按员工编号查找员工资料。快捷键：Alt+F。"),
+                                     [this] { SpeedButton_LocateClick(); });
+    SpeedButton_Search = Tool_Button("SpeedButton_Search", QStringLiteral("查询(&S)"),
+                                     QStringLiteral("点击此按钮，在所有员工资料中搜索查询员工资料。快捷键：Alt+S。"),
+                                     [this] { SpeedButton_SearchClick(); });
+    SpeedButton_Sort = Tool_Button("SpeedButton_Sort", QStringLiteral("排序(&O)"),
+                                   QStringLiteral("点击此按钮，对当前员工资料列表进行排序。快捷键：Alt+O。"),
+                                   [this] { SpeedButton_SortClick(); });
+    SpeedButton_Export = Tool_Button("SpeedButton_Export", QStringLiteral("导出(&T)"),
+                                     QStringLiteral("点击此按钮，导出当前员工资料列表。快捷键：Alt+T。"),
+                                     [this] { SpeedButton_ExportClick(); });
+    SpeedButton_Print = Tool_Button("SpeedButton_Print", QStringLiteral("打印报表(&R)"),
+                                    QStringLiteral("点击此按钮，打印当前员工资料列表。快捷键：Alt+R。"),
+                                    [this] { SpeedButton_PrintClick(); });
+    SpeedButton_All = Tool_Button("SpeedButton_All", QStringLiteral("显示全部(&X)"),
+                                  QStringLiteral("点击此按钮，显示全部员工资料。快捷键：Alt+X。"),
+                                  [this] { SpeedButton_AllClick(); });
+    SpeedButton_Import = Tool_Button("SpeedButton_Import", QStringLiteral("导入"), QString(),
+                                     [this] { SpeedButton_ImportClick(); }, false);
+}
+
+void Tform_employees::buildPopupMenu()
+{
+    QMenu* m = PopupMenu_DBGrid;
+    MenuItem_Add = Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
+    MenuItem_Edit = Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_EditClick(); });
+    MenuItem_Delete = Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { SpeedButton_DeleteClick(); });
+    MenuItem_Locate = Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_LocateClick(); });
+    MenuItem_Search = Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { SpeedButton_SearchClick(); });
+    Sort_Submenu();
+    MenuItem_Go_To = m->addMenu(QStringLiteral("转到"));
+    MenuItem_Go_To->setObjectName(QStringLiteral("MenuItem_Go_To"));
+    MenuItem_Go_To_First = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_First", QStringLiteral("最前一条"),
+                                       [this] { Go_First_Command(); });
+    MenuItem_Go_To_Last = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_Last", QStringLiteral("最后一条"),
+                                      [this] { Go_Last_Command(); });
+    MenuItem_Send_SMS = Popup_Entry(m, "MenuItem_Send_SMS", QStringLiteral("发送短信"), [this] { MenuItem_Send_SMSClick(); });
+    MenuItem_to_admin = Popup_Entry(m, "MenuItem_to_admin", QStringLiteral("恢复admin"), [this] { MenuItem_to_adminClick(); });
+    Popup_Separator(m);
+    MenuItem_Employee_Records = Popup_Entry(m, "MenuItem_Employee_Records", QStringLiteral("销售记录"),
+                                            [this] { MenuItem_Employee_RecordsClick(); });
+    Popup_Separator(m);
+    MenuItem_Edit_Mode = Popup_Entry(m, "MenuItem_Edit_Mode", QStringLiteral("编辑模式"),
+                                     [this] { MenuItem_Edit_ModeClick(); }, false);
+    MenuItem_Edit_Mode->setCheckable(true);
+    Popup_Separator(m, false);
+    MenuItem_All = Popup_Entry(m, "MenuItem_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
+    connect(m, &QMenu::aboutToShow, this, [this] { PopupMenu_DBGridPopup(); });
+}
+
+void Tform_employees::buildEditor()
+{
+    TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
+    auto* pageLayout = new QVBoxLayout(TabSheet_Add);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QWidget(TabSheet_Add);
+    area->setObjectName(QStringLiteral("Panel_Area"));
+    pageLayout->addWidget(area, 1);
+
+    Panel_Center = new QWidget(area);
+    Panel_Center->setObjectName(QStringLiteral("Panel_Center"));
+    auto* center = new QHBoxLayout(Panel_Center);
+    auto* inputs = new QGridLayout;
+    center->addLayout(inputs);
+
+    // Visible inputs, in tab order.
+    Edit_DAI_MA = lineEdit(Panel_Center, "Edit_DAI_MA");
+    Edit_MI_MA = lineEdit(Panel_Center, "Edit_MI_MA");
+    Edit_XING_MING = lineEdit(Panel_Center, "Edit_XING_MING");
+    ComboBox_XING_BIE = comboBox(Panel_Center, "ComboBox_XING_BIE", true);
+    ComboBox_ZHI_WU = comboBox(Panel_Center, "ComboBox_ZHI_WU", true);
+    Edit_YONG_JIN_LV = lineEdit(Panel_Center, "Edit_YONG_JIN_LV");
+    Edit_ZHE_KOU_LV = lineEdit(Panel_Center, "Edit_ZHE_KOU_LV");
+    Edit_DIAN_HUA = lineEdit(Panel_Center, "Edit_DIAN_HUA");
+    Edit_YOU_XIANG = lineEdit(Panel_Center, "Edit_YOU_XIANG");
+    Edit_DI_ZHI = lineEdit(Panel_Center, "Edit_DI_ZHI");
+    const QList<QPair<QString, QWidget*>> shown = {
+        {QStringLiteral("*  员工编号："), Edit_DAI_MA},     {QStringLiteral("登陆密码："), Edit_MI_MA},
+        {QStringLiteral("姓名："), Edit_XING_MING},         {QStringLiteral("性别："), ComboBox_XING_BIE},
+        {QStringLiteral("职务："), ComboBox_ZHI_WU},        {QStringLiteral("销售提成%："), Edit_YONG_JIN_LV},
+        {QStringLiteral("最高折扣率%："), Edit_ZHE_KOU_LV}, {QStringLiteral("电话："), Edit_DIAN_HUA},
+        {QStringLiteral("邮箱："), Edit_YOU_XIANG},         {QStringLiteral("地址："), Edit_DI_ZHI},
+    };
+    int row = 0;
+    for (const auto& s : shown) {
+        auto* label = new QLabel(s.first, Panel_Center);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        inputs->addWidget(label, row, 0);
+        s.second->setMinimumWidth(200);
+        inputs->addWidget(s.second, row, 1);
+        ++row;
+    }
+    for (QLineEdit* rate : {Edit_YONG_JIN_LV, Edit_ZHE_KOU_LV}) {
+        rate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Install_Numeric_Key_Filter(rate);
+        rate->installEventFilter(this);
+    }
+
+    // Inputs that are never shown: loaded and saved like the others.
+    ComboBox_SHENG_RI_NIAN = comboBox(Panel_Center, "ComboBox_SHENG_RI_NIAN", true);
+    ComboBox_YUE = comboBox(Panel_Center, "ComboBox_YUE", false);
+    ComboBox_RI = comboBox(Panel_Center, "ComboBox_RI", false);
+    for (int m = 1; m <= 12; ++m) ComboBox_YUE->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    for (int d = 1; d <= 31; ++d) ComboBox_RI->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
+    ComboBox_YUE->setCurrentIndex(-1);
+    ComboBox_RI->setCurrentIndex(-1);
+    CheckBox_NONG_LI = new QCheckBox(QStringLiteral("农历"), Panel_Center);
+    CheckBox_NONG_LI->setObjectName(QStringLiteral("CheckBox_NONG_LI"));
+    ComboBox_SHENG_FEN = comboBox(Panel_Center, "ComboBox_SHENG_FEN", true);
+    ComboBox_CHENG_SHI = comboBox(Panel_Center, "ComboBox_CHENG_SHI", true);
+    ComboBox_GUO_JIA = comboBox(Panel_Center, "ComboBox_GUO_JIA", true);
+    Edit_YOU_BIAN = lineEdit(Panel_Center, "Edit_YOU_BIAN");
+    Edit_IM_HAO = lineEdit(Panel_Center, "Edit_IM_HAO");
+    Edit_BEI_ZHU = lineEdit(Panel_Center, "Edit_BEI_ZHU");
+    CheckBox_Zhuang_Tai = new QCheckBox(QStringLiteral("启用员工"), Panel_Center);
+    CheckBox_Zhuang_Tai->setObjectName(QStringLiteral("CheckBox_Zhuang_Tai"));
+    CheckBox_Zhuang_Tai->setChecked(true);
+    GroupBox1 = new QGroupBox(Panel_Center);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* pictureLayout = new QVBoxLayout(GroupBox1);
+    Image1 = new QLabel(GroupBox1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setFixedSize(120, 140);
+    SpeedButton_Tian_Jia_Tu_Pian = button(GroupBox1, "SpeedButton_Tian_Jia_Tu_Pian", QStringLiteral("添加图片..."));
+    SpeedButton_Tian_Jia_Tu_Pian1 = button(GroupBox1, "SpeedButton_Tian_Jia_Tu_Pian1", QStringLiteral("删除图片"));
+    pictureLayout->addWidget(Image1);
+    pictureLayout->addWidget(SpeedButton_Tian_Jia_Tu_Pian);
+    pictureLayout->addWidget(SpeedButton_Tian_Jia_Tu_Pian1);
+    connect(SpeedButton_Tian_Jia_Tu_Pian, &QPushButton::clicked, this, [this] { SpeedButton_Tian_Jia_Tu_PianClick(); });
+    connect(SpeedButton_Tian_Jia_Tu_Pian1, &QPushButton::clicked, this, [this] { SpeedButton_Tian_Jia_Tu_Pian1Click(); });
+    RadioButton_Tian_Jia = new QRadioButton(QStringLiteral("添加"), Panel_Center);
+    RadioButton_Tian_Jia->setObjectName(QStringLiteral("RadioButton_Tian_Jia"));
+    RadioButton_Bian_Ji = new QRadioButton(QStringLiteral("编辑"), Panel_Center);
+    RadioButton_Bian_Ji->setObjectName(QStringLiteral("RadioButton_Bian_Ji"));
+    RadioButton_Tian_Jia->setChecked(true);
+    connect(RadioButton_Tian_Jia, &QRadioButton::toggled, this, [this] { updateModeControls(); });
+    for (QWidget* w : QList<QWidget*>{ComboBox_SHENG_RI_NIAN, ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI,
+                                      ComboBox_SHENG_FEN, ComboBox_CHENG_SHI, ComboBox_GUO_JIA, Edit_YOU_BIAN,
+                                      Edit_IM_HAO, Edit_BEI_ZHU, CheckBox_Zhuang_Tai, GroupBox1,
+                                      RadioButton_Tian_Jia, RadioButton_Bian_Ji})
+        w->hide();
+
+    // Pick-list combos.
+    const QList<QPair<QComboBox*, const char*>> picks = {{ComboBox_XING_BIE, "XING_BIE"},
+                                                         {ComboBox_ZHI_WU, "ZHI_WU"},
+                                                         {ComboBox_SHENG_FEN, "SHENG_FEN"},
+                                                         {ComboBox_CHENG_SHI, "CHENG_SHI"},
+                                                         {ComboBox_GUO_JIA, "GUO_JIA"}};
+    for (const auto& p : picks) {
+        QComboBox* combo = p.first;
+        combo->setProperty("pickColumn", QString::fromLatin1(p.second));
+        m_pickCombos << combo;
+        combo->installEventFilter(this);
+        connect(combo, &QComboBox::activated, this, [this, combo](int index) { Pick_Combo_Select(combo, index); });
+    }
+    ComboBox_SHENG_RI_NIAN->installEventFilter(this);
+
+    // Rights: 14 rows of two boxes; the others hidden below them.
+    GroupBox_Quan_Xian = new QGroupBox(QStringLiteral("权限设置："), Panel_Center);
+    GroupBox_Quan_Xian->setObjectName(QStringLiteral("GroupBox_Quan_Xian"));
+    auto* rightsLayout = new QGridLayout(GroupBox_Quan_Xian);
+    rightsLayout->setVerticalSpacing(2);
+    int index = 0;
+    for (const Employee_Right& r : Employee_Rights()) {
+        auto* box = new QCheckBox(QString::fromUtf8(r.caption), GroupBox_Quan_Xian);
+        const QString column = QString::fromLatin1(r.column);
+        box->setObjectName(QStringLiteral("CheckBox_") + column);
+        box->setChecked(true);
+        rightsLayout->addWidget(box, index / 2, index % 2);
+        // The hidden box and the ones below the group's visible rows take part
+        // in every load and save but are neither seen nor clicked.
+        if (r.place != Employee_Right::Shown) box->hide();
+        m_rightBoxes.insert(column, box);
+        ++index;
+    }
+    center->addWidget(GroupBox_Quan_Xian, 0, Qt::AlignTop);
+    GroupBox_Quan_Xian->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu_Select_CheckBox = new QMenu(this);
+    PopupMenu_Select_CheckBox->setObjectName(QStringLiteral("PopupMenu_Select_CheckBox"));
+    MenuItem_Select_All_CheckBox = Popup_Entry(PopupMenu_Select_CheckBox, "MenuItem_Select_All_CheckBox",
+                                               QStringLiteral("全部选中"), [this] { MenuItem_Select_All_CheckBoxClick(); });
+    Popup_Separator(PopupMenu_Select_CheckBox);
+    MenuItem_Cancel_Select_All_Checkbox =
+        Popup_Entry(PopupMenu_Select_CheckBox, "MenuItem_Cancel_Select_All_Checkbox", QStringLiteral("取消全选"),
+                    [this] { MenuItem_Cancel_Select_All_CheckboxClick(); });
+    connect(PopupMenu_Select_CheckBox, &QMenu::aboutToShow, this, [this] { PopupMenu_Select_CheckBoxPopup(); });
+    connect(GroupBox_Quan_Xian, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu_Select_CheckBox->popup(GroupBox_Quan_Xian->mapToGlobal(pos));
+    });
+    Panel_Center->adjustSize();
+    Panel_Center->setFixedSize(Panel_Center->sizeHint());
+
+    // Bottom panel.
+    Panel3 = new QWidget(TabSheet_Add);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* bottom = new QHBoxLayout(Panel3);
+    bottom->setContentsMargins(6, 4, 6, 4);
+    Label_Bi_Tian = new QLabel(QStringLiteral("* 必填项目"), Panel3);
+    Label_Bi_Tian->setObjectName(QStringLiteral("Label_Bi_Tian"));
+    bottom->addWidget(Label_Bi_Tian);
+    bottom->addStretch();
+    BitBtn_Save = button(Panel3, "BitBtn_Save", QStringLiteral("保存(End)"));
+    BitBtn_Save_New = button(Panel3, "BitBtn_Save_New", QStringLiteral("保存新增(Insert)"));
+    BitBtn_Copy_One = button(Panel3, "BitBtn_Copy_One", QStringLiteral("复制新增(Home)"));
+    BitBtn_Cancel = button(Panel3, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel}) {
+        b->setMinimumWidth(120);
+        // Reached with Tab, not taken by a click: a click on a save button
+        // leaves the focus in the box, so the save itself applies the box's rule.
+        b->setFocusPolicy(Qt::TabFocus);
+        bottom->addWidget(b);
+    }
+    pageLayout->addWidget(Panel3);
+    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
+        const QString name = b->objectName();
+        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+    }
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+
+    // Tab order: the visible inputs, the hidden ones, the rights, the buttons.
+    QList<QWidget*> order = {Edit_DAI_MA,      Edit_MI_MA,    Edit_XING_MING, ComboBox_XING_BIE, ComboBox_ZHI_WU,
+                             Edit_YONG_JIN_LV, Edit_ZHE_KOU_LV, Edit_DIAN_HUA, Edit_YOU_XIANG,   Edit_DI_ZHI,
+                             ComboBox_SHENG_RI_NIAN, ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI, ComboBox_SHENG_FEN,
+                             ComboBox_CHENG_SHI, ComboBox_GUO_JIA, Edit_YOU_BIAN, Edit_IM_HAO, Edit_BEI_ZHU,
+                             CheckBox_Zhuang_Tai};
+    for (const Employee_Right& r : Employee_Rights()) order << m_rightBoxes.value(QString::fromLatin1(r.column));
+    order << BitBtn_Save << BitBtn_Save_New << BitBtn_Copy_One << BitBtn_Cancel;
+    for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+
+    for (QWidget* w : QList<QWidget*>{Edit_DAI_MA, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE, ComboBox_ZHI_WU,
+                                      Edit_YONG_JIN_LV, Edit_ZHE_KOU_LV, Edit_DIAN_HUA, Edit_YOU_XIANG, Edit_DI_ZHI})
+        Install_Focus_Colors(w);
+}
+
+void Tform_employees::buildHints()
+{
+    const QString tail = QString::fromUtf8(Edit_Hint_Tail);
+    const QList<QPair<QWidget*, QString>> hints = {
+        {Edit_DAI_MA, QStringLiteral("在此输入或扫描员工编号，员工登陆时，以此编号做为用户名登陆。按Tab或Enter转到下一个输入框。")},
+        {Edit_MI_MA, QStringLiteral("在此输入员工登陆密码，员工登陆时，输入此密码才能登陆系统。为了安全性，建议每个员工都设置一个登陆密码。")
+                         + tail},
+        {Edit_XING_MING, QStringLiteral("在此输入员工姓名。") + tail},
+        {ComboBox_XING_BIE, QStringLiteral("在此选择添加员工性别。") + tail},
+        {ComboBox_ZHI_WU, QStringLiteral("在此选择添加员工职务(如经理、课长、组长、收银员、销售员、营业员)。") + tail},
+        {Edit_YONG_JIN_LV, QStringLiteral("在此输入当前员工的销售提成率。如果当前员工没有销售提成，请填写为0.00。") + tail},
+        {Edit_ZHE_KOU_LV, QStringLiteral("在此输入当前员工销售时可打的最高折扣率(0至99)，填写0可打任意折扣率。") + tail},
+        {Edit_DIAN_HUA, QStringLiteral("在此输入当前员工的联系电话。") + tail},
+        {Edit_YOU_XIANG, QStringLiteral("在输入当前员工的电子邮箱。") + tail},
+        {Edit_DI_ZHI, QStringLiteral("在此输入当前员工的联系地址。按Shift+Tab转到上一个输入框。")},
+        {BitBtn_Cancel, QStringLiteral("点击此按钮，取消当前员工资料，返回员工列表。快捷键：Esc。")},
+        {BitBtn_Save, QStringLiteral("点击此按钮，保存当前员工资料，返回员工列表。快捷键：End。")},
+        {BitBtn_Save_New, QStringLiteral("点击此按钮，保存当前员工资料，新增下一个员工资料。快捷键：Insert。")},
+        {BitBtn_Copy_One, QStringLiteral("点击此按钮，保存当前员工资料，并保留除员工编号外的资料新增下一个员工。快捷键：Home。")},
+    };
+    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    for (const Employee_Right& r : Employee_Rights())
+        Hints->Set(m_rightBoxes.value(QString::fromLatin1(r.column)), Employee_Right_Hint(r));
+}
+
+// --- list page ---------------------------------------------------------------------------
+
+QString Tform_employees::List_Caption() const { return QStringLiteral("员工列表"); }
+
+QList<GridColumnSetup> Tform_employees::Grid_Columns() const
+{
+    const Qt::Alignment center = Qt::AlignCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const QString quantity = Current_Quantity_Format();
+    return {
+        {QStringLiteral("ID"), QStringLiteral("序号"), 0.05, center, {}},
+        {QStringLiteral("DAI_MA"), QStringLiteral("员工编号"), 0.08, {}, {}},
+        {QStringLiteral("MI_MA"), QStringLiteral("登陆密码"), 0.08, {}, {}},
+        {QStringLiteral("XING_MING"), QStringLiteral("姓名"), 0.087, {}, {}},
+        {QStringLiteral("XING_BIE"), QStringLiteral("性别"), 0.08, {}, {}},
+        {QStringLiteral("ZHI_WU"), QStringLiteral("职务"), 0.08, {}, {}},
+        {QStringLiteral("YONG_JIN_LV"), QStringLiteral("销售提成率%"), 0.07, right, quantity},
+        {QStringLiteral("ZHE_KOU_LV"), QStringLiteral("最高折扣率%"), 0.07, right, quantity},
+        {QStringLiteral("DIAN_HUA"), QStringLiteral("电话"), 0.08, {}, {}},
+        {QStringLiteral("YOU_XIANG"), QStringLiteral("邮箱"), 0.08, {}, {}},
+        {QStringLiteral("DI_ZHI"), QStringLiteral("地址"), 0.11, {}, {}},
+        {QStringLiteral("SHI_JIAN"), QStringLiteral("创建时间"), 0.10, {}, {}},
+    };
+}
+
+void Tform_employees::List_After_Open()
+{
+    for (const char* f : {"YONG_JIN_LV", "ZHE_KOU_LV"})
+        if (TField* field = List_Query->FindField(QString::fromLatin1(f)))
+            field->SetDisplayFormat(Current_Quantity_Format());
+}
+
+void Tform_employees::Status_Panels(QString& first, QString& second)
+{
+    auto text = [this](const char* f) { return List_Query->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto quantity = [this](const char* f) {
+        return Format_Quantity(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency());
+    };
+    first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项  ");
+    second = Status_Pairs({{QStringLiteral("员工编号："), text("DAI_MA")},
+                           {QStringLiteral("密码："), text("MI_MA")},
+                           {QStringLiteral("姓名："), text("XING_MING")},
+                           {QStringLiteral("职务："), text("ZHI_WU")},
+                           {QStringLiteral("提成率："), quantity("YONG_JIN_LV")},
+                           {QStringLiteral("打折率："), quantity("ZHE_KOU_LV")},
+                           {QStringLiteral("电话："), text("DIAN_HUA")},
+                           {QStringLiteral("邮箱："), text("YOU_XIANG")},
+                           {QStringLiteral("地址："), text("DI_ZHI")}});
+}
+
+bool Tform_employees::Delete_Refused()
+{
+    if (List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() != Administrator_Id(connection())) return false;
+    Show_Message(QStringLiteral("这个账户为管理员账户，是系统保留账户，不能删除,只能修改密码。"));
+    return true;
+}
+
+void Tform_employees::SpeedButton_ListClick()
+{
+    Clear_Inputs(TabSheet_Add);
+    Show_List_Page();
+}
+
+void Tform_employees::SpeedButton_LocateClick()
+{
+    Locate_Command(QStringLiteral("查找编号"), QStringLiteral("请输入要查找的员工编号："), QStringLiteral("DAI_MA"),
+                   QStringLiteral("未找到此编号。"));
+}
+
+void Tform_employees::SpeedButton_PrintClick()
+{
+    Print_Command(QStringLiteral("employee.lrf"),
+                  {{QStringLiteral("Memo_DAI_MA"), QStringLiteral("员工编号")},
+                   {QStringLiteral("Memo_XING_MING"), QStringLiteral("姓名")},
+                   {QStringLiteral("Memo_XING_BIE"), QStringLiteral("性别")},
+                   {QStringLiteral("Memo_ZHI_WU"), QStringLiteral("职务")},
+                   {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("电话")},
+                   {QStringLiteral("Memo_YOU_XIANG"), QStringLiteral("邮箱")},
+                   {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("地址")},
+                   {QStringLiteral("MemoTitle"), QStringLiteral("员工资料表")},
+                   {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
+                   {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}});
+}
+
+void Tform_employees::MenuItem_Send_SMSClick()
+{
+    if (!List_Has_Rows() || !form_main) return;
+    form_main->Open_Sms_Form(List_Query->FieldByName(QStringLiteral("DIAN_HUA"))->AsString().trimmed(),
+                             List_Query->FieldByName(QStringLiteral("XING_MING"))->AsString().trimmed());
+}
+
+void Tform_employees::MenuItem_Employee_RecordsClick()
+{
+    if (!List_Has_Rows() || !form_main) return;
+    form_main->Open_Employee_Records_Form(QString(), List_Query->FieldByName(QStringLiteral("DAI_MA"))->AsString());
+}
+
+void Tform_employees::PopupMenu_DBGridPopup()
+{
+    // The entry is offered while the administrator's code is not "admin".
+    const QVariant code = Sql_Value(connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO "
+                                                                 "where ID=(select Min(ID) from YUAN_GONG_BIAO)"));
+    MenuItem_to_admin->setVisible(!code.isValid() || code.toString() != QLatin1String("admin"));
+}
+
+void Tform_employees::MenuItem_to_adminClick()
+{
+    // The administrator (smallest ID) gets the code "admin" back, with its
+    // sales and payments, unless another employee holds that code.
+    QString oldCode;
+    switch (Restore_Admin_Code(connection(), &oldCode)) {
+    case Restore_Admin_Result::Already_Admin:
+        Show_Message(QStringLiteral("admin已存在．"));
+        return;
+    case Restore_Admin_Result::Taken_By_Other:
+        Show_Message(QStringLiteral("员工编号admin已被其他员工使用，不能恢复。"));
+        return;
+    case Restore_Admin_Result::Restored:
+        Employee_Code_Renamed(oldCode, QStringLiteral("admin"));
+        break;
+    case Restore_Admin_Result::Empty_Table:
+        break;
+    }
+    Reopen_Query(List_Query);
+    Show_Message(QStringLiteral("admin账户已恢复，建议退出收银系统，重新登陆一次．"));
+}
+
+// --- editor page -----------------------------------------------------------------------
+
+QCheckBox* Tform_employees::Right_Box(const QString& column) const { return m_rightBoxes.value(column); }
+
+bool Tform_employees::Add_Mode() const { return RadioButton_Tian_Jia->isChecked(); }
+
+void Tform_employees::Set_Picture(const QImage& picture)
+{
+    m_picture = picture;
+    if (picture.isNull()) Image1->clear();
+    else Image1->setPixmap(QPixmap::fromImage(picture));
+}
+
+QString Tform_employees::pickColumn(const QComboBox* combo) const
+{
+    return combo ? combo->property("pickColumn").toString() : QString();
+}
+
+void Tform_employees::showEditor(bool addMode)
+{
+    if (addMode) RadioButton_Tian_Jia->setChecked(true);
+    else RadioButton_Bian_Ji->setChecked(true);
+    Switch_To_Page(TabSheet_Add);
+    Focus_Control(QStringLiteral("Edit_DAI_MA"));
+}
+
+void Tform_employees::SpeedButton_AddClick()
+{
+    for (QCheckBox* box : std::as_const(m_rightBoxes)) box->setChecked(true);
+    Edit_DAI_MA->setEnabled(true);
+    GroupBox_Quan_Xian->setEnabled(true);
+    // The first employee becomes the administrator: its rights are not set here.
+    if (Sql_Value(connection(), QStringLiteral("select Count(*) from YUAN_GONG_BIAO")).toInt() == 0)
+        GroupBox_Quan_Xian->setEnabled(false);
+    Set_Picture(QImage());
+    Clear_Inputs(Panel_Center);
+    Edit_YONG_JIN_LV->setText(zeroQuantity());
+    Edit_ZHE_KOU_LV->setText(zeroQuantity());
+    // A new employee starts active and with a plain birthday, whatever the
+    // hidden boxes kept from an earlier edit.
+    CheckBox_Zhuang_Tai->setChecked(true);
+    CheckBox_NONG_LI->setChecked(false);
+    showEditor(true);
+    Set_Module_Caption(this, QStringLiteral("添加员工"));
+    BitBtn_Save_New->setEnabled(true);
+    BitBtn_Copy_One->setEnabled(true);
+}
+
+void Tform_employees::loadCurrentRow()
+{
+    auto text = [this](const char* f) { return List_Query->FieldByName(QString::fromLatin1(f))->AsString(); };
+    Edit_DAI_MA->setText(text("DAI_MA"));
+    Edit_XING_MING->setText(text("XING_MING"));
+    ComboBox_XING_BIE->setEditText(text("XING_BIE"));
+    ComboBox_SHENG_RI_NIAN->setEditText(text("SHENG_RI_NIAN"));
+    // Month, day and the lunar mark follow the stored birthday, also when it
+    // is empty: an employee never takes the birthday (or the mark) of the
+    // employee edited before.
+    const Birthday_Parts b = Parse_Birthday(text("SHENG_RI"));
+    ComboBox_YUE->setCurrentIndex(ComboBox_YUE->findText(b.month.trimmed()));
+    ComboBox_RI->setCurrentIndex(ComboBox_RI->findText(b.day.trimmed()));
+    CheckBox_NONG_LI->setChecked(b.lunar);
+    ComboBox_ZHI_WU->setEditText(text("ZHI_WU"));
+    Edit_YONG_JIN_LV->setText(Format_Quantity(List_Query->FieldByName(QStringLiteral("YONG_JIN_LV"))->AsCurrency()));
+    Edit_ZHE_KOU_LV->setText(Format_Quantity(List_Query->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency()));
+    Edit_YOU_XIANG->setText(text("YOU_XIANG"));
+    Edit_DIAN_HUA->setText(text("DIAN_HUA"));
+    Edit_DI_ZHI->setText(text("DI_ZHI"));
+    Edit_MI_MA->setText(text("MI_MA"));
+    ComboBox_SHENG_FEN->setEditText(text("SHENG_FEN"));
+    ComboBox_CHENG_SHI->setEditText(text("CHENG_SHI"));
+    ComboBox_GUO_JIA->setEditText(text("GUO_JIA"));
+    Edit_YOU_BIAN->setText(text("YOU_BIAN"));
+    Edit_IM_HAO->setText(text("IM_HAO"));
+    Edit_BEI_ZHU->setText(text("BEI_ZHU"));
+    CheckBox_Zhuang_Tai->setChecked(List_Query->FieldByName(QStringLiteral("ZHUANG_TAI"))->AsInteger() == 1);
+    for (const Employee_Right& r : Employee_Rights()) {
+        const QString column = QString::fromLatin1(r.column);
+        const TField* f = List_Query->FindField(column);
+        if (!f) continue;   // an older database without the column: the box keeps its state
+        m_rightBoxes.value(column)->setChecked(f->IsNull() || f->AsInteger() != 0);
+    }
+    const TField* picture = List_Query->FindField(QStringLiteral("TU_PIAN"));
+    QImage image;
+    if (picture && !picture->IsNull()) image.loadFromData(picture->AsBytes());
+    Set_Picture(image);
+}
+
+void Tform_employees::SpeedButton_EditClick()
+{
+    if (!List_Query->Active()) List_Query->Open();
+    if (List_Query->IsEmpty()) return;
+    Edit_DAI_MA->setEnabled(true);
+    GroupBox_Quan_Xian->setEnabled(true);
+    const int administrator = Administrator_Id(connection());
+    m_editId = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
+    loadCurrentRow();
+    showEditor(false);
+    Set_Module_Caption(this, QStringLiteral("编辑员工"));
+    BitBtn_Save_New->setEnabled(false);
+    BitBtn_Copy_One->setEnabled(false);
+    if (m_editId == administrator) {
+        Edit_DAI_MA->setEnabled(false);
+        GroupBox_Quan_Xian->setEnabled(false);
+        Show_Message(QStringLiteral("这个账户为管理员账户，是系统保留账户。默认拥有所有权限不能修改，只能修改密码。 "
+                                    "其它账户可任意添加修改删除编辑权限，保存后重登陆生效。"));
+        Focus_Control(QStringLiteral("Edit_MI_MA"));
+    }
+}
+
+void Tform_employees::updateModeControls()
+{
+    if (!On_Page(TabSheet_Add)) return;
+    const bool adding = Add_Mode();
+    BitBtn_Save_New->setEnabled(adding);
+    BitBtn_Copy_One->setEnabled(adding);
+    Set_Module_Caption(this, adding ? QStringLiteral("添加员工") : QStringLiteral("编辑员工"));
+}
+
+void Tform_employees::Page_Shown(QWidget* page)
+{
+    if (page == TabSheet_Add) TabSheet_AddShow();
+}
+
+void Tform_employees::TabSheet_AddShow()
+{
+    if (MenuItem_Edit_Mode->isVisible() && MenuItem_Edit_Mode->isChecked()) MenuItem_Edit_Mode->trigger();
+    // Whoever opened the page in add mode (the add command, the launcher's
+    // add opener), a new employee starts active, and the administrator's
+    // lock of an earlier edit is gone.
+    if (Add_Mode()) {
+        CheckBox_Zhuang_Tai->setChecked(true);
+        Edit_DAI_MA->setEnabled(true);
+        GroupBox_Quan_Xian->setEnabled(
+            Sql_Value(connection(), QStringLiteral("select Count(*) from YUAN_GONG_BIAO")).toInt() != 0);
+    }
+    updateModeControls();
+    for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_ZHI_WU}) Refill_Pick_Combo(combo);
+}
+
+bool Tform_employees::Edit_YONG_JIN_LVExit(QLineEdit* box)
+{
+    if (!box) return true;
+    box->setText(Format_Quantity(Text_To_Currency(box->text())));
+    bool accepted = true;
+    if (box->objectName().toLower() == QLatin1String("edit_zhe_kou_lv")) {
+        if (Text_To_Currency(box->text()) > Currency::fromInt(99)) {
+            Show_Message(QStringLiteral("员工最高折扣率不能大于99，填写0可打任意折扣率。"));
+            box->setText(zeroMoney());
+            accepted = false;
+        }
+        if (Text_To_Currency(box->text()) < Currency()) {
+            Show_Message(QStringLiteral("员工最高折扣率不能小于0，填写0可打任意折扣率。"));
+            box->setText(zeroMoney());
+            accepted = false;
+        }
+    }
+    if (Edit_Exit_Color.isValid()) Color_On_Exit(box, Edit_Exit_Color);
+    return accepted;
+}
+
+void Tform_employees::writeRow(const QString& code, bool adding, int administratorId)
+{
+    TZQuery* q = List_Query;
+    Connection& c = connection();
+    if (adding) {
+        q->Append();
+        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QStringLiteral("YUAN_GONG_BIAO")));
+        q->FieldByName(QStringLiteral("SHI_JIAN"))->SetAsDateTime(Server_Now(c));
+    } else {
+        q->Edit();
+    }
+    auto set = [q](const char* field, const QString& text) { q->FieldByName(QString::fromLatin1(field))->SetAsString(text); };
+    set("DAI_MA", code);
+    set("XING_MING", Edit_XING_MING->text().trimmed());
+    set("XING_BIE", ComboBox_XING_BIE->currentText().trimmed());
+    set("ZHI_WU", ComboBox_ZHI_WU->currentText().trimmed());
+    set("YOU_XIANG", Edit_YOU_XIANG->text().trimmed());
+    set("DIAN_HUA", Edit_DIAN_HUA->text().trimmed());
+    set("DI_ZHI", Edit_DI_ZHI->text().trimmed());
+    set("MI_MA", Edit_MI_MA->text().trimmed());
+    set("IM_HAO", Edit_IM_HAO->text().trimmed());
+    set("YOU_BIAN", Edit_YOU_BIAN->text().trimmed());
+    set("SHENG_FEN", ComboBox_SHENG_FEN->currentText().trimmed());
+    set("GUO_JIA", ComboBox_GUO_JIA->currentText().trimmed());
+    set("CHENG_SHI", ComboBox_CHENG_SHI->currentText().trimmed());
+    set("BEI_ZHU", Edit_BEI_ZHU->text().trimmed());
+    set("SHENG_RI_NIAN", ComboBox_SHENG_RI_NIAN->currentText().trimmed());
+    q->FieldByName(QStringLiteral("ZHUANG_TAI"))->SetAsInteger(CheckBox_Zhuang_Tai->isChecked() ? 1 : 0);
+    // A lunar birthday keeps its mark (the box is never shown, it follows
+    // the stored birthday).
+    const QString birthday = Birthday_Text(ComboBox_YUE->currentText(), ComboBox_RI->currentText(),
+                                           CheckBox_NONG_LI->isChecked());
+    if (!birthday.isEmpty()) set("SHENG_RI", birthday);
+    for (QLineEdit* rate : {Edit_YONG_JIN_LV, Edit_ZHE_KOU_LV}) {
+        const QString text = rate->text().trimmed();
+        if (text.isEmpty()) continue;   // an empty box keeps the column as it was
+        q->FieldByName(rate->objectName().mid(5))->SetAsCurrency(Text_To_Currency(text));
+    }
+    // The administrator's rights are never written.
+    if (q->FieldByName(QStringLiteral("ID"))->AsInteger() != administratorId) {
+        for (const QString& column : Employee_Right_Save_Order()) {
+            TField* f = q->FindField(column);
+            if (!f) continue;
+            f->SetAsInteger(m_rightBoxes.value(column)->isChecked() ? 1 : 0);
+        }
+    }
+    TField* picture = q->FieldByName(QStringLiteral("TU_PIAN"));
+    if (!m_picture.isNull()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(m_picture).convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 80);
+        picture->SetValue(bytes);
+    } else {
+        picture->Clear();
+    }
+    q->Post();
+}
+
+bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
+{
+    const QString code = Edit_DAI_MA->text().trimmed();
+    if (code.isEmpty()) {
+        Show_Message(QStringLiteral("请输入员工编号。"));
+        Edit_DAI_MA->setFocus();
+        return false;
+    }
+    // The rate boxes' rules hold also for a save that never left a box; a
+    // refused maximum discount stops the save before anything is written.
+    for (QLineEdit* rate : {Edit_YONG_JIN_LV, Edit_ZHE_KOU_LV}) {
+        if (rate->text().trimmed().isEmpty()) continue;
+        if (!Edit_YONG_JIN_LVExit(rate)) {
+            rate->setFocus();
+            return false;
+        }
+    }
+    const bool adding = Add_Mode();
+    Connection& c = connection();
+    if (!List_Query->Active()) List_Query->Open();
+    QString oldCode;
+    int rowId = 0;
+    if (!adding) {
+        // The employee that the edit command loaded.
+        const bool onRow = !List_Query->IsEmpty()
+                           && (List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() == m_editId
+                               || List_Query->Locate(QStringLiteral("ID"), m_editId));
+        if (!onRow) {
+            Show_Message(QStringLiteral("要保存的记录已不存在。"));
+            return false;
+        }
+        rowId = m_editId;
+        oldCode = List_Query->FieldByName(QStringLiteral("DAI_MA"))->AsString();
+    }
+
+    QSqlQuery duplicate =
+        adding ? Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(:DAI_MA)"), {code})
+               : Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(:DAI_MA) AND ID<>:ID"),
+                          {code, rowId});
+    if (duplicate.next()) {
+        Show_Message(QStringLiteral("此员工编号已存在。"));
+        Edit_DAI_MA->setFocus();
+        return false;
+    }
+
+    // Typed sexes and job titles join their pick lists, merged with the lists
+    // as they are stored now.
+    QHash<QString, QStringList> pickLists;
+    for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_ZHI_WU}) {
+        Refill_Pick_Combo(combo);
+        const QString text = Combo_Items_Text(combo);
+        pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
+    }
+
+    // The row before this save counts for the administrator: while the table
+    // is empty the administrator's ID is 1.
+    const int administrator = Administrator_Id(c);
+    std::exception_ptr failure;
+    {
+        Transaction t(c);
+        try {
+            if (!adding) Rename_Employee_In_Sales(c, oldCode, code);
+            writeRow(code, adding, administrator);
+            for (auto it = pickLists.cbegin(); it != pickLists.cend(); ++it) Write_Pick_List(c, it.key(), it.value());
+            t.commit();
+        } catch (...) {
+            failure = std::current_exception();
+            if (List_Query->State() == dsEdit || List_Query->State() == dsInsert) List_Query->Cancel();
+        }
+    }
+    if (failure) {
+        // Nothing was stored: the list shows the table again.
+        try {
+            List_Query->Refresh();
+        } catch (...) {
+        }
+        std::rethrow_exception(failure);
+    }
+
+    if (!adding) {
+        Employee_Code_Renamed(oldCode, code);
+        if (form_main) form_main->Refresh_Module_Forms();
+        else Reopen_List_Queries();
+    }
+    const bool copy = senderName.contains(QLatin1String("Copy"));
+    if (adding && !copy) {
+        Set_Picture(QImage());
+        Clear_Inputs(Panel_Center);
+    }
+    Load_Global_Settings(c);
+
+    const QString n = QString::number(Table_Row_Count(c, QStringLiteral("YUAN_GONG_BIAO")));
+    QString caption = windowTitle();
+    const int dash = caption.indexOf(QLatin1Char('-'));
+    caption = dash >= 0 ? caption.left(dash + 1) + QLatin1Char(' ') + n : caption + QStringLiteral(" - ") + n;
+    setWindowTitle(caption);
+
+    if (adding && copy) {
+        Edit_DAI_MA->clear();
+        Edit_DAI_MA->setFocus();
+    } else if (!adding || senderName == QLatin1String("BitBtn_Save")) {
+        Show_List_Page();
+    } else {
+        Focus_Control(QStringLiteral("Edit_DAI_MA"));
+    }
+    return true;
+}
+
+void Tform_employees::BitBtn_CancelClick()
+{
+    Set_Picture(QImage());
+    Edit_YONG_JIN_LV->setText(zeroMoney());
+    Edit_ZHE_KOU_LV->setText(zeroMoney());
+    Show_List_Page();
+}
+
+void Tform_employees::MenuItem_Select_All_CheckBoxClick()
+{
+    for (QCheckBox* box : std::as_const(m_rightBoxes)) box->setChecked(true);
+}
+
+void Tform_employees::MenuItem_Cancel_Select_All_CheckboxClick()
+{
+    for (QCheckBox* box : std::as_const(m_rightBoxes)) box->setChecked(false);
+}
+
+void Tform_employees::PopupMenu_Select_CheckBoxPopup()
+{
+    const bool on = GroupBox_Quan_Xian->isEnabled();
+    MenuItem_Select_All_CheckBox->setEnabled(on);
+    MenuItem_Cancel_Select_All_Checkbox->setEnabled(on);
+}
+
+void Tform_employees::Refill_Pick_Combo(QComboBox* combo)
+{
+    if (!combo) return;
+    const QString text = combo->currentText();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const QString& line : Read_Pick_List(connection(), pickColumn(combo)))
+        if (!line.trimmed().isEmpty()) combo->addItem(line.trimmed());
+    combo->addItem(Add_Entry_Text);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+void Tform_employees::Pick_Combo_Select(QComboBox* combo, int index)
+{
+    if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return;
+    const QString column = pickColumn(combo);
+    if (combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA) combo->clear();
+    combo->setEditText(QString());
+    if (form_main) form_main->Open_Properties_Form(column);
+    else Show_Properties_Form(column);
+    Refill_Pick_Combo(combo);
+}
+
+void Tform_employees::ComboBox_SHENG_RI_NIANEnter()
+{
+    if (ComboBox_SHENG_RI_NIAN->count() > 10) return;
+    const QString text = ComboBox_SHENG_RI_NIAN->currentText();
+    ComboBox_SHENG_RI_NIAN->clear();
+    const int year = QDate::currentDate().year();
+    for (int y = year; y >= year - 200; --y) ComboBox_SHENG_RI_NIAN->addItem(QString::number(y));
+    ComboBox_SHENG_RI_NIAN->setCurrentIndex(-1);
+    ComboBox_SHENG_RI_NIAN->setEditText(text);
+}
+
+void Tform_employees::SpeedButton_Tian_Jia_Tu_PianClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)"));
+    if (file.isEmpty()) return;
+    QImageReader reader(file);
+    Set_Picture(reader.read());
+}
+
+// --- keys and focus ------------------------------------------------------------------
+
+bool Tform_employees::Editor_Focus_Key(QWidget* focus, int key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
+    if (focus == Edit_DI_ZHI && (enter || key == Qt::Key_Down)) {
+        QWidget* first = Right_Box(QStringLiteral("Q_XIAO_SHOU_KAI_DAN"));
+        (usable(first) ? first : static_cast<QWidget*>(BitBtn_Save))->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (focus == BitBtn_Save && key == Qt::Key_Up) {
+        QWidget* last = Right_Box(QStringLiteral("Q_RUAN_JIAN_SHENG_JI"));
+        if (usable(last)) {
+            last->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        return false;
+    }
+    if (focus == BitBtn_Cancel && key == Qt::Key_Down) {
+        if (usable(Edit_DAI_MA)) Edit_DAI_MA->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool Tform_employees::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == Edit_YONG_JIN_LV || watched == Edit_ZHE_KOU_LV)) {
+        // Leaving the box, not a window or pop-up taking the activation.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Edit_YONG_JIN_LVExit(static_cast<QLineEdit*>(watched));
+    } else if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            auto* combo = qobject_cast<QComboBox*>(watched);
+            if (combo && m_pickCombos.contains(combo)) Refill_Pick_Combo(combo);
+            else if (combo == ComboBox_SHENG_RI_NIAN) ComboBox_SHENG_RI_NIANEnter();
+        }
+    }
+    return TListWindow::eventFilter(watched, event);
+}

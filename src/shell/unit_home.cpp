@@ -1,0 +1,249 @@
+#include "shell/unit_home.h"
+#include "shell/sales_window_link.h"
+#include "shell/unit_main.h"
+
+#include "devices/customer_display.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Tform_home* form_home = nullptr;
+
+CORVANE_MODULE_FORM(Tform_home, form_home)
+
+namespace {
+QString zeroMoneyText()
+{
+    return Format_Money(Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Money_Format, Currency());
+}
+} // namespace
+
+Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"), parent)
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    root->addWidget(Panel1);
+    auto* p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(2, 2, 2, 2);
+
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    p1->addWidget(PageControl1, 1);
+
+    // Navigation page: three rows of three groups.
+    TabSheet_Nav = new QWidget;
+    TabSheet_Nav->setObjectName(QStringLiteral("TabSheet_Nav"));
+    auto* navLayout = new QVBoxLayout(TabSheet_Nav);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    Panel_Bak = new QWidget(TabSheet_Nav);
+    Panel_Bak->setObjectName(QStringLiteral("Panel_Bak"));
+    navLayout->addWidget(Panel_Bak);
+    auto* rows = new QVBoxLayout(Panel_Bak);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto makeRow = [&](const char* name) {
+        auto* row = new QWidget(Panel_Bak);
+        row->setObjectName(QString::fromLatin1(name));
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        rows->addWidget(row, 1);
+        return row;
+    };
+    Panel_A = makeRow("Panel_A");
+    Panel_C = makeRow("Panel_C");
+    Panel_B = makeRow("Panel_B");
+
+    GroupBox_Items = addGroup(Panel_A, "GroupBox_Items", QStringLiteral(" 商品管理"));
+    GroupBox_Sales = addGroup(Panel_A, "GroupBox_Sales", QStringLiteral(" 销售管理 "));
+    GroupBox_Members = addGroup(Panel_A, "GroupBox_Members", QStringLiteral(" 会员管理 "));
+    GroupBox_Orders = addGroup(Panel_C, "GroupBox_Orders", QStringLiteral(" 进货管理 "));
+    GroupBox_Employees = addGroup(Panel_C, "GroupBox_Employees", QStringLiteral(" 员工管理 "));
+    GroupBox_Suppliers = addGroup(Panel_C, "GroupBox_Suppliers", QStringLiteral(" 供应商管理 "));
+    GroupBox_Datas = addGroup(Panel_B, "GroupBox_Datas", QStringLiteral(" 数据管理 "));
+    GroupBox_Reports = addGroup(Panel_B, "GroupBox_Reports", QStringLiteral(" 查询设置 "));
+    GroupBox_Helps = addGroup(Panel_B, "GroupBox_Helps", QStringLiteral(" 软件帮助 "));
+
+    auto now = [] { return QDateTime::currentDateTime(); };
+    SpeedButton_Add_Item = addButton(GroupBox_Items, "SpeedButton_Add_Item", QStringLiteral("添加商品(&A)"),
+        QStringLiteral("点击此按钮，添加商品基本信息。快捷键：A。"), Qt::Key_A, [] { form_main->Open_Items_Add(); });
+    SpeedButton_Items = addButton(GroupBox_Items, "SpeedButton_Items", QStringLiteral("商品管理(&I)"),
+        QStringLiteral("点击此按钮，管理商品基本信息。快捷键：I。"), Qt::Key_I, [] { form_main->Open_Items_List(); });
+    SpeedButton_Sales = addButton(GroupBox_Sales, "SpeedButton_Sales", QStringLiteral("销售开单(&S)"),
+        QStringLiteral("点击此按钮，进行商品销售、收银和结账。快捷键：S。 F1：设置开机自启系统；F2:设置登陆后自动打开销售开单。"),
+        Qt::Key_S, [] { form_main->Open_Sales_Form(); });
+    SpeedButton_end_of_day = addButton(GroupBox_Sales, "SpeedButton_end_of_day", QStringLiteral("每日明细(&D)"),
+        QStringLiteral("点击此按钮，查看每日销售明细。快捷键：D。"), Qt::Key_D,
+        [now] { form_main->Open_End_Of_Day_Form(now(), now()); });
+    SpeedButton_Add_Customer = addButton(GroupBox_Members, "SpeedButton_Add_Customer", QStringLiteral("添加会员(&C)"),
+        QStringLiteral("点击此按钮，添加会员基本信息。快捷键：C。"), Qt::Key_C, [] { form_main->Open_Members_Add(); });
+    SpeedButton_Customers = addButton(GroupBox_Members, "SpeedButton_Customers", QStringLiteral("会员管理(&M)"),
+        QStringLiteral("点击此按钮，管理会员基本信息。快捷键：M。"), Qt::Key_M, [] { form_main->Open_Members_List(); });
+    SpeedButton_Add_Order = addButton(GroupBox_Orders, "SpeedButton_Add_Order", QStringLiteral("录进货单(&O)"),
+        QStringLiteral("点击此按钮，录入商品进货单、退货单。快捷键：O。"), Qt::Key_O, [] { form_main->Open_Purchase_Order(); });
+    SpeedButton_Orders = addButton(GroupBox_Orders, "SpeedButton_Orders", QStringLiteral("进货管理(&L)"),
+        QStringLiteral("点击此按钮，管理商品进货单，退货单。快捷键：L。"), Qt::Key_L, [] { form_main->Open_Orders_List(); });
+    SpeedButton_Add_Employee = addButton(GroupBox_Employees, "SpeedButton_Add_Employee", QStringLiteral("添加员工(&E)"),
+        QStringLiteral("点击此按钮，录入员工基本信息。快捷键：E。"), Qt::Key_E, [] { form_main->Open_Employees_Add(); });
+    SpeedButton_Employees = addButton(GroupBox_Employees, "SpeedButton_Employees", QStringLiteral("员工管理(&U)"),
+        QStringLiteral("点击此按钮，管理员工基本信息。快捷键：U。"), Qt::Key_U, [] { form_main->Open_Employees_List(); });
+    SpeedButton_Add_Supplier = addButton(GroupBox_Suppliers, "SpeedButton_Add_Supplier", QStringLiteral("添加供应商(&J)"),
+        QStringLiteral("点击此按钮，添加供应商资料。快捷键：J。"), Qt::Key_J, [] { form_main->Open_Suppliers_Add(); });
+    SpeedButton_Suppliers = addButton(GroupBox_Suppliers, "SpeedButton_Suppliers", QStringLiteral("供应商管理(&K)"),
+        QStringLiteral("点击此按钮，管理供应商基本信息。快捷键：K。"), Qt::Key_K, [] { form_main->Open_Suppliers_List(); });
+    SpeedButton_Backup = addButton(GroupBox_Datas, "SpeedButton_Backup", QStringLiteral("数据备份(&B)"),
+        QStringLiteral("点击此按钮，备份系统数据库。快捷键：B。"), Qt::Key_B, [] { form_main->Open_Backup_Form(); });
+    SpeedButton_Restore = addButton(GroupBox_Datas, "SpeedButton_Restore", QStringLiteral("数据还原(&R)"),
+        QStringLiteral("点击此按钮，还原恢复数据库。快捷键：R。"), Qt::Key_R, [] { form_main->Open_Restore_Form(); });
+    SpeedButton_Report = addButton(GroupBox_Reports, "SpeedButton_Report", QStringLiteral("统计查询(&V)"),
+        QStringLiteral("点击此按钮，进行销售统计查询。快捷键：V。"), Qt::Key_V, [] { form_main->Open_Reports_Form(0); });
+    SpeedButton_Setups = addButton(GroupBox_Reports, "SpeedButton_Setups", QStringLiteral("系统设置(&T)"),
+        QStringLiteral("点击此按钮，进行系统设置。快捷键：T。"), Qt::Key_T, [] { form_main->Open_Setups_Form(0); });
+    SpeedButton_Helps = addButton(GroupBox_Helps, "SpeedButton_Helps", QStringLiteral("软件帮助(&H)"),
+        QStringLiteral("点击此按钮，打开软件帮助。快捷键：H。"), Qt::Key_H,
+        [] { if (form_main->MenuItem_Help_Contect) form_main->MenuItem_Help_Contect->trigger(); });
+    SpeedButton_WebSites = addButton(GroupBox_Helps, "SpeedButton_WebSites", QStringLiteral("官方网站(&W)"),
+        QStringLiteral("点击此按钮，打开官方网站。快捷键：W。"), Qt::Key_W, [] { form_main->Open_Web_Site(); });
+    PageControl1->addTab(TabSheet_Nav, QStringLiteral("导航面板"));
+
+    // Quick-start page.
+    TabSheet_Help = new QWidget;
+    TabSheet_Help->setObjectName(QStringLiteral("TabSheet_Help"));
+    auto* helpLayout = new QVBoxLayout(TabSheet_Help);
+    Memo1 = new QPlainTextEdit(TabSheet_Help);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    helpLayout->addWidget(Memo1);
+    PageControl1->addTab(TabSheet_Help, QStringLiteral("快速入门"));
+
+    Panel_Bottom = new QLabel(Panel1);
+    Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
+    Panel_Bottom->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel_Bottom->setMinimumHeight(26);
+    p1->addWidget(Panel_Bottom);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->currentWidget() == TabSheet_Nav) TabSheet_NavShow();
+        else if (PageControl1->currentWidget() == TabSheet_Help) TabSheet_HelpShow();
+    });
+    setCaption(QStringLiteral("导航面板"));
+    Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Total, Display_Baud);
+}
+
+Tform_home::~Tform_home()
+{
+    if (form_home == this) form_home = nullptr;
+}
+
+QGroupBox* Tform_home::addGroup(QWidget* row, const char* name, const QString& caption)
+{
+    auto* cell = new QWidget(row);
+    auto* cellLayout = new QHBoxLayout(cell);
+    cellLayout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QGroupBox(caption, cell);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* l = new QHBoxLayout(box);
+    l->setSpacing(12);
+    l->setContentsMargins(12, 6, 12, 6);
+    cellLayout->addWidget(box, 0, Qt::AlignCenter);   // centred in its panel
+    static_cast<QHBoxLayout*>(row->layout())->addWidget(cell, 1);
+    return box;
+}
+
+QToolButton* Tform_home::addButton(QGroupBox* box, const char* name, const QString& caption, const QString& hint,
+                                   int key, std::function<void()> action)
+{
+    auto* b = new QToolButton(box);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setFixedSize(100, 100);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(false);
+    box->layout()->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [action] { if (form_main) action(); });
+    b->installEventFilter(this);
+    m_hints.insert(b, hint);
+    m_keys.insert(key, b);
+    return b;
+}
+
+QToolButton* Tform_home::Button_For_Key(int key) const { return m_keys.value(key, nullptr); }
+
+void Tform_home::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    if (form_main && form_main->MenuItem_Home_Window) form_main->MenuItem_Home_Window->setText(caption);
+}
+
+void Tform_home::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    if (form_main && form_main->MenuItem_Home_Window) form_main->MenuItem_Home_Window->setText(windowTitle());
+    Panel_Bottom->setText(Status_Hint_Prefix + Status_Default_Text);
+}
+
+void Tform_home::TabSheet_NavShow() { setCaption(QStringLiteral("导航面板")); }
+
+void Tform_home::TabSheet_HelpShow()
+{
+    setCaption(QStringLiteral("快速入门"));
+    QFile guide(Program_Path(QStringLiteral("fguide.txt")));
+    if (guide.open(QIODevice::ReadOnly)) {
+        Memo1->clear();
+        QString text = QString::fromUtf8(guide.readAll());
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+        Memo1->setPlainText(text + QLatin1Char('\n') + QStringLiteral("软件官方网站：") + Web_Site + QStringLiteral("  ")
+                            + Contact_Text + QStringLiteral(" 。"));
+    }
+    QPalette pal = Memo1->palette();
+    pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
+    Memo1->setPalette(pal);
+    Memo1->setReadOnly(true);
+}
+
+bool Tform_home::eventFilter(QObject* watched, QEvent* event)
+{
+    auto it = m_hints.constFind(watched);
+    if (it != m_hints.constEnd()) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) Panel_Bottom->setText(*it);
+        else if (event->type() == QEvent::Leave) Panel_Bottom->setText(Status_Hint_Prefix + Status_Default_Text);
+    }
+    return TModuleForm::eventFilter(watched, event);
+}
+
+bool Tform_home::FormKeyDown(QKeyEvent* event)
+{
+    if (!form_main) return false;
+    const int key = event->key();
+    if (QToolButton* b = Button_For_Key(key)) {
+        if (b->isEnabled()) b->click();
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_F10: form_main->Open_Cash_Drawer_Checked(); return true;
+    case Qt::Key_F11: form_main->Relogin(); return true;
+    case Qt::Key_F12: form_main->Lock_System(); return true;
+    case Qt::Key_F1:
+        if (Sales_Window_Link* sales = Sales_Window()) Focus_If_Usable(sales->Link_Edit_Barcode());
+        else if (!Sales_Form() && form_main->MenuItem_Startup_Windows) form_main->MenuItem_Startup_Windows->trigger();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,157 @@
+#include "shell/unit_lock_system.h"
+#include "shell/key_preview.h"
+
+#include "devices/cash_drawer.h"
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/session.h"
+#include "foundation/sql.h"
+#include "shell/unit_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+Tform_lock_system* form_lock_system = nullptr;
+
+Tform_lock_system::Tform_lock_system(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("form_lock_system"));
+    form_lock_system = this;
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    setFrameStyle();
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(24, 20, 24, 20);
+    Label1 = new QLabel(QStringLiteral("请输入当前操作员密码："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    grid->addWidget(Label1, 0, 0, 1, 2);
+    Edit_Password = new QLineEdit(this);
+    Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
+    Edit_Password->setEchoMode(QLineEdit::Password);
+    Edit_Password->setMinimumWidth(260);
+    grid->addWidget(Edit_Password, 1, 0, 1, 2);
+    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
+    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK->setDefault(true);
+    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel->setAutoDefault(false);
+    grid->addWidget(BitBtn_OK, 2, 0);
+    grid->addWidget(BitBtn_Cancel, 2, 1);
+
+    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_lock_system::BitBtn_OKClick);
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_lock_system::BitBtn_CancelClick);
+    Edit_Password->installEventFilter(this);
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+
+    // The employee's password, read once.
+    QSqlQuery q = Sql_Exec(Shared_Connection(),
+                           QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                           {Current_Employee_Code});
+    int rows = 0;
+    QString password;
+    while (q.next()) {
+        if (rows == 0) password = q.value(0).toString();
+        ++rows;
+    }
+    if (rows == 1) m_password = password;
+}
+
+Tform_lock_system::~Tform_lock_system()
+{
+    if (form_lock_system == this) form_lock_system = nullptr;
+}
+
+void Tform_lock_system::setFrameStyle()
+{
+    setStyleSheet(QStringLiteral("Tform_lock_system { border: 2px solid #4a6fa5; background: palette(window); }"));
+}
+
+void Tform_lock_system::Hide_Cancel()
+{
+    BitBtn_Cancel->hide();
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->removeWidget(BitBtn_OK);
+    grid->addWidget(BitBtn_OK, 2, 0, 1, 2, Qt::AlignHCenter);
+}
+
+bool Tform_lock_system::drawerMode() const { return Lock_Mode.toLower() == QLatin1String("open_cash_drawer"); }
+
+void Tform_lock_system::finish()
+{
+    m_mayClose = true;
+    accept();
+}
+
+void Tform_lock_system::BitBtn_OKClick()
+{
+    const bool drawer = drawerMode();
+    if (!drawer && Lock_Mode.toLower() != QLatin1String("unlock_system")) return;
+    if (m_password && Edit_Password->text() != *m_password) {
+        Show_Message(QStringLiteral("密码错误,请重新输入。"));
+        Edit_Password->clear();
+        Edit_Password->setFocus();
+        return;
+    }
+    if (drawer) Open_Cash_Drawer();
+    finish();
+}
+
+void Tform_lock_system::BitBtn_CancelClick()
+{
+    m_mayClose = true;
+    QDialog::reject();
+}
+
+void Tform_lock_system::reject()
+{
+    // Esc and closing cancel only the drawer question; the lock stays.
+    if (drawerMode()) BitBtn_CancelClick();
+}
+
+void Tform_lock_system::closeEvent(QCloseEvent* event)
+{
+    if (m_mayClose || drawerMode()) {
+        m_mayClose = true;
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+bool Tform_lock_system::FormKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_F4 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) return true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        BitBtn_OK->click();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (drawerMode()) BitBtn_CancelClick();
+        return true;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        Move_Focus_On_Key(this, key, true);
+        return true;
+    }
+    return false;
+}
+
+bool Tform_lock_system::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit_Password) {
+        if (event->type() == QEvent::FocusIn) Color_On_Enter(Edit_Password, Edit_Enter_Color);
+        else if (event->type() == QEvent::FocusOut) Color_On_Exit(Edit_Password, Edit_Exit_Color);
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The lock window Tform_lock_system (global form_lock_system): no title bar,
+// unlocked only by the logged-in employee's password ("unlock_system"), or
+// asking that password before the cash drawer opens ("open_cash_drawer").
+#include <QDialog>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Tform_lock_system : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tform_lock_system(QWidget* parent = nullptr);   // FormCreate
+    ~Tform_lock_system() override;
+
+    QString Lock_Mode;   // "unlock_system" or "open_cash_drawer" (compared in lower case)
+
+    void BitBtn_OKClick();
+    void BitBtn_CancelClick();
+    bool FormKeyDown(QKeyEvent* event);
+    // Hides Cancel and puts OK in its place (the lock screen).
+    void Hide_Cancel();
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit_Password = nullptr;
+    QPushButton* BitBtn_OK = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool drawerMode() const;
+    void finish();
+    void setFrameStyle();
+
+    // The employee's password: set when exactly one row matched.
+    std::optional<QString> m_password;
+    bool m_mayClose = false;
+};
+
+extern Tform_lock_system* form_lock_system;

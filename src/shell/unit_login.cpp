@@ -1,0 +1,657 @@
+#include "shell/unit_login.h"
+#include "shell/connection_settings.h"
+#include "shell/key_preview.h"
+#include "shell/sales_window_link.h"
+#include "shell/shell_os.h"
+#include "shell/unit_main.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/local_server.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/sql.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+bool Login_Pending = false;
+QString Login_Status_Text;
+bool Login_Abandoned = false;
+Tform_login* form_login = nullptr;
+
+namespace {
+
+const QString kLoginIni = QStringLiteral("privates/login.ini");
+const QString kLoginSection = QStringLiteral("Login");
+
+QString loginIniPath() { return Program_Path(kLoginIni); }
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+Tform_login::Tform_login(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("form_login"));
+    form_login = this;
+    // FormCreate
+    Login_Status_Text = App_Title + QLatin1Char(' ') + Web_Site + QStringLiteral(" v") + App_Version;
+    Relogin_Mode = false;
+    Login_Pending = true;
+    setWindowTitle(QStringLiteral("用户登陆"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    auto* root = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    root->addWidget(PageControl1);
+
+    // User page.
+    TabSheet_User = new QWidget;
+    TabSheet_User->setObjectName(QStringLiteral("TabSheet_User"));
+    auto* ug = new QGridLayout(TabSheet_User);
+    ug->addWidget(makeLabel(QStringLiteral("Label1"), QStringLiteral("员工编号(F1)："), TabSheet_User), 0, 0);
+    ComboBox_Login_Name = new QComboBox(TabSheet_User);
+    ComboBox_Login_Name->setObjectName(QStringLiteral("ComboBox_Login_Name"));
+    ComboBox_Login_Name->setEditable(true);
+    ComboBox_Login_Name->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox_Login_Name->setMinimumWidth(220);
+    ug->addWidget(ComboBox_Login_Name, 0, 1, 1, 2);
+    ug->addWidget(makeLabel(QStringLiteral("Label2"), QStringLiteral("登陆密码(F2)："), TabSheet_User), 1, 0);
+    Edit_Login_Password = new QLineEdit(TabSheet_User);
+    Edit_Login_Password->setObjectName(QStringLiteral("Edit_Login_Password"));
+    Edit_Login_Password->setEchoMode(QLineEdit::Password);
+    ug->addWidget(Edit_Login_Password, 1, 1, 1, 2);
+    CheckBox_Save_Password = new QCheckBox(QStringLiteral("记住密码(&P)"), TabSheet_User);
+    CheckBox_Save_Password->setObjectName(QStringLiteral("CheckBox_Save_Password"));
+    CheckBox_Auto_Login = new QCheckBox(QStringLiteral("自动登陆(&L)"), TabSheet_User);
+    CheckBox_Auto_Login->setObjectName(QStringLiteral("CheckBox_Auto_Login"));
+    ug->addWidget(CheckBox_Save_Password, 2, 1);
+    ug->addWidget(CheckBox_Auto_Login, 2, 2);
+    auto* info1 = makeLabel(QStringLiteral("Label6"), QStringLiteral("初始登陆密码为907,登陆后可在员工管理模块中进行修改。"), TabSheet_User);
+    auto* info2 = makeLabel(QStringLiteral("Label7"), QStringLiteral("在员工管理中编辑权限可实现不同员工登陆后操作功能不同。"), TabSheet_User);
+    info1->setStyleSheet(QStringLiteral("color: #555555;"));
+    info2->setStyleSheet(QStringLiteral("color: #555555;"));
+    ug->addWidget(info1, 3, 0, 1, 3);
+    ug->addWidget(info2, 4, 0, 1, 3);
+    ug->setRowStretch(5, 1);
+    PageControl1->addTab(TabSheet_User, QStringLiteral("用户信息(Home)"));
+
+    // Connection page.
+    TabSheet_Server = new QWidget;
+    TabSheet_Server->setObjectName(QStringLiteral("TabSheet_Server"));
+    auto* sg = new QGridLayout(TabSheet_Server);
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("服务器IP,单机使用请不要输入，保持为空(F1)："), TabSheet_Server);
+    sg->addWidget(Label3, 0, 0, 1, 2);
+    Edit_Ip_Address = new QLineEdit(TabSheet_Server);
+    Edit_Ip_Address->setObjectName(QStringLiteral("Edit_Ip_Address"));
+    Edit_Ip_Address->setToolTip(QStringLiteral("提示：单机使用请不要填写IP．"));
+    sg->addWidget(Edit_Ip_Address, 1, 0);
+    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("端口(&O)："), TabSheet_Server);
+    Edit_Ip_Port = new QLineEdit(TabSheet_Server);
+    Edit_Ip_Port->setObjectName(QStringLiteral("Edit_Ip_Port"));
+    Label5->setBuddy(Edit_Ip_Port);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(Label5);
+    portRow->addWidget(Edit_Ip_Port);
+    sg->addLayout(portRow, 1, 1);
+    // The port changes only through the file.
+    Label5->setVisible(false);
+    Edit_Ip_Port->setVisible(false);
+    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("默认数据库文件路径，一般情况下不需要修改(F2)："), TabSheet_Server);
+    sg->addWidget(Label4, 2, 0, 1, 2);
+    Edit_Database_File = new QLineEdit(TabSheet_Server);
+    Edit_Database_File->setObjectName(QStringLiteral("Edit_Database_File"));
+    sg->addWidget(Edit_Database_File, 3, 0, 1, 2);
+    Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("网络使用说明(单机用请不要点这个,直接点[登陆]即可>>)"), TabSheet_Server);
+    Label9->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Label9->setCursor(Qt::PointingHandCursor);
+    sg->addWidget(Label9, 4, 0, 1, 2);
+    sg->setRowStretch(5, 1);
+    PageControl1->addTab(TabSheet_Server, QStringLiteral("连接信息(End)"));
+
+    // Buttons.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BitBtn_OK = new QPushButton(QStringLiteral("登陆(Enter)"), this);
+    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK->setDefault(true);
+    BitBtn_Cancel = new QPushButton(QStringLiteral("退出(Esc)"), this);
+    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel->setAutoDefault(false);
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    root->addLayout(buttons);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    Label_Status = new QLabel(StatusBar1);
+    Label_Status->setAlignment(Qt::AlignCenter);
+    StatusBar1->addWidget(Label_Status, 1);
+    root->addWidget(StatusBar1);
+    resize(520, 340);
+
+    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_login::BitBtn_OKClick);
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_login::BitBtn_CancelClick);
+    connect(ComboBox_Login_Name, qOverload<int>(&QComboBox::activated), this, &Tform_login::ComboBox_Login_NameSelect);
+    connect(CheckBox_Auto_Login, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) CheckBox_Save_Password->setChecked(true);
+    });
+    connect(CheckBox_Save_Password, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) CheckBox_Auto_Login->setChecked(false);
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->currentWidget() == TabSheet_User) Edit_Login_Password->setFocus();
+        else Edit_Ip_Address->setFocus();
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_Login_Name, Edit_Login_Password, Edit_Ip_Address,
+                                                      Edit_Ip_Port, Edit_Database_File, BitBtn_OK, BitBtn_Cancel,
+                                                      CheckBox_Auto_Login, CheckBox_Save_Password, Label9})
+        w->installEventFilter(this);
+    if (ComboBox_Login_Name->lineEdit()) ComboBox_Login_Name->lineEdit()->installEventFilter(this);
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+
+    // The rest of FormCreate.
+    Program_Dir(QStringLiteral("settings"));
+    Connection_File c = Read_Connection_File_For_Login();
+    Edit_Ip_Address->setText(c.ip);
+    Edit_Ip_Port->setText(c.port);
+    Edit_Database_File->setText(c.file);
+    TIniFile ini(loginIniPath());
+    ComboBox_Login_Name->setEditText(ini.ReadString(kLoginSection, QStringLiteral("UserName"), QStringLiteral("admin")));
+    setStatus(Login_Status_Text);
+}
+
+Tform_login::~Tform_login()
+{
+    ZConnection1.close();
+    if (form_login == this) form_login = nullptr;
+}
+
+void Tform_login::Set_Connection_Read_Only(bool readOnly)
+{
+    Edit_Ip_Address->setReadOnly(readOnly);
+    Edit_Database_File->setReadOnly(readOnly);
+}
+
+QString Tform_login::Status_Text() const { return Label_Status->text(); }
+
+void Tform_login::setStatus(const QString& text) { Label_Status->setText(text); }
+
+void Tform_login::Show_User_Page() { PageControl1->setCurrentWidget(TabSheet_User); }
+void Tform_login::Show_Server_Page() { PageControl1->setCurrentWidget(TabSheet_Server); }
+
+void Tform_login::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tform_login::loadRemembered(const QString& code)
+{
+    if (code.isEmpty()) return;
+    TIniFile ini(loginIniPath());
+    CheckBox_Save_Password->setChecked(ini.ReadBool(code, QStringLiteral("SavePassword"), CheckBox_Save_Password->isChecked()));
+    CheckBox_Auto_Login->setChecked(ini.ReadBool(code, QStringLiteral("AutoLogin"), CheckBox_Auto_Login->isChecked()));
+    if (CheckBox_Save_Password->isChecked())
+        Edit_Login_Password->setText(ini.ReadString(code, QStringLiteral("Password"), QString()));
+}
+
+void Tform_login::FormShow()
+{
+    Show_User_Page();
+    Edit_Login_Password->setFocus();
+    BitBtn_Cancel->setText(Relogin_Mode ? QStringLiteral("取消(Esc)") : QStringLiteral("退出(Esc)"));
+    setStatus(Login_Status_Text);
+    // Help for starting the database server: only a connection to a server
+    // has one to start, and a start with an argument never shows it.
+    if (QCoreApplication::arguments().size() <= 1 && !Edit_Ip_Address->text().trimmed().isEmpty()) {
+        ConnectionParams p;
+        if (Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)
+            && !Server_Answers(p.host, p.port, 1000)) {
+            Show_Message(Start_Server_Help_Text() + Contact_Text + QStringLiteral(" 。\r\n"));
+        }
+    }
+    {
+        TIniFile ini(loginIniPath());
+        ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
+    }
+    loadRemembered(ComboBox_Login_Name->currentText().trimmed());
+    if (Start_On_Server_Page) Show_Server_Page();
+    if (!Relogin_Mode && CheckBox_Auto_Login->isChecked() && !Start_On_Server_Page) {
+        // After the modal loop runs: a click during the show would close the
+        // window before its loop starts.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !m_closing) BitBtn_OK->click();
+        });
+    }
+}
+
+void Tform_login::replaceNames(const QStringList& codes, bool keepText)
+{
+    const QString text = ComboBox_Login_Name->currentText();
+    QSignalBlocker block(ComboBox_Login_Name);
+    ComboBox_Login_Name->clear();
+    ComboBox_Login_Name->addItems(codes);
+    if (keepText) ComboBox_Login_Name->setEditText(text);
+}
+
+void Tform_login::ComboBox_Login_NameEnter()
+{
+    ConnectionParams p;
+    if (!Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)) return;
+    if (!ZConnection1.open(p)) return;
+    QStringList codes;
+    try {
+        QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("Select DAI_MA,MI_MA from YUAN_GONG_BIAO"));
+        while (q.next()) codes << q.value(0).toString();
+    } catch (const DbError&) {
+        return;
+    }
+    if (codes.isEmpty()) {
+        Current_Employee_Code.clear();
+        replaceNames({}, false);
+        ComboBox_Login_Name->setEditText(QString());
+        return;
+    }
+    replaceNames(codes, true);
+    if (codes.size() == 1) ComboBox_Login_Name->setCurrentIndex(0);
+}
+
+void Tform_login::ComboBox_Login_NameSelect(int index)
+{
+    if (index < 0) return;
+    loadRemembered(ComboBox_Login_Name->itemText(index).trimmed());
+}
+
+bool Tform_login::connectLogin(bool* serverAnswered)
+{
+    *serverAnswered = true;
+    ConnectionParams p;
+    const QString host = Edit_Ip_Address->text().trimmed();
+    if (!Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)) {
+        *serverAnswered = !host.isEmpty() && Server_Answers(host, 3050, 500);
+        return false;
+    }
+    if (!p.host.isEmpty() && !Server_Answers(p.host, p.port, 500)) {
+        const QString caption = windowTitle();
+        const QString waiting = QStringLiteral("正在启动数据服务，请稍候...");
+        if (!caption.contains(waiting)) setWindowTitle(caption + waiting);
+        bool up = Wait_For_Server(p.host, p.port, this);
+        setWindowTitle(caption);
+        if (!up) {
+            *serverAnswered = false;
+            return false;
+        }
+    }
+    return ZConnection1.open(p);
+}
+
+void Tform_login::failureHelp(bool serverAnswered)
+{
+    if (!isVisible() && m_shown) show();
+    if (!serverAnswered) {
+        Show_Message(Start_Server_Help_Text() + Contact_Text + QStringLiteral(" 。\r\n"));
+        if (Edit_Login_Password->isVisible()) Edit_Login_Password->setFocus();
+        return;
+    }
+    Show_Server_Page();
+    const QString file = Edit_Database_File->text().trimmed();
+    if (Edit_Ip_Address->text().trimmed().isEmpty() && !QFileInfo(file).isFile()) {
+        Show_Message(QStringLiteral("数据库文件不存在，请重新输入。"));
+        Show_Server_Page();
+        return;
+    }
+    Show_Message(Connection_Trouble_Text() + Contact_Text + QStringLiteral("。"));
+    Show_Server_Page();
+}
+
+void Tform_login::BitBtn_OKClick()
+{
+    // 1. Free space.
+    if (!Free_Space_Checks(Edit_Database_File->text())) return;
+    Login_Pending = true;
+    // 2. Database file, server, connection.
+    if (Edit_Database_File->text().trimmed().isEmpty()) {
+        Show_Message(QStringLiteral("请输入数据库文件地址。"));
+        Show_Server_Page();
+        Edit_Database_File->setFocus();
+        return;
+    }
+    bool serverAnswered = true;
+    if (!connectLogin(&serverAnswered)) {
+        failureHelp(serverAnswered);
+        return;
+    }
+    // 3. The active employees.
+    struct Row { int id; QString code; QString password; };
+    QList<Row> rows;
+    {
+        QSqlQuery q = Sql_Exec(ZConnection1,
+                               QStringLiteral("Select ID, DAI_MA, MI_MA from YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID"));
+        while (q.next()) rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    }
+    // 4. Nobody active: the program runs with an empty code.
+    if (rows.isEmpty()) {
+        Current_Employee_Code.clear();
+        replaceNames({}, false);
+        ComboBox_Login_Name->setEditText(QString());
+        Login_Pending = false;
+        Login_Succeeded = true;
+        accept();
+        return;
+    }
+    // 5. Refresh a filled name list.
+    if (ComboBox_Login_Name->count() > 0) {
+        QStringList codes;
+        for (const Row& r : rows) codes << r.code;
+        replaceNames(codes, true);
+    }
+    // 6. A name is needed.
+    const QString name = ComboBox_Login_Name->currentText().trimmed();
+    if (name.isEmpty() && ComboBox_Login_Name->isVisibleTo(this)) {
+        Show_Message(QStringLiteral("请选择登陆员工编号(默认员工：admin)。"));
+        Show_User_Page();
+        ComboBox_Login_Name->setFocus();
+        return;
+    }
+    // 7. The employee, letter case ignored.
+    const Row* found = nullptr;
+    for (const Row& r : rows)
+        if (r.code.trimmed().compare(name, Qt::CaseInsensitive) == 0) { found = &r; break; }
+    if (!found) {
+        Show_Message(QStringLiteral("员工编号不存在，请重新选择(默认员工：admin)。"));
+        Show_User_Page();
+        ComboBox_Login_Name->setEditText(QString());
+        ComboBox_Login_Name->setFocus();
+        return;
+    }
+    // 8. The initial password needs no typing.
+    if (Edit_Login_Password->text().trimmed().isEmpty() && found->password.trimmed() == QLatin1String("907"))
+        Edit_Login_Password->setText(QStringLiteral("907"));
+    // 9. The password, letter case counting.
+    if (found->password.trimmed() != Edit_Login_Password->text().trimmed()) {
+        Show_Message(QStringLiteral("密码错误，请重新输入(初始密码为：907)。"));
+        Show_User_Page();
+        Edit_Login_Password->clear();
+        Edit_Login_Password->setFocus();
+        return;
+    }
+    // 10. Logged in.
+    Current_Employee_Code = name;
+    if (Sales_Window_Link* sales = Sales_Window())
+        if (QLineEdit* cashier = sales->Link_Edit_Cashier()) cashier->setText(Current_Employee_Code);
+    // 11. The start of the shift.
+    if (Login_Column_Exists(QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
+        const QString now = Login_Server_Now().toString(Program_Date_Formats().time);
+        Sql_Exec(ZConnection1, QStringLiteral("UPDATE YUAN_GONG_BIAO SET KAI_SHI_SHI_JIAN=? WHERE ID=?"),
+                 {now, found->id});
+    }
+    // 12. Remember the login on this machine.
+    {
+        TIniFile ini(loginIniPath());
+        ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
+        ini.WriteString(name, QStringLiteral("Password"),
+                        CheckBox_Save_Password->isChecked() ? Edit_Login_Password->text().trimmed() : QString());
+        ini.WriteBool(name, QStringLiteral("SavePassword"), CheckBox_Save_Password->isChecked());
+        ini.WriteBool(name, QStringLiteral("AutoLogin"), CheckBox_Auto_Login->isChecked());
+    }
+    // 13.
+    Login_Pending = false;
+    Login_Succeeded = true;
+    accept();
+}
+
+void Tform_login::BitBtn_CancelClick()
+{
+    Login_Pending = !Relogin_Mode;
+    reject();
+}
+
+void Tform_login::FormCloseQuery()
+{
+    Write_Connection_File({Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()});
+    const QDateTime now = Login_Server_Now();
+    Login_Time_Text = now.toString(Program_Date_Formats().time);
+    Login_Time = now;
+}
+
+void Tform_login::FormClose()
+{
+    TIniFile ini(loginIniPath());
+    ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
+    const QString code = ComboBox_Login_Name->currentText().trimmed();
+    if (!code.isEmpty()) {
+        if (!CheckBox_Auto_Login->isChecked()) ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
+        if (!CheckBox_Save_Password->isChecked()) {
+            ini.WriteString(code, QStringLiteral("Password"), QString());
+            ini.WriteBool(code, QStringLiteral("SavePassword"), false);
+            ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
+        }
+    }
+}
+
+void Tform_login::done(int result)
+{
+    if (m_closing) return;
+    m_closing = true;
+    FormCloseQuery();
+    FormClose();
+    if (Login_Pending && !Relogin_Mode) {
+        ZConnection1.close();
+        if (form_main) form_main->ZConnection1.close();
+        Login_Abandoned = true;
+    }
+    ZConnection1.close();
+    setProperty("corvane_closed", true);
+    QDialog::done(result);
+}
+
+bool Tform_login::Login_Column_Exists(const QString& column, const QString& table)
+{
+    if (!ZConnection1.isConnected()) return false;
+    QSqlQuery q = Sql_Exec(ZConnection1,
+                           QStringLiteral("select * from RDB$RELATION_FIELDS WhERE UPPER(RDB$FIELD_NAME)=UPPER(?) "
+                                          "AND UPPER(RDB$RELATION_NAME)=UPPER(?)"),
+                           {column, table});
+    return q.next();
+}
+
+QDateTime Tform_login::Login_Server_Now()
+{
+    if (!ZConnection1.isConnected()) return QDateTime::currentDateTime();
+    try {
+        QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"));
+        if (q.next()) {
+            QDateTime t = q.value(0).toDateTime();
+            if (t.isValid()) return t;
+        }
+    } catch (const DbError&) {
+    }
+    return QDateTime::currentDateTime();
+}
+
+void Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
+{
+    Color_On_Exit(box, Edit_Exit_Color);
+    if (box == Edit_Ip_Address) {
+        const QString ip = Edit_Ip_Address->text().trimmed();
+        if (ip.isEmpty()) return;
+        if (ip.count(QLatin1Char('.')) < 2 || ip.size() < 6) {
+            Edit_Ip_Address->clear();
+            Show_Message(QStringLiteral("IP错误(单机使用请不要输入IP)，请重新登陆."));
+        }
+    }
+    if (box == Edit_Database_File && Edit_Ip_Address->text().trimmed().isEmpty()) {
+        QPalette pal = Edit_Database_File->palette();
+        pal.setColor(QPalette::Text, QFileInfo(Edit_Database_File->text().trimmed()).isFile()
+                                         ? QApplication::palette().color(QPalette::Text)
+                                         : QColor(128, 128, 128));
+        Edit_Database_File->setPalette(pal);
+    }
+    Write_Connection_File({Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()});
+}
+
+void Tform_login::Edit_Database_FileDblClick()
+{
+    if (Edit_Database_File->isReadOnly() || !Is_Local_Server()) return;
+    QString file = QFileDialog::getOpenFileName(this, QString(), Edit_Database_File->text(),
+                                                QStringLiteral("所有文件(*.*)"));
+    if (!file.isEmpty()) Edit_Database_File->setText(file);
+}
+
+void Tform_login::Label9Click()
+{
+    const QString doc = Program_Path(QStringLiteral("net_helper.doc"));
+    if (QFileInfo::exists(doc)) Shell_Open(doc);
+}
+
+QString Tform_login::hintFor(QObject* control) const
+{
+    if (control == BitBtn_OK) return QStringLiteral("点击此按钮或按回车键，登陆收银系统。");
+    if (control == BitBtn_Cancel) {
+        if (BitBtn_Cancel->text().contains(QStringLiteral("退出"))) return QStringLiteral("点击此按钮或按Esc键，退出收银系统。");
+        if (BitBtn_Cancel->text().contains(QStringLiteral("取消"))) return QStringLiteral("点击此按钮或按Esc键，取消注销交班。");
+        return QString();
+    }
+    if (control == CheckBox_Auto_Login) return QStringLiteral("选中此复选框自动登陆。");
+    if (control == CheckBox_Save_Password) return QStringLiteral("选中此复选框记住密码。");
+    if (control == ComboBox_Login_Name) return QStringLiteral("在此选择要登陆的员工编号，如果没有任何员工，则为空。");
+    if (control == Edit_Login_Password) return QStringLiteral("在此输入登陆员工的登陆密码，系统初始密码为907。");
+    if (control == Edit_Ip_Address) return QStringLiteral("在此输入服务器IP，局域网IP或ADSL动态IP,单机用或服务器端请填写为空。");
+    if (control == Edit_Ip_Port) return QStringLiteral("在此输入要连接的服务器端口号，默认端口号为：3050。");
+    if (control == Edit_Database_File) return QStringLiteral("在此输入要连接的数据库文件路径，单机使用请保持默认。");
+    return QString();
+}
+
+bool Tform_login::eventFilter(QObject* watched, QEvent* event)
+{
+    QObject* control = watched;
+    if (ComboBox_Login_Name->lineEdit() && watched == ComboBox_Login_Name->lineEdit()) control = ComboBox_Login_Name;
+    switch (event->type()) {
+    case QEvent::Enter: {
+        const QString hint = hintFor(control);
+        if (!hint.isEmpty()) setStatus(hint);
+        break;
+    }
+    case QEvent::Leave:
+        if (!hintFor(control).isEmpty()) setStatus(Login_Status_Text);
+        break;
+    case QEvent::FocusIn:
+        if (control == ComboBox_Login_Name && watched == ComboBox_Login_Name) {
+            Color_On_Enter(ComboBox_Login_Name, Edit_Enter_Color);
+            ComboBox_Login_NameEnter();
+        } else if (control == Edit_Login_Password || control == Edit_Ip_Address || control == Edit_Ip_Port
+                   || control == Edit_Database_File) {
+            Color_On_Enter(static_cast<QWidget*>(control), Edit_Enter_Color);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File) {
+            if (!m_closing) Edit_Ip_AddressExit(static_cast<QLineEdit*>(control));
+        } else if (control == Edit_Login_Password || (control == ComboBox_Login_Name && watched == ComboBox_Login_Name)) {
+            Color_On_Exit(static_cast<QWidget*>(control), Edit_Exit_Color);
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (control == Edit_Database_File) Edit_Database_FileDblClick();
+        else if (control == Edit_Ip_Address) Label9Click();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (control == Label9) Label9Click();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool Tform_login::FormKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool userPage = PageControl1->currentWidget() == TabSheet_User;
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (key == Qt::Key_I && mods == (Qt::ControlModifier | Qt::AltModifier)) {
+        if (form_main) form_main->Open_App_Info_Form();
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_F1:
+        if (userPage) ComboBox_Login_Name->setFocus(); else Edit_Ip_Address->setFocus();
+        return true;
+    case Qt::Key_F2:
+        if (userPage) Edit_Login_Password->setFocus(); else Edit_Database_File->setFocus();
+        return true;
+    case Qt::Key_F3:
+        CheckBox_Auto_Login->setChecked(false);
+        return true;
+    case Qt::Key_Home:
+        Show_Server_Page();
+        return true;
+    case Qt::Key_End:
+        Show_User_Page();
+        return true;
+    default:
+        break;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && ComboBox_Login_Name->isAncestorOf(focus)) focus = ComboBox_Login_Name;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (focus == Edit_Login_Password) {
+        if (enter) { BitBtn_OK->click(); return true; }
+        if (key == Qt::Key_Up) { focusPreviousChild(); return true; }
+        if (key == Qt::Key_Down) { focusNextChild(); return true; }
+        return false;
+    }
+    if (focus == BitBtn_OK) {
+        if (key == Qt::Key_Up) { focusPreviousChild(); return true; }
+        if (key == Qt::Key_Down) { focusNextChild(); return true; }
+        return false;
+    }
+    if (focus == BitBtn_Cancel) {
+        if (key == Qt::Key_Up) { focusPreviousChild(); return true; }
+        if (key == Qt::Key_Down) {
+            if (Edit_Ip_Address->isReadOnly()) { Show_User_Page(); ComboBox_Login_Name->setFocus(); }
+            else { Show_Server_Page(); Edit_Ip_Address->setFocus(); }
+            return true;
+        }
+        return false;
+    }
+    if (focus == ComboBox_Login_Name || focus == Edit_Ip_Address || focus == Edit_Ip_Port || focus == Edit_Database_File) {
+        if (key == Qt::Key_F4) { Show_User_Page(); Edit_Login_Password->setFocus(); return true; }
+        if (enter || (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            if (focus == ComboBox_Login_Name && !enter) return false;   // the list takes the arrows
+            Move_Focus_On_Key(this, key, true);
+            return true;
+        }
+    }
+    return false;
+}

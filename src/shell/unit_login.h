@@ -1,0 +1,106 @@
+#pragma once
+// The login window Tform_login (global form_login): an employee code and a
+// password checked against YUAN_GONG_BIAO over the window's own connection,
+// the remembered login of this machine ("privates\login.ini"), and the
+// connection page ("Privates\connection.ini") with its checks and help.
+// Shown modally at start-up ("用户登陆") and for a relogin ("注销登陆").
+#include "foundation/connection.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+
+// True while a login has been started and has not succeeded.
+extern bool Login_Pending;
+// The login window's status text: App_Title + " " + Web_Site + " v" + App_Version.
+extern QString Login_Status_Text;
+// Set when the first login was abandoned (Cancel, Esc, the title bar): the
+// program ends without showing its main window.
+extern bool Login_Abandoned;
+
+class Tform_login : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tform_login(QWidget* parent = nullptr);   // FormCreate
+    ~Tform_login() override;
+
+    bool Relogin_Mode = false;
+    // Show the connection page when the window comes up (after a failed
+    // connection of the main window).
+    bool Start_On_Server_Page = false;
+    // True once a login attempt went through (also when no employee is
+    // active and the program goes on with an empty code).
+    bool Login_Succeeded = false;
+
+    // Makes the address and database boxes read-only (relogin).
+    void Set_Connection_Read_Only(bool readOnly);
+
+    // Handlers, callable without showing the window.
+    void BitBtn_OKClick();
+    void BitBtn_CancelClick();
+    void ComboBox_Login_NameEnter();
+    void ComboBox_Login_NameSelect(int index);
+    void Edit_Ip_AddressExit(QLineEdit* box);
+    void Edit_Database_FileDblClick();
+    void Label9Click();
+    bool FormKeyDown(QKeyEvent* event);
+    void Show_User_Page();
+    void Show_Server_Page();
+
+    bool Login_Column_Exists(const QString& column, const QString& table);
+    QDateTime Login_Server_Now();
+    QString Status_Text() const;
+
+    // Components.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet_User = nullptr;
+    QWidget* TabSheet_Server = nullptr;
+    QComboBox* ComboBox_Login_Name = nullptr;
+    QLineEdit* Edit_Login_Password = nullptr;
+    QCheckBox* CheckBox_Save_Password = nullptr;
+    QCheckBox* CheckBox_Auto_Login = nullptr;
+    QPushButton* BitBtn_OK = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* Label_Status = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit_Ip_Address = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Edit_Database_File = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* Edit_Ip_Port = nullptr;
+    Connection ZConnection1;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void FormCloseQuery();
+    void FormClose();
+    void loadRemembered(const QString& code);
+    bool connectLogin(bool* serverAnswered);
+    void failureHelp(bool serverAnswered);
+    void setStatus(const QString& text);
+    void replaceNames(const QStringList& codes, bool keepText);
+    QString hintFor(QObject* control) const;
+
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_serverHelpShown = false;
+};
+
+extern Tform_login* form_login;

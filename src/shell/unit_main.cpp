@@ -1,0 +1,465 @@
+#include "shell/unit_main.h"
+#include "shell/key_preview.h"
+#include "shell/sales_window_link.h"
+#include "shell/shell_os.h"
+#include "shell/unit_home.h"
+#include "shell/unit_login.h"
+
+#include "devices/auto_backup.h"
+#include "devices/customer_display.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/ini_file.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/translation.h"
+#include "foundation/unit_money.h"
+#include "platform/pole_display_lib.h"
+#include "platform/shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+// --- process-wide values ------------------------------------------------------
+
+const QString Default_App_Title = QStringLiteral("Corvane电脑收银系统");
+const QString Default_Status_Hint_Prefix = QStringLiteral("信息提示：");
+const QString Default_Contact_Text = QStringLiteral("客服电话：400-000-0000");
+const QString Default_Contact_Email = QStringLiteral("support@corvane.example");
+const QString Default_App_Version = QStringLiteral("18.88");
+const QString Default_Buy_Url = QStringLiteral("https://www.corvane.example/shop");
+const QString Default_Web_Site = QStringLiteral("www.corvane.example");
+
+QString App_Title = Default_App_Title;
+QString Status_Hint_Prefix = Default_Status_Hint_Prefix;
+QString Contact_Text = Default_Contact_Text;
+QString Contact_Email = Default_Contact_Email;
+QString App_Version = Default_App_Version;
+QString Buy_Url = Default_Buy_Url;
+QString Web_Site = Default_Web_Site;
+QString Status_Default_Text;
+
+int Receipt_Pad_Width = 2;
+int Receipt_Total_Pad_Width = 0;
+QColor Edit_Enter_Color;
+QColor Edit_Exit_Color;
+QString Add_Entry_Text = QStringLiteral("[ 添加 ]");
+QString Login_Time_Text;
+
+const QString Database_User = QStringLiteral("sysdba");
+const QString Database_Password = QStringLiteral("plinthgar");
+const QString Not_Available_Text = QStringLiteral("此功能尚未提供。");
+
+Tform_main* form_main = nullptr;
+
+namespace {
+const QString kSet = QStringLiteral("set");
+
+QString zeroMoneyText()
+{
+    return Format_Money(Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Money_Format, Currency());
+}
+
+} // namespace
+
+void Read_Branding()
+{
+    TIniFile ini(Program_Path(QStringLiteral("AppInfo.ini")));
+    App_Title = ini.ReadString(kSet, QStringLiteral("sAppTitle"), Default_App_Title);
+    Status_Hint_Prefix = ini.ReadString(kSet, QStringLiteral("sinfo"), Default_Status_Hint_Prefix);
+    Contact_Text = ini.ReadString(kSet, QStringLiteral("sContact"), Default_Contact_Text);
+    Contact_Email = ini.ReadString(kSet, QStringLiteral("Email"), Default_Contact_Email);
+    App_Version = ini.ReadString(kSet, QStringLiteral("sVersion"), Default_App_Version);
+    Buy_Url = ini.ReadString(kSet, QStringLiteral("sBuyUrl"), Default_Buy_Url);
+    Web_Site = ini.ReadString(kSet, QStringLiteral("sWebSite"), Default_Web_Site);
+}
+
+QString Compose_Status_Default_Text()
+{
+    return App_Title + QStringLiteral("收银系统，快捷便利的零售店、批发店、便利店、专卖店、超市、购物中心收银软件。  ")
+        + Web_Site + QStringLiteral("  ") + Contact_Text + QStringLiteral(" 。");
+}
+
+ConnectionParams Shared_Connection_Params()
+{
+    TIniFile ini(Program_Path(QStringLiteral("Privates/connection.ini")));
+    ConnectionParams p;
+    p.host = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip"), QString());
+    p.port = ini.ReadInteger(QStringLiteral("Connection"), QStringLiteral("Port"), 3050);
+    p.database = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("File"),
+                                Program_Path(QStringLiteral("data.db")));
+    p.user = Database_User;
+    p.password = Database_Password;
+    return p;
+}
+
+void Delete_Receipt_Exchange_Files()
+{
+    for (const char* f : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"}) {
+        const QString path = Program_Path(QString::fromLatin1(f));
+        if (QFileInfo::exists(path)) QFile::remove(path);
+    }
+}
+
+// --- the window -----------------------------------------------------------------
+
+Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent), ZConnection1(Shared_Connection())
+{
+    setObjectName(QStringLiteral("form_main"));
+    form_main = this;
+    buildWindow();
+    buildMenus();
+    buildToolBar();
+    IdleTimer1 = new QTimer(this);
+    IdleTimer1->setObjectName(QStringLiteral("IdleTimer1"));
+    IdleTimer1->setSingleShot(true);
+    IdleTimer1->setInterval(10);
+    connect(IdleTimer1, &QTimer::timeout, this, &Tform_main::IdleTimer1Timer);
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    setWindowTitle(App_Title);
+}
+
+Tform_main::~Tform_main()
+{
+    FormDestroy();
+    if (form_main == this) form_main = nullptr;
+}
+
+void Tform_main::buildWindow()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MdiArea_Modules = new QMdiArea(Panel1);
+    MdiArea_Modules->setObjectName(QStringLiteral("MdiArea_Modules"));
+    MdiArea_Modules->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MdiArea_Modules->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MdiArea_Modules->setBackground(palette().brush(QPalette::Button));
+    MdiArea_Modules->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    layout->addWidget(MdiArea_Modules, 1);
+    Panel_Bottom = new QFrame(Panel1);
+    Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
+    Panel_Bottom->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel_Bottom->setFixedHeight(32);
+    auto* bottom = new QHBoxLayout(Panel_Bottom);
+    bottom->setContentsMargins(6, 0, 6, 0);
+    Label_Status = new QLabel(Panel_Bottom);
+    Label_Status->setObjectName(QStringLiteral("Label_Status"));
+    Label_Status->setStyleSheet(QStringLiteral("color: blue;"));
+    bottom->addWidget(Label_Status, 1);
+    layout->addWidget(Panel_Bottom);
+    setCentralWidget(Panel1);
+}
+
+QRect Tform_main::Module_Place() const
+{
+    return QRect(0, 0, Panel1->width(), Panel1->height() - Panel_Bottom->height());
+}
+
+void Tform_main::Host_Module_Form(TModuleForm* form)
+{
+    if (!form || form->Frame()) return;
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (form->objectName().compare(QLatin1String("form_home"), Qt::CaseInsensitive) != 0)
+        flags |= Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    QMdiSubWindow* frame = MdiArea_Modules->addSubWindow(form, flags);
+    frame->setObjectName(form->objectName() + QStringLiteral("_frame"));
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setSystemMenu(nullptr);   // module windows are placed, not moved
+    frame->installEventFilter(this);
+    form->Set_Frame(frame);
+}
+
+void Tform_main::Place_Module_Form(TModuleForm* form, int narrower)
+{
+    if (!form) return;
+    const QRect place = Module_Place();
+    form->Placed_Widget()->setGeometry(place.x(), place.y(), place.width() - narrower, place.height());
+}
+
+void Tform_main::FormActivate()
+{
+    if (m_closing || !m_firstShowDone) return;
+    if (!Find_Component(QStringLiteral("Form_home"))) {
+        TModuleForm* home = Create_Module_Form(QStringLiteral("form_home"));
+        if (!home) return;
+        Host_Module_Form(home);
+        Place_Module_Form(home, 0);
+        home->Select_Page(QStringLiteral("TabSheet_Nav"));
+        home->Placed_Widget()->show();
+        home->show();
+        MdiArea_Modules->setActiveSubWindow(home->Frame());
+    }
+}
+
+void Tform_main::FormResize()
+{
+    static const char* const names[] = {
+        "form_home", "form_items", "form_barcodes", "form_members", "form_suppliers", "form_setups",
+        "form_employees", "form_sales", "form_gift_cards", "form_promo_codes", "form_orders", "form_end_of_day",
+        "form_reports", "form_taxes", "form_import_item", "form_import_member", "form_sql_search",
+        "form_stock_change", "form_stock_trans"};
+    for (const char* n : names)
+        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(n))) Place_Module_Form(f, 0);
+}
+
+void Tform_main::Refresh_Module_Forms()
+{
+    static const char* const names[] = {
+        "form_items", "form_members", "form_suppliers", "form_setups", "form_employees", "form_gift_cards",
+        "form_promo_codes", "form_orders", "form_stock_taking", "form_stock_trans", "form_end_of_day",
+        "form_reports", "form_income_expense"};
+    for (const char* n : names)
+        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(n))) f->Reopen_List_Queries();
+}
+
+void Tform_main::Enable_Module_Forms(bool enabled)
+{
+    static const char* const items[] = {
+        "MenuItem_Form_On_Top", "MenuItem_Close_Auto_Login", "MenuItem_Close_Save_Password",
+        "MenuItem_Default_DBGrid_Width", "MenuItem_Sales", "MenuItem_Items", "MenuItem_Members",
+        "MenuItem_Employees", "MenuItem_Orders", "MenuItem_Suppliers", "MenuItem_Cards", "MenuItem_Taxes",
+        "MenuItem_Properties", "MenuItem_Datas", "MenuItem_Reports", "MenuItem_Settings", "MenuItem_Show_Window",
+        "MenuItem_Startup_Windows", "MenuItem_Auto_Cashier", "MenuItem_Homes", "MenuItem_Quick_Helps",
+        "MenuItem_Open_Cash_Drawer", "MenuItem_Relogin", "MenuItem_Lock_System", "MenuItem_Modify_Password",
+        "MenuItem_Print_Up_Receipt", "MenuItem_handover", "MenuItem_IncomeExpense", "MenuItem_File",
+        "MenuItem_Help"};
+    for (const char* n : items)
+        if (QAction* a = Action(QString::fromLatin1(n))) a->setEnabled(enabled);
+    static const char* const windows[] = {
+        "form_home", "form_items", "form_members", "form_barcodes", "form_suppliers", "form_setups",
+        "form_employees", "form_sales", "form_gift_cards", "form_promo_codes", "form_orders",
+        "form_stock_taking", "form_stock_trans", "form_end_of_day", "form_reports"};
+    for (const char* n : windows)
+        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(n))) f->setEnabled(enabled);
+}
+
+QAction* Tform_main::Action(const QString& name) const { return m_actions.value(name, nullptr); }
+
+// --- start-up ---------------------------------------------------------------------
+
+bool Tform_main::FormCreate()
+{
+    // 1. The icon.
+    const QString icon = Program_Path(QStringLiteral("ico.ico"));
+    if (QFileInfo::exists(icon)) {
+        QIcon i(icon);
+        if (!i.isNull()) {
+            QApplication::setWindowIcon(i);
+            setWindowIcon(i);
+        }
+    }
+    // 2-4. Branding; a changed title renames the desktop shortcut.
+    Read_Branding();
+    if (App_Title != Default_App_Title) {
+        const QString oldLink = Desktop_Folder() + Default_App_Title + Shortcut_Extension();
+        if (QFileInfo::exists(oldLink)) {
+            QFile::remove(oldLink);
+            try {
+                Create_Shortcut(QCoreApplication::applicationFilePath(), QString(), Desktop_Folder() + App_Title + Shortcut_Extension(),
+                                QStringLiteral("Location: ") + QDir::toNativeSeparators(Program_Folder()));
+            } catch (const Os_Error&) {
+            }
+        }
+    }
+    // 5-6. The caption is set again after the translation.
+    setWindowTitle(App_Title);
+    QApplication::setApplicationDisplayName(App_Title);
+    Translate_Form(this);
+    Reset_Grid_Layouts = false;
+    Receipt_Pad_Width = int(Money_Format.size()) + 2;
+    setWindowTitle(App_Title);
+    QApplication::setApplicationDisplayName(App_Title);
+    Status_Default_Text = Compose_Status_Default_Text();
+    Label_Status->setText(Status_Hint_Prefix + Status_Default_Text);
+    Receipt_Total_Pad_Width = 0;
+    Load_Po_Translations();
+    // 7. The toolbar stays hidden.
+    ToolBar1->hide();
+    // 8-9.
+    Delete_Receipt_Exchange_Files();
+    Program_Dir(QStringLiteral("orders"));
+    Program_Dir(QStringLiteral("privates"));
+    // 10.
+    setMinimumSize(800, 600);
+    // 11.
+    Edit_Enter_Color = QApplication::palette().color(QPalette::ToolTipBase);
+    Edit_Exit_Color = QApplication::palette().color(QPalette::Base);
+    Current_Employee_Code.clear();
+    // 12-13. The first login, then the shared connection. A connection that
+    // fails after the login is reported and the login comes back on its
+    // connection page; leaving the login ends the program.
+    bool onServerPage = false;
+    for (;;) {
+        if (!runFirstLogin(onServerPage)) return false;
+        QString error;
+        if (Open_Shared_Connection(&error)) break;
+        Show_Message(QStringLiteral("数据库连接失败，请检查连接信息后重新登陆。\r\n") + error, QStringLiteral("错误"),
+                     DialogIcon::Error);
+        onServerPage = true;
+    }
+    // 14.
+    Add_Entry_Text = QStringLiteral("[ 添加 ]");
+    IdleTimer1->start();
+    const QDateTime now = Server_Now(ZConnection1);
+    Login_Time_Text = now.toString(Program_Date_Formats().time);
+    Login_Time = now;
+    // 15.
+    TIniFile autoRun(Program_Path(QStringLiteral("Privates/auto_run.ini")));
+    MenuItem_YOU_XIAO_QI->setChecked(
+        autoRun.ReadBool(QStringLiteral("Set"), QStringLiteral("MenuItem_YOU_XIAO_QI"), MenuItem_YOU_XIAO_QI->isChecked()));
+    m_created = true;
+    return true;
+}
+
+bool Tform_main::runFirstLogin(bool onServerPage)
+{
+    Login_Abandoned = false;
+    Tform_login login(this);
+    login.setWindowTitle(QStringLiteral("用户登陆"));
+    login.Start_On_Server_Page = onServerPage;
+    login.exec();
+    return !Login_Abandoned;
+}
+
+bool Tform_main::Open_Shared_Connection(QString* error)
+{
+    ZConnection1.close();
+    ZConnection1.setProtocol(QStringLiteral("firebird-2.1"));
+    return ZConnection1.open(Shared_Connection_Params(), error);
+}
+
+void Tform_main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_firstShowDone && !event->spontaneous()) {
+        m_firstShowDone = true;
+        FormShow();
+        FormActivate();
+    }
+}
+
+void Tform_main::FormShow()
+{
+    // 1. The start-server shortcut is not needed any more.
+    const QString startServer = Desktop_Folder() + QStringLiteral("启动服务器") + Shortcut_Extension();
+    if (QFileInfo::exists(startServer)) QFile::remove(startServer);
+    // 2. First run of this program folder.
+    if (!QFileInfo(Program_Path(QStringLiteral("backups"))).isDir()) {
+        QDir().mkpath(Program_Path(QStringLiteral("backups")));
+        QString welcome = Web_Site.trimmed();
+        if (!welcome.isEmpty() && !welcome.contains(QStringLiteral("://"))) welcome = QStringLiteral("http://") + welcome;
+        Shell_Open(welcome);
+        Set_Windows_Date_Formats();
+    }
+    try {
+        // 3-44. The schema upgrade; 45. the settings cache.
+        Upgrade_Schema(ZConnection1, &Reset_Grid_Layouts);
+        Load_Global_Settings(ZConnection1);
+    } catch (const DbError& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        return;
+    }
+    // 46. Greet the customer display.
+    if (Display_Enabled) {
+        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
+        Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Cash, Display_Baud);
+    }
+    // 47. An open sales window comes forward with its barcode box.
+    if (TModuleForm* sales = Sales_Form()) {
+        sales->Bring_Forward();
+        if (Sales_Window_Link* link = Sales_Window()) Focus_If_Usable(link->Link_Edit_Barcode());
+    }
+}
+
+void Tform_main::IdleTimer1Timer()
+{
+    TIniFile ini(Program_Path(QStringLiteral("Privates/auto_run.ini")));
+    const bool autoRun = ini.ReadBool(QStringLiteral("Set"), QStringLiteral("AutoRun"), MenuItem_Auto_Cashier->isChecked());
+    if (autoRun) Open_Sales_Form();
+    IdleTimer1->stop();
+}
+
+// --- shut-down --------------------------------------------------------------------
+
+bool Tform_main::FormCloseQuery()
+{
+    if (!Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认"))) return false;
+    com_rest();
+    Delete_Receipt_Exchange_Files();
+    if (TModuleForm* home = Find_Module_Form(QStringLiteral("form_home"))) home->Close_Form();
+    return true;
+}
+
+void Tform_main::FormClose()
+{
+    if (Display_Enabled) {
+        QThread::msleep(100);
+        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
+        Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Total, Display_Baud);
+    }
+}
+
+void Tform_main::FormDestroy()
+{
+    IdleTimer1->stop();
+    ZConnection1.close();
+    Run_Auto_Backup();   // acts only on the server machine when a backup is due
+    Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Total, Display_Baud);
+}
+
+void Tform_main::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    event->accept();
+}
+
+void Tform_main::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void Tform_main::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+bool Tform_main::eventFilter(QObject* watched, QEvent* event)
+{
+    // Module windows are placed by the main window: their frames are neither
+    // dragged nor resized with the mouse.
+    if (qobject_cast<QMdiSubWindow*>(watched)) {
+        if (event->type() == QEvent::MouseButtonDblClick) return true;
+        if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

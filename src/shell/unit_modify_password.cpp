@@ -1,0 +1,114 @@
+#include "shell/unit_modify_password.h"
+#include "shell/key_preview.h"
+#include "shell/unit_main.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/session.h"
+#include "foundation/sql.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+Tform_modify_password* form_modify_password = nullptr;
+
+Tform_modify_password::Tform_modify_password(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("form_modify_password"));
+    form_modify_password = this;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setWindowTitle(QStringLiteral("修改密码"));
+
+    auto* grid = new QGridLayout(this);
+    Label3 = new QLabel(QStringLiteral("请输入当前操作员的原密码和新密码进行修改："), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    grid->addWidget(Label3, 0, 0, 1, 3);
+    Label1 = new QLabel(QStringLiteral("原密码："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit_YUAN_MI_MA = new QLineEdit(this);
+    Edit_YUAN_MI_MA->setObjectName(QStringLiteral("Edit_YUAN_MI_MA"));
+    Edit_YUAN_MI_MA->setEchoMode(QLineEdit::Password);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(Edit_YUAN_MI_MA, 1, 1, 1, 2);
+    Label2 = new QLabel(QStringLiteral("新密码："), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Edit_XIN_MI_MA = new QLineEdit(this);
+    Edit_XIN_MI_MA->setObjectName(QStringLiteral("Edit_XIN_MI_MA"));
+    Edit_XIN_MI_MA->setEchoMode(QLineEdit::Password);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(Edit_XIN_MI_MA, 2, 1, 1, 2);
+    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
+    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK->setDefault(true);
+    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel->setAutoDefault(false);
+    grid->addWidget(BitBtn_OK, 3, 1);
+    grid->addWidget(BitBtn_Cancel, 3, 2);
+
+    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_OKClick);
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_CancelClick);
+    Edit_YUAN_MI_MA->installEventFilter(this);
+    Edit_XIN_MI_MA->installEventFilter(this);
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+
+    QSqlQuery q = Sql_Exec(Shared_Connection(),
+                           QStringLiteral("Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                           {Current_Employee_Code});
+    while (q.next()) {
+        if (m_rows == 0) m_row = {q.value(0).toInt(), q.value(1).toString()};
+        ++m_rows;
+    }
+    setWindowTitle(windowTitle() + QStringLiteral("(操作员：") + Current_Employee_Code + QStringLiteral(")"));
+}
+
+Tform_modify_password::~Tform_modify_password()
+{
+    if (form_modify_password == this) form_modify_password = nullptr;
+}
+
+void Tform_modify_password::BitBtn_OKClick()
+{
+    if (m_rows != 1) {
+        Show_Message(QStringLiteral("当前用户名为空或用户不存在，不能修改。"));
+        return;
+    }
+    if (Edit_YUAN_MI_MA->text().toLower() != m_row.password.toLower()) {
+        Show_Message(QStringLiteral("原密码不正确，请重新输入。"));
+        Edit_YUAN_MI_MA->clear();
+        Edit_YUAN_MI_MA->setFocus();
+        return;
+    }
+    Sql_Exec(Shared_Connection(), QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=?"),
+             {Edit_XIN_MI_MA->text().trimmed(), m_row.id});
+    Show_Message(QStringLiteral("密码修改成功。"));
+    accept();
+}
+
+void Tform_modify_password::BitBtn_CancelClick() { reject(); }
+
+bool Tform_modify_password::FormKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) { BitBtn_OK->click(); return true; }
+    if (key == Qt::Key_Escape) { BitBtn_Cancel->click(); return true; }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) { Move_Focus_On_Key(this, key, true); return true; }
+    return false;
+}
+
+bool Tform_modify_password::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(watched)) {
+        if (event->type() == QEvent::FocusIn) Color_On_Enter(e, Edit_Enter_Color);
+        else if (event->type() == QEvent::FocusOut) Color_On_Exit(e, Edit_Exit_Color);
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The password window Tform_modify_password (global form_modify_password):
+// the logged-in employee changes the own password.
+#include <QDialog>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Tform_modify_password : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tform_modify_password(QWidget* parent = nullptr);   // FormCreate
+    ~Tform_modify_password() override;
+
+    void BitBtn_OKClick();
+    void BitBtn_CancelClick();
+    bool FormKeyDown(QKeyEvent* event);
+
+    QLabel* Label3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit_YUAN_MI_MA = nullptr;
+    QLineEdit* Edit_XIN_MI_MA = nullptr;
+    QPushButton* BitBtn_OK = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Row { int id; QString password; };
+    int m_rows = 0;
+    Row m_row{0, QString()};
+};
+
+extern Tform_modify_password* form_modify_password;

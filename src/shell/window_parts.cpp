@@ -1,0 +1,211 @@
+#include "shell/window_parts.h"
+#include "shell/unit_main.h"
+
+#include "foundation/form_helpers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyledItemDelegate>
+
+// --- status line -------------------------------------------------------------
+
+TStatusBar::TStatusBar(QWidget* parent, int panels, int firstWidth) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setSizeGripEnabled(false);
+    for (int i = 0; i < panels; ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        if (i == 0 && panels > 1) {
+            panel->setFixedWidth(firstWidth);
+            panel->setAlignment(Qt::AlignCenter);
+            addWidget(panel);
+        } else {
+            panel->setMinimumWidth(50);
+            addWidget(panel, 1);
+        }
+        m_panels << panel;
+    }
+}
+
+void TStatusBar::SetPanelText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < m_panels.size()) m_panels[panel]->setText(text);
+}
+
+QString TStatusBar::PanelText(int panel) const
+{
+    return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
+}
+
+void TStatusBar::Show_Default_Texts()
+{
+    SetPanelText(0, Status_Hint_Prefix);
+    SetPanelText(1, Status_Default_Text);
+}
+
+Status_Hints::Status_Hints(TStatusBar* bar, QObject* parent) : QObject(parent), m_bar(bar) {}
+
+void Status_Hints::Set(QWidget* control, const QString& hint)
+{
+    if (!control) return;
+    if (!m_hints.contains(control)) {
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, [this](QObject* o) { m_hints.remove(o); });
+    }
+    m_hints.insert(control, hint);
+}
+
+bool Status_Hints::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_bar && m_hints.contains(watched)) {
+        if (event->type() == QEvent::Enter) {
+            const QString hint = m_hints.value(watched);
+            if (!hint.isEmpty()) m_bar->SetPanelText(1, hint);
+        } else if (event->type() == QEvent::Leave) {
+            m_bar->Show_Default_Texts();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- focus colours -----------------------------------------------------------------
+
+namespace {
+
+class FocusColors : public QObject {
+public:
+    FocusColors(QWidget* control) : QObject(control), m_control(control) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (Edit_Enter_Color.isValid()) Color_On_Enter(m_control, Edit_Enter_Color);
+        } else if (event->type() == QEvent::FocusOut) {
+            if (Edit_Exit_Color.isValid()) Color_On_Exit(m_control, Edit_Exit_Color);
+        }
+        return false;
+    }
+private:
+    QWidget* m_control;
+};
+
+} // namespace
+
+void Install_Focus_Colors(QWidget* control)
+{
+    if (!control) return;
+    auto* filter = new FocusColors(control);
+    control->installEventFilter(filter);
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
+// --- grid row numbers -------------------------------------------------------------
+
+namespace {
+
+const TField* fieldOfColumn(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const TDataSetModel*>(index.model());
+    if (!model || !model->DataSet()) return nullptr;
+    return model->DataSet()->Fields(index.column());
+}
+
+bool isRowNumberColumn(const QModelIndex& index)
+{
+    const TField* f = fieldOfColumn(index);
+    return f && Is_Row_Number_Field(f->FieldName());
+}
+
+class RowNumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (isRowNumberColumn(index)) return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (isRowNumberColumn(index)) option->text = QString::number(index.row() + 1);
+    }
+};
+
+} // namespace
+
+bool Is_Row_Number_Field(const QString& fieldName)
+{
+    const QString n = fieldName.toLower();
+    return n == QLatin1String("id") || n == QStringLiteral("编号");
+}
+
+void Show_Row_Numbers(TDBGrid* grid)
+{
+    if (!grid) return;
+    grid->setItemDelegate(new RowNumberDelegate(grid));
+}
+
+QString Grid_Shown_Text(const TDBGrid* grid, int row, int column)
+{
+    if (!grid) return QString();
+    const QModelIndex index = grid->Model()->index(row, column);
+    if (!index.isValid()) return QString();
+    if (dynamic_cast<RowNumberDelegate*>(grid->itemDelegate()) && isRowNumberColumn(index))
+        return QString::number(row + 1);
+    return grid->CellText(row, column);
+}
+
+// --- sort entries --------------------------------------------------------------------
+
+void Build_Sort_Menus(TDataSet* ds, QMenu* popup, QMenu* submenu, std::function<void(QAction*)> chosen)
+{
+    for (QMenu* m : {popup, submenu}) {
+        if (m) m->clear();   // deletes the entries the menu owns
+    }
+    if (!ds || !ds->Active()) return;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const TField* f = ds->Fields(i);
+        if (!f->Visible()) continue;
+        const struct { QMenu* menu; const char* prefix; } targets[] = {{popup, "MenuItem_Sort__"},
+                                                                         {submenu, "MenuItem_Sort1__"}};
+        for (const auto& t : targets) {
+            if (!t.menu) continue;
+            auto* a = new QAction(f->DisplayLabel(), t.menu);
+            a->setObjectName(QLatin1String(t.prefix) + f->FieldName());
+            QObject::connect(a, &QAction::triggered, a, [a, chosen] { if (chosen) chosen(a); });
+            t.menu->addAction(a);
+        }
+    }
+}
+
+bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender)
+{
+    if (!ds || !ds->Active() || ds->IsEmpty()) return false;
+    auto* entry = qobject_cast<QAction*>(sender);
+    if (!entry) return false;
+    const QString name = entry->objectName();
+    const int at = name.indexOf(QLatin1String("__"));
+    if (at < 0) return false;
+    const QString field = name.mid(at + 2);
+    if (field.isEmpty() || !ds->FindField(field)) return false;
+    ds->Sort(field, TSortType::Ascending);
+    return true;
+}
+
+// --- captions ------------------------------------------------------------------------
+
+void Set_Module_Caption(QWidget* window, const QString& caption)
+{
+    if (!window) return;
+    window->setWindowTitle(caption);
+    if (!form_main) return;
+    for (const auto& entry : form_main->Show_Window_Entries())
+        if (entry.first && entry.second.compare(window->objectName(), Qt::CaseInsensitive) == 0)
+            entry.first->setText(caption);
+}

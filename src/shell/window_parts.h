@@ -1,0 +1,103 @@
+#pragma once
+// Parts that the module windows share, whether they are list windows with an
+// editor page (TListWindow, list_window.h) or record windows that list rows
+// over a date range:
+//
+//   TStatusBar        the two-panel status line (first panel 100 pixels,
+//                     centred) with the program's default texts;
+//   Status_Hints      the one-line hint a control writes into the status line
+//                     while the mouse is over it;
+//   Install_Focus_Colors   Edit_Enter_Color / Edit_Exit_Color on focus;
+//   Show_Row_Numbers  the grid column of the field "ID" (or "编号") shows the
+//                     row's position (1, 2, 3 ...) instead of its value;
+//   Build_Sort_Menus / Sort_By_Menu_Entry   the generated sort entries
+//                     ("MenuItem_Sort__" + field) and their shared handler;
+//   Set_Module_Caption     the window caption, copied to the main window's
+//                     show-window entry of the window.
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStatusBar>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QWidget;
+
+// --- status line -------------------------------------------------------------
+
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    // panels: number of panels; the first is firstWidth pixels wide and centred,
+    // the last takes the rest.
+    explicit TStatusBar(QWidget* parent = nullptr, int panels = 2, int firstWidth = 100);
+    int PanelCount() const { return int(m_panels.size()); }
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+    // First panel Status_Hint_Prefix, second Status_Default_Text.
+    void Show_Default_Texts();
+private:
+    QList<QLabel*> m_panels;
+};
+
+// While the mouse is over a control, its hint stands in the status line's
+// second panel; leaving the control puts the default texts back.
+class Status_Hints : public QObject {
+    Q_OBJECT
+public:
+    explicit Status_Hints(TStatusBar* bar, QObject* parent = nullptr);
+    // An empty hint: entering changes nothing, leaving still resets.
+    void Set(QWidget* control, const QString& hint);
+    QString Hint(const QWidget* control) const { return m_hints.value(control); }
+    bool Watches(const QWidget* control) const { return m_hints.contains(control); }
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+private:
+    QPointer<TStatusBar> m_bar;
+    QHash<const QObject*, QString> m_hints;
+};
+
+// --- focus colours -----------------------------------------------------------------
+
+// The control takes Edit_Enter_Color while it has the focus and
+// Edit_Exit_Color when it loses it (Color_On_Enter / Color_On_Exit; read-only
+// boxes keep their colour). For an editable combo the focus of its line edit
+// counts.
+void Install_Focus_Colors(QWidget* control);
+
+// --- grid row numbers -------------------------------------------------------------
+
+// True for the field whose grid column shows row numbers: its name, lower-cased,
+// is "id" or "编号".
+bool Is_Row_Number_Field(const QString& fieldName);
+// Makes the row-number column of the grid show each row's position (1 for the
+// first row shown) instead of its value; the column cannot be edited in the grid.
+void Show_Row_Numbers(TDBGrid* grid);
+// The text the grid shows in a cell: the row number in the row-number
+// column, the cell's text elsewhere.
+QString Grid_Shown_Text(const TDBGrid* grid, int row, int column);
+
+// --- sort entries --------------------------------------------------------------------
+
+// Empties both menus and adds, for every visible field of the dataset in field
+// order, an entry captioned with the field's display label: in popup one named
+// "MenuItem_Sort__" + field name, in submenu one named "MenuItem_Sort1__" +
+// field name (either menu may be null). Every entry runs chosen with itself.
+void Build_Sort_Menus(TDataSet* ds, QMenu* popup, QMenu* submenu, std::function<void(QAction*)> chosen);
+// The handler of the generated entries: only when the dataset is open and
+// not empty and the sender is a menu entry; the field name is the part of the
+// entry's name after the first "__"; when it names a field, the dataset is
+// sorted on it in memory, ascending. True when sorted.
+bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender);
+
+// --- captions ------------------------------------------------------------------------
+
+// Sets the window's caption and the caption of the main window's show-window
+// entry of this window (when the main window exists).
+void Set_Module_Caption(QWidget* window, const QString& caption);

@@ -1,0 +1,117 @@
+#pragma once
+// A fresh program folder with the upgraded shop database on the shared
+// connection, the settings loaded, the shipped report templates and a
+// scripted dialog service; helpers that write employees, sale lines and
+// payments. The employee and records windows are created by the tests.
+#include "foundation/schema_upgrade.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+struct EmployeeDatabaseFixture {
+    ProgramFolderFixture folder;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+    bool start()
+    {
+        if (!folder.ok()) return false;
+        // The upgrade runs once per test program; later fixtures copy its result.
+        static QTemporaryDir cache;
+        const QString upgraded = cache.filePath(QStringLiteral("upgraded.fdb"));
+        if (QFile::exists(upgraded)) {
+            QFile::remove(folder.databasePath());
+            if (!QFile::copy(upgraded, folder.databasePath())) return false;
+            QFile(folder.databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (!folder.openShared()) return false;
+        } else {
+            if (!folder.openShared()) return false;
+            Upgrade_Schema(Shared_Connection());
+            Shared_Connection().close();
+            if (!QFile::copy(folder.databasePath(), upgraded)) return false;
+            if (!folder.openShared()) return false;
+        }
+        Install_Shipped_Files();
+        Load_Global_Settings();
+        Current_Employee_Code.clear();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        return true;
+    }
+
+    ~EmployeeDatabaseFixture()
+    {
+        dialogs.reset();
+        Current_Employee_Code.clear();
+        Reset_Global_Settings();
+    }
+
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {}) { return Sql_Exec(Shared_Connection(), sql, params); }
+    QVariant value(const QString& sql, const QVariantList& params = {}) { return Sql_Value(Shared_Connection(), sql, params); }
+
+    void addEmployee(int id, const QString& code, const QString& name = QString(), const QVariant& rate = QVariant(),
+                     int active = 1)
+    {
+        exec(QStringLiteral("INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, XING_MING, YONG_JIN_LV, ZHUANG_TAI, SHI_JIAN) "
+                            "VALUES (?, ?, '1', ?, ?, ?, CURRENT_TIMESTAMP)"),
+             {id, code, name, rate, active});
+        exec(QStringLiteral("SET GENERATOR S_YUAN_GONG_BIAO_ID TO %1").arg(qMax(id, currentEmployeeGenerator())));
+    }
+
+    int currentEmployeeGenerator()
+    {
+        return value(QStringLiteral("select gen_id(S_YUAN_GONG_BIAO_ID, 0) from RDB$DATABASE")).toInt();
+    }
+
+    // A sale line; amounts as decimal texts.
+    void addSaleLine(int id, const QString& salesman, const QString& cashier, const QDateTime& when,
+                     const QString& amount = QStringLiteral("10"), const QString& quantity = QStringLiteral("1"),
+                     int itemId = 0, const QString& barcode = QString(), const QString& name = QString())
+    {
+        exec(QStringLiteral("INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, ID1, TIAO_MA, PIN_MING, SHOU_JIA, SHU_LIANG, "
+                            "SHI_SHOU_JIN_E, CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E, XIAO_SHOU_YUAN, SHOU_YIN_YUAN, "
+                            "SHI_JIAN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 0.5, 2, ?, ?, ?)"),
+             {id, 1000 + id, itemId, barcode, name, amount, quantity, amount, salesman, cashier, when});
+    }
+
+    void addPayment(int id, const QString& cashier)
+    {
+        exec(QStringLiteral("INSERT INTO ZHI_FU_BIAO (ID, LIU_SHUI_HAO, SHOU_YIN_YUAN, SHI_JIAN) "
+                            "VALUES (?, ?, ?, CURRENT_TIMESTAMP)"),
+             {id, 1000 + id, cashier});
+    }
+
+    QStringList column(const QString& sql, const QVariantList& params = {})
+    {
+        QStringList out;
+        QSqlQuery q = exec(sql, params);
+        while (q.next()) out << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+        return out;
+    }
+};
+
+// Shows a window offscreen and makes it the active window, so that focus and
+// keys reach its controls.
+inline bool Show_Active(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
+// Deletes the windows that closed (they free themselves later).
+inline void Flush_Closed_Windows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,179 @@
+#pragma once
+// A real main window on a fresh program folder, logged in through the real
+// login window (driven by a timer inside its modal loop), shown offscreen.
+// Window tests of any folder may include it as "shell/main_window_fixture.h".
+//
+//     MainWindowFixture f;                 // program folder + delivered database
+//     QVERIFY(f.start("admin", "907"));    // login, connection, first show
+//     f.main->Open_Items_List();
+//
+// The desktop, autostart and "open with the default program" of the window
+// go to temporary folders and a recorder (f.opened).
+#include "shell/module_form.h"
+#include "shell/shell_os.h"
+#include "shell/unit_login.h"
+#include "shell/unit_main.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "support/fixtures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// Fills the next login window when its modal loop runs, clicks OK and, when
+// the window is still open after that (a refused login), cancels it so that
+// the caller's loop ends. before runs on the window before the fields are
+// filled (to set check boxes, the connection page, ...).
+inline void Drive_Next_Login(const QString& name, const QString& password,
+                             std::function<void(Tform_login*)> before = {})
+{
+    QTimer::singleShot(0, [name, password, before] {
+        Tform_login* login = form_login;
+        if (!login) return;
+        if (before) before(login);
+        login->ComboBox_Login_Name->setEditText(name);
+        login->Edit_Login_Password->setText(password);
+        login->BitBtn_OK->click();
+        if (form_login == login && login->isVisible()) login->BitBtn_Cancel->click();
+    });
+}
+
+// Presses a key in the main window itself: no control of a module window
+// has the focus, so the main window's key handler sees it.
+inline void Press_Main_Window_Key(Tform_main* main, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    QTest::keyClick(main, Qt::Key(key), modifiers);
+}
+
+// Cancels the next login window.
+inline void Cancel_Next_Login()
+{
+    QTimer::singleShot(0, [] {
+        if (form_login) form_login->BitBtn_Cancel->click();
+    });
+}
+
+// Deletes the windows that closed (they free themselves later).
+inline void Flush_Deleted_Windows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A copy of the delivered database that the upgrade has brought up to date
+// (made once per test process; the path of the cached file).
+inline QString Upgraded_Database_Template()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty()) return path;
+    QString error;
+    const QString delivered = Delivered_Database_Template(&error);
+    if (delivered.isEmpty()) return QString();
+    const QString target = dir.path() + QStringLiteral("/upgraded.fdb");
+    if (!QFile::copy(delivered, target)) return QString();
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ConnectionParams p;
+    p.database = target;
+    Connection c;
+    if (!c.open(p)) return QString();
+    // The second run puts the last moved column in place: stable from then on.
+    Upgrade_Schema(c);
+    Upgrade_Schema(c);
+    c.close();
+    path = target;
+    return path;
+}
+
+struct MainWindowFixture {
+    ProgramFolderFixture folder;
+    QTemporaryDir desktop;
+    QTemporaryDir config;
+    QStringList opened;   // what the window opened with the default program
+    Tform_main* main = nullptr;
+
+    enum Database { None, Delivered, Upgraded };
+
+    explicit MainWindowFixture(Database database = Upgraded) : folder(database != None)
+    {
+        if (database == Upgraded) {
+            QFile::remove(folder.databasePath());
+            QFile::copy(Upgraded_Database_Template(), folder.databasePath());
+            QFile(folder.databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        qputenv("XDG_DESKTOP_DIR", desktop.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        Set_Shell_Opener([this](const QString& target) { opened << target; return true; });
+        Install_Shipped_Files();
+        // Closing the main window in a test must not end the test's own loops.
+        QApplication::setQuitOnLastWindowClosed(false);
+        Reset_Global_Settings();
+        Current_Employee_Code.clear();
+        // No automatic backup when a test's main window goes away.
+        TIniFile(Program_Path(QStringLiteral("privates/auto_backup.ini")))
+            .WriteBool(QStringLiteral("Backup"), QStringLiteral("Enable"), false);
+    }
+
+    ~MainWindowFixture()
+    {
+        close();
+        Set_Shell_Opener({});
+        Current_Employee_Code.clear();
+        Reset_Global_Settings();
+    }
+
+    // Creates the main window, logs in and shows it; false when the login
+    // did not let the program start.
+    bool start(const QString& name = QStringLiteral("admin"), const QString& password = QStringLiteral("907"),
+               std::function<void(Tform_login*)> before = {})
+    {
+        main = new Tform_main;
+        Drive_Next_Login(name, password, before);
+        if (!main->FormCreate()) return false;
+        main->resize(1024, 700);
+        main->show();
+        QCoreApplication::processEvents();
+        return main->First_Show_Done();
+    }
+
+    // A statement on the shop database (the shared connection when open).
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {})
+    {
+        return Sql_Exec(Shared_Connection(), sql, params);
+    }
+
+    void close()
+    {
+        if (!main) return;
+        for (TModuleForm* f : Open_Module_Forms()) {
+            if (QWidget* w = f->Placed_Widget()) w->hide();
+        }
+        delete main;
+        main = nullptr;
+        Flush_Deleted_Windows();
+    }
+};
+
+// An employee row with the given code, password and one right column value
+// (NULL when right is empty or value is invalid).
+inline void Add_Employee(Connection& c, int id, const QString& code, const QString& password,
+                         const QString& rightColumn = QString(), const QVariant& value = QVariant(), int active = 1)
+{
+    Sql_Exec(c, QStringLiteral("INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) VALUES (?, ?, ?, ?)"),
+             {id, code, password, active});
+    if (!rightColumn.isEmpty())
+        Sql_Exec(c, QStringLiteral("UPDATE YUAN_GONG_BIAO SET %1=? WHERE ID=?").arg(rightColumn), {value, id});
+}

@@ -1,0 +1,390 @@
+// The login window: checks of the typed login, the remembered login of this
+// machine, the connection page and the help of a failed connection.
+#include "shell/connection_settings.h"
+#include "shell/unit_login.h"
+#include "shell/unit_main.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/session.h"
+#include "foundation/sql.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+// A login window on the fixture's database, as the first login shows it.
+struct LoginFixture {
+    ProgramFolderFixture folder;
+    Connection setup;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Tform_login> login;
+
+    LoginFixture()
+    {
+        Current_Employee_Code = QStringLiteral("before");
+        Login_Abandoned = false;
+        setup.open(folder.params());
+    }
+    ~LoginFixture()
+    {
+        login.reset();
+        setup.close();
+        Current_Employee_Code.clear();
+    }
+    void sql(const QString& s, const QVariantList& p = {}) { Sql_Exec(setup, s, p); }
+    Tform_login* make()
+    {
+        login = std::make_unique<Tform_login>();
+        return login.get();
+    }
+    Tform_login* attempt(const QString& name, const QString& password)
+    {
+        Tform_login* l = login ? login.get() : make();
+        l->ComboBox_Login_Name->setEditText(name);
+        l->Edit_Login_Password->setText(password);
+        l->BitBtn_OKClick();
+        return l;
+    }
+    QString iniValue(const QString& section, const QString& key)
+    {
+        TIniFile ini(Program_Path(QStringLiteral("privates/login.ini")));
+        return ini.ReadString(section, key, QStringLiteral("<none>"));
+    }
+};
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Server_Wait_Seconds = 1; }
+    void loginChecks_data();
+    void loginChecks();
+    void successWritesShiftStartAndRememberedLogin();
+    void closingWithoutPasswordMemoryForgetsIt();
+    void rememberedPasswordAndAutoLoginAtShow_data();
+    void rememberedPasswordAndAutoLoginAtShow();
+    void noActiveEmployeeClosesWithEmptyCode();
+    void nameListFilledOnEntry();
+    void cancelAbandonsOnlyTheFirstLogin_data();
+    void cancelAbandonsOnlyTheFirstLogin();
+    void ctrlAltOShowsNoPassword();
+    void checkBoxesStayConsistent();
+    void addressCheckOnLeavingTheBox_data();
+    void addressCheckOnLeavingTheBox();
+    void connectionFileWrittenOnClose();
+    void connectionFailures_data();
+    void connectionFailures();
+};
+
+void TestLogin::loginChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");    // empty: success
+    QTest::addColumn<QString>("code");       // Current_Employee_Code afterwards
+    QTest::addColumn<QString>("nameAfter");
+    QTest::addColumn<QString>("passwordAfter");
+
+    const QString unknown = QStringLiteral("员工编号不存在，请重新选择(默认员工：admin)。");
+    const QString wrong = QStringLiteral("密码错误，请重新输入(初始密码为：907)。");
+    QTest::newRow("admin with 907") << "admin" << "907" << "" << "admin" << "admin" << "907";
+    QTest::newRow("initial password needs no typing") << "admin" << "" << "" << "admin" << "admin" << "907";
+    QTest::newRow("code case as typed") << "ADMIN" << "907" << "" << "ADMIN" << "ADMIN" << "907";
+    QTest::newRow("blanks around the code") << "  admin " << " 907 " << "" << "admin" << "  admin " << " 907 ";
+    QTest::newRow("wrong password") << "admin" << "908" << wrong << "before" << "admin" << "";
+    QTest::newRow("unknown code") << "nobody" << "907" << unknown << "before" << "" << "907";
+    QTest::newRow("empty code") << "  " << "907" << QStringLiteral("请选择登陆员工编号(默认员工：admin)。") << "before"
+                                << "  " << "907";
+    QTest::newRow("inactive employee") << "gone" << "1" << unknown << "before" << "" << "1";
+    QTest::newRow("password case counts") << "clerk" << "secret" << wrong << "before" << "clerk" << "";
+    QTest::newRow("clerk with its password") << "clerk" << "Secret" << "" << "clerk" << "clerk" << "Secret";
+    QTest::newRow("clerk: empty password is no initial password") << "clerk" << "" << wrong << "before" << "clerk" << "";
+}
+
+void TestLogin::loginChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(QString, code);
+    QFETCH(QString, nameAfter);
+    QFETCH(QString, passwordAfter);
+    LoginFixture f;
+    f.sql("INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) VALUES (2, 'clerk', 'Secret', 1)");
+    f.sql("INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) VALUES (3, 'gone', '1', 0)");
+    Tform_login* l = f.attempt(name, password);
+    if (message.isEmpty()) {
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        QCOMPARE(l->result(), int(QDialog::Accepted));
+        QVERIFY(l->Login_Succeeded);
+        QVERIFY(!Login_Pending);
+    } else {
+        QCOMPARE(f.dialogs.texts(), QStringList{message});
+        QVERIFY(!l->Login_Succeeded);
+        QVERIFY(Login_Pending);
+        QCOMPARE(l->PageControl1->currentWidget(), l->TabSheet_User);
+    }
+    QCOMPARE(Current_Employee_Code, code);
+    QCOMPARE(l->ComboBox_Login_Name->currentText(), nameAfter);
+    QCOMPARE(l->Edit_Login_Password->text(), passwordAfter);
+}
+
+void TestLogin::successWritesShiftStartAndRememberedLogin()
+{
+    LoginFixture f;
+    Upgrade_Schema(f.setup);   // the upgrade adds the shift start column
+    Tform_login* l = f.make();
+    l->CheckBox_Auto_Login->setChecked(true);   // also remembers the password
+    f.attempt(QStringLiteral("Admin"), QStringLiteral(" 907 "));
+    QCOMPARE(Current_Employee_Code, QStringLiteral("Admin"));
+    const QString start = Sql_Value(f.setup, "select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where ID=1").toString();
+    QVERIFY2(QTime::fromString(start, QStringLiteral("HH:mm:ss")).isValid(), qPrintable(start));
+    QCOMPARE(f.iniValue("Login", "UserName"), QStringLiteral("Admin"));
+    QCOMPARE(f.iniValue("Admin", "Password"), QStringLiteral("907"));
+    QCOMPARE(f.iniValue("Admin", "SavePassword"), QStringLiteral("1"));
+    QCOMPARE(f.iniValue("Admin", "AutoLogin"), QStringLiteral("1"));
+    QVERIFY(!Login_Time_Text.isEmpty());
+}
+
+void TestLogin::closingWithoutPasswordMemoryForgetsIt()
+{
+    LoginFixture f;
+    {
+        TIniFile ini(Program_Path("privates/login.ini"));
+        ini.WriteString("admin", "Password", "907");
+        ini.WriteBool("admin", "SavePassword", true);
+        ini.WriteBool("admin", "AutoLogin", true);
+    }
+    Tform_login* l = f.make();
+    l->CheckBox_Save_Password->setChecked(false);
+    f.attempt("admin", "907");
+    QCOMPARE(f.iniValue("admin", "Password"), QString());
+    QCOMPARE(f.iniValue("admin", "SavePassword"), QStringLiteral("0"));
+    QCOMPARE(f.iniValue("admin", "AutoLogin"), QStringLiteral("0"));
+}
+
+void TestLogin::rememberedPasswordAndAutoLoginAtShow_data()
+{
+    QTest::addColumn<bool>("relogin");
+    QTest::newRow("first login clicks OK by itself") << false;
+    QTest::newRow("relogin waits") << true;
+}
+
+void TestLogin::rememberedPasswordAndAutoLoginAtShow()
+{
+    QFETCH(bool, relogin);
+    LoginFixture f;
+    {
+        TIniFile ini(Program_Path("privates/login.ini"));
+        ini.WriteString("Login", "UserName", "admin");
+        ini.WriteString("admin", "Password", "907");
+        ini.WriteBool("admin", "SavePassword", true);
+        ini.WriteBool("admin", "AutoLogin", true);
+    }
+    Tform_login* l = f.make();
+    l->Relogin_Mode = relogin;
+    QCOMPARE(l->ComboBox_Login_Name->currentText(), QStringLiteral("admin"));
+    bool stillOpen = false;
+    QTimer::singleShot(50, l, [&] {
+        stillOpen = l->isVisible();
+        if (l->isVisible()) l->BitBtn_CancelClick();
+    });
+    l->exec();
+    QCOMPARE(l->Edit_Login_Password->text(), QStringLiteral("907"));
+    QVERIFY(l->CheckBox_Auto_Login->isChecked() || relogin);
+    QCOMPARE(stillOpen, relogin);
+    QCOMPARE(l->Login_Succeeded, !relogin);
+    QCOMPARE(Current_Employee_Code, relogin ? QStringLiteral("before") : QStringLiteral("admin"));
+}
+
+void TestLogin::noActiveEmployeeClosesWithEmptyCode()
+{
+    LoginFixture f;
+    f.sql("UPDATE YUAN_GONG_BIAO SET ZHUANG_TAI=0");
+    Tform_login* l = f.attempt("admin", "907");
+    QVERIFY(f.dialogs.texts().isEmpty());
+    QCOMPARE(Current_Employee_Code, QString());
+    QCOMPARE(l->result(), int(QDialog::Accepted));
+    QVERIFY(!Login_Pending);
+    QCOMPARE(l->ComboBox_Login_Name->count(), 0);
+}
+
+void TestLogin::nameListFilledOnEntry()
+{
+    LoginFixture f;
+    f.sql("INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) VALUES (2, 'gone', '1', 0)");
+    Tform_login* l = f.make();
+    l->ComboBox_Login_Name->setEditText("typed");
+    l->ComboBox_Login_NameEnter();
+    QStringList names;
+    for (int i = 0; i < l->ComboBox_Login_Name->count(); ++i) names << l->ComboBox_Login_Name->itemText(i);
+    names.sort();
+    QCOMPARE(names, (QStringList{"admin", "gone"}));   // inactive ones too
+    QCOMPARE(l->ComboBox_Login_Name->currentText(), QStringLiteral("typed"));
+    // A login attempt refreshes a filled list with the active employees only.
+    f.attempt("gone", "1");
+    QCOMPARE(l->ComboBox_Login_Name->count(), 1);
+    QCOMPARE(l->ComboBox_Login_Name->itemText(0), QStringLiteral("admin"));
+}
+
+void TestLogin::cancelAbandonsOnlyTheFirstLogin_data()
+{
+    QTest::addColumn<bool>("relogin");
+    QTest::newRow("first login") << false;
+    QTest::newRow("relogin") << true;
+}
+
+void TestLogin::cancelAbandonsOnlyTheFirstLogin()
+{
+    QFETCH(bool, relogin);
+    LoginFixture f;
+    Tform_login* l = f.make();
+    l->Relogin_Mode = relogin;
+    l->BitBtn_CancelClick();
+    QCOMPARE(Login_Abandoned, !relogin);
+    QCOMPARE(Current_Employee_Code, QStringLiteral("before"));
+    QCOMPARE(l->result(), int(QDialog::Rejected));
+}
+
+void TestLogin::ctrlAltOShowsNoPassword()
+{
+    LoginFixture f;
+    Tform_login* l = f.make();
+    l->ComboBox_Login_NameEnter();   // the window's query has rows now
+    QGuiApplication::clipboard()->setText(QString());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+    l->FormKeyDown(&key);
+    QVERIFY(f.dialogs.entries().isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestLogin::checkBoxesStayConsistent()
+{
+    LoginFixture f;
+    Tform_login* l = f.make();
+    l->CheckBox_Auto_Login->setChecked(true);
+    QVERIFY(l->CheckBox_Save_Password->isChecked());
+    l->CheckBox_Save_Password->setChecked(false);
+    QVERIFY(!l->CheckBox_Auto_Login->isChecked());
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    l->CheckBox_Auto_Login->setChecked(true);
+    l->FormKeyDown(&f3);
+    QVERIFY(!l->CheckBox_Auto_Login->isChecked());
+}
+
+void TestLogin::addressCheckOnLeavingTheBox_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("two dots, five characters") << "1.2.3" << "" << true << true;
+    QTest::newRow("three dots, eight characters") << "10.0.0.1" << "10.0.0.1" << false << true;
+    QTest::newRow("localhost") << "localhost" << "" << true << true;
+    QTest::newRow("empty writes nothing") << "  " << "  " << false << false;
+}
+
+void TestLogin::addressCheckOnLeavingTheBox()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, kept);
+    QFETCH(bool, refused);
+    QFETCH(bool, written);
+    LoginFixture f;
+    QFile::remove(Connection_File_Path());
+    Tform_login* l = f.make();
+    l->Edit_Ip_Address->setText(address);
+    l->Edit_Ip_AddressExit(l->Edit_Ip_Address);
+    QCOMPARE(l->Edit_Ip_Address->text(), kept);
+    QCOMPARE(f.dialogs.texts(), refused ? QStringList{QStringLiteral("IP错误(单机使用请不要输入IP)，请重新登陆.")}
+                                        : QStringList());
+    QCOMPARE(QFileInfo::exists(Connection_File_Path()), written);
+    if (written) {
+        TIniFile ini(Connection_File_Path());
+        QCOMPARE(ini.ReadString("Connection", "Ip", "<none>"), kept.trimmed());
+        QCOMPARE(ini.ReadString("Connection", "File", "<none>"), f.folder.databasePath());
+    }
+}
+
+void TestLogin::connectionFileWrittenOnClose()
+{
+    LoginFixture f;
+    Tform_login* l = f.make();
+    QCOMPARE(l->Edit_Database_File->text(), f.folder.databasePath());   // default: the program's data.db
+    QCOMPARE(l->Edit_Ip_Port->text(), QStringLiteral("3050"));
+    l->Edit_Database_File->setText("  /somewhere/shop.db ");
+    l->BitBtn_CancelClick();
+    TIniFile ini(Connection_File_Path());
+    QCOMPARE(ini.ReadString("Connection", "File", "<none>"), QStringLiteral("/somewhere/shop.db"));
+    QCOMPARE(ini.ReadString("Connection", "Ip", "<none>"), QString());
+    QCOMPARE(ini.ReadString("Connection", "Port", "<none>"), QStringLiteral("3050"));
+}
+
+void TestLogin::connectionFailures_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("serverPage");
+    QTest::newRow("no database file named") << "" << "  " << QStringLiteral("请输入数据库文件地址。") << true;
+    QTest::newRow("missing file on this machine") << "" << "/nonexistent/data.db"
+                                                  << QStringLiteral("数据库文件不存在，请重新输入。") << true;
+    QTest::newRow("server that does not answer") << "127.0.0.1" << "/srv/data.db" << "start-server help" << false;
+    QTest::newRow("server answers, connection refused") << "127.0.0.1" << "/srv/data.db" << "trouble" << true;
+}
+
+void TestLogin::connectionFailures()
+{
+    QFETCH(QString, ip);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(bool, serverPage);
+    LoginFixture f;
+    // A real server that refuses the database, or a port where nothing listens.
+    FirebirdServerFixture server;
+    int port = 0;
+    if (message == QLatin1String("trouble")) {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        port = server.port();
+    } else {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    Tform_login* l = f.make();
+    l->Edit_Ip_Address->setText(ip);
+    l->Edit_Ip_Port->setText(QString::number(port));
+    l->Edit_Database_File->setText(file);
+    l->Show_User_Page();
+    f.attempt("admin", "907");
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const QString shown = f.dialogs.messages().first();
+    if (message == QLatin1String("start-server help")) {
+        QVERIFY(shown.contains(QStringLiteral("firebird3.0")));
+        QVERIFY(shown.endsWith(Contact_Text + QStringLiteral(" 。\r\n")));
+    } else if (message == QLatin1String("trouble")) {
+        QVERIFY(shown.startsWith(QStringLiteral("服务器连接不正确，请按如下提示做检查配置")));
+        QVERIFY(shown.endsWith(Contact_Text + QStringLiteral("。")));
+    } else {
+        QCOMPARE(shown, message);
+    }
+    QCOMPARE(l->PageControl1->currentWidget() == l->TabSheet_Server, serverPage);
+    QVERIFY(!l->Login_Succeeded);
+    QCOMPARE(Current_Employee_Code, QStringLiteral("before"));
+}
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"

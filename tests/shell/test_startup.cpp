@@ -1,0 +1,327 @@
+// Start-up and shut-down of the program: the first login, the shared
+// connection, the first show (schema upgrade, settings), the idle timer and
+// the exit sequence; against the embedded engine and a server on loopback.
+#include "fake_modules.h"
+#include "main_window_fixture.h"
+
+#include "foundation/db_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/local_server.h"
+#include "foundation/settings_cache.h"
+#include "platform/shell.h"
+#include "shell/unit_home.h"
+#include "support/scripted_dialogs.h"
+
+#include <QDir>
+#include <QToolBar>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// Column order and format versions of every table.
+QStringList Table_Definitions(Connection& c)
+{
+    QStringList out;
+    QSqlQuery q = Sql_Exec(c, "select trim(f.RDB$RELATION_NAME), trim(f.RDB$FIELD_NAME), f.RDB$FIELD_POSITION "
+                              "from RDB$RELATION_FIELDS f join RDB$RELATIONS r on r.RDB$RELATION_NAME=f.RDB$RELATION_NAME "
+                              "where r.RDB$SYSTEM_FLAG=0 order by 1, 3");
+    while (q.next()) out << q.value(0).toString() + "." + q.value(1).toString() + "@" + q.value(2).toString();
+    QSqlQuery formats = Sql_Exec(c, "select trim(r.RDB$RELATION_NAME), max(f.RDB$FORMAT) from RDB$FORMATS f "
+                                    "join RDB$RELATIONS r on r.RDB$RELATION_ID=f.RDB$RELATION_ID "
+                                    "where r.RDB$SYSTEM_FLAG=0 group by 1 order by 1");
+    while (formats.next()) out << "format " + formats.value(0).toString() + "=" + formats.value(1).toString();
+    return out;
+}
+
+class FailingOnceMain : public Tform_main {
+public:
+    int calls = 0;
+    bool Open_Shared_Connection(QString* error) override
+    {
+        if (calls++ == 0) {
+            *error = QStringLiteral("connection refused");
+            return false;
+        }
+        return Tform_main::Open_Shared_Connection(error);
+    }
+};
+
+void writeExchangeFiles()
+{
+    QDir().mkpath(Program_Path("receipts"));
+    for (const char* f : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"}) {
+        QFile file(Program_Path(f));
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+    }
+}
+
+bool anyExchangeFile()
+{
+    for (const char* f : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"})
+        if (QFileInfo::exists(Program_Path(f))) return true;
+    return false;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void freshStartLogsInOnAnUpgradedDatabase();
+    void secondStartChangesNoTableDefinition();
+    void abandonedLoginEndsTheProgram();
+    void failedConnectionReturnsToTheConnectionPage_data();
+    void failedConnectionReturnsToTheConnectionPage();
+    void startAndLoginAgainstServerOnLoopback();
+    void exitSequence_data();
+    void exitSequence();
+    void changedTitleRenamesDesktopShortcut_data();
+    void changedTitleRenamesDesktopShortcut();
+    void autoStartOpensTheSalesWindow_data();
+    void autoStartOpensTheSalesWindow();
+    void cleanup() { Unregister_Form("form_sales"); }
+};
+
+void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
+{
+    MainWindowFixture f(MainWindowFixture::Delivered);
+    QVERIFY2(f.folder.ok(), qPrintable(f.folder.error()));
+    ScriptedDialogs dialogs;
+    writeExchangeFiles();
+    QVERIFY(f.start("admin", "907"));
+    QVERIFY(dialogs.texts().isEmpty());
+    QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
+    QVERIFY(f.main->isVisible());
+    QVERIFY(f.main->ZConnection1.isConnected());
+    QCOMPARE(f.main->windowTitle(), QStringLiteral("Corvane电脑收银系统"));
+    // Start-up: exchange files gone, folders made, values set.
+    QVERIFY(!anyExchangeFile());
+    QVERIFY(QFileInfo(Program_Path("orders")).isDir());
+    QVERIFY(QFileInfo(Program_Path("privates")).isDir());
+    QCOMPARE(Receipt_Pad_Width, 2);
+    QVERIFY(!Login_Time_Text.isEmpty());
+    QVERIFY(f.main->ToolBar1->isHidden());
+    // First run: backups folder made, welcome page opened once.
+    QVERIFY(QFileInfo(Program_Path("backups")).isDir());
+    QCOMPARE(f.opened, QStringList{"http://www.corvane.example"});
+    // The upgrade ran: its tables and generators exist, the employee table
+    // has its 59 columns in their places.
+    Connection& c = f.main->ZConnection1;
+    for (const char* t : {"XIAO_SHOU_LAN_SHE_ZHI_BIAO", "JI_FEN_DUI_HUAN_BIAO", "QIAN_ZHANG_BIAO", "JIAO_BAN_BIAO",
+                          "DUO_JI_JIA_GE_BIAO", "KUN_BANG_BIAO", "PAN_DIAN_BIAO", "ZHANG_HU_BIAO", "SHOU_ZHI_BIAO",
+                          "YING_SHOU_YING_FU_BIAO", "HUI_YUAN_GUI_ZE_BIAO", "LEI_BIE_GUI_ZE_BIAO", "CANG_KU_BIAO",
+                          "DIAO_BO_BIAO", "CHAI_LING_BIAO", "ER_WEI_MA_BIAO"})
+        QVERIFY2(Table_Exists(c, t), t);
+    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0").toInt(), 40);
+    for (const char* g : {"S_CHAI_LING_BIAO_ID", "S_PAN_DIAN_DAN_HAO_ID", "S_DIAO_BO_BIAO_DAN_HAO_ID", "S_ZHANG_HU_BIAO_ID"})
+        QVERIFY2(Generator_Exists(c, g), g);
+    QCOMPARE(Table_Column_Count(c, "YUAN_GONG_BIAO"), 59);
+    QCOMPARE(Column_Position(c, "Q_QIAN_ZHANG_XIAO_SHOU", "YUAN_GONG_BIAO"), 30);
+    QCOMPARE(Column_Position(c, "Q_XI_TONG_RI_ZHI", "YUAN_GONG_BIAO"), 34);
+    QCOMPARE(Column_Position(c, "KAI_SHI_SHI_JIAN", "YUAN_GONG_BIAO"), 57);
+    QCOMPARE(Column_Position(c, "Q_KU_CUN_PAN_DIAN", "YUAN_GONG_BIAO"), 59);
+    // The settings cache is loaded.
+    QCOMPARE(Money_Format, QStringLiteral("0.00"));
+    // The home panel greets the user inside Panel1.
+    QVERIFY(form_home);
+    QVERIFY(f.main->Panel1->isAncestorOf(form_home));
+}
+
+void TestStartup::secondStartChangesNoTableDefinition()
+{
+    // The first start upgrades the delivered database; the next one only puts
+    // the item code column back behind the name (the order check of the
+    // upgrade); from then on a start changes no table definition.
+    MainWindowFixture f(MainWindowFixture::Delivered);
+    ScriptedDialogs dialogs;
+    Connection c;
+    auto startAndSnapshot = [&] {
+        if (!f.start()) return QStringList();
+        f.close();
+        c.open(f.folder.params());
+        QStringList d = Table_Definitions(c);
+        c.close();
+        return d;
+    };
+    const QStringList first = startAndSnapshot();
+    const QStringList second = startAndSnapshot();
+    const QStringList third = startAndSnapshot();
+    QVERIFY(second.size() > 400);
+    QCOMPARE(third, second);
+    QCOMPARE(first.size(), second.size());
+    for (int i = 0; i < first.size(); ++i)
+        if (first[i] != second[i]) QVERIFY2(second[i].startsWith("SHANG_PIN_BIAO.") || second[i].startsWith("format SHANG_PIN_BIAO="), qPrintable(second[i]));
+    QVERIFY(dialogs.texts().isEmpty());
+    // From the second start on, the login records the start of the shift.
+    QVERIFY(c.open(f.folder.params()));
+    QVERIFY(!Sql_Value(c, "select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where ID=1").toString().isEmpty());
+}
+
+void TestStartup::abandonedLoginEndsTheProgram()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    f.main = new Tform_main;
+    Cancel_Next_Login();
+    QVERIFY(!f.main->FormCreate());
+    QVERIFY(Login_Abandoned);
+    QVERIFY(!f.main->isVisible());
+    QVERIFY(!f.main->ZConnection1.isConnected());
+    QVERIFY(dialogs.texts().isEmpty());
+}
+
+void TestStartup::failedConnectionReturnsToTheConnectionPage_data()
+{
+    QTest::addColumn<bool>("secondLoginSucceeds");
+    QTest::newRow("logged in again") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestStartup::failedConnectionReturnsToTheConnectionPage()
+{
+    QFETCH(bool, secondLoginSucceeds);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    bool secondOnServerPage = false;
+    dialogs.onEntry = [&](const ScriptedDialogs::Entry& e) {
+        if (!e.text.startsWith(QStringLiteral("数据库连接失败"))) return;
+        auto seePage = [&](Tform_login* l) { secondOnServerPage = l->PageControl1->currentWidget() == l->TabSheet_Server; };
+        if (secondLoginSucceeds) Drive_Next_Login("admin", "907", seePage);
+        else QTimer::singleShot(0, [&, seePage] { if (form_login) { seePage(form_login); form_login->BitBtn_Cancel->click(); } });
+    };
+    auto* main = new FailingOnceMain;
+    f.main = main;
+    Drive_Next_Login("admin", "907");
+    QCOMPARE(main->FormCreate(), secondLoginSucceeds);
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY(dialogs.messages().first().contains("connection refused"));
+    QVERIFY(secondOnServerPage);
+    QCOMPARE(main->calls, secondLoginSucceeds ? 2 : 1);
+    QCOMPARE(main->ZConnection1.isConnected(), secondLoginSucceeds);
+}
+
+void TestStartup::startAndLoginAgainstServerOnLoopback()
+{
+    FirebirdServerFixture server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.createDatabase("shop.db", &error), qPrintable(error));
+    {
+        // The program connects with the shop database's account.
+        Connection admin;
+        QVERIFY2(admin.open(server.params("shop.db"), &error), qPrintable(error));
+        Sql_Exec(admin, "ALTER USER SYSDBA PASSWORD 'plinthgar'");
+    }
+    MainWindowFixture f(MainWindowFixture::None);
+    {
+        TIniFile ini(Program_Path("Privates/connection.ini"));
+        ini.WriteString("Connection", "Ip", "127.0.0.1");
+        ini.WriteInteger("Connection", "Port", server.port());
+        ini.WriteString("Connection", "File", server.params("shop.db").database);
+    }
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start("admin", "907"));
+    QVERIFY(dialogs.texts().isEmpty());
+    QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
+    QCOMPARE(f.main->ZConnection1.params().host, QStringLiteral("127.0.0.1"));
+    QCOMPARE(f.main->ZConnection1.params().port, server.port());
+    QVERIFY(Is_Local_Server());
+    QVERIFY(Table_Exists(f.main->ZConnection1, "CHAI_LING_BIAO"));
+    f.close();
+}
+
+void TestStartup::exitSequence_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No keeps everything") << false;
+    QTest::newRow("Yes closes") << true;
+}
+
+void TestStartup::exitSequence()
+{
+    QFETCH(bool, yes);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    writeExchangeFiles();
+    QVERIFY(form_home);
+    dialogs.answer(yes ? DialogAnswer::Yes : DialogAnswer::No);
+    f.main->close();
+    Flush_Deleted_Windows();
+    QCOMPARE(dialogs.questions(), QStringList{QStringLiteral("确认退出收银系统 ？")});
+    QCOMPARE(dialogs.entries().first().caption, QStringLiteral("确认"));
+    QCOMPARE(f.main->isVisible(), !yes);
+    QCOMPARE(anyExchangeFile(), !yes);
+    QCOMPARE(form_home != nullptr, !yes);
+    QVERIFY(f.main->ZConnection1.isConnected());   // disconnected only when the window is freed
+    f.close();
+    QVERIFY(!Shared_Connection().isConnected());
+}
+
+void TestStartup::changedTitleRenamesDesktopShortcut_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("oldShortcut");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("default title") << "Corvane电脑收银系统" << true << QStringList{"Corvane电脑收银系统.desktop"};
+    QTest::newRow("new title renames") << "小店收银" << true << QStringList{"小店收银.desktop"};
+    QTest::newRow("new title, no shortcut") << "小店收银" << false << QStringList{};
+}
+
+void TestStartup::changedTitleRenamesDesktopShortcut()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, oldShortcut);
+    QFETCH(QStringList, after);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    {
+        TIniFile ini(Program_Path("AppInfo.ini"));
+        ini.WriteString("set", "sAppTitle", title);
+    }
+    if (oldShortcut) Create_Shortcut("/usr/bin/true", QString(), f.desktop.path() + "/Corvane电脑收银系统.desktop", "x");
+    QVERIFY(f.start());
+    QCOMPARE(QDir(f.desktop.path()).entryList(QDir::Files), after);
+    QCOMPARE(f.main->windowTitle(), title);
+    QVERIFY(Status_Default_Text.startsWith(title + QStringLiteral("收银系统，")));
+}
+
+void TestStartup::autoStartOpensTheSalesWindow_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::addColumn<QVariant>("right");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QStringList>("messages");
+    const QString refused = QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。");
+    QTest::newRow("on, right granted") << true << QVariant() << true << QStringList();
+    QTest::newRow("on, right refused") << true << QVariant(0) << false << QStringList{refused};
+    QTest::newRow("off") << false << QVariant() << false << QStringList();
+}
+
+void TestStartup::autoStartOpensTheSalesWindow()
+{
+    QFETCH(bool, autoRun);
+    QFETCH(QVariant, right);
+    QFETCH(bool, opens);
+    QFETCH(QStringList, messages);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    FakeSalesWindow*& sales = Register_Fake_Sales_Window();
+    {
+        Connection c;
+        QVERIFY(c.open(f.folder.params()));
+        Add_Employee(c, 2, "clerk", "1", "Q_XIAO_SHOU_KAI_DAN", right);
+        TIniFile ini(Program_Path("Privates/auto_run.ini"));
+        ini.WriteBool("Set", "AutoRun", autoRun);
+    }
+    QVERIFY(f.start("clerk", "1"));
+    QTRY_VERIFY(!f.main->IdleTimer1->isActive());
+    QCOMPARE(sales != nullptr, opens);
+    QCOMPARE(dialogs.messages(), messages);
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
