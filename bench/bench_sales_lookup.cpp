@@ -67,7 +67,11 @@ Result Run(int count, int scans)
     QElapsedTimer fill;
     fill.start();
     Fill_Items(c, count);
-    Ensure_Sales_Lookup_Indexes(c);
+    // The upgrade made the look-up indexes on the empty table: give them the
+    // statistics of the filled one, as in a shop whose items were there first.
+    Ensure_Lookup_Indexes(c);
+    for (const char* index : {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO_UPPER_PIN_MING"})
+        Sql_Exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(index)));
     QTextStream(stdout) << "  " << count << " items filled and indexed in " << fill.elapsed() / 1000.0 << " s\n";
 
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini"))).WriteString("Cashier", "ID", "01");

@@ -570,6 +570,11 @@ public:
     // Reads the rows again, staying on the same row (by key, else position).
     void Refresh();
 
+    // Open keeps the column layout of each statement it has run, per opening
+    // of a connection; a change of the definitions (Sql_Schema_Generation())
+    // drops them all, and so does this.
+    static void Forget_Column_Layouts();
+
 protected:
     void DoOpen() override;
     void DoClose() override;

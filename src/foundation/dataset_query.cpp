@@ -3,9 +3,14 @@
 #include "foundation/dataset.h"
 #include "foundation/sql.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <optional>
 
 struct TZQuery::PreparedSql {
     QString text;          // with '?' in place of every ":NAME"
@@ -140,7 +145,99 @@ QString placeholder(TFieldType type)
                                         : QStringLiteral("?");
 }
 
+// The columns of a statement's result, as the dataset defines its fields.
+struct Column_Layout {
+    QList<TFieldDef> defs;
+    QList<TFieldType> types;
+};
+
+// Column layouts kept per connection and statement text. The database
+// driver answers a request for a result's columns with one catalogue query
+// per money column, which made every small look-up cost a dozen or more
+// round trips; the answer only changes with the definitions. A layout is
+// kept for the driver of one opening of a connection (it is dropped with
+// the driver) and for one schema generation (see Sql_Schema_Generation()).
+class Column_Layouts {
+public:
+    static Column_Layouts& instance()
+    {
+        // Never destroyed: drivers may still go away during the program's exit.
+        static Column_Layouts* layouts = new Column_Layouts;
+        return *layouts;
+    }
+
+    std::optional<Column_Layout> find(const QSqlDriver* driver, const QString& sql)
+    {
+        QMutexLocker lock(&m_mutex);
+        dropIfStale();
+        const auto d = m_byDriver.constFind(driver);
+        if (d == m_byDriver.constEnd()) return std::nullopt;
+        const auto it = d->constFind(sql);
+        if (it == d->constEnd()) return std::nullopt;
+        return *it;
+    }
+
+    // generation: the schema generation the layout was read in.
+    void keep(const QSqlDriver* driver, const QString& sql, const Column_Layout& layout, quint64 generation)
+    {
+        QMutexLocker lock(&m_mutex);
+        dropIfStale();
+        if (generation != m_generation) return;
+        if (!m_watched.contains(driver)) {
+            m_watched.insert(driver);
+            QObject::connect(driver, &QObject::destroyed, [this, driver] { forgetDriver(driver); });
+        }
+        auto& layouts = m_byDriver[driver];
+        // Statements built with literal values would otherwise pile up.
+        if (layouts.size() >= Max_Per_Driver) layouts.clear();
+        layouts.insert(sql, layout);
+    }
+
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_byDriver.clear();
+    }
+
+private:
+    static constexpr int Max_Per_Driver = 1000;
+
+    void dropIfStale()
+    {
+        const quint64 now = Sql_Schema_Generation();
+        if (now == m_generation) return;
+        m_generation = now;
+        m_byDriver.clear();
+    }
+
+    void forgetDriver(const QSqlDriver* driver)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_byDriver.remove(driver);
+        m_watched.remove(driver);
+    }
+
+    QMutex m_mutex;
+    quint64 m_generation = 0;
+    QHash<const QSqlDriver*, QHash<QString, Column_Layout>> m_byDriver;
+    QSet<const QSqlDriver*> m_watched;
+};
+
+Column_Layout layoutOf(const QSqlRecord& rec)
+{
+    Column_Layout l;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        const TFieldType t = fieldTypeOf(f);
+        l.defs.append(TFieldDef{f.name(), t, t == TFieldType::String ? qMax(0, f.length() / 4) : 0, false});
+        l.types << t;
+    }
+    return l;
+}
+
 } // namespace
+
+void TZQuery::Forget_Column_Layouts() { Column_Layouts::instance().clear(); }
 
 TZQuery::TZQuery(QObject* parent) : TDataSet(parent) {}
 TZQuery::TZQuery(Connection* connection, QObject* parent) : TDataSet(parent), m_connection(connection) {}
@@ -258,20 +355,18 @@ void TZQuery::DoOpen()
     Connection& c = GetConnection();
     if (!c.isConnected()) throw DataSetError(QStringLiteral("数据库没有连接。"));
     PreparedSql ps = Prepare();
+    const quint64 generation = Sql_Schema_Generation();
     QSqlQuery q = Sql_Exec(c, ps.text, ps.values);
     if (!q.isSelect()) throw DataSetError(QStringLiteral("语句没有返回数据。"));
-    QSqlRecord rec = q.record();
-    QList<TFieldDef> defs;
-    QList<TFieldType> types;
-    for (int i = 0; i < rec.count(); ++i) {
-        QSqlField f = rec.field(i);
-        TFieldType t = fieldTypeOf(f);
-        int size = t == TFieldType::String ? qMax(0, f.length() / 4) : 0;
-        defs.append(TFieldDef{f.name(), t, size, false});
-        types << t;
+    Column_Layouts& layouts = Column_Layouts::instance();
+    std::optional<Column_Layout> layout = layouts.find(q.driver(), ps.text);
+    if (!layout) {
+        layout = layoutOf(q.record());
+        layouts.keep(q.driver(), ps.text, *layout, generation);
     }
+    const QList<TFieldType>& types = layout->types;
     ClearRows();
-    DefineFields(defs);
+    DefineFields(layout->defs);
     while (q.next()) {
         RowPtr row = NewRow();
         for (int i = 0; i < types.size(); ++i) row->values[i] = readValue(types[i], q.value(i));

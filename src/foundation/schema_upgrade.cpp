@@ -422,9 +422,42 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     }
 
     createTableIfMissing(c, QStringLiteral("ER_WEI_MA_BIAO"), kCreateErWeiMa);
+
+    Ensure_Lookup_Indexes(c);
+}
+
+bool indexExists(Connection& c, const QString& name)
+{
+    return Sql_Value(c, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME=?"), {name}).toInt() > 0;
 }
 
 } // namespace
+
+int Ensure_Lookup_Indexes(Connection& c)
+{
+    struct Wanted { const char* name; const char* table; const char* expression; };
+    static const Wanted wanted[] = {
+        {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
+        {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
+        {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
+        {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
+    };
+    int created = 0;
+    for (const Wanted& w : wanted) {
+        const QString name = QString::fromLatin1(w.name);
+        const QString table = QString::fromLatin1(w.table);
+        if (!Table_Exists(c, table) || indexExists(c, name)) continue;
+        try {
+            exec(c, QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
+                        .arg(name, table, QString::fromLatin1(w.expression)));
+            ++created;
+        } catch (const DbError&) {
+            // Another till holds the table: the look-ups still work, only
+            // slower, and the next start tries again.
+        }
+    }
+    return created;
+}
 
 void Delete_Saved_Grid_Layouts()
 {
@@ -442,7 +475,12 @@ void Upgrade_Schema(Connection& c, bool* resetGridLayouts)
     bool reset = resetGridLayouts ? *resetGridLayouts : false;
     struct Keep {
         bool* out; bool& value;
-        ~Keep() { if (out) *out = value; }
+        ~Keep()
+        {
+            if (out) *out = value;
+            // What was known about the tables' columns may be out of date now.
+            Sql_Schema_Changed();
+        }
     } keep{resetGridLayouts, reset};
     upgrade(c, reset);
 }

@@ -14,3 +14,12 @@ QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantLis
 QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params = {});
+
+// A number that changes whenever the definitions of the database objects
+// may have changed in this process: a statement run by Sql_Exec that
+// creates, alters or drops something, or a call of Sql_Schema_Changed().
+// Whatever is kept about result columns is valid for one value only.
+quint64 Sql_Schema_Generation();
+void Sql_Schema_Changed();
+// True when the statement defines, changes or removes a database object.
+bool Sql_Is_Definition(const QString& sql);

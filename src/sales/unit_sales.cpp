@@ -1,5 +1,7 @@
 #include "sales/unit_sales.h"
 
+#include "checkout/shipping_details.h"
+#include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
@@ -12,7 +14,6 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 #include "sales/sale_lines.h"
-#include "sales/sales_query.h"
 #include "sales/sales_services.h"
 #include "shell/unit_main.h"
 
@@ -180,35 +181,10 @@ bool fontInstalled(const QString& name)
     return all.contains(name.toLower());
 }
 
-bool indexExists(Connection& c, const QString& name)
-{
-    return Sql_Value(c, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME=?"), {name}).toInt() > 0;
-}
-
 } // namespace
 
 void Set_Payment_Window_Opener(Payment_Window_Opener opener) { paymentOpener() = std::move(opener); }
 void Set_Item_Picker_Opener(Item_Picker_Opener opener) { pickerOpener() = std::move(opener); }
-
-int Ensure_Sales_Lookup_Indexes(Connection& c)
-{
-    struct Wanted { const char* name; const char* table; const char* expression; };
-    static const Wanted wanted[] = {
-        {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
-        {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
-        {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
-        {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
-    };
-    int created = 0;
-    for (const Wanted& w : wanted) {
-        const QString name = QString::fromLatin1(w.name);
-        if (!Table_Exists(c, QString::fromLatin1(w.table)) || indexExists(c, name)) continue;
-        Sql_Exec(c, QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
-                        .arg(name, QString::fromLatin1(w.table), QString::fromLatin1(w.expression)));
-        ++created;
-    }
-    return created;
-}
 
 // ============================================================================
 // Creation
@@ -216,8 +192,6 @@ int Ensure_Sales_Lookup_Indexes(Connection& c)
 
 Tform_sales::Tform_sales(QWidget* parent) : TModuleForm(QStringLiteral("form_sales"), parent)
 {
-    // The columns of the tables may have changed since an earlier window.
-    TSales_Query::Forget_Column_Layouts();
     buildWindow();
     FormCreate();
 }
@@ -294,7 +268,7 @@ void Tform_sales::buildWindow()
     named(Image1, "Image1");
     Image1->setMinimumSize(80, 60);
     Image1->setScaledContents(true);
-    button(BitBtn_Shipping_Items, "BitBtn_Shipping_Items", QStringLiteral("送货信息(F3)"), GroupBox_Ship_Info);
+    button(BitBtn_Shipping_Items, "BitBtn_Shipping_Items", QStringLiteral("商品送货(F3)"), GroupBox_Ship_Info);
     button(BitBtn_Shipping_PopupMenu, "BitBtn_Shipping_PopupMenu", QStringLiteral("操作↓(&M)"), GroupBox_Ship_Info);
     BitBtn_Shipping_PopupMenu->hide();
     shipLayout->addWidget(Label_Shipping_Information);
@@ -463,7 +437,7 @@ void Tform_sales::buildWindow()
     Datasource_Sales = new TDataSource(this);
     Datasource_Sales->setObjectName(QStringLiteral("Datasource_Sales"));
     auto query = [this](TZQuery*& q, const char* name) {
-        q = new TSales_Query(this);
+        q = new TZQuery(this);
         q->setObjectName(QString::fromLatin1(name));
     };
     query(ZQuery_SHANG_PIN_BIAO, "ZQuery_SHANG_PIN_BIAO");
@@ -480,6 +454,7 @@ void Tform_sales::buildWindow()
     connect(BitBtn_Payment, &QPushButton::clicked, this, [this] { BitBtn_PaymentClick(); });
     connect(BitBtn_Relogin, &QPushButton::clicked, this, [this] { BitBtn_ReloginClick(); });
     connect(BitBtn_Empty_Items, &QPushButton::clicked, this, [this] { BitBtn_Empty_ItemsClick(); });
+    connect(BitBtn_Shipping_Items, &QPushButton::clicked, this, [this] { BitBtn_Shipping_ItemsClick(); });
     connect(Edit_Barcode, &QLineEdit::textChanged, this, [this] { Edit_BarcodeChange(); });
     connect(Edit_Tax, &QLineEdit::textChanged, this, [this] { Edit_TaxChange(); });
     connect(Edit_Total, &QLineEdit::textChanged, this, [this] { Edit_TotalChange(); });
@@ -580,6 +555,21 @@ void Tform_sales::buildMenus()
     PopupMenu_Keys->setObjectName(QStringLiteral("PopupMenu_Keys"));
     action(PopupMenu_Keys, MenuItem_Hide_Key_List, "MenuItem_Hide_Key_List", QStringLiteral("隐藏快捷键列表(&H)"));
     connect(MenuItem_Hide_Key_List, &QAction::triggered, this, [this] { MenuItem_Hide_Key_ListClick(); });
+
+    PopupMenu_Shipping = new QMenu(this);
+    PopupMenu_Shipping->setObjectName(QStringLiteral("PopupMenu_Shipping"));
+    action(PopupMenu_Shipping, MenuItem_Edit_Shipping_Information, "MenuItem_Edit_Shipping_Information",
+           QStringLiteral("编辑"));
+    action(PopupMenu_Shipping, MenuItem_Delete_Shipping_Information, "MenuItem_Delete_Shipping_Information",
+           QStringLiteral("删除"));
+    connect(MenuItem_Edit_Shipping_Information, &QAction::triggered, this,
+            [this] { MenuItem_Edit_Shipping_InformationClick(); });
+    connect(MenuItem_Delete_Shipping_Information, &QAction::triggered, this,
+            [this] { MenuItem_Delete_Shipping_InformationClick(); });
+    connect(BitBtn_Shipping_PopupMenu, &QPushButton::clicked, this, [this] {
+        PopupMenu_Shipping->popup(
+            BitBtn_Shipping_PopupMenu->mapToGlobal(QPoint(0, BitBtn_Shipping_PopupMenu->height())));
+    });
     Memo_Keys->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo_Keys, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_Keys->popup(Memo_Keys->mapToGlobal(p)); });
@@ -596,11 +586,13 @@ void Tform_sales::FormCreate()
     Key_Hold_Ms = 36;
     Discount_Rate_Drives = true;
 
-    // 3. The receipt exchange files of an earlier checkout.
-    for (const char* f : {"receipts\\items_list.txt", "receipts\\shipping_information.ini", "receipts\\receipt_text.ini"}) {
+    // 3. The receipt exchange files of an earlier checkout; a new sale has
+    // no delivery details yet.
+    for (const char* f : {"receipts\\items_list.txt", "receipts\\receipt_text.ini"}) {
         const QString path = Program_Path(QString::fromLatin1(f));
         if (QFile::exists(path)) QFile::remove(path);
     }
+    Forget_Open_Sale_Shipping();
 
     // 4. The line table.
     Define_Sale_Lines(*MemDataset_Sales);
@@ -613,15 +605,6 @@ void Tform_sales::FormCreate()
     DBGrid_Sales->SetDataSource(Datasource_Sales);
     DBGrid_Sales->SetRowSelect(true);
     MemDataset_SalesAfterOpen(*MemDataset_Sales);
-
-    // The look-ups of the till compare upper-cased texts; give them indexes.
-    if (Shared_Connection().isConnected()) {
-        try {
-            Ensure_Sales_Lookup_Indexes(Shared_Connection());
-        } catch (const DbError&) {
-            // Another till holds the table: the look-ups still work, only slower.
-        }
-    }
 
     // 6. Price types.
     ComboBox_Price_Type->clear();
@@ -1172,7 +1155,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
 {
     if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
     if (!(Money(quantity) > Currency())) return std::nullopt;
-    TSales_Query tiers(this);
+    TZQuery tiers(this);
     tiers.SetSQL(QStringLiteral("select * from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(:ID1) order by SHU_LIANG"));
     tiers.ParamByName(QStringLiteral("ID1"))->SetAsString(itemId);
     tiers.Open();
@@ -1181,7 +1164,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
     for (tiers.First(); !tiers.Eof(); tiers.Next())
         list << Quantity_Tier{tiers.FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency(),
                               tiers.FieldByName(QStringLiteral("JIA_GE"))->AsCurrency()};
-    TSales_Query item(this);
+    TZQuery item(this);
     item.SetSQL(QStringLiteral("select * from shang_pin_biao where UPPER(ID)=UPPER(:ID)"));
     item.ParamByName(QStringLiteral("ID"))->SetAsString(itemId);
     item.Open();
@@ -2144,9 +2127,8 @@ bool Tform_sales::FormCloseQuery()
     // 3.
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
         .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text());
-    // 4.
-    const QString shipping = Program_Path(QStringLiteral("receipts\\shipping_information.ini"));
-    if (QFile::exists(shipping)) QFile::remove(shipping);
+    // 4. The sale, and its delivery details, go with the window.
+    Forget_Open_Sale_Shipping();
     // 5. The pole display shows a zero total.
     Customer_Display_Show(Display_Port, Price_Text(Currency()), Lamp_Total, Display_Baud);
     return true;
@@ -2287,7 +2269,8 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
             if (!ds->Delete()) break;
         ds->EnableControls();
     }
-    // 4.
+    // 4. The delivery details of the emptied sale must not reach the next one.
+    Forget_Shipping_Details();
     Label_Member_Information->clear();
     Edit_Barcode->clear();
     Edit_Card_Id->clear();
@@ -2306,6 +2289,30 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
         Edit_Discount_Rate->setEnabled(false);
     // 8.
     Focus_Barcode();
+}
+
+// ============================================================================
+// Delivery details
+// ============================================================================
+
+void Tform_sales::BitBtn_Shipping_ItemsClick() { Open_Shipping_Information_For_Sale(); }
+
+void Tform_sales::MenuItem_Edit_Shipping_InformationClick() { Open_Shipping_Information_Edit(); }
+
+void Tform_sales::MenuItem_Delete_Shipping_InformationClick()
+{
+    Forget_Shipping_Details();
+    Focus_Barcode();
+}
+
+void Tform_sales::Forget_Shipping_Details()
+{
+    Forget_Open_Sale_Shipping();
+    Label_Shipping_Information->clear();
+    // In picture mode the box keeps its buttons as they are.
+    if (GroupBox_Ship_Info->title().contains(QStringLiteral("图片"))) return;
+    BitBtn_Shipping_Items->show();
+    BitBtn_Shipping_PopupMenu->hide();
 }
 
 QString Tform_sales::Status_Text(int panel) const

@@ -33,7 +33,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
-class Connection;
 class Lookup_Transaction;
 
 // --- unit-level values of the sales window ------------------------------------
@@ -72,13 +71,6 @@ void Set_Payment_Window_Opener(Payment_Window_Opener opener);
 // picker appends the chosen items itself. Installed by the picker unit.
 using Item_Picker_Opener = std::function<void(const QString& searchText, const QString& warehouse)>;
 void Set_Item_Picker_Opener(Item_Picker_Opener opener);
-
-// --- indexes that keep the item look-ups off full table scans ------------------------
-// Creates, when missing, the expression indexes the till's look-ups compare
-// on: UPPER(TIAO_MA), UPPER(ID) and UPPER(PIN_MING) of SHANG_PIN_BIAO and
-// UPPER(ID1) of DUO_JI_JIA_GE_BIAO. Safe to call at every start; a table
-// that does not exist yet is skipped. Returns the number of indexes created.
-int Ensure_Sales_Lookup_Indexes(Connection& c);
 
 class Tform_sales : public TModuleForm, public Sales_Window_Link {
     Q_OBJECT
@@ -192,6 +184,9 @@ public:
     QAction* MenuItem_Lock_Discount_Rate = nullptr;
     QMenu* PopupMenu_Keys = nullptr;
     QAction* MenuItem_Hide_Key_List = nullptr;
+    QMenu* PopupMenu_Shipping = nullptr;         // the shipping box's menu
+    QAction* MenuItem_Edit_Shipping_Information = nullptr;
+    QAction* MenuItem_Delete_Shipping_Information = nullptr;
 
     // --- window state --------------------------------------------------------------------
     // Key timing of the live search (milliseconds of the tick count).
@@ -256,6 +251,14 @@ public:
     // Pushes what the lines lack to add up to the total into one line;
     // false (with a message) when no line can take it.
     bool Reconcile_Lines_With_Total();
+
+    // --- delivery details of the sale ---------------------------------------------------
+    // Enter them (not on a paid sale kept on screen), change them, remove
+    // them. The details belong to the open sale: emptying the sale, a new
+    // window and closing the window forget them too.
+    void BitBtn_Shipping_ItemsClick();
+    void MenuItem_Edit_Shipping_InformationClick();
+    void MenuItem_Delete_Shipping_InformationClick();
 
     // --- live search and entry keys --------------------------------------------------------
     void Edit_BarcodeChange();
@@ -340,6 +343,8 @@ private:
     void Refresh_Hit_List();
     void Open_Item_Picker(const QString& searchText);
     void Apply_Stored_Look();
+    // Forgets the open sale's delivery details and takes them off the window.
+    void Forget_Shipping_Details();
     void Settings_Loaded();
     int Tick() const;
 

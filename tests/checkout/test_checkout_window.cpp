@@ -9,6 +9,7 @@
 #include "checkout/receipt_exchange.h"
 #include "checkout/shipping_details.h"
 #include "checkout/unit_payment.h"
+#include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
 #include "devices/device_sinks.h"
 #include "devices/receipt_composer.h"
@@ -83,6 +84,8 @@ private slots:
     void cashSaleOnTheRealWindows();
     void failedSettleKeepsTheSale();
     void cancelKeepsTheSaleAndItsDelivery();
+    void deliveryGoesWithItsSale_data();
+    void deliveryGoesWithItsSale();
     void receiptNoteStaysWithItsSale();
     void changeIntoTheMemberAccount();
     void memberTopUp_data();
@@ -350,6 +353,95 @@ void TestCheckoutWindow::cancelKeepsTheSaleAndItsDelivery()
     QVERIFY(!QFile::exists(Shipping_File_Path()));
     QVERIFY(!Open_Sale_Shipping());
     QCOMPARE(s->Label_Shipping_Information->text(), QString());
+}
+
+void TestCheckoutWindow::deliveryGoesWithItsSale_data()
+{
+    // How the sale with a delivery ends before a sale is paid, and what the
+    // customer then pays (the fee stays in the sale whose details alone
+    // were deleted).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("due");
+    QTest::newRow("sale emptied") << "empty" << "6.00";
+    QTest::newRow("window closed and opened again") << "reopen" << "6.00";
+    QTest::newRow("delivery details deleted") << "delete" << "8.50";
+}
+
+void TestCheckoutWindow::deliveryGoesWithItsSale()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, due);
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    // The cashier enters a delivery through the shipping button.
+    QVERIFY(!s->BitBtn_Shipping_Items->isHidden());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        Tform_shipping_information* d = form_shipping_information;
+        QVERIFY(d);
+        shown = true;
+        d->Edit_Name->setText(QStringLiteral("李四"));
+        d->Edit_Address->setText(QStringLiteral("人民路1号"));
+        d->Edit_Send_Amount->setText("5");
+        d->BitBtn_OK->click();
+    });
+    s->BitBtn_Shipping_Items->click();
+    QVERIFY(shown);
+    QVERIFY(s->Label_Shipping_Information->text().contains(QStringLiteral("李四")));
+    QVERIFY(s->BitBtn_Shipping_Items->isHidden());
+    QVERIFY(!s->BitBtn_Shipping_PopupMenu->isHidden());
+    QVERIFY(Open_Sale_Shipping());
+    QVERIFY(QFile::exists(Shipping_File_Path()));
+    QCOMPARE(s->Edit_Total->text(), QString("8.50"));
+
+    // The edit command shows what was entered.
+    QString edited;
+    QTimer::singleShot(0, [&] {
+        Tform_shipping_information* d = form_shipping_information;
+        QVERIFY(d);
+        edited = d->Edit_Address->text();
+        d->BitBtn_Cancel->click();
+    });
+    s->MenuItem_Edit_Shipping_Information->trigger();
+    QCOMPARE(edited, QStringLiteral("人民路1号"));
+
+    if (how == "empty") {
+        s->BitBtn_Empty_Items->click();
+    } else if (how == "reopen") {
+        m_dialogs->answer(DialogAnswer::Yes);   // "有商品正在销售，确认要关闭当前窗口吗？"
+        QVERIFY(s->Close_Form());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s = openSales();
+        QVERIFY(s);
+    } else {
+        s->MenuItem_Delete_Shipping_Information->trigger();
+    }
+    QCOMPARE(s->Label_Shipping_Information->text(), QString());
+    QVERIFY(!s->BitBtn_Shipping_Items->isHidden());
+    QVERIFY(s->BitBtn_Shipping_PopupMenu->isHidden());
+    QVERIFY(!Open_Sale_Shipping());
+    QVERIFY(!QFile::exists(Shipping_File_Path()));
+    // With nothing attached the edit command opens nothing.
+    s->MenuItem_Edit_Shipping_Information->trigger();
+    QVERIFY(!form_shipping_information);
+
+    if (how != "delete") scan("6902");
+    QString charged;
+    QVERIFY(checkout([&](Tform_payment* d) {
+        charged = d->Edit_YING_SHOU_JIN_E->text();
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(charged, due);
+    QCOMPARE(Int_Value(db(), "select count(*) from SONG_HUO_BIAO"), 0);
+    QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO"), 1);
+    // Nor does the receipt carry the consignee.
+    const QString receipt = QString::fromUtf8(fileBytes("receipts/last_receipt.txt"));
+    QVERIFY(!receipt.isEmpty());
+    QVERIFY2(!receipt.contains(QStringLiteral("李四")), qPrintable(receipt));
+    QVERIFY(!receipt.contains(QStringLiteral("人民路1号")));
 }
 
 void TestCheckoutWindow::receiptNoteStaysWithItsSale()

@@ -1,10 +1,13 @@
 #include "foundation/dataset.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dbgrid.h"
+#include "foundation/schema_upgrade.h"
 #include "foundation/sql.h"
 #include "support/fixtures.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -108,6 +111,8 @@ private slots:
     void queryUpdateTable();
     void queryPostInsideRolledBackTransaction();
     void queryRefreshKeepsRowAndLostUpdateIsReported();
+    void queryColumnsFollowDefinitionChanges_data();
+    void queryColumnsFollowDefinitionChanges();
 };
 
 void TestDataset::initTestCase()
@@ -996,6 +1001,64 @@ void TestDataset::queryRefreshKeepsRowAndLostUpdateIsReported()
     QCOMPARE(q.State(), dsEdit);
     QCOMPARE(q.FieldByName("TIAO_MA")->AsString(), QString("changed"));
     q.Cancel();
+}
+
+void TestDataset::queryColumnsFollowDefinitionChanges_data()
+{
+    // How the table's definition changes after the query has been opened
+    // once, and what this program does before opening it again.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("by");       // "this program", or another attachment's "reopen" / "upgrade"
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("row");      // the row's values as shown
+    QTest::newRow("column added here") << "ALTER TABLE T_LAYOUT ADD B NUMERIC(18,4)"
+                                       << "this program" << "ID,A,M,B" << "1|x|12.5|";
+    QTest::newRow("columns moved elsewhere, connection reopened") << "ALTER TABLE T_LAYOUT ALTER M POSITION 2"
+                                                                  << "reopen" << "ID,M,A" << "1|12.5|x";
+    QTest::newRow("column dropped elsewhere, then the upgrade") << "ALTER TABLE T_LAYOUT DROP A"
+                                                                << "upgrade" << "ID,M" << "1|12.5";
+}
+
+void TestDataset::queryColumnsFollowDefinitionChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, by);
+    QFETCH(QString, fields);
+    QFETCH(QString, row);
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    Connection& c = Shared_Connection();
+    if (by == "upgrade") {
+        // From the second run on the upgrade changes nothing by itself.
+        Upgrade_Schema(c);
+        Upgrade_Schema(c);
+    }
+    Sql_Exec(c, "create table T_LAYOUT (ID integer not null primary key, A varchar(10), M numeric(18,4))");
+    Sql_Exec(c, "insert into T_LAYOUT (ID, A, M) values (1, 'x', 12.5)");
+    TZQuery q;
+    q.SetSQL("select * from T_LAYOUT where ID = :ID");
+    q.ParamByName("ID")->SetAsInteger(1);
+    q.Open();
+    QCOMPARE(q.FieldNames().join(','), QString("ID,A,M"));
+    q.Close();
+
+    if (by == "this program") {
+        Sql_Exec(c, change);
+    } else {
+        Connection other;
+        QVERIFY(other.open(f.params()));
+        QSqlQuery raw(other.database());
+        QVERIFY2(raw.exec(change), qPrintable(raw.lastError().text()));
+        raw.finish();
+        other.close();
+        if (by == "reopen") QVERIFY(c.open(f.params()));
+        else Upgrade_Schema(c);
+    }
+    q.Open();
+    QCOMPARE(q.FieldNames().join(','), fields);
+    QCOMPARE(dump(q), QStringList{row});
+    QCOMPARE(q.FieldByName("M")->DataType(), ftCurrency);
+    QCOMPARE(q.FieldByName("M")->AsCurrency(), Currency::fromString("12.5"));
 }
 
 QTEST_MAIN(TestDataset)

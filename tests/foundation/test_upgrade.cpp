@@ -65,6 +65,15 @@ const QStringList kCreatedGenerators = {
     "S_CANG_KU_BIAO_ID", "S_DIAO_BO_BIAO_ID", "S_DIAO_BO_BIAO_DAN_HAO_ID", "S_CHAI_LING_BIAO_ID",
 };
 
+// The expression indexes the till's look-ups compare on.
+struct Lookup_Index { const char* name; const char* table; const char* expression; };
+const Lookup_Index kLookupIndexes[] = {
+    {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
+    {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
+    {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
+    {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
+};
+
 QString columnOrder(Connection& c, const QString& table)
 {
     QStringList names;
@@ -183,6 +192,17 @@ void TestUpgrade::secondStartChangesNoDefinition()
     writeFile(Program_Path("Privates") + "/form_sales.DBGrid_Sales.ini");
     writeFile(Program_Path("Privates") + "/form_items.dbgrid_items.ini");
 
+    // The look-ups' expression indexes are in place and active.
+    for (const Lookup_Index& index : kLookupIndexes) {
+        QSqlQuery q = Sql_Exec(c, "select trim(RDB$RELATION_NAME), RDB$EXPRESSION_SOURCE, coalesce(RDB$INDEX_INACTIVE, 0) "
+                                  "from RDB$INDICES where RDB$INDEX_NAME=?",
+                               {index.name});
+        QVERIFY2(q.next(), index.name);
+        QCOMPARE(q.value(0).toString(), QString(index.table));
+        QVERIFY2(q.value(1).toString().contains(index.expression), qPrintable(q.value(1).toString()));
+        QCOMPARE(q.value(2).toInt(), 0);
+    }
+
     const QStringList before = definitionSnapshot(c);
     installDdlLog(c);
     bool reset = false;
@@ -243,6 +263,17 @@ void TestUpgrade::olderDatabases_data()
         << "CHAI_LING_BIAO" << "ID,XIAO_TIAO_MA,DA_TIAO_MA,SHU_LIANG,CANG_KU,QI_YONG,SHI_JIAN"
         << QStringList{"select count(*) from SHANG_PIN_BIAO where SHI_XIAO_RI_QI='9999-12-31'", "2",
                        "select GEN_ID(S_CHAI_LING_BIAO_ID,0) from RDB$DATABASE", "0"}
+        << QStringList{} << QStringList{} << false;
+
+    QTest::newRow("a look-up index missing")
+        << QStringList{"DROP INDEX SHANG_PIN_BIAO_UPPER_TIAO_MA",
+                       "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA) VALUES (1, 'ab1')"}
+        << "SHANG_PIN_BIAO" << kFinalOrders.first().second
+        << QStringList{"select count(*) from RDB$INDICES where RDB$INDEX_NAME='SHANG_PIN_BIAO_UPPER_TIAO_MA' "
+                       "and coalesce(RDB$INDEX_INACTIVE, 0)=0", "1",
+                       "select count(*) from RDB$INDICES where RDB$RELATION_NAME='SHANG_PIN_BIAO' "
+                       "and RDB$INDEX_NAME starting with 'SHANG_PIN_BIAO_UPPER_'", "3",
+                       "select ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)='AB1'", "1"}
         << QStringList{} << QStringList{} << false;
 
     QTest::newRow("debts with obsolete columns")

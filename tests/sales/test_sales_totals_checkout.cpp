@@ -2,6 +2,8 @@
 // and life: driven through its boxes and keys.
 #include "sales_window_fixture.h"
 
+#include "checkout/shipping_details.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,7 +94,7 @@ private slots:
     void closing_data();
     void closing();
     void emptySaleCommand();
-    void creationClearsExchangeFilesAndIndexesLookUps();
+    void creationClearsExchangeFilesAndDelivery();
     void rightsLockBoxes_data();
     void rightsLockBoxes();
     void windowKeepsItsWidthWhileSelling();
@@ -485,7 +487,7 @@ void TestSalesTotalsCheckout::emptySaleCommand()
     QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
 }
 
-void TestSalesTotalsCheckout::creationClearsExchangeFilesAndIndexesLookUps()
+void TestSalesTotalsCheckout::creationClearsExchangeFilesAndDelivery()
 {
     QDir().mkpath(Program_Dir("receipts"));
     for (const char* name : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"}) {
@@ -493,11 +495,17 @@ void TestSalesTotalsCheckout::creationClearsExchangeFilesAndIndexesLookUps()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
+    // An earlier window's sale had delivery details.
+    Shipping_Details earlier;
+    earlier.name = QStringLiteral("李四");
+    Open_Sale_Shipping() = earlier;
     f.open();
     for (const char* name : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"})
         QVERIFY2(!QFile::exists(Program_Folder() + "/" + name), name);
-    // the expression indexes of the look-ups exist; a second call adds none
-    QCOMPARE(Ensure_Sales_Lookup_Indexes(Shared_Connection()), 0);
+    QVERIFY(!Open_Sale_Shipping());
+    // the schema upgrade gave the look-ups their expression indexes; a
+    // second call adds none
+    QCOMPARE(Ensure_Lookup_Indexes(Shared_Connection()), 0);
     const QString expression = Sql_Value(Shared_Connection(),
                                          "select RDB$EXPRESSION_SOURCE from RDB$INDICES where RDB$INDEX_NAME=?",
                                          {"SHANG_PIN_BIAO_UPPER_TIAO_MA"})
