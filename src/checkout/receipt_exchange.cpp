@@ -16,9 +16,9 @@
 namespace {
 
 const QString Text_Section = QStringLiteral("Text");
-const QString CRLF = QStringLiteral("\r\n");
+const QString kReceiptCrLf = QStringLiteral("\r\n");
 
-QString money(Currency v) { return Format_Money(Current_Money_Format(), v); }
+QString receiptMoney(Currency v) { return Format_Money(Current_Money_Format(), v); }
 QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
 QString padded(const QString& text) { return Pad_Left(text, Receipt_Total_Pad_Width); }
 
@@ -65,30 +65,30 @@ Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in)
     add("Payable", padded(in.payable));
     add("Total", padded(in.total));
     add("Quantity", padded(in.quantity));
-    add("Cash", padded(money(t.cash)));
-    add("Credit Card", padded(money(t.creditCard)));
-    add("Debit Card", padded(money(t.debitCard)));
-    add("Gift Card", padded(money(t.giftCard)));
-    add("Check", padded(money(t.cheque)));
-    add("Balance", padded(money(t.storedValue)));
-    add("Paypal", padded(money(t.eAccount)));
-    add("PayAmount", padded(money(t.sum())));
+    add("Cash", padded(receiptMoney(t.cash)));
+    add("Credit Card", padded(receiptMoney(t.creditCard)));
+    add("Debit Card", padded(receiptMoney(t.debitCard)));
+    add("Gift Card", padded(receiptMoney(t.giftCard)));
+    add("Check", padded(receiptMoney(t.cheque)));
+    add("Balance", padded(receiptMoney(t.storedValue)));
+    add("Paypal", padded(receiptMoney(t.eAccount)));
+    add("PayAmount", padded(receiptMoney(t.sum())));
     add("Warehouse", in.warehouse);
     add("Debtor", QString());
     add("Debtor Phone", QString());
     if (in.change >= Currency()) {
-        add("Change", padded(money(in.change)));
-        add("Debt", money(Currency()));
+        add("Change", padded(receiptMoney(in.change)));
+        add("Debt", receiptMoney(Currency()));
     } else {
-        add("Debt", padded(money(in.change)));
-        add("Change", money(Currency()));
+        add("Debt", padded(receiptMoney(in.change)));
+        add("Change", receiptMoney(Currency()));
     }
     add("Salesman", in.salesman);
     add("Member Card Id", in.member ? in.memberCard : QString());
     add("Member Name", in.member ? in.memberName : QString());
     add("Current Points", in.member ? in.currentPoints : QString());
-    add("Total Points", in.member ? money(in.totalPoints) : QString());
-    add("Card Balance", in.member ? money(in.cardBalance) : QString());
+    add("Total Points", in.member ? receiptMoney(in.totalPoints) : QString());
+    add("Card Balance", in.member ? receiptMoney(in.cardBalance) : QString());
     add("Available times", in.member ? quantity(in.availableTimes) : QString());
     add("ReceiptNote", in.receiptNote);
     return e;
@@ -110,7 +110,7 @@ QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form
     using namespace Sale_Line;
     const bool receipt = form == Items_List_Form::Receipt;
     const int width = receipt ? Receipt_Pad_Width : Receipt_Total_Pad_Width;
-    auto amount = [&](Currency v) { return Pad_Left(money(v), width); };
+    auto amount = [&](Currency v) { return Pad_Left(receiptMoney(v), width); };
     QStringList f;
     f << textField(line, PIN_MING);
     f << amount(realField(line, SHOU_JIA));
@@ -146,11 +146,11 @@ QStringList Items_List_Of(TDataSet& lines, Items_List_Form form)
 void Write_Items_List(const QStringList& lines)
 {
     QString text;
-    for (const QString& l : lines) text += l + CRLF;
+    for (const QString& l : lines) text += l + kReceiptCrLf;
     writeFile(QStringLiteral("receipts\\items_list.txt"), text);
 }
 
-void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipts\\last_receipt.txt"), text + CRLF); }
+void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipts\\last_receipt.txt"), text + kReceiptCrLf); }
 
 void Write_Last_Receipt_Id(int number)
 {

@@ -52,7 +52,7 @@ QString Last_Change_Amount;
 namespace {
 
 const QString Not_Available = QStringLiteral("此功能尚未提供。");
-const QString CRLF = QStringLiteral("\r\n");
+const QString kPaymentCrLf = QStringLiteral("\r\n");
 
 Member_Sale_Sms_Sender& smsSender()
 {
@@ -857,7 +857,7 @@ bool Tform_payment::Settle(const Settle_Command& command)
         Set_Settle_Buttons(true);
         return false;
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + CRLF + e.message(), QStringLiteral("错误"),
+        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + kPaymentCrLf + e.message(), QStringLiteral("错误"),
                      DialogIcon::Error);
         Set_Settle_Buttons(true);
         return false;
@@ -919,8 +919,8 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         if (result.levelCrossed && result.member) {
             const Member_Values& m = *result.member;
             Show_Message(QStringLiteral("会员：") + m.card + QStringLiteral(" ") + m.name + QStringLiteral(" ")
-                         + QStringLiteral("升级成功。") + CRLF + QStringLiteral("会员级别：") + m.level + CRLF
-                         + QStringLiteral("折 扣 率：") + Money_Text(m.rate) + CRLF + QStringLiteral("积 分 比：")
+                         + QStringLiteral("升级成功。") + kPaymentCrLf + QStringLiteral("会员级别：") + m.level + kPaymentCrLf
+                         + QStringLiteral("折 扣 率：") + Money_Text(m.rate) + kPaymentCrLf + QStringLiteral("积 分 比：")
                          + Money_Text(m.pointsRatio));
         }
         // S18: the items list in settle form.
@@ -965,12 +965,12 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
                 auto n = [&](const char* f) { return Money_Text(memberMoney(*q, f)); };
                 s->Label_Member_Information->setText(
                     QStringLiteral("姓名: ") + memberText(*q, "XING_MING") + QStringLiteral(" 性别:")
-                    + memberText(*q, "XING_BIE") + QStringLiteral(" 等级:") + memberText(*q, "LEI_XING") + CRLF
+                    + memberText(*q, "XING_BIE") + QStringLiteral(" 等级:") + memberText(*q, "LEI_XING") + kPaymentCrLf
                     + QStringLiteral("次数:") + n("XIAO_FEI_CI_SHU") + QStringLiteral(" 数量:") + n("XIAO_FEI_SHU_LIANG")
-                    + QStringLiteral(" 金额:") + n("XIAO_FEI_JIN_E") + CRLF + QStringLiteral("余额:") + n("JIN_E")
-                    + QStringLiteral(" 余次:") + n("CI_SHU") + QStringLiteral(" 积分:") + n("JI_FEN") + CRLF
-                    + QStringLiteral("备    注：") + memberText(*q, "BEI_ZHU") + CRLF + QStringLiteral("上次消费：")
-                    + memberText(*q, "XIAO_FEI_RI_QI") + CRLF + QStringLiteral("开卡日期：")
+                    + QStringLiteral(" 金额:") + n("XIAO_FEI_JIN_E") + kPaymentCrLf + QStringLiteral("余额:") + n("JIN_E")
+                    + QStringLiteral(" 余次:") + n("CI_SHU") + QStringLiteral(" 积分:") + n("JI_FEN") + kPaymentCrLf
+                    + QStringLiteral("备    注：") + memberText(*q, "BEI_ZHU") + kPaymentCrLf + QStringLiteral("上次消费：")
+                    + memberText(*q, "XIAO_FEI_RI_QI") + kPaymentCrLf + QStringLiteral("开卡日期：")
                     + memberText(*q, "KAI_KA_RI_QI"));
             });
         }
@@ -987,12 +987,12 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         const Member_Values& m = *result.member;
         const QString rule = QString(27, QLatin1Char('-'));
         const Date_Formats formats = Program_Date_Formats();
-        receipt = QStringLiteral("会员充值") + CRLF + rule + CRLF + QStringLiteral("会员卡号：") + m.card + CRLF
-                + QStringLiteral("本次充值：") + Edit_YING_SHOU_JIN_E->text() + CRLF + rule + CRLF
-                + QStringLiteral("当前卡金额：") + Money_Text(m.balance) + CRLF + QStringLiteral("当前卡次数：")
-                + Format_Money(Current_Quantity_Format(), m.times) + CRLF + QStringLiteral("当前卡积分：")
-                + Money_Text(m.points) + CRLF + rule + CRLF + Payment_Sale_Time.date().toString(formats.shortDate)
-                + QStringLiteral(" ") + Payment_Sale_Time.time().toString(formats.time) + CRLF + CRLF + CRLF;
+        receipt = QStringLiteral("会员充值") + kPaymentCrLf + rule + kPaymentCrLf + QStringLiteral("会员卡号：") + m.card + kPaymentCrLf
+                + QStringLiteral("本次充值：") + Edit_YING_SHOU_JIN_E->text() + kPaymentCrLf + rule + kPaymentCrLf
+                + QStringLiteral("当前卡金额：") + Money_Text(m.balance) + kPaymentCrLf + QStringLiteral("当前卡次数：")
+                + Format_Money(Current_Quantity_Format(), m.times) + kPaymentCrLf + QStringLiteral("当前卡积分：")
+                + Money_Text(m.points) + kPaymentCrLf + rule + kPaymentCrLf + Payment_Sale_Time.date().toString(formats.shortDate)
+                + QStringLiteral(" ") + Payment_Sale_Time.time().toString(formats.time) + kPaymentCrLf + kPaymentCrLf + kPaymentCrLf;
         Payment_Receipt_Printed = false;
         if (Print_Receipt_At_Checkout) {
             Payment_Receipt_Printed = true;
@@ -1092,7 +1092,7 @@ void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry)
         list = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
     }
     if (Text_In_List(entry, list)) return;
-    const QString value = list.trimmed().isEmpty() ? entry.trimmed() : list.trimmed() + CRLF + entry.trimmed();
+    const QString value = list.trimmed().isEmpty() ? entry.trimmed() : list.trimmed() + kPaymentCrLf + entry.trimmed();
     if (hasRow) Sql_Exec(c, QStringLiteral("UPDATE SHU_XING_BIAO SET %1 = ?").arg(col), {value.toUtf8()});
     else Sql_Exec(c, QStringLiteral("INSERT INTO SHU_XING_BIAO (%1) VALUES (?)").arg(col), {value.toUtf8()});
 }

@@ -61,7 +61,7 @@ CORVANE_MODULE_FORM(Tform_setups, form_setups)
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString kSetupsCrLf = QStringLiteral("\r\n");
 const QString TAB_HINT = QStringLiteral("按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。");
 const char* const LOGO_FILES[5] = {"logo.jpg", "logo.jpeg", "logo.bmp", "logo.ico", "logo.png"};
 
@@ -188,7 +188,7 @@ QString Split_Scale_Barcode(const QString& answer, const QString& identification
         QStringLiteral("随机位：") + part(f + item + value, randomDigits),
     };
     if (ok) *ok = true;
-    return lines.join(CRLF);
+    return lines.join(kSetupsCrLf);
 }
 
 // --- creation ---------------------------------------------------------------------------
@@ -1586,7 +1586,7 @@ void Tform_setups::BitBtn7Click()
                             QStringLiteral("折扣额: [折扣额]"),     QStringLiteral("商品序号:[序号]"),
                             QStringLiteral("商品条码:[条码]"),      QStringLiteral("商品单位:[单位]"),
                             QStringLiteral("商品规格:[规格]")};
-    Show_Message(lines.join(CRLF) + CRLF);
+    Show_Message(lines.join(kSetupsCrLf) + kSetupsCrLf);
 }
 
 void Tform_setups::Help_Click(int button)
@@ -1921,7 +1921,7 @@ void Tform_setups::BitBtn_Receipt_PreviewClick()
                         QString::fromLatin1(l.number),
                         QString::number(n),
                     };
-                    f.write((Items_List_Line(fields) + CRLF).toUtf8());
+                    f.write((Items_List_Line(fields) + kSetupsCrLf).toUtf8());
                 }
             }
         }

@@ -19,8 +19,8 @@ Tform_about* form_about = nullptr;
 Tform_app_info* form_app_info = nullptr;
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kSet = QStringLiteral("set");
+const QString kAboutCrLf = QStringLiteral("\r\n");
+const QString kAboutSet = QStringLiteral("set");
 QString appInfoPath() { return Program_Path(QStringLiteral("AppInfo.ini")); }
 
 void fixedDialog(QDialog* d)
@@ -37,8 +37,8 @@ void fixedDialog(QDialog* d)
 
 QString Tform_about::About_Text()
 {
-    return kCrLf + QStringLiteral("软件名称：") + App_Title + kCrLf + QStringLiteral("当前版本：") + App_Version + kCrLf
-        + QStringLiteral("官方网站：") + Web_Site + kCrLf + QStringLiteral("技术支持：") + Contact_Email + kCrLf;
+    return kAboutCrLf + QStringLiteral("软件名称：") + App_Title + kAboutCrLf + QStringLiteral("当前版本：") + App_Version + kAboutCrLf
+        + QStringLiteral("官方网站：") + Web_Site + kAboutCrLf + QStringLiteral("技术支持：") + Contact_Email + kAboutCrLf;
 }
 
 Tform_about::Tform_about(QWidget* parent) : QDialog(parent)
@@ -60,7 +60,7 @@ Tform_about::Tform_about(QWidget* parent) : QDialog(parent)
     Label3->setFont(f);
     Label3->setMargin(8);
     // Line ends CR LF show as single line breaks.
-    Label3->setText(QString(About_Text()).replace(kCrLf, QStringLiteral("\n")));
+    Label3->setText(QString(About_Text()).replace(kAboutCrLf, QStringLiteral("\n")));
     Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
     root->addWidget(Label3, 1);
     BitBtn_OK = new QPushButton(QStringLiteral("确定"), this);
@@ -123,12 +123,12 @@ Tform_app_info::Tform_app_info(QWidget* parent) : QDialog(parent)
     resize(381, 267);
 
     TIniFile ini(appInfoPath());
-    Edit1->setText(ini.ReadString(kSet, QStringLiteral("sAppTitle"), App_Title));
-    Edit2->setText(ini.ReadString(kSet, QStringLiteral("sVersion"), App_Version));
-    Edit3->setText(ini.ReadString(kSet, QStringLiteral("sContact"), Contact_Text));
-    Edit4->setText(ini.ReadString(kSet, QStringLiteral("Email"), Contact_Email));
-    Edit5->setText(ini.ReadString(kSet, QStringLiteral("sWebSite"), Web_Site));
-    Edit6->setText(ini.ReadString(kSet, QStringLiteral("sBuyUrl"), Buy_Url));
+    Edit1->setText(ini.ReadString(kAboutSet, QStringLiteral("sAppTitle"), App_Title));
+    Edit2->setText(ini.ReadString(kAboutSet, QStringLiteral("sVersion"), App_Version));
+    Edit3->setText(ini.ReadString(kAboutSet, QStringLiteral("sContact"), Contact_Text));
+    Edit4->setText(ini.ReadString(kAboutSet, QStringLiteral("Email"), Contact_Email));
+    Edit5->setText(ini.ReadString(kAboutSet, QStringLiteral("sWebSite"), Web_Site));
+    Edit6->setText(ini.ReadString(kAboutSet, QStringLiteral("sBuyUrl"), Buy_Url));
 }
 
 Tform_app_info::~Tform_app_info()
@@ -142,7 +142,7 @@ void Tform_app_info::BitBtn1Click()
     auto save = [&](QLineEdit* e, const char* key, QString& value) {
         const QString v = e->text().trimmed();
         if (v.isEmpty()) return false;
-        ini.WriteString(kSet, QString::fromLatin1(key), v);
+        ini.WriteString(kAboutSet, QString::fromLatin1(key), v);
         value = v;
         return true;
     };

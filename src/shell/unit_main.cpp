@@ -71,7 +71,7 @@ const QString Not_Available_Text = QStringLiteral("此功能尚未提供。");
 Tform_main* form_main = nullptr;
 
 namespace {
-const QString kSet = QStringLiteral("set");
+const QString kMainSet = QStringLiteral("set");
 
 QString zeroMoneyText()
 {
@@ -83,13 +83,13 @@ QString zeroMoneyText()
 void Read_Branding()
 {
     TIniFile ini(Program_Path(QStringLiteral("AppInfo.ini")));
-    App_Title = ini.ReadString(kSet, QStringLiteral("sAppTitle"), Default_App_Title);
-    Status_Hint_Prefix = ini.ReadString(kSet, QStringLiteral("sinfo"), Default_Status_Hint_Prefix);
-    Contact_Text = ini.ReadString(kSet, QStringLiteral("sContact"), Default_Contact_Text);
-    Contact_Email = ini.ReadString(kSet, QStringLiteral("Email"), Default_Contact_Email);
-    App_Version = ini.ReadString(kSet, QStringLiteral("sVersion"), Default_App_Version);
-    Buy_Url = ini.ReadString(kSet, QStringLiteral("sBuyUrl"), Default_Buy_Url);
-    Web_Site = ini.ReadString(kSet, QStringLiteral("sWebSite"), Default_Web_Site);
+    App_Title = ini.ReadString(kMainSet, QStringLiteral("sAppTitle"), Default_App_Title);
+    Status_Hint_Prefix = ini.ReadString(kMainSet, QStringLiteral("sinfo"), Default_Status_Hint_Prefix);
+    Contact_Text = ini.ReadString(kMainSet, QStringLiteral("sContact"), Default_Contact_Text);
+    Contact_Email = ini.ReadString(kMainSet, QStringLiteral("Email"), Default_Contact_Email);
+    App_Version = ini.ReadString(kMainSet, QStringLiteral("sVersion"), Default_App_Version);
+    Buy_Url = ini.ReadString(kMainSet, QStringLiteral("sBuyUrl"), Default_Buy_Url);
+    Web_Site = ini.ReadString(kMainSet, QStringLiteral("sWebSite"), Default_Web_Site);
 }
 
 QString Compose_Status_Default_Text()
