@@ -482,5 +482,11 @@ void Upgrade_Schema(Connection& c, bool* resetGridLayouts)
             Sql_Schema_Changed();
         }
     } keep{resetGridLayouts, reset};
+    const quint64 before = Sql_Schema_Generation();
     upgrade(c, reset);
+    // The order checks of one pass can still find work that a pass over the
+    // result would do (the item code column behind the name): when this pass
+    // changed any definition, run the steps once more, so that the next start
+    // of any till finds nothing to change.
+    if (Sql_Schema_Generation() != before) upgrade(c, reset);
 }

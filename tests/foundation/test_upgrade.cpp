@@ -164,11 +164,8 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QCOMPARE(reset, run == 1);
         QCOMPARE(userTableCount(c), 40);
         for (const auto& [table, order] : kFinalOrders) {
+            // The first start already reaches the final order.
             QString expected = order;
-            // The first start leaves JIAN_MA and HUO_HAO swapped; the second
-            // start's order check puts HUO_HAO back at 4.
-            if (run == 1 && table == "SHANG_PIN_BIAO")
-                expected.replace("PIN_MING,HUO_HAO,JIAN_MA,", "PIN_MING,JIAN_MA,HUO_HAO,");
             QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + expected));
         }
         for (const QString& g : kCreatedGenerators) {

@@ -132,9 +132,8 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
 
 void TestStartup::secondStartChangesNoTableDefinition()
 {
-    // The first start upgrades the delivered database; the next one only puts
-    // the item code column back behind the name (the order check of the
-    // upgrade); from then on a start changes no table definition.
+    // The first start upgrades the delivered database; from then on a start
+    // changes no table definition.
     MainWindowFixture f(MainWindowFixture::Delivered);
     ScriptedDialogs dialogs;
     Connection c;
@@ -151,9 +150,7 @@ void TestStartup::secondStartChangesNoTableDefinition()
     const QStringList third = startAndSnapshot();
     QVERIFY(second.size() > 400);
     QCOMPARE(third, second);
-    QCOMPARE(first.size(), second.size());
-    for (int i = 0; i < first.size(); ++i)
-        if (first[i] != second[i]) QVERIFY2(second[i].startsWith("SHANG_PIN_BIAO.") || second[i].startsWith("format SHANG_PIN_BIAO="), qPrintable(second[i]));
+    QCOMPARE(second, first);
     QVERIFY(dialogs.texts().isEmpty());
     // From the second start on, the login records the start of the shift.
     QVERIFY(c.open(f.folder.params()));
