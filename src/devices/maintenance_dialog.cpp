@@ -1,13 +1,22 @@
 #include "devices/maintenance_dialog.h"
+#include "devices/db_maintenance.h"
 
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
 #include "shell/unit_main.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 TMaintenanceDialog::TMaintenanceDialog(const QString& componentName, const QString& caption, QWidget* parent)
@@ -43,6 +52,81 @@ void TMaintenanceDialog::Watch_Edit(QWidget* control, bool enterMoves)
 {
     control->installEventFilter(this);
     if (enterMoves) m_enterMoves << control;
+}
+
+QPushButton* TMaintenanceDialog::New_Button(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* TMaintenanceDialog::New_Label(const QString& name, const QString& caption)
+{
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(name);
+    return label;
+}
+
+void TMaintenanceDialog::Add_OK_Cancel(QGridLayout* grid, int row, int columns)
+{
+    auto* buttons = new QHBoxLayout;
+    Create_OK_Cancel_Buttons(this, BitBtn_OK, BitBtn_Cancel);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    grid->addLayout(buttons, row, 0, 1, columns);
+    grid->addWidget(ProgressBar1, row + 1, 0, 1, columns);
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, &TMaintenanceDialog::BitBtn_CancelClick);
+}
+
+void TMaintenanceDialog::BitBtn_CancelClick() { reject(); }
+
+TMaintenanceDialog::File_Choice TMaintenanceDialog::Add_File_Choice(QGridLayout* grid, int row,
+                                                                    const QString& radioName,
+                                                                    const QString& radioCaption,
+                                                                    const QString& labelCaption)
+{
+    File_Choice& c = m_fileChoice;
+    c.radio = new QRadioButton(radioCaption, this);
+    c.radio->setObjectName(radioName);
+    grid->addWidget(c.radio, row, 0, 1, 3);
+    c.label = New_Label(QStringLiteral("Label2"), labelCaption);
+    c.edit = new QLineEdit(this);
+    c.edit->setObjectName(QStringLiteral("Edit_Special_File"));
+    c.label->setBuddy(c.edit);
+    c.select = New_Button(QStringLiteral("BitBtn_Select_File"), QStringLiteral("..."));
+    grid->addWidget(c.label, row + 1, 0);
+    grid->addWidget(c.edit, row + 1, 1);
+    grid->addWidget(c.select, row + 1, 2);
+    return c;
+}
+
+void TMaintenanceDialog::Enable_File_Choice()
+{
+    m_fileChoice.edit->setEnabled(m_fileChoice.radio->isChecked());
+    m_fileChoice.select->setEnabled(m_fileChoice.edit->isEnabled());
+}
+
+bool TMaintenanceDialog::Confirm_Three_Times(const QString& text, bool numberedCaptions)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QString caption = numberedCaptions ? QStringLiteral("第%1次 确认").arg(i) : QStringLiteral("确认");
+        if (!Ask_Yes_No(text, caption)) return false;
+    }
+    return true;
+}
+
+void TMaintenanceDialog::Run_Copy(
+    const std::function<void(Connection& shared, const std::function<void(int)>& progress)>& copy)
+{
+    Connection& shared = Shared_Connection();
+    Set_Busy(true);
+    copy(shared, Progress_Feed());
+    Set_Busy(false);
+    Hide_Progress();
+    Reopen_Connection(shared);
 }
 
 std::function<void(int)> TMaintenanceDialog::Progress_Feed()

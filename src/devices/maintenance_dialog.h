@@ -2,12 +2,20 @@
 // What the data-maintenance windows (backup, restore, data initialisation,
 // automatic backup plan) share: a fixed-size dialog centred on the screen,
 // edit boxes that take the focus colours and pass the focus on with Enter,
-// a progress bar at the bottom edge that shows while a copy runs, and the
-// refresh of the open module windows after the data changed.
+// the OK / Cancel buttons above a progress bar at the bottom edge that shows
+// while a copy runs, the choice of a file the user names, the three-fold
+// confirmation, the run of a database copy, and the refresh of the open
+// module windows after the data changed.
 #include <QDialog>
 #include <functional>
 
+class Connection;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QRadioButton;
 
 class TMaintenanceDialog : public QDialog {
     Q_OBJECT
@@ -16,6 +24,11 @@ public:
 
     // Hidden until a copy runs; the copy advances it from 0 to 100.
     QProgressBar* ProgressBar1 = nullptr;
+    // Made by Add_OK_Cancel; Cancel closes the window.
+    QPushButton* BitBtn_OK = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+
+    void BitBtn_CancelClick();
 
 protected:
     // Fixes the size to the laid-out size and centres the window (the end of
@@ -24,6 +37,37 @@ protected:
     // Focus colours for the control and, when enterMoves, Enter moves the
     // focus on from it.
     void Watch_Edit(QWidget* control, bool enterMoves = true);
+    // A button on the window that Enter does not press.
+    QPushButton* New_Button(const QString& name, const QString& caption);
+    QLabel* New_Label(const QString& name, const QString& caption);
+    // BitBtn_OK and BitBtn_Cancel at the right end of the grid's row, spanning
+    // the columns, and the progress bar on the row below.
+    void Add_OK_Cancel(QGridLayout* grid, int row, int columns);
+
+    // The choice of a file the user names: a radio button across three
+    // columns of the row, and on the row below "Label2", "Edit_Special_File"
+    // and the "..." button "BitBtn_Select_File" that picks the file.
+    struct File_Choice {
+        QRadioButton* radio = nullptr;
+        QLabel* label = nullptr;
+        QLineEdit* edit = nullptr;
+        QPushButton* select = nullptr;
+    };
+    File_Choice Add_File_Choice(QGridLayout* grid, int row, const QString& radioName, const QString& radioCaption,
+                                const QString& labelCaption);
+    // The file box and its button are usable only while the radio button of
+    // the file choice is checked.
+    void Enable_File_Choice();
+
+    // Asks the question three times; true only when every answer is yes. The
+    // captions are "第1次 确认" ... "第3次 确认" when numbered, else "确认".
+    static bool Confirm_Three_Times(const QString& text, bool numberedCaptions);
+
+    // Runs a copy of the shop database on the shared connection with the
+    // window busy and the progress bar fed; afterwards the bar is hidden and
+    // the shared connection is open again, whatever happened.
+    void Run_Copy(const std::function<void(Connection& shared, const std::function<void(int)>& progress)>& copy);
+
     // The copy's progress callback: shows the bar and moves it.
     std::function<void(int)> Progress_Feed();
     void Hide_Progress();
@@ -41,5 +85,6 @@ public:
 
 private:
     QList<QWidget*> m_enterMoves;
+    File_Choice m_fileChoice;
     bool m_busy = false;
 };

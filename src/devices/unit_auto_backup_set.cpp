@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 
 Tform_auto_backup_set* form_auto_backup_set = nullptr;
@@ -35,32 +34,25 @@ Tform_auto_backup_set::Tform_auto_backup_set(QWidget* parent)
     CheckBox_Enable_Auto_Backup->setChecked(true);
     grid->addWidget(CheckBox_Enable_Auto_Backup, 0, 0, 1, 4);
 
-    Label1 = new QLabel(QStringLiteral("备份路径(&P)："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = New_Label(QStringLiteral("Label1"), QStringLiteral("备份路径(&P)："));
     Edit_Auto_Backup_Path = new QLineEdit(this);
     Edit_Auto_Backup_Path->setObjectName(QStringLiteral("Edit_Auto_Backup_Path"));
     Edit_Auto_Backup_Path->setMinimumWidth(320);
     Label1->setBuddy(Edit_Auto_Backup_Path);
-    BitBtn_Select_Path = new QPushButton(QStringLiteral("选择..."), this);
-    BitBtn_Select_Path->setObjectName(QStringLiteral("BitBtn_Select_Path"));
-    BitBtn_Select_Path->setAutoDefault(false);
-    BitBtn_Open_Folder = new QPushButton(QStringLiteral("打开"), this);
-    BitBtn_Open_Folder->setObjectName(QStringLiteral("BitBtn_Open_Folder"));
-    BitBtn_Open_Folder->setAutoDefault(false);
+    BitBtn_Select_Path = New_Button(QStringLiteral("BitBtn_Select_Path"), QStringLiteral("选择..."));
+    BitBtn_Open_Folder = New_Button(QStringLiteral("BitBtn_Open_Folder"), QStringLiteral("打开"));
     grid->addWidget(Label1, 1, 0);
     grid->addWidget(Edit_Auto_Backup_Path, 1, 1);
     grid->addWidget(BitBtn_Select_Path, 1, 2);
     grid->addWidget(BitBtn_Open_Folder, 1, 3);
 
-    Label2 = new QLabel(QStringLiteral("备份时间："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = New_Label(QStringLiteral("Label2"), QStringLiteral("备份时间："));
     ComboBox_Backup_Time = new QComboBox(this);
     ComboBox_Backup_Time->setObjectName(QStringLiteral("ComboBox_Backup_Time"));
     Label2->setVisible(false);
     ComboBox_Backup_Time->setVisible(false);
 
-    Label3 = new QLabel(QStringLiteral("备份时间(&T)："), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = New_Label(QStringLiteral("Label3"), QStringLiteral("备份时间(&T)："));
     CheckListBox1 = new QListWidget(this);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     Label3->setBuddy(CheckListBox1);
@@ -74,8 +66,7 @@ Tform_auto_backup_set::Tform_auto_backup_set(QWidget* parent)
     Edit_Backups->setObjectName(QStringLiteral("Edit_Backups"));
     Edit_Backups->setAlignment(Qt::AlignCenter);
     Edit_Backups->setMaximumWidth(60);
-    Label4 = new QLabel(QStringLiteral("次备份"), this);
-    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4 = New_Label(QStringLiteral("Label4"), QStringLiteral("次备份"));
     auto* keep = new QHBoxLayout;
     keep->addWidget(CheckBox_Backups);
     keep->addWidget(Edit_Backups);
@@ -83,25 +74,13 @@ Tform_auto_backup_set::Tform_auto_backup_set(QWidget* parent)
     keep->addStretch();
     grid->addLayout(keep, 3, 1, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn_OK);
-    buttons->addWidget(BitBtn_Cancel);
-    grid->addLayout(buttons, 4, 0, 1, 4);
-    grid->addWidget(ProgressBar1, 5, 0, 1, 4);
+    Add_OK_Cancel(grid, 4, 4);
 
     connect(CheckBox_Enable_Auto_Backup, &QCheckBox::toggled, this,
             &Tform_auto_backup_set::CheckBox_Enable_Auto_BackupClick);
     connect(BitBtn_Select_Path, &QPushButton::clicked, this, &Tform_auto_backup_set::BitBtn_Select_PathClick);
     connect(BitBtn_Open_Folder, &QPushButton::clicked, this, &Tform_auto_backup_set::BitBtn_Open_FolderClick);
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_auto_backup_set::BitBtn_OKClick);
-    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_auto_backup_set::BitBtn_CancelClick);
     Watch_Edit(Edit_Auto_Backup_Path);
     Watch_Edit(CheckListBox1);
     Watch_Edit(ComboBox_Backup_Time);
@@ -195,8 +174,6 @@ void Tform_auto_backup_set::Save_Plan()
 }
 
 void Tform_auto_backup_set::BitBtn_OKClick() { accept(); }
-
-void Tform_auto_backup_set::BitBtn_CancelClick() { reject(); }
 
 void Tform_auto_backup_set::done(int result)
 {

@@ -24,7 +24,6 @@ public:
     void BitBtn_Select_PathClick();
     void BitBtn_Open_FolderClick();
     void BitBtn_OKClick();
-    void BitBtn_CancelClick();
     // The plan as the window shows it.
     Auto_Backup_Plan Shown_Plan() const;
     // Saves the plan (the close handler runs it on every close).
@@ -42,8 +41,6 @@ public:
     QCheckBox* CheckBox_Backups = nullptr;
     QLineEdit* Edit_Backups = nullptr;
     QLabel* Label4 = nullptr;
-    QPushButton* BitBtn_OK = nullptr;
-    QPushButton* BitBtn_Cancel = nullptr;
 
     void done(int result) override;
 

@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -55,43 +54,22 @@ Tform_backup::Tform_backup(QWidget* parent) : TMaintenanceDialog(QStringLiteral(
     RadioButton_Backup_To_Default_Location = new QRadioButton(QStringLiteral("备份到默认位置(&D)"), this);
     RadioButton_Backup_To_Default_Location->setObjectName(QStringLiteral("RadioButton_Backup_To_Default_Location"));
     grid->addWidget(RadioButton_Backup_To_Default_Location, 0, 0, 1, 3);
-    Label1 = new QLabel(QStringLiteral("文件名(&F)："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = New_Label(QStringLiteral("Label1"), QStringLiteral("文件名(&F)："));
     Edit_Default_File = new QLineEdit(this);
     Edit_Default_File->setObjectName(QStringLiteral("Edit_Default_File"));
     Label1->setBuddy(Edit_Default_File);
     grid->addWidget(Label1, 1, 0);
     grid->addWidget(Edit_Default_File, 1, 1, 1, 2);
 
-    RadioButton_Backup_To_Special_Location =
-        new QRadioButton(QStringLiteral("备份到指定位置(&L)---选择位置后请输入文件名，然后点打开。"), this);
-    RadioButton_Backup_To_Special_Location->setObjectName(QStringLiteral("RadioButton_Backup_To_Special_Location"));
-    grid->addWidget(RadioButton_Backup_To_Special_Location, 2, 0, 1, 3);
-    Label2 = new QLabel(QStringLiteral("文件名(&H)："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit_Special_File = new QLineEdit(this);
-    Edit_Special_File->setObjectName(QStringLiteral("Edit_Special_File"));
+    const File_Choice chosen = Add_File_Choice(
+        grid, 2, QStringLiteral("RadioButton_Backup_To_Special_Location"),
+        QStringLiteral("备份到指定位置(&L)---选择位置后请输入文件名，然后点打开。"), QStringLiteral("文件名(&H)："));
+    RadioButton_Backup_To_Special_Location = chosen.radio;
+    Label2 = chosen.label;
+    Edit_Special_File = chosen.edit;
     Edit_Special_File->setMinimumWidth(360);
-    Label2->setBuddy(Edit_Special_File);
-    BitBtn_Select_File = new QPushButton(QStringLiteral("..."), this);
-    BitBtn_Select_File->setObjectName(QStringLiteral("BitBtn_Select_File"));
-    BitBtn_Select_File->setAutoDefault(false);
-    grid->addWidget(Label2, 3, 0);
-    grid->addWidget(Edit_Special_File, 3, 1);
-    grid->addWidget(BitBtn_Select_File, 3, 2);
-
-    auto* buttons = new QHBoxLayout;
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn_OK);
-    buttons->addWidget(BitBtn_Cancel);
-    grid->addLayout(buttons, 4, 0, 1, 3);
-    grid->addWidget(ProgressBar1, 5, 0, 1, 3);
+    BitBtn_Select_File = chosen.select;
+    Add_OK_Cancel(grid, 4, 3);
 
     connect(RadioButton_Backup_To_Default_Location, &QRadioButton::clicked, this,
             &Tform_backup::RadioButton_Backup_To_Default_LocationClick);
@@ -99,7 +77,6 @@ Tform_backup::Tform_backup(QWidget* parent) : TMaintenanceDialog(QStringLiteral(
             &Tform_backup::RadioButton_Backup_To_Special_LocationClick);
     connect(BitBtn_Select_File, &QPushButton::clicked, this, &Tform_backup::BitBtn_Select_FileClick);
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_backup::BitBtn_OKClick);
-    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_backup::BitBtn_CancelClick);
     Watch_Edit(Edit_Default_File);
     Watch_Edit(Edit_Special_File);
 
@@ -108,19 +85,13 @@ Tform_backup::Tform_backup(QWidget* parent) : TMaintenanceDialog(QStringLiteral(
     RadioButton_Backup_To_Default_Location->setChecked(true);
     Edit_Default_File->setText(Backup_Stem(QDateTime::currentDateTime()));
     Edit_Default_File->setEnabled(false);
-    enableChosenFile();
+    Enable_File_Choice();
     Fix_Size();
 }
 
 Tform_backup::~Tform_backup()
 {
     if (form_backup == this) form_backup = nullptr;
-}
-
-void Tform_backup::enableChosenFile()
-{
-    Edit_Special_File->setEnabled(RadioButton_Backup_To_Special_Location->isChecked());
-    BitBtn_Select_File->setEnabled(Edit_Special_File->isEnabled());
 }
 
 void Tform_backup::showEvent(QShowEvent* event)
@@ -137,13 +108,13 @@ void Tform_backup::FormActivate()
 
 void Tform_backup::RadioButton_Backup_To_Default_LocationClick()
 {
-    enableChosenFile();
+    Enable_File_Choice();
     if (RadioButton_Backup_To_Default_Location->isChecked()) BitBtn_OK->setFocus();
 }
 
 void Tform_backup::RadioButton_Backup_To_Special_LocationClick()
 {
-    enableChosenFile();
+    Enable_File_Choice();
     if (RadioButton_Backup_To_Special_Location->isChecked()) Edit_Special_File->setFocus();
 }
 
@@ -186,18 +157,13 @@ void Tform_backup::BitBtn_OKClick()
 
 void Tform_backup::backUpTo(const QString& target)
 {
-    Connection& shared = Shared_Connection();
     QString error;
-    Set_Busy(true);
-    const bool ok = Backup_Database(shared.params(), target, Progress_Feed(), &error);
-    Set_Busy(false);
-    Hide_Progress();
+    bool ok = false;
+    Run_Copy([&](Connection& shared, const std::function<void(int)>& progress) {
+        ok = Backup_Database(shared.params(), target, progress, &error);
+    });
     if (!ok) qWarning("backup failed: %s", qPrintable(error));
-    // Whatever happened, the other windows find the shared connection open.
-    Reopen_Connection(shared);
     Show_Message(ok ? QStringLiteral("数据备份成功！") : QStringLiteral("数据备份失败！"));
     Refresh_Module_Forms();
     accept();
 }
-
-void Tform_backup::BitBtn_CancelClick() { reject(); }

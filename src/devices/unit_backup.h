@@ -32,7 +32,6 @@ public:
     void RadioButton_Backup_To_Special_LocationClick();
     void BitBtn_Select_FileClick();
     void BitBtn_OKClick();
-    void BitBtn_CancelClick();
 
     QRadioButton* RadioButton_Backup_To_Default_Location = nullptr;
     QLabel* Label1 = nullptr;
@@ -41,14 +40,11 @@ public:
     QLabel* Label2 = nullptr;
     QLineEdit* Edit_Special_File = nullptr;
     QPushButton* BitBtn_Select_File = nullptr;
-    QPushButton* BitBtn_OK = nullptr;
-    QPushButton* BitBtn_Cancel = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void enableChosenFile();
     // Backs up into the target, reports the result, closes the window.
     void backUpTo(const QString& target);
 };

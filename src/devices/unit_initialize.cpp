@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 
 Tform_initialize* form_initialize = nullptr;
@@ -165,12 +164,9 @@ Tform_initialize::Tform_initialize(QWidget* parent)
 
     // The date range and its controls are never shown: the range always
     // spans every date.
-    Label1 = new QLabel(QStringLiteral("日期："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("从"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("到"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label1 = New_Label(QStringLiteral("Label1"), QStringLiteral("日期："));
+    Label2 = New_Label(QStringLiteral("Label2"), QStringLiteral("从"));
+    Label3 = New_Label(QStringLiteral("Label3"), QStringLiteral("到"));
     ComboBox_Date = new QComboBox(this);
     ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
     DateEdit_Min = new QDateEdit(this);
@@ -181,25 +177,12 @@ Tform_initialize::Tform_initialize(QWidget* parent)
     DateEdit_Max->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     CheckBox_Select_All = new QCheckBox(QStringLiteral("选择所有(&A)"), this);
     CheckBox_Select_All->setObjectName(QStringLiteral("CheckBox_Select_All"));
-    BitBtn_Backup = new QPushButton(QStringLiteral("备份数据"), this);
-    BitBtn_Backup->setObjectName(QStringLiteral("BitBtn_Backup"));
-    BitBtn_Backup->setAutoDefault(false);
+    BitBtn_Backup = New_Button(QStringLiteral("BitBtn_Backup"), QStringLiteral("备份数据"));
     for (QWidget* hidden : std::initializer_list<QWidget*>{Label1, Label2, Label3, ComboBox_Date, DateEdit_Min,
                                                            DateEdit_Max, CheckBox_Select_All, BitBtn_Backup})
         hidden->setVisible(false);
 
-    auto* buttons = new QHBoxLayout;
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn_OK);
-    buttons->addWidget(BitBtn_Cancel);
-    grid->addLayout(buttons, row, 0, 1, columns);
-    grid->addWidget(ProgressBar1, row + 1, 0, 1, columns);
+    Add_OK_Cancel(grid, row, columns);
 
     PopupMenu_Select_CheckBox = new QMenu(this);
     PopupMenu_Select_CheckBox->setObjectName(QStringLiteral("PopupMenu_Select_CheckBox"));
@@ -220,7 +203,6 @@ Tform_initialize::Tform_initialize(QWidget* parent)
     connect(MenuItem_Cancel_Select_All_Checkbox, &QAction::triggered, this,
             &Tform_initialize::MenuItem_Cancel_Select_All_CheckboxClick);
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_initialize::BitBtn_OKClick);
-    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_initialize::BitBtn_CancelClick);
     connect(BitBtn_Backup, &QPushButton::clicked, this, &Tform_initialize::BitBtn_BackupClick);
     Watch_Edit(ComboBox_Date);
     Watch_Edit(DateEdit_Min);
@@ -309,10 +291,7 @@ void Tform_initialize::BitBtn_OKClick()
         Show_Message(QStringLiteral("未选中任何数据。"));
         return;
     }
-    for (int i = 1; i <= 3; ++i) {
-        if (!Ask_Yes_No(QStringLiteral("确认要清空数据(必须连续3次确认才能执行) ？"), QStringLiteral("第%1次 确认").arg(i)))
-            return;
-    }
+    if (!Confirm_Three_Times(QStringLiteral("确认要清空数据(必须连续3次确认才能执行) ？"), true)) return;
     Set_Busy(true);
     try {
         Initialize_Data(Shared_Connection(), tables, DateEdit_Min->date().startOfDay(), DateEdit_Max->date().startOfDay());
@@ -326,8 +305,6 @@ void Tform_initialize::BitBtn_OKClick()
     Show_Message(QStringLiteral("数据初始化完毕。"));
     accept();
 }
-
-void Tform_initialize::BitBtn_CancelClick() { reject(); }
 
 void Tform_initialize::BitBtn_BackupClick()
 {

@@ -52,7 +52,6 @@ public:
     void MenuItem_Select_All_CheckBoxClick();
     void MenuItem_Cancel_Select_All_CheckboxClick();
     void BitBtn_OKClick();
-    void BitBtn_CancelClick();
     void BitBtn_BackupClick();
 
     // The 28 table check boxes in the order of Initialize_Entries.
@@ -68,8 +67,6 @@ public:
     QDateEdit* DateEdit_Min = nullptr;
     QDateEdit* DateEdit_Max = nullptr;
     QPushButton* BitBtn_Backup = nullptr;
-    QPushButton* BitBtn_OK = nullptr;
-    QPushButton* BitBtn_Cancel = nullptr;
     QMenu* PopupMenu_Select_CheckBox = nullptr;
     QAction* MenuItem_Select_All_CheckBox = nullptr;
     QAction* MenuItem_Cancel_Select_All_Checkbox = nullptr;

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -52,12 +51,8 @@ Tform_restore::Tform_restore(QWidget* parent)
     ListBox1->setMinimumSize(360, 180);
     grid->addWidget(ListBox1, 1, 0, 1, 2);
     auto* side = new QVBoxLayout;
-    BitBtn_Delete_Item = new QPushButton(QStringLiteral("删除(&D)"), this);
-    BitBtn_Delete_Item->setObjectName(QStringLiteral("BitBtn_Delete_Item"));
-    BitBtn_Delete_Item->setAutoDefault(false);
-    BitBtn_Delete_All = new QPushButton(QStringLiteral("全部删除(&A)"), this);
-    BitBtn_Delete_All->setObjectName(QStringLiteral("BitBtn_Delete_All"));
-    BitBtn_Delete_All->setAutoDefault(false);
+    BitBtn_Delete_Item = New_Button(QStringLiteral("BitBtn_Delete_Item"), QStringLiteral("删除(&D)"));
+    BitBtn_Delete_All = New_Button(QStringLiteral("BitBtn_Delete_All"), QStringLiteral("全部删除(&A)"));
     side->addWidget(BitBtn_Delete_Item);
     side->addWidget(BitBtn_Delete_All);
     side->addStretch();
@@ -74,33 +69,14 @@ Tform_restore::Tform_restore(QWidget* parent)
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu_Delete->popup(ListBox1->viewport()->mapToGlobal(at)); });
 
-    RadioButton_Restore_From_Special_Location = new QRadioButton(QStringLiteral("从指定位置恢复(&L)"), this);
-    RadioButton_Restore_From_Special_Location->setObjectName(QStringLiteral("RadioButton_Restore_From_Special_Location"));
-    grid->addWidget(RadioButton_Restore_From_Special_Location, 2, 0, 1, 3);
-    Label2 = new QLabel(QStringLiteral("文件名(&F)："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit_Special_File = new QLineEdit(this);
-    Edit_Special_File->setObjectName(QStringLiteral("Edit_Special_File"));
-    Label2->setBuddy(Edit_Special_File);
-    BitBtn_Select_File = new QPushButton(QStringLiteral("..."), this);
-    BitBtn_Select_File->setObjectName(QStringLiteral("BitBtn_Select_File"));
-    BitBtn_Select_File->setAutoDefault(false);
-    grid->addWidget(Label2, 3, 0);
-    grid->addWidget(Edit_Special_File, 3, 1);
-    grid->addWidget(BitBtn_Select_File, 3, 2);
-
-    auto* buttons = new QHBoxLayout;
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn_OK);
-    buttons->addWidget(BitBtn_Cancel);
-    grid->addLayout(buttons, 4, 0, 1, 3);
-    grid->addWidget(ProgressBar1, 5, 0, 1, 3);
+    const File_Choice chosen =
+        Add_File_Choice(grid, 2, QStringLiteral("RadioButton_Restore_From_Special_Location"),
+                        QStringLiteral("从指定位置恢复(&L)"), QStringLiteral("文件名(&F)："));
+    RadioButton_Restore_From_Special_Location = chosen.radio;
+    Label2 = chosen.label;
+    Edit_Special_File = chosen.edit;
+    BitBtn_Select_File = chosen.select;
+    Add_OK_Cancel(grid, 4, 3);
 
     connect(RadioButton_Restore_From_Default_Location, &QRadioButton::clicked, this,
             &Tform_restore::RadioButton_Restore_From_Default_LocationClick);
@@ -112,7 +88,6 @@ Tform_restore::Tform_restore(QWidget* parent)
     connect(MenuItem_Delete_All, &QAction::triggered, this, &Tform_restore::BitBtn_Delete_AllClick);
     connect(BitBtn_Select_File, &QPushButton::clicked, this, &Tform_restore::BitBtn_Select_FileClick);
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_restore::BitBtn_OKClick);
-    connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_restore::BitBtn_CancelClick);
     Watch_Edit(Edit_Special_File);
     Watch_Edit(ListBox1, false);
     ListBox1->installEventFilter(this);
@@ -121,19 +96,13 @@ Tform_restore::Tform_restore(QWidget* parent)
     Program_Dir(QStringLiteral("backups"));
     RadioButton_Restore_From_Default_Location->setChecked(true);
     ListBox1->setEnabled(RadioButton_Restore_From_Default_Location->isChecked());
-    enableChosenFile();
+    Enable_File_Choice();
     Fix_Size();
 }
 
 Tform_restore::~Tform_restore()
 {
     if (form_restore == this) form_restore = nullptr;
-}
-
-void Tform_restore::enableChosenFile()
-{
-    Edit_Special_File->setEnabled(RadioButton_Restore_From_Special_Location->isChecked());
-    BitBtn_Select_File->setEnabled(Edit_Special_File->isEnabled());
 }
 
 void Tform_restore::showEvent(QShowEvent* event)
@@ -160,13 +129,13 @@ void Tform_restore::FormActivate()
 
 void Tform_restore::RadioButton_Restore_From_Default_LocationClick()
 {
-    enableChosenFile();
+    Enable_File_Choice();
     if (RadioButton_Restore_From_Default_Location->isChecked()) BitBtn_OK->setFocus();
 }
 
 void Tform_restore::RadioButton_Restore_From_Special_LocationClick()
 {
-    enableChosenFile();
+    Enable_File_Choice();
     if (RadioButton_Restore_From_Special_Location->isChecked()) Edit_Special_File->setFocus();
 }
 
@@ -216,15 +185,6 @@ void Tform_restore::BitBtn_Select_FileClick()
     Edit_Special_File->setText(dialog.selectedFiles().constFirst());
 }
 
-bool Tform_restore::confirmThreeTimes(const QString& text, bool numberedCaptions)
-{
-    for (int i = 1; i <= 3; ++i) {
-        const QString caption = numberedCaptions ? QStringLiteral("第%1次 确认").arg(i) : QStringLiteral("确认");
-        if (!Ask_Yes_No(text, caption)) return false;
-    }
-    return true;
-}
-
 void Tform_restore::BitBtn_OKClick()
 {
     if (RadioButton_Restore_From_Default_Location->isChecked()) {
@@ -244,7 +204,7 @@ void Tform_restore::BitBtn_OKClick()
             ListBox1->setFocus();
             return;
         }
-        if (!confirmThreeTimes(QStringLiteral("确认要恢复数据(原有数据将被删除，必须连续3次确认才能执行) ？"), true)) return;
+        if (!Confirm_Three_Times(QStringLiteral("确认要恢复数据(原有数据将被删除，必须连续3次确认才能执行) ？"), true)) return;
         restoreFrom(file);
         return;
     }
@@ -260,21 +220,18 @@ void Tform_restore::BitBtn_OKClick()
         Edit_Special_File->clear();
         return;
     }
-    if (!confirmThreeTimes(QStringLiteral("确认要恢复数据库(当前数据将全部被清空,必须确认3次才能执行恢复) ？"), false))
+    if (!Confirm_Three_Times(QStringLiteral("确认要恢复数据库(当前数据将全部被清空,必须确认3次才能执行恢复) ？"), false))
         return;
     restoreFrom(chosen);
 }
 
 void Tform_restore::restoreFrom(const QString& file)
 {
-    Connection& shared = Shared_Connection();
     QString error;
-    Set_Busy(true);
-    const Restore_Result result = Restore_Database(shared, file, Progress_Feed(), &error);
-    Set_Busy(false);
-    Hide_Progress();
-    // Whatever happened, the other windows find the shared connection open.
-    Reopen_Connection(shared);
+    Restore_Result result = Restore_Result::Failed;
+    Run_Copy([&](Connection& shared, const std::function<void(int)>& progress) {
+        result = Restore_Database(shared, file, progress, &error);
+    });
     if (result == Restore_Result::Other_Tills) {
         Show_Message(Restore_Other_Tills_Text);
         return;
@@ -285,4 +242,3 @@ void Tform_restore::restoreFrom(const QString& file)
     accept();
 }
 
-void Tform_restore::BitBtn_CancelClick() { reject(); }

@@ -36,7 +36,6 @@ public:
     void BitBtn_Delete_AllClick();
     void BitBtn_Select_FileClick();
     void BitBtn_OKClick();
-    void BitBtn_CancelClick();
 
     QRadioButton* RadioButton_Restore_From_Default_Location = nullptr;
     QListWidget* ListBox1 = nullptr;
@@ -49,16 +48,12 @@ public:
     QLabel* Label2 = nullptr;
     QLineEdit* Edit_Special_File = nullptr;
     QPushButton* BitBtn_Select_File = nullptr;
-    QPushButton* BitBtn_OK = nullptr;
-    QPushButton* BitBtn_Cancel = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void enableChosenFile();
-    bool confirmThreeTimes(const QString& text, bool numberedCaptions);
     // Restores from the file, reports the result; the window closes unless
     // the restore was refused before anything was copied.
     void restoreFrom(const QString& file);

@@ -100,29 +100,6 @@ QDateTime fromDayNumber(double d)
     return QDateTime(date, QTime(0, 0).addMSecs(ms));
 }
 
-QDateTime parseDateTimeText(const QString& text, bool* ok)
-{
-    QString t = text.trimmed();
-    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss",
-                                    "yyyy-MM-dd HH:mm", "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm",
-                                    "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-ddTHH:mm:ss",
-                                    "yyyy-MM-ddTHH:mm:ss.zzz"};
-    for (const char* f : formats) {
-        QDateTime d = QDateTime::fromString(t, QLatin1String(f));
-        if (d.isValid()) { *ok = true; return d; }
-    }
-    static const char* dateFormats[] = {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"};
-    for (const char* f : dateFormats) {
-        QDate d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid()) { *ok = true; return d.startOfDay(); }
-    }
-    QDateTime d = QLocale().toDateTime(t, QLocale::ShortFormat);
-    if (d.isValid()) { *ok = true; return d; }
-    QDate dd = QLocale().toDate(t, QLocale::ShortFormat);
-    if (dd.isValid()) { *ok = true; return dd.startOfDay(); }
-    *ok = false;
-    return QDateTime();
-}
 
 QString floatText(double d)
 {
@@ -165,6 +142,30 @@ Qt::Alignment defaultAlignment(TFieldType t)
 }
 
 } // namespace
+
+QDateTime Parse_Date_Time_Text(const QString& text, bool* ok)
+{
+    QString t = text.trimmed();
+    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss",
+                                    "yyyy-MM-dd HH:mm", "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm",
+                                    "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-ddTHH:mm:ss",
+                                    "yyyy-MM-ddTHH:mm:ss.zzz"};
+    for (const char* f : formats) {
+        QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid()) { *ok = true; return d; }
+    }
+    static const char* dateFormats[] = {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"};
+    for (const char* f : dateFormats) {
+        QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) { *ok = true; return d.startOfDay(); }
+    }
+    QDateTime d = QLocale().toDateTime(t, QLocale::ShortFormat);
+    if (d.isValid()) { *ok = true; return d; }
+    QDate dd = QLocale().toDate(t, QLocale::ShortFormat);
+    if (dd.isValid()) { *ok = true; return dd.startOfDay(); }
+    *ok = false;
+    return QDateTime();
+}
 
 void Set_Display_Formatter(TDisplayFormatter formatter) { g_formatter = std::move(formatter); }
 
@@ -376,7 +377,7 @@ QDateTime TField::AsDateTime() const
         QString t = AsString().trimmed();
         if (t.isEmpty()) return QDateTime();
         bool ok = false;
-        QDateTime d = parseDateTimeText(t, &ok);
+        QDateTime d = Parse_Date_Time_Text(t, &ok);
         if (!ok) conversionError(*this, t);
         return d;
     }
@@ -511,7 +512,7 @@ QVariant TField::Convert(const QVariant& v) const
         QString t = v.toString().trimmed();
         if (t.isEmpty()) return QVariant();
         bool ok = false;
-        QDateTime d = parseDateTimeText(t, &ok);
+        QDateTime d = Parse_Date_Time_Text(t, &ok);
         if (!ok) conversionError(*this, v);
         return d.date();
     }
@@ -532,7 +533,7 @@ QVariant TField::Convert(const QVariant& v) const
         QString t = v.toString().trimmed();
         if (t.isEmpty()) return QVariant();
         bool ok = false;
-        QDateTime d = parseDateTimeText(t, &ok);
+        QDateTime d = Parse_Date_Time_Text(t, &ok);
         if (!ok) conversionError(*this, v);
         return d;
     }

@@ -163,6 +163,12 @@ using TDisplayFormatter = std::function<QString(const QVariant& value, const QSt
 void Set_Display_Formatter(TDisplayFormatter formatter); // empty: built-in
 QString Format_Display_Value(const QVariant& value, const QString& mask);
 
+// A date or date-time typed as text, as a date-time field (and a filter
+// comparing with one) reads it: the program's fixed formats first, then the
+// locale's short formats; a date alone stands for its start. ok tells whether
+// the text was read.
+QDateTime Parse_Date_Time_Text(const QString& text, bool* ok);
+
 // One field of a dataset; owned by the dataset, valid while the dataset
 // lives and keeps a field of that name (reopening keeps field objects whose
 // names stay).

@@ -1,7 +1,6 @@
 #include "foundation/dataset_filter.h"
 #include "foundation/dataset.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <vector>
 
@@ -270,29 +269,6 @@ bool applyOp(FilterOp op, int c)
 
 template <class T> int cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-QDateTime parseDateTime(const QString& text, bool* ok)
-{
-    QString t = text.trimmed();
-    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss",
-                                    "yyyy-MM-dd HH:mm", "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm",
-                                    "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-ddTHH:mm:ss"};
-    for (const char* f : formats) {
-        QDateTime d = QDateTime::fromString(t, QLatin1String(f));
-        if (d.isValid()) { *ok = true; return d; }
-    }
-    static const char* dateFormats[] = {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"};
-    for (const char* f : dateFormats) {
-        QDate d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid()) { *ok = true; return d.startOfDay(); }
-    }
-    QDateTime d = QLocale().toDateTime(t, QLocale::ShortFormat);
-    if (d.isValid()) { *ok = true; return d; }
-    QDate dd = QLocale().toDate(t, QLocale::ShortFormat);
-    if (dd.isValid()) { *ok = true; return dd.startOfDay(); }
-    *ok = false;
-    return QDateTime();
-}
-
 bool likeMatch(const QString& value, const QString& pattern)
 {
     QString rx;
@@ -344,7 +320,7 @@ bool evalCompare(const FilterNode& n, const TField& f)
     }
     case TFieldType::Date: {
         bool ok = false;
-        QDateTime lit = parseDateTime(n.literal, &ok);
+        QDateTime lit = Parse_Date_Time_Text(n.literal, &ok);
         if (!ok) badLiteral(n);
         if (f.IsNull()) return false;
         return applyOp(n.op, cmp(f.Value().toDate(), lit.date()));
@@ -358,7 +334,7 @@ bool evalCompare(const FilterNode& n, const TField& f)
     }
     case TFieldType::DateTime: {
         bool ok = false;
-        QDateTime lit = parseDateTime(n.literal, &ok);
+        QDateTime lit = Parse_Date_Time_Text(n.literal, &ok);
         if (!ok) badLiteral(n);
         if (f.IsNull()) return false;
         return applyOp(n.op, cmp(f.AsDateTime(), lit));

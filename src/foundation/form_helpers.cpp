@@ -499,6 +499,17 @@ void Hide_All_Tabs(QTabWidget* pages)
     pages->tabBar()->hide();
 }
 
+void Create_OK_Cancel_Buttons(QWidget* owner, QPushButton*& ok, QPushButton*& cancel, const QString& okName,
+                              const QString& cancelName)
+{
+    ok = new QPushButton(QStringLiteral("确定(Enter)"), owner);
+    ok->setObjectName(okName);
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("取消(Esc)"), owner);
+    cancel->setObjectName(cancelName);
+    cancel->setAutoDefault(false);
+}
+
 void Center_In_Parent(QWidget* control)
 {
     if (!control || !control->parentWidget()) return;

@@ -17,6 +17,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTabWidget;
 class QWidget;
 
@@ -111,4 +112,9 @@ int Field_Count(const QString& text, const QString& separator);
 
 // ---- window layout
 void Hide_All_Tabs(QTabWidget* pages);
+// The pair a confirming window ends with, created on the owner: "确定(Enter)",
+// the default button, and "取消(Esc)", which Enter does not press.
+void Create_OK_Cancel_Buttons(QWidget* owner, QPushButton*& ok, QPushButton*& cancel,
+                              const QString& okName = QStringLiteral("BitBtn_OK"),
+                              const QString& cancelName = QStringLiteral("BitBtn_Cancel"));
 void Center_In_Parent(QWidget* control);

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
 #include <map>
 
 bool Grid_Layout_Remembered = false;
@@ -190,42 +191,55 @@ QString readLines(const QString& path)
     return text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-// A printer name read from a per-machine file: kept when it occurs
-// (letter case counting) in the installed printers' names.
-QString checkedFileName(const QString& name)
+// Where a printer name was read from: a per-machine file or a settings row.
+enum class Name_Source { File, Row };
+
+// A printer name kept when it occurs in the installed printers' names, else
+// the default printer. A name from a file must match with its letter case,
+// one from a row is compared in lower case. With no printer installed a file
+// gives the default printer, a row no name.
+QString checkedPrinterName(const QString& name, Name_Source source)
 {
+    const bool fromRow = source == Name_Source::Row;
     const QStringList installed = installedPrinters();
-    if (installed.isEmpty()) return defaultPrinter();
+    if (installed.isEmpty()) return fromRow ? QString() : defaultPrinter();
     const QString all = installed.join(QLatin1Char('\n'));
     // An empty name names no printer.
-    if (!name.isEmpty() && all.contains(name, Qt::CaseSensitive)) return name;
+    if (!name.isEmpty() && (fromRow ? all.toLower().contains(name.toLower()) : all.contains(name, Qt::CaseSensitive)))
+        return name;
     return defaultPrinter();
 }
 
-// A printer name read from a settings row: compared in lower case.
-QString checkedRowName(const QString& name)
+// A group of settings that a per-machine file "settings/..." may hold: the
+// file's section is read when the file is there (not on the database's own
+// machine), else the first row of the shop's settings table.
+void loadFileOrRow(Connection& c, const QString& file, const QString& section, const QString& sql,
+                   const std::function<void(const TIniFile& ini, const QString& section)>& fromIni,
+                   const std::function<void(const Row& r)>& fromRow)
 {
-    const QStringList installed = installedPrinters();
-    if (installed.isEmpty()) return QString();
-    const QString all = installed.join(QLatin1Char('\n')).toLower();
-    if (!name.isEmpty() && all.contains(name.toLower())) return name;
-    return defaultPrinter();
+    QString path;
+    if (fromFile(file, &path)) {
+        fromIni(TIniFile(path), section);
+        return;
+    }
+    fromRow(Row(c, sql));
 }
 
 void loadCompany(Connection& c)
 {
-    QString path;
-    if (fromFile(QStringLiteral("settings/company.ini"), &path)) {
-        TIniFile ini(path);
-        Shop_Name = ini.ReadString(QStringLiteral("Company"), QStringLiteral("Name"), QString());
-        Shop_Address = ini.ReadString(QStringLiteral("Company"), QStringLiteral("Address"), QString());
-        Shop_Phone = ini.ReadString(QStringLiteral("Company"), QStringLiteral("Phone"), QString());
-        return;
-    }
-    Row r(c, QStringLiteral("select MING_CHENG,DI_ZHI,DIAN_HUA FROM GONG_SI_XIN_XI_BIAO"));
-    r.keepOr(Shop_Name, "MING_CHENG");
-    Shop_Address = r.text("DI_ZHI");
-    Shop_Phone = r.text("DIAN_HUA");
+    loadFileOrRow(
+        c, QStringLiteral("settings/company.ini"), QStringLiteral("Company"),
+        QStringLiteral("select MING_CHENG,DI_ZHI,DIAN_HUA FROM GONG_SI_XIN_XI_BIAO"),
+        [](const TIniFile& ini, const QString& s) {
+            Shop_Name = ini.ReadString(s, QStringLiteral("Name"), QString());
+            Shop_Address = ini.ReadString(s, QStringLiteral("Address"), QString());
+            Shop_Phone = ini.ReadString(s, QStringLiteral("Phone"), QString());
+        },
+        [](const Row& r) {
+            r.keepOr(Shop_Name, "MING_CHENG");
+            Shop_Address = r.text("DI_ZHI");
+            Shop_Phone = r.text("DIAN_HUA");
+        });
 }
 
 void loadReceiptTexts(Connection& c)
@@ -319,91 +333,94 @@ void loadScaleLayout(Connection& c)
 
 void loadEmployeeDiscount(Connection& c)
 {
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"),
-                           {Current_Employee_Code});
-    int rows = 0;
-    QVariant value;
-    while (q.next()) {
-        if (++rows == 1) value = q.value(0);
-    }
+    const auto row = Sql_Sole_Row(
+        c, QStringLiteral("select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"),
+        {Current_Employee_Code});
     // A NULL discount counts as no limit set, like a missing employee.
-    if (rows == 1 && !value.isNull()) Employee_Max_Discount = Currency::fromVariant(value);
+    if (row && !row->value(0).isNull()) Employee_Max_Discount = Currency::fromVariant(row->value(0));
     else Employee_Max_Discount = Currency::fromInt(100);
 }
 
 void loadPrinter(Connection& c)
 {
-    QString path;
-    if (fromFile(QStringLiteral("settings/printer.ini"), &path)) {
-        TIniFile ini(path);
-        const QString s = QStringLiteral("Printer");
-        Printer_Enabled = ini.ReadBool(s, QStringLiteral("Enable"), false);
-        Print_By_Driver = ini.ReadBool(s, QStringLiteral("PrintByDrive"), true);
-        Printer_Name = checkedFileName(ini.ReadString(s, QStringLiteral("Name"), defaultPrinter()));
-        Print_Raw_Mode = ini.ReadBool(s, QStringLiteral("RawMode"), false);
-        Print_By_Port = ini.ReadBool(s, QStringLiteral("PrintByPort"), false);
-        Printer_Port = ini.ReadString(s, QStringLiteral("Port"), QStringLiteral("LPT1"));
-        return;
-    }
-    Row r(c, QStringLiteral("select * from DA_YIN_JI_SHE_ZHI_BIAO"));
-    r.keepOr(Printer_Enabled, "QI_YONG");
-    r.keepOr(Print_By_Driver, "QU_DONG_DA_YIN");
-    Printer_Name = checkedRowName(r.text("DA_YIN_JI"));
-    r.keepOr(Print_Raw_Mode, "RAW_MO_SHI");
-    r.keepOr(Print_By_Port, "DUAN_KOU_DA_YIN");
-    r.keepOr(Printer_Port, "DUAN_KOU");
+    loadFileOrRow(
+        c, QStringLiteral("settings/printer.ini"), QStringLiteral("Printer"),
+        QStringLiteral("select * from DA_YIN_JI_SHE_ZHI_BIAO"),
+        [](const TIniFile& ini, const QString& s) {
+            Printer_Enabled = ini.ReadBool(s, QStringLiteral("Enable"), false);
+            Print_By_Driver = ini.ReadBool(s, QStringLiteral("PrintByDrive"), true);
+            Printer_Name = checkedPrinterName(ini.ReadString(s, QStringLiteral("Name"), defaultPrinter()),
+                                              Name_Source::File);
+            Print_Raw_Mode = ini.ReadBool(s, QStringLiteral("RawMode"), false);
+            Print_By_Port = ini.ReadBool(s, QStringLiteral("PrintByPort"), false);
+            Printer_Port = ini.ReadString(s, QStringLiteral("Port"), QStringLiteral("LPT1"));
+        },
+        [](const Row& r) {
+            r.keepOr(Printer_Enabled, "QI_YONG");
+            r.keepOr(Print_By_Driver, "QU_DONG_DA_YIN");
+            Printer_Name = checkedPrinterName(r.text("DA_YIN_JI"), Name_Source::Row);
+            r.keepOr(Print_Raw_Mode, "RAW_MO_SHI");
+            r.keepOr(Print_By_Port, "DUAN_KOU_DA_YIN");
+            r.keepOr(Printer_Port, "DUAN_KOU");
+        });
 }
 
 void loadDrawer(Connection& c)
 {
-    QString path;
-    if (fromFile(QStringLiteral("settings/cash_drawer.ini"), &path)) {
-        TIniFile ini(path);
-        const QString s = QStringLiteral("CashDrawer");
-        Drawer_Enabled = ini.ReadBool(s, QStringLiteral("Enable"), false);
-        Drawer_By_Driver = ini.ReadBool(s, QStringLiteral("OpenByDrive"), true);
-        Drawer_Printer_Name = checkedFileName(ini.ReadString(s, QStringLiteral("Name"), defaultPrinter()));
-        for (int i = 0; i < 5; ++i)
-            Drawer_Driver_Command[i] = ini.ReadString(s, QStringLiteral("DriveComand%1").arg(i + 1),
-                                                      QString::fromLatin1(kCommandDefaults[i]));
-        Drawer_By_Port = ini.ReadBool(s, QStringLiteral("OpenByPort"), false);
-        Drawer_Port = ini.ReadString(s, QStringLiteral("Port"), QStringLiteral("LPT1"));
-        for (int i = 0; i < 5; ++i)
-            Drawer_Port_Command[i] = ini.ReadString(s, QStringLiteral("PortComand%1").arg(i + 1),
-                                                    QString::fromLatin1(kCommandDefaults[i]));
-        Drawer_By_Card = ini.ReadBool(s, QStringLiteral("OpenByCard"), false);
-        Drawer_Card_File = ini.ReadString(s, QStringLiteral("CardFile"), QString());
-        return;
-    }
-    Row r(c, QStringLiteral("select * from QIAN_XIANG_SHE_ZHI_BIAO"));
-    r.keepOr(Drawer_Enabled, "QI_YONG");
-    Drawer_By_Driver = r.isNull("QU_DONG_DA_KAI") ? true : r.flag("QU_DONG_DA_KAI");
-    Drawer_Printer_Name = checkedRowName(r.text("DA_YIN_JI"));
-    for (int i = 0; i < 5; ++i)
-        r.keepOr(Drawer_Driver_Command[i], QStringLiteral("COMAND%1").arg(i + 1).toLatin1().constData());
-    r.keepOr(Drawer_By_Port, "DUAN_KOU_DA_KAI");
-    r.keepOr(Drawer_Port, "DUAN_KOU");
-    for (int i = 0; i < 5; ++i)
-        r.keepOr(Drawer_Port_Command[i], QStringLiteral("sCOMAND%1").arg(i + 1).toLatin1().constData());
-    r.keepOr(Drawer_By_Card, "QIAN_XIANG_KA_DA_KAI");
-    r.keepOr(Drawer_Card_File, "QIAN_XIANG_KA_WEN_JIAN");
+    loadFileOrRow(
+        c, QStringLiteral("settings/cash_drawer.ini"), QStringLiteral("CashDrawer"),
+        QStringLiteral("select * from QIAN_XIANG_SHE_ZHI_BIAO"),
+        [](const TIniFile& ini, const QString& s) {
+            // The five commands under key + 1 ... key + 5.
+            auto readCommands = [&](std::array<QString, 5>& commands, const char* key) {
+                for (size_t i = 0; i < commands.size(); ++i)
+                    commands[i] = ini.ReadString(s, QString::fromLatin1(key) + QString::number(i + 1),
+                                                 QString::fromLatin1(kCommandDefaults[i]));
+            };
+            Drawer_Enabled = ini.ReadBool(s, QStringLiteral("Enable"), false);
+            Drawer_By_Driver = ini.ReadBool(s, QStringLiteral("OpenByDrive"), true);
+            Drawer_Printer_Name = checkedPrinterName(ini.ReadString(s, QStringLiteral("Name"), defaultPrinter()),
+                                                     Name_Source::File);
+            readCommands(Drawer_Driver_Command, "DriveComand");
+            Drawer_By_Port = ini.ReadBool(s, QStringLiteral("OpenByPort"), false);
+            Drawer_Port = ini.ReadString(s, QStringLiteral("Port"), QStringLiteral("LPT1"));
+            readCommands(Drawer_Port_Command, "PortComand");
+            Drawer_By_Card = ini.ReadBool(s, QStringLiteral("OpenByCard"), false);
+            Drawer_Card_File = ini.ReadString(s, QStringLiteral("CardFile"), QString());
+        },
+        [](const Row& r) {
+            // The five commands in columns column + 1 ... column + 5.
+            auto readCommands = [&](std::array<QString, 5>& commands, const char* column) {
+                for (size_t i = 0; i < commands.size(); ++i)
+                    r.keepOr(commands[i], (QByteArray(column) + QByteArray::number(qulonglong(i + 1))).constData());
+            };
+            r.keepOr(Drawer_Enabled, "QI_YONG");
+            Drawer_By_Driver = r.isNull("QU_DONG_DA_KAI") ? true : r.flag("QU_DONG_DA_KAI");
+            Drawer_Printer_Name = checkedPrinterName(r.text("DA_YIN_JI"), Name_Source::Row);
+            readCommands(Drawer_Driver_Command, "COMAND");
+            r.keepOr(Drawer_By_Port, "DUAN_KOU_DA_KAI");
+            r.keepOr(Drawer_Port, "DUAN_KOU");
+            readCommands(Drawer_Port_Command, "sCOMAND");
+            r.keepOr(Drawer_By_Card, "QIAN_XIANG_KA_DA_KAI");
+            r.keepOr(Drawer_Card_File, "QIAN_XIANG_KA_WEN_JIAN");
+        });
 }
 
 void loadDisplay(Connection& c)
 {
-    QString path;
-    if (fromFile(QStringLiteral("settings/customer_display.ini"), &path)) {
-        TIniFile ini(path);
-        const QString s = QStringLiteral("CustomerDisplay");
-        Display_Enabled = ini.ReadBool(s, QStringLiteral("Enable"), false);
-        Display_Port = ini.ReadString(s, QStringLiteral("Port"), QStringLiteral("COM1"));
-        Display_Baud = ini.ReadString(s, QStringLiteral("BitRate"), QStringLiteral("2400"));
-        return;
-    }
-    Row r(c, QStringLiteral("select * from XIAN_SHI_PING_SHE_ZHI_BIAO"));
-    r.keepOr(Display_Enabled, "QI_YONG");
-    Display_Port = r.isNull("DUAN_KOU") ? QStringLiteral("COM1") : r.text("DUAN_KOU");
-    Display_Baud = r.isNull("BO_TE_LV") ? QStringLiteral("2400") : r.text("BO_TE_LV");
+    loadFileOrRow(
+        c, QStringLiteral("settings/customer_display.ini"), QStringLiteral("CustomerDisplay"),
+        QStringLiteral("select * from XIAN_SHI_PING_SHE_ZHI_BIAO"),
+        [](const TIniFile& ini, const QString& s) {
+            Display_Enabled = ini.ReadBool(s, QStringLiteral("Enable"), false);
+            Display_Port = ini.ReadString(s, QStringLiteral("Port"), QStringLiteral("COM1"));
+            Display_Baud = ini.ReadString(s, QStringLiteral("BitRate"), QStringLiteral("2400"));
+        },
+        [](const Row& r) {
+            r.keepOr(Display_Enabled, "QI_YONG");
+            Display_Port = r.isNull("DUAN_KOU") ? QStringLiteral("COM1") : r.text("DUAN_KOU");
+            Display_Baud = r.isNull("BO_TE_LV") ? QStringLiteral("2400") : r.text("BO_TE_LV");
+        });
 }
 
 } // namespace

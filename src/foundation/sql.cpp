@@ -71,3 +71,12 @@ QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params
     }
     return q.value(0);
 }
+
+std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = Sql_Exec(c, sql, params);
+    if (!q.next()) return std::nullopt;
+    const QSqlRecord row = q.record();
+    if (q.next()) return std::nullopt;
+    return row;
+}

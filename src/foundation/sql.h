@@ -4,8 +4,10 @@
 #include "foundation/connection.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 // Converts a value for binding (Currency becomes an exact decimal).
 QVariant Sql_Bind_Value(const QVariant& value);
@@ -14,6 +16,9 @@ QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantLis
 QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params = {});
+// The row of a statement that gives exactly one row; nothing when it gives no
+// row or several (a look-up by a code that must name one row).
+std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const QVariantList& params = {});
 
 // A number that changes whenever the definitions of the database objects
 // may have changed in this process: a statement run by Sql_Exec that

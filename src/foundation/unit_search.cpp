@@ -122,12 +122,7 @@ Tform_search::Tform_search(QWidget* parent) : QDialog(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->hide();
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setAutoDefault(false);
+    Create_OK_Cancel_Buttons(this, BitBtn_OK, BitBtn_Cancel);
 
     PopupMenu_CheckListBox = new QMenu(this);
     PopupMenu_CheckListBox->setObjectName(QStringLiteral("PopupMenu_CheckListBox"));

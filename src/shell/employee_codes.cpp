@@ -1,6 +1,7 @@
 #include "shell/employee_codes.h"
 #include "shell/sales_window_link.h"
 
+#include "foundation/dialogs.h"
 #include "foundation/session.h"
 #include "foundation/sql.h"
 
@@ -52,4 +53,26 @@ Restore_Admin_Result Restore_Admin_Code(Connection& c, QString* oldCode)
     Sql_Exec(c, QStringLiteral("UPDATE YUAN_GONG_BIAO SET DAI_MA='admin' WHERE ID=?"), {id});
     t.commit();
     return Restore_Admin_Result::Restored;
+}
+
+void Restore_Admin_Code_Reported(Connection& c, const std::function<void(bool restored)>& refresh)
+{
+    QString oldCode;
+    bool restored = false;
+    switch (Restore_Admin_Code(c, &oldCode)) {
+    case Restore_Admin_Result::Already_Admin:
+        Show_Message(QStringLiteral("admin已存在．"));
+        return;
+    case Restore_Admin_Result::Taken_By_Other:
+        Show_Message(QStringLiteral("员工编号admin已被其他员工使用，不能恢复。"));
+        return;
+    case Restore_Admin_Result::Restored:
+        Employee_Code_Renamed(oldCode, QStringLiteral("admin"));
+        restored = true;
+        break;
+    case Restore_Admin_Result::Empty_Table:
+        break;
+    }
+    if (refresh) refresh(restored);
+    Show_Message(QStringLiteral("admin账户已恢复，建议退出收银系统，重新登陆一次．"));
 }

@@ -6,6 +6,7 @@
 #include "foundation/connection.h"
 
 #include <QString>
+#include <functional>
 
 // The renaming statements over the sales lines and payments, letter case of
 // the old code ignored. Runs inside the caller's transaction when there is one.
@@ -27,3 +28,10 @@ enum class Restore_Admin_Result {
 // "admin" in one transaction, renaming the code in the sales lines and
 // payments too. oldCode receives the code it had.
 Restore_Admin_Result Restore_Admin_Code(Connection& c, QString* oldCode);
+
+// The administrator restore as the menu entries run it: a refusal (code
+// "admin" there already, or held by another employee) is reported and ends
+// it; otherwise a restored code follows into the session
+// (Employee_Code_Renamed), refresh runs (restored: whether the code
+// changed), and the advice to log in again is shown.
+void Restore_Admin_Code_Reported(Connection& c, const std::function<void(bool restored)>& refresh);

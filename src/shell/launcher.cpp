@@ -132,15 +132,10 @@ bool Tform_main::Is_Administrator()
 bool Tform_main::Admin_Password_Prompt()
 {
     if (Current_Employee_Code.trimmed() == QLatin1String("admin")) return true;
-    QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"),
-                           {QStringLiteral("admin")});
-    int rows = 0;
-    QString expected;
-    while (q.next()) {
-        if (rows == 0) expected = q.value(0).toString().trimmed().toLower();
-        ++rows;
-    }
-    if (rows != 1) return false;
+    const auto admin = Sql_Sole_Row(ZConnection1, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"),
+                                    {QStringLiteral("admin")});
+    if (!admin) return false;
+    const QString expected = admin->value(0).toString().trimmed().toLower();
     QString typed;
     if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, true)) return false;
     if (typed.trimmed().toLower() != expected) {
@@ -748,11 +743,8 @@ void Tform_main::Relogin()
 
 void Tform_main::Open_Modify_Password_Form()
 {
-    QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("Select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                           {Current_Employee_Code});
-    int rows = 0;
-    while (q.next()) ++rows;
-    if (rows != 1) {
+    if (!Sql_Sole_Row(ZConnection1, QStringLiteral("Select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                      {Current_Employee_Code})) {
         Show_Message(QStringLiteral("当前员工编号为空或员工不存在，不能修改。"));
         return;
     }

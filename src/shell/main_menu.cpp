@@ -507,22 +507,9 @@ void Tform_main::MenuItem27Click()
     // employee right, targets the administrator (the smallest ID), refuses a
     // code "admin" that another employee holds, and carries the sales along.
     if (!Check_Module_Right(QStringLiteral("Q_YUAN_GONG_GUAN_LI"))) return;
-    QString oldCode;
-    switch (Restore_Admin_Code(ZConnection1, &oldCode)) {
-    case Restore_Admin_Result::Already_Admin:
-        Show_Message(QStringLiteral("admin已存在．"));
-        return;
-    case Restore_Admin_Result::Taken_By_Other:
-        Show_Message(QStringLiteral("员工编号admin已被其他员工使用，不能恢复。"));
-        return;
-    case Restore_Admin_Result::Restored:
-        Employee_Code_Renamed(oldCode, QStringLiteral("admin"));
-        Refresh_Module_Forms();
-        break;
-    case Restore_Admin_Result::Empty_Table:
-        break;
-    }
-    Show_Message(QStringLiteral("admin账户已恢复，建议退出收银系统，重新登陆一次．"));
+    Restore_Admin_Code_Reported(ZConnection1, [this](bool restored) {
+        if (restored) Refresh_Module_Forms();
+    });
 }
 
 void Tform_main::Print_Previous_Receipt()

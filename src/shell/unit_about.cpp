@@ -108,12 +108,7 @@ Tform_app_info::Tform_app_info(QWidget* parent) : QDialog(parent)
     root->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
+    Create_OK_Cancel_Buttons(this, BitBtn1, BitBtn2, QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2"));
     row->addWidget(BitBtn1);
     row->addWidget(BitBtn2);
     root->addLayout(row);

@@ -604,22 +604,7 @@ void Tform_employees::MenuItem_to_adminClick()
 {
     // The administrator (smallest ID) gets the code "admin" back, with its
     // sales and payments, unless another employee holds that code.
-    QString oldCode;
-    switch (Restore_Admin_Code(connection(), &oldCode)) {
-    case Restore_Admin_Result::Already_Admin:
-        Show_Message(QStringLiteral("admin已存在．"));
-        return;
-    case Restore_Admin_Result::Taken_By_Other:
-        Show_Message(QStringLiteral("员工编号admin已被其他员工使用，不能恢复。"));
-        return;
-    case Restore_Admin_Result::Restored:
-        Employee_Code_Renamed(oldCode, QStringLiteral("admin"));
-        break;
-    case Restore_Admin_Result::Empty_Table:
-        break;
-    }
-    Reopen_Query(List_Query);
-    Show_Message(QStringLiteral("admin账户已恢复，建议退出收银系统，重新登陆一次．"));
+    Restore_Admin_Code_Reported(connection(), [this](bool) { Reopen_Query(List_Query); });
 }
 
 // --- editor page -----------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 
 Tform_lock_system* form_lock_system = nullptr;
 
@@ -39,12 +38,7 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : QDialog(parent)
     Edit_Password->setEchoMode(QLineEdit::Password);
     Edit_Password->setMinimumWidth(260);
     grid->addWidget(Edit_Password, 1, 0, 1, 2);
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setAutoDefault(false);
+    Create_OK_Cancel_Buttons(this, BitBtn_OK, BitBtn_Cancel);
     grid->addWidget(BitBtn_OK, 2, 0);
     grid->addWidget(BitBtn_Cancel, 2, 1);
 
@@ -54,16 +48,10 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : QDialog(parent)
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     // The employee's password, read once.
-    QSqlQuery q = Sql_Exec(Shared_Connection(),
-                           QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                           {Current_Employee_Code});
-    int rows = 0;
-    QString password;
-    while (q.next()) {
-        if (rows == 0) password = q.value(0).toString();
-        ++rows;
-    }
-    if (rows == 1) m_password = password;
+    if (const auto row = Sql_Sole_Row(Shared_Connection(),
+                                      QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                                      {Current_Employee_Code}))
+        m_password = row->value(0).toString();
 }
 
 Tform_lock_system::~Tform_lock_system()

@@ -45,12 +45,7 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : QDialog(parent)
     Edit_XIN_MI_MA->setEchoMode(QLineEdit::Password);
     grid->addWidget(Label2, 2, 0);
     grid->addWidget(Edit_XIN_MI_MA, 2, 1, 1, 2);
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
-    BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
-    BitBtn_Cancel->setAutoDefault(false);
+    Create_OK_Cancel_Buttons(this, BitBtn_OK, BitBtn_Cancel);
     grid->addWidget(BitBtn_OK, 3, 1);
     grid->addWidget(BitBtn_Cancel, 3, 2);
 
@@ -60,13 +55,10 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : QDialog(parent)
     Edit_XIN_MI_MA->installEventFilter(this);
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
-    QSqlQuery q = Sql_Exec(Shared_Connection(),
-                           QStringLiteral("Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                           {Current_Employee_Code});
-    while (q.next()) {
-        if (m_rows == 0) m_row = {q.value(0).toInt(), q.value(1).toString()};
-        ++m_rows;
-    }
+    if (const auto row = Sql_Sole_Row(Shared_Connection(),
+                                      QStringLiteral("Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                                      {Current_Employee_Code}))
+        m_row = Row{row->value(0).toInt(), row->value(1).toString()};
     setWindowTitle(windowTitle() + QStringLiteral("(操作员：") + Current_Employee_Code + QStringLiteral(")"));
 }
 
@@ -77,18 +69,18 @@ Tform_modify_password::~Tform_modify_password()
 
 void Tform_modify_password::BitBtn_OKClick()
 {
-    if (m_rows != 1) {
+    if (!m_row) {
         Show_Message(QStringLiteral("当前用户名为空或用户不存在，不能修改。"));
         return;
     }
-    if (Edit_YUAN_MI_MA->text().toLower() != m_row.password.toLower()) {
+    if (Edit_YUAN_MI_MA->text().toLower() != m_row->password.toLower()) {
         Show_Message(QStringLiteral("原密码不正确，请重新输入。"));
         Edit_YUAN_MI_MA->clear();
         Edit_YUAN_MI_MA->setFocus();
         return;
     }
     Sql_Exec(Shared_Connection(), QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=?"),
-             {Edit_XIN_MI_MA->text().trimmed(), m_row.id});
+             {Edit_XIN_MI_MA->text().trimmed(), m_row->id});
     Show_Message(QStringLiteral("密码修改成功。"));
     accept();
 }

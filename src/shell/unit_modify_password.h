@@ -32,8 +32,8 @@ protected:
 
 private:
     struct Row { int id; QString password; };
-    int m_rows = 0;
-    Row m_row{0, QString()};
+    // The employee's row: set when exactly one row matched.
+    std::optional<Row> m_row;
 };
 
 extern Tform_modify_password* form_modify_password;

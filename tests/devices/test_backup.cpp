@@ -1,6 +1,8 @@
 // Backups of the shop database: consistent while another till writes, written
 // under a temporary name and checked before they get their final name, and
 // the backup window's names, messages and progress.
+#include "devices/log_rows.h"
+
 #include "devices/db_maintenance.h"
 #include "devices/unit_backup.h"
 
@@ -23,20 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-void insertLogRows(Connection& c, int first, int last)
-{
-    for (int id = first; id <= last; ++id)
-        Sql_Exec(c, QStringLiteral("INSERT INTO RI_ZHI_BIAO (ID, SHI_JIAN) VALUES (?, CURRENT_TIMESTAMP)"), {id});
-}
-
-QSet<int> logIds(Connection& c)
-{
-    QSet<int> ids;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT ID FROM RI_ZHI_BIAO"));
-    while (q.next()) ids.insert(q.value(0).toInt());
-    return ids;
-}
 
 QSet<int> range(int first, int last)
 {

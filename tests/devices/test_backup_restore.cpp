@@ -1,6 +1,8 @@
 // Restoring a backup: refused while another till is attached, never touching
 // the shop database when the file is no database of this program, swapped in
 // whole otherwise; the restore window's list, questions and messages.
+#include "devices/log_rows.h"
+
 #include "devices/db_maintenance.h"
 #include "devices/unit_restore.h"
 
@@ -29,19 +31,6 @@ const QString Restored_Text = QStringLiteral("数据恢复成功。");
 const QString Failed_Text = QStringLiteral("数据恢复失败。");
 const QString Default_Question = QStringLiteral("确认要恢复数据(原有数据将被删除，必须连续3次确认才能执行) ？");
 const QString Chosen_Question = QStringLiteral("确认要恢复数据库(当前数据将全部被清空,必须确认3次才能执行恢复) ？");
-
-QSet<int> logIds(Connection& c)
-{
-    QSet<int> ids;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT ID FROM RI_ZHI_BIAO"));
-    while (q.next()) ids.insert(q.value(0).toInt());
-    return ids;
-}
-
-void insertLog(Connection& c, int id)
-{
-    Sql_Exec(c, QStringLiteral("INSERT INTO RI_ZHI_BIAO (ID, SHI_JIAN) VALUES (?, CURRENT_TIMESTAMP)"), {id});
-}
 
 QByteArray fileBytes(const QString& file)
 {

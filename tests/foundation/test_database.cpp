@@ -17,6 +17,8 @@ private slots:
     void moneyRoundTrip_data();
     void moneyRoundTrip();
     void missingGeneratorRaises();
+    void soleRowOnlyForExactlyOneRow_data();
+    void soleRowOnlyForExactlyOneRow();
     void serverGivesDistinctIdsToTwoConnections();
 };
 
@@ -106,6 +108,32 @@ void TestDatabase::missingGeneratorRaises()
     ScriptedDialogs dialogs;
     QVERIFY_THROWS_EXCEPTION(DbError, Next_Generator_Id("NO_SUCH"));
     QVERIFY(dialogs.entries().isEmpty());
+}
+
+void TestDatabase::soleRowOnlyForExactlyOneRow_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("one row, letter case ignored") << "ADMIN" << true;
+    QTest::newRow("no row") << "nobody" << false;
+    QTest::newRow("two rows") << "twice" << false;
+}
+
+void TestDatabase::soleRowOnlyForExactlyOneRow()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, found);
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    Connection& c = Shared_Connection();
+    for (int id : {2, 3})
+        Sql_Exec(c, "INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA) VALUES (?, ?, ?)", {id, "twice", "x"});
+    const auto row = Sql_Sole_Row(c, "Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)", {code});
+    QCOMPARE(row.has_value(), found);
+    if (found) {
+        QCOMPARE(row->value(0).toInt(), 1);
+        QCOMPARE(row->value(QStringLiteral("MI_MA")).toString(), QString("907"));
+    }
 }
 
 void TestDatabase::serverGivesDistinctIdsToTwoConnections()

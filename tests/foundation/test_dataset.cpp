@@ -454,6 +454,8 @@ void TestDataset::filterText_data()
     QTest::newRow("float below zero") << "SHU_LIANG<0" << QList<int>{3};
     QTest::newRow("negative literal") << "JIN_E = -3" << QList<int>{5};
     QTest::newRow("date-time up to a day") << " RI_QI<='2024-05-01'" << QList<int>{2, 5};
+    QTest::newRow("date-time with milliseconds, as a field reads it")
+        << "RI_QI<'2024-05-01T10:00:00.001'" << QList<int>{1, 2, 5};
     QTest::newRow("containing ignores case") << "PIN_MING containing 'AN'" << QList<int>{2};
     QTest::newRow("like") << "PIN_MING like 'c%'" << QList<int>{4};
     QTest::newRow("boolean") << "ZHUANG_TAI = true" << QList<int>{1, 3};
