@@ -5,6 +5,7 @@
 #include "foundation/sql.h"
 #include "sales/sale_lines.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 
 namespace {
@@ -194,9 +195,9 @@ QList<Sale_Line_Values> Read_Sale_Lines(TDataSet& lines)
     if (!lines.Active()) return out;
     const TBookmark back = lines.GetBookmark();
     lines.DisableControls();
+    const auto enable = qScopeGuard([&] { lines.EnableControls(); });
     for (lines.First(); !lines.Eof(); lines.Next()) out << Read_Sale_Line(lines);
     if (back.isValid()) lines.GotoBookmark(back);
-    lines.EnableControls();
     return out;
 }
 

@@ -10,7 +10,9 @@
 #include "shell/unit_main.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSaveFile>
 
 namespace {
@@ -94,15 +96,39 @@ Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in)
     return e;
 }
 
+namespace {
+void throwIfWriteFailed(const TIniFile& ini)
+{
+    if (ini.lastWriteFailed()) throw Receipt_File_Error(QStringLiteral("不能写入文件 ") + ini.fileName());
+}
+} // namespace
+
+void Clear_Receipt_Files()
+{
+    QString failed;
+    for (const char* relative : {"receipts\\receipt_text.ini", "receipts\\items_list.txt"}) {
+        const QString path = Program_Path(QString::fromLatin1(relative));
+        QFileInfo fi(path);
+        if (!fi.exists() && !fi.isSymLink()) continue;
+        QFile f(path);
+        if (!f.remove() && failed.isEmpty())
+            failed = QStringLiteral("不能删除文件 ") + path + QStringLiteral("：") + f.errorString();
+    }
+    if (!failed.isEmpty()) throw Receipt_File_Error(failed);
+}
+
 void Write_Receipt_Text(const Receipt_Entries& entries)
 {
     TIniFile ini(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
     for (const auto& [key, value] : entries) ini.WriteString(Text_Section, key, value);
+    throwIfWriteFailed(ini);
 }
 
 void Write_Receipt_Text_Value(const QString& key, const QString& value)
 {
-    TIniFile(Program_Path(QStringLiteral("receipts\\receipt_text.ini"))).WriteString(Text_Section, key, value);
+    TIniFile ini(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
+    ini.WriteString(Text_Section, key, value);
+    throwIfWriteFailed(ini);
 }
 
 QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form form)
@@ -136,10 +162,10 @@ QStringList Items_List_Of(TDataSet& lines, Items_List_Form form)
     if (!lines.Active()) return out;
     const TBookmark back = lines.GetBookmark();
     lines.DisableControls();
+    const auto enable = qScopeGuard([&] { lines.EnableControls(); });
     int n = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) out << Items_List_Line_Of(lines, ++n, form);
     if (back.isValid()) lines.GotoBookmark(back);
-    lines.EnableControls();
     return out;
 }
 
@@ -154,6 +180,7 @@ void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipt
 
 void Write_Last_Receipt_Id(int number)
 {
-    TIniFile(Program_Path(QStringLiteral("receipts\\last_receipt_id.ini")))
-        .WriteString(QStringLiteral("receipt"), QStringLiteral("id"), QString::number(number));
+    TIniFile ini(Program_Path(QStringLiteral("receipts\\last_receipt_id.ini")));
+    ini.WriteString(QStringLiteral("receipt"), QStringLiteral("id"), QString::number(number));
+    throwIfWriteFailed(ini);
 }

@@ -53,10 +53,15 @@ using Receipt_Entries = QList<std::pair<QString, QString>>;
 // pads them. The receipt note is written with every sale (empty when none
 // was typed), so that it is never printed for a later customer.
 Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in);
+// Deletes "receipts\receipt_text.ini" and "receipts\items_list.txt", so that
+// a sale's receipt is never composed from an earlier sale's values. Raises
+// Receipt_File_Error when a file stays.
+void Clear_Receipt_Files();
 // Writes the entries into "receipts\receipt_text.ini" [Text]; other keys of
-// the file stay as they are.
+// the file stay as they are. Raises Receipt_File_Error.
 void Write_Receipt_Text(const Receipt_Entries& entries);
-// Writes one key of [Text] (the receipt note of the payment window).
+// Writes one key of [Text] (the receipt note of the payment window). Raises
+// Receipt_File_Error.
 void Write_Receipt_Text_Value(const QString& key, const QString& value);
 
 // The items list in receipt form (printed receipt: amounts padded to
@@ -73,7 +78,8 @@ void Write_Items_List(const QStringList& lines);
 
 // Replaces "receipts\last_receipt.txt" with the text followed by CR LF.
 void Write_Last_Receipt(const QString& text);
-// "receipts\last_receipt_id.ini" [receipt] id := the number.
+// "receipts\last_receipt_id.ini" [receipt] id := the number. Raises
+// Receipt_File_Error.
 void Write_Last_Receipt_Id(int number);
 
 // A file of the exchange that could not be written.

@@ -40,8 +40,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -145,9 +147,11 @@ Tform_payment::Tform_payment(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("form_payment"));
     setAttribute(Qt::WA_DeleteOnClose);
-    form_payment = this;
     buildWindow();
     FormCreate();
+    // Published only once it is whole: a failing FormCreate (the server's
+    // time) must not leave the global pointing at a dead window.
+    form_payment = this;
 }
 
 Tform_payment::~Tform_payment()
@@ -176,6 +180,11 @@ void Tform_payment::buildWindow()
     PageControl1->addTab(TabSheet2, QStringLiteral("微信扫码付款(&C)"));
     PageControl1->addTab(TabSheet3, QStringLiteral("支付宝扫码付款(&A)"));
     PageControl1->addTab(TabSheet4, QStringLiteral("扫码收款说明(&H)"));
+    // Every tab caption whole: the window is made wide enough for the row
+    // of tabs instead of cutting captions or scrolling them.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
+    PageControl1->tabBar()->setExpanding(false);
 
     auto* grid = new QGridLayout(TabSheet1);
     QFont bold = font();
@@ -474,7 +483,7 @@ bool Tform_payment::Amount_Exit(QLineEdit* box)
     return true;
 }
 
-void Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
+bool Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
 {
     QLineEdit* box = Edit_CHU_ZHI_KA_JIN_E;
     Amounts_Validated = true;
@@ -485,9 +494,10 @@ void Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
     const bool member = Payment_Business_Type() == 0 && memberLoaded(s);
     const Currency balance = member ? memberMoney(*s->ZQuery_HUI_YUAN_BIAO, "JIN_E") : Currency();
     const Stored_Value_Fix fix = Check_Stored_Value(t, member, balance, Member_Overdraft_Allowed);
-    if (fix.message.isEmpty()) return;
+    if (fix.message.isEmpty()) return true;
     Show_Message(fix.message);
     box->setText(Money_Text(fix.value));
+    return false;
 }
 
 void Tform_payment::Edit_LI_PIN_KA_HAOKeyPress()
@@ -574,6 +584,20 @@ bool Tform_payment::Leave_Current()
     else Color_On_Exit(w, Edit_Exit_Color);
     m_inFocusMove = wasMoving;
     if (!ok) m_current = w;   // the failed box keeps the focus
+    return ok;
+}
+
+bool Tform_payment::Check_Current_Box()
+{
+    QWidget* w = m_current;
+    if (!w) return true;
+    const bool wasMoving = m_inFocusMove;
+    m_inFocusMove = true;
+    bool ok = true;
+    if (w == Edit_CHU_ZHI_KA_JIN_E) ok = Edit_CHU_ZHI_KA_JIN_EExit();
+    else if (w == Edit_LI_PIN_KA_JIN_E) ok = Edit_LI_PIN_KA_JIN_EExit();
+    else if (Is_Amount_Box(w)) ok = Amount_Exit(static_cast<QLineEdit*>(w));
+    m_inFocusMove = wasMoving;
     return ok;
 }
 
@@ -709,16 +733,22 @@ void Tform_payment::Receipt_Note()
         TMemDataset* ds = s->MemDataset_Sales;
         const TBookmark back = ds->GetBookmark();
         ds->DisableControls();
+        const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
         for (ds->First(); !ds->Eof(); ds->Next()) {
             ds->Edit();
             ds->FieldByName(QLatin1String(Sale_Line::BEI_ZHU))->SetAsString(note);
             if (!ds->Post()) ds->Cancel();
         }
         if (back.isValid()) ds->GotoBookmark(back);
-        ds->EnableControls();
     }
     Payment_Receipt_Note = note;
-    Write_Receipt_Text_Value(QStringLiteral("ReceiptNote"), note);
+    // The note is written again with the sale's values; a failure here is
+    // only reported.
+    try {
+        Write_Receipt_Text_Value(QStringLiteral("ReceiptNote"), note);
+    } catch (const Receipt_File_Error& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+    }
 }
 
 void Tform_payment::BitBtn_OKClick() { Settle(Settle_Command{}); }
@@ -801,8 +831,10 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
 
 bool Tform_payment::Settle(const Settle_Command& command)
 {
-    // S1.
+    // S1. The box being typed in is checked here, whatever ran the command
+    // (a click or a key that does not move the focus skips its leaving).
     if (!Amounts_Validated) return false;
+    if (!Check_Current_Box()) return false;
     // S2.
     if (Edit_YING_SHOU_JIN_E->text().trimmed().isEmpty()) {
         Show_Message(QStringLiteral("请输入应收金额。"));
@@ -880,12 +912,17 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     auto guarded = [](const std::function<void()>& step) {
         try {
             step();
+            return true;
         } catch (const Receipt_File_Error& e) {
             Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
         } catch (const DbError& e) {
             Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
         }
+        return false;
     };
+    // False once a receipt file of this sale could not be written: the
+    // files may then hold another sale, and nothing is composed from them.
+    bool receiptFilesWritten = true;
     // S7.
     if (command.keepLastChange) Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
     // S5.
@@ -893,8 +930,10 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     // S8: the receipt with the stored number, printed after the commit.
     QString receipt;
     if (sale) {
-        guarded([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt); });
-        if (command.print == Settle_Command::Print::Receipt && Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
+        receiptFilesWritten = guarded([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt); });
+        if (!receiptFilesWritten) {
+            receipt.clear();
+        } else if (command.print == Settle_Command::Print::Receipt && Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
             Payment_Receipt_Printed = true;
             Print_Receipt(receipt, Payment_Receipt_Copies);
         } else if (command.print == Settle_Command::Print::Sales_Slip && Print_Receipt_At_Checkout
@@ -924,7 +963,8 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
                          + Money_Text(m.pointsRatio));
         }
         // S18: the items list in settle form.
-        guarded([&] { Write_Items_List(Items_List_Of(*s->MemDataset_Sales, Items_List_Form::Settle)); });
+        if (receiptFilesWritten)
+            receiptFilesWritten = guarded([&] { Write_Items_List(Items_List_Of(*s->MemDataset_Sales, Items_List_Form::Settle)); });
         // S19.
         s->Edit_Ying_Fu->setText(Money_Text(tenders.due));
         s->Edit_Shi_Shou->setText(Money_Text(tenders.sum()));
@@ -978,8 +1018,9 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     }
     if (sale) {
         // S23.
+        receipt.clear();
         guarded([&] {
-            receipt = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
+            if (receiptFilesWritten) receipt = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
             Write_Last_Receipt_Id(result.receiptNumber);
         });
     } else if (result.member) {
@@ -1012,8 +1053,12 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
     if (Payment_Business_Type() != 0) return;
     Tform_sales* s = Sales();
     if (!s) return;
+    // The receipt is composed only from files this sale has written: the
+    // old ones go first, and a file that cannot be written stops here (the
+    // caller reports it; the text stays empty).
+    Clear_Receipt_Files();
     Write_Items_List(Items_List_Of(*s->MemDataset_Sales, Items_List_Form::Receipt));
-    try {
+    {
         Sale_Receipt_Input in;
         in.receiptNumber = receiptNumber;
         in.saleTime = Payment_Sale_Time;
@@ -1051,8 +1096,6 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
         // The shipping file holds this sale's delivery, whoever wrote it last.
         if (Open_Sale_Shipping()) Write_Shipping_File(*Open_Sale_Shipping());
         Write_Receipt_Text(Sale_Receipt_Text(in));
-    } catch (...) {
-        // The receipt is then composed from what the file holds.
     }
     text = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
 }

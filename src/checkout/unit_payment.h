@@ -165,7 +165,8 @@ public:
     // box's check failed (the box then keeps the focus).
     void Amount_Enter(QLineEdit* box);
     bool Amount_Exit(QLineEdit* box);
-    void Edit_CHU_ZHI_KA_JIN_EExit();
+    // False when the amount had to be corrected (the message was shown).
+    bool Edit_CHU_ZHI_KA_JIN_EExit();
     void Edit_LI_PIN_KA_HAOKeyPress();     // Enter in the gift card number box
     void Edit_LI_PIN_KA_JIN_EEnter();
     bool Edit_LI_PIN_KA_JIN_EExit();
@@ -213,6 +214,9 @@ private:
     void FormCreate();
     void Focus_Changed(QWidget* now);
     bool Leave_Current();
+    // Runs the leaving check of the box that has the focus without leaving
+    // it; false when the check failed or corrected the amount.
+    bool Check_Current_Box();
     void Enter_Control(QWidget* control);
     void Set_Settle_Buttons(bool enabled);
     void Fix_Sale_Time();

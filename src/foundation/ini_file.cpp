@@ -131,15 +131,20 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
 bool TIniFile::UpdateFile()
 {
     std::string out;
-    if (d->ini.Save(out) < 0) return false;
+    if (d->ini.Save(out) < 0) { m_writeFailed = true; return false; }
     QFileInfo fi(m_fileName);
     QDir().mkpath(fi.absolutePath());
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly)) { m_writeFailed = true; return false; }
     // The shop's INI files keep the CR LF line ends they have always had.
     QByteArray bytes(out.data(), qsizetype(out.size()));
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
-    f.write(bytes);
-    return f.commit();
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        m_writeFailed = true;
+        return false;
+    }
+    if (!f.commit()) { m_writeFailed = true; return false; }
+    return true;
 }

@@ -35,9 +35,14 @@ public:
     void DeleteKey(const QString& section, const QString& key);
     // Writes pending changes now (writes also happen at once).
     bool UpdateFile();
+    // True once any write to disk through this object has failed (the
+    // write functions keep their void signatures; callers that must know
+    // ask here after writing).
+    bool lastWriteFailed() const { return m_writeFailed; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
     QString m_fileName;
+    bool m_writeFailed = false;
 };

@@ -126,6 +126,14 @@ public:
         m_open = false;
         Shared_Connection().commit();
     }
+    // Undoes what the entry wrote (a big pack opened for a refused line).
+    void rollback()
+    {
+        if (m_form->m_lookups == this) m_form->m_lookups = nullptr;
+        if (!m_open) return;
+        m_open = false;
+        Shared_Connection().rollback();
+    }
 private:
     Tform_sales* m_form;
     bool m_open = false;
@@ -294,9 +302,12 @@ void Tform_sales::buildWindow()
     // Order panel.
     auto* order = new QGridLayout;
     int row = 0;
+    // A caption with "&" is the box's Alt+letter key: the label's buddy.
     auto addBox = [&](const QString& label, QLineEdit*& e, const char* name, int col) {
-        order->addWidget(new QLabel(label, this), row, col * 2);
+        auto* caption = new QLabel(label, this);
+        order->addWidget(caption, row, col * 2);
         edit(e, name, this);
+        caption->setBuddy(e);
         order->addWidget(e, row, col * 2 + 1);
     };
     addBox(QStringLiteral("数量："), Edit_Quantity, "Edit_Quantity", 0);
@@ -318,10 +329,12 @@ void Tform_sales::buildWindow()
     ComboBox_Price_Type = new QComboBox(this);
     named(ComboBox_Price_Type, "ComboBox_Price_Type");
     order->addWidget(ComboBox_Price_Type, row, 1);
-    order->addWidget(new QLabel(QStringLiteral("销售员(&S)："), this), row, 2);
+    auto* salesmanCaption = new QLabel(QStringLiteral("销售员(&S)："), this);
+    order->addWidget(salesmanCaption, row, 2);
     ComboBox_Salesman = new QComboBox(this);
     named(ComboBox_Salesman, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);
+    salesmanCaption->setBuddy(ComboBox_Salesman);
     order->addWidget(ComboBox_Salesman, row, 3);
     Label_CANG_KU = new QLabel(QStringLiteral("仓库："), this);
     named(Label_CANG_KU, "Label_CANG_KU");
@@ -455,9 +468,19 @@ void Tform_sales::buildWindow()
     connect(BitBtn_Relogin, &QPushButton::clicked, this, [this] { BitBtn_ReloginClick(); });
     connect(BitBtn_Empty_Items, &QPushButton::clicked, this, [this] { BitBtn_Empty_ItemsClick(); });
     connect(BitBtn_Shipping_Items, &QPushButton::clicked, this, [this] { BitBtn_Shipping_ItemsClick(); });
+    connect(BitBtn_Lock_System, &QPushButton::clicked, this, [] {
+        if (form_main) form_main->Lock_System();
+    });
     connect(Edit_Barcode, &QLineEdit::textChanged, this, [this] { Edit_BarcodeChange(); });
     connect(Edit_Tax, &QLineEdit::textChanged, this, [this] { Edit_TaxChange(); });
     connect(Edit_Total, &QLineEdit::textChanged, this, [this] { Edit_TotalChange(); });
+    connect(Edit_Shipping, &QLineEdit::textEdited, this, [this] { m_shippingTyped = true; });
+    // The operator panel follows the cashier box, also when a relogin sets it.
+    connect(Edit_Cashier, &QLineEdit::textChanged, this,
+            [this] { Set_Status_Text(2, QStringLiteral("操作员：") + Edit_Cashier->text().trimmed()); });
+    connect(Edit_Quantity, &QLineEdit::textEdited, this, [this] { m_quantityTyped = true; });
+    // Enter applies the fee at once (the box's hint says so).
+    connect(Edit_Shipping, &QLineEdit::returnPressed, this, [this] { Edit_ShippingExit(); });
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     connect(CheckBox_PIN_YIN, &QCheckBox::toggled, this, [this](bool on) { MenuItem_PIN_YIN->setChecked(on); });
 
@@ -603,6 +626,8 @@ void Tform_sales::FormCreate()
     Datasource_Sales->SetDataSet(MemDataset_Sales);
     Datasource_Sales->OnDataChange = [this](TDataSource&) { Datasource_SalesDataChange(); };
     DBGrid_Sales->SetDataSource(Datasource_Sales);
+    // Column 0 (the line key field) shows the line numbers.
+    DBGrid_Sales->setItemDelegateForColumn(0, new Sales_Line_Number_Delegate(DBGrid_Sales));
     DBGrid_Sales->SetRowSelect(true);
     MemDataset_SalesAfterOpen(*MemDataset_Sales);
 
@@ -818,7 +843,10 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
         q->ParamByName(QStringLiteral("ID"))->SetAsString(code);
         q->Open();
-        if (q->RecordCount() != 1) return;
+        if (q->RecordCount() != 1) {
+            Not_Found();
+            return;
+        }
     } else {
         // 7. Barcode, within the chosen warehouse.
         QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 ");
@@ -866,6 +894,11 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
 void Tform_sales::End_Lookups()
 {
     if (m_lookups) m_lookups->commit();
+}
+
+void Tform_sales::Undo_Lookups()
+{
+    if (m_lookups) m_lookups->rollback();
 }
 
 void Tform_sales::Not_Found()
@@ -1224,7 +1257,9 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
     // The line is refused: the table keeps the row as it was before the
     // change, and the check stops at this first refusal.
     const QString barcode = S(&ds, TIAO_MA);
-    End_Lookups();   // nothing is shown while item entry still reads
+    // Nothing is shown while item entry still reads; what the entry wrote
+    // for the refused line (a big pack opened) is undone.
+    Undo_Lookups();
     ds.Cancel();
     Edit_Barcode->clear();
     ListBox_Barcodes->hide();
@@ -1318,6 +1353,8 @@ void Tform_sales::Sum_Totals()
     Edit_Point->setText(Price_Text(sums.points));
     Edit_Total->setText(Price_Text(total));
     Edit_Shipping->setText(Price_Text(shipping));
+    m_shippingTyped = false;   // the fee is in the total now
+    m_quantityTyped = false;
     // 6. Caption.
     if (MenuItem_Show_Title->isChecked()) Set_Caption(QStringLiteral("销售开单") + Caption_Totals_Text());
     // 7.
@@ -1343,16 +1380,24 @@ QString Tform_sales::Caption_Totals_Text() const
 
 void Tform_sales::Edit_QuantityExit()
 {
+    m_quantityTyped = false;
     Edit_Quantity->setText(Quantity_Text(Text_To_Currency(Edit_Quantity->text())));
 }
 
 void Tform_sales::Edit_ShippingExit()
 {
+    m_shippingTyped = false;
     const Currency fee = Text_To_Currency(Edit_Shipping->text());
     Edit_Shipping->setText(Price_Text(fee));
     Edit_Total->setText(Price_Text(fee + Text_To_Currency(Edit_Subtotal->text()) - Text_To_Currency(Edit_Discount->text())
                                    + Text_To_Currency(Edit_Tax->text())));
     if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Edit_Exit_Color);
+}
+
+void Tform_sales::Apply_Pending_Edits()
+{
+    if (m_shippingTyped) Edit_ShippingExit();
+    if (m_quantityTyped) Edit_QuantityExit();
 }
 
 void Tform_sales::Edit_TaxChange()
@@ -1487,7 +1532,7 @@ bool Tform_sales::Reconcile_Lines_With_Total()
     }
     int chosen = -1;
     const TBookmark back = ds->GetBookmark();
-    ds->DisableControls();
+    Controls_Held held(ds);
     for (;;) {
         chosen = Remainder_Line_Index(lines, current);
         if (chosen < 0) break;
@@ -1510,7 +1555,7 @@ bool Tform_sales::Reconcile_Lines_With_Total()
         ds->Post();
     }
     ds->GotoBookmark(back);
-    ds->EnableControls();
+    held.release();
     if (chosen >= 0 && !Difference_Needs_Line(difference())) return true;
     // The amount charged must be what the stored lines add up to.
     Show_Message(QStringLiteral("合计金额与商品金额不一致，且没有可调整差额的商品，不能结账。"));
@@ -1520,6 +1565,9 @@ bool Tform_sales::Reconcile_Lines_With_Total()
 
 void Tform_sales::BitBtn_PaymentClick()
 {
+    // What was typed into the fee or quantity box counts, whether or not
+    // the focus has left the box.
+    Apply_Pending_Edits();
     // 1. A sale date left from another day.
     if (MenuItem_AutoDate->isChecked() && DateEdit1->date() != QDate::currentDate()) {
         const QString format = QStringLiteral("yyyy-MM-dd");
@@ -1583,6 +1631,35 @@ void Tform_sales::BitBtn_PaymentClick()
     h.memberCardText = h.memberCardLocked ? Edit_Card_Id->text() : QString();
     h.paymentMemberCard = Edit_Card_Id->text().trimmed();
     paymentOpener()(h);
+}
+
+bool Tform_sales::FormKeyDown(QKeyEvent* event)
+{
+    auto clickVisible = [](QPushButton* b) {
+        if (b && !b->isHidden()) b->click();
+    };
+    switch (event->key()) {
+    case Qt::Key_End: clickVisible(BitBtn_Payment); break;
+    case Qt::Key_F3: clickVisible(BitBtn_Shipping_Items); break;
+    case Qt::Key_F4: clickVisible(BitBtn_Empty_Items); break;
+    case Qt::Key_F8: clickVisible(BitBtn_Unhold_Order); break;
+    case Qt::Key_F11: clickVisible(BitBtn_Relogin); break;
+    case Qt::Key_F12: clickVisible(BitBtn_Lock_System); break;
+    case Qt::Key_F1: Focus_Barcode(); break;
+    case Qt::Key_Home:
+        if (form_main) form_main->Open_Home_Form();
+        break;
+    case Qt::Key_PageDown:
+        if (form_main) form_main->Open_Modify_Password_Form();
+        break;
+    case Qt::Key_Escape:
+        if (!Edit_Barcode->text().trimmed().isEmpty()) Edit_Barcode->clear();
+        else if (!Edit_Card_Id->text().trimmed().isEmpty()) Edit_Card_Id->clear();
+        else Close_Form();
+        break;
+    default: break;
+    }
+    return false;
 }
 
 void Tform_sales::BitBtn_ReloginClick()
@@ -2014,6 +2091,11 @@ void Tform_sales::FormShow()
         m_hints.insert(h.first, h.second);
     }
     Set_Status_Text(2, QStringLiteral("操作员：") + Edit_Cashier->text().trimmed());
+    // The window's own texts, not what another window's hint left there.
+    if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {
+        Set_Status_Text(0, Status_Hint_Prefix);
+        Set_Status_Text(1, Status_Default_Text);
+    }
     // 19.
     Focus_Barcode();
 }
@@ -2263,11 +2345,10 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
     // 3.
     TMemDataset* ds = MemDataset_Sales;
     if (ds->Active() && !ds->IsEmpty()) {
-        ds->DisableControls();
+        Controls_Held held(ds);
         ds->First();
         while (!ds->IsEmpty())
             if (!ds->Delete()) break;
-        ds->EnableControls();
     }
     // 4. The delivery details of the emptied sale must not reach the next one.
     Forget_Shipping_Details();

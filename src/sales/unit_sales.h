@@ -15,6 +15,7 @@
 #include "shell/sales_window_link.h"
 
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -71,6 +72,19 @@ void Set_Payment_Window_Opener(Payment_Window_Opener opener);
 // picker appends the chosen items itself. Installed by the picker unit.
 using Item_Picker_Opener = std::function<void(const QString& searchText, const QString& warehouse)>;
 void Set_Item_Picker_Opener(Item_Picker_Opener opener);
+
+// The line-number column of the sales grid: each cell shows the 1-based
+// position of its row, whatever the field holds.
+class Sales_Line_Number_Delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QString Cell_Text(const QModelIndex& index) { return QString::number(index.row() + 1); }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = Cell_Text(index);
+    }
+};
 
 class Tform_sales : public TModuleForm, public Sales_Window_Link {
     Q_OBJECT
@@ -221,6 +235,10 @@ public:
     // --- totals edits and echo ------------------------------------------------------------
     void Edit_QuantityExit();
     void Edit_ShippingExit();
+    // Applies what was typed into the sale-level boxes (shipping fee,
+    // quantity) and not yet applied: every command that reads the totals
+    // runs it first, so the result never depends on a focus change.
+    void Apply_Pending_Edits();
     void Edit_TaxChange();
     void Edit_TotalChange();
     // The text the caption shows after "销售开单" while the title option is on.
@@ -280,6 +298,10 @@ public:
     void FormActivate();
     void FormDeactivate();
     bool FormCloseQuery() override;
+    // The window's keys (previewed before the control with the focus; never
+    // consumed): the till's function keys act here, the main window does not
+    // see keys typed in this window.
+    bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
     void FormResize();
     void Datasource_SalesDataChange();
@@ -350,9 +372,12 @@ private:
 
     friend class Lookup_Transaction;
     void End_Lookups();
+    void Undo_Lookups();   // rolls the entry's transaction back
     Lookup_Transaction* m_lookups = nullptr;
     int m_settingsHook = 0;
     QPointer<QWidget> m_lastEntered;
+    bool m_shippingTyped = false;
+    bool m_quantityTyped = false;
     QList<QPointer<QWidget>> m_entryControls;
     QHash<QObject*, QString> m_hints;
     QList<QLabel*> m_statusPanels;

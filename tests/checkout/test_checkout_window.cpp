@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -93,6 +94,7 @@ private slots:
     void checkoutRounding_data();
     void checkoutRounding();
     void keptSaleIsLocked();
+    void unwritableReceiptFilesPrintNoOldReceipt();
 
 private:
     Tform_sales* openSales();
@@ -610,6 +612,38 @@ void TestCheckoutWindow::keptSaleIsLocked()
                                                        s->ComboBox_Salesman, s->DateEdit1, s->GroupBox_Member_Info})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QCOMPARE(s->Edit_Zhao_Ling->text(), QString("0.00"));
+}
+
+
+void TestCheckoutWindow::unwritableReceiptFilesPrintNoOldReceipt()
+{
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    QVERIFY(checkout([&](Tform_payment*) { Press(Qt::Key_Return); }));
+    QVERIFY(Payment_Done);
+    QVERIFY(m_printer->read(200).contains(To_Ansi(QStringLiteral("可乐"))));
+    m_printer->readNow();
+
+    // The values file of the next sale cannot be replaced.
+    const QString blocked = Program_Path("receipts/receipt_text.ini");
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(QDir().mkpath(blocked + "/keep"));
+    Payment_Done = false;
+    scan("6902");
+    QVERIFY(checkout([&](Tform_payment*) { Press(Qt::Key_Return); }));
+    // The sale is stored all the same, and the failure is reported.
+    QVERIFY(Payment_Done);
+    QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO where TIAO_MA='6902'"), 1);
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    QVERIFY2(m_dialogs->messages().first().contains(QStringLiteral("receipt_text.ini")),
+             qPrintable(m_dialogs->messages().first()));
+    // Nothing of the earlier sale is printed or kept as this sale's receipt.
+    QVERIFY(!m_printer->readNow().contains(To_Ansi(QStringLiteral("可乐"))));
+    QVERIFY(!QString::fromUtf8(fileBytes("receipts/last_receipt.txt")).contains(QStringLiteral("可乐")));
+    QVERIFY(!QFile::exists(Program_Path("receipts/items_list.txt"))
+            || !QString::fromUtf8(fileBytes("receipts/items_list.txt")).contains(QStringLiteral("可乐")));
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
 }
 
 QTEST_MAIN(TestCheckoutWindow)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -41,6 +42,9 @@ private slots:
     void keysAndTenders_data();
     void keysAndTenders();
     void paymentTabKeys();
+    void settleChecksTheBoxBeingTyped_data();
+    void everyTabCaptionFits();
+    void settleChecksTheBoxBeingTyped();
 
 private:
     Tform_payment* open(const QString& due);
@@ -349,6 +353,57 @@ void TestPaymentTenders::paymentTabKeys()
     for (const auto& c : cases) {
         QTest::keyClick(QApplication::focusWidget(), c.key, c.mod);
         QCOMPARE(d->PageControl1->currentWidget(), c.page);
+    }
+}
+
+void TestPaymentTenders::everyTabCaptionFits()
+{
+    Tform_payment* d = open("10.00");
+    QVERIFY(d);
+    QTabBar* bar = d->PageControl1->tabBar();
+    QCOMPARE(bar->count(), 4);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i);
+        QVERIFY2(r.left() >= 0 && r.right() < bar->width(), qPrintable(bar->tabText(i)));
+        // Wide enough for its caption.
+        QVERIFY2(r.width() >= bar->fontMetrics().horizontalAdvance(bar->tabText(i).remove('&')),
+                 qPrintable(bar->tabText(i)));
+    }
+    // The dialog fits a 1366 x 768 screen.
+    QVERIFY(d->width() <= 1366);
+}
+
+void TestPaymentTenders::settleChecksTheBoxBeingTyped_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("settled");
+    QTest::newRow("WeChat over the amount") << "F2 wechat=60" << QStringLiteral("微信金额不能大于应收金额。") << false;
+    QTest::newRow("Alipay over the amount") << "F3 alipay=51" << QStringLiteral("支付宝金额不能大于应收金额。") << false;
+    QTest::newRow("credit card over the amount") << "F5 credit=80" << QStringLiteral("信用卡金额不能大于应收金额。")
+                                                 << false;
+    QTest::newRow("credit card of the amount") << "F5 credit=50" << QString() << true;
+}
+
+void TestPaymentTenders::settleChecksTheBoxBeingTyped()
+{
+    // The settle command run while the focus stays in the box (no leaving
+    // of the box happens first) still checks what was typed there.
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QFETCH(bool, settled);
+    Tform_payment* d = open("50.00");
+    QVERIFY(d);
+    run(d, script);
+    QWidget* typedIn = QApplication::focusWidget();
+    d->BitBtn_OK->click();
+    QCOMPARE(m_dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(Payment_Done, settled);
+    QCOMPARE(Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO"), settled ? 1 : 0);
+    if (!settled) {
+        QVERIFY(m_form && m_form->isVisible());
+        QCOMPARE(QApplication::focusWidget(), typedIn);
+        QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->text(), QString("0.00"));
     }
 }
 

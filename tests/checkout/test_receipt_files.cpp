@@ -9,7 +9,9 @@
 #include "foundation/unit_money.h"
 #include "shell/unit_main.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +36,9 @@ private slots:
     void changeOrDebt_data();
     void changeOrDebt();
     void lastReceiptFiles();
+    void clearingRemovesTheSaleFiles();
+    void failedWritesAreReported_data();
+    void failedWritesAreReported();
 
 private:
     Sale_Receipt_Input sample() const;
@@ -211,6 +216,52 @@ void TestReceiptFiles::lastReceiptFiles()
     Write_Last_Receipt_Id(41);
     Write_Last_Receipt_Id(42);
     QCOMPARE(TIniFile(Program_Path("receipts/last_receipt_id.ini")).ReadString("receipt", "id"), QString("42"));
+}
+
+void TestReceiptFiles::clearingRemovesTheSaleFiles()
+{
+    Write_Receipt_Text(Sale_Receipt_Text(sample()));
+    Write_Items_List({QStringLiteral("可乐!1.00")});
+    Write_Last_Receipt_Id(7);
+    Clear_Receipt_Files();
+    QVERIFY(!QFile::exists(Program_Path("receipts/receipt_text.ini")));
+    QVERIFY(!QFile::exists(Program_Path("receipts/items_list.txt")));
+    // The last receipt's number is not a sale file.
+    QVERIFY(QFile::exists(Program_Path("receipts/last_receipt_id.ini")));
+    // Nothing to clear is no failure.
+    Clear_Receipt_Files();
+}
+
+void TestReceiptFiles::failedWritesAreReported_data()
+{
+    QTest::addColumn<QString>("blocked");   // made a folder, so it cannot be written
+    QTest::addColumn<int>("write");
+    QTest::newRow("values") << "receipts/receipt_text.ini" << 0;
+    QTest::newRow("one value") << "receipts/receipt_text.ini" << 1;
+    QTest::newRow("items list") << "receipts/items_list.txt" << 2;
+    QTest::newRow("last receipt id") << "receipts/last_receipt_id.ini" << 3;
+    QTest::newRow("clearing") << "receipts/receipt_text.ini" << 4;
+}
+
+void TestReceiptFiles::failedWritesAreReported()
+{
+    QFETCH(QString, blocked);
+    QFETCH(int, write);
+    QVERIFY(QDir().mkpath(Program_Path(blocked) + "/keep"));
+    bool raised = false;
+    try {
+        switch (write) {
+        case 0: Write_Receipt_Text(Sale_Receipt_Text(sample())); break;
+        case 1: Write_Receipt_Text_Value("ReceiptNote", "x"); break;
+        case 2: Write_Items_List({QStringLiteral("可乐!1.00")}); break;
+        case 3: Write_Last_Receipt_Id(5); break;
+        default: Clear_Receipt_Files(); break;
+        }
+    } catch (const Receipt_File_Error& e) {
+        raised = true;
+        QVERIFY2(e.message().contains(QFileInfo(blocked).fileName()), qPrintable(e.message()));
+    }
+    QVERIFY(raised);
 }
 
 QTEST_GUILESS_MAIN(TestReceiptFiles)

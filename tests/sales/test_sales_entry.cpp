@@ -20,6 +20,7 @@ private slots:
     void twelveCharactersIsAPlainBarcode();
     void scaleWeightBarcode();
     void amountBarcodeForItemWithoutPriceIsRefused();
+    void unknownCodeBeepsAndSaysNotFound_data();
     void unknownCodeBeepsAndSaysNotFound();
     void lookUpOrder_data();
     void lookUpOrder();
@@ -28,6 +29,7 @@ private slots:
     void refusals_data();
     void refusals();
     void emptyShelfOpensBigPack();
+    void refusedLineLeavesTheBigPackClosed();
     void taxes_data();
     void taxes();
     void memberTaxExemption_data();
@@ -124,11 +126,19 @@ void TestSalesEntry::amountBarcodeForItemWithoutPriceIsRefused()
     QCOMPARE(f.form->Edit_Barcode->text(), QString());
 }
 
+void TestSalesEntry::unknownCodeBeepsAndSaysNotFound_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("barcode") << "999999";
+    QTest::newRow("picked id that matches no item") << "@-999999";
+}
+
 void TestSalesEntry::unknownCodeBeepsAndSaysNotFound()
 {
+    QFETCH(QString, code);
     f.addItem({"12345", "苹果", "3"});
     f.open();
-    f.form->Edit_Barcode->setText("999999");
+    f.form->Edit_Barcode->setText(code);
     QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
     const auto& e = f.dialogs->entries();
     QCOMPARE(e.size(), 2);
@@ -312,6 +322,30 @@ void TestSalesEntry::emptyShelfOpensBigPack()
     QCOMPARE(Currency::fromVariant(Sql_Value(Shared_Connection(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?",
                                              {big})),
              Money_Of("1"));
+}
+
+void TestSalesEntry::refusedLineLeavesTheBigPackClosed()
+{
+    // The single piece sells below its cost: the line is refused, and the
+    // big pack opened for it must stay closed.
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set FU_SHU_XIAO_SHOU=0, DI_YU_JIN_JIA=0");
+    Test_Item small{"SMALL", "单支", "2", "0"};
+    small.cost = "5";
+    const int piece = f.addItem(small);
+    const int big = f.addItem({"BIG", "整盒", "20", "2"});
+    Sql_Exec(Shared_Connection(), "insert into CHAI_LING_BIAO (ID, XIAO_TIAO_MA, DA_TIAO_MA, SHU_LIANG, QI_YONG) "
+                                  "values (1, 'SMALL', 'BIG', 6, 1)");
+    f.open();
+    f.scan("SMALL");
+    QCOMPARE(f.dialogs->messages(), QStringList{"SMALL商品售价低于进价，不能销售!"});
+    QCOMPARE(f.lines().RecordCount(), 0);
+    QVERIFY(!Shared_Connection().inTransaction());
+    auto stock = [](int id) {
+        return Currency::fromVariant(
+            Sql_Value(Shared_Connection(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {id}));
+    };
+    QCOMPARE(stock(big), Money_Of("2"));
+    QCOMPARE(stock(piece), Money_Of("0"));
 }
 
 void TestSalesEntry::taxes_data()

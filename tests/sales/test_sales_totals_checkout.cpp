@@ -3,6 +3,7 @@
 #include "sales_window_fixture.h"
 
 #include "checkout/shipping_details.h"
+#include "shell/unit_main.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QtTest>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -79,6 +82,13 @@ private slots:
     void poleDisplayShowsEveryTotal();
     void totalsAndCaption();
     void shippingTypedMovesTheTotal();
+    void typedFeeCountsWithoutLeavingTheBox_data();
+    void gridShowsLineNumbers();
+    void statusLineOnShowAndCashierChange();
+    void captionKeysMoveTheFocus_data();
+    void windowKeysActInTheBoxes();
+    void captionKeysMoveTheFocus();
+    void typedFeeCountsWithoutLeavingTheBox();
     void handOver();
     void handOverRefusals_data();
     void handOverRefusals();
@@ -207,6 +217,137 @@ void TestSalesTotalsCheckout::shippingTypedMovesTheTotal()
     f.form->Edit_ShippingExit();
     QCOMPARE(f.form->Edit_Total->text(), QString("103.00"));
     QCOMPARE(f.form->Edit_Shipping->text(), QString("8.00"));
+}
+
+void TestSalesTotalsCheckout::typedFeeCountsWithoutLeavingTheBox_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("payment button") << "button";
+    QTest::newRow("payment command") << "command";
+    QTest::newRow("Enter in the fee box, then pay") << "enter";
+}
+
+void TestSalesTotalsCheckout::typedFeeCountsWithoutLeavingTheBox()
+{
+    // The fee is typed and the sale paid at once: no focus change in
+    // between applies the fee first.
+    QFETCH(QString, how);
+    f.addItem({"A1", "甲", "100"});
+    f.open();
+    sell("A1");
+    QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
+    f.form->Edit_Shipping->selectAll();
+    QTest::keyClicks(f.form->Edit_Shipping, "8");
+    if (how == "enter") {
+        QTest::keyClick(f.form->Edit_Shipping, Qt::Key_Return);
+        QCOMPARE(f.form->Edit_Total->text(), QString("108.00"));
+        QCOMPARE(f.form->Edit_Shipping->text(), QString("8.00"));
+    }
+    if (how == "button") f.form->BitBtn_Payment->click();
+    else f.form->BitBtn_PaymentClick();
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers[0].amountDue, QString("108.00"));
+    QCOMPARE(f.form->Edit_Shipping->text(), QString("8.00"));
+    // The fee is not pushed into the line's price.
+    QCOMPARE(Currency::fromDouble(f.real(SHI_SHOU_JIN_E)), Money_Of("100"));
+    QCOMPARE(Currency::fromDouble(f.real(SHOU_JIA)), Money_Of("100"));
+    QVERIFY(f.dialogs->messages().isEmpty());
+}
+
+void TestSalesTotalsCheckout::gridShowsLineNumbers()
+{
+    f.addItem({"A1", "甲", "1"});
+    f.addItem({"B2", "乙", "2"});
+    f.addItem({"C3", "丙", "3"});
+    f.open();
+    sell("A1");
+    sell("B2");
+    sell("C3");
+    TDBGrid* grid = f.form->DBGrid_Sales;
+    QCOMPARE(grid->ColumnTitle(0), QString("序号"));
+    QVERIFY(grid->ColumnVisible(0));
+    auto* numbers = dynamic_cast<Sales_Line_Number_Delegate*>(grid->itemDelegateForColumn(0));
+    QVERIFY(numbers);
+    for (int row = 0; row < 3; ++row) {
+        QStyleOptionViewItem option;
+        numbers->initStyleOption(&option, grid->model()->index(row, 0));
+        QCOMPARE(option.text, QString::number(row + 1));
+    }
+}
+
+void TestSalesTotalsCheckout::statusLineOnShowAndCashierChange()
+{
+    Status_Hint_Prefix = QStringLiteral("信息提示：");
+    Status_Default_Text = QStringLiteral("欢迎使用");
+    f.open();
+    QCOMPARE(f.form->Status_Text(0), Status_Hint_Prefix);
+    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
+    // A relogin sets the cashier box through the link.
+    f.form->Link_Edit_Cashier()->setText("0002");
+    QCOMPARE(f.form->Status_Text(2), QString("操作员：0002"));
+}
+
+void TestSalesTotalsCheckout::captionKeysMoveTheFocus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Alt+C") << int(Qt::Key_C) << "Edit_Discount_Rate";
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << "Edit_Discount";
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << "Edit_Point";
+    QTest::newRow("Alt+I") << int(Qt::Key_I) << "Edit_Shipping";
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << "Edit_Promo_Code";
+    QTest::newRow("Alt+Z") << int(Qt::Key_Z) << "Edit_Total";
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << "ComboBox_Salesman";
+}
+
+void TestSalesTotalsCheckout::captionKeysMoveTheFocus()
+{
+    QFETCH(int, key);
+    QFETCH(QString, box);
+    f.open();
+    QApplication::setActiveWindow(f.form);
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    QWidget* target = f.form->findChild<QWidget*>(box);
+    QVERIFY(target);
+    // The caption shows its key underlined, not as "&".
+    bool found = false;
+    for (QLabel* l : f.form->findChildren<QLabel*>())
+        if (l->buddy() == target) {
+            found = true;
+            QVERIFY(l->text().contains('&'));
+        }
+    QVERIFY(found);
+    f.form->Edit_Barcode->setFocus();
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key(key), Qt::AltModifier);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus == target || (focus && focus->parentWidget() == target));
+    QCOMPARE(f.form->Edit_Barcode->text(), QString());
+}
+
+void TestSalesTotalsCheckout::windowKeysActInTheBoxes()
+{
+    // The window's own keys reach it while a box of it has the focus.
+    f.addItem({"A1", "甲", "4.5"});
+    f.open();
+    QApplication::setActiveWindow(f.form);
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    sell("A1");
+    f.form->Edit_Barcode->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
+    // End: checkout.
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_End);
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers[0].amountDue, QString("4.50"));
+    // Esc first clears what is typed, the window stays.
+    QTest::keyClicks(f.form->Edit_Barcode, "123");
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Escape);
+    QCOMPARE(f.form->Edit_Barcode->text(), QString());
+    QVERIFY(f.form->isVisible());
+    // F1 brings the focus back to the barcode box.
+    f.form->Edit_Card_Id->setFocus();
+    QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_F1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
+    QCOMPARE(f.lines().RecordCount(), 1);
 }
 
 void TestSalesTotalsCheckout::handOver()
