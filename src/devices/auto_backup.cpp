@@ -127,7 +127,7 @@ int Clear_Old_Backups(const QString& folder, int keep)
     return deleted;
 }
 
-QString Run_Auto_Backup(const ConnectionParams& database, const QDateTime& now)
+QString Run_Auto_Backup(const ConnectionParams& database, const QDateTime& now, QString* failure)
 {
     const Auto_Backup_Plan plan = Read_Auto_Backup_Plan(false);
     if (!plan.enable) return QString();
@@ -138,7 +138,7 @@ QString Run_Auto_Backup(const ConnectionParams& database, const QDateTime& now)
     const QString target = folder + Backup_Stem(now) + QStringLiteral(".bak");
     QString error;
     if (!Backup_Database(database, target, {}, &error)) {
-        qWarning("automatic backup failed: %s", qPrintable(error));
+        if (failure) *failure = error.isEmpty() ? QStringLiteral("备份失败") : error;
         return QString();
     }
     // Old backups go only once the new one is there and checked.
@@ -146,8 +146,14 @@ QString Run_Auto_Backup(const ConnectionParams& database, const QDateTime& now)
     return target;
 }
 
-void Run_Auto_Backup()
+bool Run_Auto_Backup()
 {
-    if (!Is_Local_Server()) return;
-    Run_Auto_Backup(Shared_Connection().params(), QDateTime::currentDateTime());
+    try {
+        if (!Is_Local_Server()) return true;
+        QString error;
+        Run_Auto_Backup(Shared_Connection().params(), QDateTime::currentDateTime(), &error);
+        return error.isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
 }

@@ -54,8 +54,10 @@ int Clear_Old_Backups(const QString& folder, int keep);
 // consistent backup of the shared connection's database into the plan's
 // folder as "YYYYMMDD_hhmmss.bak"; when that backup has been written and
 // checked and the plan says so, the old backups beyond the kept number are
-// deleted. No message in any case.
-void Run_Auto_Backup();
+// deleted. It shows no message: false tells the caller that a due backup
+// failed (every error is caught here), true that it was written or not due.
+bool Run_Auto_Backup();
 // The same for a given database and moment, without the server-machine
-// test. The name of the backup written, or an empty text when none was.
-QString Run_Auto_Backup(const ConnectionParams& database, const QDateTime& now);
+// test. The name of the backup written, or an empty text when none was;
+// *error receives the reason when a due backup failed.
+QString Run_Auto_Backup(const ConnectionParams& database, const QDateTime& now, QString* error = nullptr);

@@ -73,7 +73,13 @@ bool Open_Drawer_By_Driver(const QString& printerName, const QByteArray& command
 
 bool Open_Drawer_By_Port(const QString& port, const QByteArray& command)
 {
-    if (!Port_Can_Open(port)) return false;
+    // A busy or missing port is a failed kick like a failed write: the
+    // cashier must know the drawer stayed shut.
+    if (port.trimmed().isEmpty()) return false;   // no port set: nothing to report
+    if (!Port_Can_Open(port)) {
+        Show_Message(DRAWER_ERROR);
+        return false;
+    }
     if (command_is_blank(command)) {
         Show_Message(EMPTY_COMMAND);
         return false;

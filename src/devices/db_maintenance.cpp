@@ -16,6 +16,7 @@
 namespace {
 
 QString g_backupTool;
+constexpr int Backup_Tool_Timeout_Ms = 10 * 60 * 1000;
 
 // Tables that every database of this program holds from its delivery on.
 const char* const Shop_Tables[] = {"SHANG_PIN_BIAO", "HUI_YUAN_BIAO", "YUAN_GONG_BIAO", "XIAO_SHOU_BIAO",
@@ -52,7 +53,13 @@ bool fixUpCopy(const QString& file, QString* error)
         setError(error, QStringLiteral("备份工具无法启动：") + Backup_Tool());
         return false;
     }
-    p.waitForFinished(-1);
+    // A tool that hangs must not keep the program from ending.
+    if (!p.waitForFinished(Backup_Tool_Timeout_Ms)) {
+        p.kill();
+        p.waitForFinished(5000);
+        setError(error, QStringLiteral("备份工具没有结束：") + Backup_Tool());
+        return false;
+    }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         setError(error, QString::fromLocal8Bit(p.readAll()).trimmed());
         return false;

@@ -154,7 +154,12 @@ bool Print_Text_Raw_By_Driver(const QString& printerName, const QString& text, i
 
 bool Print_Text_To_Port(const QString& port, const QString& text)
 {
-    if (!Port_Can_Open(port)) return false;
+    // A busy or missing port fails like a failed write, with its message.
+    if (port.trimmed().isEmpty()) return false;   // no port set: nothing to report
+    if (!Port_Can_Open(port)) {
+        Show_Message(QStringLiteral("print error!"));
+        return false;
+    }
     const QByteArray bytes = To_Ansi(Join_Receipt_Lines(Split_Receipt_Lines(text + Three_Line_Ends)));
     if (!Write_To_Port(port, bytes)) {
         Show_Message(QStringLiteral("print error!"));

@@ -323,26 +323,25 @@ QString Memo_Text_Of(const QString& storedText)
 void Write_Settings_Row(Connection& c, const QString& table, const QList<Settings_Column>& columns)
 {
     if (columns.isEmpty()) return;
-    QSqlQuery count = Sql_Exec(c, QStringLiteral("select count(*) from ") + table);
-    const bool empty = !count.next() || count.value(0).toInt() == 0;
     QStringList names;
     QVariantList values;
     for (const Settings_Column& col : columns) {
         names << col.name;
         values << col.value;
     }
-    if (empty) {
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-        Sql_Exec(c, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(QLatin1Char(',')),
-                                                                          marks.join(QLatin1Char(','))),
-                 values);
-        return;
-    }
     QStringList sets;
     for (const QString& n : names) sets << n + QStringLiteral("=?");
-    // The table holds one row; only the first one is written.
-    Sql_Exec(c, QStringLiteral("update %1 set %2 rows 1").arg(table, sets.join(QLatin1Char(','))), values);
+    // The table holds one row; only the first one is written. The row is
+    // added only when the update found none, so two tills saving at once
+    // cannot both add one.
+    QSqlQuery update = Sql_Exec(c, QStringLiteral("update %1 set %2 rows 1").arg(table, sets.join(QLatin1Char(','))),
+                                values);
+    if (update.numRowsAffected() > 0) return;
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+    Sql_Exec(c, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(QLatin1Char(',')),
+                                                                      marks.join(QLatin1Char(','))),
+             values);
 }
 
 void Load_Setups_Values(Connection& c, Setups_Values& v, const Installed_Printers& printers, bool server)
@@ -375,7 +374,24 @@ void Load_Setups_Values(Connection& c, Setups_Values& v, const Installed_Printer
     if (v.roundingMode < 0 || v.roundingMode > 5) v.roundingMode = 0;
 }
 
+namespace {
+void writeServerSettings(Connection& c, const Setups_Values& v, bool server);
+} // namespace
+
 void Save_Server_Settings(Connection& c, const Setups_Values& v, bool server)
+{
+    // All tables or none: a failing table leaves the earlier ones unchanged.
+    if (c.inTransaction()) {
+        writeServerSettings(c, v, server);
+        return;
+    }
+    Transaction t(c);
+    writeServerSettings(c, v, server);
+    t.commit();
+}
+
+namespace {
+void writeServerSettings(Connection& c, const Setups_Values& v, bool server)
 {
     // Till options.
     QList<Settings_Column> till;
@@ -466,6 +482,7 @@ void Save_Server_Settings(Connection& c, const Setups_Values& v, bool server)
         receipt << Settings_Column{QStringLiteral("MO_REN_MO_BAN"), Stored_Memo_Text(v.receiptTemplate)};
     Write_Settings_Row(c, kReceipt, receipt);
 }
+} // namespace
 
 void Save_Local_Settings(const Setups_Values& v, bool server)
 {

@@ -79,9 +79,21 @@ void deleteInRange(Connection& c, const QString& table, const QDateTime& from, c
     Sql_Exec(c, QStringLiteral("DELETE FROM %1 WHERE SHI_JIAN>=? AND SHI_JIAN<=?").arg(table) + extraCondition, params);
 }
 
-void zeroCounter(Connection& c, const QString& question, const QString& table, const QString& column)
+struct Counter_Zeroing {
+    const char* question;
+    const char* table;
+    const char* column;
+};
+
+const Counter_Zeroing Sales_Counters[] = {
+    {"同步清零商品数据中的已售数量 ？", "SHANG_PIN_BIAO", "XIAO_SHOU_SHU_LIANG"},
+    {"同步清零会员数据中的消费次数 ？", "HUI_YUAN_BIAO", "XIAO_FEI_CI_SHU"},
+    {"同步清零会员数据中的消费数量 ？", "HUI_YUAN_BIAO", "XIAO_FEI_SHU_LIANG"},
+    {"同步清零会员数据中的消费金额 ？", "HUI_YUAN_BIAO", "XIAO_FEI_JIN_E"},
+};
+
+void zeroCounter(Connection& c, const QString& table, const QString& column)
 {
-    if (!Ask_Yes_No(question, QStringLiteral("确认"))) return;
     if (!Table_Exists(c, table) || !Column_Exists(c, column, table)) return;
     Sql_Exec(c, QStringLiteral("UPDATE %1 SET %2=0").arg(table, column));
 }
@@ -91,6 +103,14 @@ void zeroCounter(Connection& c, const QString& question, const QString& table, c
 void Initialize_Data(Connection& c, const QStringList& tables, const QDateTime& from, const QDateTime& to)
 {
     QList<Generator_Reset> resets;
+    // The questions come before the write transaction opens: nothing stays
+    // locked while the user thinks.
+    QList<bool> zeroing;
+    if (tables.contains(QStringLiteral("XIAO_SHOU_BIAO"), Qt::CaseInsensitive)
+        && Table_Exists(c, QStringLiteral("XIAO_SHOU_BIAO"))) {
+        for (const Counter_Zeroing& z : Sales_Counters)
+            zeroing << Ask_Yes_No(QString::fromUtf8(z.question), QStringLiteral("确认"));
+    }
     {
         Transaction tx(c);
         for (const Initialize_Entry& entry : Initialize_Entries()) {
@@ -112,14 +132,10 @@ void Initialize_Data(Connection& c, const QStringList& tables, const QDateTime& 
             resets << Generator_Reset{QStringLiteral("S_%1_ID").arg(table), maxId};
             if (table == QLatin1String("XIAO_SHOU_BIAO")) {
                 deleteInRange(c, QStringLiteral("ZHI_FU_BIAO"), from, to);
-                zeroCounter(c, QStringLiteral("同步清零商品数据中的已售数量 ？"), QStringLiteral("SHANG_PIN_BIAO"),
-                            QStringLiteral("XIAO_SHOU_SHU_LIANG"));
-                zeroCounter(c, QStringLiteral("同步清零会员数据中的消费次数 ？"), QStringLiteral("HUI_YUAN_BIAO"),
-                            QStringLiteral("XIAO_FEI_CI_SHU"));
-                zeroCounter(c, QStringLiteral("同步清零会员数据中的消费数量 ？"), QStringLiteral("HUI_YUAN_BIAO"),
-                            QStringLiteral("XIAO_FEI_SHU_LIANG"));
-                zeroCounter(c, QStringLiteral("同步清零会员数据中的消费金额 ？"), QStringLiteral("HUI_YUAN_BIAO"),
-                            QStringLiteral("XIAO_FEI_JIN_E"));
+                for (int i = 0; i < zeroing.size(); ++i)
+                    if (zeroing[i])
+                        zeroCounter(c, QString::fromLatin1(Sales_Counters[i].table),
+                                    QString::fromLatin1(Sales_Counters[i].column));
                 if (Column_Exists(c, QStringLiteral("LIU_SHUI_HAO"), table))
                     resets << Generator_Reset{QStringLiteral("S_LIU_SHUI_HAO_ID"),
                                               maxOf(c, QStringLiteral("LIU_SHUI_HAO"), table)};

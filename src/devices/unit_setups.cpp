@@ -47,6 +47,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -318,6 +319,30 @@ void Tform_setups::buildWindow()
     root->addWidget(StatusBar1);
 }
 
+namespace {
+// A page's centred panel inside a scroll area: on a small screen every
+// control stays reachable by scrolling instead of being cut off.
+void scrollSetupsPage(QWidget* page, QWidget* panel)
+{
+    auto* area = new QScrollArea(page);
+    area->setObjectName(page->objectName() + QStringLiteral("_Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto* centre = new QGridLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    panel->setParent(holder);
+    centre->addWidget(panel, 0, 0, Qt::AlignCenter);
+    panel->show();
+    area->setWidget(holder);
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(area);
+}
+} // namespace
+
 void Tform_setups::buildCompanyPage()
 {
     TabSheet_Company = named(new QWidget, "TabSheet_Company");
@@ -341,6 +366,7 @@ void Tform_setups::buildCompanyPage()
         grid->addWidget(*edits[i], i, 1);
     }
     Panel_Center->adjustSize();
+    scrollSetupsPage(TabSheet_Company, Panel_Center);
     TabSheet_Company->installEventFilter(this);
 }
 
@@ -517,6 +543,7 @@ void Tform_setups::buildHardwarePage()
     outer->addWidget(GroupBox_Customer_Display_Setup, 1, 0);
     outer->addWidget(GroupBox_Barcode_Scale_Setup, 1, 1);
     Panel_Center1->adjustSize();
+    scrollSetupsPage(TabSheet_Hardware, Panel_Center1);
     TabSheet_Hardware->installEventFilter(this);
 }
 
@@ -589,6 +616,7 @@ void Tform_setups::buildReceiptPage()
     l->addLayout(left, 0, 0);
     l->addLayout(right, 0, 1);
     Panel_Center2->adjustSize();
+    scrollSetupsPage(TabSheet_Receipt, Panel_Center2);
     TabSheet_Receipt->installEventFilter(this);
 }
 
@@ -693,6 +721,7 @@ void Tform_setups::buildCashierPage()
     }
     l->addWidget(GroupBox_Format, 3, 1);
     Panel_Center3->adjustSize();
+    scrollSetupsPage(TabSheet_Cashier, Panel_Center3);
     TabSheet_Cashier->installEventFilter(this);
 }
 
@@ -1240,7 +1269,13 @@ bool Tform_setups::runGuarded(const std::function<void()>& work)
 bool Tform_setups::Save_All()
 {
     if (m_saving) return false;
+    // The checks that also run when their box is left: a save by key (End)
+    // or by OK never stores what they refuse.
     m_saving = true;
+    if (!Memo_Receipt_TitleExit() || !Edit_Identification_CodeMouseLeave()) {
+        m_saving = false;
+        return false;
+    }
     const bool ok = runGuarded([this] {
         Save_Server_Settings();
         Save_Local_Settings();
@@ -1407,13 +1442,14 @@ void Tform_setups::Edit_FormatCurr1Change()
     BitBtn_Receipt_Preview->click();
 }
 
-void Tform_setups::Edit_Identification_CodeMouseLeave()
+bool Tform_setups::Edit_Identification_CodeMouseLeave()
 {
     const QString code = Edit_Identification_Code->text().trimmed();
-    if (code != QLatin1String("69") && code != QLatin1String("97")) return;
+    if (code != QLatin1String("69") && code != QLatin1String("97")) return true;
     Show_Message(QStringLiteral("标识码不能为69或97，因为这是某些商品的首位码。"));
     Edit_Identification_Code->clear();
     Edit_Identification_Code->setFocus();
+    return false;
 }
 
 void Tform_setups::CheckBox_Salesman_Is_CashierClick()
@@ -1494,10 +1530,10 @@ void Tform_setups::RadioButton_formatcurrClick(int n)
     Edit_FormatCurr1->setText(Edit_FormatCurr->text());
 }
 
-void Tform_setups::Memo_Receipt_TitleExit()
+bool Tform_setups::Memo_Receipt_TitleExit()
 {
     QString text = Memo_Receipt_Title->toPlainText();
-    if (text.trimmed() == QStringLiteral("[店铺名称]")) return;
+    if (text.trimmed() == QStringLiteral("[店铺名称]")) return true;
     bool changed = false;
     if (text.contains(QLatin1Char('['))) {
         Show_Message(QStringLiteral("小票标题中不能含有 [ 。"));
@@ -1510,6 +1546,7 @@ void Tform_setups::Memo_Receipt_TitleExit()
         changed = true;
     }
     if (changed) Memo_Receipt_Title->setPlainText(text);
+    return !changed;
 }
 
 void Tform_setups::GroupBox_Cash_Drawer_SetupDblClick()

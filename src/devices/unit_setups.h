@@ -278,7 +278,7 @@ public:
     void CheckBox_Enable_PrinterClick(QCheckBox* box);
     void Edit_FormatCurrChange();
     void Edit_FormatCurr1Change();
-    void Edit_Identification_CodeMouseLeave();
+    bool Edit_Identification_CodeMouseLeave();
     void CheckBox_Salesman_Is_CashierClick();
     void CheckBox_YOU_XIAO_QIClick();
     void CheckBox_Orders_Not_PreviewClick();
@@ -287,7 +287,7 @@ public:
     void ComboBox_Customer_Display_Bit_RateSelect();
     void RadioButton_MO_LINGClick(int n);
     void RadioButton_formatcurrClick(int n);
-    void Memo_Receipt_TitleExit();
+    bool Memo_Receipt_TitleExit();
     void GroupBox_Cash_Drawer_SetupDblClick();
     void Label42Click();
     void BitBtn_Select_Card_FileClick();

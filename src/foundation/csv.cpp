@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <optional>
 
 namespace {
 
@@ -289,6 +290,11 @@ void Export_Csv(TDataSet& ds, int firstField)
     Write_Csv_File(ds, name, firstField, true);
 }
 
+namespace {
+int appendCsvRows(TDataSet& ds, const QList<CsvRecord>& records, const QList<int>& targets,
+                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly);
+} // namespace
+
 int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly)
 {
     if (!QFileInfo::exists(fileName)) {
@@ -318,8 +324,35 @@ int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, 
     for (int i = 0; i < ds.FieldCount(); ++i)
         if (ds.Fields(i)->FieldName().toLower() == QLatin1String("tu_pian")) pictures << ds.Fields(i);
 
+    // A list of the database is imported all or nothing: one transaction,
+    // rolled back (and the list read again) when a row fails. No events are
+    // processed meanwhile, so the list cannot be closed under the import.
+    auto* query = qobject_cast<TZQuery*>(&ds);
+    std::optional<Transaction> tx;
+    if (query && query->GetConnection().isConnected() && !query->GetConnection().inTransaction())
+        tx.emplace(query->GetConnection());
+    try {
+        appended = appendCsvRows(ds, records, targets, pictures, tableName, visibleOnly);
+        if (tx) tx->commit();
+    } catch (...) {
+        if (tx) {
+            tx.reset();   // rolls back
+            try {
+                query->Refresh();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return appended;
+}
+
+namespace {
+int appendCsvRows(TDataSet& ds, const QList<CsvRecord>& records, const QList<int>& targets,
+                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly)
+{
+    int appended = 0;
     for (int r = 1; r < records.size(); ++r) {
-        QCoreApplication::processEvents();
         const CsvRecord& rec = records.at(r);
         ds.Append();
         try {
@@ -342,6 +375,7 @@ int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, 
     }
     return appended;
 }
+} // namespace
 
 void Import_Csv_Dialog(TDataSet& ds, const QString& tableName)
 {

@@ -38,8 +38,9 @@ void Export_Csv(TDataSet& ds, int firstField);
 // Reads a CSV file into the dataset, appending one row per data line. With a
 // table name the ID field takes Next_Generator_Id of that table. Messages for
 // a missing, unreadable and empty file. A value a field cannot take cancels
-// that row and raises the error (rows already posted stay). Returns the
-// number of rows appended.
+// that row and raises the error: in a memory dataset the rows already posted
+// stay; a database query imports in one transaction, so nothing stays (the
+// query is read again). Returns the number of rows appended.
 int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly);
 
 // Import command: file-open dialog, then Import_Csv with visible fields only.

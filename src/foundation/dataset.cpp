@@ -1,5 +1,6 @@
 #include "foundation/dataset.h"
 #include "foundation/dataset_filter.h"
+#include "foundation/dialogs.h"
 #include "foundation/unit_money.h"
 
 #include <QLocale>
@@ -603,7 +604,26 @@ struct ScrollWatch {
         if (--d.m_scrollDepth != 0) return;
         const TDataSet::Row* now = d.m_cur >= 0 && size_t(d.m_cur) < d.m_view.size() ? d.m_view[size_t(d.m_cur)] : nullptr;
         if (force || now != d.m_scrollRow || d.m_cur != d.m_scrollIndex) {
-            if (std::uncaught_exceptions() == 0) d.FireScroll();
+            if (std::uncaught_exceptions() == 0) fire();
+        }
+    }
+    // Runs in a destructor: an error of the handler cannot leave it, so it
+    // is shown here instead of ending the program.
+    void fire() noexcept
+    {
+        try {
+            d.FireScroll();
+        } catch (const std::exception& e) {
+            showScrollError(QString::fromUtf8(e.what()));
+        } catch (...) {
+            showScrollError(QStringLiteral("未知错误"));
+        }
+    }
+    static void showScrollError(const QString& text) noexcept
+    {
+        try {
+            Show_Message(text, QStringLiteral("错误"), DialogIcon::Error);
+        } catch (...) {
         }
     }
     TDataSet& d;

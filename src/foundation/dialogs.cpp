@@ -8,11 +8,27 @@
 
 namespace {
 
+// The window a box belongs to: the modal window in front (a lock screen
+// gets no activation without a frame), else the active window, else the
+// program's main window; the box opens centred over it.
+QWidget* dialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* fallback = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+        if (w->inherits("QMainWindow")) return w;
+        if (!fallback) fallback = w;
+    }
+    return fallback;
+}
+
 class WidgetDialogs : public DialogService {
 public:
     void message(const QString& text, const QString& caption, DialogIcon icon) override
     {
-        QMessageBox box(toIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(toIcon(icon), caption, text, QMessageBox::Ok, dialogParent());
         box.exec();
     }
 
@@ -26,7 +42,7 @@ public:
         case DialogButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
         case DialogButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
         }
-        QMessageBox box(toIcon(icon), caption, text, b, QApplication::activeWindow());
+        QMessageBox box(toIcon(icon), caption, text, b, dialogParent());
         switch (box.exec()) {
         case QMessageBox::Ok: return DialogAnswer::Ok;
         case QMessageBox::Yes: return DialogAnswer::Yes;
@@ -38,7 +54,7 @@ public:
     bool input(const QString& caption, const QString& prompt, QString& value, bool password) override
     {
         bool ok = false;
-        QString v = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
+        QString v = QInputDialog::getText(dialogParent(), caption, prompt,
                                           password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
         if (ok) value = v;
         return ok;

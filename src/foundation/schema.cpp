@@ -43,7 +43,8 @@ bool Create_Empty_Database(const ConnectionParams& params, QString* error)
         : QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port > 0 ? params.port : 3050).arg(params.database);
     QString user = params.user.isEmpty() ? QStringLiteral("SYSDBA") : params.user;
     QString sql = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8")
-                      .arg(QString(target).replace(QLatin1Char('\''), QLatin1String("''")), user,
+                      .arg(QString(target).replace(QLatin1Char('\''), QLatin1String("''")),
+                           QString(user).replace(QLatin1Char('\''), QLatin1String("''")),
                            QString(params.password).replace(QLatin1Char('\''), QLatin1String("''")));
     QByteArray stmt = sql.toUtf8();
     ISC_STATUS_ARRAY status{};

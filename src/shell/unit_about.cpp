@@ -142,7 +142,6 @@ void Tform_app_info::BitBtn1Click()
         return true;
     };
     if (save(Edit1, "sAppTitle", App_Title)) {
-        QApplication::setApplicationDisplayName(App_Title);
         if (form_main) form_main->setWindowTitle(App_Title);
     }
     save(Edit3, "sContact", Contact_Text);

@@ -47,11 +47,19 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : QDialog(parent)
     Edit_Password->installEventFilter(this);
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
-    // The employee's password, read once.
-    if (const auto row = Sql_Sole_Row(Shared_Connection(),
-                                      QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                                      {Current_Employee_Code}))
-        m_password = row->value(0).toString();
+    // The employee's password, read once. Nobody logged in (no active
+    // employee at login) needs none; a code without a single row (deleted
+    // or doubled while logged in) unlocks nothing.
+    if (!Current_Employee_Code.isEmpty()) {
+        m_password = QString();
+        m_refuseAll = true;
+        if (const auto row = Sql_Sole_Row(Shared_Connection(),
+                                          QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                                          {Current_Employee_Code})) {
+            m_password = row->value(0).toString();
+            m_refuseAll = false;
+        }
+    }
 }
 
 Tform_lock_system::~Tform_lock_system()
@@ -84,7 +92,7 @@ void Tform_lock_system::BitBtn_OKClick()
 {
     const bool drawer = drawerMode();
     if (!drawer && Lock_Mode.toLower() != QLatin1String("unlock_system")) return;
-    if (m_password && Edit_Password->text() != *m_password) {
+    if (m_password && (m_refuseAll || Edit_Password->text() != *m_password)) {
         Show_Message(QStringLiteral("密码错误,请重新输入。"));
         Edit_Password->clear();
         Edit_Password->setFocus();

@@ -43,6 +43,7 @@ private:
 
     // The employee's password: set when exactly one row matched.
     std::optional<QString> m_password;
+    bool m_refuseAll = false;
     bool m_mayClose = false;
 };
 

@@ -233,13 +233,17 @@ void Tform_login::FormShow()
     setStatus(Login_Status_Text);
     // Help for starting the database server: only a connection to a server
     // has one to start, and a start with an argument never shows it.
-    if (QCoreApplication::arguments().size() <= 1 && !Edit_Ip_Address->text().trimmed().isEmpty()) {
+    bool serverDown = false;
+    if (!Edit_Ip_Address->text().trimmed().isEmpty()) {
         ConnectionParams p;
-        if (Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)
-            && !Server_Answers(p.host, p.port, 1000)) {
+        serverDown = Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)
+                     && !Server_Answers(p.host, p.port, 1000);
+        if (serverDown && QCoreApplication::arguments().size() <= 1)
             Show_Message(Start_Server_Help_Text() + Contact_Text + QStringLiteral(" 。\r\n"));
-        }
     }
+    // The name list is filled here once, not on entering the box: rebuilding
+    // the list while its drop-down closes would drop the picked name.
+    if (!serverDown) ComboBox_Login_NameEnter();
     {
         TIniFile ini(loginIniPath());
         ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
@@ -276,8 +280,8 @@ void Tform_login::ComboBox_Login_NameEnter()
     } catch (const DbError&) {
         return;
     }
+    // Only the box changes here: the logged-in employee stays until a login succeeds.
     if (codes.isEmpty()) {
-        Current_Employee_Code.clear();
         replaceNames({}, false);
         ComboBox_Login_Name->setEditText(QString());
         return;
@@ -336,6 +340,12 @@ void Tform_login::failureHelp(bool serverAnswered)
 
 void Tform_login::BitBtn_OKClick()
 {
+    // The address is checked and the connection file written before every
+    // attempt, not only when the box loses the focus (Enter in the password box).
+    if (!Edit_Ip_Address->isReadOnly() && !Edit_Ip_AddressExit(Edit_Ip_Address)) {
+        Show_Server_Page();
+        return;
+    }
     // 1. Free space.
     if (!Free_Space_Checks(Edit_Database_File->text())) return;
     Login_Pending = true;
@@ -499,15 +509,17 @@ QDateTime Tform_login::Login_Server_Now()
     return QDateTime::currentDateTime();
 }
 
-void Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
+bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
 {
     Color_On_Exit(box, Edit_Exit_Color);
+    bool addressOk = true;
     if (box == Edit_Ip_Address) {
         const QString ip = Edit_Ip_Address->text().trimmed();
-        if (ip.isEmpty()) return;
+        if (ip.isEmpty()) return true;
         if (ip.count(QLatin1Char('.')) < 2 || ip.size() < 6) {
             Edit_Ip_Address->clear();
             Show_Message(QStringLiteral("IP错误(单机使用请不要输入IP)，请重新登陆."));
+            addressOk = false;
         }
     }
     if (box == Edit_Database_File && Edit_Ip_Address->text().trimmed().isEmpty()) {
@@ -518,6 +530,7 @@ void Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
         Edit_Database_File->setPalette(pal);
     }
     Write_Connection_File({Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()});
+    return addressOk;
 }
 
 void Tform_login::Edit_Database_FileDblClick()
@@ -568,7 +581,6 @@ bool Tform_login::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         if (control == ComboBox_Login_Name && watched == ComboBox_Login_Name) {
             Color_On_Enter(ComboBox_Login_Name, Edit_Enter_Color);
-            ComboBox_Login_NameEnter();
         } else if (control == Edit_Login_Password || control == Edit_Ip_Address || control == Edit_Ip_Port
                    || control == Edit_Database_File) {
             Color_On_Enter(static_cast<QWidget*>(control), Edit_Enter_Color);
@@ -594,6 +606,17 @@ bool Tform_login::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void Tform_login::focusSelected(QWidget* box)
+{
+    // A box reached by its key has its text selected, so typing replaces it.
+    box->setFocus(Qt::ShortcutFocusReason);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        if (combo->lineEdit()) combo->lineEdit()->selectAll();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+        edit->selectAll();
+    }
+}
+
 bool Tform_login::FormKeyDown(QKeyEvent* event)
 {
     const int key = event->key();
@@ -605,10 +628,10 @@ bool Tform_login::FormKeyDown(QKeyEvent* event)
     }
     switch (key) {
     case Qt::Key_F1:
-        if (userPage) ComboBox_Login_Name->setFocus(); else Edit_Ip_Address->setFocus();
+        focusSelected(userPage ? static_cast<QWidget*>(ComboBox_Login_Name) : Edit_Ip_Address);
         return true;
     case Qt::Key_F2:
-        if (userPage) Edit_Login_Password->setFocus(); else Edit_Database_File->setFocus();
+        focusSelected(userPage ? Edit_Login_Password : Edit_Database_File);
         return true;
     case Qt::Key_F3:
         CheckBox_Auto_Login->setChecked(false);

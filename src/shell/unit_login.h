@@ -48,7 +48,7 @@ public:
     void BitBtn_CancelClick();
     void ComboBox_Login_NameEnter();
     void ComboBox_Login_NameSelect(int index);
-    void Edit_Ip_AddressExit(QLineEdit* box);
+    bool Edit_Ip_AddressExit(QLineEdit* box);
     void Edit_Database_FileDblClick();
     void Label9Click();
     bool FormKeyDown(QKeyEvent* event);
@@ -92,6 +92,7 @@ private:
     void FormCloseQuery();
     void FormClose();
     void loadRemembered(const QString& code);
+    void focusSelected(QWidget* box);
     bool connectLogin(bool* serverAnswered);
     void failureHelp(bool serverAnswered);
     void setStatus(const QString& text);

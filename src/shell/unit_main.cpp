@@ -284,13 +284,13 @@ bool Tform_main::FormCreate()
         }
     }
     // 5-6. The caption is set again after the translation.
+    // No application display name: the window system would append it to
+    // every dialog's caption ("提示" must read "提示").
     setWindowTitle(App_Title);
-    QApplication::setApplicationDisplayName(App_Title);
     Translate_Form(this);
     Reset_Grid_Layouts = false;
     Receipt_Pad_Width = int(Money_Format.size()) + 2;
     setWindowTitle(App_Title);
-    QApplication::setApplicationDisplayName(App_Title);
     Status_Default_Text = Compose_Status_Default_Text();
     Label_Status->setText(Status_Hint_Prefix + Status_Default_Text);
     Receipt_Total_Pad_Width = 0;
@@ -307,16 +307,23 @@ bool Tform_main::FormCreate()
     Edit_Enter_Color = QApplication::palette().color(QPalette::ToolTipBase);
     Edit_Exit_Color = QApplication::palette().color(QPalette::Base);
     Current_Employee_Code.clear();
-    // 12-13. The first login, then the shared connection. A connection that
-    // fails after the login is reported and the login comes back on its
-    // connection page; leaving the login ends the program.
+    // 12-13. The first login, then the shared connection and the schema
+    // upgrade. A connection or an upgrade that fails after the login is
+    // reported and the login comes back on its connection page, so no window
+    // works on a half-upgraded database; leaving the login ends the program.
     bool onServerPage = false;
     for (;;) {
         if (!runFirstLogin(onServerPage)) return false;
         QString error;
-        if (Open_Shared_Connection(&error)) break;
-        Show_Message(QStringLiteral("数据库连接失败，请检查连接信息后重新登陆。\r\n") + error, QStringLiteral("错误"),
-                     DialogIcon::Error);
+        if (!Open_Shared_Connection(&error)) {
+            Show_Message(QStringLiteral("数据库连接失败，请检查连接信息后重新登陆。\r\n") + error, QStringLiteral("错误"),
+                         DialogIcon::Error);
+            onServerPage = true;
+            continue;
+        }
+        if (Upgrade_Database(&error)) break;
+        Show_Message(error, QStringLiteral("错误"), DialogIcon::Error);
+        ZConnection1.close();
         onServerPage = true;
     }
     // 14.
@@ -350,6 +357,18 @@ bool Tform_main::Open_Shared_Connection(QString* error)
     return ZConnection1.open(Shared_Connection_Params(), error);
 }
 
+bool Tform_main::Upgrade_Database(QString* error)
+{
+    try {
+        Upgrade_Schema(ZConnection1, &Reset_Grid_Layouts);
+        Load_Global_Settings(ZConnection1);
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        return false;
+    }
+    return true;
+}
+
 void Tform_main::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -373,14 +392,7 @@ void Tform_main::FormShow()
         Shell_Open(welcome);
         Set_Windows_Date_Formats();
     }
-    try {
-        // 3-44. The schema upgrade; 45. the settings cache.
-        Upgrade_Schema(ZConnection1, &Reset_Grid_Layouts);
-        Load_Global_Settings(ZConnection1);
-    } catch (const DbError& e) {
-        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
-        return;
-    }
+    // 3-45. The schema upgrade and the settings cache ran at creation (Upgrade_Database).
     // 46. Greet the customer display.
     if (Display_Enabled) {
         Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
@@ -425,7 +437,6 @@ void Tform_main::FormDestroy()
 {
     IdleTimer1->stop();
     ZConnection1.close();
-    Run_Auto_Backup();   // acts only on the server machine when a backup is due
     Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Total, Display_Baud);
 }
 
@@ -437,6 +448,10 @@ void Tform_main::closeEvent(QCloseEvent* event)
     }
     m_closing = true;
     FormClose();
+    // The automatic backup runs here, after Yes, where a failure can still
+    // be shown (acts only on the server machine when a backup is due).
+    IdleTimer1->stop();
+    if (!Run_Auto_Backup()) Show_Message(QStringLiteral("数据备份失败！"), QString(), DialogIcon::Error);
     event->accept();
 }
 

@@ -73,6 +73,9 @@ public:
     bool FormCreate();
     // Opens ZConnection1 from "Privates\connection.ini"; false with the error.
     virtual bool Open_Shared_Connection(QString* error);
+    // The schema upgrade and the settings cache on the shared connection;
+    // false with the error's text when a step fails.
+    virtual bool Upgrade_Database(QString* error);
     // The first-show sequence (schema upgrade, settings, pole display, sales
     // window forward); runs on the first show of the window.
     void FormShow();

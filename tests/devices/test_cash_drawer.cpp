@@ -202,9 +202,10 @@ void TestCashDrawer::blankCommandIsRefused()
 
 void TestCashDrawer::absentPortIsSkipped()
 {
+    // Nothing is written to a missing port, and the cashier is told.
     Route_Port("LPT1", m_folder->path() + "/no-such-port");
     Open_Cash_Drawer();
-    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(m_dialogs->messages(), QStringList{Drawer_Error});
     QVERIFY(!QFileInfo::exists(m_folder->path() + "/no-such-port"));
     QCOMPARE(m_focus, 1);
 }

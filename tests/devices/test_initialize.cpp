@@ -269,7 +269,14 @@ void TestInitialize::salesClearPaymentsAndAskForCounters()
     confirmAll();
     for (DialogAnswer a : {DialogAnswer::No, DialogAnswer::Yes, DialogAnswer::No, DialogAnswer::Yes})
         m_dialogs->answer(a);
+    // No question waits for the user while the write transaction is open.
+    int askedInTransaction = 0;
+    m_dialogs->onEntry = [&](const ScriptedDialogs::Entry&) {
+        if (c.inTransaction()) ++askedInTransaction;
+    };
     w->BitBtn_OK->click();
+    m_dialogs->onEntry = nullptr;
+    QCOMPARE(askedInTransaction, 0);
     QCOMPARE(m_dialogs->questions().mid(3),
              (QStringList{"同步清零商品数据中的已售数量 ？", "同步清零会员数据中的消费次数 ？",
                           "同步清零会员数据中的消费数量 ？", "同步清零会员数据中的消费金额 ？"}));

@@ -255,12 +255,14 @@ void TestReceiptPrinting::portWayFailures()
 {
     Print_By_Driver = false;
     Print_By_Port = true;
+    // A missing port fails as loudly as a failing write.
     Route_Port("LPT1", m_folder->path() + "/no-such-port");
     Print_Receipt(Receipt_Text, 1);
-    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(m_dialogs->messages(), QStringList{"print error!"});
+    QVERIFY(!QFileInfo::exists(m_folder->path() + "/no-such-port"));
     Route_Port("LPT1", "/dev/full");
     Print_Receipt(Receipt_Text, 1);
-    QCOMPARE(m_dialogs->messages(), QStringList{"print error!"});
+    QCOMPARE(m_dialogs->messages(), (QStringList{"print error!", "print error!"}));
 }
 
 void TestReceiptPrinting::reprintLastReceipt()

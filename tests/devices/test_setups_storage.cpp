@@ -101,6 +101,9 @@ private slots:
     void loader();
     void roundingFromTheMachineFileWithoutTheColumn();
     void saveFailureIsNotReportedAsSuccess();
+    void failedSaveChangesNoTable();
+    void rowWrittenOnceWhateverTheRowCount_data();
+    void rowWrittenOnceWhateverTheRowCount();
 };
 
 void TestSetupsStorage::storageRule_data()
@@ -397,6 +400,49 @@ void TestSetupsStorage::saveFailureIsNotReportedAsSuccess()
     QCOMPARE(fx.dialogs().messages().size(), 1);
     QVERIFY(fx.dialogs().messages().first() != Saved);
     QCOMPARE(SetupsFixture::column("TIAO_MA_CHENG_SHE_ZHI_BIAO", "BIAO_SHI_MA"), QString("88"));
+}
+
+void TestSetupsStorage::failedSaveChangesNoTable()
+{
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    const QString formatBefore = SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUO_BI_GE_SHI");
+    Tform_setups* w = fx.window();
+    w->Edit_FormatCurr->setText("#,##0.000");
+    // Written before the scale row, which refuses a 40-character code.
+    w->Edit_Identification_Code->setText(QString(40, QChar('8')));
+    w->BitBtn_OK->click();
+    QCOMPARE(fx.dialogs().messages().size(), 1);
+    QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUO_BI_GE_SHI"), formatBefore);
+    QVERIFY(!Shared_Connection().inTransaction());
+    // The next save goes through.
+    w->Edit_Identification_Code->setText("28");
+    w->BitBtn_OK->click();
+    QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUO_BI_GE_SHI"), QString("#,##0.000"));
+}
+
+void TestSetupsStorage::rowWrittenOnceWhateverTheRowCount_data()
+{
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("empty table gets one row") << 0 << 1;
+    QTest::newRow("one row is updated") << 1 << 1;
+    QTest::newRow("two rows: no third") << 2 << 2;
+}
+
+void TestSetupsStorage::rowWrittenOnceWhateverTheRowCount()
+{
+    QFETCH(int, rowsBefore);
+    QFETCH(int, rowsAfter);
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    Connection& c = Shared_Connection();
+    Sql_Exec(c, "delete from XIAN_SHI_PING_SHE_ZHI_BIAO");
+    for (int i = 0; i < rowsBefore; ++i)
+        Sql_Exec(c, "insert into XIAN_SHI_PING_SHE_ZHI_BIAO (CE_SHI_WEN_BEN) values ('old')");
+    Write_Settings_Row(c, "XIAN_SHI_PING_SHE_ZHI_BIAO", {{"CE_SHI_WEN_BEN", QString("new")}});
+    QCOMPARE(Sql_Value(c, "select count(*) from XIAN_SHI_PING_SHE_ZHI_BIAO").toInt(), rowsAfter);
+    QCOMPARE(Sql_Value(c, "select count(*) from XIAN_SHI_PING_SHE_ZHI_BIAO where CE_SHI_WEN_BEN='new'").toInt(), 1);
 }
 
 QTEST_MAIN(TestSetupsStorage)

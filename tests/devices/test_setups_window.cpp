@@ -6,6 +6,7 @@
 #include "foundation/db_helpers.h"
 #include "platform/report/report_engine.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QGroupBox>
@@ -14,6 +15,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -82,6 +85,8 @@ private slots:
     void previewShowsTheSampleReceipt();
     void openerShowsTheRequestedPage();
     void keysOfTheWindow();
+    void keySaveRunsTheBoxChecks_data();
+    void keySaveRunsTheBoxChecks();
     void defaultTemplateKey();
     void defaultButtonReturnsToTheRows();
     void expiryOptionIsStored();
@@ -90,6 +95,8 @@ private slots:
     void taxReloadKeepsTheRowAndSorts();
     void taxPrintAndExport();
     void haltWindowHoldsTheKeysForOneTick();
+    void everyControlReachableOnSmallScreens_data();
+    void everyControlReachableOnSmallScreens();
     void screenshots();
 };
 
@@ -473,6 +480,48 @@ void TestSetupsWindow::keysOfTheWindow()
     QVERIFY(!form_setups);
 }
 
+void TestSetupsWindow::keySaveRunsTheBoxChecks_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("titleAfter");
+    QTest::addColumn<QString>("codeAfter");
+    const QString open = "小票标题中不能含有 [ 。";
+    const QString close = "小票标题中不能含有 ]。";
+    const QString badCode = "标识码不能为69或97，因为这是某些商品的首位码。";
+    QTest::newRow("brackets in the title") << "[好店]" << "28" << QStringList{open, close} << "好店" << "";
+    QTest::newRow("code 69") << "好店" << "69" << QStringList{badCode} << "好店" << "";
+    QTest::newRow("code 97, title placeholder") << "[店铺名称]" << "97" << QStringList{badCode} << "[店铺名称]" << "";
+    QTest::newRow("both sound") << "好店" << "28" << QStringList{Saved} << "好店" << "28";
+}
+
+void TestSetupsWindow::keySaveRunsTheBoxChecks()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, code);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, titleAfter);
+    QFETCH(QString, codeAfter);
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    Tform_setups* w = fx.window();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->Edit_Company_Name->setFocus();
+    w->Edit_Company_Name->setText("按键保存");
+    w->Memo_Receipt_Title->setPlainText(title);
+    w->Edit_Identification_Code->setText(code);
+    QTest::keyClick(w->Edit_Company_Name, Qt::Key_End);   // neither box was left
+    QCOMPARE(fx.dialogs().messages(), messages);
+    QCOMPARE(w->Memo_Receipt_Title->toPlainText(), titleAfter);
+    const bool saved = messages == QStringList{Saved};
+    QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG") == QString("按键保存"), saved);
+    QCOMPARE(SetupsFixture::column("TIAO_MA_CHENG_SHE_ZHI_BIAO", "BIAO_SHI_MA"), saved ? codeAfter : QString("88"));
+    if (!saved) QCOMPARE(w->Edit_Identification_Code->text(), code == "28" ? code : QString());
+}
+
 void TestSetupsWindow::defaultTemplateKey()
 {
     SetupsFixture fx;
@@ -718,6 +767,55 @@ void TestSetupsWindow::haltWindowHoldsTheKeysForOneTick()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!second);
     QVERIFY(!Form_Halt_Window);
+}
+
+void TestSetupsWindow::everyControlReachableOnSmallScreens_data()
+{
+    QTest::addColumn<QSize>("size");
+    // What a module window gets of a maximised main window on such screens.
+    QTest::newRow("1366x768") << QSize(1366, 640);
+    QTest::newRow("1024x768") << QSize(1024, 640);
+}
+
+void TestSetupsWindow::everyControlReachableOnSmallScreens()
+{
+    QFETCH(QSize, size);
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    Tform_setups* w = fx.window();
+    w->resize(size);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QString dir = qEnvironmentVariable("CORVANE_SCREENS_DIR");
+    QStringList reached;
+    for (const QString page : {"TabSheet_Company", "TabSheet_Hardware", "TabSheet_Receipt", "TabSheet_Cashier"}) {
+        w->Show_Page(page);
+        QCoreApplication::processEvents();
+        auto* area = w->findChild<QScrollArea*>(page + "_Scroll");
+        QVERIFY2(area, qPrintable(page));
+        QVERIFY(area->isVisible());
+        int checked = 0;
+        for (QWidget* c : area->widget()->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(area) || !(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)
+                                           || qobject_cast<QComboBox*>(c)))
+                continue;
+            if (qobject_cast<QComboBox*>(c->parentWidget())) continue;   // the edit inside a combo box
+            area->ensureWidgetVisible(c, 0, 0);
+            const QRect shown(c->mapTo(area->viewport(), QPoint(0, 0)), c->size());
+            QVERIFY2(area->viewport()->rect().contains(shown),
+                     qPrintable(QString("%1 %2 cut off on %3").arg(page, c->objectName(), QTest::currentDataTag())));
+            ++checked;
+            reached << c->objectName();
+        }
+        QVERIFY(checked > 5);
+        if (!dir.isEmpty()) {
+            area->verticalScrollBar()->setValue(0);
+            QCoreApplication::processEvents();
+            w->grab().save(QString("%1/setups_%2_%3.png").arg(dir, page, QTest::currentDataTag()));
+        }
+    }
+    for (const char* name : {"BitBtn_Test_Customer_Display", "BitBtn_Test_Barcode_Scale", "BitBtn5"})
+        QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
 }
 
 void TestSetupsWindow::screenshots()

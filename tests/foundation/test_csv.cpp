@@ -87,6 +87,7 @@ private slots:
     void importClearsPictureAndSkipsHiddenFields();
     void badValueCancelsTheRowAndStops();
     void importIntoTableTakesGeneratorIds();
+    void failingRowUndoesTheWholeTableImport();
     void exportToFileInUse();
     void tabFile();
     void exportCommand();
@@ -304,6 +305,36 @@ void TestCsv::importIntoTableTakesGeneratorIds()
                    .arg(rows.value(1).toString(), Currency::fromVariant(rows.value(2)).toPlainString());
     QCOMPARE(got, QStringList({QString("%1 增值税 13").arg(before + 1), QString("%1 消费税 5.5").arg(before + 2)}));
     QCOMPARE(Sql_Value(c, "select count(*) from SHUI_LV_BIAO").toInt(), existing + 2);
+}
+
+void TestCsv::failingRowUndoesTheWholeTableImport()
+{
+    ProgramFolderFixture folder;
+    QVERIFY2(folder.ok(), qPrintable(folder.error()));
+    QVERIFY(folder.openShared());
+    Connection& c = Shared_Connection();
+    TZQuery q;
+    q.SetSQL("select * from SHUI_LV_BIAO order by ID");
+    q.Open();
+    const int existing = q.RecordCount();
+    q.FieldByName("MING_CHENG")->SetDisplayLabel("税率名称");
+    q.FieldByName("SHUI_LV")->SetDisplayLabel("税率");
+    q.FieldByName("SHI_JIAN")->SetDisplayLabel("时间");
+    // The third row's date cannot be taken: the two before it go too.
+    writeGbk(path("tax.csv"), "税率名称,税率,时间\r\n\t增值税,13.00,2024-01-02\r\n\t消费税,5.50,2024-01-02\r\n"
+                              "\t关税,1,not a date\r\n");
+    bool raised = false;
+    try {
+        Import_Csv(q, path("tax.csv"), "SHUI_LV_BIAO", true);
+    } catch (const DbError&) {
+        raised = true;
+    }
+    QVERIFY(raised);
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(Sql_Value(c, "select count(*) from SHUI_LV_BIAO").toInt(), existing);
+    QCOMPARE(q.RecordCount(), existing);
+    QCOMPARE(q.State(), dsBrowse);
+    QVERIFY(!q.ControlsDisabled());
 }
 
 void TestCsv::exportToFileInUse()

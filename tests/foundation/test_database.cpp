@@ -11,6 +11,8 @@
 class TestDatabase : public QObject {
     Q_OBJECT
 private slots:
+    void quotesInTheCreateStatementAreEscaped_data();
+    void quotesInTheCreateStatementAreEscaped();
     void deliveredDatabaseHoldsBaseTablesAndRows();
     void generatorHelpers();
     void metadataHelpers();
@@ -156,4 +158,27 @@ void TestDatabase::serverGivesDistinctIdsToTwoConnections()
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
+void TestDatabase::quotesInTheCreateStatementAreEscaped_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("quote in the user") << "O'NEIL" << "masterkey";
+    QTest::newRow("quote in the password") << "SYSDBA" << "it's";
+}
+
+void TestDatabase::quotesInTheCreateStatementAreEscaped()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    ConnectionParams p;
+    p.database = dir.filePath("o'shop.fdb");
+    p.user = user;
+    p.password = password;
+    QString error;
+    // The embedded engine takes any account: only a broken statement fails.
+    QVERIFY2(Create_Empty_Database(p, &error), qPrintable(error));
+    QVERIFY(QFileInfo::exists(p.database));
+}
+
 #include "test_database.moc"

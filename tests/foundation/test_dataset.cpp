@@ -4,6 +4,7 @@
 #include "foundation/schema_upgrade.h"
 #include "foundation/sql.h"
 #include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -87,6 +88,7 @@ private slots:
     void refusedImplicitPostStopsTheCaller();
     void beforeDeleteRefusal();
     void scrollEventsAndDisabledControls();
+    void failingScrollHandlerIsShown();
     void filterText_data();
     void filterText();
     void badFilterTextIsRefused_data();
@@ -390,6 +392,29 @@ void TestDataset::beforeDeleteRefusal()
     QVERIFY(ds->Delete());
     QCOMPARE(afterDelete, 1);
     QCOMPARE(ids(*ds), QList<int>({1, 3, 4, 5}));
+}
+
+void TestDataset::failingScrollHandlerIsShown()
+{
+    ScriptedDialogs dialogs;
+    TMemDataset ds;
+    ds.FieldDefs.Add("ID", ftInteger);
+    ds.Open();
+    for (int id = 1; id <= 3; ++id) {
+        ds.Append();
+        ds.FieldByName("ID")->SetAsInteger(id);
+        ds.Post();
+    }
+    int calls = 0;
+    ds.AfterScroll = [&](TDataSet&) {
+        ++calls;
+        throw DbError(QStringLiteral("lookup failed"));
+    };
+    ds.First();
+    ds.Next();   // the operation ends normally; the handler's error is shown
+    QCOMPARE(calls, 2);
+    QCOMPARE(ds.FieldByName("ID")->AsInteger(), 2);
+    QCOMPARE(dialogs.messages(), (QStringList{"lookup failed", "lookup failed"}));
 }
 
 void TestDataset::scrollEventsAndDisabledControls()

@@ -30,6 +30,8 @@ private slots:
     void lockComparesExactly_data();
     void lockComparesExactly();
     void lockWhileLockedDoesNothing();
+    void noSoleEmployeeRowRefuses_data();
+    void noSoleEmployeeRowRefuses();
     void drawerAsksThePassword_data();
     void drawerAsksThePassword();
     void passwordChange_data();
@@ -102,6 +104,38 @@ void TestLockPassword::lockComparesExactly()
     lock.BitBtn_OKClick();
     QCOMPARE(lock.result() == QDialog::Accepted, unlocks);
     QCOMPARE(dialogs.messages(), unlocks ? QStringList() : QStringList{kWrong});
+}
+
+void TestLockPassword::noSoleEmployeeRowRefuses_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("lock, employee deleted") << "unlock_system" << "gone" << "";
+    QTest::newRow("lock, employee deleted, any text") << "unlock_system" << "gone" << "907";
+    QTest::newRow("lock, code on two rows") << "unlock_system" << "clerk" << "anything";
+    QTest::newRow("lock, code on two rows, a stored password") << "unlock_system" << "clerk" << "Pa ss";
+    QTest::newRow("drawer, employee deleted") << "open_cash_drawer" << "gone" << "anything";
+    QTest::newRow("drawer, code on two rows") << "open_cash_drawer" << "clerk" << "";
+}
+
+void TestLockPassword::noSoleEmployeeRowRefuses()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, code);
+    QFETCH(QString, typed);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    Add_Employee(f.main->ZConnection1, 2, "clerk", "Pa ss");
+    Add_Employee(f.main->ZConnection1, 3, "CLERK", "Other");
+    Current_Employee_Code = code;
+    Tform_lock_system lock;
+    lock.Lock_Mode = mode;
+    lock.Edit_Password->setText(typed);
+    lock.BitBtn_OKClick();
+    QVERIFY(lock.result() != QDialog::Accepted);
+    QCOMPARE(dialogs.messages(), QStringList{kWrong});
 }
 
 void TestLockPassword::lockWhileLockedDoesNothing()

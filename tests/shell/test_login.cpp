@@ -12,6 +12,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -86,6 +87,12 @@ private slots:
     void connectionFileWrittenOnClose();
     void connectionFailures_data();
     void connectionFailures();
+    void pickedNameStays_data();
+    void pickedNameStays();
+    void keyOfABoxSelectsItsText_data();
+    void keyOfABoxSelectsItsText();
+    void okChecksTheAddress_data();
+    void okChecksTheAddress();
 };
 
 void TestLogin::loginChecks_data()
@@ -384,6 +391,117 @@ void TestLogin::connectionFailures()
     QCOMPARE(l->PageControl1->currentWidget() == l->TabSheet_Server, serverPage);
     QVERIFY(!l->Login_Succeeded);
     QCOMPARE(Current_Employee_Code, QStringLiteral("before"));
+}
+
+void TestLogin::pickedNameStays_data()
+{
+    QTest::addColumn<bool>("relogin");
+    QTest::newRow("first login") << false;
+    QTest::newRow("relogin") << true;
+}
+
+void TestLogin::pickedNameStays()
+{
+    QFETCH(bool, relogin);
+    LoginFixture f;
+    f.sql("INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) VALUES (2, 'zhang', '1', 1)");
+    f.sql("INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) VALUES (3, 'li', '2', 1)");
+    Tform_login* l = f.make();
+    l->Relogin_Mode = relogin;
+    l->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l));
+    QComboBox* box = l->ComboBox_Login_Name;
+    QCOMPARE(box->count(), 3);   // filled when the window shows
+    const int zhang = box->findText("zhang");
+    QVERIFY(zhang >= 0);
+    box->setFocus();
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    const QRect item = view->visualRect(view->model()->index(zhang, box->modelColumn()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!view->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(box->currentText(), QStringLiteral("zhang"));
+    // Entering the box again changes neither the list nor the session.
+    l->Edit_Login_Password->setFocus();
+    box->setFocus();
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(box, &in);
+    QCOMPARE(box->currentText(), QStringLiteral("zhang"));
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(Current_Employee_Code, QStringLiteral("before"));
+    l->Edit_Login_Password->setText("1");
+    l->BitBtn_OKClick();
+    QVERIFY(l->Login_Succeeded);
+    QCOMPARE(Current_Employee_Code, QStringLiteral("zhang"));
+}
+
+void TestLogin::keyOfABoxSelectsItsText_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("userPage");
+    QTest::newRow("F1, name box") << int(Qt::Key_F1) << true;
+    QTest::newRow("F2, password box") << int(Qt::Key_F2) << true;
+    QTest::newRow("F1, address box") << int(Qt::Key_F1) << false;
+    QTest::newRow("F2, database file box") << int(Qt::Key_F2) << false;
+}
+
+void TestLogin::keyOfABoxSelectsItsText()
+{
+    QFETCH(int, key);
+    QFETCH(bool, userPage);
+    LoginFixture f;
+    Tform_login* l = f.make();
+    l->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l));
+    QLineEdit* box = nullptr;
+    if (userPage) {
+        l->Show_User_Page();
+        l->ComboBox_Login_Name->setEditText("admin");
+        l->Edit_Login_Password->setText("secret");
+        box = key == Qt::Key_F1 ? l->ComboBox_Login_Name->lineEdit() : l->Edit_Login_Password;
+    } else {
+        l->Show_Server_Page();
+        l->Edit_Ip_Address->setText("10.0.0.1");
+        l->Edit_Database_File->setText("/srv/data.db");
+        box = key == Qt::Key_F1 ? l->Edit_Ip_Address : l->Edit_Database_File;
+    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QVERIFY(l->FormKeyDown(&press));
+    QVERIFY(box->hasFocus());
+    const QString before = box->text();
+    QCOMPARE(box->selectedText(), before);
+    QTest::keyClicks(box, "zhang");
+    QCOMPARE(box->text(), QStringLiteral("zhang"));
+}
+
+void TestLogin::okChecksTheAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("too short") << "1.2.3" << true;
+    QTest::newRow("no dots") << "localhost" << true;
+    QTest::newRow("none: this machine") << "" << false;
+}
+
+void TestLogin::okChecksTheAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, refused);
+    LoginFixture f;
+    QFile::remove(Connection_File_Path());
+    Tform_login* l = f.make();
+    l->Edit_Ip_Address->setText(address);
+    l->Show_User_Page();
+    f.attempt("admin", "907");   // OK without the address box ever losing the focus
+    QCOMPARE(f.dialogs.messages(), refused ? QStringList{QStringLiteral("IP错误(单机使用请不要输入IP)，请重新登陆.")}
+                                           : QStringList());
+    QCOMPARE(l->Login_Succeeded, !refused);
+    QCOMPARE(l->PageControl1->currentWidget() == l->TabSheet_Server, refused);
+    QCOMPARE(Current_Employee_Code, refused ? QStringLiteral("before") : QStringLiteral("admin"));
+    QVERIFY(QFileInfo::exists(Connection_File_Path()));
+    QCOMPARE(TIniFile(Connection_File_Path()).ReadString("Connection", "Ip", "<none>"), QString());
 }
 
 QTEST_MAIN(TestLogin)

@@ -4,7 +4,10 @@
 #include "fake_modules.h"
 #include "main_window_fixture.h"
 
+#include "devices/auto_backup.h"
+#include "devices/db_maintenance.h"
 #include "foundation/db_helpers.h"
+#include "foundation/os_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/local_server.h"
 #include "foundation/settings_cache.h"
@@ -48,6 +51,19 @@ public:
     }
 };
 
+class FailingUpgradeMain : public Tform_main {
+public:
+    int upgrades = 0;
+    bool Upgrade_Database(QString* error) override
+    {
+        if (upgrades++ == 0) {
+            *error = QStringLiteral("upgrade step failed");
+            return false;
+        }
+        return Tform_main::Upgrade_Database(error);
+    }
+};
+
 void writeExchangeFiles()
 {
     QDir().mkpath(Program_Path("receipts"));
@@ -75,9 +91,13 @@ private slots:
     void abandonedLoginEndsTheProgram();
     void failedConnectionReturnsToTheConnectionPage_data();
     void failedConnectionReturnsToTheConnectionPage();
+    void failedUpgradeReturnsToTheConnectionPage_data();
+    void failedUpgradeReturnsToTheConnectionPage();
     void startAndLoginAgainstServerOnLoopback();
     void exitSequence_data();
     void exitSequence();
+    void exitBacksUpOrReportsTheFailure_data();
+    void exitBacksUpOrReportsTheFailure();
     void changedTitleRenamesDesktopShortcut_data();
     void changedTitleRenamesDesktopShortcut();
     void autoStartOpensTheSalesWindow_data();
@@ -97,6 +117,9 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
     QVERIFY(f.main->isVisible());
     QVERIFY(f.main->ZConnection1.isConnected());
     QCOMPARE(f.main->windowTitle(), QStringLiteral("Corvane电脑收银系统"));
+    // No display name of its own: the window system would append it to the
+    // caption of every box.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     // Start-up: exchange files gone, folders made, values set.
     QVERIFY(!anyExchangeFile());
     QVERIFY(QFileInfo(Program_Path("orders")).isDir());
@@ -200,6 +223,36 @@ void TestStartup::failedConnectionReturnsToTheConnectionPage()
     QCOMPARE(main->ZConnection1.isConnected(), secondLoginSucceeds);
 }
 
+void TestStartup::failedUpgradeReturnsToTheConnectionPage_data()
+{
+    QTest::addColumn<bool>("secondLoginSucceeds");
+    QTest::newRow("logged in again") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestStartup::failedUpgradeReturnsToTheConnectionPage()
+{
+    QFETCH(bool, secondLoginSucceeds);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    bool secondOnServerPage = false;
+    auto* main = new FailingUpgradeMain;
+    f.main = main;
+    dialogs.onEntry = [&](const ScriptedDialogs::Entry& e) {
+        if (e.text != QStringLiteral("upgrade step failed")) return;
+        auto seePage = [&](Tform_login* l) { secondOnServerPage = l->PageControl1->currentWidget() == l->TabSheet_Server; };
+        if (secondLoginSucceeds) Drive_Next_Login("admin", "907", seePage);
+        else QTimer::singleShot(0, [&, seePage] { if (form_login) { seePage(form_login); form_login->BitBtn_Cancel->click(); } });
+    };
+    Drive_Next_Login("admin", "907");
+    QCOMPARE(main->FormCreate(), secondLoginSucceeds);
+    QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("upgrade step failed")});
+    QVERIFY(secondOnServerPage);
+    QCOMPARE(main->upgrades, secondLoginSucceeds ? 2 : 1);
+    QCOMPARE(main->ZConnection1.isConnected(), secondLoginSucceeds);
+    QVERIFY(!main->isVisible());
+}
+
 void TestStartup::startAndLoginAgainstServerOnLoopback()
 {
     FirebirdServerFixture server;
@@ -256,6 +309,34 @@ void TestStartup::exitSequence()
     QVERIFY(f.main->ZConnection1.isConnected());   // disconnected only when the window is freed
     f.close();
     QVERIFY(!Shared_Connection().isConnected());
+}
+
+void TestStartup::exitBacksUpOrReportsTheFailure_data()
+{
+    QTest::addColumn<bool>("toolWorks");
+    QTest::newRow("backup written at the close") << true;
+    QTest::newRow("failed backup is reported") << false;
+}
+
+void TestStartup::exitBacksUpOrReportsTheFailure()
+{
+    QFETCH(bool, toolWorks);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    Auto_Backup_Plan plan = Default_Auto_Backup_Plan(false);
+    plan.enable = true;
+    Write_Auto_Backup_Plan(plan);
+    if (!toolWorks) Set_Backup_Tool(QStringLiteral("/bin/false"));
+    dialogs.answer(DialogAnswer::Yes);
+    f.main->close();
+    Set_Backup_Tool(QString());
+    QVERIFY(!f.main->isVisible());
+    const QStringList made = Find_Files(plan.path, QStringLiteral(".bak"));
+    QCOMPARE(made.size(), toolWorks ? 1 : 0);
+    QCOMPARE(dialogs.messages(), toolWorks ? QStringList() : QStringList{QStringLiteral("数据备份失败！")});
+    f.close();
+    QCOMPARE(Find_Files(plan.path, QStringLiteral(".bak")).size(), made.size());   // nothing more at destruction
 }
 
 void TestStartup::changedTitleRenamesDesktopShortcut_data()
