@@ -151,6 +151,11 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
     Connection lock;
     if (!lock.open(params, error)) return false;
     try {
+        // A backup cut short (the program died during the copy) leaves the
+        // database in backup mode, and every later backup would fail: end
+        // that one first. Backups run only on the server machine, one at a time.
+        const QVariant state = Sql_Value(lock, QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE"));
+        if (state.isValid() && state.toInt() != 0) execOrThrow(lock, QStringLiteral("ALTER DATABASE END BACKUP"));
         execOrThrow(lock, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
     } catch (const DbError& e) {
         setError(error, e.message());

@@ -117,6 +117,7 @@ private slots:
     void consistentWhileAnotherEmbeddedConnectionWrites();
     void consistentWhileAnotherTillWritesThroughTheServer();
     void existingTargetIsReplacedOnlyByACheckedCopy();
+    void backupModeLeftByACrashIsEnded();
     void refusedTargets_data();
     void refusedTargets();
 
@@ -205,6 +206,30 @@ void TestBackup::existingTargetIsReplacedOnlyByACheckedCopy()
     // The database is not left locked: a backup now succeeds and replaces it.
     QVERIFY2(Backup_Database(m_folder->params(), target, {}, &error), qPrintable(error));
     QVERIFY(Is_Shop_Database(target));
+}
+
+void TestBackup::backupModeLeftByACrashIsEnded()
+{
+    // A program that died during the copy left the database in backup mode.
+    {
+        Connection other;
+        QVERIFY(other.open(m_folder->params()));
+        Sql_Exec(other, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        Sql_Exec(other, QStringLiteral("insert into RI_ZHI_BIAO (ID, SHI_JIAN) values (9001, CURRENT_TIMESTAMP)"));
+    }
+    const QString target = m_folder->path() + QStringLiteral("/after_crash.bak");
+    QString error;
+    QVERIFY2(Backup_Database(m_folder->params(), target, {}, &error), qPrintable(error));
+    QVERIFY(Is_Shop_Database(target));
+    Connection check;
+    QVERIFY(check.open(m_folder->params()));
+    QCOMPARE(Sql_Value(check, QStringLiteral("select MON$BACKUP_STATE from MON$DATABASE")).toInt(), 0);
+    // The row written while the database was in backup mode is in the copy.
+    check.close();
+    ConnectionParams copy = m_folder->params();
+    copy.database = target;
+    QVERIFY(check.open(copy));
+    QCOMPARE(Sql_Value(check, QStringLiteral("select count(*) from RI_ZHI_BIAO where ID=9001")).toInt(), 1);
 }
 
 void TestBackup::refusedTargets_data()
