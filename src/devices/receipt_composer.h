@@ -24,7 +24,7 @@ QString Expand_Receipt_Items(const QString& workingText);
 // --- writing "receipts/items_list.txt" --------------------------------------
 // A field as the writer puts it into the file: a "!" (the field separator)
 // becomes the full-width "！" and a line break a blank, so that a name, note
-// or specification can never shift the fields or the lines.
+// or item size text can never shift the fields or the lines.
 QString Items_List_Field(const QString& value);
 // One line of the file (without its line end): the fields, each passed
 // through Items_List_Field, joined by "!".
