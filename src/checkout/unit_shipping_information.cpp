@@ -295,8 +295,7 @@ void Tform_shipping_information::BitBtn_OKClick()
     const QByteArray countries = Combo_Items_Text(ComboBox_Country).toUtf8();
     const QByteArray states = Combo_Items_Text(ComboBox_State).toUtf8();
     const QByteArray cities = Combo_Items_Text(ComboBox_City).toUtf8();
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select count(*) from SHU_XING_BIAO"));
-    const bool hasRow = q.next() && q.value(0).toInt() > 0;
+    const bool hasRow = Sql_Value(c, QStringLiteral("select count(*) from SHU_XING_BIAO")).toInt() > 0;
     if (hasRow)
         Sql_Exec(c, QStringLiteral("UPDATE SHU_XING_BIAO SET GUO_JIA = ?, SHENG_FEN = ?, CHENG_SHI = ?"),
                  {countries, states, cities});

@@ -311,15 +311,6 @@ QString trim_right_controls(QString s)
     return s;
 }
 
-QString read_text_file(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    return QString::fromUtf8(data);
-}
-
 struct Item_Placeholder {
     const char* text;
     int field;
@@ -337,6 +328,15 @@ const Item_Placeholder item_placeholders[] = {
 };
 
 } // namespace
+
+QString Read_Receipt_File(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    return QString::fromUtf8(data);
+}
 
 QStringList Split_Receipt_Lines(const QString& text)
 {
@@ -395,7 +395,7 @@ QString Expand_Receipt_Items(const QString& workingText)
     if (block.size() <= 1) return workingText;
 
     const QString itemsPath = Program_Path(QStringLiteral("receipts/items_list.txt"));
-    const QStringList items = QFile::exists(itemsPath) ? Split_Receipt_Lines(read_text_file(itemsPath)) : QStringList();
+    const QStringList items = QFile::exists(itemsPath) ? Split_Receipt_Lines(Read_Receipt_File(itemsPath)) : QStringList();
 
     QStringList copies;
     for (const QString& item : items) {

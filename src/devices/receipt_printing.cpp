@@ -48,15 +48,6 @@ void job_failed(const QString& printer, const QString& why)
     Show_Message(QStringLiteral("小票打印失败（%1）：%2").arg(printer, why));
 }
 
-QString read_utf8_file(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    return QString::fromUtf8(data);
-}
-
 } // namespace
 
 QString Receipt_Logo_File()
@@ -198,5 +189,5 @@ void Reprint_Last_Receipt()
 {
     const QString path = Program_Path(QStringLiteral("receipts/last_receipt.txt"));
     if (!QFileInfo(path).isFile()) return;
-    Print_Receipt(Join_Receipt_Lines(Split_Receipt_Lines(read_utf8_file(path))), 1);
+    Print_Receipt(Join_Receipt_Lines(Split_Receipt_Lines(Read_Receipt_File(path))), 1);
 }

@@ -7,3 +7,7 @@
 
 QStringList Split_Receipt_Lines(const QString& text);
 QString Join_Receipt_Lines(const QStringList& lines);
+
+// A receipt file's text: UTF-8, a leading byte-order mark dropped; the empty
+// text when the file cannot be read.
+QString Read_Receipt_File(const QString& path);

@@ -168,6 +168,14 @@ QDateTime Parse_Date_Time_Text(const QString& text, bool* ok)
     return QDateTime();
 }
 
+QTime Parse_Time_Text(const QString& text)
+{
+    const QString t = text.trimmed();
+    QTime tm = QTime::fromString(t, QStringLiteral("H:mm:ss"));
+    if (!tm.isValid()) tm = QTime::fromString(t, QStringLiteral("H:mm"));
+    return tm;
+}
+
 void Set_Display_Formatter(TDisplayFormatter formatter) { g_formatter = std::move(formatter); }
 
 QString Format_Display_Value(const QVariant& value, const QString& mask)
@@ -522,8 +530,7 @@ QVariant TField::Convert(const QVariant& v) const
         if (id == QMetaType::QDateTime) return v.toDateTime().time();
         QString t = v.toString().trimmed();
         if (t.isEmpty()) return QVariant();
-        QTime tm = QTime::fromString(t, QStringLiteral("H:mm:ss"));
-        if (!tm.isValid()) tm = QTime::fromString(t, QStringLiteral("H:mm"));
+        const QTime tm = Parse_Time_Text(t);
         if (!tm.isValid()) conversionError(*this, v);
         return tm;
     }

@@ -157,8 +157,8 @@ private:
 };
 
 // Formatter for DisplayFormat masks of number fields ("0.00", "#,##0.00",
-// literal text in quotes, sections "pos;neg;zero"). A program-wide
-// formatter may be installed instead of the built-in one.
+// literal text): the money mask formatter. A program-wide formatter may be
+// installed instead of the built-in one.
 using TDisplayFormatter = std::function<QString(const QVariant& value, const QString& mask)>;
 void Set_Display_Formatter(TDisplayFormatter formatter); // empty: built-in
 QString Format_Display_Value(const QVariant& value, const QString& mask);
@@ -168,6 +168,10 @@ QString Format_Display_Value(const QVariant& value, const QString& mask);
 // locale's short formats; a date alone stands for its start. ok tells whether
 // the text was read.
 QDateTime Parse_Date_Time_Text(const QString& text, bool* ok);
+// A time of day typed as text ("H:mm:ss" or "H:mm", blanks around allowed),
+// as a time field and a filter comparing with one read it; invalid when
+// it is neither.
+QTime Parse_Time_Text(const QString& text);
 
 // One field of a dataset; owned by the dataset, valid while the dataset
 // lives and keeps a field of that name (reopening keeps field objects whose

@@ -326,8 +326,7 @@ bool evalCompare(const FilterNode& n, const TField& f)
         return applyOp(n.op, cmp(f.Value().toDate(), lit.date()));
     }
     case TFieldType::Time: {
-        QTime lit = QTime::fromString(n.literal.trimmed(), QStringLiteral("H:mm:ss"));
-        if (!lit.isValid()) lit = QTime::fromString(n.literal.trimmed(), QStringLiteral("H:mm"));
+        const QTime lit = Parse_Time_Text(n.literal);
         if (!lit.isValid()) badLiteral(n);
         if (f.IsNull()) return false;
         return applyOp(n.op, cmp(f.Value().toTime(), lit));

@@ -1,7 +1,6 @@
 #include "foundation/pinyin.h"
+#include "foundation/gbk.h"
 #include "foundation/pinyin_table.h"
-
-#include <unicode/ucnv.h>
 
 #include <cstring>
 #include <vector>
@@ -9,48 +8,6 @@
 namespace {
 
 constexpr int kTrails = 191;
-
-// GBK with '?' for what the code page cannot hold.
-class GbkEncoder {
-public:
-    GbkEncoder()
-    {
-        UErrorCode err = U_ZERO_ERROR;
-        m_cnv = ucnv_open("GBK", &err);
-        if (U_FAILURE(err)) {
-            m_cnv = nullptr;
-            return;
-        }
-        err = U_ZERO_ERROR;
-        ucnv_setSubstChars(m_cnv, "?", 1, &err);
-    }
-    ~GbkEncoder()
-    {
-        if (m_cnv) ucnv_close(m_cnv);
-    }
-    QByteArray encode(const QString& text)
-    {
-        if (!m_cnv) return text.toLatin1();
-        ucnv_reset(m_cnv);
-        const int32_t cap = int32_t(text.size()) * 2 + 8;
-        QByteArray out(cap, Qt::Uninitialized);
-        UErrorCode err = U_ZERO_ERROR;
-        int32_t n = ucnv_fromUChars(m_cnv, out.data(), cap, reinterpret_cast<const UChar*>(text.utf16()),
-                                    int32_t(text.size()), &err);
-        if (U_FAILURE(err)) return QByteArray();
-        out.truncate(n);
-        return out;
-    }
-
-private:
-    UConverter* m_cnv = nullptr;
-};
-
-QByteArray toGbk(const QString& text)
-{
-    static thread_local GbkEncoder enc;
-    return enc.encode(text);
-}
 
 // The 82 ASCII characters that keep their place in a code.
 bool keptSingleByte(unsigned char b)
@@ -178,7 +135,7 @@ QString Pinyin_Search_Code(const QString& text)
     if (Is_All_Ascii(text)) {
         code = Word_Initials(text, QStringLiteral(" ")).toLatin1();
     } else {
-        const QByteArray gbk = toGbk(text);
+        const QByteArray gbk = To_Ansi(text);  // '?' where GBK has no code
         code = Pinyin_Initials_Of_Text(gbk) + ' ' + Full_Pinyin(gbk, false);
     }
     for (char& c : code)

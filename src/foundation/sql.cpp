@@ -75,8 +75,14 @@ QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params
 std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = Sql_Exec(c, sql, params);
-    if (!q.next()) return std::nullopt;
+    // A fetch that fails is an error, not "no row".
+    auto fetch = [&] {
+        if (q.next()) return true;
+        if (q.lastError().isValid()) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+        return false;
+    };
+    if (!fetch()) return std::nullopt;
     const QSqlRecord row = q.record();
-    if (q.next()) return std::nullopt;
+    if (fetch()) return std::nullopt;
     return row;
 }

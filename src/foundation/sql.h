@@ -17,7 +17,8 @@ QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params = {});
 // The row of a statement that gives exactly one row; nothing when it gives no
-// row or several (a look-up by a code that must name one row).
+// row or several (a look-up by a code that must name one row). A failed fetch
+// raises DbError.
 std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const QVariantList& params = {});
 
 // A number that changes whenever the definitions of the database objects

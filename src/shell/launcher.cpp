@@ -60,15 +60,6 @@ Module_Gate right(const char* column) { return {Module_Gate::Right, QString::fro
 Module_Gate noGate() { return {}; }
 Module_Gate adminPassword() { return {Module_Gate::Admin_Password, QString()}; }
 
-QString zeroMoney()
-{
-    return Format_Money(Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Money_Format, Currency());
-}
-QString zeroQuantity()
-{
-    return Format_Money(Quantity_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Quantity_Format, Currency());
-}
-
 // Settings on a dialog's children, by the names its design gives them.
 void setText(QDialog* d, const char* name, const QString& text)
 {
@@ -358,9 +349,9 @@ void Tform_main::Open_Members_Add()
 {
     openModule({QStringLiteral("form_members"), right("Q_HUI_YUAN_GUAN_LI"),
                 [](TModuleForm* f) {
-                    f->Set_Control_Text(QStringLiteral("Edit_ZHE_KOU_LV"), zeroQuantity());
+                    f->Set_Control_Text(QStringLiteral("Edit_ZHE_KOU_LV"), Format_Quantity(Currency()));
                     for (const char* e : {"Edit_JI_FEN_BI", "Edit_JI_FEN", "Edit_JIN_E", "Edit_CI_SHU"})
-                        f->Set_Control_Text(QString::fromLatin1(e), zeroMoney());
+                        f->Set_Control_Text(QString::fromLatin1(e), Format_Money(Currency()));
                     f->Set_Combo_Index(QStringLiteral("ComboBox_YUE"), 0);
                     f->Set_Combo_Index(QStringLiteral("ComboBox_RI"), 0);
                 },
@@ -371,7 +362,7 @@ void Tform_main::Open_Members_Points_Exchange(const QString& cardNumber)
 {
     openModule({QStringLiteral("form_members"), right("Q_HUI_YUAN_GUAN_LI"),
                 [cardNumber](TModuleForm* f) {
-                    f->Set_Control_Text(QStringLiteral("Edit_Dui_Huan_Ji_Fen"), zeroMoney());
+                    f->Set_Control_Text(QStringLiteral("Edit_Dui_Huan_Ji_Fen"), Format_Money(Currency()));
                     f->Set_Control_Text(QStringLiteral("Edit_Dui_Huan_Ka_Hao"), cardNumber.trimmed());
                 },
                 page("TabSheet_JI_FEN_DUI_HUAN", true), {}, {}, QStringLiteral("Edit_Dui_Huan_Ka_Hao"), {}});
@@ -383,7 +374,7 @@ void Tform_main::Open_Members_Top_Up(const QString& cardNumber)
                 [](TModuleForm* f) {
                     for (const char* e : {"Edit_Jiao_Fei_Jin_E", "Edit_Zeng_Song_Jin_E", "Edit_Jiao_Fei_Jin_E1",
                                           "Edit_Ke_Yong_Ci_Shu"})
-                        f->Set_Control_Text(QString::fromLatin1(e), zeroMoney());
+                        f->Set_Control_Text(QString::fromLatin1(e), Format_Money(Currency()));
                 },
                 page("TabSheet_CHONG_ZHI_JIAO_FEI", true), {},
                 [cardNumber](TModuleForm* f) {

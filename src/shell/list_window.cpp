@@ -2,6 +2,7 @@
 
 #include "foundation/csv.h"
 #include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
 #include "foundation/unit_search.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -42,7 +42,7 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->tabBar()->hide();
+    Hide_All_Tabs(PageControl1);
     PageControl1->setDocumentMode(true);
     root->addWidget(PageControl1, 1);
 

@@ -161,9 +161,6 @@ int Administrator_Id(Connection& c)
 
 namespace {
 
-QString employeeZeroQuantity() { return Format_Quantity(Currency()); }
-QString employeeZeroMoney() { return Format_Money(Currency()); }
-
 const char* const Edit_Hint_Tail = "按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。";
 
 QLineEdit* lineEdit(QWidget* parent, const char* name)
@@ -208,8 +205,8 @@ Tform_employees::Tform_employees() : TListWindow(QStringLiteral("form_employees"
 
     // The list, sorted on the client by ID.
     Open_List(QStringLiteral("Select * from YUAN_GONG_BIAO"), QStringLiteral("ID"));
-    Edit_YONG_JIN_LV->setText(employeeZeroQuantity());
-    Edit_ZHE_KOU_LV->setText(employeeZeroQuantity());
+    Edit_YONG_JIN_LV->setText(Format_Quantity(Currency()));
+    Edit_ZHE_KOU_LV->setText(Format_Quantity(Currency()));
     Switch_To_Page(TabSheet_List);
 }
 
@@ -643,8 +640,8 @@ void Tform_employees::SpeedButton_AddClick()
         GroupBox_Quan_Xian->setEnabled(false);
     Set_Picture(QImage());
     Clear_Inputs(Panel_Center);
-    Edit_YONG_JIN_LV->setText(employeeZeroQuantity());
-    Edit_ZHE_KOU_LV->setText(employeeZeroQuantity());
+    Edit_YONG_JIN_LV->setText(Format_Quantity(Currency()));
+    Edit_ZHE_KOU_LV->setText(Format_Quantity(Currency()));
     // A new employee starts active and with a plain birthday, whatever the
     // hidden boxes kept from an earlier edit.
     CheckBox_Zhuang_Tai->setChecked(true);
@@ -755,12 +752,12 @@ bool Tform_employees::Edit_YONG_JIN_LVExit(QLineEdit* box)
     if (box->objectName().toLower() == QLatin1String("edit_zhe_kou_lv")) {
         if (Text_To_Currency(box->text()) > Currency::fromInt(99)) {
             Show_Message(QStringLiteral("员工最高折扣率不能大于99，填写0可打任意折扣率。"));
-            box->setText(employeeZeroMoney());
+            box->setText(Format_Money(Currency()));
             accepted = false;
         }
         if (Text_To_Currency(box->text()) < Currency()) {
             Show_Message(QStringLiteral("员工最高折扣率不能小于0，填写0可打任意折扣率。"));
-            box->setText(employeeZeroMoney());
+            box->setText(Format_Money(Currency()));
             accepted = false;
         }
     }
@@ -938,8 +935,8 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
 void Tform_employees::BitBtn_CancelClick()
 {
     Set_Picture(QImage());
-    Edit_YONG_JIN_LV->setText(employeeZeroMoney());
-    Edit_ZHE_KOU_LV->setText(employeeZeroMoney());
+    Edit_YONG_JIN_LV->setText(Format_Money(Currency()));
+    Edit_ZHE_KOU_LV->setText(Format_Money(Currency()));
     Show_List_Page();
 }
 

@@ -24,13 +24,6 @@ Tform_home* form_home = nullptr;
 
 CORVANE_MODULE_FORM(Tform_home, form_home)
 
-namespace {
-QString zeroMoneyText()
-{
-    return Format_Money(Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Money_Format, Currency());
-}
-} // namespace
-
 Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"), parent)
 {
     auto* root = new QVBoxLayout(this);
@@ -142,7 +135,7 @@ Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"
         else if (PageControl1->currentWidget() == TabSheet_Help) TabSheet_HelpShow();
     });
     setCaption(QStringLiteral("导航面板"));
-    Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Total, Display_Baud);
+    Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Total, Display_Baud);
 }
 
 Tform_home::~Tform_home()

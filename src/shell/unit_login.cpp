@@ -5,6 +5,7 @@
 #include "shell/shell_os.h"
 #include "shell/unit_main.h"
 
+#include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
@@ -487,26 +488,16 @@ void Tform_login::done(int result)
 
 bool Tform_login::Login_Column_Exists(const QString& column, const QString& table)
 {
-    if (!ZConnection1.isConnected()) return false;
-    QSqlQuery q = Sql_Exec(ZConnection1,
-                           QStringLiteral("select * from RDB$RELATION_FIELDS WhERE UPPER(RDB$FIELD_NAME)=UPPER(?) "
-                                          "AND UPPER(RDB$RELATION_NAME)=UPPER(?)"),
-                           {column, table});
-    return q.next();
+    return ZConnection1.isConnected() && Column_Exists(ZConnection1, column, table);
 }
 
 QDateTime Tform_login::Login_Server_Now()
 {
-    if (!ZConnection1.isConnected()) return QDateTime::currentDateTime();
     try {
-        QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"));
-        if (q.next()) {
-            QDateTime t = q.value(0).toDateTime();
-            if (t.isValid()) return t;
-        }
+        return Server_Now(ZConnection1);
     } catch (const DbError&) {
+        return QDateTime::currentDateTime();
     }
-    return QDateTime::currentDateTime();
 }
 
 bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)

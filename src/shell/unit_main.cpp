@@ -1,4 +1,5 @@
 #include "shell/unit_main.h"
+#include "shell/connection_settings.h"
 #include "shell/key_preview.h"
 #include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
@@ -72,12 +73,6 @@ Tform_main* form_main = nullptr;
 
 namespace {
 const QString kMainSet = QStringLiteral("set");
-
-QString zeroMoneyText()
-{
-    return Format_Money(Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Money_Format, Currency());
-}
-
 } // namespace
 
 void Read_Branding()
@@ -100,12 +95,11 @@ QString Compose_Status_Default_Text()
 
 ConnectionParams Shared_Connection_Params()
 {
-    TIniFile ini(Program_Path(QStringLiteral("Privates/connection.ini")));
+    TIniFile ini(Connection_File_Path());
     ConnectionParams p;
     p.host = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip"), QString());
     p.port = ini.ReadInteger(QStringLiteral("Connection"), QStringLiteral("Port"), 3050);
-    p.database = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("File"),
-                                Program_Path(QStringLiteral("data.db")));
+    p.database = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("File"), Default_Database_File());
     p.user = Database_User;
     p.password = Database_Password;
     return p;
@@ -396,7 +390,7 @@ void Tform_main::FormShow()
     // 46. Greet the customer display.
     if (Display_Enabled) {
         Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Cash, Display_Baud);
+        Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Cash, Display_Baud);
     }
     // 47. An open sales window comes forward with its barcode box.
     if (TModuleForm* sales = Sales_Form()) {
@@ -429,7 +423,7 @@ void Tform_main::FormClose()
     if (Display_Enabled) {
         QThread::msleep(100);
         Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Total, Display_Baud);
+        Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Total, Display_Baud);
     }
 }
 
@@ -437,7 +431,7 @@ void Tform_main::FormDestroy()
 {
     IdleTimer1->stop();
     ZConnection1.close();
-    Customer_Display_Show(Display_Port, zeroMoneyText(), Lamp_Total, Display_Baud);
+    Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Total, Display_Baud);
 }
 
 void Tform_main::closeEvent(QCloseEvent* event)

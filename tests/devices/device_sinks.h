@@ -93,13 +93,14 @@ public:
         }
         return out;
     }
-    // What is readable right now, without waiting.
-    QByteArray readNow()
+    // What is readable right now; with `quietMs`, keeps reading until the
+    // line has stayed quiet that long.
+    QByteArray readNow(int quietMs = 0)
     {
         QByteArray out;
         for (;;) {
             pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+            if (::poll(&p, 1, quietMs) <= 0 || !(p.revents & POLLIN)) break;
             char buf[256];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n <= 0) break;

@@ -3,6 +3,7 @@
 #include "sales_window_fixture.h"
 
 #include "checkout/shipping_details.h"
+#include "devices/device_sinks.h"
 #include "shell/unit_main.h"
 
 #include <QAction>
@@ -17,52 +18,9 @@
 #include <QStyleOptionViewItem>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 using namespace Sale_Line;
 
 namespace {
-
-// A pseudo-terminal standing in for the pole display's serial port.
-class Pty {
-public:
-    Pty()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
-        m_path = QString::fromLocal8Bit(::ptsname(m_master));
-        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    }
-    ~Pty()
-    {
-        if (m_slave >= 0) ::close(m_slave);
-        if (m_master >= 0) ::close(m_master);
-    }
-    bool ok() const { return m_master >= 0 && m_slave >= 0; }
-    QString path() const { return m_path; }
-    // Everything written so far (the writer waits until its bytes are out).
-    QByteArray take()
-    {
-        QByteArray out;
-        for (;;) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) break;
-            char buf[256];
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0) break;
-            out.append(buf, int(n));
-        }
-        return out;
-    }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_path;
-};
 
 QByteArray Total_On_Display(const char* total)
 {
@@ -146,26 +104,26 @@ void TestSalesTotalsCheckout::sell(const QString& barcode, int times)
 
 void TestSalesTotalsCheckout::poleDisplayShowsEveryTotal()
 {
-    Pty pty;
+    PtyPair pty;
     QVERIFY(pty.ok());
-    TIniFile(Program_Path("Privates/ports.ini")).WriteString("Ports", "COM3", pty.path());
+    Route_Port(QStringLiteral("COM3"), pty.slavePath());
     Sql_Exec(Shared_Connection(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=1, DUAN_KOU='COM3', BO_TE_LV='9600'");
     f.addItem({"A1", "甲", "3"});
     f.addItem({"B2", "乙", "2.5"});
     f.open();
-    pty.take();
+    pty.readNow(20);
     f.scan("A1");
-    QCOMPARE(pty.take(), Total_On_Display("3.00"));
+    QCOMPARE(pty.readNow(20), Total_On_Display("3.00"));
     f.scan("A1");
-    QCOMPARE(pty.take(), Total_On_Display("6.00"));
+    QCOMPARE(pty.readNow(20), Total_On_Display("6.00"));
     f.scan("B2");
-    QCOMPARE(pty.take(), Total_On_Display("8.50"));
+    QCOMPARE(pty.readNow(20), Total_On_Display("8.50"));
     // a refused line changes no total: nothing is sent
     f.scan("NONE");
-    QCOMPARE(pty.take(), QByteArray());
+    QCOMPARE(pty.readNow(20), QByteArray());
     // emptying the sale ends on zero
     f.form->BitBtn_Empty_Items->click();
-    QVERIFY(pty.take().endsWith(Total_On_Display("0.00")));
+    QVERIFY(pty.readNow(20).endsWith(Total_On_Display("0.00")));
     Sql_Exec(Shared_Connection(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=0");
     f.close();
     Load_Global_Settings();

@@ -3,11 +3,13 @@
 // connection, the settings loaded, the shipped report templates and a
 // scripted dialog service; helpers that write employees, sale lines and
 // payments. The employee and records windows are created by the tests.
+#include "foundation/csv.h"
 #include "foundation/schema_upgrade.h"
 #include "foundation/program_paths.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
+#include "platform/report/report_engine.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -114,4 +116,17 @@ inline void Flush_Closed_Windows()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Ends one test of a window: the print and file hooks off, the window and
+// the database gone.
+template <class Window>
+void End_Window_Test(Window*& w, std::unique_ptr<EmployeeDatabaseFixture>& db)
+{
+    Set_Report_Output_Hook({});
+    Set_Csv_File_Chooser({});
+    delete w;
+    w = nullptr;
+    Flush_Closed_Windows();
+    db.reset();
 }

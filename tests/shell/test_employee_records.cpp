@@ -53,15 +53,7 @@ private slots:
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
     }
-    void cleanup()
-    {
-        Set_Report_Output_Hook({});
-        Set_Csv_File_Chooser({});
-        delete w;
-        w = nullptr;
-        Flush_Closed_Windows();
-        db.reset();
-    }
+    void cleanup() { End_Window_Test(w, db); }
 
     void percentCommission_data();
     void percentCommission();
