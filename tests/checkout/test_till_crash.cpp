@@ -68,6 +68,15 @@ void TestTillCrash::killedTillLeavesWholeSales()
             }
         }
         QVERIFY(till.waitForFinished(600000));
+        // A killed till may have sent its commit just before it died; the
+        // server finishes that commit on its own. Count only once the server
+        // has let go of the till.
+        QElapsedTimer gone;
+        gone.start();
+        while (Int_Value(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
+                                           "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION")) > 0
+               && gone.elapsed() < 30000)
+            QThread::msleep(20);
         if (till.exitStatus() == QProcess::NormalExit)
             QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
     }
