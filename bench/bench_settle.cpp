@@ -10,7 +10,7 @@
 #include "foundation/schema.h"
 #include "foundation/schema_upgrade.h"
 #include "foundation/sql.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

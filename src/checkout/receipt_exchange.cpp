@@ -6,7 +6,7 @@
 #include "foundation/os_helpers.h"
 #include "foundation/program_paths.h"
 #include "foundation/unit_money.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 #include "shell/unit_main.h"
 
 #include <QDir>

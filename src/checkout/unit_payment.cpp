@@ -18,9 +18,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/sale_lines.h"
-#include "sales/sales_services.h"
-#include "sales/unit_sales.h"
+#include "shell/employee_rights.h"
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
 #include "shell/unit_main.h"
@@ -91,11 +89,8 @@ std::optional<QColor> storedColour(int v)
     return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
-bool memberLoaded(const Tform_sales* s)
-{
-    return s && !s->Edit_Card_Id->text().trimmed().isEmpty() && s->ZQuery_HUI_YUAN_BIAO->Active()
-        && s->ZQuery_HUI_YUAN_BIAO->RecordCount() == 1;
-}
+// The sale's member row, while a card is typed for the sale.
+TDataSet* saleMember(Open_Sale* s) { return s ? s->Sale_Member() : nullptr; }
 
 QString memberText(const TDataSet& m, const char* field) { return m.FieldByName(QLatin1String(field))->AsString(); }
 Currency memberMoney(const TDataSet& m, const char* field) { return m.FieldByName(QLatin1String(field))->AsCurrency(); }
@@ -343,7 +338,7 @@ void Tform_payment::FormCreate()
     Edit_CHU_ZHI_KA_JIN_E->setText(Money_Text(Currency()));
     // 9., 10.
     Edit_ZHAO_LING_JIN_E->setReadOnly(true);
-    BitBtn_Debt->setVisible(Sales_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU")));
+    BitBtn_Debt->setVisible(Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU")));
     MenuItem1->setVisible(!BitBtn_Debt->isHidden());
     Edit_YING_SHOU_JIN_E->setReadOnly(true);
     // 11.
@@ -358,10 +353,7 @@ void Tform_payment::FormCreate()
 
 QString Tform_payment::Money_Text(Currency v) const { return Format_Money(Current_Money_Format(), v); }
 
-Tform_sales* Tform_payment::Sales() const
-{
-    return dynamic_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")));
-}
+Open_Sale* Tform_payment::Sales() const { return Open_Sale_Window(); }
 
 int Tform_payment::Payment_Business_Type() const { return ComboBox_YE_WU_LEI_XING->currentIndex(); }
 
@@ -421,9 +413,9 @@ void Tform_payment::Amount_Change(QLineEdit* box)
         Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
         Customer_Display_Show(Display_Port, Money_Text(t.sum()), Lamp_Cash, Display_Baud);
     }
-    Tform_sales* s = Sales();
-    if (box == Edit_CHU_ZHI_KA_JIN_E && Payment_Business_Type() == 0 && memberLoaded(s)) {
-        const Currency balance = memberMoney(*s->ZQuery_HUI_YUAN_BIAO, "JIN_E");
+    TDataSet* member = saleMember(Sales());
+    if (box == Edit_CHU_ZHI_KA_JIN_E && Payment_Business_Type() == 0 && member) {
+        const Currency balance = memberMoney(*member, "JIN_E");
         setTextColour(box, t.storedValue > balance ? QColor(Qt::red) : palette().color(QPalette::Text));
     }
 }
@@ -433,8 +425,8 @@ void Tform_payment::Edit_ZHAO_LING_JIN_EChange()
     const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
     const Currency change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
     const Currency cash = Text_To_Currency(Edit_XIAN_JIN_JIN_E->text());
-    Tform_sales* s = Sales();
-    if (Payment_Business_Type() == 0 && s && !s->Edit_Card_Id->text().trimmed().isEmpty())
+    Open_Sale* s = Sales();
+    if (Payment_Business_Type() == 0 && s && !s->Member_Card_Text().isEmpty())
         CheckBox_Save_ZhaoLing->setVisible(Save_Change_Shown(due, cash, change));
     if (Credit_Sale_Allowed) BitBtn_Debt->setVisible(Debt_Button_Shown(due, change));
     if (Payment_Business_Type() == 1) BitBtn_Debt->hide();
@@ -490,9 +482,9 @@ bool Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
     box->setText(Money_Text(Text_To_Currency(box->text())));
     Color_On_Exit(box, Edit_Exit_Color);
     const Tenders t = Read_Tenders();
-    Tform_sales* s = Sales();
-    const bool member = Payment_Business_Type() == 0 && memberLoaded(s);
-    const Currency balance = member ? memberMoney(*s->ZQuery_HUI_YUAN_BIAO, "JIN_E") : Currency();
+    TDataSet* row = saleMember(Sales());
+    const bool member = Payment_Business_Type() == 0 && row;
+    const Currency balance = member ? memberMoney(*row, "JIN_E") : Currency();
     const Stored_Value_Fix fix = Check_Stored_Value(t, member, balance, Member_Overdraft_Allowed);
     if (fix.message.isEmpty()) return true;
     Show_Message(fix.message);
@@ -559,11 +551,9 @@ bool Tform_payment::Edit_LI_PIN_KA_JIN_EExit()
 void Tform_payment::Edit_CHU_ZHI_KA_HAOKeyPress()
 {
     const QString card = Edit_CHU_ZHI_KA_HAO->text().trimmed();
-    Tform_sales* s = Sales();
+    Open_Sale* s = Sales();
     if (card.isEmpty() || !s) return;
-    s->Edit_Card_Id->setText(Edit_CHU_ZHI_KA_HAO->text());
-    s->BitBtn_Find_Member->click();
-    Edit_CHU_ZHI_KA_HAO->setText(s->Edit_Card_Id->text());
+    Edit_CHU_ZHI_KA_HAO->setText(s->Find_Member(Edit_CHU_ZHI_KA_HAO->text()));
 }
 
 // ============================================================================
@@ -728,19 +718,8 @@ void Tform_payment::Receipt_Note()
 {
     QString note;
     if (!Input_Box(QStringLiteral("小票备注"), QStringLiteral("请输入本单小票备注："), note)) return;
-    Tform_sales* s = Sales();
-    if (Payment_Business_Type() == 0 && s) {
-        TMemDataset* ds = s->MemDataset_Sales;
-        const TBookmark back = ds->GetBookmark();
-        ds->DisableControls();
-        const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            ds->Edit();
-            ds->FieldByName(QLatin1String(Sale_Line::BEI_ZHU))->SetAsString(note);
-            if (!ds->Post()) ds->Cancel();
-        }
-        if (back.isValid()) ds->GotoBookmark(back);
-    }
+    Open_Sale* s = Sales();
+    if (Payment_Business_Type() == 0 && s) s->Set_Line_Notes(note);
     Payment_Receipt_Note = note;
     // The note is written again with the sale's values; a failure here is
     // only reported.
@@ -800,27 +779,16 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
     r.memberOverdraftAllowed = Member_Overdraft_Allowed;
     r.changeToMember = changeToMember;
     r.debt = debt;
-    Tform_sales* s = Sales();
-    if (s) r.salesman = s->ComboBox_Salesman->currentText().trimmed();
+    Open_Sale* s = Sales();
     if (r.businessType == 0 && s) {
-        Settle_Sale sale;
-        TMemDataset* ds = s->MemDataset_Sales;
-        sale.lines = Read_Sale_Lines(*ds);
-        sale.memberCard = s->Edit_Card_Id->text().trimmed();
-        if (memberLoaded(s)) sale.memberId = s->ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
-        sale.cashier = s->Edit_Cashier->text().trimmed();
-        sale.till = s->Edit_Cashier_ID->text().trimmed();
-        sale.total = Text_To_Currency(s->Edit_Total->text());
-        sale.quantity = Text_To_Currency(s->Edit_Quantity->text());
-        sale.points = Text_To_Currency(s->Edit_Point->text());
-        sale.shippingFee = Text_To_Currency(s->Edit_Shipping->text());
-        if (ds->Active() && !ds->IsEmpty()) {
-            sale.date = ds->FieldByName(QLatin1String(Sale_Line::SHI_JIAN))->AsDateTime().date();
-            sale.warehouse = ds->FieldByName(QLatin1String(Sale_Line::CANG_KU))->AsString();
-        }
+        const Sale_Settlement open = s->Sale_For_Settlement();
+        r.salesman = open.salesman;
+        Settle_Sale sale = open.sale;
         if (!sale.date.isValid()) sale.date = Payment_Sale_Time.date();
-        if (!s->Label_Shipping_Information->text().trimmed().isEmpty()) sale.shipping = Shipping_For_Settlement();
+        if (open.hasShipping) sale.shipping = Shipping_For_Settlement();
         r.sale = sale;
+    } else if (s) {
+        r.salesman = s->Sale_For_Settlement().salesman;
     }
     if (r.businessType == 1 && Payment_Top_Up) {
         r.topUp = Payment_Top_Up->topUp;
@@ -873,9 +841,8 @@ bool Tform_payment::Settle(const Settle_Command& command)
     }
     // S6: the change that goes into the member's account.
     Currency changeToMember;
-    Tform_sales* s = Sales();
     if (command.changeToMember && sale && payment.change > Currency() && !CheckBox_Save_ZhaoLing->isHidden()
-        && CheckBox_Save_ZhaoLing->isChecked() && memberLoaded(s))
+        && CheckBox_Save_ZhaoLing->isChecked() && saleMember(Sales()))
         changeToMember = payment.change;
     // S10.
     Set_Settle_Buttons(false);
@@ -948,12 +915,10 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         Customer_Display_Show(Display_Port, QStringLiteral("fff"), Lamp_Blank, Display_Baud);
         Customer_Display_Show(Display_Port, Edit_ZHAO_LING_JIN_E->text(), Lamp_Change, Display_Baud);
     }
-    Tform_sales* s = Sales();
+    Open_Sale* s = Sales();
     if (sale && s) {
-        // S14.
-        s->Edit_Receipt_Id->setText(QString::number(result.receiptNumber));
-        // The member query holds the member as stored now.
-        if (memberLoaded(s)) guarded([&] { s->ZQuery_HUI_YUAN_BIAO->Refresh(); });
+        // The member row holds the member as stored now.
+        if (saleMember(s)) guarded([&] { s->Refresh_Member(false); });
         // S16: the level reached.
         if (result.levelCrossed && result.member) {
             const Member_Values& m = *result.member;
@@ -964,56 +929,22 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         }
         // S18: the items list in settle form.
         if (receiptFilesWritten)
-            receiptFilesWritten = guarded([&] { Write_Items_List(Items_List_Of(*s->MemDataset_Sales, Items_List_Form::Settle)); });
-        // S19.
-        s->Edit_Ying_Fu->setText(Money_Text(tenders.due));
-        s->Edit_Shi_Shou->setText(Money_Text(tenders.sum()));
-        s->Edit_Zhao_Ling->setText(Money_Text(change));
+            receiptFilesWritten = guarded([&] { Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Settle)); });
         // S20.
-        const QString card = s->Edit_Card_Id->text().trimmed();
+        const QString card = s->Member_Card_Text();
         if (!card.isEmpty() && !Payment_Sms_Host.trimmed().isEmpty() && smsSender())
             smsSender()(Payment_Sms_Host, Payment_Sms_Port, card);
-        // The sale's delivery details have been stored with it.
-        Forget_Open_Sale_Shipping();
-        s->Label_Shipping_Information->clear();
-        if (!s->GroupBox_Ship_Info->title().contains(QStringLiteral("图片"))) {
-            s->BitBtn_Shipping_Items->show();
-            s->BitBtn_Shipping_PopupMenu->hide();
-        }
+        // S14, S19: the receipt number and the amounts; the sale's delivery
+        // details have been stored with it.
+        s->Show_Paid_Sale(Paid_Sale{result.receiptNumber, tenders.due, tenders.sum(), change});
         // S21.
-        if (!Keep_Sales_List) {
-            s->BitBtn_Empty_Items->click();
-        } else {
-            s->DBGrid_Sales->setEnabled(false);
-            for (QWidget* w : std::initializer_list<QWidget*>{
-                     s->DateEdit1, s->Edit_Promo_Code, s->ComboBox_Salesman, s->Edit_Receipt_Id, s->Edit_Cashier_ID,
-                     s->Edit_Cashier, s->Edit_Card_Id, s->GroupBox_Member_Info, s->GroupBox_Ship_Info,
-                     s->ComboBox_Price_Type, s->Edit_Quantity, s->Edit_Subtotal, s->Edit_Discount_Rate, s->Edit_Discount,
-                     s->Edit_Point, s->Edit_Shipping, s->Edit_Tax_Rate, s->Edit_Tax, s->Edit_Total})
-                w->setEnabled(s->DBGrid_Sales->isEnabled());
-        }
+        if (!Keep_Sales_List) s->Clear_Sale();
+        else s->Lock_Paid_Sale();
     }
     if (!sale && Payment_Top_Up && result.member) {
         // S22: the sales window showing the same member shows its new values.
         const QString card = Payment_Top_Up->cardText.trimmed();
-        if (s && s->Edit_Card_Id->text().trimmed() == card) {
-            guarded([&] {
-                TZQuery* q = s->ZQuery_HUI_YUAN_BIAO;
-                if (!q->Active()) return;
-                q->Refresh();
-                if (q->RecordCount() != 1) return;
-                auto n = [&](const char* f) { return Money_Text(memberMoney(*q, f)); };
-                s->Label_Member_Information->setText(
-                    QStringLiteral("姓名: ") + memberText(*q, "XING_MING") + QStringLiteral(" 性别:")
-                    + memberText(*q, "XING_BIE") + QStringLiteral(" 等级:") + memberText(*q, "LEI_XING") + kPaymentCrLf
-                    + QStringLiteral("次数:") + n("XIAO_FEI_CI_SHU") + QStringLiteral(" 数量:") + n("XIAO_FEI_SHU_LIANG")
-                    + QStringLiteral(" 金额:") + n("XIAO_FEI_JIN_E") + kPaymentCrLf + QStringLiteral("余额:") + n("JIN_E")
-                    + QStringLiteral(" 余次:") + n("CI_SHU") + QStringLiteral(" 积分:") + n("JI_FEN") + kPaymentCrLf
-                    + QStringLiteral("备    注：") + memberText(*q, "BEI_ZHU") + kPaymentCrLf + QStringLiteral("上次消费：")
-                    + memberText(*q, "XIAO_FEI_RI_QI") + kPaymentCrLf + QStringLiteral("开卡日期：")
-                    + memberText(*q, "KAI_KA_RI_QI"));
-            });
-        }
+        if (s && s->Member_Card_Text() == card) guarded([&] { s->Refresh_Member(true); });
         if (Payment_Top_Up->afterTopUp) Payment_Top_Up->afterTopUp(*result.member);
     }
     if (sale) {
@@ -1051,44 +982,45 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
 {
     Fix_Sale_Time();
     if (Payment_Business_Type() != 0) return;
-    Tform_sales* s = Sales();
+    Open_Sale* s = Sales();
     if (!s) return;
     // The receipt is composed only from files this sale has written: the
     // old ones go first, and a file that cannot be written stops here (the
     // caller reports it; the text stays empty).
     Clear_Receipt_Files();
-    Write_Items_List(Items_List_Of(*s->MemDataset_Sales, Items_List_Form::Receipt));
+    Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Receipt));
     {
+        const Sale_Settlement open = s->Sale_For_Settlement();
         Sale_Receipt_Input in;
         in.receiptNumber = receiptNumber;
         in.saleTime = Payment_Sale_Time;
-        in.cashier = s->Edit_Cashier->text();
-        in.cashierId = s->Edit_Cashier_ID->text();
-        in.subtotal = s->Edit_Subtotal->text();
-        in.discount = s->Edit_Discount->text();
-        in.discountRate = s->Edit_Discount_Rate->text();
-        in.tax = s->Edit_Tax->text();
-        in.shipping = s->Edit_Shipping->text();
+        in.cashier = open.cashierText;
+        in.cashierId = open.tillText;
+        in.subtotal = open.subtotalText;
+        in.discount = open.discountText;
+        in.discountRate = open.discountRateText;
+        in.tax = open.taxText;
+        in.shipping = open.shippingText;
         in.payable = Edit_YING_SHOU_JIN_E->text();
-        in.total = s->Edit_Total->text();
-        in.quantity = s->Edit_Quantity->text();
+        in.total = open.totalText;
+        in.quantity = open.quantityText;
         in.tenders = Read_Tenders();
         in.change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
-        in.warehouse = s->ComboBox_CANG_KU->currentText();
-        in.salesman = s->ComboBox_Salesman->currentText();
+        in.warehouse = open.warehouseText;
+        in.salesman = open.salesmanText;
         in.receiptNote = Payment_Receipt_Note;
-        if (memberLoaded(s)) {
-            const TZQuery& q = *s->ZQuery_HUI_YUAN_BIAO;
+        if (const TDataSet* row = s->Sale_Member()) {
+            const TDataSet& q = *row;
             in.member = true;
             in.memberCard = memberText(q, "KA_HAO");
             in.memberName = memberText(q, "XING_MING");
-            in.currentPoints = s->Edit_Point->text();
+            in.currentPoints = open.pointsText;
             if (member) {
                 in.totalPoints = member->points;
                 in.cardBalance = member->balance;
                 in.availableTimes = member->times;
             } else {
-                in.totalPoints = memberMoney(q, "JI_FEN") + Text_To_Currency(s->Edit_Point->text());
+                in.totalPoints = memberMoney(q, "JI_FEN") + Text_To_Currency(open.pointsText);
                 in.cardBalance = memberMoney(q, "JIN_E") - in.tenders.storedValue;
                 in.availableTimes = memberMoney(q, "CI_SHU");
             }
@@ -1119,7 +1051,7 @@ void Tform_payment::Read_Till_Id()
 {
     Payment_Till_Id = TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
                           .ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"), QString());
-    if (Tform_sales* s = Sales()) Payment_Till_Id = s->Edit_Cashier_ID->text().trimmed();
+    if (Open_Sale* s = Sales()) Payment_Till_Id = s->Till_Text();
 }
 
 void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry)
@@ -1143,7 +1075,7 @@ void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry)
 void Tform_payment::FormShow()
 {
     const bool topUp = Payment_Business_Type() == 1;
-    Tform_sales* s = Sales();
+    Open_Sale* s = Sales();
     // 1.
     PageControl1->setCurrentWidget(TabSheet1);
     // 2.
@@ -1159,7 +1091,7 @@ void Tform_payment::FormShow()
                                            .ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_Save_ZhaoLing"), false));
     // 4.
     if (topUp) CheckBox_Save_ZhaoLing->hide();
-    else CheckBox_Save_ZhaoLing->setVisible(s && !s->Edit_Card_Id->text().trimmed().isEmpty());
+    else CheckBox_Save_ZhaoLing->setVisible(s && !s->Member_Card_Text().isEmpty());
     // 5. (with 3)
     // 7.
     setTextColour(Edit_YING_SHOU_JIN_E, Qt::red);
@@ -1184,12 +1116,12 @@ void Tform_payment::FormShow()
     }
     // 12.
     if (s) {
-        Shop_Name = s->Panel_Company_Name->text().trimmed();
-        const bool shown = !s->GroupBox_Member_Info->isHidden();
+        Shop_Name = s->Shop_Name_Text();
+        const bool shown = s->Member_Info_Shown();
         Label9->setVisible(shown);
         Edit_CHU_ZHI_KA_JIN_E->setVisible(shown);
-        if (s->ZQuery_HUI_YUAN_BIAO->Active() && s->ZQuery_HUI_YUAN_BIAO->RecordCount() == 1) {
-            const Currency balance = memberMoney(*s->ZQuery_HUI_YUAN_BIAO, "JIN_E");
+        if (const TDataSet* row = s->Sale_Member(false)) {
+            const Currency balance = memberMoney(*row, "JIN_E");
             if (balance > Currency()) {
                 setWindowTitle(windowTitle() + QStringLiteral(" - ") + QStringLiteral("卡余额：") + Money_Text(balance));
                 QPalette p = Label9->palette();
@@ -1229,7 +1161,7 @@ void Tform_payment::FormClose()
 {
     // A cancelled payment leaves the open sale, and its delivery details,
     // as they were; a settled sale has stored them (After_Commit).
-    if (Tform_sales* s = Sales()) s->Focus_Barcode();
+    if (Open_Sale* s = Sales()) s->Focus_Entry();
 }
 
 void Tform_payment::Close_Dialog(int result)

@@ -17,6 +17,7 @@
 // functions here (Amount_Enter, Amount_Exit, ...); the keys and commands
 // call them through Focus_Box, and focus changes made with the mouse reach
 // the same functions.
+#include "checkout/open_sale.h"
 #include "checkout/settle.h"
 #include "checkout/tender_rules.h"
 #include "foundation/currency.h"
@@ -38,7 +39,6 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class TZQuery;
-class Tform_sales;
 struct Payment_Hand_Over;
 
 // The change box's text as the last payment window left it (kept for the
@@ -227,7 +227,7 @@ private:
     void Read_Till_Id();
     void Add_To_Pick_List(const char* column, const QString& entry);
     QString Money_Text(Currency v) const;
-    Tform_sales* Sales() const;
+    Open_Sale* Sales() const;
     bool Is_Amount_Box(QWidget* w) const;
 
     QPointer<QWidget> m_current;     // the box whose entering rule ran last

@@ -1,5 +1,6 @@
 #include "checkout/unit_shipping_information.h"
 
+#include "checkout/open_sale.h"
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
 #include "foundation/dialogs.h"
@@ -8,7 +9,6 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/unit_sales.h"
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
 #include "shell/unit_main.h"
@@ -43,8 +43,6 @@ QString blobText(const QVariant& v)
 {
     return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
 }
-
-Tform_sales* salesWindow() { return dynamic_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales"))); }
 
 } // namespace
 
@@ -135,16 +133,14 @@ Tform_shipping_information::~Tform_shipping_information()
     if (form_shipping_information == this) form_shipping_information = nullptr;
 }
 
-Tform_sales* Tform_shipping_information::Sales() const { return salesWindow(); }
+Open_Sale* Tform_shipping_information::Sales() const { return Open_Sale_Window(); }
 
 bool Tform_shipping_information::Member_Matches() const
 {
-    Tform_sales* s = Sales();
+    Open_Sale* s = Sales();
     if (!s) return false;
-    const QString card = s->Edit_Card_Id->text().trimmed();
-    TZQuery* m = s->ZQuery_HUI_YUAN_BIAO;
-    return !card.isEmpty() && m->Active() && m->RecordCount() == 1
-        && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == card;
+    const TDataSet* m = s->Sale_Member();
+    return m && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == s->Member_Card_Text();
 }
 
 Shipping_Details Tform_shipping_information::Details() const
@@ -272,23 +268,15 @@ void Tform_shipping_information::BitBtn_OKClick()
     const Shipping_Details d = Details();
     Write_Shipping_File(d);
     Open_Sale_Shipping() = d;
-    Tform_sales* s = Sales();
-    if (s) {
+    if (Open_Sale* s = Sales()) {
         // 3.
         const QString caption = d.name + LFCR + d.address + LFCR + d.country + QStringLiteral(" ") + d.state
                               + QStringLiteral(" ") + d.city + LFCR + d.zip + LFCR + LFCR + LFCR
                               + QStringLiteral("运送公司：") + d.sendCompany + LFCR + QStringLiteral("运送日期：")
                               + d.sendDate + LFCR + QStringLiteral("运送单号：") + d.sendPo;
-        s->Label_Shipping_Information->setText(caption);
         // 4. The fee goes into the sale; the sales window's own rule sums
-        // the total again (taxes included).
-        const Currency fee = Text_To_Currency(Edit_Send_Amount->text());
-        s->Edit_Shipping->setText(Format_Money(Current_Money_Format(), fee));
-        s->Edit_ShippingExit();
-        // 5.
-        const bool shown = !caption.trimmed().isEmpty();
-        s->BitBtn_Shipping_Items->setVisible(!shown);
-        s->BitBtn_Shipping_PopupMenu->setVisible(shown);
+        // the total again (taxes included). 5. Its buttons follow.
+        s->Show_Shipping(caption, Text_To_Currency(Edit_Send_Amount->text()));
     }
     // 6.
     Connection& c = Shared_Connection();
@@ -309,8 +297,8 @@ void Tform_shipping_information::BitBtn_OKClick()
 void Tform_shipping_information::BitBtn_SaveClick()
 {
     if (!Member_Matches()) return;
-    Tform_sales* s = Sales();
-    TZQuery* m = s->ZQuery_HUI_YUAN_BIAO;
+    Open_Sale* s = Sales();
+    const TDataSet* m = s->Sale_Member();
     Sql_Exec(Shared_Connection(),
              QStringLiteral("UPDATE HUI_YUAN_BIAO SET DI_ZHI = ?, GUO_JIA = ?, SHENG_FEN = ?, CHENG_SHI = ?, YOU_BIAN = ?, "
                             "DIAN_HUA = ?, YOU_XIANG = ?, IM_HAO = ? WHERE ID = ?"),
@@ -318,7 +306,7 @@ void Tform_shipping_information::BitBtn_SaveClick()
               ComboBox_State->currentText().trimmed(), ComboBox_City->currentText().trimmed(),
               Edit_Zip->text().trimmed(), Edit_Phone->text().trimmed(), Edit_Email->text().trimmed(),
               Edit_IM->text().trimmed(), m->FieldByName(QStringLiteral("ID"))->AsInteger()});
-    m->Refresh();
+    s->Refresh_Member(false);
     Show_Message(QStringLiteral("更新成功。"));
 }
 
@@ -342,7 +330,7 @@ void Tform_shipping_information::closeEvent(QCloseEvent* event)
 {
     setProperty("corvane_closed", true);
     QDialog::closeEvent(event);
-    if (Tform_sales* s = Sales()) s->Focus_Barcode();
+    if (Open_Sale* s = Sales()) s->Focus_Entry();
 }
 
 bool Tform_shipping_information::eventFilter(QObject* watched, QEvent* event)
@@ -367,13 +355,13 @@ bool Tform_shipping_information::eventFilter(QObject* watched, QEvent* event)
 
 void Open_Shipping_Information_For_Sale()
 {
-    Tform_sales* s = salesWindow();
-    if (!s || !s->DBGrid_Sales->isEnabled() || Find_Component(QStringLiteral("form_shipping_information"))) return;
+    Open_Sale* s = Open_Sale_Window();
+    if (!s || !s->Is_Sale_Open() || Find_Component(QStringLiteral("form_shipping_information"))) return;
     auto* f = new Tform_shipping_information;
     f->setWindowTitle(QStringLiteral("送货信息"));
-    const QString card = s->Edit_Card_Id->text().trimmed();
-    TZQuery* m = s->ZQuery_HUI_YUAN_BIAO;
-    if (!card.isEmpty() && m->Active() && m->RecordCount() == 1 && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == card) {
+    const QString card = s->Member_Card_Text();
+    const TDataSet* m = s->Sale_Member();
+    if (m && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == card) {
         auto v = [&](const char* field) { return m->FieldByName(QLatin1String(field))->AsString(); };
         f->Edit_Name->setText(v("XING_MING"));
         f->Edit_Address->setText(v("DI_ZHI"));
@@ -386,19 +374,19 @@ void Open_Shipping_Information_For_Sale()
         f->Edit_IM->setText(v("IM_HAO"));
     }
     f->DateEdit_Send_Date->setDate(QDate::currentDate());
-    f->Edit_Send_Amount->setText(s->Edit_Shipping->text());
+    f->Edit_Send_Amount->setText(s->Shipping_Fee_Text());
     f->exec();
 }
 
 void Open_Shipping_Information_Edit()
 {
-    Tform_sales* s = salesWindow();
-    if (!s || s->Label_Shipping_Information->text().trimmed().isEmpty()
+    Open_Sale* s = Open_Sale_Window();
+    if (!s || !s->Has_Shipping()
         || Find_Component(QStringLiteral("form_shipping_information")))
         return;
     auto* f = new Tform_shipping_information;
     f->setWindowTitle(QStringLiteral("送货信息"));
     f->Set_Details(Shipping_For_Settlement().value_or(Shipping_Details{}));
-    f->Edit_Send_Amount->setText(s->Edit_Shipping->text());
+    f->Edit_Send_Amount->setText(s->Shipping_Fee_Text());
     f->exec();
 }

@@ -15,7 +15,7 @@ class QDateEdit;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
-class Tform_sales;
+class Open_Sale;
 
 class Tform_shipping_information : public QDialog {
     Q_OBJECT
@@ -63,7 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Tform_sales* Sales() const;
+    Open_Sale* Sales() const;
     bool Member_Matches() const;
     bool m_shown = false;
 };

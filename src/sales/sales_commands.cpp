@@ -15,7 +15,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/unit_main.h"
@@ -224,9 +224,11 @@ void Tform_sales::Image1DblClick()
     Image1->setVisible(Image1->isHidden());
     BitBtn_Shipping_Items->setVisible(Image1->isHidden());
     if (!Image1->isHidden()) {
+        m_pictureMode = true;
         GroupBox_Ship_Info->setTitle(QStringLiteral("  商品图片:  "));
         GroupBox_Ship_Info->setToolTip(QStringLiteral("双击送货"));
     } else {
+        m_pictureMode = false;
         GroupBox_Ship_Info->setTitle(QStringLiteral("  商品送货:  "));
         GroupBox_Ship_Info->setToolTip(QStringLiteral("双击显示商品图片"));
     }
@@ -320,7 +322,7 @@ void Tform_sales::Forget_Shipping_Details()
     Forget_Open_Sale_Shipping();
     Label_Shipping_Information->clear();
     // In picture mode the box keeps its buttons as they are.
-    if (GroupBox_Ship_Info->title().contains(QStringLiteral("图片"))) return;
+    if (Is_Picture_Mode()) return;
     BitBtn_Shipping_Items->show();
     BitBtn_Shipping_PopupMenu->hide();
 }

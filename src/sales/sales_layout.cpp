@@ -14,7 +14,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/unit_main.h"

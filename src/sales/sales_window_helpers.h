@@ -6,7 +6,7 @@
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
 #include "foundation/db_helpers.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 #include "sales/unit_sales.h"
 
 #include <QColor>
@@ -18,11 +18,7 @@
 
 namespace Sales_Window_Detail {
 
-inline Payment_Window_Opener& paymentOpener()
-{
-    static Payment_Window_Opener opener;
-    return opener;
-}
+inline const Payment_Window_Opener& paymentOpener() { return Installed_Payment_Window_Opener(); }
 
 inline Item_Picker_Opener& pickerOpener()
 {

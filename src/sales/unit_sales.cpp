@@ -17,9 +17,10 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
+#include "shell/employee_rights.h"
 #include "shell/unit_main.h"
 
 #include <QAbstractItemView>
@@ -61,11 +62,9 @@ Tform_sales* form_sales = nullptr;
 bool Discount_Rate_Drives = true;
 Currency Last_Order_Rate;
 Currency Last_Order_Discount;
-bool Credit_Sale_Allowed = false;
 
 CORVANE_MODULE_FORM(Tform_sales, form_sales)
 
-void Set_Payment_Window_Opener(Payment_Window_Opener opener) { paymentOpener() = std::move(opener); }
 void Set_Item_Picker_Opener(Item_Picker_Opener opener) { pickerOpener() = std::move(opener); }
 
 // ============================================================================
@@ -151,18 +150,18 @@ void Tform_sales::FormCreate()
     Edit_SubTotal1->setReadOnly(true);
 
     // 9. Rights.
-    if (!Sales_Has_Right(QStringLiteral("Q_XIU_GAI_ZONG_JI"))) Edit_Total->setReadOnly(true);
-    if (!Sales_Has_Right(QStringLiteral("Q_XIU_GAI_ZHE_KOU"))) {
+    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZONG_JI"))) Edit_Total->setReadOnly(true);
+    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZHE_KOU"))) {
         showOnly(Edit_Discount);
         showOnly(Edit_Discount_Rate);
         MenuItem_Lock_Discount_Rate->setEnabled(false);
     }
-    if (!Sales_Has_Right(QStringLiteral("Q_XIU_GAI_JIA_GE"))) {
+    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_JIA_GE"))) {
         ComboBox_Price_Type->setEnabled(false);
         Edit_Total->setReadOnly(true);
         MenuItem_Lock_Price_Type->setEnabled(false);
     }
-    if (!Sales_Has_Right(QStringLiteral("Q_SHE_WEI_ZENG_PIN"))) {
+    if (!Employee_Has_Right(QStringLiteral("Q_SHE_WEI_ZENG_PIN"))) {
         MenuItem_Set_Gift->setVisible(false);
         MenuItem_Cancel_Gift->setVisible(false);
         MenuItem_Line3->setVisible(false);
@@ -172,7 +171,7 @@ void Tform_sales::FormCreate()
     if (form_main && form_main->MenuItem_Taxes) taxMenu = form_main->MenuItem_Taxes->menuAction()->isVisible();
     MenuItem_No_Tax->setVisible(taxMenu);
     MenuItem_Do_Tax->setVisible(taxMenu);
-    MenuItem3->setVisible(Sales_Is_Administrator());
+    MenuItem3->setVisible(Employee_Is_Administrator());
 
     // 10. Cashier and sale date.
     Edit_Cashier->setText(Current_Employee_Code);
@@ -311,7 +310,7 @@ void Tform_sales::FormShow()
         if (auto* item = main->findChild<QAction*>(QStringLiteral("MenuItem_Sale_Window"))) item->setText(Caption());
     // 7.
     Credit_Sale_Allowed = false;
-    Credit_Sale_Allowed = Sales_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"));
+    Credit_Sale_Allowed = Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"));
     // 8.
     if (Shared_Connection().isConnected())
         Edit_Receipt_Id->setText(QString::number(Sales_Max_Receipt_Number(Edit_Cashier_ID->text())));
@@ -330,10 +329,12 @@ void Tform_sales::FormShow()
     }
     // 11. Shipping box mode.
     if (!Image1->isHidden()) {
+        m_pictureMode = true;
         GroupBox_Ship_Info->setTitle(QStringLiteral("  商品图片:  "));
         GroupBox_Ship_Info->setToolTip(QStringLiteral("双击送货"));
         BitBtn_Shipping_Items->hide();
     } else {
+        m_pictureMode = false;
         GroupBox_Ship_Info->setTitle(QStringLiteral("  商品送货:  "));
         GroupBox_Ship_Info->setToolTip(QStringLiteral("双击显示商品图片"));
         BitBtn_Shipping_Items->show();

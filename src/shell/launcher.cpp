@@ -1,5 +1,6 @@
 // Rights, gates and the module launcher of the main window; the lock screen,
 // relogin and password change; the small main-window commands.
+#include "shell/employee_rights.h"
 #include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
 #include "shell/unit_about.h"
@@ -83,42 +84,17 @@ void showOnlyPage(QDialog* d, const char* page)
 
 // --- rights -----------------------------------------------------------------------------
 
-namespace {
-// NULL or 1 grants, 0 refuses; no row grants (nobody logged in, or a code
-// that no longer exists).
-bool rightGranted(Connection& c, const QString& column)
-{
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select ") + column
-                                  + QStringLiteral(" from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(?)"),
-                           {Current_Employee_Code});
-    if (!q.next()) return true;
-    const QVariant v = q.value(0);
-    if (v.isNull()) return true;
-    return v.toString().trimmed() != QLatin1String("0");
-}
-} // namespace
 
-bool Tform_main::Has_Module_Right(const QString& rightColumn) { return rightGranted(ZConnection1, rightColumn); }
+bool Tform_main::Has_Module_Right(const QString& rightColumn) { return Employee_Has_Right(ZConnection1, rightColumn); }
 
 bool Tform_main::Check_Module_Right(const QString& rightColumn)
 {
-    if (rightGranted(ZConnection1, rightColumn)) return true;
+    if (Employee_Has_Right(ZConnection1, rightColumn)) return true;
     Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
     return false;
 }
 
-bool Tform_main::Is_Administrator()
-{
-    if (Current_Employee_Code.trimmed().isEmpty()) return true;
-    QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"));
-    if (!q.next()) return true;
-    const int minId = q.value(0).isNull() ? 0 : q.value(0).toInt();
-    if (minId <= 0) return true;
-    QSqlQuery me = Sql_Exec(ZConnection1, QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                            {Current_Employee_Code});
-    const int id = me.next() ? me.value(0).toInt() : 0;
-    return id == minId;
-}
+bool Tform_main::Is_Administrator() { return Employee_Is_Administrator(ZConnection1); }
 
 bool Tform_main::Admin_Password_Prompt()
 {

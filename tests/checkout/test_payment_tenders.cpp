@@ -10,11 +10,12 @@
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
-#include "sales/unit_sales.h"
+#include "checkout/open_sale.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>

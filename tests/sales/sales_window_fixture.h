@@ -10,7 +10,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 #include "sales/unit_sales.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"

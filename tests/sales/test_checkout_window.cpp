@@ -4,7 +4,7 @@
 // drawer kick and the change on the pole display; and what a failed or
 // cancelled payment, a receipt note, a delivery, the change paid into a
 // member's account and a member top-up leave behind.
-#include "checkout_fixture.h"
+#include "checkout/checkout_fixture.h"
 
 #include "checkout/receipt_exchange.h"
 #include "checkout/shipping_details.h"
