@@ -8,6 +8,7 @@
 #include "sales/sales_window_helpers.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
