@@ -96,20 +96,21 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
 
 bool Tform_payment::Settle(const Settle_Command& command)
 {
-    // S1. The box being typed in is checked here, whatever ran the command
+    // The box being typed in is checked here, whatever ran the command
     // (a click or a key that does not move the focus skips its leaving).
     if (!Amounts_Validated) return false;
     if (!Check_Current_Box()) return false;
-    // S2.
+    // An amount due is needed.
     if (Edit_YING_SHOU_JIN_E->text().trimmed().isEmpty()) {
         Show_Message(QStringLiteral("请输入应收金额。"));
         Focus_Box(Edit_YING_SHOU_JIN_E);
         return false;
     }
-    // S3.
+    // The tenders as typed.
     const Settle_Payment payment = Read_Payment();
     const Tenders& t = payment.amounts;
-    // S4 (a credit settle owes the shortfall instead).
+    // The tenders must cover the amount due (a credit settle owes the
+    // shortfall instead).
     const Currency owed = command.debt ? command.debt->amount : Currency();
     if (!Settle_Accepts(t.due, payment.change - owed)) {
         PageControl1->setCurrentWidget(TabSheet1);
@@ -136,15 +137,15 @@ bool Tform_payment::Settle(const Settle_Command& command)
         Close_Dialog(QDialog::Rejected);
         return false;
     }
-    // S6: the change that goes into the member's account.
+    // The change that goes into the member's account.
     Currency changeToMember;
     if (command.changeToMember && sale && payment.change > Currency() && !CheckBox_Save_ZhaoLing->isHidden()
         && CheckBox_Save_ZhaoLing->isChecked() && saleMember(Sales()))
         changeToMember = payment.change;
-    // S10.
+    // No second settle while this one runs; the sale time is fixed.
     Set_Settle_Buttons(false);
     Fix_Sale_Time();
-    // S11 to S18 and S22, in one transaction.
+    // Everything stored, in one transaction.
     Settle_Result result;
     try {
         result = Write_Settlement(Shared_Connection(), Build_Request(payment, changeToMember, command.debt));
@@ -158,7 +159,7 @@ bool Tform_payment::Settle(const Settle_Command& command)
         Set_Settle_Buttons(true);
         return false;
     }
-    // S12a.
+    // Paid.
     Payment_Done = true;
     m_settled = true;
     if (changeToMember > Currency()) Edit_ZHAO_LING_JIN_E->setText(Money_Text(Currency()));
@@ -187,11 +188,11 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     // False once a receipt file of this sale could not be written: the
     // files may then hold another sale, and nothing is composed from them.
     bool receiptFilesWritten = true;
-    // S7.
+    // The change is kept where the command asks for it.
     if (command.keepLastChange) Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
-    // S5.
+    // The cash drawer opens.
     if (Open_Drawer_At_Checkout) Open_Cash_Drawer();
-    // S8: the receipt with the stored number, printed after the commit.
+    // The receipt with the stored number, printed after the commit.
     QString receipt;
     if (sale) {
         receiptFilesWritten = guarded([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt); });
@@ -206,7 +207,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
             command.printSlip();
         }
     }
-    // S9.
+    // The customer display shows the change.
     if (Display_Enabled) {
         QThread::msleep(100);
         Customer_Display_Show(Display_Port, QStringLiteral("fff"), Lamp_Blank, Display_Baud);
@@ -216,7 +217,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     if (sale && s) {
         // The member row holds the member as stored now.
         if (saleMember(s)) guarded([&] { s->Refresh_Member(false); });
-        // S16: the level reached.
+        // The level reached.
         if (result.levelCrossed && result.member) {
             const Member_Values& m = *result.member;
             Show_Message(QStringLiteral("会员：") + m.card + QStringLiteral(" ") + m.name + QStringLiteral(" ")
@@ -224,35 +225,35 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
                          + QStringLiteral("折 扣 率：") + Money_Text(m.rate) + kPaymentCrLf + QStringLiteral("积 分 比：")
                          + Money_Text(m.pointsRatio));
         }
-        // S18: the items list in settle form.
+        // The items list in settle form.
         if (receiptFilesWritten)
             receiptFilesWritten = guarded([&] { Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Settle)); });
-        // S20.
+        // The sales text message to the member.
         const QString card = s->Member_Card_Text();
         if (!card.isEmpty() && !Payment_Sms_Host.trimmed().isEmpty() && smsSender())
             smsSender()(Payment_Sms_Host, Payment_Sms_Port, card);
-        // S14, S19: the receipt number and the amounts; the sale's delivery
+        // The receipt number and the amounts; the sale's delivery
         // details have been stored with it.
         s->Show_Paid_Sale(Paid_Sale{result.receiptNumber, tenders.due, tenders.sum(), change});
-        // S21.
+        // The sales window empties for the next sale, or keeps the paid sale locked on screen.
         if (!Keep_Sales_List) s->Clear_Sale();
         else s->Lock_Paid_Sale();
     }
     if (!sale && Payment_Top_Up && result.member) {
-        // S22: the sales window showing the same member shows its new values.
+        // The sales window showing the same member shows its new values.
         const QString card = Payment_Top_Up->cardText.trimmed();
         if (s && s->Member_Card_Text() == card) guarded([&] { s->Refresh_Member(true); });
         if (Payment_Top_Up->afterTopUp) Payment_Top_Up->afterTopUp(*result.member);
     }
     if (sale) {
-        // S23.
+        // The sale's receipt text, composed from the files this sale wrote.
         receipt.clear();
         guarded([&] {
             if (receiptFilesWritten) receipt = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
             Write_Last_Receipt_Id(result.receiptNumber);
         });
     } else if (result.member) {
-        // S24.
+        // The top-up receipt.
         const Member_Values& m = *result.member;
         const QString rule = QString(27, QLatin1Char('-'));
         const Date_Formats formats = Program_Date_Formats();
@@ -268,9 +269,9 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
             Print_Receipt(receipt, Payment_Receipt_Copies);
         }
     }
-    // S25.
+    // The last receipt, for a reprint.
     guarded([&] { Write_Last_Receipt(receipt); });
-    // S26.
+    // Windows whose figures the sale changed are closed.
     if (sale) Close_Stale_Forms();
     Close_Dialog(QDialog::Accepted);
 }

@@ -125,7 +125,7 @@ Tform_payment::~Tform_payment()
 
 void Tform_payment::FormCreate()
 {
-    // 1.
+    // Nothing paid, owed or timed yet.
     Payment_Paid_Amount = Currency();
     Payment_Debt_Amount = Currency();
     Payment_Receipt_Copies = 1;
@@ -137,27 +137,28 @@ void Tform_payment::FormCreate()
     Payment_Receipt_Printed = false;
     Payment_Sale_Time_Set = false;
     Payment_Sale_Time = Server_Now();
-    // 2.
+    // The receipts folder exists.
     Program_Dir(QStringLiteral("receipts"));
-    // 3.
+    // No box has refused its amount yet.
     Amounts_Validated = true;
-    // 4.
+    // The business types: 0 a sale, 1 a member top-up.
     ComboBox_YE_WU_LEI_XING->clear();
     ComboBox_YE_WU_LEI_XING->addItems({QStringLiteral("0"), QStringLiteral("1")});
-    // 5.
+    // A fixed-size dialog that stays on top.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    // 6.
+    // Not paid until a settle succeeds.
     Payment_Done = false;
-    // 8.
+    // The card tenders start at zero.
     Edit_XIN_YONG_KA_JIN_E->setText(Money_Text(Currency()));
     Edit_CHU_ZHI_KA_JIN_E->setText(Money_Text(Currency()));
-    // 9., 10.
+    // The change and the amount due are not typed; credit sales only with
+    // their right.
     Edit_ZHAO_LING_JIN_E->setReadOnly(true);
     BitBtn_Debt->setVisible(Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU")));
     MenuItem1->setVisible(!BitBtn_Debt->isHidden());
     Edit_YING_SHOU_JIN_E->setReadOnly(true);
-    // 11.
+    // The gateway of the sale text message.
     TIniFile sms(Program_Path(QStringLiteral("sms.ini")));
     Payment_Sms_Host = sms.ReadString(QStringLiteral("set"), QStringLiteral("ghostname"), QString());
     Payment_Sms_Port = sms.ReadInteger(QStringLiteral("set"), QStringLiteral("gport"), 4002);
@@ -243,26 +244,27 @@ void Tform_payment::FormShow()
 {
     const bool topUp = Payment_Business_Type() == 1;
     Open_Sale* s = Sales();
-    // 1.
+    // The cash page comes first.
     PageControl1->setCurrentWidget(TabSheet1);
-    // 2.
+    // A top-up is never a credit sale.
     if (topUp) {
         BitBtn_Debt->hide();
         MenuItem1->setVisible(false);
     }
-    // 3.
+    // The till, the receipt copies and the last choice of paying change into
+    // the member account.
     Read_Till_Id();
     Payment_Receipt_Copies = TIniFile(Program_Path(QStringLiteral("Privates\\Printer.ini")))
                                  .ReadInteger(QStringLiteral("Printer"), QStringLiteral("iCopies"), 1);
     CheckBox_Save_ZhaoLing->setChecked(TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
                                            .ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_Save_ZhaoLing"), false));
-    // 4.
+    // The change goes into the account only of a sale with a member card.
     if (topUp) CheckBox_Save_ZhaoLing->hide();
     else CheckBox_Save_ZhaoLing->setVisible(s && !s->Member_Card_Text().isEmpty());
-    // 5. (with 3)
-    // 7.
+    // The amount due in red.
     setTextColour(Edit_YING_SHOU_JIN_E, Qt::red);
-    // 8.
+    // The cash box takes the focus, holding the amount due where the
+    // settings ask for it (and always for a refund).
     Edit_XIAN_JIN_JIN_E->setEnabled(true);
     Edit_XIAN_JIN_JIN_E->setText(Money_Text(Currency()));
     const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
@@ -273,15 +275,15 @@ void Tform_payment::FormShow()
     m_current = Edit_XIAN_JIN_JIN_E;
     Color_On_Enter(Edit_XIAN_JIN_JIN_E, Edit_Enter_Color);
     Edit_XIAN_JIN_JIN_E->selectAll();
-    // 9.
+    // The hint that no receipt is printed.
     Label_Hint->setVisible(!Print_Receipt_At_Checkout);
-    // 10.
+    // The settings as stored now.
     try {
         Load_Global_Settings();
     } catch (const DbError& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
-    // 12.
+    // The shop name and the member balance from the open sale.
     if (s) {
         Shop_Name = s->Shop_Name_Text();
         const bool shown = s->Member_Info_Shown();
@@ -297,16 +299,16 @@ void Tform_payment::FormShow()
             }
         }
     }
-    // 11., 13., 14.
+    // The shop name and the till join their pick lists.
     try {
         Add_To_Pick_List("GONG_SI_MING_CHENG", Shop_Name);
         Add_To_Pick_List("SHOU_YIN_TAI", Payment_Till_Id);
     } catch (const DbError& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
-    // 15.
+    // The change of this payment so far.
     Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
-    // 16.
+    // The stored colours of the amount due box.
     TIniFile colours(Program_Path(QStringLiteral("Privates\\colors.ini")));
     if (colours.ValueExists(QStringLiteral("set"), QStringLiteral("edit.total.color")))
         if (auto c = storedColour(colours.ReadInteger(QStringLiteral("set"), QStringLiteral("edit.total.color"), -1)))

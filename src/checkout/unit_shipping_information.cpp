@@ -258,27 +258,27 @@ bool Tform_shipping_information::FormKeyDown(QKeyEvent* event)
 
 void Tform_shipping_information::BitBtn_OKClick()
 {
-    // 1.
+    // A receiver's name is needed.
     if (Edit_Name->text().trimmed().isEmpty()) {
         Show_Message(QStringLiteral("请输入收货人姓名。"));
         Edit_Name->setFocus();
         return;
     }
-    // 2. The details belong to the open sale until it is settled.
+    // The details belong to the open sale until it is settled.
     const Shipping_Details d = Details();
     Write_Shipping_File(d);
     Open_Sale_Shipping() = d;
     if (Open_Sale* s = Sales()) {
-        // 3.
+        // The sales window shows the details.
         const QString caption = d.name + LFCR + d.address + LFCR + d.country + QStringLiteral(" ") + d.state
                               + QStringLiteral(" ") + d.city + LFCR + d.zip + LFCR + LFCR + LFCR
                               + QStringLiteral("运送公司：") + d.sendCompany + LFCR + QStringLiteral("运送日期：")
                               + d.sendDate + LFCR + QStringLiteral("运送单号：") + d.sendPo;
-        // 4. The fee goes into the sale; the sales window's own rule sums
+        // The fee goes into the sale; the sales window's own rule sums
         // the total again (taxes included). 5. Its buttons follow.
         s->Show_Shipping(caption, Text_To_Currency(Edit_Send_Amount->text()));
     }
-    // 6.
+    // The countries, states and cities join their pick lists.
     Connection& c = Shared_Connection();
     const QByteArray countries = Combo_Items_Text(ComboBox_Country).toUtf8();
     const QByteArray states = Combo_Items_Text(ComboBox_State).toUtf8();
@@ -290,7 +290,7 @@ void Tform_shipping_information::BitBtn_OKClick()
     else
         Sql_Exec(c, QStringLiteral("INSERT INTO SHU_XING_BIAO (GUO_JIA, SHENG_FEN, CHENG_SHI) VALUES (?, ?, ?)"),
                  {countries, states, cities});
-    // 7.
+    // Done.
     close();
 }
 

@@ -136,7 +136,7 @@ void Tform_sales::BitBtn_PaymentClick()
     // What was typed into the fee or quantity box counts, whether or not
     // the focus has left the box.
     Apply_Pending_Edits();
-    // 1. A sale date left from another day.
+    // A sale date left from another day.
     if (MenuItem_AutoDate->isChecked() && DateEdit1->date() != QDate::currentDate()) {
         const QString format = QStringLiteral("yyyy-MM-dd");
         const DialogAnswer a = Ask(QStringLiteral("销售日期  ") + DateEdit1->date().toString(format)
@@ -145,7 +145,7 @@ void Tform_sales::BitBtn_PaymentClick()
                                    QStringLiteral("确认"), DialogButtons::OkCancel, DialogIcon::Question);
         if (a == DialogAnswer::Ok) DateEdit1->setDate(QDate::currentDate());
     }
-    // 2. Ready checks.
+    // Ready checks.
     auto refuse = [this](const QString& text) {
         Show_Message(text);
         Focus_Barcode();
@@ -156,7 +156,7 @@ void Tform_sales::BitBtn_PaymentClick()
     if (!MemDataset_Sales->Active()) return refuse(empty);
     if (MemDataset_Sales->IsEmpty()) return refuse(empty);
 
-    // 3. The configured rounding of the total.
+    // The configured rounding of the total.
     const QString unrounded = Edit_Total->text();
     switch (Rounding_Type) {
     case 0: MenuItem_SiShe_Fen->trigger(); break;
@@ -167,13 +167,13 @@ void Tform_sales::BitBtn_PaymentClick()
     case 5: MenuItem_MoLing_Yuan->trigger(); break;
     default: break;
     }
-    // 4.-7. The lines must add up to the total; when they cannot, the total
+    // The lines must add up to the total; when they cannot, the total
     // goes back to what the lines hold.
     if (!Reconcile_Lines_With_Total()) {
         Edit_Total->setText(unrounded);
         return;
     }
-    // 8. Caption.
+    // Caption.
     QString caption = QStringLiteral("销售开单") + Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(),
                                                                       Edit_Total->text());
     if (MenuItem_ji_suan_qi->isChecked()) {
@@ -183,9 +183,9 @@ void Tform_sales::BitBtn_PaymentClick()
                  + Edit_Total->text();
     }
     Set_Caption(caption);
-    // 9.
+    // Only one payment window.
     if (Find_Component(QStringLiteral("form_payment"))) return;
-    // 10. The payment window.
+    // The payment window.
     if (!paymentOpener()) {
         Show_Message(Not_Available);
         return;
@@ -264,16 +264,16 @@ void Tform_sales::MenuItem14Click()
 
 void Tform_sales::BitBtn_Empty_ItemsClick()
 {
-    // 1. A paid sale kept on screen is unlocked.
+    // A paid sale kept on screen is unlocked.
     DBGrid_Sales->setEnabled(true);
     for (QWidget* w : std::initializer_list<QWidget*>{
              DateEdit1, Edit_Promo_Code, ComboBox_Salesman, Edit_Receipt_Id, Edit_Cashier_ID, Edit_Cashier, Edit_Card_Id,
              GroupBox_Member_Info, GroupBox_Ship_Info, ComboBox_Price_Type, Edit_Quantity, Edit_Subtotal,
              Edit_Discount_Rate, Edit_Discount, Edit_Point, Edit_Shipping, Edit_Tax_Rate, Edit_Tax, Edit_Total})
         w->setEnabled(true);
-    // 2.
+    // The sale date only where it may be changed.
     if (!Sale_Date_Editable) DateEdit1->setEnabled(false);
-    // 3.
+    // The lines go.
     TMemDataset* ds = MemDataset_Sales;
     if (ds->Active() && !ds->IsEmpty()) {
         Controls_Held held(ds);
@@ -281,25 +281,25 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
         while (!ds->IsEmpty())
             if (!ds->Delete()) break;
     }
-    // 4. The delivery details of the emptied sale must not reach the next one.
+    // The delivery details of the emptied sale must not reach the next one.
     Forget_Shipping_Details();
     Label_Member_Information->clear();
     Edit_Barcode->clear();
     Edit_Card_Id->clear();
     Edit_Promo_Code->clear();
     Edit_Discount->setText(Price_Text(Currency()));
-    // 5.
+    // The salesman, unless locked.
     if (!MenuItem_Lock_Salesman->isChecked()) ComboBox_Salesman->setEditText(QString());
     else ComboBox_Salesman->setEnabled(false);
-    // 6.
+    // The price type, unless locked.
     if (!MenuItem_Lock_Price_Type->isChecked()) ComboBox_Price_Type->setCurrentIndex(0);
     else ComboBox_Price_Type->setEnabled(false);
-    // 7.
+    // The order discount rate, unless locked.
     if (!MenuItem_Lock_Discount_Rate->isChecked())
         Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
     else
         Edit_Discount_Rate->setEnabled(false);
-    // 8.
+    // Ready for the next item.
     Focus_Barcode();
 }
 

@@ -66,7 +66,7 @@ int Tform_sales::Tick() const { return Tick_Count ? Tick_Count() : monotonicTick
 
 bool Tform_sales::Ask_First_Run_Values()
 {
-    // 1. The shop name, once per machine.
+    // The shop name, once per machine.
     if (Panel_Company_Name->text().trimmed().isEmpty()) {
         QString reply = Panel_Company_Name->text();
         if (!Input_Box(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "), reply))
@@ -91,7 +91,7 @@ bool Tform_sales::Ask_First_Run_Values()
     }
     Panel_Company_Name->setText(Shop_Name.trimmed());
 
-    // 2. The till number, once per machine.
+    // The till number, once per machine.
     TIniFile ids(Program_Path(QStringLiteral("Privates\\cashier_id.ini")));
     Edit_Cashier_ID->setText(ids.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID")));
     if (Edit_Cashier_ID->text().trimmed().isEmpty()) {
@@ -114,7 +114,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
 {
     if (!Ask_First_Run_Values()) return;
 
-    // 3. Nothing typed.
+    // Nothing typed.
     if (Edit_Barcode->text().trimmed().isEmpty()) {
         Show_Message(QStringLiteral("请输入商品条码。"));
         Edit_Barcode->clear();
@@ -122,7 +122,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         return;
     }
 
-    // 4. A scan while a paid sale is still shown starts a new sale.
+    // A scan while a paid sale is still shown starts a new sale.
     QString code = Edit_Barcode->text().trimmed();
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
     if (Edit_Barcode->text() != code) Edit_Barcode->setText(code);
@@ -131,14 +131,14 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     // anything is shown or posted.
     Lookup_Transaction lookups(this);
 
-    // 5. Scale barcode.
+    // Scale barcode.
     const Scale_Reading scale = Decode_Scale_Barcode(code, Scale_Layout_From_Settings());
     code = scale.code;
 
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     q->Close();
     bool byId = false;
-    // 6. An item id picked from the hit list.
+    // An item id picked from the hit list.
     if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
         code = code.mid(2);
         byId = true;
@@ -150,7 +150,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
             return;
         }
     } else {
-        // 7. Barcode, within the chosen warehouse.
+        // Barcode, within the chosen warehouse.
         QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 ");
         const QString warehouse = ComboBox_CANG_KU->currentText();
         const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
@@ -160,7 +160,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         q->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(code);
         if (byWarehouse) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
         q->Open();
-        // 8. Name, in any warehouse.
+        // Name, in any warehouse.
         if (q->IsEmpty()) {
             q->Close();
             q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "));
@@ -170,7 +170,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     }
     Q_UNUSED(byId);
 
-    // 9. Several hits, a gift card, nothing.
+    // Several hits, a gift card, nothing.
     const int hits = q->RecordCount();
     if (hits >= 2) {
         if (Find_Component(QStringLiteral("form_select_item"))) return;
@@ -244,21 +244,21 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
         return;
     }
 
-    // 10.1 The quantity this entry adds.
+    // The quantity this entry adds.
     double entryQuantity = 1;
     if (!scale.amount.isZero())
         entryQuantity = Scale_Amount_Quantity(scale.amount, retail, Money_Format).toDouble();
     else if (!scale.weight.isZero())
         entryQuantity = scale.weight.toDouble();
 
-    // 10.2 The quantity of the item on the whole sale.
+    // The quantity of the item on the whole sale.
     double saleQuantity = entryQuantity;
     for (int r = 0; r < ds->ViewRowCount(); ++r)
         ds->WithViewRow(r, [&] {
             if (S(ds, ID1) == itemId) saleQuantity += F(ds, SHU_LIANG);
         });
 
-    // 10.3 The line that takes the item.
+    // The line that takes the item.
     bool inserting = true;
     if (Merge_Same_Item && !ds->IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
         if (S(ds, ID1) == itemId || ds->Locate(QString::fromLatin1(ID1), itemId)) {
@@ -274,7 +274,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     auto itemMoney = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsCurrency(); };
     auto itemReal = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsFloat(); };
 
-    // 10.4 Item fields and prices by price type (L1).
+    // Item fields and prices by price type.
     const int priceType = ComboBox_Price_Type->currentIndex();
     SetS(ds, ID1, itemId);
     SetS(ds, TIAO_MA, itemText("TIAO_MA"));
@@ -293,7 +293,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
         }
     }
 
-    // 10.5 Discount rate (L2).
+    // Discount rate.
     if (inserting) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), F(ds, SHOU_JIA), Discount_Type));
     if (priceType == 0) {
         const QString rateBox = Edit_Discount_Rate->text().trimmed();
@@ -302,7 +302,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     const Category_Rule categoryRule = Sales_Category_Rule(S(ds, LEI_BIE));
     if (!categoryRule.discountRate.isZero()) SetF(ds, ZHE_KOU_LV, categoryRule.discountRate.toDouble());
 
-    // 10.6 Quantity and gross amount.
+    // Quantity and gross amount.
     const double listPrice = F(ds, YUAN_JIA);
     if (!scale.amount.isZero()) {
         const double q = Scale_Amount_Quantity(scale.amount, listPrice, Money_Format).toDouble();
@@ -319,7 +319,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
         SetC(ds, ZONG_JIN_E, Money(listPrice * F(ds, SHU_LIANG)));
     }
 
-    // 10.7 Selling price (L3), amounts (L4), cost and profit (L5).
+    // Selling price, amounts, cost and profit.
     const bool discountable = Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::True;
     SetF(ds, SHOU_JIA, Price_From_Rate(listPrice, F(ds, ZHE_KOU_LV), Discount_Type, discountable));
     const Line_Amounts amounts = Compute_Line_Amounts(listPrice, F(ds, SHOU_JIA), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E));
@@ -337,14 +337,14 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     SetC(ds, TI_CHENG_JIN_E, profit.commission);
     SetC(ds, LI_RUN_JIN_E, profit.profit);
 
-    // 10.8 Stock left after this sale; an empty shelf may open a big pack.
+    // Stock left after this sale; an empty shelf may open a big pack.
     const Currency stock = itemMoney("KU_CUN_SHU_LIANG");
     Currency unpacked;
     if (stock <= Currency()) unpacked = Sales_Unpack_Bulk_Item(itemText("TIAO_MA"), itemText("CANG_KU"));
     const double sold = Merge_Same_Item ? F(ds, SHU_LIANG) : saleQuantity;
     SetC(ds, KU_CUN_SHU_LIANG, Money(stock.toDouble() - sold) + unpacked);
 
-    // 10.9 Sale fields.
+    // Sale fields.
     SetS(ds, SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
     SetS(ds, SHOU_YIN_TAI, Edit_Cashier_ID->text().trimmed());
     SetS(ds, GONG_SI_MING_CHENG, Shop_Name);
@@ -353,20 +353,20 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     SetS(ds, YE_WU_LEI_XING, QStringLiteral("0"));
     SetS(ds, HUI_YUAN_KA_HAO, Edit_Card_Id->text().trimmed());
 
-    // 10.10 Taxes (L6).
+    // Taxes.
     Apply_Line_Taxes({itemText("SHUI_LV1"), itemText("SHUI_LV2"), itemText("SHUI_LV3")});
 
-    // 10.11 Descriptive fields.
+    // Descriptive fields.
     for (const char* name : {HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE, CHI_MA, CHAN_DI, CAI_ZHI,
                              GONG_YING_SHANG})
         SetS(ds, name, itemText(name));
     SetS(ds, XIAO_SHOU_YUAN, ComboBox_Salesman->currentText());
 
-    // 10.12 Points (L7).
+    // Points.
     const Points_Values known{itemValue("JI_FEN"), categoryRule.pointsRatio};
     SetC(ds, JI_FEN, Line_Points(&known));
 
-    // 10.13 Post: the line check and the totals run.
+    // Post: the line check and the totals run.
     held.release();
     ds->Post();
     End_Lookups();

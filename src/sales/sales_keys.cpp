@@ -90,15 +90,15 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
 
 void Tform_sales::Edit_BarcodeChange()
 {
-    // 1. An emptied box: the next key passes the hold test.
+    // An emptied box: the next key passes the hold test.
     if (Edit_Barcode->text().trimmed().isEmpty()) {
         Key_Down_Tick = 0;
         Key_Up_Tick = 36;
         Key_Hold_Ms = 36;
     }
-    // 2. A command key left alone in the box is removed again.
+    // A command key left alone in the box is removed again.
     if (Is_Lone_Command_Character(Edit_Barcode->text().trimmed())) Edit_Barcode->clear();
-    // 3.
+    // The hit list follows the text.
     Refresh_Hit_List();
 }
 

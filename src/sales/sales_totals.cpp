@@ -107,22 +107,22 @@ void Tform_sales::Apply_Quantity_Break()
 
 bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
 {
-    // 1. Quantity breaks.
+    // Quantity breaks.
     Apply_Quantity_Break();
-    // 2.
+    // The line values.
     ListBox_Barcodes->hide();
 
     const double price = F(&ds, SHOU_JIA);
     const double quantity = F(&ds, SHU_LIANG);
     enum class Refusal { None, Negative_Stock, Below_Cost, Not_Discountable } refusal = Refusal::None;
-    // 3. Negative stock.
+    // Negative stock.
     if (!Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
         && C(&ds, KU_CUN_SHU_LIANG) < Currency())
         refusal = Refusal::Negative_Stock;
-    // 4. Price below cost.
+    // Price below cost.
     else if (!Allow_Below_Cost && !Money(price).isZero() && Money(price) < C(&ds, JIN_JIA))
         refusal = Refusal::Below_Cost;
-    // 5. A discount on a line that may not be discounted.
+    // A discount on a line that may not be discounted.
     else if (!Money(price * quantity).isZero() && Flag(&ds, CAN_YU_DA_ZHE) == Tri_Flag::False
              && ComboBox_Price_Type->currentIndex() == 0
              && Abs_Money(Money(price)) != Abs_Money(Money(F(&ds, YUAN_JIA))))
@@ -203,22 +203,22 @@ Sale_Sums Tform_sales::Line_Sums() const
 
 void Tform_sales::Sum_Totals()
 {
-    // 1.
+    // Nothing to add up without lines.
     ListBox_Barcodes->hide();
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
-    // 2.
+    // The sale-level boxes.
     const Currency typedDiscount = Text_To_Currency(Edit_Discount->text());
     const Currency shipping = Text_To_Currency(Edit_Shipping->text());
     const Currency taxRate = Text_To_Currency(Edit_Tax_Rate->text());
-    // 3. The lines.
+    // The lines.
     const Sale_Sums sums = Line_Sums();
-    // 4. The total: the line discounts drive it under member prices or while
+    // The total: the line discounts drive it under member prices or while
     // the rate box leads; otherwise the typed order discount stands.
     const bool lineDiscountsDrive = (!Edit_Card_Id->text().trimmed().isEmpty() && Member_Price_By_Price)
                                  || Discount_Rate_Drives;
     const Currency total = Sale_Total(sums, typedDiscount, shipping, lineDiscountsDrive);
-    // 5. The boxes.
+    // The boxes.
     Edit_Quantity->setText(Quantity_Text(sums.quantity));
     Edit_Subtotal->setText(Price_Text(sums.subtotal));
     Edit_SubTotal1->setText(Price_Text(sums.net));
@@ -230,12 +230,12 @@ void Tform_sales::Sum_Totals()
     Edit_Shipping->setText(Price_Text(shipping));
     m_shippingTyped = false;   // the fee is in the total now
     m_quantityTyped = false;
-    // 6. Caption.
+    // Caption.
     if (MenuItem_Show_Title->isChecked()) Set_Caption(QStringLiteral("销售开单") + Caption_Totals_Text());
-    // 7.
+    // The order rate and discount as they stand now.
     Last_Order_Rate = Text_To_Currency(Edit_Discount_Rate->text());
     Last_Order_Discount = Text_To_Currency(Edit_Discount->text());
-    // 8.
+    // Back to the item entry.
     Focus_Barcode();
     Key_Hold_Ms = 30;
 }

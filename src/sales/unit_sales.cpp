@@ -93,13 +93,13 @@ Tform_sales::~Tform_sales()
 
 void Tform_sales::FormCreate()
 {
-    // 1. Key timing: the first keystrokes count as held long enough.
+    // Key timing: the first keystrokes count as held long enough.
     Key_Down_Tick = 0;
     Key_Up_Tick = 36;
     Key_Hold_Ms = 36;
     Discount_Rate_Drives = true;
 
-    // 3. The receipt exchange files of an earlier checkout; a new sale has
+    // The receipt exchange files of an earlier checkout; a new sale has
     // no delivery details yet.
     for (const char* f : {"receipts\\items_list.txt", "receipts\\receipt_text.ini"}) {
         const QString path = Program_Path(QString::fromLatin1(f));
@@ -107,7 +107,7 @@ void Tform_sales::FormCreate()
     }
     Forget_Open_Sale_Shipping();
 
-    // 4. The line table.
+    // The line table.
     Define_Sale_Lines(*MemDataset_Sales);
     MemDataset_Sales->BeforePost = [this](TDataSet& ds) { return MemDataset_SalesBeforePost(ds); };
     MemDataset_Sales->AfterPost = [this](TDataSet& ds) { MemDataset_SalesAfterPost(ds); };
@@ -121,12 +121,12 @@ void Tform_sales::FormCreate()
     DBGrid_Sales->SetRowSelect(true);
     MemDataset_SalesAfterOpen(*MemDataset_Sales);
 
-    // 6. Price types.
+    // Price types.
     ComboBox_Price_Type->clear();
     ComboBox_Price_Type->addItems({QStringLiteral("零售价"), QStringLiteral("会员价"), QStringLiteral("批发价")});
     ComboBox_Price_Type->setCurrentIndex(0);
 
-    // 7. Initial box contents.
+    // Initial box contents.
     const QString zero = Format_Money(Money_Format, Currency());
     Edit_Quantity->setText(zero);
     Edit_Subtotal->setText(zero);
@@ -138,7 +138,7 @@ void Tform_sales::FormCreate()
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Edit_Total->setAlignment(Qt::AlignCenter);
 
-    // 8. Boxes that only show.
+    // Boxes that only show.
     const QColor buttonFace = palette().color(QPalette::Button);
     auto showOnly = [&](QLineEdit* e) {
         e->setReadOnly(true);
@@ -149,7 +149,7 @@ void Tform_sales::FormCreate()
     for (QLineEdit* e : {Edit_Receipt_Id, Edit_Quantity, Edit_Subtotal, Edit_Tax, Edit_Tax_Rate}) showOnly(e);
     Edit_SubTotal1->setReadOnly(true);
 
-    // 9. Rights.
+    // Rights.
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZONG_JI"))) Edit_Total->setReadOnly(true);
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZHE_KOU"))) {
         showOnly(Edit_Discount);
@@ -173,7 +173,7 @@ void Tform_sales::FormCreate()
     MenuItem_Do_Tax->setVisible(taxMenu);
     MenuItem3->setVisible(Employee_Is_Administrator());
 
-    // 10. Cashier and sale date.
+    // Cashier and sale date.
     Edit_Cashier->setText(Current_Employee_Code);
     QDate today = QDate::currentDate();
     if (Shared_Connection().isConnected()) {
@@ -184,14 +184,14 @@ void Tform_sales::FormCreate()
     }
     DateEdit1->setDate(today);
 
-    // 11. The rounding menu on the total box and the checkout button.
+    // The rounding menu on the total box and the checkout button.
     for (QWidget* w : std::initializer_list<QWidget*>{Edit_Total, BitBtn_Payment}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint& p) { PopupMenu_MO_LING->popup(w->mapToGlobal(p)); });
     }
 
-    // 12. Look of the total and payment boxes.
+    // Look of the total and payment boxes.
     QFont f = Edit_Total->font();
     f.setBold(true);
     f.setPointSize(22);
@@ -212,14 +212,14 @@ void Tform_sales::FormCreate()
     for (QLineEdit* e : {Edit_Ying_Fu, Edit_Shi_Shou, Edit_Zhao_Ling}) e->setText(zero);
     Label_Member_Information->clear();
 
-    // 13. The cashier as the salesman of every line.
+    // The cashier as the salesman of every line.
     if (Salesman_Is_Cashier) {
         ComboBox_Salesman->setEditText(Edit_Cashier->text().trimmed());
         MenuItem_Lock_Salesman->setChecked(true);
         ComboBox_Salesman->setEnabled(false);
     }
 
-    // 14. The gateway of the sales text message.
+    // The gateway of the sales text message.
     TIniFile sms(Program_Path(QStringLiteral("sms.ini")));
     Sms_Gateway_Host = sms.ReadString(QStringLiteral("set"), QStringLiteral("ghostname"), QStringLiteral("127.0.0.1"));
     Sms_Gateway_Port = sms.ReadInteger(QStringLiteral("set"), QStringLiteral("gport"), 4002);
@@ -275,13 +275,13 @@ void Tform_sales::FormDeactivate() {}
 
 void Tform_sales::FormShow()
 {
-    // 1.
+    // The caption's padding follows the window width.
     Caption_Padding += QString(int(std::nearbyint(width() / 18.0)) + 2, QLatin1Char(' '));
-    // 2. The sale date box only ever holds dates of the program's format.
-    // 3.
+    // The sale date box only ever holds dates of the program's format.
+    // The order rate and discount as shown.
     Last_Order_Rate = Text_To_Currency(Edit_Discount_Rate->text());
     Last_Order_Discount = Text_To_Currency(Edit_Discount->text());
-    // 4. Per-machine look options.
+    // Per-machine look options.
     {
         TIniFile ini(Program_Path(QStringLiteral("Privates\\panelshow.ini")));
         const QString set = QStringLiteral("set");
@@ -302,22 +302,22 @@ void Tform_sales::FormShow()
         GroupBox_Member_Info->setVisible(ini.ReadBool(set, QStringLiteral("GroupBox_Member_Info"), true));
         GroupBox_Ship_Info->setVisible(ini.ReadBool(set, QStringLiteral("GroupBox_Ship_Info"), true));
     }
-    // 5. The boxes sit in a row layout: a hidden member box leaves its place
+    // The boxes sit in a row layout: a hidden member box leaves its place
     // to the payment box by itself.
-    // 6. Settings, salesman list, till, cashier, shop sign.
+    // Settings, salesman list, till, cashier, shop sign.
     if (Shared_Connection().isConnected()) Load_Global_Settings();
     if (QWidget* main = Find_Component(QStringLiteral("form_main")))
         if (auto* item = main->findChild<QAction*>(QStringLiteral("MenuItem_Sale_Window"))) item->setText(Caption());
-    // 7.
+    // Credit sales only with their right.
     Credit_Sale_Allowed = false;
     Credit_Sale_Allowed = Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"));
-    // 8.
+    // The till's last receipt number.
     if (Shared_Connection().isConnected())
         Edit_Receipt_Id->setText(QString::number(Sales_Max_Receipt_Number(Edit_Cashier_ID->text())));
-    // 9.
+    // The key list.
     QFile keys(Program_Path(QStringLiteral("key.txt")));
     if (keys.exists() && keys.open(QIODevice::ReadOnly)) Memo_Keys->setPlainText(QString::fromUtf8(keys.readAll()));
-    // 10.
+    // Whether the key list and the item picture show, and their width.
     {
         TIniFile ini(Program_Path(QStringLiteral("Privates\\showkeylist.ini")));
         const QString set = QStringLiteral("set");
@@ -327,7 +327,7 @@ void Tform_sales::FormShow()
         QList<int> sizes = Splitter1->sizes();
         if (sizes.size() == 2) Splitter1->setSizes({qMax(0, sizes[0] + sizes[1] - w), w});
     }
-    // 11. Shipping box mode.
+    // Shipping box mode.
     if (!Image1->isHidden()) {
         m_pictureMode = true;
         GroupBox_Ship_Info->setTitle(QStringLiteral("  商品图片:  "));
@@ -339,7 +339,7 @@ void Tform_sales::FormShow()
         GroupBox_Ship_Info->setToolTip(QStringLiteral("双击显示商品图片"));
         BitBtn_Shipping_Items->show();
     }
-    // 12. Total box colours and caption options.
+    // Total box colours and caption options.
     {
         TIniFile ini(Program_Path(QStringLiteral("Privates\\colors.ini")));
         const QString set = QStringLiteral("set");
@@ -352,18 +352,18 @@ void Tform_sales::FormShow()
         MenuItem_Show_Title->setChecked(ini.ReadBool(set, QStringLiteral("showtitle"), MenuItem_Show_Title->isChecked()));
         MenuItem_ji_suan_qi->setChecked(ini.ReadBool(set, QStringLiteral("showjisuanqi"), MenuItem_ji_suan_qi->isChecked()));
     }
-    // 13.
+    // The key list only shows.
     Memo_Keys->setReadOnly(true);
-    // 14. The stored look of the shop sign and the grid.
+    // The stored look of the shop sign and the grid.
     if (Shared_Connection().isConnected()) Apply_Stored_Look();
-    // 15.
+    // The grid columns.
     Setup_Grid_Columns();
-    // 16.
+    // The sale date only where it may be changed.
     if (!Sale_Date_Editable) DateEdit1->setEnabled(false);
-    // 17.
+    // The warehouses.
     if (Shared_Connection().isConnected()) Sales_Warehouse_Combo(ComboBox_CANG_KU);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
-    // 18. Hints.
+    // Hints.
     Edit_Barcode->setToolTip(QStringLiteral("在此输入或扫描商品条码(如1001、1002)，然后按回车键确认。商品条码必须事先在商品管理中录入。"
                                             "按空格键或用鼠标双击浏览选择所有商品。快速切入键：F1。"));
     Edit_Card_Id->setToolTip(QStringLiteral("在此处输入或扫描会员卡号(如1001、1002)/姓名，按回车键确认。会员卡号必须事先在会员管理中添加。"
@@ -414,7 +414,7 @@ void Tform_sales::FormShow()
         Set_Status_Text(0, Status_Hint_Prefix);
         Set_Status_Text(1, Status_Default_Text);
     }
-    // 19.
+    // Ready for the first item.
     Focus_Barcode();
 }
 
@@ -514,22 +514,22 @@ void Tform_sales::Show_Item_Picture(const QString& itemId, QLabel* image)
 
 bool Tform_sales::FormCloseQuery()
 {
-    // 1. A sale being rung up asks first; a paid sale kept on screen does not.
+    // A sale being rung up asks first; a paid sale kept on screen does not.
     if (!MemDataset_Sales->IsEmpty() && DBGrid_Sales->isEnabled()) {
         if (Ask(QStringLiteral("有商品正在销售，确认要关闭当前窗口吗？"), QStringLiteral("确认"), DialogButtons::YesNo,
                 DialogIcon::Question) != DialogAnswer::Yes)
             return false;
     }
-    // 2.
+    // Whether the key list shows, for next time.
     TIniFile keys(Program_Path(QStringLiteral("Privates\\showkeylist.ini")));
     keys.WriteBool(QStringLiteral("set"), QStringLiteral("show"), !Memo_Keys->isHidden());
     keys.WriteInteger(QStringLiteral("set"), QStringLiteral("width"), Memo_Keys->width());
-    // 3.
+    // The till number, for next time.
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
         .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text());
-    // 4. The sale, and its delivery details, go with the window.
+    // The sale, and its delivery details, go with the window.
     Forget_Open_Sale_Shipping();
-    // 5. The pole display shows a zero total.
+    // The pole display shows a zero total.
     Customer_Display_Show(Display_Port, Price_Text(Currency()), Lamp_Total, Display_Baud);
     return true;
 }
