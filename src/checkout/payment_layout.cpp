@@ -24,6 +24,7 @@
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
 #include "shell/unit_main.h"
+#include "shell/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,20 +54,14 @@ using namespace Payment_Window_Detail;
 void Tform_payment::buildWindow()
 {
     setWindowTitle(QStringLiteral("结账"));
-    auto named = [](QObject* o, const char* name) { o->setObjectName(QString::fromLatin1(name)); };
     auto* outer = new QVBoxLayout(this);
 
-    PageControl1 = new QTabWidget(this);
-    named(PageControl1, "PageControl1");
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
     outer->addWidget(PageControl1);
-    TabSheet1 = new QWidget;
-    named(TabSheet1, "TabSheet1");
-    TabSheet2 = new QWidget;
-    named(TabSheet2, "TabSheet2");
-    TabSheet3 = new QWidget;
-    named(TabSheet3, "TabSheet3");
-    TabSheet4 = new QWidget;
-    named(TabSheet4, "TabSheet4");
+    TabSheet1 = Make<QWidget>(nullptr, "TabSheet1");
+    TabSheet2 = Make<QWidget>(nullptr, "TabSheet2");
+    TabSheet3 = Make<QWidget>(nullptr, "TabSheet3");
+    TabSheet4 = Make<QWidget>(nullptr, "TabSheet4");
     PageControl1->addTab(TabSheet1, QStringLiteral("支付方式(&P)"));
     PageControl1->addTab(TabSheet2, QStringLiteral("微信扫码付款(&C)"));
     PageControl1->addTab(TabSheet3, QStringLiteral("支付宝扫码付款(&A)"));
@@ -82,10 +77,10 @@ void Tform_payment::buildWindow()
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 4);
     int row = 0;
-    auto amountRow = [&](QLineEdit*& box, const char* name, const QString& caption, QLabel** label = nullptr) {
-        auto* l = new QLabel(caption, TabSheet1);
-        box = new QLineEdit(TabSheet1);
-        named(box, name);
+    auto amountRow = [&](QLineEdit*& box, const char* name, const QString& caption, QLabel** label = nullptr,
+                         const char* labelName = nullptr) {
+        auto* l = labelName ? Make<QLabel>(TabSheet1, labelName, caption) : new QLabel(caption, TabSheet1);
+        box = Make<QLineEdit>(TabSheet1, name);
         box->setText(QStringLiteral("0.00"));
         box->setFont(bold);
         grid->addWidget(l, row, 0);
@@ -97,23 +92,18 @@ void Tform_payment::buildWindow()
     amountRow(Edit_XIAN_JIN_JIN_E, "Edit_XIAN_JIN_JIN_E", QStringLiteral("现金(F1)："));
     amountRow(Edit_JIE_JI_KA_JIN_E, "Edit_JIE_JI_KA_JIN_E", QStringLiteral("微信(F2)："));
     amountRow(Edit_ZHI_PIAO_JIN_E, "Edit_ZHI_PIAO_JIN_E", QStringLiteral("支付宝(F3)："));
-    amountRow(Edit_CHU_ZHI_KA_JIN_E, "Edit_CHU_ZHI_KA_JIN_E", QStringLiteral("卡余额(F4)："), &Label9);
-    named(Label9, "Label9");
+    amountRow(Edit_CHU_ZHI_KA_JIN_E, "Edit_CHU_ZHI_KA_JIN_E", QStringLiteral("卡余额(F4)："), &Label9, "Label9");
     amountRow(Edit_XIN_YONG_KA_JIN_E, "Edit_XIN_YONG_KA_JIN_E", QStringLiteral("信用卡(F5)："));
-    amountRow(Edit_ZHAO_LING_JIN_E, "Edit_ZHAO_LING_JIN_E", QStringLiteral("找零："), &Label7);
-    named(Label7, "Label7");
-    amountRow(Edit_LI_PIN_KA_JIN_E, "Edit_LI_PIN_KA_JIN_E", QStringLiteral("礼 品 卡："), &Label_LI_PIN_KA);
-    named(Label_LI_PIN_KA, "Label_LI_PIN_KA");
+    amountRow(Edit_ZHAO_LING_JIN_E, "Edit_ZHAO_LING_JIN_E", QStringLiteral("找零："), &Label7, "Label7");
+    amountRow(Edit_LI_PIN_KA_JIN_E, "Edit_LI_PIN_KA_JIN_E", QStringLiteral("礼 品 卡："), &Label_LI_PIN_KA, "Label_LI_PIN_KA");
     Label_LI_PIN_KA->hide();
     Edit_LI_PIN_KA_JIN_E->hide();
-    Edit_DIAN_ZI_ZHANG_HU_JIN_E = new QLineEdit(TabSheet1);
-    named(Edit_DIAN_ZI_ZHANG_HU_JIN_E, "Edit_DIAN_ZI_ZHANG_HU_JIN_E");
+    Edit_DIAN_ZI_ZHANG_HU_JIN_E = Make<QLineEdit>(TabSheet1, "Edit_DIAN_ZI_ZHANG_HU_JIN_E");
     Edit_DIAN_ZI_ZHANG_HU_JIN_E->setText(QStringLiteral("0.00"));
     Edit_DIAN_ZI_ZHANG_HU_JIN_E->hide();
 
     auto numberBox = [&](QLineEdit*& box, const char* name) {
-        box = new QLineEdit(TabSheet1);
-        named(box, name);
+        box = Make<QLineEdit>(TabSheet1, name);
         box->hide();
     };
     numberBox(Edit_XIN_YONG_KA_HAO, "Edit_XIN_YONG_KA_HAO");
@@ -122,23 +112,19 @@ void Tform_payment::buildWindow()
     numberBox(Edit_CHU_ZHI_KA_HAO, "Edit_CHU_ZHI_KA_HAO");
     numberBox(Edit_LI_PIN_KA_HAO, "Edit_LI_PIN_KA_HAO");
     numberBox(Edit_DIAN_ZI_ZHANG_HU_HAO, "Edit_DIAN_ZI_ZHANG_HU_HAO");
-    ComboBox_YE_WU_LEI_XING = new QComboBox(TabSheet1);
-    named(ComboBox_YE_WU_LEI_XING, "ComboBox_YE_WU_LEI_XING");
+    ComboBox_YE_WU_LEI_XING = Make<QComboBox>(TabSheet1, "ComboBox_YE_WU_LEI_XING");
     ComboBox_YE_WU_LEI_XING->addItems({QStringLiteral("商品销售"), QStringLiteral("会员充值")});
     ComboBox_YE_WU_LEI_XING->hide();
-    BitBtn_Qian_Zhang = new QPushButton(QStringLiteral("欠账"), TabSheet1);
-    named(BitBtn_Qian_Zhang, "BitBtn_Qian_Zhang");
+    BitBtn_Qian_Zhang = Make<QPushButton>(TabSheet1, "BitBtn_Qian_Zhang", QStringLiteral("欠账"));
     BitBtn_Qian_Zhang->hide();
 
-    CheckBox_Save_ZhaoLing = new QCheckBox(QStringLiteral("自动将找零存入会员账户(F11)"), this);
-    named(CheckBox_Save_ZhaoLing, "CheckBox_Save_ZhaoLing");
+    CheckBox_Save_ZhaoLing = Make<QCheckBox>(this, "CheckBox_Save_ZhaoLing", QStringLiteral("自动将找零存入会员账户(F11)"));
     outer->addWidget(CheckBox_Save_ZhaoLing);
 
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     auto button = [&](QPushButton*& b, const char* name, const QString& caption) {
-        b = new QPushButton(caption, this);
-        named(b, name);
+        b = Make<QPushButton>(this, name, caption);
         b->setAutoDefault(false);
         buttons->addWidget(b);
     };
@@ -151,17 +137,14 @@ void Tform_payment::buildWindow()
     BitBtn_Debt->setToolTip(QStringLiteral("F9欠账不打小票"));
     BitBtn_Print_Order->setToolTip(QStringLiteral("End结账不打销售单,F5欠账打销售单,F6欠账不打销售单"));
 
-    Label_Hint = new QLabel(
-        QStringLiteral("提示：要打印小票或销售单，请在 系统设置---硬件设置 中设置，然后点 保存 按钮。"), this);
-    named(Label_Hint, "Label_Hint");
+    Label_Hint = Make<QLabel>(this, "Label_Hint", QStringLiteral("提示：要打印小票或销售单，请在 系统设置---硬件设置 中设置，然后点 保存 按钮。"));
     Label_Hint->setWordWrap(true);
     outer->addWidget(Label_Hint);
 
-    PopupMenu1 = new QMenu(this);
-    named(PopupMenu1, "PopupMenu1");
+    PopupMenu1 = Make<QMenu>(this, "PopupMenu1");
     auto item = [&](QAction*& a, const char* name, const QString& caption) {
-        a = PopupMenu1->addAction(caption);
-        named(a, name);
+        a = Make<QAction>(PopupMenu1, name, caption);
+        PopupMenu1->addAction(a);
     };
     item(MenuItem2, "MenuItem2", QStringLiteral("结账不打票(End)"));
     PopupMenu1->addSeparator();

@@ -107,9 +107,8 @@ bool Open_Payment_Window_For_Top_Up(const Top_Up_Hand_Over& h)
 // Creation
 // ============================================================================
 
-Tform_payment::Tform_payment(QWidget* parent) : QDialog(parent)
+Tform_payment::Tform_payment(QWidget* parent) : TDialogForm(QStringLiteral("form_payment"), parent)
 {
-    setObjectName(QStringLiteral("form_payment"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildWindow();
     FormCreate();
@@ -343,14 +342,6 @@ void Tform_payment::Close_Dialog(int result)
     done(result);
 }
 
-void Tform_payment::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    FormShow();
-}
-
 void Tform_payment::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
@@ -361,10 +352,4 @@ void Tform_payment::closeEvent(QCloseEvent* event)
         setProperty("corvane_closed", true);
     }
     QDialog::closeEvent(event);
-}
-
-void Tform_payment::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown) FormActivate();
 }

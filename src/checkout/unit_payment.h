@@ -23,6 +23,8 @@
 #include "foundation/currency.h"
 
 #include <QDateTime>
+#include "shell/dialog_form.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -81,7 +83,7 @@ struct Settle_Command {
     std::optional<Settle_Debt> debt;
 };
 
-class Tform_payment : public QDialog {
+class Tform_payment : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_payment(QWidget* parent = nullptr);   // FormCreate
@@ -198,15 +200,13 @@ public:
     // after a sale.
     void Close_Stale_Forms();
 
-    void FormShow();
-    void FormActivate();
+    void FormShow() override;
+    void FormActivate() override;
     void FormCloseQuery();
     void FormClose();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -231,7 +231,6 @@ private:
     bool Is_Amount_Box(QWidget* w) const;
 
     QPointer<QWidget> m_current;     // the box whose entering rule ran last
-    bool m_shown = false;
     bool m_closing = false;
     bool m_settled = false;
     bool m_inFocusMove = false;

@@ -12,6 +12,7 @@
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
 #include "shell/unit_main.h"
+#include "shell/widget_factory.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,25 +47,23 @@ QString blobText(const QVariant& v)
 
 } // namespace
 
-Tform_shipping_information::Tform_shipping_information(QWidget* parent) : QDialog(parent)
+Tform_shipping_information::Tform_shipping_information(QWidget* parent)
+    : TDialogForm(QStringLiteral("form_shipping_information"), parent)
 {
-    setObjectName(QStringLiteral("form_shipping_information"));
+    Set_Activate_On_Show(true);
     setAttribute(Qt::WA_DeleteOnClose);
     form_shipping_information = this;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    auto named = [](QObject* o, const char* name) { o->setObjectName(QString::fromLatin1(name)); };
     auto* outer = new QVBoxLayout(this);
     auto* address = new QGroupBox(QStringLiteral("地址信息："), this);
     auto* a = new QFormLayout(address);
     auto edit = [&](QLineEdit*& e, const char* name, QFormLayout* layout, const QString& caption) {
-        e = new QLineEdit;
-        named(e, name);
+        e = Make<QLineEdit>(nullptr, name);
         layout->addRow(caption, e);
     };
     auto combo = [&](QComboBox*& c, const char* name, QFormLayout* layout, const QString& caption) {
-        c = new QComboBox;
-        named(c, name);
+        c = Make<QComboBox>(nullptr, name);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         layout->addRow(caption, c);
@@ -78,8 +77,7 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent) : QDialo
     edit(Edit_Phone, "Edit_Phone", a, QStringLiteral("电话："));
     edit(Edit_IM, "Edit_IM", a, QStringLiteral("ＱＱ号："));
     edit(Edit_Email, "Edit_Email", a, QStringLiteral("邮箱："));
-    BitBtn_Save = new QPushButton(QStringLiteral("更新会员地址信息(Insert)"));
-    named(BitBtn_Save, "BitBtn_Save");
+    BitBtn_Save = Make<QPushButton>(nullptr, "BitBtn_Save", QStringLiteral("更新会员地址信息(Insert)"));
     BitBtn_Save->setAutoDefault(false);
     a->addRow(QString(), BitBtn_Save);
     outer->addWidget(address);
@@ -89,18 +87,15 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent) : QDialo
     edit(Edit_Send_Company, "Edit_Send_Company", d, QStringLiteral("公司："));
     edit(Edit_Send_PO, "Edit_Send_PO", d, QStringLiteral("单号："));
     edit(Edit_Send_Amount, "Edit_Send_Amount", d, QStringLiteral("运费："));
-    DateEdit_Send_Date = new QDateEdit(QDate::currentDate());
-    named(DateEdit_Send_Date, "DateEdit_Send_Date");
+    DateEdit_Send_Date = Make<QDateEdit>(nullptr, "DateEdit_Send_Date", QDate::currentDate());
     DateEdit_Send_Date->setCalendarPopup(true);
     DateEdit_Send_Date->setDisplayFormat(Program_Date_Formats().shortDate);
     d->addRow(QStringLiteral("日期："), DateEdit_Send_Date);
     outer->addWidget(delivery);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(End)"));
-    named(BitBtn_OK, "BitBtn_OK");
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"));
-    named(BitBtn_Cancel, "BitBtn_Cancel");
+    BitBtn_OK = Make<QPushButton>(nullptr, "BitBtn_OK", QStringLiteral("确定(End)"));
+    BitBtn_Cancel = Make<QPushButton>(nullptr, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
     for (QPushButton* b : {BitBtn_OK, BitBtn_Cancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -308,22 +303,6 @@ void Tform_shipping_information::BitBtn_SaveClick()
               Edit_IM->text().trimmed(), m->FieldByName(QStringLiteral("ID"))->AsInteger()});
     s->Refresh_Member(false);
     Show_Message(QStringLiteral("更新成功。"));
-}
-
-void Tform_shipping_information::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-    FormActivate();
-}
-
-void Tform_shipping_information::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
 void Tform_shipping_information::closeEvent(QCloseEvent* event)

@@ -23,6 +23,7 @@
 #include "sales/unit_sales.h"
 #include "shell/shell_os.h"
 #include "shell/unit_main.h"
+#include "shell/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,18 +64,11 @@ using namespace Setups_Window_Detail;
 
 namespace {
 
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QLabel* label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
 QToolButton* speedButton(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* b = named(new QToolButton(parent), name);
+    auto* b = Make<QToolButton>(parent, name);
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
@@ -83,7 +77,7 @@ QToolButton* speedButton(const char* name, const QString& caption, QWidget* pare
 
 QPushButton* bitBtn(const char* name, const QString& caption, QWidget* parent)
 {
-    return named(new QPushButton(caption, parent), name);
+    return Make<QPushButton>(parent, name, caption);
 }
 
 QStringList portNames(bool lptFirst)
@@ -105,7 +99,7 @@ void Tform_setups::buildWindow()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Panel1 = named(new QWidget(this), "Panel1");
+    Panel1 = Make<QWidget>(this, "Panel1");
     auto* top = new QHBoxLayout(Panel1);
     top->setContentsMargins(6, 4, 6, 4);
     SpeedButton_Company_Info = speedButton("SpeedButton_Company_Info", QStringLiteral("店铺信息(&C)"), Panel1);
@@ -120,7 +114,7 @@ void Tform_setups::buildWindow()
     top->addStretch();
     root->addWidget(Panel1);
 
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
     root->addWidget(PageControl1, 1);
     buildCompanyPage();
     buildHardwarePage();
@@ -128,7 +122,7 @@ void Tform_setups::buildWindow()
     buildCashierPage();
     buildTaxPage();
 
-    Panel3 = named(new QWidget(this), "Panel3");
+    Panel3 = Make<QWidget>(this, "Panel3");
     auto* bottom = new QHBoxLayout(Panel3);
     bottom->setContentsMargins(6, 4, 6, 4);
     bottom->addStretch();
@@ -142,7 +136,7 @@ void Tform_setups::buildWindow()
     bottom->addStretch();
     root->addWidget(Panel3);
 
-    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1 = Make<QStatusBar>(this, "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     for (int i = 0; i < 2; ++i) {
         auto* panel = new QLabel(StatusBar1);
@@ -184,9 +178,9 @@ void scrollSetupsPage(QWidget* page, QWidget* panel)
 
 void Tform_setups::buildCompanyPage()
 {
-    TabSheet_Company = named(new QWidget, "TabSheet_Company");
+    TabSheet_Company = Make<QWidget>(nullptr, "TabSheet_Company");
     PageControl1->addTab(TabSheet_Company, QStringLiteral("店铺信息"));
-    Panel_Center = named(new QWidget(TabSheet_Company), "Panel_Center");
+    Panel_Center = Make<QWidget>(TabSheet_Company, "Panel_Center");
     auto* grid = new QGridLayout(Panel_Center);
     const char* names[10] = {"Edit_Company_Name", "Edit_Company_Address", "Edit_Company_City", "Edit_Company_State",
                              "Edit_Company_Country", "Edit_Company_Zip", "Edit_Company_Phone", "Edit_Company_Fax",
@@ -199,7 +193,7 @@ void Tform_setups::buildCompanyPage()
                              &Edit_Company_Country, &Edit_Company_Zip,   &Edit_Company_Phone, &Edit_Company_Fax,
                              &Edit_Company_Email, &Edit_Company_Website};
     for (int i = 0; i < 10; ++i) {
-        *edits[i] = named(new QLineEdit(Panel_Center), names[i]);
+        *edits[i] = Make<QLineEdit>(Panel_Center, names[i]);
         (*edits[i])->setMinimumWidth(420);
         grid->addWidget(label(captions[i], Panel_Center), i, 0, Qt::AlignRight);
         grid->addWidget(*edits[i], i, 1);
@@ -211,30 +205,29 @@ void Tform_setups::buildCompanyPage()
 
 void Tform_setups::buildHardwarePage()
 {
-    TabSheet_Hardware = named(new QWidget, "TabSheet_Hardware");
+    TabSheet_Hardware = Make<QWidget>(nullptr, "TabSheet_Hardware");
     PageControl1->addTab(TabSheet_Hardware, QStringLiteral("硬件设置"));
-    Panel_Center1 = named(new QWidget(TabSheet_Hardware), "Panel_Center1");
+    Panel_Center1 = Make<QWidget>(TabSheet_Hardware, "Panel_Center1");
     auto* outer = new QGridLayout(Panel_Center1);
 
     // Receipt printer.
-    GroupBox_Printer_Setup = named(new QGroupBox(QStringLiteral("小票打印机设置"), Panel_Center1), "GroupBox_Printer_Setup");
+    GroupBox_Printer_Setup = Make<QGroupBox>(Panel_Center1, "GroupBox_Printer_Setup", QStringLiteral("小票打印机设置"));
     {
         QGroupBox* g = GroupBox_Printer_Setup;
         auto* l = new QGridLayout(g);
-        CheckBox_Enable_Printer = named(new QCheckBox(QStringLiteral("启用小票打印机"), g), "CheckBox_Enable_Printer");
+        CheckBox_Enable_Printer = Make<QCheckBox>(g, "CheckBox_Enable_Printer", QStringLiteral("启用小票打印机"));
         BitBtn1 = bitBtn("BitBtn1", QStringLiteral("设置说明>>"), g);
         RadioButton_Print_By_Driver =
-            named(new QRadioButton(QStringLiteral("使用Windows驱动打印(推荐)"), g), "RadioButton_Print_By_Driver");
-        ComboBox_Printer_Name = named(new QComboBox(g), "ComboBox_Printer_Name");
+            Make<QRadioButton>(g, "RadioButton_Print_By_Driver", QStringLiteral("使用Windows驱动打印(推荐)"));
+        ComboBox_Printer_Name = Make<QComboBox>(g, "ComboBox_Printer_Name");
         ComboBox_Printer_Name->setEditable(true);
-        CheckBox_Raw_Mode = named(new QCheckBox(QStringLiteral("字体加大"), g), "CheckBox_Raw_Mode");
-        RadioButton_Print_By_Port = named(
-            new QRadioButton(QStringLiteral("使用端口打印(建议安装驱动程序，用Windows驱动打印)"), g), "RadioButton_Print_By_Port");
-        ComboBox_Printer_Port = named(new QComboBox(g), "ComboBox_Printer_Port");
+        CheckBox_Raw_Mode = Make<QCheckBox>(g, "CheckBox_Raw_Mode", QStringLiteral("字体加大"));
+        RadioButton_Print_By_Port = Make<QRadioButton>(
+            g, "RadioButton_Print_By_Port", QStringLiteral("使用端口打印(建议安装驱动程序，用Windows驱动打印)"));
+        ComboBox_Printer_Port = Make<QComboBox>(g, "ComboBox_Printer_Port");
         ComboBox_Printer_Port->setEditable(true);
-        Edit_Print_Test_Text = named(new QLineEdit(g), "Edit_Print_Test_Text");
-        CheckBox_Print_Receipt = named(new QCheckBox(QStringLiteral("结账时打印小票和销售单(按回车打小票，按End不打)"), g),
-                                       "CheckBox_Print_Receipt");
+        Edit_Print_Test_Text = Make<QLineEdit>(g, "Edit_Print_Test_Text");
+        CheckBox_Print_Receipt = Make<QCheckBox>(g, "CheckBox_Print_Receipt", QStringLiteral("结账时打印小票和销售单(按回车打小票，按End不打)"));
         BitBtn_Test_Printer = bitBtn("BitBtn_Test_Printer", QStringLiteral("测试打印机"), g);
         l->addWidget(CheckBox_Enable_Printer, 0, 0);
         l->addWidget(BitBtn1, 0, 2, Qt::AlignRight);
@@ -253,29 +246,26 @@ void Tform_setups::buildHardwarePage()
 
     // Cash drawer.
     GroupBox_Cash_Drawer_Setup =
-        named(new QGroupBox(QStringLiteral("钱箱设置"), Panel_Center1), "GroupBox_Cash_Drawer_Setup");
+        Make<QGroupBox>(Panel_Center1, "GroupBox_Cash_Drawer_Setup", QStringLiteral("钱箱设置"));
     {
         QGroupBox* g = GroupBox_Cash_Drawer_Setup;
         auto* l = new QGridLayout(g);
-        CheckBox_Enable_Cash_Drawer = named(new QCheckBox(QStringLiteral("启用钱箱"), g), "CheckBox_Enable_Cash_Drawer");
+        CheckBox_Enable_Cash_Drawer = Make<QCheckBox>(g, "CheckBox_Enable_Cash_Drawer", QStringLiteral("启用钱箱"));
         BitBtn2 = bitBtn("BitBtn2", QStringLiteral("设置说明>>"), g);
         RadioButton_Open_Cash_Drawer_By_Driver =
-            named(new QRadioButton(QStringLiteral("使用打印机驱动打开(适用于USB打印机)"), g),
-                  "RadioButton_Open_Cash_Drawer_By_Driver");
-        ComboBox_Cash_Drawer_Printer_Name = named(new QComboBox(g), "ComboBox_Cash_Drawer_Printer_Name");
+            Make<QRadioButton>(g, "RadioButton_Open_Cash_Drawer_By_Driver", QStringLiteral("使用打印机驱动打开(适用于USB打印机)"));
+        ComboBox_Cash_Drawer_Printer_Name = Make<QComboBox>(g, "ComboBox_Cash_Drawer_Printer_Name");
         ComboBox_Cash_Drawer_Printer_Name->setEditable(true);
         RadioButton_Open_Cash_Drawer_By_Port =
-            named(new QRadioButton(QStringLiteral("使用端口打开(建议安装驱动程序，用Windows驱动打开)"), g),
-                  "RadioButton_Open_Cash_Drawer_By_Port");
-        ComboBox_Cash_Drawer_Port = named(new QComboBox(g), "ComboBox_Cash_Drawer_Port");
+            Make<QRadioButton>(g, "RadioButton_Open_Cash_Drawer_By_Port", QStringLiteral("使用端口打开(建议安装驱动程序，用Windows驱动打开)"));
+        ComboBox_Cash_Drawer_Port = Make<QComboBox>(g, "ComboBox_Cash_Drawer_Port");
         ComboBox_Cash_Drawer_Port->setEditable(true);
         RadioButton_Open_Cash_Drawer_By_Card =
-            named(new QRadioButton(QStringLiteral("使用钱箱卡打开(适用于无打印机的情况)"), g),
-                  "RadioButton_Open_Cash_Drawer_By_Card");
-        Edit_Card_File = named(new QLineEdit(g), "Edit_Card_File");
+            Make<QRadioButton>(g, "RadioButton_Open_Cash_Drawer_By_Card", QStringLiteral("使用钱箱卡打开(适用于无打印机的情况)"));
+        Edit_Card_File = Make<QLineEdit>(g, "Edit_Card_File");
         BitBtn_Select_Card_File = bitBtn("BitBtn_Select_Card_File", QStringLiteral("..."), g);
         BitBtn_Select_Card_File->setFixedWidth(32);
-        CheckBox_Open_Cash_Drawer = named(new QCheckBox(QStringLiteral("结账时开钱箱"), g), "CheckBox_Open_Cash_Drawer");
+        CheckBox_Open_Cash_Drawer = Make<QCheckBox>(g, "CheckBox_Open_Cash_Drawer", QStringLiteral("结账时开钱箱"));
         BitBtn_Test_Cash_Drawer = bitBtn("BitBtn_Test_Cash_Drawer", QStringLiteral("测试钱箱"), g);
 
         l->addWidget(CheckBox_Enable_Cash_Drawer, 0, 0, 1, 2);
@@ -311,18 +301,18 @@ void Tform_setups::buildHardwarePage()
 
     // Pole display.
     GroupBox_Customer_Display_Setup =
-        named(new QGroupBox(QStringLiteral("顾客显示屏设置"), Panel_Center1), "GroupBox_Customer_Display_Setup");
+        Make<QGroupBox>(Panel_Center1, "GroupBox_Customer_Display_Setup", QStringLiteral("顾客显示屏设置"));
     {
         QGroupBox* g = GroupBox_Customer_Display_Setup;
         auto* l = new QGridLayout(g);
         CheckBox_Enable_Customer_Display =
-            named(new QCheckBox(QStringLiteral("启用顾客显示屏"), g), "CheckBox_Enable_Customer_Display");
+            Make<QCheckBox>(g, "CheckBox_Enable_Customer_Display", QStringLiteral("启用顾客显示屏"));
         BitBtn3 = bitBtn("BitBtn3", QStringLiteral("设置说明>>"), g);
-        ComboBox_Customer_Display_Port = named(new QComboBox(g), "ComboBox_Customer_Display_Port");
+        ComboBox_Customer_Display_Port = Make<QComboBox>(g, "ComboBox_Customer_Display_Port");
         ComboBox_Customer_Display_Port->setEditable(true);
-        ComboBox_Customer_Display_Bit_Rate = named(new QComboBox(g), "ComboBox_Customer_Display_Bit_Rate");
+        ComboBox_Customer_Display_Bit_Rate = Make<QComboBox>(g, "ComboBox_Customer_Display_Bit_Rate");
         ComboBox_Customer_Display_Bit_Rate->setEditable(true);
-        Edit_Customer_Display_Test_Text = named(new QLineEdit(g), "Edit_Customer_Display_Test_Text");
+        Edit_Customer_Display_Test_Text = Make<QLineEdit>(g, "Edit_Customer_Display_Test_Text");
         BitBtn_Test_Customer_Display = bitBtn("BitBtn_Test_Customer_Display", QStringLiteral("测试顾显"), g);
         l->addWidget(CheckBox_Enable_Customer_Display, 0, 0, 1, 2);
         l->addWidget(BitBtn3, 0, 2, Qt::AlignRight);
@@ -337,25 +327,25 @@ void Tform_setups::buildHardwarePage()
 
     // Scale barcodes.
     GroupBox_Barcode_Scale_Setup =
-        named(new QGroupBox(QStringLiteral("电子条码称设置"), Panel_Center1), "GroupBox_Barcode_Scale_Setup");
+        Make<QGroupBox>(Panel_Center1, "GroupBox_Barcode_Scale_Setup", QStringLiteral("电子条码称设置"));
     {
         QGroupBox* g = GroupBox_Barcode_Scale_Setup;
         auto* l = new QGridLayout(g);
         CheckBox_Enable_Barcode_Scale =
-            named(new QCheckBox(QStringLiteral("启用电子条码称"), g), "CheckBox_Enable_Barcode_Scale");
+            Make<QCheckBox>(g, "CheckBox_Enable_Barcode_Scale", QStringLiteral("启用电子条码称"));
         BitBtn4 = bitBtn("BitBtn4", QStringLiteral("设置说明>>"), g);
         RadioButton_Money_Code_Mode =
-            named(new QRadioButton(QStringLiteral("使用金额码模式"), g), "RadioButton_Money_Code_Mode");
+            Make<QRadioButton>(g, "RadioButton_Money_Code_Mode", QStringLiteral("使用金额码模式"));
         RadioButton_Weight_Code_Mode =
-            named(new QRadioButton(QStringLiteral("使用重量码模式"), g), "RadioButton_Weight_Code_Mode");
-        Edit_Identification_Code = named(new QLineEdit(g), "Edit_Identification_Code");
-        Edit_Barcode_Digits = named(new QLineEdit(g), "Edit_Barcode_Digits");
-        Edit_Money_Weight_Digits = named(new QLineEdit(g), "Edit_Money_Weight_Digits");
-        Edit_Integer_Digits = named(new QLineEdit(g), "Edit_Integer_Digits");
-        Edit_Decimal_Digits = named(new QLineEdit(g), "Edit_Decimal_Digits");
-        Edit_Random_Code_Digits = named(new QLineEdit(g), "Edit_Random_Code_Digits");
+            Make<QRadioButton>(g, "RadioButton_Weight_Code_Mode", QStringLiteral("使用重量码模式"));
+        Edit_Identification_Code = Make<QLineEdit>(g, "Edit_Identification_Code");
+        Edit_Barcode_Digits = Make<QLineEdit>(g, "Edit_Barcode_Digits");
+        Edit_Money_Weight_Digits = Make<QLineEdit>(g, "Edit_Money_Weight_Digits");
+        Edit_Integer_Digits = Make<QLineEdit>(g, "Edit_Integer_Digits");
+        Edit_Decimal_Digits = Make<QLineEdit>(g, "Edit_Decimal_Digits");
+        Edit_Random_Code_Digits = Make<QLineEdit>(g, "Edit_Random_Code_Digits");
         BitBtn_Test_Barcode_Scale = bitBtn("BitBtn_Test_Barcode_Scale", QStringLiteral("测试条码称"), g);
-        Label42 = named(new QLabel(QStringLiteral("电子称使用说明>>"), g), "Label42");
+        Label42 = Make<QLabel>(g, "Label42", QStringLiteral("电子称使用说明>>"));
         Label42->setCursor(Qt::PointingHandCursor);
         Label42->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
         l->addWidget(CheckBox_Enable_Barcode_Scale, 0, 0, 1, 2);
@@ -388,12 +378,12 @@ void Tform_setups::buildHardwarePage()
 
 void Tform_setups::buildReceiptPage()
 {
-    TabSheet_Receipt = named(new QWidget, "TabSheet_Receipt");
+    TabSheet_Receipt = Make<QWidget>(nullptr, "TabSheet_Receipt");
     PageControl1->addTab(TabSheet_Receipt, QStringLiteral("小票设置"));
-    Panel_Center2 = named(new QWidget(TabSheet_Receipt), "Panel_Center2");
+    Panel_Center2 = Make<QWidget>(TabSheet_Receipt, "Panel_Center2");
     auto* l = new QGridLayout(Panel_Center2);
     auto memo = [this](const char* name, int width, int height) {
-        auto* m = named(new QPlainTextEdit(Panel_Center2), name);
+        auto* m = Make<QPlainTextEdit>(Panel_Center2, name);
         m->setFixedSize(width, height);
         m->setLineWrapMode(QPlainTextEdit::NoWrap);
         return m;
@@ -404,8 +394,8 @@ void Tform_setups::buildReceiptPage()
     Memo_Receipt_template->setToolTip(QStringLiteral("可添加[条码]、[货号]、[单位]、[规格]等内容。"));
     Memo_Print_Preview = memo("Memo_Print_Preview", 340, 470);
     Memo_Print_Preview->setReadOnly(true);
-    Label36 = named(new QLabel(QStringLiteral("注意：请不要在小票标题中加中括号."), Panel_Center2), "Label36");
-    Image1 = named(new QLabel(Panel_Center2), "Image1");
+    Label36 = Make<QLabel>(Panel_Center2, "Label36", QStringLiteral("注意：请不要在小票标题中加中括号."));
+    Image1 = Make<QLabel>(Panel_Center2, "Image1");
     Image1->setFixedSize(160, 80);
     Image1->setFrameShape(QFrame::StyledPanel);
     Image1->setAlignment(Qt::AlignCenter);
@@ -415,13 +405,13 @@ void Tform_setups::buildReceiptPage()
     BitBtn_Receipt_Preview = bitBtn("BitBtn_Receipt_Preview", QStringLiteral("小票预览(&V)"), Panel_Center2);
     BitBtn_Receipt_Print_Test = bitBtn("BitBtn_Receipt_Print_Test", QStringLiteral("打印预览(&P)"), Panel_Center2);
     BitBtn_Default_Template = bitBtn("BitBtn_Default_Template", QStringLiteral("恢复默认(&D)"), Panel_Center2);
-    ProgressBar1 = named(new QProgressBar(Panel_Center2), "ProgressBar1");
+    ProgressBar1 = Make<QProgressBar>(Panel_Center2, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setFixedHeight(8);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
     CheckBox_Not_Zero_Receipt =
-        named(new QCheckBox(QStringLiteral("小票上数量后不显示零"), Panel_Center2), "CheckBox_Not_Zero_Receipt");
+        Make<QCheckBox>(Panel_Center2, "CheckBox_Not_Zero_Receipt", QStringLiteral("小票上数量后不显示零"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(label(QStringLiteral("小票标题："), Panel_Center2));
@@ -461,16 +451,16 @@ void Tform_setups::buildReceiptPage()
 
 void Tform_setups::buildCashierPage()
 {
-    TabSheet_Cashier = named(new QWidget, "TabSheet_Cashier");
+    TabSheet_Cashier = Make<QWidget>(nullptr, "TabSheet_Cashier");
     PageControl1->addTab(TabSheet_Cashier, QStringLiteral("收银台设置"));
-    Panel_Center3 = named(new QWidget(TabSheet_Cashier), "Panel_Center3");
+    Panel_Center3 = Make<QWidget>(TabSheet_Cashier, "Panel_Center3");
     QWidget* p = Panel_Center3;
     auto* l = new QGridLayout(p);
 
     auto* head = new QGridLayout;
-    Edit_Cashier_ID = named(new QLineEdit(p), "Edit_Cashier_ID");
-    ComboBox_Discount_Type = named(new QComboBox(p), "ComboBox_Discount_Type");
-    Edit_Money = named(new QLineEdit(p), "Edit_Money");
+    Edit_Cashier_ID = Make<QLineEdit>(p, "Edit_Cashier_ID");
+    ComboBox_Discount_Type = Make<QComboBox>(p, "ComboBox_Discount_Type");
+    Edit_Money = Make<QLineEdit>(p, "Edit_Money");
     Edit_Money->setFixedWidth(80);
     head->addWidget(label(QStringLiteral("收银台编号："), p), 0, 0, Qt::AlignRight);
     head->addWidget(Edit_Cashier_ID, 0, 1);
@@ -485,13 +475,12 @@ void Tform_setups::buildCashierPage()
     head->addLayout(points, 2, 1);
     l->addLayout(head, 0, 0, 1, 2);
 
-    GroupBox_Member_Price = named(new QGroupBox(QStringLiteral("会员价格模式："), p), "GroupBox_Member_Price");
+    GroupBox_Member_Price = Make<QGroupBox>(p, "GroupBox_Member_Price", QStringLiteral("会员价格模式："));
     {
         auto* g = new QHBoxLayout(GroupBox_Member_Price);
-        RadioButton_SalesPriceAndDiscount = named(new QRadioButton(QStringLiteral("零售价*会员折扣"), GroupBox_Member_Price),
-                                                  "RadioButton_SalesPriceAndDiscount");
-        RadioButton_MemberPrice = named(new QRadioButton(QStringLiteral("会员价"), GroupBox_Member_Price), "RadioButton_MemberPrice");
-        RadioButton_SalesPrice = named(new QRadioButton(QStringLiteral("零售价"), GroupBox_Member_Price), "RadioButton_SalesPrice");
+        RadioButton_SalesPriceAndDiscount = Make<QRadioButton>(GroupBox_Member_Price, "RadioButton_SalesPriceAndDiscount", QStringLiteral("零售价*会员折扣"));
+        RadioButton_MemberPrice = Make<QRadioButton>(GroupBox_Member_Price, "RadioButton_MemberPrice", QStringLiteral("会员价"));
+        RadioButton_SalesPrice = Make<QRadioButton>(GroupBox_Member_Price, "RadioButton_SalesPrice", QStringLiteral("零售价"));
         g->addWidget(RadioButton_SalesPriceAndDiscount);
         g->addWidget(RadioButton_MemberPrice);
         g->addWidget(RadioButton_SalesPrice);
@@ -520,14 +509,14 @@ void Tform_setups::buildCashierPage()
         };
         int i = 0;
         for (const Box& b : boxes) {
-            *b.target = named(new QCheckBox(QString::fromUtf8(b.caption), options), b.name);
+            *b.target = Make<QCheckBox>(options, b.name, QString::fromUtf8(b.caption));
             g->addWidget(*b.target, i / 2, i % 2);
             ++i;
         }
     }
     l->addWidget(options, 2, 0, 1, 2);
 
-    GroupBox_MO_LING = named(new QGroupBox(QStringLiteral("取整模式(按结账后生效)："), p), "GroupBox_MO_LING");
+    GroupBox_MO_LING = Make<QGroupBox>(p, "GroupBox_MO_LING", QStringLiteral("取整模式(按结账后生效)："));
     {
         auto* g = new QGridLayout(GroupBox_MO_LING);
         const QString captions[6] = {QStringLiteral("四舍五入到分"), QStringLiteral("四舍五入到角"),
@@ -541,7 +530,7 @@ void Tform_setups::buildCashierPage()
     }
     l->addWidget(GroupBox_MO_LING, 3, 0);
 
-    GroupBox_Format = named(new QGroupBox(QStringLiteral("字符串格式："), p), "GroupBox_Format");
+    GroupBox_Format = Make<QGroupBox>(p, "GroupBox_Format", QStringLiteral("字符串格式："));
     {
         auto* g = new QGridLayout(GroupBox_Format);
         const QString captions[4] = {QStringLiteral("原始显示"), QStringLiteral("百分位"), QStringLiteral("千分位"),
@@ -551,8 +540,8 @@ void Tform_setups::buildCashierPage()
             RadioButton_formatcurr[i]->setObjectName(QStringLiteral("RadioButton_formatcurr%1").arg(i));
             g->addWidget(RadioButton_formatcurr[i], 0, i);
         }
-        Edit_FormatCurr = named(new QLineEdit(GroupBox_Format), "Edit_FormatCurr");
-        Edit_FormatCurr1 = named(new QLineEdit(GroupBox_Format), "Edit_FormatCurr1");
+        Edit_FormatCurr = Make<QLineEdit>(GroupBox_Format, "Edit_FormatCurr");
+        Edit_FormatCurr1 = Make<QLineEdit>(GroupBox_Format, "Edit_FormatCurr1");
         g->addWidget(label(QStringLiteral("货币格式："), GroupBox_Format), 1, 0, Qt::AlignRight);
         g->addWidget(Edit_FormatCurr, 1, 1);
         g->addWidget(label(QStringLiteral("数量格式："), GroupBox_Format), 1, 2, Qt::AlignRight);
@@ -566,7 +555,7 @@ void Tform_setups::buildCashierPage()
 
 void Tform_setups::buildTaxPage()
 {
-    TabSheet_Tax = named(new QWidget, "TabSheet_Tax");
+    TabSheet_Tax = Make<QWidget>(nullptr, "TabSheet_Tax");
     PageControl1->addTab(TabSheet_Tax, QStringLiteral("税率设置"));
     auto* l = new QVBoxLayout(TabSheet_Tax);
     auto* bar = new QHBoxLayout;
@@ -593,17 +582,17 @@ void Tform_setups::buildTaxPage()
     bar->addStretch();
     l->addLayout(bar);
 
-    ZQuery_SHUI_LV_BIAO = named(new TZQuery(this), "ZQuery_SHUI_LV_BIAO");
-    Datasource_SHUI_LV_BIAO = named(new TDataSource(this), "Datasource_SHUI_LV_BIAO");
-    DBGrid_SHUI_LV_BIAO = named(new TDBGrid(TabSheet_Tax), "DBGrid_SHUI_LV_BIAO");
+    ZQuery_SHUI_LV_BIAO = Make<TZQuery>(this, "ZQuery_SHUI_LV_BIAO");
+    Datasource_SHUI_LV_BIAO = Make<TDataSource>(this, "Datasource_SHUI_LV_BIAO");
+    DBGrid_SHUI_LV_BIAO = Make<TDBGrid>(TabSheet_Tax, "DBGrid_SHUI_LV_BIAO");
     l->addWidget(DBGrid_SHUI_LV_BIAO, 1);
 
     auto* foot = new QHBoxLayout;
     auto* modes = new QWidget(TabSheet_Tax);
     auto* modesLayout = new QHBoxLayout(modes);
     modesLayout->setContentsMargins(0, 0, 0, 0);
-    RadioButton_Tax_mode0 = named(new QRadioButton(QStringLiteral("accumulation mode"), modes), "RadioButton_Tax_mode0");
-    RadioButton_Tax_Mode1 = named(new QRadioButton(QStringLiteral("accumulate mode"), modes), "RadioButton_Tax_Mode1");
+    RadioButton_Tax_mode0 = Make<QRadioButton>(modes, "RadioButton_Tax_mode0", QStringLiteral("accumulation mode"));
+    RadioButton_Tax_Mode1 = Make<QRadioButton>(modes, "RadioButton_Tax_Mode1", QStringLiteral("accumulate mode"));
     modesLayout->addWidget(RadioButton_Tax_mode0);
     modesLayout->addWidget(RadioButton_Tax_Mode1);
     foot->addWidget(modes);
@@ -614,15 +603,21 @@ void Tform_setups::buildTaxPage()
     foot->addWidget(BitBtn_Cancel1);
     l->addLayout(foot);
 
-    PopupMenu_Sort = named(new QMenu(this), "PopupMenu_Sort");
-    PopupMenu_DBGrid = named(new QMenu(this), "PopupMenu_DBGrid");
-    MenuItem_Add = named(PopupMenu_DBGrid->addAction(QStringLiteral("新增")), "MenuItem_Add");
-    MenuItem_Edit = named(PopupMenu_DBGrid->addAction(QStringLiteral("编辑")), "MenuItem_Edit");
-    MenuItem_Delete = named(PopupMenu_DBGrid->addAction(QStringLiteral("删除")), "MenuItem_Delete");
+    PopupMenu_Sort = Make<QMenu>(this, "PopupMenu_Sort");
+    PopupMenu_DBGrid = Make<QMenu>(this, "PopupMenu_DBGrid");
+    MenuItem_Add = Make<QAction>(PopupMenu_DBGrid, "MenuItem_Add", QStringLiteral("新增"));
+    PopupMenu_DBGrid->addAction(MenuItem_Add);
+    MenuItem_Edit = Make<QAction>(PopupMenu_DBGrid, "MenuItem_Edit", QStringLiteral("编辑"));
+    PopupMenu_DBGrid->addAction(MenuItem_Edit);
+    MenuItem_Delete = Make<QAction>(PopupMenu_DBGrid, "MenuItem_Delete", QStringLiteral("删除"));
+    PopupMenu_DBGrid->addAction(MenuItem_Delete);
     PopupMenu_DBGrid->addSeparator();
-    MenuItem_Show_All = named(PopupMenu_DBGrid->addAction(QStringLiteral("显示所有")), "MenuItem_Show_All");
-    MenuItem_Search = named(PopupMenu_DBGrid->addAction(QStringLiteral("查找")), "MenuItem_Search");
-    MenuItem_Sort = named(PopupMenu_DBGrid->addMenu(QStringLiteral("排序")), "MenuItem_Sort");
+    MenuItem_Show_All = Make<QAction>(PopupMenu_DBGrid, "MenuItem_Show_All", QStringLiteral("显示所有"));
+    PopupMenu_DBGrid->addAction(MenuItem_Show_All);
+    MenuItem_Search = Make<QAction>(PopupMenu_DBGrid, "MenuItem_Search", QStringLiteral("查找"));
+    PopupMenu_DBGrid->addAction(MenuItem_Search);
+    MenuItem_Sort = Make<QMenu>(PopupMenu_DBGrid, "MenuItem_Sort", QStringLiteral("排序"));
+    PopupMenu_DBGrid->addMenu(MenuItem_Sort);
     DBGrid_SHUI_LV_BIAO->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid_SHUI_LV_BIAO, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu_DBGrid->popup(DBGrid_SHUI_LV_BIAO->viewport()->mapToGlobal(at)); });

@@ -18,6 +18,7 @@
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/unit_main.h"
+#include "shell/widget_factory.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -56,15 +57,12 @@ using namespace Sales_Window_Detail;
 
 void Tform_sales::buildWindow()
 {
-    auto named = [](QWidget* w, const char* name) { w->setObjectName(QString::fromLatin1(name)); return w; };
     auto edit = [&](QLineEdit*& e, const char* name, QWidget* parent) {
-        e = new QLineEdit(parent);
-        named(e, name);
+        e = Make<QLineEdit>(parent, name);
         return e;
     };
     auto button = [&](QPushButton*& b, const char* name, const QString& caption, QWidget* parent) {
-        b = new QPushButton(caption, parent);
-        named(b, name);
+        b = Make<QPushButton>(parent, name, caption);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
@@ -74,8 +72,7 @@ void Tform_sales::buildWindow()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
 
-    Panel_Company_Name = new QLabel(this);
-    named(Panel_Company_Name, "Panel_Company_Name");
+    Panel_Company_Name = Make<QLabel>(this, "Panel_Company_Name");
     Panel_Company_Name->setAlignment(Qt::AlignCenter);
     QFont signFont = Panel_Company_Name->font();
     signFont.setPointSize(20);
@@ -84,13 +81,10 @@ void Tform_sales::buildWindow()
     root->addWidget(Panel_Company_Name);
 
     // Grid and key list.
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    named(Splitter1, "Splitter1");
-    DBGrid_Sales = new TDBGrid(Splitter1);
-    named(DBGrid_Sales, "DBGrid_Sales");
+    Splitter1 = Make<QSplitter>(this, "Splitter1", Qt::Horizontal);
+    DBGrid_Sales = Make<TDBGrid>(Splitter1, "DBGrid_Sales");
     DBGrid_Sales->setFocusPolicy(Qt::NoFocus);
-    Memo_Keys = new QPlainTextEdit(Splitter1);
-    named(Memo_Keys, "Memo_Keys");
+    Memo_Keys = Make<QPlainTextEdit>(Splitter1, "Memo_Keys");
     Splitter1->addWidget(DBGrid_Sales);
     Splitter1->addWidget(Memo_Keys);
     Splitter1->setStretchFactor(0, 1);
@@ -98,18 +92,13 @@ void Tform_sales::buildWindow()
 
     // Info boxes.
     auto* infoRow = new QHBoxLayout;
-    GroupBox_Member_Info = new QGroupBox(QStringLiteral("会员信息"), this);
-    named(GroupBox_Member_Info, "GroupBox_Member_Info");
-    Label_Member_Information = new QLabel(GroupBox_Member_Info);
-    named(Label_Member_Information, "Label_Member_Information");
+    GroupBox_Member_Info = Make<QGroupBox>(this, "GroupBox_Member_Info", QStringLiteral("会员信息"));
+    Label_Member_Information = Make<QLabel>(GroupBox_Member_Info, "Label_Member_Information");
     (new QVBoxLayout(GroupBox_Member_Info))->addWidget(Label_Member_Information);
-    GroupBox_Ship_Info = new QGroupBox(QStringLiteral("  商品送货:  "), this);
-    named(GroupBox_Ship_Info, "GroupBox_Ship_Info");
+    GroupBox_Ship_Info = Make<QGroupBox>(this, "GroupBox_Ship_Info", QStringLiteral("  商品送货:  "));
     auto* shipLayout = new QVBoxLayout(GroupBox_Ship_Info);
-    Label_Shipping_Information = new QLabel(GroupBox_Ship_Info);
-    named(Label_Shipping_Information, "Label_Shipping_Information");
-    Image1 = new QLabel(GroupBox_Ship_Info);
-    named(Image1, "Image1");
+    Label_Shipping_Information = Make<QLabel>(GroupBox_Ship_Info, "Label_Shipping_Information");
+    Image1 = Make<QLabel>(GroupBox_Ship_Info, "Image1");
     Image1->setMinimumSize(80, 60);
     Image1->setScaledContents(true);
     button(BitBtn_Shipping_Items, "BitBtn_Shipping_Items", QStringLiteral("商品送货(F3)"), GroupBox_Ship_Info);
@@ -119,8 +108,7 @@ void Tform_sales::buildWindow()
     shipLayout->addWidget(Image1);
     shipLayout->addWidget(BitBtn_Shipping_Items);
     shipLayout->addWidget(BitBtn_Shipping_PopupMenu);
-    GroupBox_Payment_Info = new QGroupBox(QStringLiteral("上一单"), this);
-    named(GroupBox_Payment_Info, "GroupBox_Payment_Info");
+    GroupBox_Payment_Info = Make<QGroupBox>(this, "GroupBox_Payment_Info", QStringLiteral("上一单"));
     auto* payLayout = new QGridLayout(GroupBox_Payment_Info);
     edit(Edit_Ying_Fu, "Edit_Ying_Fu", GroupBox_Payment_Info);
     edit(Edit_Shi_Shou, "Edit_Shi_Shou", GroupBox_Payment_Info);
@@ -162,28 +150,23 @@ void Tform_sales::buildWindow()
     addBox(QStringLiteral("合计(&Z)："), Edit_Total, "Edit_Total", 1);
     ++row;
     order->addWidget(new QLabel(QStringLiteral("价格类型："), this), row, 0);
-    ComboBox_Price_Type = new QComboBox(this);
-    named(ComboBox_Price_Type, "ComboBox_Price_Type");
+    ComboBox_Price_Type = Make<QComboBox>(this, "ComboBox_Price_Type");
     order->addWidget(ComboBox_Price_Type, row, 1);
     auto* salesmanCaption = new QLabel(QStringLiteral("销售员(&S)："), this);
     order->addWidget(salesmanCaption, row, 2);
-    ComboBox_Salesman = new QComboBox(this);
-    named(ComboBox_Salesman, "ComboBox_Salesman");
+    ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);
     salesmanCaption->setBuddy(ComboBox_Salesman);
     order->addWidget(ComboBox_Salesman, row, 3);
-    Label_CANG_KU = new QLabel(QStringLiteral("仓库："), this);
-    named(Label_CANG_KU, "Label_CANG_KU");
+    Label_CANG_KU = Make<QLabel>(this, "Label_CANG_KU", QStringLiteral("仓库："));
     order->addWidget(Label_CANG_KU, row, 4);
-    ComboBox_CANG_KU = new QComboBox(this);
-    named(ComboBox_CANG_KU, "ComboBox_CANG_KU");
+    ComboBox_CANG_KU = Make<QComboBox>(this, "ComboBox_CANG_KU");
     order->addWidget(ComboBox_CANG_KU, row, 5);
     ++row;
     order->addWidget(new QLabel(QStringLiteral("收银员："), this), row, 0);
     edit(Edit_Cashier, "Edit_Cashier", this);
     order->addWidget(Edit_Cashier, row, 1);
-    Label_Cashier_ID = new QLabel(QStringLiteral("收银台/桌号："), this);
-    named(Label_Cashier_ID, "Label_Cashier_ID");
+    Label_Cashier_ID = Make<QLabel>(this, "Label_Cashier_ID", QStringLiteral("收银台/桌号："));
     order->addWidget(Label_Cashier_ID, row, 2);
     edit(Edit_Cashier_ID, "Edit_Cashier_ID", this);
     order->addWidget(Edit_Cashier_ID, row, 3);
@@ -192,8 +175,7 @@ void Tform_sales::buildWindow()
     order->addWidget(Edit_Receipt_Id, row, 5);
     ++row;
     order->addWidget(new QLabel(QStringLiteral("日期："), this), row, 0);
-    DateEdit1 = new QDateEdit(this);
-    named(DateEdit1, "DateEdit1");
+    DateEdit1 = Make<QDateEdit>(this, "DateEdit1");
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit1->setCalendarPopup(true);
     order->addWidget(DateEdit1, row, 1);
@@ -206,8 +188,7 @@ void Tform_sales::buildWindow()
     order->addWidget(BitBtn_Member_Records, row, 5);
     infoRow->addLayout(order, 1);
 
-    Panel_Total = new QLabel(QStringLiteral("0.00"), this);
-    named(Panel_Total, "Panel_Total");
+    Panel_Total = Make<QLabel>(this, "Panel_Total", QStringLiteral("0.00"));
     Panel_Total->setAlignment(Qt::AlignCenter);
     QFont totalFont = Panel_Total->font();
     totalFont.setPointSize(28);
@@ -222,15 +203,13 @@ void Tform_sales::buildWindow()
     root->addLayout(infoRow);
 
     // Barcode panel.
-    Panel_Barcode = new QWidget(this);
-    named(Panel_Barcode, "Panel_Barcode");
+    Panel_Barcode = Make<QWidget>(this, "Panel_Barcode");
     auto* barcodeRow = new QHBoxLayout(Panel_Barcode);
     barcodeRow->setContentsMargins(0, 0, 0, 0);
     barcodeRow->addWidget(new QLabel(QStringLiteral("条码(F1)："), Panel_Barcode));
     edit(Edit_Barcode, "Edit_Barcode", Panel_Barcode);
     barcodeRow->addWidget(Edit_Barcode, 1);
-    CheckBox_PIN_YIN = new QCheckBox(QStringLiteral("拼音检索"), Panel_Barcode);
-    named(CheckBox_PIN_YIN, "CheckBox_PIN_YIN");
+    CheckBox_PIN_YIN = Make<QCheckBox>(Panel_Barcode, "CheckBox_PIN_YIN", QStringLiteral("拼音检索"));
     barcodeRow->addWidget(CheckBox_PIN_YIN);
     button(BitBtn_Read_Barcode, "BitBtn_Read_Barcode", QStringLiteral("确定(Enter)"), Panel_Barcode);
     barcodeRow->addWidget(BitBtn_Read_Barcode);
@@ -256,8 +235,7 @@ void Tform_sales::buildWindow()
         buttons->addWidget(b);
     root->addLayout(buttons);
 
-    StatusBar1 = new QStatusBar(this);
-    named(StatusBar1, "StatusBar1");
+    StatusBar1 = Make<QStatusBar>(this, "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     for (int i = 0; i < 3; ++i) {
         auto* panel = new QLabel(StatusBar1);
@@ -271,13 +249,11 @@ void Tform_sales::buildWindow()
     root->addWidget(StatusBar1);
 
     // The live hit lists float over the window, under their boxes.
-    ListBox_Barcodes = new QListWidget(this);
-    named(ListBox_Barcodes, "ListBox_Barcodes");
+    ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
     ListBox_Barcodes->hide();
     ListBox_Barcodes->setFocusPolicy(Qt::NoFocus);
     ListBox_Barcodes->setStyleSheet(QStringLiteral("QListWidget { background: palette(tooltip-base); }"));
-    ListBox_Members = new QListWidget(this);
-    named(ListBox_Members, "ListBox_Members");
+    ListBox_Members = Make<QListWidget>(this, "ListBox_Members");
     ListBox_Members->hide();
 
     // Data.
