@@ -265,12 +265,7 @@ void Tform_sales::MenuItem14Click()
 void Tform_sales::BitBtn_Empty_ItemsClick()
 {
     // A paid sale kept on screen is unlocked.
-    DBGrid_Sales->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             DateEdit1, Edit_Promo_Code, ComboBox_Salesman, Edit_Receipt_Id, Edit_Cashier_ID, Edit_Cashier, Edit_Card_Id,
-             GroupBox_Member_Info, GroupBox_Ship_Info, ComboBox_Price_Type, Edit_Quantity, Edit_Subtotal,
-             Edit_Discount_Rate, Edit_Discount, Edit_Point, Edit_Shipping, Edit_Tax_Rate, Edit_Tax, Edit_Total})
-        w->setEnabled(true);
+    Set_Sale_Boxes_Enabled(true);
     // The sale date only where it may be changed.
     if (!Sale_Date_Editable) DateEdit1->setEnabled(false);
     // The lines go.

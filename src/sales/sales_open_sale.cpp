@@ -131,14 +131,16 @@ void Tform_sales::Show_Paid_Sale(const Paid_Sale& paid)
     Forget_Shipping_Details();
 }
 
-void Tform_sales::Lock_Paid_Sale()
+void Tform_sales::Lock_Paid_Sale() { Set_Sale_Boxes_Enabled(false); }
+
+void Tform_sales::Set_Sale_Boxes_Enabled(bool enabled)
 {
-    DBGrid_Sales->setEnabled(false);
+    DBGrid_Sales->setEnabled(enabled);
     for (QWidget* w : std::initializer_list<QWidget*>{
              DateEdit1, Edit_Promo_Code, ComboBox_Salesman, Edit_Receipt_Id, Edit_Cashier_ID, Edit_Cashier, Edit_Card_Id,
              GroupBox_Member_Info, GroupBox_Ship_Info, ComboBox_Price_Type, Edit_Quantity, Edit_Subtotal,
              Edit_Discount_Rate, Edit_Discount, Edit_Point, Edit_Shipping, Edit_Tax_Rate, Edit_Tax, Edit_Total})
-        w->setEnabled(false);
+        w->setEnabled(enabled);
 }
 
 void Tform_sales::Clear_Sale() { BitBtn_Empty_Items->click(); }

@@ -367,6 +367,9 @@ private:
     void Refresh_Hit_List();
     void Open_Item_Picker(const QString& searchText);
     void Apply_Stored_Look();
+    // The grid and every box of the sale: locked while a paid sale stays on
+    // screen, unlocked for the next one.
+    void Set_Sale_Boxes_Enabled(bool enabled);
     // Forgets the open sale's delivery details and takes them off the window.
     void Forget_Shipping_Details();
     void Settings_Loaded();

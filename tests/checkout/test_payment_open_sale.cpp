@@ -3,6 +3,7 @@
 // then empties or locks it only through Open_Sale; the receipt note goes to
 // the lines the same way. A stand-in sale records every call.
 #include "checkout_fixture.h"
+#include "payment_fixture.h"
 #include "fake_open_sale.h"
 
 #include "checkout/unit_payment.h"
@@ -91,13 +92,7 @@ void TestPaymentOpenSale::cleanupTestCase()
 
 Tform_payment* TestPaymentOpenSale::open(const QString& due)
 {
-    m_form = new Tform_payment;
-    m_form->setWindowTitle(QStringLiteral("收银结账 - ( 收银台/桌号：01 )"));
-    m_form->Edit_YING_SHOU_JIN_E->setText(due);
-    m_form->ComboBox_YE_WU_LEI_XING->setCurrentIndex(0);
-    m_form->show();
-    QApplication::setActiveWindow(m_form);
-    if (!QTest::qWaitForWindowActive(m_form)) return nullptr;
+    m_form = Show_Payment_Window(due);
     return m_form;
 }
 
