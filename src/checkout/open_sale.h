@@ -56,6 +56,8 @@ public:
     virtual Sale_Settlement Sale_For_Settlement() const = 0;
     // The line table of the sale (for the items list and the receipt note).
     virtual TDataSet& Sale_Lines() = 0;
+    // The salesman box, trimmed (without reading the lines).
+    virtual QString Salesman() const = 0;
     // The card typed for the sale, trimmed (empty without a member).
     virtual QString Member_Card_Text() const = 0;
     // The member row the window holds (exactly one row), or null. With

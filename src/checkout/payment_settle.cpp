@@ -85,7 +85,7 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
         if (open.hasShipping) sale.shipping = Shipping_For_Settlement();
         r.sale = sale;
     } else if (s) {
-        r.salesman = s->Sale_For_Settlement().salesman;
+        r.salesman = s->Salesman();
     }
     if (r.businessType == 1 && Payment_Top_Up) {
         r.topUp = Payment_Top_Up->topUp;

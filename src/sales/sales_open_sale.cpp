@@ -34,7 +34,7 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
         sale.date = ds->FieldByName(QLatin1String(Sale_Line::SHI_JIAN))->AsDateTime().date();
         sale.warehouse = ds->FieldByName(QLatin1String(Sale_Line::CANG_KU))->AsString();
     }
-    out.salesman = ComboBox_Salesman->currentText().trimmed();
+    out.salesman = Salesman();
     out.hasShipping = Has_Shipping();
     out.cashierText = Edit_Cashier->text();
     out.tillText = Edit_Cashier_ID->text();
@@ -52,6 +52,8 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
 }
 
 TDataSet& Tform_sales::Sale_Lines() { return *MemDataset_Sales; }
+
+QString Tform_sales::Salesman() const { return ComboBox_Salesman->currentText().trimmed(); }
 
 QString Tform_sales::Member_Card_Text() const { return Edit_Card_Id->text().trimmed(); }
 

@@ -315,6 +315,7 @@ public:
     // --- Open_Sale (the payment window and the delivery details dialog) ------------------------
     Sale_Settlement Sale_For_Settlement() const override;
     TDataSet& Sale_Lines() override;
+    QString Salesman() const override;
     QString Member_Card_Text() const override;
     TDataSet* Sale_Member(bool typedCardOnly = true) override;
     bool Member_Info_Shown() const override;

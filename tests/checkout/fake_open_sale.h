@@ -32,6 +32,7 @@ public:
         return s;
     }
     TDataSet& Sale_Lines() override { return lines.table; }
+    QString Salesman() const override { return settlement.salesman; }
     QString Member_Card_Text() const override { return memberCard; }
     TDataSet* Sale_Member(bool typedCardOnly) override
     {
