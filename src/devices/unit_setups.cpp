@@ -1,10 +1,10 @@
 #include "devices/unit_setups.h"
 
-#include "catalogue/unit_add_tax.h"
 #include "devices/cash_drawer.h"
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
+#include "devices/tax_dialog_link.h"
 #include "foundation/csv.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
@@ -18,9 +18,9 @@
 #include "platform/pole_display_lib.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
-#include "sales/unit_sales.h"
+#include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1032,8 +1032,8 @@ void Tform_setups::FormCreate()
     runGuarded([this] { Load_Settings(); });
     enableDeviceGroups();
     BitBtn_Receipt_Preview->click();
-    if (form_main && form_main->MenuItem_YOU_XIAO_QI)
-        CheckBox_YOU_XIAO_QI->setChecked(form_main->MenuItem_YOU_XIAO_QI->isChecked());
+    if (Main_Window() && Main_Window()->Link_MenuItem_YOU_XIAO_QI())
+        CheckBox_YOU_XIAO_QI->setChecked(Main_Window()->Link_MenuItem_YOU_XIAO_QI()->isChecked());
     showZeroOnDisplay();
     m_created = true;
 }
@@ -1360,8 +1360,8 @@ void Tform_setups::setCaption(const QString& text)
 {
     setWindowTitle(text);
     if (Frame()) Frame()->setWindowTitle(text);
-    if (form_main)
-        if (QAction* item = form_main->Action(QStringLiteral("MenuItem_Setup_Window"))) item->setText(text);
+    if (Main_Window())
+        if (QAction* item = Main_Window()->Action(QStringLiteral("MenuItem_Setup_Window"))) item->setText(text);
 }
 
 QString Tform_setups::Caption() const { return windowTitle(); }
@@ -1454,26 +1454,26 @@ bool Tform_setups::Edit_Identification_CodeMouseLeave()
 
 void Tform_setups::CheckBox_Salesman_Is_CashierClick()
 {
-    auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")));
+    auto* sales = dynamic_cast<Sales_Window_Link*>(Find_Module_Form(QStringLiteral("form_sales")));
     if (!sales) return;
     if (CheckBox_Salesman_Is_Cashier->isChecked()) {
-        if (sales->ComboBox_Salesman && sales->Edit_Cashier)
-            setComboText(sales->ComboBox_Salesman, sales->Edit_Cashier->text().trimmed());
-        if (sales->ComboBox_Salesman) sales->ComboBox_Salesman->setEnabled(false);
-        if (sales->MenuItem_Lock_Salesman) sales->MenuItem_Lock_Salesman->setChecked(true);
+        if (sales->Link_ComboBox_Salesman() && sales->Link_Edit_Cashier())
+            setComboText(sales->Link_ComboBox_Salesman(), sales->Link_Edit_Cashier()->text().trimmed());
+        if (sales->Link_ComboBox_Salesman()) sales->Link_ComboBox_Salesman()->setEnabled(false);
+        if (sales->Link_MenuItem_Lock_Salesman()) sales->Link_MenuItem_Lock_Salesman()->setChecked(true);
     } else {
-        if (sales->ComboBox_Salesman) {
-            setComboText(sales->ComboBox_Salesman, QString());
-            sales->ComboBox_Salesman->setEnabled(true);
+        if (sales->Link_ComboBox_Salesman()) {
+            setComboText(sales->Link_ComboBox_Salesman(), QString());
+            sales->Link_ComboBox_Salesman()->setEnabled(true);
         }
-        if (sales->MenuItem_Lock_Salesman) sales->MenuItem_Lock_Salesman->setChecked(false);
+        if (sales->Link_MenuItem_Lock_Salesman()) sales->Link_MenuItem_Lock_Salesman()->setChecked(false);
     }
 }
 
 void Tform_setups::CheckBox_YOU_XIAO_QIClick()
 {
     const bool on = CheckBox_YOU_XIAO_QI->isChecked();
-    if (form_main && form_main->MenuItem_YOU_XIAO_QI) form_main->MenuItem_YOU_XIAO_QI->setChecked(on);
+    if (Main_Window() && Main_Window()->Link_MenuItem_YOU_XIAO_QI()) Main_Window()->Link_MenuItem_YOU_XIAO_QI()->setChecked(on);
     Program_Dir(QStringLiteral("Privates"));
     TIniFile(Program_Path(QStringLiteral("Privates/auto_run.ini")))
         .WriteBool(QStringLiteral("Set"), QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
@@ -1506,9 +1506,9 @@ void Tform_setups::ComboBox_Customer_Display_Bit_RateSelect()
 void Tform_setups::RadioButton_MO_LINGClick(int n)
 {
     if (RadioButton_MO_LING[n]->isChecked()) Rounding_Type = n;
-    if (auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")))) {
-        if (sales->MenuItem_Zheng_Ti) sales->MenuItem_Zheng_Ti->setChecked(n >= 3);
-        if (sales->MenuItem_Mei_Xiang) sales->MenuItem_Mei_Xiang->setChecked(n < 3);
+    if (auto* sales = dynamic_cast<Sales_Window_Link*>(Find_Module_Form(QStringLiteral("form_sales")))) {
+        if (sales->Link_MenuItem_Zheng_Ti()) sales->Link_MenuItem_Zheng_Ti()->setChecked(n >= 3);
+        if (sales->Link_MenuItem_Mei_Xiang()) sales->Link_MenuItem_Mei_Xiang()->setChecked(n < 3);
     }
     Program_Dir(QStringLiteral("Privates"));
     TIniFile(Program_Path(QStringLiteral("Privates/panelshow.ini")))
@@ -2039,32 +2039,14 @@ void Tform_setups::SpeedButton_Menu_ItemClick(QObject* sender)
 
 void Tform_setups::SpeedButton_AddClick()
 {
-    if (form_add_tax || Find_Component(QStringLiteral("form_add_tax"))) return;
-    auto* dialog = new Tform_add_tax;
-    dialog->setWindowTitle(QStringLiteral("添加税率"));
-    dialog->Tax_List = ZQuery_SHUI_LV_BIAO;
-    dialog->CheckBox_Not_Close->setVisible(true);
-    dialog->CheckBox_Edit->setChecked(false);
-    dialog->CheckBox_Edit->setVisible(false);
-    dialog->exec();
+    Open_Tax_Dialog(ZQuery_SHUI_LV_BIAO, false);
 }
 
 void Tform_setups::SpeedButton_EditClick()
 {
-    if (form_add_tax || Find_Component(QStringLiteral("form_add_tax"))) return;
     TZQuery* q = ZQuery_SHUI_LV_BIAO;
     if (!q->Active() || q->IsEmpty()) return;
-    auto* dialog = new Tform_add_tax;
-    dialog->setWindowTitle(QStringLiteral("编辑税率"));
-    dialog->Tax_List = q;
-    dialog->Edit_MING_CHENG->setText(q->FieldByName(QStringLiteral("MING_CHENG"))->AsString());
-    const TField* rate = q->FieldByName(QStringLiteral("SHUI_LV"));
-    dialog->Edit_SHUI_LV->setText(rate->IsNull() ? QString() : rate->AsCurrency().toPlainString());
-    dialog->Edit_BEI_ZHU->setText(q->FieldByName(QStringLiteral("BEI_ZHU"))->AsString());
-    dialog->CheckBox_Not_Close->setVisible(false);
-    dialog->CheckBox_Edit->setChecked(true);
-    dialog->CheckBox_Edit->setVisible(false);
-    dialog->exec();
+    Open_Tax_Dialog(q, true);
 }
 
 void Tform_setups::SpeedButton_DeleteClick()

@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/lookups.h"
 #include "foundation/unpack.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 #include "foundation/session.h"
 #include "foundation/sql.h"
 
@@ -91,7 +91,7 @@ void Sales_Warehouse_Combo(QComboBox* combo)
 
 bool Sales_Has_Right(const QString& rightColumn)
 {
-    if (form_main) return form_main->Has_Module_Right(rightColumn);
+    if (Main_Window()) return Main_Window()->Has_Module_Right(rightColumn);
     if (!Shared_Connection().isConnected()) return true;
     const auto r = rows(QStringLiteral("Select %1 from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(:DAI_MA)").arg(rightColumn),
                         {Current_Employee_Code});
@@ -101,7 +101,7 @@ bool Sales_Has_Right(const QString& rightColumn)
 
 bool Sales_Is_Administrator()
 {
-    if (form_main) return form_main->Is_Administrator();
+    if (Main_Window()) return Main_Window()->Is_Administrator();
     if (!Shared_Connection().isConnected()) return false;
     const auto min = rows(QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"), {});
     const auto me = rows(QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"),

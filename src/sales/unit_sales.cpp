@@ -15,7 +15,7 @@
 #include "foundation/unit_money.h"
 #include "sales/sale_lines.h"
 #include "sales/sales_services.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -469,7 +469,7 @@ void Tform_sales::buildWindow()
     connect(BitBtn_Empty_Items, &QPushButton::clicked, this, [this] { BitBtn_Empty_ItemsClick(); });
     connect(BitBtn_Shipping_Items, &QPushButton::clicked, this, [this] { BitBtn_Shipping_ItemsClick(); });
     connect(BitBtn_Lock_System, &QPushButton::clicked, this, [] {
-        if (form_main) form_main->Lock_System();
+        if (Main_Window()) Main_Window()->Lock_System();
     });
     connect(Edit_Barcode, &QLineEdit::textChanged, this, [this] { Edit_BarcodeChange(); });
     connect(Edit_Tax, &QLineEdit::textChanged, this, [this] { Edit_TaxChange(); });
@@ -678,7 +678,7 @@ void Tform_sales::FormCreate()
     }
     // The line tax commands go with the main window's tax menu.
     bool taxMenu = true;
-    if (form_main && form_main->MenuItem_Taxes) taxMenu = form_main->MenuItem_Taxes->menuAction()->isVisible();
+    if (Main_Window() && Main_Window()->Link_MenuItem_Taxes()) taxMenu = Main_Window()->Link_MenuItem_Taxes()->menuAction()->isVisible();
     MenuItem_No_Tax->setVisible(taxMenu);
     MenuItem_Do_Tax->setVisible(taxMenu);
     MenuItem3->setVisible(Sales_Is_Administrator());
@@ -1647,10 +1647,10 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F12: clickVisible(BitBtn_Lock_System); break;
     case Qt::Key_F1: Focus_Barcode(); break;
     case Qt::Key_Home:
-        if (form_main) form_main->Open_Home_Form();
+        if (Main_Window()) Main_Window()->Open_Home_Form();
         break;
     case Qt::Key_PageDown:
-        if (form_main) form_main->Open_Modify_Password_Form();
+        if (Main_Window()) Main_Window()->Open_Modify_Password_Form();
         break;
     case Qt::Key_Escape:
         if (!Edit_Barcode->text().trimmed().isEmpty()) Edit_Barcode->clear();
@@ -1664,7 +1664,7 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
 
 void Tform_sales::BitBtn_ReloginClick()
 {
-    if (form_main) form_main->Relogin();
+    if (Main_Window()) Main_Window()->Relogin();
 }
 
 // ============================================================================

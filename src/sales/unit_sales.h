@@ -330,6 +330,9 @@ public:
     QAbstractButton* Link_BitBtn_Return_Exchange_Items() const override;
     QLineEdit* Link_Edit_Cashier() const override;
     QComboBox* Link_ComboBox_Salesman() const override;
+    QAction* Link_MenuItem_Lock_Salesman() const override { return MenuItem_Lock_Salesman; }
+    QAction* Link_MenuItem_Zheng_Ti() const override { return MenuItem_Zheng_Ti; }
+    QAction* Link_MenuItem_Mei_Xiang() const override { return MenuItem_Mei_Xiang; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
