@@ -7,7 +7,7 @@
 #include "foundation/program_paths.h"
 #include "foundation/unit_money.h"
 #include "checkout/sale_lines.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QDir>
 #include <QFile>

@@ -26,7 +26,7 @@
 #include "shell/employee_rights.h"
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QApplication>

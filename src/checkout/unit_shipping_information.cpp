@@ -11,7 +11,7 @@
 #include "foundation/unit_money.h"
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 #include "shell/widget_factory.h"
 
 #include <QComboBox>
@@ -199,7 +199,7 @@ void Tform_shipping_information::Pick_List_Chosen(QComboBox* box, int index)
 {
     if (index != box->count() - 1) return;
     box->setEditText(QString());
-    if (form_main) form_main->Open_Properties_Form(QString::fromLatin1(columnOf(this, box)));
+    if (Main_Window()) Main_Window()->Open_Properties_Form(QString::fromLatin1(columnOf(this, box)));
 }
 
 void Tform_shipping_information::Edit_Send_AmountExit()

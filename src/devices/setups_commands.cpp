@@ -1,7 +1,7 @@
 // Page switching and the box and button commands of the settings window.
 #include "devices/unit_setups.h"
 
-#include "catalogue/unit_add_tax.h"
+#include "devices/tax_dialog_link.h"
 #include "devices/cash_drawer.h"
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
@@ -20,9 +20,9 @@
 #include "platform/pole_display_lib.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
-#include "sales/unit_sales.h"
+#include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,8 +89,8 @@ void Tform_setups::setCaption(const QString& text)
 {
     setWindowTitle(text);
     if (Frame()) Frame()->setWindowTitle(text);
-    if (form_main)
-        if (QAction* item = form_main->Action(QStringLiteral("MenuItem_Setup_Window"))) item->setText(text);
+    if (Main_Window())
+        if (QAction* item = Main_Window()->Action(QStringLiteral("MenuItem_Setup_Window"))) item->setText(text);
 }
 
 QString Tform_setups::Caption() const { return windowTitle(); }
@@ -183,26 +183,26 @@ bool Tform_setups::Edit_Identification_CodeMouseLeave()
 
 void Tform_setups::CheckBox_Salesman_Is_CashierClick()
 {
-    auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")));
+    auto* sales = dynamic_cast<Sales_Window_Link*>(Find_Module_Form(QStringLiteral("form_sales")));
     if (!sales) return;
     if (CheckBox_Salesman_Is_Cashier->isChecked()) {
-        if (sales->ComboBox_Salesman && sales->Edit_Cashier)
-            setComboText(sales->ComboBox_Salesman, sales->Edit_Cashier->text().trimmed());
-        if (sales->ComboBox_Salesman) sales->ComboBox_Salesman->setEnabled(false);
-        if (sales->MenuItem_Lock_Salesman) sales->MenuItem_Lock_Salesman->setChecked(true);
+        if (sales->Link_ComboBox_Salesman() && sales->Link_Edit_Cashier())
+            setComboText(sales->Link_ComboBox_Salesman(), sales->Link_Edit_Cashier()->text().trimmed());
+        if (sales->Link_ComboBox_Salesman()) sales->Link_ComboBox_Salesman()->setEnabled(false);
+        if (sales->Link_MenuItem_Lock_Salesman()) sales->Link_MenuItem_Lock_Salesman()->setChecked(true);
     } else {
-        if (sales->ComboBox_Salesman) {
-            setComboText(sales->ComboBox_Salesman, QString());
-            sales->ComboBox_Salesman->setEnabled(true);
+        if (sales->Link_ComboBox_Salesman()) {
+            setComboText(sales->Link_ComboBox_Salesman(), QString());
+            sales->Link_ComboBox_Salesman()->setEnabled(true);
         }
-        if (sales->MenuItem_Lock_Salesman) sales->MenuItem_Lock_Salesman->setChecked(false);
+        if (sales->Link_MenuItem_Lock_Salesman()) sales->Link_MenuItem_Lock_Salesman()->setChecked(false);
     }
 }
 
 void Tform_setups::CheckBox_YOU_XIAO_QIClick()
 {
     const bool on = CheckBox_YOU_XIAO_QI->isChecked();
-    if (form_main && form_main->MenuItem_YOU_XIAO_QI) form_main->MenuItem_YOU_XIAO_QI->setChecked(on);
+    if (Main_Window() && Main_Window()->Link_MenuItem_YOU_XIAO_QI()) Main_Window()->Link_MenuItem_YOU_XIAO_QI()->setChecked(on);
     Program_Dir(QStringLiteral("Privates"));
     TIniFile(Program_Path(QStringLiteral("Privates/auto_run.ini")))
         .WriteBool(QStringLiteral("Set"), QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
@@ -235,9 +235,9 @@ void Tform_setups::ComboBox_Customer_Display_Bit_RateSelect()
 void Tform_setups::RadioButton_MO_LINGClick(int n)
 {
     if (RadioButton_MO_LING[n]->isChecked()) Rounding_Type = n;
-    if (auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")))) {
-        if (sales->MenuItem_Zheng_Ti) sales->MenuItem_Zheng_Ti->setChecked(n >= 3);
-        if (sales->MenuItem_Mei_Xiang) sales->MenuItem_Mei_Xiang->setChecked(n < 3);
+    if (auto* sales = dynamic_cast<Sales_Window_Link*>(Find_Module_Form(QStringLiteral("form_sales")))) {
+        if (sales->Link_MenuItem_Zheng_Ti()) sales->Link_MenuItem_Zheng_Ti()->setChecked(n >= 3);
+        if (sales->Link_MenuItem_Mei_Xiang()) sales->Link_MenuItem_Mei_Xiang()->setChecked(n < 3);
     }
     Program_Dir(QStringLiteral("Privates"));
     TIniFile(Program_Path(QStringLiteral("Privates/panelshow.ini")))

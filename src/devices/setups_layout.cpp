@@ -1,7 +1,7 @@
 // The settings window's widget tree, its pages and the wiring of their fields.
 #include "devices/unit_setups.h"
 
-#include "catalogue/unit_add_tax.h"
+#include "devices/tax_dialog_link.h"
 #include "devices/cash_drawer.h"
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
@@ -20,9 +20,9 @@
 #include "platform/pole_display_lib.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
-#include "sales/unit_sales.h"
+#include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 #include "shell/widget_factory.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The tax list page of the settings window.
 #include "devices/unit_setups.h"
 
-#include "catalogue/unit_add_tax.h"
+#include "devices/tax_dialog_link.h"
 #include "devices/cash_drawer.h"
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
@@ -20,9 +20,9 @@
 #include "platform/pole_display_lib.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
-#include "sales/unit_sales.h"
+#include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,32 +131,14 @@ void Tform_setups::SpeedButton_Menu_ItemClick(QObject* sender)
 
 void Tform_setups::SpeedButton_AddClick()
 {
-    if (form_add_tax || Find_Component(QStringLiteral("form_add_tax"))) return;
-    auto* dialog = new Tform_add_tax;
-    dialog->setWindowTitle(QStringLiteral("添加税率"));
-    dialog->Tax_List = ZQuery_SHUI_LV_BIAO;
-    dialog->CheckBox_Not_Close->setVisible(true);
-    dialog->CheckBox_Edit->setChecked(false);
-    dialog->CheckBox_Edit->setVisible(false);
-    dialog->exec();
+    Open_Tax_Dialog(ZQuery_SHUI_LV_BIAO, false);
 }
 
 void Tform_setups::SpeedButton_EditClick()
 {
-    if (form_add_tax || Find_Component(QStringLiteral("form_add_tax"))) return;
     TZQuery* q = ZQuery_SHUI_LV_BIAO;
     if (!q->Active() || q->IsEmpty()) return;
-    auto* dialog = new Tform_add_tax;
-    dialog->setWindowTitle(QStringLiteral("编辑税率"));
-    dialog->Tax_List = q;
-    dialog->Edit_MING_CHENG->setText(q->FieldByName(QStringLiteral("MING_CHENG"))->AsString());
-    const TField* rate = q->FieldByName(QStringLiteral("SHUI_LV"));
-    dialog->Edit_SHUI_LV->setText(rate->IsNull() ? QString() : rate->AsCurrency().toPlainString());
-    dialog->Edit_BEI_ZHU->setText(q->FieldByName(QStringLiteral("BEI_ZHU"))->AsString());
-    dialog->CheckBox_Not_Close->setVisible(false);
-    dialog->CheckBox_Edit->setChecked(true);
-    dialog->CheckBox_Edit->setVisible(false);
-    dialog->exec();
+    Open_Tax_Dialog(q, true);
 }
 
 void Tform_setups::SpeedButton_DeleteClick()

@@ -4,7 +4,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/sql.h"
 #include "shell/module_form.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -324,5 +324,5 @@ void Tform_initialize::BitBtn_OKClick()
 
 void Tform_initialize::BitBtn_BackupClick()
 {
-    if (form_main) form_main->Open_Backup_Form();
+    if (Main_Window()) Main_Window()->Open_Backup_Form();
 }

@@ -5,7 +5,7 @@
 // setups_taxes.cpp (the tax list).
 #include "devices/unit_setups.h"
 
-#include "catalogue/unit_add_tax.h"
+#include "devices/tax_dialog_link.h"
 #include "devices/cash_drawer.h"
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
@@ -24,9 +24,9 @@
 #include "platform/pole_display_lib.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
-#include "sales/unit_sales.h"
+#include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,8 +186,8 @@ void Tform_setups::FormCreate()
     runGuarded([this] { Load_Settings(); });
     enableDeviceGroups();
     BitBtn_Receipt_Preview->click();
-    if (form_main && form_main->MenuItem_YOU_XIAO_QI)
-        CheckBox_YOU_XIAO_QI->setChecked(form_main->MenuItem_YOU_XIAO_QI->isChecked());
+    if (Main_Window() && Main_Window()->Link_MenuItem_YOU_XIAO_QI())
+        CheckBox_YOU_XIAO_QI->setChecked(Main_Window()->Link_MenuItem_YOU_XIAO_QI()->isChecked());
     showZeroOnDisplay();
     m_created = true;
 }

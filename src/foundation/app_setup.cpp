@@ -4,6 +4,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/program_paths.h"
 #include "foundation/schema.h"
+#include "foundation/widget_services.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,7 @@ CorvaneApplication::CorvaneApplication(int& argc, char** argv) : QApplication(ar
 {
     setApplicationName(QStringLiteral("corvane"));
     setOrganizationName(QStringLiteral("corvane"));
+    Install_Widget_Services();
     QFont f = font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
     setFont(f);

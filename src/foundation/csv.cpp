@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <optional>
@@ -28,20 +27,16 @@ CsvFileChooser& chooser()
     return c;
 }
 
-QString realFileDialog(const CsvFileRequest& r)
+CsvFileChooser& defaultChooser()
 {
-    QFileDialog dlg(nullptr, r.caption, QString(), r.filter);
-    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(r.defaultSuffix);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true); // an existing file is replaced
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-    return dlg.selectedFiles().constFirst();
+    static CsvFileChooser c;
+    return c;
 }
 
 QString chooseFile(const CsvFileRequest& r)
 {
-    return chooser() ? chooser()(r) : realFileDialog(r);
+    if (chooser()) return chooser()(r);
+    return defaultChooser() ? defaultChooser()(r) : QString();
 }
 
 // Keeps the dataset's views quiet while the rows are walked.
@@ -171,6 +166,8 @@ Connection& connectionOf(TDataSet& ds)
 }
 
 } // namespace
+
+void Set_Default_Csv_File_Chooser(CsvFileChooser c) { defaultChooser() = std::move(c); }
 
 void Set_Csv_File_Chooser(CsvFileChooser c)
 {

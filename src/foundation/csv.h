@@ -63,6 +63,8 @@ struct CsvFileRequest {
 };
 using CsvFileChooser = std::function<QString(const CsvFileRequest&)>;
 void Set_Csv_File_Chooser(CsvFileChooser chooser);
+// The real dialogs, installed by the window layer (foundation/widget_services.h).
+void Set_Default_Csv_File_Chooser(CsvFileChooser chooser);
 
 // Helpers of the format, shared with their tests.
 // One value as written (quoted when needed).

@@ -24,6 +24,9 @@ public:
 DialogService& Dialogs();
 // Installs a service (not owned); nullptr returns to the real one.
 void Set_Dialog_Service(DialogService* service);
+// The real one: the message boxes of the window layer, which installs them
+// (foundation/widget_services.h); until then messages only go to the log.
+void Set_Default_Dialog_Service(DialogService* service);
 
 // Plain message box ("提示" unless a caption is given).
 void Show_Message(const QString& text, const QString& caption = QString(),

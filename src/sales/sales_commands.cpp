@@ -18,7 +18,7 @@
 #include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -203,7 +203,7 @@ void Tform_sales::BitBtn_PaymentClick()
 
 void Tform_sales::BitBtn_ReloginClick()
 {
-    if (form_main) form_main->Relogin();
+    if (Main_Window()) Main_Window()->Relogin();
 }
 
 void Tform_sales::Edit_Receipt_IdClick()

@@ -18,7 +18,7 @@
 #include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -18,7 +18,7 @@
 #include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -69,10 +69,10 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F12: clickVisible(BitBtn_Lock_System); break;
     case Qt::Key_F1: Focus_Barcode(); break;
     case Qt::Key_Home:
-        if (form_main) form_main->Open_Home_Form();
+        if (Main_Window()) Main_Window()->Open_Home_Form();
         break;
     case Qt::Key_PageDown:
-        if (form_main) form_main->Open_Modify_Password_Form();
+        if (Main_Window()) Main_Window()->Open_Modify_Password_Form();
         break;
     case Qt::Key_Escape:
         if (!Edit_Barcode->text().trimmed().isEmpty()) Edit_Barcode->clear();

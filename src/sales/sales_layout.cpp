@@ -17,7 +17,7 @@
 #include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 #include "shell/widget_factory.h"
 
 #include <QAbstractItemView>
@@ -281,7 +281,7 @@ void Tform_sales::buildWindow()
     connect(BitBtn_Empty_Items, &QPushButton::clicked, this, [this] { BitBtn_Empty_ItemsClick(); });
     connect(BitBtn_Shipping_Items, &QPushButton::clicked, this, [this] { BitBtn_Shipping_ItemsClick(); });
     connect(BitBtn_Lock_System, &QPushButton::clicked, this, [] {
-        if (form_main) form_main->Lock_System();
+        if (Main_Window()) Main_Window()->Lock_System();
     });
     connect(Edit_Barcode, &QLineEdit::textChanged, this, [this] { Edit_BarcodeChange(); });
     connect(Edit_Tax, &QLineEdit::textChanged, this, [this] { Edit_TaxChange(); });

@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/lookups.h"
 #include "foundation/unpack.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 #include "foundation/session.h"
 #include "foundation/sql.h"
 

@@ -21,7 +21,7 @@
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/employee_rights.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -168,7 +168,7 @@ void Tform_sales::FormCreate()
     }
     // The line tax commands go with the main window's tax menu.
     bool taxMenu = true;
-    if (form_main && form_main->MenuItem_Taxes) taxMenu = form_main->MenuItem_Taxes->menuAction()->isVisible();
+    if (Main_Window() && Main_Window()->Link_MenuItem_Taxes()) taxMenu = Main_Window()->Link_MenuItem_Taxes()->menuAction()->isVisible();
     MenuItem_No_Tax->setVisible(taxMenu);
     MenuItem_Do_Tax->setVisible(taxMenu);
     MenuItem3->setVisible(Employee_Is_Administrator());

@@ -311,6 +311,9 @@ public:
     QAbstractButton* Link_BitBtn_Return_Exchange_Items() const override;
     QLineEdit* Link_Edit_Cashier() const override;
     QComboBox* Link_ComboBox_Salesman() const override;
+    QAction* Link_MenuItem_Lock_Salesman() const override { return MenuItem_Lock_Salesman; }
+    QAction* Link_MenuItem_Zheng_Ti() const override { return MenuItem_Zheng_Ti; }
+    QAction* Link_MenuItem_Mei_Xiang() const override { return MenuItem_Mei_Xiang; }
 
     // --- Open_Sale (the payment window and the delivery details dialog) ------------------------
     Sale_Settlement Sale_For_Settlement() const override;

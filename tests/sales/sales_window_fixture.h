@@ -25,12 +25,12 @@ struct Test_Item {
     QString retail = QStringLiteral("10");
     QString stock = QStringLiteral("100");
     QString cost = QStringLiteral("1");
-    QString tax1;
-    QString tax2;
+    QString tax1 = QString();
+    QString tax2 = QString();
     int discountable = 1;
     QString member = QStringLiteral("0");
     QString wholesale = QStringLiteral("0");
-    QString warehouse;
+    QString warehouse = QString();
 };
 
 class Sales_Window_Fixture {
