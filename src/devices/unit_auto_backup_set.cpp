@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 Tform_auto_backup_set* form_auto_backup_set = nullptr;
-CORVANE_DIALOG_FORM(Tform_auto_backup_set, form_auto_backup_set)
+CORVANE_DIALOG_WINDOW(Tform_auto_backup_set, form_auto_backup_set, Auto_Backup_Set_Entries)
 
 namespace {
 QString defaultFolder() { return Program_Path(QStringLiteral("backups")); }

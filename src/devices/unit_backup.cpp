@@ -15,7 +15,7 @@
 #include <QRadioButton>
 
 Tform_backup* form_backup = nullptr;
-CORVANE_DIALOG_FORM(Tform_backup, form_backup)
+CORVANE_DIALOG_WINDOW(Tform_backup, form_backup, Backup_Entries)
 
 bool Check_Backup_File_Name(const QString& path)
 {

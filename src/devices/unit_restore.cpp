@@ -22,7 +22,13 @@
 #include <QVBoxLayout>
 
 Tform_restore* form_restore = nullptr;
-CORVANE_DIALOG_FORM(Tform_restore, form_restore)
+CORVANE_DIALOG_WINDOW(Tform_restore, form_restore, Restore_Entries)
+
+void Tform_restore::List_Backups(const QStringList& files)
+{
+    ListBox1->clear();
+    ListBox1->addItems(files);
+}
 
 const QString Restore_Other_Tills_Text =
     QStringLiteral("其他收银台正在连接数据库，不能恢复数据。请先退出其他收银台的收银系统，再进行恢复。");

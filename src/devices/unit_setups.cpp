@@ -21,6 +21,7 @@
 #include "sales/unit_sales.h"
 #include "shell/shell_os.h"
 #include "shell/unit_main.h"
+#include "shell/window_parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +59,7 @@
 #include <cmath>
 
 Tform_setups* form_setups = nullptr;
-CORVANE_MODULE_FORM(Tform_setups, form_setups)
+CORVANE_MODULE_WINDOW(Tform_setups, form_setups, Setups_Entries)
 
 namespace {
 
@@ -207,17 +208,19 @@ Tform_setups::~Tform_setups()
     if (form_setups == this) form_setups = nullptr;
 }
 
+void Tform_setups::Show_Setups_Page(int pageIndex)
+{
+    if (Module_Is_New()) setWindowTitle(QStringLiteral("系统设置"));
+    QWidget* pages[] = {TabSheet_Company, TabSheet_Hardware, TabSheet_Receipt, TabSheet_Cashier, TabSheet_Tax};
+    Hide_All_Pages();
+    if (pageIndex >= 0 && pageIndex < 5) Show_Page(pages[pageIndex]);
+}
+
 Tform_setups* Open_Setups_Window(int pageIndex)
 {
-    Tform_setups* f = form_setups;
-    if (!f) {
-        f = new Tform_setups;
-        f->setWindowTitle(QStringLiteral("系统设置"));
-    }
-    QWidget* pages[] = {f->TabSheet_Company, f->TabSheet_Hardware, f->TabSheet_Receipt, f->TabSheet_Cashier,
-                        f->TabSheet_Tax};
-    f->Hide_All_Pages();
-    if (pageIndex >= 0 && pageIndex < 5) f->Show_Page(pages[pageIndex]->objectName());
+    Tform_setups* f = form_setups ? form_setups : new Tform_setups;
+    f->Show_Setups_Page(pageIndex);
+    f->Set_Opened();
     f->Bring_Forward();
     return f;
 }
@@ -1360,8 +1363,7 @@ void Tform_setups::setCaption(const QString& text)
 {
     setWindowTitle(text);
     if (Frame()) Frame()->setWindowTitle(text);
-    if (form_main)
-        if (QAction* item = form_main->Action(QStringLiteral("MenuItem_Setup_Window"))) item->setText(text);
+    Set_Module_Caption(this, text);
 }
 
 QString Tform_setups::Caption() const { return windowTitle(); }
@@ -1477,11 +1479,9 @@ void Tform_setups::CheckBox_YOU_XIAO_QIClick()
     Program_Dir(QStringLiteral("Privates"));
     TIniFile(Program_Path(QStringLiteral("Privates/auto_run.ini")))
         .WriteBool(QStringLiteral("Set"), QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items"))) {
-        items->Set_Visible(QStringLiteral("DateEdit_YOU_XIAO_QI"), on);
-        items->Set_Visible(QStringLiteral("Label_YOU_XIAO_QI"), on);
+    // The items window shows or hides its expiry date box itself.
+    if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items")))
         items->Main_Option_Changed(QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    }
 }
 
 void Tform_setups::CheckBox_Orders_Not_PreviewClick()

@@ -15,6 +15,7 @@
 #include "foundation/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 
 #include <QHash>
@@ -70,11 +71,14 @@ QString Split_Scale_Barcode(const QString& answer, const QString& identification
                             int valueDigits, int integerDigits, int decimalDigits, int randomDigits, int total,
                             bool* ok);
 
-class Tform_setups : public TModuleForm {
+class Tform_setups : public TModuleForm, public Setups_Entries {
     Q_OBJECT
 public:
     explicit Tform_setups(QWidget* parent = nullptr);   // FormCreate
     ~Tform_setups() override;
+    // Entry point of the openers: caption "系统设置" on a new window, then the
+    // page of the index alone (0 company ... 4 tax), no page for another index.
+    void Show_Setups_Page(int pageIndex) override;
 
     // --- pages ----------------------------------------------------------------
     QTabWidget* PageControl1 = nullptr;

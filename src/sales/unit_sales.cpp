@@ -15,7 +15,9 @@
 #include "foundation/unit_money.h"
 #include "sales/sale_lines.h"
 #include "sales/sales_services.h"
+#include "shell/unit_home.h"
 #include "shell/unit_main.h"
+#include "shell/window_parts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -56,7 +58,7 @@ Currency Last_Order_Rate;
 Currency Last_Order_Discount;
 bool Credit_Sale_Allowed = false;
 
-CORVANE_MODULE_FORM(Tform_sales, form_sales)
+CORVANE_MODULE_WINDOW(Tform_sales, form_sales, Sales_Window_Link)
 
 namespace {
 
@@ -1990,8 +1992,7 @@ void Tform_sales::FormShow()
     // to the payment box by itself.
     // 6. Settings, salesman list, till, cashier, shop sign.
     if (Shared_Connection().isConnected()) Load_Global_Settings();
-    if (QWidget* main = Find_Component(QStringLiteral("form_main")))
-        if (auto* item = main->findChild<QAction*>(QStringLiteral("MenuItem_Sale_Window"))) item->setText(Caption());
+    Set_Module_Caption(this, Caption());
     // 7.
     Credit_Sale_Allowed = false;
     Credit_Sale_Allowed = Sales_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"));
@@ -2257,8 +2258,7 @@ void Tform_sales::Datasource_SalesDataChange()
     if (!DBGrid_Sales->isEnabled()) return;
     if (ds->IsEmpty()) {
         QString bottom = Status_Default_Text;
-        if (QWidget* home = Find_Component(QStringLiteral("form_home")))
-            if (auto* panel = home->findChild<QLabel*>(QStringLiteral("Panel_Bottom"))) bottom = panel->text();
+        if (const auto homeText = Home_Status_Text()) bottom = *homeText;
         Set_Status_Text(1, bottom);
         Set_Status_Text(0, count);
         const QString zero = Price_Text(Currency());

@@ -34,7 +34,27 @@
 
 Tform_employees* form_employees = nullptr;
 
-CORVANE_MODULE_FORM(Tform_employees, form_employees)
+CORVANE_MODULE_WINDOW(Tform_employees, form_employees, Employees_Entries)
+
+void Tform_employees::Show_List()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_List);
+}
+
+void Tform_employees::Show_Add()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_Add);
+}
+
+QWidget* Tform_employees::Focus_Target() const
+{
+    if (On_Page(TabSheet_Add) && Edit_DAI_MA->isVisible() && Edit_DAI_MA->isEnabled()) return Edit_DAI_MA;
+    return TListWindow::Focus_Target();
+}
 
 // --- the rights ------------------------------------------------------------------------
 

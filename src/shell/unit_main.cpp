@@ -200,9 +200,10 @@ void Tform_main::FormActivate()
         if (!home) return;
         Host_Module_Form(home);
         Place_Module_Form(home, 0);
-        home->Select_Page(QStringLiteral("TabSheet_Nav"));
+        if (auto* entries = dynamic_cast<Home_Entries*>(home)) entries->Show_Navigation();
         home->Placed_Widget()->show();
         home->show();
+        home->Set_Opened();
         MdiArea_Modules->setActiveSubWindow(home->Frame());
     }
 }
