@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -181,14 +180,11 @@ void Tform_restore::BitBtn_Delete_AllClick()
 
 void Tform_restore::BitBtn_Select_FileClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("备份文件(*.bak)"), QStringLiteral("所有文件(*.*)")});
-    dialog.selectFile(QString());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    Edit_Special_File->setText(dialog.selectedFiles().constFirst());
+    FileRequest request;   // OpenDialog1
+    request.filter = QStringLiteral("备份文件(*.bak);;所有文件(*.*)");
+    const QString file = Choose_File(request);
+    if (file.isEmpty()) return;
+    Edit_Special_File->setText(file);
 }
 
 void Tform_restore::BitBtn_OKClick()

@@ -31,7 +31,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -67,11 +66,6 @@ const QString kSetupsCrLf = QStringLiteral("\r\n");
 const QString TAB_HINT = QStringLiteral("按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。");
 const char* const LOGO_FILES[5] = {"logo.jpg", "logo.jpeg", "logo.bmp", "logo.ico", "logo.png"};
 
-Setups_File_Chooser& fileChooser()
-{
-    static Setups_File_Chooser f;
-    return f;
-}
 
 std::function<Installed_Printers()>& printerQuery()
 {
@@ -131,7 +125,6 @@ private:
 
 } // namespace
 
-void Set_Setups_File_Chooser(Setups_File_Chooser chooser) { fileChooser() = std::move(chooser); }
 void Set_Setups_Printer_Query(std::function<Installed_Printers()> query) { printerQuery() = std::move(query); }
 
 // --- the scale-barcode layout test -------------------------------------------------
@@ -1566,14 +1559,13 @@ void Tform_setups::Label42Click()
 
 QString Tform_setups::chooseFile(const Setups_File_Request& request)
 {
-    if (fileChooser()) return fileChooser()(request);
-    QFileDialog dialog(nullptr, request.title);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!request.save) dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!request.filter.isEmpty()) dialog.setNameFilter(qtFilter(request.filter));
-    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().first();
+    FileRequest r;
+    r.kind = request.save ? FileChoice::Save : FileChoice::Open;
+    r.caption = request.title;
+    r.filter = qtFilter(request.filter);
+    r.defaultSuffix = request.defaultSuffix;
+    r.confirmOverwrite = true;
+    return Choose_File(r);
 }
 
 void Tform_setups::BitBtn_Select_Card_FileClick()

@@ -40,16 +40,14 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
-// The window's file dialogs (OpenDialog1, SaveDialog1). Tests install their
-// own chooser; an empty function returns to the real dialogs.
+// What the window's file dialogs (OpenDialog1, SaveDialog1) ask the dialog
+// service for.
 struct Setups_File_Request {
     bool save = false;
     QString title;
     QString defaultSuffix;   // without the dot
     QString filter;          // the window's filter text ("描述|*.ext;*.ext")
 };
-using Setups_File_Chooser = std::function<QString(const Setups_File_Request&)>;
-void Set_Setups_File_Chooser(Setups_File_Chooser chooser);
 
 // The installed printers the window lists (by default those of the print
 // system, platform/printers.h); tests may replace them.

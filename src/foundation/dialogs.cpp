@@ -2,6 +2,7 @@
 #include "platform/beep.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,6 +63,31 @@ public:
 
     void beep(int frequency, int milliseconds) override { Platform_Beep(frequency, milliseconds); }
 
+    QString choose_file(const FileRequest& r, QString* selectedFilter) override
+    {
+        QFileDialog dialog(dialogParent(), r.caption, r.start, r.filter);
+        switch (r.kind) {
+        case FileChoice::Open:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case FileChoice::Save:
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+            break;
+        case FileChoice::Folder:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            break;
+        }
+        if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
+        return dialog.selectedFiles().constFirst();
+    }
+
 private:
     static QMessageBox::Icon toIcon(DialogIcon icon)
     {
@@ -112,6 +138,11 @@ DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons butt
 bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password)
 {
     return Dialogs().input(caption, prompt, value, password);
+}
+
+QString Choose_File(const FileRequest& request, QString* selectedFilter)
+{
+    return Dialogs().choose_file(request, selectedFilter);
 }
 
 void Beep(int frequency, int milliseconds) { Dialogs().beep(frequency, milliseconds); }

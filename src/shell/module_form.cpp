@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -79,8 +80,12 @@ bool TModuleForm::eventFilter(QObject* watched, QEvent* event)
     // The frame took the focus (the window came forward without a focused
     // control, or the page with the focused control was hidden): the focus
     // goes into the window, where its keys are previewed.
-    if (watched == m_frame && event->type() == QEvent::FocusIn && !m_closed && isVisible() && isEnabled())
-        Focus_Into_Window();
+    // It moves once the page switch that caused it is over.
+    if (watched == m_frame && event->type() == QEvent::FocusIn && !m_closed) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_closed && isVisible() && isEnabled() && m_frame && m_frame->hasFocus()) Focus_Into_Window();
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1014,8 +1013,9 @@ void Tform_employees::ComboBox_SHENG_RI_NIANEnter()
 
 void Tform_employees::SpeedButton_Tian_Jia_Tu_PianClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)"));
+    FileRequest request;
+    request.filter = QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)");
+    const QString file = Choose_File(request);
     if (file.isEmpty()) return;
     QImageReader reader(file);
     Set_Picture(reader.read());
