@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,7 +16,7 @@
 #include <QPushButton>
 
 Tform_auto_backup_set* form_auto_backup_set = nullptr;
-CORVANE_DIALOG_FORM(Tform_auto_backup_set, form_auto_backup_set)
+CORVANE_DIALOG_WINDOW(Tform_auto_backup_set, form_auto_backup_set, Auto_Backup_Set_Entries)
 
 namespace {
 QString defaultFolder() { return Program_Path(QStringLiteral("backups")); }
@@ -153,8 +152,11 @@ void Tform_auto_backup_set::Edit_Auto_Backup_PathDblClick() { Edit_Auto_Backup_P
 
 void Tform_auto_backup_set::BitBtn_Select_PathClick()
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("选择目录："), Edit_Auto_Backup_Path->text());
+    FileRequest request;
+    request.kind = FileChoice::Folder;
+    request.caption = QStringLiteral("选择目录：");
+    request.start = Edit_Auto_Backup_Path->text();
+    const QString folder = Choose_File(request);
     if (!folder.isEmpty()) Edit_Auto_Backup_Path->setText(folder);
 }
 

@@ -4,7 +4,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/program_paths.h"
 #include "foundation/schema.h"
-#include "foundation/widget_services.h"
+#include "foundation/widget_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -451,13 +451,11 @@ void Tform_main::MenuItem_YOU_XIAO_QIClick()
     const bool on = MenuItem_YOU_XIAO_QI->isChecked();
     TIniFile ini(Program_Path(kAutoRun));
     ini.WriteBool(kSet, QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items"))) {
-        items->Set_Visible(QStringLiteral("DateEdit_YOU_XIAO_QI"), on);
-        items->Set_Visible(QStringLiteral("Label_YOU_XIAO_QI"), on);
-        items->Main_Option_Changed(QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    }
-    if (TModuleForm* setups = Find_Module_Form(QStringLiteral("form_setups")))
-        setups->Set_Checked(QStringLiteral("CheckBox_YOU_XIAO_QI"), on);
+    // The items window shows or hides its expiry date box, the settings
+    // window ticks its box.
+    for (const char* name : {"form_items", "form_setups"})
+        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(name)))
+            f->Main_Option_Changed(QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
 }
 
 void Tform_main::MenuItem_Close_Auto_LoginClick()

@@ -25,7 +25,13 @@
 
 Tform_employee_records* form_employee_records = nullptr;
 
-CORVANE_MODULE_FORM(Tform_employee_records, form_employee_records)
+CORVANE_MODULE_WINDOW(Tform_employee_records, form_employee_records, Employee_Records_Entries)
+
+void Tform_employee_records::Show_Records(const QString& itemText, const QString& employeeCode)
+{
+    if (!itemText.trimmed().isEmpty()) ComboBox_Barcode->setEditText(itemText);
+    if (!employeeCode.trimmed().isEmpty()) ComboBox_Employee->setEditText(employeeCode);
+}
 
 namespace {
 

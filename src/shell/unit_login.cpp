@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -527,8 +526,10 @@ bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
 void Tform_login::Edit_Database_FileDblClick()
 {
     if (Edit_Database_File->isReadOnly() || !Is_Local_Server()) return;
-    QString file = QFileDialog::getOpenFileName(this, QString(), Edit_Database_File->text(),
-                                                QStringLiteral("所有文件(*.*)"));
+    FileRequest request;
+    request.start = Edit_Database_File->text();
+    request.filter = QStringLiteral("所有文件(*.*)");
+    const QString file = Choose_File(request);
     if (!file.isEmpty()) Edit_Database_File->setText(file);
 }
 
