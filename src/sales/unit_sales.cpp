@@ -3,6 +3,7 @@
 #include "checkout/shipping_details.h"
 #include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
+#include "foundation/lookup_sql.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
@@ -840,7 +841,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
         code = code.mid(2);
         byId = true;
-        q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
+        q->SetSQL(Lookup_Sql::Item_By_Code);
         q->ParamByName(QStringLiteral("ID"))->SetAsString(code);
         q->Open();
         if (q->RecordCount() != 1) {
@@ -849,7 +850,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         }
     } else {
         // 7. Barcode, within the chosen warehouse.
-        QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 ");
+        QString sql = Lookup_Sql::Item_By_Barcode;
         const QString warehouse = ComboBox_CANG_KU->currentText();
         const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
                               && !warehouse.trimmed().isEmpty();
@@ -861,7 +862,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         // 8. Name, in any warehouse.
         if (q->IsEmpty()) {
             q->Close();
-            q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "));
+            q->SetSQL(Lookup_Sql::Item_By_Name);
             q->ParamByName(QStringLiteral("PIN_MING"))->SetAsString(code);
             q->Open();
         }
@@ -881,7 +882,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         return;
     }
     q->Close();
-    q->SetSQL(QStringLiteral("Select * FROM LI_PIN_KA_BIAO WHERE UPPER(KA_HAO)=UPPER(:KA_HAO)"));
+    q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
     q->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(code);
     q->Open();
     if (q->RecordCount() == 1) {
@@ -1189,7 +1190,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
     if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
     if (!(Money(quantity) > Currency())) return std::nullopt;
     TZQuery tiers(this);
-    tiers.SetSQL(QStringLiteral("select * from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(:ID1) order by SHU_LIANG"));
+    tiers.SetSQL(Lookup_Sql::Quantity_Tiers_Of_Item);
     tiers.ParamByName(QStringLiteral("ID1"))->SetAsString(itemId);
     tiers.Open();
     if (tiers.IsEmpty()) return std::nullopt;
@@ -1198,7 +1199,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
         list << Quantity_Tier{tiers.FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency(),
                               tiers.FieldByName(QStringLiteral("JIA_GE"))->AsCurrency()};
     TZQuery item(this);
-    item.SetSQL(QStringLiteral("select * from shang_pin_biao where UPPER(ID)=UPPER(:ID)"));
+    item.SetSQL(Lookup_Sql::Item_Any_State_By_Code);
     item.ParamByName(QStringLiteral("ID"))->SetAsString(itemId);
     item.Open();
     Currency member, wholesale;

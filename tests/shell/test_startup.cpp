@@ -88,6 +88,7 @@ class TestStartup : public QObject {
 private slots:
     void freshStartLogsInOnAnUpgradedDatabase();
     void secondStartChangesNoTableDefinition();
+    void upToDateLoginSendsFewStatements();
     void abandonedLoginEndsTheProgram();
     void failedConnectionReturnsToTheConnectionPage_data();
     void failedConnectionReturnsToTheConnectionPage();
@@ -178,6 +179,39 @@ void TestStartup::secondStartChangesNoTableDefinition()
     // From the second start on, the login records the start of the shift.
     QVERIFY(c.open(f.folder.params()));
     QVERIFY(!Sql_Value(c, "select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where ID=1").toString().isEmpty());
+}
+
+void TestStartup::upToDateLoginSendsFewStatements()
+{
+    // A login on an up-to-date database reads the catalogue once (four
+    // queries in one transaction), whatever the number of upgrade steps;
+    // the engine's transaction counter sees every statement the driver sends
+    // on its own, its column queries included.
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    f.close();
+    Connection side;
+    QVERIFY(side.open(f.folder.params()));
+    auto nextTransaction = [&] {
+        return Sql_Value(side, "select MON$NEXT_TRANSACTION from MON$DATABASE").toLongLong();
+    };
+    QStringList statements;
+    int catalogueQueries = 0;
+    Set_Sql_Statement_Observer([&](const QString& sql, int n) {
+        if (sql == QLatin1String("<catalogue>")) catalogueQueries += n;
+        else statements << sql;
+    });
+    const qint64 before = nextTransaction();
+    const bool started = f.start();
+    const qint64 transactions = nextTransaction() - before - 1;
+    Set_Sql_Statement_Observer({});
+    QVERIFY(started);
+    QCOMPARE(catalogueQueries, 4);
+    for (const QString& sql : statements) QVERIFY2(!sql.contains("RDB$", Qt::CaseInsensitive), qPrintable(sql));
+    QVERIFY2(statements.size() <= 40, qPrintable(statements.join('\n')));
+    QVERIFY2(transactions <= 45, qPrintable(QString::number(transactions)));
+    QVERIFY(dialogs.texts().isEmpty());
 }
 
 void TestStartup::abandonedLoginEndsTheProgram()
