@@ -198,7 +198,7 @@ QString Statement_Plan(Connection& c, const QString& sql)
     if (isc_dsql_prepare(status, &t.tr, &stmt, 0, bytes.constData(), SQL_DIALECT_V6, nullptr))
         throw DbError(statusText(status) + QStringLiteral("\n") + sql);
     const char items[] = {isc_info_sql_get_plan};
-    std::vector<char> buffer(65536);
+    std::vector<char> buffer(32000);
     if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()))
         throw DbError(statusText(status));
     if (buffer[0] != isc_info_sql_get_plan) return QString();

@@ -127,12 +127,7 @@ int pos(Connection& c, const QString& table, const QString& column) { return Col
 // The table's column names in their stored order.
 QStringList columnOrder(Connection& c, const QString& table)
 {
-    QStringList names;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS "
-                                             "where RDB$RELATION_NAME=UPPER(?) order by RDB$FIELD_POSITION"),
-                           {table});
-    while (q.next()) names << q.value(0).toString().trimmed().toUpper();
-    return names;
+    return Catalogue_Of(c).columns.value(table.toUpper());
 }
 
 // Where a column ends after "ALTER ... POSITION n": exactly at n (1-based),
@@ -496,16 +491,18 @@ void Delete_Saved_Grid_Layouts()
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts)
 {
     bool reset = resetGridLayouts ? *resetGridLayouts : false;
+    const quint64 before = Sql_Schema_Generation();
     struct Keep {
-        bool* out; bool& value;
+        bool* out; bool& value; quint64 before;
         ~Keep()
         {
             if (out) *out = value;
-            // What was known about the tables' columns may be out of date now.
-            Sql_Schema_Changed();
+            // What was known about the tables' columns may be out of date now
+            // (also after a step that failed half-way); an upgrade that changed
+            // nothing keeps it.
+            if (Sql_Schema_Generation() != before) Sql_Schema_Changed();
         }
-    } keep{resetGridLayouts, reset};
-    const quint64 before = Sql_Schema_Generation();
+    } keep{resetGridLayouts, reset, before};
     upgrade(c, reset);
     // The order checks of one pass can still find work that a pass over the
     // result would do (the item code column behind the name): when this pass

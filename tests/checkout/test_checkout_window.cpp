@@ -657,7 +657,10 @@ void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
     scan("6901");
     scan("6902");
     QMap<QString, int> saves;
-    Set_File_Save_Observer([&](const QString& path) { ++saves[QFileInfo(path).fileName()]; });
+    Set_File_Save_Observer([&](const QString& path) {
+        const QFileInfo file(path);
+        if (file.dir().dirName() == QLatin1String("receipts")) ++saves[file.fileName()];
+    });
     const bool ran = checkout([&](Tform_payment* d) {
         Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
         Press(Qt::Key_Return);

@@ -183,8 +183,9 @@ void TestStartup::secondStartChangesNoTableDefinition()
 
 void TestStartup::upToDateLoginSendsFewStatements()
 {
-    // A login on an up-to-date database reads the catalogue once (four
-    // queries in one transaction), whatever the number of upgrade steps;
+    // A login on an up-to-date database reads the catalogue once per
+    // connection (four queries in one transaction; the login window's
+    // connection and the shop's), whatever the number of upgrade steps;
     // the engine's transaction counter sees every statement the driver sends
     // on its own, its column queries included.
     MainWindowFixture f;
@@ -207,10 +208,11 @@ void TestStartup::upToDateLoginSendsFewStatements()
     const qint64 transactions = nextTransaction() - before - 1;
     Set_Sql_Statement_Observer({});
     QVERIFY(started);
-    QCOMPARE(catalogueQueries, 4);
-    for (const QString& sql : statements) QVERIFY2(!sql.contains("RDB$", Qt::CaseInsensitive), qPrintable(sql));
-    QVERIFY2(statements.size() <= 40, qPrintable(statements.join('\n')));
-    QVERIFY2(transactions <= 45, qPrintable(QString::number(transactions)));
+    QCOMPARE(catalogueQueries, 2 * 4);
+    const QRegularExpression catalogue("RDB\\$(RELATION|FIELD|GENERATOR|INDIC)", QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : statements) QVERIFY2(!sql.contains(catalogue), qPrintable(sql));
+    QVERIFY2(statements.size() <= 25, qPrintable(statements.join('\n')));
+    QVERIFY2(transactions <= 30, qPrintable(QString::number(transactions)));
     QVERIFY(dialogs.texts().isEmpty());
 }
 
