@@ -180,6 +180,14 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
     return k.catalogue;
 }
 
+void Forget_Catalogue(Connection& c) { keptCatalogues()[c.name()].opening = 0; }
+
+void Keep_Catalogue_Across(Connection& c, quint64 from)
+{
+    Kept_Catalogue& k = keptCatalogues()[c.name()];
+    if (k.opening != 0 && k.opening == c.openSerial() && k.generation == from) k.generation = Sql_Schema_Generation();
+}
+
 QString Statement_Plan(Connection& c, const QString& sql)
 {
     // The client library takes '?' only: named parameters become '?'.

@@ -25,6 +25,11 @@ struct Schema_Catalogue {
 };
 // Raises DbError when the catalogue cannot be read.
 const Schema_Catalogue& Catalogue_Of(Connection& c);
+// The next use reads the catalogue again.
+void Forget_Catalogue(Connection& c);
+// A catalogue that was current at schema generation `from` is taken as
+// current now: for a Sql_Schema_Changed() that changed no definition.
+void Keep_Catalogue_Across(Connection& c, quint64 from);
 
 // The engine's plan of a statement ("PLAN (SHANG_PIN_BIAO INDEX (...))"),
 // prepared but not run. Raises DbError when it does not prepare.

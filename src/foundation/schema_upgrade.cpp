@@ -491,18 +491,24 @@ void Delete_Saved_Grid_Layouts()
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts)
 {
     bool reset = resetGridLayouts ? *resetGridLayouts : false;
+    // The catalogue is read afresh for the upgrade (another till may have
+    // changed a definition since it was read).
+    Forget_Catalogue(c);
     const quint64 before = Sql_Schema_Generation();
     struct Keep {
-        bool* out; bool& value; quint64 before;
+        Connection& c; bool* out; bool& value;
         ~Keep()
         {
             if (out) *out = value;
             // What was known about the tables' columns may be out of date now
-            // (also after a step that failed half-way); an upgrade that changed
-            // nothing keeps it.
-            if (Sql_Schema_Generation() != before) Sql_Schema_Changed();
+            // (also after a step that failed half-way, or a change by another
+            // attachment); the catalogue the upgrade has just kept current
+            // stays so.
+            const quint64 now = Sql_Schema_Generation();
+            Sql_Schema_Changed();
+            Keep_Catalogue_Across(c, now);
         }
-    } keep{resetGridLayouts, reset, before};
+    } keep{c, resetGridLayouts, reset};
     upgrade(c, reset);
     // The order checks of one pass can still find work that a pass over the
     // result would do (the item code column behind the name): when this pass
