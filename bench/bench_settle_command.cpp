@@ -28,6 +28,8 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -57,6 +59,15 @@ int main(int argc, char** argv)
 {
     CorvaneApplication app(argc, argv);
     QTextStream out(stdout);
+    // A run that waits on a window (a question nobody answers) ends here
+    // instead of hanging: the client library keeps SIGTERM for itself.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "bench_settle_command: no progress for 60 s, stopped\n");
+        std::_Exit(2);
+    });
+    watchdog.start(60000);
     const int sales = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
     const int lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTemporaryDir dir;
@@ -143,6 +154,7 @@ int main(int argc, char** argv)
     bareSale();
     QList<double> commandMs, bareMs;
     for (int i = 0; i < sales; ++i) {
+        watchdog.start(60000);
         commandMs << command();
         bareMs << bareSale();
     }

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
-#include <ibase.h>
+#include "foundation/fb_status.h"
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,14 +32,6 @@ QString upperAscii(const QString& s)
 
 // --- the catalogue ---------------------------------------------------------------------------
 
-QString statusText(const ISC_STATUS* status)
-{
-    char buf[512];
-    const ISC_STATUS* p = status;
-    QString text;
-    while (fb_interpret(buf, sizeof buf, &p)) text += QString::fromLocal8Bit(buf) + QLatin1Char(' ');
-    return text.trimmed();
-}
 
 // Runs a query whose columns are all text and gives its rows, inside the
 // given transaction, through the client library (the Qt driver would start a
@@ -48,7 +40,7 @@ QList<QStringList> readRows(isc_db_handle* db, isc_tr_handle* tr, const char* sq
 {
     ISC_STATUS_ARRAY status{};
     isc_stmt_handle stmt = 0;
-    auto fail = [&]() -> DbError { return DbError(statusText(status) + QStringLiteral("\n") + QString::fromLatin1(sql)); };
+    auto fail = [&]() -> DbError { return DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + QString::fromLatin1(sql)); };
     if (isc_dsql_allocate_statement(status, db, &stmt)) throw fail();
     struct Free {
         isc_stmt_handle* h;
@@ -107,7 +99,7 @@ struct Read_Only_Transaction {
         static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                    isc_tpb_nowait};
         ISC_STATUS_ARRAY status{};
-        if (isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb)) throw DbError(statusText(status));
+        if (isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb)) throw DbError(Firebird_Status_Text(status));
     }
     ~Read_Only_Transaction()
     {
@@ -198,17 +190,17 @@ QString Statement_Plan(Connection& c, const QString& sql)
     Read_Only_Transaction t(&db);
     ISC_STATUS_ARRAY status{};
     isc_stmt_handle stmt = 0;
-    if (isc_dsql_allocate_statement(status, &db, &stmt)) throw DbError(statusText(status));
+    if (isc_dsql_allocate_statement(status, &db, &stmt)) throw DbError(Firebird_Status_Text(status));
     struct Free {
         isc_stmt_handle* h;
         ~Free() { ISC_STATUS_ARRAY s{}; isc_dsql_free_statement(s, h, DSQL_drop); }
     } freeStatement{&stmt};
     if (isc_dsql_prepare(status, &t.tr, &stmt, 0, bytes.constData(), SQL_DIALECT_V6, nullptr))
-        throw DbError(statusText(status) + QStringLiteral("\n") + sql);
+        throw DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + sql);
     const char items[] = {isc_info_sql_get_plan};
     std::vector<char> buffer(32000);
     if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()))
-        throw DbError(statusText(status));
+        throw DbError(Firebird_Status_Text(status));
     if (buffer[0] != isc_info_sql_get_plan) return QString();
     const int length = isc_vax_integer(buffer.data() + 1, 2);
     return QString::fromUtf8(buffer.data() + 3, length).trimmed();

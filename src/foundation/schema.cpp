@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <ibase.h>
+#include "foundation/fb_status.h"
 
 extern const char* const corvane_schema_base_tables;
 extern const char* const corvane_schema_first_rows;
@@ -54,13 +54,7 @@ bool Create_Empty_Database(const ConnectionParams& params, QString* error)
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, stmt.constData(), 3, nullptr)) {
-        if (error) {
-            char buf[512];
-            const ISC_STATUS* p = status;
-            QString text;
-            while (fb_interpret(buf, sizeof buf, &p)) text += QString::fromLocal8Bit(buf) + QLatin1Char('\n');
-            *error = text.trimmed();
-        }
+        if (error) *error = Firebird_Status_Text(status);
         return false;
     }
     isc_detach_database(status, &db);
@@ -75,14 +69,6 @@ void Run_Sql_Script(Connection& c, const QString& script)
 }
 
 namespace {
-QString statusText(const ISC_STATUS* status)
-{
-    char buf[512];
-    const ISC_STATUS* p = status;
-    QString text;
-    while (fb_interpret(buf, sizeof buf, &p)) text += QString::fromLocal8Bit(buf) + QLatin1Char('\n');
-    return text.trimmed();
-}
 
 void addDpbString(QByteArray& dpb, char item, const QByteArray& value)
 {
@@ -108,7 +94,7 @@ bool Set_Forced_Writes(const ConnectionParams& params, bool on, QString* error)
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
-        if (error) *error = statusText(status);
+        if (error) *error = Firebird_Status_Text(status);
         return false;
     }
     isc_detach_database(status, &db);
