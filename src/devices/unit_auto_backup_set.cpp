@@ -1,5 +1,6 @@
 #include "devices/unit_auto_backup_set.h"
 
+#include "foundation/ini_file.h"
 #include "foundation/dialogs.h"
 #include "foundation/program_paths.h"
 #include "platform/shell.h"
@@ -172,7 +173,12 @@ void Tform_auto_backup_set::Save_Plan()
         Show_Message(QStringLiteral("备份目录不存在。"));
         Edit_Auto_Backup_Path->clear();
     }
-    Write_Auto_Backup_Plan(Shown_Plan());
+    // The window closes all the same; a plan that cannot be stored is reported.
+    try {
+        Write_Auto_Backup_Plan(Shown_Plan());
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+    }
 }
 
 void Tform_auto_backup_set::BitBtn_OKClick() { accept(); }
