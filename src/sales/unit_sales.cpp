@@ -965,6 +965,9 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
         }
     }
     if (inserting) ds->Append();
+    // A failure while the line is built (a database error, a refused post)
+    // cancels it: no half-built line is left for the next scan to post.
+    Edit_Guard guard(ds);
     // The views hear of the line once it is filled in.
     Controls_Held held(ds);
 
@@ -1080,6 +1083,7 @@ void Tform_sales::Build_Gift_Card_Line()
     const QString number = card->FieldByName(QStringLiteral("KA_HAO"))->AsString();
     const Currency amount = card->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
     ds->Append();
+    Edit_Guard guard(ds);
     SetS(ds, ID1, QStringLiteral("-1"));
     SetS(ds, PIN_MING, number);
     SetS(ds, TIAO_MA, number);
@@ -1545,6 +1549,7 @@ bool Tform_sales::Reconcile_Lines_With_Total()
         const Remainder_Line r = Apply_Remainder(F(ds, SHI_SHOU_JIN_E), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E),
                                                  C(ds, CHENG_BEN_JIA), Sales_Item_Commission(S(ds, ID1)), d);
         ds->Edit();
+        Edit_Guard guard(ds);
         SetF(ds, SHI_SHOU_JIN_E, r.actual);
         SetF(ds, SHOU_JIA, r.price);
         SetC(ds, ZHE_KOU_JIN_E, r.discount);
