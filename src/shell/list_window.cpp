@@ -102,7 +102,7 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     // A paged list shows its first screen before the totals of its status
     // line are read (an aggregate over every row of the list).
     List_Source->OnDataChange = [this](TDataSource&) {
-        if (!List_Paged() || !m_totalsKey.isEmpty()) {
+        if (!List_Paged() || !m_totalsKey.isEmpty() || !List_Has_Rows()) {
             Update_Status_Line();
             return;
         }

@@ -4,7 +4,9 @@
 // the last row is reachable, a key deep in the table is found, and deleting
 // the listed rows deletes exactly the filtered ones.
 //
-// The table holds 1,000,000 items (CORVANE_PAGED_ITEMS sets another count).
+// The table holds 100,000 items, so that the fill stays within seconds;
+// CORVANE_PAGED_ITEMS=1000000 runs it over a million (bench_item_list times
+// the million).
 #include "shell/list_window.h"
 
 #include "foundation/schema_upgrade.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
@@ -85,7 +88,7 @@ private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<Paged_Item_List> m_list;
-    int m_items = 1000000;
+    int m_items = 100000;
 };
 
 void TestPagedList::initTestCase()
@@ -150,26 +153,27 @@ void TestPagedList::searchByBarcodeIsTheBareSelect()
     Tform_search dlg;
     dlg.AddColumn(QStringLiteral("TIAO_MA"));
     dlg.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
-    dlg.Edit1->setText(QStringLiteral("0000012345"));
+    dlg.Edit1->setText(QStringLiteral("000001234"));
     dlg.BitBtn_OKClick();
     const QList<int> expected = bareIds(
-        QStringLiteral("select ID from SHANG_PIN_BIAO where TIAO_MA containing ? order by ID"), {QStringLiteral("0000012345")});
+        QStringLiteral("select ID from SHANG_PIN_BIAO where TIAO_MA containing ? order by ID"), {QStringLiteral("000001234")});
     QVERIFY(expected.size() > 1);
     QCOMPARE(listedIds(q), expected);
     const QVariantList totals = m_list->List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(KU_CUN_SHU_LIANG)")});
     QCOMPARE(totals.value(0).toInt(), int(expected.size()));
     QCOMPARE(Currency::fromVariant(totals.value(1)),
              Currency::fromVariant(bareValue(QStringLiteral("select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where TIAO_MA containing ?"),
-                                             {QStringLiteral("0000012345")})));
+                                             {QStringLiteral("000001234")})));
     // Descending: the same rows, the other way round.
     Tform_search desc;
     desc.AddColumn(QStringLiteral("TIAO_MA"));
     desc.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
-    desc.Edit1->setText(QStringLiteral("0000012345"));
+    desc.Edit1->setText(QStringLiteral("000001234"));
     desc.RadioButton_Desc->setChecked(true);
     desc.BitBtn_OKClick();
     QList<int> reversed(expected.rbegin(), expected.rend());
     QCOMPARE(listedIds(q), reversed);
+    q.Sort(QStringLiteral("ID"), stAscending);   // the list's own order again
 }
 
 void TestPagedList::filterByCategoryTotalsAndLastRow()
