@@ -16,7 +16,7 @@
 bool Fetch_Next(QSqlQuery& q)
 {
     if (q.next()) return true;
-    if (q.lastError().isValid()) throw DbError(q.lastError().text());
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
     return false;
 }
 

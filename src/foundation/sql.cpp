@@ -121,14 +121,16 @@ QVariant Sql_Bind_Value(const QVariant& value)
 QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(db);
+    // Rows are read once, in order: the driver keeps no second copy of them.
+    q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+    if (!q.prepare(sql)) throw Db_Error(q.lastError(), sql);
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, Sql_Bind_Value(params[i]));
     Sql_Statement_Seen(sql);
     const bool ok = q.exec();
     // Also after a failed definition: part of it may have been done.
     if (Sql_Is_Definition(sql)) Sql_Schema_Changed();
-    if (!ok) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+    if (!ok) throw Db_Error(q.lastError(), sql);
     return q;
 }
 
@@ -142,7 +144,7 @@ QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params
     QSqlQuery q = Sql_Exec(c, sql, params);
     if (!q.next()) {
         // A fetch that fails reads as "no more rows" unless the error is asked for.
-        if (q.lastError().isValid()) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+        if (q.lastError().isValid()) throw Db_Error(q.lastError(), sql);
         return QVariant();
     }
     return q.value(0);
@@ -154,7 +156,7 @@ std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const 
     // A fetch that fails is an error, not "no row".
     auto fetch = [&] {
         if (q.next()) return true;
-        if (q.lastError().isValid()) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+        if (q.lastError().isValid()) throw Db_Error(q.lastError(), sql);
         return false;
     };
     if (!fetch()) return std::nullopt;

@@ -13,8 +13,12 @@
 // Converts a value for binding (Currency becomes an exact decimal).
 QVariant Sql_Bind_Value(const QVariant& value);
 // Prepares, binds positional '?' or named ':x' parameters in order, executes.
+// The query is forward-only: read its rows once with next(), in order.
 QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
 QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params = {});
+// The statement with '?' in place of every ":NAME" parameter (outside quotes
+// and comments); onParam hears each name in order.
+QString Sql_Positional(const QString& sql, const std::function<void(const QString& name)>& onParam);
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params = {});
 // The row of a statement that gives exactly one row; nothing when it gives no

@@ -268,6 +268,9 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
         }
     }
     if (inserting) ds->Append();
+    // A failure while the line is built (a database error, a refused post)
+    // cancels it: no half-built line is left for the next scan to post.
+    Edit_Guard guard(ds);
     // The views hear of the line once it is filled in.
     Controls_Held held(ds);
 
@@ -383,6 +386,7 @@ void Tform_sales::Build_Gift_Card_Line()
     const QString number = card->FieldByName(QStringLiteral("KA_HAO"))->AsString();
     const Currency amount = card->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
     ds->Append();
+    Edit_Guard guard(ds);
     SetS(ds, ID1, QStringLiteral("-1"));
     SetS(ds, PIN_MING, number);
     SetS(ds, TIAO_MA, number);

@@ -222,7 +222,8 @@ Tform_employees::Tform_employees() : TListWindow(QStringLiteral("form_employees"
 
     List_Grid->OnDblClick = [this](TDBGrid&) { SpeedButton_Edit->click(); };
 
-    // The list, sorted on the client by ID.
+    // The list, read as the grid scrolls, in the order of ID.
+    Set_List_Paged(true);
     Open_List(QStringLiteral("Select * from YUAN_GONG_BIAO"), QStringLiteral("ID"));
     Edit_YONG_JIN_LV->setText(Format_Quantity(Currency()));
     Edit_ZHE_KOU_LV->setText(Format_Quantity(Currency()));
@@ -549,7 +550,7 @@ void Tform_employees::Status_Panels(QString& first, QString& second)
     auto quantity = [this](const char* f) {
         return Format_Quantity(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency());
     };
-    first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项  ");
+    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
     second = Status_Pairs({{QStringLiteral("员工编号："), text("DAI_MA")},
                            {QStringLiteral("密码："), text("MI_MA")},
                            {QStringLiteral("姓名："), text("XING_MING")},
@@ -788,6 +789,8 @@ void Tform_employees::writeRow(const QString& code, bool adding, int administrat
 {
     TZQuery* q = List_Query;
     Connection& c = connection();
+    // A failure below (a database error, a refused post) cancels the row.
+    Edit_Guard guard(q);
     if (adding) {
         q->Append();
         q->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QStringLiteral("YUAN_GONG_BIAO")));

@@ -391,10 +391,29 @@ void Tform_main::IdleTimer1Timer()
 bool Tform_main::FormCloseQuery()
 {
     if (!Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认"))) return false;
+    Closing_Steps();
+    return true;
+}
+
+void Tform_main::Closing_Steps()
+{
     com_rest();
     Delete_Receipt_Exchange_Files();
     if (TModuleForm* home = Find_Module_Form(QStringLiteral("form_home"))) home->Close_Form();
-    return true;
+}
+
+void Tform_main::Close_On_Signal()
+{
+    if (m_closing) return;
+    m_closing = true;
+    IdleTimer1->stop();
+    try {
+        Closing_Steps();
+        FormClose();
+    } catch (...) {
+        // The program ends anyway; the database is closed on the way out.
+    }
+    hide();
 }
 
 void Tform_main::FormClose()

@@ -250,6 +250,10 @@ public:
     bool Reset_Grid_Layouts = false;
     // True while the first login or a relogin is being shown (tests).
     bool First_Show_Done() const { return m_firstShowDone; }
+    // SIGTERM or SIGINT: what the exit command does after its question
+    // (no question, no backup); the caller then ends the message loop and
+    // the window's destruction closes the database.
+    void Close_On_Signal();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -260,6 +264,7 @@ protected:
 
 private:
     bool FormCloseQuery();
+    void Closing_Steps();
     void FormClose();
     void FormDestroy();
     void buildWindow();
