@@ -1,4 +1,5 @@
 #include "foundation/connection.h"
+#include "foundation/lookup_statements.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -46,6 +47,8 @@ bool Connection::open(const ConnectionParams& params, QString* error)
 void Connection::close()
 {
     if (!QSqlDatabase::contains(m_name)) return;
+    // The look-ups' own transaction would keep the attachment from closing.
+    Release_Lookups(m_name);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {

@@ -440,6 +440,9 @@ int Ensure_Lookup_Indexes(Connection& c)
         {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
         {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
         {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
+        // The live hit list's prefix passes with the pinyin search on.
+        {"SHANG_PIN_BIAO_UPPER_JIAN_MA", "SHANG_PIN_BIAO", "UPPER(JIAN_MA)"},
+        {"SHANG_PIN_BIAO_UPPER_HUO_HAO", "SHANG_PIN_BIAO", "UPPER(HUO_HAO)"},
         {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
     };
     int created = 0;

@@ -19,8 +19,9 @@
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
 
 // The last step of the upgrade: creates, when missing, the expression
-// indexes the till's look-ups compare on (UPPER(TIAO_MA), UPPER(ID) and
-// UPPER(PIN_MING) of SHANG_PIN_BIAO, UPPER(ID1) of DUO_JI_JIA_GE_BIAO), so
+// indexes the till's look-ups compare on (UPPER(TIAO_MA), UPPER(ID),
+// UPPER(PIN_MING), UPPER(JIAN_MA) and UPPER(HUO_HAO) of SHANG_PIN_BIAO,
+// UPPER(ID1) of DUO_JI_JIA_GE_BIAO), so
 // that they do not scan the tables. A table that does not exist is skipped;
 // an index that cannot be created now (the table in use on the server) is
 // left for the next start. Returns the number of indexes created.

@@ -1,5 +1,6 @@
 #include "foundation/sql.h"
 #include "foundation/currency.h"
+#include "foundation/lookup_statements.h"
 
 #include <QSqlError>
 
@@ -45,6 +46,8 @@ QVariant Sql_Bind_Value(const QVariant& value)
 
 QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
+    // Tables that prepared look-ups read are in use for the server.
+    if (Sql_Is_Definition(sql)) Release_All_Lookups();
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
