@@ -1,5 +1,6 @@
 #include "foundation/connection.h"
 #include "foundation/termination.h"
+#include "foundation/lookup_statements.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -68,6 +69,8 @@ void Connection::close()
         if (hook) hook();
     }
     if (!QSqlDatabase::contains(m_name)) return;
+    // The look-ups' own transaction would keep the attachment from closing.
+    Release_Lookups(m_name);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {

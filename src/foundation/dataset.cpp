@@ -1512,11 +1512,21 @@ void TDataSet::DisableControls() { ++m_disableCount; }
 void TDataSet::EnableControls()
 {
     if (m_disableCount == 0) return;
-    if (--m_disableCount == 0 && m_resetPending) {
-        m_resetPending = false;
+    if (--m_disableCount > 0) return;
+    const bool reset = m_resetPending, current = m_currentPending;
+    const int inserted = m_insertPending, changed = m_changePending;
+    m_resetPending = m_currentPending = false;
+    m_insertPending = m_changePending = -1;
+    if (reset) {
         emit viewReset();
         emit viewCurrentChanged(m_cur);
+        return;
     }
+    if (inserted < 0 && changed < 0 && !current) return;
+    // One row came or changed: the views hear of that row only.
+    if (inserted >= 0) emit viewRowInserted(inserted);
+    if (changed >= 0 && changed != inserted) emit viewRowChanged(changed);
+    emit viewCurrentChanged(m_cur);
 }
 
 void TDataSet::NotifyReset() { EmitReset(); }
@@ -1530,20 +1540,30 @@ void TDataSet::EmitReset()
 
 void TDataSet::EmitCurrent()
 {
-    if (m_disableCount > 0) { m_resetPending = true; return; }
+    if (m_disableCount > 0) { m_currentPending = true; return; }
     emit viewCurrentChanged(m_cur);
 }
 
 void TDataSet::EmitRowChanged(int row)
 {
     if (row < 0) return;
-    if (m_disableCount > 0) { m_resetPending = true; return; }
+    if (m_disableCount > 0) {
+        // Rows of the view as it is now: after an insert (which moves the
+        // rows behind it) only that row may change.
+        if (m_changePending < 0 && (m_insertPending < 0 || m_insertPending == row)) m_changePending = row;
+        else if (m_changePending != row) m_resetPending = true;
+        return;
+    }
     emit viewRowChanged(row);
 }
 
 void TDataSet::EmitInserted(int row)
 {
-    if (m_disableCount > 0) { m_resetPending = true; return; }
+    if (m_disableCount > 0) {
+        if (m_insertPending < 0 && m_changePending < 0) m_insertPending = row;
+        else m_resetPending = true;
+        return;
+    }
     emit viewRowInserted(row);
 }
 

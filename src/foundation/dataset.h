@@ -31,7 +31,9 @@
 //   refused throws EAbort instead, so the caller's code stops there.
 // - While controls are disabled (DisableControls, counted), neither views nor
 //   AfterScroll hear anything; EnableControls refreshes the views once (and
-//   the data sources' OnDataChange), but does not fire AfterScroll.
+//   the data sources' OnDataChange), but does not fire AfterScroll. When only
+//   one row was inserted or changed meanwhile, the views hear of that row
+//   and of the current row, not of a reset (a grid repaints one row).
 // - TZQuery writes: an appended row INSERTs its non-null updatable fields
 //   (columns left out take their defaults in the table, the row in memory
 //   keeps null until Refresh); an edited row UPDATEs the fields set during the
@@ -518,6 +520,12 @@ private:
     // views
     int m_disableCount = 0;
     bool m_resetPending = false;
+    // While the controls are disabled: the one row inserted and the one row
+    // changed (-1: none) and a move of the current row. When nothing else
+    // happened, enabling tells the views of that row only, not a reset.
+    int m_insertPending = -1;
+    int m_changePending = -1;
+    bool m_currentPending = false;
     mutable quint64 m_nextRowId = 1;
     int m_scrollDepth = 0;
     const Row* m_scrollRow = nullptr;

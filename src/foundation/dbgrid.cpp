@@ -276,6 +276,41 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     }
 }
 
+void TDBGrid::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QTableView::rowsInserted(parent, start, end);
+    m_insertedFrom = m_insertedFrom < 0 ? start : qMin(m_insertedFrom, start);
+}
+
+void TDBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    m_insertedFrom = -2;   // the whole grid
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TDBGrid::reset()
+{
+    m_insertedFrom = -2;
+    QTableView::reset();
+}
+
+void TDBGrid::doItemsLayout()
+{
+    const int from = m_insertedFrom;
+    m_insertedFrom = -1;
+    const int y = from >= 0 ? rowViewportPosition(from) : -1;
+    if (from < 0 || y < 0) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // As the base does, but only the rows from the first new one down are
+    // painted again (the rows above did not move).
+    updateGeometries();
+    if (!verticalHeader()->updatesEnabled()) verticalHeader()->setUpdatesEnabled(true);
+    const int top = rowViewportPosition(from);
+    viewport()->update(QRect(0, qMax(0, top), viewport()->width(), viewport()->height() - qMax(0, top)));
+}
+
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);

@@ -86,6 +86,12 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Rows added to the grid repaint from the first new row down, not the
+    // whole grid (a sale repaints its new line, not every line).
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void reset() override;
+    void doItemsLayout() override;
 
 private:
     void bind(TDataSet* ds);
@@ -96,4 +102,5 @@ private:
     QPointer<TDataSet> m_ds;
     QList<QMetaObject::Connection> m_links;
     bool m_syncing = false;
+    int m_insertedFrom = -1;   // the first row inserted since the last layout (-1: none or more)
 };

@@ -434,6 +434,9 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"),
         idx("SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"),
         idx("SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"),
+        // The live hit list's prefix passes with the pinyin search on.
+        idx("SHANG_PIN_BIAO_UPPER_JIAN_MA", "SHANG_PIN_BIAO", "UPPER(JIAN_MA)"),
+        idx("SHANG_PIN_BIAO_UPPER_HUO_HAO", "SHANG_PIN_BIAO", "UPPER(HUO_HAO)"),
         idx("DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"),
         // Members: card, phone, name; gift cards by number.
         idx("HUI_YUAN_BIAO_UPPER_KA_HAO", "HUI_YUAN_BIAO", "UPPER(KA_HAO)"),

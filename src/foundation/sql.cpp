@@ -1,5 +1,6 @@
 #include "foundation/sql.h"
 #include "foundation/currency.h"
+#include "foundation/lookup_statements.h"
 
 #include <QHash>
 #include <QSet>
@@ -120,6 +121,8 @@ QVariant Sql_Bind_Value(const QVariant& value)
 
 QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
+    // Tables that prepared look-ups read are in use for the server.
+    if (Sql_Is_Definition(sql)) Release_All_Lookups();
     QSqlQuery q(db);
     // Rows are read once, in order: the driver keeps no second copy of them.
     q.setForwardOnly(true);

@@ -11,6 +11,7 @@
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/local_server.h"
+#include "foundation/lookup_statements.h"
 #include "foundation/program_paths.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
@@ -113,6 +114,7 @@ bool Tform_sales::Ask_First_Run_Values()
 
 void Tform_sales::BitBtn_Read_BarcodeClick()
 {
+    Stop_Hit_Search();
     if (!Ask_First_Run_Values()) return;
 
     // Nothing typed.
@@ -128,7 +130,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
     if (Edit_Barcode->text() != code) Edit_Barcode->setText(code);
 
-    // The look-ups of one entry read in one transaction, ended before
+    // What the entry writes is written in one transaction, ended before
     // anything is shown or posted.
     Lookup_Transaction lookups(this);
 
@@ -136,43 +138,39 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     const Scale_Reading scale = Decode_Scale_Barcode(code, Scale_Layout_From_Settings());
     code = scale.code;
 
-    TZQuery* q = ZQuery_SHANG_PIN_BIAO;
-    q->Close();
-    bool byId = false;
+    // The item look-ups are prepared once per connection (TLookupQuery).
+    if (!m_itemLookup) m_itemLookup = new TLookupQuery(this);
+    TLookupQuery* item = m_itemLookup;
+    Connection& c = Shared_Connection();
     // An item id picked from the hit list.
     if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
         code = code.mid(2);
-        byId = true;
-        q->SetSQL(Lookup_Sql::Item_By_Code);
-        q->ParamByName(QStringLiteral("ID"))->SetAsString(code);
-        q->Open();
-        if (q->RecordCount() != 1) {
+        item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
+                          {code});
+        if (item->RecordCount() != 1) {
             Not_Found();
             return;
         }
     } else {
         // Barcode, within the chosen warehouse.
-        QString sql = Lookup_Sql::Item_By_Barcode;
+        QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(?)  and ZHUANG_TAI=1 ");
+        QVariantList params{code};
         const QString warehouse = ComboBox_CANG_KU->currentText();
         const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
                               && !warehouse.trimmed().isEmpty();
-        if (byWarehouse) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
-        q->SetSQL(sql);
-        q->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(code);
-        if (byWarehouse) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
-        q->Open();
-        // Name, in any warehouse.
-        if (q->IsEmpty()) {
-            q->Close();
-            q->SetSQL(Lookup_Sql::Item_By_Name);
-            q->ParamByName(QStringLiteral("PIN_MING"))->SetAsString(code);
-            q->Open();
+        if (byWarehouse) {
+            sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+            params << warehouse.trimmed();
         }
+        item->Open_Lookup(c, sql, params);
+        // Name, in any warehouse.
+        if (item->IsEmpty())
+            item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(?)  and ZHUANG_TAI=1 "),
+                              {code});
     }
-    Q_UNUSED(byId);
 
     // Several hits, a gift card, nothing.
-    const int hits = q->RecordCount();
+    const int hits = item->RecordCount();
     if (hits >= 2) {
         if (Find_Component(QStringLiteral("form_select_item"))) return;
         ListBox_Barcodes->hide();
@@ -180,9 +178,10 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         return;
     }
     if (hits == 1) {
-        Build_Item_Line(q, scale);
+        Build_Item_Line(item, scale);
         return;
     }
+    TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     q->Close();
     q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
     q->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(code);
@@ -344,7 +343,10 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     // Stock left after this sale; an empty shelf may open a big pack.
     const Currency stock = itemMoney("KU_CUN_SHU_LIANG");
     Currency unpacked;
-    if (stock <= Currency()) unpacked = Sales_Unpack_Bulk_Item(itemText("TIAO_MA"), itemText("CANG_KU"));
+    if (stock <= Currency()) {
+        if (m_lookups) m_lookups->begin();
+        unpacked = Sales_Unpack_Bulk_Item(itemText("TIAO_MA"), itemText("CANG_KU"));
+    }
     const double sold = Merge_Same_Item ? F(ds, SHU_LIANG) : saleQuantity;
     SetC(ds, KU_CUN_SHU_LIANG, Money(stock.toDouble() - sold) + unpacked);
 

@@ -47,6 +47,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -95,72 +96,12 @@ void Tform_sales::Edit_BarcodeChange()
         Key_Down_Tick = 0;
         Key_Up_Tick = 36;
         Key_Hold_Ms = 36;
+        m_holdMeasured = false;
     }
     // A command key left alone in the box is removed again.
     if (Is_Lone_Command_Character(Edit_Barcode->text().trimmed())) Edit_Barcode->clear();
     // The hit list follows the text.
     Refresh_Hit_List();
-}
-
-void Tform_sales::Refresh_Hit_List()
-{
-    if (!Smart_Suggest || !Key_Hold_Passes(Key_Hold_Ms)) {
-        ListBox_Barcodes->hide();
-        return;
-    }
-    const QString text = Edit_Barcode->text().trimmed();
-    if (text.isEmpty()) {
-        ListBox_Barcodes->hide();
-        ListBox_Barcodes->clear();
-        return;
-    }
-    const bool pinyin = MenuItem_PIN_YIN->isChecked();
-    QString sql = pinyin
-        ? QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LING_SHOU_JIA,KU_CUN_SHU_LIANG,CANG_KU "
-                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S)or"
-                         "(JIAN_MA containing :S)or(HUO_HAO containing :S))")
-        : QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LING_SHOU_JIA,KU_CUN_SHU_LIANG,CANG_KU "
-                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S))");
-    const QString warehouse = ComboBox_CANG_KU->currentText();
-    const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
-                          && !warehouse.trimmed().isEmpty();
-    if (byWarehouse) sql += QStringLiteral("\n and UPPER(CANG_KU)=UPPER(:CANG_KU)");
-    TZQuery* q = ZQuery1;
-    q->Close();
-    q->SetSQL(sql);
-    q->ParamByName(QStringLiteral("S"))->SetAsString(text);
-    if (byWarehouse) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
-    q->Open();
-    ListBox_Barcodes->hide();
-    if (q->IsEmpty()) return;
-    ListBox_Barcodes->clear();
-    const bool showWarehouse = !ComboBox_CANG_KU->isEnabled() || warehouse.trimmed().isEmpty();
-    for (q->First(); !q->Eof(); q->Next()) {
-        Hit_Row row;
-        row.id = q->FieldByName(QStringLiteral("ID"))->AsString();
-        row.barcode = q->FieldByName(QStringLiteral("TIAO_MA"))->AsString();
-        if (pinyin) row.articleNo = q->FieldByName(QStringLiteral("HUO_HAO"))->AsString();
-        row.name = q->FieldByName(QStringLiteral("PIN_MING"))->AsString();
-        row.unit = q->FieldByName(QStringLiteral("DAN_WEI"))->AsString();
-        row.spec = q->FieldByName(QStringLiteral("GUI_GE"))->AsString();
-        row.retailPrice = q->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsCurrency();
-        row.stock = q->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency();
-        row.warehouse = q->FieldByName(QStringLiteral("CANG_KU"))->AsString();
-        ListBox_Barcodes->addItem(Hit_List_Text(row, pinyin, showWarehouse, Money_Format, Quantity_Format));
-    }
-    ListBox_Barcodes->setCurrentRow(-1);
-    // Under the barcode box.
-    const int itemHeight = ListBox_Barcodes->sizeHintForRow(0) > 0 ? ListBox_Barcodes->sizeHintForRow(0)
-                                                                   : ListBox_Barcodes->fontMetrics().height();
-    const int height = qRound((ListBox_Barcodes->count() + 0.5) * itemHeight);
-    const int width = Edit_Barcode->width() + CheckBox_PIN_YIN->width() + 30;
-    const QPoint at = Edit_Barcode->mapTo(this, QPoint(0, 0));
-    const int top = Panel_Barcode->mapTo(this, QPoint(0, 0)).y() + Panel_Barcode->height() - 9;
-    // Shown above the barcode panel when it does not fit below.
-    const int y = top + height <= this->height() ? top : qMax(0, Panel_Barcode->mapTo(this, QPoint(0, 0)).y() - height);
-    ListBox_Barcodes->setGeometry(at.x(), y, width, qMin(height, this->height()));
-    ListBox_Barcodes->show();
-    ListBox_Barcodes->raise();
 }
 
 void Tform_sales::ListBox_BarcodesClick()
@@ -173,7 +114,11 @@ void Tform_sales::ListBox_BarcodesClick()
     const QString text = ListBox_Barcodes->currentItem()->text();
     if (text.isEmpty()) return;
     ListBox_Barcodes->hide();
-    Edit_Barcode->setText(QStringLiteral("@-") + Hit_List_Id(text));
+    {
+        // The picked id is no text to search for.
+        const QScopedValueRollback<bool> picking(m_pickingHit, true);
+        Edit_Barcode->setText(QStringLiteral("@-") + Hit_List_Id(text));
+    }
     BitBtn_Read_BarcodeClick();
 }
 
@@ -195,6 +140,7 @@ bool Tform_sales::Edit_BarcodeKeyDown(int key)
         }
     }
     Key_Down_Tick = Tick();
+    m_barcodeKeyHeld = true;
     const bool listShown = !ListBox_Barcodes->isHidden();
     switch (key) {
     case Qt::Key_Up:
@@ -252,6 +198,15 @@ void Tform_sales::Edit_BarcodeKeyUp()
 {
     Key_Up_Tick = Tick();
     Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
+    // A key whose key-down acted (Enter read the box) has no hold time of
+    // its own: the next key is then judged by its own.
+    m_holdMeasured = m_barcodeKeyHeld;
+    m_barcodeKeyHeld = false;
+    // The first key on an empty box is judged by its own hold time.
+    if (m_hitListAtKeyUp) {
+        m_hitListAtKeyUp = false;
+        Refresh_Hit_List();
+    }
 }
 
 void Tform_sales::Edit_BarcodeDblClick()

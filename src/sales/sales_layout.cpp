@@ -40,6 +40,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -54,6 +55,46 @@
 #include <QTextStream>
 
 using namespace Sales_Window_Detail;
+
+namespace {
+
+// A one-line label whose size hints do not follow its text: a new text
+// (every scan) repaints the label without measuring every label of the
+// window again for its layout.
+class Steady_Label : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return steadySize(); }
+    QSize minimumSizeHint() const override { return steadySize(); }
+
+protected:
+    // A text wider than the label is drawn in smaller type, whole.
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect r = contentsRect();
+        const int needed = fontMetrics().horizontalAdvance(text());
+        if (text().isEmpty() || needed <= r.width() || r.width() <= 0 || textFormat() == Qt::RichText) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFont small = font();
+        small.setPointSizeF(qMax(1.0, small.pointSizeF() * r.width() / needed * 0.97));
+        QPainter p(this);
+        p.setFont(small);
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(r, int(alignment()), text());
+    }
+
+private:
+    QSize steadySize() const
+    {
+        const QMargins m = contentsMargins();
+        return QSize(minimumWidth() + m.left() + m.right() + 2 * margin(),
+                     fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
+    }
+};
+
+} // namespace
 
 void Tform_sales::buildWindow()
 {
@@ -148,6 +189,9 @@ void Tform_sales::buildWindow()
     ++row;
     addBox(QStringLiteral("优惠码(&P)："), Edit_Promo_Code, "Edit_Promo_Code", 0);
     addBox(QStringLiteral("合计(&Z)："), Edit_Total, "Edit_Total", 1);
+    // The total's big type takes the free cells beside it too.
+    order->removeWidget(Edit_Total);
+    order->addWidget(Edit_Total, row, 3, 1, 3);
     ++row;
     order->addWidget(new QLabel(QStringLiteral("价格类型："), this), row, 0);
     ComboBox_Price_Type = Make<QComboBox>(this, "ComboBox_Price_Type");
@@ -188,13 +232,14 @@ void Tform_sales::buildWindow()
     order->addWidget(BitBtn_Member_Records, row, 5);
     infoRow->addLayout(order, 1);
 
-    Panel_Total = Make<QLabel>(this, "Panel_Total", QStringLiteral("0.00"));
+    Panel_Total = new Steady_Label(QStringLiteral("0.00"), this);
+    Panel_Total->setObjectName(QStringLiteral("Panel_Total"));
     Panel_Total->setAlignment(Qt::AlignCenter);
     QFont totalFont = Panel_Total->font();
     totalFont.setPointSize(28);
     totalFont.setBold(true);
     Panel_Total->setFont(totalFont);
-    Panel_Total->setMinimumWidth(240);
+    Panel_Total->setMinimumWidth(150);
     Panel_Total->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* totalBox = new QVBoxLayout;
     totalBox->addWidget(new QLabel(QStringLiteral("合计："), this));
@@ -238,7 +283,7 @@ void Tform_sales::buildWindow()
     StatusBar1 = Make<QStatusBar>(this, "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(StatusBar1);
+        auto* panel = new Steady_Label(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
         if (i != 1) panel->setAlignment(Qt::AlignCenter);
         // Long texts are cut, never widen the window.

@@ -1,6 +1,7 @@
 #include "sales/sales_services.h"
 
 #include "foundation/connection.h"
+#include "foundation/lookup_statements.h"
 #include "foundation/lookups.h"
 #include "foundation/unpack.h"
 #include "shell/main_window_link.h"
@@ -50,10 +51,13 @@ Currency Sales_Category_Discount_Rate(const QString& category)
 
 Category_Rule Sales_Category_Rule(const QString& category)
 {
-    const auto r = rows(QStringLiteral("Select ZHE_KOU_LV, JI_FEN_BI from LEI_BIE_GUI_ZE_BIAO Where UPPER(LEI_BIE)=UPPER(:LEI_BIE)"),
-                        {category.trimmed()}, 2);
-    if (r.size() != 1) return {};
-    return {Currency::fromVariant(r[0][0]), Currency::fromVariant(r[0][1])};
+    // Runs on every scan: prepared once per connection.
+    const Lookup_Rows r = Run_Lookup(
+        Shared_Connection(),
+        QStringLiteral("Select ZHE_KOU_LV, JI_FEN_BI from LEI_BIE_GUI_ZE_BIAO Where UPPER(LEI_BIE)=UPPER(?)"),
+        {category.trimmed()}, 2);
+    if (r.rows.size() != 1) return {};
+    return {Currency::fromVariant(r.rows[0][0]), Currency::fromVariant(r.rows[0][1])};
 }
 
 Currency Sales_Category_Points_Ratio(const QString& category)

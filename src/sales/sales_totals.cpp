@@ -11,6 +11,7 @@
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/local_server.h"
+#include "foundation/lookup_statements.h"
 #include "foundation/program_paths.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
@@ -64,23 +65,21 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
 {
     if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
     if (!(Money(quantity) > Currency())) return std::nullopt;
-    TZQuery tiers(this);
-    tiers.SetSQL(Lookup_Sql::Quantity_Tiers_Of_Item);
-    tiers.ParamByName(QStringLiteral("ID1"))->SetAsString(itemId);
-    tiers.Open();
-    if (tiers.IsEmpty()) return std::nullopt;
+    // Runs before every post of a line: prepared once per connection.
+    Connection& c = Shared_Connection();
+    const Lookup_Rows tiers = Run_Lookup(
+        c, QStringLiteral("select SHU_LIANG, JIA_GE from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(?) order by SHU_LIANG"),
+        {itemId});
+    if (tiers.rows.isEmpty()) return std::nullopt;
     QList<Quantity_Tier> list;
-    for (tiers.First(); !tiers.Eof(); tiers.Next())
-        list << Quantity_Tier{tiers.FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency(),
-                              tiers.FieldByName(QStringLiteral("JIA_GE"))->AsCurrency()};
-    TZQuery item(this);
-    item.SetSQL(Lookup_Sql::Item_Any_State_By_Code);
-    item.ParamByName(QStringLiteral("ID"))->SetAsString(itemId);
-    item.Open();
+    for (const QVariantList& t : tiers.rows)
+        list << Quantity_Tier{Currency::fromVariant(t.value(0)), Currency::fromVariant(t.value(1))};
+    const Lookup_Rows item = Run_Lookup(
+        c, QStringLiteral("select HUI_YUAN_JIA, PI_FA_JIA from shang_pin_biao where UPPER(ID)=UPPER(?)"), {itemId}, 2);
     Currency member, wholesale;
-    if (item.RecordCount() == 1) {
-        member = item.FieldByName(QStringLiteral("HUI_YUAN_JIA"))->AsCurrency();
-        wholesale = item.FieldByName(QStringLiteral("PI_FA_JIA"))->AsCurrency();
+    if (item.rows.size() == 1) {
+        member = Currency::fromVariant(item.rows[0].value(0));
+        wholesale = Currency::fromVariant(item.rows[0].value(1));
     }
     return Quantity_Break_Price(quantity, list, ComboBox_Price_Type->currentIndex(), member, wholesale);
 }
@@ -219,16 +218,19 @@ void Tform_sales::Sum_Totals()
     const bool lineDiscountsDrive = (!Edit_Card_Id->text().trimmed().isEmpty() && Member_Price_By_Price)
                                  || Discount_Rate_Drives;
     const Currency total = Sale_Total(sums, typedDiscount, shipping, lineDiscountsDrive);
-    // The boxes.
-    Edit_Quantity->setText(Quantity_Text(sums.quantity));
-    Edit_Subtotal->setText(Price_Text(sums.subtotal));
-    Edit_SubTotal1->setText(Price_Text(sums.net));
-    if (Discount_Rate_Drives) Edit_Discount->setText(Price_Text(sums.lineDiscounts));
-    Edit_Tax_Rate->setText(Price_Text(taxRate));
-    Edit_Tax->setText(Price_Text(sums.taxes));
-    Edit_Point->setText(Price_Text(sums.points));
-    Edit_Total->setText(Price_Text(total));
-    Edit_Shipping->setText(Price_Text(shipping));
+    // The boxes (a box whose text stays is not painted again).
+    auto put = [](QLineEdit* e, const QString& text) {
+        if (e->text() != text) e->setText(text);
+    };
+    put(Edit_Quantity, Quantity_Text(sums.quantity));
+    put(Edit_Subtotal, Price_Text(sums.subtotal));
+    put(Edit_SubTotal1, Price_Text(sums.net));
+    if (Discount_Rate_Drives) put(Edit_Discount, Price_Text(sums.lineDiscounts));
+    put(Edit_Tax_Rate, Price_Text(taxRate));
+    put(Edit_Tax, Price_Text(sums.taxes));
+    put(Edit_Point, Price_Text(sums.points));
+    put(Edit_Total, Price_Text(total));
+    put(Edit_Shipping, Price_Text(shipping));
     m_shippingTyped = false;   // the fee is in the total now
     m_quantityTyped = false;
     // Caption.

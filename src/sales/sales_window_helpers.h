@@ -51,18 +51,20 @@ inline Currency Money(double v) { return Currency::fromDouble(v); }
 
 } // namespace Sales_Window_Detail
 
-// The read transaction of one item entry on the shared connection (none when
-// the connection is already inside one). Ended by End_Lookups(); rolled back
+// The transaction of one item entry on the shared connection, begun by
+// begin() when the entry writes (a big pack opened for an empty shelf; the
+// item look-ups themselves read through the prepared look-ups); none when
+// the connection is already inside one. Ended by End_Lookups(); rolled back
 // when a database error ends the entry.
 class Lookup_Transaction {
 public:
-    explicit Lookup_Transaction(Tform_sales* form) : m_form(form)
+    explicit Lookup_Transaction(Tform_sales* form) : m_form(form) { m_form->m_lookups = this; }
+    void begin()
     {
         Connection& c = Shared_Connection();
-        if (!c.isConnected() || c.inTransaction()) return;
+        if (m_open || !c.isConnected() || c.inTransaction()) return;
         c.begin();
         m_open = true;
-        m_form->m_lookups = this;
     }
     ~Lookup_Transaction()
     {

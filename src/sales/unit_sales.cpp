@@ -212,6 +212,7 @@ void Tform_sales::FormCreate()
     Edit_Barcode->setFont(barcodeFont);
     for (QLineEdit* e : {Edit_Ying_Fu, Edit_Shi_Shou, Edit_Zhao_Ling}) e->setText(zero);
     Label_Member_Information->clear();
+    Fit_Total_Boxes();
 
     // The cashier as the salesman of every line.
     if (Salesman_Is_Cashier) {
@@ -234,6 +235,7 @@ void Tform_sales::FormCreate()
 
 void Tform_sales::Settings_Loaded()
 {
+    Fit_Total_Boxes();   // the money format may have changed
     const QString salesman = ComboBox_Salesman->currentText();
     ComboBox_Salesman->clear();
     ComboBox_Salesman->addItems(Salesman_Combo_Items(Shared_Connection()));

@@ -11,6 +11,7 @@
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
+#include "sales/item_hit_search.h"
 #include "sales/sale_rules.h"
 #include "shell/module_form.h"
 #include "shell/sales_window_link.h"
@@ -36,6 +37,7 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class Lookup_Transaction;
+class TLookupQuery;
 
 // --- unit-level values of the sales window ------------------------------------
 // True while the line discounts drive the total (the order rate, shipping,
@@ -368,7 +370,14 @@ private:
     QString Price_Text(Currency v) const;
     QString Quantity_Text(Currency v) const;
     void Round_Total_Command(int roundingType);
+    // Order boxes wide enough for their widest value (sales_total_boxes.cpp).
+    void Fit_Total_Boxes();
+    QString Widest_Total_Text() const;
     void Refresh_Hit_List();
+    // The live hit list's search and its list (sales_hit_list.cpp).
+    void Show_Hit_List();
+    void Continue_Hit_Search(int run);
+    void Stop_Hit_Search();
     void Open_Item_Picker(const QString& searchText);
     void Apply_Stored_Look();
     // The grid and every box of the sale: locked while a paid sale stays on
@@ -392,6 +401,20 @@ private:
     QList<QPointer<QWidget>> m_entryControls;
     QHash<QObject*, QString> m_hints;
     QList<QLabel*> m_statusPanels;
+    // The live hit list: its search, the run that may go on (a changed text
+    // starts another), a key of the barcode box held down now, and whether
+    // the hold time is a measured one (not the value set on an empty box).
+    Item_Hit_Search m_hitSearch;
+    int m_hitRun = 0;
+    bool m_barcodeKeyHeld = false;
+    bool m_holdMeasured = false;
+    bool m_hitListAtKeyUp = false;
+    bool m_pickingHit = false;
+    // The item look-up of a scan (prepared once per connection).
+    TLookupQuery* m_itemLookup = nullptr;
 };
 
 extern Tform_sales* form_sales;
+
+// The width a line edit needs to show the text whole in its own font.
+int Line_Edit_Width_For(const QLineEdit* e, const QString& text);

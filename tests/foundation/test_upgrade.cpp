@@ -72,6 +72,8 @@ const Expected_Index kLookupIndexes[] = {
     {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
     {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
     {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
+    {"SHANG_PIN_BIAO_UPPER_JIAN_MA", "SHANG_PIN_BIAO", "UPPER(JIAN_MA)"},
+    {"SHANG_PIN_BIAO_UPPER_HUO_HAO", "SHANG_PIN_BIAO", "UPPER(HUO_HAO)"},
     {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
 };
 
@@ -271,7 +273,7 @@ void TestUpgrade::olderDatabases_data()
         << QStringList{"select count(*) from RDB$INDICES where RDB$INDEX_NAME='SHANG_PIN_BIAO_UPPER_TIAO_MA' "
                        "and coalesce(RDB$INDEX_INACTIVE, 0)=0", "1",
                        "select count(*) from RDB$INDICES where RDB$RELATION_NAME='SHANG_PIN_BIAO' "
-                       "and RDB$INDEX_NAME starting with 'SHANG_PIN_BIAO_UPPER_'", "3",
+                       "and RDB$INDEX_NAME starting with 'SHANG_PIN_BIAO_UPPER_'", "5",
                        "select ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)='AB1'", "1"}
         << QStringList{} << QStringList{} << false;
 

@@ -58,6 +58,8 @@ private slots:
     void enterOnEmptyBox();
     void liveSearchOnlyForTypedKeys();
     void pickingAHitAddsTheItem();
+    void hitListPrefixHitsFirstThenContainingInIdOrder();
+    void totalBoxesShowTheirWholeValue();
     void oneKeyCommandsOnEmptyBox_data();
     void oneKeyCommandsOnEmptyBox();
     void closing_data();
@@ -467,6 +469,16 @@ void TestSalesTotalsCheckout::liveSearchOnlyForTypedKeys()
     QVERIFY(f.form->ListBox_Barcodes->isHidden());
     f.form->Edit_Barcode->clear();
     QCOMPARE(f.form->Key_Hold_Ms, 36);
+    // a scanner's first key on an emptied box is judged by its own hold
+    // time: no search, not even for a moment
+    int shown = 0;
+    QObject watch;
+    connect(f.form->ListBox_Barcodes->model(), &QAbstractItemModel::rowsInserted, &watch, [&] { ++shown; });
+    key('6', 4);
+    key('9', 4);
+    QCOMPARE(shown, 0);
+    QVERIFY(f.form->ListBox_Barcodes->isHidden());
+    f.form->Edit_Barcode->clear();
     // by hand: the first key after an emptied box passes the hold test
     key('6', 80);
     QVERIFY(!f.form->ListBox_Barcodes->isHidden());
@@ -503,6 +515,49 @@ void TestSalesTotalsCheckout::pickingAHitAddsTheItem()
     QCOMPARE(f.text(ID1), QString::number(sprite));
     QCOMPARE(f.form->Edit_Total->text(), QString("3.50"));
     QCOMPARE(f.form->Edit_Barcode->text(), QString());
+}
+
+void TestSalesTotalsCheckout::hitListPrefixHitsFirstThenContainingInIdOrder()
+{
+    // Ids far apart: the containing pass reaches the last one only in a
+    // later slice, after the first list is shown.
+    for (const auto& [id, name] : {std::pair{11, "甲乙"}, std::pair{50000, "乙丁"}, std::pair{900000, "丙乙"},
+                                   std::pair{900001, "丁"}})
+        Sql_Exec(Shared_Connection(),
+                 "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, KU_CUN_SHU_LIANG, JIN_JIA, ZHUANG_TAI, "
+                 "DAN_WEI) values (?,?,?,1,1,1,1,'个')",
+                 {id, QStringLiteral("B%1").arg(id), QString::fromUtf8(name)});
+    f.open();
+    f.form->Edit_Barcode->setText("乙");
+    QVERIFY(!f.form->ListBox_Barcodes->isHidden());
+    // the name that starts with the text first, then the rest by id
+    QVERIFY(f.form->ListBox_Barcodes->item(0)->text().contains("乙丁"));
+    QTRY_COMPARE(f.form->ListBox_Barcodes->count(), 3);
+    QVERIFY(f.form->ListBox_Barcodes->item(1)->text().contains("甲乙"));
+    QVERIFY(f.form->ListBox_Barcodes->item(2)->text().contains("丙乙"));
+    // a changed text starts over
+    f.form->Edit_Barcode->setText("丁");
+    QTRY_COMPARE(f.form->ListBox_Barcodes->count(), 2);
+    QVERIFY(f.form->ListBox_Barcodes->item(0)->text().contains("900001 < B900001  丁"));
+    QVERIFY(f.form->ListBox_Barcodes->item(1)->text().contains("乙丁"));
+}
+
+void TestSalesTotalsCheckout::totalBoxesShowTheirWholeValue()
+{
+    f.open();
+    f.form->resize(1024, 700);
+    QCoreApplication::processEvents();
+    // the window fits a 1024 x 768 screen
+    QVERIFY2(f.form->minimumSizeHint().width() <= 1024, qPrintable(QString::number(f.form->minimumSizeHint().width())));
+    const QString widest = Format_Money(Money_Format, Currency::fromString("9999999.99"));
+    for (QLineEdit* e : {f.form->Edit_Quantity, f.form->Edit_Subtotal, f.form->Edit_SubTotal1, f.form->Edit_Discount,
+                         f.form->Edit_Point, f.form->Edit_Tax, f.form->Edit_Shipping, f.form->Edit_Total}) {
+        e->setText(widest);
+        QVERIFY2(Line_Edit_Width_For(e, widest) <= e->width(),
+                 qPrintable(e->objectName() + QStringLiteral(" %1 < %2").arg(e->width()).arg(Line_Edit_Width_For(e, widest))));
+    }
+    QCOMPARE(f.form->width(), 1024);
+    if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) f.form->grab().save(QDir::temp().filePath("sales_1024.png"));
 }
 
 void TestSalesTotalsCheckout::oneKeyCommandsOnEmptyBox_data()

@@ -1,0 +1,157 @@
+#include "sales/item_hit_search.h"
+
+#include "foundation/lookup_statements.h"
+#include "foundation/sql.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSqlDriver>
+
+#include <limits>
+
+namespace {
+
+const QString Hit_Columns = QStringLiteral(
+    "ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LING_SHOU_JIA,KU_CUN_SHU_LIANG,CANG_KU");
+
+// A slice of the containing pass aims at this many milliseconds.
+constexpr int Slice_Target_Ms = 6;
+constexpr int Min_Span = 256;
+constexpr int Max_Span = 1 << 17;
+// A prefix pass within one warehouse reads at most this many index entries
+// (the containing pass finds the rest).
+constexpr int Prefix_Read_Limit = 1000;
+
+// The UPPER(column) indexes of the item table that exist, per opening of a
+// connection and schema generation.
+bool hasUpperIndex(Connection& c, const QString& column)
+{
+    struct Known {
+        const void* driver = nullptr;
+        quint64 generation = 0;
+        QSet<QString> indexes;
+    };
+    static QHash<QString, Known> known;
+    Known& k = known[c.name()];
+    const void* driver = c.database().driver();
+    if (k.driver != driver || k.generation != Sql_Schema_Generation()) {
+        k.indexes.clear();
+        const Lookup_Rows r = Run_Lookup(
+            c, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES "
+                              "where RDB$RELATION_NAME='SHANG_PIN_BIAO' and RDB$EXPRESSION_SOURCE is not null"));
+        for (const QVariantList& row : r.rows) k.indexes.insert(row.value(0).toString().toUpper());
+        k.driver = driver;
+        k.generation = Sql_Schema_Generation();
+    }
+    return k.indexes.contains(QStringLiteral("SHANG_PIN_BIAO_UPPER_") + column);
+}
+
+} // namespace
+
+void Item_Hit_Search::addRows(const Lookup_Rows& rows)
+{
+    const int id = rows.indexOf(QStringLiteral("ID")), barcode = rows.indexOf(QStringLiteral("TIAO_MA")),
+              name = rows.indexOf(QStringLiteral("PIN_MING")), article = rows.indexOf(QStringLiteral("HUO_HAO")),
+              unit = rows.indexOf(QStringLiteral("DAN_WEI")), spec = rows.indexOf(QStringLiteral("GUI_GE")),
+              price = rows.indexOf(QStringLiteral("LING_SHOU_JIA")),
+              stock = rows.indexOf(QStringLiteral("KU_CUN_SHU_LIANG")), warehouse = rows.indexOf(QStringLiteral("CANG_KU"));
+    for (const QVariantList& r : rows.rows) {
+        if (m_hits.size() >= Max_Hits) break;
+        const qlonglong key = r.value(id).toLongLong();
+        if (m_ids.contains(key)) continue;
+        m_ids.insert(key);
+        Hit_Row h;
+        h.id = r.value(id).toString();
+        h.barcode = r.value(barcode).toString();
+        if (m_query.pinyin) h.articleNo = r.value(article).toString();
+        h.name = r.value(name).toString();
+        h.unit = r.value(unit).toString();
+        h.spec = r.value(spec).toString();
+        h.retailPrice = Currency::fromVariant(r.value(price));
+        h.stock = Currency::fromVariant(r.value(stock));
+        h.warehouse = r.value(warehouse).toString();
+        m_hits << h;
+    }
+    if (m_hits.size() >= Max_Hits) m_done = true;
+}
+
+void Item_Hit_Search::prefixPass(Connection& c, const QString& column)
+{
+    if (m_done || !hasUpperIndex(c, column)) return;
+    const QString match = QStringLiteral("UPPER(%1) starting with UPPER(?)").arg(column);
+    Lookup_Rows rows;
+    if (m_query.warehouse.isEmpty()) {
+        // Hits already found come again here: ask for enough to fill up.
+        rows = Run_Lookup(c, QStringLiteral("select first %1 %2 from SHANG_PIN_BIAO where %3")
+                                 .arg(Max_Hits).arg(Hit_Columns, match),
+                          {m_query.text});
+    } else {
+        rows = Run_Lookup(c, QStringLiteral("select first %1 %2 from (select first %3 %2 from SHANG_PIN_BIAO where %4) "
+                                            "where UPPER(CANG_KU)=UPPER(?)")
+                                 .arg(Max_Hits).arg(Hit_Columns).arg(Prefix_Read_Limit).arg(match),
+                          {m_query.text, m_query.warehouse});
+    }
+    addRows(rows);
+}
+
+void Item_Hit_Search::nextSlice(Connection& c)
+{
+    // Where the pass goes on: the first id from there on (ids may have gaps).
+    const Lookup_Rows first = Run_Lookup(
+        c, QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where ID >= ? order by ID"), {m_nextId});
+    if (first.rows.isEmpty()) {
+        m_done = true;
+        return;
+    }
+    const qlonglong from = first.rows[0].value(0).toLongLong();
+    // Ids are 32-bit integers.
+    const qlonglong last = qMin<qlonglong>(from + m_span - 1, std::numeric_limits<qint32>::max());
+    QString sql = m_query.pinyin
+        ? QStringLiteral("select %1 from SHANG_PIN_BIAO where ID >= ? and ID <= ? and ((TIAO_MA containing ?)or"
+                         "(PIN_MING containing ?)or(JIAN_MA containing ?)or(HUO_HAO containing ?))")
+        : QStringLiteral("select %1 from SHANG_PIN_BIAO where ID >= ? and ID <= ? and ((TIAO_MA containing ?)or"
+                         "(PIN_MING containing ?))");
+    sql = sql.arg(Hit_Columns);
+    QVariantList params{from, last, m_query.text, m_query.text};
+    if (m_query.pinyin) params << m_query.text << m_query.text;
+    if (!m_query.warehouse.isEmpty()) {
+        sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+        params << m_query.warehouse;
+    }
+    sql += QStringLiteral(" order by ID");
+    QElapsedTimer t;
+    t.start();
+    const Lookup_Rows rows = Run_Lookup(c, sql, params);
+    const qint64 ms = t.elapsed();
+    addRows(rows);
+    m_nextId = last + 1;
+    if (last >= std::numeric_limits<qint32>::max()) m_done = true;
+    // Keep a slice near its time whatever the table's rows cost.
+    if (ms < Slice_Target_Ms / 2) m_span = qMin(Max_Span, m_span * 2);
+    else if (ms > Slice_Target_Ms * 2) m_span = qMax(Min_Span, m_span / 2);
+}
+
+void Item_Hit_Search::Start(Connection& c, const Query& query)
+{
+    m_query = query;
+    m_hits.clear();
+    m_ids.clear();
+    m_nextId = std::numeric_limits<qint32>::min();
+    m_done = false;
+    if (!c.isConnected() || query.text.isEmpty()) {
+        m_done = true;
+        return;
+    }
+    QStringList columns{QStringLiteral("TIAO_MA"), QStringLiteral("PIN_MING")};
+    if (query.pinyin) columns << QStringLiteral("JIAN_MA") << QStringLiteral("HUO_HAO");
+    for (const QString& column : columns) prefixPass(c, column);
+    if (!m_done) nextSlice(c);
+}
+
+bool Item_Hit_Search::Step(Connection& c)
+{
+    if (m_done) return false;
+    const int before = int(m_hits.size());
+    nextSlice(c);
+    return m_hits.size() > before;
+}

@@ -1,0 +1,92 @@
+// The prepared look-ups: values in the dataset layer's types (money
+// exactly), commits seen as they happen, and a connection that can still
+// close and change its definitions while statements are prepared.
+#include "foundation/lookup_statements.h"
+#include "foundation/sql.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TestLookupStatements : public QObject {
+    Q_OBJECT
+private slots:
+    void valuesAndCommitsOfOthers();
+    void closeAndDefinitionsWithPreparedStatements();
+};
+
+void TestLookupStatements::valuesAndCommitsOfOthers()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    Sql_Exec(c, "create table T_LOOKUP (ID integer not null primary key, NAME varchar(40), PRICE numeric(18,4), "
+                "RATE double precision, NOTE blob sub_type 1, STAMP timestamp, FLAG smallint)");
+    const QString sql = QStringLiteral("select ID, NAME, PRICE, RATE, NOTE, STAMP, FLAG from T_LOOKUP where UPPER(NAME)=UPPER(?)");
+    QVERIFY(Run_Lookup(c, sql, {"甲"}).rows.isEmpty());
+    QCOMPARE(Prepared_Lookup_Count(c), 1);
+
+    // Rows committed after the statement was prepared are seen at once.
+    Sql_Exec(c, "insert into T_LOOKUP values (1, '甲', 1234567890123.4567, 0.5, '说明', '2026-03-01 10:20:30', 1)");
+    Sql_Exec(c, "insert into T_LOOKUP (ID, NAME) values (2, 'b')");
+    const Lookup_Rows r = Run_Lookup(c, sql, {"甲"});
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.fields.size(), 7);
+    QCOMPARE(r.fields[r.indexOf("PRICE")].DataType, TFieldType::Currency);
+    QCOMPARE(r.fields[r.indexOf("NOTE")].DataType, TFieldType::Memo);
+    const QVariantList& row = r.rows[0];
+    QCOMPARE(row[0].toInt(), 1);
+    QCOMPARE(row[1].toString(), QString("甲"));
+    // Exactly, not through a double.
+    QCOMPARE(row[2].value<Currency>().raw(), Q_INT64_C(12345678901234567));
+    QCOMPARE(row[3].toDouble(), 0.5);
+    QCOMPARE(row[4].toString(), QString("说明"));
+    QCOMPARE(row[5].toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)));
+    QCOMPARE(row[6].toInt(), 1);
+    // Letter case of the parameter, nulls, the row limit.
+    const Lookup_Rows b = Run_Lookup(c, sql, {"B"});
+    QCOMPARE(b.rows.size(), 1);
+    QVERIFY(b.rows[0][2].isNull());
+    QVERIFY(b.rows[0][4].isNull());
+    QCOMPARE(Run_Lookup(c, "select ID from T_LOOKUP order by ID", {}, 1).rows.size(), 1);
+    // A longer text after a shorter one is bound whole.
+    Sql_Exec(c, "insert into T_LOOKUP (ID, NAME) values (3, 'a much longer name')");
+    QCOMPARE(Run_Lookup(c, sql, {"A MUCH LONGER NAME"}).rows.size(), 1);
+    // Still one statement for the same text.
+    Run_Lookup(c, sql, {"x"});
+    QCOMPARE(Prepared_Lookup_Count(c), 2);
+    // A statement the server refuses is an error, not an empty result.
+    QVERIFY_THROWS_EXCEPTION(DbError, Run_Lookup(c, "select NO_SUCH_COLUMN from T_LOOKUP"));
+    c.close();
+}
+
+void TestLookupStatements::closeAndDefinitionsWithPreparedStatements()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    Sql_Exec(c, "create table T_LOOKUP (ID integer not null primary key, NAME varchar(40))");
+    Sql_Exec(c, "insert into T_LOOKUP values (1, 'a')");
+    const QString sql = QStringLiteral("select NAME from T_LOOKUP where ID=?");
+    QCOMPARE(Run_Lookup(c, sql, {1}).rows.value(0).value(0).toString(), QString("a"));
+
+    // A definition on the table while the statement is prepared.
+    Sql_Exec(c, "create index T_LOOKUP_UPPER_NAME on T_LOOKUP computed by (UPPER(NAME))");
+    Sql_Exec(c, "alter table T_LOOKUP add EXTRA integer");
+    QCOMPARE(Prepared_Lookup_Count(c), 0);
+    QCOMPARE(Run_Lookup(c, "select NAME, EXTRA from T_LOOKUP where ID=?", {1}).rows.size(), 1);
+
+    // Closing ends the look-ups' transaction: the attachment really goes
+    // (the embedded engine lets the file be opened again and removed).
+    c.close();
+    QCOMPARE(Prepared_Lookup_Count(c), 0);
+    QVERIFY(c.open(f.params()));
+    QCOMPARE(Run_Lookup(c, sql, {1}).rows.size(), 1);
+    c.close();
+    QVERIFY(QFile::remove(f.databasePath()));
+}
+
+QTEST_MAIN(TestLookupStatements)
+#include "test_lookup_statements.moc"
