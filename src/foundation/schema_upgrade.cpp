@@ -435,12 +435,18 @@ bool indexExists(Connection& c, const QString& name)
 
 int Ensure_Lookup_Indexes(Connection& c)
 {
+    // expression: what the statements compare; a bare column gets a plain
+    // index, anything else a computed-by one.
     struct Wanted { const char* name; const char* table; const char* expression; };
     static const Wanted wanted[] = {
         {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
         {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
         {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
         {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
+        // The item list's category filter (LEI_BIE = ?).
+        {"SHANG_PIN_BIAO_LEI_BIE", "SHANG_PIN_BIAO", "LEI_BIE"},
+        // Sale-line lists and their totals over a time range (SHI_JIAN >= ? and SHI_JIAN < ?).
+        {"XIAO_SHOU_BIAO_SHI_JIAN", "XIAO_SHOU_BIAO", "SHI_JIAN"},
     };
     int created = 0;
     for (const Wanted& w : wanted) {
@@ -448,8 +454,10 @@ int Ensure_Lookup_Indexes(Connection& c)
         const QString table = QString::fromLatin1(w.table);
         if (!Table_Exists(c, table) || indexExists(c, name)) continue;
         try {
-            exec(c, QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
-                        .arg(name, table, QString::fromLatin1(w.expression)));
+            const QString expression = QString::fromLatin1(w.expression);
+            const bool column = !expression.contains(QLatin1Char('('));
+            exec(c, QString::fromLatin1(column ? "CREATE INDEX %1 ON %2 (%3)" : "CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
+                        .arg(name, table, expression));
             ++created;
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only

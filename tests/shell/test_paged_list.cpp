@@ -203,10 +203,18 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     QCOMPARE(q.RecordCount(), int(expected.size()));
     QVERIFY(!q.CanFetchMore());
     QCOMPARE(listedIds(q), expected);
-    // The first entry shows everything again.
+    // The first entry shows everything again. The row the list stood on is
+    // far down: the list starts at the top instead of reading every row up
+    // to it.
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
     QCOMPARE(m_list->List_Row_Count(), qint64(m_items));
+    QVERIFY(q.RecordCount() <= Paged_Keep_Place_Rows);
+    QCOMPARE(q.RecNo(), 1);
+    // A row near the top keeps its place.
+    QVERIFY(q.Locate(QStringLiteral("ID"), 321));
+    m_list->Show_All_Command();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), 321);
 }
 
 void TestPagedList::sortAndLocateRunInTheDatabase()
