@@ -83,7 +83,7 @@ void Fill_Sale_Lines(Connection& c, int fromId, int count, const QDate& first)
         "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, ID1, TIAO_MA, PIN_MING, SHU_LIANG, SHOU_JIA, ZONG_JIN_E, "
         "SHI_SHOU_JIN_E, YE_WU_LEI_XING, RI_QI, SHI_JIAN) VALUES "
         "(%1 + :i, %1 + :i / 3, MOD(:i, 5000) + 1, '69' || LPAD(MOD(:i, 5000) + 1, 11, '0'), 'ITEM', 1, 10, 10, "
-        "MOD(:i, 97) + 0.5, 0, CAST(t AS DATE), t); "
+        "MOD(:i, 97) + 0.5, 0, CAST(:t AS DATE), :t); "
         "i = i + 1; END END").arg(fromId).arg(count).arg(first.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
