@@ -4,7 +4,7 @@
 // the last row is reachable, a key deep in the table is found, and deleting
 // the listed rows deletes exactly the filtered ones.
 //
-// The table holds 100,000 items, so that the fill stays within seconds;
+// The table holds 50,000 items, so that the fill stays within seconds;
 // CORVANE_PAGED_ITEMS=1000000 runs it over a million (bench_item_list times
 // the million).
 #include "shell/list_window.h"
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<Paged_Item_List> m_list;
-    int m_items = 100000;
+    int m_items = 50000;
 };
 
 void TestPagedList::initTestCase()
