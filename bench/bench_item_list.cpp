@@ -83,7 +83,7 @@ void Fill_Sale_Lines(Connection& c, int fromId, int count, const QDate& first)
         "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, ID1, TIAO_MA, PIN_MING, SHU_LIANG, SHOU_JIA, ZONG_JIN_E, "
         "SHI_SHOU_JIN_E, YE_WU_LEI_XING, RI_QI, SHI_JIAN) VALUES "
         "(%1 + :i, %1 + :i / 3, MOD(:i, 5000) + 1, '69' || LPAD(MOD(:i, 5000) + 1, 11, '0'), 'ITEM', 1, 10, 10, "
-        "MOD(:i, 97) + 0.5, 0, CAST(t AS DATE), t); "
+        "MOD(:i, 97) + 0.5, 0, CAST(:t AS DATE), :t); "
         "i = i + 1; END END").arg(fromId).arg(count).arg(first.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
@@ -101,8 +101,11 @@ Open_Figures Item_List_Open(Connection& c, int rounds)
             t.start();
             QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT FIRST %1 * FROM SHANG_PIN_BIAO ORDER BY ID").arg(Paged_First_Rows));
             int rows = 0;
+            // The columns asked once: the driver answers record() with a
+            // catalogue query per money column, each in a transaction of its own.
+            const int columns = q.record().count();
             while (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i) (void)q.value(i);
+                for (int i = 0; i < columns; ++i) (void)q.value(i);
                 ++rows;
             }
             bare << t.nsecsElapsed() / 1e6;
@@ -215,9 +218,8 @@ int main(int argc, char** argv)
         fill.start();
         Fill_Sale_Lines(c, 1, 1000000, month);
         Fill_Sale_Lines(c, 2000001, 100000, month.addMonths(-1));
+        // The month's WHERE runs on the look-up index of the sale time.
         Ensure_Lookup_Indexes(c);
-        // The month's WHERE runs on an index of the sale time.
-        Sql_Exec(c, QStringLiteral("CREATE INDEX BENCH_XIAO_SHOU_SHI_JIAN ON XIAO_SHOU_BIAO (SHI_JIAN)"));
         out << "sale lines: 1000000 in " << month.toString(QStringLiteral("yyyy-MM")) << ", 100000 the month before (filled in "
             << fill.elapsed() / 1000.0 << " s)\n";
         const Total_Figures t = Month_Total(c, 9, month);

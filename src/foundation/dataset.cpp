@@ -1,4 +1,5 @@
 #include "foundation/dataset.h"
+#include <limits>
 #include "foundation/dataset_filter.h"
 #include "foundation/dialogs.h"
 #include "foundation/unit_money.h"
@@ -1124,6 +1125,11 @@ bool TDataSet::MatchRow(const Row& row, const QList<int>& fields, const QVariant
 
 bool TDataSet::Locate(const QString& keyFields, const QVariant& values, TLocateOptions options)
 {
+    return Locate_Within(keyFields, values, std::numeric_limits<int>::max(), options);
+}
+
+bool TDataSet::Locate_Within(const QString& keyFields, const QVariant& values, int maxRows, TLocateOptions options)
+{
     RequireActive();
     ScrollWatch watch(*this);
     RequireBrowse();
@@ -1132,7 +1138,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& values, TLocateO
     size_t from = 0;
     bool asked = false;
     for (;;) {
-        for (size_t i = from; i < m_view.size(); ++i) {
+        for (size_t i = from; i < m_view.size() && i < size_t(qMax(0, maxRows)); ++i) {
             if (MatchRow(*m_view[i], fields, vals, options)) {
                 MoveTo(int(i));
                 m_bof = m_eof = false;
@@ -1141,13 +1147,13 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& values, TLocateO
         }
         // Rows not read yet: the database says whether the row is there
         // at all before they are read up to it.
-        if (!CanFetchMore()) return false;
+        if (!CanFetchMore() || m_view.size() >= size_t(qMax(0, maxRows))) return false;
         if (!asked) {
             asked = true;
             if (!RowMayExist(fields, vals, options)) return false;
         }
         from = m_view.size();
-        if (FetchMore() == 0) return false;
+        if (FetchMore(qMin(Paged_Fetch_Rows, maxRows - int(m_view.size()))) == 0) return false;
     }
 }
 

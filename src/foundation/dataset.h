@@ -91,6 +91,10 @@ struct FilterNode;
 constexpr int Paged_First_Rows = 100;
 constexpr int Paged_Fetch_Rows = 500;
 constexpr int Paged_Prefetch_Rows = 50;
+// How far a list looks for the row it stood on after it was read again
+// (Locate_Within): further down, it starts at its first row instead of
+// reading every row up to the old one.
+constexpr int Paged_Keep_Place_Rows = 5000;
 
 // A dataset error (unknown field, wrong state, bad value, database failure).
 class DataSetError : public DbError {
@@ -327,6 +331,9 @@ public:
     // Fields separated by ';'. values: one QVariant, or a QVariantList with
     // one value per field. Moves to the first matching row and returns true.
     bool Locate(const QString& keyFields, const QVariant& values, TLocateOptions options = {});
+    // Locate among the first maxRows rows only: a paged query reads no
+    // further than that for it.
+    bool Locate_Within(const QString& keyFields, const QVariant& values, int maxRows, TLocateOptions options = {});
     // The result field of the first matching row without moving; null when none.
     QVariant Lookup(const QString& keyFields, const QVariant& values, const QString& resultFields);
 

@@ -438,6 +438,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHANG_PIN_BIAO_UPPER_JIAN_MA", "SHANG_PIN_BIAO", "UPPER(JIAN_MA)"),
         idx("SHANG_PIN_BIAO_UPPER_HUO_HAO", "SHANG_PIN_BIAO", "UPPER(HUO_HAO)"),
         idx("DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"),
+        // The item list's category filter (LEI_BIE = ?).
+        idx("SHANG_PIN_BIAO_LEI_BIE", "SHANG_PIN_BIAO", "LEI_BIE"),
         // Members: card, phone, name; gift cards by number.
         idx("HUI_YUAN_BIAO_UPPER_KA_HAO", "HUI_YUAN_BIAO", "UPPER(KA_HAO)"),
         idx("HUI_YUAN_BIAO_UPPER_DIAN_HUA", "HUI_YUAN_BIAO", "UPPER(DIAN_HUA)"),

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -365,24 +366,60 @@ int TListWindow::For_Each_Listed_Key(const std::function<void(Connection&, const
     return int(keys.size());
 }
 
+namespace {
+// The conditions of a list statement over one table: "select * from TABLE
+// [where W]" narrowed by any number of "select * from (...) L where C"
+// (TZQuery::Narrow_Statement). False when the statement has another shape.
+// The conditions come in the order of the statement's text, so its
+// parameter markers keep their order.
+bool listConditions(const QString& sql, const QString& table, QStringList& conditions)
+{
+    static const QRegularExpression narrowed(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s*\\((.*)\\)\\s*L\\s+where\\s+(.*?);?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s*(?:where\\s+(.*?))?;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QStringList outer;   // outermost first
+    QString text = TZQuery::Without_Order_By(sql);
+    for (;;) {
+        const QRegularExpressionMatch m = narrowed.match(text);
+        if (!m.hasMatch()) break;
+        outer.prepend(m.captured(2).trimmed());
+        text = TZQuery::Without_Order_By(m.captured(1));
+    }
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch() || m.captured(1).compare(table, Qt::CaseInsensitive) != 0) return false;
+    conditions.clear();
+    if (!m.captured(2).trimmed().isEmpty()) conditions << m.captured(2).trimmed();
+    conditions << outer;
+    return true;
+}
+} // namespace
+
 int TListWindow::Delete_Listed_Rows()
 {
     Connection& c = List_Query->GetConnection();
-    const QVariantList keys = Listed_Keys();
-    // By key, in slices of a size the engine takes in one statement.
-    constexpr int Slice = 1000;
-    Write_Document(c, [&] {
-        for (int from = 0; from < keys.size(); from += Slice) {
-            const QVariantList slice = keys.mid(from, Slice);
-            QStringList marks;
-            for (int i = 0; i < slice.size(); ++i) marks << QStringLiteral("?");
-            Sql_Exec(c, QStringLiteral("delete from ") + m_table + QStringLiteral(" where ID in (") +
-                            marks.join(QLatin1Char(',')) + QStringLiteral(")"),
-                     slice);
-        }
-    });
+    const TZQuery& q = *List_Query;
+    // One DELETE over the list's own WHERE (its table named L, as the
+    // narrowing conditions name it), so it runs on the same indexes as the
+    // list; a statement of another shape deletes by the keys it lists.
+    QString sql;
+    QStringList conditions;
+    if (listConditions(q.SQL(), m_table, conditions)) {
+        sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" L");
+        if (!conditions.isEmpty())
+            sql += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QStringLiteral(")");
+    } else {
+        sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" where ID in (select L.ID from (") +
+              TZQuery::Without_Order_By(q.SQL()) + QStringLiteral(") L)");
+    }
+    QVariantList values;
+    sql = Sql_Positional(sql, [&q, &values](const QString& name) { values << q.ParamByName(name)->Value(); });
+    int deleted = 0;
+    Write_Document(c, [&] { deleted = Sql_Exec(c, sql, values).numRowsAffected(); });
     if (List_Query->Active()) List_Query->Refresh();
-    return int(keys.size());
+    return deleted;
 }
 
 void TListWindow::Setup_Grid()
@@ -433,7 +470,11 @@ void TListWindow::Show_All_Command()
     List_Query->Close();
     List_Query->SetSQL(m_listSql);
     List_Query->Open();
-    if (id.isValid() && !id.isNull() && id.toInt() != 0) List_Query->Locate(QStringLiteral("ID"), id);
+    if (!id.isValid() || id.isNull() || id.toInt() == 0) return;
+    // A paged list keeps its place only near the top: reading a million rows
+    // up to a row deep down is no reason to wait; it starts at the top then.
+    if (List_Paged()) List_Query->Locate_Within(QStringLiteral("ID"), id, Paged_Keep_Place_Rows);
+    else List_Query->Locate(QStringLiteral("ID"), id);
 }
 
 void TListWindow::Export_Command(int firstField)

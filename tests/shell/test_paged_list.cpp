@@ -4,7 +4,7 @@
 // the last row is reachable, a key deep in the table is found, and deleting
 // the listed rows deletes exactly the filtered ones.
 //
-// The table holds 100,000 items, so that the fill stays within seconds;
+// The table holds 50,000 items, so that the fill stays within seconds;
 // CORVANE_PAGED_ITEMS=1000000 runs it over a million (bench_item_list times
 // the million).
 #include "shell/list_window.h"
@@ -88,7 +88,7 @@ private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<Paged_Item_List> m_list;
-    int m_items = 100000;
+    int m_items = 50000;
 };
 
 void TestPagedList::initTestCase()
@@ -203,10 +203,18 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     QCOMPARE(q.RecordCount(), int(expected.size()));
     QVERIFY(!q.CanFetchMore());
     QCOMPARE(listedIds(q), expected);
-    // The first entry shows everything again.
+    // The first entry shows everything again. The row the list stood on is
+    // far down: the list starts at the top instead of reading every row up
+    // to it.
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
     QCOMPARE(m_list->List_Row_Count(), qint64(m_items));
+    QVERIFY(q.RecordCount() <= Paged_Keep_Place_Rows);
+    QCOMPARE(q.RecNo(), 1);
+    // A row near the top keeps its place.
+    QVERIFY(q.Locate(QStringLiteral("ID"), 321));
+    m_list->Show_All_Command();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), 321);
 }
 
 void TestPagedList::sortAndLocateRunInTheDatabase()
