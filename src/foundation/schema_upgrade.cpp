@@ -435,12 +435,17 @@ bool indexExists(Connection& c, const QString& name)
 
 int Ensure_Lookup_Indexes(Connection& c)
 {
-    struct Wanted { const char* name; const char* table; const char* expression; };
+    // computed: an index on the expression; otherwise a descending index on the column.
+    struct Wanted { const char* name; const char* table; const char* expression; bool computed = true; };
     static const Wanted wanted[] = {
         {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
         {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
         {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
         {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
+        {"SHANG_PIN_BIAO_UPPER_LEI_BIE", "SHANG_PIN_BIAO", "UPPER(LEI_BIE)"},
+        {"SHANG_PIN_BIAO_XIAO_SHOU_DESC", "SHANG_PIN_BIAO", "XIAO_SHOU_SHU_LIANG", false},
+        {"CHAI_LING_UPPER_DA_TIAO_MA", "CHAI_LING_BIAO", "UPPER(DA_TIAO_MA)"},
+        {"CHAI_LING_UPPER_XIAO_TIAO_MA", "CHAI_LING_BIAO", "UPPER(XIAO_TIAO_MA)"},
     };
     int created = 0;
     for (const Wanted& w : wanted) {
@@ -448,8 +453,9 @@ int Ensure_Lookup_Indexes(Connection& c)
         const QString table = QString::fromLatin1(w.table);
         if (!Table_Exists(c, table) || indexExists(c, name)) continue;
         try {
-            exec(c, QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
-                        .arg(name, table, QString::fromLatin1(w.expression)));
+            const QString statement = w.computed ? QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
+                                                 : QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)");
+            exec(c, statement.arg(name, table, QString::fromLatin1(w.expression)));
             ++created;
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only

@@ -1,0 +1,38 @@
+// The sales window's use of the item picker: its openers (several hits for
+// an entry, the select button, a double click or a blank in the empty entry)
+// open the picker with the key "memdataset_sales" and the sale's warehouse;
+// the chosen items become lines of the open sale.
+#include "picker/picked_lines.h"
+#include "picker/picker_targets.h"
+#include "picker/unit_select_item.h"
+#include "sales/unit_sales.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+Picker_Close Pick_Into_Sale(Picker_Pick& pick)
+{
+    if (!form_sales) return Picker_Close::Stop;
+    Picked_Line_Target target = Sale_Line_Target(*form_sales);
+    // A locked sale is emptied before the sale's boxes are read.
+    target.clearLockedSale();
+    return Pick_Into_Line_Target(pick, target, Picked_Sale_Values_Of(*form_sales));
+}
+
+const bool Sales_Opener_Installed = [] {
+    Set_Item_Picker_Opener([](const QString& searchText, const QString& warehouse) {
+        if (!form_sales) return;
+        const Picker_Target_Token token =
+            Register_Item_Picker_Target(Picker_Key::Sales, Pick_Into_Sale, form_sales->Edit_Barcode);
+        Item_Picker_Request request;
+        request.callerKey = Picker_Key_Text(Picker_Key::Sales);
+        request.searchText = searchText;
+        request.warehouse = warehouse;
+        Open_Item_Picker(request);
+    });
+    return true;
+}();
+
+} // namespace
