@@ -134,32 +134,33 @@ Picked_Line_Target Sale_Line_Target(Tform_sales& sales)
     return t;
 }
 
-Picked_Line_Target Return_Line_Target(TDataSet& returnLines, QLineEdit* entry, const QString& salesman,
-                                      const QString&)
+namespace {
+
+// A line of a document grid of the return and exchange window.
+Picked_Line_Target Grid_Line_Target(TDataSet& lines, QLineEdit* entry, const QString& salesman, int sign,
+                                    const char* kind)
 {
     Picked_Line_Target t;
-    t.lines = &returnLines;
+    t.lines = &lines;
     t.entry = entry;
-    t.sign = -1;
-    t.opensPack = false;
+    t.sign = sign;
+    t.opensPack = sign > 0;
     t.salesman = salesman.trimmed();
-    t.kind = QStringLiteral("-1");
+    t.kind = QString::fromLatin1(kind);
     t.taxFreeStep = false;
     return t;
 }
 
-Picked_Line_Target Exchange_Line_Target(TDataSet& exchangeLines, QLineEdit* entry, const QString& salesman,
-                                        const QString&)
+} // namespace
+
+Picked_Line_Target Return_Line_Target(TDataSet& returnLines, QLineEdit* entry, const QString& salesman)
 {
-    Picked_Line_Target t;
-    t.lines = &exchangeLines;
-    t.entry = entry;
-    t.sign = 1;
-    t.opensPack = true;
-    t.salesman = salesman.trimmed();
-    t.kind = QStringLiteral("-2");
-    t.taxFreeStep = false;
-    return t;
+    return Grid_Line_Target(returnLines, entry, salesman, -1, "-1");
+}
+
+Picked_Line_Target Exchange_Line_Target(TDataSet& exchangeLines, QLineEdit* entry, const QString& salesman)
+{
+    return Grid_Line_Target(exchangeLines, entry, salesman, 1, "-2");
 }
 
 Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& target, const Picked_Sale_Values& sale)

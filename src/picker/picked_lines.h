@@ -47,7 +47,6 @@ struct Picked_Line_Target {
     QString salesman;               // XIAO_SHOU_YUAN as the target takes it
     QString kind;                   // YE_WU_LEI_XING: "0", "-1", "-2"
     bool taxFreeStep = true;        // a tax-free member buys without taxes
-    QString saleWarehouse;          // the sale's warehouse (the pack's rows when its rule names none)
     std::function<void()> clearLockedSale;   // the sale: empties a locked sale first
 };
 
@@ -55,10 +54,10 @@ struct Picked_Line_Target {
 // exchange targets are built by the return and exchange window from its
 // own grids and boxes.
 Picked_Line_Target Sale_Line_Target(Tform_sales& sales);
-Picked_Line_Target Return_Line_Target(TDataSet& returnLines, QLineEdit* entry, const QString& salesman,
-                                      const QString& saleWarehouse = QString());
-Picked_Line_Target Exchange_Line_Target(TDataSet& exchangeLines, QLineEdit* entry, const QString& salesman,
-                                        const QString& saleWarehouse = QString());
+// salesman: the return window's salesman box (return lines), the sales
+// window's (exchange lines); trimmed here.
+Picked_Line_Target Return_Line_Target(TDataSet& returnLines, QLineEdit* entry, const QString& salesman);
+Picked_Line_Target Exchange_Line_Target(TDataSet& exchangeLines, QLineEdit* entry, const QString& salesman);
 
 enum class Picked_Line_Result {
     Posted,         // the line was posted

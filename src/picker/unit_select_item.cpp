@@ -298,6 +298,13 @@ void Tform_select_item::showEvent(QShowEvent* event)
     FormShow();
 }
 
+void Tform_select_item::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The widths are shares of the grid's width.
+    Setup_Grid_Columns();
+}
+
 void Tform_select_item::FormShow()
 {
     StatusBar1->Show_Default_Texts();
