@@ -1,6 +1,18 @@
 #include "picker/item_list_sql.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+namespace {
+
+bool Is_Number_Search_Field(const char* field)
+{
+    for (const char* n : {"LING_SHOU_JIA", "HUI_YUAN_JIA", "XIAO_SHOU_SHU_LIANG", "KU_CUN_SHU_LIANG"})
+        if (qstrcmp(n, field) == 0) return true;
+    return false;
+}
+
+} // namespace
 
 const char* const Item_List_Columns =
     "ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,JIN_JIA,LING_SHOU_JIA,HUI_YUAN_JIA,PI_FA_JIA,"
@@ -30,9 +42,15 @@ QString Item_List_Where(const Item_List_Filter& filter, QVariantMap* params)
     case Item_List_Filter::Mode::Search: {
         // Any shown field contains the text, letter case ignored; inactive
         // items are found too.
+        // A number column's text holds only digits, "." and "-": a text with
+        // anything else cannot be in it, and the column is not read.
+        static const QRegularExpression numberText(QStringLiteral("^[-.0-9]*$"));
+        const bool couldBeNumber = numberText.match(filter.text).hasMatch();
         QStringList parts;
-        for (const char* f : Item_Search_Fields)
+        for (const char* f : Item_Search_Fields) {
+            if (!couldBeNumber && Is_Number_Search_Field(f)) continue;
             parts << QStringLiteral("%1 containing :S").arg(QLatin1String(f));
+        }
         where = QStringLiteral(" where (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
         params->insert(QStringLiteral("S"), filter.text);
         break;

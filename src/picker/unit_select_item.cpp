@@ -383,23 +383,39 @@ void Tform_select_item::Open_List(const Item_List_Filter& filter)
     m_filter.warehouse = Warehouse_Restriction();
     m_filter.bySales = CheckBox_Sorted->isChecked();
     QVariantMap params;
-    ZQuery_SHANG_PIN_BIAO->Close();
-    ZQuery_SHANG_PIN_BIAO->SetSQL(Item_List_Statement(m_filter, List_Cap, &params));
-    ZQuery_SHANG_PIN_BIAO->SetParams(params);
-    // Count and stock total of every row of the list, from one aggregate.
-    QVariantMap totalParams;
+    TZQuery* q = ZQuery_SHANG_PIN_BIAO;
+    q->Close();
+    q->SetSQL(Item_List_Statement(m_filter, List_Cap, &params));
+    q->SetParams(params);
+    q->Open();
+}
+
+void Tform_select_item::Count_List()
+{
+    // Count and stock total of every row of the list: summed here when the
+    // list holds them all, else from one aggregate over the same rows.
+    TZQuery* q = ZQuery_SHANG_PIN_BIAO;
+    m_rowCount = 0;
+    m_stockTotal = Currency();
+    if (q->RecordCount() < List_Cap) {
+        const int stock = q->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->Index();
+        m_rowCount = q->ViewRowCount();
+        for (int r = 0; r < m_rowCount; ++r) m_stockTotal += Currency::fromVariant(q->ViewValue(r, stock));
+        return;
+    }
+    QVariantMap params;
     ZQuery1->Close();
-    ZQuery1->SetSQL(Item_List_Total_Statement(m_filter, &totalParams));
-    ZQuery1->SetParams(totalParams);
+    ZQuery1->SetSQL(Item_List_Total_Statement(m_filter, &params));
+    ZQuery1->SetParams(params);
     ZQuery1->Open();
     m_rowCount = ZQuery1->FieldByName(QStringLiteral("N"))->AsInteger();
     m_stockTotal = ZQuery1->FieldByName(QStringLiteral("TOTAL"))->AsCurrency();
     ZQuery1->Close();
-    ZQuery_SHANG_PIN_BIAO->Open();
 }
 
 void Tform_select_item::ZQuery_SHANG_PIN_BIAOAfterOpen()
 {
+    Count_List();
     Setup_Grid_Columns();
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     for (const char* n : {"JIN_JIA", "LING_SHOU_JIA", "HUI_YUAN_JIA", "YUAN_GONG_JIA", "PI_FA_JIA"})
@@ -407,6 +423,7 @@ void Tform_select_item::ZQuery_SHANG_PIN_BIAOAfterOpen()
     for (const char* n : {"KU_CUN_SHU_LIANG", "XIAO_SHOU_SHU_LIANG"})
         if (TField* f = q->FindField(QLatin1String(n))) f->SetDisplayFormat(Quantity_Format);
     Label_KU_CUN->setText(QStringLiteral("总库存：") + Format_Money(Quantity_Format, m_stockTotal));
+    Datasource_SHANG_PIN_BIAODataChange();
 }
 
 void Tform_select_item::Setup_Grid_Columns()

@@ -113,6 +113,7 @@ private:
     void buildWindow();
     void Open_List(const Item_List_Filter& filter);
     void ZQuery_SHANG_PIN_BIAOAfterOpen();
+    void Count_List();
     void Datasource_SHANG_PIN_BIAODataChange();
     void Apply_Close(Picker_Close close, bool singleRow);
     void Clear_Caller_Entry();

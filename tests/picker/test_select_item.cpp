@@ -108,6 +108,7 @@ void TestSelectItem::searches_data()
     QTest::newRow("blank lists the active items") << "memdataset_sales" << "  " << QStringList{"A-100", "B-200", "C-300"} << "  " << "";
     QTest::newRow("text in any shown field, any case, inactive too")
         << "memdataset_sales" << "abc" << QStringList{"A-100", "B-200", "D-400"} << "" << "";
+    QTest::newRow("a number finds prices too") << "memdataset_sales" << "7.0" << QStringList{"C-300"} << "" << "";
     QTest::newRow("a quote is only text") << "memdataset_sales" << "a'b" << QStringList{} << "" << "找不到此商品。";
     QTest::newRow("item editor: the whole barcode") << "FORM_ITEM" << "b-200" << QStringList{"B-200"} << "b-200" << "";
     QTest::newRow("item editor: part of a barcode") << "form_item" << "B-2" << QStringList{} << "" << "找不到此商品。";
@@ -253,6 +254,14 @@ void TestSelectItem::chooseAllAndKeys()
     QTest::keyClick(p->Edit_Search_Text, Qt::Key_Insert);
     QCOMPARE(chosen.last(), QString("C-300"));
     QVERIFY(!p->isVisible());
+    // An empty list: choosing does nothing at all.
+    chosen.clear();
+    p = openPicker("form_item", "NO-SUCH");
+    QCOMPARE(f.dialogs->messages(), QStringList{"找不到此商品。"});
+    p->BitBtn_OKClick();
+    p->MenuItem_Selece_All_Items->trigger();
+    QVERIFY(chosen.isEmpty());
+    QVERIFY(p->isVisible());
 }
 
 void TestSelectItem::saleOpenerAndEntryBox()
