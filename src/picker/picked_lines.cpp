@@ -166,11 +166,11 @@ Picked_Line_Target Exchange_Line_Target(TDataSet& exchangeLines, QLineEdit* entr
 Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& target, const Picked_Sale_Values& sale)
 {
     TDataSet& ds = *target.lines;
-    // 1. A locked sale is emptied first.
+    // A locked sale is emptied first.
     if (target.clearLockedSale) target.clearLockedSale();
     if (!ds.Active()) ds.Open();
 
-    // 2, 3. A scale barcode in the entry box gives an amount or a weight.
+    // A scale barcode in the entry box gives an amount or a weight.
     const QString entryText = target.entry ? target.entry->text().trimmed() : QString();
     const Scale_Layout layout = Scale_Layout_From_Settings();
     Currency scaleAmount, scaleWeight;
@@ -194,7 +194,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
 
     Pack_Transaction pack;
     try {
-        // 4. The line: the item's line when merging, else a new one.
+        // The line: the item's line when merging, else a new one.
         bool merged = false;
         if (Merge_Same_Item && !ds.IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
             if (S(ds, ID1) != itemId) {
@@ -209,7 +209,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         if (merged) ds.Edit();
         else ds.Append();
 
-        // 5, 6, 7. Item basics and the price of the sale's price type.
+        // Item basics and the price of the sale's price type.
         SetS(ds, ID1, itemId);
         for (const char* n : {TIAO_MA, PIN_MING, LEI_BIE, CANG_KU}) SetS(ds, n, itemText(n));
         SetC(ds, JIN_JIA, itemMoney("JIN_JIA"));
@@ -223,7 +223,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
             SetV(ds, n, f->IsNull() ? QVariant() : QVariant(f->AsBoolean()));
         }
 
-        // 8, 9, 10. Discount rate: derived on a new line, the sale-level box
+        // Discount rate: derived on a new line, the sale-level box
         // for the retail price type, the category rule over both.
         const double y = F(ds, YUAN_JIA);
         if (!merged) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(y, F(ds, SHOU_JIA), Discount_Type));
@@ -234,7 +234,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         const Category_Rule rule = Sales_Category_Rule(S(ds, LEI_BIE));
         if (!rule.discountRate.isZero()) SetF(ds, ZHE_KOU_LV, rule.discountRate.toDouble());
 
-        // 11, 12. Quantity and gross amount.
+        // Quantity and gross amount.
         const double unit = target.sign < 0 ? -1.0 : 1.0;
         const double old = merged ? F(ds, SHU_LIANG) : 0.0;
         if (scaleAmount.isZero() && scaleWeight.isZero()) {
@@ -249,7 +249,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         }
         if (scaleAmount.isZero()) SetC(ds, ZONG_JIN_E, Currency::fromDouble(y * F(ds, SHU_LIANG)));
 
-        // 13, 14. Selling price from the rate, amounts, cost, commission, profit.
+        // Selling price from the rate, amounts, cost, commission, profit.
         const bool discountable = Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::True;
         SetF(ds, SHOU_JIA, Price_From_Rate(y, F(ds, ZHE_KOU_LV), Discount_Type, discountable));
         const double q = F(ds, SHU_LIANG);
@@ -261,7 +261,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         SetC(ds, TI_CHENG_JIN_E, profit.commission);
         SetC(ds, LI_RUN_JIN_E, profit.profit);
 
-        // 15. Stock. An item out of stock is read again, and only when it is
+        // Stock. An item out of stock is read again, and only when it is
         // still out is a big pack opened (in a transaction that the line's
         // refusal rolls back).
         Currency stock = itemMoney("KU_CUN_SHU_LIANG");
@@ -277,7 +277,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         }
         SetC(ds, KU_CUN_SHU_LIANG, Currency::fromDouble(stock.toDouble() - q) + opened);
 
-        // 16. Who and when.
+        // Who and when.
         SetS(ds, XIAO_SHOU_YUAN, target.salesman);
         SetS(ds, SHOU_YIN_YUAN, sale.cashier.trimmed());
         SetS(ds, SHOU_YIN_TAI, sale.till.trimmed());
@@ -288,7 +288,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         SetS(ds, YE_WU_LEI_XING, target.kind);
         SetS(ds, HUI_YUAN_KA_HAO, sale.card.trimmed());
 
-        // 17. Taxes.
+        // Taxes.
         static const char* const nameFields[3] = {Tax_Name1, Tax_Name2, Tax_Name3};
         static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
         static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
@@ -303,18 +303,18 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
             SetC(ds, rateFields[k], rates[k]);
             SetC(ds, valueFields[k], taxes[k]);
         }
-        // 18. A tax-free member (the sale's card, MIAN_SHUI 1) pays no taxes.
+        // A tax-free member (the sale's card, MIAN_SHUI 1) pays no taxes.
         if (target.taxFreeStep && sale.memberTaxFree && !sale.card.trimmed().isEmpty()
             && sale.card.trimmed() == sale.memberCard) {
             for (const char* v : valueFields) SetC(ds, v, Currency());
             SetS(ds, BEI_ZHU, Tax_Free_Mark);
         }
 
-        // 19. Remaining item columns.
+        // Remaining item columns.
         for (const char* n : {HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE, CHI_MA, CHAN_DI, CAI_ZHI})
             SetS(ds, n, itemText(n));
 
-        // 20. Points; an item that takes no points gets none.
+        // Points; an item that takes no points gets none.
         Points_Rules points;
         points.shopRatio = Points_Ratio;
         points.itemPoints = Sales_Item_Points(itemId);
@@ -323,7 +323,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         points.earnsPoints = Flag(ds, CAN_YU_JI_FEN);
         SetC(ds, JI_FEN, Compute_Line_Points(F(ds, SHI_SHOU_JIN_E), points));
 
-        // 21. Post: the target's line check runs.
+        // Post: the target's line check runs.
         if (!ds.Post()) {
             if (Pick_Editing(ds)) ds.Cancel();
             pack.rollback();
@@ -341,7 +341,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
 Picker_Close Pick_Into_Line_Target(Picker_Pick& pick, const Picked_Line_Target& target, const Picked_Sale_Values& sale)
 {
     if (Pick_Into_Line(pick.item, target, sale) == Picked_Line_Result::Stopped) return Picker_Close::Stop;
-    // 22. After a single row the entry box is cleared and focused.
+    // After a single row the entry box is cleared and focused.
     if (pick.singleRow && target.entry) {
         target.entry->clear();
         target.entry->setFocus();

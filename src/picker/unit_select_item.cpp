@@ -9,7 +9,6 @@
 #include "foundation/unit_money.h"
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
-#include "shell/unit_main.h"
 #include "shell/window_parts.h"
 
 #include <QAction>
@@ -24,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -107,25 +107,27 @@ Tform_select_item::Tform_select_item(QWidget* parent) : QDialog(parent)
     setWindowTitle(Caption);
     buildWindow();
 
-    // 1. Place and size: from the main window when there is one.
+    // Place and size: from the main window when there is one.
     resize(895, 534);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
         move((s.width() - 895) / 2, (s.height() - 534) / 2 - 50);
     }
-    if (form_main) {
-        const int w = form_main->width(), h = form_main->height();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QMainWindow*>(top) || !top->isVisible()) continue;
+        const int w = top->width(), h = top->height();
         resize(w - w / 3, h - h / 4);
+        break;
     }
-    // 2. Keys first; above every window (the window manager may ignore it).
+    // Keys first; above every window (the window manager may ignore it).
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
-    // 4. Warehouses.
+    // Warehouses.
     Warehouse_Combo(ComboBox_CANG_KU, false);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
 
-    // 8. Remembered options.
+    // Remembered options.
     CheckBox_Multi_Select->setChecked(Read_Option(Sort_Ini, QStringLiteral("CheckBox_Multi_Select"), false));
     DBGrid_SHANG_PIN_BIAO->setSelectionMode(CheckBox_Multi_Select->isChecked() ? QAbstractItemView::ExtendedSelection
                                                                                : QAbstractItemView::SingleSelection);
@@ -233,7 +235,7 @@ void Tform_select_item::buildWindow()
     bottom->addWidget(StatusBar1, 2, 0, 1, 4);
     root->addWidget(Panel_Bottom);
 
-    // 3, 5. The list and the other statements on the shared connection.
+    // The list and the other statements on the shared connection.
     ZQuery_SHANG_PIN_BIAO = new TZQuery(this);
     ZQuery_SHANG_PIN_BIAO->setObjectName(QStringLiteral("ZQuery_SHANG_PIN_BIAO"));
     ZQuery_SHANG_PIN_BIAO->SetReadOnly(true);
@@ -247,7 +249,7 @@ void Tform_select_item::buildWindow()
     ZQuery_SHANG_PIN_BIAO->AfterOpen = [this](TDataSet&) { ZQuery_SHANG_PIN_BIAOAfterOpen(); };
     Datasource_SHANG_PIN_BIAO->OnDataChange = [this](TDataSource&) { Datasource_SHANG_PIN_BIAODataChange(); };
 
-    // 7. The grid's menu.
+    // The grid's menu.
     PopupMenu_DBGrid_SHANG_PIN_BIAO = new QMenu(this);
     PopupMenu_DBGrid_SHANG_PIN_BIAO->setObjectName(QStringLiteral("PopupMenu_DBGrid_SHANG_PIN_BIAO"));
     auto action = [this](const char* name, const QString& text) {
@@ -309,9 +311,9 @@ void Tform_select_item::FormShow()
 {
     StatusBar1->Show_Default_Texts();
     Setup_Grid_Columns();
-    // 2. The category panel as stored (shown by default), whatever the caller set.
+    // The category panel as stored (shown by default), whatever the caller set.
     Panel_Left->setVisible(Read_Option(Panel_Ini, QStringLiteral("Panel_Left"), true));
-    // 3. Categories: the first row's pick list, one per line.
+    // Categories: the first row's pick list, one per line.
     ListBox_Category->clear();
     ListBox_Category->addItem(All_Categories);
     ZQuery1->Close();
@@ -325,16 +327,16 @@ void Tform_select_item::FormShow()
     }
     ZQuery1->Close();
     ListBox_Category->setCurrentRow(0);
-    // 4. Labels take one item at a time.
+    // Labels take one item at a time.
     if (Picker_Key_Of(Item_Picker_Caller_Key) == Picker_Key::Labels) {
         CheckBox_Multi_Select->setChecked(false);
         Write_Option(Sort_Ini, QStringLiteral("CheckBox_Multi_Select"), false);
         CheckBox_Multi_Select->setEnabled(false);
         DBGrid_SHANG_PIN_BIAO->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    // 5. The caller's search, or every item.
+    // The caller's search, or every item.
     BitBtn_SearchClick();
-    // 6. Fully opaque.
+    // Fully opaque.
     setWindowOpacity(1.0);
 }
 
