@@ -120,7 +120,9 @@ Picked_Line_Target Sale_Line_Target(Tform_sales& sales)
 {
     Picked_Line_Target t;
     t.lines = sales.MemDataset_Sales;
-    t.entry = sales.Edit_Barcode;
+    QPointer<QLineEdit> box(sales.Edit_Barcode);
+    t.entryText = [box] { return box ? box->text() : QString(); };
+    t.clearEntry = Clear_And_Focus(sales.Edit_Barcode);
     t.sign = 1;
     t.opensPack = true;
     t.salesman = sales.ComboBox_Salesman->currentText();
@@ -142,7 +144,9 @@ Picked_Line_Target Grid_Line_Target(TDataSet& lines, QLineEdit* entry, const QSt
 {
     Picked_Line_Target t;
     t.lines = &lines;
-    t.entry = entry;
+    QPointer<QLineEdit> box(entry);
+    t.entryText = [box] { return box ? box->text() : QString(); };
+    t.clearEntry = Clear_And_Focus(entry);
     t.sign = sign;
     t.opensPack = sign > 0;
     t.salesman = salesman.trimmed();
@@ -171,7 +175,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
     if (!ds.Active()) ds.Open();
 
     // A scale barcode in the entry box gives an amount or a weight.
-    const QString entryText = target.entry ? target.entry->text().trimmed() : QString();
+    const QString entryText = target.entryText ? target.entryText().trimmed() : QString();
     const Scale_Layout layout = Scale_Layout_From_Settings();
     Currency scaleAmount, scaleWeight;
     if (const auto digits = Scale_Digits_Of(entryText, layout)) {
@@ -342,9 +346,6 @@ Picker_Close Pick_Into_Line_Target(Picker_Pick& pick, const Picked_Line_Target& 
 {
     if (Pick_Into_Line(pick.item, target, sale) == Picked_Line_Result::Stopped) return Picker_Close::Stop;
     // After a single row the entry box is cleared and focused.
-    if (pick.singleRow && target.entry) {
-        target.entry->clear();
-        target.entry->setFocus();
-    }
+    if (pick.singleRow && target.clearEntry) target.clearEntry();
     return Picker_Close::Unless_Keep_Open;
 }

@@ -41,7 +41,11 @@ Picked_Sale_Values Picked_Sale_Values_Of(const Tform_sales& sales);
 // One target of a picked line.
 struct Picked_Line_Target {
     TDataSet* lines = nullptr;      // a dataset of the sales line layout
-    QPointer<QLineEdit> entry;      // its entry box: the scale text; cleared and focused after a single pick
+    // The target's entry box: the text typed before the picker opened (a
+    // scale barcode gives the quantity), and clearing and focusing it after
+    // a single pick.
+    std::function<QString()> entryText;
+    std::function<void()> clearEntry;
     int sign = 1;                   // -1: quantities and scale amounts of a returned line
     bool opensPack = true;          // an item out of stock may open a big pack
     QString salesman;               // XIAO_SHOU_YUAN as the target takes it

@@ -21,7 +21,7 @@ const char* const Key_Texts[Picker_Key_Count] = {
 
 struct Slot {
     Picker_Target target;
-    QPointer<QLineEdit> closingEntry;
+    std::function<void()> onClose;
     quint64 generation = 0;
 };
 std::array<Slot, Picker_Key_Count>& targetSlots()
@@ -100,24 +100,34 @@ std::optional<Picker_Key> Picker_Key_Of(const QString& callerKey)
     return std::nullopt;
 }
 
-Picker_Target_Token Register_Item_Picker_Target(Picker_Key key, Picker_Target target, QLineEdit* closingEntry)
+Picker_Target_Token Register_Item_Picker_Target(Picker_Key key, Picker_Target target, std::function<void()> onClose)
 {
     static quint64 next = 0;
     Slot& s = targetSlots()[int(key)];
     s.target = std::move(target);
-    s.closingEntry = closingEntry;
+    s.onClose = std::move(onClose);
     s.generation = ++next;
     const quint64 mine = s.generation;
     return Picker_Target_Token(nullptr, [key, mine](void*) {
         Slot& s = targetSlots()[int(key)];
         if (s.generation != mine) return;
         s.target = {};
-        s.closingEntry = nullptr;
+        s.onClose = {};
     });
 }
 
 Picker_Target Item_Picker_Target(Picker_Key key) { return targetSlots()[int(key)].target; }
-QLineEdit* Item_Picker_Closing_Entry(Picker_Key key) { return targetSlots()[int(key)].closingEntry.data(); }
+std::function<void()> Item_Picker_On_Close(Picker_Key key) { return targetSlots()[int(key)].onClose; }
+
+std::function<void()> Clear_And_Focus(QLineEdit* box)
+{
+    QPointer<QLineEdit> guarded(box);
+    return [guarded] {
+        if (!guarded) return;
+        guarded->clear();
+        guarded->setFocus();
+    };
+}
 
 bool Locate_Merge_Line(TDataSet& lines, const QString& itemId)
 {

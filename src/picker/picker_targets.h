@@ -73,14 +73,17 @@ using Picker_Target = std::function<Picker_Close(Picker_Pick&)>;
 // Registers (or with an empty target removes) the target of a key. The
 // returned token removes it again when dropped (a caller window keeps it as
 // a member, so its target leaves with it); keep it, or the target is gone at once.
-// closingEntry: the caller's entry box that closing the picker clears and
-// focuses (the sales, return, exchange and purchase order windows).
+// onClose: what closing the picker does to the caller, for the sales,
+// return, exchange and purchase order windows: their entry box is cleared
+// and focused (Clear_And_Focus).
 using Picker_Target_Token = std::shared_ptr<void>;
 [[nodiscard]] Picker_Target_Token Register_Item_Picker_Target(Picker_Key key, Picker_Target target,
-                                                              QLineEdit* closingEntry = nullptr);
-// The target registered for a key (empty when none), and its closing entry box.
+                                                              std::function<void()> onClose = {});
+// The target registered for a key (empty when none), and its closing step.
 Picker_Target Item_Picker_Target(Picker_Key key);
-QLineEdit* Item_Picker_Closing_Entry(Picker_Key key);
+std::function<void()> Item_Picker_On_Close(Picker_Key key);
+// Clears the box and gives it the focus (nothing once the box is gone).
+std::function<void()> Clear_And_Focus(QLineEdit* box);
 
 // What a caller sets on the picker before it is shown.
 struct Item_Picker_Request {

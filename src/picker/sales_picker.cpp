@@ -25,7 +25,7 @@ const bool Sales_Opener_Installed = [] {
     Set_Item_Picker_Opener([](const QString& searchText, const QString& warehouse) {
         if (!form_sales) return;
         const Picker_Target_Token token =
-            Register_Item_Picker_Target(Picker_Key::Sales, Pick_Into_Sale, form_sales->Edit_Barcode);
+            Register_Item_Picker_Target(Picker_Key::Sales, Pick_Into_Sale, Clear_And_Focus(form_sales->Edit_Barcode));
         Item_Picker_Request request;
         request.callerKey = Picker_Key_Text(Picker_Key::Sales);
         request.searchText = searchText;

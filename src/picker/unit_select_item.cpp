@@ -344,10 +344,7 @@ bool Tform_select_item::FormCloseQuery()
 {
     // The caller's entry box is cleared and focused.
     if (const auto key = Picker_Key_Of(Item_Picker_Caller_Key)) {
-        if (QLineEdit* entry = Item_Picker_Closing_Entry(*key)) {
-            entry->clear();
-            entry->setFocus();
-        }
+        if (const auto onClose = Item_Picker_On_Close(*key)) onClose();
     }
     return true;
 }

@@ -351,7 +351,7 @@ void TestPickerTargets::frameStopsClosesAndTakesSeveralRows()
         [&](Picker_Pick& pick) {
             return Pick_Into_Transfer_Line(pick.item, sheet, &from, &to, pick.singleRow ? &entry : nullptr);
         },
-        &entry);
+        Clear_And_Focus(&entry));
     Item_Picker_Request request;
     request.callerKey = "MemDataSet_Trans";
     // Several rows with no target warehouse: one refusal per row, nothing written.
