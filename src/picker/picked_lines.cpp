@@ -1,5 +1,7 @@
 #include "picker/picked_lines.h"
 
+#include "checkout/open_sale.h"
+#include "checkout/sale_lines.h"
 #include "foundation/connection.h"
 #include "foundation/dialogs.h"
 #include "foundation/settings_cache.h"
@@ -7,10 +9,8 @@
 #include "foundation/unit_money.h"
 #include "foundation/unpack.h"
 #include "picker/picker_targets.h"
-#include "sales/sale_lines.h"
 #include "sales/sale_rules.h"
 #include "sales/sales_services.h"
-#include "sales/unit_sales.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -96,19 +96,20 @@ Currency Tax_Rate(const QString& name)
 
 } // namespace
 
-Picked_Sale_Values Picked_Sale_Values_Of(const Tform_sales& sales)
+Picked_Sale_Values Picked_Sale_Values_Of(Open_Sale& sale)
 {
     Picked_Sale_Values v;
-    v.priceType = sales.ComboBox_Price_Type->currentIndex();
-    v.discountRateText = sales.Edit_Discount_Rate->text();
-    v.cashier = sales.Edit_Cashier->text();
-    v.till = sales.Edit_Cashier_ID->text();
-    v.card = sales.Edit_Card_Id->text();
-    v.date = sales.DateEdit1->date();
-    TZQuery* m = sales.ZQuery_HUI_YUAN_BIAO;
-    if (m && m->Active() && !m->IsEmpty()) {
+    const Open_Sale::Line_Settings settings = sale.Sale_Line_Settings();
+    v.priceType = settings.priceType;
+    v.discountRateText = settings.discountRateText;
+    v.cashier = settings.cashier;
+    v.till = settings.till;
+    v.date = settings.date;
+    v.card = sale.Member_Card_Text();
+    // The member row the window holds; loaded while its card is typed too.
+    if (TDataSet* m = sale.Sale_Member(false)) {
         v.memberCard = m->FieldByName(QStringLiteral("KA_HAO"))->AsString();
-        v.memberLoaded = m->RecordCount() == 1 && !v.card.trimmed().isEmpty();
+        v.memberLoaded = !v.card.isEmpty();
         if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) v.memberPointsRatio = f->AsCurrency();
         const TField* f = m->FindField(QStringLiteral("MIAN_SHUI"));
         v.memberTaxFree = f && !f->IsNull() && f->AsInteger() == 1;
@@ -116,22 +117,20 @@ Picked_Sale_Values Picked_Sale_Values_Of(const Tform_sales& sales)
     return v;
 }
 
-Picked_Line_Target Sale_Line_Target(Tform_sales& sales)
+Picked_Line_Target Sale_Line_Target(Open_Sale& sale)
 {
     Picked_Line_Target t;
-    t.lines = sales.MemDataset_Sales;
-    QPointer<QLineEdit> box(sales.Edit_Barcode);
-    t.entryText = [box] { return box ? box->text() : QString(); };
-    t.clearEntry = Clear_And_Focus(sales.Edit_Barcode);
+    t.lines = &sale.Sale_Lines();
+    t.entryText = [&sale] { return sale.Entry_Text(); };
+    t.clearEntry = [&sale] { sale.Clear_Entry(); };
     t.sign = 1;
     t.opensPack = true;
-    t.salesman = sales.ComboBox_Salesman->currentText();
+    t.salesman = sale.Salesman();
     t.kind = QStringLiteral("0");
     t.taxFreeStep = true;
-    QPointer<Tform_sales> form(&sales);
-    t.clearLockedSale = [form] {
-        // A paid sale still on screen (the grid is locked) gives way to a new one.
-        if (form && !form->DBGrid_Sales->isEnabled()) form->BitBtn_Empty_ItemsClick();
+    // A paid sale still on screen gives way to a new one.
+    t.clearLockedSale = [&sale] {
+        if (!sale.Is_Sale_Open()) sale.Clear_Sale();
     };
     return t;
 }

@@ -17,10 +17,10 @@
 #include <QString>
 #include <functional>
 
+class Open_Sale;
 class QLineEdit;
-class Tform_sales;
 
-// What the three targets read of the open sale (the sales window's boxes).
+// What the three targets read of the open sale.
 struct Picked_Sale_Values {
     int priceType = 0;              // 0 retail, 1 member, 2 wholesale, 3 employee; -1 counts as retail
     QString discountRateText;       // the sale-level discount rate box
@@ -35,8 +35,8 @@ struct Picked_Sale_Values {
     bool memberTaxFree = false;     // its MIAN_SHUI is 1
 };
 
-// The values of the open sales window.
-Picked_Sale_Values Picked_Sale_Values_Of(const Tform_sales& sales);
+// The values of the open sale.
+Picked_Sale_Values Picked_Sale_Values_Of(Open_Sale& sale);
 
 // One target of a picked line.
 struct Picked_Line_Target {
@@ -54,10 +54,10 @@ struct Picked_Line_Target {
     std::function<void()> clearLockedSale;   // the sale: empties a locked sale first
 };
 
-// The three targets. The sale target reads form_sales; the return and
-// exchange targets are built by the return and exchange window from its
-// own grids and boxes.
-Picked_Line_Target Sale_Line_Target(Tform_sales& sales);
+// The three targets. The sale target is the open sale's lines and entry
+// box; the return and exchange targets are built by the return and exchange
+// window from its own grids and boxes.
+Picked_Line_Target Sale_Line_Target(Open_Sale& sale);
 // salesman: the return window's salesman box (return lines), the sales
 // window's (exchange lines); trimmed here.
 Picked_Line_Target Return_Line_Target(TDataSet& returnLines, QLineEdit* entry, const QString& salesman);

@@ -9,6 +9,7 @@
 #include "foundation/unit_money.h"
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
+#include "shell/widget_factory.h"
 #include "shell/window_parts.h"
 
 #include <QAction>
@@ -85,24 +86,20 @@ private:
 
 QPushButton* Picker_Button(QWidget* parent, const char* name, const QString& text)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
+    auto* b = Make<QPushButton>(parent, name, text);
     b->setAutoDefault(false);
     return b;
 }
 
 QCheckBox* Picker_Check(QWidget* parent, const char* name, const QString& text)
 {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
+    return Make<QCheckBox>(parent, name, text);
 }
 
 } // namespace
 
-Tform_select_item::Tform_select_item(QWidget* parent) : QDialog(parent)
+Tform_select_item::Tform_select_item(QWidget* parent) : TDialogForm(QStringLiteral("form_select_item"), parent)
 {
-    setObjectName(QStringLiteral("form_select_item"));
     form_select_item = this;
     setWindowTitle(Caption);
     buildWindow();
@@ -150,22 +147,17 @@ void Tform_select_item::buildWindow()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Panel_Top = new QWidget(this);
-    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    Panel_Top = Make<QWidget>(this, "Panel_Top");
     Panel_Top->setFixedHeight(66);
     auto* top = new QHBoxLayout(Panel_Top);
-    Label1 = new QLabel(QStringLiteral("输入要查询的文字(F1)："), Panel_Top);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit_Search_Text = new QLineEdit(Panel_Top);
-    Edit_Search_Text->setObjectName(QStringLiteral("Edit_Search_Text"));
+    Label1 = Make<QLabel>(Panel_Top, "Label1", QStringLiteral("输入要查询的文字(F1)："));
+    Edit_Search_Text = Make<QLineEdit>(Panel_Top, "Edit_Search_Text");
     Label1->setBuddy(Edit_Search_Text);
     Install_Focus_Colors(Edit_Search_Text);
     BitBtn_Search = Picker_Button(Panel_Top, "BitBtn_Search", QStringLiteral("查找(F3)"));
     BitBtn_Show_All = Picker_Button(Panel_Top, "BitBtn_Show_All", QStringLiteral("显示所有(F12)"));
-    Label_CANG_KU = new QLabel(QStringLiteral("仓库(&W)："), Panel_Top);
-    Label_CANG_KU->setObjectName(QStringLiteral("Label_CANG_KU"));
-    ComboBox_CANG_KU = new QComboBox(Panel_Top);
-    ComboBox_CANG_KU->setObjectName(QStringLiteral("ComboBox_CANG_KU"));
+    Label_CANG_KU = Make<QLabel>(Panel_Top, "Label_CANG_KU", QStringLiteral("仓库(&W)："));
+    ComboBox_CANG_KU = Make<QComboBox>(Panel_Top, "ComboBox_CANG_KU");
     ComboBox_CANG_KU->setMinimumWidth(120);
     Label_CANG_KU->setBuddy(ComboBox_CANG_KU);
     BitBtn_Close = Picker_Button(Panel_Top, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
@@ -182,38 +174,31 @@ void Tform_select_item::buildWindow()
     root->addWidget(Panel_Top);
 
     auto* middle = new QHBoxLayout;
-    Panel_Client = new QWidget(this);
-    Panel_Client->setObjectName(QStringLiteral("Panel_Client"));
+    Panel_Client = Make<QWidget>(this, "Panel_Client");
     auto* client = new QVBoxLayout(Panel_Client);
     client->setContentsMargins(0, 0, 0, 0);
-    DBGrid_SHANG_PIN_BIAO = new TDBGrid(Panel_Client);
-    DBGrid_SHANG_PIN_BIAO->setObjectName(QStringLiteral("DBGrid_SHANG_PIN_BIAO"));
+    DBGrid_SHANG_PIN_BIAO = Make<TDBGrid>(Panel_Client, "DBGrid_SHANG_PIN_BIAO");
     DBGrid_SHANG_PIN_BIAO->SetRowSelect(true);
     client->addWidget(DBGrid_SHANG_PIN_BIAO);
-    Panel_Left = new QWidget(this);
-    Panel_Left->setObjectName(QStringLiteral("Panel_Left"));
+    Panel_Left = Make<QWidget>(this, "Panel_Left");
     Panel_Left->setFixedWidth(179);
     auto* left = new QVBoxLayout(Panel_Left);
     left->setContentsMargins(0, 0, 0, 0);
-    ListBox_Category = new QListWidget(Panel_Left);
-    ListBox_Category->setObjectName(QStringLiteral("ListBox_Category"));
+    ListBox_Category = Make<QListWidget>(Panel_Left, "ListBox_Category");
     left->addWidget(ListBox_Category);
     middle->addWidget(Panel_Client, 1);
     middle->addWidget(Panel_Left);
     root->addLayout(middle, 1);
 
-    Panel_Bottom = new QWidget(this);
-    Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
+    Panel_Bottom = Make<QWidget>(this, "Panel_Bottom");
     Panel_Bottom->setFixedHeight(94);
     auto* bottom = new QGridLayout(Panel_Bottom);
     CheckBox_Multi_Select = Picker_Check(Panel_Bottom, "CheckBox_Multi_Select", QStringLiteral("同时选择多个(Ctrl+鼠标点击 &D)"));
     CheckBox_Sorted = Picker_Check(Panel_Bottom, "CheckBox_Sorted", QStringLiteral("按销量从高到低排序(&S)"));
     CheckBox_Not_Close = Picker_Check(Panel_Bottom, "CheckBox_Not_Close", QStringLiteral("选择后不关闭窗口(用于连续选择&C)"));
     CheckBox_Low_Red_Color = Picker_Check(Panel_Bottom, "CheckBox_Low_Red_Color", QStringLiteral("库存低于0的商品突出显示(&L)"));
-    Label_KU_CUN = new QLabel(Panel_Bottom);
-    Label_KU_CUN->setObjectName(QStringLiteral("Label_KU_CUN"));
-    Label_CANG_KU_MING_CHENG = new QLabel(Panel_Bottom);
-    Label_CANG_KU_MING_CHENG->setObjectName(QStringLiteral("Label_CANG_KU_MING_CHENG"));
+    Label_KU_CUN = Make<QLabel>(Panel_Bottom, "Label_KU_CUN");
+    Label_CANG_KU_MING_CHENG = Make<QLabel>(Panel_Bottom, "Label_CANG_KU_MING_CHENG");
     for (QLabel* l : {Label_KU_CUN, Label_CANG_KU_MING_CHENG}) {
         QFont f = l->font();
         f.setUnderline(true);
@@ -236,13 +221,10 @@ void Tform_select_item::buildWindow()
     root->addWidget(Panel_Bottom);
 
     // The list and the other statements on the shared connection.
-    ZQuery_SHANG_PIN_BIAO = new TZQuery(this);
-    ZQuery_SHANG_PIN_BIAO->setObjectName(QStringLiteral("ZQuery_SHANG_PIN_BIAO"));
+    ZQuery_SHANG_PIN_BIAO = Make<TZQuery>(this, "ZQuery_SHANG_PIN_BIAO");
     ZQuery_SHANG_PIN_BIAO->SetReadOnly(true);
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
-    Datasource_SHANG_PIN_BIAO = new TDataSource(this);
-    Datasource_SHANG_PIN_BIAO->setObjectName(QStringLiteral("Datasource_SHANG_PIN_BIAO"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
+    Datasource_SHANG_PIN_BIAO = Make<TDataSource>(this, "Datasource_SHANG_PIN_BIAO");
     Datasource_SHANG_PIN_BIAO->SetDataSet(ZQuery_SHANG_PIN_BIAO);
     DBGrid_SHANG_PIN_BIAO->SetDataSource(Datasource_SHANG_PIN_BIAO);
     DBGrid_SHANG_PIN_BIAO->setItemDelegate(new Item_Cell_Delegate(this));
@@ -250,8 +232,7 @@ void Tform_select_item::buildWindow()
     Datasource_SHANG_PIN_BIAO->OnDataChange = [this](TDataSource&) { Datasource_SHANG_PIN_BIAODataChange(); };
 
     // The grid's menu.
-    PopupMenu_DBGrid_SHANG_PIN_BIAO = new QMenu(this);
-    PopupMenu_DBGrid_SHANG_PIN_BIAO->setObjectName(QStringLiteral("PopupMenu_DBGrid_SHANG_PIN_BIAO"));
+    PopupMenu_DBGrid_SHANG_PIN_BIAO = Make<QMenu>(this, "PopupMenu_DBGrid_SHANG_PIN_BIAO");
     auto action = [this](const char* name, const QString& text) {
         QAction* a = PopupMenu_DBGrid_SHANG_PIN_BIAO->addAction(text);
         a->setObjectName(QLatin1String(name));
@@ -292,17 +273,9 @@ void Tform_select_item::buildWindow()
 // Showing and closing
 // ---------------------------------------------------------------------------
 
-void Tform_select_item::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    FormShow();
-}
-
 void Tform_select_item::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    TDialogForm::resizeEvent(event);
     // The widths are shares of the grid's width.
     Setup_Grid_Columns();
 }
@@ -351,7 +324,7 @@ bool Tform_select_item::FormCloseQuery()
 
 void Tform_select_item::closeEvent(QCloseEvent* event)
 {
-    QDialog::closeEvent(event);
+    TDialogForm::closeEvent(event);
 }
 
 void Tform_select_item::reject()
@@ -362,7 +335,7 @@ void Tform_select_item::reject()
 void Tform_select_item::done(int result)
 {
     if (!FormCloseQuery()) return;
-    QDialog::done(result);
+    TDialogForm::done(result);
 }
 
 // ---------------------------------------------------------------------------

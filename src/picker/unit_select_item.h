@@ -13,7 +13,8 @@
 #include "picker/item_list_sql.h"
 #include "picker/picker_targets.h"
 
-#include <QDialog>
+#include "shell/dialog_form.h"
+
 #include <QPointer>
 
 class QAction;
@@ -26,7 +27,7 @@ class QMenu;
 class QPushButton;
 class TStatusBar;
 
-class Tform_select_item : public QDialog {
+class Tform_select_item : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_select_item(QWidget* parent = nullptr);   // FormCreate
@@ -84,7 +85,6 @@ public:
     void CheckBox_Not_CloseClick();
     void CheckBox_Low_Red_ColorClick();
     bool FormKeyDown(QKeyEvent* event);
-    void FormShow();
     bool FormCloseQuery();
     void Setup_Grid_Columns();
 
@@ -105,7 +105,7 @@ public:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -117,7 +117,6 @@ private:
     void Datasource_SHANG_PIN_BIAODataChange();
     void Apply_Close(Picker_Close close, bool singleRow);
     void Clear_Caller_Entry();
-    bool m_shown = false;
     bool m_closeRequested = false;
     bool m_choosing = false;
     Item_List_Filter m_filter;

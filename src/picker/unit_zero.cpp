@@ -10,6 +10,7 @@
 #include "foundation/unit_money.h"
 #include "picker/picker_targets.h"
 #include "shell/module_form.h"
+#include "shell/widget_factory.h"
 #include "shell/window_parts.h"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@
 
 TForm_Zero* form_zero = nullptr;
 
-CORVANE_DIALOG_FORM(TForm_Zero, form_zero)
+CORVANE_DIALOG_WINDOW(TForm_Zero, form_zero, Zero_Entries)
 
 namespace {
 
@@ -39,19 +40,12 @@ bool Confirmed(const QString& question)
 
 QPushButton* Zero_Button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
+    auto* b = Make<QPushButton>(parent, name, text);
     b->setAutoDefault(false);
     if (!hint.isEmpty()) b->setToolTip(hint);
     return b;
 }
 
-QLineEdit* Zero_Edit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
 
 bool Zero_Editing(const TDataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
 
@@ -70,24 +64,20 @@ void Post_Enabled(TDataSet& ds, bool on)
 
 } // namespace
 
-TForm_Zero::TForm_Zero(QWidget* parent) : QDialog(parent)
+TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"), parent)
 {
-    setObjectName(QStringLiteral("Form_Zero"));
     form_zero = this;
     setWindowTitle(QStringLiteral("商品拆零"));
     auto* root = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet_Zero = new QWidget(PageControl1);
-    TabSheet_Zero->setObjectName(QStringLiteral("TabSheet_Zero"));
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
+    TabSheet_Zero = Make<QWidget>(PageControl1, "TabSheet_Zero");
     PageControl1->addTab(TabSheet_Zero, QStringLiteral("商品拆零"));
     root->addWidget(PageControl1);
 
     auto* page = new QVBoxLayout(TabSheet_Zero);
-    Label1 = new QLabel(QStringLiteral("拆零商品列表："), TabSheet_Zero);
+    Label1 = Make<QLabel>(TabSheet_Zero, "Label1", QStringLiteral("拆零商品列表："));
     page->addWidget(Label1);
-    DBGrid_CHAI_LING_BIAO = new TDBGrid(TabSheet_Zero);
-    DBGrid_CHAI_LING_BIAO->setObjectName(QStringLiteral("DBGrid_CHAI_LING_BIAO"));
+    DBGrid_CHAI_LING_BIAO = Make<TDBGrid>(TabSheet_Zero, "DBGrid_CHAI_LING_BIAO");
     page->addWidget(DBGrid_CHAI_LING_BIAO, 1);
     auto* commands = new QHBoxLayout;
     BitBtn_Qi_Yong1 = Zero_Button(TabSheet_Zero, "BitBtn_Qi_Yong1", QStringLiteral("启用当前"), QStringLiteral("启用当前选择项拆零功能．"));
@@ -100,25 +90,22 @@ TForm_Zero::TForm_Zero(QWidget* parent) : QDialog(parent)
     page->addLayout(commands);
 
     auto* form = new QGridLayout;
-    Label2 = new QLabel(QStringLiteral("大包装商品条码(&D)："), TabSheet_Zero);
-    Edit1 = Zero_Edit(TabSheet_Zero, "Edit1");
+    Label2 = Make<QLabel>(TabSheet_Zero, "Label2", QStringLiteral("大包装商品条码(&D)："));
+    Edit1 = Make<QLineEdit>(TabSheet_Zero, "Edit1");
     BitBtn3 = Zero_Button(TabSheet_Zero, "BitBtn3", QStringLiteral("选择(&A)..."));
-    Label3 = new QLabel(QStringLiteral("小包装商品条码(&X)："), TabSheet_Zero);
-    Edit2 = Zero_Edit(TabSheet_Zero, "Edit2");
+    Label3 = Make<QLabel>(TabSheet_Zero, "Label3", QStringLiteral("小包装商品条码(&X)："));
+    Edit2 = Make<QLineEdit>(TabSheet_Zero, "Edit2");
     BitBtn4 = Zero_Button(TabSheet_Zero, "BitBtn4", QStringLiteral("选择(&B)..."));
-    Label4 = new QLabel(QStringLiteral("每单位拆零数量(&S)："), TabSheet_Zero);
-    Edit3 = Zero_Edit(TabSheet_Zero, "Edit3");
+    Label4 = Make<QLabel>(TabSheet_Zero, "Label4", QStringLiteral("每单位拆零数量(&S)："));
+    Edit3 = Make<QLineEdit>(TabSheet_Zero, "Edit3");
     Label2->setBuddy(Edit1);
     Label3->setBuddy(Edit2);
     Label4->setBuddy(Edit3);
-    CheckBox1 = new QCheckBox(QStringLiteral("启用拆零(&O)"), TabSheet_Zero);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1 = Make<QCheckBox>(TabSheet_Zero, "CheckBox1", QStringLiteral("启用拆零(&O)"));
     CheckBox1->setChecked(true);
     CheckBox1->setEnabled(false);
-    Label_CANG_KU = new QLabel(QStringLiteral("仓库(&W)："), TabSheet_Zero);
-    Label_CANG_KU->setObjectName(QStringLiteral("Label_CANG_KU"));
-    ComboBox_CANG_KU = new QComboBox(TabSheet_Zero);
-    ComboBox_CANG_KU->setObjectName(QStringLiteral("ComboBox_CANG_KU"));
+    Label_CANG_KU = Make<QLabel>(TabSheet_Zero, "Label_CANG_KU", QStringLiteral("仓库(&W)："));
+    ComboBox_CANG_KU = Make<QComboBox>(TabSheet_Zero, "ComboBox_CANG_KU");
     Label_CANG_KU->setBuddy(ComboBox_CANG_KU);
     BitBtn1 = Zero_Button(TabSheet_Zero, "BitBtn1", QStringLiteral("添加(&P)"));
     BitBtn_Close = Zero_Button(TabSheet_Zero, "BitBtn_Close", QStringLiteral("关闭(&E)"));
@@ -144,10 +131,8 @@ TForm_Zero::TForm_Zero(QWidget* parent) : QDialog(parent)
     Hide_All_Tabs(PageControl1);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
 
-    ZQuery_CHAI_LING_BIAO = new TZQuery(this);
-    ZQuery_CHAI_LING_BIAO->setObjectName(QStringLiteral("ZQuery_CHAI_LING_BIAO"));
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery_CHAI_LING_BIAO = Make<TZQuery>(this, "ZQuery_CHAI_LING_BIAO");
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     Datasource_CHAI_LING_BIAO = new TDataSource(this);
     Datasource_CHAI_LING_BIAO->SetDataSet(ZQuery_CHAI_LING_BIAO);
     ZQuery_CHAI_LING_BIAO->AfterOpen = [](TDataSet& ds) {
@@ -183,14 +168,6 @@ TForm_Zero::~TForm_Zero()
     if (form_zero == this) form_zero = nullptr;
 }
 
-void TForm_Zero::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    FormShow();
-}
-
 void TForm_Zero::FormShow()
 {
     Warehouse_Combo(ComboBox_CANG_KU, false);
@@ -223,7 +200,7 @@ bool TForm_Zero::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TDialogForm::eventFilter(watched, event);
 }
 
 bool TForm_Zero::BitBtn1Click()

@@ -4,7 +4,8 @@
 // runs out at the till (CHAI_LING_BIAO, read by Unpack_Bulk_Item). Lists,
 // adds, enables, disables and deletes rules; every change is committed row
 // by row as it is posted.
-#include <QDialog>
+#include "shell/dialog_form.h"
+#include "shell/module_entries.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,7 @@ class TDataSource;
 class TDBGrid;
 class TZQuery;
 
-class TForm_Zero : public QDialog {
+class TForm_Zero : public TDialogForm, public Zero_Entries {
     Q_OBJECT
 public:
     explicit TForm_Zero(QWidget* parent = nullptr);   // FormCreate
@@ -58,18 +59,16 @@ public:
     void BitBtn8Click();
     void BitBtn3Click();
     void BitBtn4Click();
-    void FormShow();
     void Setup_Grid_Columns();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Set_Current_Enabled(bool on, const QString& question, const QString& done);
     void Set_All_Enabled(bool on, const QString& question, const QString& done);
     void Pick_Barcode(bool big);
-    bool m_shown = false;
 };
 
 extern TForm_Zero* form_zero;

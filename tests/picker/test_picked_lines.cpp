@@ -193,7 +193,8 @@ void TestPickedLines::targets()
     QCOMPARE(money(JI_FEN), Currency::fromString(points));
     QCOMPARE(money(Tax_Value1), Currency::fromString(tax1));
     QCOMPARE(money(Tax_Value2), Currency::fromString(tax2));
-    const QString salesman = target == "sale" ? "小王 " : target == "return" ? "老李" : "小王";
+    // The salesman as the sale gives it (trimmed); the return window's own box for returns.
+    const QString salesman = target == "return" ? "老李" : "小王";
     QCOMPARE(lines->FieldByName(XIAO_SHOU_YUAN)->AsString(), salesman);
 }
 
