@@ -404,16 +404,16 @@ void Tform_select_item::Setup_Grid_Columns()
     if (grid->ColumnCount() == 0 || !ZQuery_SHANG_PIN_BIAO->Active()) return;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const QList<GridColumnSetup> columns = {
-        {QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter},
-        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.12},
-        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.22},
-        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.08},
-        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.07},
-        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.08},
-        {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("零售价"), 0.07, right},
-        {QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("会员价"), 0.07, right},
-        {QStringLiteral("XIAO_SHOU_SHU_LIANG"), QStringLiteral("销量"), 0.07, right},
-        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存"), 0.08, right},
+        {QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
+        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.12, {}, {}},
+        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.22, {}, {}},
+        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.08, {}, {}},
+        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.07, {}, {}},
+        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.08, {}, {}},
+        {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("零售价"), 0.07, right, {}},
+        {QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("会员价"), 0.07, right, {}},
+        {QStringLiteral("XIAO_SHOU_SHU_LIANG"), QStringLiteral("销量"), 0.07, right, {}},
+        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存"), 0.08, right, {}},
     };
     ::Setup_Grid_Columns(grid, columns, Grid_Layout_Remembered);
     if (TField* f = ZQuery_SHANG_PIN_BIAO->FindField(QStringLiteral("SHI_JIAN"))) f->SetDisplayLabel(QStringLiteral("创建时间"));

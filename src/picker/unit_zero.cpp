@@ -178,14 +178,14 @@ void TForm_Zero::FormShow()
 void TForm_Zero::Setup_Grid_Columns()
 {
     QList<GridColumnSetup> columns = {
-        {QStringLiteral("ID"), QStringLiteral("序号"), 0.1, Qt::AlignCenter},
-        {QStringLiteral("DA_TIAO_MA"), QStringLiteral("大包装条码"), 0.2},
-        {QStringLiteral("XIAO_TIAO_MA"), QStringLiteral("小包装条码"), 0.2},
-        {QStringLiteral("SHU_LIANG"), QStringLiteral("拆零数量"), 0.12, Qt::AlignRight | Qt::AlignVCenter},
+        {QStringLiteral("ID"), QStringLiteral("序号"), 0.1, Qt::AlignCenter, {}},
+        {QStringLiteral("DA_TIAO_MA"), QStringLiteral("大包装条码"), 0.2, {}, {}},
+        {QStringLiteral("XIAO_TIAO_MA"), QStringLiteral("小包装条码"), 0.2, {}, {}},
+        {QStringLiteral("SHU_LIANG"), QStringLiteral("拆零数量"), 0.12, Qt::AlignRight | Qt::AlignVCenter, {}},
     };
     if (!ComboBox_CANG_KU->isHidden())
-        columns << GridColumnSetup{QStringLiteral("CANG_KU"), QStringLiteral("仓库"), 0.12, Qt::AlignRight | Qt::AlignVCenter};
-    columns << GridColumnSetup{QStringLiteral("QI_YONG"), QStringLiteral("启用状态")};
+        columns << GridColumnSetup{QStringLiteral("CANG_KU"), QStringLiteral("仓库"), 0.12, Qt::AlignRight | Qt::AlignVCenter, {}};
+    columns << GridColumnSetup{QStringLiteral("QI_YONG"), QStringLiteral("启用状态"), 0, {}, {}};
     ::Setup_Grid_Columns(DBGrid_CHAI_LING_BIAO, columns, Grid_Layout_Remembered);
     if (TField* f = ZQuery_CHAI_LING_BIAO->FindField(QStringLiteral("SHI_JIAN"))) f->SetDisplayLabel(QStringLiteral("时间"));
     if (TField* f = ZQuery_CHAI_LING_BIAO->FindField(QStringLiteral("ID"))) f->SetTitleAlignment(Qt::AlignCenter);
