@@ -13,6 +13,7 @@
 #include "checkout/settle.h"
 #include "foundation/currency.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -94,6 +95,21 @@ public:
     virtual void Clear_Sale() = 0;
     // Puts the focus back into the item entry.
     virtual void Focus_Entry() = 0;
+
+    // --- lines built elsewhere (the item picker) -------------------------------
+    // What a line built for the sale reads of its boxes.
+    struct Line_Settings {
+        int priceType = 0;          // 0 retail, 1 member, 2 wholesale, 3 employee; -1 none
+        QString discountRateText;   // the sale-level discount rate box
+        QString cashier;            // the cashier box
+        QString till;               // the till box
+        QDate date;                 // the sale's date
+    };
+    virtual Line_Settings Sale_Line_Settings() const = 0;
+    // The text of the item entry box (a scale barcode typed before choosing).
+    virtual QString Entry_Text() const = 0;
+    // Empties the item entry box and puts the focus into it.
+    virtual void Clear_Entry() = 0;
 };
 
 // The operator may sell on credit (read by the payment window).

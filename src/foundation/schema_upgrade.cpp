@@ -455,6 +455,13 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("ZHI_FU_BIAO_RI_QI", "ZHI_FU_BIAO", "RI_QI"),
         idx("ZHI_FU_BIAO_SHI_JIAN", "ZHI_FU_BIAO", "SHI_JIAN"),
         idx("ZHI_FU_BIAO_UPPER_KA_HAO", "ZHI_FU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
+        // The item picker: a category, the list by units sold (highest first).
+        idx("SHANG_PIN_BIAO_UPPER_LEI_BIE", "SHANG_PIN_BIAO", "UPPER(LEI_BIE)"),
+        Lookup_Index{QStringLiteral("SHANG_PIN_BIAO_XIAO_SHOU_DESC"), QStringLiteral("SHANG_PIN_BIAO"),
+                     QStringLiteral("XIAO_SHOU_SHU_LIANG"), true},
+        // Unpack rules by big and small barcode.
+        idx("CHAI_LING_UPPER_DA_TIAO_MA", "CHAI_LING_BIAO", "UPPER(DA_TIAO_MA)"),
+        idx("CHAI_LING_UPPER_XIAO_TIAO_MA", "CHAI_LING_BIAO", "UPPER(XIAO_TIAO_MA)"),
     };
 }
 
@@ -463,6 +470,7 @@ QString Lookup_Index_Ddl(const Lookup_Index& i)
     // An expression (with a bracket) takes a computed-by index.
     if (i.expression.contains(QLatin1Char('(')))
         return QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(i.name, i.table, i.expression);
+    if (i.descending) return QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.expression);
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.expression);
 }
 

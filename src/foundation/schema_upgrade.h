@@ -27,6 +27,7 @@ struct Lookup_Index {
     QString name;
     QString table;
     QString expression;  // "UPPER(TIAO_MA)" or a column name
+    bool descending = false;   // a column read highest first (ORDER BY ... desc)
 };
 QList<Lookup_Index> Lookup_Indexes();
 // The statement that makes the index.

@@ -148,3 +148,22 @@ void Tform_sales::Set_Sale_Boxes_Enabled(bool enabled)
 void Tform_sales::Clear_Sale() { BitBtn_Empty_Items->click(); }
 
 void Tform_sales::Focus_Entry() { Focus_Barcode(); }
+
+Open_Sale::Line_Settings Tform_sales::Sale_Line_Settings() const
+{
+    Line_Settings s;
+    s.priceType = ComboBox_Price_Type->currentIndex();
+    s.discountRateText = Edit_Discount_Rate->text();
+    s.cashier = Edit_Cashier->text();
+    s.till = Edit_Cashier_ID->text();
+    s.date = DateEdit1->date();
+    return s;
+}
+
+QString Tform_sales::Entry_Text() const { return Edit_Barcode->text(); }
+
+void Tform_sales::Clear_Entry()
+{
+    Edit_Barcode->clear();
+    Focus_Barcode();
+}

@@ -338,6 +338,9 @@ public:
     void Lock_Paid_Sale() override;
     void Clear_Sale() override;
     void Focus_Entry() override;
+    Line_Settings Sale_Line_Settings() const override;
+    QString Entry_Text() const override;
+    void Clear_Entry() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -70,4 +70,7 @@ public:
     void Lock_Paid_Sale() override { calls << QStringLiteral("Lock_Paid_Sale"); }
     void Clear_Sale() override { calls << QStringLiteral("Clear_Sale"); }
     void Focus_Entry() override { calls << QStringLiteral("Focus_Entry"); }
+    Line_Settings Sale_Line_Settings() const override { return {}; }
+    QString Entry_Text() const override { return {}; }
+    void Clear_Entry() override { calls << QStringLiteral("Clear_Entry"); }
 };

@@ -273,7 +273,11 @@ void TestUpgrade::olderDatabases_data()
         << QStringList{"select count(*) from RDB$INDICES where RDB$INDEX_NAME='SHANG_PIN_BIAO_UPPER_TIAO_MA' "
                        "and coalesce(RDB$INDEX_INACTIVE, 0)=0", "1",
                        "select count(*) from RDB$INDICES where RDB$RELATION_NAME='SHANG_PIN_BIAO' "
-                       "and RDB$INDEX_NAME starting with 'SHANG_PIN_BIAO_UPPER_'", "5",
+                       "and RDB$INDEX_NAME starting with 'SHANG_PIN_BIAO_UPPER_'", "6",
+                       "select count(*) from RDB$INDICES where RDB$INDEX_NAME='SHANG_PIN_BIAO_XIAO_SHOU_DESC' "
+                       "and RDB$INDEX_TYPE=1", "1",
+                       "select count(*) from RDB$INDICES where RDB$RELATION_NAME='CHAI_LING_BIAO' "
+                       "and RDB$EXPRESSION_SOURCE is not null", "2",
                        "select ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)='AB1'", "1"}
         << QStringList{} << QStringList{} << false;
 

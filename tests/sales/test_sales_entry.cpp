@@ -3,6 +3,8 @@
 #include "sales_window_fixture.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -163,7 +165,7 @@ void TestSalesEntry::lookUpOrder_data()
     QTest::newRow("id picked from the list") << "@-ID" << "" << "T-2" << "";
     QTest::newRow("@- with text is a barcode") << "@-xy" << "" << "@-XY" << "";
     QTest::newRow("inactive item not sold") << "OFF-1" << "" << "" << "找不到此商品。";
-    QTest::newRow("several hits open the picker") << "TWIN" << "" << "" << "此功能尚未提供。";
+    QTest::newRow("several hits open the picker") << "TWIN" << "" << "" << "";
 }
 
 void TestSalesEntry::lookUpOrder()
@@ -184,7 +186,16 @@ void TestSalesEntry::lookUpOrder()
     f.open();
     if (!warehouse.isEmpty()) f.form->ComboBox_CANG_KU->setCurrentText(warehouse);
     if (code == "@-ID") code = QStringLiteral("@-%1").arg(tea);
+    // Several hits open the item picker on the entry's text; it is closed unchosen.
+    int pickerRows = -1;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<QDialog*>(Find_Component("form_select_item"));
+        if (!picker) return;
+        pickerRows = picker->findChild<TDataSet*>("ZQuery_SHANG_PIN_BIAO")->RecordCount();
+        picker->reject();
+    });
     f.scan(code);
+    QCOMPARE(pickerRows, code == "TWIN" ? 2 : -1);
     if (barcode.isEmpty()) {
         QCOMPARE(f.lines().RecordCount(), 0);
     } else {

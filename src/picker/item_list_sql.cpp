@@ -1,0 +1,83 @@
+#include "picker/item_list_sql.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+bool Is_Number_Search_Field(const char* field)
+{
+    for (const char* n : {"LING_SHOU_JIA", "HUI_YUAN_JIA", "XIAO_SHOU_SHU_LIANG", "KU_CUN_SHU_LIANG"})
+        if (qstrcmp(n, field) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+const char* const Item_List_Columns =
+    "ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,JIN_JIA,LING_SHOU_JIA,HUI_YUAN_JIA,PI_FA_JIA,"
+    "XIAO_SHOU_SHU_LIANG,KU_CUN_SHU_LIANG,YUAN_GONG_JIA,SHUI_LV1,SHUI_LV2,SHUI_LV3,PIN_PAI,YAN_SE,CHI_MA,"
+    "CAI_ZHI,CHAN_DI,CAN_YU_DA_ZHE,CAN_YU_JI_FEN,CAN_YU_TI_CHENG,HUO_HAO,GONG_YING_SHANG,ZHUANG_TAI,SHI_JIAN,"
+    "KU_CUN_XIA_XIAN,TI_CHENG,JI_FEN,CANG_KU";
+
+const char* const Item_Search_Fields[9] = {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE", "LING_SHOU_JIA",
+                                           "HUI_YUAN_JIA", "XIAO_SHOU_SHU_LIANG", "KU_CUN_SHU_LIANG"};
+
+QString Item_List_Where(const Item_List_Filter& filter, QVariantMap* params)
+{
+    QString where;
+    switch (filter.mode) {
+    case Item_List_Filter::Mode::All:
+        where = QStringLiteral(" where ZHUANG_TAI=1");
+        break;
+    case Item_List_Filter::Mode::Category:
+        where = QStringLiteral(" where UPPER(LEI_BIE)=UPPER(:LEI_BIE) and ZHUANG_TAI=1");
+        params->insert(QStringLiteral("LEI_BIE"), filter.text);
+        break;
+    case Item_List_Filter::Mode::Barcode:
+        // Inactive items are found too.
+        where = QStringLiteral(" where UPPER(TIAO_MA)=UPPER(:S)");
+        params->insert(QStringLiteral("S"), filter.text);
+        break;
+    case Item_List_Filter::Mode::Search: {
+        // Any shown field contains the text, letter case ignored; inactive
+        // items are found too.
+        // A number column's text holds only digits, "." and "-": a text with
+        // anything else cannot be in it, and the column is not read.
+        static const QRegularExpression numberText(QStringLiteral("^[-.0-9]*$"));
+        const bool couldBeNumber = numberText.match(filter.text).hasMatch();
+        QStringList parts;
+        for (const char* f : Item_Search_Fields) {
+            if (!couldBeNumber && Is_Number_Search_Field(f)) continue;
+            parts << QStringLiteral("%1 containing :S").arg(QLatin1String(f));
+        }
+        where = QStringLiteral(" where (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        params->insert(QStringLiteral("S"), filter.text);
+        break;
+    }
+    }
+    if (!filter.warehouse.isEmpty()) {
+        where += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
+        params->insert(QStringLiteral("CANG_KU"), filter.warehouse);
+    }
+    return where;
+}
+
+QString Item_List_Order(const Item_List_Filter& filter)
+{
+    return filter.bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc") : QStringLiteral(" order by ID");
+}
+
+QString Item_List_Statement(const Item_List_Filter& filter, int first, QVariantMap* params)
+{
+    QString sql = QStringLiteral("select ");
+    if (first > 0) sql += QStringLiteral("first %1 ").arg(first);
+    return sql + QLatin1String(Item_List_Columns) + QStringLiteral(" from SHANG_PIN_BIAO")
+         + Item_List_Where(filter, params) + Item_List_Order(filter);
+}
+
+QString Item_List_Total_Statement(const Item_List_Filter& filter, QVariantMap* params)
+{
+    return QStringLiteral("select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL from SHANG_PIN_BIAO")
+         + Item_List_Where(filter, params);
+}

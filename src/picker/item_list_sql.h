@@ -1,0 +1,29 @@
+#pragma once
+// The statements of the item picker's list: which items (all active ones, a
+// search, one category, one barcode), in which warehouse, in which order.
+// Conditions and order run in SQL; what the user typed is bound.
+#include <QString>
+#include <QVariantMap>
+
+struct Item_List_Filter {
+    enum class Mode { All, Search, Category, Barcode };
+    Mode mode = Mode::All;
+    QString text;           // the search text, the category or the barcode
+    QString warehouse;      // the warehouse restriction (trimmed); empty: every warehouse
+    bool bySales = false;   // units sold, highest first; otherwise by ID
+};
+
+// The columns the picker and its targets read.
+extern const char* const Item_List_Columns;
+// The fields searched by a text search: the shown fields but the first.
+extern const char* const Item_Search_Fields[9];
+
+// " where ..." of the filter, with its parameters (S, LEI_BIE, CANG_KU).
+QString Item_List_Where(const Item_List_Filter& filter, QVariantMap* params);
+// " order by ..." of the filter.
+QString Item_List_Order(const Item_List_Filter& filter);
+// The rows: "select [first n] <columns> from SHANG_PIN_BIAO where ... order by ...";
+// first 0: no limit.
+QString Item_List_Statement(const Item_List_Filter& filter, int first, QVariantMap* params);
+// Row count and stock total of the same rows: "select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL ...".
+QString Item_List_Total_Statement(const Item_List_Filter& filter, QVariantMap* params);

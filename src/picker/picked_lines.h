@@ -1,0 +1,88 @@
+#pragma once
+// An item chosen in the item picker as a line of the open sale, of the
+// return grid or of the exchange grid: one routine over a description of the
+// target. The line is built from the picked item row (a SHANG_PIN_BIAO row)
+// and the open sale's settings: price by price type, discount rate, the
+// sale-level discount box, the category rule, a scale amount or weight read
+// from the target's entry box, amounts, cost, commission, profit, stock,
+// taxes and points; then it is posted, so the target's own line check runs.
+//
+// With Merge_Same_Item on, a second pick of the same item grows the line
+// already there (the current line first, then the first line with that ID1).
+#include "foundation/currency.h"
+#include "foundation/dataset.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class Open_Sale;
+class QLineEdit;
+
+// What the three targets read of the open sale.
+struct Picked_Sale_Values {
+    int priceType = 0;              // 0 retail, 1 member, 2 wholesale, 3 employee; -1 counts as retail
+    QString discountRateText;       // the sale-level discount rate box
+    QString cashier;                // Edit_Cashier
+    QString till;                   // Edit_Cashier_ID
+    QString card;                   // Edit_Card_Id
+    QDate date;                     // DateEdit1
+    // The member looked up for the sale: loaded when it is open on one row.
+    bool memberLoaded = false;
+    QString memberCard;             // its KA_HAO
+    Currency memberPointsRatio;     // its JI_FEN_BI
+    bool memberTaxFree = false;     // its MIAN_SHUI is 1
+};
+
+// The values of the open sale.
+Picked_Sale_Values Picked_Sale_Values_Of(Open_Sale& sale);
+
+// One target of a picked line.
+struct Picked_Line_Target {
+    TDataSet* lines = nullptr;      // a dataset of the sales line layout
+    // The target's entry box: the text typed before the picker opened (a
+    // scale barcode gives the quantity), and clearing and focusing it after
+    // a single pick.
+    std::function<QString()> entryText;
+    std::function<void()> clearEntry;
+    int sign = 1;                   // -1: quantities and scale amounts of a returned line
+    bool opensPack = true;          // an item out of stock may open a big pack
+    QString salesman;               // XIAO_SHOU_YUAN as the target takes it
+    QString kind;                   // YE_WU_LEI_XING: "0", "-1", "-2"
+    bool taxFreeStep = true;        // a tax-free member buys without taxes
+    std::function<void()> clearLockedSale;   // the sale: empties a locked sale first
+};
+
+// The three targets. The sale target is the open sale's lines and entry
+// box; the return and exchange targets are built by the return and exchange
+// window from its own grids and boxes.
+Picked_Line_Target Sale_Line_Target(Open_Sale& sale);
+// salesman: the return window's salesman box (return lines), the sales
+// window's (exchange lines); trimmed here.
+Picked_Line_Target Return_Line_Target(TDataSet& returnLines, QLineEdit* entry, const QString& salesman);
+Picked_Line_Target Exchange_Line_Target(TDataSet& exchangeLines, QLineEdit* entry, const QString& salesman);
+
+enum class Picked_Line_Result {
+    Posted,         // the line was posted
+    Refused,        // the target's line check refused it (it said why)
+    Stopped         // nothing written (a scale value that is not a number)
+};
+
+// Builds and posts the line for the current row of `item`. A database error
+// cancels the half-built line (and undoes a pack opened for it) before it
+// reaches the caller. A pack is opened only when the item's stock, read again,
+// is 0 or below, and only for a line that the line check accepts.
+Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& target,
+                                  const Picked_Sale_Values& sale);
+
+// The message of a scale barcode whose value digits are not a number.
+extern const QString Scale_Value_Not_Number_Text;
+
+// The picker's target for a line target: builds the line, then after a
+// single row clears and focuses the entry box; the picker closes unless
+// keep-open is checked. Used by the sale target and by the return and
+// exchange window for its two grids.
+struct Picker_Pick;
+enum class Picker_Close;
+Picker_Close Pick_Into_Line_Target(Picker_Pick& pick, const Picked_Line_Target& target, const Picked_Sale_Values& sale);
