@@ -177,6 +177,8 @@ void Set_Csv_File_Chooser(CsvFileChooser c)
     chooser() = std::move(c);
 }
 
+QString Choose_File(const CsvFileRequest& request) { return chooseFile(request); }
+
 QString Csv_Quote_Value(const QString& value)
 {
     // A leading TAB is the export's text marker and needs no quotes itself.

@@ -63,6 +63,9 @@ struct CsvFileRequest {
 };
 using CsvFileChooser = std::function<QString(const CsvFileRequest&)>;
 void Set_Csv_File_Chooser(CsvFileChooser chooser);
+// Asks for a file through the installed chooser (the real dialog unless a
+// test installed one); empty on cancel. Any window's file question uses it.
+QString Choose_File(const CsvFileRequest& request);
 
 // Helpers of the format, shared with their tests.
 // One value as written (quoted when needed).
