@@ -87,6 +87,7 @@ Currency fieldMoney(TDataSet* ds, const char* field)
 
 TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLiteral("SHANG_PIN_BIAO"))
 {
+    form_items = this;
     setWindowTitle(QStringLiteral("商品列表"));
     resize(980, 600);
     DBGrid_SHANG_PIN_BIAO = List_Grid;

@@ -575,8 +575,8 @@ void TForm_Items::SpeedButton_EditClick()
 {
     if (!List_Query->Active()) Open_Item_List();
     if (List_Query->IsEmpty()) return;
-    MemDataset1->Close();
-    MemDataset1->Open();
+    if (!MemDataset1->Active()) MemDataset1->Open();
+    MemDataset1->EmptyTable();
     DBGrid1->setEnabled(false);
     m_editId = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     loadCurrentRow();
@@ -982,8 +982,8 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
 void TForm_Items::Reset_Size_Grid()
 {
     MemDataset1->DisableControls();
-    MemDataset1->Close();
-    MemDataset1->Open();
+    if (!MemDataset1->Active()) MemDataset1->Open();
+    MemDataset1->EmptyTable();
     for (int i = 1; i <= 20; ++i)
         MemDataset1->AppendRecord({QString::number(i), QString(), QString(), QVariant()});
     MemDataset1->First();

@@ -53,6 +53,7 @@ QRadioButton* taxRadio(QWidget* parent, const char* name, const QString& caption
 
 Tform_taxes::Tform_taxes() : TListWindow(QStringLiteral("form_taxes"), QStringLiteral("SHUI_LV_BIAO"))
 {
+    form_taxes = this;
     setWindowTitle(QStringLiteral("税率列表"));
     resize(760, 460);
     DBGrid_SHUI_LV_BIAO = List_Grid;
