@@ -5,7 +5,9 @@
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
 
+#include "catalogue/catalogue_links.h"
 #include "catalogue/unit_items.h"
+#include "platform/report/report_engine.h"
 
 #include "foundation/settings_cache.h"
 
@@ -76,6 +78,8 @@ private slots:
     void lowStockQuestion();
     void taxBoxesAndPrices();
     void searchCodeFill();
+    void pickerFillsEditor();
+    void printList();
 };
 
 void TestItemWindow::newItemWithOpeningStock_data()
@@ -445,6 +449,51 @@ void TestItemWindow::searchCodeFill()
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='J2'").toString(), QStringLiteral("gt"));
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+}
+
+void TestItemWindow::pickerFillsEditor()
+{
+    const int id = db->addItem("PK1", "原品");
+    db->exec("update SHANG_PIN_BIAO set SHUI_LV1='VAT', LING_SHOU_JIA=12.5 where ID=?", {id});
+    openWindow();
+    startAdd("pk1", "");
+    // F12 does nothing while the look-up found nothing.
+    Item_Picker_Call seen;
+    Set_Catalogue_Item_Picker([&](const Item_Picker_Call& call) {
+        seen = call;
+        QVERIFY(Deliver_Picked_Items(call.callerKey, {{{"ID", id}, {"TIAO_MA", "PK1"}, {"PIN_MING", "原品"},
+                                                       {"SHUI_LV1", "VAT"}, {"LING_SHOU_JIA", "12.5"}}}));
+    });
+    Leave_Box(w->Edit_Tiao_Ma);
+    QVERIFY(w->BitBtn_Repeat->isVisible());
+    QCOMPARE(w->BitBtn_Repeat->text(), QStringLiteral("1"));
+    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_F12);
+    Set_Catalogue_Item_Picker({});
+    QCOMPARE(seen.callerKey, QStringLiteral("form_item"));
+    QCOMPARE(seen.searchText, QStringLiteral("pk1"));
+    QCOMPARE(w->Edit_Pin_Ming->text(), QStringLiteral("原品"));
+    QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("12.50"));
+    QCOMPARE(w->ComboBox_SHUI_LV1->currentText(), QStringLiteral("VAT"));
+    QVERIFY(w->RadioButton_Tian_Jia->isChecked());
+}
+
+void TestItemWindow::printList()
+{
+    db->addItem("R1", "打印品", "3");
+    openWindow();
+    QString title, header;
+    int rows = -1;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+        title = report.text("MemoTitle1");
+        header = report.text("Memo_JIN_JIA");
+        report.prepare();
+        rows = w->List_Row_Count();
+    });
+    w->SpeedButton_Print->click();
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(title, QStringLiteral("商品资料表"));
+    QCOMPARE(header, QStringLiteral("成本价"));
+    QCOMPARE(rows, 1);
 }
 
 QTEST_MAIN(TestItemWindow)
