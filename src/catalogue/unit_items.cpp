@@ -597,8 +597,10 @@ void TForm_Items::showEvent(QShowEvent* event)
     TIniFile ini(Program_Path(Sort_Ini));
     CheckBox_lei_bie->setChecked(ini.ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_lei_bie"), false));
     // Rows without a search code (written by older versions or imports) get
-    // theirs once; the list is read again only when some were filled.
-    const bool missing = Sql_Value(connection(), QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where JIAN_MA is null")).isValid();
+    // theirs once. The first item tells (one look-up on the key): a database
+    // that was never filled has none on its first row either.
+    QSqlQuery first = Sql_Exec(connection(), QStringLiteral("select first 1 JIAN_MA from SHANG_PIN_BIAO order by ID"));
+    const bool missing = Fetch_Next(first) && first.value(0).isNull();
     if (missing) {
         const QString caption = windowTitle();
         setWindowTitle(QStringLiteral("正在升级，请等待..."));
