@@ -49,15 +49,3 @@ inline void Leave_Box(QWidget* box)
     QCoreApplication::sendEvent(box, &out);
 }
 
-// Ends one window test: the print and file hooks off, the window and the
-// database gone.
-template <class Window>
-void End_Catalogue_Test(Window*& w, std::unique_ptr<CatalogueFixture>& db)
-{
-    Set_Report_Output_Hook({});
-    Set_Csv_File_Chooser({});
-    delete w;
-    w = nullptr;
-    Flush_Closed_Windows();
-    db.reset();
-}

@@ -61,7 +61,7 @@ private slots:
     void cleanup()
     {
         Discount_Type = 0;
-        End_Catalogue_Test(w, db);
+        End_Window_Test(w, db);
     }
 
     void newItemWithOpeningStock_data();

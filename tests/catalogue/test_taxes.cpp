@@ -37,7 +37,7 @@ private slots:
         db = std::make_unique<CatalogueFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
     }
-    void cleanup() { End_Catalogue_Test(w, db); }
+    void cleanup() { End_Window_Test(w, db); }
 
     void renameFollowsIntoItems();
     void duplicateAndBlankNames();
