@@ -114,6 +114,10 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
         return true;
     });
 
+    List_Query->AfterDelete = [this](TDataSet&) {
+        if (m_rowCount > 0) --m_rowCount;
+        Update_Status_Line();
+    };
     List_Grid->OnDblClick = [this](TDBGrid&) {
         if (MenuItem_Edit_Mode->isVisible() && !MenuItem_Edit_Mode->isChecked()) SpeedButton_EditClick();
     };
@@ -139,6 +143,7 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
 
 TForm_Items::~TForm_Items()
 {
+    List_Query->AfterDelete = nullptr;
     if (form_items == this) form_items = nullptr;
     QFile::remove(Program_Path(QStringLiteral("shangpin.csv")));
 }
@@ -281,10 +286,10 @@ void TForm_Items::Open_Item_List()
     QVariantList countParams;
     const QString countSql = Item_List_Count_Sql(m_filter, countParams);
     m_rowCount = Sql_Value(connection(), countSql, countParams).toInt();
-    m_builtSql = sql;
     // The statement takes its values by position.
     QString named = sql;
     for (int i = 0; i < params.size(); ++i) named.replace(named.indexOf(QLatin1Char('?')), 1, QStringLiteral(":P%1").arg(i));
+    m_builtSql = named;
     List_Query->Close();
     List_Query->SetFiltered(false);
     List_Query->SetSortedFields(QString());
@@ -350,8 +355,7 @@ void TForm_Items::List_After_Open()
         if (TField* field = List_Query->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
     // A statement that this window did not build (the search dialog's) is
     // counted by its own rows.
-    if (List_Query->SQL().isEmpty() || m_builtSql.isEmpty() || !List_Query->SQL().startsWith(m_builtSql.left(24)))
-        m_rowCount = List_Query->RecordCount();
+    if (List_Query->SQL() != m_builtSql) m_rowCount = List_Query->RecordCount();
 }
 
 void TForm_Items::Status_Panels(QString& first, QString& second)

@@ -387,6 +387,19 @@ void TestItemWindow::listFiltersInSql()
     db->dialogs->answerInput("ZZZ");
     w->SpeedButton_LocateClick();
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("未找到此条码。")});
+    // A delete counts down; a search counts its own rows.
+    db->dialogs->answer(DialogAnswer::Ok);
+    w->SpeedButton_DeleteClick();
+    QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("删除记录 ？")});
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：3 项  "));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 3);
+    db->addItem("A2", "乙", "5");
+    w->SpeedButton_AllClick();
+    w->ZQuery_SHANG_PIN_BIAO->Close();
+    w->ZQuery_SHANG_PIN_BIAO->SetSQL("select * from SHANG_PIN_BIAO where (TIAO_MA containing 'A')");
+    w->ZQuery_SHANG_PIN_BIAO->Open();
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(w->ZQuery_SHANG_PIN_BIAO->RecordCount()));
+    w->SpeedButton_AllClick();
     // Out-of-stock rows in red.
     w->CheckBox_Low_Red_Color->click();
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "A1"));
