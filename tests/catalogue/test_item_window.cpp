@@ -6,7 +6,10 @@
 #include "catalogue_fixture.h"
 
 #include "catalogue/catalogue_links.h"
+#include "catalogue/unit_add_size_color.h"
 #include "catalogue/unit_items.h"
+#include "foundation/unit_properties.h"
+#include <QListWidget>
 #include "platform/report/report_engine.h"
 
 #include "foundation/settings_cache.h"
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -80,6 +84,8 @@ private slots:
     void searchCodeFill();
     void pickerFillsEditor();
     void printList();
+    void addSizeDialog();
+    void pictures();
 };
 
 void TestItemWindow::newItemWithOpeningStock_data()
@@ -507,6 +513,69 @@ void TestItemWindow::printList()
     QCOMPARE(title, QStringLiteral("商品资料表"));
     QCOMPARE(header, QStringLiteral("成本价"));
     QCOMPARE(rows, 1);
+}
+
+void TestItemWindow::addSizeDialog()
+{
+    Write_Pick_List(Shared_Connection(), "DAN_WEI", {"红", "蓝"});
+    Write_Pick_List(Shared_Connection(), "GUI_GE", {"S", "M"});
+    openWindow();
+    w->SpeedButton_Add->click();
+    auto* d = new Tform_add_size_color;
+    d->show();
+    QCOMPARE(d->ListBox_Dan_Wei->count(), 2);
+    QCOMPARE(d->ListBox_Dan_Wei->currentRow(), 0);
+    d->ListBox_Gui_Ge->setCurrentRow(1);
+    d->Edit_Shu_Liang->setText("4");
+    d->Update_Caption();
+    QCOMPARE(d->windowTitle(), QStringLiteral("添加 单位/颜色/规格/尺码 - 红  M  4"));
+    QVERIFY(d->BitBtn_OkClick("BitBtn_Add_New"));
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->ListBox_Gui_Ge->currentRow(), 0);
+    QCOMPARE(d->windowTitle(), QStringLiteral("添加 单位/颜色/规格/尺码"));
+    QVERIFY(d->BitBtn_OkClick("BitBtn_Ok"));
+    delete d;
+    const QList<Size_Variant> v = Expand_Size_Grid(w->Size_Grid_Rows());
+    QCOMPARE(v.size(), 2);
+    QCOMPARE(v[0].colour + v[0].size + v[0].quantity.toPlainString(), QStringLiteral("红M4"));
+    QCOMPARE(v[1].colour + v[1].size + v[1].quantity.toPlainString(), QStringLiteral("红S4"));
+    QCOMPARE(w->MemDataset1->RecordCount(), 22);
+}
+
+void TestItemWindow::pictures()
+{
+    QTemporaryDir files;
+    const QString notPicture = files.filePath("note.jpg");
+    QFile f(notPicture);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    const QString picture = files.filePath("red.jpg");
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(picture, "JPG"));
+    QString chosen = notPicture;
+    Set_Csv_File_Chooser([&](const CsvFileRequest&) { return chosen; });
+    openWindow();
+    startAdd("PIC1", "有图");
+    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("所选文件不是图片，请重新选择。")});
+    QVERIFY(w->Picture().isNull());
+    chosen = picture;
+    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    QVERIFY(!w->Picture().isNull());
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QImage stored;
+    QVERIFY(stored.loadFromData(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").toByteArray(), "JPG"));
+    // Removing it asks first; the next save stores none.
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "PIC1"));
+    w->SpeedButton_Edit->click();
+    QVERIFY(!w->Picture().isNull());
+    db->dialogs->answer(DialogAnswer::Yes);
+    w->SpeedButton_Tian_Jia_Tu_Pian1->click();
+    QVERIFY(w->Picture().isNull());
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QVERIFY(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").isNull());
 }
 
 QTEST_MAIN(TestItemWindow)
