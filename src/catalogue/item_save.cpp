@@ -95,10 +95,13 @@ bool nameMissing(Connection& c, const QString& table, const QString& name)
 
 } // namespace
 
-Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request)
+namespace {
+
+// The whole document; runs again from the start when the transaction is
+// rerun (generator values of an undone run are simply not used).
+Item_Save_Result writeItems(Connection& c, const Item_Save_Request& request)
 {
     Item_Save_Result result;
-    Transaction t(c);
     const QDateTime now = Server_Now(c);
     QStringList suppliers, taxes;
     bool memberPrice = false;
@@ -161,6 +164,16 @@ Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request)
                                    "VALUES (?, ?, ?, 0, 1)"),
                  {Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO")), now, tax});
     }
+    return result;
+}
+
+} // namespace
+
+Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request)
+{
+    Item_Save_Result result;
+    Transaction t(c);
+    result = writeItems(c, request);
     t.commit();
     return result;
 }
