@@ -26,7 +26,7 @@
 
 TForm_DUO_JI_JIA_GE* form_duo_ji_jia_ge = nullptr;
 
-CORVANE_DIALOG_FORM(TForm_DUO_JI_JIA_GE, form_duo_ji_jia_ge)
+CORVANE_DIALOG_WINDOW(TForm_DUO_JI_JIA_GE, form_duo_ji_jia_ge, Multi_Price_Entries)
 
 namespace {
 const bool tiersTarget = [] {
@@ -51,9 +51,8 @@ QPushButton* tierButton(QWidget* parent, const char* name, const QString& captio
 }
 } // namespace
 
-TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : QDialog(parent)
+TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : TDialogForm(QStringLiteral("Form_DUO_JI_JIA_GE"), parent)
 {
-    setObjectName(QStringLiteral("Form_DUO_JI_JIA_GE"));
     setWindowTitle(QStringLiteral("多级价格"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     form_duo_ji_jia_ge = this;
@@ -136,11 +135,14 @@ void TForm_DUO_JI_JIA_GE::zeroBoxes()
     Edit_JIA_GE->setText(Format_Money(Currency()));
 }
 
-void TForm_DUO_JI_JIA_GE::showEvent(QShowEvent* event)
+void TForm_DUO_JI_JIA_GE::Set_Item(const QString& itemIdText, const QString& barcode)
 {
-    QDialog::showEvent(event);
-    if (property("corvane_shown").toBool()) return;
-    setProperty("corvane_shown", true);
+    Edit_ID->setText(itemIdText);
+    Edit_TIAO_MA->setText(barcode);
+}
+
+void TForm_DUO_JI_JIA_GE::FormShow()
+{
     Warehouse_Combo(ComboBox_CANG_KU, false);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
     listTiers();
@@ -183,7 +185,7 @@ void TForm_DUO_JI_JIA_GE::Edit_TIAO_MAChange()
         Edit_PIN_MING->clear();
         zeroBoxes();
     }
-    if (property("corvane_shown").toBool()) listTiers();
+    if (Was_Shown()) listTiers();
 }
 
 void TForm_DUO_JI_JIA_GE::Edit_TIAO_MAExit()
@@ -265,5 +267,5 @@ void TForm_DUO_JI_JIA_GE::Button_DeleteClick() { Confirm_Delete(ZQuery_DUO_JI_JI
 bool TForm_DUO_JI_JIA_GE::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit_TIAO_MA && event->type() == QEvent::FocusOut) Edit_TIAO_MAExit();
-    return QDialog::eventFilter(watched, event);
+    return TDialogForm::eventFilter(watched, event);
 }

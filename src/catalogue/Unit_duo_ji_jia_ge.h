@@ -4,7 +4,8 @@
 // tiers of DUO_JI_JIA_GE_BIAO. A tier prices a sale line of its item (ID1)
 // from its quantity (SHU_LIANG) on at its price (JIA_GE); the sales window
 // reads them when it checks a line.
-#include <QDialog>
+#include "shell/dialog_form.h"
+#include "shell/module_entries.h"
 
 class QComboBox;
 class QLabel;
@@ -14,11 +15,14 @@ class TDataSource;
 class TDBGrid;
 class TZQuery;
 
-class TForm_DUO_JI_JIA_GE : public QDialog {
+class TForm_DUO_JI_JIA_GE : public TDialogForm, public Multi_Price_Entries {
     Q_OBJECT
 public:
     explicit TForm_DUO_JI_JIA_GE(QWidget* parent = nullptr);
     ~TForm_DUO_JI_JIA_GE() override;
+
+    // The opener's item: the id and the barcode (both may be empty).
+    void Set_Item(const QString& itemIdText, const QString& barcode) override;
 
     QLineEdit* Edit_ID = nullptr;          // read-only: the picked item's id
     QLineEdit* Edit_TIAO_MA = nullptr;
@@ -47,7 +51,7 @@ public:
     bool Take_Picked_Items(const QList<QVariantMap>& rows);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

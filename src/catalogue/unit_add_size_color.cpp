@@ -18,11 +18,10 @@
 
 Tform_add_size_color* form_add_size_color = nullptr;
 
-CORVANE_DIALOG_FORM(Tform_add_size_color, form_add_size_color)
+CORVANE_DIALOG_WINDOW(Tform_add_size_color, form_add_size_color, Add_Size_Color_Entries)
 
-Tform_add_size_color::Tform_add_size_color(QWidget* parent) : QDialog(parent)
+Tform_add_size_color::Tform_add_size_color(QWidget* parent) : TDialogForm(QStringLiteral("form_add_size_color"), parent)
 {
-    setObjectName(QStringLiteral("form_add_size_color"));
     m_caption = QStringLiteral("添加 单位/颜色/规格/尺码");
     setWindowTitle(m_caption);
     form_add_size_color = this;
@@ -66,11 +65,8 @@ Tform_add_size_color::~Tform_add_size_color()
     if (form_add_size_color == this) form_add_size_color = nullptr;
 }
 
-void Tform_add_size_color::showEvent(QShowEvent* event)
+void Tform_add_size_color::FormShow()
 {
-    QDialog::showEvent(event);
-    if (property("corvane_shown").toBool()) return;
-    setProperty("corvane_shown", true);
     ListBox_Dan_Wei->clear();
     ListBox_Gui_Ge->clear();
     for (const QString& s : Read_Pick_List(Shared_Connection(), QStringLiteral("DAN_WEI")))

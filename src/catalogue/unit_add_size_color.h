@@ -3,14 +3,15 @@
 // form_add_size_color): picks a unit or colour and a specification or size
 // from the pick lists, with a quantity, and appends that row to the item
 // window's size grid.
-#include <QDialog>
+#include "shell/dialog_form.h"
+#include "shell/module_entries.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class Tform_add_size_color : public QDialog {
+class Tform_add_size_color : public TDialogForm, public Add_Size_Color_Entries {
     Q_OBJECT
 public:
     explicit Tform_add_size_color(QWidget* parent = nullptr);
@@ -29,7 +30,7 @@ public:
     bool BitBtn_OkClick(const QString& senderName);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

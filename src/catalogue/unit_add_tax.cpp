@@ -1,10 +1,12 @@
 #include "catalogue/unit_add_tax.h"
 #include "catalogue/unit_taxes.h"
 
+#include "devices/tax_dialog_link.h"
 #include "foundation/dataset.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
 #include "foundation/sql.h"
+#include "shell/module_form.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -131,3 +133,29 @@ bool Tform_add_tax::BitBtn_OKClick()
 }
 
 void Tform_add_tax::BitBtn_CancelClick() { close(); }
+
+namespace {
+
+// The settings window's tax page: "添加税率" on a new row, "编辑税率" on the
+// current row of its list; nothing while a tax dialog is open.
+void openTaxDialog(TZQuery* q, bool edit)
+{
+    if (form_add_tax || Find_Component(QStringLiteral("form_add_tax"))) return;
+    auto* dialog = new Tform_add_tax;
+    dialog->setWindowTitle(edit ? QStringLiteral("编辑税率") : QStringLiteral("添加税率"));
+    dialog->Tax_List = q;
+    if (edit) {
+        dialog->Edit_MING_CHENG->setText(q->FieldByName(QStringLiteral("MING_CHENG"))->AsString());
+        const TField* rate = q->FieldByName(QStringLiteral("SHUI_LV"));
+        dialog->Edit_SHUI_LV->setText(rate->IsNull() ? QString() : rate->AsCurrency().toPlainString());
+        dialog->Edit_BEI_ZHU->setText(q->FieldByName(QStringLiteral("BEI_ZHU"))->AsString());
+    }
+    dialog->CheckBox_Not_Close->setVisible(!edit);
+    dialog->CheckBox_Edit->setChecked(edit);
+    dialog->CheckBox_Edit->setVisible(false);
+    dialog->exec();
+}
+
+const bool taxDialogInstalled = (Set_Tax_Dialog_Opener(openTaxDialog), true);
+
+} // namespace

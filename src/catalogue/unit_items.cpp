@@ -3,7 +3,7 @@
 
 #include "catalogue/catalogue_links.h"
 
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include "foundation/csv.h"
 #include "foundation/db_helpers.h"
@@ -29,13 +29,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 
 TForm_Items* form_items = nullptr;
 
-CORVANE_MODULE_FORM(TForm_Items, form_items)
+CORVANE_MODULE_WINDOW(TForm_Items, form_items, Items_Entries)
 
 namespace {
 
@@ -123,7 +124,10 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
     };
 
     refillWarehouseCombos();
-    if (auto* main = form_main) m_expiryOption = main->MenuItem_YOU_XIAO_QI && main->MenuItem_YOU_XIAO_QI->isChecked();
+    if (Main_Window_Link* m = Main_Window()) {
+        QAction* option = m->Link_MenuItem_YOU_XIAO_QI();
+        m_expiryOption = option && option->isChecked();
+    }
     Open_Item_List();
     setZeroTexts();
     Reset_Size_Grid();
@@ -146,6 +150,27 @@ TForm_Items::~TForm_Items()
     List_Query->AfterDelete = nullptr;
     if (form_items == this) form_items = nullptr;
     QFile::remove(Program_Path(QStringLiteral("shangpin.csv")));
+}
+
+void TForm_Items::Show_List()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_List);
+}
+
+void TForm_Items::Show_Add()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_Add);
+    if (On_Page(TabSheet_Add)) TabSheet_AddShow();
+}
+
+QWidget* TForm_Items::Focus_Target() const
+{
+    if (On_Page(TabSheet_Add) && Edit_Tiao_Ma->isVisible() && Edit_Tiao_Ma->isEnabled()) return Edit_Tiao_Ma;
+    return TListWindow::Focus_Target();
 }
 
 Connection& TForm_Items::connection() const { return List_Query->GetConnection(); }
@@ -447,7 +472,7 @@ void TForm_Items::ComboBox_CANG_KU1Select()
 {
     if (ComboBox_CANG_KU1->currentText() == Add_Entry_Text) {
         ComboBox_CANG_KU1->setCurrentIndex(-1);
-        if (form_main) form_main->Open_Warehouse_Form();
+        if (Main_Window_Link* m = Main_Window()) m->Open_Warehouse_Form();
         refillWarehouseCombos();
         return;
     }
@@ -527,18 +552,18 @@ void TForm_Items::SpeedButton_ImportClick()
 
 void TForm_Items::SpeedButton_Print_BarcodeClick()
 {
-    if (form_main) form_main->Open_Barcodes_Form();
+    if (Main_Window_Link* m = Main_Window()) m->Open_Barcodes_Form();
 }
 
 void TForm_Items::SpeedButton_Stock_TakingClick()
 {
-    if (form_main) form_main->Open_Stock_Taking_Form();
+    if (Main_Window_Link* m = Main_Window()) m->Open_Stock_Taking_Form();
 }
 
 void TForm_Items::MenuItem_Stock_ChangeClick()
 {
-    if (!List_Has_Rows() || !form_main) return;
-    if (!form_main->Check_Module_Right(QStringLiteral("Q_KU_CUN_YI_DONG"))) return;
+    if (!List_Has_Rows() || !Main_Window()) return;
+    if (!Main_Window()->Check_Module_Right(QStringLiteral("Q_KU_CUN_YI_DONG"))) return;
     const Stock_Change_Call call{List_Query->FieldByName(QStringLiteral("ID"))->AsString(), fieldText(List_Query, "TIAO_MA"),
                                  fieldText(List_Query, "PIN_MING"), fieldText(List_Query, "DAN_WEI"),
                                  fieldText(List_Query, "GUI_GE"), fieldText(List_Query, "JIN_JIA"),
@@ -548,15 +573,15 @@ void TForm_Items::MenuItem_Stock_ChangeClick()
 
 void TForm_Items::MenuItem_Item_RecordsClick()
 {
-    if (!List_Has_Rows() || !form_main) return;
-    form_main->Open_Item_Records_Form(fieldText(List_Query, "TIAO_MA").trimmed(), fieldText(List_Query, "GUI_GE").trimmed(),
+    if (!List_Has_Rows() || !Main_Window()) return;
+    Main_Window()->Open_Item_Records_Form(fieldText(List_Query, "TIAO_MA").trimmed(), fieldText(List_Query, "GUI_GE").trimmed(),
                                       fieldText(List_Query, "DAN_WEI").trimmed());
 }
 
 void TForm_Items::MenuItem_Supplier_RecordsClick()
 {
-    if (!List_Has_Rows() || !form_main) return;
-    form_main->Open_Supplier_Records_Form(List_Query->FieldByName(QStringLiteral("ID"))->AsString() + QStringLiteral(" < ")
+    if (!List_Has_Rows() || !Main_Window()) return;
+    Main_Window()->Open_Supplier_Records_Form(List_Query->FieldByName(QStringLiteral("ID"))->AsString() + QStringLiteral(" < ")
                                               + fieldText(List_Query, "TIAO_MA") + QStringLiteral(" ")
                                               + fieldText(List_Query, "PIN_MING") + QStringLiteral(" >"),
                                           QString());
@@ -566,17 +591,17 @@ void TForm_Items::MenuItem_Copy_BarcodeClick() { Copy_Barcode_Column(*List_Query
 
 void TForm_Items::MenuItem_Categorys_filterClick()
 {
-    if (form_main) form_main->Open_Filter_Form(QStringLiteral("leibie"));
+    if (Main_Window_Link* m = Main_Window()) m->Open_Filter_Form(QStringLiteral("leibie"));
 }
 
 void TForm_Items::MenuItem_Category_RuleClick()
 {
-    if (form_main) form_main->Open_Item_Rules_Form();
+    if (Main_Window_Link* m = Main_Window()) m->Open_Item_Rules_Form();
 }
 
 void TForm_Items::MenuItem_ZeroClick()
 {
-    if (form_main) form_main->Open_Zero_Form();
+    if (Main_Window_Link* m = Main_Window()) m->Open_Zero_Form();
 }
 
 int TForm_Items::Fill_Search_Codes()
@@ -608,7 +633,7 @@ void TForm_Items::showEvent(QShowEvent* event)
     if (missing) {
         const QString caption = windowTitle();
         setWindowTitle(QStringLiteral("正在升级，请等待..."));
-        if (form_main) form_main->Enable_Module_Forms(false);
+        if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             Fill_Search_Codes();
@@ -616,7 +641,7 @@ void TForm_Items::showEvent(QShowEvent* event)
             Show_Message(e.message(), QString(), DialogIcon::Error);
         }
         QApplication::restoreOverrideCursor();
-        if (form_main) form_main->Enable_Module_Forms(true);
+        if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);
         setWindowTitle(caption);
         Reopen_List_Queries();
     }

@@ -15,6 +15,7 @@
 #include "catalogue/item_rules.h"
 #include "catalogue/item_save.h"
 #include "shell/list_window.h"
+#include "shell/module_entries.h"
 
 #include "foundation/currency.h"
 
@@ -31,11 +32,17 @@ class QLineEdit;
 class QRadioButton;
 class TMemDataset;
 
-class TForm_Items : public TListWindow {
+class TForm_Items : public TListWindow, public Items_Entries {
     Q_OBJECT
 public:
     TForm_Items();
     ~TForm_Items() override;
+
+    // --- the launcher's entry points ----------------------------------------------------
+    void Show_List() override;
+    // The editor in add mode as it stands (no reset).
+    void Show_Add() override;
+    QWidget* Focus_Target() const override;
 
     // --- list page -------------------------------------------------------------------
     TDBGrid* DBGrid_SHANG_PIN_BIAO = nullptr;          // = List_Grid

@@ -3,7 +3,7 @@
 
 #include "catalogue/catalogue_links.h"
 
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include "foundation/csv.h"
 #include "foundation/db_helpers.h"
@@ -252,7 +252,7 @@ void TForm_Items::buildEditor()
     connect(ComboBox_CANG_KU, &QComboBox::activated, this, [this](int) {
         if (ComboBox_CANG_KU->currentText() == Add_Entry_Text) {
             ComboBox_CANG_KU->setCurrentIndex(-1);
-            if (form_main) form_main->Open_Warehouse_Form();
+            if (Main_Window_Link* m = Main_Window()) m->Open_Warehouse_Form();
             refillWarehouseCombos();
             return;
         }
@@ -357,7 +357,7 @@ void TForm_Items::buildSizeGrid(QWidget* parent)
     PopupMenu_MemDataSet1 = new QMenu(this);
     PopupMenu_MemDataSet1->setObjectName(QStringLiteral("PopupMenu_MemDataSet1"));
     MenuItem_Add_Size = Popup_Entry(PopupMenu_MemDataSet1, "MenuItem_Add_Size", QStringLiteral("添加"), [] {
-        if (form_main) form_main->Open_Add_Size_Color_Form();
+        if (Main_Window_Link* m = Main_Window()) m->Open_Add_Size_Color_Form();
     }, false);
     Popup_Separator(PopupMenu_MemDataSet1, false);
     MenuItem_Edit_Size = Popup_Entry(PopupMenu_MemDataSet1, "MenuItem_Edit_Size", QStringLiteral("编辑"),
@@ -446,9 +446,9 @@ void TForm_Items::Pick_Combo_Select(QComboBox* combo, int index)
 {
     if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return;
     combo->setEditText(QString());
-    if (!form_main) return;
-    if (combo == ComboBox_Gong_Ying_Shang) form_main->Open_Suppliers_Add();
-    else form_main->Open_Properties_Form(combo->property("pickColumn").toString());
+    if (!Main_Window()) return;
+    if (combo == ComboBox_Gong_Ying_Shang) Main_Window()->Open_Suppliers_Add();
+    else Main_Window()->Open_Properties_Form(combo->property("pickColumn").toString());
     Refill_Pick_Combo(combo);
     combo->setEditText(QString());
 }
@@ -755,8 +755,8 @@ bool TForm_Items::Take_Picked_Item(const QVariantMap& row)
 
 void TForm_Items::SpeedButton_Tian_Jia_Tu_PianClick()
 {
-    CsvFileRequest r;
-    r.caption = QStringLiteral("添加图片");
+    FileRequest r;
+    r.kind = FileChoice::Open;
     r.filter = QStringLiteral("所有图片类型(*.bmp *.jpg *.jpeg)");
     const QString file = Choose_File(r);
     if (file.isEmpty()) return;
@@ -778,7 +778,7 @@ void TForm_Items::SpeedButton_Tian_Jia_Tu_Pian1Click()
 
 void TForm_Items::Button2Click()
 {
-    if (form_main) form_main->Open_Multi_Price_Form(QString(), QString());
+    if (Main_Window_Link* m = Main_Window()) m->Open_Multi_Price_Form(QString(), QString());
 }
 
 void TForm_Items::BitBtn_Close1Click()
@@ -1110,8 +1110,8 @@ bool TForm_Items::eventFilter(QObject* watched, QEvent* event)
         } else if (real && type == QEvent::FocusIn) {
             for (QComboBox* combo : std::as_const(m_pickCombos))
                 if (watched == combo || watched == combo->lineEdit()) Refill_Pick_Combo(combo);
-            if (watched == Edit_Shu_Liang && !Add_Mode() && form_main)
-                Edit_Shu_Liang->setEnabled(form_main->Check_Module_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG")));
+            if (watched == Edit_Shu_Liang && !Add_Mode() && Main_Window())
+                Edit_Shu_Liang->setEnabled(Main_Window()->Check_Module_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG")));
         }
     } else if (type == QEvent::MouseButtonDblClick) {
         if (watched == Image1) SpeedButton_Tian_Jia_Tu_PianClick();

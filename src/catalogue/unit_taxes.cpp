@@ -2,7 +2,7 @@
 
 #include "catalogue/unit_items.h"
 
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
@@ -27,7 +27,7 @@
 
 Tform_taxes* form_taxes = nullptr;
 
-CORVANE_MODULE_FORM(Tform_taxes, form_taxes)
+CORVANE_MODULE_WINDOW(Tform_taxes, form_taxes, Taxes_Entries)
 
 void Rename_Tax_In_Items(Connection& c, const QString& oldName, const QString& newName)
 {
@@ -127,6 +127,27 @@ Tform_taxes::Tform_taxes() : TListWindow(QStringLiteral("form_taxes"), QStringLi
 Tform_taxes::~Tform_taxes()
 {
     if (form_taxes == this) form_taxes = nullptr;
+}
+
+void Tform_taxes::Show_List()
+{
+    Hide_All_Pages();
+    CheckBox_Edit->setChecked(false);
+    Show_Page(TabSheet_List);
+}
+
+void Tform_taxes::Show_Add()
+{
+    Hide_All_Pages();
+    CheckBox_Edit->setChecked(false);
+    Show_Page(TabSheet_Add);
+    if (On_Page(TabSheet_Add)) TabSheet_AddShow();
+}
+
+QWidget* Tform_taxes::Focus_Target() const
+{
+    if (On_Page(TabSheet_Add) && Edit_MING_CHENG->isVisible() && Edit_MING_CHENG->isEnabled()) return Edit_MING_CHENG;
+    return TListWindow::Focus_Target();
 }
 
 Connection& Tform_taxes::connection() const { return List_Query->GetConnection(); }

@@ -6,6 +6,7 @@
 // renaming a tax here renames it in every item, in the same transaction as
 // the tax row.
 #include "shell/list_window.h"
+#include "shell/module_entries.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -16,11 +17,15 @@ class QRadioButton;
 // Renames a tax in the three tax slots of every item, letter case ignored.
 void Rename_Tax_In_Items(Connection& c, const QString& oldName, const QString& newName);
 
-class Tform_taxes : public TListWindow {
+class Tform_taxes : public TListWindow, public Taxes_Entries {
     Q_OBJECT
 public:
     Tform_taxes();
     ~Tform_taxes() override;
+
+    void Show_List() override;
+    void Show_Add() override;
+    QWidget* Focus_Target() const override;
 
     TDBGrid* DBGrid_SHUI_LV_BIAO = nullptr;
     TZQuery* ZQuery_SHUI_LV_BIAO = nullptr;

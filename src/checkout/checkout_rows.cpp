@@ -3,7 +3,7 @@
 #include "foundation/dataset.h"
 #include "foundation/db_helpers.h"
 #include "foundation/sql.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 
 #include <QScopeGuard>
 #include <QSqlError>

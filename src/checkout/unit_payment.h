@@ -17,11 +17,14 @@
 // functions here (Amount_Enter, Amount_Exit, ...); the keys and commands
 // call them through Focus_Box, and focus changes made with the mouse reach
 // the same functions.
+#include "checkout/open_sale.h"
 #include "checkout/settle.h"
 #include "checkout/tender_rules.h"
 #include "foundation/currency.h"
 
 #include <QDateTime>
+#include "shell/dialog_form.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -38,7 +41,6 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class TZQuery;
-class Tform_sales;
 struct Payment_Hand_Over;
 
 // The change box's text as the last payment window left it (kept for the
@@ -81,7 +83,7 @@ struct Settle_Command {
     std::optional<Settle_Debt> debt;
 };
 
-class Tform_payment : public QDialog {
+class Tform_payment : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_payment(QWidget* parent = nullptr);   // FormCreate
@@ -198,15 +200,13 @@ public:
     // after a sale.
     void Close_Stale_Forms();
 
-    void FormShow();
-    void FormActivate();
+    void FormShow() override;
+    void FormActivate() override;
     void FormCloseQuery();
     void FormClose();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -227,11 +227,10 @@ private:
     void Read_Till_Id();
     void Add_To_Pick_List(const char* column, const QString& entry);
     QString Money_Text(Currency v) const;
-    Tform_sales* Sales() const;
+    Open_Sale* Sales() const;
     bool Is_Amount_Box(QWidget* w) const;
 
     QPointer<QWidget> m_current;     // the box whose entering rule ran last
-    bool m_shown = false;
     bool m_closing = false;
     bool m_settled = false;
     bool m_inFocusMove = false;

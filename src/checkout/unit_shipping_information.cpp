@@ -1,5 +1,6 @@
 #include "checkout/unit_shipping_information.h"
 
+#include "checkout/open_sale.h"
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
 #include "foundation/dialogs.h"
@@ -8,10 +9,10 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/unit_sales.h"
 #include "shell/key_preview.h"
 #include "shell/module_form.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,29 +45,25 @@ QString blobText(const QVariant& v)
     return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
 }
 
-Tform_sales* salesWindow() { return dynamic_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales"))); }
-
 } // namespace
 
-Tform_shipping_information::Tform_shipping_information(QWidget* parent) : QDialog(parent)
+Tform_shipping_information::Tform_shipping_information(QWidget* parent)
+    : TDialogForm(QStringLiteral("form_shipping_information"), parent)
 {
-    setObjectName(QStringLiteral("form_shipping_information"));
+    Set_Activate_On_Show(true);
     setAttribute(Qt::WA_DeleteOnClose);
     form_shipping_information = this;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    auto named = [](QObject* o, const char* name) { o->setObjectName(QString::fromLatin1(name)); };
     auto* outer = new QVBoxLayout(this);
     auto* address = new QGroupBox(QStringLiteral("地址信息："), this);
     auto* a = new QFormLayout(address);
     auto edit = [&](QLineEdit*& e, const char* name, QFormLayout* layout, const QString& caption) {
-        e = new QLineEdit;
-        named(e, name);
+        e = Make<QLineEdit>(nullptr, name);
         layout->addRow(caption, e);
     };
     auto combo = [&](QComboBox*& c, const char* name, QFormLayout* layout, const QString& caption) {
-        c = new QComboBox;
-        named(c, name);
+        c = Make<QComboBox>(nullptr, name);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         layout->addRow(caption, c);
@@ -80,8 +77,7 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent) : QDialo
     edit(Edit_Phone, "Edit_Phone", a, QStringLiteral("电话："));
     edit(Edit_IM, "Edit_IM", a, QStringLiteral("ＱＱ号："));
     edit(Edit_Email, "Edit_Email", a, QStringLiteral("邮箱："));
-    BitBtn_Save = new QPushButton(QStringLiteral("更新会员地址信息(Insert)"));
-    named(BitBtn_Save, "BitBtn_Save");
+    BitBtn_Save = Make<QPushButton>(nullptr, "BitBtn_Save", QStringLiteral("更新会员地址信息(Insert)"));
     BitBtn_Save->setAutoDefault(false);
     a->addRow(QString(), BitBtn_Save);
     outer->addWidget(address);
@@ -91,18 +87,15 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent) : QDialo
     edit(Edit_Send_Company, "Edit_Send_Company", d, QStringLiteral("公司："));
     edit(Edit_Send_PO, "Edit_Send_PO", d, QStringLiteral("单号："));
     edit(Edit_Send_Amount, "Edit_Send_Amount", d, QStringLiteral("运费："));
-    DateEdit_Send_Date = new QDateEdit(QDate::currentDate());
-    named(DateEdit_Send_Date, "DateEdit_Send_Date");
+    DateEdit_Send_Date = Make<QDateEdit>(nullptr, "DateEdit_Send_Date", QDate::currentDate());
     DateEdit_Send_Date->setCalendarPopup(true);
     DateEdit_Send_Date->setDisplayFormat(Program_Date_Formats().shortDate);
     d->addRow(QStringLiteral("日期："), DateEdit_Send_Date);
     outer->addWidget(delivery);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn_OK = new QPushButton(QStringLiteral("确定(End)"));
-    named(BitBtn_OK, "BitBtn_OK");
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"));
-    named(BitBtn_Cancel, "BitBtn_Cancel");
+    BitBtn_OK = Make<QPushButton>(nullptr, "BitBtn_OK", QStringLiteral("确定(End)"));
+    BitBtn_Cancel = Make<QPushButton>(nullptr, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
     for (QPushButton* b : {BitBtn_OK, BitBtn_Cancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -135,16 +128,14 @@ Tform_shipping_information::~Tform_shipping_information()
     if (form_shipping_information == this) form_shipping_information = nullptr;
 }
 
-Tform_sales* Tform_shipping_information::Sales() const { return salesWindow(); }
+Open_Sale* Tform_shipping_information::Sales() const { return Open_Sale_Window(); }
 
 bool Tform_shipping_information::Member_Matches() const
 {
-    Tform_sales* s = Sales();
+    Open_Sale* s = Sales();
     if (!s) return false;
-    const QString card = s->Edit_Card_Id->text().trimmed();
-    TZQuery* m = s->ZQuery_HUI_YUAN_BIAO;
-    return !card.isEmpty() && m->Active() && m->RecordCount() == 1
-        && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == card;
+    const TDataSet* m = s->Sale_Member();
+    return m && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == s->Member_Card_Text();
 }
 
 Shipping_Details Tform_shipping_information::Details() const
@@ -208,7 +199,7 @@ void Tform_shipping_information::Pick_List_Chosen(QComboBox* box, int index)
 {
     if (index != box->count() - 1) return;
     box->setEditText(QString());
-    if (form_main) form_main->Open_Properties_Form(QString::fromLatin1(columnOf(this, box)));
+    if (Main_Window()) Main_Window()->Open_Properties_Form(QString::fromLatin1(columnOf(this, box)));
 }
 
 void Tform_shipping_information::Edit_Send_AmountExit()
@@ -262,35 +253,27 @@ bool Tform_shipping_information::FormKeyDown(QKeyEvent* event)
 
 void Tform_shipping_information::BitBtn_OKClick()
 {
-    // 1.
+    // A receiver's name is needed.
     if (Edit_Name->text().trimmed().isEmpty()) {
         Show_Message(QStringLiteral("请输入收货人姓名。"));
         Edit_Name->setFocus();
         return;
     }
-    // 2. The details belong to the open sale until it is settled.
+    // The details belong to the open sale until it is settled.
     const Shipping_Details d = Details();
     Write_Shipping_File(d);
     Open_Sale_Shipping() = d;
-    Tform_sales* s = Sales();
-    if (s) {
-        // 3.
+    if (Open_Sale* s = Sales()) {
+        // The sales window shows the details.
         const QString caption = d.name + LFCR + d.address + LFCR + d.country + QStringLiteral(" ") + d.state
                               + QStringLiteral(" ") + d.city + LFCR + d.zip + LFCR + LFCR + LFCR
                               + QStringLiteral("运送公司：") + d.sendCompany + LFCR + QStringLiteral("运送日期：")
                               + d.sendDate + LFCR + QStringLiteral("运送单号：") + d.sendPo;
-        s->Label_Shipping_Information->setText(caption);
-        // 4. The fee goes into the sale; the sales window's own rule sums
-        // the total again (taxes included).
-        const Currency fee = Text_To_Currency(Edit_Send_Amount->text());
-        s->Edit_Shipping->setText(Format_Money(Current_Money_Format(), fee));
-        s->Edit_ShippingExit();
-        // 5.
-        const bool shown = !caption.trimmed().isEmpty();
-        s->BitBtn_Shipping_Items->setVisible(!shown);
-        s->BitBtn_Shipping_PopupMenu->setVisible(shown);
+        // The fee goes into the sale; the sales window's own rule sums
+        // the total again (taxes included). 5. Its buttons follow.
+        s->Show_Shipping(caption, Text_To_Currency(Edit_Send_Amount->text()));
     }
-    // 6.
+    // The countries, states and cities join their pick lists.
     Connection& c = Shared_Connection();
     const QByteArray countries = Combo_Items_Text(ComboBox_Country).toUtf8();
     const QByteArray states = Combo_Items_Text(ComboBox_State).toUtf8();
@@ -302,15 +285,15 @@ void Tform_shipping_information::BitBtn_OKClick()
     else
         Sql_Exec(c, QStringLiteral("INSERT INTO SHU_XING_BIAO (GUO_JIA, SHENG_FEN, CHENG_SHI) VALUES (?, ?, ?)"),
                  {countries, states, cities});
-    // 7.
+    // Done.
     close();
 }
 
 void Tform_shipping_information::BitBtn_SaveClick()
 {
     if (!Member_Matches()) return;
-    Tform_sales* s = Sales();
-    TZQuery* m = s->ZQuery_HUI_YUAN_BIAO;
+    Open_Sale* s = Sales();
+    const TDataSet* m = s->Sale_Member();
     Sql_Exec(Shared_Connection(),
              QStringLiteral("UPDATE HUI_YUAN_BIAO SET DI_ZHI = ?, GUO_JIA = ?, SHENG_FEN = ?, CHENG_SHI = ?, YOU_BIAN = ?, "
                             "DIAN_HUA = ?, YOU_XIANG = ?, IM_HAO = ? WHERE ID = ?"),
@@ -318,31 +301,15 @@ void Tform_shipping_information::BitBtn_SaveClick()
               ComboBox_State->currentText().trimmed(), ComboBox_City->currentText().trimmed(),
               Edit_Zip->text().trimmed(), Edit_Phone->text().trimmed(), Edit_Email->text().trimmed(),
               Edit_IM->text().trimmed(), m->FieldByName(QStringLiteral("ID"))->AsInteger()});
-    m->Refresh();
+    s->Refresh_Member(false);
     Show_Message(QStringLiteral("更新成功。"));
-}
-
-void Tform_shipping_information::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-    FormActivate();
-}
-
-void Tform_shipping_information::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
 void Tform_shipping_information::closeEvent(QCloseEvent* event)
 {
     setProperty("corvane_closed", true);
     QDialog::closeEvent(event);
-    if (Tform_sales* s = Sales()) s->Focus_Barcode();
+    if (Open_Sale* s = Sales()) s->Focus_Entry();
 }
 
 bool Tform_shipping_information::eventFilter(QObject* watched, QEvent* event)
@@ -367,13 +334,13 @@ bool Tform_shipping_information::eventFilter(QObject* watched, QEvent* event)
 
 void Open_Shipping_Information_For_Sale()
 {
-    Tform_sales* s = salesWindow();
-    if (!s || !s->DBGrid_Sales->isEnabled() || Find_Component(QStringLiteral("form_shipping_information"))) return;
+    Open_Sale* s = Open_Sale_Window();
+    if (!s || !s->Is_Sale_Open() || Find_Component(QStringLiteral("form_shipping_information"))) return;
     auto* f = new Tform_shipping_information;
     f->setWindowTitle(QStringLiteral("送货信息"));
-    const QString card = s->Edit_Card_Id->text().trimmed();
-    TZQuery* m = s->ZQuery_HUI_YUAN_BIAO;
-    if (!card.isEmpty() && m->Active() && m->RecordCount() == 1 && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == card) {
+    const QString card = s->Member_Card_Text();
+    const TDataSet* m = s->Sale_Member();
+    if (m && m->FieldByName(QStringLiteral("KA_HAO"))->AsString() == card) {
         auto v = [&](const char* field) { return m->FieldByName(QLatin1String(field))->AsString(); };
         f->Edit_Name->setText(v("XING_MING"));
         f->Edit_Address->setText(v("DI_ZHI"));
@@ -386,19 +353,19 @@ void Open_Shipping_Information_For_Sale()
         f->Edit_IM->setText(v("IM_HAO"));
     }
     f->DateEdit_Send_Date->setDate(QDate::currentDate());
-    f->Edit_Send_Amount->setText(s->Edit_Shipping->text());
+    f->Edit_Send_Amount->setText(s->Shipping_Fee_Text());
     f->exec();
 }
 
 void Open_Shipping_Information_Edit()
 {
-    Tform_sales* s = salesWindow();
-    if (!s || s->Label_Shipping_Information->text().trimmed().isEmpty()
+    Open_Sale* s = Open_Sale_Window();
+    if (!s || !s->Has_Shipping()
         || Find_Component(QStringLiteral("form_shipping_information")))
         return;
     auto* f = new Tform_shipping_information;
     f->setWindowTitle(QStringLiteral("送货信息"));
     f->Set_Details(Shipping_For_Settlement().value_or(Shipping_Details{}));
-    f->Edit_Send_Amount->setText(s->Edit_Shipping->text());
+    f->Edit_Send_Amount->setText(s->Shipping_Fee_Text());
     f->exec();
 }

@@ -8,6 +8,8 @@
 // sale's member.
 #include "checkout/shipping_details.h"
 
+#include "shell/dialog_form.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -15,9 +17,9 @@ class QDateEdit;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
-class Tform_sales;
+class Open_Sale;
 
-class Tform_shipping_information : public QDialog {
+class Tform_shipping_information : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_shipping_information(QWidget* parent = nullptr);
@@ -45,8 +47,8 @@ public:
     // Fills the boxes (the date from SendDate when it reads as one, else today).
     void Set_Details(const Shipping_Details& d);
 
-    void FormShow();
-    void FormActivate();
+    void FormShow() override;
+    void FormActivate() override;
     bool FormKeyDown(QKeyEvent* event);
     // Reloads a pick-list box from its SHU_XING_BIAO column, keeping its text.
     void Load_Pick_List(QComboBox* box);
@@ -57,15 +59,12 @@ public:
     void BitBtn_SaveClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Tform_sales* Sales() const;
+    Open_Sale* Sales() const;
     bool Member_Matches() const;
-    bool m_shown = false;
 };
 
 extern Tform_shipping_information* form_shipping_information;

@@ -4,7 +4,7 @@
 #include "foundation/connection.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -166,7 +166,7 @@ void TMaintenanceDialog::reject()
 
 void TMaintenanceDialog::Refresh_Module_Forms()
 {
-    if (form_main) form_main->Refresh_Module_Forms();
+    if (Main_Window()) Main_Window()->Refresh_Module_Forms();
 }
 
 bool TMaintenanceDialog::eventFilter(QObject* watched, QEvent* event)

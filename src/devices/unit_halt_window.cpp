@@ -1,6 +1,6 @@
 #include "devices/unit_halt_window.h"
 
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -78,7 +78,7 @@ bool TForm_Halt_Window::eventFilter(QObject* watched, QEvent* event)
 
 TForm_Halt_Window* Show_Halt_Window()
 {
-    QWidget* cover = form_main ? static_cast<QWidget*>(form_main) : QApplication::activeWindow();
+    QWidget* cover = Main_Window() ? Main_Window()->Link_Widget() : QApplication::activeWindow();
     auto* w = new TForm_Halt_Window(cover);
     Form_Halt_Window = w;
     w->show();

@@ -4,7 +4,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/sql.h"
 #include "shell/module_form.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 Tform_initialize* form_initialize = nullptr;
-CORVANE_DIALOG_FORM(Tform_initialize, form_initialize)
+CORVANE_DIALOG_WINDOW(Tform_initialize, form_initialize, Initialize_Window_Entries)
 
 const std::array<Initialize_Entry, Initialize_Entry_Count>& Initialize_Entries()
 {
@@ -324,5 +324,5 @@ void Tform_initialize::BitBtn_OKClick()
 
 void Tform_initialize::BitBtn_BackupClick()
 {
-    if (form_main) form_main->Open_Backup_Form();
+    if (Main_Window()) Main_Window()->Open_Backup_Form();
 }

@@ -4,6 +4,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/program_paths.h"
 #include "foundation/schema.h"
+#include "foundation/widget_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,7 @@ CorvaneApplication::CorvaneApplication(int& argc, char** argv) : QApplication(ar
 {
     setApplicationName(QStringLiteral("corvane"));
     setOrganizationName(QStringLiteral("corvane"));
+    Install_Widget_Services();
     QFont f = font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
     setFont(f);
@@ -38,10 +40,6 @@ bool Prepare_Program_Folder(QString* error)
     QDir().mkpath(Program_Folder());
     Install_Shipped_Files();
     QString db = Program_Path(QStringLiteral("data.db"));
-    if (!QFileInfo::exists(db)) {
-        ConnectionParams p;
-        p.database = db;
-        if (!Create_Delivered_Database(p, error)) return false;
-    }
+    if (!QFileInfo::exists(db) && !Create_Shop_Database(db, error)) return false;
     return true;
 }

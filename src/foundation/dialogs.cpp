@@ -1,91 +1,47 @@
 #include "foundation/dialogs.h"
-#include "platform/beep.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
+#include <QDebug>
 
 namespace {
 
-// The window a box belongs to: the modal window in front (a lock screen
-// gets no activation without a frame), else the active window, else the
-// program's main window; the box opens centred over it.
-QWidget* dialogParent()
-{
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    QWidget* fallback = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
-        if (w->inherits("QMainWindow")) return w;
-        if (!fallback) fallback = w;
-    }
-    return fallback;
-}
-
-class WidgetDialogs : public DialogService {
+// The service of a process without windows (or before the window service is
+// installed): messages go to the log, questions and input boxes are
+// cancelled, the beep is silent.
+class LogDialogs : public DialogService {
 public:
-    void message(const QString& text, const QString& caption, DialogIcon icon) override
+    void message(const QString& text, const QString& caption, DialogIcon) override
     {
-        QMessageBox box(toIcon(icon), caption, text, QMessageBox::Ok, dialogParent());
-        box.exec();
+        qWarning().noquote() << caption << text;
     }
-
-    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons,
-                          DialogIcon icon) override
+    DialogAnswer question(const QString& text, const QString& caption, DialogButtons, DialogIcon) override
     {
-        QMessageBox::StandardButtons b;
-        switch (buttons) {
-        case DialogButtons::Ok: b = QMessageBox::Ok; break;
-        case DialogButtons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case DialogButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
-        case DialogButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-        }
-        QMessageBox box(toIcon(icon), caption, text, b, dialogParent());
-        switch (box.exec()) {
-        case QMessageBox::Ok: return DialogAnswer::Ok;
-        case QMessageBox::Yes: return DialogAnswer::Yes;
-        case QMessageBox::No: return DialogAnswer::No;
-        default: return DialogAnswer::Cancel;
-        }
+        qWarning().noquote() << caption << text;
+        return DialogAnswer::Cancel;
     }
-
-    bool input(const QString& caption, const QString& prompt, QString& value, bool password) override
+    bool input(const QString&, const QString&, QString&, bool) override { return false; }
+    void beep(int, int) override {}
+    QString choose_file(const FileRequest& r, QString*) override
     {
-        bool ok = false;
-        QString v = QInputDialog::getText(dialogParent(), caption, prompt,
-                                          password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
-        if (ok) value = v;
-        return ok;
-    }
-
-    void beep(int frequency, int milliseconds) override { Platform_Beep(frequency, milliseconds); }
-
-private:
-    static QMessageBox::Icon toIcon(DialogIcon icon)
-    {
-        switch (icon) {
-        case DialogIcon::Information: return QMessageBox::Information;
-        case DialogIcon::Warning: return QMessageBox::Warning;
-        case DialogIcon::Error: return QMessageBox::Critical;
-        case DialogIcon::Question: return QMessageBox::Question;
-        default: return QMessageBox::NoIcon;
-        }
+        qWarning().noquote() << r.caption;
+        return QString();
     }
 };
 
 DialogService* g_service = nullptr;
+DialogService* g_default = nullptr;
 
 } // namespace
 
 DialogService& Dialogs()
 {
-    static WidgetDialogs real;
-    return g_service ? *g_service : real;
+    static LogDialogs log;
+    if (g_service) return *g_service;
+    return g_default ? *g_default : log;
 }
 
 void Set_Dialog_Service(DialogService* service) { g_service = service; }
+
+void Set_Default_Dialog_Service(DialogService* service) { g_default = service; }
 
 void Show_Message(const QString& text, const QString& caption, DialogIcon icon)
 {
@@ -112,6 +68,11 @@ DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons butt
 bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password)
 {
     return Dialogs().input(caption, prompt, value, password);
+}
+
+QString Choose_File(const FileRequest& request, QString* selectedFilter)
+{
+    return Dialogs().choose_file(request, selectedFilter);
 }
 
 void Beep(int frequency, int milliseconds) { Dialogs().beep(frequency, milliseconds); }

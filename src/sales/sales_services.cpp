@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/lookups.h"
 #include "foundation/unpack.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 #include "foundation/session.h"
 #include "foundation/sql.h"
 
@@ -87,25 +87,4 @@ int Sales_Max_Receipt_Number(const QString& till)
 void Sales_Warehouse_Combo(QComboBox* combo)
 {
     Warehouse_Combo(combo, true);
-}
-
-bool Sales_Has_Right(const QString& rightColumn)
-{
-    if (form_main) return form_main->Has_Module_Right(rightColumn);
-    if (!Shared_Connection().isConnected()) return true;
-    const auto r = rows(QStringLiteral("Select %1 from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(:DAI_MA)").arg(rightColumn),
-                        {Current_Employee_Code});
-    if (r.isEmpty() || isNull(r[0][0])) return true;
-    return r[0][0].toInt() != 0;
-}
-
-bool Sales_Is_Administrator()
-{
-    if (form_main) return form_main->Is_Administrator();
-    if (!Shared_Connection().isConnected()) return false;
-    const auto min = rows(QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"), {});
-    const auto me = rows(QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"),
-                         {Current_Employee_Code});
-    if (min.isEmpty() || isNull(min[0][0]) || me.isEmpty()) return false;
-    return me[0][0].toInt() == min[0][0].toInt();
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The shared services the sales window calls, gathered in one place: the
 // category rules, an item's commission and points by id, opening a big pack,
-// the till's last receipt number, the warehouse drop-down and the right
-// checks of the logged-in employee.
+// the till's last receipt number and the warehouse drop-down.
 #include "foundation/currency.h"
 
 #include <QString>
@@ -29,8 +28,3 @@ int Sales_Max_Receipt_Number(const QString& till);
 // Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
 // when there is no warehouse; fixed by "Privates\warehouse.ini".
 void Sales_Warehouse_Combo(QComboBox* combo);
-// The logged-in employee's right (no row or NULL: allowed), silently; asked
-// of the main window, or of the database when the window runs without one.
-bool Sales_Has_Right(const QString& rightColumn);
-// The logged-in employee is the one with the smallest id.
-bool Sales_Is_Administrator();

@@ -7,6 +7,7 @@
 //
 // Every rule that runs when a box is left is a member function here, called
 // by the commands that need it; focus changes only call the same functions.
+#include "checkout/open_sale.h"
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
@@ -44,29 +45,9 @@ extern bool Discount_Rate_Drives;
 // The order rate and order discount as they stood after the last totals pass.
 extern Currency Last_Order_Rate;
 extern Currency Last_Order_Discount;
-// The operator may sell on credit (read by the payment window).
-extern bool Credit_Sale_Allowed;
-
-// --- the hand-over to the payment window ----------------------------------------
-// What the sales window sets on the payment window before showing it
-// modally, in this order: its caption, Edit_YING_SHOU_JIN_E (amount due, the
-// total as shown), ComboBox_YE_WU_LEI_XING item index (0: sale), when a
-// member is loaded Edit_CHU_ZHI_KA_HAO (the card box's text, read-only and
-// disabled), and Payment_Member_Card (the trimmed card, also when empty).
-struct Payment_Hand_Over {
-    QString caption;
-    QString amountDue;
-    int businessType = 0;
-    bool memberCardLocked = false;
-    QString memberCardText;
-    QString paymentMemberCard;
-};
-// Creates the payment window ("form_payment", owner the application), applies
-// the hand-over and shows it modally; the payment window settles the sale by
-// itself. Installed by the checkout unit; without one the hand-over says
-// that checkout is not available.
-using Payment_Window_Opener = std::function<void(const Payment_Hand_Over&)>;
-void Set_Payment_Window_Opener(Payment_Window_Opener opener);
+// The operator may sell on credit (Credit_Sale_Allowed) and the hand-over to
+// the payment window (Payment_Hand_Over, Set_Payment_Window_Opener) are
+// declared with the open sale in checkout/open_sale.h.
 
 // Opens the item picker for the sale (search text, warehouse text); the
 // picker appends the chosen items itself. Installed by the picker unit.
@@ -86,7 +67,7 @@ public:
     }
 };
 
-class Tform_sales : public TModuleForm, public Sales_Window_Link {
+class Tform_sales : public TModuleForm, public Sales_Window_Link, public Open_Sale {
     Q_OBJECT
 public:
     explicit Tform_sales(QWidget* parent = nullptr);   // FormCreate
@@ -330,6 +311,31 @@ public:
     QAbstractButton* Link_BitBtn_Return_Exchange_Items() const override;
     QLineEdit* Link_Edit_Cashier() const override;
     QComboBox* Link_ComboBox_Salesman() const override;
+    QAction* Link_MenuItem_Lock_Salesman() const override { return MenuItem_Lock_Salesman; }
+    QAction* Link_MenuItem_Zheng_Ti() const override { return MenuItem_Zheng_Ti; }
+    QAction* Link_MenuItem_Mei_Xiang() const override { return MenuItem_Mei_Xiang; }
+
+    // --- Open_Sale (the payment window and the delivery details dialog) ------------------------
+    Sale_Settlement Sale_For_Settlement() const override;
+    TDataSet& Sale_Lines() override;
+    QString Salesman() const override;
+    QString Member_Card_Text() const override;
+    TDataSet* Sale_Member(bool typedCardOnly = true) override;
+    bool Member_Info_Shown() const override;
+    QString Shop_Name_Text() const override;
+    QString Till_Text() const override;
+    bool Is_Picture_Mode() const override;
+    bool Is_Sale_Open() const override;
+    QString Shipping_Fee_Text() const override;
+    bool Has_Shipping() const override;
+    QString Find_Member(const QString& card) override;
+    void Refresh_Member(bool showInformation) override;
+    void Set_Line_Notes(const QString& note) override;
+    void Show_Shipping(const QString& caption, Currency fee) override;
+    void Show_Paid_Sale(const Paid_Sale& paid) override;
+    void Lock_Paid_Sale() override;
+    void Clear_Sale() override;
+    void Focus_Entry() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -365,6 +371,9 @@ private:
     void Refresh_Hit_List();
     void Open_Item_Picker(const QString& searchText);
     void Apply_Stored_Look();
+    // The grid and every box of the sale: locked while a paid sale stays on
+    // screen, unlocked for the next one.
+    void Set_Sale_Boxes_Enabled(bool enabled);
     // Forgets the open sale's delivery details and takes them off the window.
     void Forget_Shipping_Details();
     void Settings_Loaded();
@@ -378,6 +387,8 @@ private:
     QPointer<QWidget> m_lastEntered;
     bool m_shippingTyped = false;
     bool m_quantityTyped = false;
+    // The delivery box shows item pictures (set with its caption).
+    bool m_pictureMode = false;
     QList<QPointer<QWidget>> m_entryControls;
     QHash<QObject*, QString> m_hints;
     QList<QLabel*> m_statusPanels;

@@ -1,19 +1,24 @@
 #pragma once
-// What the shell needs of the sales window (form_sales): the controls that
-// the main window's keys, the home panel, the login and the first show act
-// on. The sales window implements this interface next to TModuleForm:
+// What the shell and the settings window need of the sales window
+// (form_sales): the controls that the main window's keys, the home panel, the
+// login, the first show and the settings act on. The sales window implements
+// this interface next to TModuleForm:
 //
 //     class Tform_sales : public TModuleForm, public Sales_Window_Link { ... };
 //
 // and returns its own members (Edit_Barcode, Edit_Card_Id, ...). The shell
 // acts on a control only while it is visible and enabled.
+#include "shell/module_entries.h"
+
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
 
 class Sales_Window_Link {
 public:
+    CORVANE_COMPONENT("form_sales")
     virtual ~Sales_Window_Link() = default;
     virtual QWidget* Link_Edit_Barcode() const = 0;                   // Edit_Barcode
     virtual QWidget* Link_Edit_Card_Id() const = 0;                   // Edit_Card_Id
@@ -23,6 +28,10 @@ public:
     virtual QAbstractButton* Link_BitBtn_Return_Exchange_Items() const = 0;
     virtual QLineEdit* Link_Edit_Cashier() const = 0;                 // Edit_Cashier
     virtual QComboBox* Link_ComboBox_Salesman() const = 0;            // ComboBox_Salesman
+    // The menu entries the settings window ticks (none by default).
+    virtual QAction* Link_MenuItem_Lock_Salesman() const { return nullptr; }
+    virtual QAction* Link_MenuItem_Zheng_Ti() const { return nullptr; }
+    virtual QAction* Link_MenuItem_Mei_Xiang() const { return nullptr; }
 };
 
 class TModuleForm;

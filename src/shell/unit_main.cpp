@@ -41,30 +41,6 @@
 
 // --- process-wide values ------------------------------------------------------
 
-const QString Default_App_Title = QStringLiteral("Corvane电脑收银系统");
-const QString Default_Status_Hint_Prefix = QStringLiteral("信息提示：");
-const QString Default_Contact_Text = QStringLiteral("客服电话：400-000-0000");
-const QString Default_Contact_Email = QStringLiteral("support@corvane.example");
-const QString Default_App_Version = QStringLiteral("18.88");
-const QString Default_Buy_Url = QStringLiteral("https://www.corvane.example/shop");
-const QString Default_Web_Site = QStringLiteral("www.corvane.example");
-
-QString App_Title = Default_App_Title;
-QString Status_Hint_Prefix = Default_Status_Hint_Prefix;
-QString Contact_Text = Default_Contact_Text;
-QString Contact_Email = Default_Contact_Email;
-QString App_Version = Default_App_Version;
-QString Buy_Url = Default_Buy_Url;
-QString Web_Site = Default_Web_Site;
-QString Status_Default_Text;
-
-int Receipt_Pad_Width = 2;
-int Receipt_Total_Pad_Width = 0;
-QColor Edit_Enter_Color;
-QColor Edit_Exit_Color;
-QString Add_Entry_Text = QStringLiteral("[ 添加 ]");
-QString Login_Time_Text;
-
 const QString Database_User = QStringLiteral("sysdba");
 const QString Database_Password = QStringLiteral("plinthgar");
 const QString Not_Available_Text = QStringLiteral("此功能尚未提供。");
@@ -119,6 +95,7 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent), ZConnection1(Shar
 {
     setObjectName(QStringLiteral("form_main"));
     form_main = this;
+    Set_Main_Window(this);
     buildWindow();
     buildMenus();
     buildToolBar();
@@ -135,6 +112,7 @@ Tform_main::~Tform_main()
 {
     FormDestroy();
     if (form_main == this) form_main = nullptr;
+    if (Main_Window() == this) Set_Main_Window(nullptr);
 }
 
 void Tform_main::buildWindow()
@@ -200,9 +178,10 @@ void Tform_main::FormActivate()
         if (!home) return;
         Host_Module_Form(home);
         Place_Module_Form(home, 0);
-        home->Select_Page(QStringLiteral("TabSheet_Nav"));
+        if (auto* entries = dynamic_cast<Home_Entries*>(home)) entries->Show_Navigation();
         home->Placed_Widget()->show();
         home->show();
+        home->Set_Opened();
         MdiArea_Modules->setActiveSubWindow(home->Frame());
     }
 }
@@ -472,3 +451,5 @@ bool Tform_main::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+std::optional<QString> Tform_main::Link_Home_Status_Text() const { return Home_Status_Text(); }

@@ -4,6 +4,7 @@
 // launcher, the hosting of module windows inside Panel1, the lock screen,
 // relogin and password change, and the small main-window commands.
 #include "foundation/connection.h"
+#include "shell/main_window_link.h"
 #include "shell/module_form.h"
 
 #include <QColor>
@@ -21,35 +22,10 @@ class QMenu;
 class QTimer;
 class QToolBar;
 
-// --- process-wide values set at start-up ------------------------------------
-// Branding ("AppInfo.ini" [set]).
-extern QString App_Title;             // sAppTitle, default "Corvane电脑收银系统"
-extern QString Status_Hint_Prefix;    // sinfo, default "信息提示："
-extern QString Contact_Text;          // sContact
-extern QString Contact_Email;         // Email
-extern QString App_Version;           // sVersion, default "18.88"
-extern QString Buy_Url;               // sBuyUrl
-extern QString Web_Site;              // sWebSite
-extern QString Status_Default_Text;   // composed at start
-// Defaults of the branding values.
-extern const QString Default_App_Title;
-extern const QString Default_Status_Hint_Prefix;
-extern const QString Default_Contact_Text;
-extern const QString Default_Contact_Email;
-extern const QString Default_App_Version;
-extern const QString Default_Buy_Url;
-extern const QString Default_Web_Site;
+// --- process-wide values set at start-up (see shell/main_window_link.h) ------
 // Reads the seven branding keys (defaults for a missing file or key).
 void Read_Branding();
 QString Compose_Status_Default_Text();
-
-extern int Receipt_Pad_Width;         // length of Money_Format + 2, taken before the settings load
-extern int Receipt_Total_Pad_Width;   // 0
-extern QColor Edit_Enter_Color;       // focused edit boxes (info background)
-extern QColor Edit_Exit_Color;        // unfocused edit boxes (window colour)
-extern QString Add_Entry_Text;        // "[ 添加 ]"
-// The server time of the last close of a login window, long time format.
-extern QString Login_Time_Text;
 
 // The database account of the shop database.
 extern const QString Database_User;
@@ -60,7 +36,7 @@ ConnectionParams Shared_Connection_Params();
 // The receipt exchange files of the checkout ("receipts\...").
 void Delete_Receipt_Exchange_Files();
 
-class Tform_main : public QMainWindow {
+class Tform_main : public QMainWindow, public Main_Window_Link {
     Q_OBJECT
 public:
     explicit Tform_main(QWidget* parent = nullptr);
@@ -263,9 +239,13 @@ public:
     QAction* MenuItem_Employee_Window = nullptr;
 
     // Any menu entry or toolbar button by its component name.
-    QAction* Action(const QString& name) const;
+    QAction* Action(const QString& name) const override;
+    QWidget* Link_Widget() override { return this; }
+    QAction* Link_MenuItem_YOU_XIAO_QI() const override { return MenuItem_YOU_XIAO_QI; }
+    QMenu* Link_MenuItem_Taxes() const override { return MenuItem_Taxes; }
+    std::optional<QString> Link_Home_Status_Text() const override;
     // The show-window entries: entry -> component name of its window.
-    QList<QPair<QAction*, QString>> Show_Window_Entries() const { return m_showWindowEntries; }
+    QList<QPair<QAction*, QString>> Show_Window_Entries() const override { return m_showWindowEntries; }
 
     bool Reset_Grid_Layouts = false;
     // True while the first login or a relogin is being shown (tests).
@@ -293,25 +273,17 @@ private:
     void setFormOnTop(bool onTop);
     void disk_space_check();
 
-    // Opening a module window through its opener's table entry.
-    struct ModuleOpen {
-        QString name;
-        Module_Gate gate;
-        std::function<void(TModuleForm*)> beforeNew;     // new window, before the page
-        std::function<void(TModuleForm*)> everyCall;     // page and mode
-        std::function<void(TModuleForm*)> afterPageNew;  // new window, after the page
-        std::function<void(TModuleForm*)> afterShowNew;  // new window, after showing
-        QString focus;                                   // new window, last
-        std::function<void(TModuleForm*)> afterFocusNew;
-    };
-    TModuleForm* openModule(const ModuleOpen& open);
-    struct DialogOpen {
-        QString name;
-        Module_Gate gate;
-        QList<Module_Gate> moreGates;
-        std::function<void(QDialog*)> settings;
-    };
-    void openDialog(const DialogOpen& open);
+    // The launcher: gate, creation and hosting, then the entry point of the
+    // window's interface (isNew: the window was just created), then showing.
+    TModuleForm* openModuleForm(const QString& name, const Module_Gate& gate,
+                                const std::function<void(TModuleForm*, bool)>& entry);
+    template <class Entries>
+    Entries* openModule(const Module_Gate& gate, const std::function<void(Entries&, bool)>& entry);
+    // Gates, creation, the entry point, then the dialog shown modally and
+    // freed. everyCall: a new dialog even while one is open.
+    template <class Entries>
+    void openDialog(const Module_Gate& gate, const QList<Module_Gate>& moreGates,
+                    const std::function<void(Entries&)>& entry, bool everyCall = false);
 
     QHash<QString, QAction*> m_actions;
     QList<QPair<QAction*, QString>> m_showWindowEntries;

@@ -1,5 +1,5 @@
 #include "shell/window_parts.h"
-#include "shell/unit_main.h"
+#include "shell/main_window_link.h"
 
 #include "foundation/form_helpers.h"
 
@@ -204,8 +204,8 @@ void Set_Module_Caption(QWidget* window, const QString& caption)
 {
     if (!window) return;
     window->setWindowTitle(caption);
-    if (!form_main) return;
-    for (const auto& entry : form_main->Show_Window_Entries())
+    if (!Main_Window()) return;
+    for (const auto& entry : Main_Window()->Show_Window_Entries())
         if (entry.first && entry.second.compare(window->objectName(), Qt::CaseInsensitive) == 0)
             entry.first->setText(caption);
 }

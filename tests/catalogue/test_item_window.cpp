@@ -554,14 +554,13 @@ void TestItemWindow::pictures()
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
     QVERIFY(red.save(picture, "JPG"));
-    QString chosen = notPicture;
-    Set_Csv_File_Chooser([&](const CsvFileRequest&) { return chosen; });
     openWindow();
     startAdd("PIC1", "有图");
+    db->dialogs->answerFile(notPicture);
     w->SpeedButton_Tian_Jia_Tu_Pian->click();
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("所选文件不是图片，请重新选择。")});
     QVERIFY(w->Picture().isNull());
-    chosen = picture;
+    db->dialogs->answerFile(picture);
     w->SpeedButton_Tian_Jia_Tu_Pian->click();
     QVERIFY(!w->Picture().isNull());
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));

@@ -7,7 +7,7 @@
 #include "foundation/dataset.h"
 #include "foundation/db_helpers.h"
 #include "foundation/sql.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -60,9 +60,9 @@ struct Test_Line {
     QString cost = QStringLiteral("4");
     QString commission = QStringLiteral("0");
     QString points = QStringLiteral("0");
-    QString note;
-    QString warehouse;
-    QString salesman;
+    QString note = QString();
+    QString warehouse = QString();
+    QString salesman = QString();
 };
 
 // A line table with the sales window's fields.

@@ -3,6 +3,7 @@
 // change and its colour, the acceptance test of a settle with its message
 // and beep, and the window's keys, driven through the real window.
 #include "checkout_fixture.h"
+#include "payment_fixture.h"
 
 #include "checkout/tender_rules.h"
 #include "checkout/unit_payment.h"
@@ -10,11 +11,12 @@
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
-#include "sales/unit_sales.h"
+#include "checkout/open_sale.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -208,13 +210,7 @@ void TestPaymentTenders::acceptance()
 
 Tform_payment* TestPaymentTenders::open(const QString& due)
 {
-    m_form = new Tform_payment;
-    m_form->setWindowTitle(QStringLiteral("收银结账 - ( 收银台/桌号：01 )"));
-    m_form->Edit_YING_SHOU_JIN_E->setText(due);
-    m_form->ComboBox_YE_WU_LEI_XING->setCurrentIndex(0);
-    m_form->show();
-    QApplication::setActiveWindow(m_form);
-    if (!QTest::qWaitForWindowActive(m_form)) return nullptr;
+    m_form = Show_Payment_Window(due);
     return m_form;
 }
 

@@ -10,7 +10,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 #include "sales/unit_sales.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
@@ -25,12 +25,12 @@ struct Test_Item {
     QString retail = QStringLiteral("10");
     QString stock = QStringLiteral("100");
     QString cost = QStringLiteral("1");
-    QString tax1;
-    QString tax2;
+    QString tax1 = QString();
+    QString tax2 = QString();
     int discountable = 1;
     QString member = QStringLiteral("0");
     QString wholesale = QStringLiteral("0");
-    QString warehouse;
+    QString warehouse = QString();
 };
 
 class Sales_Window_Fixture {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,7 @@ private slots:
     void closing_data();
     void closing();
     void emptySaleCommand();
+    void paidSaleShownThroughTheOpenSale();
     void creationClearsExchangeFilesAndDelivery();
     void rightsLockBoxes_data();
     void rightsLockBoxes();
@@ -584,6 +586,43 @@ void TestSalesTotalsCheckout::emptySaleCommand()
     QCOMPARE(f.form->ComboBox_Price_Type->currentIndex(), 0);
     QCOMPARE(f.form->Edit_Total->text(), QString("0.00"));
     QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+}
+
+// The payment window's view of the sale: the paid sale's figures, the lock,
+// and the delivery buttons, which stay as they are while the box shows item
+// pictures, whatever its caption reads (a translation may change it).
+void TestSalesTotalsCheckout::paidSaleShownThroughTheOpenSale()
+{
+    f.addItem({"A1", "甲", "1"});
+    f.open();
+    sell("A1", 3);
+    Open_Sale* sale = f.form;
+    QVERIFY(!sale->Is_Picture_Mode());
+    f.form->Image1DblClick();
+    QVERIFY(sale->Is_Picture_Mode());
+    f.form->GroupBox_Ship_Info->setTitle(QStringLiteral("Item pictures"));
+    QVERIFY(f.form->BitBtn_Shipping_Items->isHidden());
+    sale->Show_Paid_Sale(Paid_Sale{7, Currency::fromString("3"), Currency::fromString("5"), Currency::fromString("2")});
+    QCOMPARE(f.form->Edit_Receipt_Id->text(), QString("7"));
+    QCOMPARE(f.form->Edit_Ying_Fu->text(), QString("3.00"));
+    QCOMPARE(f.form->Edit_Shi_Shou->text(), QString("5.00"));
+    QCOMPARE(f.form->Edit_Zhao_Ling->text(), QString("2.00"));
+    QVERIFY(f.form->BitBtn_Shipping_Items->isHidden());
+
+    f.form->Image1DblClick();
+    QVERIFY(!sale->Is_Picture_Mode());
+    f.form->GroupBox_Ship_Info->setTitle(QStringLiteral("Pictures or delivery"));
+    f.form->BitBtn_Shipping_Items->hide();
+    f.form->BitBtn_Shipping_PopupMenu->show();
+    sale->Show_Paid_Sale(Paid_Sale{8, Currency(), Currency(), Currency()});
+    QVERIFY(!f.form->BitBtn_Shipping_Items->isHidden());
+    QVERIFY(f.form->BitBtn_Shipping_PopupMenu->isHidden());
+
+    sale->Lock_Paid_Sale();
+    QVERIFY(!sale->Is_Sale_Open());
+    QVERIFY(!f.form->Edit_Total->isEnabled());
+    QVERIFY(!f.form->Edit_Card_Id->isEnabled());
+    QCOMPARE(f.lines().RecordCount(), 1);
 }
 
 void TestSalesTotalsCheckout::creationClearsExchangeFilesAndDelivery()

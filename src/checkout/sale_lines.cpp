@@ -1,4 +1,4 @@
-#include "sales/sale_lines.h"
+#include "checkout/sale_lines.h"
 
 namespace {
 

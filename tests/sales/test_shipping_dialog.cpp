@@ -2,7 +2,7 @@
 // name check, the file and the open sale's details, the fee in the sale's
 // total, the pick lists, the edit opener and saving the address to the
 // sale's member.
-#include "checkout_fixture.h"
+#include "checkout/checkout_fixture.h"
 
 #include "checkout/shipping_details.h"
 #include "checkout/unit_shipping_information.h"

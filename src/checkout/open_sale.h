@@ -1,0 +1,126 @@
+#pragma once
+// The open sale as the windows that settle or change it see it: the payment
+// window and the delivery details dialog today; returns, held orders, the
+// item picker, the line editor and the slip and credit settles later. The
+// sales window implements this interface next to TModuleForm and
+// Sales_Window_Link:
+//
+//     class Tform_sales : public TModuleForm, public Sales_Window_Link, public Open_Sale { ... };
+//
+// and nobody outside the sales window reads or sets its controls. The
+// interface lives here, below the sales window, so that the checkout never
+// includes the sales window's headers.
+#include "checkout/settle.h"
+#include "foundation/currency.h"
+
+#include <QString>
+#include <functional>
+
+class TDataSet;
+
+// The sale as it stands, for the settle and for its receipt.
+struct Sale_Settlement {
+    // Lines, member card and id, cashier, till, totals, date and warehouse;
+    // without the delivery details (the payment window adds them).
+    Settle_Sale sale;
+    QString salesman;            // the salesman box, trimmed
+    bool hasShipping = false;    // the sale shows delivery details
+    // The boxes' texts as shown, which the receipt prints.
+    QString cashierText;
+    QString tillText;
+    QString subtotalText;
+    QString discountText;
+    QString discountRateText;
+    QString taxText;
+    QString shippingText;
+    QString totalText;
+    QString quantityText;
+    QString pointsText;
+    QString warehouseText;
+    QString salesmanText;
+};
+
+// What the sales window shows of a sale that has just been stored.
+struct Paid_Sale {
+    int receiptNumber = 0;
+    Currency due;       // the amount due
+    Currency paid;      // the sum of the tenders
+    Currency change;    // the change given
+};
+
+class Open_Sale {
+public:
+    virtual ~Open_Sale() = default;
+
+    // --- reading the sale -------------------------------------------------------
+    virtual Sale_Settlement Sale_For_Settlement() const = 0;
+    // The line table of the sale (for the items list and the receipt note).
+    virtual TDataSet& Sale_Lines() = 0;
+    // The salesman box, trimmed (without reading the lines).
+    virtual QString Salesman() const = 0;
+    // The card typed for the sale, trimmed (empty without a member).
+    virtual QString Member_Card_Text() const = 0;
+    // The member row the window holds (exactly one row), or null. With
+    // typedCardOnly, only while a card is typed as well.
+    virtual TDataSet* Sale_Member(bool typedCardOnly = true) = 0;
+    // The member box of the sales window is shown.
+    virtual bool Member_Info_Shown() const = 0;
+    virtual QString Shop_Name_Text() const = 0;      // trimmed
+    virtual QString Till_Text() const = 0;           // trimmed
+    // The window shows item pictures where the delivery details stand.
+    virtual bool Is_Picture_Mode() const = 0;
+    // The lines may be changed (false while a paid sale stays on screen).
+    virtual bool Is_Sale_Open() const = 0;
+    virtual QString Shipping_Fee_Text() const = 0;
+    virtual bool Has_Shipping() const = 0;
+
+    // --- changing the sale --------------------------------------------------
+    // Looks the typed card up as the window's own member search does and
+    // returns the card box's text afterwards.
+    virtual QString Find_Member(const QString& card) = 0;
+    // Reads the member row again (after the settle stored it); with
+    // showInformation, the member box shows the new values too.
+    virtual void Refresh_Member(bool showInformation) = 0;
+    // Gives every line the note.
+    virtual void Set_Line_Notes(const QString& note) = 0;
+    // Shows the sale's delivery details and takes their fee into the totals.
+    virtual void Show_Shipping(const QString& caption, Currency fee) = 0;
+    // The sale is stored: shows its receipt number and amounts and forgets
+    // its delivery details.
+    virtual void Show_Paid_Sale(const Paid_Sale& paid) = 0;
+    // Keeps the paid sale on screen with every box locked.
+    virtual void Lock_Paid_Sale() = 0;
+    // Empties the window for the next sale.
+    virtual void Clear_Sale() = 0;
+    // Puts the focus back into the item entry.
+    virtual void Focus_Entry() = 0;
+};
+
+// The operator may sell on credit (read by the payment window).
+extern bool Credit_Sale_Allowed;   // set by the sales window
+
+// --- the hand-over to the payment window ----------------------------------------
+// What the sales window sets on the payment window before showing it
+// modally, in this order: its caption, Edit_YING_SHOU_JIN_E (amount due, the
+// total as shown), ComboBox_YE_WU_LEI_XING item index (0: sale), when a
+// member is loaded Edit_CHU_ZHI_KA_HAO (the card box's text, read-only and
+// disabled), and Payment_Member_Card (the trimmed card, also when empty).
+struct Payment_Hand_Over {
+    QString caption;
+    QString amountDue;
+    int businessType = 0;
+    bool memberCardLocked = false;
+    QString memberCardText;
+    QString paymentMemberCard;
+};
+// Creates the payment window ("form_payment", owner the application), applies
+// the hand-over and shows it modally; the payment window settles the sale by
+// itself. Installed by the payment window's unit (tests install their own);
+// without one the sales window says that checkout is not available.
+using Payment_Window_Opener = std::function<void(const Payment_Hand_Over&)>;
+void Set_Payment_Window_Opener(Payment_Window_Opener opener);
+// The installed opener (empty when none).
+const Payment_Window_Opener& Installed_Payment_Window_Opener();
+
+// The open sales window, or null.
+Open_Sale* Open_Sale_Window();

@@ -1,0 +1,342 @@
+// The settle of the payment window: the request, the one-transaction write,
+// and what follows the commit (receipt, display, the open sale).
+#include "checkout/unit_payment.h"
+
+#include "checkout/payment_window_helpers.h"
+#include "checkout/receipt_exchange.h"
+#include "checkout/shipping_details.h"
+#include "devices/cash_drawer.h"
+#include "devices/customer_display.h"
+#include "devices/receipt_composer.h"
+#include "devices/receipt_printing.h"
+#include "foundation/dataset.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dbgrid.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "shell/employee_rights.h"
+#include "shell/key_preview.h"
+#include "shell/module_form.h"
+#include "shell/main_window_link.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+using namespace Payment_Window_Detail;
+
+// ============================================================================
+// The settle
+// ============================================================================
+
+void Tform_payment::Fix_Sale_Time()
+{
+    if (Payment_Sale_Time_Set) return;
+    Payment_Sale_Time_Set = true;
+    Payment_Sale_Time = Server_Now();
+}
+
+Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency changeToMember,
+                                            const std::optional<Settle_Debt>& debt) const
+{
+    Settle_Request r;
+    r.businessType = Payment_Business_Type();
+    r.payment = p;
+    r.paymentMemberCard = Payment_Member_Card;
+    r.tillId = Payment_Till_Id;
+    r.employee = Current_Employee_Code;
+    r.shopName = Shop_Name;
+    r.saleTime = Payment_Sale_Time;
+    r.memberOverdraftAllowed = Member_Overdraft_Allowed;
+    r.changeToMember = changeToMember;
+    r.debt = debt;
+    Open_Sale* s = Sales();
+    if (r.businessType == 0 && s) {
+        const Sale_Settlement open = s->Sale_For_Settlement();
+        r.salesman = open.salesman;
+        Settle_Sale sale = open.sale;
+        if (!sale.date.isValid()) sale.date = Payment_Sale_Time.date();
+        if (open.hasShipping) sale.shipping = Shipping_For_Settlement();
+        r.sale = sale;
+    } else if (s) {
+        r.salesman = s->Salesman();
+    }
+    if (r.businessType == 1 && Payment_Top_Up) {
+        r.topUp = Payment_Top_Up->topUp;
+        r.topUp->typedCard = Payment_Top_Up->cardText;
+    }
+    return r;
+}
+
+bool Tform_payment::Settle(const Settle_Command& command)
+{
+    // The box being typed in is checked here, whatever ran the command
+    // (a click or a key that does not move the focus skips its leaving).
+    if (!Amounts_Validated) return false;
+    if (!Check_Current_Box()) return false;
+    // An amount due is needed.
+    if (Edit_YING_SHOU_JIN_E->text().trimmed().isEmpty()) {
+        Show_Message(QStringLiteral("请输入应收金额。"));
+        Focus_Box(Edit_YING_SHOU_JIN_E);
+        return false;
+    }
+    // The tenders as typed.
+    const Settle_Payment payment = Read_Payment();
+    const Tenders& t = payment.amounts;
+    // The tenders must cover the amount due (a credit settle owes the
+    // shortfall instead).
+    const Currency owed = command.debt ? command.debt->amount : Currency();
+    if (!Settle_Accepts(t.due, payment.change - owed)) {
+        PageControl1->setCurrentWidget(TabSheet1);
+        Beep(500, 100);
+        Show_Message(Short_Payment_Text);
+        m_inFocusMove = true;
+        Edit_XIAN_JIN_JIN_E->setFocus(Qt::OtherFocusReason);
+        m_inFocusMove = false;
+        m_current = Edit_XIAN_JIN_JIN_E;
+        Edit_XIAN_JIN_JIN_E->selectAll();
+        return false;
+    }
+    if (t.storedValue < Currency()) {
+        Show_Message(Balance_Negative_Text);
+        Focus_Box(Edit_CHU_ZHI_KA_JIN_E);
+        return false;
+    }
+    const bool sale = Payment_Business_Type() == 0;
+    // A top-up of a card that is not the selected member writes nothing.
+    if (!sale && (!Payment_Top_Up
+                  || Payment_Top_Up->cardText.trimmed().toLower() != Payment_Top_Up->topUp.memberCard.trimmed().toLower())) {
+        Show_Message(Top_Up_No_Member_Text);
+        Payment_Done = false;
+        Close_Dialog(QDialog::Rejected);
+        return false;
+    }
+    // The change that goes into the member's account.
+    Currency changeToMember;
+    if (command.changeToMember && sale && payment.change > Currency() && !CheckBox_Save_ZhaoLing->isHidden()
+        && CheckBox_Save_ZhaoLing->isChecked() && saleMember(Sales()))
+        changeToMember = payment.change;
+    // No second settle while this one runs; the sale time is fixed.
+    Set_Settle_Buttons(false);
+    Fix_Sale_Time();
+    // Everything stored, in one transaction.
+    Settle_Result result;
+    try {
+        result = Write_Settlement(Shared_Connection(), Build_Request(payment, changeToMember, command.debt));
+    } catch (const Settle_Refused& e) {
+        Show_Message(e.message());
+        Set_Settle_Buttons(true);
+        return false;
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + kPaymentCrLf + e.message(), QStringLiteral("错误"),
+                     DialogIcon::Error);
+        Set_Settle_Buttons(true);
+        return false;
+    }
+    // Paid.
+    Payment_Done = true;
+    m_settled = true;
+    if (changeToMember > Currency()) Edit_ZHAO_LING_JIN_E->setText(Money_Text(Currency()));
+    After_Commit(command, result);
+    return true;
+}
+
+void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Result& result)
+{
+    const bool sale = Payment_Business_Type() == 0;
+    const Tenders tenders = Read_Tenders();
+    const Currency change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
+    // Printing and the files report their own problems; the sale is stored
+    // and the window goes on to clear it.
+    auto guarded = [](const std::function<void()>& step) {
+        try {
+            step();
+            return true;
+        } catch (const File_Write_Error& e) {
+            Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        } catch (const DbError& e) {
+            Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        }
+        return false;
+    };
+    // False once a receipt file of this sale could not be written: the
+    // files may then hold another sale, and nothing is composed from them.
+    bool receiptFilesWritten = true;
+    // The change is kept where the command asks for it.
+    if (command.keepLastChange) Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
+    // The cash drawer opens.
+    if (Open_Drawer_At_Checkout) Open_Cash_Drawer();
+    // The receipt with the stored number, printed after the commit.
+    QString receipt;
+    if (sale) {
+        receiptFilesWritten = guarded([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt); });
+        if (!receiptFilesWritten) {
+            receipt.clear();
+        } else if (command.print == Settle_Command::Print::Receipt && Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
+            Payment_Receipt_Printed = true;
+            Print_Receipt(receipt, Payment_Receipt_Copies);
+        } else if (command.print == Settle_Command::Print::Sales_Slip && Print_Receipt_At_Checkout
+                   && !Payment_Receipt_Printed && command.printSlip) {
+            Payment_Receipt_Printed = true;
+            command.printSlip();
+        }
+    }
+    // The customer display shows the change.
+    if (Display_Enabled) {
+        QThread::msleep(100);
+        Customer_Display_Show(Display_Port, QStringLiteral("fff"), Lamp_Blank, Display_Baud);
+        Customer_Display_Show(Display_Port, Edit_ZHAO_LING_JIN_E->text(), Lamp_Change, Display_Baud);
+    }
+    Open_Sale* s = Sales();
+    if (sale && s) {
+        // The member row holds the member as stored now.
+        if (saleMember(s)) guarded([&] { s->Refresh_Member(false); });
+        // The level reached.
+        if (result.levelCrossed && result.member) {
+            const Member_Values& m = *result.member;
+            Show_Message(QStringLiteral("会员：") + m.card + QStringLiteral(" ") + m.name + QStringLiteral(" ")
+                         + QStringLiteral("升级成功。") + kPaymentCrLf + QStringLiteral("会员级别：") + m.level + kPaymentCrLf
+                         + QStringLiteral("折 扣 率：") + Money_Text(m.rate) + kPaymentCrLf + QStringLiteral("积 分 比：")
+                         + Money_Text(m.pointsRatio));
+        }
+        // The items list in settle form.
+        if (receiptFilesWritten)
+            receiptFilesWritten = guarded([&] { Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Settle)); });
+        // The sales text message to the member.
+        const QString card = s->Member_Card_Text();
+        if (!card.isEmpty() && !Payment_Sms_Host.trimmed().isEmpty() && smsSender())
+            smsSender()(Payment_Sms_Host, Payment_Sms_Port, card);
+        // The receipt number and the amounts; the sale's delivery
+        // details have been stored with it.
+        s->Show_Paid_Sale(Paid_Sale{result.receiptNumber, tenders.due, tenders.sum(), change});
+        // The sales window empties for the next sale, or keeps the paid sale locked on screen.
+        if (!Keep_Sales_List) s->Clear_Sale();
+        else s->Lock_Paid_Sale();
+    }
+    if (!sale && Payment_Top_Up && result.member) {
+        // The sales window showing the same member shows its new values.
+        const QString card = Payment_Top_Up->cardText.trimmed();
+        if (s && s->Member_Card_Text() == card) guarded([&] { s->Refresh_Member(true); });
+        if (Payment_Top_Up->afterTopUp) Payment_Top_Up->afterTopUp(*result.member);
+    }
+    if (sale) {
+        // The sale's receipt text, composed from the files this sale wrote.
+        receipt.clear();
+        guarded([&] {
+            if (receiptFilesWritten) receipt = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
+            Write_Last_Receipt_Id(result.receiptNumber);
+        });
+    } else if (result.member) {
+        // The top-up receipt.
+        const Member_Values& m = *result.member;
+        const QString rule = QString(27, QLatin1Char('-'));
+        const Date_Formats formats = Program_Date_Formats();
+        receipt = QStringLiteral("会员充值") + kPaymentCrLf + rule + kPaymentCrLf + QStringLiteral("会员卡号：") + m.card + kPaymentCrLf
+                + QStringLiteral("本次充值：") + Edit_YING_SHOU_JIN_E->text() + kPaymentCrLf + rule + kPaymentCrLf
+                + QStringLiteral("当前卡金额：") + Money_Text(m.balance) + kPaymentCrLf + QStringLiteral("当前卡次数：")
+                + Format_Money(Current_Quantity_Format(), m.times) + kPaymentCrLf + QStringLiteral("当前卡积分：")
+                + Money_Text(m.points) + kPaymentCrLf + rule + kPaymentCrLf + Payment_Sale_Time.date().toString(formats.shortDate)
+                + QStringLiteral(" ") + Payment_Sale_Time.time().toString(formats.time) + kPaymentCrLf + kPaymentCrLf + kPaymentCrLf;
+        Payment_Receipt_Printed = false;
+        if (Print_Receipt_At_Checkout) {
+            Payment_Receipt_Printed = true;
+            Print_Receipt(receipt, Payment_Receipt_Copies);
+        }
+    }
+    // The last receipt, for a reprint.
+    guarded([&] { Write_Last_Receipt(receipt); });
+    // Windows whose figures the sale changed are closed.
+    if (sale) Close_Stale_Forms();
+    Close_Dialog(QDialog::Accepted);
+}
+
+void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text)
+{
+    Fix_Sale_Time();
+    if (Payment_Business_Type() != 0) return;
+    Open_Sale* s = Sales();
+    if (!s) return;
+    // The receipt is composed only from files this sale has written: the
+    // old ones go first, and a file that cannot be written stops here (the
+    // caller reports it; the text stays empty).
+    Clear_Receipt_Files();
+    Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Receipt));
+    {
+        const Sale_Settlement open = s->Sale_For_Settlement();
+        Sale_Receipt_Input in;
+        in.receiptNumber = receiptNumber;
+        in.saleTime = Payment_Sale_Time;
+        in.cashier = open.cashierText;
+        in.cashierId = open.tillText;
+        in.subtotal = open.subtotalText;
+        in.discount = open.discountText;
+        in.discountRate = open.discountRateText;
+        in.tax = open.taxText;
+        in.shipping = open.shippingText;
+        in.payable = Edit_YING_SHOU_JIN_E->text();
+        in.total = open.totalText;
+        in.quantity = open.quantityText;
+        in.tenders = Read_Tenders();
+        in.change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
+        in.warehouse = open.warehouseText;
+        in.salesman = open.salesmanText;
+        in.receiptNote = Payment_Receipt_Note;
+        if (const TDataSet* row = s->Sale_Member()) {
+            const TDataSet& q = *row;
+            in.member = true;
+            in.memberCard = memberText(q, "KA_HAO");
+            in.memberName = memberText(q, "XING_MING");
+            in.currentPoints = open.pointsText;
+            if (member) {
+                in.totalPoints = member->points;
+                in.cardBalance = member->balance;
+                in.availableTimes = member->times;
+            } else {
+                in.totalPoints = memberMoney(q, "JI_FEN") + Text_To_Currency(open.pointsText);
+                in.cardBalance = memberMoney(q, "JIN_E") - in.tenders.storedValue;
+                in.availableTimes = memberMoney(q, "CI_SHU");
+            }
+        }
+        // The shipping file holds this sale's delivery, whoever wrote it last.
+        if (Open_Sale_Shipping()) Write_Shipping_File(*Open_Sale_Shipping());
+        Write_Receipt_Text(Sale_Receipt_Text(in));
+    }
+    text = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
+}
+
+void Tform_payment::Close_Stale_Forms()
+{
+    if (Payment_Business_Type() != 0) return;
+    for (const char* name : {"form_items", "form_members", "form_end_of_day", "form_reports"}) {
+        QWidget* w = Find_Component(QString::fromLatin1(name));
+        if (!w) continue;
+        if (auto* m = qobject_cast<TModuleForm*>(w)) m->Close_Form();
+        else w->close();
+    }
+}

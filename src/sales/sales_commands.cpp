@@ -1,0 +1,323 @@
+// Commands of the sales window: the hand-over to the payment window, the
+// window's menus and buttons, and the delivery details of the sale.
+#include "sales/unit_sales.h"
+
+#include "checkout/shipping_details.h"
+#include "checkout/unit_shipping_information.h"
+#include "devices/customer_display.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/local_server.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "checkout/sale_lines.h"
+#include "sales/sales_services.h"
+#include "sales/sales_window_helpers.h"
+#include "shell/main_window_link.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTextStream>
+
+using namespace Sales_Window_Detail;
+
+// ============================================================================
+// Checkout hand-over
+// ============================================================================
+
+bool Tform_sales::Line_Would_Be_Refused(double newPrice) const
+{
+    const TMemDataset* ds = MemDataset_Sales;
+    const double quantity = F(ds, SHU_LIANG);
+    if (!Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
+        && C(ds, KU_CUN_SHU_LIANG) < Currency())
+        return true;
+    if (!Allow_Below_Cost && !Money(newPrice).isZero() && Money(newPrice) < C(ds, JIN_JIA)) return true;
+    if (!Money(newPrice * quantity).isZero() && Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::False
+        && ComboBox_Price_Type->currentIndex() == 0 && Abs_Money(Money(newPrice)) != Abs_Money(Money(F(ds, YUAN_JIA))))
+        return true;
+    return false;
+}
+
+bool Tform_sales::Reconcile_Lines_With_Total()
+{
+    TMemDataset* ds = MemDataset_Sales;
+    const Currency shipping = Text_To_Currency(Edit_Shipping->text());
+    auto difference = [&] {
+        const Sale_Sums s = Line_Sums();
+        return Checkout_Difference(Text_To_Currency(Edit_Total->text()), shipping, s.taxes, s.net);
+    };
+    const Currency d = difference();
+    if (!Difference_Needs_Line(d)) return true;
+
+    // The lines that can take the difference: an item line with an amount
+    // and a quantity whose new price the line check accepts (and that no
+    // quantity break would price back).
+    const int current = ds->RecNo() - 1;
+    QList<Remainder_Candidate> lines;
+    for (int r = 0; r < ds->ViewRowCount(); ++r) {
+        ds->WithViewRow(r, [&] {
+            Remainder_Candidate c;
+            c.itemId = S(ds, ID1).trimmed().toInt();
+            c.actual = F(ds, SHI_SHOU_JIN_E);
+            c.quantity = F(ds, SHU_LIANG);
+            lines << c;
+        });
+    }
+    int chosen = -1;
+    const TBookmark back = ds->GetBookmark();
+    Controls_Held held(ds);
+    for (;;) {
+        chosen = Remainder_Line_Index(lines, current);
+        if (chosen < 0) break;
+        ds->SetRecNo(chosen + 1);
+        const double newPrice = (F(ds, SHI_SHOU_JIN_E) + d.toDouble()) / F(ds, SHU_LIANG);
+        if (!Line_Would_Be_Refused(newPrice) && !Tier_Price_Of_Line(S(ds, ID1), F(ds, SHU_LIANG))) break;
+        lines[chosen].acceptsPrice = false;
+    }
+    if (chosen >= 0) {
+        const Remainder_Line r = Apply_Remainder(F(ds, SHI_SHOU_JIN_E), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E),
+                                                 C(ds, CHENG_BEN_JIA), Sales_Item_Commission(S(ds, ID1)), d);
+        ds->Edit();
+        SetF(ds, SHI_SHOU_JIN_E, r.actual);
+        SetF(ds, SHOU_JIA, r.price);
+        SetC(ds, ZHE_KOU_JIN_E, r.discount);
+        SetC(ds, CHENG_BEN_JIN_E, r.profit.cost);
+        SetC(ds, TI_CHENG_JIN_E, r.profit.commission);
+        SetC(ds, LI_RUN_JIN_E, r.profit.profit);
+        SetC(ds, JI_FEN, Line_Points());
+        ds->Post();
+    }
+    ds->GotoBookmark(back);
+    held.release();
+    if (chosen >= 0 && !Difference_Needs_Line(difference())) return true;
+    // The amount charged must be what the stored lines add up to.
+    Show_Message(QStringLiteral("合计金额与商品金额不一致，且没有可调整差额的商品，不能结账。"));
+    Focus_Barcode();
+    return false;
+}
+
+void Tform_sales::BitBtn_PaymentClick()
+{
+    // What was typed into the fee or quantity box counts, whether or not
+    // the focus has left the box.
+    Apply_Pending_Edits();
+    // A sale date left from another day.
+    if (MenuItem_AutoDate->isChecked() && DateEdit1->date() != QDate::currentDate()) {
+        const QString format = QStringLiteral("yyyy-MM-dd");
+        const DialogAnswer a = Ask(QStringLiteral("销售日期  ") + DateEdit1->date().toString(format)
+                                       + QStringLiteral(" 与系统日期 ") + QDate::currentDate().toString(format)
+                                       + QStringLiteral(" 不一致，是否自动修改？ "),
+                                   QStringLiteral("确认"), DialogButtons::OkCancel, DialogIcon::Question);
+        if (a == DialogAnswer::Ok) DateEdit1->setDate(QDate::currentDate());
+    }
+    // Ready checks.
+    auto refuse = [this](const QString& text) {
+        Show_Message(text);
+        Focus_Barcode();
+    };
+    const QString empty = QStringLiteral("销售栏商品为空，不能结账。");
+    if (!Checkout_Allowed) return refuse(empty);
+    if (!DBGrid_Sales->isEnabled()) return refuse(QStringLiteral("此单已结账，不能重复结账。要开始新的销售，请重新扫描。"));
+    if (!MemDataset_Sales->Active()) return refuse(empty);
+    if (MemDataset_Sales->IsEmpty()) return refuse(empty);
+
+    // The configured rounding of the total.
+    const QString unrounded = Edit_Total->text();
+    switch (Rounding_Type) {
+    case 0: MenuItem_SiShe_Fen->trigger(); break;
+    case 1: MenuItem_SiShe_Jiao->trigger(); break;
+    case 2: MenuItem_SiShe_Yuan->trigger(); break;
+    case 3: MenuItem_MoLing_Fen->trigger(); break;
+    case 4: MenuItem_MoLing_JIao->trigger(); break;
+    case 5: MenuItem_MoLing_Yuan->trigger(); break;
+    default: break;
+    }
+    // The lines must add up to the total; when they cannot, the total
+    // goes back to what the lines hold.
+    if (!Reconcile_Lines_With_Total()) {
+        Edit_Total->setText(unrounded);
+        return;
+    }
+    // Caption.
+    QString caption = QStringLiteral("销售开单") + Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(),
+                                                                      Edit_Total->text());
+    if (MenuItem_ji_suan_qi->isChecked()) {
+        const Currency rate = Text_To_Currency(Edit_Discount_Rate->text());
+        caption += QStringLiteral("  计算器[全折后]：") + Edit_Subtotal->text() + QLatin1Char('*')
+                 + Format_Money(QStringLiteral("0.00"), rate / Currency::fromInt(100)) + QLatin1Char('=')
+                 + Edit_Total->text();
+    }
+    Set_Caption(caption);
+    // Only one payment window.
+    if (Find_Component(QStringLiteral("form_payment"))) return;
+    // The payment window.
+    if (!paymentOpener()) {
+        Show_Message(Not_Available);
+        return;
+    }
+    Payment_Hand_Over h;
+    h.caption = QStringLiteral("收银结账 - ( ") + Label_Cashier_ID->text().trimmed() + Edit_Cashier_ID->text().trimmed()
+              + QStringLiteral(" )");
+    h.amountDue = Edit_Total->text();
+    h.businessType = 0;
+    h.memberCardLocked = Member_Loaded();
+    h.memberCardText = h.memberCardLocked ? Edit_Card_Id->text() : QString();
+    h.paymentMemberCard = Edit_Card_Id->text().trimmed();
+    paymentOpener()(h);
+}
+
+void Tform_sales::BitBtn_ReloginClick()
+{
+    if (Main_Window()) Main_Window()->Relogin();
+}
+
+void Tform_sales::Edit_Receipt_IdClick()
+{
+    if (Shared_Connection().isConnected())
+        Edit_Receipt_Id->setText(QString::number(Sales_Max_Receipt_Number(Edit_Cashier_ID->text())));
+}
+
+void Tform_sales::MenuItem_Hide_Key_ListClick()
+{
+    Memo_Keys->hide();
+    Setup_Grid_Columns();
+    Focus_Barcode();
+}
+
+void Tform_sales::Image1DblClick()
+{
+    Image1->setVisible(Image1->isHidden());
+    BitBtn_Shipping_Items->setVisible(Image1->isHidden());
+    if (!Image1->isHidden()) {
+        m_pictureMode = true;
+        GroupBox_Ship_Info->setTitle(QStringLiteral("  商品图片:  "));
+        GroupBox_Ship_Info->setToolTip(QStringLiteral("双击送货"));
+    } else {
+        m_pictureMode = false;
+        GroupBox_Ship_Info->setTitle(QStringLiteral("  商品送货:  "));
+        GroupBox_Ship_Info->setToolTip(QStringLiteral("双击显示商品图片"));
+    }
+    TIniFile(Program_Path(QStringLiteral("Privates\\showkeylist.ini")))
+        .WriteBool(QStringLiteral("set"), QStringLiteral("showpicture"), !Image1->isHidden());
+}
+
+void Tform_sales::MenuItem15Click()
+{
+    QPalette p = Edit_Total->palette();
+    const QColor c = QColorDialog::getColor(p.color(QPalette::Base), this);
+    if (c.isValid()) {
+        p.setColor(QPalette::Base, c);
+        Edit_Total->setPalette(p);
+    }
+    TIniFile(Program_Path(QStringLiteral("Privates\\colors.ini")))
+        .WriteInteger(QStringLiteral("set"), QStringLiteral("edit.total.color"),
+                      int(colorValue(Edit_Total->palette().color(QPalette::Base))));
+}
+
+void Tform_sales::MenuItem14Click()
+{
+    QPalette p = Edit_Total->palette();
+    const QColor c = QColorDialog::getColor(p.color(QPalette::Text), this);
+    if (c.isValid()) {
+        p.setColor(QPalette::Text, c);
+        Edit_Total->setPalette(p);
+    }
+    TIniFile(Program_Path(QStringLiteral("Privates\\colors.ini")))
+        .WriteInteger(QStringLiteral("set"), QStringLiteral("edit.total.font.color"),
+                      int(colorValue(Edit_Total->palette().color(QPalette::Text))));
+}
+
+void Tform_sales::BitBtn_Empty_ItemsClick()
+{
+    // A paid sale kept on screen is unlocked.
+    Set_Sale_Boxes_Enabled(true);
+    // The sale date only where it may be changed.
+    if (!Sale_Date_Editable) DateEdit1->setEnabled(false);
+    // The lines go.
+    TMemDataset* ds = MemDataset_Sales;
+    if (ds->Active() && !ds->IsEmpty()) {
+        Controls_Held held(ds);
+        ds->First();
+        while (!ds->IsEmpty())
+            if (!ds->Delete()) break;
+    }
+    // The delivery details of the emptied sale must not reach the next one.
+    Forget_Shipping_Details();
+    Label_Member_Information->clear();
+    Edit_Barcode->clear();
+    Edit_Card_Id->clear();
+    Edit_Promo_Code->clear();
+    Edit_Discount->setText(Price_Text(Currency()));
+    // The salesman, unless locked.
+    if (!MenuItem_Lock_Salesman->isChecked()) ComboBox_Salesman->setEditText(QString());
+    else ComboBox_Salesman->setEnabled(false);
+    // The price type, unless locked.
+    if (!MenuItem_Lock_Price_Type->isChecked()) ComboBox_Price_Type->setCurrentIndex(0);
+    else ComboBox_Price_Type->setEnabled(false);
+    // The order discount rate, unless locked.
+    if (!MenuItem_Lock_Discount_Rate->isChecked())
+        Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
+    else
+        Edit_Discount_Rate->setEnabled(false);
+    // Ready for the next item.
+    Focus_Barcode();
+}
+
+// ============================================================================
+// Delivery details
+// ============================================================================
+
+void Tform_sales::BitBtn_Shipping_ItemsClick() { Open_Shipping_Information_For_Sale(); }
+
+void Tform_sales::MenuItem_Edit_Shipping_InformationClick() { Open_Shipping_Information_Edit(); }
+
+void Tform_sales::MenuItem_Delete_Shipping_InformationClick()
+{
+    Forget_Shipping_Details();
+    Focus_Barcode();
+}
+
+void Tform_sales::Forget_Shipping_Details()
+{
+    Forget_Open_Sale_Shipping();
+    Label_Shipping_Information->clear();
+    // In picture mode the box keeps its buttons as they are.
+    if (Is_Picture_Mode()) return;
+    BitBtn_Shipping_Items->show();
+    BitBtn_Shipping_PopupMenu->hide();
+}

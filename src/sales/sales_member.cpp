@@ -1,0 +1,116 @@
+// The sale's member on the sales window: tax exemption and points of a line.
+#include "sales/unit_sales.h"
+
+#include "checkout/shipping_details.h"
+#include "checkout/unit_shipping_information.h"
+#include "devices/customer_display.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/local_server.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "checkout/sale_lines.h"
+#include "sales/sales_services.h"
+#include "sales/sales_window_helpers.h"
+#include "shell/main_window_link.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTextStream>
+
+using namespace Sales_Window_Detail;
+
+bool Tform_sales::Member_Loaded() const
+{
+    return !Edit_Card_Id->text().trimmed().isEmpty() && ZQuery_HUI_YUAN_BIAO->Active()
+        && ZQuery_HUI_YUAN_BIAO->RecordCount() == 1;
+}
+
+bool Tform_sales::Member_Tax_Exempt() const
+{
+    TZQuery* m = ZQuery_HUI_YUAN_BIAO;
+    const QString card = Edit_Card_Id->text().trimmed();
+    if (!m->Active() || m->IsEmpty() || card.isEmpty()) return false;
+    if (card != m->FieldByName(QStringLiteral("KA_HAO"))->AsString()) return false;
+    // Only a member marked tax-free buys without taxes.
+    const TField* f = m->FindField(QStringLiteral("MIAN_SHUI"));
+    return f && !f->IsNull() && f->AsInteger() == 1;
+}
+
+void Tform_sales::Apply_Line_Taxes(const QStringList& taxNames)
+{
+    TMemDataset* ds = MemDataset_Sales;
+    static const char* const nameFields[3] = {Tax_Name1, Tax_Name2, Tax_Name3};
+    static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
+    static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
+    std::array<Currency, 3> rates;
+    for (int k = 0; k < 3; ++k) {
+        const QString name = taxNames.value(k);
+        SetS(ds, nameFields[k], name);
+        if (name.trimmed().isEmpty()) continue;
+        TZQuery* t = ZQuery_SHUI_LV_BIAO;
+        t->Close();
+        t->SetSQL(QStringLiteral("select * from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(:MING_CHENG) and ZHUANG_TAI=1"));
+        t->ParamByName(QStringLiteral("MING_CHENG"))->SetAsString(name.trimmed());
+        t->Open();
+        if (t->RecordCount() == 1) rates[k] = t->FieldByName(QStringLiteral("SHUI_LV"))->AsCurrency();
+    }
+    const auto values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Tax_Mode);
+    for (int k = 0; k < 3; ++k) {
+        SetC(ds, rateFields[k], rates[k]);
+        SetC(ds, valueFields[k], values[k]);
+    }
+    if (Member_Tax_Exempt()) {
+        for (const char* v : valueFields) SetC(ds, v, Currency());
+        SetS(ds, BEI_ZHU, Tax_Exempt_Mark);
+    }
+}
+
+Currency Tform_sales::Line_Points(const Points_Values* known) const
+{
+    const TMemDataset* ds = MemDataset_Sales;
+    Points_Rules rules;
+    rules.shopRatio = Points_Ratio;
+    rules.itemPoints = known ? known->itemPoints : Sales_Item_Points(S(ds, ID1));
+    if (Member_Loaded()) {
+        const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"));
+        if (f) rules.memberRatio = f->AsCurrency();
+    }
+    rules.categoryRatio = known ? known->categoryRatio : Sales_Category_Points_Ratio(S(ds, LEI_BIE));
+    rules.earnsPoints = Flag(ds, CAN_YU_JI_FEN);
+    return Compute_Line_Points(F(ds, SHI_SHOU_JIN_E), rules);
+}

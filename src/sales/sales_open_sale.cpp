@@ -1,0 +1,150 @@
+// The sales window's side of Open_Sale: what the payment window and the
+// delivery details dialog read of the open sale and do to it.
+#include "sales/unit_sales.h"
+
+#include "checkout/checkout_rows.h"
+#include "checkout/shipping_details.h"
+#include "foundation/unit_money.h"
+#include "sales/sales_window_helpers.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Sales_Window_Detail;
+
+Sale_Settlement Tform_sales::Sale_For_Settlement() const
+{
+    Sale_Settlement out;
+    Settle_Sale& sale = out.sale;
+    TMemDataset* ds = MemDataset_Sales;
+    sale.lines = Read_Sale_Lines(*ds);
+    sale.memberCard = Edit_Card_Id->text().trimmed();
+    if (Member_Loaded()) sale.memberId = ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
+    sale.cashier = Edit_Cashier->text().trimmed();
+    sale.till = Edit_Cashier_ID->text().trimmed();
+    sale.total = Text_To_Currency(Edit_Total->text());
+    sale.quantity = Text_To_Currency(Edit_Quantity->text());
+    sale.points = Text_To_Currency(Edit_Point->text());
+    sale.shippingFee = Text_To_Currency(Edit_Shipping->text());
+    if (ds->Active() && !ds->IsEmpty()) {
+        sale.date = ds->FieldByName(QLatin1String(Sale_Line::SHI_JIAN))->AsDateTime().date();
+        sale.warehouse = ds->FieldByName(QLatin1String(Sale_Line::CANG_KU))->AsString();
+    }
+    out.salesman = Salesman();
+    out.hasShipping = Has_Shipping();
+    out.cashierText = Edit_Cashier->text();
+    out.tillText = Edit_Cashier_ID->text();
+    out.subtotalText = Edit_Subtotal->text();
+    out.discountText = Edit_Discount->text();
+    out.discountRateText = Edit_Discount_Rate->text();
+    out.taxText = Edit_Tax->text();
+    out.shippingText = Edit_Shipping->text();
+    out.totalText = Edit_Total->text();
+    out.quantityText = Edit_Quantity->text();
+    out.pointsText = Edit_Point->text();
+    out.warehouseText = ComboBox_CANG_KU->currentText();
+    out.salesmanText = ComboBox_Salesman->currentText();
+    return out;
+}
+
+TDataSet& Tform_sales::Sale_Lines() { return *MemDataset_Sales; }
+
+QString Tform_sales::Salesman() const { return ComboBox_Salesman->currentText().trimmed(); }
+
+QString Tform_sales::Member_Card_Text() const { return Edit_Card_Id->text().trimmed(); }
+
+TDataSet* Tform_sales::Sale_Member(bool typedCardOnly)
+{
+    TZQuery* m = ZQuery_HUI_YUAN_BIAO;
+    if (typedCardOnly) return Member_Loaded() ? m : nullptr;
+    return m->Active() && m->RecordCount() == 1 ? m : nullptr;
+}
+
+bool Tform_sales::Member_Info_Shown() const { return !GroupBox_Member_Info->isHidden(); }
+QString Tform_sales::Shop_Name_Text() const { return Panel_Company_Name->text().trimmed(); }
+QString Tform_sales::Till_Text() const { return Edit_Cashier_ID->text().trimmed(); }
+bool Tform_sales::Is_Picture_Mode() const { return m_pictureMode; }
+bool Tform_sales::Is_Sale_Open() const { return DBGrid_Sales->isEnabled(); }
+QString Tform_sales::Shipping_Fee_Text() const { return Edit_Shipping->text(); }
+bool Tform_sales::Has_Shipping() const { return !Label_Shipping_Information->text().trimmed().isEmpty(); }
+
+QString Tform_sales::Find_Member(const QString& card)
+{
+    Edit_Card_Id->setText(card);
+    BitBtn_Find_Member->click();
+    return Edit_Card_Id->text();
+}
+
+void Tform_sales::Refresh_Member(bool showInformation)
+{
+    TZQuery* q = ZQuery_HUI_YUAN_BIAO;
+    if (!q->Active()) return;
+    q->Refresh();
+    if (!showInformation || q->RecordCount() != 1) return;
+    const QString crlf = QStringLiteral("\r\n");
+    auto t = [&](const char* f) { return q->FieldByName(QLatin1String(f))->AsString(); };
+    auto n = [&](const char* f) { return Format_Money(Current_Money_Format(), q->FieldByName(QLatin1String(f))->AsCurrency()); };
+    Label_Member_Information->setText(
+        QStringLiteral("姓名: ") + t("XING_MING") + QStringLiteral(" 性别:") + t("XING_BIE") + QStringLiteral(" 等级:")
+        + t("LEI_XING") + crlf + QStringLiteral("次数:") + n("XIAO_FEI_CI_SHU") + QStringLiteral(" 数量:")
+        + n("XIAO_FEI_SHU_LIANG") + QStringLiteral(" 金额:") + n("XIAO_FEI_JIN_E") + crlf + QStringLiteral("余额:") + n("JIN_E")
+        + QStringLiteral(" 余次:") + n("CI_SHU") + QStringLiteral(" 积分:") + n("JI_FEN") + crlf + QStringLiteral("备    注：")
+        + t("BEI_ZHU") + crlf + QStringLiteral("上次消费：") + t("XIAO_FEI_RI_QI") + crlf + QStringLiteral("开卡日期：")
+        + t("KAI_KA_RI_QI"));
+}
+
+void Tform_sales::Set_Line_Notes(const QString& note)
+{
+    TMemDataset* ds = MemDataset_Sales;
+    const TBookmark back = ds->GetBookmark();
+    Controls_Held held(ds);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ds->Edit();
+        SetS(ds, BEI_ZHU, note);
+        if (!ds->Post()) ds->Cancel();
+    }
+    if (back.isValid()) ds->GotoBookmark(back);
+}
+
+void Tform_sales::Show_Shipping(const QString& caption, Currency fee)
+{
+    Label_Shipping_Information->setText(caption);
+    // The fee goes into the sale; the window's own rule sums the total
+    // again (taxes included).
+    Edit_Shipping->setText(Format_Money(Current_Money_Format(), fee));
+    Edit_ShippingExit();
+    const bool shown = !caption.trimmed().isEmpty();
+    BitBtn_Shipping_Items->setVisible(!shown);
+    BitBtn_Shipping_PopupMenu->setVisible(shown);
+}
+
+void Tform_sales::Show_Paid_Sale(const Paid_Sale& paid)
+{
+    Edit_Receipt_Id->setText(QString::number(paid.receiptNumber));
+    const QString format = Current_Money_Format();
+    Edit_Ying_Fu->setText(Format_Money(format, paid.due));
+    Edit_Shi_Shou->setText(Format_Money(format, paid.paid));
+    Edit_Zhao_Ling->setText(Format_Money(format, paid.change));
+    // The sale's delivery details have been stored with it.
+    Forget_Shipping_Details();
+}
+
+void Tform_sales::Lock_Paid_Sale() { Set_Sale_Boxes_Enabled(false); }
+
+void Tform_sales::Set_Sale_Boxes_Enabled(bool enabled)
+{
+    DBGrid_Sales->setEnabled(enabled);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             DateEdit1, Edit_Promo_Code, ComboBox_Salesman, Edit_Receipt_Id, Edit_Cashier_ID, Edit_Cashier, Edit_Card_Id,
+             GroupBox_Member_Info, GroupBox_Ship_Info, ComboBox_Price_Type, Edit_Quantity, Edit_Subtotal,
+             Edit_Discount_Rate, Edit_Discount, Edit_Point, Edit_Shipping, Edit_Tax_Rate, Edit_Tax, Edit_Total})
+        w->setEnabled(enabled);
+}
+
+void Tform_sales::Clear_Sale() { BitBtn_Empty_Items->click(); }
+
+void Tform_sales::Focus_Entry() { Focus_Barcode(); }

@@ -1,0 +1,364 @@
+// Line check and totals of the sales window: the check before every post,
+// the totals pass, the sale-level boxes and the rounding of the total.
+#include "sales/unit_sales.h"
+
+#include "checkout/shipping_details.h"
+#include "checkout/unit_shipping_information.h"
+#include "devices/customer_display.h"
+#include "foundation/db_helpers.h"
+#include "foundation/lookup_sql.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/local_server.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "checkout/sale_lines.h"
+#include "sales/sales_services.h"
+#include "sales/sales_window_helpers.h"
+#include "shell/main_window_link.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStatusBar>
+#include <QTextStream>
+
+using namespace Sales_Window_Detail;
+
+// ============================================================================
+// Line check and totals
+// ============================================================================
+
+std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, double quantity)
+{
+    if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
+    if (!(Money(quantity) > Currency())) return std::nullopt;
+    TZQuery tiers(this);
+    tiers.SetSQL(Lookup_Sql::Quantity_Tiers_Of_Item);
+    tiers.ParamByName(QStringLiteral("ID1"))->SetAsString(itemId);
+    tiers.Open();
+    if (tiers.IsEmpty()) return std::nullopt;
+    QList<Quantity_Tier> list;
+    for (tiers.First(); !tiers.Eof(); tiers.Next())
+        list << Quantity_Tier{tiers.FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency(),
+                              tiers.FieldByName(QStringLiteral("JIA_GE"))->AsCurrency()};
+    TZQuery item(this);
+    item.SetSQL(Lookup_Sql::Item_Any_State_By_Code);
+    item.ParamByName(QStringLiteral("ID"))->SetAsString(itemId);
+    item.Open();
+    Currency member, wholesale;
+    if (item.RecordCount() == 1) {
+        member = item.FieldByName(QStringLiteral("HUI_YUAN_JIA"))->AsCurrency();
+        wholesale = item.FieldByName(QStringLiteral("PI_FA_JIA"))->AsCurrency();
+    }
+    return Quantity_Break_Price(quantity, list, ComboBox_Price_Type->currentIndex(), member, wholesale);
+}
+
+void Tform_sales::Apply_Quantity_Break()
+{
+    TMemDataset* ds = MemDataset_Sales;
+    const double quantity = F(ds, SHU_LIANG);
+    const std::optional<double> price = Tier_Price_Of_Line(S(ds, ID1), quantity);
+    if (!price) return;
+    SetF(ds, SHOU_JIA, *price);
+    SetF(ds, SHI_SHOU_JIN_E, quantity * *price);
+    if (F(ds, YUAN_JIA) != 0) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), *price, Discount_Type));
+    SetC(ds, ZHE_KOU_JIN_E, Money((F(ds, YUAN_JIA) - *price) * quantity));
+    SetC(ds, JI_FEN, Line_Points());
+    // The taxes follow the new amount (a tax-free line stays tax-free).
+    if (S(ds, BEI_ZHU) != Tax_Exempt_Mark) {
+        const auto values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E),
+                                               {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)}, Tax_Mode);
+        SetC(ds, Tax_Value1, values[0]);
+        SetC(ds, Tax_Value2, values[1]);
+        SetC(ds, Tax_Value3, values[2]);
+    }
+}
+
+bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
+{
+    // Quantity breaks.
+    Apply_Quantity_Break();
+    // The line values.
+    ListBox_Barcodes->hide();
+
+    const double price = F(&ds, SHOU_JIA);
+    const double quantity = F(&ds, SHU_LIANG);
+    enum class Refusal { None, Negative_Stock, Below_Cost, Not_Discountable } refusal = Refusal::None;
+    // Negative stock.
+    if (!Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
+        && C(&ds, KU_CUN_SHU_LIANG) < Currency())
+        refusal = Refusal::Negative_Stock;
+    // Price below cost.
+    else if (!Allow_Below_Cost && !Money(price).isZero() && Money(price) < C(&ds, JIN_JIA))
+        refusal = Refusal::Below_Cost;
+    // A discount on a line that may not be discounted.
+    else if (!Money(price * quantity).isZero() && Flag(&ds, CAN_YU_DA_ZHE) == Tri_Flag::False
+             && ComboBox_Price_Type->currentIndex() == 0
+             && Abs_Money(Money(price)) != Abs_Money(Money(F(&ds, YUAN_JIA))))
+        refusal = Refusal::Not_Discountable;
+    if (refusal == Refusal::None) return true;
+
+    // The line is refused: the table keeps the row as it was before the
+    // change, and the check stops at this first refusal.
+    const QString barcode = S(&ds, TIAO_MA);
+    // Nothing is shown while item entry still reads; what the entry wrote
+    // for the refused line (a big pack opened) is undone.
+    Undo_Lookups();
+    ds.Cancel();
+    Edit_Barcode->clear();
+    ListBox_Barcodes->hide();
+    switch (refusal) {
+    case Refusal::Negative_Stock:
+        Show_Message(QStringLiteral("当前商品库存为负数，不能销售!"));
+        break;
+    case Refusal::Below_Cost:
+        // Back to no discount on the whole sale.
+        Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
+        Apply_Typed_Rate();
+        Edit_Discount->setText(Price_Text(Currency()));
+        Apply_Typed_Discount();
+        Focus_Barcode();
+        Show_Message(barcode + QStringLiteral("商品售价低于进价，不能销售!"));
+        break;
+    case Refusal::Not_Discountable:
+        Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
+        Edit_Discount->setText(Price_Text(Last_Order_Discount));
+        Show_Message(QStringLiteral("此商品未参与打折，不能打折!"));
+        break;
+    case Refusal::None:
+        break;
+    }
+    // The writer's post ends without storing the change; the totals still run.
+    Sum_Totals();
+    return false;
+}
+
+void Tform_sales::MemDataset_SalesAfterPost(TDataSet&)
+{
+    Sum_Totals();
+}
+
+void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)
+{
+    for (const char* name : {YUAN_JIA, SHOU_JIA, CHENG_BEN_JIA, ZHE_KOU_JIN_E, ZONG_JIN_E, SHI_SHOU_JIN_E,
+                             CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E, Tax_Rate1, Tax_Value1, Tax_Rate2,
+                             Tax_Value2, Tax_Rate3, Tax_Value3, JI_FEN})
+        ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Money_Format);
+    for (const char* name : {ZHE_KOU_LV, SHU_LIANG, KU_CUN_SHU_LIANG})
+        ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Quantity_Format);
+}
+
+Sale_Sums Tform_sales::Line_Sums() const
+{
+    Sale_Sums s;
+    const TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active()) return s;
+    auto index = [ds](const char* name) { return ds->FieldByName(QLatin1String(name))->Index(); };
+    const int quantity = index(SHU_LIANG), gross = index(ZONG_JIN_E), actual = index(SHI_SHOU_JIN_E),
+              discount = index(ZHE_KOU_JIN_E), tax1 = index(Tax_Value1), tax2 = index(Tax_Value2),
+              tax3 = index(Tax_Value3), points = index(JI_FEN), earns = index(CAN_YU_JI_FEN);
+    auto money = [ds](int row, int field) { return Currency::fromVariant(ds->ViewValue(row, field)); };
+    for (int r = 0; r < ds->ViewRowCount(); ++r) {
+        s.quantity += money(r, quantity);
+        s.subtotal += money(r, gross);
+        s.net += money(r, actual);
+        s.lineDiscounts += money(r, discount);
+        s.taxes += money(r, tax1) + money(r, tax2) + money(r, tax3);
+        const QVariant flag = ds->ViewValue(r, earns);
+        if (flag.isValid() && !flag.isNull() && flag.toBool()) s.points += money(r, points);
+    }
+    return s;
+}
+
+void Tform_sales::Sum_Totals()
+{
+    // Nothing to add up without lines.
+    ListBox_Barcodes->hide();
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    // The sale-level boxes.
+    const Currency typedDiscount = Text_To_Currency(Edit_Discount->text());
+    const Currency shipping = Text_To_Currency(Edit_Shipping->text());
+    const Currency taxRate = Text_To_Currency(Edit_Tax_Rate->text());
+    // The lines.
+    const Sale_Sums sums = Line_Sums();
+    // The total: the line discounts drive it under member prices or while
+    // the rate box leads; otherwise the typed order discount stands.
+    const bool lineDiscountsDrive = (!Edit_Card_Id->text().trimmed().isEmpty() && Member_Price_By_Price)
+                                 || Discount_Rate_Drives;
+    const Currency total = Sale_Total(sums, typedDiscount, shipping, lineDiscountsDrive);
+    // The boxes.
+    Edit_Quantity->setText(Quantity_Text(sums.quantity));
+    Edit_Subtotal->setText(Price_Text(sums.subtotal));
+    Edit_SubTotal1->setText(Price_Text(sums.net));
+    if (Discount_Rate_Drives) Edit_Discount->setText(Price_Text(sums.lineDiscounts));
+    Edit_Tax_Rate->setText(Price_Text(taxRate));
+    Edit_Tax->setText(Price_Text(sums.taxes));
+    Edit_Point->setText(Price_Text(sums.points));
+    Edit_Total->setText(Price_Text(total));
+    Edit_Shipping->setText(Price_Text(shipping));
+    m_shippingTyped = false;   // the fee is in the total now
+    m_quantityTyped = false;
+    // Caption.
+    if (MenuItem_Show_Title->isChecked()) Set_Caption(QStringLiteral("销售开单") + Caption_Totals_Text());
+    // The order rate and discount as they stand now.
+    Last_Order_Rate = Text_To_Currency(Edit_Discount_Rate->text());
+    Last_Order_Discount = Text_To_Currency(Edit_Discount->text());
+    // Back to the item entry.
+    Focus_Barcode();
+    Key_Hold_Ms = 30;
+}
+
+QString Tform_sales::Caption_Totals_Text() const
+{
+    QString text = Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(), Edit_Total->text());
+    if (MenuItem_ji_suan_qi->isChecked())
+        text += Discount_Calculator_Text(Edit_Subtotal->text(), Text_To_Currency(Edit_Discount_Rate->text()),
+                                         Discount_Type);
+    return text;
+}
+
+// ============================================================================
+// Totals edits and echo
+// ============================================================================
+
+void Tform_sales::Edit_QuantityExit()
+{
+    m_quantityTyped = false;
+    Edit_Quantity->setText(Quantity_Text(Text_To_Currency(Edit_Quantity->text())));
+}
+
+void Tform_sales::Edit_ShippingExit()
+{
+    m_shippingTyped = false;
+    const Currency fee = Text_To_Currency(Edit_Shipping->text());
+    Edit_Shipping->setText(Price_Text(fee));
+    Edit_Total->setText(Price_Text(fee + Text_To_Currency(Edit_Subtotal->text()) - Text_To_Currency(Edit_Discount->text())
+                                   + Text_To_Currency(Edit_Tax->text())));
+    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Edit_Exit_Color);
+}
+
+void Tform_sales::Apply_Pending_Edits()
+{
+    if (m_shippingTyped) Edit_ShippingExit();
+    if (m_quantityTyped) Edit_QuantityExit();
+}
+
+void Tform_sales::Edit_TaxChange()
+{
+    const Currency subtotal = Text_To_Currency(Edit_Subtotal->text());
+    if (Edit_Tax->text().trimmed().isEmpty() || subtotal.isZero()) return;
+    const Currency tax = Text_To_Currency(Edit_Tax->text());
+    Edit_Tax_Rate->setText(Price_Text(tax / subtotal * Currency::fromInt(100)));
+}
+
+void Tform_sales::Edit_TotalChange()
+{
+    Panel_Total->setText(Edit_Total->text());
+    if (Edit_Total->text().trimmed().isEmpty()) return;
+    if (Display_Enabled && !Find_Component(QStringLiteral("form_payment"))) {
+        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
+        Customer_Display_Show(Display_Port, Edit_Total->text(), Lamp_Total, Display_Baud);
+    }
+    if (MenuItem_Show_Title->isChecked()) Set_Caption(QStringLiteral("销售开单") + Caption_Totals_Text());
+    if (MemDataset_Sales->IsEmpty()) Set_Caption(QStringLiteral("销售开单"));
+}
+
+void Tform_sales::MenuItem_Show_TitleClick()
+{
+    MenuItem_Show_Title->setChecked(!MenuItem_Show_Title->isChecked());
+    TIniFile(Program_Path(QStringLiteral("Privates\\colors.ini")))
+        .WriteBool(QStringLiteral("set"), QStringLiteral("showtitle"), MenuItem_Show_Title->isChecked());
+    if (MemDataset_Sales->IsEmpty() || !MenuItem_Show_Title->isChecked())
+        Set_Caption(QStringLiteral("销售开单"));
+    else
+        Set_Caption(QStringLiteral("销售开单") + Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(),
+                                                                   Edit_Total->text()));
+}
+
+// The order discount commands re-price the lines from these boxes; here the
+// boxes are only brought back to their formats.
+void Tform_sales::Apply_Typed_Rate()
+{
+    Edit_Discount_Rate->setText(Quantity_Text(Text_To_Currency(Edit_Discount_Rate->text())));
+}
+
+void Tform_sales::Apply_Typed_Discount()
+{
+    Edit_Discount->setText(Price_Text(Text_To_Currency(Edit_Discount->text())));
+}
+
+void Tform_sales::Apply_Typed_Total()
+{
+    Edit_Total->setText(Price_Text(Text_To_Currency(Edit_Total->text())));
+}
+
+// ============================================================================
+// Rounding of the total
+// ============================================================================
+
+void Tform_sales::Round_Total_Command(int roundingType)
+{
+    const Currency total = Text_To_Currency(Edit_Total->text());
+    if (total.isZero()) return;
+    const Currency rounded = Checkout_Rounded_Total(total, roundingType);
+    const bool changed = rounded != total;
+    if (roundingType >= 3) Edit_Total->setText(rounded.toPlainString());
+    Edit_Total->setText(Price_Text(rounded));
+    // Leaving the total box turns a new total into an order discount.
+    if (changed) Apply_Typed_Total();
+    Focus_Barcode();
+}
+
+void Tform_sales::MenuItem_SiShe_FenClick() { Round_Total_Command(0); }
+void Tform_sales::MenuItem_SiShe_JiaoClick() { Round_Total_Command(1); }
+void Tform_sales::MenuItem_SiShe_YuanClick() { Round_Total_Command(2); }
+void Tform_sales::MenuItem_MoLing_FenClick() { Round_Total_Command(3); }
+void Tform_sales::MenuItem_MoLing_JIaoClick() { Round_Total_Command(4); }
+void Tform_sales::MenuItem_MoLing_YuanClick() { Round_Total_Command(5); }
+
+void Tform_sales::MenuItem_Zheng_TiClick()
+{
+    MenuItem_Zheng_Ti->setChecked(true);
+    MenuItem_Mei_Xiang->setChecked(false);
+    TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini"))).WriteInteger(QStringLiteral("set"), QStringLiteral("QuZheng"), 1);
+}
+
+void Tform_sales::MenuItem_Mei_XiangClick()
+{
+    MenuItem_Zheng_Ti->setChecked(false);
+    MenuItem_Mei_Xiang->setChecked(true);
+    TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini"))).WriteInteger(QStringLiteral("set"), QStringLiteral("QuZheng"), 2);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The logged-in employee's rights, as every window checks them: the right
+// columns of YUAN_GONG_BIAO (NULL or 1 grants, 0 refuses; no row grants) and
+// the administrator (the employee with the smallest id; nobody logged in
+// counts as the administrator).
+#include "foundation/connection.h"
+
+#include <QString>
+
+bool Employee_Has_Right(Connection& c, const QString& rightColumn);
+bool Employee_Is_Administrator(Connection& c);
+// The same on the shared connection.
+bool Employee_Has_Right(const QString& rightColumn);
+bool Employee_Is_Administrator();

@@ -1,0 +1,99 @@
+#pragma once
+// What the windows below the shell need of the main window (form_main): the
+// process-wide values it sets at start-up and the few commands a module
+// window asks of it. The main window implements the interface
+//
+//     class Tform_main : public QMainWindow, public Main_Window_Link { ... };
+//
+// so that devices, checkout and sales call it without including the main
+// window's own header (which sits above them).
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// --- process-wide values set at start-up ------------------------------------
+// Branding ("AppInfo.ini" [set]).
+extern QString App_Title;             // sAppTitle, default "Corvane电脑收银系统"
+extern QString Status_Hint_Prefix;    // sinfo, default "信息提示："
+extern QString Contact_Text;          // sContact
+extern QString Contact_Email;         // Email
+extern QString App_Version;           // sVersion, default "18.88"
+extern QString Buy_Url;               // sBuyUrl
+extern QString Web_Site;              // sWebSite
+extern QString Status_Default_Text;   // composed at start
+// Defaults of the branding values.
+extern const QString Default_App_Title;
+extern const QString Default_Status_Hint_Prefix;
+extern const QString Default_Contact_Text;
+extern const QString Default_Contact_Email;
+extern const QString Default_App_Version;
+extern const QString Default_Buy_Url;
+extern const QString Default_Web_Site;
+
+extern int Receipt_Pad_Width;         // length of Money_Format + 2, taken before the settings load
+extern int Receipt_Total_Pad_Width;   // 0
+extern QColor Edit_Enter_Color;       // focused edit boxes (info background)
+extern QColor Edit_Exit_Color;        // unfocused edit boxes (window colour)
+extern QString Add_Entry_Text;        // "[ 添加 ]"
+// The server time of the last close of a login window, long time format.
+extern QString Login_Time_Text;
+
+class Main_Window_Link {
+public:
+    virtual ~Main_Window_Link() = default;
+
+    // The main window itself (the cover of the halt window).
+    virtual QWidget* Link_Widget() = 0;
+    // Menu entries the module windows read or tick.
+    virtual QAction* Action(const QString& name) const = 0;
+    virtual QList<QPair<QAction*, QString>> Show_Window_Entries() const = 0;
+    virtual QAction* Link_MenuItem_YOU_XIAO_QI() const = 0;
+    virtual QMenu* Link_MenuItem_Taxes() const = 0;
+
+    // Rights of the logged-in employee.
+    virtual bool Has_Module_Right(const QString& rightColumn) = 0;
+    virtual bool Is_Administrator() = 0;
+
+    // Commands of the main window a module window runs.
+    virtual void Refresh_Module_Forms() = 0;
+    virtual void Lock_System() = 0;
+    virtual void Relogin() = 0;
+    virtual void Open_Home_Form() = 0;
+    virtual void Open_Modify_Password_Form() = 0;
+    virtual void Open_Backup_Form() = 0;
+    virtual void Open_Properties_Form(const QString& listName) = 0;
+
+    // What the item catalogue's windows open or ask (each implemented by the
+    // main window's launcher; a window tested alone has no main window).
+    virtual bool Check_Module_Right(const QString& rightColumn) { return Has_Module_Right(rightColumn); }
+    virtual void Enable_Module_Forms(bool enabled) { (void)enabled; }
+    virtual void Open_Warehouse_Form() {}
+    virtual void Open_Suppliers_Add() {}
+    virtual void Open_Multi_Price_Form(const QString& itemIdText, const QString& barcode) { (void)itemIdText; (void)barcode; }
+    virtual void Open_Add_Size_Color_Form() {}
+    virtual void Open_Zero_Form() {}
+    virtual void Open_Barcodes_Form() {}
+    virtual void Open_Stock_Taking_Form() {}
+    virtual void Open_Item_Records_Form(const QString& barcode, const QString& guiGe, const QString& unit)
+    {
+        (void)barcode; (void)guiGe; (void)unit;
+    }
+    virtual void Open_Supplier_Records_Form(const QString& itemText, const QString& supplier) { (void)itemText; (void)supplier; }
+    virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
+    virtual void Open_Item_Rules_Form() {}
+
+    // The home panel's status line while the home panel is open.
+    virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }
+};
+
+// The main window while it exists, or null (a window tested on its own).
+Main_Window_Link* Main_Window();
+// Set by the main window when it is made and cleared when it goes.
+void Set_Main_Window(Main_Window_Link* window);

@@ -1,0 +1,58 @@
+# Checks the includes of one layer: every `#include "folder/file.h"` of the
+# layer's files must name a file of the layer itself or of a layer below it.
+# Run by the build (tools/layers.cmake) as
+#   cmake -DLAYER=<layer> -DSRC=<source root> -DDIR=<build>/layers -P check_layers.cmake
+# and fails naming each offending file and line.
+cmake_minimum_required(VERSION 3.25)
+foreach(v LAYER SRC DIR)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "check_layers.cmake needs -D${v}=")
+  endif()
+endforeach()
+
+file(STRINGS ${DIR}/owners.txt owner_lines)
+foreach(line ${owner_lines})
+  string(FIND "${line}" "=" eq)
+  string(SUBSTRING "${line}" 0 ${eq} path)
+  math(EXPR after "${eq} + 1")
+  string(SUBSTRING "${line}" ${after} -1 owner)
+  set("owner_${path}" ${owner})
+endforeach()
+file(STRINGS ${DIR}/${LAYER}.below below)
+file(STRINGS ${DIR}/exceptions.txt exceptions)
+file(STRINGS ${DIR}/${LAYER}.files files)
+
+set(errors "")
+foreach(rel ${files})
+  file(STRINGS ${SRC}/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  if(NOT includes)
+    continue()
+  endif()
+  set(content "")
+  foreach(inc ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${inc}")
+    if(NOT DEFINED "owner_${target}")
+      continue()   # not a file of a layer (a generated file, a system header)
+    endif()
+    set(owner ${owner_${target}})
+    if(owner IN_LIST below OR "${rel}=${target}" IN_LIST exceptions)
+      continue()
+    endif()
+    # The line number, for the message.
+    if(NOT content)
+      file(READ ${SRC}/${rel} content)
+    endif()
+    string(FIND "${content}" "${inc}" pos)
+    string(SUBSTRING "${content}" 0 ${pos} head)
+    string(REGEX MATCHALL "\n" newlines "${head}")
+    list(LENGTH newlines n)
+    math(EXPR n "${n} + 1")
+    string(APPEND errors "src/${rel}:${n}: error: layer ${LAYER} includes \"${target}\" of layer ${owner}, which is above it\n")
+  endforeach()
+endforeach()
+
+if(errors)
+  string(REPLACE ";" ", " below "${below}")
+  message(FATAL_ERROR "${errors}Layer ${LAYER} may include the layers ${below}. "
+                      "Call a higher layer through an interface or callback declared in a lower one.")
+endif()
