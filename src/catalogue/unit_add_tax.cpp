@@ -1,4 +1,5 @@
 #include "catalogue/unit_add_tax.h"
+#include "catalogue/unit_taxes.h"
 
 #include "devices/tax_dialog_link.h"
 #include "foundation/dataset.h"
@@ -91,8 +92,11 @@ bool Tform_add_tax::BitBtn_OKClick()
             Edit_MING_CHENG->setFocus();
             return false;
         }
+        // The row and, for an edit, the renamed tax in the items: together or not at all.
+        Transaction t(c);
         if (editing) {
             if (Tax_List->IsEmpty()) return false;
+            Rename_Tax_In_Items(c, Tax_List->FieldByName(QStringLiteral("MING_CHENG"))->AsString(), name);
             Tax_List->Edit();
         } else {
             Tax_List->Append();
@@ -108,10 +112,15 @@ bool Tform_add_tax::BitBtn_OKClick()
             Tax_List->Cancel();
             return false;
         }
+        t.commit();
     } catch (const std::exception& e) {
         // A rate that is no number, or a database error: the row is dropped
         // and the dialog stays open with what was typed.
         if (Tax_List->State() == dsEdit || Tax_List->State() == dsInsert) Tax_List->Cancel();
+        try {
+            Tax_List->Refresh();
+        } catch (...) {
+        }
         Show_Message(QString::fromStdString(e.what()), QString(), DialogIcon::Error);
         return false;
     }

@@ -70,6 +70,25 @@ public:
     virtual void Open_Backup_Form() = 0;
     virtual void Open_Properties_Form(const QString& listName) = 0;
 
+    // What the item catalogue's windows open or ask (each implemented by the
+    // main window's launcher; a window tested alone has no main window).
+    virtual bool Check_Module_Right(const QString& rightColumn) { return Has_Module_Right(rightColumn); }
+    virtual void Enable_Module_Forms(bool enabled) { (void)enabled; }
+    virtual void Open_Warehouse_Form() {}
+    virtual void Open_Suppliers_Add() {}
+    virtual void Open_Multi_Price_Form(const QString& itemIdText, const QString& barcode) { (void)itemIdText; (void)barcode; }
+    virtual void Open_Add_Size_Color_Form() {}
+    virtual void Open_Zero_Form() {}
+    virtual void Open_Barcodes_Form() {}
+    virtual void Open_Stock_Taking_Form() {}
+    virtual void Open_Item_Records_Form(const QString& barcode, const QString& guiGe, const QString& unit)
+    {
+        (void)barcode; (void)guiGe; (void)unit;
+    }
+    virtual void Open_Supplier_Records_Form(const QString& itemText, const QString& supplier) { (void)itemText; (void)supplier; }
+    virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
+    virtual void Open_Item_Rules_Form() {}
+
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }
 };

@@ -120,8 +120,8 @@ inline void Flush_Closed_Windows()
 
 // Ends one test of a window: the print hook off, the window and
 // the database gone.
-template <class Window>
-void End_Window_Test(Window*& w, std::unique_ptr<EmployeeDatabaseFixture>& db)
+template <class Window, class Fixture>
+void End_Window_Test(Window*& w, std::unique_ptr<Fixture>& db)
 {
     Set_Report_Output_Hook({});
     delete w;

@@ -1,0 +1,57 @@
+#pragma once
+// Writing items: one save of the item editor (a new item, an edited item, or
+// every variant of a multi-size entry) is one document: the item rows, the
+// opening stock record of each new row with stock, the unit, specification
+// and category pick lists, the member-price mode, and the supplier and tax
+// names the shop does not know yet. It is written in one transaction: either
+// all of it is stored or nothing is.
+#include "foundation/connection.h"
+#include "foundation/currency.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// The columns one item row gets, in order. A null value writes NULL.
+class Item_Record {
+public:
+    void Set(const QString& column, const QVariant& value);
+    void Remove(const QString& column);
+    bool Has(const QString& column) const;
+    QVariant Value(const QString& column) const;
+    QString Text(const QString& column) const { return Value(column).toString(); }
+    const QList<QPair<QString, QVariant>>& Columns() const { return m_columns; }
+private:
+    QList<QPair<QString, QVariant>> m_columns;
+};
+
+struct Item_Save_Request {
+    bool adding = true;
+    int editId = 0;                       // the edited row (edit mode)
+    // One row; a multi-size save one per variant. A new row's ID, JIAN_MA and
+    // SHI_JIAN are set by the writer; JIAN_MA follows PIN_MING on every save.
+    QList<Item_Record> rows;
+    // Per new row: the quantity of its opening stock record (none or 0: no
+    // record).
+    QList<std::optional<Currency>> openingQuantities;
+    int discountType = 0;                 // Discount_Type
+    QString operatorCode;                 // JING_SHOU_REN
+    // New contents of the pick lists (SHU_XING_BIAO columns DAN_WEI, GUI_GE,
+    // LEI_BIE); a list left out is not written.
+    std::optional<QStringList> units, sizes, categories;
+};
+
+struct Item_Save_Result {
+    QList<int> ids;             // the written rows
+    bool memberPriceMode = false; // HUI_YUAN_JIA_GE_LEI_XING was set to 1
+};
+
+// Writes the request in one transaction on the connection and returns what
+// was written. Database errors raise DbError (nothing stays written); an
+// edited row that no longer exists raises DbError "要保存的记录已不存在。".
+Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request);

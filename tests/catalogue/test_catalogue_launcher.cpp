@@ -1,0 +1,92 @@
+// The catalogue windows inside the real main window: the item openers (list,
+// add page in add mode), the tax openers, the quantity-break window from the
+// menu and from the item editor, and the expiry option of the main menu.
+#include "shell/main_window_fixture.h"
+
+#include "catalogue/Unit_duo_ji_jia_ge.h"
+#include "catalogue/unit_items.h"
+#include "catalogue/unit_taxes.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+class TestCatalogueLauncher : public QObject {
+    Q_OBJECT
+private slots:
+    void itemOpeners();
+    void taxOpeners();
+    void multiPriceFromEditor();
+};
+
+void TestCatalogueLauncher::itemOpeners()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    f.main->Open_Items_List();
+    QVERIFY(form_items);
+    QCOMPARE(Find_Module_Form("form_items"), form_items);
+    QCOMPARE(form_items->PageControl1->currentWidget(), form_items->TabSheet_List);
+    QCOMPARE(f.main->Action("MenuItem_Item_Window")->text(), QStringLiteral("商品列表"));
+    f.main->Open_Items_Add();
+    QCOMPARE(form_items->PageControl1->currentWidget(), form_items->TabSheet_Add);
+    QVERIFY(form_items->RadioButton_Tian_Jia->isChecked());
+    QCOMPARE(form_items->windowTitle(), QStringLiteral("添加商品"));
+    QCOMPARE(f.main->Action("MenuItem_Item_Window")->text(), QStringLiteral("添加商品"));
+    // The expiry option of the main menu shows the date box and the column.
+    f.main->MenuItem_YOU_XIAO_QI->trigger();
+    QCOMPARE(!form_items->DateEdit_YOU_XIAO_QI->isHidden(), f.main->MenuItem_YOU_XIAO_QI->isChecked());
+    form_items->Edit_Tiao_Ma->setText("L1");
+    form_items->Edit_Pin_Ming->setText("启动器");
+    QVERIFY(form_items->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(form_items->PageControl1->currentWidget(), form_items->TabSheet_List);
+    QCOMPARE(dialogs.messages(), QStringList());
+}
+
+void TestCatalogueLauncher::taxOpeners()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    f.main->Open_Taxes_Add();
+    QVERIFY(form_taxes);
+    QCOMPARE(form_taxes->PageControl1->currentWidget(), form_taxes->TabSheet_Add);
+    QVERIFY(!form_taxes->CheckBox_Edit->isChecked());
+    QCOMPARE(form_taxes->windowTitle(), QStringLiteral("添加税率"));
+    form_taxes->Edit_MING_CHENG->setText("VAT");
+    QVERIFY(form_taxes->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(form_taxes->PageControl1->currentWidget(), form_taxes->TabSheet_List);
+    QCOMPARE(f.main->Action("MenuItem_Tax_Window")->text(), QStringLiteral("税率列表"));
+    f.main->Open_Taxes_List();
+    QCOMPARE(form_taxes->ZQuery_SHUI_LV_BIAO->RecordCount(), 1);
+}
+
+void TestCatalogueLauncher::multiPriceFromEditor()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    f.main->Open_Items_Add();
+    QVERIFY(form_items);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = form_duo_ji_jia_ge && form_duo_ji_jia_ge->isVisible();
+        if (form_duo_ji_jia_ge) {
+            QCOMPARE(form_duo_ji_jia_ge->Edit_ID->text(), QString());
+            form_duo_ji_jia_ge->Button_Close->click();
+        }
+    });
+    form_items->Button2->click();
+    QVERIFY(shown);
+    QVERIFY(!form_duo_ji_jia_ge);
+}
+
+QTEST_MAIN(TestCatalogueLauncher)
+#include "test_catalogue_launcher.moc"

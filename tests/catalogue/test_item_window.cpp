@@ -1,0 +1,581 @@
+// The item window driven offscreen on a real database: the save of a new
+// item with its opening stock record, the refusals, the edit save that keeps
+// other tills' stock changes, the warehouse kept through an activation, a
+// failed save that writes nothing, the multi-size save, the list's filters,
+// sort and count in SQL, the tax boxes and the search-code fill.
+#include "catalogue_fixture.h"
+
+#include "catalogue/catalogue_links.h"
+#include "catalogue/unit_add_size_color.h"
+#include "catalogue/unit_items.h"
+#include "foundation/unit_properties.h"
+#include <QListWidget>
+#include "platform/report/report_engine.h"
+
+#include "foundation/settings_cache.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString currentPage(TForm_Items* w) { return w->PageControl1->currentWidget()->objectName(); }
+}
+
+class TestItemWindow : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CatalogueFixture> db;
+    TForm_Items* w = nullptr;
+
+    void openWindow()
+    {
+        w = new TForm_Items;
+        w->resize(1200, 700);
+        QVERIFY(Show_Active(w));
+    }
+    void startAdd(const QString& barcode, const QString& name)
+    {
+        w->SpeedButton_Add->click();
+        QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+        QVERIFY(w->RadioButton_Tian_Jia->isChecked());
+        w->Edit_Tiao_Ma->setText(barcode);
+        w->Edit_Pin_Ming->setText(name);
+    }
+    void startEdit(int id)
+    {
+        QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("ID", id));
+        w->SpeedButton_Edit->click();
+        QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+        QVERIFY(w->RadioButton_Bian_Ji->isChecked());
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<CatalogueFixture>();
+        QVERIFY2(db->start(), qPrintable(db->folder.error()));
+    }
+    void cleanup()
+    {
+        Discount_Type = 0;
+        End_Window_Test(w, db);
+    }
+
+    void newItemWithOpeningStock_data();
+    void newItemWithOpeningStock();
+    void refusedSavesWriteNothing_data();
+    void refusedSavesWriteNothing();
+    void barcodeRule();
+    void editKeepsOtherTillsStock();
+    void editKeepsWarehouseThroughActivation();
+    void failedSaveKeepsEditor();
+    void saveVariantsAndCaption();
+    void multiSizeSave();
+    void listFiltersInSql();
+    void lowStockQuestion();
+    void taxBoxesAndPrices();
+    void searchCodeFill();
+    void pickerFillsEditor();
+    void printList();
+    void addSizeDialog();
+    void pictures();
+};
+
+void TestItemWindow::newItemWithOpeningStock_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("kind");      // "" = no record
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("5") << "5" << 0 << "5" << "进货单" << "10" << "0";
+    QTest::newRow("5, share paid") << "5" << 1 << "5" << "进货单" << "10" << "100";
+    QTest::newRow("-2") << "-2" << 0 << "-2" << "退货单" << "-4" << "0";
+    QTest::newRow("0") << "0" << 0 << "0" << "" << "" << "";
+    QTest::newRow("blank") << "" << 0 << "0" << "" << "" << "";
+}
+
+void TestItemWindow::newItemWithOpeningStock()
+{
+    QFETCH(QString, quantity);
+    QFETCH(int, discountType);
+    QFETCH(QString, stock);
+    QFETCH(QString, kind);
+    QFETCH(QString, amount);
+    QFETCH(QString, rate);
+    Discount_Type = discountType;
+    openWindow();
+    startAdd("T1001", "测试商品");
+    w->Edit_Jin_Jia->setText("2.00");
+    w->Edit_Ling_Shou_Jia->setText("3.50");
+    w->Edit_Shu_Liang->setText(quantity);
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
+
+    QSqlQuery item = db->exec("select ID, KU_CUN_SHU_LIANG, SHI_XIAO_RI_QI, ZHUANG_TAI, JIAN_MA, JIN_JIA, LING_SHOU_JIA "
+                              "from SHANG_PIN_BIAO where TIAO_MA='T1001'");
+    QVERIFY(item.next());
+    const int id = item.value(0).toInt();
+    QCOMPARE(Currency::fromVariant(item.value(1)), Currency::fromString(stock));
+    QCOMPARE(item.value(2).toDate(), QDate(9999, 12, 31));
+    QCOMPARE(item.value(3).toInt(), 1);
+    QVERIFY(!item.value(4).toString().isEmpty());
+    QCOMPARE(Currency::fromVariant(item.value(6)), M("3.5"));
+    // The list shows the new row.
+    QCOMPARE(w->ZQuery_SHANG_PIN_BIAO->FieldByName("ID")->AsInteger(), id);
+
+    QSqlQuery record = db->exec("select LEI_XING, SHU_LIANG, JIN_E, SHI_SHOU_JIN_E, ZHE_KOU_LV, ID1, PI_CI_RI_QI, TIAO_MA "
+                                "from JIN_HUO_BIAO");
+    if (kind.isEmpty()) {
+        QVERIFY(!record.next());
+        return;
+    }
+    QVERIFY(record.next());
+    QCOMPARE(record.value(0).toString(), kind);
+    QCOMPARE(Currency::fromVariant(record.value(1)), Currency::fromString(quantity));
+    QCOMPARE(Currency::fromVariant(record.value(2)), Currency::fromString(amount));
+    QCOMPARE(Currency::fromVariant(record.value(3)), Currency::fromString(amount));
+    QCOMPARE(Currency::fromVariant(record.value(4)), Currency::fromString(rate));
+    QCOMPARE(record.value(5).toInt(), id);
+    QCOMPARE(record.value(6).toInt(), db->value("select gen_id(S_PI_CI_ID, 0) from RDB$DATABASE").toInt());
+    QCOMPARE(record.value(7).toString(), QStringLiteral("T1001"));
+    QVERIFY(!record.next());
+}
+
+void TestItemWindow::refusedSavesWriteNothing_data()
+{
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("categoryRequired");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("blank barcode") << "   " << "可乐" << "1" << false << "请输入条码。" << "Edit_Tiao_Ma";
+    QTest::newRow("blank name") << "T1" << "" << "1" << false << "请输入品名。" << "Edit_Pin_Ming";
+    QTest::newRow("no category") << "T1" << "可乐" << "1" << true << "请输入类别。" << "ComboBox_Lei_Bie";
+    QTest::newRow("quantity not a number") << "T1" << "可乐" << "5箱" << false << "库存数量不是数字，请重新输入。"
+                                           << "Edit_Shu_Liang";
+}
+
+void TestItemWindow::refusedSavesWriteNothing()
+{
+    QFETCH(QString, barcode);
+    QFETCH(QString, name);
+    QFETCH(QString, quantity);
+    QFETCH(bool, categoryRequired);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    openWindow();
+    startAdd(barcode, name);
+    w->CheckBox_lei_bie->setChecked(categoryRequired);
+    w->Edit_Shu_Liang->setText(quantity);
+    QVERIFY(!w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->dialogs->messages(), QStringList{message});
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 0);
+    QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
+    QCOMPARE(w->Edit_Pin_Ming->text(), name);
+}
+
+void TestItemWindow::barcodeRule()
+{
+    db->addWarehouse("北店");
+    db->addWarehouse("南店");
+    db->addItem("ABC1", "旧货", "0", "北店");
+    openWindow();
+    QVERIFY(!w->ComboBox_CANG_KU->isHidden());
+    // Same barcode in lower case, same warehouse: refused.
+    startAdd("abc1", "新货");
+    w->ComboBox_CANG_KU->setCurrentIndex(w->ComboBox_CANG_KU->findText("北店"));
+    QVERIFY(!w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("商品条码已存在，请重新输入。")});
+    // Another warehouse: accepted.
+    w->ComboBox_CANG_KU->setCurrentIndex(w->ComboBox_CANG_KU->findText("南店"));
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save_New"));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where CANG_KU='南店' and TIAO_MA='abc1'"), 1);
+    // No warehouse chosen: any row refuses; the duplicate box lets it through.
+    db->dialogs->clear();
+    w->Edit_Tiao_Ma->setText("ABC1");
+    w->Edit_Pin_Ming->setText("第三");
+    w->ComboBox_CANG_KU->setCurrentIndex(-1);
+    QVERIFY(!w->BitBtn_SaveClick("BitBtn_Save_New"));
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("商品条码已存在，请重新输入。")});
+    w->CheckBox_Chong_Fu_Tiao_Ma->setChecked(true);
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where UPPER(TIAO_MA)='ABC1'"), 3);
+    // Editing an item that keeps its barcode is not refused by itself, and an
+    // item that shares its barcode opens with the duplicate box ticked.
+    const int own = db->addItem("OWN1", "自己");
+    w->Reopen_List_Queries();
+    startEdit(own);
+    QVERIFY(!w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "ABC1"));
+    w->SpeedButton_Edit->click();
+    QVERIFY(w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
+}
+
+void TestItemWindow::editKeepsOtherTillsStock()
+{
+    const int id = db->addItem("S1", "洗发水", "5");
+    openWindow();
+    startEdit(id);
+    QCOMPARE(w->Edit_Shu_Liang->text(), QStringLiteral("5.00"));
+    QVERIFY(!w->BitBtn_Save_New->isEnabled());
+    // Another till sells 2 while the editor is open.
+    db->exec("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG-2 where ID=?", {id});
+    w->Edit_Pin_Ming->setText("洗发水 大瓶");
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->money("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {id}), M("3"));
+    QCOMPARE(db->value("select PIN_MING from SHANG_PIN_BIAO where ID=?", {id}).toString(), QStringLiteral("洗发水 大瓶"));
+    // A stock typed into the editor is stored as typed, without a stock record.
+    startEdit(id);
+    w->Edit_Shu_Liang->setText("8");
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->money("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {id}), M("8"));
+    QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 1);
+}
+
+void TestItemWindow::editKeepsWarehouseThroughActivation()
+{
+    db->addWarehouse("北店");
+    db->addWarehouse("南店");
+    const int id = db->addItem("W1", "毛巾", "1", "南店");
+    openWindow();
+    startEdit(id);
+    QCOMPARE(w->ComboBox_CANG_KU->currentText(), QStringLiteral("南店"));
+    w->FormActivate();
+    QCOMPARE(w->ComboBox_CANG_KU->currentText(), QStringLiteral("南店"));
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->value("select CANG_KU from SHANG_PIN_BIAO where ID=?", {id}).toString(), QStringLiteral("南店"));
+}
+
+void TestItemWindow::failedSaveKeepsEditor()
+{
+    openWindow();
+    startAdd("LONG1", QString(300, QLatin1Char('x')));
+    w->Edit_Shu_Liang->setText("4");
+    w->ComboBox_Dan_Wei->setEditText("瓶");
+    w->ComboBox_Gong_Ying_Shang->setEditText("新供应商");
+    QVERIFY(!w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->dialogs->messages().size(), 1);
+    QVERIFY(db->dialogs->messages().constFirst().startsWith(QStringLiteral("保存失败：")));
+    // Nothing of the document stays.
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 0);
+    QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
+    QCOMPARE(db->count("select count(*) from GONG_YING_SHANG_BIAO where MING_CHENG='新供应商'"), 0);
+    QVERIFY(!db->value("select DAN_WEI from SHU_XING_BIAO").toString().contains(QStringLiteral("瓶")));
+    // The editor keeps every value for another try.
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+    QCOMPARE(w->Edit_Shu_Liang->text(), QStringLiteral("4"));
+    w->Edit_Pin_Ming->setText("短名");
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 1);
+    QCOMPARE(db->count("select count(*) from GONG_YING_SHANG_BIAO where MING_CHENG='新供应商'"), 1);
+    QVERIFY(db->value("select DAN_WEI from SHU_XING_BIAO").toString().contains(QStringLiteral("瓶")));
+}
+
+void TestItemWindow::saveVariantsAndCaption()
+{
+    openWindow();
+    startAdd("C1", "复制品");
+    w->Edit_Hui_Yuan_Jia->setText("9");
+    w->ComboBox_SHUI_LV1->setEditText("增值税 ( 13% ) ");
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Copy_One"));
+    // Copy keeps the values but the barcode; the caption counts the rows.
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+    QCOMPARE(w->Edit_Tiao_Ma->text(), QString());
+    QCOMPARE(w->Edit_Pin_Ming->text(), QStringLiteral("复制品"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("添加商品 - 1"));
+    w->Edit_Tiao_Ma->setText("C2");
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save_New"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("添加商品 - 2"));
+    QCOMPARE(w->Edit_Pin_Ming->text(), QString());
+    QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("0.00"));
+    // The member price switched the member-price mode; the tax name was added.
+    QCOMPARE(db->value("select HUI_YUAN_JIA_GE_LEI_XING from SHOU_YIN_TAI_SHE_ZHI_BIAO").toInt(), 1);
+    QVERIFY(Member_Price_By_Price);
+    QCOMPARE(db->value("select SHUI_LV1 from SHANG_PIN_BIAO where TIAO_MA='C2'").toString(), QStringLiteral("增值税"));
+    QCOMPARE(db->count("select count(*) from SHUI_LV_BIAO where MING_CHENG='增值税' and SHUI_LV=0 and ZHUANG_TAI=1"), 1);
+}
+
+void TestItemWindow::multiSizeSave()
+{
+    openWindow();
+    startAdd("FS01", "衬衫");
+    w->Edit_Jin_Jia->setText("20");
+    w->Main_Option_Changed("MenuItem_YOU_XIAO_QI", true);
+    w->DateEdit_YOU_XIAO_QI->setText("2027-06-30");
+    QVERIFY(w->DBGrid1->isVisible());
+    TMemDataset* grid = w->MemDataset1;
+    QCOMPARE(grid->RecordCount(), 20);
+    const QList<QStringList> rows = {{"红", "S", "3"}, {"红", "M", ""}, {"蓝", "L", "-1"}};
+    grid->First();
+    for (const QStringList& r : rows) {
+        grid->Edit();
+        grid->FieldByName("DAN_WEI")->SetAsString(r[0]);
+        grid->FieldByName("GUI_GE")->SetAsString(r[1]);
+        if (!r[2].isEmpty()) grid->FieldByName("SHU_LIANG")->SetAsString(r[2]);
+        grid->Post();
+        grid->Next();
+    }
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(db->column("select DAN_WEI || '/' || GUI_GE || '/' || cast(KU_CUN_SHU_LIANG as integer) from SHANG_PIN_BIAO "
+                        "where TIAO_MA='FS01' order by ID"),
+             (QStringList{"红/S/3", "红/M/0", "蓝/L/-1"}));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where SHI_XIAO_RI_QI='2027-06-30'"), 3);
+    QCOMPARE(db->column("select LEI_XING || ' ' || cast(SHU_LIANG as integer) || ' ' || cast(JIN_E as integer) from JIN_HUO_BIAO "
+                        "order by ID"),
+             (QStringList{"进货单 3 60", "退货单 -1 -20"}));
+    // Each record its own document number.
+    QCOMPARE(db->count("select count(distinct PI_CI_RI_QI) from JIN_HUO_BIAO"), 2);
+    // The sizes and colours joined the pick lists; the grid is empty again.
+    const QString units = db->value("select DAN_WEI from SHU_XING_BIAO").toString();
+    QVERIFY(units.contains(QStringLiteral("红")) && units.contains(QStringLiteral("蓝")));
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
+    QCOMPARE(grid->RecordCount(), 20);
+    QCOMPARE(Expand_Size_Grid(w->Size_Grid_Rows()).size(), 0);
+    QVERIFY(!w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
+}
+
+void TestItemWindow::listFiltersInSql()
+{
+    db->addWarehouse("北店");
+    db->addWarehouse("南店");
+    db->addItem("A1", "甲", "0", "北店");
+    db->addItem("A2", "乙", "5", "北店");
+    db->addItem("A3", "丙", "2", "南店");
+    db->addItem("A1", "甲二", "1", "南店");
+    openWindow();
+    QCOMPARE(w->List_Row_Count(), 4);
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：4 项  "));
+    w->CheckBox_Hide_Zero->click();
+    QCOMPARE(w->List_Row_Count(), 3);
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->SQL().contains("KU_CUN_SHU_LIANG<>0"));
+    w->ComboBox_CANG_KU1->setCurrentIndex(w->ComboBox_CANG_KU1->findText("北店"));
+    w->ComboBox_CANG_KU1Select();
+    QCOMPARE(w->List_Row_Count(), 1);
+    QCOMPARE(w->ZQuery_SHANG_PIN_BIAO->FieldByName("TIAO_MA")->AsString(), QStringLiteral("A2"));
+    // Duplicates over all warehouses, then the chosen warehouse's rows.
+    w->MenuItem_Show_double->trigger();
+    QCOMPARE(w->List_Row_Count(), 1);
+    QCOMPARE(w->ZQuery_SHANG_PIN_BIAO->FieldByName("PIN_MING")->AsString(), QStringLiteral("甲"));
+    // Sort by a column: the database orders.
+    w->ComboBox_CANG_KU1->setCurrentIndex(w->ComboBox_CANG_KU1->findText("所有仓库"));
+    w->SpeedButton_AllClick();
+    w->Sort_By_Field("KU_CUN_SHU_LIANG");
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->SQL().contains("order by KU_CUN_SHU_LIANG"));
+    QStringList order;
+    for (w->ZQuery_SHANG_PIN_BIAO->First(); !w->ZQuery_SHANG_PIN_BIAO->Eof(); w->ZQuery_SHANG_PIN_BIAO->Next())
+        order << w->ZQuery_SHANG_PIN_BIAO->FieldByName("PIN_MING")->AsString();
+    QCOMPARE(order, (QStringList{"甲", "甲二", "丙", "乙"}));
+    // Expiry: "abc" counts as 0 days; NULL dates never pass.
+    db->exec("update SHANG_PIN_BIAO set SHI_XIAO_RI_QI=CURRENT_DATE - 1 where TIAO_MA='A3'");
+    db->dialogs->answerInput("abc");
+    w->MenuItem_Item_DateClick();
+    QCOMPARE(w->List_Row_Count(), 1);
+    // Locate a barcode in the list.
+    w->SpeedButton_AllClick();
+    db->dialogs->answerInput("a2");
+    w->SpeedButton_LocateClick();
+    QCOMPARE(w->ZQuery_SHANG_PIN_BIAO->FieldByName("PIN_MING")->AsString(), QStringLiteral("乙"));
+    db->dialogs->answerInput("ZZZ");
+    w->SpeedButton_LocateClick();
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("未找到此条码。")});
+    // A delete counts down; a search counts its own rows.
+    db->dialogs->answer(DialogAnswer::Ok);
+    w->SpeedButton_DeleteClick();
+    QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("删除记录 ？")});
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：3 项  "));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 3);
+    db->addItem("A2", "乙", "5");
+    w->SpeedButton_AllClick();
+    w->ZQuery_SHANG_PIN_BIAO->Close();
+    w->ZQuery_SHANG_PIN_BIAO->SetSQL("select * from SHANG_PIN_BIAO where (TIAO_MA containing 'A')");
+    w->ZQuery_SHANG_PIN_BIAO->Open();
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(w->ZQuery_SHANG_PIN_BIAO->RecordCount()));
+    w->SpeedButton_AllClick();
+    // Out-of-stock rows in red.
+    w->CheckBox_Low_Red_Color->click();
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "A1"));
+    QVERIFY(w->Row_Drawn_Red(w->ZQuery_SHANG_PIN_BIAO->RecNo() - 1));
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "A2"));
+    QVERIFY(!w->Row_Drawn_Red(w->ZQuery_SHANG_PIN_BIAO->RecNo() - 1));
+}
+
+void TestItemWindow::lowStockQuestion()
+{
+    db->addItem("L1", "多", "9", QString(), "1");
+    openWindow();
+    w->SpeedButton_Low_InventorysClick();
+    QCOMPARE(db->dialogs->questions().size(), 1);
+    QCOMPARE(w->List_Row_Count(), 0);
+    QCOMPARE(w->StatusBar1->PanelText(1), Status_Default_Text);
+    db->dialogs->answer(DialogAnswer::Yes);
+    w->SpeedButton_Low_InventorysClick();
+    QCOMPARE(w->List_Row_Count(), 1);
+}
+
+void TestItemWindow::taxBoxesAndPrices()
+{
+    db->addTax("VAT", "13");
+    const int id = db->addItem("P1", "带税");
+    db->exec("update SHANG_PIN_BIAO set SHUI_LV1='vat', SHUI_LV2='GONE', JIN_JIA=5, LING_SHOU_JIA=5, HUI_YUAN_JIA=5.01, "
+             "LI_RUN_LV=7 where ID=?",
+             {id});
+    openWindow();
+    startEdit(id);
+    QCOMPARE(w->ComboBox_SHUI_LV1->currentText(), QStringLiteral("vat ( 13% ) "));
+    QCOMPARE(w->ComboBox_SHUI_LV2->currentText(), QStringLiteral("GONE ( 0% ) "));
+    QCOMPARE(w->ComboBox_SHUI_LV3->currentText(), QString());
+    QVERIFY(w->Edit_Ling_Shou_Jia->property("drawnRed").toBool());
+    QVERIFY(!w->Edit_Hui_Yuan_Jia->property("drawnRed").toBool());
+    QVERIFY(!w->Edit_Jin_Jia->property("drawnRed").toBool());
+    w->Edit_Ling_Shou_Jia->setText("6");
+    Leave_Box(w->Edit_Ling_Shou_Jia);
+    QVERIFY(!w->Edit_Ling_Shou_Jia->property("drawnRed").toBool());
+    QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("6.00"));
+    // Unticking the points box zeroes it; the save stores both.
+    w->CheckBox_Can_Yu_Ji_Fen->click();
+    QCOMPARE(w->Edit_Ji_Fen->text(), QStringLiteral("0.00"));
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QSqlQuery q = db->exec("select SHUI_LV1, SHUI_LV2, LI_RUN_LV, CAN_YU_JI_FEN, JI_FEN from SHANG_PIN_BIAO where ID=?", {id});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("vat"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("GONE"));
+    QCOMPARE(Currency::fromVariant(q.value(2)), M("7"));
+    QCOMPARE(q.value(3).toInt(), 0);
+    QCOMPARE(Currency::fromVariant(q.value(4)), M("0"));
+}
+
+void TestItemWindow::searchCodeFill()
+{
+    db->addItem("J1", "可口可乐");
+    db->addItem("J2", "Green Tea");
+    db->exec("update SHANG_PIN_BIAO set JIAN_MA=NULL");
+    openWindow();
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='J2'").toString(), QStringLiteral("gt"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+}
+
+void TestItemWindow::pickerFillsEditor()
+{
+    const int id = db->addItem("PK1", "原品");
+    db->exec("update SHANG_PIN_BIAO set SHUI_LV1='VAT', LING_SHOU_JIA=12.5 where ID=?", {id});
+    openWindow();
+    startAdd("pk1", "");
+    // F12 does nothing while the look-up found nothing.
+    Item_Picker_Call seen;
+    Set_Catalogue_Item_Picker([&](const Item_Picker_Call& call) {
+        seen = call;
+        QVERIFY(Deliver_Picked_Items(call.callerKey, {{{"ID", id}, {"TIAO_MA", "PK1"}, {"PIN_MING", "原品"},
+                                                       {"SHUI_LV1", "VAT"}, {"LING_SHOU_JIA", "12.5"}}}));
+    });
+    Leave_Box(w->Edit_Tiao_Ma);
+    QVERIFY(w->BitBtn_Repeat->isVisible());
+    QCOMPARE(w->BitBtn_Repeat->text(), QStringLiteral("1"));
+    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_F12);
+    Set_Catalogue_Item_Picker({});
+    QCOMPARE(seen.callerKey, QStringLiteral("form_item"));
+    QCOMPARE(seen.searchText, QStringLiteral("pk1"));
+    QCOMPARE(w->Edit_Pin_Ming->text(), QStringLiteral("原品"));
+    QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("12.50"));
+    QCOMPARE(w->ComboBox_SHUI_LV1->currentText(), QStringLiteral("VAT"));
+    QVERIFY(w->RadioButton_Tian_Jia->isChecked());
+}
+
+void TestItemWindow::printList()
+{
+    db->addItem("R1", "打印品", "3");
+    openWindow();
+    QString title, header;
+    int rows = -1;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+        title = report.text("MemoTitle1");
+        header = report.text("Memo_JIN_JIA");
+        report.prepare();
+        rows = w->List_Row_Count();
+    });
+    w->SpeedButton_Print->click();
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(title, QStringLiteral("商品资料表"));
+    QCOMPARE(header, QStringLiteral("成本价"));
+    QCOMPARE(rows, 1);
+}
+
+void TestItemWindow::addSizeDialog()
+{
+    Write_Pick_List(Shared_Connection(), "DAN_WEI", {"红", "蓝"});
+    Write_Pick_List(Shared_Connection(), "GUI_GE", {"S", "M"});
+    openWindow();
+    w->SpeedButton_Add->click();
+    auto* d = new Tform_add_size_color;
+    d->show();
+    QCOMPARE(d->ListBox_Dan_Wei->count(), 2);
+    QCOMPARE(d->ListBox_Dan_Wei->currentRow(), 0);
+    d->ListBox_Gui_Ge->setCurrentRow(1);
+    d->Edit_Shu_Liang->setText("4");
+    d->Update_Caption();
+    QCOMPARE(d->windowTitle(), QStringLiteral("添加 单位/颜色/规格/尺码 - 红  M  4"));
+    QVERIFY(d->BitBtn_OkClick("BitBtn_Add_New"));
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->ListBox_Gui_Ge->currentRow(), 0);
+    QCOMPARE(d->windowTitle(), QStringLiteral("添加 单位/颜色/规格/尺码"));
+    QVERIFY(d->BitBtn_OkClick("BitBtn_Ok"));
+    delete d;
+    const QList<Size_Variant> v = Expand_Size_Grid(w->Size_Grid_Rows());
+    QCOMPARE(v.size(), 2);
+    QCOMPARE(v[0].colour + v[0].size + v[0].quantity.toPlainString(), QStringLiteral("红M4"));
+    QCOMPARE(v[1].colour + v[1].size + v[1].quantity.toPlainString(), QStringLiteral("红S4"));
+    QCOMPARE(w->MemDataset1->RecordCount(), 22);
+}
+
+void TestItemWindow::pictures()
+{
+    QTemporaryDir files;
+    const QString notPicture = files.filePath("note.jpg");
+    QFile f(notPicture);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    const QString picture = files.filePath("red.jpg");
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(picture, "JPG"));
+    openWindow();
+    startAdd("PIC1", "有图");
+    db->dialogs->answerFile(notPicture);
+    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("所选文件不是图片，请重新选择。")});
+    QVERIFY(w->Picture().isNull());
+    db->dialogs->answerFile(picture);
+    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    QVERIFY(!w->Picture().isNull());
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QImage stored;
+    QVERIFY(stored.loadFromData(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").toByteArray(), "JPG"));
+    // Removing it asks first; the next save stores none.
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "PIC1"));
+    w->SpeedButton_Edit->click();
+    QVERIFY(!w->Picture().isNull());
+    db->dialogs->answer(DialogAnswer::Yes);
+    w->SpeedButton_Tian_Jia_Tu_Pian1->click();
+    QVERIFY(w->Picture().isNull());
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QVERIFY(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").isNull());
+}
+
+QTEST_MAIN(TestItemWindow)
+#include "test_item_window.moc"
