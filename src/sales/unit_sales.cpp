@@ -842,7 +842,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         code = code.mid(2);
         byId = true;
         q->SetSQL(Lookup_Sql::Item_By_Code);
-        q->ParamByName(QStringLiteral("ID"))->SetAsString(code);
+        q->ParamByName(QStringLiteral("ID"))->SetValue(Lookup_Sql::Number(code));
         q->Open();
         if (q->RecordCount() != 1) {
             Not_Found();
@@ -856,14 +856,14 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
                               && !warehouse.trimmed().isEmpty();
         if (byWarehouse) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
         q->SetSQL(sql);
-        q->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(code);
+        q->ParamByName(QStringLiteral("TIAO_MA"))->SetValue(Lookup_Sql::Text(code));
         if (byWarehouse) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
         q->Open();
         // 8. Name, in any warehouse.
         if (q->IsEmpty()) {
             q->Close();
             q->SetSQL(Lookup_Sql::Item_By_Name);
-            q->ParamByName(QStringLiteral("PIN_MING"))->SetAsString(code);
+            q->ParamByName(QStringLiteral("PIN_MING"))->SetValue(Lookup_Sql::Text(code));
             q->Open();
         }
     }
@@ -883,7 +883,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     }
     q->Close();
     q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
-    q->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(code);
+    q->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(code));
     q->Open();
     if (q->RecordCount() == 1) {
         Build_Gift_Card_Line();
@@ -1191,7 +1191,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
     if (!(Money(quantity) > Currency())) return std::nullopt;
     TZQuery tiers(this);
     tiers.SetSQL(Lookup_Sql::Quantity_Tiers_Of_Item);
-    tiers.ParamByName(QStringLiteral("ID1"))->SetAsString(itemId);
+    tiers.ParamByName(QStringLiteral("ID1"))->SetValue(Lookup_Sql::Number(itemId));
     tiers.Open();
     if (tiers.IsEmpty()) return std::nullopt;
     QList<Quantity_Tier> list;
@@ -1200,7 +1200,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
                               tiers.FieldByName(QStringLiteral("JIA_GE"))->AsCurrency()};
     TZQuery item(this);
     item.SetSQL(Lookup_Sql::Item_Any_State_By_Code);
-    item.ParamByName(QStringLiteral("ID"))->SetAsString(itemId);
+    item.ParamByName(QStringLiteral("ID"))->SetValue(Lookup_Sql::Number(itemId));
     item.Open();
     Currency member, wholesale;
     if (item.RecordCount() == 1) {
@@ -1701,10 +1701,12 @@ void Tform_sales::Refresh_Hit_List()
     const bool pinyin = MenuItem_PIN_YIN->isChecked();
     QString sql = pinyin
         ? QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LING_SHOU_JIA,KU_CUN_SHU_LIANG,CANG_KU "
-                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S)or"
-                         "(JIAN_MA containing :S)or(HUO_HAO containing :S))")
+                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing CAST(:S AS VARCHAR(8191)))or"
+                         "(PIN_MING containing CAST(:S AS VARCHAR(8191)))or(JIAN_MA containing CAST(:S AS VARCHAR(8191)))or"
+                         "(HUO_HAO containing CAST(:S AS VARCHAR(8191))))")
         : QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LING_SHOU_JIA,KU_CUN_SHU_LIANG,CANG_KU "
-                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S))");
+                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing CAST(:S AS VARCHAR(8191)))or"
+                         "(PIN_MING containing CAST(:S AS VARCHAR(8191))))");
     const QString warehouse = ComboBox_CANG_KU->currentText();
     const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
                           && !warehouse.trimmed().isEmpty();
@@ -1712,7 +1714,7 @@ void Tform_sales::Refresh_Hit_List()
     TZQuery* q = ZQuery1;
     q->Close();
     q->SetSQL(sql);
-    q->ParamByName(QStringLiteral("S"))->SetAsString(text);
+    q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
     if (byWarehouse) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
     q->Open();
     ListBox_Barcodes->hide();
