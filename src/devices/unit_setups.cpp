@@ -100,6 +100,29 @@ Scale_Layout_Check Check_Scale_Layout(const QString& identificationCode, const Q
     return r;
 }
 
+QString Scale_Digits_Refusal(const QString& identificationCode, const QString& barcodeDigits,
+                             const QString& moneyWeightDigits, const QString& integerDigits,
+                             const QString& decimalDigits, const QString& randomCodeDigits)
+{
+    // A blank count reads as 0; anything else must be a whole number (a text
+    // of more digits than a 64-bit number holds is not).
+    qint64 n[5] = {};
+    const QString* texts[5] = {&barcodeDigits, &moneyWeightDigits, &integerDigits, &decimalDigits, &randomCodeDigits};
+    bool fits = true;
+    for (int i = 0; i < 5; ++i) {
+        const QString t = texts[i]->trimmed();
+        if (t.isEmpty()) continue;
+        bool ok = false;
+        n[i] = t.toLongLong(&ok);
+        if (!ok) fits = false;
+    }
+    if (fits && Scale_Layout_Fits(identificationCode.trimmed().size(), n[0], n[1], n[2], n[3], n[4])) return QString();
+    return QStringLiteral("条码称位数设置不正确：标识码、商品条码、金额/重量码和校验码的位数合计不能超过%1位，"
+                          "整数位不能超过%2位。")
+        .arg(Max_Scale_Barcode_Length)
+        .arg(Max_Scale_Integer_Digits);
+}
+
 QString Split_Scale_Barcode(const QString& answer, const QString& identificationCode, int itemDigits,
                             int valueDigits, int integerDigits, int decimalDigits, int randomDigits, int total,
                             bool* ok)
@@ -427,6 +450,15 @@ bool Tform_setups::Save_All()
     // or by OK never stores what they refuse.
     m_saving = true;
     if (!Memo_Receipt_TitleExit() || !Edit_Identification_CodeMouseLeave()) {
+        m_saving = false;
+        return false;
+    }
+    const QString scaleRefusal =
+        Scale_Digits_Refusal(Edit_Identification_Code->text(), Edit_Barcode_Digits->text(),
+                             Edit_Money_Weight_Digits->text(), Edit_Integer_Digits->text(),
+                             Edit_Decimal_Digits->text(), Edit_Random_Code_Digits->text());
+    if (!scaleRefusal.isEmpty()) {
+        Show_Message(scaleRefusal);
         m_saving = false;
         return false;
     }

@@ -63,6 +63,13 @@ struct Scale_Layout_Check {
 Scale_Layout_Check Check_Scale_Layout(const QString& identificationCode, const QString& barcodeDigits,
                                       const QString& moneyWeightDigits, const QString& integerDigits,
                                       const QString& decimalDigits, const QString& randomCodeDigits);
+// The refusal of the settings save for scale-barcode digit counts that cannot
+// fit a barcode (a count that is not a whole number from 0 up, a barcode
+// longer than Max_Scale_Barcode_Length, too many integer digits); empty when
+// they fit.
+QString Scale_Digits_Refusal(const QString& identificationCode, const QString& barcodeDigits,
+                             const QString& moneyWeightDigits, const QString& integerDigits,
+                             const QString& decimalDigits, const QString& randomCodeDigits);
 // The answer to the prompt split by the layout: the refusal (too short, wrong
 // start) or the six lines of the result message joined by CR LF.
 QString Split_Scale_Barcode(const QString& answer, const QString& identificationCode, int itemDigits,

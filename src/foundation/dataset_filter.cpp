@@ -103,6 +103,12 @@ std::vector<Token> tokenize(const QString& s)
     return out;
 }
 
+// The deepest nesting of brackets and "not" a filter may have, and the most
+// comparisons it may join: the tree is read and evaluated recursively, and a
+// text past these limits is refused before it can exhaust the stack.
+constexpr int kMaxFilterDepth = 100;
+constexpr int kMaxFilterTerms = 1000;
+
 class Parser {
 public:
     Parser(const QString& text) : m_text(text), m_tokens(tokenize(text)) {}
@@ -150,7 +156,29 @@ private:
         return left;
     }
 
+    struct Nest {
+        int& depth;
+        explicit Nest(int& d) : depth(d)
+        {
+            if (++depth > kMaxFilterDepth) {
+                --depth;
+                throw DataSetError(
+                    QStringLiteral("过滤条件嵌套太深：括号和 not 最多嵌套%1层。").arg(kMaxFilterDepth));
+            }
+        }
+        ~Nest() { --depth; }
+    };
+
     NodePtr parseNot()
+    {
+        if (isWord(peek(), "not") || peek().type == Token::LParen) {
+            Nest nest(m_depth);
+            return parseNested();
+        }
+        return parseComparison();
+    }
+
+    NodePtr parseNested()
     {
         if (isWord(peek(), "not")) {
             take();
@@ -170,6 +198,8 @@ private:
 
     NodePtr parseComparison()
     {
+        if (++m_terms > kMaxFilterTerms)
+            throw DataSetError(QStringLiteral("过滤条件太长：最多%1个条件。").arg(kMaxFilterTerms));
         Token f = take();
         if (f.type != Token::Ident) syntaxError(m_text);
         auto n = std::make_shared<FilterNode>();
@@ -228,6 +258,8 @@ private:
     QString m_text;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
+    int m_terms = 0;
 };
 
 // A comparison whose quoted value holds unbalanced quotes, such as a value

@@ -261,6 +261,17 @@ void Drop_Column(Connection& c, const QString& column, const QString& table)
            [&](Schema_Catalogue& k) { k.columns[upperAscii(table)].removeAll(upperAscii(column)); });
 }
 
+void Rename_Column(Connection& c, const QString& column, const QString& newName, const QString& table)
+{
+    if (!Table_Exists(c, table) || !Column_Exists(c, column, table)) return;
+    define(c, QStringLiteral("ALTER TABLE %1 ALTER %2 TO %3").arg(table, column, newName),
+           [&](Schema_Catalogue& k) {
+               QStringList& order = k.columns[upperAscii(table)];
+               const qsizetype at = order.indexOf(upperAscii(column));
+               if (at >= 0) order[at] = upperAscii(newName);
+           });
+}
+
 void Set_Column_Position(Connection& c, const QString& column, const QString& table, int position)
 {
     if (!Column_Exists(c, column, table)) return;

@@ -47,6 +47,8 @@ bool Column_Exists(Connection& c, const QString& column, const QString& table);
 bool Index_Exists(Connection& c, const QString& index);
 void Add_Column(Connection& c, const QString& column, const QString& table, const QString& type);
 void Drop_Column(Connection& c, const QString& column, const QString& table);
+// Renames the column; does nothing when it is missing.
+void Rename_Column(Connection& c, const QString& column, const QString& newName, const QString& table);
 // Does nothing when the column already stands at the position.
 void Set_Column_Position(Connection& c, const QString& column, const QString& table, int position);
 void Drop_Table(Connection& c, const QString& table);

@@ -27,6 +27,12 @@ File_Write_Error writeError(const QString& path, const QString& reason)
 {
     return File_Write_Error(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
 }
+// Files that hold a secret (the remembered password): readable and writable
+// by their owner only, on every save.
+bool ownerOnly(const QString& path)
+{
+    return QFileInfo(path).fileName().compare(QLatin1String("login.ini"), Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 void Set_File_Save_Observer(File_Save_Observer o) { observer() = std::move(o); }
@@ -38,6 +44,12 @@ void Save_File_Atomically(const QString& path, const QByteArray& bytes)
         throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw writeError(path, f.errorString());
+    // The new file is renamed over the old one and keeps the mode set here.
+    if (ownerOnly(path) && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        throw writeError(path, reason);
+    }
     if (f.write(bytes) != bytes.size()) {
         const QString reason = f.errorString();
         f.cancelWriting();

@@ -5,50 +5,87 @@
 // read the plan of each and make sure that none reads a whole table. The
 // indexes they need are made by Ensure_Lookup_Indexes (schema_upgrade.h),
 // each on the exact expression the statement compares.
+//
+// A typed text is compared as the look-ups bind it: a text column with the
+// parameter cast to VARCHAR(8191) (UPPER(CAST(:X AS VARCHAR(8191)))), so that
+// a text longer than the column, or one whose UTF-8 form is longer than the
+// column's bytes, is compared whole and finds nothing instead of being cut
+// by the client library; a number column with Lookup_Number (a text that is
+// not a number of the column matches nothing).
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
+#include <QVariant>
+#include <limits>
 
 namespace Lookup_Sql {
+
+// The longest text a look-up parameter takes (the cast above): longer than
+// any column, and never more bytes than a VARCHAR may hold in UTF-8.
+inline constexpr int Max_Text = 8191;
+
+// The value to bind for a typed text compared with a text column: the text,
+// or NULL (nothing matches) when it is longer than any column.
+inline QVariant Text(const QString& text)
+{
+    if (text.size() > Max_Text) return QVariant(QMetaType::fromType<QString>());
+    return text;
+}
+
+// The value to bind for a typed text compared with an INTEGER column (the
+// look-ups compare UPPER(column), its decimal text): the number's decimal
+// text when the text is a whole number the column can hold ("007", "+7" and
+// "7.0" give "7"), else NULL, which matches nothing.
+inline QVariant Number(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?\\d+)(\\.0*)?\\s*$"));
+    const QRegularExpressionMatch m = whole.match(text);
+    bool ok = false;
+    const qlonglong n = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return QVariant(QMetaType::fromType<QString>());
+    return QString::number(n);
+}
 
 // Items.
 inline const QString Item_By_Code = QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1");
 inline const QString Item_By_Barcode =
-    QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 ");
+    QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
 inline const QString Item_By_Name =
-    QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 ");
+    QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
 inline const QString Item_Any_State_By_Code = QStringLiteral("select * from shang_pin_biao where UPPER(ID)=UPPER(:ID)");
 inline const QString Item_Id_By_Barcode =
-    QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(:TIAO_MA)");
+    QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))");
 inline const QString Item_Stock_By_Barcode =
-    QStringLiteral("Select ID, KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(:TIAO_MA)");
+    QStringLiteral("Select ID, KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))");
 inline const QString Quantity_Tiers_Of_Item =
     QStringLiteral("select * from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(:ID1) order by SHU_LIANG");
 
 // Members and cards.
-inline const QString Member_Id_By_Card = QStringLiteral("select first 1 ID from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(:KA_HAO)");
+inline const QString Member_Id_By_Card = QStringLiteral("select first 1 ID from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
 inline const QString Member_Name_By_Card =
-    QStringLiteral("select XING_MING FROM HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(:KA_HAO)");
-inline const QString Member_By_Phone = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(:DIAN_HUA)");
-inline const QString Member_By_Name = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(XING_MING)=UPPER(:XING_MING)");
-inline const QString Gift_Card_By_Number = QStringLiteral("Select * FROM LI_PIN_KA_BIAO WHERE UPPER(KA_HAO)=UPPER(:KA_HAO)");
+    QStringLiteral("select XING_MING FROM HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
+inline const QString Member_By_Phone = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(CAST(:DIAN_HUA AS VARCHAR(8191)))");
+inline const QString Member_By_Name = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(XING_MING)=UPPER(CAST(:XING_MING AS VARCHAR(8191)))");
+inline const QString Gift_Card_By_Number = QStringLiteral("Select * FROM LI_PIN_KA_BIAO WHERE UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
 
 // Sale lines and payments.
 inline const QString Sale_Lines_Of_Receipt = QStringLiteral("select * from XIAO_SHOU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
 inline const QString Sale_Lines_Of_Day = QStringLiteral("select * from XIAO_SHOU_BIAO where RI_QI=:RI_QI");
 inline const QString Sale_Lines_Of_Member =
-    QStringLiteral("select * from XIAO_SHOU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(:HUI_YUAN_KA_HAO)");
+    QStringLiteral("select * from XIAO_SHOU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
 inline const QString Sale_Lines_Between =
     QStringLiteral("select * from XIAO_SHOU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI) ");
 inline const QString Sale_Lines_Between_Of_Employee =
-    QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(:XIAO_SHOU_YUAN) or UPPER(SHOU_YIN_YUAN)=UPPER(:XIAO_SHOU_YUAN)) ");
+    QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191))) or UPPER(SHOU_YIN_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191)))) ");
 inline const QString Sale_Lines_Between_Of_Item =
-    QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(:PIN_MING) or UPPER(TIAO_MA)=UPPER(:TIAO_MA))");
+    QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) or UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))))");
 inline const QString Payments_Of_Receipt = QStringLiteral("select * from ZHI_FU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
 inline const QString Payments_Of_Day = QStringLiteral("select * from ZHI_FU_BIAO where RI_QI=:RI_QI");
 inline const QString Payments_Between =
     QStringLiteral("select * from ZHI_FU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI)");
 inline const QString Payments_Of_Member =
-    QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(:HUI_YUAN_KA_HAO)");
+    QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
 
 // Every statement above as it is sent (the date-range search of the
 // employee records in each of its forms), by name.

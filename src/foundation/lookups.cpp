@@ -93,23 +93,21 @@ bool Item_Barcode_Exists(Connection& c, const QString& barcode)
 {
     const QString b = barcode.trimmed();
     if (b.isEmpty()) return false;
-    return anyRow(c, Lookup_Sql::Item_Id_By_Barcode,
-                  {b});
+    return anyRow(c, Lookup_Sql::Item_Id_By_Barcode, {Lookup_Sql::Text(b)});
 }
 
 bool Member_Card_Exists(Connection& c, const QString& card)
 {
     const QString k = card.trimmed();
     if (k.isEmpty()) return false;
-    return anyRow(c, Lookup_Sql::Member_Id_By_Card, {k});
+    return anyRow(c, Lookup_Sql::Member_Id_By_Card, {Lookup_Sql::Text(k)});
 }
 
 QString Member_Name_By_Card(Connection& c, const QString& card)
 {
     if (!c.isConnected()) return QString();
     const QVariant v =
-        onlyRowValue(c, Lookup_Sql::Member_Name_By_Card,
-                     {card});
+        onlyRowValue(c, Lookup_Sql::Member_Name_By_Card, {Lookup_Sql::Text(card)});
     return v.toString();
 }
 

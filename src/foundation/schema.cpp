@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include "foundation/fb_status.h"
 
@@ -145,11 +146,34 @@ bool Create_Shop_Database(const QString& path, QString* error)
 {
     // Made under another name and renamed when complete: a first start that
     // is cut short leaves no half-made "data.db" behind.
+    // A start cut short before may have left its file: it is removed and the
+    // database made again.
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QStringLiteral(".new");
+    for (const QString& left : QDir(target.absolutePath()).entryList({prefix + QLatin1Char('*')}, QDir::Files))
+        QFile::remove(target.absolutePath() + QLatin1Char('/') + left);
     const QString partial = path + QStringLiteral(".new") + QString::number(QCoreApplication::applicationPid());
-    QFile::remove(partial);
     ConnectionParams p;
     p.database = partial;
     if (!Create_Delivered_Database(p, error, true)) return false;
+    // Checked before it takes its name: it opens and holds the administrator.
+    {
+        Connection c(QStringLiteral("corvane_new_database_check"));
+        QString reason;
+        bool whole = c.open(p, &reason);
+        try {
+            whole = whole && Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO")).toInt() > 0;
+        } catch (const DbError& e) {
+            reason = e.message();
+            whole = false;
+        }
+        c.close();
+        if (!whole) {
+            QFile::remove(partial);
+            if (error) *error = QStringLiteral("新建的数据库不完整：") + reason;
+            return false;
+        }
+    }
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
         if (error) *error = QStringLiteral("不能建立数据库文件 ") + path;

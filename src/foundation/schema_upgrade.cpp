@@ -6,6 +6,7 @@
 #include "foundation/sql.h"
 
 #include <QDate>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,8 +98,8 @@ void createGeneratorIfMissing(Connection& c, const QString& generator)
     if (!Generator_Exists(c, generator)) Create_Generator(c, generator);
 }
 
-// Adds the column when the table lacks it; true when it was added (the move
-// and fill that go with an add run only then).
+// Adds the column when the table lacks it; true when it was added. One
+// statement: a cut leaves either no column or the whole step done.
 bool addColumn(Connection& c, const QString& table, const QString& column, const QString& type)
 {
     if (Column_Exists(c, column, table)) return false;
@@ -107,19 +108,51 @@ bool addColumn(Connection& c, const QString& table, const QString& column, const
     return true;
 }
 
-// Add C type -> position: the position is computed after the add, when the
-// column was missing.
-template <typename PositionFn>
-bool addColumnAt(Connection& c, const QString& table, const QString& column, const QString& type, PositionFn position)
+// The name a column is added under until its step is complete.
+QString pendingName(const QString& column) { return QStringLiteral("NEW$") + column; }
+
+// What a step does besides adding its column: the fill of the existing rows
+// ("%1" stands for the column; the statement must change only rows that
+// still need it, e.g. "... WHERE %1 IS NULL") and the work to do before the
+// step counts as done.
+struct Step_Work {
+    QString fill;
+    QVariantList fillParams;
+    std::function<void()> beforeDone;
+};
+
+// Add C type -> position, then the step's work. The column is added under its
+// pending name, moved, filled, and takes its own name last: a start that
+// finds the pending column (a start cut short) finishes the step from where
+// it stopped, and a column under its own name is never touched again. The
+// position is computed after the add, when the pending column is last (it
+// is not last only when a cut run has moved it already); an empty position
+// leaves the column last.
+bool addColumnAt(Connection& c, const QString& table, const QString& column, const QString& type,
+                 const std::function<int()>& position, const Step_Work& work = {})
 {
-    if (!addColumn(c, table, column, type)) return false;
-    Set_Column_Position(c, column, table, position());
+    if (Column_Exists(c, column, table) || !Table_Exists(c, table)) return false;
+    const QString pending = pendingName(column);
+    Add_Column(c, pending, table, type);   // nothing when a cut run added it
+    const QStringList order = Catalogue_Of(c).columns.value(table.toUpper());
+    if (position && !order.isEmpty() && order.last() == pending.toUpper())
+        Set_Column_Position(c, pending, table, position());
+    if (!work.fill.isEmpty()) exec(c, work.fill.arg(pending), work.fillParams);
+    if (work.beforeDone) work.beforeDone();
+    Rename_Column(c, pending, column, table);
     return true;
 }
 
-bool addColumnAt(Connection& c, const QString& table, const QString& column, const QString& type, int position)
+bool addColumnAt(Connection& c, const QString& table, const QString& column, const QString& type, int position,
+                 const Step_Work& work = {})
 {
-    return addColumnAt(c, table, column, type, [position] { return position; });
+    return addColumnAt(c, table, column, type, [position] { return position; }, work);
+}
+
+// The fill of a new column with one value for every row.
+Step_Work fillWith(const QString& table, const QString& value, const QVariantList& params = {})
+{
+    return {QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2 IS NULL").arg(table, QStringLiteral("%1"), value), params, {}};
 }
 
 int pos(Connection& c, const QString& table, const QString& column) { return Column_Position(c, column, table); }
@@ -128,6 +161,17 @@ int pos(Connection& c, const QString& table, const QString& column) { return Col
 QStringList columnOrder(Connection& c, const QString& table)
 {
     return Catalogue_Of(c).columns.value(table.toUpper());
+}
+
+// The table's column count without the pending columns at its end (a later
+// step cut short before moving its column): what a move towards the end
+// counts from, so that a start after the cut places columns as one never cut.
+int placedColumnCount(Connection& c, const QString& table)
+{
+    QStringList order = columnOrder(c, table);
+    const QString pending = pendingName(QString());
+    while (!order.isEmpty() && order.last().startsWith(pending)) order.removeLast();
+    return int(order.size());
 }
 
 // Where a column ends after "ALTER ... POSITION n": exactly at n (1-based),
@@ -228,29 +272,26 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     addColumnAt(c, members, QStringLiteral("JIE_SHU_RI_QI"), QStringLiteral("DATE"),
                 [&] { return pos(c, members, QStringLiteral("BEI_ZHU")) - 1; });
     {
-        const int count = Table_Column_Count(c, members);
+        const int count = placedColumnCount(c, members);
         const QStringList before = columnOrder(c, members);
         QStringList after = before;
         simulateMove(after, QStringLiteral("BEI_ZHU"), count - 1);
         simulateMove(after, QStringLiteral("ZHUANG_TAI"), count - 1);
         if (after != before) {
             Set_Column_Position(c, QStringLiteral("BEI_ZHU"), members, count - 1);
-            Set_Column_Position(c, QStringLiteral("ZHUANG_TAI"), members, Table_Column_Count(c, members) - 1);
+            Set_Column_Position(c, QStringLiteral("ZHUANG_TAI"), members, placedColumnCount(c, members) - 1);
         }
     }
 
-    if (addColumnAt(c, items, QStringLiteral("LI_RUN_LV"), money, 8))
-        exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET LI_RUN_LV=0"));
-    if (addColumnAt(c, items, QStringLiteral("KU_CUN_XIA_XIAN"), money, 14))
-        exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET KU_CUN_XIA_XIAN=0"));
-    if (addColumnAt(c, items, QStringLiteral("TI_CHENG"), money, 15))
-        exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET TI_CHENG=0"));
+    const QString zero = QStringLiteral("0");
+    addColumnAt(c, items, QStringLiteral("LI_RUN_LV"), money, 8, fillWith(items, zero));
+    addColumnAt(c, items, QStringLiteral("KU_CUN_XIA_XIAN"), money, 14, fillWith(items, zero));
+    addColumnAt(c, items, QStringLiteral("TI_CHENG"), money, 15, fillWith(items, zero));
 
     addColumnAt(c, saleLines, QStringLiteral("TI_CHENG_JIN_E"), money,
                 [&] { return pos(c, saleLines, QStringLiteral("CHENG_BEN_JIN_E")) + 1; });
 
-    if (addColumnAt(c, items, QStringLiteral("JI_FEN"), money, 16))
-        exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET JI_FEN=:JI_FEN_BI"), {0});
+    addColumnAt(c, items, QStringLiteral("JI_FEN"), money, 16, fillWith(items, QStringLiteral(":JI_FEN_BI"), {0}));
     addColumnAt(c, items, QStringLiteral("SHI_XIAO_RI_QI"), QStringLiteral("DATE"), 17);
 
     // Stock write-offs.
@@ -264,9 +305,11 @@ void upgrade(Connection& c, bool& resetGridLayouts)
                 [&] { return pos(c, writeOffs, QStringLiteral("DAN_WEI")) + 1; });
     addColumnAt(c, writeOffs, QStringLiteral("DAN_JIA"), money,
                 [&] { return pos(c, writeOffs, QStringLiteral("SHU_LIANG")) + 1; });
-    if (addColumnAt(c, writeOffs, QStringLiteral("JIN_E"), money,
-                    [&] { return pos(c, writeOffs, QStringLiteral("DAN_JIA")) + 1; }))
-        Set_Column_Position(c, QStringLiteral("RI_QI"), writeOffs, Table_Column_Count(c, writeOffs) - 1);
+    addColumnAt(c, writeOffs, QStringLiteral("JIN_E"), money,
+                [&] { return pos(c, writeOffs, QStringLiteral("DAN_JIA")) + 1; },
+                {{}, {}, [&] {
+                     Set_Column_Position(c, QStringLiteral("RI_QI"), writeOffs, Table_Column_Count(c, writeOffs) - 1);
+                 }});
 
     addColumnAt(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), QStringLiteral("DUI_HUAN_SHU_LIANG"), money,
                 [&] { return pos(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), QStringLiteral("DUI_HUAN_NEI_RONG")) + 1; });
@@ -279,9 +322,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 
     addColumnAt(c, members, QStringLiteral("MI_MA"), QStringLiteral("VARCHAR(100)"),
                 [&] { return pos(c, members, QStringLiteral("KA_HAO")) + 1; });
-    if (addColumnAt(c, members, QStringLiteral("JI_FEN_BI"), money,
-                    [&] { return pos(c, members, QStringLiteral("ZHE_KOU_LV")) + 1; }))
-        exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0"));
+    addColumnAt(c, members, QStringLiteral("JI_FEN_BI"), money,
+                [&] { return pos(c, members, QStringLiteral("ZHE_KOU_LV")) + 1; }, fillWith(members, zero));
 
     addColumnAt(c, payments, QStringLiteral("XIAO_SHOU_YUAN"), QStringLiteral("VARCHAR(100)"),
                 [&] { return pos(c, payments, QStringLiteral("SHI_JIAN")) - 1; });
@@ -297,8 +339,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     createTableIfMissing(c, QStringLiteral("PAN_DIAN_BIAO"), kCreatePanDian);
 
     addColumnAt(c, employees, QStringLiteral("Q_KU_CUN_YI_DONG"), boolean, 31);
-    if (addColumn(c, employees, QStringLiteral("Q_KU_CUN_PAN_DIAN"), boolean))
-        Set_Column_Position(c, QStringLiteral("Q_YING_SHOU_GUAN_LI"), employees, 33);
+    addColumnAt(c, employees, QStringLiteral("Q_KU_CUN_PAN_DIAN"), boolean, std::function<int()>(),
+                {{}, {}, [&] { Set_Column_Position(c, QStringLiteral("Q_YING_SHOU_GUAN_LI"), employees, 33); }});
 
     // Column order checks of every start (a move to the place a column
     // already has is skipped by Set_Column_Position).
@@ -335,19 +377,36 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 
     addColumnAt(c, items, QStringLiteral("JIAN_MA"), QStringLiteral("VARCHAR(100)"), 4);
 
-    if (addColumnAt(c, items, QStringLiteral("ZHE_KOU_LV"), money, 13)) {
-        deleteLayoutFile(QStringLiteral("Privates/form_sales.DBGrid_Sales.ini"));
-        deleteLayoutFile(QStringLiteral("Privates/form_select_item.DBGrid_SHANG_PIN_BIAO.ini"));
-    }
+    addColumnAt(c, items, QStringLiteral("ZHE_KOU_LV"), money, 13,
+                {{}, {}, [] {
+                     deleteLayoutFile(QStringLiteral("Privates/form_sales.DBGrid_Sales.ini"));
+                     deleteLayoutFile(QStringLiteral("Privates/form_select_item.DBGrid_SHANG_PIN_BIAO.ini"));
+                 }});
 
-    if (addColumnAt(c, members, QStringLiteral("JIAN_MA"), QStringLiteral("VARCHAR(100)"), 4)) {
-        deleteLayoutFile(QStringLiteral("Privates/form_members.DBGrid_HUI_YUAN_BIAO.ini"));
-        deleteLayoutFile(QStringLiteral("Privates/form_select_member.DBGrid_HUI_YUAN_BIAO.ini"));
+    // The steps below reset every saved grid layout: the layouts go before
+    // the step is done, so that a start cut short after it has no layout of
+    // the old columns left either.
+    if (addColumnAt(c, members, QStringLiteral("JIAN_MA"), QStringLiteral("VARCHAR(100)"), 4,
+                    {{}, {}, [] {
+                         deleteLayoutFile(QStringLiteral("Privates/form_members.DBGrid_HUI_YUAN_BIAO.ini"));
+                         deleteLayoutFile(QStringLiteral("Privates/form_select_member.DBGrid_HUI_YUAN_BIAO.ini"));
+                         Delete_Saved_Grid_Layouts();
+                     }})) {
         reconnect(c);
         resetGridLayouts = true;
     }
 
-    if (Table_Exists(c, tillOptions) && !Column_Exists(c, QStringLiteral("SHUI_LV_LEI_XING"), tillOptions)) {
+    // Each step of several columns runs while any of its columns is missing.
+    const auto anyMissing = [&](const QString& table, std::initializer_list<const char*> columns) {
+        if (!Table_Exists(c, table)) return false;
+        for (const char* column : columns)
+            if (!Column_Exists(c, QString::fromLatin1(column), table)) return true;
+        return false;
+    };
+    if (Table_Exists(c, tillOptions)
+        && (anyMissing(tillOptions, {"SHUI_LV_LEI_XING", "JI_SUAN_MO_SHI"})
+            || anyMissing(employees, {"Q_XI_TONG_RI_ZHI"}))) {
+        Delete_Saved_Grid_Layouts();
         addColumn(c, tillOptions, QStringLiteral("SHUI_LV_LEI_XING"), boolean);
         addColumn(c, tillOptions, QStringLiteral("JI_SUAN_MO_SHI"), boolean);
         addColumnAt(c, employees, QStringLiteral("Q_XI_TONG_RI_ZHI"), boolean, 32);
@@ -355,12 +414,13 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         resetGridLayouts = true;
     }
 
-    if (Table_Exists(c, purchases) && !Column_Exists(c, QStringLiteral("ZHE_KOU_LV"), purchases)) {
-        addColumnAt(c, purchases, QStringLiteral("ZHE_KOU_LV"), money, 11);
-        addColumnAt(c, purchases, QStringLiteral("ZHE_KOU_E"), money, 12);
-        addColumnAt(c, purchases, QStringLiteral("FEE"), money, 13);
-        addColumnAt(c, purchases, QStringLiteral("SHI_SHOU_JIN_E"), money, 14);
-        exec(c, QStringLiteral("UPDATE JIN_HUO_BIAO SET ZHE_KOU_LV=0,ZHE_KOU_E=0,FEE=0,SHI_SHOU_JIN_E=JIN_E"));
+    if (anyMissing(purchases, {"ZHE_KOU_LV", "ZHE_KOU_E", "FEE", "SHI_SHOU_JIN_E"})) {
+        Delete_Saved_Grid_Layouts();
+        addColumnAt(c, purchases, QStringLiteral("ZHE_KOU_LV"), money, 11, fillWith(purchases, zero));
+        addColumnAt(c, purchases, QStringLiteral("ZHE_KOU_E"), money, 12, fillWith(purchases, zero));
+        addColumnAt(c, purchases, QStringLiteral("FEE"), money, 13, fillWith(purchases, zero));
+        addColumnAt(c, purchases, QStringLiteral("SHI_SHOU_JIN_E"), money, 14,
+                    fillWith(purchases, QStringLiteral("JIN_E")));
         reconnect(c);
         resetGridLayouts = true;
     }
@@ -397,11 +457,16 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     }
     // Runs once per database: the run that creates the unpack rules sets every
     // item's expiry date to "never".
+    // The table is made last: a start cut short before it does the move and
+    // the dates again (the same values), one after it finds the step done.
     if (!Table_Exists(c, QStringLiteral("CHAI_LING_BIAO"))) {
         Create_Generator(c, QStringLiteral("S_CHAI_LING_BIAO_ID"));
-        exec(c, QString::fromLatin1(kCreateChaiLing));
-        Set_Column_Position(c, QStringLiteral("SHI_XIAO_RI_QI"), items, pos(c, items, warehouse) + 1);
+        // Moved once, from before the warehouse (a second move would not land
+        // where the first did).
+        if (pos(c, items, QStringLiteral("SHI_XIAO_RI_QI")) < pos(c, items, warehouse))
+            Set_Column_Position(c, QStringLiteral("SHI_XIAO_RI_QI"), items, pos(c, items, warehouse) + 1);
         exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET SHI_XIAO_RI_QI=:SHI_XIAO_RI_QI"), {QDate(9999, 12, 31)});
+        exec(c, QString::fromLatin1(kCreateChaiLing));
     }
     addColumnAt(c, QStringLiteral("CHAI_LING_BIAO"), warehouse, v100, 5);
 

@@ -1,4 +1,5 @@
 #include "foundation/unit_search.h"
+#include "foundation/lookup_sql.h"
 
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
@@ -300,7 +301,8 @@ void Tform_search::BitBtn_OKClick()
         for (int f = 0; f < q->FieldCount(); ++f) {
             const TField* field = q->Fields(f);
             if (field->DisplayLabel() == label)
-                clauses << QStringLiteral("(") + searchedColumn(*field) + QStringLiteral(" containing :S)");
+                clauses << QStringLiteral("(") + searchedColumn(*field)
+                               + QStringLiteral(" containing CAST(:S AS VARCHAR(8191)))");
         }
     }
     if (clauses.isEmpty()) { // the ticked entries name no field of the list
@@ -333,7 +335,7 @@ void Tform_search::BitBtn_OKClick()
     q->Close();
     q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") +
               clauses.join(QStringLiteral(" or ")));
-    q->ParamByName(QStringLiteral("S"))->SetValue(text);
+    q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
     if (itemTable) {
         QComboBox* combo = target.warehouseCombo;
         const QString w = combo ? combo->currentText() : QString();

@@ -17,7 +17,7 @@ std::optional<int> onlyItemRow(Connection& c, const QString& barcode, const QStr
                                Currency* stock = nullptr)
 {
     QString sql = Lookup_Sql::Item_Stock_By_Barcode;
-    QVariantList params{barcode};
+    QVariantList params{Lookup_Sql::Text(barcode)};
     if (!warehouse.isEmpty()) {
         sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
         params << warehouse;
@@ -48,8 +48,9 @@ Currency Unpack_Bulk_Item(Connection& c, const QString& smallBarcode, const QStr
     {
         QSqlQuery q = Sql_Exec(c,
                                QStringLiteral("Select DA_TIAO_MA, CANG_KU, SHU_LIANG from CHAI_LING_BIAO "
-                                              "where UPPER(XIAO_TIAO_MA)=UPPER(:XIAO_TIAO_MA) and QI_YONG=1"),
-                               {smallBarcode});
+                                              "where UPPER(XIAO_TIAO_MA)=UPPER(CAST(:XIAO_TIAO_MA AS VARCHAR(8191))) "
+                                              "and QI_YONG=1"),
+                               {Lookup_Sql::Text(smallBarcode)});
         if (!Fetch_Next(q)) return Currency();
         bigBarcode = q.value(0).toString();
         ruleWarehouse = q.value(1).toString().trimmed();
@@ -74,8 +75,8 @@ Currency Unpack_Bulk_Item(Connection& c, const QString& smallBarcode, const QStr
     {
         QSqlQuery q = Sql_Exec(c,
                                QStringLiteral("Select XIAO_TIAO_MA, SHU_LIANG from CHAI_LING_BIAO "
-                                              "where UPPER(DA_TIAO_MA)=UPPER(:DA_TIAO_MA) and QI_YONG=1"),
-                               {bigBarcode});
+                                              "where UPPER(DA_TIAO_MA)=UPPER(CAST(:DA_TIAO_MA AS VARCHAR(8191))) and QI_YONG=1"),
+                               {Lookup_Sql::Text(bigBarcode)});
         QList<std::pair<QString, Currency>> contents;
         while (Fetch_Next(q))
             contents.append({q.value(0).toString(),

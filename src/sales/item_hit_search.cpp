@@ -1,5 +1,7 @@
 #include "sales/item_hit_search.h"
 
+#include "foundation/lookup_sql.h"
+
 #include "foundation/lookup_statements.h"
 #include "foundation/sql.h"
 
@@ -78,18 +80,18 @@ void Item_Hit_Search::addRows(const Lookup_Rows& rows)
 void Item_Hit_Search::prefixPass(Connection& c, const QString& column)
 {
     if (m_done || !hasUpperIndex(c, column)) return;
-    const QString match = QStringLiteral("UPPER(%1) starting with UPPER(?)").arg(column);
+    const QString match = QStringLiteral("UPPER(%1) starting with UPPER(CAST(? AS VARCHAR(8191)))").arg(column);
     Lookup_Rows rows;
     if (m_query.warehouse.isEmpty()) {
         // Hits already found come again here: ask for enough to fill up.
         rows = Run_Lookup(c, QStringLiteral("select first %1 %2 from SHANG_PIN_BIAO where %3")
                                  .arg(Max_Hits).arg(Hit_Columns, match),
-                          {m_query.text});
+                          {Lookup_Sql::Text(m_query.text)});
     } else {
         rows = Run_Lookup(c, QStringLiteral("select first %1 %2 from (select first %3 %2 from SHANG_PIN_BIAO where %4) "
                                             "where UPPER(CANG_KU)=UPPER(?)")
                                  .arg(Max_Hits).arg(Hit_Columns).arg(Prefix_Read_Limit).arg(match),
-                          {m_query.text, m_query.warehouse});
+                          {Lookup_Sql::Text(m_query.text), m_query.warehouse});
     }
     addRows(rows);
 }
@@ -107,13 +109,14 @@ void Item_Hit_Search::nextSlice(Connection& c)
     // Ids are 32-bit integers.
     const qlonglong last = qMin<qlonglong>(from + m_span - 1, std::numeric_limits<qint32>::max());
     QString sql = m_query.pinyin
-        ? QStringLiteral("select %1 from SHANG_PIN_BIAO where ID >= ? and ID <= ? and ((TIAO_MA containing ?)or"
-                         "(PIN_MING containing ?)or(JIAN_MA containing ?)or(HUO_HAO containing ?))")
-        : QStringLiteral("select %1 from SHANG_PIN_BIAO where ID >= ? and ID <= ? and ((TIAO_MA containing ?)or"
-                         "(PIN_MING containing ?))");
+        ? QStringLiteral("select %1 from SHANG_PIN_BIAO where ID >= ? and ID <= ? and ((TIAO_MA containing CAST(? AS VARCHAR(8191)))or"
+                         "(PIN_MING containing CAST(? AS VARCHAR(8191)))or(JIAN_MA containing CAST(? AS VARCHAR(8191)))or(HUO_HAO containing CAST(? AS VARCHAR(8191))))")
+        : QStringLiteral("select %1 from SHANG_PIN_BIAO where ID >= ? and ID <= ? and ((TIAO_MA containing CAST(? AS VARCHAR(8191)))or"
+                         "(PIN_MING containing CAST(? AS VARCHAR(8191))))");
     sql = sql.arg(Hit_Columns);
-    QVariantList params{from, last, m_query.text, m_query.text};
-    if (m_query.pinyin) params << m_query.text << m_query.text;
+    const QVariant text = Lookup_Sql::Text(m_query.text);
+    QVariantList params{from, last, text, text};
+    if (m_query.pinyin) params << text << text;
     if (!m_query.warehouse.isEmpty()) {
         sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
         params << m_query.warehouse;

@@ -146,15 +146,15 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
         code = code.mid(2);
         item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
-                          {code});
+                          {Lookup_Sql::Number(code)});
         if (item->RecordCount() != 1) {
             Not_Found();
             return;
         }
     } else {
         // Barcode, within the chosen warehouse.
-        QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(?)  and ZHUANG_TAI=1 ");
-        QVariantList params{code};
+        QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
+        QVariantList params{Lookup_Sql::Text(code)};
         const QString warehouse = ComboBox_CANG_KU->currentText();
         const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
                               && !warehouse.trimmed().isEmpty();
@@ -165,8 +165,8 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         item->Open_Lookup(c, sql, params);
         // Name, in any warehouse.
         if (item->IsEmpty())
-            item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(?)  and ZHUANG_TAI=1 "),
-                              {code});
+            item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "),
+                              {Lookup_Sql::Text(code)});
     }
 
     // Several hits, a gift card, nothing.

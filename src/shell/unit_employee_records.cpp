@@ -298,10 +298,13 @@ void Tform_employee_records::BitBtn_SearchClick()
     // The whole "to" day counts.
     q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(QDateTime(DateEdit_Min->date(), QTime(0, 0)));
     q->ParamByName(QStringLiteral("MAX_RI_QI"))->SetValue(QDateTime(DateEdit_Max->date(), QTime(23, 59, 59, 999)));
-    if (TParam* p = q->FindParam(QStringLiteral("XIAO_SHOU_YUAN"))) p->SetValue(employee);
+    if (TParam* p = q->FindParam(QStringLiteral("XIAO_SHOU_YUAN"))) p->SetValue(Lookup_Sql::Text(employee));
     if (q->FindParam(QStringLiteral("ID1"))) {
+        // The item id is a number: a text that is none matches no id.
         const QString value = Item_Search_Text(item);
-        for (const char* name : {"ID1", "PIN_MING", "TIAO_MA"}) q->ParamByName(QString::fromLatin1(name))->SetValue(value);
+        q->ParamByName(QStringLiteral("ID1"))->SetValue(Lookup_Sql::Number(value));
+        for (const char* name : {"PIN_MING", "TIAO_MA"})
+            q->ParamByName(QString::fromLatin1(name))->SetValue(Lookup_Sql::Text(value));
     }
     q->Open();
 }

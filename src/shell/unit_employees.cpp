@@ -2,6 +2,7 @@
 #include "shell/employee_codes.h"
 #include "shell/unit_main.h"
 
+#include "foundation/lookup_sql.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
 #include "foundation/lookups.h"
@@ -882,9 +883,12 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     }
 
     QSqlQuery duplicate =
-        adding ? Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(:DAI_MA)"), {code})
-               : Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(:DAI_MA) AND ID<>:ID"),
-                          {code, rowId});
+        adding ? Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where "
+                                            "UPPER(DAI_MA)=UPPER(CAST(:DAI_MA AS VARCHAR(8191)))"),
+                          {Lookup_Sql::Text(code)})
+               : Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where "
+                                            "UPPER(DAI_MA)=UPPER(CAST(:DAI_MA AS VARCHAR(8191))) AND ID<>:ID"),
+                          {Lookup_Sql::Text(code), rowId});
     if (duplicate.next()) {
         Show_Message(QStringLiteral("此员工编号已存在。"));
         Edit_DAI_MA->setFocus();

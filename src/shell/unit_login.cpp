@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -299,6 +300,7 @@ void Tform_login::ComboBox_Login_NameSelect(int index)
 bool Tform_login::connectLogin(bool* serverAnswered)
 {
     *serverAnswered = true;
+    m_connectError.clear();
     ConnectionParams p;
     const QString host = Edit_Ip_Address->text().trimmed();
     if (!Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)) {
@@ -316,7 +318,7 @@ bool Tform_login::connectLogin(bool* serverAnswered)
             return false;
         }
     }
-    return ZConnection1.open(p);
+    return ZConnection1.open(p, &m_connectError);
 }
 
 void Tform_login::failureHelp(bool serverAnswered)
@@ -331,6 +333,15 @@ void Tform_login::failureHelp(bool serverAnswered)
     const QString file = Edit_Database_File->text().trimmed();
     if (Edit_Ip_Address->text().trimmed().isEmpty() && !QFileInfo(file).isFile()) {
         Show_Message(QStringLiteral("数据库文件不存在，请重新输入。"));
+        Show_Server_Page();
+        return;
+    }
+    // A file of this machine that the engine refuses (damaged, not a
+    // database): the file and the engine's reason, not the server advice.
+    if (Edit_Ip_Address->text().trimmed().isEmpty() && !m_connectError.isEmpty()) {
+        Show_Message(QStringLiteral("数据库文件 %1 无法打开：%2")
+                         .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), m_connectError.trimmed()),
+                     QString(), DialogIcon::Error);
         Show_Server_Page();
         return;
     }

@@ -100,6 +100,7 @@ private:
     QString hintFor(QObject* control) const;
 
     bool m_shown = false;
+    QString m_connectError;   // the engine's reason of the last failed opening
     bool m_closing = false;
     bool m_serverHelpShown = false;
 };

@@ -87,6 +87,8 @@ private slots:
     void keysOfTheWindow();
     void keySaveRunsTheBoxChecks_data();
     void keySaveRunsTheBoxChecks();
+    void scaleDigitsThatCannotFitAreRefused_data();
+    void scaleDigitsThatCannotFitAreRefused();
     void defaultTemplateKey();
     void defaultButtonReturnsToTheRows();
     void expiryOptionIsStored();
@@ -520,6 +522,42 @@ void TestSetupsWindow::keySaveRunsTheBoxChecks()
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG") == QString("按键保存"), saved);
     QCOMPARE(SetupsFixture::column("TIAO_MA_CHENG_SHE_ZHI_BIAO", "BIAO_SHI_MA"), saved ? codeAfter : QString("88"));
     if (!saved) QCOMPARE(w->Edit_Identification_Code->text(), code == "28" ? code : QString());
+}
+
+void TestSetupsWindow::scaleDigitsThatCannotFitAreRefused_data()
+{
+    // Item, value, integer, decimal and check digits as typed.
+    QTest::addColumn<QStringList>("digits");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("default layout") << QStringList{"5", "5", "3", "2", "1"} << false;
+    QTest::newRow("18-digit barcode") << QStringList{"8", "7", "5", "2", "1"} << false;
+    QTest::newRow("32 with the flag") << QStringList{"20", "9", "7", "2", "1"} << false;
+    QTest::newRow("33 with the flag") << QStringList{"21", "9", "7", "2", "1"} << true;
+    QTest::newRow("past a 32-bit count") << QStringList{"99999999999", "5", "3", "2", "1"} << true;
+    QTest::newRow("counts that overflow when summed")
+        << QStringList{"2147483647", "2147483647", "3", "2", "1"} << true;
+    QTest::newRow("13 integer digits") << QStringList{"5", "15", "13", "2", "1"} << true;
+    QTest::newRow("negative count") << QStringList{"5", "5", "3", "2", "-1"} << true;
+}
+
+void TestSetupsWindow::scaleDigitsThatCannotFitAreRefused()
+{
+    QFETCH(QStringList, digits);
+    QFETCH(bool, refused);
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    Tform_setups* w = fx.window();
+    w->Edit_Identification_Code->setText("28");
+    QLineEdit* edits[5] = {w->Edit_Barcode_Digits, w->Edit_Money_Weight_Digits, w->Edit_Integer_Digits,
+                           w->Edit_Decimal_Digits, w->Edit_Random_Code_Digits};
+    for (int i = 0; i < 5; ++i) edits[i]->setText(digits[i]);
+    w->BitBtn_OKClick();
+    const QString refusal = "条码称位数设置不正确：标识码、商品条码、金额/重量码和校验码的位数合计不能超过32位，"
+                            "整数位不能超过12位。";
+    QCOMPARE(fx.dialogs().messages(), refused ? QStringList{refusal} : QStringList{Saved});
+    QCOMPARE(SetupsFixture::column("TIAO_MA_CHENG_SHE_ZHI_BIAO", "TIAO_MA_WEI_SHU"),
+             refused ? QString("5") : digits[0]);
+    QCOMPARE(SetupsFixture::column("TIAO_MA_CHENG_SHE_ZHI_BIAO", "BIAO_SHI_MA"), refused ? QString("88") : QString("28"));
 }
 
 void TestSetupsWindow::defaultTemplateKey()

@@ -1,4 +1,5 @@
 #include "foundation/dataset.h"
+#include "foundation/dataset_filter.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dbgrid.h"
 #include "foundation/schema_upgrade.h"
@@ -93,6 +94,7 @@ private slots:
     void filterText();
     void badFilterTextIsRefused_data();
     void badFilterTextIsRefused();
+    void filterPastTheLimitsSaysWhy();
     void filterPredicateAndPostedRowsLeavingTheFilter();
     void sortKeepsCurrentRow();
     void locate_data();
@@ -488,6 +490,9 @@ void TestDataset::filterText_data()
     QTest::newRow("not") << "not ID=1 and ID<3" << QList<int>{2};
     QTest::newRow("is null") << "RI_QI is null" << QList<int>{4};
     QTest::newRow("sql is not run") << "CANG_KU ='x'' or 1=1 --'" << QList<int>{};
+    QTest::newRow("100 levels of parentheses") << QString(100, '(') + "ID=1" + QString(100, ')') << QList<int>{1};
+    QTest::newRow("100 nots") << QString("not ").repeated(100) + "ID=1" << QList<int>{1};
+    QTest::newRow("1000 comparisons") << QStringList(1000, "ID=2").join(" or ") << QList<int>{2};
 }
 
 void TestDataset::filterText()
@@ -517,6 +522,10 @@ void TestDataset::badFilterTextIsRefused_data()
     QTest::newRow("text for money") << "JIN_E>='abc'";
     QTest::newRow("unbalanced parenthesis") << "(ID=1";
     QTest::newRow("not a date") << "RI_QI<='soon'";
+    QTest::newRow("101 levels of parentheses") << QString(101, '(') + "ID=1" + QString(101, ')');
+    QTest::newRow("100000 levels of parentheses") << QString(100000, '(') + "ID=1" + QString(100000, ')');
+    QTest::newRow("100000 nots") << QString("not ").repeated(100000) + "ID=1";
+    QTest::newRow("1001 comparisons") << QStringList(1001, "ID=2").join(" or ");
 }
 
 void TestDataset::badFilterTextIsRefused()
@@ -527,6 +536,23 @@ void TestDataset::badFilterTextIsRefused()
     QVERIFY_THROWS_EXCEPTION(DataSetError, ds->SetFiltered(true));
     QVERIFY(!ds->Filtered());
     QCOMPARE(ds->RecordCount(), 5);
+}
+
+void TestDataset::filterPastTheLimitsSaysWhy()
+{
+    const QList<QPair<QString, QString>> cases = {
+        {QString(5000, '(') + "ID=1" + QString(5000, ')'), "过滤条件嵌套太深：括号和 not 最多嵌套100层。"},
+        {"not (" + QString("not ").repeated(100) + "ID=1)", "过滤条件嵌套太深：括号和 not 最多嵌套100层。"},
+        {QStringList(1001, "ID=2").join(" and "), "过滤条件太长：最多1000个条件。"},
+    };
+    for (const auto& [filter, message] : cases) {
+        try {
+            Parse_Filter(filter);
+            QFAIL(qPrintable(filter.left(40)));
+        } catch (const DataSetError& e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
 }
 
 void TestDataset::filterPredicateAndPostedRowsLeavingTheFilter()

@@ -147,6 +147,7 @@ private slots:
     void olderDatabases_data();
     void olderDatabases();
     void failingStepStopsTheUpgrade();
+    void upgradeCutAfterAnyStatement();
     void upgradeOnTheServer();
     void everyLookupReadsAnIndex();
 };
@@ -344,6 +345,124 @@ void TestUpgrade::failingStepStopsTheUpgrade()
     QVERIFY(Column_Exists(c, "XIAO_SHOU_YUAN", "ZHI_FU_BIAO"));
     QVERIFY(!Table_Exists(c, "PAN_DIAN_BIAO"));
     QVERIFY(!Table_Exists(c, "ER_WEI_MA_BIAO"));
+}
+
+namespace {
+
+// The rows the upgrade fills, as the delivered database holds them.
+const QStringList kOldRows = {
+    "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, JIN_JIA, LING_SHOU_JIA) VALUES (1, 'A1', '甲', 2, 3)",
+    "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) VALUES (2, 'B2', '乙')",
+    "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHE_KOU_LV) VALUES (1, '8001', '张三', 95)",
+    "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING) VALUES (2, '8002', '李四')",
+    "INSERT INTO JIN_HUO_BIAO (ID, TIAO_MA, JIN_E) VALUES (1, 'A1', 12.5)",
+    "INSERT INTO JIN_HUO_BIAO (ID, TIAO_MA, JIN_E) VALUES (2, 'B2', -3)",
+    "INSERT INTO YI_DONG_BIAO (ID, TIAO_MA, SHU_LIANG) VALUES (1, 'A1', 4)",
+};
+
+// Everything an upgrade leaves: each table's columns in order with its rows,
+// the generators with their values, the files in Privates.
+QStringList upgradeOutcome(Connection& c)
+{
+    QStringList out;
+    QSqlQuery t = Sql_Exec(c, "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 "
+                              "and RDB$VIEW_BLR is null order by 1");
+    QStringList tables;
+    while (t.next()) tables << t.value(0).toString();
+    for (const QString& table : tables) {
+        out << table + ": " + columnOrder(c, table);
+        QSqlQuery rows = Sql_Exec(c, QString("select * from %1").arg(table));
+        QStringList lines;
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i)
+                values << (rows.isNull(i) ? QString("NULL") : rows.value(i).toString());
+            lines << "  " + values.join('|');
+        }
+        lines.sort();
+        out << lines;
+    }
+    QSqlQuery g = Sql_Exec(c, "select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where RDB$SYSTEM_FLAG=0 order by 1");
+    QStringList generators;
+    while (g.next()) generators << g.value(0).toString();
+    for (const QString& name : generators)
+        out << name + "=" + Sql_Value(c, QString("select GEN_ID(%1,0) from RDB$DATABASE").arg(name)).toString();
+    out << "Privates: " + QDir(Program_Dir("Privates")).entryList(QDir::Files, QDir::Name).join(',');
+    return out;
+}
+
+struct Upgrade_Cut {};
+
+} // namespace
+
+void TestUpgrade::upgradeCutAfterAnyStatement()
+{
+    // The upgrade of a delivered database is cut before each statement that
+    // writes (as a kill after the one before it would leave it) and started
+    // again on a new connection, until a run completes: the outcome equals
+    // that of an upgrade never cut, columns, values and layouts alike.
+    auto prepare = [](ProgramFolderFixture& f, Connection& c) {
+        QVERIFY2(f.ok(), qPrintable(f.error()));
+        QVERIFY(c.open(f.params()));
+        for (const QString& s : kOldRows) Sql_Exec(c, s);
+        for (const char* name : {"form_sales.DBGrid_Sales.ini", "form_members.DBGrid_HUI_YUAN_BIAO.ini",
+                                 "form_orders.DBGrid_JIN_HUO_BIAO.ini", "connection.ini"})
+            writeFile(Program_Dir("Privates") + "/" + name);
+    };
+    const auto writes = [](const QString& sql) {
+        return !sql.trimmed().startsWith("select", Qt::CaseInsensitive);
+    };
+
+    QStringList expected;
+    QStringList statements;
+    {
+        ProgramFolderFixture f;
+        Connection c;
+        prepare(f, c);
+        Set_Sql_Statement_Observer([&](const QString& sql, int) { if (writes(sql)) statements << sql; });
+        Upgrade_Schema(c);
+        Set_Sql_Statement_Observer({});
+        expected = upgradeOutcome(c);
+    }
+    QVERIFY(statements.size() > 50);
+
+    ProgramFolderFixture f;
+    Connection c;
+    prepare(f, c);
+    QSet<QString> cutBefore;
+    int cuts = 0;
+    for (;;) {
+        bool cut = false;
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            if (!writes(sql) || cutBefore.contains(sql)) return;
+            cutBefore.insert(sql);
+            throw Upgrade_Cut{};
+        });
+        try {
+            Upgrade_Schema(c);
+        } catch (const Upgrade_Cut&) {
+            cut = true;
+        }
+        Set_Sql_Statement_Observer({});
+        if (!cut) break;
+        ++cuts;
+        QVERIFY2(cuts <= statements.size() + 10, "the upgrade does not come to an end");
+        const ConnectionParams params = c.params();
+        c.close();
+        QVERIFY(c.open(params));
+    }
+    QVERIFY2(cuts >= QSet<QString>(statements.begin(), statements.end()).size(), qPrintable(QString::number(cuts)));
+    const QStringList outcome = upgradeOutcome(c);
+    for (int i = 0; i < qMax(outcome.size(), expected.size()); ++i)
+        QVERIFY2(outcome.value(i) == expected.value(i),
+                 qPrintable("\n  cut:   " + outcome.value(i) + "\n  uncut: " + expected.value(i)));
+    // The filled columns hold their starting values.
+    QCOMPARE(Sql_Value(c, "select count(*) from SHANG_PIN_BIAO where LI_RUN_LV=0 and KU_CUN_XIA_XIAN=0 and TI_CHENG=0 "
+                          "and JI_FEN=0 and SHI_XIAO_RI_QI='9999-12-31'").toInt(), 2);
+    QCOMPARE(Sql_Value(c, "select count(*) from HUI_YUAN_BIAO where JI_FEN_BI=0").toInt(), 2);
+    QCOMPARE(Sql_Value(c, "select count(*) from JIN_HUO_BIAO where ZHE_KOU_LV=0 and ZHE_KOU_E=0 and FEE=0 "
+                          "and SHI_SHOU_JIN_E=JIN_E").toInt(), 2);
+    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATION_FIELDS where RDB$FIELD_NAME starting with 'NEW$'").toInt(), 0);
 }
 
 void TestUpgrade::upgradeOnTheServer()

@@ -2,6 +2,7 @@
 #include "sales/sale_rules.h"
 
 #include <QtTest>
+#include <limits>
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
@@ -12,6 +13,8 @@ class TestSaleRules : public QObject {
 private slots:
     void scaleBarcode_data();
     void scaleBarcode();
+    void scaleLayoutThatCannotFit_data();
+    void scaleLayoutThatCannotFit();
     void scaleAmountQuantity_data();
     void scaleAmountQuantity();
     void moneyFormatDecimals_data();
@@ -76,6 +79,51 @@ void TestSaleRules::scaleBarcode_data()
                                         << "12345" << "1.25" << "1.25";
     QTest::newRow("three-digit flag") << true << true << false << "201" << "20112345010007" << true
                                       << "12345" << "10" << "0";
+}
+
+void TestSaleRules::scaleLayoutThatCannotFit_data()
+{
+    // A layout stored from any typed text: digit counts that cannot fit a
+    // barcode decode nothing (and never overflow when summed).
+    QTest::addColumn<int>("itemDigits");
+    QTest::addColumn<int>("valueDigits");
+    QTest::addColumn<int>("integerDigits");
+    QTest::addColumn<int>("decimalDigits");
+    QTest::addColumn<int>("checkDigits");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("matched");
+    const int max = std::numeric_limits<int>::max();
+    QTest::newRow("default layout decodes") << 5 << 5 << 3 << 2 << 1 << "8812345010007" << true;
+    QTest::newRow("sum wraps to the code's length")
+        << max << max << 3 << 2 << 13 << "8812345010007" << false;
+    QTest::newRow("sum wraps with the item count") << max - 10 << max << 3 << 2 << 23 << "8812345010007" << false;
+    QTest::newRow("negative item count") << -5 << 15 << 3 << 2 << 1 << "8812345010007" << false;
+    QTest::newRow("integer digits past the money type") << 0 << 13 << 13 << 0 << 0 << "880000000000010" << false;
+    QTest::newRow("longer than a barcode") << 30 << 5 << 3 << 2 << 1 << QString("88") + QString(36, '1') << false;
+}
+
+void TestSaleRules::scaleLayoutThatCannotFit()
+{
+    QFETCH(int, itemDigits);
+    QFETCH(int, valueDigits);
+    QFETCH(int, integerDigits);
+    QFETCH(int, decimalDigits);
+    QFETCH(int, checkDigits);
+    QFETCH(QString, code);
+    QFETCH(bool, matched);
+    Scale_Layout l;
+    l.enabled = true;
+    l.itemDigits = itemDigits;
+    l.valueDigits = valueDigits;
+    l.integerDigits = integerDigits;
+    l.decimalDigits = decimalDigits;
+    l.checkDigits = checkDigits;
+    const Scale_Reading r = Decode_Scale_Barcode(code, l);
+    QCOMPARE(r.matched, matched);
+    if (!matched) {
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.amount, Currency());
+    }
 }
 
 void TestSaleRules::scaleBarcode()

@@ -133,6 +133,11 @@ void TestSalesEntry::unknownCodeBeepsAndSaysNotFound_data()
     QTest::addColumn<QString>("code");
     QTest::newRow("barcode") << "999999";
     QTest::newRow("picked id that matches no item") << "@-999999";
+    // Texts no column can hold find nothing instead of raising.
+    QTest::newRow("picked id past the id's range") << "@-123456789012";
+    QTest::newRow("101 letters") << QString(101, 'A');
+    QTest::newRow("300 Chinese characters") << QString("苹").repeated(300);
+    QTest::newRow("EAN-13 barcode of no item") << "6901234567892";
 }
 
 void TestSalesEntry::unknownCodeBeepsAndSaysNotFound()

@@ -206,6 +206,12 @@ void TestEmployeeRecords::itemFilter_data()
     QTest::newRow("typed id") << "13" << QStringList{"2"};
     QTest::newRow("all items") << "所有商品" << QStringList{"1", "2"};
     QTest::newRow("quote in the text") << "O'Brien" << QStringList{};
+    // The item id column is a number: the text is compared as one when it is
+    // one, and longer texts than the columns find nothing.
+    QTest::newRow("typed id with zeros") << "013" << QStringList{"2"};
+    QTest::newRow("EAN-13 barcode of no line") << "6901234567892" << QStringList{};
+    QTest::newRow("number past the id's range") << "123456789012" << QStringList{};
+    QTest::newRow("300 Chinese characters") << QString("可").repeated(300) << QStringList{};
 }
 
 void TestEmployeeRecords::itemFilter()

@@ -163,6 +163,28 @@ void TestLogin::successWritesShiftStartAndRememberedLogin()
     QCOMPARE(f.iniValue("Admin", "SavePassword"), QStringLiteral("1"));
     QCOMPARE(f.iniValue("Admin", "AutoLogin"), QStringLiteral("1"));
     QVERIFY(!Login_Time_Text.isEmpty());
+
+    // The remembered password is readable by its owner only, after the
+    // first save and after every rewrite (each a new file renamed over the
+    // old one), also when the file was left readable by others before.
+    const QString ini = Program_Path(QStringLiteral("privates/login.ini"));
+    const auto ownerOnly = [&ini] {
+        const QFileDevice::Permissions p = QFileInfo(ini).permissions();
+        return (p & (QFileDevice::ReadOwner | QFileDevice::WriteOwner)) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && !(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                      | QFileDevice::ExeOwner));
+    };
+    QVERIFY2(ownerOnly(), qPrintable(QString::number(QFileInfo(ini).permissions(), 16)));
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                   | QFileDevice::ReadOther);
+    f.login.reset();
+    Current_Employee_Code.clear();
+    Tform_login* again = f.make();
+    again->CheckBox_Save_Password->setChecked(true);
+    f.attempt(QStringLiteral("Admin"), QStringLiteral("907"));
+    QCOMPARE(Current_Employee_Code, QStringLiteral("Admin"));
+    QCOMPARE(f.iniValue("Admin", "Password"), QStringLiteral("907"));
+    QVERIFY2(ownerOnly(), qPrintable(QString::number(QFileInfo(ini).permissions(), 16)));
 }
 
 void TestLogin::closingWithoutPasswordMemoryForgetsIt()
@@ -357,6 +379,7 @@ void TestLogin::connectionFailures_data()
                                                   << QStringLiteral("数据库文件不存在，请重新输入。") << true;
     QTest::newRow("server that does not answer") << "127.0.0.1" << "/srv/data.db" << "start-server help" << false;
     QTest::newRow("server answers, connection refused") << "127.0.0.1" << "/srv/data.db" << "trouble" << true;
+    QTest::newRow("file on this machine the engine refuses") << "" << "<damaged>" << "damaged" << true;
 }
 
 void TestLogin::connectionFailures()
@@ -378,6 +401,13 @@ void TestLogin::connectionFailures()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
+    if (file == QLatin1String("<damaged>")) {
+        // A database file cut short: the start of a database, then nothing.
+        file = f.folder.path() + "/damaged.db";
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(1024, '\x01'));
+    }
     Tform_login* l = f.make();
     l->Edit_Ip_Address->setText(ip);
     l->Edit_Ip_Port->setText(QString::number(port));
@@ -389,6 +419,11 @@ void TestLogin::connectionFailures()
     if (message == QLatin1String("start-server help")) {
         QVERIFY(shown.contains(QStringLiteral("firebird3.0")));
         QVERIFY(shown.endsWith(Contact_Text + QStringLiteral(" 。\r\n")));
+    } else if (message == QLatin1String("damaged")) {
+        // The file and the engine's reason, not the server advice.
+        const QString head = QStringLiteral("数据库文件 %1 无法打开：").arg(file);
+        QVERIFY2(shown.startsWith(head) && shown.size() > head.size() + 3, qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("服务器连接不正确")));
     } else if (message == QLatin1String("trouble")) {
         QVERIFY(shown.startsWith(QStringLiteral("服务器连接不正确，请按如下提示做检查配置")));
         QVERIFY(shown.endsWith(Contact_Text + QStringLiteral("。")));
