@@ -126,19 +126,21 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
             }
     }
     where += QLatin1Char(')');
-    const QString sql =
+    QString sql =
         QStringLiteral("select "
-                       "SUM(CASE WHEN %1<>0 THEN %1-%3 END) AS CASH_ALL,"
-                       "SUM(CASE WHEN %1<>0 AND YE_WU_LEI_XING=0 THEN %1-%3 END) AS CASH_SALES,"
-                       "SUM(CASE WHEN %1<>0 AND YE_WU_LEI_XING=1 THEN YING_SHOU_JIN_E END) AS TOP_UP,"
+                       "SUM(CASE WHEN {cash}<>0 THEN {cash}-{fromCash} END) AS CASH_ALL,"
+                       "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=0 THEN {cash}-{fromCash} END) AS CASH_SALES,"
+                       "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=1 THEN YING_SHOU_JIN_E END) AS TOP_UP,"
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN XIN_YONG_KA_JIN_E END) AS CREDIT_CARD,"
                        "SUM(CASE WHEN COALESCE(CHU_ZHI_KA_JIN_E,0)<>0 AND YE_WU_LEI_XING=0 "
-                       "THEN CHU_ZHI_KA_JIN_E-%4 END) AS STORED_VALUE,"
+                       "THEN CHU_ZHI_KA_JIN_E-{fromStored} END) AS STORED_VALUE,"
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN JIE_JI_KA_JIN_E END) AS WECHAT,"
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN ZHI_PIAO_JIN_E END) AS ALIPAY "
                        "from ZHI_FU_BIAO")
-            .arg(cash, change, fromCash, fromStored)
         + where;
+    sql.replace(QStringLiteral("{fromCash}"), fromCash)
+        .replace(QStringLiteral("{fromStored}"), fromStored)
+        .replace(QStringLiteral("{cash}"), cash);
     Day_Takings t;
     QSqlQuery q = Sql_Exec(c, sql, params);
     if (Fetch_Next(q)) {

@@ -9,6 +9,7 @@
 #include "foundation/date_presets.h"
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
+#include "foundation/unit_money.h"
 #include "shell/main_window_link.h"
 #include "foundation/settings_cache.h"
 #include "reports/unit_end_of_day.h"
@@ -122,6 +123,8 @@ private slots:
     void summarySlipForms();
     void dayListsTotalsAndTakings();
     void repaymentsAtTheEdgesOfTheDay();
+    void changeIsDeductedOnce_data();
+    void changeIsDeductedOnce();
     void allPresetListsEveryDate();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
@@ -300,6 +303,34 @@ void TestEndOfDay::repaymentsAtTheEdgesOfTheDay()
     addRepayment(QStringLiteral("1000"), QDateTime(Today.addDays(-1), QTime(23, 59, 59, 999)));
     openWindow();
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("192.00"));
+}
+
+void TestEndOfDay::changeIsDeductedOnce_data()
+{
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("cashShown");
+    QTest::addColumn<QString>("storedShown");
+    // Due 80, change 20.
+    QTest::newRow("cash covers the change") << "60" << "40" << "40.00" << "40.00";
+    QTest::newRow("stored value gives it") << "10" << "90" << "10.00" << "70.00";
+    QTest::newRow("stored value alone") << "0" << "100" << "0.00" << "80.00";
+}
+
+void TestEndOfDay::changeIsDeductedOnce()
+{
+    QFETCH(QString, cash);
+    QFETCH(QString, stored);
+    QFETCH(QString, cashShown);
+    QFETCH(QString, storedShown);
+    db->exec(QStringLiteral("insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO, XIAN_JIN_JIN_E, CHU_ZHI_KA_JIN_E, "
+                            "YING_SHOU_JIN_E, SHI_SHOU_JIN_E, ZHAO_LING_JIN_E, RI_QI, SHI_JIAN) "
+                            "values (1, 0, 1, ?, ?, 80, 100, 20, ?, CURRENT_TIMESTAMP)"),
+             {cash, stored, Today});
+    const Day_Takings t = Compute_Day_Takings(Db(), Day_Filter{{}, {}, {}, {}, {}, false, Today, Today});
+    QCOMPARE(Format_Money(QStringLiteral("0.00"), t.salesCash), cashShown);
+    QCOMPARE(Format_Money(QStringLiteral("0.00"), t.cashReceived), cashShown);
+    QCOMPARE(Format_Money(QStringLiteral("0.00"), t.storedValue), storedShown);
 }
 
 void TestEndOfDay::allPresetListsEveryDate()
