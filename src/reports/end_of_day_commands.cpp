@@ -209,6 +209,61 @@ void Tform_end_of_day::Void_Sale_Line(TZQuery* list)
     BitBtn_Search->click();
 }
 
+// --- points credit ---------------------------------------------------------------
+
+void Tform_end_of_day::MenuItem_Add_PointsClick()
+{
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if (!group->Active() || group->IsEmpty()) return;
+    if (!group->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString().trimmed().isEmpty()) return;
+    QString typed;
+    if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入会员卡号："), typed)) return;
+    const QVariant receipt = group->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    const QString card = typed.trimmed();
+    if (card.isEmpty()) {
+        Show_Message(QStringLiteral("会员卡号不能为空。"));
+        return;
+    }
+    Connection& c = Shared_Connection();
+    QSqlQuery m = Sql_Exec(c, QStringLiteral("select ID, JI_FEN_BI from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(?)"), {card});
+    QList<QSqlRecord> members;
+    while (Fetch_Next(m)) members << m.record();
+    if (members.size() != 1) {
+        Show_Message(QStringLiteral("会员卡号不存在。"));
+        return;
+    }
+    const Currency memberRatio = moneyOf(members.first(), "JI_FEN_BI");
+    Currency total;
+    {
+        Transaction t(c);
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, ID1, JI_FEN, SHI_SHOU_JIN_E from XIAO_SHOU_BIAO "
+                                                 "where LIU_SHUI_HAO=? order by ID"),
+                               {receipt});
+        QList<QSqlRecord> lines;
+        while (Fetch_Next(q)) lines << q.record();
+        for (const QSqlRecord& line : lines) {
+            Currency points = moneyOf(line, "JI_FEN");
+            if (points.isZero())
+                points = Credited_Line_Points(moneyOf(line, "SHI_SHOU_JIN_E"), Points_Ratio,
+                                              Item_Points_By_Id(c, line.value(QStringLiteral("ID1"))), memberRatio);
+            // Only a line that has no card yet takes this one: a stale list
+            // or a second till never credits twice.
+            QSqlQuery u = Sql_Exec(c,
+                                   QStringLiteral("UPDATE XIAO_SHOU_BIAO SET HUI_YUAN_KA_HAO=?, JI_FEN=? WHERE ID=? "
+                                                  "AND TRIM(COALESCE(HUI_YUAN_KA_HAO,''))=''"),
+                                   {card, QVariant::fromValue(points), line.value(QStringLiteral("ID"))});
+            if (u.numRowsAffected() == 1) total += points;
+        }
+        Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN=COALESCE(JI_FEN,0)+? WHERE ID=?"),
+                 {QVariant::fromValue(total), members.first().value(0)});
+        t.commit();
+    }
+    BitBtn_Search->click();
+    group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
+    Show_Message(QStringLiteral("对会员 ") + typed + QStringLiteral(" 补积分 ") + total.toPlainString()
+                 + QStringLiteral(" 成功。"));
+}
+
 // --- reprints ---------------------------------------------------------------------
 
 void Tform_end_of_day::BitBtn_Print_ReceiptClick()

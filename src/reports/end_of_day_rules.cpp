@@ -213,3 +213,11 @@ Void_Payment Void_Line_Payment(const Void_Payment& before, Currency lineAmount)
     p.paid = p.due;
     return p;
 }
+
+Currency Credited_Line_Points(Currency amount, Currency shopRatio, Currency itemPoints, Currency memberRatio)
+{
+    if (!memberRatio.isZero()) return amount * memberRatio;
+    if (!itemPoints.isZero()) return amount * itemPoints;
+    if (shopRatio.isZero()) return Currency();
+    return amount / shopRatio;
+}

@@ -105,3 +105,9 @@ struct Void_Payment {
 // voided return, cash rises), cash first then the order above, none below
 // 0, until tenders - change = new due; paid = new due.
 Void_Payment Void_Line_Payment(const Void_Payment& before, Currency lineAmount);
+
+// --- points credit -----------------------------------------------------------------
+// The points a line without points earns when a card is attached afterwards:
+// the member's own ratio (points per yuan) when not 0, else the item's points
+// per yuan when not 0, else the shop's ratio (yuan per point; 0 earns none).
+Currency Credited_Line_Points(Currency amount, Currency shopRatio, Currency itemPoints, Currency memberRatio);

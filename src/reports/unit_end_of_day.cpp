@@ -316,6 +316,14 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
                                    [this] { BitBtn_Print_ReceiptClick(); });
     MenuItem_Print_All_Receipt = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Print_All_Receipt",
                                        QStringLiteral("打印所有小票"), [this] { MenuItem_Print_All_ReceiptClick(); });
+    MenuItem_Add_Points = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Add_Points", QStringLiteral("会员补积分"),
+                                [this] { MenuItem_Add_PointsClick(); });
+    // The credit is offered only for a receipt without a card.
+    connect(PopupMenu_XIAO_SHOU_BIAO_GROUP, &QMenu::aboutToShow, this, [this] {
+        TZQuery* g = ZQuery_XIAO_SHOU_BIAO_GROUP;
+        MenuItem_Add_Points->setVisible(g->Active() && !g->IsEmpty()
+                                        && g->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString().trimmed().isEmpty());
+    });
     PopupMenu_XIAO_SHOU_BIAO_GROUP->addSeparator();
     MenuItem_Delete_Group = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Delete_Group", QStringLiteral("删除记录"),
                                   [this] { MenuItem_Delete_GroupClick(); });

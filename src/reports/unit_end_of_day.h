@@ -130,6 +130,7 @@ public:
     QAction* MenuItem_Print_Receipt = nullptr;
     QAction* MenuItem_Print_All_Receipt = nullptr;
     QAction* MenuItem_Delete_Group = nullptr;
+    QAction* MenuItem_Add_Points = nullptr;
     QAction* MenuItem_Print_Receipt1 = nullptr;
     QAction* MenuItem_DELETE_DETIAL = nullptr;
     QAction* MenuItem17 = nullptr;
@@ -174,6 +175,7 @@ public:
     void MenuItem_Delete_GroupClick();
     void MenuItem_DELETE_DETIALClick();
     void MenuItem_DELETE_DETIAL1Click();
+    void MenuItem_Add_PointsClick();
     // Rebuilds the receipt exchange files of a stored receipt and prints it
     // once; the delivery file of an open sale is put back afterwards.
     void Rebuild_Receipt(const QString& receiptNumber);

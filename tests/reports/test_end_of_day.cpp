@@ -132,6 +132,9 @@ private slots:
     void profitViewIsNeverSavedInLayouts();
     void reprintWritesTheReceiptAndKeepsTheOpenDelivery();
     void lineGridStylesFollowTheTableOrder();
+    void creditedPoints_data();
+    void creditedPoints();
+    void pointsCreditOnce();
 };
 
 void TestEndOfDay::filterClauseBindsEveryValue_data()
@@ -524,6 +527,61 @@ void TestEndOfDay::lineGridStylesFollowTheTableOrder()
     for (const auto& p : positions) QCOMPARE(q.Fields(p.first)->FieldName(), QString::fromLatin1(p.second));
     QCOMPARE(Line_Grid_Styles().size(), positions.size());
     for (const Line_Column_Style& s : Line_Grid_Styles()) QVERIFY(q.FindField(QString::fromLatin1(s.field)));
+}
+
+void TestEndOfDay::creditedPoints_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("shop");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("points");
+    QTest::newRow("shop ratio 1") << "12.5" << "1" << "0" << "0" << "12.5";
+    QTest::newRow("shop ratio 0") << "12.5" << "0" << "0" << "0" << "0";
+    QTest::newRow("item points") << "10" << "1" << "2" << "0" << "20";
+    QTest::newRow("member first") << "10" << "1" << "2" << "3" << "30";
+    QTest::newRow("return") << "-10" << "2" << "0" << "0" << "-5";
+}
+
+void TestEndOfDay::creditedPoints()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, shop);
+    QFETCH(QString, item);
+    QFETCH(QString, member);
+    QFETCH(QString, points);
+    QCOMPARE(Credited_Line_Points(Currency::fromString(amount), Currency::fromString(shop), Currency::fromString(item),
+                                  Currency::fromString(member)),
+             Currency::fromString(points));
+}
+
+void TestEndOfDay::pointsCreditOnce()
+{
+    writeDay();
+    const int member = Add_Member(Db(), QStringLiteral("Card9"), QStringLiteral("九"), QStringLiteral("0"), QStringLiteral("5"));
+    Points_Ratio = C("1");
+    openWindow();
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("60"))));
+    const QVariant receipt = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    db->dialogs->answerInput(QStringLiteral(" card9 "));
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("对会员  card9  补积分 60 成功。"));
+    QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
+    QCOMPARE(db->column(QStringLiteral("select HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}),
+             QStringList{QStringLiteral("card9")});
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO")), receipt);
+    // The receipt has its card now: a second credit does nothing.
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
+    // Bad input.
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("80"))));
+    db->dialogs->answerInput(QStringLiteral("  "));
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不能为空。"));
+    db->dialogs->answerInput(QStringLiteral("x' or '1'='1"));
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不存在。"));
+    Points_Ratio = C("1");
 }
 
 QTEST_MAIN(TestEndOfDay)
