@@ -450,6 +450,11 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("ZHI_FU_BIAO_RI_QI", "ZHI_FU_BIAO", "RI_QI"),
         idx("ZHI_FU_BIAO_SHI_JIAN", "ZHI_FU_BIAO", "SHI_JIAN"),
         idx("ZHI_FU_BIAO_UPPER_KA_HAO", "ZHI_FU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
+        // Debts by time stamp (the day's takings) and by receipt (voids,
+        // reprints); deliveries by receipt.
+        idx("QIAN_ZHANG_BIAO_SHI_JIAN", "QIAN_ZHANG_BIAO", "SHI_JIAN"),
+        idx("QIAN_ZHANG_BIAO_YE_WU_HAO_MA", "QIAN_ZHANG_BIAO", "YE_WU_HAO_MA"),
+        idx("SONG_HUO_BIAO_LIU_SHUI_HAO", "SONG_HUO_BIAO", "LIU_SHUI_HAO"),
     };
 }
 

@@ -10,6 +10,7 @@
 #include "shell/main_window_link.h"
 
 #include "foundation/dialogs.h"
+#include "foundation/document.h"
 #include "foundation/ini_file.h"
 #include "foundation/lookups.h"
 #include "foundation/os_helpers.h"
@@ -159,8 +160,7 @@ void Tform_end_of_day::MenuItem_Delete_GroupClick()
             if (!card.isEmpty() && !cards.contains(card, Qt::CaseInsensitive)) cards << card;
         }
     }
-    {
-        Transaction t(c);
+    Write_Document(c, [&] {
         QList<int> ids;
         QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID from XIAO_SHOU_BIAO where LIU_SHUI_HAO=? order by ID"), {receipt});
         while (Fetch_Next(q)) ids << q.value(0).toInt();
@@ -177,8 +177,7 @@ void Tform_end_of_day::MenuItem_Delete_GroupClick()
         for (const Deleted_Line& s : perCard)
             if (cards.contains(s.card, Qt::CaseInsensitive)) lowerMember(c, s.card, s.quantity, s.amount, s.points, true);
         if (!perCard.isEmpty()) deleteReceiptRows(c, receipt);
-        t.commit();
-    }
+    });
     BitBtn_Search->click();
 }
 
@@ -193,8 +192,7 @@ void Tform_end_of_day::Void_Sale_Line(TZQuery* list)
     const QVariant receipt = list->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
     Connection& c = Shared_Connection();
     const QString card = memberToReverse(c, list->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString());
-    {
-        Transaction t(c);
+    Write_Document(c, [&] {
         Deleted_Line line;
         if (deleteLine(c, id, &line)) {
             const int left = Sql_Value(c, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"),
@@ -204,8 +202,7 @@ void Tform_end_of_day::Void_Sale_Line(TZQuery* list)
             if (!card.isEmpty()) lowerMember(c, card, line.quantity, line.amount, line.points, left == 0);
             if (left == 0) deleteReceiptRows(c, receipt);
         }
-        t.commit();
-    }
+    });
     BitBtn_Search->click();
 }
 
@@ -234,8 +231,8 @@ void Tform_end_of_day::MenuItem_Add_PointsClick()
     }
     const Currency memberRatio = moneyOf(members.first(), "JI_FEN_BI");
     Currency total;
-    {
-        Transaction t(c);
+    Write_Document(c, [&] {
+        total = Currency();
         QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, ID1, JI_FEN, SHI_SHOU_JIN_E from XIAO_SHOU_BIAO "
                                                  "where LIU_SHUI_HAO=? order by ID"),
                                {receipt});
@@ -256,8 +253,7 @@ void Tform_end_of_day::MenuItem_Add_PointsClick()
         }
         Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN=COALESCE(JI_FEN,0)+? WHERE ID=?"),
                  {QVariant::fromValue(total), members.first().value(0)});
-        t.commit();
-    }
+    });
     BitBtn_Search->click();
     group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
     Show_Message(QStringLiteral("对会员 ") + typed + QStringLiteral(" 补积分 ") + total.toPlainString()
@@ -284,7 +280,7 @@ void Tform_end_of_day::MenuItem_Print_All_ReceiptClick()
 {
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     if (!group->Active() || group->IsEmpty()) return;
-    if (Ask(QStringLiteral("确认打印所有 ") + QString::number(group->RecordCount()) + QStringLiteral(" 张小票 ？"),
+    if (Ask(QStringLiteral("确认打印所有 ") + QString::number(m_groupRows) + QStringLiteral(" 张小票 ？"),
             Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDynamicPropertyChangeEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,7 +41,7 @@
 
 Tform_end_of_day* form_end_of_day = nullptr;
 
-CORVANE_MODULE_FORM(Tform_end_of_day, form_end_of_day)
+CORVANE_MODULE_WINDOW(Tform_end_of_day, form_end_of_day, End_Of_Day_Entries)
 
 const QStringList Cost_Profit_Fields = {QStringLiteral("CHENG_BEN_JIA"), QStringLiteral("CHENG_BEN_JIN_E"),
                                         QStringLiteral("LI_RUN_JIN_E")};
@@ -362,10 +361,12 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     };
     ZQuery_XIAO_SHOU_BIAO_GROUP = query("ZQuery_XIAO_SHOU_BIAO_GROUP");
     ZQuery_XIAO_SHOU_BIAO_GROUP->SetReadOnly(true);
+    ZQuery_XIAO_SHOU_BIAO_GROUP->SetPaged(true);
     ZQUERY_XIAO_SHOU_BIAO_DETIAL = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL");
     ZQUERY_XIAO_SHOU_BIAO_DETIAL->SetReadOnly(true);
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL1");
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetReadOnly(true);
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetPaged(true);
     ZQuery1 = query("ZQuery1");
     auto source = [this](const char* name, TDataSet* ds, TDBGrid* grid, ReportDataSetSource* report) {
         auto* s = new TDataSource(this);
@@ -449,15 +450,11 @@ void Tform_end_of_day::Set_Dates(const QDate& from, const QDate& to)
     if (to.isValid()) DateEdit_Max->setDate(to);
 }
 
+void Tform_end_of_day::Show_Period(const QDateTime& from, const QDateTime& to) { Set_Dates(from.date(), to.date()); }
+
 bool Tform_end_of_day::event(QEvent* e)
 {
-    // The launcher hands its dates over as the properties "DateEdit_Min" and
-    // "DateEdit_Max" before the window is shown.
-    if (e->type() == QEvent::DynamicPropertyChange) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName();
-        if (name == "DateEdit_Min") Set_Dates(property(name).toDate(), QDate());
-        else if (name == "DateEdit_Max") Set_Dates(QDate(), property(name).toDate());
-    } else if (e->type() == QEvent::WindowActivate && m_shown) {
+    if (e->type() == QEvent::WindowActivate && m_shown) {
         FormActivate();
     }
     return TModuleForm::event(e);
@@ -604,6 +601,7 @@ void Tform_end_of_day::fillTotals(TZQuery* list)
     t.tax = ZQuery1->FieldByName(QStringLiteral("TAX"))->AsCurrency();
     t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
     ZQuery1->Close();
+    m_groupRows = t.rows;
     Set_Box_Text(Edit_Orders_Count, quantity(Currency::fromInt(t.rows)));
     Set_Box_Text(Edit_Sales_Quantity, quantity(t.quantity));
     Set_Box_Text(Edit_Sales_Amount, money(t.amount));
@@ -637,6 +635,7 @@ void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& p
     if (!ZQuery1->IsEmpty()) t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
     ZQuery1->Close();
     Set_Box_Text(count, quantity(Currency::fromInt(t.rows)));
+    if (dayLines) m_dayLineRows = t.rows;
     Set_Box_Text(quantityBox, quantity(t.quantity));
     Set_Box_Text(amount, money(t.amount));
     Set_Box_Text(shipping, money(t.shipping));
@@ -679,7 +678,8 @@ void Tform_end_of_day::Receipt_Changed()
         StatusBar1->Show_Default_Texts();
         return;
     }
-    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(group->RecordCount()) + QStringLiteral(" 条"));
+    // The list reads its rows on demand: the count comes from its totals.
+    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_groupRows) + QStringLiteral(" 条"));
     StatusBar1->SetPanelText(
         1, QStringLiteral("小票流水号：") + group->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString()
                + QStringLiteral("  会员卡号：") + group->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString()
@@ -704,7 +704,8 @@ void Tform_end_of_day::lineChanged(TZQuery* list)
     }
     auto text = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsString(); };
     auto amount = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsCurrency(); };
-    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(list->RecordCount()) + QStringLiteral(" 条"));
+    const int rowCount = list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1 ? m_dayLineRows : list->RecordCount();
+    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(rowCount) + QStringLiteral(" 条"));
     StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(list->RecNo()) + QStringLiteral("    条码：")
                                     + text("TIAO_MA") + QStringLiteral("  品名：") + text("PIN_MING")
                                     + QStringLiteral("  售价：") + money(amount("SHOU_JIA")) + QStringLiteral("  数量：")

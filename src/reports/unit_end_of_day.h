@@ -9,6 +9,7 @@
 // from one aggregate statement over the same clause and parameters.
 #include "reports/end_of_day_rules.h"
 
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 #include "shell/window_parts.h"
 
@@ -47,7 +48,7 @@ void Set_Box_Text(QLineEdit* box, const QString& text);
 void Set_Box_Masked(QLineEdit* box, bool masked);
 QString Box_Value(const QLineEdit* box);
 
-class Tform_end_of_day : public TModuleForm {
+class Tform_end_of_day : public TModuleForm, public End_Of_Day_Entries {
     Q_OBJECT
 public:
     Tform_end_of_day();
@@ -152,6 +153,7 @@ public:
 
     // --- entry points
     // The opener's dates (applied when the window is created).
+    void Show_Period(const QDateTime& from, const QDateTime& to) override;
     void Set_Dates(const QDate& from, const QDate& to);
     // The filter panel as the search reads it ("所有" lists 1999-01-01 to
     // 9999-12-31 whatever the date boxes show, when listRange is set).
@@ -203,6 +205,8 @@ private:
 
     bool m_shown = false;
     bool m_profitShown = false;
+    int m_groupRows = 0;     // rows of the receipt list (its totals)
+    int m_dayLineRows = 0;   // rows of the day lines (their totals)
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
     Day_Clause m_clause;
 };

@@ -37,8 +37,7 @@ private:
     {
         w = new Tform_end_of_day;
         form_end_of_day = w;
-        w->setProperty("DateEdit_Min", QDateTime(from, QTime(0, 0)));
-        w->setProperty("DateEdit_Max", QDateTime(to, QTime(0, 0)));
+        w->Show_Period(QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0)));
         QVERIFY(Show_Active(w));
     }
     Settle_Request sale(Sale_Table& t, Currency due, const QTime& at = QTime(10, 0))
