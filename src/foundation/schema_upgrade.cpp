@@ -527,6 +527,11 @@ QList<Lookup_Index> Lookup_Indexes()
         // Unpack rules by big and small barcode.
         idx("CHAI_LING_UPPER_DA_TIAO_MA", "CHAI_LING_BIAO", "UPPER(DA_TIAO_MA)"),
         idx("CHAI_LING_UPPER_XIAO_TIAO_MA", "CHAI_LING_BIAO", "UPPER(XIAO_TIAO_MA)"),
+        // Debts by time stamp (the day's takings) and by receipt (voids,
+        // reprints); deliveries by receipt.
+        idx("QIAN_ZHANG_BIAO_SHI_JIAN", "QIAN_ZHANG_BIAO", "SHI_JIAN"),
+        idx("QIAN_ZHANG_BIAO_YE_WU_HAO_MA", "QIAN_ZHANG_BIAO", "YE_WU_HAO_MA"),
+        idx("SONG_HUO_BIAO_LIU_SHUI_HAO", "SONG_HUO_BIAO", "LIU_SHUI_HAO"),
     };
 }
 

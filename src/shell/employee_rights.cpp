@@ -1,5 +1,6 @@
 #include "shell/employee_rights.h"
 
+#include "foundation/dialogs.h"
 #include "foundation/session.h"
 #include "foundation/sql.h"
 
@@ -31,3 +32,18 @@ bool Employee_Is_Administrator(Connection& c)
 
 bool Employee_Has_Right(const QString& rightColumn) { return Employee_Has_Right(Shared_Connection(), rightColumn); }
 bool Employee_Is_Administrator() { return Employee_Is_Administrator(Shared_Connection()); }
+
+bool Confirm_Admin_Password(Connection& c)
+{
+    const auto admin = Sql_Sole_Row(c, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"),
+                                    {QStringLiteral("admin")});
+    if (!admin) return false;
+    const QString expected = admin->value(0).toString().trimmed().toLower();
+    QString typed;
+    if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, true)) return false;
+    if (typed.trimmed().toLower() != expected) {
+        Show_Message(QStringLiteral("admin密码错误。"));
+        return false;
+    }
+    return true;
+}

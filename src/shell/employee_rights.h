@@ -12,3 +12,8 @@ bool Employee_Is_Administrator(Connection& c);
 // The same on the shared connection.
 bool Employee_Has_Right(const QString& rightColumn);
 bool Employee_Is_Administrator();
+// The administrator password prompt: the stored password of "admin" (exactly
+// one row, else false without a message) against the answer of an input box
+// "输入密码" / "请输入admin密码：", both trimmed and lower-cased; a wrong answer
+// says "admin密码错误。". Cancelling gives false.
+bool Confirm_Admin_Password(Connection& c);

@@ -75,17 +75,7 @@ bool Tform_main::Is_Administrator() { return Employee_Is_Administrator(ZConnecti
 bool Tform_main::Admin_Password_Prompt()
 {
     if (Current_Employee_Code.trimmed() == QLatin1String("admin")) return true;
-    const auto admin = Sql_Sole_Row(ZConnection1, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"),
-                                    {QStringLiteral("admin")});
-    if (!admin) return false;
-    const QString expected = admin->value(0).toString().trimmed().toLower();
-    QString typed;
-    if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, true)) return false;
-    if (typed.trimmed().toLower() != expected) {
-        Show_Message(QStringLiteral("admin密码错误。"));
-        return false;
-    }
-    return true;
+    return Confirm_Admin_Password(ZConnection1);
 }
 
 bool Tform_main::Server_Gate()

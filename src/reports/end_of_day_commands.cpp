@@ -1,0 +1,473 @@
+// The commands of the end-of-day window that change or print a past sale:
+// voids of a receipt or a line, receipt reprints.
+#include "reports/unit_end_of_day.h"
+
+#include "checkout/receipt_exchange.h"
+#include "checkout/shipping_details.h"
+#include "devices/receipt_composer.h"
+#include "devices/receipt_printing.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/document.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookups.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString Confirm_Caption = QStringLiteral("确认");
+
+// The payment columns in the void's order of tenders.
+const char* const Tender_Columns[7] = {"XIAN_JIN_JIN_E", "XIN_YONG_KA_JIN_E", "CHU_ZHI_KA_JIN_E", "ZHI_PIAO_JIN_E",
+                                       "DIAN_ZI_ZHANG_HU_JIN_E", "JIE_JI_KA_JIN_E", "LI_PIN_KA_JIN_E"};
+
+Currency moneyOf(const QSqlRecord& r, const char* name) { return Currency::fromVariant(r.value(QLatin1String(name))); }
+
+// A member whose counters a void lowers, asked about before anything is
+// written; empty when the card names no single member or the answer is No.
+QString memberToReverse(Connection& c, const QString& card)
+{
+    const QString trimmed = card.trimmed();
+    if (trimmed.isEmpty()) return QString();
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select COUNT(*) FROM HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(?)"), {trimmed});
+    if (!Fetch_Next(q) || q.value(0).toInt() != 1) return QString();
+    if (Ask(QStringLiteral("删除会员积分记录 ？"), Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
+        != DialogAnswer::Yes)
+        return QString();
+    return trimmed;
+}
+
+// Deletes one sale line by its id and gives its quantity back to stock; false
+// when the line was already gone (nothing changed).
+struct Deleted_Line {
+    Currency quantity, amount, points;
+    QString card;
+};
+bool deleteLine(Connection& c, int id, Deleted_Line* out)
+{
+    const auto row = Sql_Sole_Row(
+        c, QStringLiteral("select ID1, SHU_LIANG, SHI_SHOU_JIN_E, JI_FEN, HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO where ID=?"),
+        {id});
+    if (!row) return false;
+    QSqlQuery del = Sql_Exec(c, QStringLiteral("DELETE FROM XIAO_SHOU_BIAO WHERE ID=?"), {id});
+    if (del.numRowsAffected() != 1) return false;
+    const Currency qty = moneyOf(*row, "SHU_LIANG");
+    if (!row->value(0).isNull())
+        Sql_Exec(c,
+                 QStringLiteral("UPDATE SHANG_PIN_BIAO SET KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+?, "
+                                "XIAO_SHOU_SHU_LIANG=COALESCE(XIAO_SHOU_SHU_LIANG,0)-? WHERE ID=?"),
+                 {QVariant::fromValue(qty), QVariant::fromValue(qty), row->value(0)});
+    out->quantity = qty;
+    out->amount = moneyOf(*row, "SHI_SHOU_JIN_E");
+    out->points = moneyOf(*row, "JI_FEN");
+    out->card = row->value(4).toString().trimmed();
+    return true;
+}
+
+void lowerMember(Connection& c, const QString& card, Currency quantity, Currency amount, Currency points, bool purchase)
+{
+    Sql_Exec(c,
+             QStringLiteral("UPDATE HUI_YUAN_BIAO SET XIAO_FEI_SHU_LIANG=COALESCE(XIAO_FEI_SHU_LIANG,0)-?, "
+                            "XIAO_FEI_JIN_E=COALESCE(XIAO_FEI_JIN_E,0)-?, XIAO_FEI_CI_SHU=COALESCE(XIAO_FEI_CI_SHU,0)-?, "
+                            "JI_FEN=COALESCE(JI_FEN,0)-? WHERE UPPER(KA_HAO)=UPPER(?)"),
+             {QVariant::fromValue(quantity), QVariant::fromValue(amount), purchase ? 1 : 0, QVariant::fromValue(points),
+              card});
+}
+
+void deleteReceiptRows(Connection& c, const QVariant& receipt)
+{
+    Sql_Exec(c, QStringLiteral("DELETE FROM ZHI_FU_BIAO WHERE LIU_SHUI_HAO=?"), {receipt});
+    Sql_Exec(c, QStringLiteral("DELETE FROM QIAN_ZHANG_BIAO WHERE YE_WU_HAO_MA=?"), {receipt.toString()});
+}
+
+// Brings the receipt's payment row (and its debt) down by a voided line.
+void correctPayment(Connection& c, const QVariant& receipt, Currency lineAmount)
+{
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from ZHI_FU_BIAO where LIU_SHUI_HAO=?"), {receipt});
+    QList<QSqlRecord> rows;
+    while (Fetch_Next(q)) rows << q.record();
+    if (rows.size() != 1) return;
+    const QSqlRecord& r = rows.first();
+    Void_Payment before;
+    before.due = moneyOf(r, "YING_SHOU_JIN_E");
+    before.paid = moneyOf(r, "SHI_SHOU_JIN_E");
+    before.change = moneyOf(r, "ZHAO_LING_JIN_E");
+    for (int i = 0; i < 7; ++i) before.tenders[i] = moneyOf(r, Tender_Columns[i]);
+    const auto debtRow = Sql_Sole_Row(
+        c, QStringLiteral("select first 1 ID, ZONG_JIN_E from QIAN_ZHANG_BIAO where YE_WU_HAO_MA=? and ZONG_JIN_E<0 order by ID"),
+        {receipt.toString()});
+    if (debtRow) before.debt = -moneyOf(*debtRow, "ZONG_JIN_E");
+    const Void_Payment after = Void_Line_Payment(before, lineAmount);
+    QString sql = QStringLiteral("UPDATE ZHI_FU_BIAO SET YING_SHOU_JIN_E=COALESCE(YING_SHOU_JIN_E,0)+?, "
+                                 "SHI_SHOU_JIN_E=?, ZHAO_LING_JIN_E=0");
+    QVariantList params{QVariant::fromValue(after.due - before.due), QVariant::fromValue(after.paid)};
+    for (int i = 0; i < 7; ++i) {
+        const QString col = QString::fromLatin1(Tender_Columns[i]);
+        sql += QStringLiteral(", ") + col + QStringLiteral("=COALESCE(") + col + QStringLiteral(",0)+?");
+        params << QVariant::fromValue(after.tenders[i] - before.tenders[i]);
+    }
+    sql += QStringLiteral(" WHERE ID=?");
+    params << r.value(QStringLiteral("ID"));
+    Sql_Exec(c, sql, params);
+    if (debtRow && after.debt != before.debt)
+        Sql_Exec(c, QStringLiteral("UPDATE QIAN_ZHANG_BIAO SET ZONG_JIN_E=ZONG_JIN_E+? WHERE ID=?"),
+                 {QVariant::fromValue(before.debt - after.debt), debtRow->value(0)});
+}
+
+} // namespace
+
+bool Tform_end_of_day::confirmVoid(bool administratorRule)
+{
+    if (administratorRule) {
+        if (!Employee_Is_Administrator()) {
+            Show_Message(QStringLiteral("当前用户无执行此操作的权限，请以管理员admin身份登陆执行此操作。"));
+            return false;
+        }
+    } else if (Current_Employee_Code.trimmed() != QLatin1String("admin") && !Confirm_Admin_Password(Shared_Connection())) {
+        return false;
+    }
+    return Ask(QStringLiteral("删除记录 ？"), Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
+           == DialogAnswer::Yes;
+}
+
+void Tform_end_of_day::MenuItem_Delete_GroupClick()
+{
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if (!group->Active() || group->IsEmpty()) return;
+    if (!confirmVoid(false)) return;
+    const QVariant receipt = group->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    if (receipt.isNull()) return;
+    Connection& c = Shared_Connection();
+    // Every card of the receipt's lines, asked about once each.
+    QStringList cards;
+    {
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select distinct HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"),
+                               {receipt});
+        while (Fetch_Next(q)) {
+            const QString card = memberToReverse(c, q.value(0).toString());
+            if (!card.isEmpty() && !cards.contains(card, Qt::CaseInsensitive)) cards << card;
+        }
+    }
+    Write_Document(c, [&] {
+        QList<int> ids;
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID from XIAO_SHOU_BIAO where LIU_SHUI_HAO=? order by ID"), {receipt});
+        while (Fetch_Next(q)) ids << q.value(0).toInt();
+        QHash<QString, Deleted_Line> perCard;
+        for (int id : ids) {
+            Deleted_Line line;
+            if (!deleteLine(c, id, &line)) continue;
+            Deleted_Line& sum = perCard[line.card.toUpper()];
+            sum.card = line.card;
+            sum.quantity += line.quantity;
+            sum.amount += line.amount;
+            sum.points += line.points;
+        }
+        for (const Deleted_Line& s : perCard)
+            if (cards.contains(s.card, Qt::CaseInsensitive)) lowerMember(c, s.card, s.quantity, s.amount, s.points, true);
+        if (!perCard.isEmpty()) deleteReceiptRows(c, receipt);
+    });
+    BitBtn_Search->click();
+}
+
+void Tform_end_of_day::MenuItem_DELETE_DETIALClick() { Void_Sale_Line(ZQUERY_XIAO_SHOU_BIAO_DETIAL); }
+void Tform_end_of_day::MenuItem_DELETE_DETIAL1Click() { Void_Sale_Line(ZQUERY_XIAO_SHOU_BIAO_DETIAL1); }
+
+void Tform_end_of_day::Void_Sale_Line(TZQuery* list)
+{
+    if (!list->Active() || list->IsEmpty()) return;
+    if (!confirmVoid(list == ZQUERY_XIAO_SHOU_BIAO_DETIAL)) return;
+    const int id = list->FieldByName(QStringLiteral("ID"))->AsInteger();
+    const QVariant receipt = list->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    Connection& c = Shared_Connection();
+    const QString card = memberToReverse(c, list->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString());
+    Write_Document(c, [&] {
+        Deleted_Line line;
+        if (deleteLine(c, id, &line)) {
+            const int left = Sql_Value(c, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"),
+                                       {receipt})
+                                 .toInt();
+            correctPayment(c, receipt, line.amount);
+            if (!card.isEmpty()) lowerMember(c, card, line.quantity, line.amount, line.points, left == 0);
+            if (left == 0) deleteReceiptRows(c, receipt);
+        }
+    });
+    BitBtn_Search->click();
+}
+
+// --- points credit ---------------------------------------------------------------
+
+void Tform_end_of_day::MenuItem_Add_PointsClick()
+{
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if (!group->Active() || group->IsEmpty()) return;
+    if (!group->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString().trimmed().isEmpty()) return;
+    QString typed;
+    if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入会员卡号："), typed)) return;
+    const QVariant receipt = group->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    const QString card = typed.trimmed();
+    if (card.isEmpty()) {
+        Show_Message(QStringLiteral("会员卡号不能为空。"));
+        return;
+    }
+    Connection& c = Shared_Connection();
+    QSqlQuery m = Sql_Exec(c, QStringLiteral("select ID, JI_FEN_BI from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(?)"), {card});
+    QList<QSqlRecord> members;
+    while (Fetch_Next(m)) members << m.record();
+    if (members.size() != 1) {
+        Show_Message(QStringLiteral("会员卡号不存在。"));
+        return;
+    }
+    const Currency memberRatio = moneyOf(members.first(), "JI_FEN_BI");
+    Currency total;
+    Write_Document(c, [&] {
+        total = Currency();
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, ID1, JI_FEN, SHI_SHOU_JIN_E from XIAO_SHOU_BIAO "
+                                                 "where LIU_SHUI_HAO=? order by ID"),
+                               {receipt});
+        QList<QSqlRecord> lines;
+        while (Fetch_Next(q)) lines << q.record();
+        for (const QSqlRecord& line : lines) {
+            Currency points = moneyOf(line, "JI_FEN");
+            if (points.isZero())
+                points = Credited_Line_Points(moneyOf(line, "SHI_SHOU_JIN_E"), Points_Ratio,
+                                              Item_Points_By_Id(c, line.value(QStringLiteral("ID1"))), memberRatio);
+            // Only a line that has no card yet takes this one: a stale list
+            // or a second till never credits twice.
+            QSqlQuery u = Sql_Exec(c,
+                                   QStringLiteral("UPDATE XIAO_SHOU_BIAO SET HUI_YUAN_KA_HAO=?, JI_FEN=? WHERE ID=? "
+                                                  "AND TRIM(COALESCE(HUI_YUAN_KA_HAO,''))=''"),
+                                   {card, QVariant::fromValue(points), line.value(QStringLiteral("ID"))});
+            if (u.numRowsAffected() == 1) total += points;
+        }
+        Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN=COALESCE(JI_FEN,0)+? WHERE ID=?"),
+                 {QVariant::fromValue(total), members.first().value(0)});
+    });
+    BitBtn_Search->click();
+    group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
+    Show_Message(QStringLiteral("对会员 ") + typed + QStringLiteral(" 补积分 ") + total.toPlainString()
+                 + QStringLiteral(" 成功。"));
+}
+
+// --- reprints ---------------------------------------------------------------------
+
+void Tform_end_of_day::BitBtn_Print_ReceiptClick()
+{
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if (!group->Active() || group->IsEmpty()) return;
+    Rebuild_Receipt(group->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString());
+}
+
+void Tform_end_of_day::MenuItem_Print_Receipt2Click()
+{
+    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    if (!lines->Active() || lines->IsEmpty()) return;
+    Rebuild_Receipt(lines->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString());
+}
+
+void Tform_end_of_day::MenuItem_Print_All_ReceiptClick()
+{
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if (!group->Active() || group->IsEmpty()) return;
+    if (Ask(QStringLiteral("确认打印所有 ") + QString::number(m_groupRows) + QStringLiteral(" 张小票 ？"),
+            Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
+        != DialogAnswer::Yes)
+        return;
+    const TBookmark back = group->GetBookmark();
+    group->DisableControls();
+    try {
+        for (group->First(); !group->Eof(); group->Next())
+            Rebuild_Receipt(group->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString());
+    } catch (...) {
+        if (back.isValid()) group->GotoBookmark(back);
+        group->EnableControls();
+        throw;
+    }
+    if (back.isValid()) group->GotoBookmark(back);
+    group->EnableControls();
+    Print_Receipt(Day_Summary_Slip(Slip_Texts(), true), 1);
+}
+
+void Tform_end_of_day::Rebuild_Receipt(const QString& receiptNumber)
+{
+    const QString number = receiptNumber.trimmed();
+    if (number.isEmpty()) return;
+    bool isNumber = false;
+    const qlonglong value = number.toLongLong(&isNumber);
+    Connection& c = Shared_Connection();
+    // The open sale's delivery file is put back once this receipt is composed.
+    const QString shippingPath = Shipping_File_Path();
+    QFile shippingFile(shippingPath);
+    const bool hadShipping = shippingFile.exists();
+    QByteArray shippingBytes;
+    if (hadShipping && shippingFile.open(QIODevice::ReadOnly)) {
+        shippingBytes = shippingFile.readAll();
+        shippingFile.close();
+    }
+    auto restoreShipping = [&] {
+        QFile::remove(shippingPath);
+        if (!hadShipping) return;
+        QFile f(shippingPath);
+        if (f.open(QIODevice::WriteOnly)) f.write(shippingBytes);
+    };
+    Clear_Receipt_Files();
+    QFile::remove(shippingPath);
+
+    QList<QSqlRecord> lines;
+    if (isNumber) {
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID"), {value});
+        while (Fetch_Next(q)) lines << q.record();
+    }
+    if (lines.isEmpty()) {
+        restoreShipping();
+        Show_Message(QStringLiteral("此小票号不存在."));
+        return;
+    }
+    const QString card = lines.first().value(QStringLiteral("HUI_YUAN_KA_HAO")).toString();
+    const QString shop = lines.first().value(QStringLiteral("GONG_SI_MING_CHENG")).toString();
+    const QString moneyMask = Current_Money_Format();
+    const QString qtyMask = Current_Quantity_Format();
+    auto m = [&](const QSqlRecord& r, const char* f) { return Format_Money(moneyMask, moneyOf(r, f)); };
+    auto padded = [&](const QSqlRecord& r, const char* f) { return Pad_Left(m(r, f), Receipt_Pad_Width); };
+    auto text = [](const QSqlRecord& r, const char* f) { return r.value(QLatin1String(f)).toString(); };
+    QStringList items;
+    Currency points;
+    int n = 0;
+    for (const QSqlRecord& r : lines) {
+        items << Items_List_Line(QStringList{text(r, "PIN_MING"), padded(r, "SHOU_JIA"),
+                                  Format_Money(qtyMask, moneyOf(r, "SHU_LIANG")), padded(r, "SHI_SHOU_JIN_E"),
+                                  padded(r, "YUAN_JIA"),
+                                  Pad_Left(Format_Money(QStringLiteral("0"), moneyOf(r, "ZHE_KOU_LV")), Receipt_Pad_Width),
+                                  padded(r, "ZHE_KOU_JIN_E"), text(r, "DAN_WEI"), text(r, "GUI_GE"), text(r, "BEI_ZHU1"),
+                                  text(r, "TIAO_MA"), text(r, "HUO_HAO"), Pad_Left(QString::number(++n), 2)});
+        points += moneyOf(r, "JI_FEN");
+    }
+    Write_Items_List(items);
+
+    const QSqlRecord& last = lines.last();
+    const QDateTime when = last.value(QStringLiteral("SHI_JIAN")).toDateTime();
+    Receipt_Entries e;
+    e << std::make_pair(QStringLiteral("Numberic"), text(last, "LIU_SHUI_HAO"))
+      << std::make_pair(QStringLiteral("Cashier"), text(last, "SHOU_YIN_YUAN"))
+      << std::make_pair(QStringLiteral("Date"), when.toString(Program_Date_Formats().shortDate))
+      << std::make_pair(QStringLiteral("Time"), when.toString(Program_Date_Formats().time))
+      << std::make_pair(QStringLiteral("ReceiptNote"), text(last, "BEI_ZHU1"))
+      << std::make_pair(QStringLiteral("Warehouse"), text(last, "CANG_KU"));
+    Currency sumAmount, sumDiscount, tax1, tax2, tax3, shipping, sumQty, avgRate;
+    {
+        const auto s = Sql_Sole_Row(
+            c, QStringLiteral("Select SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,SUM(ZHE_KOU_JIN_E) AS ZHE_KOU_JIN_E,"
+                              "SUM(SHU_LIANG) AS SHU_LIANG,SUM(TAX_VALUE1) AS TAX1,SUM(TAX_VALUE2) AS TAX2,"
+                              "SUM(TAX_VALUE3) AS TAX3,AVG(YUN_FEI) AS YUN_FEI,AVG(ZHE_KOU_LV) AS ZHE_KOU_LV "
+                              "FROM XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=?"),
+            {value});
+        if (s) {
+            sumAmount = moneyOf(*s, "SHI_SHOU_JIN_E");
+            sumDiscount = moneyOf(*s, "ZHE_KOU_JIN_E");
+            sumQty = moneyOf(*s, "SHU_LIANG");
+            tax1 = moneyOf(*s, "TAX1");
+            tax2 = moneyOf(*s, "TAX2");
+            tax3 = moneyOf(*s, "TAX3");
+            shipping = moneyOf(*s, "YUN_FEI");
+            avgRate = moneyOf(*s, "ZHE_KOU_LV");
+        }
+    }
+    auto fm = [&](Currency v) { return Format_Money(moneyMask, v); };
+    e << std::make_pair(QStringLiteral("SubTotal"), fm(sumAmount + sumDiscount))
+      << std::make_pair(QStringLiteral("Tax"), fm(tax1 + tax2 + tax3)) << std::make_pair(QStringLiteral("Tax1"), fm(tax1))
+      << std::make_pair(QStringLiteral("Tax2"), fm(tax2)) << std::make_pair(QStringLiteral("Tax3"), fm(tax3))
+      << std::make_pair(QStringLiteral("Shipping"), fm(shipping))
+      << std::make_pair(QStringLiteral("Quantity"), Format_Money(qtyMask, sumQty))
+      << std::make_pair(QStringLiteral("TotalDiscount"), fm(sumDiscount))
+      << std::make_pair(QStringLiteral("TotalDiscountRate"), Format_Money(QStringLiteral("0"), avgRate));
+    // The debt of a credit sale: its debtor and phone, and the cash without it.
+    const auto debt = Sql_Sole_Row(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), MAX(LIAN_XI_DIAN_HUA) "
+                                                     "from QIAN_ZHANG_BIAO where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
+                                   {number});
+    const bool hasDebt = debt && !debt->value(0).isNull();
+    const Currency debtSum = hasDebt ? Currency::fromVariant(debt->value(0)) : Currency();
+    e << std::make_pair(QStringLiteral("Debtor"), hasDebt ? debt->value(1).toString() : QString())
+      << std::make_pair(QStringLiteral("Debtor Phone"), hasDebt ? debt->value(2).toString() : QString());
+    QList<QSqlRecord> payments;
+    {
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from ZHI_FU_BIAO Where LIU_SHUI_HAO=?"), {value});
+        while (Fetch_Next(q)) payments << q.record();
+    }
+    if (payments.size() == 1) {
+        const QSqlRecord& p = payments.first();
+        const Currency absDebt = debtSum < Currency() ? -debtSum : debtSum;
+        e << std::make_pair(QStringLiteral("Cash"), fm(moneyOf(p, "XIAN_JIN_JIN_E") - absDebt))
+          << std::make_pair(QStringLiteral("Credit Card"), fm(moneyOf(p, "XIN_YONG_KA_JIN_E")))
+          << std::make_pair(QStringLiteral("Debit Card"), fm(moneyOf(p, "JIE_JI_KA_JIN_E")))
+          << std::make_pair(QStringLiteral("Gift Card"), fm(moneyOf(p, "LI_PIN_KA_JIN_E")))
+          << std::make_pair(QStringLiteral("Check"), fm(moneyOf(p, "ZHI_PIAO_JIN_E")))
+          << std::make_pair(QStringLiteral("Balance"), fm(moneyOf(p, "CHU_ZHI_KA_JIN_E")))
+          << std::make_pair(QStringLiteral("Paypal"), fm(moneyOf(p, "DIAN_ZI_ZHANG_HU_JIN_E")))
+          << std::make_pair(QStringLiteral("PayAmount"), fm(moneyOf(p, "SHI_SHOU_JIN_E")))
+          << std::make_pair(QStringLiteral("Total"), fm(moneyOf(p, "YING_SHOU_JIN_E")))
+          << std::make_pair(QStringLiteral("Payable"), fm(moneyOf(p, "YING_SHOU_JIN_E")));
+        const Currency change = moneyOf(p, "ZHAO_LING_JIN_E");
+        if (hasDebt) e << std::make_pair(QStringLiteral("Debt"), fm(debtSum));
+        else if (change >= Currency()) e << std::make_pair(QStringLiteral("Change"), fm(change));
+        else e << std::make_pair(QStringLiteral("Debt"), fm(change));
+    }
+    e << std::make_pair(QStringLiteral("Salesman"), text(last, "XIAO_SHOU_YUAN"))
+      << std::make_pair(QStringLiteral("Member Card Id"), card)
+      << std::make_pair(QStringLiteral("Member Name"), Member_Name_By_Card(c, card))
+      << std::make_pair(QStringLiteral("Current Points"), fm(points));
+    const auto member = Sql_Sole_Row(c, QStringLiteral("select JI_FEN, JIN_E, CI_SHU from HUI_YUAN_BIAO where KA_HAO=?"), {card});
+    e << std::make_pair(QStringLiteral("Total Points"), fm(member ? moneyOf(*member, "JI_FEN") : Currency()))
+      << std::make_pair(QStringLiteral("Card Balance"), fm(member ? moneyOf(*member, "JIN_E") : Currency()))
+      << std::make_pair(QStringLiteral("Available times"),
+                        Format_Money(qtyMask, member ? moneyOf(*member, "CI_SHU") : Currency()));
+    Write_Receipt_Text(e);
+
+    {
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID"), {value});
+        if (Fetch_Next(q)) {
+            const QSqlRecord r = q.record();
+            Shipping_Details d;
+            d.name = text(r, "XING_MING");
+            d.address = text(r, "DI_ZHI");
+            d.country = text(r, "GUO_JIA");
+            d.state = text(r, "SHENG_FEN");
+            d.city = text(r, "CHENG_SHI");
+            d.zip = text(r, "YOU_BIAN");
+            d.phone = text(r, "DIAN_HUA");
+            d.email = text(r, "YOU_XIANG");
+            d.im = text(r, "IM_HAO");
+            d.sendCompany = text(r, "WU_LIU_GONG_SI");
+            d.sendPo = text(r, "WU_LIU_DAN_HAO");
+            const QVariant sendDate = r.value(QStringLiteral("YUN_SONG_RI_QI"));
+            d.sendDate = sendDate.isNull() ? QString() : sendDate.toDate().toString(Program_Date_Formats().shortDate);
+            d.sendAmount = m(r, "YUN_FEI");
+            Write_Shipping_File(d);
+        }
+    }
+
+    const QString key = Receipt_Title.toLower().trimmed();
+    const QString title = (key == QStringLiteral("[店铺名称]") || key == QStringLiteral("[公司名称]")
+                           || key == QStringLiteral("[store name]") || key == QStringLiteral("[company name]"))
+                              ? shop
+                              : Receipt_Title;
+    QString composed;
+    try {
+        composed = Compose_Receipt(Receipt_Template, title, Receipt_Message);
+    } catch (...) {
+        restoreShipping();
+        throw;
+    }
+    restoreShipping();
+    Print_Receipt(composed, 1);
+}

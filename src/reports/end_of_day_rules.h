@@ -1,0 +1,113 @@
+#pragma once
+// The rules of the end-of-day window, as plain functions: the filter clause
+// of the day lists (every value bound), the statements of the lists and of
+// their totals, the takings by tender, the summary slip, the payment
+// correction of a line void and the reprint's item lines.
+#include "foundation/connection.h"
+#include "foundation/currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <array>
+
+// The filter panel as the search reads it (texts as typed or chosen).
+struct Day_Filter {
+    QString shop;        // ComboBox_Company_Name
+    QString till;        // ComboBox_Cashier_ID
+    QString cashier;     // ComboBox_Cashier
+    QString salesman;    // ComboBox_Salesman
+    QString warehouse;   // ComboBox_CANG_KU
+    bool warehouseShown = false;
+    QDate from;
+    QDate to;
+};
+
+// A combo's filter is off when its text trimmed is empty or holds "所有".
+bool Filter_Text_Off(const QString& text);
+// The warehouse filter is on when the combo is shown and holds a warehouse
+// (neither "所有仓库" nor blank).
+bool Warehouse_Filter_On(const Day_Filter& f);
+
+// A WHERE clause with its parameters (named, every value bound).
+struct Day_Clause {
+    QString where;       // "WHERE (RI_QI>=:MIN_RI_QI and ...)"
+    QVariantMap params;
+};
+// The clause of the sale lines and payment rows: the business date range,
+// then the shop, till, cashier, salesman and warehouse that are on.
+Day_Clause Day_List_Clause(const Day_Filter& f);
+
+// The receipt list: one row per receipt (and card, shop, cashier, salesman,
+// date, time; warehouse only while that filter is on).
+QString Receipt_List_Sql(const Day_Clause& c, bool warehouseOn);
+// Every line of the range, in ID order.
+QString All_Lines_Sql(const Day_Clause& c);
+// One aggregate row over the receipt list: COUNT_ROWS, SHU_LIANG,
+// SHI_SHOU_JIN_E, TAX, YUN_FEI.
+QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn);
+// One aggregate row over the lines: COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E,
+// TAX, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E.
+QString Line_Totals_Sql(const QString& where);
+
+// Totals of a list as the boxes show them.
+struct Day_Totals {
+    int rows = 0;
+    Currency quantity, amount, tax, shipping, cost, profit, commission;
+    Currency total() const { return tax + amount + shipping; }
+};
+// Profit sum / amount sum x 100, rounded once to four decimals; 0 when the
+// amount sum is 0.
+Currency Profit_Rate(Currency profit, Currency amount);
+
+// --- takings by tender ------------------------------------------------------------
+struct Day_Takings {
+    Currency cashReceived;   // 实收现金: cash of every payment row with cash, plus the debts
+    Currency salesCash;      // 现金金额
+    Currency topUpCash;      // 充值收现
+    Currency creditCard;     // 信用卡
+    Currency storedValue;    // 会员卡
+    Currency weChat;         // 微信 (debit-card column)
+    Currency alipay;         // 支付宝 (cheque column)
+    Currency debts;          // the debt rows of the range (negative: credit sales)
+};
+// The seven figures of the payment rows under the filter, in one aggregate
+// statement, plus the debt sum of QIAN_ZHANG_BIAO from 00:00:00 of the first
+// day up to, not including, the day after the last. A row's change is
+// deducted once: from its cash when the cash covers it, else from its stored
+// value.
+Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f);
+
+// --- the summary slip ------------------------------------------------------------
+// The texts the slip prints, as the window shows them.
+struct Day_Slip_Texts {
+    QString dateCaption, dateFrom, dateTo;
+    QString shop, till, cashier, salesman;
+    // caption + value of each box, by box
+    QString ordersCount, salesQuantity, salesAmount, salesTax, salesShipping, totalAmount;
+    QString weChat, alipay, storedValue, creditCard, salesCash, topUpCash, cashReceived;
+};
+// The full form (every line ended by CR LF) or the short form (after print
+// all: lines separated by CR LF, none after the last).
+QString Day_Summary_Slip(const Day_Slip_Texts& t, bool shortForm);
+
+// --- voids --------------------------------------------------------------------------
+// A payment row's amounts in the void's order of tenders: cash, credit card,
+// stored value, cheque, electronic account, debit card, gift card.
+struct Void_Payment {
+    Currency due, paid, change;
+    std::array<Currency, 7> tenders{};
+    Currency debt;   // what the receipt's debt rows still owe (0 or more)
+};
+// After voiding a line of the given amount: the new due; the receipt's debt
+// falls first (not below 0); change becomes 0; the tenders fall (or, for a
+// voided return, cash rises), cash first then the order above, none below
+// 0, until tenders - change = new due; paid = new due.
+Void_Payment Void_Line_Payment(const Void_Payment& before, Currency lineAmount);
+
+// --- points credit -----------------------------------------------------------------
+// The points a line without points earns when a card is attached afterwards:
+// the member's own ratio (points per yuan) when not 0, else the item's points
+// per yuan when not 0, else the shop's ratio (yuan per point; 0 earns none).
+Currency Credited_Line_Points(Currency amount, Currency shopRatio, Currency itemPoints, Currency memberRatio);

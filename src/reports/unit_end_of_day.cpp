@@ -1,0 +1,887 @@
+#include "reports/unit_end_of_day.h"
+
+#include "devices/receipt_composer.h"
+#include "devices/receipt_printing.h"
+#include "checkout/receipt_exchange.h"
+#include "checkout/shipping_details.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
+
+#include "foundation/date_presets.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookups.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Tform_end_of_day* form_end_of_day = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_end_of_day, form_end_of_day, End_Of_Day_Entries)
+
+const QStringList Cost_Profit_Fields = {QStringLiteral("CHENG_BEN_JIA"), QStringLiteral("CHENG_BEN_JIN_E"),
+                                        QStringLiteral("LI_RUN_JIN_E")};
+
+const QList<Line_Column_Style>& Line_Grid_Styles()
+{
+    const Qt::Alignment c = Qt::AlignCenter;
+    const Qt::Alignment l = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
+    static const QList<Line_Column_Style> styles = {
+        {"ID", c, 0.05, false},
+        {"LIU_SHUI_HAO", l, 0.05, false},
+        {"HUI_YUAN_KA_HAO", {}, 0.05, false},
+        {"ID1", {}, 0.06, false},
+        {"TIAO_MA", {}, 0.1, false},
+        {"PIN_MING", {}, 0.15, false},
+        {"HUO_HAO", {}, 0.1, false},
+        {"LEI_BIE", {}, 0.1, false},
+        {"PIN_PAI", {}, 0.06, false},
+        {"DAN_WEI", {}, 0.06, false},
+        {"GUI_GE", {}, 0.06, false},
+        {"YUAN_JIA", r, 0.06, false},
+        {"SHU_LIANG", r, 0.06, false},
+        {"ZHE_KOU_LV", r, 0.06, false},
+        {"SHOU_JIA", r, 0.06, false},
+        {"ZHE_KOU_JIN_E", r, 0.06, false},
+        {"SHI_SHOU_JIN_E", r, 0, true},
+        {"CHENG_BEN_JIN_E", r, 0, true},
+        {"TI_CHENG_JIN_E", r, 0, false},
+        {"LI_RUN_JIN_E", r, 0.06, true},
+        {"JI_FEN", r, 0, false},
+        {"TAX_VALUE3", {}, 0.07, false},
+        {"XIAO_SHOU_YUAN", {}, 0.07, false},
+        {"SHOU_YIN_YUAN", {}, 0.07, false},
+        {"SHOU_YIN_TAI", {}, 0.07, false},
+        {"GONG_SI_MING_CHENG", {}, 0.2, false},
+    };
+    return styles;
+}
+
+void Set_Box_Text(QLineEdit* box, const QString& text)
+{
+    box->setProperty("boxValue", text);
+    box->setText(box->property("boxMasked").toBool() ? QString(text.size(), QLatin1Char('*')) : text);
+}
+
+void Set_Box_Masked(QLineEdit* box, bool masked)
+{
+    box->setProperty("boxMasked", masked);
+    Set_Box_Text(box, Box_Value(box));
+}
+
+QString Box_Value(const QLineEdit* box)
+{
+    const QVariant v = box->property("boxValue");
+    return v.isValid() ? v.toString() : box->text();
+}
+
+namespace {
+
+const QDate All_From(1999, 1, 1);
+const QDate All_To(9999, 12, 31);
+
+QString money(Currency v) { return Format_Money(Current_Money_Format(), v); }
+QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
+
+QComboBox* filterCombo(QWidget* parent, const char* name)
+{
+    auto* c = Make<QComboBox>(parent, name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumWidth(110);
+    return c;
+}
+
+void fillFromPickList(Connection& c, QComboBox* combo, const QString& first, const char* column)
+{
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItem(first);
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(QLatin1String(column)));
+    if (Fetch_Next(q)) {
+        const QString lines = q.value(0).toString();
+        for (const QString& line : lines.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+            if (!line.isEmpty()) combo->addItem(line);
+    }
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+} // namespace
+
+Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_day"))
+{
+    setWindowTitle(QStringLiteral("每日明细"));
+    resize(1008, 635);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Filter panel.
+    Panel5 = Make<QWidget>(this, "Panel5");
+    Panel5->setFixedHeight(72);
+    auto* filters = new QGridLayout(Panel5);
+    ComboBox_Company_Name = filterCombo(Panel5, "ComboBox_Company_Name");
+    ComboBox_Cashier_ID = filterCombo(Panel5, "ComboBox_Cashier_ID");
+    ComboBox_Cashier = filterCombo(Panel5, "ComboBox_Cashier");
+    ComboBox_Salesman = filterCombo(Panel5, "ComboBox_Salesman");
+    BitBtn_Search = Make<QPushButton>(Panel5, "BitBtn_Search", QStringLiteral("查询(F1)"));
+    Label_Date = Make<QLabel>(Panel5, "Label_Date", QStringLiteral("日期范围："));
+    ComboBox_Date = Make<QComboBox>(Panel5, "ComboBox_Date");
+    DateEdit_Min = Make<QDateEdit>(Panel5, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(Panel5, "DateEdit_Max");
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    DateEdit_Min->setDate(QDate::currentDate());
+    DateEdit_Max->setDate(QDate::currentDate());
+    Label_CANG_KU = Make<QLabel>(Panel5, "Label_CANG_KU", QStringLiteral("仓库："));
+    ComboBox_CANG_KU = Make<QComboBox>(Panel5, "ComboBox_CANG_KU");
+    auto buddy = [&](const QString& text, QWidget* w, int row, int col) {
+        auto* l = new QLabel(text, Panel5);
+        l->setBuddy(w);
+        filters->addWidget(l, row, col);
+        filters->addWidget(w, row, col + 1);
+    };
+    buddy(QStringLiteral("店铺名称(&N)："), ComboBox_Company_Name, 0, 0);
+    buddy(QStringLiteral("收银台(&C)："), ComboBox_Cashier_ID, 0, 2);
+    buddy(QStringLiteral("收银员(&R)："), ComboBox_Cashier, 0, 4);
+    buddy(QStringLiteral("销售员(&M)："), ComboBox_Salesman, 0, 6);
+    filters->addWidget(BitBtn_Search, 0, 8);
+    filters->addWidget(Label_Date, 1, 0);
+    filters->addWidget(ComboBox_Date, 1, 1);
+    buddy(QStringLiteral("从"), DateEdit_Min, 1, 2);
+    buddy(QStringLiteral("到"), DateEdit_Max, 1, 4);
+    filters->addWidget(Label_CANG_KU, 1, 6);
+    filters->addWidget(ComboBox_CANG_KU, 1, 7);
+    root->addWidget(Panel5);
+
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
+    TabSheet1 = Make<QWidget>(nullptr, "TabSheet1");
+    TabSheet2 = Make<QWidget>(nullptr, "TabSheet2");
+    PageControl1->addTab(TabSheet1, QStringLiteral("销售记录汇总"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("销售记录明细"));
+    root->addWidget(PageControl1, 1);
+    StatusBar1 = new TStatusBar(this);
+    root->addWidget(StatusBar1);
+    Hints = new Status_Hints(StatusBar1, this);
+
+    // First tab: receipts, summary panel, lines of the current receipt.
+    auto* tab1 = new QVBoxLayout(TabSheet1);
+    tab1->setContentsMargins(0, 0, 0, 0);
+    auto* Splitter1 = Make<QSplitter>(TabSheet1, "Splitter1", Qt::Vertical);
+    DBGrid_XIAO_SHOU_BIAO_GROUP = Make<TDBGrid>(Splitter1, "DBGrid_XIAO_SHOU_BIAO_GROUP");
+    auto* lower = new QWidget(Splitter1);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    Panel3 = Make<QWidget>(lower, "Panel3");
+    auto* summary = new QGridLayout(Panel3);
+    auto box = [](QWidget* parent, const char* name) {
+        auto* e = Make<QLineEdit>(parent, name);
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Set_Box_Text(e, QStringLiteral("0.00"));
+        return e;
+    };
+    auto place = [&](QGridLayout* grid, QLabel*& label, const char* labelName, const QString& caption, QLineEdit*& e,
+                     const char* name, int row, int col, bool shown = true) {
+        e = box(grid->parentWidget(), name);
+        auto* l = Make<QLabel>(grid->parentWidget(), labelName, caption);
+        if (label == nullptr) label = l;
+        grid->addWidget(l, row, col);
+        grid->addWidget(e, row, col + 1);
+        l->setVisible(shown);
+        e->setVisible(shown);
+    };
+    QLabel* scratch = nullptr;
+    place(summary, Label_Orders_Count, "Label_Orders_Count", QStringLiteral("销售单数："), Edit_Orders_Count,
+          "Edit_Orders_Count", 0, 0);
+    place(summary, Label_Sales_Quantity, "Label_Sales_Quantity", QStringLiteral("销售数量："), Edit_Sales_Quantity,
+          "Edit_Sales_Quantity", 0, 2);
+    place(summary, Label_Sales_Amount, "Label_Sales_Amount", QStringLiteral("销售金额："), Edit_Sales_Amount,
+          "Edit_Sales_Amount", 0, 4);
+    place(summary, scratch, "Label_Sales_Tax_Hidden", QString(), Edit_Sales_Tax, "Edit_Sales_Tax", 0, 6, false);
+    scratch = nullptr;
+    place(summary, Label_Sales_Shipping, "Label_Sales_Shipping", QStringLiteral("运费金额："), Edit_Sales_Shipping,
+          "Edit_Sales_Shipping", 0, 8, false);
+    place(summary, Label_Total_Amount, "Label_Total_Amount", QStringLiteral("总计金额："), Edit_Total_Amount,
+          "Edit_Total_Amount", 0, 10, false);
+    place(summary, Label_Cash_Amount, "Label_Cash_Amount", QStringLiteral("实收现金："), Edit_Cash_Amount,
+          "Edit_Cash_Amount", 1, 0);
+    place(summary, Label_XIAN_JIN_JIN_E, "Label_XIAN_JIN_JIN_E", QStringLiteral("现金金额："), Edit_XIAN_JIN_JIN_E,
+          "Edit_XIAN_JIN_JIN_E", 1, 2);
+    place(summary, Label_CHONG_ZHI_JIN_E, "Label_CHONG_ZHI_JIN_E", QStringLiteral("充值收现："), Edit_CHONG_ZHI_JIN_E,
+          "Edit_CHONG_ZHI_JIN_E", 1, 4);
+    place(summary, Label_XIN_YONG_KA_JIN_E, "Label_XIN_YONG_KA_JIN_E", QStringLiteral("信用卡："),
+          Edit_XIN_YONG_KA_JIN_E, "Edit_XIN_YONG_KA_JIN_E", 2, 0);
+    place(summary, Label_CHU_ZHI_KA_JIN_E, "Label_CHU_ZHI_KA_JIN_E", QStringLiteral("会员卡："), Edit_CHU_ZHI_KA_JIN_E,
+          "Edit_CHU_ZHI_KA_JIN_E", 2, 2);
+    place(summary, Label_Sales_tax, "Label_Sales_tax", QStringLiteral("微信："), Edit_JIE_JI_KA_JIN_E,
+          "Edit_JIE_JI_KA_JIN_E", 2, 4);
+    place(summary, Label_DIAN_ZI_ZHANG_HU_JIN_E, "Label_DIAN_ZI_ZHANG_HU_JIN_E", QStringLiteral("支付宝："),
+          Edit_ZHI_PIAO_JIN_E, "Edit_ZHI_PIAO_JIN_E", 2, 6);
+    for (const char* hidden : {"Label_JIE_JI_KA_JIN_E", "Label_ZHI_PIAO_JIN_E"})
+        Make<QLabel>(Panel3, hidden)->hide();
+    BitBtn_Print = Make<QPushButton>(Panel3, "BitBtn_Print", QStringLiteral("打印明细(&Z)"));
+    summary->addWidget(BitBtn_Print, 1, 8);
+    summary->addWidget(Make<QLabel>(Panel3, "Label1", QStringLiteral("当前销售单记录明细：")), 3, 0, 1, 4);
+    lowerLayout->addWidget(Panel3);
+    DBGrid_XIAO_SHOU_BIAO_DETIAL = Make<TDBGrid>(lower, "DBGrid_XIAO_SHOU_BIAO_DETIAL");
+    lowerLayout->addWidget(DBGrid_XIAO_SHOU_BIAO_DETIAL, 1);
+    Panel1 = Make<QWidget>(lower, "Panel1");
+    auto* p1 = new QGridLayout(Panel1);
+    QLabel* l1 = nullptr;
+    place(p1, l1, "Label_Orders_Count1", QStringLiteral("记录数："), Edit_Orders_Count1, "Edit_Orders_Count1", 0, 0);
+    l1 = nullptr;
+    place(p1, l1, "Label_Sales_Quantity1", QStringLiteral("销售数量："), Edit_Sales_Quantity1, "Edit_Sales_Quantity1", 0, 2);
+    l1 = nullptr;
+    place(p1, l1, "Label_Sales_Amount1", QStringLiteral("销售金额："), Edit_Sales_Amount1, "Edit_Sales_Amount1", 0, 4);
+    l1 = nullptr;
+    place(p1, l1, "Label_Sales_Shipping1", QStringLiteral("运费金额："), Edit_Sales_Shipping1, "Edit_Sales_Shipping1", 0,
+          6, false);
+    l1 = nullptr;
+    place(p1, l1, "Label_Total_Amount1", QStringLiteral("总计金额："), Edit_Total_Amount1, "Edit_Total_Amount1", 0, 8,
+          false);
+    BitBtn_Print_Receipt = Make<QPushButton>(Panel1, "BitBtn_Print_Receipt", QStringLiteral("打印小票(&X)"));
+    p1->addWidget(BitBtn_Print_Receipt, 0, 10);
+    lowerLayout->addWidget(Panel1);
+    tab1->addWidget(Splitter1);
+
+    // Second tab: every line of the range.
+    auto* tab2 = new QVBoxLayout(TabSheet2);
+    tab2->setContentsMargins(0, 0, 0, 0);
+    DBGrid_XIAO_SHOU_BIAO_DETIAL1 = Make<TDBGrid>(TabSheet2, "DBGrid_XIAO_SHOU_BIAO_DETIAL1");
+    tab2->addWidget(DBGrid_XIAO_SHOU_BIAO_DETIAL1, 1);
+    Panel6 = Make<QWidget>(TabSheet2, "Panel6");
+    auto* p6 = new QGridLayout(Panel6);
+    QLabel* l6 = nullptr;
+    place(p6, l6, "Label_Orders_Count2", QStringLiteral("记录数："), Edit_Orders_Count2, "Edit_Orders_Count2", 0, 0);
+    l6 = nullptr;
+    place(p6, l6, "Label_Sales_Quantity2", QStringLiteral("销售数量："), Edit_Sales_Quantity2, "Edit_Sales_Quantity2", 0, 2);
+    l6 = nullptr;
+    place(p6, l6, "Label_Sales_Amount2", QStringLiteral("销售金额："), Edit_Sales_Amount2, "Edit_Sales_Amount2", 0, 4);
+    l6 = nullptr;
+    place(p6, l6, "Label_Sales_Shipping2", QStringLiteral("运费金额："), Edit_Sales_Shipping2, "Edit_Sales_Shipping2", 0,
+          6, false);
+    l6 = nullptr;
+    place(p6, l6, "Label_Total_Amount2", QStringLiteral("总计金额："), Edit_Total_Amount2, "Edit_Total_Amount2", 0, 8,
+          false);
+    l6 = nullptr;
+    place(p6, l6, "Label_Cost_Amount2", QStringLiteral("成本金额："), Edit_Cost_Amount2, "Edit_Cost_Amount2", 1, 0);
+    l6 = nullptr;
+    place(p6, l6, "Label_Profit_Amount2", QStringLiteral("利润金额："), Edit_Profit_Amount2, "Edit_Profit_Amount2", 1, 2);
+    l6 = nullptr;
+    place(p6, l6, "Label_Profit_Rate2", QStringLiteral("利润率："), Edit_Profit_Rate2, "Edit_Profit_Rate2", 1, 4);
+    l6 = nullptr;
+    place(p6, l6, "Label_Ti_Cheng", QStringLiteral("商品提成："), Edit_Ti_Cheng, "Edit_Ti_Cheng", 1, 6);
+    for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, true);
+    BitBtn_Show_Profit = Make<QPushButton>(Panel6, "BitBtn_Show_Profit", QStringLiteral("显示利润(&P)"));
+    p6->addWidget(BitBtn_Show_Profit, 1, 8);
+    tab2->addWidget(Panel6);
+
+    // Menus.
+    auto entry = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [handler] { handler(); });
+        return a;
+    };
+    PopupMenu_XIAO_SHOU_BIAO_GROUP = Make<QMenu>(this, "PopupMenu_XIAO_SHOU_BIAO_GROUP");
+    MenuItem_Print_Receipt = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Print_Receipt", QStringLiteral("打印小票"),
+                                   [this] { BitBtn_Print_ReceiptClick(); });
+    MenuItem_Print_All_Receipt = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Print_All_Receipt",
+                                       QStringLiteral("打印所有小票"), [this] { MenuItem_Print_All_ReceiptClick(); });
+    MenuItem_Add_Points = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Add_Points", QStringLiteral("会员补积分"),
+                                [this] { MenuItem_Add_PointsClick(); });
+    // The credit is offered only for a receipt without a card.
+    connect(PopupMenu_XIAO_SHOU_BIAO_GROUP, &QMenu::aboutToShow, this, [this] {
+        TZQuery* g = ZQuery_XIAO_SHOU_BIAO_GROUP;
+        MenuItem_Add_Points->setVisible(g->Active() && !g->IsEmpty()
+                                        && g->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString().trimmed().isEmpty());
+    });
+    PopupMenu_XIAO_SHOU_BIAO_GROUP->addSeparator();
+    MenuItem_Delete_Group = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Delete_Group", QStringLiteral("删除记录"),
+                                  [this] { MenuItem_Delete_GroupClick(); });
+    PopupMenu_XIAO_SHOU_BIAO_DETIAL = Make<QMenu>(this, "PopupMenu_XIAO_SHOU_BIAO_DETIAL");
+    MenuItem_Print_Receipt1 = entry(PopupMenu_XIAO_SHOU_BIAO_DETIAL, "MenuItem_Print_Receipt1", QStringLiteral("打印小票"),
+                                    [this] { BitBtn_Print_ReceiptClick(); });
+    MenuItem17 = entry(PopupMenu_XIAO_SHOU_BIAO_DETIAL, "MenuItem17", QStringLiteral("复制条码"),
+                       [this] { Copy_Barcode_Column(*ZQUERY_XIAO_SHOU_BIAO_DETIAL); });
+    PopupMenu_XIAO_SHOU_BIAO_DETIAL->addSeparator();
+    MenuItem_DELETE_DETIAL = entry(PopupMenu_XIAO_SHOU_BIAO_DETIAL, "MenuItem_DELETE_DETIAL", QStringLiteral("删除记录"),
+                                   [this] { MenuItem_DELETE_DETIALClick(); });
+    PopupMenu_XIAO_SHOU_BIAO_DETIAL1 = Make<QMenu>(this, "PopupMenu_XIAO_SHOU_BIAO_DETIAL1");
+    MenuItem_Print_Receipt2 = entry(PopupMenu_XIAO_SHOU_BIAO_DETIAL1, "MenuItem_Print_Receipt2",
+                                    QStringLiteral("打印小票"), [this] { MenuItem_Print_Receipt2Click(); });
+    MenuItem18 = entry(PopupMenu_XIAO_SHOU_BIAO_DETIAL1, "MenuItem18", QStringLiteral("复制条码"),
+                       [this] { Copy_Barcode_Column(*ZQUERY_XIAO_SHOU_BIAO_DETIAL1); });
+    PopupMenu_XIAO_SHOU_BIAO_DETIAL1->addSeparator();
+    MenuItem_DELETE_DETIAL1 = entry(PopupMenu_XIAO_SHOU_BIAO_DETIAL1, "MenuItem_DELETE_DETIAL1",
+                                    QStringLiteral("删除记录"), [this] { MenuItem_DELETE_DETIAL1Click(); });
+    const QList<QPair<TDBGrid*, QMenu*>> popups = {{DBGrid_XIAO_SHOU_BIAO_GROUP, PopupMenu_XIAO_SHOU_BIAO_GROUP},
+                                                   {DBGrid_XIAO_SHOU_BIAO_DETIAL, PopupMenu_XIAO_SHOU_BIAO_DETIAL},
+                                                   {DBGrid_XIAO_SHOU_BIAO_DETIAL1, PopupMenu_XIAO_SHOU_BIAO_DETIAL1}};
+    for (const auto& p : popups) {
+        TDBGrid* grid = p.first;
+        QMenu* menu = p.second;
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+    }
+
+    // Data.
+    auto query = [this](const char* name) {
+        auto* q = new TZQuery(this);
+        q->setObjectName(QString::fromLatin1(name));
+        return q;
+    };
+    ZQuery_XIAO_SHOU_BIAO_GROUP = query("ZQuery_XIAO_SHOU_BIAO_GROUP");
+    ZQuery_XIAO_SHOU_BIAO_GROUP->SetReadOnly(true);
+    ZQuery_XIAO_SHOU_BIAO_GROUP->SetPaged(true);
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL");
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL->SetReadOnly(true);
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL1");
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetReadOnly(true);
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetPaged(true);
+    ZQuery1 = query("ZQuery1");
+    auto source = [this](const char* name, TDataSet* ds, TDBGrid* grid, ReportDataSetSource* report) {
+        auto* s = new TDataSource(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->SetDataSet(ds);
+        grid->SetDataSource(s);
+        grid->SetRowSelect(true);
+        report->setDataSource(s);
+        return s;
+    };
+    Datasource_XIAO_SHOU_BIAO_GROUP = source("Datasource_XIAO_SHOU_BIAO_GROUP", ZQuery_XIAO_SHOU_BIAO_GROUP,
+                                             DBGrid_XIAO_SHOU_BIAO_GROUP, &frDBDataSet_XIAO_SHOU_BIAO_GROUP);
+    Datasource_XIAO_SHOU_BIAO_DETIAL = source("Datasource_XIAO_SHOU_BIAO_DETIAL", ZQUERY_XIAO_SHOU_BIAO_DETIAL,
+                                              DBGrid_XIAO_SHOU_BIAO_DETIAL, &frDBDataSet_XIAO_SHOU_BIAO_DETIAL);
+    Datasource_XIAO_SHOU_BIAO_DETIAL1 = source("Datasource_XIAO_SHOU_BIAO_DETIAL1", ZQUERY_XIAO_SHOU_BIAO_DETIAL1,
+                                               DBGrid_XIAO_SHOU_BIAO_DETIAL1, &frDBDataSet_XIAO_SHOU_BIAO_DETIAL1);
+    Show_Row_Numbers(DBGrid_XIAO_SHOU_BIAO_DETIAL);
+    Show_Row_Numbers(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+    Datasource_XIAO_SHOU_BIAO_GROUP->OnDataChange = [this](TDataSource&) { Receipt_Changed(); };
+    Datasource_XIAO_SHOU_BIAO_DETIAL->OnDataChange = [this](TDataSource&) { lineChanged(ZQUERY_XIAO_SHOU_BIAO_DETIAL); };
+    Datasource_XIAO_SHOU_BIAO_DETIAL1->OnDataChange = [this](TDataSource&) { lineChanged(ZQUERY_XIAO_SHOU_BIAO_DETIAL1); };
+
+    // Handlers.
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(ComboBox_Date, &QComboBox::activated, this, [this](int) { ComboBox_DateSelect(); });
+    connect(BitBtn_Print, &QPushButton::clicked, this, [this] { BitBtn_PrintClick(); });
+    connect(BitBtn_Print_Receipt, &QPushButton::clicked, this, [this] { BitBtn_Print_ReceiptClick(); });
+    connect(BitBtn_Show_Profit, &QPushButton::clicked, this, [this] { BitBtn_Show_ProfitClick(); });
+    for (TDBGrid* g : {DBGrid_XIAO_SHOU_BIAO_GROUP, DBGrid_XIAO_SHOU_BIAO_DETIAL, DBGrid_XIAO_SHOU_BIAO_DETIAL1})
+        g->OnColumnResized = [this](TDBGrid&, int, int) {
+            // Only a column the user resized is saved, not the set-up's widths.
+            if (m_settingUp == 0 && isVisible()) saveLayouts();
+        };
+
+    const QList<QPair<QWidget*, QString>> hints = {
+        {BitBtn_Search, QStringLiteral("点击此按钮，查询销售明细。快捷键：Alt+S。")},
+        {ComboBox_Company_Name, QStringLiteral("在此选择要查询的店铺名称。快速切入键：Alt+N。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {ComboBox_Cashier_ID, QStringLiteral("在此选择要查询收银台编号。快速切入键：Alt+C。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {ComboBox_Cashier, QStringLiteral("在此选择要查询的收银员。快速切入键：Alt+R。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {ComboBox_Salesman, QStringLiteral("在此选择要查询的销售员。快速切入键：Alt+M。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_Orders_Count, QStringLiteral("此外显示当前销售单列表总记录数。")},
+        {Edit_Sales_Quantity, QStringLiteral("此外显示当前销售单列表销售总数量。")},
+        {Edit_Sales_Amount, QStringLiteral("此外显示当前销售单列表所有销售总金额。")},
+        {Edit_Orders_Count1, QStringLiteral("此外显示所选销售单的销售记录数。")},
+        {Edit_Orders_Count2, QStringLiteral("此外显示所选销售单的销售记录数。")},
+        {Edit_Sales_Quantity1, QStringLiteral("此外显示所选销售单的销售总数量。")},
+        {Edit_Sales_Quantity2, QStringLiteral("此外显示所选销售单的销售总数量。")},
+        {Edit_Sales_Amount1, QStringLiteral("此外显示所选销售单的销售总金额。")},
+        {Edit_Sales_Amount2, QStringLiteral("此外显示所选销售单的销售总金额。")},
+        {Edit_Cost_Amount2, QStringLiteral("此外显示所选销售单的销售总金额。")},
+        {Edit_Profit_Amount2, QStringLiteral("此外显示所选销售单的销售总金额。")},
+        {Edit_Profit_Rate2, QStringLiteral("此外显示所选销售单的销售总金额。")},
+        {Edit_Ti_Cheng, QStringLiteral("此外显示所选销售单的销售总提成。")},
+        {BitBtn_Show_Profit, QStringLiteral("点击此按钮，显示/隐藏利润。 快捷键：Alt+P。")},
+        {BitBtn_Print_Receipt, QStringLiteral("点击此按钮，打印所选销售单小票。快捷键：Alt+X。")},
+        {Edit_Cash_Amount, QStringLiteral("此外显示当前收现总金额，包含销售商品和会员充值，不包含会员储值卡消费。")},
+        {Edit_XIAN_JIN_JIN_E, QStringLiteral("此外显示当前商品销售中现金收入金额。")},
+        {Edit_CHONG_ZHI_JIN_E, QStringLiteral("此外显示当前会员充值中的现金收入金额。")},
+        {Edit_XIN_YONG_KA_JIN_E, QStringLiteral("此外显示当前商品销售中信用卡收入金额。")},
+        {Edit_CHU_ZHI_KA_JIN_E, QStringLiteral("此外显示当前商品销售中会员储值卡收入金额。")},
+        {Edit_JIE_JI_KA_JIN_E, QStringLiteral("此外显示当前商品销售中微信收入金额。")},
+        {Edit_ZHI_PIAO_JIN_E, QStringLiteral("此外显示当前商品销售中支付宝收入金额。")},
+    };
+    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    for (QWidget* w : QList<QWidget*>{ComboBox_Company_Name, ComboBox_Cashier_ID, ComboBox_Cashier, ComboBox_Salesman})
+        Install_Focus_Colors(w);
+    StatusBar1->Show_Default_Texts();
+}
+
+Tform_end_of_day::~Tform_end_of_day()
+{
+    for (TDataSource* s : {Datasource_XIAO_SHOU_BIAO_GROUP, Datasource_XIAO_SHOU_BIAO_DETIAL,
+                           Datasource_XIAO_SHOU_BIAO_DETIAL1})
+        s->OnDataChange = nullptr;
+    if (form_end_of_day == this) form_end_of_day = nullptr;
+}
+
+void Tform_end_of_day::Set_Dates(const QDate& from, const QDate& to)
+{
+    if (from.isValid()) DateEdit_Min->setDate(from);
+    if (to.isValid()) DateEdit_Max->setDate(to);
+}
+
+void Tform_end_of_day::Show_Period(const QDateTime& from, const QDateTime& to) { Set_Dates(from.date(), to.date()); }
+
+bool Tform_end_of_day::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && m_shown) {
+        FormActivate();
+    }
+    return TModuleForm::event(e);
+}
+
+void Tform_end_of_day::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+        FormActivate();
+    }
+}
+
+void Tform_end_of_day::resizeEvent(QResizeEvent* event)
+{
+    TModuleForm::resizeEvent(event);
+    if (!m_shown) return;
+    Setup_Group_Grid();
+    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
+    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+}
+
+void Tform_end_of_day::FormShow()
+{
+    // The dates stay as the opener set them; "今天" is only shown.
+    Fill_Date_Preset_Combo(ComboBox_Date);
+    ComboBox_Date->setCurrentIndex(0);
+    Warehouse_Combo(ComboBox_CANG_KU, true);
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    BitBtn_SearchClick();
+    Setup_Group_Grid();
+    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
+    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+    Set_Module_Caption(this, windowTitle());
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void Tform_end_of_day::FormActivate()
+{
+    Connection& c = Shared_Connection();
+    fillFromPickList(c, ComboBox_Company_Name, QStringLiteral("所有店铺"), "GONG_SI_MING_CHENG");
+    fillFromPickList(c, ComboBox_Cashier_ID, QStringLiteral("所有收银台"), "SHOU_YIN_TAI");
+    QStringList codes;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT DAI_MA FROM YUAN_GONG_BIAO"));
+    while (Fetch_Next(q))
+        if (!q.value(0).toString().trimmed().isEmpty()) codes << q.value(0).toString();
+    for (auto pair : {std::make_pair(ComboBox_Cashier, QStringLiteral("所有收银员")),
+                      std::make_pair(ComboBox_Salesman, QStringLiteral("所有销售员"))}) {
+        const QString text = pair.first->currentText();
+        pair.first->clear();
+        pair.first->addItem(pair.second);
+        pair.first->addItems(codes);
+        pair.first->setCurrentIndex(-1);
+        pair.first->setEditText(text);
+    }
+    const QString warehouse = ComboBox_CANG_KU->currentText();
+    Warehouse_Combo(ComboBox_CANG_KU, true);
+    if (ComboBox_CANG_KU->isEnabled() && ComboBox_CANG_KU->findText(warehouse) >= 0)
+        ComboBox_CANG_KU->setCurrentIndex(ComboBox_CANG_KU->findText(warehouse));
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+}
+
+void Tform_end_of_day::ComboBox_DateSelect() { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); }
+
+Day_Filter Tform_end_of_day::Current_Filter(bool listRange) const
+{
+    Day_Filter f;
+    f.shop = ComboBox_Company_Name->currentText();
+    f.till = ComboBox_Cashier_ID->currentText();
+    f.cashier = ComboBox_Cashier->currentText();
+    f.salesman = ComboBox_Salesman->currentText();
+    f.warehouse = ComboBox_CANG_KU->currentText();
+    f.warehouseShown = !ComboBox_CANG_KU->isHidden();
+    f.from = DateEdit_Min->date();
+    f.to = DateEdit_Max->date();
+    if (listRange && ComboBox_Date->count() > 0 && ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1) {
+        f.from = All_From;
+        f.to = All_To;
+    }
+    return f;
+}
+
+void Tform_end_of_day::BitBtn_SearchClick()
+{
+    const Day_Filter f = Current_Filter(true);
+    m_clause = Day_List_Clause(f);
+    const bool warehouseOn = Warehouse_Filter_On(f);
+
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    group->DisableControls();
+    try {
+        group->Close();
+        group->SetSQL(Receipt_List_Sql(m_clause, warehouseOn));
+        group->SetParams(m_clause.params);
+        group->Open();
+    } catch (...) {
+        group->EnableControls();
+        throw;
+    }
+    fillTotals(group);
+    group->EnableControls();
+    Receipt_Changed();
+
+    Fill_Takings();
+
+    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    lines->SetFiltered(false);
+    lines->DisableControls();
+    try {
+        lines->Close();
+        lines->SetSQL(All_Lines_Sql(m_clause));
+        lines->SetParams(m_clause.params);
+        lines->Open();
+    } catch (...) {
+        lines->EnableControls();
+        throw;
+    }
+    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+    fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+                   Edit_Sales_Shipping2, Edit_Total_Amount2, true);
+    lines->EnableControls();
+
+    if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
+        for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
+}
+
+void Tform_end_of_day::fillTotals(TZQuery* list)
+{
+    Setup_Group_Grid();
+    for (const char* f : {"SHU_LIANG"})
+        if (TField* field = list->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
+    for (const char* f : {"ZONG_JIN_E", "ZHE_KOU_JIN_E", "SHI_SHOU_JIN_E", "TAX1", "TAX2", "TAX3", "JI_FEN", "YUN_FEI"})
+        if (TField* field = list->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Money_Format());
+    ZQuery1->Close();
+    ZQuery1->SetSQL(Receipt_List_Totals_Sql(m_clause, list->FindField(QStringLiteral("CANG_KU")) != nullptr));
+    ZQuery1->SetParams(m_clause.params);
+    ZQuery1->Open();
+    Day_Totals t;
+    t.rows = ZQuery1->FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger();
+    t.quantity = ZQuery1->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency();
+    t.amount = ZQuery1->FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency();
+    t.tax = ZQuery1->FieldByName(QStringLiteral("TAX"))->AsCurrency();
+    t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
+    ZQuery1->Close();
+    m_groupRows = t.rows;
+    Set_Box_Text(Edit_Orders_Count, quantity(Currency::fromInt(t.rows)));
+    Set_Box_Text(Edit_Sales_Quantity, quantity(t.quantity));
+    Set_Box_Text(Edit_Sales_Amount, money(t.amount));
+    Set_Box_Text(Edit_Sales_Tax, money(t.tax));
+    Set_Box_Text(Edit_Sales_Shipping, money(t.shipping));
+    Set_Box_Text(Edit_Total_Amount, money(t.total()));
+}
+
+void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& params, QLineEdit* count,
+                                      QLineEdit* quantityBox, QLineEdit* amount, QLineEdit* shipping, QLineEdit* total,
+                                      bool dayLines)
+{
+    ZQuery1->Close();
+    ZQuery1->SetSQL(Line_Totals_Sql(where));
+    ZQuery1->SetParams(params);
+    ZQuery1->Open();
+    Day_Totals t;
+    auto sum = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name))->AsCurrency(); };
+    t.rows = ZQuery1->FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger();
+    t.quantity = sum("SHU_LIANG");
+    t.amount = sum("SHI_SHOU_JIN_E");
+    t.tax = sum("TAX");
+    t.cost = sum("CHENG_BEN_JIN_E");
+    t.profit = sum("LI_RUN_JIN_E");
+    t.commission = sum("TI_CHENG_JIN_E");
+    // The shipping of a line list is the fee of its first line.
+    ZQuery1->Close();
+    ZQuery1->SetSQL(QStringLiteral("select first 1 YUN_FEI from XIAO_SHOU_BIAO ") + where + QStringLiteral(" order by ID"));
+    ZQuery1->SetParams(params);
+    ZQuery1->Open();
+    if (!ZQuery1->IsEmpty()) t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
+    ZQuery1->Close();
+    Set_Box_Text(count, quantity(Currency::fromInt(t.rows)));
+    if (dayLines) m_dayLineRows = t.rows;
+    Set_Box_Text(quantityBox, quantity(t.quantity));
+    Set_Box_Text(amount, money(t.amount));
+    Set_Box_Text(shipping, money(t.shipping));
+    Set_Box_Text(total, money(t.total()));
+    if (!dayLines) return;
+    Set_Box_Text(Edit_Cost_Amount2, money(t.cost));
+    Set_Box_Text(Edit_Profit_Amount2, money(t.profit));
+    Set_Box_Text(Edit_Profit_Rate2, quantity(Profit_Rate(t.profit, t.amount)) + QLatin1Char('%'));
+    Set_Box_Text(Edit_Ti_Cheng, money(t.commission));
+    for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, !m_profitShown);
+}
+
+void Tform_end_of_day::Receipt_Changed()
+{
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if (!group->Active() || group->ControlsDisabled()) return;
+    const QVariant number = group->IsEmpty() ? QVariant() : group->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    const bool same = lines->Active() && lines->property("receipt") == number && !property("requery").toBool();
+    if (!same) {
+        lines->DisableControls();
+        try {
+            lines->Close();
+            lines->SetSQL(QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"));
+            lines->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetValue(number);
+            lines->Open();
+        } catch (...) {
+            lines->EnableControls();
+            throw;
+        }
+        lines->setProperty("receipt", number);
+        Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
+        QVariantMap p;
+        p.insert(QStringLiteral("LIU_SHUI_HAO"), number);
+        fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
+                       Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
+        lines->EnableControls();
+    }
+    if (group->IsEmpty()) {
+        StatusBar1->Show_Default_Texts();
+        return;
+    }
+    // The list reads its rows on demand: the count comes from its totals.
+    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_groupRows) + QStringLiteral(" 条"));
+    StatusBar1->SetPanelText(
+        1, QStringLiteral("小票流水号：") + group->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString()
+               + QStringLiteral("  会员卡号：") + group->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString()
+               + QStringLiteral("  数量：") + quantity(group->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency())
+               + QStringLiteral("  金额：") + money(group->FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency())
+               + QStringLiteral("  日期：") + group->FieldByName(QStringLiteral("RI_QI"))->AsString());
+}
+
+void Tform_end_of_day::lineChanged(TZQuery* list)
+{
+    if (!list->Active()) return;
+    const bool rows = !list->IsEmpty();
+    if (list == ZQUERY_XIAO_SHOU_BIAO_DETIAL) {
+        BitBtn_Print_Receipt->setEnabled(rows);
+        MenuItem_Print_Receipt->setEnabled(rows);
+    } else {
+        MenuItem_Print_Receipt1->setEnabled(rows);
+    }
+    if (!rows) {
+        StatusBar1->Show_Default_Texts();
+        return;
+    }
+    auto text = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto amount = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsCurrency(); };
+    const int rowCount = list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1 ? m_dayLineRows : list->RecordCount();
+    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(rowCount) + QStringLiteral(" 条"));
+    StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(list->RecNo()) + QStringLiteral("    条码：")
+                                    + text("TIAO_MA") + QStringLiteral("  品名：") + text("PIN_MING")
+                                    + QStringLiteral("  售价：") + money(amount("SHOU_JIA")) + QStringLiteral("  数量：")
+                                    + quantity(amount("SHU_LIANG")) + QStringLiteral("  金额：")
+                                    + money(amount("SHI_SHOU_JIN_E")) + QStringLiteral("  收银台：") + text("SHOU_YIN_TAI")
+                                    + QStringLiteral("  收银员：") + text("SHOU_YIN_YUAN") + QStringLiteral("  销售员：")
+                                    + text("XIAO_SHOU_YUAN") + QStringLiteral("  日期：") + text("RI_QI"));
+}
+
+void Tform_end_of_day::Setup_Group_Grid()
+{
+    TDBGrid* grid = DBGrid_XIAO_SHOU_BIAO_GROUP;
+    TZQuery* q = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if (grid->ColumnCount() < 1 || !q->Active()) return;
+    const int w = width();
+    auto px = [w](double factor) { return double(qMax(2, qRound(w * factor))); };
+    const Qt::Alignment c = Qt::AlignCenter;
+    const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
+    const bool warehouse = q->FindField(QStringLiteral("CANG_KU")) != nullptr;
+    QList<GridColumnSetup> columns = {
+        {QStringLiteral("LIU_SHUI_HAO"), QStringLiteral("小票号"), px(0.08), c, {}},
+        {QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("会员卡号"), px(0.182), {}, {}},
+        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), px(0.1), r, Current_Quantity_Format()},
+        {QStringLiteral("ZONG_JIN_E"), QStringLiteral("总金额"), px(0.1), r, Current_Money_Format()},
+        {QStringLiteral("ZHE_KOU_JIN_E"), QStringLiteral("折扣金额"), px(0.1), r, Current_Money_Format()},
+        {QStringLiteral("SHI_SHOU_JIN_E"), QStringLiteral("实收金额"), px(0.1), r, Current_Money_Format()},
+        {QStringLiteral("JI_FEN"), QStringLiteral("积分"), px(0.1), r, Current_Money_Format()},
+        {QStringLiteral("YUN_FEI"), QStringLiteral("运费"), px(0.1), r, Current_Money_Format()},
+        {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("店铺名称"), px(0.2), {}, {}},
+        {QStringLiteral("RI_QI"), QStringLiteral("销售日期"), warehouse ? 0.0 : px(0.1), {}, {}},
+    };
+    const bool load = Grid_Layout_Remembered && PageControl1->currentWidget() == TabSheet1;
+    ++m_settingUp;
+    Setup_Grid_Columns(grid, columns, load);
+    --m_settingUp;
+}
+
+void Tform_end_of_day::Setup_Line_Grid(TDBGrid* grid)
+{
+    TDataSet* q = grid->DataSet();
+    if (grid->ColumnCount() < 1 || !q || !q->Active()) return;
+    static const QList<QPair<const char*, const char*>> captions = {
+        {"ID", "序号"},         {"LIU_SHUI_HAO", "小票号"}, {"HUI_YUAN_KA_HAO", "会员卡号"},
+        {"TIAO_MA", "条码"},    {"PIN_MING", "品名"},       {"HUO_HAO", "货号"},
+        {"DAN_WEI", "单位"},    {"GUI_GE", "规格"},         {"LEI_BIE", "类别"},
+        {"YUAN_JIA", "零售价"}, {"ZHE_KOU_LV", "折扣%"},    {"SHOU_JIA", "售价"},
+        {"SHU_LIANG", "数量"},  {"SHI_SHOU_JIN_E", "销售金额"}, {"JI_FEN", "积分"},
+        {"SHOU_YIN_YUAN", "收银员"}, {"SHOU_YIN_TAI", "收银台"}, {"XIAO_SHOU_YUAN", "销售员"},
+        {"GONG_SI_MING_CHENG", "店铺名称"}, {"BEI_ZHU1", "备注"}, {"SHI_JIAN", "销售时间"},
+        {"RI_QI", "销售日期"}, {"TI_CHENG_JIN_E", "提成金额"},
+        {"CHENG_BEN_JIN_E", "成本金额"}, {"LI_RUN_JIN_E", "利润金额"}, {"CHENG_BEN_JIA", "进价"},
+    };
+    QHash<QString, const Line_Column_Style*> styles;
+    for (const Line_Column_Style& s : Line_Grid_Styles()) styles.insert(QString::fromLatin1(s.field), &s);
+    const int w = width();
+    QList<GridColumnSetup> columns;
+    for (const auto& c : captions) {
+        const QString field = QString::fromLatin1(c.first);
+        GridColumnSetup setup{field, QString::fromUtf8(c.second), 0, {}, {}};
+        if (const Line_Column_Style* s = styles.value(field)) {
+            setup.alignment = s->alignment;
+            if (s->width > 0) setup.width = qMax(2, qRound(w * s->width));
+        }
+        columns << setup;
+    }
+    const QString moneyFormat = Current_Money_Format();
+    for (const char* f : {"ZONG_JIN_E", "ZHE_KOU_JIN_E", "SHI_SHOU_JIN_E", "YUN_FEI", "JI_FEN", "TAX_RATE1", "TAX_RATE2",
+                          "TAX_RATE3", "TAX_VALUE1", "TAX_VALUE2", "TAX_VALUE3", "YUAN_JIA", "SHOU_JIA", "CHENG_BEN_JIA",
+                          "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"})
+        if (TField* field = q->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(moneyFormat);
+    for (const char* f : {"SHU_LIANG", "ZHE_KOU_LV"})
+        if (TField* field = q->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
+    const QWidget* page = PageControl1->currentWidget();
+    const bool load = Grid_Layout_Remembered
+                      && ((grid == DBGrid_XIAO_SHOU_BIAO_DETIAL && page == TabSheet1)
+                          || (grid == DBGrid_XIAO_SHOU_BIAO_DETIAL1 && page == TabSheet2));
+    ++m_settingUp;
+    Setup_Grid_Columns(grid, columns, load);
+    applyCostGuard(grid);
+    --m_settingUp;
+}
+
+void Tform_end_of_day::applyCostGuard(TDBGrid* grid)
+{
+    TDataSet* q = grid->DataSet();
+    if (!q) return;
+    // Cost and profit show only in the cost and profit view, whatever a
+    // saved layout held.
+    for (const QString& name : Cost_Profit_Fields)
+        if (TField* f = q->FindField(name)) f->SetVisible(m_profitShown && grid == DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+}
+
+void Tform_end_of_day::saveLayouts()
+{
+    // A saved layout never keeps the cost and profit columns shown: they are
+    // written hidden whatever the view shows now.
+    for (TDBGrid* g : {DBGrid_XIAO_SHOU_BIAO_GROUP, DBGrid_XIAO_SHOU_BIAO_DETIAL, DBGrid_XIAO_SHOU_BIAO_DETIAL1}) {
+        Save_Grid_Layout(g);
+        TDataSet* ds = g->DataSet();
+        const QString file = Grid_Layout_File(g);
+        if (!ds || !ds->Active() || !QFile::exists(file)) continue;
+        TIniFile ini(file);
+        const QString section = Grid_Owner_Name(g) + QLatin1Char('.') + g->objectName() + QStringLiteral(".Visible");
+        for (const QString& name : Cost_Profit_Fields)
+            if (TField* f = ds->FindField(name)) ini.WriteBool(section, QString::number(f->Index()), false);
+    }
+}
+
+void Tform_end_of_day::BitBtn_Show_ProfitClick()
+{
+    if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) return;
+    if (!m_profitShown && !Employee_Is_Administrator() && !Confirm_Admin_Password(Shared_Connection())) return;
+    m_profitShown = !m_profitShown;
+    applyCostGuard(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+    for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, !m_profitShown);
+}
+
+void Tform_end_of_day::Fill_Takings()
+{
+    const Day_Takings t = Compute_Day_Takings(Shared_Connection(), Current_Filter(false));
+    Set_Box_Text(Edit_Cash_Amount, money(t.cashReceived));
+    Set_Box_Text(Edit_XIAN_JIN_JIN_E, money(t.salesCash));
+    Set_Box_Text(Edit_XIN_YONG_KA_JIN_E, money(t.creditCard));
+    Set_Box_Text(Edit_JIE_JI_KA_JIN_E, money(t.weChat));
+    Set_Box_Text(Edit_ZHI_PIAO_JIN_E, money(t.alipay));
+    Set_Box_Text(Edit_CHONG_ZHI_JIN_E, money(t.topUpCash));
+    Set_Box_Text(Edit_CHU_ZHI_KA_JIN_E, money(t.storedValue));
+}
+
+Day_Slip_Texts Tform_end_of_day::Slip_Texts() const
+{
+    Day_Slip_Texts t;
+    t.dateCaption = Label_Date->text();
+    t.dateFrom = DateEdit_Min->text();
+    t.dateTo = DateEdit_Max->text();
+    t.shop = ComboBox_Company_Name->currentText();
+    t.till = ComboBox_Cashier_ID->currentText();
+    t.cashier = ComboBox_Cashier->currentText();
+    t.salesman = ComboBox_Salesman->currentText();
+    auto line = [](const QLabel* l, const QLineEdit* e) { return l->text() + Box_Value(e); };
+    t.ordersCount = line(Label_Orders_Count, Edit_Orders_Count);
+    t.salesQuantity = line(Label_Sales_Quantity, Edit_Sales_Quantity);
+    t.salesAmount = line(Label_Sales_Amount, Edit_Sales_Amount);
+    t.salesTax = QStringLiteral("税收金额：") + Box_Value(Edit_Sales_Tax);
+    t.salesShipping = line(Label_Sales_Shipping, Edit_Sales_Shipping);
+    t.totalAmount = line(Label_Total_Amount, Edit_Total_Amount);
+    t.weChat = line(Label_Sales_tax, Edit_JIE_JI_KA_JIN_E);
+    t.alipay = line(Label_DIAN_ZI_ZHANG_HU_JIN_E, Edit_ZHI_PIAO_JIN_E);
+    t.storedValue = line(Label_CHU_ZHI_KA_JIN_E, Edit_CHU_ZHI_KA_JIN_E);
+    t.creditCard = line(Label_XIN_YONG_KA_JIN_E, Edit_XIN_YONG_KA_JIN_E);
+    t.salesCash = line(Label_XIAN_JIN_JIN_E, Edit_XIAN_JIN_JIN_E);
+    t.topUpCash = line(Label_CHONG_ZHI_JIN_E, Edit_CHONG_ZHI_JIN_E);
+    t.cashReceived = line(Label_Cash_Amount, Edit_Cash_Amount);
+    return t;
+}
+
+void Tform_end_of_day::BitBtn_PrintClick() { Print_Receipt(Day_Summary_Slip(Slip_Texts(), false), 1); }
+
+bool Tform_end_of_day::FormKeyDown(QKeyEvent* event)
+{
+    // The window watches keys without consuming them.
+    switch (event->key()) {
+    case Qt::Key_F1:
+        if (event->modifiers() == Qt::NoModifier) BitBtn_Search->click();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (BitBtn_Search->isVisible() && BitBtn_Search->hasFocus()) BitBtn_Search->click();
+        break;
+    case Qt::Key_Escape:
+        QMetaObject::invokeMethod(this, [this] { Close_Form(); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Tform_end_of_day::FormClose() { saveLayouts(); }

@@ -1,0 +1,214 @@
+#pragma once
+// The end-of-day window Tform_end_of_day (global form_end_of_day, caption
+// "每日明细"): the receipts and sold lines of a date range under the filters
+// of its search panel, the takings by tender, the summary slip, receipt
+// reprints, printed day reports, and the administrator's voids of a receipt
+// or a line. The launcher opens it with a from-date and a to-date.
+//
+// The lists are SQL queries on the shared connection; their totals come
+// from one aggregate statement over the same clause and parameters.
+#include "reports/end_of_day_rules.h"
+
+#include "shell/module_entries.h"
+#include "shell/module_form.h"
+#include "shell/window_parts.h"
+
+#include "foundation/currency.h"
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
+
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+// The fields of the line grids that show cost and profit: hidden unless the
+// cost and profit view is on, whatever a saved layout says.
+extern const QStringList Cost_Profit_Fields;
+
+// The style of a line grid's column, by field name.
+struct Line_Column_Style {
+    const char* field;
+    Qt::Alignment alignment;
+    double width;
+    bool green;
+};
+const QList<Line_Column_Style>& Line_Grid_Styles();
+
+// Shows a box's text, or as many "*" while masked; Box_Value gives the text.
+void Set_Box_Text(QLineEdit* box, const QString& text);
+void Set_Box_Masked(QLineEdit* box, bool masked);
+QString Box_Value(const QLineEdit* box);
+
+class Tform_end_of_day : public TModuleForm, public End_Of_Day_Entries {
+    Q_OBJECT
+public:
+    Tform_end_of_day();
+    ~Tform_end_of_day() override;
+
+    // --- filter panel
+    QWidget* Panel5 = nullptr;
+    QComboBox* ComboBox_Company_Name = nullptr;
+    QComboBox* ComboBox_Cashier_ID = nullptr;
+    QComboBox* ComboBox_Cashier = nullptr;
+    QComboBox* ComboBox_Salesman = nullptr;
+    QPushButton* BitBtn_Search = nullptr;
+    QLabel* Label_Date = nullptr;
+    QComboBox* ComboBox_Date = nullptr;
+    QDateEdit* DateEdit_Min = nullptr;
+    QDateEdit* DateEdit_Max = nullptr;
+    QLabel* Label_CANG_KU = nullptr;
+    QComboBox* ComboBox_CANG_KU = nullptr;
+    // --- pages
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    TDBGrid* DBGrid_XIAO_SHOU_BIAO_GROUP = nullptr;
+    TDBGrid* DBGrid_XIAO_SHOU_BIAO_DETIAL = nullptr;
+    TDBGrid* DBGrid_XIAO_SHOU_BIAO_DETIAL1 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel6 = nullptr;
+    QPushButton* BitBtn_Print = nullptr;
+    QPushButton* BitBtn_Print_Receipt = nullptr;
+    QPushButton* BitBtn_Show_Profit = nullptr;
+    // --- totals of the receipt list
+    QLineEdit* Edit_Orders_Count = nullptr;
+    QLineEdit* Edit_Sales_Quantity = nullptr;
+    QLineEdit* Edit_Sales_Amount = nullptr;
+    QLineEdit* Edit_Sales_Tax = nullptr;
+    QLineEdit* Edit_Sales_Shipping = nullptr;
+    QLineEdit* Edit_Total_Amount = nullptr;
+    QLabel* Label_Orders_Count = nullptr;
+    QLabel* Label_Sales_Quantity = nullptr;
+    QLabel* Label_Sales_Amount = nullptr;
+    QLabel* Label_Sales_Shipping = nullptr;
+    QLabel* Label_Total_Amount = nullptr;
+    // --- takings by tender
+    QLineEdit* Edit_Cash_Amount = nullptr;
+    QLineEdit* Edit_XIAN_JIN_JIN_E = nullptr;
+    QLineEdit* Edit_CHONG_ZHI_JIN_E = nullptr;
+    QLineEdit* Edit_XIN_YONG_KA_JIN_E = nullptr;
+    QLineEdit* Edit_CHU_ZHI_KA_JIN_E = nullptr;
+    QLineEdit* Edit_JIE_JI_KA_JIN_E = nullptr;
+    QLineEdit* Edit_ZHI_PIAO_JIN_E = nullptr;
+    QLabel* Label_Cash_Amount = nullptr;
+    QLabel* Label_XIAN_JIN_JIN_E = nullptr;
+    QLabel* Label_CHONG_ZHI_JIN_E = nullptr;
+    QLabel* Label_XIN_YONG_KA_JIN_E = nullptr;
+    QLabel* Label_CHU_ZHI_KA_JIN_E = nullptr;
+    QLabel* Label_Sales_tax = nullptr;
+    QLabel* Label_DIAN_ZI_ZHANG_HU_JIN_E = nullptr;
+    // --- totals of the current receipt's lines and of the day lines
+    QLineEdit* Edit_Orders_Count1 = nullptr;
+    QLineEdit* Edit_Sales_Quantity1 = nullptr;
+    QLineEdit* Edit_Sales_Amount1 = nullptr;
+    QLineEdit* Edit_Sales_Shipping1 = nullptr;
+    QLineEdit* Edit_Total_Amount1 = nullptr;
+    QLineEdit* Edit_Orders_Count2 = nullptr;
+    QLineEdit* Edit_Sales_Quantity2 = nullptr;
+    QLineEdit* Edit_Sales_Amount2 = nullptr;
+    QLineEdit* Edit_Sales_Shipping2 = nullptr;
+    QLineEdit* Edit_Total_Amount2 = nullptr;
+    QLineEdit* Edit_Cost_Amount2 = nullptr;
+    QLineEdit* Edit_Profit_Amount2 = nullptr;
+    QLineEdit* Edit_Profit_Rate2 = nullptr;
+    QLineEdit* Edit_Ti_Cheng = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    Status_Hints* Hints = nullptr;
+    // --- menus
+    QMenu* PopupMenu_XIAO_SHOU_BIAO_GROUP = nullptr;
+    QMenu* PopupMenu_XIAO_SHOU_BIAO_DETIAL = nullptr;
+    QMenu* PopupMenu_XIAO_SHOU_BIAO_DETIAL1 = nullptr;
+    QAction* MenuItem_Print_Receipt = nullptr;
+    QAction* MenuItem_Print_All_Receipt = nullptr;
+    QAction* MenuItem_Delete_Group = nullptr;
+    QAction* MenuItem_Add_Points = nullptr;
+    QAction* MenuItem_Print_Receipt1 = nullptr;
+    QAction* MenuItem_DELETE_DETIAL = nullptr;
+    QAction* MenuItem17 = nullptr;
+    QAction* MenuItem_Print_Receipt2 = nullptr;
+    QAction* MenuItem_DELETE_DETIAL1 = nullptr;
+    QAction* MenuItem18 = nullptr;
+    // --- data
+    TZQuery* ZQuery_XIAO_SHOU_BIAO_GROUP = nullptr;
+    TZQuery* ZQUERY_XIAO_SHOU_BIAO_DETIAL = nullptr;
+    TZQuery* ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = nullptr;
+    TZQuery* ZQuery1 = nullptr;
+    TDataSource* Datasource_XIAO_SHOU_BIAO_GROUP = nullptr;
+    TDataSource* Datasource_XIAO_SHOU_BIAO_DETIAL = nullptr;
+    TDataSource* Datasource_XIAO_SHOU_BIAO_DETIAL1 = nullptr;
+    ReportDataSetSource frDBDataSet_XIAO_SHOU_BIAO_GROUP;
+    ReportDataSetSource frDBDataSet_XIAO_SHOU_BIAO_DETIAL;
+    ReportDataSetSource frDBDataSet_XIAO_SHOU_BIAO_DETIAL1;
+    ReportEngine frReport1;
+
+    // --- entry points
+    // The opener's dates (applied when the window is created).
+    void Show_Period(const QDateTime& from, const QDateTime& to) override;
+    void Set_Dates(const QDate& from, const QDate& to);
+    // The filter panel as the search reads it ("所有" lists 1999-01-01 to
+    // 9999-12-31 whatever the date boxes show, when listRange is set).
+    Day_Filter Current_Filter(bool listRange) const;
+    bool Profit_View_Shown() const { return m_profitShown; }
+
+    // --- handlers
+    void FormShow();
+    void FormActivate();
+    void BitBtn_SearchClick();
+    void ComboBox_DateSelect();
+    void Fill_Takings();
+    void Receipt_Changed();
+    void Setup_Group_Grid();
+    void Setup_Line_Grid(TDBGrid* grid);
+    void BitBtn_PrintClick();
+    void BitBtn_Show_ProfitClick();
+    void BitBtn_Print_ReceiptClick();
+    void MenuItem_Print_Receipt2Click();
+    void MenuItem_Print_All_ReceiptClick();
+    void MenuItem_Delete_GroupClick();
+    void MenuItem_DELETE_DETIALClick();
+    void MenuItem_DELETE_DETIAL1Click();
+    void MenuItem_Add_PointsClick();
+    // Rebuilds the receipt exchange files of a stored receipt and prints it
+    // once; the delivery file of an open sale is put back afterwards.
+    void Rebuild_Receipt(const QString& receiptNumber);
+    // The summary slip's texts as the window shows them.
+    Day_Slip_Texts Slip_Texts() const;
+    // Saves the three grids' layouts, never with cost and profit shown.
+    void saveLayouts();
+
+    bool FormKeyDown(QKeyEvent* event) override;
+    void FormClose() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* e) override;
+
+private:
+    void fillTotals(TZQuery* list);
+    void fillLineTotals(const QString& where, const QVariantMap& params, QLineEdit* count, QLineEdit* quantity,
+                        QLineEdit* amount, QLineEdit* shipping, QLineEdit* total, bool dayLines);
+    void lineChanged(TZQuery* list);
+    void applyCostGuard(TDBGrid* grid);
+    void Void_Sale_Line(TZQuery* list);
+    bool confirmVoid(bool administratorRule);
+
+    bool m_shown = false;
+    bool m_profitShown = false;
+    int m_groupRows = 0;     // rows of the receipt list (its totals)
+    int m_dayLineRows = 0;   // rows of the day lines (their totals)
+    int m_settingUp = 0;   // grid set-up running: column widths are not the user's
+    Day_Clause m_clause;
+};
+
+extern Tform_end_of_day* form_end_of_day;

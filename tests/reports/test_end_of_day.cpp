@@ -1,0 +1,587 @@
+// The end-of-day window: the filter clause, the takings by tender, the
+// summary slip, the payment correction of a void, the lists and totals of a
+// day written through the settlement, voids of lines and receipts, the cost
+// and profit view with saved layouts, and receipt reprints.
+#include "shell/employee_window_fixture.h"
+#include "checkout/checkout_fixture.h"
+
+#include "checkout/shipping_details.h"
+#include "foundation/date_presets.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/unit_money.h"
+#include "shell/main_window_link.h"
+#include "foundation/settings_cache.h"
+#include "reports/unit_end_of_day.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+Currency C(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
+Connection& Db() { return Shared_Connection(); }
+const QDate Today = QDate::currentDate();
+} // namespace
+
+class TestEndOfDay : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<EmployeeDatabaseFixture> db;
+    Tform_end_of_day* w = nullptr;
+
+    void openWindow(const QDate& from = Today, const QDate& to = Today)
+    {
+        w = new Tform_end_of_day;
+        form_end_of_day = w;
+        w->Show_Period(QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0)));
+        QVERIFY(Show_Active(w));
+    }
+    Settle_Request sale(Sale_Table& t, Currency due, const QTime& at = QTime(10, 0))
+    {
+        Settle_Request r = Cash_Sale(t, due, due, QDateTime(Today, at));
+        r.shopName = QStringLiteral("S1");
+        r.tillId = QStringLiteral("1");
+        r.employee = QStringLiteral("001");
+        r.sale->cashier = QStringLiteral("001");
+        r.sale->till = QStringLiteral("1");
+        return r;
+    }
+    void addRepayment(const QString& amount, const QDateTime& when)
+    {
+        const int id = Next_Generator_Id(Db(), QStringLiteral("QIAN_ZHANG_BIAO"));
+        db->exec(QStringLiteral("insert into QIAN_ZHANG_BIAO (ID, YE_WU_LEI_XING, YE_WU_HAO_MA, ZONG_JIN_E, CAO_ZUO_YUAN, "
+                                "SHI_JIAN) values (?, '1', '0', ?, '001', ?)"),
+                 {id, amount, when});
+    }
+    QString box(const char* name) { return Box_Value(w->findChild<QLineEdit*>(QString::fromLatin1(name))); }
+    // The fixture day: R1 cash with change, a top-up, a credit sale, a WeChat
+    // sale and a repayment.
+    void writeDay()
+    {
+        const int item = Add_Item(Db(), QStringLiteral("X1"), QStringLiteral("货一"), 100);
+        const int member = Add_Member(Db(), QStringLiteral("M1"), QStringLiteral("会员一"), QStringLiteral("0"));
+        Sale_Table t1;
+        t1.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 8}, QDateTime(Today, QTime(9, 0)));
+        Settle_Request r1 = sale(t1, C("80"));
+        r1.payment.amounts.cash = C("100");
+        r1.payment.change = C("20");
+        Write_Settlement(Db(), r1);
+
+        Settle_Request top;
+        top.businessType = 1;
+        top.payment.amounts.due = C("50");
+        top.payment.amounts.cash = C("50");
+        top.tillId = QStringLiteral("1");
+        top.employee = QStringLiteral("001");
+        top.shopName = QStringLiteral("S1");
+        top.saleTime = QDateTime(Today, QTime(11, 0));
+        top.topUp = Settle_Top_Up{member, QStringLiteral("M1"), QStringLiteral("M1"), C("50"), Currency()};
+        Write_Settlement(Db(), top);
+
+        Sale_Table t2;
+        t2.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 10}, QDateTime(Today, QTime(9, 0)));
+        Settle_Request r2 = sale(t2, C("100"), QTime(12, 0));
+        r2.payment.amounts.cash = C("30");
+        r2.payment.change = C("-70");
+        r2.debt = Settle_Debt{QStringLiteral("欠款人"), QStringLiteral("123"), QString(), C("-70")};
+        Write_Settlement(Db(), r2);
+
+        Sale_Table t3;
+        t3.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 6}, QDateTime(Today, QTime(9, 0)));
+        Settle_Request r3 = sale(t3, C("60"), QTime(13, 0));
+        r3.payment.amounts.cash = Currency();
+        r3.payment.amounts.debitCard = C("60");
+        r3.payment.change = Currency();
+        Write_Settlement(Db(), r3);
+
+        addRepayment(QStringLiteral("20"), QDateTime(Today, QTime(14, 0)));
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<EmployeeDatabaseFixture>();
+        QVERIFY2(db->start(), qPrintable(db->folder.error()));
+        Print_By_Driver = false;
+        Print_By_Port = false;
+    }
+    void cleanup()
+    {
+        Current_Employee_Code.clear();
+        End_Window_Test(w, db);
+    }
+
+    void filterClauseBindsEveryValue_data();
+    void filterClauseBindsEveryValue();
+    void voidPaymentCorrection_data();
+    void voidPaymentCorrection();
+    void summarySlipForms();
+    void dayListsTotalsAndTakings();
+    void repaymentsAtTheEdgesOfTheDay();
+    void changeIsDeductedOnce_data();
+    void changeIsDeductedOnce();
+    void allPresetListsEveryDate();
+    void lineVoidGivesStockPaymentAndMemberBack();
+    void receiptVoidRemovesEverything();
+    void voidNeedsTheAdministrator();
+    void profitViewIsNeverSavedInLayouts();
+    void reprintWritesTheReceiptAndKeepsTheOpenDelivery();
+    void lineGridStylesFollowTheTableOrder();
+    void creditedPoints_data();
+    void creditedPoints();
+    void pointsCreditOnce();
+};
+
+void TestEndOfDay::filterClauseBindsEveryValue_data()
+{
+    QTest::addColumn<QString>("shop");
+    QTest::addColumn<QString>("cashier");
+    QTest::addColumn<QString>("warehouse");
+    QTest::addColumn<QStringList>("conditions");
+    QTest::newRow("all off") << "所有店铺" << "" << "所有仓库" << QStringList{};
+    QTest::newRow("blank off") << "  " << " 所有收银员" << "" << QStringList{};
+    QTest::newRow("quotes are values") << "O'Brien \"x\"" << " 001 " << "W'1"
+                                       << QStringList{"GONG_SI_MING_CHENG", "SHOU_YIN_YUAN", "CANG_KU"};
+}
+
+void TestEndOfDay::filterClauseBindsEveryValue()
+{
+    QFETCH(QString, shop);
+    QFETCH(QString, cashier);
+    QFETCH(QString, warehouse);
+    QFETCH(QStringList, conditions);
+    Day_Filter f{shop, QString(), cashier, QStringLiteral("所有销售员"), warehouse, true, Today, Today};
+    const Day_Clause c = Day_List_Clause(f);
+    QVERIFY(!c.where.contains(QLatin1Char('\'')));
+    for (const QString& col : {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN"),
+                               QStringLiteral("CANG_KU"), QStringLiteral("SHOU_YIN_TAI"), QStringLiteral("XIAO_SHOU_YUAN")})
+        QCOMPARE(c.where.contains(col + QStringLiteral("=:") + col), conditions.contains(col));
+    if (conditions.contains(QStringLiteral("GONG_SI_MING_CHENG")))
+        QCOMPARE(c.params.value(QStringLiteral("GONG_SI_MING_CHENG")).toString(), shop.trimmed());
+    QCOMPARE(c.params.value(QStringLiteral("MIN_RI_QI")).toDate(), Today);
+    // The receipt list groups by warehouse only while that filter is on.
+    QCOMPARE(Receipt_List_Sql(c, Warehouse_Filter_On(f)).contains(QStringLiteral("CANG_KU,")),
+             conditions.contains(QStringLiteral("CANG_KU")));
+    // Every statement runs on the database with the values bound.
+    for (const QString& sql : {Receipt_List_Totals_Sql(c, Warehouse_Filter_On(f)), Line_Totals_Sql(c.where)}) {
+        TZQuery q;
+        q.SetSQL(sql);
+        q.SetParams(c.params);
+        q.Open();
+        QCOMPARE(q.FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger(), 0);
+    }
+    Compute_Day_Takings(Db(), f);
+}
+
+void TestEndOfDay::voidPaymentCorrection_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("tenders");   // cash, credit, stored, cheque, e-account, debit, gift
+    QTest::addColumn<QString>("debt");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("debtAfter");
+    const QStringList z{"0", "0", "0", "0", "0", "0", "0"};
+    auto t = [&](std::initializer_list<std::pair<int, const char*>> set) {
+        QStringList l = z;
+        for (auto& p : set) l[p.first] = QString::fromLatin1(p.second);
+        return l;
+    };
+    QTest::newRow("cash with change") << "80" << "20" << t({{0, "100"}}) << "0" << "30" << t({{0, "50"}}) << "0";
+    QTest::newRow("cash first") << "80" << "20" << t({{0, "50"}, {5, "50"}}) << "0" << "30" << t({{5, "50"}}) << "0";
+    QTest::newRow("debt falls first") << "100" << "0" << t({{0, "100"}}) << "70" << "40" << t({{0, "60"}}) << "30";
+    QTest::newRow("debt not below 0") << "100" << "0" << t({{0, "100"}}) << "10" << "40" << t({{0, "60"}}) << "0";
+    QTest::newRow("voided return raises cash") << "50" << "0" << t({{5, "50"}}) << "0" << "-20"
+                                               << t({{0, "20"}, {5, "50"}}) << "0";
+    QTest::newRow("several tenders in order") << "90" << "0" << t({{1, "30"}, {2, "30"}, {6, "30"}}) << "0" << "50"
+                                              << t({{2, "10"}, {6, "30"}}) << "0";
+}
+
+void TestEndOfDay::voidPaymentCorrection()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, change);
+    QFETCH(QStringList, tenders);
+    QFETCH(QString, debt);
+    QFETCH(QString, line);
+    QFETCH(QStringList, after);
+    QFETCH(QString, debtAfter);
+    Void_Payment p;
+    p.due = Currency::fromString(due);
+    p.change = Currency::fromString(change);
+    p.debt = Currency::fromString(debt);
+    for (int i = 0; i < 7; ++i) p.tenders[i] = Currency::fromString(tenders[i]);
+    const Void_Payment v = Void_Line_Payment(p, Currency::fromString(line));
+    QCOMPARE(v.due, p.due - Currency::fromString(line));
+    QCOMPARE(v.paid, v.due);
+    QCOMPARE(v.change, Currency());
+    Currency sum;
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(v.tenders[i], Currency::fromString(after[i]));
+        sum += v.tenders[i];
+    }
+    QCOMPARE(sum, v.due);
+    QCOMPARE(v.debt, Currency::fromString(debtAfter));
+}
+
+void TestEndOfDay::summarySlipForms()
+{
+    Day_Slip_Texts t;
+    t.dateCaption = QStringLiteral("日期范围：");
+    t.dateFrom = QStringLiteral("2026-01-01");
+    t.dateTo = QStringLiteral("2026-01-02");
+    t.shop = QStringLiteral("所有店铺");
+    t.weChat = QStringLiteral("微信：60.00");
+    t.cashReceived = QStringLiteral("实收现金：180.00");
+    const QString full = Day_Summary_Slip(t, false);
+    QVERIFY(full.endsWith(QStringLiteral(".\r\n")));
+    QCOMPARE(full.split(QStringLiteral("\r\n")).size() - 1, 31);
+    QVERIFY(full.contains(QStringLiteral("\r\n日期范围：2026-01-01-2026-01-02\r\n")));
+    QVERIFY(full.contains(QStringLiteral("\r\n店铺名称: 所有店铺\r\n")));
+    QVERIFY(full.contains(QStringLiteral("微信：60.00")));
+    const QString brief = Day_Summary_Slip(t, true);
+    QCOMPARE(brief.split(QStringLiteral("\r\n")).size(), 29);
+    QVERIFY(brief.startsWith(QStringLiteral("\r\n\r\n销售明细 \r\n") + QString(32, QLatin1Char('-'))));
+    QVERIFY(!brief.contains(QStringLiteral("微信")));
+    QVERIFY(brief.endsWith(QStringLiteral("\r\n.")));
+}
+
+void TestEndOfDay::dayListsTotalsAndTakings()
+{
+    writeDay();
+    openWindow();
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
+    QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("180.00"));
+    QCOMPARE(box("Edit_CHONG_ZHI_JIN_E"), QStringLiteral("50.00"));
+    QCOMPARE(box("Edit_JIE_JI_KA_JIN_E"), QStringLiteral("60.00"));
+    for (const char* zero : {"Edit_XIN_YONG_KA_JIN_E", "Edit_CHU_ZHI_KA_JIN_E", "Edit_ZHI_PIAO_JIN_E"})
+        QCOMPARE(box(zero), QStringLiteral("0.00"));
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("3.00"));
+    QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("24.00"));
+    QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("240.00"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("3.00"));
+    QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("240.00"));
+    // The current receipt's lines follow the receipt list.
+    QCOMPARE(box("Edit_Sales_Amount1"), QStringLiteral("80.00"));
+    w->ZQuery_XIAO_SHOU_BIAO_GROUP->Last();
+    QCOMPARE(box("Edit_Sales_Amount1"), QStringLiteral("60.00"));
+    QCOMPARE(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL->RecordCount(), 1);
+    // Cost and profit are masked for anyone but admin.
+    QCOMPARE(w->Edit_Cost_Amount2->text(), QString(Box_Value(w->Edit_Cost_Amount2).size(), QLatin1Char('*')));
+    Current_Employee_Code = QStringLiteral("admin");
+    w->BitBtn_Search->click();
+    QCOMPARE(w->Edit_Cost_Amount2->text(), Box_Value(w->Edit_Cost_Amount2));
+    Current_Employee_Code = QStringLiteral("Admin");
+    w->BitBtn_Search->click();
+    QVERIFY(w->Edit_Profit_Rate2->text().startsWith(QLatin1Char('*')));
+    // A cashier filter narrows the lists and the takings.
+    w->ComboBox_Cashier->setEditText(QStringLiteral("002"));
+    w->BitBtn_Search->click();
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
+    QCOMPARE(w->StatusBar1->PanelText(1), Status_Default_Text);
+    // The summary slip prints the boxes as shown.
+    w->ComboBox_Cashier->setEditText(QStringLiteral("所有收银员"));
+    w->BitBtn_Search->click();
+    const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
+    QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
+    QVERIFY(slip.contains(QStringLiteral("\r\n微信：60.00\r\n")));
+    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：3.00\r\n")));
+}
+
+void TestEndOfDay::repaymentsAtTheEdgesOfTheDay()
+{
+    writeDay();
+    addRepayment(QStringLiteral("5"), QDateTime(Today, QTime(0, 0, 0, 0)));
+    addRepayment(QStringLiteral("7"), QDateTime(Today, QTime(23, 59, 59, 500)));
+    addRepayment(QStringLiteral("1000"), QDateTime(Today.addDays(1), QTime(0, 0)));
+    addRepayment(QStringLiteral("1000"), QDateTime(Today.addDays(-1), QTime(23, 59, 59, 999)));
+    openWindow();
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("192.00"));
+}
+
+void TestEndOfDay::changeIsDeductedOnce_data()
+{
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("cashShown");
+    QTest::addColumn<QString>("storedShown");
+    // Due 80, change 20.
+    QTest::newRow("cash covers the change") << "60" << "40" << "40.00" << "40.00";
+    QTest::newRow("stored value gives it") << "10" << "90" << "10.00" << "70.00";
+    QTest::newRow("stored value alone") << "0" << "100" << "0.00" << "80.00";
+}
+
+void TestEndOfDay::changeIsDeductedOnce()
+{
+    QFETCH(QString, cash);
+    QFETCH(QString, stored);
+    QFETCH(QString, cashShown);
+    QFETCH(QString, storedShown);
+    db->exec(QStringLiteral("insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO, XIAN_JIN_JIN_E, CHU_ZHI_KA_JIN_E, "
+                            "YING_SHOU_JIN_E, SHI_SHOU_JIN_E, ZHAO_LING_JIN_E, RI_QI, SHI_JIAN) "
+                            "values (1, 0, 1, ?, ?, 80, 100, 20, ?, CURRENT_TIMESTAMP)"),
+             {cash, stored, Today});
+    const Day_Takings t = Compute_Day_Takings(Db(), Day_Filter{{}, {}, {}, {}, {}, false, Today, Today});
+    QCOMPARE(Format_Money(QStringLiteral("0.00"), t.salesCash), cashShown);
+    QCOMPARE(Format_Money(QStringLiteral("0.00"), t.cashReceived), cashShown);
+    QCOMPARE(Format_Money(QStringLiteral("0.00"), t.storedValue), storedShown);
+}
+
+void TestEndOfDay::allPresetListsEveryDate()
+{
+    writeDay();
+    openWindow(Today.addDays(-10), Today.addDays(-9));
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
+    w->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
+    w->ComboBox_DateSelect();
+    w->DateEdit_Max->setDate(Today.addDays(-9));
+    w->BitBtn_Search->click();
+    // The lists cover every date; the takings follow the date boxes.
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
+    QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("0.00"));
+}
+
+void TestEndOfDay::lineVoidGivesStockPaymentAndMemberBack()
+{
+    const int a = Add_Item(Db(), QStringLiteral("A"), QStringLiteral("甲"), 10);
+    const int b = Add_Item(Db(), QStringLiteral("B"), QStringLiteral("乙"), 10);
+    const int member = Add_Member(Db(), QStringLiteral("C"), QStringLiteral("会员"), QStringLiteral("0"));
+    Sale_Table t;
+    t.add({.itemId = a, .barcode = QStringLiteral("A"), .name = QStringLiteral("甲"), .quantity = 2, .listPrice = 15,
+           .price = 15, .points = QStringLiteral("2")}, QDateTime(Today, QTime(9, 0)));
+    t.add({.itemId = b, .barcode = QStringLiteral("B"), .name = QStringLiteral("乙"), .quantity = 1, .listPrice = 50,
+           .price = 50}, QDateTime(Today, QTime(9, 0)));
+    Settle_Request r = sale(t, C("80"));
+    r.payment.amounts.cash = C("100");
+    r.payment.change = C("20");
+    r.sale->memberCard = QStringLiteral("C");
+    r.sale->memberId = member;
+    const int receipt = Write_Settlement(Db(), r).receiptNumber;
+    // Point totals as the sale stored them.
+    db->exec(QStringLiteral("update XIAO_SHOU_BIAO set JI_FEN=4 where TIAO_MA='A'"));
+    auto memberRow = [&] {
+        return db->column(QStringLiteral("select XIAO_FEI_SHU_LIANG||'|'||XIAO_FEI_JIN_E||'|'||JI_FEN||'|'||XIAO_FEI_CI_SHU "
+                                         "from HUI_YUAN_BIAO where ID=?"),
+                          {member})
+            .value(0)
+            .split(QLatin1Char('|'));
+    };
+    const QStringList before = memberRow();
+    openWindow();
+    QVERIFY(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("A")));
+    db->dialogs->answer(DialogAnswer::Yes);   // 删除记录 ？
+    db->dialogs->answer(DialogAnswer::Yes);   // 删除会员积分记录 ？
+    w->MenuItem_DELETE_DETIAL->trigger();
+    QCOMPARE(db->dialogs->questions(), (QStringList{QStringLiteral("删除记录 ？"), QStringLiteral("删除会员积分记录 ？")}));
+    QCOMPARE(Money_Value(Db(), QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"), {a}), C("10"));
+    QCOMPARE(Money_Value(Db(), QStringLiteral("select XIAO_SHOU_SHU_LIANG from SHANG_PIN_BIAO where ID=?"), {a}), C("0"));
+    const QString pay = QStringLiteral("select %1 from ZHI_FU_BIAO where LIU_SHUI_HAO=?");
+    QCOMPARE(Money_Value(Db(), pay.arg(QStringLiteral("YING_SHOU_JIN_E")), {receipt}), C("50"));
+    QCOMPARE(Money_Value(Db(), pay.arg(QStringLiteral("SHI_SHOU_JIN_E")), {receipt}), C("50"));
+    QCOMPARE(Money_Value(Db(), pay.arg(QStringLiteral("ZHAO_LING_JIN_E")), {receipt}), C("0"));
+    QCOMPARE(Money_Value(Db(), pay.arg(QStringLiteral("XIAN_JIN_JIN_E")), {receipt}), C("50"));
+    const QStringList after = memberRow();
+    QCOMPARE(Currency::fromString(before[0]) - Currency::fromString(after[0]), C("2"));
+    QCOMPARE(Currency::fromString(before[1]) - Currency::fromString(after[1]), C("30"));
+    QCOMPARE(Currency::fromString(before[2]) - Currency::fromString(after[2]), C("4"));
+    QCOMPARE(after[3], before[3]);
+    // The lists follow; a stale second void of the same line changes nothing.
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 1);
+    QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("50.00"));
+    QCOMPARE(db->value(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).toInt(), 1);
+}
+
+void TestEndOfDay::receiptVoidRemovesEverything()
+{
+    writeDay();
+    openWindow();
+    // The credit sale: its lines, payment and debt go; its stock comes back.
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("100"))));
+    const QVariant receipt = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    const Currency stock = Money_Value(Db(), QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"));
+    Current_Employee_Code = QStringLiteral("admin");
+    db->dialogs->answer(DialogAnswer::Yes);
+    w->MenuItem_Delete_Group->trigger();
+    QCOMPARE(db->value(QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}).toInt(), 0);
+    QCOMPARE(db->value(QStringLiteral("select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?"), {receipt}).toInt(), 0);
+    QCOMPARE(db->value(QStringLiteral("select count(*) from QIAN_ZHANG_BIAO where YE_WU_HAO_MA=?"), {receipt.toString()})
+                 .toInt(),
+             0);
+    QCOMPARE(Money_Value(Db(), QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO")), stock + C("10"));
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 2);
+    // 180 - 100 cash of the credit sale + its 70 debt.
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("150.00"));
+}
+
+void TestEndOfDay::voidNeedsTheAdministrator()
+{
+    writeDay();
+    db->exec(QStringLiteral("update YUAN_GONG_BIAO set MI_MA='Pw' where DAI_MA='admin'"));
+    db->addEmployee(db->currentEmployeeGenerator() + 1, QStringLiteral("002"));
+    Current_Employee_Code = QStringLiteral("002");
+    openWindow();
+    // The current receipt's line: administrator only, no prompt.
+    w->MenuItem_DELETE_DETIAL->trigger();
+    QCOMPARE(db->dialogs->messages(),
+             QStringList{QStringLiteral("当前用户无执行此操作的权限，请以管理员admin身份登陆执行此操作。")});
+    // The day lines: the admin password; a wrong one ends the void.
+    db->dialogs->answerInput(QStringLiteral("x"));
+    w->MenuItem_DELETE_DETIAL1->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("admin密码错误。"));
+    // The right one (trimmed, any case), then No to the question.
+    db->dialogs->answerInput(QStringLiteral(" pW "));
+    db->dialogs->answer(DialogAnswer::No);
+    w->MenuItem_Delete_Group->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("删除记录 ？"));
+    QCOMPARE(db->value(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).toInt(), 3);
+}
+
+void TestEndOfDay::profitViewIsNeverSavedInLayouts()
+{
+    writeDay();
+    Grid_Layout_Remembered = true;
+    // Layouts are kept while the main window spans the screen.
+    FormHelperEnvironment env = Form_Helper_Environment();
+    env.mainWindowWidth = [] { return 1024; };
+    env.screenWidth = [] { return 1024; };
+    Set_Form_Helper_Environment(env);
+    Current_Employee_Code = QStringLiteral("admin");
+    openWindow();
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    w->BitBtn_Show_Profit->click();
+    TZQuery* lines = w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    QVERIFY(lines->FieldByName(QStringLiteral("LI_RUN_JIN_E"))->Visible());
+    QVERIFY(!w->Edit_Profit_Amount2->text().startsWith(QLatin1Char('*')));
+    w->DBGrid_XIAO_SHOU_BIAO_DETIAL1->SetColumnWidth(lines->FieldByName(QStringLiteral("PIN_MING"))->Index(), 177);
+    QVERIFY(lines->FieldByName(QStringLiteral("LI_RUN_JIN_E"))->Visible());
+    w->Close_Form();
+    delete w;
+    w = nullptr;
+    Flush_Closed_Windows();
+
+    Current_Employee_Code = QStringLiteral("002");
+    openWindow();
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    w->Setup_Line_Grid(w->DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+    lines = w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    QCOMPARE(w->DBGrid_XIAO_SHOU_BIAO_DETIAL1->ColumnWidth(lines->FieldByName(QStringLiteral("PIN_MING"))->Index()), 177);
+    for (const QString& f : Cost_Profit_Fields) QVERIFY2(!lines->FieldByName(f)->Visible(), qPrintable(f));
+    for (QLineEdit* e : {w->Edit_Cost_Amount2, w->Edit_Profit_Amount2, w->Edit_Profit_Rate2})
+        QVERIFY(e->text().startsWith(QLatin1Char('*')));
+    Grid_Layout_Remembered = false;
+    Set_Form_Helper_Environment({});
+}
+
+void TestEndOfDay::reprintWritesTheReceiptAndKeepsTheOpenDelivery()
+{
+    writeDay();
+    // An open sale's delivery stays as it was.
+    Shipping_Details open;
+    open.name = QStringLiteral("开单客户");
+    Write_Shipping_File(open);
+    openWindow();
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("100"))));
+    w->BitBtn_Print_Receipt->click();
+    TIniFile ini(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
+    QCOMPARE(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Debt"), QString()), QStringLiteral("-70.00"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Cash"), QString()), QStringLiteral("30.00"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Debtor"), QString()), QStringLiteral("欠款人"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Change"), QStringLiteral("none")), QStringLiteral("none"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Cashier"), QString()), QStringLiteral("001"));
+    QFile items(Program_Path(QStringLiteral("receipts\\items_list.txt")));
+    QVERIFY(items.open(QIODevice::ReadOnly));
+    const QString itemText = QString::fromUtf8(items.readAll());
+    QVERIFY(itemText.startsWith(QStringLiteral("货一!")));
+    QVERIFY(itemText.endsWith(QStringLiteral("! 1\r\n")));
+    QCOMPARE(Read_Shipping_File().value_or(Shipping_Details{}).name, QStringLiteral("开单客户"));
+    // A number without lines.
+    w->Rebuild_Receipt(QStringLiteral("99999"));
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("此小票号不存在."));
+    w->Rebuild_Receipt(QStringLiteral("  "));
+    QCOMPARE(db->dialogs->messages().size(), 1);
+}
+
+void TestEndOfDay::lineGridStylesFollowTheTableOrder()
+{
+    // The line grids are styled by name; the names stand at the positions of
+    // the table's stored column order.
+    TZQuery q;
+    q.SetSQL(QStringLiteral("select * from XIAO_SHOU_BIAO where 1=0"));
+    q.Open();
+    const QList<QPair<int, const char*>> positions = {
+        {0, "ID"},           {1, "LIU_SHUI_HAO"},       {2, "HUI_YUAN_KA_HAO"}, {3, "ID1"},           {4, "TIAO_MA"},
+        {5, "PIN_MING"},     {6, "HUO_HAO"},            {7, "LEI_BIE"},         {8, "PIN_PAI"},       {9, "DAN_WEI"},
+        {10, "GUI_GE"},      {18, "YUAN_JIA"},          {19, "SHU_LIANG"},      {20, "ZHE_KOU_LV"},   {21, "SHOU_JIA"},
+        {24, "ZHE_KOU_JIN_E"}, {25, "SHI_SHOU_JIN_E"}, {26, "CHENG_BEN_JIN_E"}, {27, "TI_CHENG_JIN_E"},
+        {28, "LI_RUN_JIN_E"}, {29, "JI_FEN"},           {39, "TAX_VALUE3"},     {40, "XIAO_SHOU_YUAN"},
+        {41, "SHOU_YIN_YUAN"}, {42, "SHOU_YIN_TAI"},    {43, "GONG_SI_MING_CHENG"}};
+    for (const auto& p : positions) QCOMPARE(q.Fields(p.first)->FieldName(), QString::fromLatin1(p.second));
+    QCOMPARE(Line_Grid_Styles().size(), positions.size());
+    for (const Line_Column_Style& s : Line_Grid_Styles()) QVERIFY(q.FindField(QString::fromLatin1(s.field)));
+}
+
+void TestEndOfDay::creditedPoints_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("shop");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("points");
+    QTest::newRow("shop ratio 1") << "12.5" << "1" << "0" << "0" << "12.5";
+    QTest::newRow("shop ratio 0") << "12.5" << "0" << "0" << "0" << "0";
+    QTest::newRow("item points") << "10" << "1" << "2" << "0" << "20";
+    QTest::newRow("member first") << "10" << "1" << "2" << "3" << "30";
+    QTest::newRow("return") << "-10" << "2" << "0" << "0" << "-5";
+}
+
+void TestEndOfDay::creditedPoints()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, shop);
+    QFETCH(QString, item);
+    QFETCH(QString, member);
+    QFETCH(QString, points);
+    QCOMPARE(Credited_Line_Points(Currency::fromString(amount), Currency::fromString(shop), Currency::fromString(item),
+                                  Currency::fromString(member)),
+             Currency::fromString(points));
+}
+
+void TestEndOfDay::pointsCreditOnce()
+{
+    writeDay();
+    const int member = Add_Member(Db(), QStringLiteral("Card9"), QStringLiteral("九"), QStringLiteral("0"), QStringLiteral("5"));
+    Points_Ratio = C("1");
+    openWindow();
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("60"))));
+    const QVariant receipt = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
+    db->dialogs->answerInput(QStringLiteral(" card9 "));
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("对会员  card9  补积分 60 成功。"));
+    QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
+    QCOMPARE(db->column(QStringLiteral("select HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}),
+             QStringList{QStringLiteral("card9")});
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO")), receipt);
+    // The receipt has its card now: a second credit does nothing.
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
+    // Bad input.
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("80"))));
+    db->dialogs->answerInput(QStringLiteral("  "));
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不能为空。"));
+    db->dialogs->answerInput(QStringLiteral("x' or '1'='1"));
+    w->MenuItem_Add_Points->trigger();
+    QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不存在。"));
+    Points_Ratio = C("1");
+}
+
+QTEST_MAIN(TestEndOfDay)
+#include "test_end_of_day.moc"
