@@ -121,35 +121,7 @@ QString Employee_Right_Hint(const Employee_Right& right)
            + QStringLiteral("；反之，则没有此权限。") + tail;
 }
 
-// --- birthdays and the administrator ----------------------------------------------------
-
-namespace {
-const QString Lunar_Mark = QStringLiteral("农历");
-}
-
-QString Birthday_Text(const QString& month, const QString& day, bool lunar)
-{
-    const QString m = month.trimmed(), d = day.trimmed();
-    if (m.isEmpty() || d.isEmpty()) return QString();
-    return (lunar ? Lunar_Mark + QLatin1Char(' ') : QString()) + m + QLatin1Char('-') + d;
-}
-
-Birthday_Parts Parse_Birthday(const QString& stored)
-{
-    Birthday_Parts p;
-    QString text = stored.trimmed();
-    if (text.isEmpty()) return p;
-    p.lunar = text.contains(Lunar_Mark);
-    text = text.remove(Lunar_Mark).trimmed();
-    const int dash = text.indexOf(QLatin1Char('-'));
-    if (dash < 0) {
-        p.month = text;
-        return p;
-    }
-    p.month = text.left(dash);
-    p.day = text.mid(dash + 1);
-    return p;
-}
+// --- the administrator ----------------------------------------------------
 
 int Administrator_Id(Connection& c)
 {
