@@ -1,6 +1,7 @@
 // The member editor page: add, edit, copy and save one member.
 #include "members/unit_members.h"
 #include "members/member_rules.h"
+#include "members/member_save.h"
 
 #include "shell/main_window_link.h"
 #include "shell/widget_factory.h"
@@ -315,142 +316,71 @@ void Tform_members::loadCurrentRow()
     Set_Picture(picture.isEmpty() ? QImage() : QImage::fromData(picture));
 }
 
-void Tform_members::writeRow(bool adding, const QString& card)
+Member_Values_Typed Tform_members::typedValues() const
 {
-    TZQuery* q = List_Query;
-    Connection& c = connection();
-    if (adding) {
-        q->Append();
-        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QString::fromLatin1(Members_Table)));
-        q->FieldByName(QStringLiteral("SHI_JIAN"))->SetAsDateTime(Server_Now(c));
-    } else {
-        q->Edit();
-    }
-    auto set = [q](const char* field, const QString& text) { q->FieldByName(QString::fromLatin1(field))->SetAsString(text); };
-    auto money = [q](const char* field, const QLineEdit* box) {
-        q->FieldByName(QString::fromLatin1(field))->SetAsCurrency(Text_To_Currency(box->text()));
-    };
-    set("KA_HAO", card);
-    set("MI_MA", Edit_MI_MA->text().trimmed());
-    set("XING_MING", Edit_XING_MING->text().trimmed());
-    set("JIAN_MA", Pinyin_Search_Code(Edit_XING_MING->text().trimmed()));
-    set("XING_BIE", ComboBox_XING_BIE->currentText().trimmed());
-    set("LEI_XING", ComboBox_LEI_XING->currentText().trimmed());
-    const QString birthday = Birthday_Text(ComboBox_YUE->currentText(), ComboBox_RI->currentText(),
-                                           CheckBox_NONG_LI->isChecked() && CheckBox_NONG_LI->isVisibleTo(this));
-    if (!birthday.isEmpty()) set("SHENG_RI", birthday);
-    money("ZHE_KOU_LV", Edit_ZHE_KOU_LV);
-    money("JI_FEN_BI", Edit_JI_FEN_BI);
-    // The balance and the uses belong to checkout and the top-up: an edit
-    // never writes them; the points only when their box was changed.
-    if (adding) {
-        money("JI_FEN", Edit_JI_FEN);
-        money("JIN_E", Edit_JIN_E);
-        money("CI_SHU", Edit_CI_SHU);
-    } else if (Edit_JI_FEN->text().trimmed() != m_loadedPoints.trimmed()) {
-        money("JI_FEN", Edit_JI_FEN);
-    }
-    set("DIAN_HUA", Edit_DIAN_HUA->text().trimmed());
-    set("DI_ZHI", Edit_DI_ZHI->text().trimmed());
-    set("IM_HAO", Edit_IM_HAO->text().trimmed());
-    set("YOU_XIANG", Edit_YOU_XIANG->text().trimmed());
-    set("YOU_BIAN", Edit_YOU_BIAN->text().trimmed());
-    set("CHENG_SHI", ComboBox_CHENG_SHI->currentText().trimmed());
-    set("SHENG_FEN", ComboBox_SHENG_FEN->currentText().trimmed());
-    set("GUO_JIA", ComboBox_GUO_JIA->currentText().trimmed());
-    q->FieldByName(QStringLiteral("MIAN_SHUI"))->SetAsInteger(CheckBox_MIAN_SHUI->isChecked() ? 1 : 0);
-    set("BEI_ZHU", Edit_BEI_ZHU->text().trimmed());
-    if (TField* f = q->FindField(QStringLiteral("KAI_KA_RI_QI")); f && DateEdit_KAI_KA_RI_QI->isVisibleTo(this))
-        f->SetValue(DateEdit_KAI_KA_RI_QI->date().isValid() ? DateEdit_KAI_KA_RI_QI->date() : QDate::currentDate());
-    q->FieldByName(QStringLiteral("ZHUANG_TAI"))->SetAsInteger(CheckBox_Zhuang_Tai->isChecked() ? 1 : 0);
-    TField* picture = q->FieldByName(QStringLiteral("TU_PIAN"));
-    if (!m_picture.isNull()) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(m_picture).convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 80);
-        picture->SetValue(bytes);
-    } else {
-        picture->Clear();
-    }
-    q->Post();
+    Member_Values_Typed v;
+    v.card = Edit_KA_HAO->text().trimmed();
+    v.password = Edit_MI_MA->text().trimmed();
+    v.name = Edit_XING_MING->text().trimmed();
+    v.sex = ComboBox_XING_BIE->currentText().trimmed();
+    v.level = ComboBox_LEI_XING->currentText().trimmed();
+    v.birthday = Birthday_Text(ComboBox_YUE->currentText(), ComboBox_RI->currentText(),
+                               CheckBox_NONG_LI->isChecked() && CheckBox_NONG_LI->isVisibleTo(this));
+    v.discount = Text_To_Currency(Edit_ZHE_KOU_LV->text());
+    v.pointsRatio = Text_To_Currency(Edit_JI_FEN_BI->text());
+    // An edit writes the points only when their box was changed, so points
+    // that a sale at another till gave meanwhile are kept.
+    if (Add_Mode() || Edit_JI_FEN->text().trimmed() != m_loadedPoints.trimmed())
+        v.points = Text_To_Currency(Edit_JI_FEN->text());
+    v.balance = Text_To_Currency(Edit_JIN_E->text());
+    v.times = Text_To_Currency(Edit_CI_SHU->text());
+    v.phone = Edit_DIAN_HUA->text().trimmed();
+    v.address = Edit_DI_ZHI->text().trimmed();
+    v.imNumber = Edit_IM_HAO->text().trimmed();
+    v.email = Edit_YOU_XIANG->text().trimmed();
+    v.postcode = Edit_YOU_BIAN->text().trimmed();
+    v.city = ComboBox_CHENG_SHI->currentText().trimmed();
+    v.province = ComboBox_SHENG_FEN->currentText().trimmed();
+    v.country = ComboBox_GUO_JIA->currentText().trimmed();
+    v.taxExempt = CheckBox_MIAN_SHUI->isChecked();
+    v.active = CheckBox_Zhuang_Tai->isChecked();
+    v.note = Edit_BEI_ZHU->text().trimmed();
+    if (DateEdit_KAI_KA_RI_QI->isVisibleTo(this))
+        v.openingDate = DateEdit_KAI_KA_RI_QI->date().isValid() ? DateEdit_KAI_KA_RI_QI->date() : QDate::currentDate();
+    v.picture = Member_Picture_Bytes(m_picture);
+    return v;
 }
 
 bool Tform_members::BitBtn_SaveClick(const QString& senderName)
 {
-    const QString card = Edit_KA_HAO->text().trimmed();
-    if (card.isEmpty()) {
-        Show_Message(QStringLiteral("会员卡号不能为空。"));
-        Edit_KA_HAO->setFocus();
-        return false;
-    }
     const bool adding = Add_Mode();
     Connection& c = connection();
-    if (!List_Query->Active()) List_Query->Open();
-    QString oldCard;
-    if (!adding) {
-        const bool onRow = !List_Query->IsEmpty()
-                           && (List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() == m_editId
-                               || List_Query->Locate(QStringLiteral("ID"), m_editId));
-        if (!onRow) {
-            Show_Message(QStringLiteral("要保存的记录已不存在。"));
-            return false;
-        }
-        oldCard = List_Query->FieldByName(QStringLiteral("KA_HAO"))->AsString();
-    }
-    QSqlQuery duplicate =
-        adding ? Sql_Exec(c, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(:KA_HAO)"), {card})
-               : Sql_Exec(c, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(:KA_HAO) AND ID<>:ID"),
-                          {card, m_editId});
-    if (duplicate.next()) {
-        Show_Message(QStringLiteral("会员卡号重复，请重新输入。"));
-        Edit_KA_HAO->clear();
+    const QString refusal = Check_Member_Card(c, Edit_KA_HAO->text(), adding, m_editId);
+    if (!refusal.isEmpty()) {
+        Show_Message(refusal);
+        if (!Edit_KA_HAO->text().trimmed().isEmpty()) Edit_KA_HAO->clear();
         Edit_KA_HAO->setFocus();
         return false;
     }
-
+    Member_Save_Request r;
+    r.values = typedValues();
+    r.adding = adding;
+    r.editId = m_editId;
     // Typed sexes and levels join their pick lists, merged with the lists as
     // stored now.
-    QHash<QString, QStringList> pickLists;
     for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
         const QString typed = combo->currentText();
         Refill_Pick_Combo(combo);
         combo->setEditText(typed);
         const QString text = Combo_Items_Text(combo);
-        pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
+        r.pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
     }
-    const bool discount = Text_To_Currency(Edit_ZHE_KOU_LV->text()) != Currency();
-
-    std::exception_ptr failure;
-    {
-        Transaction t(c);
-        try {
-            if (!adding) Rekey_Member_Card(c, oldCard, card);
-            writeRow(adding, card);
-            for (auto it = pickLists.cbegin(); it != pickLists.cend(); ++it) Write_Pick_List(c, it.key(), it.value());
-            if (discount) Sql_Exec(c, QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET HUI_YUAN_JIA_GE_LEI_XING=0"));
-            t.commit();
-        } catch (...) {
-            failure = std::current_exception();
-            if (List_Query->State() == dsEdit || List_Query->State() == dsInsert) List_Query->Cancel();
-        }
-    }
-    if (failure) {
-        try {
-            List_Query->Refresh();
-        } catch (...) {
-        }
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            Show_Message(QString::fromUtf8(e.what()));
-        }
+    r.setDiscountPriceMode = r.values.discount != Currency();
+    try {
+        Save_Member(c, List_Query, r);
+    } catch (const std::exception& e) {
+        Show_Message(QString::fromUtf8(e.what()));
         return false;
-    }
-    // The settings cache follows the stored options only after the commit.
-    if (discount) {
-        Member_Price_By_Price = false;
-        Member_Price_By_Discount = true;
     }
     if (!adding) m_loadedPoints = Edit_JI_FEN->text();
 

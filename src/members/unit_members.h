@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class Connection;
+struct Member_Values_Typed;
 
 class Tform_members : public TListWindow {
     Q_OBJECT
@@ -200,7 +201,7 @@ private:
     void buildHints();
     void loadCurrentRow();
     void resetNumberBoxes();
-    void writeRow(bool adding, const QString& card);
+    Member_Values_Typed typedValues() const;
     void closeDayWindows(const QString& question1, const QString& question2, bool& go);
     QString pickColumn(const QComboBox* combo) const;
     Connection& connection() const;

@@ -12,6 +12,7 @@
 #include "foundation/unit_money.h"
 #include "foundation/unit_properties.h"
 #include "members/member_rules.h"
+#include "members/unit_add_member.h"
 #include "members/unit_members.h"
 
 #include <QCheckBox>
@@ -314,6 +315,59 @@ private slots:
         w->Edit_DIAN_HUA->setText(QStringLiteral("13800"));
         leaveBox(w->Edit_DIAN_HUA);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("此电话号码已存在!")});
+    }
+
+
+    // --- the quick add-member dialog of the sales screen -----------------------------------------
+
+    void quickDialogAddsMembersAndLeavesThePriceMode()
+    {
+        db->exec(QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET HUI_YUAN_JIA_GE_LEI_XING=1"));
+        openWindow();   // the member window behind the sales screen
+        auto* d = new Tform_add_member;
+        d->Start_Add();
+        QVERIFY(d->CheckBox_Not_Close->isVisibleTo(d));
+        d->show();
+        d->Edit_KA_HAO->setText(QStringLiteral("Q1"));
+        d->Edit_ZHE_KOU_LV->setText(QStringLiteral("10"));
+        QVERIFY(d->BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")));
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->Edit_ZHE_KOU_LV->text(), Format_Money(Currency()));
+        d->Edit_KA_HAO->setText(QStringLiteral("q1"));
+        QVERIFY(!d->BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")));
+        d->Edit_KA_HAO->setText(QStringLiteral("Q2"));
+        QVERIFY(d->BitBtn_SaveClick(QStringLiteral("BitBtn_Save")));
+        Flush_Closed_Windows();
+        QVERIFY(!form_add_member);
+        QCOMPARE(db->column(QStringLiteral("select KA_HAO from HUI_YUAN_BIAO order by ID")),
+                 (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2")}));
+        QCOMPARE(db->value(QStringLiteral("select HUI_YUAN_JIA_GE_LEI_XING from SHOU_YIN_TAI_SHE_ZHI_BIAO")).toInt(), 1);
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("会员卡号重复，请重新输入。")});
+        QCOMPARE(w->ZQuery_HUI_YUAN_BIAO->RecordCount(), 2);
+    }
+
+    void quickDialogEditCarriesTheCardAndKeepsBalances()
+    {
+        const int id = addMember(QStringLiteral("E1"), QStringLiteral("40"), QStringLiteral("8"), QStringLiteral("2"));
+        db->addSaleLine(1, QStringLiteral("s"), QStringLiteral("c"), QDateTime::currentDateTime());
+        db->exec(QStringLiteral("UPDATE XIAO_SHOU_BIAO SET HUI_YUAN_KA_HAO='E1'"));
+        db->exec(QStringLiteral("INSERT INTO JI_FEN_DUI_HUAN_BIAO (ID, KA_HAO, DUI_HUAN_JI_FEN) VALUES (1, 'e1', 5)"));
+        auto* d = new Tform_add_member;
+        QVERIFY(!d->Start_Edit(QStringLiteral("NONE")));
+        QVERIFY(d->Start_Edit(QStringLiteral(" E1 ")));
+        d->show();
+        QCOMPARE(d->Edit_JIN_E->text(), QStringLiteral("40.00"));
+        // A sale at another till while the dialog is open.
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET JIN_E=JIN_E-15, JI_FEN=JI_FEN+3 WHERE ID=?"), {id});
+        d->Edit_KA_HAO->setText(QStringLiteral("E2"));
+        QVERIFY(d->BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")));
+        Flush_Closed_Windows();
+        QCOMPARE(memberValue(id, "KA_HAO"), QStringLiteral("E2"));
+        QCOMPARE(memberMoney(id, "JIN_E"), M("25"));
+        QCOMPARE(memberMoney(id, "JI_FEN"), M("11"));
+        QCOMPARE(memberMoney(id, "CI_SHU"), M("2"));
+        QCOMPARE(db->value(QStringLiteral("select HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO")).toString(), QStringLiteral("E2"));
+        QCOMPARE(db->value(QStringLiteral("select KA_HAO from JI_FEN_DUI_HUAN_BIAO")).toString(), QStringLiteral("E2"));
     }
 
     // --- top-up ------------------------------------------------------------------------------
