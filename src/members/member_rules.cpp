@@ -23,7 +23,7 @@ Currency Operator_Discount_Limit(Connection& c, const QString& employeeCode)
     int rows = 0;
     while (q.next()) {
         ++rows;
-        rate = q.value(0).isNull() ? Currency() : Text_To_Currency(q.value(0).toString());
+        rate = Currency::fromVariant(q.value(0));
     }
     return Operator_Discount_Limit(rows == 1 ? rate : std::nullopt);
 }
@@ -39,9 +39,9 @@ QList<Member_Card_Row> Members_With_Card(Connection& c, const QString& card)
         m.id = q.value(0).toInt();
         m.card = q.value(1).toString();
         m.name = q.value(2).toString();
-        m.balance = Text_To_Currency(q.value(3).toString());
-        m.times = Text_To_Currency(q.value(4).toString());
-        m.points = Text_To_Currency(q.value(5).toString());
+        m.balance = Currency::fromVariant(q.value(3));
+        m.times = Currency::fromVariant(q.value(4));
+        m.points = Currency::fromVariant(q.value(5));
         out << m;
     }
     return out;

@@ -47,6 +47,7 @@ Tform_members::Tform_members() : TListWindow(QStringLiteral("form_members"), QSt
     buildEditor();
     buildTopUpPage();
     buildCardChangePage();
+    buildRedemptionPage();
     buildHints();
 
     Open_List(QString::fromLatin1(List_Statement), QStringLiteral("ID"));
@@ -105,6 +106,9 @@ void Tform_members::buildToolbar()
     SpeedButton_Sort = Tool_Button("SpeedButton_Sort", QStringLiteral("排序(&O)"),
                                    QStringLiteral("点击此按钮，对当前会员资料列表进行排序。快捷键：Alt+O。"),
                                    [this] { Sort_Command(); });
+    SpeedButton_Point_Charge = Tool_Button("SpeedButton_Point_Charge", QStringLiteral("积分兑换(&P)"),
+                                           QStringLiteral("点击此按钮，进行会员积分兑换。快捷键：Alt+P。"),
+                                           [this] { SpeedButton_Point_ChargeClick(); });
     SpeedButton_Member_Charge = Tool_Button("SpeedButton_Member_Charge", QStringLiteral("会员充值(&H)"),
                                             QStringLiteral("点击此按钮，进行会员充值操作。快捷键：Alt+H。"),
                                             [this] { SpeedButton_Member_ChargeClick(); });
@@ -223,6 +227,10 @@ void Tform_members::Page_Shown(QWidget* page)
         for (QLineEdit* e : {Edit_Jiao_Fei_Jin_E, Edit_Zeng_Song_Jin_E, Edit_Jiao_Fei_Jin_E1, Edit_Ke_Yong_Ci_Shu})
             e->setText(Format_Money(Currency()));
         Focus_Control(QStringLiteral("Edit_Chong_Zhi_Ka_Hao"));
+    } else if (page == TabSheet_JI_FEN_DUI_HUAN) {
+        setWindowTitle(QStringLiteral("积分兑换"));
+        DateEdit1->setDate(QDate::currentDate());
+        PageControl2->setCurrentWidget(TabSheet1);
     } else if (page == TabSheet_HUI_YUAN_HUAN_KA) {
         setWindowTitle(QStringLiteral("会员换卡"));
     }
@@ -315,6 +323,9 @@ bool Tform_members::FormKeyDown(QKeyEvent* event)
     } else if (On_Page(TabSheet_HUI_YUAN_HUAN_KA)) {
         if (key == Qt::Key_End) return click(BitBtn_Change_Card);
         if (key == Qt::Key_Escape) return click(BitBtn_Cancel_Change_Card);
+    } else if (On_Page(TabSheet_JI_FEN_DUI_HUAN)) {
+        if (key == Qt::Key_End) return click(BitBtn_Point_Change);
+        if (key == Qt::Key_Escape) return click(BitBtn_Point_Change_Cancel);
     } else if (On_Page(TabSheet_TIAN_JIA_HUI_YUAN) && key == Qt::Key_Escape) {
         return click(BitBtn_Close1);
     }

@@ -29,6 +29,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
 class Connection;
 struct Member_Values_Typed;
 
@@ -137,6 +138,35 @@ public:
     QPushButton* BitBtn_Change_Card = nullptr;
     QPushButton* BitBtn_Cancel_Change_Card = nullptr;
 
+    // --- redemption page -----------------------------------------------------------------
+    QWidget* TabSheet_JI_FEN_DUI_HUAN = nullptr;
+    QPushButton* SpeedButton_Point_Charge = nullptr;
+    QWidget* Panel_Center2 = nullptr;
+    QGroupBox* GroupBox_JI_FEN_DUI_HUAN = nullptr;
+    QLineEdit* Edit_Dui_Huan_Ka_Hao = nullptr;
+    QDateEdit* DateEdit1 = nullptr;
+    QLineEdit* Edit_HUI_YUAN_XING_MING = nullptr;
+    QLineEdit* Edit_KE_YONG_JI_FEN = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    TMemDataset* MemDataset_DUI_HUAN_SHANG_PIN = nullptr;
+    TDataSource* Datasource_DUI_HUAN_SHANG_PIN = nullptr;
+    TDBGrid* DBGrid_DUI_HUAN_SHANG_PIN = nullptr;
+    QCheckBox* CheckBox_Kou_Jian_Ku_Cun = nullptr;
+    QLineEdit* Edit_Point = nullptr;
+    QPushButton* BitBtn_Delete_Select = nullptr;
+    QPushButton* BitBtn_Select_Items = nullptr;
+    TZQuery* ZQuery_Dui_Huan_Li_Shi = nullptr;
+    TDataSource* Datasource_DUI_HUAN_LI_SHI = nullptr;
+    TDBGrid* DBGrid_Dui_Huan_Li_Shi = nullptr;
+    QLineEdit* Edit_Point1 = nullptr;
+    QCheckBox* CheckBox_Print_Point_Receipt = nullptr;
+    QLineEdit* Edit_Dui_Huan_Ji_Fen = nullptr;       // hidden
+    QLineEdit* Edit_Dui_Huan_Nei_Rong = nullptr;     // hidden
+    QPushButton* BitBtn_Point_Change = nullptr;
+    QPushButton* BitBtn_Point_Change_Cancel = nullptr;
+
     bool Add_Mode() const;
     QImage Picture() const { return m_picture; }
     void Set_Picture(const QImage& picture);
@@ -178,6 +208,18 @@ public:
     bool BitBtn_Change_CardClick();
     void BitBtn_Cancel_Change_CardClick();
 
+    // Points redemption.
+    void SpeedButton_Point_ChargeClick();
+    void Edit_Dui_Huan_Ka_HaoChange();
+    // Opens the item picker for the goods (through the hook below).
+    void BitBtn_Select_ItemsClick();
+    // A chosen item joins the goods (the item picker's hand-over).
+    void Add_Redemption_Item(const QString& itemId, const QString& name, Currency quantity, Currency points);
+    void BitBtn_Delete_SelectClick();
+    // True when the points were taken.
+    bool BitBtn_Point_ChangeClick();
+    void BitBtn_Point_Change_CancelClick();
+
     // The operator's discount limit into Employee_Max_Discount (on activation).
     void Read_Operator_Discount_Limit();
 
@@ -199,6 +241,9 @@ private:
     void buildTopUpPage();
     void buildCardChangePage();
     void buildHints();
+    void buildRedemptionPage();
+    void updateRedemptionTotal();
+    void openRedemptionHistory();
     void loadCurrentRow();
     void resetNumberBoxes();
     Member_Values_Typed typedValues() const;
@@ -216,3 +261,9 @@ private:
 };
 
 extern Tform_members* form_members;
+
+// The item picker for the redemption goods, installed by whoever owns the
+// picker (it calls Add_Redemption_Item for each chosen item); none installed:
+// the goods button says the function is not there yet.
+using Redemption_Item_Picker = std::function<void(Tform_members*)>;
+void Set_Redemption_Item_Picker(Redemption_Item_Picker picker);

@@ -11,6 +11,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
 #include "foundation/unit_properties.h"
+#include "members/member_redemption.h"
 #include "members/member_rules.h"
 #include "members/unit_add_member.h"
 #include "members/unit_members.h"
@@ -440,6 +441,100 @@ private slots:
                               QStringLiteral("请输入充值金额。")}));
         QVERIFY(!form_payment);
         QCOMPARE(db->value(QStringLiteral("select count(*) from ZHI_FU_BIAO")).toInt(), 0);
+    }
+
+
+    // --- points redemption ------------------------------------------------------------------------
+
+    void redemptionChecks_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<bool>("goods");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all points") << "500" << "500" << true << "";
+        QTest::newRow("one too many") << "500" << "501" << true << "可用积分小于兑换积分，请重新计算兑换积分。";
+        QTest::newRow("no goods, nothing typed") << "500" << "0" << false << "请输入要兑换的积分。";
+        QTest::newRow("no goods, negative") << "500" << "-5" << false << "请输入要兑换的积分。";
+        QTest::newRow("no goods, 100") << "500" << "100" << false << "";
+    }
+    void redemptionChecks()
+    {
+        QFETCH(QString, points);
+        QFETCH(QString, total);
+        QFETCH(bool, goods);
+        QFETCH(QString, message);
+        QCOMPARE(Check_Redemption(Text_To_Currency(points), Text_To_Currency(total), goods), message);
+    }
+
+    void redemptionSlip()
+    {
+        const QStringList lines = Redemption_Slip_Text(QStringLiteral(" R1 "), M("500"), M("300"), M("200"), QString(),
+                                                       QStringLiteral("2026-12-12"))
+                                      .split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(0, 9),
+                 (QStringList{QStringLiteral("积分兑换小票"), QStringLiteral("---------------------------"),
+                              QStringLiteral("会员卡号：R1"), QStringLiteral("总 积 分：500.00"),
+                              QStringLiteral("本次兑换：300.00"), QStringLiteral("可用积分：200.00"),
+                              QStringLiteral("兑换商品："), QStringLiteral("---------------------------"),
+                              QStringLiteral("兑换日期：2026-12-12")}));
+    }
+
+    void redemptionTakesPointsAndStockTogether()
+    {
+        const int id = addMember(QStringLiteral("R1"), QStringLiteral("0"), QStringLiteral("500"));
+        db->exec(QStringLiteral("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG) VALUES (11, '11', '杯子', 10)"));
+        db->exec(QStringLiteral("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG) VALUES (12, '12', '毛巾', 10)"));
+        openWindow();
+        QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id));
+        w->SpeedButton_Point_ChargeClick();
+        QCOMPARE(w->PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet_JI_FEN_DUI_HUAN"));
+        QCOMPARE(w->Edit_KE_YONG_JI_FEN->text(), QStringLiteral("500.00"));
+        w->CheckBox_Kou_Jian_Ku_Cun->setChecked(true);
+
+        // Too many points: nothing changes.
+        w->Add_Redemption_Item(QStringLiteral("11"), QStringLiteral("杯子"), M("1"), M("300"));
+        w->Add_Redemption_Item(QStringLiteral("12"), QStringLiteral("毛巾"), M("2"), M("201"));
+        QCOMPARE(w->Edit_Point->text(), QStringLiteral("501.00"));
+        QVERIFY(w->Edit_Point->isReadOnly());
+        QVERIFY(!w->BitBtn_Point_ChangeClick());
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("可用积分小于兑换积分，请重新计算兑换积分。")});
+        QCOMPARE(memberMoney(id, "JI_FEN"), M("500"));
+        QCOMPARE(db->value(QStringLiteral("select count(*) from JI_FEN_DUI_HUAN_BIAO")).toInt(), 0);
+
+        w->BitBtn_Delete_SelectClick();
+        w->Add_Redemption_Item(QStringLiteral("12"), QStringLiteral("毛巾"), M("2"), M("200"));
+        QCOMPARE(w->Edit_Point->text(), QStringLiteral("500.00"));
+        w->Edit_Dui_Huan_Ka_Hao->setText(QStringLiteral("r1"));   // typed in another case
+        QVERIFY(w->BitBtn_Point_ChangeClick());
+        QCOMPARE(memberMoney(id, "JI_FEN"), M("0"));
+        QCOMPARE(db->column(QStringLiteral("select KA_HAO || '|' || DUI_HUAN_NEI_RONG || '|' || CAST(DUI_HUAN_SHU_LIANG AS INTEGER) "
+                                           "|| '|' || CAST(DUI_HUAN_JI_FEN AS INTEGER) from JI_FEN_DUI_HUAN_BIAO order by ID")),
+                 (QStringList{QStringLiteral("R1|杯子|1|300"), QStringLiteral("R1|毛巾|2|200")}));
+        QCOMPARE(db->value(QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=11")).toInt(), 9);
+        QCOMPARE(db->value(QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=12")).toInt(), 8);
+        QVERIFY(w->MemDataset_DUI_HUAN_SHANG_PIN->IsEmpty());
+        QCOMPARE(w->PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet_HUI_YUAN_LIE_BIAO"));
+    }
+
+    void redemptionWithoutGoodsAndItsHistory()
+    {
+        const int id = addMember(QStringLiteral("R2"), QStringLiteral("0"), QStringLiteral("80"));
+        openWindow();
+        QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id));
+        w->SpeedButton_Point_ChargeClick();
+        QVERIFY(!w->Edit_Point->isReadOnly());
+        w->Edit_Point->setText(QStringLiteral("0"));
+        QVERIFY(!w->BitBtn_Point_ChangeClick());
+        w->Edit_Point->setText(QStringLiteral("30"));
+        QVERIFY(w->BitBtn_Point_ChangeClick());
+        QCOMPARE(memberMoney(id, "JI_FEN"), M("50"));
+        QCOMPARE(db->value(QStringLiteral("select DUI_HUAN_NEI_RONG from JI_FEN_DUI_HUAN_BIAO")).toString(), QString());
+        w->SpeedButton_Point_ChargeClick();
+        w->PageControl2->setCurrentWidget(w->TabSheet2);
+        QCOMPARE(w->ZQuery_Dui_Huan_Li_Shi->RecordCount(), 1);
+        QCOMPARE(w->Edit_Point1->text(), QStringLiteral("30.00"));
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("请输入要兑换的积分。")});
     }
 
     // --- card change ------------------------------------------------------------------------
