@@ -4,6 +4,7 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 
 Currency Operator_Discount_Limit(const std::optional<Currency>& storedRate)
@@ -86,4 +87,19 @@ void Rekey_Member_Card(Connection& c, const QString& oldCard, const QString& new
         "UPDATE JI_FEN_DUI_HUAN_BIAO SET KA_HAO=:NEW_KA_HAO WHERE UPPER(KA_HAO)=UPPER(:OLD_KA_HAO)",
     };
     for (const char* sql : statements) Sql_Exec(c, QString::fromLatin1(sql), {newCard, oldCard});
+}
+
+QString Mobile_Numbers_File_Text(const QStringList& phones)
+{
+    QStringList kept;
+    for (const QString& phone : phones) {
+        const QString p = phone.trimmed();
+        if (p.startsWith(QLatin1Char('1'))) kept << p;
+    }
+    return kept.isEmpty() ? QString() : kept.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+}
+
+QString Mobile_Numbers_File_Name(const QDateTime& now)
+{
+    return QStringLiteral("会员手机号_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".txt");
 }

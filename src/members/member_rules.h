@@ -47,3 +47,10 @@ Top_Up_Check Check_Top_Up(const QString& cardText, int matches, const QString& a
 // payment rows and the point redemptions whose card equals the old one in
 // any letter case get the new one. Run inside the caller's transaction.
 void Rekey_Member_Card(Connection& c, const QString& oldCard, const QString& newCard);
+
+// The file of the listed members' mobile numbers: the trimmed phones that
+// begin with "1", in list order (repeats kept), joined by ";", ended by CR LF;
+// empty when none qualifies.
+QString Mobile_Numbers_File_Text(const QStringList& phones);
+// Its name on the desktop: "会员手机号_" + YYYYMMDD_HHMMSS + ".txt".
+QString Mobile_Numbers_File_Name(const class QDateTime& now);

@@ -130,11 +130,20 @@ void Tform_members::buildPopupMenu()
     goTo->setObjectName(QStringLiteral("MenuItem_Go_To"));
     MenuItem_Go_To_First = Popup_Entry(goTo, "MenuItem_Go_To_First", QStringLiteral("最前一条"), [this] { Go_First_Command(); });
     MenuItem_Go_To_Last = Popup_Entry(goTo, "MenuItem_Go_To_Last", QStringLiteral("最后一条"), [this] { Go_Last_Command(); });
+    buildBatchMenu();
     MenuItem_Duplicates = Popup_Entry(m, "MenuItem_Duplicates", QStringLiteral("显示重复"), [this] { MenuItem_DuplicatesClick(); });
+    MenuItem_Send_SMS = Popup_Entry(m, "MenuItem_Send_SMS", QStringLiteral("发送短信"), [this] { MenuItem_Send_SMSClick(); });
+    Popup_Separator(m);
+    MenuItem_Member_Records = Popup_Entry(m, "MenuItem_Member_Records", QStringLiteral("消费记录"),
+                                          [this] { MenuItem_Member_RecordsClick(); });
+    MenuItem_member_payment = Popup_Entry(m, "MenuItem_member_payment", QStringLiteral("充值记录"),
+                                          [this] { MenuItem_member_paymentClick(); });
     Popup_Separator(m);
     MenuItem_Edit_Mode = Popup_Entry(m, "MenuItem_Edit_Mode", QStringLiteral("编辑模式"),
                                      [this] { Edit_Mode_Command(MenuItem_Edit_Mode); });
     MenuItem_Edit_Mode->setCheckable(true);
+    MenuItem_Export_Mobile = Popup_Entry(m, "MenuItem_Export_Mobile", QStringLiteral("导出手机"),
+                                         [this] { MenuItem_Export_MobileClick(); });
     Popup_Separator(m);
     MenuItem_All = Popup_Entry(m, "MenuItem_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
 }

@@ -66,6 +66,12 @@ public:
     QAction* MenuItem_Duplicates = nullptr;
     QAction* MenuItem_Edit_Mode = nullptr;
     QAction* MenuItem_All = nullptr;
+    QMenu* MenuItem6 = nullptr;                      // "批量置零"
+    QAction* MenuItem_batch_edit = nullptr;
+    QAction* MenuItem_Send_SMS = nullptr;
+    QAction* MenuItem_Member_Records = nullptr;
+    QAction* MenuItem_member_payment = nullptr;
+    QAction* MenuItem_Export_Mobile = nullptr;
 
     // --- editor page -----------------------------------------------------------------
     QWidget* TabSheet_TIAN_JIA_HUI_YUAN = nullptr;
@@ -220,6 +226,18 @@ public:
     bool BitBtn_Point_ChangeClick();
     void BitBtn_Point_Change_CancelClick();
 
+    // Batch operations on the listed members.
+    // Sets the column to 0 on every listed member, after the admin password
+    // and three questions; true when the run completed.
+    bool Zero_Listed_Members(const QString& column, const QString& question);
+    // Writes the listed mobile numbers to a file on the desktop and opens it;
+    // the file's path, empty when nothing was written.
+    QString MenuItem_Export_MobileClick();
+    void MenuItem_batch_editClick();
+    void MenuItem_Send_SMSClick();
+    void MenuItem_Member_RecordsClick();
+    void MenuItem_member_paymentClick();
+
     // The operator's discount limit into Employee_Max_Discount (on activation).
     void Read_Operator_Discount_Limit();
 
@@ -242,6 +260,7 @@ private:
     void buildCardChangePage();
     void buildHints();
     void buildRedemptionPage();
+    void buildBatchMenu();
     void updateRedemptionTotal();
     void openRedemptionHistory();
     void loadCurrentRow();
@@ -265,5 +284,18 @@ extern Tform_members* form_members;
 // The item picker for the redemption goods, installed by whoever owns the
 // picker (it calls Add_Redemption_Item for each chosen item); none installed:
 // the goods button says the function is not there yet.
+// What the batch commands need of windows that are not here: the admin
+// password check, the batch edit dialog and the records, payment-records and
+// SMS windows. Unset entries leave their commands saying that the function
+// is not there yet.
+struct Member_Batch_Services {
+    std::function<bool()> checkAdminPassword;
+    std::function<void(Tform_members*)> batchEdit;
+    std::function<void(const QString& card)> openRecords;
+    std::function<void(const QString& card)> openPayments;
+    std::function<void(const QString& phone, const QString& text)> openSms;
+};
+void Set_Member_Batch_Services(Member_Batch_Services services);
+
 using Redemption_Item_Picker = std::function<void(Tform_members*)>;
 void Set_Redemption_Item_Picker(Redemption_Item_Picker picker);

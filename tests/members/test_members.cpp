@@ -26,9 +26,20 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 Currency M(const char* text) { return Text_To_Currency(QString::fromLatin1(text)); }
 
@@ -535,6 +546,81 @@ private slots:
         QCOMPARE(w->ZQuery_Dui_Huan_Li_Shi->RecordCount(), 1);
         QCOMPARE(w->Edit_Point1->text(), QStringLiteral("30.00"));
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("请输入要兑换的积分。")});
+    }
+
+
+    // --- batch operations ------------------------------------------------------------------------
+
+    void mobileNumbersFile_data()
+    {
+        QTest::addColumn<QStringList>("phones");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("trimmed, landlines skipped, repeats kept")
+            << QStringList{" 13800 ", "0571-888", "", "13800", "+86139"} << "13800;13800\r\n";
+        QTest::newRow("none") << QStringList{"0571", ""} << "";
+    }
+    void mobileNumbersFile()
+    {
+        QFETCH(QStringList, phones);
+        QFETCH(QString, text);
+        QCOMPARE(Mobile_Numbers_File_Text(phones), text);
+        QCOMPARE(Mobile_Numbers_File_Name(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))),
+                 QStringLiteral("会员手机号_20260304_050607.txt"));
+    }
+
+    void exportMobileNumbersToTheDesktop()
+    {
+        QTemporaryDir desktop;
+        qputenv("XDG_DESKTOP_DIR", desktop.path().toUtf8());
+        auto restoreEnv = qScopeGuard([] { qunsetenv("XDG_DESKTOP_DIR"); });
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        const int a = addMember(QStringLiteral("M1"));
+        const int b = addMember(QStringLiteral("M2"));
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET DIAN_HUA=' 13900 ' WHERE ID=?"), {a});
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET DIAN_HUA='0571' WHERE ID=?"), {b});
+        openWindow();
+        const QString path = w->MenuItem_Export_MobileClick();
+        QVERIFY(path.startsWith(desktop.path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("13900\r\n"));
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("会员手机号已导出，保存在：") + path});
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
+
+    void zeroingTouchesOnlyTheListedMembers()
+    {
+        const int gold = addMember(QStringLiteral("G1"), QStringLiteral("30"));
+        const int other = addMember(QStringLiteral("O1"), QStringLiteral("40"));
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET LEI_XING='金卡' WHERE ID=?"), {gold});
+        openWindow();
+        // Without the admin password check the command is not there yet.
+        QVERIFY(!w->Zero_Listed_Members(QStringLiteral("JIN_E"), QStringLiteral("q")));
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("此功能尚未提供。")});
+        db->dialogs->clear();
+
+        Member_Batch_Services services;
+        services.checkAdminPassword = [] { return true; };
+        Set_Member_Batch_Services(services);
+        auto restore = qScopeGuard([] { Set_Member_Batch_Services({}); });
+        w->Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where LEI_XING='金卡'"), QStringLiteral("ID"));
+        QAction* entry = w->findChild<QAction*>(QStringLiteral("MenuItem_modify_zhanghuyue"));
+        QVERIFY(entry);
+        // A No to the second question changes nothing.
+        db->dialogs->answer(DialogAnswer::Yes);
+        entry->trigger();
+        QCOMPARE(memberMoney(gold, "JIN_E"), M("30"));
+        for (int i = 0; i < 3; ++i) db->dialogs->answer(DialogAnswer::Yes);
+        entry->trigger();
+        QCOMPARE(memberMoney(gold, "JIN_E"), M("0"));
+        QCOMPARE(memberMoney(other, "JIN_E"), M("40"));
+        QCOMPARE(db->value(QStringLiteral("select count(*) from ZHI_FU_BIAO")).toInt(), 0);
+        QCOMPARE(db->dialogs->questions().size(), 5);
+        QCOMPARE(db->dialogs->questions().first(),
+                 QStringLiteral("要将当前列表中的会员可用金额全部设置为0(不可恢复，需三次确认) ？"));
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("批量操作完成。")});
     }
 
     // --- card change ------------------------------------------------------------------------
