@@ -151,6 +151,32 @@ void Tform_members::buildPopupMenu()
 void Tform_members::buildHints()
 {
     Hints->Set(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
+    const QList<QPair<QWidget*, QString>> hints = {
+        {Edit_MI_MA, QStringLiteral("在此输入会员刷卡消费密码，如果为空，则刷会员卡时不用输入密码。按Tab或Enter转到下一个输入框，Shfit+Tab转到上一个输入框。")},
+        {Edit_XING_MING, QStringLiteral("在此输入会员姓名。按Tab或Enter转到下一个输入框，Shfit+Tab转到上一个输入框。")},
+        {ComboBox_XING_BIE, QStringLiteral("在此选择添加会员性别。按Tab或Enter转到下一个输入框，按Shfit+Tab转到上一个输入框。")},
+        {ComboBox_YUE, QStringLiteral("在此选择会员出生月份。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {ComboBox_RI, QStringLiteral("在此选择会员出生日。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {CheckBox_NONG_LI, QStringLiteral("若会员生日是农历，请选中此复选框，若不是，请保持此复选框为空。按Tab或Enter转到下一个输入框，按Shift+Tab转到下一个输入框。")},
+        {ComboBox_LEI_XING, QStringLiteral("在此选择添加会员类型(如金牌会员、银牌会员、铁牌会员等)。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_ZHE_KOU_LV, QStringLiteral("在此输入对此会员销售时的默认折扣率，若不想对此会员应用折扣，请输入空或0。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_JI_FEN_BI, QStringLiteral("在此输入会员消费积分比，即消费1元积几分，此积分比高于系统总积分比和单品积分比，如果为0则不启用。按Tab或Enter转到下一个输入框，Shfit+Tab转到上一个输入框。")},
+        {Edit_JI_FEN, QStringLiteral("在此输入此会员的当前积分。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_JIN_E, QStringLiteral("在此输入会员账户金额。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_CI_SHU, QStringLiteral("在此输入会员可用服务次数。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_DIAN_HUA, QStringLiteral("在此输入会员电话号码。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_YOU_XIANG, QStringLiteral("在此输入会员电子邮箱。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_DI_ZHI, QStringLiteral("在此输入会员地址。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {Edit_BEI_ZHU, QStringLiteral("在此输入会员备注。按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。")},
+        {DateEdit_KAI_KA_RI_QI, QStringLiteral("在此输入选择会员卡开卡日期。按Tab或Enter转到下一个输入框。")},
+        {RadioButton_Chu_Zhi_Ka, QStringLiteral("点击选中此按钮，进行会员储值卡充值交费。")},
+        {RadioButton_Ji_Ci_Ka, QStringLiteral("点击选中此按钮，进行会员计次卡充值交费。")},
+        {Edit_Zeng_Song_Jin_E, QStringLiteral("在此输入储值卡充值交费赠送金额。若没有赠送金额，请填写0.00。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
+        {Edit_Ke_Yong_Ci_Shu, QStringLiteral("在此输入本次充值可用服务次数。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
+        {Edit_Bei_Zhu1, QStringLiteral("在此输入计次卡充值备注信息。按Tab或Enter转到下一个输入框。")},
+        {Edit_Bei_Zhu2, QStringLiteral("在此输入充值备注信息。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
+    };
+    for (const auto& h : hints) Hints->Set(h.first, h.second);
 }
 
 // --- the list ------------------------------------------------------------------------
