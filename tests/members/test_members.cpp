@@ -15,6 +15,7 @@
 #include "members/member_rules.h"
 #include "members/unit_add_member.h"
 #include "members/unit_members.h"
+#include "platform/report/report_engine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -665,6 +666,33 @@ private slots:
     }
 
     // --- the list ------------------------------------------------------------------------------
+
+    void printsTheListedMembers()
+    {
+        addMember(QStringLiteral("P1"));
+        addMember(QStringLiteral("P2"));
+        openWindow();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("members.pdf"));
+        QString title, header;
+        int rows = -1;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+            title = report.text(QStringLiteral("MemoTitle1"));
+            header = report.text(QStringLiteral("Memo_JI_BIE"));
+            QVERIFY(report.exportPdf(pdf));
+            rows = w->List_Report_Data.rowCount();
+        });
+        auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
+        w->Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='P2'"), QStringLiteral("ID"));
+        w->SpeedButton_Print->click();
+        QCOMPARE(title, QStringLiteral("会员资料表"));
+        QCOMPARE(header, QStringLiteral("级别"));
+        QCOMPARE(rows, 1);
+        QVERIFY(QFile(pdf).size() > 0);
+        QVERIFY(QFile::remove(Program_Path(QStringLiteral("reports/customer.lrf"))));
+        w->SpeedButton_Print->click();
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到报表文件customer.lrf。")});
+    }
 
     void listShowsTheCaptionedColumnsAndLocates()
     {
