@@ -1,6 +1,7 @@
 // The member editor page: add, edit, copy and save one member.
 #include "members/unit_members.h"
 #include "members/member_rules.h"
+#include "members/member_boxes.h"
 #include "members/member_save.h"
 
 #include "shell/main_window_link.h"
@@ -213,13 +214,7 @@ QString Tform_members::pickColumn(const QComboBox* combo) const
     return combo ? combo->property("pickColumn").toString() : QString();
 }
 
-void Tform_members::resetNumberBoxes()
-{
-    Edit_ZHE_KOU_LV->setText(Format_Quantity(Currency()));
-    for (QLineEdit* e : {Edit_JI_FEN_BI, Edit_JI_FEN, Edit_JIN_E, Edit_CI_SHU}) e->setText(Format_Money(Currency()));
-    ComboBox_YUE->setCurrentIndex(0);
-    ComboBox_RI->setCurrentIndex(0);
-}
+void Tform_members::resetNumberBoxes() { Reset_Member_Number_Boxes(boxes()); }
 
 void Tform_members::SpeedButton_AddClick()
 {
@@ -270,85 +265,27 @@ bool Tform_members::SpeedButton_EditClick()
     return true;
 }
 
+Member_Boxes Tform_members::boxes() const
+{
+    return {Edit_KA_HAO,        Edit_MI_MA,         Edit_XING_MING,  ComboBox_XING_BIE, ComboBox_YUE,
+            ComboBox_RI,        CheckBox_NONG_LI,   ComboBox_LEI_XING, Edit_ZHE_KOU_LV, Edit_JI_FEN_BI,
+            Edit_JI_FEN,        Edit_JIN_E,         Edit_CI_SHU,     Edit_DIAN_HUA,     Edit_YOU_XIANG,
+            Edit_DI_ZHI,        Edit_IM_HAO,        Edit_YOU_BIAN,   ComboBox_CHENG_SHI, ComboBox_SHENG_FEN,
+            ComboBox_GUO_JIA,   CheckBox_MIAN_SHUI, CheckBox_Zhuang_Tai, Edit_BEI_ZHU,  DateEdit_KAI_KA_RI_QI};
+}
+
 void Tform_members::loadCurrentRow()
 {
-    TZQuery* q = List_Query;
-    auto text = [q](const char* f) { return q->FieldByName(QString::fromLatin1(f))->AsString(); };
-    auto money = [q](const char* f) { return q->FieldByName(QString::fromLatin1(f))->AsCurrency(); };
-    m_editId = q->FieldByName(QStringLiteral("ID"))->AsInteger();
-    Edit_KA_HAO->setText(text("KA_HAO"));
-    Edit_MI_MA->setText(text("MI_MA"));
-    Edit_XING_MING->setText(text("XING_MING"));
-    ComboBox_XING_BIE->setEditText(text("XING_BIE"));
-    ComboBox_LEI_XING->setEditText(text("LEI_XING"));
-    Edit_CI_SHU->setText(text("CI_SHU"));
-    Edit_YOU_XIANG->setText(text("YOU_XIANG"));
-    Edit_YOU_BIAN->setText(text("YOU_BIAN"));
-    Edit_DIAN_HUA->setText(text("DIAN_HUA"));
-    Edit_DI_ZHI->setText(text("DI_ZHI"));
-    ComboBox_SHENG_FEN->setEditText(text("SHENG_FEN"));
-    ComboBox_CHENG_SHI->setEditText(text("CHENG_SHI"));
-    ComboBox_GUO_JIA->setEditText(text("GUO_JIA"));
-    Edit_IM_HAO->setText(text("IM_HAO"));
-    Edit_BEI_ZHU->setText(text("BEI_ZHU"));
-    Edit_ZHE_KOU_LV->setText(Format_Quantity(money("ZHE_KOU_LV")));
-    Edit_JI_FEN->setText(Format_Money(money("JI_FEN")));
-    Edit_JI_FEN_BI->setText(Format_Money(money("JI_FEN_BI")));
-    Edit_JIN_E->setText(Format_Money(money("JIN_E")));
+    m_editId = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
+    Set_Picture(Load_Member_Boxes(boxes(), *List_Query));
     m_loadedPoints = Edit_JI_FEN->text();
-    CheckBox_MIAN_SHUI->setChecked(q->FieldByName(QStringLiteral("MIAN_SHUI"))->AsInteger() == 1);
-    CheckBox_Zhuang_Tai->setChecked(q->FieldByName(QStringLiteral("ZHUANG_TAI"))->AsInteger() == 1);
-    // A member without a birthday shows none (and the save keeps it so).
-    const QString stored = text("SHENG_RI").trimmed();
-    if (!stored.isEmpty()) {
-        const Birthday_Parts b = Parse_Birthday(stored);
-        CheckBox_NONG_LI->setChecked(b.lunar);
-        ComboBox_YUE->setCurrentIndex(ComboBox_YUE->findText(b.month));
-        ComboBox_RI->setCurrentIndex(ComboBox_RI->findText(b.day));
-    } else {
-        CheckBox_NONG_LI->setChecked(false);
-        ComboBox_YUE->setCurrentIndex(-1);
-        ComboBox_RI->setCurrentIndex(-1);
-    }
-    if (TField* f = q->FindField(QStringLiteral("KAI_KA_RI_QI")); f && !f->IsNull()) DateEdit_KAI_KA_RI_QI->setDate(f->AsDateTime().date());
-    if (TField* f = q->FindField(QStringLiteral("JIE_SHU_RI_QI")); f && !f->IsNull()) DateEdit_JIE_SHU_RI_QI->setDate(f->AsDateTime().date());
-    const QByteArray picture = q->FieldByName(QStringLiteral("TU_PIAN"))->AsBytes();
-    Set_Picture(picture.isEmpty() ? QImage() : QImage::fromData(picture));
+    if (TField* f = List_Query->FindField(QStringLiteral("JIE_SHU_RI_QI")); f && !f->IsNull())
+        DateEdit_JIE_SHU_RI_QI->setDate(f->AsDateTime().date());
 }
 
 Member_Values_Typed Tform_members::typedValues() const
 {
-    Member_Values_Typed v;
-    v.card = Edit_KA_HAO->text().trimmed();
-    v.password = Edit_MI_MA->text().trimmed();
-    v.name = Edit_XING_MING->text().trimmed();
-    v.sex = ComboBox_XING_BIE->currentText().trimmed();
-    v.level = ComboBox_LEI_XING->currentText().trimmed();
-    v.birthday = Birthday_Text(ComboBox_YUE->currentText(), ComboBox_RI->currentText(),
-                               CheckBox_NONG_LI->isChecked() && CheckBox_NONG_LI->isVisibleTo(this));
-    v.discount = Text_To_Currency(Edit_ZHE_KOU_LV->text());
-    v.pointsRatio = Text_To_Currency(Edit_JI_FEN_BI->text());
-    // An edit writes the points only when their box was changed, so points
-    // that a sale at another till gave meanwhile are kept.
-    if (Add_Mode() || Edit_JI_FEN->text().trimmed() != m_loadedPoints.trimmed())
-        v.points = Text_To_Currency(Edit_JI_FEN->text());
-    v.balance = Text_To_Currency(Edit_JIN_E->text());
-    v.times = Text_To_Currency(Edit_CI_SHU->text());
-    v.phone = Edit_DIAN_HUA->text().trimmed();
-    v.address = Edit_DI_ZHI->text().trimmed();
-    v.imNumber = Edit_IM_HAO->text().trimmed();
-    v.email = Edit_YOU_XIANG->text().trimmed();
-    v.postcode = Edit_YOU_BIAN->text().trimmed();
-    v.city = ComboBox_CHENG_SHI->currentText().trimmed();
-    v.province = ComboBox_SHENG_FEN->currentText().trimmed();
-    v.country = ComboBox_GUO_JIA->currentText().trimmed();
-    v.taxExempt = CheckBox_MIAN_SHUI->isChecked();
-    v.active = CheckBox_Zhuang_Tai->isChecked();
-    v.note = Edit_BEI_ZHU->text().trimmed();
-    if (DateEdit_KAI_KA_RI_QI->isVisibleTo(this))
-        v.openingDate = DateEdit_KAI_KA_RI_QI->date().isValid() ? DateEdit_KAI_KA_RI_QI->date() : QDate::currentDate();
-    v.picture = Member_Picture_Bytes(m_picture);
-    return v;
+    return Read_Member_Boxes(boxes(), Add_Mode(), m_loadedPoints, m_picture);
 }
 
 bool Tform_members::BitBtn_SaveClick(const QString& senderName)
@@ -455,15 +392,7 @@ void Tform_members::Phone_Warning()
 
 void Tform_members::Refill_Pick_Combo(QComboBox* combo)
 {
-    if (!combo) return;
-    const QString text = combo->currentText();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const QString& line : Read_Pick_List(connection(), pickColumn(combo)))
-        if (!line.trimmed().isEmpty()) combo->addItem(line.trimmed());
-    combo->addItem(Add_Entry_Text);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
+    ::Refill_Pick_Combo(connection(), combo, pickColumn(combo), Add_Entry_Text);
 }
 
 void Tform_members::Pick_Combo_Select(QComboBox* combo, int index)

@@ -1,4 +1,5 @@
 #include "members/unit_add_member.h"
+#include "members/member_boxes.h"
 #include "members/member_save.h"
 
 #include "shell/main_window_link.h"
@@ -151,13 +152,7 @@ Tform_add_member::~Tform_add_member()
 
 bool Tform_add_member::Add_Mode() const { return RadioButton_Tian_Jia->isChecked(); }
 
-void Tform_add_member::resetBoxes()
-{
-    Edit_ZHE_KOU_LV->setText(Format_Quantity(Currency()));
-    for (QLineEdit* e : {Edit_JI_FEN, Edit_JIN_E, Edit_CI_SHU}) e->setText(Format_Money(Currency()));
-    ComboBox_YUE->setCurrentIndex(0);
-    ComboBox_RI->setCurrentIndex(0);
-}
+void Tform_add_member::resetBoxes() { Reset_Member_Number_Boxes(boxes()); }
 
 void Tform_add_member::Start_Add()
 {
@@ -183,38 +178,19 @@ bool Tform_add_member::Start_Edit(const QString& card)
     return true;
 }
 
+Member_Boxes Tform_add_member::boxes() const
+{
+    return {Edit_KA_HAO,       Edit_MI_MA,        Edit_XING_MING,     ComboBox_XING_BIE, ComboBox_YUE,
+            ComboBox_RI,       CheckBox_NONG_LI,  ComboBox_LEI_XING,  Edit_ZHE_KOU_LV,   nullptr,
+            Edit_JI_FEN,       Edit_JIN_E,        Edit_CI_SHU,        Edit_DIAN_HUA,     Edit_YOU_XIANG,
+            Edit_DI_ZHI,       Edit_IM_HAO,       Edit_YOU_BIAN,      ComboBox_CHENG_SHI, ComboBox_SHENG_FEN,
+            ComboBox_GUO_JIA,  CheckBox_MIAN_SHUI, CheckBox_Zhuang_Tai, Edit_BEI_ZHU,    DateEdit_KAI_KA_RI_QI};
+}
+
 void Tform_add_member::loadRow()
 {
-    TZQuery* q = ZQuery_HUI_YUAN_BIAO;
-    auto text = [q](const char* f) { return q->FieldByName(QString::fromLatin1(f))->AsString(); };
-    Edit_KA_HAO->setText(text("KA_HAO"));
-    Edit_XING_MING->setText(text("XING_MING"));
-    Edit_MI_MA->setText(text("MI_MA"));
-    ComboBox_XING_BIE->setEditText(text("XING_BIE"));
-    ComboBox_LEI_XING->setEditText(text("LEI_XING"));
-    Edit_ZHE_KOU_LV->setText(Format_Quantity(q->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency()));
-    Edit_JI_FEN->setText(Format_Money(q->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency()));
-    Edit_JIN_E->setText(Format_Money(q->FieldByName(QStringLiteral("JIN_E"))->AsCurrency()));
-    Edit_CI_SHU->setText(Format_Money(q->FieldByName(QStringLiteral("CI_SHU"))->AsCurrency()));
+    m_picture = Load_Member_Boxes(boxes(), *ZQuery_HUI_YUAN_BIAO);
     m_loadedPoints = Edit_JI_FEN->text();
-    Edit_YOU_XIANG->setText(text("YOU_XIANG"));
-    Edit_YOU_BIAN->setText(text("YOU_BIAN"));
-    Edit_DIAN_HUA->setText(text("DIAN_HUA"));
-    Edit_DI_ZHI->setText(text("DI_ZHI"));
-    ComboBox_SHENG_FEN->setEditText(text("SHENG_FEN"));
-    ComboBox_CHENG_SHI->setEditText(text("CHENG_SHI"));
-    ComboBox_GUO_JIA->setEditText(text("GUO_JIA"));
-    Edit_IM_HAO->setText(text("IM_HAO"));
-    Edit_BEI_ZHU->setText(text("BEI_ZHU"));
-    const QString stored = text("SHENG_RI").trimmed();
-    const Birthday_Parts b = Parse_Birthday(stored);
-    CheckBox_NONG_LI->setChecked(b.lunar);
-    ComboBox_YUE->setCurrentIndex(stored.isEmpty() ? -1 : ComboBox_YUE->findText(b.month));
-    ComboBox_RI->setCurrentIndex(stored.isEmpty() ? -1 : ComboBox_RI->findText(b.day));
-    CheckBox_MIAN_SHUI->setChecked(q->FieldByName(QStringLiteral("MIAN_SHUI"))->AsInteger() == 1);
-    CheckBox_Zhuang_Tai->setChecked(q->FieldByName(QStringLiteral("ZHUANG_TAI"))->AsInteger() == 1);
-    const QByteArray picture = q->FieldByName(QStringLiteral("TU_PIAN"))->AsBytes();
-    m_picture = picture.isEmpty() ? QImage() : QImage::fromData(picture);
 }
 
 void Tform_add_member::FormShow()
@@ -237,14 +213,8 @@ void Tform_add_member::FormActivate()
 
 void Tform_add_member::Refill_Pick_Combo(QComboBox* combo)
 {
-    const QString text = combo->currentText();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const QString& line : Read_Pick_List(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo->property("pickColumn").toString()))
-        if (!line.trimmed().isEmpty()) combo->addItem(line.trimmed());
-    combo->addItem(Add_Entry_Text);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
+    ::Refill_Pick_Combo(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo, combo->property("pickColumn").toString(),
+                        Add_Entry_Text);
 }
 
 void Tform_add_member::keyPressEvent(QKeyEvent* event)
@@ -278,30 +248,7 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
     Member_Save_Request r;
     r.adding = adding;
     r.editId = editId;
-    Member_Values_Typed& v = r.values;
-    v.card = Edit_KA_HAO->text().trimmed();
-    v.password = Edit_MI_MA->text().trimmed();
-    v.name = Edit_XING_MING->text().trimmed();
-    v.sex = ComboBox_XING_BIE->currentText().trimmed();
-    v.level = ComboBox_LEI_XING->currentText().trimmed();
-    v.birthday = Birthday_Text(ComboBox_YUE->currentText(), ComboBox_RI->currentText(), CheckBox_NONG_LI->isChecked());
-    v.discount = Text_To_Currency(Edit_ZHE_KOU_LV->text());
-    if (adding || Edit_JI_FEN->text().trimmed() != m_loadedPoints.trimmed()) v.points = Text_To_Currency(Edit_JI_FEN->text());
-    v.balance = Text_To_Currency(Edit_JIN_E->text());
-    v.times = Text_To_Currency(Edit_CI_SHU->text());
-    v.phone = Edit_DIAN_HUA->text().trimmed();
-    v.address = Edit_DI_ZHI->text().trimmed();
-    v.imNumber = Edit_IM_HAO->text().trimmed();
-    v.email = Edit_YOU_XIANG->text().trimmed();
-    v.postcode = Edit_YOU_BIAN->text().trimmed();
-    v.city = ComboBox_CHENG_SHI->currentText().trimmed();
-    v.province = ComboBox_SHENG_FEN->currentText().trimmed();
-    v.country = ComboBox_GUO_JIA->currentText().trimmed();
-    v.taxExempt = CheckBox_MIAN_SHUI->isChecked();
-    v.active = CheckBox_Zhuang_Tai->isChecked();
-    v.note = Edit_BEI_ZHU->text().trimmed();
-    v.openingDate = DateEdit_KAI_KA_RI_QI->date().isValid() ? DateEdit_KAI_KA_RI_QI->date() : QDate::currentDate();
-    v.picture = Member_Picture_Bytes(m_picture);
+    r.values = Read_Member_Boxes(boxes(), adding, m_loadedPoints, m_picture);
     for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
         const QString typed = combo->currentText();
         Refill_Pick_Combo(combo);

@@ -17,6 +17,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+struct Member_Boxes;
 
 class Tform_add_member : public TDialogForm {
     Q_OBJECT
@@ -78,6 +79,7 @@ protected:
 
 private:
     void loadRow();
+    Member_Boxes boxes() const;
     void resetBoxes();
     QImage m_picture;
     QString m_loadedPoints;

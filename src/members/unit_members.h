@@ -32,6 +32,7 @@ class QRadioButton;
 class QTabWidget;
 class Connection;
 struct Member_Values_Typed;
+struct Member_Boxes;
 
 class Tform_members : public TListWindow {
     Q_OBJECT
@@ -266,6 +267,7 @@ private:
     void loadCurrentRow();
     void resetNumberBoxes();
     Member_Values_Typed typedValues() const;
+    Member_Boxes boxes() const;
     void closeDayWindows(const QString& question1, const QString& question2, bool& go);
     QString pickColumn(const QComboBox* combo) const;
     Connection& connection() const;

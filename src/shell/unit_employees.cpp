@@ -931,15 +931,7 @@ void Tform_employees::PopupMenu_Select_CheckBoxPopup()
 
 void Tform_employees::Refill_Pick_Combo(QComboBox* combo)
 {
-    if (!combo) return;
-    const QString text = combo->currentText();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const QString& line : Read_Pick_List(connection(), pickColumn(combo)))
-        if (!line.trimmed().isEmpty()) combo->addItem(line.trimmed());
-    combo->addItem(Add_Entry_Text);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
+    ::Refill_Pick_Combo(connection(), combo, pickColumn(combo), Add_Entry_Text);
 }
 
 void Tform_employees::Pick_Combo_Select(QComboBox* combo, int index)
