@@ -52,7 +52,7 @@ int rowsAffected(QSqlQuery& q) { return q.numRowsAffected(); }
 void Exec_Prepared(QSqlQuery& q, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-    if (!q.exec()) throw DbError(q.lastError().text() + QStringLiteral("\n") + q.lastQuery());
+    if (!q.exec()) throw Db_Error(q.lastError(), q.lastQuery());
 }
 
 // --- payment rows -------------------------------------------------------------------
@@ -214,11 +214,11 @@ Sale_Line_Writer::Sale_Line_Writer(Connection& c) : m_c(c), m_insert(c.database(
         "SHI_JIAN"};
     m_insert.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString insert = insertSql(c, QStringLiteral("XIAO_SHOU_BIAO"), columns);
-    if (!m_insert.prepare(insert)) throw DbError(m_insert.lastError().text() + QStringLiteral("\n") + insert);
+    if (!m_insert.prepare(insert)) throw Db_Error(m_insert.lastError(), insert);
     const QString stock = QStringLiteral(
         "UPDATE SHANG_PIN_BIAO SET KU_CUN_SHU_LIANG = COALESCE(KU_CUN_SHU_LIANG,0) - ?, "
         "XIAO_SHOU_SHU_LIANG = COALESCE(XIAO_SHOU_SHU_LIANG,0) + ? WHERE ID = ?");
-    if (!m_stock.prepare(stock)) throw DbError(m_stock.lastError().text() + QStringLiteral("\n") + stock);
+    if (!m_stock.prepare(stock)) throw Db_Error(m_stock.lastError(), stock);
 }
 
 void Sale_Line_Writer::insertLine(const Sale_Line_Common& k, const Sale_Line_Values& l)

@@ -1,19 +1,16 @@
 #include "checkout/settle.h"
 
 #include "foundation/db_helpers.h"
+#include "foundation/document.h"
 #include "foundation/os_helpers.h"
 #include "foundation/unit_money.h"
 
-#include <QRandomGenerator>
-#include <QThread>
 #include <algorithm>
 
 const QString Top_Up_No_Member_Text = QStringLiteral("会员不存在，不能充值。");
 const QString Gift_Card_Short_Text = QStringLiteral("礼品卡余额不足。");
 
 namespace {
-
-constexpr int Max_Attempts = 200;
 
 Payment_Row paymentRow(const Settle_Request& r, int receiptNumber)
 {
@@ -140,13 +137,6 @@ void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_
 
 } // namespace
 
-bool Is_Update_Conflict(const DbError& e)
-{
-    const QString m = e.message().toLower();
-    return m.contains(QLatin1String("update conflicts with concurrent update")) || m.contains(QLatin1String("deadlock"))
-        || m.contains(QLatin1String("lock conflict"));
-}
-
 Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
 {
     if (r.payment.amounts.storedValue < Currency()) throw Settle_Refused(Balance_Negative_Text);
@@ -155,28 +145,15 @@ Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
             throw Settle_Refused(Top_Up_No_Member_Text);
     }
     std::optional<int> receiptNumber;
-    for (int attempt = 1;; ++attempt) {
-        Settle_Result result;
-        result.attempts = attempt;
-        c.begin();
-        try {
-            // The number is taken once: the generator is not undone by a
-            // rollback, so a retry keeps the number it already owns.
-            if (!receiptNumber) receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
-            result.receiptNumber = *receiptNumber;
-            writeAll(c, r, *receiptNumber, result);
-            c.commit();
-            return result;
-        } catch (const DbError& e) {
-            if (c.inTransaction()) c.rollback();
-            if (Is_Update_Conflict(e) && attempt < Max_Attempts) {
-                QThread::msleep(1 + QRandomGenerator::global()->bounded(qMin(attempt, 20) * 2));
-                continue;
-            }
-            throw;
-        } catch (...) {
-            if (c.inTransaction()) c.rollback();
-            throw;
-        }
-    }
+    Settle_Result result;
+    const Document_Write written = Write_Document(c, [&] {
+        result = Settle_Result();
+        // The number is taken once: the generator is not undone by a
+        // rollback, so a rerun keeps the number it already owns.
+        if (!receiptNumber) receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
+        result.receiptNumber = *receiptNumber;
+        writeAll(c, r, *receiptNumber, result);
+    });
+    result.attempts = written.attempts;
+    return result;
 }

@@ -24,7 +24,8 @@
 // cashier can act on, DbError for anything else). When another till changed
 // the same rows at the same moment the engine reports an update conflict;
 // the whole transaction is then run again (the receipt number stays the
-// one taken first), so concurrent tills never lose a change.
+// one taken first), so concurrent tills never lose a change. The transaction
+// is Write_Document's (foundation/document.h).
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
 #include "checkout/tender_rules.h"
@@ -133,7 +134,3 @@ extern const QString Gift_Card_Short_Text;    // "礼品卡余额不足。"
 // above the member's balance without overdraft ("会员卡余额不足。"); a gift card
 // whose balance does not cover its tender ("礼品卡余额不足。").
 Settle_Result Write_Settlement(Connection& c, const Settle_Request& request);
-
-// True for the engine's errors that a retry of the whole transaction cures
-// (update conflicts and deadlocks between concurrent transactions).
-bool Is_Update_Conflict(const DbError& e);

@@ -1,12 +1,15 @@
 #include "foundation/connection.h"
+#include "foundation/termination.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QUuid>
+#include <atomic>
 
 namespace {
 QAtomicInt g_counter;
+std::atomic<quint64> g_openings{0};
 }
 
 Connection::Connection(const QString& name)
@@ -38,13 +41,32 @@ bool Connection::open(const ConnectionParams& params, QString* error)
         if (error) *error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+        Reclaim_Termination_Signals();
         return false;
     }
+    m_openSerial = ++g_openings;
+    // The client library's engine has started (and taken SIGINT and SIGTERM).
+    Reclaim_Termination_Signals();
     return true;
 }
 
+int Connection::addCloseHook(std::function<void()> hook)
+{
+    const int id = m_nextHook++;
+    m_closeHooks.emplace(id, std::move(hook));
+    return id;
+}
+
+void Connection::removeCloseHook(int id) { m_closeHooks.erase(id); }
+
 void Connection::close()
 {
+    // The hooks may remove themselves while they run.
+    while (!m_closeHooks.empty()) {
+        auto hook = std::move(m_closeHooks.begin()->second);
+        m_closeHooks.erase(m_closeHooks.begin());
+        if (hook) hook();
+    }
     if (!QSqlDatabase::contains(m_name)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -54,6 +76,7 @@ void Connection::close()
         }
     }
     m_inTransaction = false;
+    m_openSerial = 0;
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -68,7 +91,7 @@ void Connection::begin()
 {
     if (m_inTransaction) throw DbError(QStringLiteral("事务已经开始。"));
     QSqlDatabase db = database();
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (!db.transaction()) throw Db_Error(db.lastError());
     m_inTransaction = true;
 }
 
@@ -77,9 +100,9 @@ void Connection::commit()
     QSqlDatabase db = database();
     m_inTransaction = false;
     if (!db.commit()) {
-        QString e = db.lastError().text();
+        const QSqlError e = db.lastError();
         db.rollback();
-        throw DbError(e);
+        throw Db_Error(e);
     }
 }
 
@@ -88,6 +111,12 @@ void Connection::rollback()
     QSqlDatabase db = database();
     m_inTransaction = false;
     db.rollback();
+}
+
+DbError Db_Error(const QSqlError& error, const QString& context)
+{
+    const QString text = context.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + context;
+    return DbError(text, error.nativeErrorCode());
 }
 
 Connection& Shared_Connection()

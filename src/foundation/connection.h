@@ -4,7 +4,10 @@
 // Any host, "127.0.0.1" and "localhost" included: the Firebird server at
 // host/port (several tills share one database there).
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 struct ConnectionParams {
@@ -16,13 +19,22 @@ struct ConnectionParams {
 };
 
 // Database errors that reach the caller ("the error is not caught here").
+// nativeCode: the engine's code as the driver reports it (for Firebird the
+// SQLCODE, "-913" for a deadlock or an update conflict); empty when the
+// error did not come from the engine.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString& message, const QString& nativeCode = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_nativeCode(nativeCode) {}
     QString message() const { return m_message; }
+    QString nativeCode() const { return m_nativeCode; }
 private:
     QString m_message;
+    QString m_nativeCode;
 };
+// The error of a failed statement or call, its text followed by context
+// (the statement) when given, keeping the engine's code.
+DbError Db_Error(const QSqlError& error, const QString& context = QString());
 
 class Connection {
 public:
@@ -46,12 +58,23 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Different for every opening of any connection of the process (0 while
+    // closed): what is kept about a database is kept for one opening.
+    quint64 openSerial() const { return m_openSerial; }
+
+    // Work run before the connection closes (statements still open on it
+    // are finished there); the id removes it again.
+    int addCloseHook(std::function<void()> hook);
+    void removeCloseHook(int id);
 
 private:
+    std::map<int, std::function<void()>> m_closeHooks;
+    int m_nextHook = 1;
     QString m_name;
     ConnectionParams m_params;
     QString m_protocol = QStringLiteral("firebird-2.1");
     bool m_inTransaction = false;
+    quint64 m_openSerial = 0;
 };
 
 // The shared connection (form_main->ZConnection1).

@@ -705,6 +705,8 @@ void TDataSet::Open()
     }
     m_state = TDataSetState::Browse;
     Rebuild(nullptr, 0);
+    // A filter may have passed none of the first rows read.
+    if (m_view.empty() && MoreRows()) FetchMore(Paged_First_Rows);
     m_bof = true;
     m_eof = m_view.empty();
     EmitReset();
@@ -838,7 +840,7 @@ bool TDataSet::Passes(const Row& row) const
 
 void TDataSet::SortView()
 {
-    if (m_sortedFields.trimmed().isEmpty()) return;
+    if (SortsInStatement() || m_sortedFields.trimmed().isEmpty()) return;
     QList<int> idx;
     for (const QString& p : m_sortedFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         TField* f = FindField(p.trimmed());
@@ -954,6 +956,10 @@ void TDataSet::SetSortedFields(const QString& fields)
     if (Active()) RequireBrowse();
     m_sortedFields = fields;
     if (!Active()) return;
+    if (SortsInStatement()) {
+        StatementSortChanged();
+        return;
+    }
     const Row* keep = m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr;
     Rebuild(keep, 0);
     EmitReset();
@@ -966,6 +972,10 @@ void TDataSet::SetSortType(TSortType t)
     if (Active()) RequireBrowse();
     m_sortType = t;
     if (!Active() || m_sortedFields.isEmpty()) return;
+    if (SortsInStatement()) {
+        StatementSortChanged();
+        return;
+    }
     const Row* keep = m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr;
     Rebuild(keep, 0);
     EmitReset();
@@ -1008,6 +1018,7 @@ void TDataSet::Last()
     ScrollWatch watch(*this);
     watch.force = true;
     RequireBrowse();
+    FetchAll();
     MoveTo(int(m_view.size()) - 1);
     m_eof = true;
     m_bof = m_view.empty();
@@ -1024,6 +1035,8 @@ void TDataSet::MoveBy(int distance)
     if (m_view.empty()) { m_bof = m_eof = true; return; }
     if (distance == 0) return;
     int target = m_cur + distance;
+    while (target >= int(m_view.size()) && CanFetchMore())
+        if (FetchMore(qMax(Paged_Fetch_Rows, target - int(m_view.size()) + 1)) == 0) break;
     if (target >= int(m_view.size())) {
         MoveTo(int(m_view.size()) - 1);
         m_eof = true;
@@ -1056,6 +1069,8 @@ void TDataSet::SetRecNo(int recNo)
     if (recNo == RecNo() && m_state == TDataSetState::Browse) return;
     ScrollWatch watch(*this);
     RequireBrowse();
+    while (recNo > int(m_view.size()) && CanFetchMore())
+        if (FetchMore(qMax(Paged_Fetch_Rows, recNo - int(m_view.size()))) == 0) break;
     if (m_view.empty()) return;
     MoveTo(recNo - 1);
     m_bof = m_eof = false;
@@ -1114,14 +1129,26 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& values, TLocateO
     RequireBrowse();
     QList<int> fields = FieldIndexes(keyFields);
     QVariantList vals = LocateValues(values, int(fields.size()));
-    for (size_t i = 0; i < m_view.size(); ++i) {
-        if (MatchRow(*m_view[i], fields, vals, options)) {
-            MoveTo(int(i));
-            m_bof = m_eof = false;
-            return true;
+    size_t from = 0;
+    bool asked = false;
+    for (;;) {
+        for (size_t i = from; i < m_view.size(); ++i) {
+            if (MatchRow(*m_view[i], fields, vals, options)) {
+                MoveTo(int(i));
+                m_bof = m_eof = false;
+                return true;
+            }
         }
+        // Rows not read yet: the database says whether the row is there
+        // at all before they are read up to it.
+        if (!CanFetchMore()) return false;
+        if (!asked) {
+            asked = true;
+            if (!RowMayExist(fields, vals, options)) return false;
+        }
+        from = m_view.size();
+        if (FetchMore() == 0) return false;
     }
-    return false;
 }
 
 QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& values, const QString& resultFields)
@@ -1425,10 +1452,57 @@ void TDataSet::Reload()
         throw;
     }
     Rebuild(nullptr, 0);
+    // A paged query reads again as far as the row it stood on.
+    while (pos >= int(m_view.size()) && CanFetchMore())
+        if (FetchMore(qMax(Paged_Fetch_Rows, pos - int(m_view.size()) + 1)) == 0) break;
     if (!GotoBookmark(b) && !m_view.empty()) m_cur = qBound(0, pos, int(m_view.size()) - 1);
     m_bof = m_cur <= 0;
     m_eof = m_view.empty();
     EmitReset();
+}
+
+// ---- fetching on demand
+
+bool TDataSet::CanFetchMore() const { return Active() && MoreRows(); }
+
+int TDataSet::FetchMore(int rows)
+{
+    if (!Active() || m_state != TDataSetState::Browse || rows <= 0) return 0;
+    const int first = int(m_view.size());
+    int added = 0;
+    while (added < rows && MoreRows()) {
+        const size_t before = m_rows.size();
+        const int read = FetchRows(rows - added);
+        for (size_t i = before; i < m_rows.size(); ++i) {
+            if (!Passes(*m_rows[i])) continue;
+            m_view.push_back(m_rows[i].get());
+            ++added;
+        }
+        if (read == 0) break;
+    }
+    if (added == 0) return 0;
+    if (m_cur < 0) m_cur = 0;
+    if (m_disableCount > 0) m_resetPending = true;
+    else emit viewRowsAppended(first, first + added - 1);
+    return added;
+}
+
+void TDataSet::FetchAll()
+{
+    while (CanFetchMore())
+        if (FetchMore(Paged_Fetch_Rows * 8) == 0) break;
+}
+
+Edit_Guard::~Edit_Guard()
+{
+    if (!m_dataSet) return;
+    const TDataSetState s = m_dataSet->State();
+    if (s != TDataSetState::Edit && s != TDataSetState::Insert) return;
+    try {
+        m_dataSet->Cancel();
+    } catch (...) {
+        // Unwinding already: the cancel's own failure must not end the program.
+    }
 }
 
 // ---- views

@@ -9,6 +9,7 @@
 //                 fields from FieldDefs.
 //   TZQuery       SQL query on a Connection; Open reads every row, Post and
 //                 Delete write the row back by its key with bound parameters.
+//                 In paged mode (SetPaged) it reads the rows on demand.
 //   TDataSource   minimal link with a data-change callback (status lines).
 //
 // The Qt model (TDataSetModel) and the grid (TDBGrid) live in dbgrid.h.
@@ -37,6 +38,14 @@
 //   edit, WHERE the key fields hold their old values (no row found: the post
 //   fails with DataSetError and the row stays in edit state). A rolled-back
 //   transaction does not undo rows in memory: Refresh after a rollback.
+//
+// - Fetching on demand: a paged query (TZQuery::SetPaged) reads
+//   Paged_First_Rows rows when it opens and Paged_Fetch_Rows more whenever
+//   the cursor moves past the last row read (Next, MoveBy, SetRecNo), a view
+//   asks (FetchMore, the grid as it scrolls), Locate has not found its row
+//   yet, or Last is called (which reads the rest). RecordCount and the view
+//   hold the rows read so far; CanFetchMore tells whether more follow.
+//   A paged query sorts in its statement (ORDER BY), never in memory.
 //
 // Example:
 //   TZQuery q;                                 // the shared connection
@@ -73,6 +82,13 @@
 class TDataSet;
 class TDataSource;
 struct FilterNode;
+
+// Fetching on demand (paged queries): rows read when the query opens, rows
+// read by each further fetch, and how close to the last row read a grid
+// may scroll before it asks for the next page.
+constexpr int Paged_First_Rows = 100;
+constexpr int Paged_Fetch_Rows = 500;
+constexpr int Paged_Prefetch_Rows = 50;
 
 // A dataset error (unknown field, wrong state, bad value, database failure).
 class DataSetError : public DbError {
@@ -369,6 +385,13 @@ public:
     bool BookmarkValid(const TBookmark& bookmark) const;
     void FreeBookmark(TBookmark&) {}
 
+    // ---- fetching on demand (paged queries; nothing to fetch otherwise)
+    bool CanFetchMore() const;
+    // Reads up to `rows` more rows that pass the filter into the view; the
+    // number added. Nothing while a row is being edited.
+    int FetchMore(int rows = Paged_Fetch_Rows);
+    void FetchAll();
+
     // ---- views
     void DisableControls();
     void EnableControls();
@@ -391,6 +414,8 @@ signals:
     void viewRowChanged(int row);
     void viewRowInserted(int row);
     void viewRowRemoved(int row);
+    // Rows first..last were fetched and appended to the view.
+    void viewRowsAppended(int first, int last);
     void viewCurrentChanged(int row);
     void stateChanged();
     void fieldDisplayChanged(int field);
@@ -411,6 +436,18 @@ protected:
     virtual void DoDeleteRow(const Row& row) { Q_UNUSED(row); }
     // Key values of a row for bookmarks that survive a reopen (empty: none).
     virtual QVariantList RowKey(const Row& row) const { Q_UNUSED(row); return {}; }
+    // Fetching on demand: whether rows remain to be read, and reading up to
+    // count of them (AddRow); returns the number read.
+    virtual bool MoreRows() const { return false; }
+    virtual int FetchRows(int count) { Q_UNUSED(count); return 0; }
+    // Asked before Locate reads further rows: false when the statement's
+    // result surely holds no such row.
+    virtual bool RowMayExist(const QList<int>& fields, const QVariantList& values, TLocateOptions options)
+    { Q_UNUSED(fields); Q_UNUSED(values); Q_UNUSED(options); return true; }
+    // True when the sort (SortedFields, SortType) is the statement's work;
+    // StatementSortChanged then reads the rows again in the new order.
+    virtual bool SortsInStatement() const { return false; }
+    virtual void StatementSortChanged() {}
 
     // Replaces the field list (keeps field objects and display properties of
     // names that stay, in the new order).
@@ -487,6 +524,27 @@ private:
     int m_scrollIndex = -1;
 };
 
+// Cancels an append, insert or edit still open when the scope ends: a line
+// builder that fails half way (a database error, a refused post) leaves no
+// half-built row for the next Post or navigation to store. A posted row is
+// left alone.
+//
+//   ds->Append();
+//   Edit_Guard guard(ds);
+//   ... fill the fields; anything may throw ...
+//   ds->Post();
+class Edit_Guard {
+public:
+    explicit Edit_Guard(TDataSet* dataSet) : m_dataSet(dataSet) {}
+    ~Edit_Guard();
+    Edit_Guard(const Edit_Guard&) = delete;
+    Edit_Guard& operator=(const Edit_Guard&) = delete;
+    // Leaves an open edit open (the caller keeps editing elsewhere).
+    void release() { m_dataSet = nullptr; }
+private:
+    QPointer<TDataSet> m_dataSet;
+};
+
 // In-memory dataset: fields from FieldDefs, rows only in memory.
 class TMemDataset : public TDataSet {
     Q_OBJECT
@@ -532,7 +590,8 @@ private:
     QVariant m_value;
 };
 
-// SQL query dataset. Open reads every row of the statement; D_MONEY columns
+// SQL query dataset. Open reads every row of the statement (paged mode: see
+// SetPaged); the statement runs forward-only. D_MONEY columns
 // arrive as Currency, text blobs as QString. Post writes the changed fields
 // of the row to TableName (UPDATE ... WHERE key, or INSERT), Delete deletes
 // by key; both go through the query's connection, so they join its open
@@ -580,6 +639,24 @@ public:
     // Reads the rows again, staying on the same row (by key, else position).
     void Refresh();
 
+    // Paged mode (closes the query): Open runs the statement and reads only
+    // the first rows; the rest are read on demand (see the conventions
+    // above). A sort (Sort, SetSortedFields) becomes the statement's ORDER BY
+    // (replacing one the statement ends with) and reopens the query.
+    void SetPaged(bool on);
+    bool Paged() const { return m_paged; }
+    // The statement as it runs: the text with the sort's ORDER BY in paged
+    // mode.
+    QString Statement_Text() const;
+    // The statement's text without a trailing ORDER BY (for aggregates and
+    // batch statements over the same rows).
+    static QString Without_Order_By(const QString& sql);
+    // Keeps only the rows of the statement that meet the condition (SQL on
+    // its columns, parameters as ":NAME"): the statement becomes
+    // "select * from (statement) L where condition". Closes the query; set
+    // TableName for writes.
+    void Narrow_Statement(const QString& condition);
+
     // Open keeps the column layout of each statement it has run, per opening
     // of a connection; a change of the definitions (Sql_Schema_Generation())
     // drops them all, and so does this.
@@ -591,10 +668,18 @@ protected:
     void DoPostRow(const Row* oldRow, Row& newRow, bool inserting) override;
     void DoDeleteRow(const Row& row) override;
     QVariantList RowKey(const Row& row) const override;
+    bool MoreRows() const override;
+    int FetchRows(int count) override;
+    bool RowMayExist(const QList<int>& fields, const QVariantList& values, TLocateOptions options) override;
+    bool SortsInStatement() const override { return m_paged; }
+    void StatementSortChanged() override;
 
 private:
     struct PreparedSql;
+    struct Cursor;
     PreparedSql Prepare() const;
+    PreparedSql Prepare(const QString& text) const;
+    void ReleaseCursor();
     QList<int> KeyFieldIndexes() const;
 
     Connection* m_connection = nullptr;
@@ -604,6 +689,8 @@ private:
     QString m_keyFields = QStringLiteral("ID");
     bool m_readOnly = false;
     int m_rowsAffected = 0;
+    bool m_paged = false;
+    std::unique_ptr<Cursor> m_cursor;   // the open statement of a paged query
 };
 
 // Link between a dataset and its views. OnDataChange runs when the current

@@ -17,6 +17,14 @@ struct TZQuery::PreparedSql {
     QVariantList values;   // one per placeholder, in order
 };
 
+// The open statement of a paged query.
+struct TZQuery::Cursor {
+    QSqlQuery query;
+    QList<TFieldType> types;
+    Connection* connection = nullptr;
+    int closeHook = 0;
+};
+
 namespace {
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -237,11 +245,19 @@ Column_Layout layoutOf(const QSqlRecord& rec)
 
 } // namespace
 
+QString Sql_Positional(const QString& sql, const std::function<void(const QString& name)>& onParam)
+{
+    return scanParams(sql, [&](const QString& name) {
+        onParam(name);
+        return QStringLiteral("?");
+    });
+}
+
 void TZQuery::Forget_Column_Layouts() { Column_Layouts::instance().clear(); }
 
 TZQuery::TZQuery(QObject* parent) : TDataSet(parent) {}
 TZQuery::TZQuery(Connection* connection, QObject* parent) : TDataSet(parent), m_connection(connection) {}
-TZQuery::~TZQuery() = default;
+TZQuery::~TZQuery() { ReleaseCursor(); }
 
 Connection& TZQuery::GetConnection() const { return m_connection ? *m_connection : Shared_Connection(); }
 
@@ -298,10 +314,12 @@ void TZQuery::SetParams(const QVariantMap& values)
     for (auto it = values.begin(); it != values.end(); ++it) ParamByName(it.key())->setValue(it.value());
 }
 
-TZQuery::PreparedSql TZQuery::Prepare() const
+TZQuery::PreparedSql TZQuery::Prepare() const { return Prepare(Statement_Text()); }
+
+TZQuery::PreparedSql TZQuery::Prepare(const QString& text) const
 {
     PreparedSql ps;
-    ps.text = scanParams(m_sql, [&](const QString& name) {
+    ps.text = scanParams(text, [&](const QString& name) {
         ps.values << ParamByName(name)->Value();
         return QStringLiteral("?");
     });
@@ -354,6 +372,7 @@ void TZQuery::DoOpen()
     if (m_sql.trimmed().isEmpty()) throw DataSetError(QStringLiteral("查询没有语句。"));
     Connection& c = GetConnection();
     if (!c.isConnected()) throw DataSetError(QStringLiteral("数据库没有连接。"));
+    ReleaseCursor();
     PreparedSql ps = Prepare();
     const quint64 generation = Sql_Schema_Generation();
     QSqlQuery q = Sql_Exec(c, ps.text, ps.values);
@@ -367,6 +386,20 @@ void TZQuery::DoOpen()
     const QList<TFieldType>& types = layout->types;
     ClearRows();
     DefineFields(layout->defs);
+    // A statement opened inside the connection's transaction would end with
+    // it: such a query reads all its rows now.
+    if (m_paged && !c.inTransaction()) {
+        // The statement stays open (in a transaction of its own); its rows
+        // are read as they are wanted.
+        auto cursor = std::make_unique<Cursor>();
+        cursor->query = std::move(q);
+        cursor->types = types;
+        cursor->connection = &c;
+        cursor->closeHook = c.addCloseHook([this] { ReleaseCursor(); });
+        m_cursor = std::move(cursor);
+        FetchRows(Paged_First_Rows);
+        return;
+    }
     while (q.next()) {
         RowPtr row = NewRow();
         for (int i = 0; i < types.size(); ++i) row->values[i] = readValue(types[i], q.value(i));
@@ -375,11 +408,160 @@ void TZQuery::DoOpen()
     // A fetch that fails ends the loop like the last row would: tell them apart.
     if (q.lastError().isValid()) {
         ClearRows();
-        throw DbError(q.lastError().text());
+        throw Db_Error(q.lastError());
     }
 }
 
-void TZQuery::DoClose() { ClearRows(); }
+void TZQuery::DoClose()
+{
+    ReleaseCursor();
+    ClearRows();
+}
+
+void TZQuery::ReleaseCursor()
+{
+    if (!m_cursor) return;
+    std::unique_ptr<Cursor> cursor = std::move(m_cursor);
+    cursor->connection->removeCloseHook(cursor->closeHook);
+    // Ends the statement (and the driver's transaction of it) while the
+    // connection is still open.
+    cursor->query.finish();
+    cursor->query = QSqlQuery();
+}
+
+bool TZQuery::MoreRows() const { return m_cursor != nullptr; }
+
+int TZQuery::FetchRows(int count)
+{
+    if (!m_cursor) return 0;
+    QSqlQuery& q = m_cursor->query;
+    const QList<TFieldType>& types = m_cursor->types;
+    int read = 0;
+    while (read < count) {
+        if (!q.next()) {
+            // A fetch that fails ends the rows like the last row would: tell them apart.
+            const QSqlError error = q.lastError();
+            ReleaseCursor();
+            if (error.isValid()) throw Db_Error(error);
+            break;
+        }
+        RowPtr row = NewRow();
+        for (int i = 0; i < types.size(); ++i) row->values[i] = readValue(types[i], q.value(i));
+        AddRow(row);
+        ++read;
+    }
+    return read;
+}
+
+void TZQuery::SetPaged(bool on)
+{
+    if (on == m_paged) return;
+    Close();
+    m_paged = on;
+}
+
+QString TZQuery::Without_Order_By(const QString& sql)
+{
+    // The last ORDER BY outside quotes, comments and parentheses.
+    const int n = int(sql.size());
+    int depth = 0, orderAt = -1;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c))) j += sql[j] == c ? 2 : 1;
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int j = int(sql.indexOf(QLatin1Char('\n'), i));
+            i = j < 0 ? n : j;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = j < 0 ? n : j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('(')) ++depth;
+        else if (c == QLatin1Char(')')) --depth;
+        else if (depth == 0 && (i == 0 || !isIdentChar(sql[i - 1]))
+                 && QStringView(sql).mid(i, 5).compare(QLatin1String("order"), Qt::CaseInsensitive) == 0) {
+            int j = i + 5;
+            if (j < n && isIdentChar(sql[j])) continue;
+            while (j < n && sql[j].isSpace()) ++j;
+            if (QStringView(sql).mid(j, 2).compare(QLatin1String("by"), Qt::CaseInsensitive) == 0
+                && (j + 2 >= n || !isIdentChar(sql[j + 2])))
+                orderAt = i;
+        }
+    }
+    if (orderAt < 0) return sql;
+    return sql.left(orderAt).trimmed();
+}
+
+QString TZQuery::Statement_Text() const
+{
+    if (!m_paged || SortedFields().trimmed().isEmpty()) return m_sql;
+    QStringList order;
+    for (const QString& f : SortedFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QString name = f.trimmed().toUpper();
+        if (name.isEmpty()) continue;
+        order << quoteIdent(name) + (SortType() == TSortType::Descending ? QStringLiteral(" DESC") : QString());
+    }
+    if (order.isEmpty()) return m_sql;
+    return Without_Order_By(m_sql) + QStringLiteral("\nORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+void TZQuery::Narrow_Statement(const QString& condition)
+{
+    SetSQL(QStringLiteral("select * from (") + Without_Order_By(m_sql) + QStringLiteral(") L where ") + condition);
+}
+
+void TZQuery::StatementSortChanged()
+{
+    // Rows in a new order: read again from the first (reading on to where
+    // the cursor stood would mean nothing in the new order).
+    if (!Active()) return;
+    Close();
+    Open();
+}
+
+bool TZQuery::RowMayExist(const QList<int>& fields, const QVariantList& values, TLocateOptions options)
+{
+    // SELECT FIRST 1 1 FROM (the statement) WHERE the located fields match.
+    QStringList where;
+    QVariantList params;
+    for (int k = 0; k < fields.size(); ++k) {
+        const TField* f = Fields(fields[k]);
+        const QString col = QStringLiteral("L.") + quoteIdent(f->FieldName());
+        const QVariant& v = values.value(k);
+        if (!v.isValid() || v.isNull()) {
+            where << col + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const bool text = f->DataType() == TFieldType::String || f->DataType() == TFieldType::Memo;
+        if (text) {
+            const bool ci = options.testFlag(loCaseInsensitive);
+            const QString lhs = ci ? QStringLiteral("UPPER(") + col + QStringLiteral(")") : col;
+            const QString rhs = ci ? QStringLiteral("UPPER(CAST(? AS VARCHAR(8191)))") : QStringLiteral("CAST(? AS VARCHAR(8191))");
+            where << lhs + (options.testFlag(loPartialKey) ? QStringLiteral(" STARTING WITH ") : QStringLiteral(" = ")) + rhs;
+            params << v.toString();
+            continue;
+        }
+        QVariant conv;
+        try {
+            conv = f->Convert(v);
+        } catch (const DataSetError&) {
+            return false;
+        }
+        where << col + QStringLiteral(" = ") + placeholder(f->DataType());
+        params << bindValue(f->DataType(), conv);
+    }
+    PreparedSql inner = Prepare(Without_Order_By(m_sql));
+    const QString sql = QStringLiteral("SELECT FIRST 1 1 FROM (") + inner.text + QStringLiteral(") L WHERE ")
+                        + where.join(QStringLiteral(" AND "));
+    return Sql_Value(GetConnection(), sql, inner.values + params).isValid();
+}
 
 int TZQuery::ExecSQL()
 {

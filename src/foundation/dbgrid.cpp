@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 // ---------------------------------------------------------------- model
@@ -34,6 +35,17 @@ void TDataSetModel::SetDataSet(TDataSet* ds)
         ++m_changing;
         beginInsertRows(QModelIndex(), row, row);
         ++m_rows;
+        endInsertRows();
+        --m_changing;
+    });
+    m_links << connect(ds, &TDataSet::viewRowsAppended, this, [this](int first, int last) {
+        if (!m_ds || m_ds->FieldCount() != m_cols || first != m_rows || m_ds->ViewRowCount() != last + 1) {
+            reset();
+            return;
+        }
+        ++m_changing;
+        beginInsertRows(QModelIndex(), first, last);
+        m_rows = last + 1;
         endInsertRows();
         --m_changing;
     });
@@ -71,6 +83,17 @@ void TDataSetModel::reset()
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_ds && m_ds->CanFetchMore();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_ds) return;
+    m_ds->FetchMore(Paged_Fetch_Rows);   // the rows arrive through viewRowsAppended
+}
 int TDataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const
@@ -131,6 +154,13 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetMode
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // A paged dataset reads its next rows before the last one read scrolls
+    // into view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const int lastShown = rowAt(viewport()->height() - 1);
+        if (lastShown >= 0 && lastShown + Paged_Prefetch_Rows >= m_model->rowCount() && m_model->canFetchMore())
+            m_model->fetchMore();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         emit titleClicked(column);
         if (OnTitleClick) OnTitleClick(*this, column);

@@ -25,6 +25,9 @@ public:
     bool Changing() const { return m_changing > 0; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Paged datasets: the rows not read yet (the views ask as they scroll).
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

@@ -168,6 +168,14 @@ void Tform_filter::ListBox1Click()
     if (!target.query) return; // the list window is not open
     if (target.showAllButton) target.showAllButton->click();
     if (i == 0) return;
+    if (target.query->Paged()) {
+        // A paged list is narrowed by its statement, the value bound.
+        TZQuery* q = target.query;
+        q->Narrow_Statement(QStringLiteral("L.") + QString::fromLatin1(m->column) + QStringLiteral(" = :FILTER_VALUE"));
+        q->ParamByName(QStringLiteral("FILTER_VALUE"))->SetValue(ListBox1->item(i)->text());
+        q->Open();
+        return;
+    }
     QString value = ListBox1->item(i)->text();
     value.replace(QLatin1Char('\''), QLatin1String("''"));
     target.query->SetFiltered(false);

@@ -309,6 +309,26 @@ void Tform_search::BitBtn_OKClick()
     }
     const QString firstField = q->FieldCount() > 0 ? q->Fields(0)->FieldName() : QString();
 
+    const TSortType order = RadioButton_Asc->isChecked() ? TSortType::Ascending : TSortType::Descending;
+    if (q->Paged()) {
+        // A paged list searches and sorts in its statement; the item list's
+        // warehouse is a condition of the statement as well.
+        QString where = QStringLiteral("(") + clauses.join(QStringLiteral(" or ")) + QStringLiteral(")");
+        QString warehouse;
+        if (itemTable && target.warehouseCombo && !target.warehouseCombo->isHidden()) {
+            warehouse = target.warehouseCombo->currentText();
+            if (warehouse == All_Warehouses_Text || warehouse.trimmed().isEmpty()) warehouse.clear();
+        }
+        if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = :W");
+        q->SetFiltered(false);
+        q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + where);
+        q->ParamByName(QStringLiteral("S"))->SetValue(text);
+        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(warehouse);
+        if (!firstField.isEmpty()) q->Sort(firstField, order);
+        q->Open();
+        accept();
+        return;
+    }
     if (itemTable) q->SetFiltered(false);
     q->Close();
     q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") +

@@ -2,8 +2,8 @@
 #include "members/member_rules.h"
 
 #include "foundation/connection.h"
-#include "foundation/dataset.h"
 #include "foundation/db_helpers.h"
+#include "foundation/document.h"
 #include "foundation/pinyin.h"
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QSqlQuery>
-#include <exception>
 
 QString Check_Member_Card(Connection& c, const QString& card, bool adding, int editId)
 {
@@ -36,89 +35,90 @@ QByteArray Member_Picture_Bytes(const QImage& picture)
 
 namespace {
 
-void writeRow(Connection& c, TZQuery* q, const Member_Values_Typed& v, bool adding)
+QVariant money(Currency v) { return Sql_Bind_Value(QVariant::fromValue(v)); }
+
+// The columns a save writes, with their values.
+void columns(const Member_Values_Typed& v, bool adding, bool openingDateColumn, QStringList& names, QVariantList& values)
 {
-    if (adding) {
-        q->Append();
-        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO")));
-        q->FieldByName(QStringLiteral("SHI_JIAN"))->SetAsDateTime(Server_Now(c));
-    } else {
-        q->Edit();
-    }
-    auto set = [q](const char* field, const QString& text) { q->FieldByName(QString::fromLatin1(field))->SetAsString(text); };
-    auto money = [q](const char* field, Currency value) { q->FieldByName(QString::fromLatin1(field))->SetAsCurrency(value); };
-    set("KA_HAO", v.card);
-    set("MI_MA", v.password);
-    set("XING_MING", v.name);
-    set("JIAN_MA", Pinyin_Search_Code(v.name));
-    set("XING_BIE", v.sex);
-    set("LEI_XING", v.level);
-    if (!v.birthday.isEmpty()) set("SHENG_RI", v.birthday);
-    money("ZHE_KOU_LV", v.discount);
-    if (v.pointsRatio) money("JI_FEN_BI", *v.pointsRatio);
-    if (v.points) money("JI_FEN", *v.points);
+    auto add = [&](const char* name, const QVariant& value) {
+        names << QString::fromLatin1(name);
+        values << value;
+    };
+    add("KA_HAO", v.card);
+    add("MI_MA", v.password);
+    add("XING_MING", v.name);
+    add("JIAN_MA", Pinyin_Search_Code(v.name));
+    add("XING_BIE", v.sex);
+    add("LEI_XING", v.level);
+    if (!v.birthday.isEmpty()) add("SHENG_RI", v.birthday);
+    add("ZHE_KOU_LV", money(v.discount));
+    if (v.pointsRatio) add("JI_FEN_BI", money(*v.pointsRatio));
+    if (v.points) add("JI_FEN", money(*v.points));
     // The balance and the uses belong to checkout and the top-up once the
     // member exists: an edit never writes them.
     if (adding) {
-        money("JIN_E", v.balance);
-        money("CI_SHU", v.times);
+        add("JIN_E", money(v.balance));
+        add("CI_SHU", money(v.times));
     }
-    set("DIAN_HUA", v.phone);
-    set("DI_ZHI", v.address);
-    set("IM_HAO", v.imNumber);
-    set("YOU_XIANG", v.email);
-    set("YOU_BIAN", v.postcode);
-    set("CHENG_SHI", v.city);
-    set("SHENG_FEN", v.province);
-    set("GUO_JIA", v.country);
-    q->FieldByName(QStringLiteral("MIAN_SHUI"))->SetAsInteger(v.taxExempt ? 1 : 0);
-    set("BEI_ZHU", v.note);
-    if (v.openingDate)
-        if (TField* f = q->FindField(QStringLiteral("KAI_KA_RI_QI"))) f->SetValue(*v.openingDate);
-    q->FieldByName(QStringLiteral("ZHUANG_TAI"))->SetAsInteger(v.active ? 1 : 0);
-    TField* picture = q->FieldByName(QStringLiteral("TU_PIAN"));
-    if (v.picture.isEmpty()) picture->Clear();
-    else picture->SetValue(v.picture);
-    q->Post();
+    add("DIAN_HUA", v.phone);
+    add("DI_ZHI", v.address);
+    add("IM_HAO", v.imNumber);
+    add("YOU_XIANG", v.email);
+    add("YOU_BIAN", v.postcode);
+    add("CHENG_SHI", v.city);
+    add("SHENG_FEN", v.province);
+    add("GUO_JIA", v.country);
+    add("MIAN_SHUI", v.taxExempt ? 1 : 0);
+    add("BEI_ZHU", v.note);
+    if (v.openingDate && openingDateColumn) add("KAI_KA_RI_QI", *v.openingDate);
+    add("ZHUANG_TAI", v.active ? 1 : 0);
+    add("TU_PIAN", v.picture.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(v.picture));
 }
 
 } // namespace
 
-void Save_Member(Connection& c, TZQuery* q, const Member_Save_Request& r)
+int Save_Member(Connection& c, const Member_Save_Request& r)
 {
-    if (!q->Active()) q->Open();
-    QString oldCard;
-    if (!r.adding) {
-        const bool onRow = !q->IsEmpty()
-                           && (q->FieldByName(QStringLiteral("ID"))->AsInteger() == r.editId
-                               || q->Locate(QStringLiteral("ID"), r.editId));
-        if (!onRow) throw DbError(QStringLiteral("要保存的记录已不存在。"));
-        oldCard = q->FieldByName(QStringLiteral("KA_HAO"))->AsString();
+    const bool openingDateColumn = Column_Exists(c, QStringLiteral("KAI_KA_RI_QI"), QStringLiteral("HUI_YUAN_BIAO"));
+    QStringList names;
+    QVariantList values;
+    columns(r.values, r.adding, openingDateColumn, names, values);
+    // What a rerun must not take again: the new row's id and time.
+    int id = r.editId;
+    if (r.adding) {
+        id = Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO"));
+        names.prepend(QStringLiteral("SHI_JIAN"));
+        values.prepend(Server_Now(c));
+        names.prepend(QStringLiteral("ID"));
+        values.prepend(id);
     }
-    std::exception_ptr failure;
-    {
-        Transaction t(c);
-        try {
-            if (!r.adding) Rekey_Member_Card(c, oldCard, r.values.card);
-            writeRow(c, q, r.values, r.adding);
-            for (auto it = r.pickLists.cbegin(); it != r.pickLists.cend(); ++it) Write_Pick_List(c, it.key(), it.value());
-            if (r.setDiscountPriceMode)
-                Sql_Exec(c, QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET HUI_YUAN_JIA_GE_LEI_XING=0"));
-            t.commit();
-        } catch (...) {
-            failure = std::current_exception();
-            if (q->State() == dsEdit || q->State() == dsInsert) q->Cancel();
+    QString statement;
+    if (r.adding) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+        statement = QStringLiteral("INSERT INTO HUI_YUAN_BIAO (%1) VALUES (%2)")
+                        .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    } else {
+        QStringList sets;
+        for (const QString& n : std::as_const(names)) sets << n + QStringLiteral("=?");
+        statement = QStringLiteral("UPDATE HUI_YUAN_BIAO SET %1 WHERE ID=?").arg(sets.join(QLatin1Char(',')));
+        values << id;
+    }
+    Write_Document(c, [&] {
+        if (!r.adding) {
+            const QVariant stored = Sql_Value(c, QStringLiteral("select KA_HAO from HUI_YUAN_BIAO where ID=?"), {id});
+            if (!stored.isValid()) throw DbError(QStringLiteral("要保存的记录已不存在。"));
+            Rekey_Member_Card(c, stored.toString(), r.values.card);
         }
-    }
-    if (failure) {
-        try {
-            q->Refresh();
-        } catch (...) {
-        }
-        std::rethrow_exception(failure);
-    }
+        Sql_Exec(c, statement, values);
+        for (auto it = r.pickLists.cbegin(); it != r.pickLists.cend(); ++it) Write_Pick_List(c, it.key(), it.value());
+        if (r.setDiscountPriceMode)
+            Sql_Exec(c, QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET HUI_YUAN_JIA_GE_LEI_XING=0"));
+    });
+    // The settings cache follows the stored options only after the commit.
     if (r.setDiscountPriceMode) {
         Member_Price_By_Price = false;
         Member_Price_By_Discount = true;
     }
+    return id;
 }

@@ -14,7 +14,6 @@
 #include <optional>
 
 class Connection;
-class TZQuery;
 
 // What the boxes of an editor hold (texts trimmed).
 struct Member_Values_Typed {
@@ -33,7 +32,7 @@ struct Member_Values_Typed {
 struct Member_Save_Request {
     Member_Values_Typed values;
     bool adding = true;
-    int editId = 0;                       // the row being edited (its row is current in the query)
+    int editId = 0;                       // the row being edited
     QHash<QString, QStringList> pickLists;   // XING_BIE / LEI_XING entries to store
     bool setDiscountPriceMode = false;    // HUI_YUAN_JIA_GE_LEI_XING := 0 (a discount rate other than 0)
 };
@@ -42,11 +41,11 @@ struct Member_Save_Request {
 // "会员卡号不能为空。" or "会员卡号重复，请重新输入。".
 QString Check_Member_Card(Connection& c, const QString& card, bool adding, int editId);
 
-// Writes the member through the query (its current row when editing, a new
-// row appended otherwise) in one transaction. On failure nothing is stored,
-// the query's edit is cancelled and its rows read again, and the error is
-// thrown on. The settings cache follows the price mode after the commit.
-void Save_Member(Connection& c, TZQuery* q, const Member_Save_Request& r);
+// Writes the member (a new row, or the edited one with the card's copies
+// carried to its number) in one document transaction; returns the row's ID.
+// On failure nothing is stored and the error is thrown on. The settings
+// cache follows the price mode after the commit.
+int Save_Member(Connection& c, const Member_Save_Request& r);
 
 // The picture as the member row stores it (JPEG, quality 80); empty for none.
 QByteArray Member_Picture_Bytes(const class QImage& picture);

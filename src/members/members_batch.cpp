@@ -3,6 +3,7 @@
 #include "members/unit_members.h"
 
 #include "foundation/dialogs.h"
+#include "foundation/sql.h"
 #include "platform/shell.h"
 
 #include <QAction>
@@ -66,26 +67,19 @@ bool Tform_members::Zero_Listed_Members(const QString& column, const QString& qu
     if (!services().checkAdminPassword()) return false;
     for (int i = 0; i < 3; ++i)
         if (!Ask_Yes_No(question, QStringLiteral("确认"))) return false;
-    // One committed write per listed row; the list stays on its row.
-    TZQuery* q = List_Query;
-    const TBookmark mark = q->GetBookmark();
-    q->DisableControls();
-    bool done = true;
+    // Every listed member (read by the grid or not) in one document
+    // transaction; members that are not listed are never touched.
+    const int id = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     try {
-        for (q->First(); !q->Eof(); q->Next()) {
-            q->Edit();
-            q->FieldByName(column)->SetAsCurrency(Currency());
-            q->Post();
-        }
+        const QString statement = QStringLiteral("UPDATE HUI_YUAN_BIAO SET %1=0 WHERE ID=?").arg(column);
+        For_Each_Listed_Key([&](Connection& c, const QVariant& key) { Sql_Exec(c, statement, {key}); });
     } catch (const std::exception& e) {
-        if (q->State() == dsEdit) q->Cancel();
         Show_Message(QString::fromUtf8(e.what()));
-        done = false;
+        return false;
     }
-    q->GotoBookmark(mark);
-    q->EnableControls();
-    if (done) Show_Message(QStringLiteral("批量操作完成。"));
-    return done;
+    if (List_Query->Active() && !List_Query->IsEmpty()) List_Query->Locate(QStringLiteral("ID"), id);
+    Show_Message(QStringLiteral("批量操作完成。"));
+    return true;
 }
 
 QString Tform_members::MenuItem_Export_MobileClick()

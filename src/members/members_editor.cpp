@@ -12,6 +12,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
 #include "foundation/lookups.h"
+#include "foundation/os_helpers.h"
 #include "foundation/pinyin.h"
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
@@ -313,13 +314,18 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
         r.pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
     }
     r.setDiscountPriceMode = r.values.discount != Currency();
+    int id = 0;
     try {
-        Save_Member(c, List_Query, r);
+        id = Save_Member(c, r);
     } catch (const std::exception& e) {
         Show_Message(QString::fromUtf8(e.what()));
         return false;
     }
     if (!adding) m_loadedPoints = Edit_JI_FEN->text();
+    // The list shows the row as stored: an edited row in place, a new one
+    // found in the list read again.
+    if (adding) reopenListOn(id);
+    else List_Query->Refresh();
 
     const bool copy = senderName.contains(QLatin1String("Copy"));
     if (adding && !copy) {
@@ -328,7 +334,6 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
         resetNumberBoxes();
         Edit_ZHE_KOU_LV->setText(Format_Quantity(Currency()));
         Edit_CI_SHU->setText(Format_Quantity(Currency()));
-        List_Query->Last();
     }
     DateEdit_KAI_KA_RI_QI->setDate(QDate::currentDate());
     const QString n = QString::number(Table_Row_Count(c, QString::fromLatin1(Members_Table)));
@@ -363,9 +368,18 @@ void Tform_members::BitBtn_Close1Click()
 
 void Tform_members::SpeedButton_Tian_Jia_Tu_PianClick()
 {
-    // Choosing a picture file needs a file chooser of the dialog service,
-    // which the program does not have yet; the picture of a stored member is
-    // kept and can be removed.
+    FileRequest request;
+    request.filter = QStringLiteral("所有图片类型(*.bmp *.jpg *.jpeg)");
+    const QString file = Choose_File(request);
+    if (file.isEmpty()) return;
+    // The picture as the box shows it (stretched to the box, JPEG of quality 50).
+    const QByteArray scaled = Load_Picture_Scaled(file, Image1->width(), Image1->height(), 50);
+    const QImage picture = QImage::fromData(scaled);
+    if (picture.isNull()) {
+        Show_Message(QStringLiteral("不是有效的图片文件：") + file);
+        return;
+    }
+    Set_Picture(picture);
 }
 
 void Tform_members::SpeedButton_Tian_Jia_Tu_Pian1Click()

@@ -277,6 +277,7 @@ void Tform_members::Add_Redemption_Item(const QString& itemId, const QString& na
 {
     TMemDataset* m = MemDataset_DUI_HUAN_SHANG_PIN;
     m->Append();
+    Edit_Guard guard(m);
     m->FieldByName(QStringLiteral("ID"))->SetAsString(itemId);
     m->FieldByName(QStringLiteral("PIN_MING"))->SetAsString(name);
     m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsCurrency(quantity);

@@ -10,6 +10,7 @@
 #include "checkout/unit_payment.h"
 #include "devices/customer_display.h"
 #include "foundation/dialogs.h"
+#include "foundation/document.h"
 #include "foundation/form_helpers.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
@@ -314,10 +315,10 @@ bool Tform_members::BitBtn_Change_CardClick()
     const int id = members.first().id;
     // The copies and the member row change together or not at all.
     try {
-        Transaction t(c);
-        Rekey_Member_Card(c, oldCard, newCard);
-        Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET KA_HAO=:KA_HAO WHERE ID=:ID"), {newCard, id});
-        t.commit();
+        Write_Document(c, [&] {
+            Rekey_Member_Card(c, oldCard, newCard);
+            Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET KA_HAO=:KA_HAO WHERE ID=:ID"), {newCard, id});
+        });
     } catch (const std::exception& e) {
         Show_Message(QString::fromUtf8(e.what()));
         return false;

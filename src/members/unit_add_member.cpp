@@ -258,7 +258,7 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
                            text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
     }
     try {
-        Save_Member(c, ZQuery_HUI_YUAN_BIAO, r);
+        Save_Member(c, r);
     } catch (const std::exception& e) {
         Show_Message(QString::fromUtf8(e.what()));
         return false;

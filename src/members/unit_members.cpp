@@ -25,10 +25,10 @@
 
 Tform_members* form_members = nullptr;
 
-CORVANE_MODULE_FORM(Tform_members, form_members)
+CORVANE_MODULE_WINDOW(Tform_members, form_members, Members_Entries)
 
 namespace {
-const char* const List_Statement = "Select * from HUI_YUAN_BIAO order by ID";
+const char* const List_Statement = "Select * from HUI_YUAN_BIAO";
 }
 
 Tform_members::Tform_members() : TListWindow(QStringLiteral("form_members"), QStringLiteral("HUI_YUAN_BIAO"))
@@ -50,6 +50,9 @@ Tform_members::Tform_members() : TListWindow(QStringLiteral("form_members"), QSt
     buildRedemptionPage();
     buildHints();
 
+    // A shop keeps 100,000 members and more: the list reads its rows as the
+    // grid shows them, sorted, searched and counted in SQL.
+    Set_List_Paged(true);
     Open_List(QString::fromLatin1(List_Statement), QStringLiteral("ID"));
     Payment_Done = false;
     poleDisplayZero();
@@ -60,6 +63,46 @@ Tform_members::~Tform_members()
 {
     QFile::remove(Program_Path(QStringLiteral("huiyuan.csv")));
     if (form_members == this) form_members = nullptr;
+}
+
+// --- the launcher's entry points ----------------------------------------------------------
+
+void Tform_members::Show_List() { Show_List_Page(); }
+
+void Tform_members::Show_Add() { SpeedButton_AddClick(); }
+
+void Tform_members::Show_Points_Exchange(const QString& card)
+{
+    if (Module_Is_New()) {
+        Edit_Dui_Huan_Ji_Fen->setText(Format_Money(Currency()));
+        Edit_Dui_Huan_Ka_Hao->setText(card.trimmed());
+    }
+    Switch_To_Page(TabSheet_JI_FEN_DUI_HUAN);
+}
+
+void Tform_members::Show_Top_Up(const QString& card)
+{
+    Switch_To_Page(TabSheet_CHONG_ZHI_JIAO_FEI);
+    if (Module_Is_New()) {
+        for (QLineEdit* e : {Edit_Jiao_Fei_Jin_E, Edit_Zeng_Song_Jin_E, Edit_Jiao_Fei_Jin_E1, Edit_Ke_Yong_Ci_Shu})
+            e->setText(Format_Money(Currency()));
+        Edit_Chong_Zhi_Ka_Hao->setText(card.trimmed());
+    }
+}
+
+void Tform_members::Show_Change_Card() { Switch_To_Page(TabSheet_HUI_YUAN_HUAN_KA); }
+
+void Tform_members::Allow_Other_Pages(bool allowed) { Panel_Top->setEnabled(allowed); }
+
+QWidget* Tform_members::Focus_Target() const
+{
+    auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled() ? w : nullptr; };
+    QWidget* box = nullptr;
+    if (On_Page(TabSheet_TIAN_JIA_HUI_YUAN)) box = usable(Edit_KA_HAO);
+    else if (On_Page(TabSheet_CHONG_ZHI_JIAO_FEI)) box = usable(Edit_Chong_Zhi_Ka_Hao);
+    else if (On_Page(TabSheet_JI_FEN_DUI_HUAN)) box = usable(Edit_Dui_Huan_Ka_Hao);
+    else if (On_Page(TabSheet_HUI_YUAN_HUAN_KA)) box = usable(Edit_YUAN_KA_HAO);
+    return box ? box : TListWindow::Focus_Target();
 }
 
 Connection& Tform_members::connection() const { return List_Query->GetConnection(); }
@@ -231,7 +274,7 @@ void Tform_members::Status_Panels(QString& first, QString& second)
 {
     auto text = [this](const char* f) { return List_Query->FieldByName(QString::fromLatin1(f))->AsString(); };
     auto money = [this](const char* f) { return Format_Money(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
-    first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项  ");
+    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
     second = Status_Pairs({{QStringLiteral("卡号："), text("KA_HAO")},
                            {QStringLiteral("姓名："), text("XING_MING")},
                            {QStringLiteral("总次数："), money("XIAO_FEI_CI_SHU")},
@@ -292,7 +335,7 @@ void Tform_members::SpeedButton_AllClick()
 void Tform_members::MenuItem_DuplicatesClick()
 {
     Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO in (select KA_HAO from HUI_YUAN_BIAO "
-                             "group by KA_HAO having count(KA_HAO) > 1) order by ID"),
+                             "group by KA_HAO having count(KA_HAO) > 1)"),
               QStringLiteral("ID"));
 }
 

@@ -14,6 +14,7 @@
 // A top-up writes nothing here: the payment window settles it (one
 // transaction, relative updates of the member) and reports back.
 #include "shell/list_window.h"
+#include "shell/module_entries.h"
 
 #include "foundation/currency.h"
 
@@ -34,11 +35,25 @@ class Connection;
 struct Member_Values_Typed;
 struct Member_Boxes;
 
-class Tform_members : public TListWindow {
+class Tform_members : public TListWindow, public Members_Entries {
     Q_OBJECT
 public:
     Tform_members();
     ~Tform_members() override;
+
+    // --- the launcher's entry points --------------------------------------------------
+    void Show_List() override;
+    void Show_Add() override;
+    // A new window: the card into the card box, points 0. An open one only
+    // shows the page.
+    void Show_Points_Exchange(const QString& card) override;
+    // A new window: the card into the card box, the four amounts 0. An open
+    // one only shows the page.
+    void Show_Top_Up(const QString& card) override;
+    void Show_Change_Card() override;
+    // The toolbar (every page but the one opened) usable or not.
+    void Allow_Other_Pages(bool allowed) override;
+    QWidget* Focus_Target() const override;
 
     // --- list page -------------------------------------------------------------------
     QWidget* TabSheet_HUI_YUAN_LIE_BIAO = nullptr;   // = TabSheet_List

@@ -113,6 +113,7 @@ bool Tform_sales::Reconcile_Lines_With_Total()
         const Remainder_Line r = Apply_Remainder(F(ds, SHI_SHOU_JIN_E), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E),
                                                  C(ds, CHENG_BEN_JIA), Sales_Item_Commission(S(ds, ID1)), d);
         ds->Edit();
+        Edit_Guard guard(ds);
         SetF(ds, SHI_SHOU_JIN_E, r.actual);
         SetF(ds, SHOU_JIA, r.price);
         SetC(ds, ZHE_KOU_JIN_E, r.discount);

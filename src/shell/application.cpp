@@ -3,12 +3,20 @@
 
 #include "foundation/app_setup.h"
 #include "foundation/dialogs.h"
+#include "foundation/termination.h"
 
 #include <QScreen>
 
 int Run_Corvane(int argc, char** argv)
 {
     CorvaneApplication app(argc, argv);
+    // SIGTERM and SIGINT end the program as its exit command does: every
+    // message loop ends (a modal window's too), then the main window is
+    // destroyed below, which rolls back and closes the database.
+    Install_Termination_Signals([](int) {
+        if (form_main) form_main->Close_On_Signal();
+        QCoreApplication::exit(0);
+    });
     QString error;
     if (!Prepare_Program_Folder(&error)) {
         Show_Message(error, QStringLiteral("错误"), DialogIcon::Error);
@@ -18,14 +26,14 @@ int Run_Corvane(int argc, char** argv)
     // login. A login left without success ends the program here, and the
     // window's destruction runs the shut-down steps.
     auto* main = new Tform_main;
-    if (!main->FormCreate()) {
+    if (!main->FormCreate() || Termination_Requested()) {
         delete main;
         return 0;
     }
     // Maximised; the screen's size first, for desktops without a window manager.
     if (QScreen* screen = main->screen()) main->setGeometry(screen->availableGeometry());
     main->showMaximized();
-    const int rc = app.exec();
+    const int rc = Termination_Requested() ? 0 : app.exec();
     delete main;
     return rc;
 }

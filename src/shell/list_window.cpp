@@ -2,6 +2,8 @@
 
 #include "foundation/csv.h"
 #include "foundation/dialogs.h"
+#include "foundation/document.h"
+#include "foundation/sql.h"
 #include "foundation/form_helpers.h"
 #include "foundation/unit_search.h"
 
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TListWindow::TListWindow(const QString& componentName, const QString& table, QWidget* parent)
@@ -96,7 +99,25 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
         Rebuild_Sort_Menus();
         List_After_Open();
     };
-    List_Source->OnDataChange = [this](TDataSource&) { Update_Status_Line(); };
+    // A paged list shows its first screen before the totals of its status
+    // line are read (an aggregate over every row of the list).
+    List_Source->OnDataChange = [this](TDataSource&) {
+        if (!List_Paged() || !m_totalsKey.isEmpty() || !List_Has_Rows()) {
+            Update_Status_Line();
+            return;
+        }
+        if (m_statusPending) return;
+        m_statusPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_statusPending = false;
+            Update_Status_Line();
+        });
+    };
+    // The totals of the status line are read again once the rows change.
+    for (auto signal : {&TDataSet::viewReset, &TDataSet::stateChanged})
+        connect(List_Query, signal, this, [this] { m_totalsKey.clear(); });
+    connect(List_Query, &TDataSet::viewRowRemoved, this, [this] { m_totalsKey.clear(); });
+    connect(List_Query, &TDataSet::viewRowInserted, this, [this] { m_totalsKey.clear(); });
 
     // Watched only now: the first page is current already, and the window's
     // own part is not built yet.
@@ -271,6 +292,99 @@ void TListWindow::Open_List(const QString& sql, const QString& sortField)
     List_Query->Open();
 }
 
+void TListWindow::Set_List_Paged(bool on)
+{
+    List_Query->SetPaged(on);
+    // The search and filter commands wrap the statement: rows are still
+    // written to the window's table.
+    List_Query->SetTableName(on ? m_table : QString());
+}
+
+namespace {
+// The list's statement without its order, and its parameter values in
+// order of the markers ('?' in place of every ":NAME").
+QString listStatement(const TZQuery& q, QVariantList& values)
+{
+    return Sql_Positional(TZQuery::Without_Order_By(q.SQL()), [&q, &values](const QString& name) {
+        values << q.ParamByName(name)->Value();
+    });
+}
+} // namespace
+
+QVariantList TListWindow::List_Totals(const QStringList& aggregates)
+{
+    QVariantList values;
+    const QString inner = listStatement(*List_Query, values);
+    QString key = aggregates.join(QLatin1Char('|')) + QLatin1Char('\n') + inner;
+    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
+    if (key == m_totalsKey) return m_totals;
+    QStringList outer;
+    for (const QString& a : aggregates) outer << a;
+    QSqlQuery q = Sql_Exec(List_Query->GetConnection(),
+                           QStringLiteral("select ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" from (") + inner +
+                               QStringLiteral(") L"),
+                           values);
+    QVariantList totals;
+    if (q.next()) {
+        for (int i = 0; i < aggregates.size(); ++i) totals << q.value(i);
+    } else if (q.lastError().isValid()) {
+        throw Db_Error(q.lastError());
+    }
+    m_totals = totals;
+    m_totalsKey = key;
+    return totals;
+}
+
+qint64 TListWindow::List_Row_Count()
+{
+    if (!List_Query->Active()) return 0;
+    if (!List_Paged()) return List_Query->RecordCount();
+    return List_Totals({QStringLiteral("count(*)")}).value(0).toLongLong();
+}
+
+QVariantList TListWindow::Listed_Keys()
+{
+    QVariantList values;
+    const QString inner = listStatement(*List_Query, values);
+    QSqlQuery q = Sql_Exec(List_Query->GetConnection(), QStringLiteral("select L.ID from (") + inner + QStringLiteral(") L"),
+                           values);
+    QVariantList keys;
+    while (q.next()) keys << q.value(0);
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    return keys;
+}
+
+int TListWindow::For_Each_Listed_Key(const std::function<void(Connection&, const QVariant& key)>& f)
+{
+    Connection& c = List_Query->GetConnection();
+    const QVariantList keys = Listed_Keys();
+    Write_Document(c, [&] {
+        for (const QVariant& k : keys) f(c, k);
+    });
+    if (List_Query->Active()) List_Query->Refresh();
+    return int(keys.size());
+}
+
+int TListWindow::Delete_Listed_Rows()
+{
+    Connection& c = List_Query->GetConnection();
+    const QVariantList keys = Listed_Keys();
+    // By key, in slices of a size the engine takes in one statement.
+    constexpr int Slice = 1000;
+    Write_Document(c, [&] {
+        for (int from = 0; from < keys.size(); from += Slice) {
+            const QVariantList slice = keys.mid(from, Slice);
+            QStringList marks;
+            for (int i = 0; i < slice.size(); ++i) marks << QStringLiteral("?");
+            Sql_Exec(c, QStringLiteral("delete from ") + m_table + QStringLiteral(" where ID in (") +
+                            marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                     slice);
+        }
+    });
+    if (List_Query->Active()) List_Query->Refresh();
+    return int(keys.size());
+}
+
 void TListWindow::Setup_Grid()
 {
     if (!List_Grid || List_Grid->ColumnCount() < 1 || !List_Query->Active()) return;
@@ -298,7 +412,7 @@ void TListWindow::Update_Status_Line()
 
 void TListWindow::Status_Panels(QString& first, QString& second)
 {
-    first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项  ");
+    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
     second = Status_Pairs({});
 }
 
@@ -322,7 +436,12 @@ void TListWindow::Show_All_Command()
     if (id.isValid() && !id.isNull() && id.toInt() != 0) List_Query->Locate(QStringLiteral("ID"), id);
 }
 
-void TListWindow::Export_Command(int firstField) { Export_Csv(*List_Query, firstField); }
+void TListWindow::Export_Command(int firstField)
+{
+    // Every row of the list, not only those read so far.
+    if (List_Query->Active()) List_Query->FetchAll();
+    Export_Csv(*List_Query, firstField);
+}
 
 void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
 
@@ -333,6 +452,7 @@ bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<Q
                                                  : frReport1.load(templateFile, missingMessage);
     if (!loaded) return false;
     for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    if (List_Query->Active()) List_Query->FetchAll();
     frReport1.setDataSource(QStringLiteral("frDBDataSet_") + m_table, &List_Report_Data);
     frReport1.preview(this);
     return true;

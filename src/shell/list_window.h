@@ -42,12 +42,18 @@
 //   move the focus between the inputs of an editor page;
 // - Panel_Center of an editor page stays centred in its page;
 // - Refresh_Module_Forms reopens the list on the same row;
+// - a big table's list is paged (Set_List_Paged, one call before Open_List):
+//   the grid reads rows as it scrolls; the search, filter and sort commands
+//   narrow and order the statement itself; the status line's figures come
+//   from one aggregate over the same statement (List_Totals); the batch
+//   commands (export, print, Delete_Listed_Rows, For_Each_Listed_Key) act on
+//   every row of the result, read or not;
 // - the standard commands below, which the window binds to its buttons and
 //   pop-up entries.
 //
 // A new list window:
 //
-//   class Tform_suppliers : public TListWindow {
+//   class Tform_suppliers : public TListWindow, public Suppliers_Entries {
 //   public:
 //       Tform_suppliers() : TListWindow("form_suppliers", "GONG_YING_SHANG_BIAO") {
 //           SpeedButton_Add = Tool_Button("SpeedButton_Add", "添加(&A)", hint, [this] { SpeedButton_AddClick(); });
@@ -60,7 +66,8 @@
 //       QList<GridColumnSetup> Grid_Columns() const override { ... }
 //       void Status_Panels(QString& first, QString& second) override { ... }
 //   };
-//   CORVANE_MODULE_FORM(Tform_suppliers, form_suppliers)
+//   CORVANE_MODULE_WINDOW(Tform_suppliers, form_suppliers, Suppliers_Entries)
+//   (with Show_List and Show_Add, the launcher's entry points: shell/module_entries.h)
 #include "shell/module_form.h"
 #include "shell/window_parts.h"
 
@@ -117,8 +124,28 @@ public:
     bool On_List_Page() const { return On_Page(TabSheet_List); }
 
     // --- the list ------------------------------------------------------------------------
-    // Closes the list, sets its statement and its in-memory sort, opens it.
+    // Closes the list, sets its statement and its sort (in memory, or the
+    // statement's ORDER BY when paged), opens it.
     void Open_List(const QString& sql, const QString& sortField);
+    // Paged list (the list query reads rows on demand; see above). Closes
+    // the list; the next Open_List opens it paged.
+    void Set_List_Paged(bool on);
+    bool List_Paged() const { return List_Query->Paged(); }
+    // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
+    // list as it stands (its statement with its search or filter), in one
+    // statement; kept until the list's rows change. Paged or not.
+    QVariantList List_Totals(const QStringList& aggregates);
+    // Rows of the list: read or not when paged (count(*) of List_Totals).
+    qint64 List_Row_Count();
+    // The key (ID) of every row of the list, read or not.
+    QVariantList Listed_Keys();
+    // Runs f for every row of the list by its key, in one document
+    // transaction (rerun whole on an update conflict); the list is read
+    // again afterwards. Returns the number of keys.
+    int For_Each_Listed_Key(const std::function<void(Connection&, const QVariant& key)>& f);
+    // Deletes every row of the list (as searched or filtered) from the
+    // table, in one transaction; the number deleted.
+    int Delete_Listed_Rows();
     QString List_Sql() const { return m_listSql; }
     bool List_Has_Rows() const { return List_Query->Active() && !List_Query->IsEmpty(); }
     // Grid set-up: the columns of Grid_Columns, then the saved layout when
@@ -216,6 +243,10 @@ private:
 
     QString m_table;
     QString m_listSql;
+    // List_Totals kept for one statement, its values and one state of the rows.
+    QString m_totalsKey;
+    QVariantList m_totals;
+    bool m_statusPending = false;
     QString m_sortField;
     QHBoxLayout* m_toolbar = nullptr;
     QWidget* m_shownPage = nullptr;

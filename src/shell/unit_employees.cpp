@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,7 +33,27 @@
 
 Tform_employees* form_employees = nullptr;
 
-CORVANE_MODULE_FORM(Tform_employees, form_employees)
+CORVANE_MODULE_WINDOW(Tform_employees, form_employees, Employees_Entries)
+
+void Tform_employees::Show_List()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_List);
+}
+
+void Tform_employees::Show_Add()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_Add);
+}
+
+QWidget* Tform_employees::Focus_Target() const
+{
+    if (On_Page(TabSheet_Add) && Edit_DAI_MA->isVisible() && Edit_DAI_MA->isEnabled()) return Edit_DAI_MA;
+    return TListWindow::Focus_Target();
+}
 
 // --- the rights ------------------------------------------------------------------------
 
@@ -175,7 +194,8 @@ Tform_employees::Tform_employees() : TListWindow(QStringLiteral("form_employees"
 
     List_Grid->OnDblClick = [this](TDBGrid&) { SpeedButton_Edit->click(); };
 
-    // The list, sorted on the client by ID.
+    // The list, read as the grid scrolls, in the order of ID.
+    Set_List_Paged(true);
     Open_List(QStringLiteral("Select * from YUAN_GONG_BIAO"), QStringLiteral("ID"));
     Edit_YONG_JIN_LV->setText(Format_Quantity(Currency()));
     Edit_ZHE_KOU_LV->setText(Format_Quantity(Currency()));
@@ -502,7 +522,7 @@ void Tform_employees::Status_Panels(QString& first, QString& second)
     auto quantity = [this](const char* f) {
         return Format_Quantity(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency());
     };
-    first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项  ");
+    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
     second = Status_Pairs({{QStringLiteral("员工编号："), text("DAI_MA")},
                            {QStringLiteral("密码："), text("MI_MA")},
                            {QStringLiteral("姓名："), text("XING_MING")},
@@ -741,6 +761,8 @@ void Tform_employees::writeRow(const QString& code, bool adding, int administrat
 {
     TZQuery* q = List_Query;
     Connection& c = connection();
+    // A failure below (a database error, a refused post) cancels the row.
+    Edit_Guard guard(q);
     if (adding) {
         q->Append();
         q->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QStringLiteral("YUAN_GONG_BIAO")));
@@ -958,8 +980,9 @@ void Tform_employees::ComboBox_SHENG_RI_NIANEnter()
 
 void Tform_employees::SpeedButton_Tian_Jia_Tu_PianClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)"));
+    FileRequest request;
+    request.filter = QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)");
+    const QString file = Choose_File(request);
     if (file.isEmpty()) return;
     QImageReader reader(file);
     Set_Picture(reader.read());

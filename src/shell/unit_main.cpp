@@ -178,9 +178,10 @@ void Tform_main::FormActivate()
         if (!home) return;
         Host_Module_Form(home);
         Place_Module_Form(home, 0);
-        home->Select_Page(QStringLiteral("TabSheet_Nav"));
+        if (auto* entries = dynamic_cast<Home_Entries*>(home)) entries->Show_Navigation();
         home->Placed_Widget()->show();
         home->show();
+        home->Set_Opened();
         MdiArea_Modules->setActiveSubWindow(home->Frame());
     }
 }
@@ -390,10 +391,29 @@ void Tform_main::IdleTimer1Timer()
 bool Tform_main::FormCloseQuery()
 {
     if (!Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认"))) return false;
+    Closing_Steps();
+    return true;
+}
+
+void Tform_main::Closing_Steps()
+{
     com_rest();
     Delete_Receipt_Exchange_Files();
     if (TModuleForm* home = Find_Module_Form(QStringLiteral("form_home"))) home->Close_Form();
-    return true;
+}
+
+void Tform_main::Close_On_Signal()
+{
+    if (m_closing) return;
+    m_closing = true;
+    IdleTimer1->stop();
+    try {
+        Closing_Steps();
+        FormClose();
+    } catch (...) {
+        // The program ends anyway; the database is closed on the way out.
+    }
+    hide();
 }
 
 void Tform_main::FormClose()
@@ -450,3 +470,5 @@ bool Tform_main::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+std::optional<QString> Tform_main::Link_Home_Status_Text() const { return Home_Status_Text(); }

@@ -293,6 +293,40 @@ private slots:
         QCOMPARE(db->value(QStringLiteral("select MIAN_SHUI from HUI_YUAN_BIAO where KA_HAO='H2'")).toInt(), 0);
     }
 
+    void pictureChosenSavedAndRefused()
+    {
+        QTemporaryDir dir;
+        const QString jpg = dir.filePath(QStringLiteral("face.jpg"));
+        QImage face(40, 60, QImage::Format_RGB32);
+        face.fill(Qt::red);
+        QVERIFY(face.save(jpg, "JPG"));
+        const QString text = dir.filePath(QStringLiteral("note.jpg"));
+        QFile bad(text);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        openWindow();
+        w->SpeedButton_AddClick();
+        db->dialogs->answerFile(text);
+        w->SpeedButton_Tian_Jia_Tu_PianClick();
+        QVERIFY(w->Picture().isNull());
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("不是有效的图片文件：") + text});
+        db->dialogs->answerFile(jpg);
+        w->SpeedButton_Tian_Jia_Tu_PianClick();
+        QCOMPARE(w->Picture().size(), w->Image1->size());
+        w->Edit_KA_HAO->setText(QStringLiteral("F1"));
+        QVERIFY(w->BitBtn_SaveClick(QStringLiteral("BitBtn_Save")));
+        const QByteArray stored = db->value(QStringLiteral("select TU_PIAN from HUI_YUAN_BIAO")).toByteArray();
+        QVERIFY(stored.startsWith("\xFF\xD8"));   // a JPEG
+        // Loaded again with the member; removed after the question.
+        QVERIFY(w->SpeedButton_EditClick());
+        QVERIFY(!w->Picture().isNull());
+        db->dialogs->answer(DialogAnswer::Yes);
+        w->SpeedButton_Tian_Jia_Tu_Pian1Click();
+        QVERIFY(w->BitBtn_SaveClick(QStringLiteral("BitBtn_Save")));
+        QVERIFY(db->value(QStringLiteral("select TU_PIAN from HUI_YUAN_BIAO")).isNull());
+    }
+
     void discountRateSwitchesTheMemberPriceMode_data()
     {
         QTest::addColumn<QString>("rate");

@@ -107,7 +107,8 @@ void TestEmployeesLauncher::refreshKeepsTheRow()
     f.main->Refresh_Module_Forms();
     QCOMPARE(form_employees->ZQuery_YUAN_GONG_BIAO->RecordCount(), 3);
     QCOMPARE(form_employees->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhang"));
-    QCOMPARE(form_employees->StatusBar1->PanelText(0), QStringLiteral("共 3 项  "));
+    // The totals of a paged list follow once its first screen is shown.
+    QTRY_COMPARE(form_employees->StatusBar1->PanelText(0), QStringLiteral("共 3 项  "));
 }
 
 QTEST_MAIN(TestEmployeesLauncher)

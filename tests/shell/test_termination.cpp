@@ -1,0 +1,135 @@
+// SIGTERM and SIGINT end the program through its own exit path: the real
+// program (this executable started again with "--program") at its login
+// window and with the sales window open gets the signal, is gone within
+// 5 s, and its database opens cleanly afterwards.
+#include "main_window_fixture.h"
+
+#include "sales/unit_sales.h"
+#include "shell/application.h"
+
+#include <QProcess>
+#include <QElapsedTimer>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+QString g_mode;
+
+void say(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+// Drives the program from inside its own loops: logs in and opens the
+// sales window when asked to, then says READY.
+void driveProgram()
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        static bool loggedIn = false;
+        static bool salesAsked = false;
+        if (g_mode == QLatin1String("login")) {
+            if (form_login && form_login->isVisible()) {
+                say("READY");
+                timer->stop();
+            }
+            return;
+        }
+        if (!loggedIn && form_login && form_login->isVisible()) {
+            loggedIn = true;
+            form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
+            form_login->Edit_Login_Password->setText(QStringLiteral("907"));
+            form_login->BitBtn_OK->click();
+            return;
+        }
+        if (!salesAsked && form_main && form_main->isVisible() && form_main->First_Show_Done()) {
+            salesAsked = true;
+            form_main->Open_Sales_Form();
+            return;
+        }
+        if (form_sales && form_sales->isVisible()) {
+            say("READY");
+            timer->stop();
+        }
+    });
+    timer->start();
+}
+
+int runProgram(int argc, char** argv)
+{
+    g_mode = QString::fromLatin1(argv[2]);
+    qAddPreRoutine([] { QTimer::singleShot(0, [] { driveProgram(); }); });
+    const int rc = Run_Corvane(argc, argv);
+    say("ENDED");
+    return rc;
+}
+
+} // namespace
+
+class TestTermination : public QObject {
+    Q_OBJECT
+private slots:
+    void signalEndsTheProgram_data();
+    void signalEndsTheProgram();
+};
+
+void TestTermination::signalEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM at the login") << "login" << int(SIGTERM);
+    QTest::newRow("SIGTERM with the sales window open") << "sales" << int(SIGTERM);
+    QTest::newRow("SIGINT with the sales window open") << "sales" << int(SIGINT);
+}
+
+void TestTermination::signalEndsTheProgram()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, signal);
+    MainWindowFixture f;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_HOME"), f.folder.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--program"), mode});
+    QVERIFY(program.waitForStarted());
+    QByteArray out;
+    QElapsedTimer wait;
+    wait.start();
+    while (!out.contains("READY") && wait.elapsed() < 60000 && program.state() == QProcess::Running) {
+        program.waitForReadyRead(200);
+        out += program.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("READY"), (out + program.readAllStandardError()).constData());
+
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY2(program.waitForFinished(5000), "still running 5 s after the signal");
+    qInfo("ended %lld ms after the signal", ending.elapsed());
+    out += program.readAllStandardOutput();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(out.contains("ENDED"));   // through the program's own way out
+
+    // The database opens cleanly afterwards.
+    Connection c(QStringLiteral("after"));
+    QString error;
+    QVERIFY2(c.open(f.folder.params(), &error), qPrintable(error));
+    QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO where DAI_MA = 'admin'")).toInt(), 1);
+    c.close();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--program") == 0) return runProgram(argc, argv);
+    QApplication app(argc, argv);
+    TestTermination test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_termination.moc"
