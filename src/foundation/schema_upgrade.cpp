@@ -532,6 +532,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("QIAN_ZHANG_BIAO_SHI_JIAN", "QIAN_ZHANG_BIAO", "SHI_JIAN"),
         idx("QIAN_ZHANG_BIAO_YE_WU_HAO_MA", "QIAN_ZHANG_BIAO", "YE_WU_HAO_MA"),
         idx("SONG_HUO_BIAO_LIU_SHUI_HAO", "SONG_HUO_BIAO", "LIU_SHUI_HAO"),
+        // Point redemptions: member card (re-keyed with the member's card).
+        idx("JI_FEN_DUI_HUAN_UPPER_KA_HAO", "JI_FEN_DUI_HUAN_BIAO", "UPPER(KA_HAO)"),
     };
 }
 

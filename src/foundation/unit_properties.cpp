@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,6 +72,19 @@ QStringList Pick_List_Mode_Names()
     QStringList names;
     for (const PickListMode& m : kPickListModes) names << QString::fromLatin1(m.column);
     return names;
+}
+
+void Refill_Pick_Combo(Connection& c, QComboBox* combo, const QString& modeName, const QString& lastEntry)
+{
+    if (!combo) return;
+    const QString text = combo->currentText();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const QString& line : Read_Pick_List(c, modeName))
+        if (!line.trimmed().isEmpty()) combo->addItem(line.trimmed());
+    combo->addItem(lastEntry);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
 }
 
 QStringList Read_Pick_List(Connection& c, const QString& modeName)

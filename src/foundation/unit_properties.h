@@ -37,6 +37,9 @@ QStringList Read_Pick_List(Connection& c, const QString& modeName);
 // Stores a pick list: every entry followed by CR LF; the row is created when
 // the table is empty. The mode must be one of the sixteen names.
 void Write_Pick_List(Connection& c, const QString& modeName, const QStringList& entries);
+// Refills a pick-list combo: the stored entries (trimmed, empty ones left
+// out), then lastEntry (the "add" entry); the typed text stays.
+void Refill_Pick_Combo(Connection& c, class QComboBox* combo, const QString& modeName, const QString& lastEntry);
 
 class Tform_properties : public QDialog {
     Q_OBJECT

@@ -141,35 +141,7 @@ QString Employee_Right_Hint(const Employee_Right& right)
            + QStringLiteral("；反之，则没有此权限。") + tail;
 }
 
-// --- birthdays and the administrator ----------------------------------------------------
-
-namespace {
-const QString Lunar_Mark = QStringLiteral("农历");
-}
-
-QString Birthday_Text(const QString& month, const QString& day, bool lunar)
-{
-    const QString m = month.trimmed(), d = day.trimmed();
-    if (m.isEmpty() || d.isEmpty()) return QString();
-    return (lunar ? Lunar_Mark + QLatin1Char(' ') : QString()) + m + QLatin1Char('-') + d;
-}
-
-Birthday_Parts Parse_Birthday(const QString& stored)
-{
-    Birthday_Parts p;
-    QString text = stored.trimmed();
-    if (text.isEmpty()) return p;
-    p.lunar = text.contains(Lunar_Mark);
-    text = text.remove(Lunar_Mark).trimmed();
-    const int dash = text.indexOf(QLatin1Char('-'));
-    if (dash < 0) {
-        p.month = text;
-        return p;
-    }
-    p.month = text.left(dash);
-    p.day = text.mid(dash + 1);
-    return p;
-}
+// --- the administrator ----------------------------------------------------
 
 int Administrator_Id(Connection& c)
 {
@@ -985,15 +957,7 @@ void Tform_employees::PopupMenu_Select_CheckBoxPopup()
 
 void Tform_employees::Refill_Pick_Combo(QComboBox* combo)
 {
-    if (!combo) return;
-    const QString text = combo->currentText();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const QString& line : Read_Pick_List(connection(), pickColumn(combo)))
-        if (!line.trimmed().isEmpty()) combo->addItem(line.trimmed());
-    combo->addItem(Add_Entry_Text);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
+    ::Refill_Pick_Combo(connection(), combo, pickColumn(combo), Add_Entry_Text);
 }
 
 void Tform_employees::Pick_Combo_Select(QComboBox* combo, int index)

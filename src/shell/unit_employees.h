@@ -14,6 +14,7 @@
 #include "shell/list_window.h"
 #include "shell/module_entries.h"
 
+#include "foundation/birthday.h"
 #include "foundation/currency.h"
 
 #include <QHash>
@@ -47,18 +48,6 @@ QStringList Employee_Right_Save_Order();
 bool Employee_Right_Is_Optional(const QString& column);
 // The status hint of a right's check box; empty for a right without a hint.
 QString Employee_Right_Hint(const Employee_Right& right);
-
-// A birthday as stored in SHENG_RI: month "-" day, with "农历 " in front of a
-// lunar one; empty when month or day is blank.
-QString Birthday_Text(const QString& month, const QString& day, bool lunar);
-struct Birthday_Parts {
-    QString month;
-    QString day;
-    bool lunar = false;
-};
-// Reads a stored birthday: lunar when it holds "农历"; the month is the part
-// before the first "-", the day the part after it.
-Birthday_Parts Parse_Birthday(const QString& stored);
 
 // The administrator's ID: "select Min(ID) from YUAN_GONG_BIAO", 1 when the
 // table is empty.

@@ -1,0 +1,143 @@
+// The member window on a big member file and a big sale history:
+// - the list opened on N members (100,000 by default) until its first rows are
+//   painted, beside the bare statement reading the same first rows;
+// - a member's edit save (with its re-keys of the sale lines, payments and
+//   redemptions) with 10,000 and with 1,000,000 sale lines: the time should not
+//   grow with the sale lines (the re-keys run on the computed card indexes).
+// Not a test; run by hand (offscreen is fine):
+//   QT_QPA_PLATFORM=offscreen bench_members [members] [sale lines ...]
+#include "foundation/app_setup.h"
+#include "foundation/connection.h"
+#include "foundation/program_paths.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "members/unit_members.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+
+namespace {
+
+double Median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+void Fill_Members(Connection& c, int count)
+{
+    Sql_Exec(c, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN "
+        "WHILE (i <= %1) DO BEGIN "
+        "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, DIAN_HUA, JI_FEN, JIN_E, CI_SHU, ZHUANG_TAI, MIAN_SHUI) VALUES "
+        "(:i, 'M' || LPAD(:i, 8, '0'), 'NAME ' || :i, '139' || LPAD(:i, 8, '0'), 0, 0, 0, 1, 0); "
+        "i = i + 1; END END").arg(count));
+    Sql_Exec(c, QStringLiteral("SET GENERATOR S_HUI_YUAN_BIAO_ID TO %1").arg(count));
+}
+
+void Fill_Sale_Lines(Connection& c, int from, int to, int members)
+{
+    Sql_Exec(c, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = %1; BEGIN "
+        "WHILE (i <= %2) DO BEGIN "
+        "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, HUI_YUAN_KA_HAO, SHU_LIANG, SHI_SHOU_JIN_E) VALUES "
+        "(:i, :i, 'M' || LPAD(MOD(:i, %3) + 1, 8, '0'), 1, 10); "
+        "i = i + 1; END END").arg(from).arg(to).arg(members));
+}
+
+void Open_Database(QTemporaryDir& dir)
+{
+    Set_Program_Folder(dir.path());
+    QString error;
+    if (!Prepare_Program_Folder(&error)) qFatal("%s", qPrintable(error));
+    ConnectionParams p;
+    p.database = Program_Path(QStringLiteral("data.db"));
+    if (!Shared_Connection().open(p, &error)) qFatal("%s", qPrintable(error));
+    Upgrade_Schema(Shared_Connection());
+    Current_Employee_Code = QStringLiteral("admin");
+    Load_Global_Settings();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int members = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QList<int> saleLines;
+    for (int i = 2; i < argc; ++i) saleLines << QString::fromLocal8Bit(argv[i]).toInt();
+    if (saleLines.isEmpty()) saleLines = {10000, 1000000};
+
+    QTemporaryDir dir;
+    Open_Database(dir);
+    Connection& c = Shared_Connection();
+    Fill_Members(c, members);
+    Ensure_Lookup_Indexes(c);
+    out << "members: " << members << "\n";
+
+    // The list: the bare first rows, then the window until painted.
+    QList<double> bare, window;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("Select first 100 * from HUI_YUAN_BIAO order by ID"));
+        int rows = 0;
+        while (q.next()) ++rows;
+        bare << t.nsecsElapsed() / 1e6;
+        t.restart();
+        auto* w = new Tform_members;
+        form_members = w;
+        w->show();
+        QCoreApplication::processEvents();
+        window << t.nsecsElapsed() / 1e6;
+        delete w;
+        form_members = nullptr;
+    }
+    out << "  bare first rows, median:          " << QString::number(Median(bare), 'f', 3) << " ms\n"
+        << "  list window to first rows, median: " << QString::number(Median(window), 'f', 3) << " ms\n"
+        << "  ratio: " << QString::number(Median(window) / Median(bare), 'f', 2) << "\n";
+    out.flush();
+
+    // The edit save beside a growing sale history.
+    int filled = 0;
+    for (int lines : saleLines) {
+        Fill_Sale_Lines(c, filled + 1, lines, members);
+        filled = lines;
+        for (const char* index : {"XIAO_SHOU_BIAO_UPPER_KA_HAO", "ZHI_FU_BIAO_UPPER_KA_HAO"}) {
+            try {
+                Sql_Exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(index)));
+            } catch (const DbError&) {
+                out << "  (no index " << index << ")\n";
+            }
+        }
+        auto* w = new Tform_members;
+        form_members = w;
+        w->show();
+        QList<double> saves;
+        for (int run = 0; run < 9; ++run) {
+            w->ZQuery_HUI_YUAN_BIAO->First();
+            if (!w->SpeedButton_EditClick()) qFatal("no member to edit");
+            w->Edit_BEI_ZHU->setText(QStringLiteral("note %1").arg(run));
+            QElapsedTimer t;
+            t.start();
+            if (!w->BitBtn_SaveClick(QStringLiteral("BitBtn_Save"))) qFatal("save failed");
+            saves << t.nsecsElapsed() / 1e6;
+        }
+        delete w;
+        form_members = nullptr;
+        out << "sale lines: " << lines << "\n"
+            << "  member edit save, median: " << QString::number(Median(saves), 'f', 3) << " ms\n";
+        out.flush();
+    }
+    c.close();
+    Set_Program_Folder(QString());
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include "members/member_boxes.h"
+
+#include "foundation/birthday.h"
+#include "foundation/dataset.h"
+#include "foundation/unit_money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+QImage Load_Member_Boxes(const Member_Boxes& b, TDataSet& row)
+{
+    auto text = [&row](const char* f) { return row.FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto money = [&row](const char* f) { return row.FieldByName(QString::fromLatin1(f))->AsCurrency(); };
+    b.card->setText(text("KA_HAO"));
+    b.password->setText(text("MI_MA"));
+    b.name->setText(text("XING_MING"));
+    b.sex->setEditText(text("XING_BIE"));
+    b.level->setEditText(text("LEI_XING"));
+    b.discount->setText(Format_Quantity(money("ZHE_KOU_LV")));
+    if (b.pointsRatio) b.pointsRatio->setText(Format_Money(money("JI_FEN_BI")));
+    b.points->setText(Format_Money(money("JI_FEN")));
+    b.balance->setText(Format_Money(money("JIN_E")));
+    b.times->setText(Format_Money(money("CI_SHU")));
+    b.phone->setText(text("DIAN_HUA"));
+    b.email->setText(text("YOU_XIANG"));
+    b.address->setText(text("DI_ZHI"));
+    b.imNumber->setText(text("IM_HAO"));
+    b.postcode->setText(text("YOU_BIAN"));
+    b.city->setEditText(text("CHENG_SHI"));
+    b.province->setEditText(text("SHENG_FEN"));
+    b.country->setEditText(text("GUO_JIA"));
+    b.note->setText(text("BEI_ZHU"));
+    b.taxExempt->setChecked(row.FieldByName(QStringLiteral("MIAN_SHUI"))->AsInteger() == 1);
+    b.active->setChecked(row.FieldByName(QStringLiteral("ZHUANG_TAI"))->AsInteger() == 1);
+    // A member without a birthday shows none (and the save keeps it so).
+    const QString stored = text("SHENG_RI").trimmed();
+    const Birthday_Parts p = Parse_Birthday(stored);
+    b.lunar->setChecked(p.lunar);
+    b.month->setCurrentIndex(stored.isEmpty() ? -1 : b.month->findText(p.month));
+    b.day->setCurrentIndex(stored.isEmpty() ? -1 : b.day->findText(p.day));
+    if (TField* f = row.FindField(QStringLiteral("KAI_KA_RI_QI")); f && !f->IsNull())
+        b.openingDate->setDate(f->AsDateTime().date());
+    const QByteArray picture = row.FieldByName(QStringLiteral("TU_PIAN"))->AsBytes();
+    return picture.isEmpty() ? QImage() : QImage::fromData(picture);
+}
+
+Member_Values_Typed Read_Member_Boxes(const Member_Boxes& b, bool adding, const QString& loadedPoints,
+                                      const QImage& picture)
+{
+    Member_Values_Typed v;
+    v.card = b.card->text().trimmed();
+    v.password = b.password->text().trimmed();
+    v.name = b.name->text().trimmed();
+    v.sex = b.sex->currentText().trimmed();
+    v.level = b.level->currentText().trimmed();
+    v.birthday = Birthday_Text(b.month->currentText(), b.day->currentText(),
+                               b.lunar->isChecked() && b.lunar->isVisibleTo(b.lunar->window()));
+    v.discount = Text_To_Currency(b.discount->text());
+    if (b.pointsRatio) v.pointsRatio = Text_To_Currency(b.pointsRatio->text());
+    // An edit writes the points only when their box was changed, so points
+    // that a sale at another till gave meanwhile are kept.
+    if (adding || b.points->text().trimmed() != loadedPoints.trimmed()) v.points = Text_To_Currency(b.points->text());
+    v.balance = Text_To_Currency(b.balance->text());
+    v.times = Text_To_Currency(b.times->text());
+    v.phone = b.phone->text().trimmed();
+    v.address = b.address->text().trimmed();
+    v.imNumber = b.imNumber->text().trimmed();
+    v.email = b.email->text().trimmed();
+    v.postcode = b.postcode->text().trimmed();
+    v.city = b.city->currentText().trimmed();
+    v.province = b.province->currentText().trimmed();
+    v.country = b.country->currentText().trimmed();
+    v.taxExempt = b.taxExempt->isChecked();
+    v.active = b.active->isChecked();
+    v.note = b.note->text().trimmed();
+    if (b.openingDate->isVisibleTo(b.openingDate->window()))
+        v.openingDate = b.openingDate->date().isValid() ? b.openingDate->date() : QDate::currentDate();
+    v.picture = Member_Picture_Bytes(picture);
+    return v;
+}
+
+void Reset_Member_Number_Boxes(const Member_Boxes& b)
+{
+    b.discount->setText(Format_Quantity(Currency()));
+    for (QLineEdit* e : {b.pointsRatio, b.points, b.balance, b.times})
+        if (e) e->setText(Format_Money(Currency()));
+    b.month->setCurrentIndex(0);
+    b.day->setCurrentIndex(0);
+}

@@ -1,0 +1,50 @@
+// The main window's member openers reach the real member window through its
+// entry points: the page each one asks for, with its card.
+#include "shell/main_window_fixture.h"
+
+#include "foundation/db_helpers.h"
+#include "foundation/sql.h"
+#include "members/unit_members.h"
+#include "shell/unit_main.h"
+#include "support/scripted_dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+class TestMembersLauncher : public QObject {
+    Q_OBJECT
+private slots:
+    void openersShowTheirPages();
+};
+
+void TestMembersLauncher::openersShowTheirPages()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    Sql_Exec(Shared_Connection(), QStringLiteral("INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIN_E, CI_SHU, JI_FEN) "
+                                                 "VALUES (?, 'A100', '张三', 50, 0, 500)"),
+             {Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"))});
+    f.main->Open_Members_Top_Up(QStringLiteral(" A100 "));
+    QVERIFY(form_members);
+    QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_CHONG_ZHI_JIAO_FEI);
+    QCOMPARE(form_members->Edit_Chong_Zhi_Ka_Hao->text(), QStringLiteral("A100"));
+    QVERIFY(form_members->LabelInformation->text().contains(QStringLiteral("张三")));
+    // An open window only changes its page.
+    f.main->Open_Members_Points_Exchange(QStringLiteral("B1"));
+    QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_JI_FEN_DUI_HUAN);
+    QCOMPARE(form_members->Edit_Dui_Huan_Ka_Hao->text(), QString());
+    f.main->Open_Members_Add();
+    QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_TIAN_JIA_HUI_YUAN);
+    QVERIFY(form_members->Add_Mode());
+    f.main->Open_Members_Change_Card();
+    QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_HUI_YUAN_HUAN_KA);
+    f.main->Open_Members_List();
+    QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_HUI_YUAN_LIE_BIAO);
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+QTEST_MAIN(TestMembersLauncher)
+#include "test_members_launcher.moc"
