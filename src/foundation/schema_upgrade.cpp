@@ -423,6 +423,10 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 
     createTableIfMissing(c, QStringLiteral("ER_WEI_MA_BIAO"), kCreateErWeiMa);
 
+    // Whether a purchase row's stock was applied (0: saved with the stock box
+    // unticked; NULL, every older row: applied). Always the last column.
+    addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
+
     Ensure_Lookup_Indexes(c);
 }
 
@@ -441,6 +445,11 @@ int Ensure_Lookup_Indexes(Connection& c)
         {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
         {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
         {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
+        {"JIN_HUO_BIAO_PI_CI_RI_QI", "JIN_HUO_BIAO", "PI_CI_RI_QI"},
+        {"JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"},
+        {"SHANG_PIN_BIAO_UPPER_GYS", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"},
+        {"JIN_HUO_BIAO_UPPER_GYS", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"},
+        {"XIAO_SHOU_BIAO_UPPER_GYS", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"},
     };
     int created = 0;
     for (const Wanted& w : wanted) {
@@ -448,8 +457,11 @@ int Ensure_Lookup_Indexes(Connection& c)
         const QString table = QString::fromLatin1(w.table);
         if (!Table_Exists(c, table) || indexExists(c, name)) continue;
         try {
-            exec(c, QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
-                        .arg(name, table, QString::fromLatin1(w.expression)));
+            // A bare column gets a plain index, an expression a computed one.
+            const QString expression = QString::fromLatin1(w.expression);
+            exec(c, expression.contains(u'(')
+                        ? QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(name, table, expression)
+                        : QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, expression));
             ++created;
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only

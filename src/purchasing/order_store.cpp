@@ -1,0 +1,216 @@
+#include "purchasing/order_store.h"
+
+#include "foundation/db_helpers.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+namespace {
+
+QVariant money(const std::optional<Currency>& v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant::fromValue(Currency());
+}
+
+bool isConflict(const QString& message)
+{
+    const QString m = message.toLower();
+    return m.contains(QLatin1String("deadlock")) || m.contains(QLatin1String("update conflict"))
+        || m.contains(QLatin1String("lock conflict"));
+}
+
+QVariant text(const QString& s) { return s; }
+
+} // namespace
+
+void Run_Retrying_Transaction(Connection& c, const std::function<void()>& work)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction t(c);
+            work();
+            t.commit();
+            return;
+        } catch (const DbError& e) {
+            if (attempt >= 5 || !isConflict(e.message())) throw;
+        }
+        QThread::msleep(20 * attempt);
+    }
+}
+
+Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header, const QList<Order_Line>& lines)
+{
+    Order_Save_Result result;
+    Run_Retrying_Transaction(c, [&] {
+        result = Order_Save_Result();
+        result.orderId = Next_Generator_Id(c, QStringLiteral("PI_CI"));
+        const QString type = Purchase_Document_Type(header.mode);
+        QString match = QStringLiteral(
+            "select ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
+            "AND UPPER(DAN_WEI)=UPPER(?) AND UPPER(GUI_GE)=UPPER(?)");
+        if (!header.warehouse.trimmed().isEmpty()) match += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+        for (Order_Line line : lines) {
+            const Currency q = Signed_Quantity(line.shuLiang.value_or(Currency()), header.mode);
+            line.shuLiang = q;
+            // Matching: exactly one item row by barcode, name, unit and spec.
+            QVariantList mp{line.tiaoMa, line.pinMing, line.danWei, line.guiGe};
+            if (!header.warehouse.trimmed().isEmpty()) mp << header.warehouse.trimmed();
+            QSqlQuery m = Sql_Exec(c, match, mp);
+            QList<int> ids;
+            while (m.next() && ids.size() < 2) ids << m.value(0).toInt();
+            if (ids.size() == 1) line.id1 = ids.first();
+            bool exists = line.id1.isValid()
+                && Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"), {line.id1.toInt()})
+                           .toInt() == 1;
+            bool stockApplied = false;
+            if (exists) {
+                QStringList sets;
+                QVariantList params;
+                if (header.updateStock && line.shuLiang) {
+                    sets << QStringLiteral("KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+?");
+                    params << QVariant::fromValue(q);
+                    stockApplied = true;
+                }
+                if (header.updateCost && header.mode == Order_Mode::Purchase && line.jinJia) {
+                    sets << QStringLiteral("JIN_JIA=?");
+                    params << QVariant::fromValue(*line.jinJia);
+                }
+                if (header.updateRetail && line.lingShouJia) {
+                    sets << QStringLiteral("LING_SHOU_JIA=?");
+                    params << QVariant::fromValue(*line.lingShouJia);
+                }
+                if (header.updateMember && line.huiYuanJia) {
+                    sets << QStringLiteral("HUI_YUAN_JIA=?");
+                    params << QVariant::fromValue(*line.huiYuanJia);
+                }
+                if (!sets.isEmpty()) {
+                    params << line.id1.toInt();
+                    Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set %1 where ID=?").arg(sets.join(u',')), params);
+                }
+            } else {
+                const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+                line.id1 = id;
+                Sql_Exec(c,
+                         QStringLiteral("insert into SHANG_PIN_BIAO (ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,CANG_KU,"
+                                        "LING_SHOU_JIA,HUI_YUAN_JIA,JIN_JIA,KU_CUN_SHU_LIANG,GONG_YING_SHANG,"
+                                        "SHI_XIAO_RI_QI,SHI_JIAN) values (?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"),
+                         {id, text(line.tiaoMa), text(line.pinMing), text(line.danWei), text(line.guiGe),
+                          text(line.leiBie), text(line.cangKu), money(line.lingShouJia), money(line.huiYuanJia),
+                          money(line.jinJia), QVariant::fromValue(q), header.supplier, QDate(9999, 12, 31)});
+                stockApplied = true;
+            }
+            const Currency cost = line.jinJia.value_or(Currency());
+            Sql_Exec(c,
+                     QStringLiteral("insert into JIN_HUO_BIAO (ID,PI_CI_RI_QI,ID1,TIAO_MA,PIN_MING,HUO_HAO,LEI_BIE,CANG_KU,"
+                                    "PIN_PAI,DAN_WEI,GUI_GE,YAN_SE,CHI_MA,CHAN_DI,CAI_ZHI,JIN_JIA,SHU_LIANG,JIN_E,"
+                                    "GONG_YING_SHANG,LEI_XING,RI_QI,JING_SHOU_REN,BEI_ZHU,SHI_JIAN,GENG_XIN_KU_CUN) "
+                                    "values (GEN_ID(S_JIN_HUO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                    "CURRENT_TIMESTAMP,?)"),
+                     {result.orderId, line.id1, text(line.tiaoMa), text(line.pinMing), text(line.huoHao),
+                      text(line.leiBie), text(line.cangKu), text(line.pinPai), text(line.danWei), text(line.guiGe),
+                      text(line.yanSe), text(line.chiMa), text(line.chanDi), text(line.caiZhi),
+                      QVariant::fromValue(cost), QVariant::fromValue(q), QVariant::fromValue(q * cost),
+                      header.supplier, type, header.date, header.person, text(line.beiZhu), stockApplied ? 1 : 0});
+            result.lines << line;
+        }
+        // An unknown supplier: found by its exact name, letter case ignored.
+        if (!header.supplier.isEmpty()
+            && Sql_Value(c, QStringLiteral("select count(*) from GONG_YING_SHANG_BIAO where UPPER(MING_CHENG)=UPPER(?)"),
+                         {header.supplier})
+                       .toInt() == 0) {
+            Sql_Exec(c, QStringLiteral("insert into GONG_YING_SHANG_BIAO (ID,SHI_JIAN,MING_CHENG) values (?,CURRENT_TIMESTAMP,?)"),
+                     {Next_Generator_Id(c, QStringLiteral("GONG_YING_SHANG_BIAO")), header.supplier});
+        }
+    });
+    return result;
+}
+
+namespace {
+
+// Gives back the stock of one row when it was applied, then deletes it.
+bool reverseRow(Connection& c, int rowId)
+{
+    auto row = Sql_Sole_Row(c, QStringLiteral("select ID1, SHU_LIANG, GENG_XIN_KU_CUN from JIN_HUO_BIAO where ID=?"), {rowId});
+    if (!row) return false;
+    const QVariant applied = row->value(2);
+    const bool stockApplied = applied.isNull() || applied.toInt() != 0;
+    if (stockApplied && !row->value(0).isNull()) {
+        Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-COALESCE(?,0) where ID=?"),
+                 {QVariant::fromValue(Currency::fromVariant(row->value(1))), row->value(0)});
+    }
+    Sql_Exec(c, QStringLiteral("delete from JIN_HUO_BIAO where ID=?"), {rowId});
+    return true;
+}
+
+} // namespace
+
+int Delete_Purchase_Order(Connection& c, int orderId)
+{
+    int deleted = 0;
+    Run_Retrying_Transaction(c, [&] {
+        deleted = 0;
+        QList<int> ids;
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID from JIN_HUO_BIAO where PI_CI_RI_QI=? order by ID"), {orderId});
+        while (q.next()) ids << q.value(0).toInt();
+        for (int id : ids)
+            if (reverseRow(c, id)) ++deleted;
+    });
+    return deleted;
+}
+
+bool Delete_Purchase_Row(Connection& c, int rowId)
+{
+    bool done = false;
+    Run_Retrying_Transaction(c, [&] { done = reverseRow(c, rowId); });
+    return done;
+}
+
+QList<Order_Line> Read_Purchase_Order(Connection& c, int orderId)
+{
+    QList<Order_Line> lines;
+    QSqlQuery q = Sql_Exec(c,
+                           QStringLiteral("select ID1,TIAO_MA,PIN_MING,HUO_HAO,LEI_BIE,CANG_KU,PIN_PAI,DAN_WEI,GUI_GE,YAN_SE,"
+                                          "CHI_MA,CHAN_DI,CAI_ZHI,BEI_ZHU,JIN_JIA,SHU_LIANG from JIN_HUO_BIAO "
+                                          "where PI_CI_RI_QI=? order by ID"),
+                           {orderId});
+    auto opt = [](const QVariant& v) -> std::optional<Currency> {
+        if (v.isNull()) return std::nullopt;
+        return Currency::fromVariant(v);
+    };
+    while (q.next()) {
+        Order_Line l;
+        if (!q.value(0).isNull()) l.id1 = q.value(0).toInt();
+        l.tiaoMa = q.value(1).toString();
+        l.pinMing = q.value(2).toString();
+        l.huoHao = q.value(3).toString();
+        l.leiBie = q.value(4).toString();
+        l.cangKu = q.value(5).toString();
+        l.pinPai = q.value(6).toString();
+        l.danWei = q.value(7).toString();
+        l.guiGe = q.value(8).toString();
+        l.yanSe = q.value(9).toString();
+        l.chiMa = q.value(10).toString();
+        l.chanDi = q.value(11).toString();
+        l.caiZhi = q.value(12).toString();
+        l.beiZhu = q.value(13).toString();
+        l.jinJia = opt(q.value(14));
+        l.shuLiang = opt(q.value(15));
+        lines << l;
+    }
+    return lines;
+}
+
+void Rename_Supplier(Connection& c, int supplierId, const QString& oldName, const QString& newName)
+{
+    Run_Retrying_Transaction(c, [&] {
+        Sql_Exec(c, QStringLiteral("update GONG_YING_SHANG_BIAO set MING_CHENG=? where ID=?"), {newName, supplierId});
+        if (oldName.trimmed().isEmpty() || oldName == newName) return;
+        for (const char* table : {"SHANG_PIN_BIAO", "JIN_HUO_BIAO", "XIAO_SHOU_BIAO"})
+            Sql_Exec(c, QStringLiteral("update %1 set GONG_YING_SHANG=? where UPPER(GONG_YING_SHANG)=UPPER(?)")
+                            .arg(QString::fromLatin1(table)),
+                     {newName, oldName});
+    });
+}
