@@ -1,11 +1,13 @@
 #include "purchasing/order_store.h"
 
+#include "checkout/settle.h"
 #include "foundation/db_helpers.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRandomGenerator>
 #include <QThread>
 
 namespace {
@@ -15,19 +17,13 @@ QVariant money(const std::optional<Currency>& v)
     return v ? QVariant::fromValue(*v) : QVariant::fromValue(Currency());
 }
 
-bool isConflict(const QString& message)
-{
-    const QString m = message.toLower();
-    return m.contains(QLatin1String("deadlock")) || m.contains(QLatin1String("update conflict"))
-        || m.contains(QLatin1String("lock conflict"));
-}
-
 QVariant text(const QString& s) { return s; }
 
 } // namespace
 
 void Run_Retrying_Transaction(Connection& c, const std::function<void()>& work)
 {
+    constexpr int Max_Attempts = 200;
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction t(c);
@@ -35,9 +31,9 @@ void Run_Retrying_Transaction(Connection& c, const std::function<void()>& work)
             t.commit();
             return;
         } catch (const DbError& e) {
-            if (attempt >= 5 || !isConflict(e.message())) throw;
+            if (attempt >= Max_Attempts || !Is_Update_Conflict(e)) throw;
         }
-        QThread::msleep(20 * attempt);
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(qMin(attempt, 20) * 2));
     }
 }
 
