@@ -47,21 +47,6 @@ namespace {
 
 const char* const kLineFields[] = {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"};
 
-QLineEdit* readOnlyBox(QWidget* parent, const char* name, bool bold = false)
-{
-    auto* e = Make<QLineEdit>(parent, name);
-    e->setReadOnly(true);
-    e->setText(QStringLiteral("0.00"));
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, e->palette().color(QPalette::Button));
-    e->setPalette(p);
-    if (bold) {
-        QFont f = e->font();
-        f.setBold(true);
-        e->setFont(f);
-    }
-    return e;
-}
 
 QLabel* caption(QWidget* parent, const QString& text)
 {
@@ -135,7 +120,7 @@ void Tform_orders::buildEntryPage()
     auto* header = new QGridLayout;
     ComboBox_Mode = Make<QComboBox>(TabSheet_Add, "ComboBox_Mode");
     ComboBox_Mode->addItems({QStringLiteral("进货单"), QStringLiteral("退货单")});
-    Edit_Order_Id = readOnlyBox(TabSheet_Add, "Edit_Order_Id");
+    Edit_Order_Id = Make_Summary_Box(TabSheet_Add, "Edit_Order_Id");
     Edit_Order_Id->clear();
     ComboBox_Supplier = Make<QComboBox>(TabSheet_Add, "ComboBox_Supplier");
     ComboBox_Supplier->setEditable(true);
@@ -258,8 +243,8 @@ void Tform_orders::buildEntryPage()
     CheckBox_Update_Jin_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Jin_Jia", QStringLiteral("更新商品进价(&J)"));
     CheckBox_Update_Ling_Shou_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Ling_Shou_Jia", QStringLiteral("更新商品零售价(&L)"));
     CheckBox_Update_Hui_Yuan_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Hui_Yuan_Jia", QStringLiteral("更新商品会员价(&H)"));
-    Edit_Quantity = readOnlyBox(TabSheet_Add, "Edit_Quantity", true);
-    Edit_Total = readOnlyBox(TabSheet_Add, "Edit_Total", true);
+    Edit_Quantity = Make_Summary_Box(TabSheet_Add, "Edit_Quantity", true);
+    Edit_Total = Make_Summary_Box(TabSheet_Add, "Edit_Total", true);
     for (QWidget* w : {static_cast<QWidget*>(CheckBox_Update_Ku_Cun), static_cast<QWidget*>(CheckBox_Update_Jin_Jia),
                        static_cast<QWidget*>(CheckBox_Update_Ling_Shou_Jia), static_cast<QWidget*>(CheckBox_Update_Hui_Yuan_Jia)})
         totals->addWidget(w);

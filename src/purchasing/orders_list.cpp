@@ -32,21 +32,6 @@ namespace {
 const QString kOrderWhere = QStringLiteral(
     "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=:GONG_YING_SHANG  AND TIAO_MA=:TIAO_MA AND CANG_KU=:CANG_KU)");
 
-QLineEdit* summaryBox(QWidget* parent, const char* name, bool bold = false)
-{
-    auto* e = Make<QLineEdit>(parent, name);
-    e->setReadOnly(true);
-    e->setText(QStringLiteral("0.00"));
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, e->palette().color(QPalette::Button));
-    e->setPalette(p);
-    if (bold) {
-        QFont f = e->font();
-        f.setBold(true);
-        e->setFont(f);
-    }
-    return e;
-}
 
 void addSummary(QHBoxLayout* row, QWidget* parent, const QString& text, QLineEdit* box)
 {
@@ -113,10 +98,10 @@ void Tform_orders::buildListPage()
     DBGrid_JIN_HUO_BIAO_GROUP->SetRowSelect(true);
     v->addWidget(DBGrid_JIN_HUO_BIAO_GROUP, 1);
     auto* groupSums = new QHBoxLayout;
-    Edit_GROUP_Quantity = summaryBox(TabSheet_List, "Edit_GROUP_Quantity");
-    Edit_GROUP_Total = summaryBox(TabSheet_List, "Edit_GROUP_Total");
-    Edit_GROUP_Avg_Cost_Price = summaryBox(TabSheet_List, "Edit_GROUP_Avg_Cost_Price");
-    Edit_GROUP_Records_Count = summaryBox(TabSheet_List, "Edit_GROUP_Records_Count");
+    Edit_GROUP_Quantity = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Quantity");
+    Edit_GROUP_Total = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Total");
+    Edit_GROUP_Avg_Cost_Price = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Avg_Cost_Price");
+    Edit_GROUP_Records_Count = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Records_Count");
     groupSums->addStretch();
     addSummary(groupSums, TabSheet_List, QStringLiteral("总数量："), Edit_GROUP_Quantity);
     addSummary(groupSums, TabSheet_List, QStringLiteral("总金额："), Edit_GROUP_Total);
@@ -144,10 +129,10 @@ void Tform_orders::buildListPage()
     Show_Row_Numbers(DBGrid_JIN_HUO_BIAO_DETAIL);
     v->addWidget(DBGrid_JIN_HUO_BIAO_DETAIL, 1);
     auto* detailSums = new QHBoxLayout;
-    Edit_DETIAL_Quantity = summaryBox(TabSheet_List, "Edit_DETIAL_Quantity", true);
-    Edit_DETIAL_Total = summaryBox(TabSheet_List, "Edit_DETIAL_Total", true);
-    Edit_DETIAL_Avg_Cost_Price = summaryBox(TabSheet_List, "Edit_DETIAL_Avg_Cost_Price");
-    Edit_DETIAL_Records_Count = summaryBox(TabSheet_List, "Edit_DETIAL_Records_Count");
+    Edit_DETIAL_Quantity = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Quantity", true);
+    Edit_DETIAL_Total = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Total", true);
+    Edit_DETIAL_Avg_Cost_Price = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Avg_Cost_Price");
+    Edit_DETIAL_Records_Count = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Records_Count");
     detailSums->addStretch();
     addSummary(detailSums, TabSheet_List, QStringLiteral("总数量："), Edit_DETIAL_Quantity);
     addSummary(detailSums, TabSheet_List, QStringLiteral("总金额："), Edit_DETIAL_Total);

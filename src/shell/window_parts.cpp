@@ -270,3 +270,20 @@ QString Missing_Report_Message(const QString& fileName)
 {
     return QStringLiteral("找不到报表文件") + fileName + QStringLiteral("。");
 }
+
+QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setText(QStringLiteral("0.00"));
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    e->setPalette(p);
+    if (bold) {
+        QFont f = e->font();
+        f.setBold(true);
+        e->setFont(f);
+    }
+    return e;
+}

@@ -29,6 +29,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -134,6 +135,10 @@ struct List_Summary {
 // fromWhere: "from T where ..." with named parameters in params (by name).
 List_Summary Sql_List_Summary(Connection& c, const QString& fromWhere, const QVariantMap& params,
                               const QString& quantityColumn, const QString& amountColumn);
+
+// A summary box: a read-only single-line edit with the button-face colour
+// and the text "0.00" (bold when asked), named.
+QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold = false);
 
 // The message of a list print whose template is missing:
 // "找不到报表文件" + file name + "。".
