@@ -5,10 +5,12 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRandomGenerator>
 #include <QThread>
+#include <memory>
 
 namespace {
 
@@ -37,79 +39,102 @@ void Run_Retrying_Transaction(Connection& c, const std::function<void()>& work)
     }
 }
 
+namespace {
+
+// A statement prepared once per transaction and run for every line.
+class Prepared {
+public:
+    Prepared(Connection& c, const QString& sql) : m_q(c.database())
+    {
+        if (!m_q.prepare(sql)) throw DbError(m_q.lastError().text() + QStringLiteral("\n") + sql);
+    }
+    QSqlQuery& run(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, Sql_Bind_Value(values[i]));
+        if (!m_q.exec()) throw DbError(m_q.lastError().text() + QStringLiteral("\n") + m_q.lastQuery());
+        return m_q;
+    }
+private:
+    QSqlQuery m_q;
+};
+
+} // namespace
+
 Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header, const QList<Order_Line>& lines)
 {
     Order_Save_Result result;
+    const bool byWarehouse = !header.warehouse.trimmed().isEmpty();
+    QStringList sets;
+    if (header.updateStock) sets << QStringLiteral("KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+?");
+    const bool updateCost = header.updateCost && header.mode == Order_Mode::Purchase;
+    if (updateCost) sets << QStringLiteral("JIN_JIA=COALESCE(?,JIN_JIA)");
+    if (header.updateRetail) sets << QStringLiteral("LING_SHOU_JIA=COALESCE(?,LING_SHOU_JIA)");
+    if (header.updateMember) sets << QStringLiteral("HUI_YUAN_JIA=COALESCE(?,HUI_YUAN_JIA)");
     Run_Retrying_Transaction(c, [&] {
         result = Order_Save_Result();
         result.orderId = Next_Generator_Id(c, QStringLiteral("PI_CI"));
         const QString type = Purchase_Document_Type(header.mode);
-        QString match = QStringLiteral(
-            "select ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
-            "AND UPPER(DAN_WEI)=UPPER(?) AND UPPER(GUI_GE)=UPPER(?)");
-        if (!header.warehouse.trimmed().isEmpty()) match += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+        Prepared match(c, QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
+                                         "AND UPPER(DAN_WEI)=UPPER(?) AND UPPER(GUI_GE)=UPPER(?)")
+                              + (byWarehouse ? QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)") : QString()));
+        Prepared exists(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"));
+        std::unique_ptr<Prepared> update;
+        if (!sets.isEmpty())
+            update = std::make_unique<Prepared>(c, QStringLiteral("update SHANG_PIN_BIAO set %1 where ID=?").arg(sets.join(u',')));
+        std::unique_ptr<Prepared> newItem;
+        Prepared row(c, QStringLiteral("insert into JIN_HUO_BIAO (ID,PI_CI_RI_QI,ID1,TIAO_MA,PIN_MING,HUO_HAO,LEI_BIE,CANG_KU,"
+                                       "PIN_PAI,DAN_WEI,GUI_GE,YAN_SE,CHI_MA,CHAN_DI,CAI_ZHI,JIN_JIA,SHU_LIANG,JIN_E,"
+                                       "GONG_YING_SHANG,LEI_XING,RI_QI,JING_SHOU_REN,BEI_ZHU,SHI_JIAN,GENG_XIN_KU_CUN) "
+                                       "values (GEN_ID(S_JIN_HUO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                       "CURRENT_TIMESTAMP,?)"));
+        auto orNull = [](const std::optional<Currency>& v) { return v ? QVariant::fromValue(*v) : QVariant(); };
         for (Order_Line line : lines) {
             const Currency q = Signed_Quantity(line.shuLiang.value_or(Currency()), header.mode);
             line.shuLiang = q;
             // Matching: exactly one item row by barcode, name, unit and spec.
             QVariantList mp{line.tiaoMa, line.pinMing, line.danWei, line.guiGe};
-            if (!header.warehouse.trimmed().isEmpty()) mp << header.warehouse.trimmed();
-            QSqlQuery m = Sql_Exec(c, match, mp);
+            if (byWarehouse) mp << header.warehouse.trimmed();
+            QSqlQuery& m = match.run(mp);
             QList<int> ids;
-            while (m.next() && ids.size() < 2) ids << m.value(0).toInt();
+            while (m.next()) ids << m.value(0).toInt();
             if (ids.size() == 1) line.id1 = ids.first();
-            bool exists = line.id1.isValid()
-                && Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"), {line.id1.toInt()})
-                           .toInt() == 1;
+            bool found = false;
+            if (line.id1.isValid()) {
+                QSqlQuery& e = exists.run({line.id1.toInt()});
+                found = e.next() && e.value(0).toInt() == 1;
+            }
             bool stockApplied = false;
-            if (exists) {
-                QStringList sets;
-                QVariantList params;
-                if (header.updateStock && line.shuLiang) {
-                    sets << QStringLiteral("KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+?");
-                    params << QVariant::fromValue(q);
-                    stockApplied = true;
-                }
-                if (header.updateCost && header.mode == Order_Mode::Purchase && line.jinJia) {
-                    sets << QStringLiteral("JIN_JIA=?");
-                    params << QVariant::fromValue(*line.jinJia);
-                }
-                if (header.updateRetail && line.lingShouJia) {
-                    sets << QStringLiteral("LING_SHOU_JIA=?");
-                    params << QVariant::fromValue(*line.lingShouJia);
-                }
-                if (header.updateMember && line.huiYuanJia) {
-                    sets << QStringLiteral("HUI_YUAN_JIA=?");
-                    params << QVariant::fromValue(*line.huiYuanJia);
-                }
-                if (!sets.isEmpty()) {
+            if (found) {
+                if (update) {
+                    QVariantList params;
+                    if (header.updateStock) params << QVariant::fromValue(q);
+                    if (updateCost) params << orNull(line.jinJia);
+                    if (header.updateRetail) params << orNull(line.lingShouJia);
+                    if (header.updateMember) params << orNull(line.huiYuanJia);
                     params << line.id1.toInt();
-                    Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set %1 where ID=?").arg(sets.join(u',')), params);
+                    update->run(params);
                 }
+                stockApplied = header.updateStock;
             } else {
+                if (!newItem)
+                    newItem = std::make_unique<Prepared>(
+                        c, QStringLiteral("insert into SHANG_PIN_BIAO (ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,CANG_KU,"
+                                          "LING_SHOU_JIA,HUI_YUAN_JIA,JIN_JIA,KU_CUN_SHU_LIANG,GONG_YING_SHANG,"
+                                          "SHI_XIAO_RI_QI,SHI_JIAN) values (?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"));
                 const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
                 line.id1 = id;
-                Sql_Exec(c,
-                         QStringLiteral("insert into SHANG_PIN_BIAO (ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,CANG_KU,"
-                                        "LING_SHOU_JIA,HUI_YUAN_JIA,JIN_JIA,KU_CUN_SHU_LIANG,GONG_YING_SHANG,"
-                                        "SHI_XIAO_RI_QI,SHI_JIAN) values (?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"),
-                         {id, text(line.tiaoMa), text(line.pinMing), text(line.danWei), text(line.guiGe),
-                          text(line.leiBie), text(line.cangKu), money(line.lingShouJia), money(line.huiYuanJia),
-                          money(line.jinJia), QVariant::fromValue(q), header.supplier, QDate(9999, 12, 31)});
+                newItem->run({id, text(line.tiaoMa), text(line.pinMing), text(line.danWei), text(line.guiGe),
+                              text(line.leiBie), text(line.cangKu), money(line.lingShouJia), money(line.huiYuanJia),
+                              money(line.jinJia), QVariant::fromValue(q), header.supplier, QDate(9999, 12, 31)});
+                // A new item starts with the line's quantity whatever the stock box says.
                 stockApplied = true;
             }
             const Currency cost = line.jinJia.value_or(Currency());
-            Sql_Exec(c,
-                     QStringLiteral("insert into JIN_HUO_BIAO (ID,PI_CI_RI_QI,ID1,TIAO_MA,PIN_MING,HUO_HAO,LEI_BIE,CANG_KU,"
-                                    "PIN_PAI,DAN_WEI,GUI_GE,YAN_SE,CHI_MA,CHAN_DI,CAI_ZHI,JIN_JIA,SHU_LIANG,JIN_E,"
-                                    "GONG_YING_SHANG,LEI_XING,RI_QI,JING_SHOU_REN,BEI_ZHU,SHI_JIAN,GENG_XIN_KU_CUN) "
-                                    "values (GEN_ID(S_JIN_HUO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                                    "CURRENT_TIMESTAMP,?)"),
-                     {result.orderId, line.id1, text(line.tiaoMa), text(line.pinMing), text(line.huoHao),
-                      text(line.leiBie), text(line.cangKu), text(line.pinPai), text(line.danWei), text(line.guiGe),
-                      text(line.yanSe), text(line.chiMa), text(line.chanDi), text(line.caiZhi),
-                      QVariant::fromValue(cost), QVariant::fromValue(q), QVariant::fromValue(q * cost),
-                      header.supplier, type, header.date, header.person, text(line.beiZhu), stockApplied ? 1 : 0});
+            row.run({result.orderId, line.id1, text(line.tiaoMa), text(line.pinMing), text(line.huoHao), text(line.leiBie),
+                     text(line.cangKu), text(line.pinPai), text(line.danWei), text(line.guiGe), text(line.yanSe),
+                     text(line.chiMa), text(line.chanDi), text(line.caiZhi), QVariant::fromValue(cost), QVariant::fromValue(q),
+                     QVariant::fromValue(q * cost), header.supplier, type, header.date, header.person, text(line.beiZhu),
+                     stockApplied ? 1 : 0});
             result.lines << line;
         }
         // An unknown supplier: found by its exact name, letter case ignored.
