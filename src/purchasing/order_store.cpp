@@ -19,7 +19,9 @@ QVariant money(const std::optional<Currency>& v)
     return v ? QVariant::fromValue(*v) : QVariant::fromValue(Currency());
 }
 
-QVariant text(const QString& s) { return s; }
+// Text is written and compared as text, never as NULL: an empty spec must
+// match an item whose spec is empty.
+QVariant text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 } // namespace
 
@@ -92,7 +94,7 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
             const Currency q = Signed_Quantity(line.shuLiang.value_or(Currency()), header.mode);
             line.shuLiang = q;
             // Matching: exactly one item row by barcode, name, unit and spec.
-            QVariantList mp{line.tiaoMa, line.pinMing, line.danWei, line.guiGe};
+            QVariantList mp{text(line.tiaoMa), text(line.pinMing), text(line.danWei), text(line.guiGe)};
             if (byWarehouse) mp << header.warehouse.trimmed();
             QSqlQuery& m = match.run(mp);
             QList<int> ids;

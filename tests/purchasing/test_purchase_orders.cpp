@@ -310,6 +310,27 @@ private slots:
                  QString("2.0000"));
     }
 
+    // A line without an item id (pasted) is matched by barcode, name, unit
+    // and spec; an empty spec matches an item whose spec is empty, so no
+    // second item is made.
+    void lineWithoutItemIdIsMatched()
+    {
+        const int x = addItem("690010", "5", "2");
+        Order_Header h;
+        h.supplier = "丁";
+        h.date = QDate::currentDate();
+        h.person = "admin";
+        Order_Line l;
+        l.tiaoMa = "690010";
+        l.pinMing = "690010名";
+        l.danWei = "个";
+        l.shuLiang = Currency::fromInt(3);
+        const Order_Save_Result r = Save_Purchase_Order(c(), h, {l});
+        QCOMPARE(r.lines.first().id1.toInt(), x);
+        QCOMPARE(Sql_Value(c(), "select count(*) from SHANG_PIN_BIAO").toInt(), 1);
+        QCOMPARE(stockOf(x), QString("8.0000"));
+    }
+
     // Reading an order back keeps its quantities.
     void readBackKeepsQuantities()
     {
