@@ -194,16 +194,8 @@ void Tform_orders::buildEntryPage()
             StatusBar1->Show_Default_Texts();
             return;
         }
-        auto m = [this](const char* f) {
-            return Format_Money(Money_Format, Currency::fromDouble(MemDataset_Orders->FieldByName(QString::fromLatin1(f))->AsFloat()));
-        };
-        auto s = [this](const char* f) { return MemDataset_Orders->FieldByName(QString::fromLatin1(f))->AsString(); };
         StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(MemDataset_Orders->RecordCount()));
-        StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(MemDataset_Orders->RecNo()) + QStringLiteral("    条码：")
-                                        + s("TIAO_MA") + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：")
-                                        + s("DAN_WEI") + QStringLiteral("  规格：") + s("GUI_GE") + QStringLiteral("  类别：")
-                                        + s("LEI_BIE") + QStringLiteral("  进价：") + m("JIN_JIA") + QStringLiteral("  数量：")
-                                        + m("SHU_LIANG") + QStringLiteral("  金额：") + m("JIN_E"));
+        StatusBar1->SetPanelText(1, Order_Line_Status_Text(MemDataset_Orders));
     };
     Setup_Grid_Columns(DBGrid_Orders,
                        {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
@@ -536,17 +528,7 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
     }
     TMemDataset* m = MemDataset_Orders;
     const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
-    QList<QString> ids;
-    int current = -1;
-    if (!m->IsEmpty()) {
-        const int at = m->RecNo();
-        m->DisableControls();
-        for (m->First(); !m->Eof(); m->Next()) ids << m->FieldByName(QStringLiteral("ID1"))->AsString();
-        m->SetRecNo(at);
-        m->EnableControls();
-        current = at - 1;
-    }
-    const int line = Accumulate_Line(ids, current, itemId, Merge_Same_Item);
+    const int line = Accumulate_Target(itemId);
     std::optional<Currency> before;
     try {
         if (line >= 0) {
@@ -582,6 +564,34 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
         throw;
     }
     return true;
+}
+
+int Tform_orders::Accumulate_Target(const QString& itemId) const
+{
+    TMemDataset* m = MemDataset_Orders;
+    QList<QString> ids;
+    int current = -1;
+    if (!m->IsEmpty()) {
+        const int at = m->RecNo();
+        m->DisableControls();
+        for (m->First(); !m->Eof(); m->Next()) ids << m->FieldByName(QStringLiteral("ID1"))->AsString();
+        m->SetRecNo(at);
+        m->EnableControls();
+        current = at - 1;
+    }
+    return Accumulate_Line(ids, current, itemId, Merge_Same_Item);
+}
+
+QString Order_Line_Status_Text(TDataSet* ds)
+{
+    auto s = [ds](const char* f) { return ds->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto m = [ds](const char* f) {
+        return Format_Money(Money_Format, Currency::fromDouble(ds->FieldByName(QString::fromLatin1(f))->AsFloat()));
+    };
+    return QStringLiteral("  序号：") + QString::number(ds->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
+         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：") + s("DAN_WEI") + QStringLiteral("  规格：")
+         + s("GUI_GE") + QStringLiteral("  类别：") + s("LEI_BIE") + QStringLiteral("  进价：") + m("JIN_JIA")
+         + QStringLiteral("  数量：") + m("SHU_LIANG") + QStringLiteral("  金额：") + m("JIN_E");
 }
 
 // --- line commands ----------------------------------------------------------------------

@@ -425,18 +425,8 @@ void Tform_orders::BitBtn_Read_Order_IdClick()
     }
     TMemDataset* m = MemDataset_Orders;
     for (const Order_Line& r : rows) {
-        QList<QString> ids;
-        int current = -1;
-        if (!m->IsEmpty()) {
-            const int at = m->RecNo();
-            m->DisableControls();
-            for (m->First(); !m->Eof(); m->Next()) ids << m->FieldByName(QStringLiteral("ID1"))->AsString();
-            m->SetRecNo(at);
-            m->EnableControls();
-            current = at - 1;
-        }
         const QString id1 = r.id1.isValid() ? QString::number(r.id1.toInt()) : QString();
-        const int line = id1.isEmpty() ? -1 : Accumulate_Line(ids, current, id1, Merge_Same_Item);
+        const int line = id1.isEmpty() ? -1 : Accumulate_Target(id1);
         std::optional<Currency> before;
         try {
             if (line >= 0) {

@@ -125,6 +125,9 @@ public:
     // Adds the item row with this id as a line (quantity asked unless given),
     // by the accumulate rule. The item picker's way in.
     bool Add_Item_Line(int itemId, std::optional<Currency> quantity = std::nullopt);
+    // The line a scan of the item accumulates on (the accumulate rule over
+    // the current lines), -1 for a new line.
+    int Accumulate_Target(const QString& itemId) const;
     // The lines of the entry page as the save writes them.
     QList<Order_Line> Order_Lines() const;
 
@@ -178,6 +181,11 @@ private:
 };
 
 extern Tform_orders* form_orders;
+
+// The status line of an order line (the entry page's lines and the saved
+// lines of the list page): record number, barcode, name, unit, spec,
+// category, cost, quantity and amount.
+QString Order_Line_Status_Text(TDataSet* ds);
 
 // "批量导入": set by the paste dialog's unit once it exists; until then the
 // button shows its menu with nothing to do.
