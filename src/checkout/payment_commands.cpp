@@ -136,7 +136,7 @@ void Tform_payment::Receipt_Note()
     // only reported.
     try {
         Write_Receipt_Text_Value(QStringLiteral("ReceiptNote"), note);
-    } catch (const Receipt_File_Error& e) {
+    } catch (const File_Write_Error& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
 }

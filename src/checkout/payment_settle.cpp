@@ -178,7 +178,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         try {
             step();
             return true;
-        } catch (const Receipt_File_Error& e) {
+        } catch (const File_Write_Error& e) {
             Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
         } catch (const DbError& e) {
             Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);

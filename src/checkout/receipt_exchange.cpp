@@ -24,16 +24,32 @@ QString receiptMoney(Currency v) { return Format_Money(Current_Money_Format(), v
 QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
 QString padded(const QString& text) { return Pad_Left(text, Receipt_Total_Pad_Width); }
 
+// Runs the writes of one receipt file; its failure is a receipt file error.
+template <typename Fn> void receiptFile(Fn&& writes)
+{
+    try {
+        writes();
+    } catch (const Receipt_File_Error&) {
+        throw;
+    } catch (const File_Write_Error& e) {
+        throw Receipt_File_Error(e.message());
+    }
+}
+
 void writeFile(const QString& relative, const QString& text)
 {
-    const QString path = Program_Path(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Receipt_File_Error(QStringLiteral("不能写入文件 ") + path + QStringLiteral("：") + f.errorString());
-    f.write(text.toUtf8());
-    if (!f.commit())
-        throw Receipt_File_Error(QStringLiteral("不能写入文件 ") + path + QStringLiteral("：") + f.errorString());
+    receiptFile([&] { Save_File_Atomically(Program_Path(relative), text.toUtf8()); });
+}
+
+// Writes the keys into one INI file with a single save.
+void writeIni(const QString& relative, const QString& section, const Receipt_Entries& entries)
+{
+    receiptFile([&] {
+        TIniFile ini(Program_Path(relative));
+        Ini_Batch(ini, [&] {
+            for (const auto& [key, value] : entries) ini.WriteString(section, key, value);
+        });
+    });
 }
 
 Currency realField(const TDataSet& ds, const char* name)
@@ -96,13 +112,6 @@ Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in)
     return e;
 }
 
-namespace {
-void throwIfWriteFailed(const TIniFile& ini)
-{
-    if (ini.lastWriteFailed()) throw Receipt_File_Error(QStringLiteral("不能写入文件 ") + ini.fileName());
-}
-} // namespace
-
 void Clear_Receipt_Files()
 {
     QString failed;
@@ -119,16 +128,12 @@ void Clear_Receipt_Files()
 
 void Write_Receipt_Text(const Receipt_Entries& entries)
 {
-    TIniFile ini(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
-    for (const auto& [key, value] : entries) ini.WriteString(Text_Section, key, value);
-    throwIfWriteFailed(ini);
+    writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, entries);
 }
 
 void Write_Receipt_Text_Value(const QString& key, const QString& value)
 {
-    TIniFile ini(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
-    ini.WriteString(Text_Section, key, value);
-    throwIfWriteFailed(ini);
+    writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, {{key, value}});
 }
 
 QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form form)
@@ -180,7 +185,6 @@ void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipt
 
 void Write_Last_Receipt_Id(int number)
 {
-    TIniFile ini(Program_Path(QStringLiteral("receipts\\last_receipt_id.ini")));
-    ini.WriteString(QStringLiteral("receipt"), QStringLiteral("id"), QString::number(number));
-    throwIfWriteFailed(ini);
+    writeIni(QStringLiteral("receipts\\last_receipt_id.ini"), QStringLiteral("receipt"),
+             {{QStringLiteral("id"), QString::number(number)}});
 }

@@ -9,6 +9,8 @@
 #include "checkout/tender_rules.h"
 #include "foundation/currency.h"
 
+#include "foundation/ini_file.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -83,11 +85,7 @@ void Write_Last_Receipt(const QString& text);
 void Write_Last_Receipt_Id(int number);
 
 // A file of the exchange that could not be written.
-class Receipt_File_Error : public std::runtime_error {
+class Receipt_File_Error : public File_Write_Error {
 public:
-    explicit Receipt_File_Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-private:
-    QString m_message;
+    using File_Write_Error::File_Write_Error;
 };

@@ -15,6 +15,7 @@ QString Shipping_File_Path() { return Program_Path(QStringLiteral("receipts\\shi
 void Write_Shipping_File(const Shipping_Details& d)
 {
     TIniFile ini(Shipping_File_Path());
+    ini.BeginUpdate();
     ini.WriteString(Section, QStringLiteral("Name"), d.name);
     ini.WriteString(Section, QStringLiteral("Address"), d.address);
     ini.WriteString(Section, QStringLiteral("Country"), d.country);
@@ -28,6 +29,7 @@ void Write_Shipping_File(const Shipping_Details& d)
     ini.WriteString(Section, QStringLiteral("SendPo"), d.sendPo);
     ini.WriteString(Section, QStringLiteral("SendDate"), d.sendDate);
     ini.WriteString(Section, QStringLiteral("SendAmount"), d.sendAmount);
+    ini.EndUpdate();
 }
 
 std::optional<Shipping_Details> Read_Shipping_File()

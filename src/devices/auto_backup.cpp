@@ -74,12 +74,14 @@ void Write_Auto_Backup_Plan(const Auto_Backup_Plan& plan)
 {
     Program_Dir(QStringLiteral("privates"));
     TIniFile ini(Auto_Backup_Plan_File());
+    ini.BeginUpdate();
     ini.WriteBool(kSection, QStringLiteral("Enable"), plan.enable);
     ini.WriteString(kSection, QStringLiteral("Path"), plan.path);
     for (int i = 0; i < Backup_Day_Flag_Count; ++i)
         ini.WriteBool(kSection, QString::fromLatin1(Backup_Day_Keys()[size_t(i)]), plan.days[size_t(i)]);
     ini.WriteBool(kSection, QStringLiteral("Clear"), plan.clear);
     ini.WriteInteger(kSection, QStringLiteral("Backups"), plan.backups);
+    ini.EndUpdate();
 }
 
 bool Backup_Due(const Auto_Backup_Plan& plan, const QDate& day)

@@ -43,7 +43,7 @@ public:
     {
         QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from ") + table);
         m_hasRow = q.next();
-        if (m_hasRow) m_record = q.record();
+        if (m_hasRow) m_record = Sql_Record(q);
     }
     bool isNull(const QString& column) const
     {
@@ -489,9 +489,11 @@ void Save_Local_Settings(const Setups_Values& v, bool server)
     Program_Dir(QStringLiteral("Privates"));
     {
         TIniFile cashier(Program_Path(QStringLiteral("Privates/cashier.ini")));
+        cashier.BeginUpdate();
         cashier.WriteBool(QStringLiteral("CashBox"), QStringLiteral("OpenByPassword"), v.openByPassword);
         if (!server && v.roundingMode >= 0)
             cashier.WriteInteger(QStringLiteral("Cashier"), QStringLiteral("MoLing"), v.roundingMode);
+        cashier.EndUpdate();
     }
     TIniFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")))
         .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), v.tillId);
@@ -502,10 +504,13 @@ void Save_Local_Settings(const Setups_Values& v, bool server)
     Program_Dir(QStringLiteral("settings"));
     {
         TIniFile ini(Program_Path(QStringLiteral("settings/company.ini")));
+        ini.BeginUpdate();
         for (int i = 0; i < 10; ++i) ini.WriteString(QStringLiteral("Company"), QLatin1String(kCompanyKeys[i]), v.company[i]);
+        ini.EndUpdate();
     }
     {
         TIniFile ini(Program_Path(QStringLiteral("settings/printer.ini")));
+        ini.BeginUpdate();
         const QString s = QStringLiteral("Printer");
         ini.WriteBool(s, QStringLiteral("Enable"), v.printerEnabled);
         ini.WriteBool(s, QStringLiteral("PrintByDrive"), v.printByDriver);
@@ -514,9 +519,11 @@ void Save_Local_Settings(const Setups_Values& v, bool server)
         ini.WriteBool(s, QStringLiteral("PrintByPort"), v.printByPort);
         ini.WriteString(s, QStringLiteral("Port"), v.printerPort);
         ini.WriteString(s, QStringLiteral("Text"), v.printTestText);
+        ini.EndUpdate();
     }
     {
         TIniFile ini(Program_Path(QStringLiteral("settings/cash_drawer.ini")));
+        ini.BeginUpdate();
         const QString s = QStringLiteral("CashDrawer");
         ini.WriteBool(s, QStringLiteral("Enable"), v.drawerEnabled);
         ini.WriteBool(s, QStringLiteral("OpenByDrive"), v.drawerByDriver);
@@ -527,14 +534,17 @@ void Save_Local_Settings(const Setups_Values& v, bool server)
         for (int i = 0; i < 5; ++i) ini.WriteString(s, QStringLiteral("PortComand%1").arg(i + 1), v.portCommand[i]);
         ini.WriteString(s, QStringLiteral("CardFile"), v.cardFile);
         ini.WriteBool(s, QStringLiteral("OpenByCard"), v.drawerByCard);
+        ini.EndUpdate();
     }
     {
         TIniFile ini(Program_Path(QStringLiteral("settings/customer_display.ini")));
+        ini.BeginUpdate();
         const QString s = QStringLiteral("CustomerDisplay");
         ini.WriteBool(s, QStringLiteral("Enable"), v.displayEnabled);
         ini.WriteString(s, QStringLiteral("Port"), v.displayPort);
         ini.WriteString(s, QStringLiteral("BitRate"), v.displayBaud);
         ini.WriteString(s, QStringLiteral("text"), v.displayTestText);
+        ini.EndUpdate();
     }
     // A till whose program folder lacks "receipts/" gets it, so the save
     // never stops half-way.

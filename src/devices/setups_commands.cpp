@@ -22,6 +22,7 @@
 #include "platform/printers.h"
 #include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
+#include "shell/window_parts.h"
 #include "shell/main_window_link.h"
 
 #include <QAction>
@@ -32,7 +33,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -89,8 +89,7 @@ void Tform_setups::setCaption(const QString& text)
 {
     setWindowTitle(text);
     if (Frame()) Frame()->setWindowTitle(text);
-    if (Main_Window())
-        if (QAction* item = Main_Window()->Action(QStringLiteral("MenuItem_Setup_Window"))) item->setText(text);
+    Set_Module_Caption(this, text);
 }
 
 QString Tform_setups::Caption() const { return windowTitle(); }
@@ -206,11 +205,9 @@ void Tform_setups::CheckBox_YOU_XIAO_QIClick()
     Program_Dir(QStringLiteral("Privates"));
     TIniFile(Program_Path(QStringLiteral("Privates/auto_run.ini")))
         .WriteBool(QStringLiteral("Set"), QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items"))) {
-        items->Set_Visible(QStringLiteral("DateEdit_YOU_XIAO_QI"), on);
-        items->Set_Visible(QStringLiteral("Label_YOU_XIAO_QI"), on);
+    // The items window shows or hides its expiry date box itself.
+    if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items")))
         items->Main_Option_Changed(QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    }
 }
 
 void Tform_setups::CheckBox_Orders_Not_PreviewClick()
@@ -295,14 +292,13 @@ void Tform_setups::Label42Click()
 
 QString Tform_setups::chooseFile(const Setups_File_Request& request)
 {
-    if (fileChooser()) return fileChooser()(request);
-    QFileDialog dialog(nullptr, request.title);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!request.save) dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!request.filter.isEmpty()) dialog.setNameFilter(qtFilter(request.filter));
-    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().first();
+    FileRequest r;
+    r.kind = request.save ? FileChoice::Save : FileChoice::Open;
+    r.caption = request.title;
+    r.filter = qtFilter(request.filter);
+    r.defaultSuffix = request.defaultSuffix;
+    r.confirmOverwrite = true;
+    return Choose_File(r);
 }
 
 void Tform_setups::BitBtn_Select_Card_FileClick()

@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -291,12 +290,15 @@ void Tform_setups::BitBtn_Receipt_PreviewClick()
                 {"Available times", quantity(20)},
                 {"ReceiptNote", QStringLiteral("这是小票备注。")},
             };
-            for (const auto& [key, value] : values) ini.WriteString(s, QString::fromLatin1(key), value);
+            Ini_Batch(ini, [&] {
+                for (const auto& [key, value] : values) ini.WriteString(s, QString::fromLatin1(key), value);
+            });
         }
         {
             TIniFile ini(Program_Path(QStringLiteral("receipts/shipping_information.ini")));
             const QString s = QStringLiteral("Shipping");
             const QString street = QStringLiteral("北京市海淀区中关村大街1号");
+            ini.BeginUpdate();
             ini.WriteString(s, QStringLiteral("Name"), QStringLiteral("李华"));
             ini.WriteString(s, QStringLiteral("Address"), street);
             ini.WriteString(s, QStringLiteral("Address1"), street);
@@ -311,6 +313,7 @@ void Tform_setups::BitBtn_Receipt_PreviewClick()
             ini.WriteString(s, QStringLiteral("SendPo"), QStringLiteral("EC860153320"));
             ini.WriteString(s, QStringLiteral("SendDate"), now.date().toString(formats.shortDate));
             ini.WriteString(s, QStringLiteral("SendAmount"), money(5));
+            ini.EndUpdate();
         }
         {
             struct Line { const char* name; int price, quantity, amount, listPrice; const char* unit; const char* spec;

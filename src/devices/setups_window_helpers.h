@@ -22,12 +22,6 @@ inline const QString kSetupsCrLf = QStringLiteral("\r\n");
 inline const QString TAB_HINT = QStringLiteral("按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。");
 inline const char* const LOGO_FILES[5] = {"logo.jpg", "logo.jpeg", "logo.bmp", "logo.ico", "logo.png"};
 
-inline Setups_File_Chooser& fileChooser()
-{
-    static Setups_File_Chooser f;
-    return f;
-}
-
 inline std::function<Installed_Printers()>& printerQuery()
 {
     static std::function<Installed_Printers()> f;

@@ -1,5 +1,6 @@
 #include "devices/unit_auto_backup_set.h"
 
+#include "foundation/ini_file.h"
 #include "foundation/dialogs.h"
 #include "foundation/program_paths.h"
 #include "platform/shell.h"
@@ -7,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 Tform_auto_backup_set* form_auto_backup_set = nullptr;
-CORVANE_DIALOG_FORM(Tform_auto_backup_set, form_auto_backup_set)
+CORVANE_DIALOG_WINDOW(Tform_auto_backup_set, form_auto_backup_set, Auto_Backup_Set_Entries)
 
 namespace {
 QString defaultFolder() { return Program_Path(QStringLiteral("backups")); }
@@ -153,8 +153,11 @@ void Tform_auto_backup_set::Edit_Auto_Backup_PathDblClick() { Edit_Auto_Backup_P
 
 void Tform_auto_backup_set::BitBtn_Select_PathClick()
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("选择目录："), Edit_Auto_Backup_Path->text());
+    FileRequest request;
+    request.kind = FileChoice::Folder;
+    request.caption = QStringLiteral("选择目录：");
+    request.start = Edit_Auto_Backup_Path->text();
+    const QString folder = Choose_File(request);
     if (!folder.isEmpty()) Edit_Auto_Backup_Path->setText(folder);
 }
 
@@ -170,7 +173,12 @@ void Tform_auto_backup_set::Save_Plan()
         Show_Message(QStringLiteral("备份目录不存在。"));
         Edit_Auto_Backup_Path->clear();
     }
-    Write_Auto_Backup_Plan(Shown_Plan());
+    // The window closes all the same; a plan that cannot be stored is reported.
+    try {
+        Write_Auto_Backup_Plan(Shown_Plan());
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+    }
 }
 
 void Tform_auto_backup_set::BitBtn_OKClick() { accept(); }

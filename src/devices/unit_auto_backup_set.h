@@ -5,6 +5,7 @@
 // as the window shows it.
 #include "devices/auto_backup.h"
 #include "devices/maintenance_dialog.h"
+#include "shell/module_entries.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class Tform_auto_backup_set : public TMaintenanceDialog {
+class Tform_auto_backup_set : public TMaintenanceDialog, public Auto_Backup_Set_Entries {
     Q_OBJECT
 public:
     explicit Tform_auto_backup_set(QWidget* parent = nullptr);   // FormCreate

@@ -7,7 +7,6 @@
 #include "shell/module_form.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,7 @@
 #include <QRadioButton>
 
 Tform_backup* form_backup = nullptr;
-CORVANE_DIALOG_FORM(Tform_backup, form_backup)
+CORVANE_DIALOG_WINDOW(Tform_backup, form_backup, Backup_Entries)
 
 bool Check_Backup_File_Name(const QString& path)
 {
@@ -121,15 +120,14 @@ void Tform_backup::RadioButton_Backup_To_Special_LocationClick()
 void Tform_backup::BitBtn_Select_FileClick()
 {
     const QString backupFilter = QStringLiteral("备份文件(*.bak)");
-    QFileDialog dialog(this, QStringLiteral("另存为"));
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilters({backupFilter, QStringLiteral("所有文件(*.*)")});
-    dialog.selectFile(QString());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    Edit_Special_File->setText(
-        Chosen_Backup_Name(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == backupFilter));
+    FileRequest request;
+    request.kind = FileChoice::Save;   // OpenDialog1; an existing file is replaced without a question
+    request.caption = QStringLiteral("另存为");
+    request.filter = backupFilter + QStringLiteral(";;所有文件(*.*)");
+    QString selectedFilter;
+    const QString file = Choose_File(request, &selectedFilter);
+    if (file.isEmpty()) return;
+    Edit_Special_File->setText(Chosen_Backup_Name(file, selectedFilter == backupFilter));
 }
 
 void Tform_backup::BitBtn_OKClick()

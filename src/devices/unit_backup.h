@@ -3,6 +3,7 @@
 // a consistent backup of the shop database, either into "backups/" under the
 // program folder as "YYYYMMDD_hhmmss.bak" or into a file the user names.
 #include "devices/maintenance_dialog.h"
+#include "shell/module_entries.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ bool Check_Backup_File_Name(const QString& path);
 // backup-file filter was chosen and the name does not end in ".bak" already.
 QString Chosen_Backup_Name(const QString& chosenPath, bool backupFilterSelected);
 
-class Tform_backup : public TMaintenanceDialog {
+class Tform_backup : public TMaintenanceDialog, public Backup_Entries {
     Q_OBJECT
 public:
     explicit Tform_backup(QWidget* parent = nullptr);   // FormCreate

@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 Tform_initialize* form_initialize = nullptr;
-CORVANE_DIALOG_FORM(Tform_initialize, form_initialize)
+CORVANE_DIALOG_WINDOW(Tform_initialize, form_initialize, Initialize_Window_Entries)
 
 const std::array<Initialize_Entry, Initialize_Entry_Count>& Initialize_Entries()
 {

@@ -4,6 +4,7 @@
 // confirmations, and sets each cleared table's id generator back to the
 // highest id that is left.
 #include "devices/maintenance_dialog.h"
+#include "shell/module_entries.h"
 #include "foundation/connection.h"
 
 #include <QDateTime>
@@ -39,7 +40,7 @@ const std::array<Initialize_Entry, Initialize_Entry_Count>& Initialize_Entries()
 // Raises DbError when a statement fails: nothing is changed then.
 void Initialize_Data(Connection& c, const QStringList& tables, const QDateTime& from, const QDateTime& to);
 
-class Tform_initialize : public TMaintenanceDialog {
+class Tform_initialize : public TMaintenanceDialog, public Initialize_Window_Entries {
     Q_OBJECT
 public:
     explicit Tform_initialize(QWidget* parent = nullptr);   // FormCreate

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -22,7 +21,13 @@
 #include <QVBoxLayout>
 
 Tform_restore* form_restore = nullptr;
-CORVANE_DIALOG_FORM(Tform_restore, form_restore)
+CORVANE_DIALOG_WINDOW(Tform_restore, form_restore, Restore_Entries)
+
+void Tform_restore::List_Backups(const QStringList& files)
+{
+    ListBox1->clear();
+    ListBox1->addItems(files);
+}
 
 const QString Restore_Other_Tills_Text =
     QStringLiteral("其他收银台正在连接数据库，不能恢复数据。请先退出其他收银台的收银系统，再进行恢复。");
@@ -175,14 +180,11 @@ void Tform_restore::BitBtn_Delete_AllClick()
 
 void Tform_restore::BitBtn_Select_FileClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("备份文件(*.bak)"), QStringLiteral("所有文件(*.*)")});
-    dialog.selectFile(QString());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    Edit_Special_File->setText(dialog.selectedFiles().constFirst());
+    FileRequest request;   // OpenDialog1
+    request.filter = QStringLiteral("备份文件(*.bak);;所有文件(*.*)");
+    const QString file = Choose_File(request);
+    if (file.isEmpty()) return;
+    Edit_Special_File->setText(file);
 }
 
 void Tform_restore::BitBtn_OKClick()

@@ -2,9 +2,10 @@
 // The restore window Tform_restore (global form_restore, caption "数据还原"):
 // puts a backup back in place of the shop database, from the list of
 // backups in "backups/" under the program folder or from a file the user
-// names; it also deletes backups of that list. The opener fills ListBox1
-// with the backup names (without folder and extension) before showing it.
+// names; it also deletes backups of that list. The opener hands it
+// the backup names (without folder and extension) through List_Backups.
 #include "devices/maintenance_dialog.h"
+#include "shell/module_entries.h"
 
 #include <QString>
 
@@ -22,9 +23,11 @@ extern const QString Restore_Other_Tills_Text;
 // The file a list entry stands for: "backups/" + entry + ".bak".
 QString Default_Backup_File(const QString& entry);
 
-class Tform_restore : public TMaintenanceDialog {
+class Tform_restore : public TMaintenanceDialog, public Restore_Entries {
     Q_OBJECT
 public:
+    // Entry point of the opener: the backup files it may restore.
+    void List_Backups(const QStringList& files) override;
     explicit Tform_restore(QWidget* parent = nullptr);   // FormCreate
     ~Tform_restore() override;
 

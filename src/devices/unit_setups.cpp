@@ -36,7 +36,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -66,9 +65,8 @@
 using namespace Setups_Window_Detail;
 
 Tform_setups* form_setups = nullptr;
-CORVANE_MODULE_FORM(Tform_setups, form_setups)
+CORVANE_MODULE_WINDOW(Tform_setups, form_setups, Setups_Entries)
 
-void Set_Setups_File_Chooser(Setups_File_Chooser chooser) { fileChooser() = std::move(chooser); }
 void Set_Setups_Printer_Query(std::function<Installed_Printers()> query) { printerQuery() = std::move(query); }
 
 // --- the scale-barcode layout test -------------------------------------------------
@@ -145,17 +143,19 @@ Tform_setups::~Tform_setups()
     if (form_setups == this) form_setups = nullptr;
 }
 
+void Tform_setups::Show_Setups_Page(int pageIndex)
+{
+    if (Module_Is_New()) setWindowTitle(QStringLiteral("系统设置"));
+    QWidget* pages[] = {TabSheet_Company, TabSheet_Hardware, TabSheet_Receipt, TabSheet_Cashier, TabSheet_Tax};
+    Hide_All_Pages();
+    if (pageIndex >= 0 && pageIndex < 5) Show_Page(pages[pageIndex]);
+}
+
 Tform_setups* Open_Setups_Window(int pageIndex)
 {
-    Tform_setups* f = form_setups;
-    if (!f) {
-        f = new Tform_setups;
-        f->setWindowTitle(QStringLiteral("系统设置"));
-    }
-    QWidget* pages[] = {f->TabSheet_Company, f->TabSheet_Hardware, f->TabSheet_Receipt, f->TabSheet_Cashier,
-                        f->TabSheet_Tax};
-    f->Hide_All_Pages();
-    if (pageIndex >= 0 && pageIndex < 5) f->Show_Page(pages[pageIndex]->objectName());
+    Tform_setups* f = form_setups ? form_setups : new Tform_setups;
+    f->Show_Setups_Page(pageIndex);
+    f->Set_Opened();
     f->Bring_Forward();
     return f;
 }

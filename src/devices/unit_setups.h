@@ -15,6 +15,7 @@
 #include "foundation/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 
 #include <QHash>
@@ -39,16 +40,14 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
-// The window's file dialogs (OpenDialog1, SaveDialog1). Tests install their
-// own chooser; an empty function returns to the real dialogs.
+// What the window's file dialogs (OpenDialog1, SaveDialog1) ask the dialog
+// service for.
 struct Setups_File_Request {
     bool save = false;
     QString title;
     QString defaultSuffix;   // without the dot
     QString filter;          // the window's filter text ("描述|*.ext;*.ext")
 };
-using Setups_File_Chooser = std::function<QString(const Setups_File_Request&)>;
-void Set_Setups_File_Chooser(Setups_File_Chooser chooser);
 
 // The installed printers the window lists (by default those of the print
 // system, platform/printers.h); tests may replace them.
@@ -70,11 +69,14 @@ QString Split_Scale_Barcode(const QString& answer, const QString& identification
                             int valueDigits, int integerDigits, int decimalDigits, int randomDigits, int total,
                             bool* ok);
 
-class Tform_setups : public TModuleForm {
+class Tform_setups : public TModuleForm, public Setups_Entries {
     Q_OBJECT
 public:
     explicit Tform_setups(QWidget* parent = nullptr);   // FormCreate
     ~Tform_setups() override;
+    // Entry point of the openers: caption "系统设置" on a new window, then the
+    // page of the index alone (0 company ... 4 tax), no page for another index.
+    void Show_Setups_Page(int pageIndex) override;
 
     // --- pages ----------------------------------------------------------------
     QTabWidget* PageControl1 = nullptr;

@@ -4,7 +4,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/program_paths.h"
 #include "foundation/schema.h"
-#include "foundation/widget_services.h"
+#include "foundation/widget_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,10 +40,6 @@ bool Prepare_Program_Folder(QString* error)
     QDir().mkpath(Program_Folder());
     Install_Shipped_Files();
     QString db = Program_Path(QStringLiteral("data.db"));
-    if (!QFileInfo::exists(db)) {
-        ConnectionParams p;
-        p.database = db;
-        if (!Create_Delivered_Database(p, error)) return false;
-    }
+    if (!QFileInfo::exists(db) && !Create_Shop_Database(db, error)) return false;
     return true;
 }

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QUuid>
+#include <atomic>
 
 namespace {
 QAtomicInt g_counter;
+std::atomic<quint64> g_openings{0};
 }
 
 Connection::Connection(const QString& name)
@@ -40,6 +42,7 @@ bool Connection::open(const ConnectionParams& params, QString* error)
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
+    m_openSerial = ++g_openings;
     return true;
 }
 
@@ -54,6 +57,7 @@ void Connection::close()
         }
     }
     m_inTransaction = false;
+    m_openSerial = 0;
     QSqlDatabase::removeDatabase(m_name);
 }
 

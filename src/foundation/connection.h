@@ -46,12 +46,16 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Different for every opening of any connection of the process (0 while
+    // closed): what is kept about a database is kept for one opening.
+    quint64 openSerial() const { return m_openSerial; }
 
 private:
     QString m_name;
     ConnectionParams m_params;
     QString m_protocol = QStringLiteral("firebird-2.1");
     bool m_inTransaction = false;
+    quint64 m_openSerial = 0;
 };
 
 // The shared connection (form_main->ZConnection1).

@@ -21,24 +21,6 @@ const QString kExportHint = QStringLiteral(
     "温馨提示：导出的文件为CSV格式，以逗号分隔的表格文件，可先打开Excel，然后用文件---打开(选择：所有文件*.*)"
     "菜单打开，再另存为excel格式即可!");
 
-CsvFileChooser& chooser()
-{
-    static CsvFileChooser c;
-    return c;
-}
-
-CsvFileChooser& defaultChooser()
-{
-    static CsvFileChooser c;
-    return c;
-}
-
-QString chooseFile(const CsvFileRequest& r)
-{
-    if (chooser()) return chooser()(r);
-    return defaultChooser() ? defaultChooser()(r) : QString();
-}
-
 // Keeps the dataset's views quiet while the rows are walked.
 class ControlsOff {
 public:
@@ -167,13 +149,6 @@ Connection& connectionOf(TDataSet& ds)
 
 } // namespace
 
-void Set_Default_Csv_File_Chooser(CsvFileChooser c) { defaultChooser() = std::move(c); }
-
-void Set_Csv_File_Chooser(CsvFileChooser c)
-{
-    chooser() = std::move(c);
-}
-
 QString Csv_Quote_Value(const QString& value)
 {
     // A leading TAB is the export's text marker and needs no quotes itself.
@@ -277,12 +252,12 @@ void Export_Csv(TDataSet& ds, int firstField)
 {
     if (!ds.Active()) return;
     Show_Message(kExportHint);
-    CsvFileRequest r;
-    r.save = true;
+    FileRequest r;
+    r.kind = FileChoice::Save;   // an existing file is replaced
     r.caption = QStringLiteral("导出");
     r.defaultSuffix = QStringLiteral("csv");
     r.filter = QStringLiteral("CSV文件(*.csv)");
-    const QString name = chooseFile(r);
+    const QString name = Choose_File(r);
     if (name.isEmpty()) return;
     Write_Csv_File(ds, name, firstField, true);
 }
@@ -377,12 +352,11 @@ int appendCsvRows(TDataSet& ds, const QList<CsvRecord>& records, const QList<int
 void Import_Csv_Dialog(TDataSet& ds, const QString& tableName)
 {
     if (!ds.Active()) return;
-    CsvFileRequest r;
-    r.save = false;
+    FileRequest r;
     r.caption = QStringLiteral("导入");
     r.defaultSuffix = QStringLiteral("ods");
     r.filter = QStringLiteral("OpenOffice数据表格文件(*.csv)");
-    const QString name = chooseFile(r);
+    const QString name = Choose_File(r);
     if (name.isEmpty()) return;
     Import_Csv(ds, name, tableName, true);
 }

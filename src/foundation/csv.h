@@ -52,20 +52,6 @@ void Import_Csv_Dialog(TDataSet& ds, const QString& tableName);
 // ends with CR and the file with CR LF.
 bool Write_Tab_File(TDataSet& ds, const QString& fileName, int firstField);
 
-// The file dialogs of Export_Csv and Import_Csv_Dialog. Returns the chosen
-// path or an empty text on cancel. Tests install their own; an empty function
-// returns to the real dialogs.
-struct CsvFileRequest {
-    bool save = false;
-    QString caption;      // "导出" / "导入"
-    QString defaultSuffix; // "csv" / "ods"
-    QString filter;       // Qt filter text
-};
-using CsvFileChooser = std::function<QString(const CsvFileRequest&)>;
-void Set_Csv_File_Chooser(CsvFileChooser chooser);
-// The real dialogs, installed by the window layer (foundation/widget_services.h).
-void Set_Default_Csv_File_Chooser(CsvFileChooser chooser);
-
 // Helpers of the format, shared with their tests.
 // One value as written (quoted when needed).
 QString Csv_Quote_Value(const QString& value);

@@ -6,7 +6,34 @@
 #include "foundation/connection.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+// What the database defines: its tables with their columns in stored order,
+// its generators and its indexes (names in upper case). Read once for an
+// opening of a connection, with one query each for columns, tables,
+// generators and indexes in one read-only transaction, and read again only
+// after a definition has changed (Sql_Schema_Generation()). The metadata
+// tests below answer from it.
+struct Schema_Catalogue {
+    QHash<QString, QStringList> columns;  // table -> its columns by position
+    QSet<QString> tables;
+    QSet<QString> generators;
+    QSet<QString> indexes;
+};
+// Raises DbError when the catalogue cannot be read.
+const Schema_Catalogue& Catalogue_Of(Connection& c);
+// The next use reads the catalogue again.
+void Forget_Catalogue(Connection& c);
+// A catalogue that was current at schema generation `from` is taken as
+// current now: for a Sql_Schema_Changed() that changed no definition.
+void Keep_Catalogue_Across(Connection& c, quint64 from);
+
+// The engine's plan of a statement ("PLAN (SHANG_PIN_BIAO INDEX (...))"),
+// prepared but not run. Raises DbError when it does not prepare.
+QString Statement_Plan(Connection& c, const QString& sql);
 
 // Raises DbError when the value cannot be read: the caller writes nothing.
 int Next_Generator_Id(Connection& c, const QString& table);
@@ -17,6 +44,7 @@ bool Table_Exists(Connection& c, const QString& table);
 bool Generator_Exists(Connection& c, const QString& generator);
 void Create_Generator(Connection& c, const QString& generator);
 bool Column_Exists(Connection& c, const QString& column, const QString& table);
+bool Index_Exists(Connection& c, const QString& index);
 void Add_Column(Connection& c, const QString& column, const QString& table, const QString& type);
 void Drop_Column(Connection& c, const QString& column, const QString& table);
 // Does nothing when the column already stands at the position.

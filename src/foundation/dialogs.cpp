@@ -20,6 +20,11 @@ public:
     }
     bool input(const QString&, const QString&, QString&, bool) override { return false; }
     void beep(int, int) override {}
+    QString choose_file(const FileRequest& r, QString*) override
+    {
+        qWarning().noquote() << r.caption;
+        return QString();
+    }
 };
 
 DialogService* g_service = nullptr;
@@ -63,6 +68,11 @@ DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons butt
 bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password)
 {
     return Dialogs().input(caption, prompt, value, password);
+}
+
+QString Choose_File(const FileRequest& request, QString* selectedFilter)
+{
+    return Dialogs().choose_file(request, selectedFilter);
 }
 
 void Beep(int frequency, int milliseconds) { Dialogs().beep(frequency, milliseconds); }

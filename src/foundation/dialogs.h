@@ -1,6 +1,6 @@
 #pragma once
-// The one road for talking to the user: messages, questions, input boxes and
-// the beep. Windows call the free functions below; tests install a scripted
+// The one road for talking to the user: messages, questions, input boxes,
+// file choosers and the beep. Windows call the free functions below; tests install a scripted
 // service that answers in order and records every text.
 #include <QString>
 #include <QStringList>
@@ -8,6 +8,17 @@
 enum class DialogIcon { None, Information, Warning, Error, Question };
 enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class DialogAnswer { Ok, Cancel, Yes, No };
+
+// A file chooser: a file to open (it must exist), a file to save to, or a folder.
+enum class FileChoice { Open, Save, Folder };
+struct FileRequest {
+    FileChoice kind = FileChoice::Open;
+    QString caption;
+    QString start;           // folder or file the chooser starts at
+    QString filter;          // Qt filter text: "CSV文件(*.csv);;所有文件(*.*)"
+    QString defaultSuffix;   // without the dot, added to a name typed without one
+    bool confirmOverwrite = false;   // Save: ask before replacing a file
+};
 
 class DialogService {
 public:
@@ -18,6 +29,9 @@ public:
     // Returns false when the user cancels; value holds the default on entry.
     virtual bool input(const QString& caption, const QString& prompt, QString& value, bool password) = 0;
     virtual void beep(int frequency, int milliseconds) = 0;
+    // The chosen path; empty when the user cancels. selectedFilter (when
+    // given) receives the filter the user left selected.
+    virtual QString choose_file(const FileRequest& request, QString* selectedFilter) = 0;
 };
 
 // The service in use (the real one until a test installs another).
@@ -25,7 +39,7 @@ DialogService& Dialogs();
 // Installs a service (not owned); nullptr returns to the real one.
 void Set_Dialog_Service(DialogService* service);
 // The real one: the message boxes of the window layer, which installs them
-// (foundation/widget_services.h); until then messages only go to the log.
+// (foundation/widget_dialogs.h); until then messages only go to the log.
 void Set_Default_Dialog_Service(DialogService* service);
 
 // Plain message box ("提示" unless a caption is given).
@@ -39,5 +53,7 @@ DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons butt
                  DialogIcon icon = DialogIcon::Question);
 // Input box; returns false on cancel.
 bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password = false);
+// File chooser; the chosen path, empty on cancel.
+QString Choose_File(const FileRequest& request, QString* selectedFilter = nullptr);
 // The 500 Hz, 100 ms beep before the not-found and insufficient-payment messages.
 void Beep(int frequency = 500, int milliseconds = 100);

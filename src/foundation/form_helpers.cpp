@@ -144,6 +144,7 @@ void Save_Grid_Layout(TDBGrid* grid)
         if (grid->ColumnCount() < 1 || !ds || !ds->Active()) return;
         TIniFile ini(Grid_Layout_File(grid));
         const QString prefix = sectionPrefix(grid);
+        ini.BeginUpdate();
         for (int i = 0; i < grid->ColumnCount(); ++i) {
             TField* f = ds->Fields(i);
             if (!f) return;
@@ -152,6 +153,7 @@ void Save_Grid_Layout(TDBGrid* grid)
             ini.WriteBool(prefix + QStringLiteral("Visible"), key, grid->ColumnVisible(i));
             ini.WriteInteger(prefix + QStringLiteral("Width"), key, grid->ColumnWidth(i));
         }
+        ini.EndUpdate();
     } catch (...) {
         // A layout that cannot be written is not worth disturbing the user.
     }

@@ -18,6 +18,33 @@ struct TIniFile::Impl {
 
 namespace {
 std::string u8(const QString& s) { return s.toUtf8().toStdString(); }
+File_Save_Observer& observer()
+{
+    static File_Save_Observer o;
+    return o;
+}
+File_Write_Error writeError(const QString& path, const QString& reason)
+{
+    return File_Write_Error(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+}
+} // namespace
+
+void Set_File_Save_Observer(File_Save_Observer o) { observer() = std::move(o); }
+
+void Save_File_Atomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo fi(path);
+    if (!QDir().mkpath(fi.absolutePath()))
+        throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw writeError(path, f.errorString());
+    if (f.write(bytes) != bytes.size()) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        throw writeError(path, reason);
+    }
+    if (!f.commit()) throw writeError(path, f.errorString());
+    if (observer()) observer()(path);
 }
 
 TIniFile::TIniFile(const QString& fileName)
@@ -68,7 +95,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     QString v = value;
     v.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
     d->ini.SetValue(u8(section).c_str(), u8(key).c_str(), u8(v).c_str());
-    UpdateFile();
+    changed();
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -119,32 +146,45 @@ QStringList TIniFile::ReadSection(const QString& section) const
 void TIniFile::EraseSection(const QString& section)
 {
     d->ini.Delete(u8(section).c_str(), nullptr);
-    UpdateFile();
+    changed();
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
     d->ini.Delete(u8(section).c_str(), u8(key).c_str());
-    UpdateFile();
+    changed();
 }
 
-bool TIniFile::UpdateFile()
+void TIniFile::changed()
+{
+    m_dirty = true;
+    if (m_batch == 0) UpdateFile();
+}
+
+void TIniFile::BeginUpdate() { ++m_batch; }
+
+void TIniFile::EndUpdate()
+{
+    if (m_batch == 0) return;
+    if (--m_batch == 0 && m_dirty) UpdateFile();
+}
+
+void TIniFile::UpdateFile()
 {
     std::string out;
-    if (d->ini.Save(out) < 0) { m_writeFailed = true; return false; }
-    QFileInfo fi(m_fileName);
-    QDir().mkpath(fi.absolutePath());
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) { m_writeFailed = true; return false; }
+    if (d->ini.Save(out) < 0) {
+        m_writeFailed = true;
+        throw writeError(m_fileName, QStringLiteral("内存不足"));
+    }
     // The shop's INI files keep the CR LF line ends they have always had.
     QByteArray bytes(out.data(), qsizetype(out.size()));
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    try {
+        Save_File_Atomically(m_fileName, bytes);
+    } catch (const File_Write_Error&) {
         m_writeFailed = true;
-        return false;
+        throw;
     }
-    if (!f.commit()) { m_writeFailed = true; return false; }
-    return true;
+    m_dirty = false;
 }

@@ -2,11 +2,35 @@
 // INI files with the Windows semantics the shop's files rely on: section and
 // key names compared without regard to case, keys with blanks, values stored
 // as written, booleans as 1/0, UTF-8 text, and a missing file or key giving
-// the default. One object is created, used and dropped within one handler;
-// every write goes to disk at once.
+// the default. One object is created, used and dropped within one handler.
+// A write goes to disk at once (one atomic save), or, between BeginUpdate and
+// EndUpdate, is kept in memory and saved with the others in one atomic save.
+// A save that fails raises File_Write_Error naming the file.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+
+// A file that could not be written; the message names the file.
+class File_Write_Error : public std::runtime_error {
+public:
+    explicit File_Write_Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+// Replaces the file with `bytes` in one atomic step (written beside it, synced,
+// renamed over it); its folder is made when missing. Raises File_Write_Error
+// ("无法写入文件 <path>：<reason>").
+void Save_File_Atomically(const QString& path, const QByteArray& bytes);
+
+// Called with the path of every file saved through Save_File_Atomically (and
+// so every INI save); for tests and benchmarks that count writes. Empty: none.
+using File_Save_Observer = std::function<void(const QString& path)>;
+void Set_File_Save_Observer(File_Save_Observer observer);
 
 class TIniFile {
 public:
@@ -33,16 +57,37 @@ public:
     QStringList ReadSection(const QString& section) const; // key names
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
-    // Writes pending changes now (writes also happen at once).
-    bool UpdateFile();
-    // True once any write to disk through this object has failed (the
-    // write functions keep their void signatures; callers that must know
-    // ask here after writing).
+
+    // Batch mode: from BeginUpdate on, changes stay in memory; EndUpdate saves
+    // them in one atomic save (nothing when nothing changed) and raises
+    // File_Write_Error when that fails. Changes of a batch left without
+    // EndUpdate (an error unwound it) are dropped. Batches may nest; the
+    // outermost EndUpdate saves.
+    void BeginUpdate();
+    void EndUpdate();
+    bool inBatch() const { return m_batch > 0; }
+
+    // Saves the file now; raises File_Write_Error when that fails.
+    void UpdateFile();
+    // True once any save through this object has failed.
     bool lastWriteFailed() const { return m_writeFailed; }
 
 private:
+    void changed();
+
     struct Impl;
     std::unique_ptr<Impl> d;
     QString m_fileName;
     bool m_writeFailed = false;
+    int m_batch = 0;
+    bool m_dirty = false;
 };
+
+// Runs `writes` on `ini` as one batch: one save at the end, none when
+// `writes` raises.
+inline void Ini_Batch(TIniFile& ini, const std::function<void()>& writes)
+{
+    ini.BeginUpdate();
+    writes();
+    ini.EndUpdate();
+}

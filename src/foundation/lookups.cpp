@@ -1,3 +1,4 @@
+#include "foundation/lookup_sql.h"
 #include "foundation/lookups.h"
 
 #include "foundation/dataset.h"
@@ -92,7 +93,7 @@ bool Item_Barcode_Exists(Connection& c, const QString& barcode)
 {
     const QString b = barcode.trimmed();
     if (b.isEmpty()) return false;
-    return anyRow(c, QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(:TIAO_MA)"),
+    return anyRow(c, Lookup_Sql::Item_Id_By_Barcode,
                   {b});
 }
 
@@ -100,14 +101,14 @@ bool Member_Card_Exists(Connection& c, const QString& card)
 {
     const QString k = card.trimmed();
     if (k.isEmpty()) return false;
-    return anyRow(c, QStringLiteral("select first 1 ID from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(:KA_HAO)"), {k});
+    return anyRow(c, Lookup_Sql::Member_Id_By_Card, {k});
 }
 
 QString Member_Name_By_Card(Connection& c, const QString& card)
 {
     if (!c.isConnected()) return QString();
     const QVariant v =
-        onlyRowValue(c, QStringLiteral("select XING_MING FROM HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(:KA_HAO)"),
+        onlyRowValue(c, Lookup_Sql::Member_Name_By_Card,
                      {card});
     return v.toString();
 }

@@ -1,8 +1,11 @@
 #include "foundation/schema.h"
+#include "foundation/schema_upgrade.h"
 #include "foundation/sql.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <ibase.h>
+#include <QFileInfo>
+#include "foundation/fb_status.h"
 
 extern const char* const corvane_schema_base_tables;
 extern const char* const corvane_schema_first_rows;
@@ -51,13 +54,7 @@ bool Create_Empty_Database(const ConnectionParams& params, QString* error)
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, stmt.constData(), 3, nullptr)) {
-        if (error) {
-            char buf[512];
-            const ISC_STATUS* p = status;
-            QString text;
-            while (fb_interpret(buf, sizeof buf, &p)) text += QString::fromLocal8Bit(buf) + QLatin1Char('\n');
-            *error = text.trimmed();
-        }
+        if (error) *error = Firebird_Status_Text(status);
         return false;
     }
     isc_detach_database(status, &db);
@@ -71,21 +68,92 @@ void Run_Sql_Script(Connection& c, const QString& script)
     t.commit();
 }
 
-bool Create_Delivered_Database(const ConnectionParams& params, QString* error)
+namespace {
+
+void addDpbString(QByteArray& dpb, char item, const QByteArray& value)
 {
-    if (!Create_Empty_Database(params, error)) return false;
-    Connection c;
-    if (!c.open(params, error)) return false;
-    try {
-        // DDL has to be committed before rows go into the new tables.
-        Run_Sql_Script(c, Delivered_Schema_Script());
-        Run_Sql_Script(c, Delivered_Rows_Script());
-    } catch (const DbError& e) {
-        if (error) *error = e.message();
-        c.close();
-        if (params.host.isEmpty()) QFile::remove(params.database);
+    dpb.append(item);
+    dpb.append(char(qMin<qsizetype>(value.size(), 255)));
+    dpb.append(value.left(255));
+}
+} // namespace
+
+bool Set_Forced_Writes(const ConnectionParams& params, bool on, QString* error)
+{
+    const QString target = params.host.isEmpty()
+        ? params.database
+        : QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port > 0 ? params.port : 3050).arg(params.database);
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    addDpbString(dpb, isc_dpb_user_name, (params.user.isEmpty() ? QStringLiteral("SYSDBA") : params.user).toUtf8());
+    addDpbString(dpb, isc_dpb_password, params.password.toUtf8());
+    dpb.append(char(isc_dpb_force_write));
+    dpb.append(char(1));
+    dpb.append(char(on ? 1 : 0));
+    const QByteArray path = target.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
+        if (error) *error = Firebird_Status_Text(status);
         return false;
     }
-    c.close();
+    isc_detach_database(status, &db);
+    return true;
+}
+
+bool Create_Delivered_Database(const ConnectionParams& params, QString* error, bool upgraded)
+{
+    if (!Create_Empty_Database(params, error)) return false;
+    auto discard = [&] {
+        if (params.host.isEmpty()) QFile::remove(params.database);
+    };
+    // Nothing is in a new file of this machine until it is complete: its
+    // commits need not wait for the disk. Every commit is synced again once
+    // it is made. (A server keeps its own setting.)
+    const bool local = params.host.isEmpty();
+    if (local && !Set_Forced_Writes(params, false, error)) {
+        discard();
+        return false;
+    }
+    {
+        Connection c;
+        if (!c.open(params, error)) {
+            discard();
+            return false;
+        }
+        try {
+            // DDL has to be committed before rows go into the new tables.
+            Run_Sql_Script(c, Delivered_Schema_Script());
+            Run_Sql_Script(c, Delivered_Rows_Script());
+            if (upgraded) Upgrade_Schema(c);
+        } catch (const DbError& e) {
+            if (error) *error = e.message();
+            c.close();
+            discard();
+            return false;
+        }
+        c.close();
+    }
+    if (local && !Set_Forced_Writes(params, true, error)) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool Create_Shop_Database(const QString& path, QString* error)
+{
+    // Made under another name and renamed when complete: a first start that
+    // is cut short leaves no half-made "data.db" behind.
+    const QString partial = path + QStringLiteral(".new") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    ConnectionParams p;
+    p.database = partial;
+    if (!Create_Delivered_Database(p, error, true)) return false;
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        if (error) *error = QStringLiteral("不能建立数据库文件 ") + path;
+        return false;
+    }
     return true;
 }

@@ -19,5 +19,12 @@ bool Create_Empty_Database(const ConnectionParams& params, QString* error);
 // Runs every statement of a script in one transaction.
 void Run_Sql_Script(Connection& c, const QString& script);
 // Creates the database file of params.database with the delivered tables and
-// rows. False (and nothing left behind) on failure.
-bool Create_Delivered_Database(const ConnectionParams& params, QString* error);
+// rows, brought up to date (Upgrade_Schema) when `upgraded`. The file is
+// made with forced writes off and gets them back on at the end. False (and
+// nothing left behind) on failure.
+bool Create_Delivered_Database(const ConnectionParams& params, QString* error, bool upgraded = false);
+// A new shop's embedded database at `path`: the delivered one, up to date,
+// made under a temporary name and renamed into place when complete.
+bool Create_Shop_Database(const QString& path, QString* error);
+// Turns the database's forced writes (every commit synced to disk) on or off.
+bool Set_Forced_Writes(const ConnectionParams& params, bool on, QString* error);

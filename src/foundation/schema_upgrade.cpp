@@ -127,12 +127,7 @@ int pos(Connection& c, const QString& table, const QString& column) { return Col
 // The table's column names in their stored order.
 QStringList columnOrder(Connection& c, const QString& table)
 {
-    QStringList names;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS "
-                                             "where RDB$RELATION_NAME=UPPER(?) order by RDB$FIELD_POSITION"),
-                           {table});
-    while (q.next()) names << q.value(0).toString().trimmed().toUpper();
-    return names;
+    return Catalogue_Of(c).columns.value(table.toUpper());
 }
 
 // Where a column ends after "ALTER ... POSITION n": exactly at n (1-based),
@@ -430,38 +425,60 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     Ensure_Lookup_Indexes(c);
 }
 
-bool indexExists(Connection& c, const QString& name)
+} // namespace
+
+QList<Lookup_Index> Lookup_Indexes()
 {
-    return Sql_Value(c, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME=?"), {name}).toInt() > 0;
+    // Expressions as the look-up statements (lookup_sql.h) compare them.
+    auto idx = [](const char* name, const char* table, const char* expression) {
+        return Lookup_Index{QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(expression)};
+    };
+    return {
+        // Items: code, barcode, name.
+        idx("SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"),
+        idx("SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"),
+        idx("SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"),
+        idx("DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"),
+        // Members: card, phone, name; gift cards by number.
+        idx("HUI_YUAN_BIAO_UPPER_KA_HAO", "HUI_YUAN_BIAO", "UPPER(KA_HAO)"),
+        idx("HUI_YUAN_BIAO_UPPER_DIAN_HUA", "HUI_YUAN_BIAO", "UPPER(DIAN_HUA)"),
+        idx("HUI_YUAN_BIAO_UPPER_XING_MING", "HUI_YUAN_BIAO", "UPPER(XING_MING)"),
+        idx("LI_PIN_KA_BIAO_UPPER_KA_HAO", "LI_PIN_KA_BIAO", "UPPER(KA_HAO)"),
+        // Sale lines: receipt number, date, time, member card.
+        idx("XIAO_SHOU_BIAO_LIU_SHUI_HAO", "XIAO_SHOU_BIAO", "LIU_SHUI_HAO"),
+        idx("XIAO_SHOU_BIAO_RI_QI", "XIAO_SHOU_BIAO", "RI_QI"),
+        idx("XIAO_SHOU_BIAO_SHI_JIAN", "XIAO_SHOU_BIAO", "SHI_JIAN"),
+        idx("XIAO_SHOU_BIAO_UPPER_KA_HAO", "XIAO_SHOU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
+        // Payments: the same.
+        idx("ZHI_FU_BIAO_LIU_SHUI_HAO", "ZHI_FU_BIAO", "LIU_SHUI_HAO"),
+        idx("ZHI_FU_BIAO_RI_QI", "ZHI_FU_BIAO", "RI_QI"),
+        idx("ZHI_FU_BIAO_SHI_JIAN", "ZHI_FU_BIAO", "SHI_JIAN"),
+        idx("ZHI_FU_BIAO_UPPER_KA_HAO", "ZHI_FU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
+        // Purchase lines: order number and time; supplier names, which every
+        // supplier rename compares in items, purchase and sale lines.
+        idx("JIN_HUO_BIAO_PI_CI_RI_QI", "JIN_HUO_BIAO", "PI_CI_RI_QI"),
+        idx("JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"),
+        idx("SHANG_PIN_BIAO_UPPER_GYS", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("JIN_HUO_BIAO_UPPER_GYS", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("XIAO_SHOU_BIAO_UPPER_GYS", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
+    };
 }
 
-} // namespace
+QString Lookup_Index_Ddl(const Lookup_Index& i)
+{
+    // An expression (with a bracket) takes a computed-by index.
+    if (i.expression.contains(QLatin1Char('(')))
+        return QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(i.name, i.table, i.expression);
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.expression);
+}
 
 int Ensure_Lookup_Indexes(Connection& c)
 {
-    struct Wanted { const char* name; const char* table; const char* expression; };
-    static const Wanted wanted[] = {
-        {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
-        {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
-        {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
-        {"DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"},
-        {"JIN_HUO_BIAO_PI_CI_RI_QI", "JIN_HUO_BIAO", "PI_CI_RI_QI"},
-        {"JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"},
-        {"SHANG_PIN_BIAO_UPPER_GYS", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"},
-        {"JIN_HUO_BIAO_UPPER_GYS", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"},
-        {"XIAO_SHOU_BIAO_UPPER_GYS", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"},
-    };
     int created = 0;
-    for (const Wanted& w : wanted) {
-        const QString name = QString::fromLatin1(w.name);
-        const QString table = QString::fromLatin1(w.table);
-        if (!Table_Exists(c, table) || indexExists(c, name)) continue;
+    for (const Lookup_Index& i : Lookup_Indexes()) {
+        if (!Table_Exists(c, i.table) || Index_Exists(c, i.name)) continue;
         try {
-            // A bare column gets a plain index, an expression a computed one.
-            const QString expression = QString::fromLatin1(w.expression);
-            exec(c, expression.contains(u'(')
-                        ? QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(name, table, expression)
-                        : QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, expression));
+            exec(c, Lookup_Index_Ddl(i));
             ++created;
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only
@@ -485,16 +502,24 @@ void Delete_Saved_Grid_Layouts()
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts)
 {
     bool reset = resetGridLayouts ? *resetGridLayouts : false;
+    // The catalogue is read afresh for the upgrade (another till may have
+    // changed a definition since it was read).
+    Forget_Catalogue(c);
+    const quint64 before = Sql_Schema_Generation();
     struct Keep {
-        bool* out; bool& value;
+        Connection& c; bool* out; bool& value;
         ~Keep()
         {
             if (out) *out = value;
-            // What was known about the tables' columns may be out of date now.
+            // What was known about the tables' columns may be out of date now
+            // (also after a step that failed half-way, or a change by another
+            // attachment); the catalogue the upgrade has just kept current
+            // stays so.
+            const quint64 now = Sql_Schema_Generation();
             Sql_Schema_Changed();
+            Keep_Catalogue_Across(c, now);
         }
-    } keep{resetGridLayouts, reset};
-    const quint64 before = Sql_Schema_Generation();
+    } keep{c, resetGridLayouts, reset};
     upgrade(c, reset);
     // The order checks of one pass can still find work that a pass over the
     // result would do (the item code column behind the name): when this pass

@@ -7,6 +7,7 @@
 #include "foundation/connection.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 // Runs the upgrade on the connection. Database errors are not caught
@@ -18,12 +19,23 @@
 // its whole life (false when it is created, never cleared).
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
 
-// The last step of the upgrade: creates, when missing, the expression
-// indexes the till's look-ups compare on (UPPER(TIAO_MA), UPPER(ID) and
-// UPPER(PIN_MING) of SHANG_PIN_BIAO, UPPER(ID1) of DUO_JI_JIA_GE_BIAO), so
-// that they do not scan the tables. A table that does not exist is skipped;
-// an index that cannot be created now (the table in use on the server) is
-// left for the next start. Returns the number of indexes created.
+// Every index the look-ups need (the statements of lookup_sql.h), each on
+// the exact expression its statement compares: a computed-by index where
+// the statement compares UPPER(col), a plain one where it compares the
+// column.
+struct Lookup_Index {
+    QString name;
+    QString table;
+    QString expression;  // "UPPER(TIAO_MA)" or a column name
+};
+QList<Lookup_Index> Lookup_Indexes();
+// The statement that makes the index.
+QString Lookup_Index_Ddl(const Lookup_Index& index);
+
+// The last step of the upgrade: creates the look-up indexes that are
+// missing. A table that does not exist is skipped; an index that cannot be
+// created now (the table in use on the server) is left for the next start.
+// Returns the number of indexes created.
 int Ensure_Lookup_Indexes(Connection& c);
 
 // Deletes every ".ini" file of "Privates/" whose name holds "dbgrid_" (letter

@@ -123,9 +123,9 @@ public:
     Row(Connection& c, const QString& sql, const QVariantList& params = {})
     {
         QSqlQuery q = Sql_Exec(c, sql, params);
-        m_record = q.record();
+        m_record = Sql_Record(q);
         m_hasRow = q.next();
-        if (m_hasRow) m_record = q.record();
+        if (m_hasRow) m_record = Sql_Record(q);
     }
     bool isNull(const char* name) const
     {

@@ -1,12 +1,87 @@
 #include "foundation/sql.h"
 #include "foundation/currency.h"
 
+#include <QHash>
+#include <QSet>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 
 #include <atomic>
 
 namespace {
 std::atomic<quint64> g_schemaGeneration{1};
+
+Sql_Statement_Observer& statementObserver()
+{
+    static Sql_Statement_Observer o;
+    return o;
+}
+
+// Column information of result sets by driver and statement text, for one
+// schema generation.
+class Record_Layouts {
+public:
+    static Record_Layouts& instance()
+    {
+        // Never destroyed: drivers may still go away during the program's exit.
+        static Record_Layouts* layouts = new Record_Layouts;
+        return *layouts;
+    }
+    QSqlRecord layout(const QSqlQuery& q)
+    {
+        const QSqlDriver* driver = q.driver();
+        const QString sql = q.lastQuery();
+        const quint64 generation = Sql_Schema_Generation();
+        {
+            QMutexLocker lock(&m_mutex);
+            if (generation != m_generation) {
+                m_byDriver.clear();
+                m_generation = generation;
+            }
+            const auto d = m_byDriver.constFind(driver);
+            if (d != m_byDriver.constEnd()) {
+                const auto it = d->constFind(sql);
+                if (it != d->constEnd()) return *it;
+            }
+        }
+        QSqlRecord r = q.record();
+        r.clearValues();
+        QMutexLocker lock(&m_mutex);
+        if (generation != m_generation) return r;
+        if (!m_watched.contains(driver)) {
+            m_watched.insert(driver);
+            QObject::connect(driver, &QObject::destroyed, [this, driver] {
+                QMutexLocker l(&m_mutex);
+                m_byDriver.remove(driver);
+                m_watched.remove(driver);
+            });
+        }
+        m_byDriver[driver].insert(sql, r);
+        return r;
+    }
+private:
+    QMutex m_mutex;
+    quint64 m_generation = 0;
+    QHash<const QSqlDriver*, QHash<QString, QSqlRecord>> m_byDriver;
+    QSet<const QSqlDriver*> m_watched;
+};
+} // namespace
+
+void Set_Sql_Statement_Observer(Sql_Statement_Observer o) { statementObserver() = std::move(o); }
+
+void Sql_Statement_Seen(const QString& sql, int statements)
+{
+    if (statementObserver()) statementObserver()(sql, statements);
+}
+
+QSqlRecord Sql_Record(const QSqlQuery& q)
+{
+    QSqlRecord r = Record_Layouts::instance().layout(q);
+    if (q.isValid())
+        for (int i = 0; i < r.count(); ++i) r.setValue(i, q.value(i));
+    return r;
 }
 
 quint64 Sql_Schema_Generation() { return g_schemaGeneration.load(std::memory_order_acquire); }
@@ -49,6 +124,7 @@ QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantLis
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, Sql_Bind_Value(params[i]));
+    Sql_Statement_Seen(sql);
     const bool ok = q.exec();
     // Also after a failed definition: part of it may have been done.
     if (Sql_Is_Definition(sql)) Sql_Schema_Changed();
@@ -82,7 +158,7 @@ std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const 
         return false;
     };
     if (!fetch()) return std::nullopt;
-    const QSqlRecord row = q.record();
+    const QSqlRecord row = Sql_Record(q);
     if (fetch()) return std::nullopt;
     return row;
 }

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 // Converts a value for binding (Currency becomes an exact decimal).
@@ -27,5 +28,17 @@ std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const 
 // Whatever is kept about result columns is valid for one value only.
 quint64 Sql_Schema_Generation();
 void Sql_Schema_Changed();
+// The columns of the query's result with the current row's values, as
+// QSqlQuery::record() gives them; the column information (for which the
+// driver sends a catalogue query per NUMERIC column) is read once per
+// statement text, driver and schema generation.
+QSqlRecord Sql_Record(const QSqlQuery& q);
+
+// Statement log for tests and benchmarks: the observer (empty: none) sees
+// every statement sent through these helpers and the catalogue reader.
+using Sql_Statement_Observer = std::function<void(const QString& sql, int statements)>;
+void Set_Sql_Statement_Observer(Sql_Statement_Observer observer);
+void Sql_Statement_Seen(const QString& sql, int statements = 1);
+
 // True when the statement defines, changes or removes a database object.
 bool Sql_Is_Definition(const QString& sql);

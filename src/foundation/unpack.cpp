@@ -1,3 +1,4 @@
+#include "foundation/lookup_sql.h"
 #include "foundation/unpack.h"
 
 #include "foundation/lookups.h"
@@ -15,7 +16,7 @@ namespace {
 std::optional<int> onlyItemRow(Connection& c, const QString& barcode, const QString& warehouse,
                                Currency* stock = nullptr)
 {
-    QString sql = QStringLiteral("Select ID, KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(:TIAO_MA)");
+    QString sql = Lookup_Sql::Item_Stock_By_Barcode;
     QVariantList params{barcode};
     if (!warehouse.isEmpty()) {
         sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");

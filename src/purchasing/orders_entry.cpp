@@ -41,7 +41,7 @@ std::function<void(Tform_orders*)> Paste_Order_Lines_Hook;
 std::function<void(Tform_orders*, const QString&, const QString&)> Order_Item_Picker_Hook;
 std::function<void()> Order_Items_Add_Hook;
 
-CORVANE_MODULE_FORM(Tform_orders, form_orders)
+CORVANE_MODULE_WINDOW(Tform_orders, form_orders, Orders_Entries)
 
 namespace {
 
@@ -328,9 +328,15 @@ void Tform_orders::BitBtn_Return_OrderClick()
     resignLines();
 }
 
-void Tform_orders::Open_Purchase_Order() { BitBtn_Purchase_OrderClick(); }
-void Tform_orders::Open_Return_Order() { BitBtn_Return_OrderClick(); }
-void Tform_orders::Open_Orders_List()
+void Tform_orders::Show_Purchase_Order() { BitBtn_Purchase_OrderClick(); }
+void Tform_orders::Show_Return_Order() { BitBtn_Return_OrderClick(); }
+
+QWidget* Tform_orders::Focus_Target() const
+{
+    return PageControl1->currentWidget() == TabSheet_Add ? static_cast<QWidget*>(Edit_Enter) : TModuleForm::Focus_Target();
+}
+
+void Tform_orders::Show_List()
 {
     PageControl1->setCurrentWidget(TabSheet_List);
     refillListBoxes();
@@ -339,7 +345,7 @@ void Tform_orders::Open_Orders_List()
 
 void Tform_orders::BitBtn_ListClick()
 {
-    Open_Orders_List();
+    Show_List();
     Set_Module_Caption(this, QStringLiteral("进货管理"));
 }
 
@@ -729,7 +735,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     Reopen_List_Queries();
     ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
     Edit_Enter->setFocus();
-    Open_Orders_List();
+    Show_List();
     if (print) {
         ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
         BitBtn_Print_Order_DetialClick();
@@ -739,7 +745,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
 void Tform_orders::BitBtn_CancelClick()
 {
     Clear_All_Lines();
-    Open_Orders_List();
+    Show_List();
 }
 
 // --- keys --------------------------------------------------------------------------------

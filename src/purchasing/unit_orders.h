@@ -8,6 +8,7 @@
 // The item picker and the line editor write into MemDataset_Orders through
 // Add_Item_Line and the current line; Paste_Order_Lines_Hook (empty until
 // the paste dialog exists) serves "批量导入".
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 #include "shell/window_parts.h"
 
@@ -31,7 +32,7 @@ class QPushButton;
 class QTabWidget;
 class QAction;
 
-class Tform_orders : public TModuleForm {
+class Tform_orders : public TModuleForm, public Orders_Entries {
     Q_OBJECT
 public:
     explicit Tform_orders(QWidget* parent = nullptr);
@@ -116,10 +117,12 @@ public:
     // The clock of the key-hold test (milliseconds); tests set their own.
     std::function<qint64()> Tick_Count;
 
-    // --- entry points ----------------------------------------------------------------
-    void Open_Purchase_Order();
-    void Open_Return_Order();
-    void Open_Orders_List();
+    // --- entry points (the launcher's Open_Purchase_Order, Open_Return_Order,
+    // Open_Orders_List) ---------------------------------------------------------
+    void Show_Purchase_Order() override;
+    void Show_Return_Order() override;
+    void Show_List() override;
+    QWidget* Focus_Target() const override;
 
     Order_Mode Mode() const;
     // Adds the item row with this id as a line (quantity asked unless given),

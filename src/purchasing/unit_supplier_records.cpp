@@ -20,7 +20,7 @@
 
 Tform_supplier_records* form_supplier_records = nullptr;
 
-CORVANE_MODULE_FORM(Tform_supplier_records, form_supplier_records)
+CORVANE_MODULE_WINDOW(Tform_supplier_records, form_supplier_records, Supplier_Records_Entries)
 
 Supplier_Records_Search Build_Supplier_Records_Search(const QDate& from, const QDate& to, bool allDates,
                                                       const QString& supplierText, const QString& itemText,

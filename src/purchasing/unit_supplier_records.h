@@ -7,6 +7,7 @@
 //
 // Opener: Open_Supplier_Records_Form(item, supplier) -> Show_Records.
 #include "shell/list_window.h"
+#include "shell/module_entries.h"
 
 class QComboBox;
 class QDateEdit;
@@ -24,7 +25,7 @@ Supplier_Records_Search Build_Supplier_Records_Search(const QDate& from, const Q
                                                       const QString& supplierText, const QString& itemText,
                                                       const QString& warehouseText, bool warehouseShown);
 
-class Tform_supplier_records : public TListWindow {
+class Tform_supplier_records : public TListWindow, public Supplier_Records_Entries {
     Q_OBJECT
 public:
     Tform_supplier_records();
@@ -44,7 +45,7 @@ public:
     QLineEdit* Edit_DETIAL_Total = nullptr;
 
     // The opener's entry: item and supplier boxes when not blank, then a search.
-    void Show_Records(const QString& item, const QString& supplier);
+    void Show_Records(const QString& item, const QString& supplier) override;
     void BitBtn_SearchClick();
     bool Print_Records();
     bool FormKeyDown(QKeyEvent* event) override;

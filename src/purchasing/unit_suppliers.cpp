@@ -28,7 +28,7 @@ public:
 };
 } // namespace
 
-CORVANE_MODULE_FORM(Tform_suppliers, form_suppliers)
+CORVANE_MODULE_WINDOW(Tform_suppliers, form_suppliers, Suppliers_Entries)
 
 bool Supplier_Name_Taken(Connection& c, const QString& name, int excludeId)
 {
@@ -218,8 +218,13 @@ void Tform_suppliers::clearInputs()
     ComboBox_XING_BIE->setEditText(QString());
 }
 
-void Tform_suppliers::Open_Suppliers_List() { BitBtn_CancelClick(); }
-void Tform_suppliers::Open_Suppliers_Add() { SpeedButton_AddClick(); }
+void Tform_suppliers::Show_List() { BitBtn_CancelClick(); }
+void Tform_suppliers::Show_Add() { SpeedButton_AddClick(); }
+
+QWidget* Tform_suppliers::Focus_Target() const
+{
+    return On_Page(TabSheet_Add) ? static_cast<QWidget*>(Edit_MING_CHENG) : TListWindow::Focus_Target();
+}
 
 void Tform_suppliers::SpeedButton_AddClick()
 {

@@ -8,6 +8,7 @@
 // Openers: Open_Suppliers_List (list page), Open_Suppliers_Add (entry page,
 // add mode).
 #include "shell/list_window.h"
+#include "shell/module_entries.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ int Save_Supplier(Connection& c, const Supplier_Record& s);
 // True when another supplier (not excludeId) has the name, letter case ignored.
 bool Supplier_Name_Taken(Connection& c, const QString& name, int excludeId);
 
-class Tform_suppliers : public TListWindow {
+class Tform_suppliers : public TListWindow, public Suppliers_Entries {
     Q_OBJECT
 public:
     Tform_suppliers();
@@ -61,8 +62,10 @@ public:
     QPushButton* BitBtn_Copy_One = nullptr;
     QPushButton* BitBtn_Cancel = nullptr;
 
-    void Open_Suppliers_List();
-    void Open_Suppliers_Add();
+    // The launcher's Open_Suppliers_List and Open_Suppliers_Add.
+    void Show_List() override;
+    void Show_Add() override;
+    QWidget* Focus_Target() const override;
 
     void SpeedButton_AddClick();
     void SpeedButton_EditClick();

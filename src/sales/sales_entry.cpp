@@ -6,6 +6,7 @@
 #include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
 #include "foundation/db_helpers.h"
+#include "foundation/lookup_sql.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
@@ -142,7 +143,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
         code = code.mid(2);
         byId = true;
-        q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
+        q->SetSQL(Lookup_Sql::Item_By_Code);
         q->ParamByName(QStringLiteral("ID"))->SetAsString(code);
         q->Open();
         if (q->RecordCount() != 1) {
@@ -151,7 +152,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         }
     } else {
         // Barcode, within the chosen warehouse.
-        QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 ");
+        QString sql = Lookup_Sql::Item_By_Barcode;
         const QString warehouse = ComboBox_CANG_KU->currentText();
         const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
                               && !warehouse.trimmed().isEmpty();
@@ -163,7 +164,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         // Name, in any warehouse.
         if (q->IsEmpty()) {
             q->Close();
-            q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "));
+            q->SetSQL(Lookup_Sql::Item_By_Name);
             q->ParamByName(QStringLiteral("PIN_MING"))->SetAsString(code);
             q->Open();
         }
@@ -183,7 +184,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         return;
     }
     q->Close();
-    q->SetSQL(QStringLiteral("Select * FROM LI_PIN_KA_BIAO WHERE UPPER(KA_HAO)=UPPER(:KA_HAO)"));
+    q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
     q->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(code);
     q->Open();
     if (q->RecordCount() == 1) {

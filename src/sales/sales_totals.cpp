@@ -6,6 +6,7 @@
 #include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
 #include "foundation/db_helpers.h"
+#include "foundation/lookup_sql.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
@@ -64,7 +65,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
     if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
     if (!(Money(quantity) > Currency())) return std::nullopt;
     TZQuery tiers(this);
-    tiers.SetSQL(QStringLiteral("select * from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(:ID1) order by SHU_LIANG"));
+    tiers.SetSQL(Lookup_Sql::Quantity_Tiers_Of_Item);
     tiers.ParamByName(QStringLiteral("ID1"))->SetAsString(itemId);
     tiers.Open();
     if (tiers.IsEmpty()) return std::nullopt;
@@ -73,7 +74,7 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
         list << Quantity_Tier{tiers.FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency(),
                               tiers.FieldByName(QStringLiteral("JIA_GE"))->AsCurrency()};
     TZQuery item(this);
-    item.SetSQL(QStringLiteral("select * from shang_pin_biao where UPPER(ID)=UPPER(:ID)"));
+    item.SetSQL(Lookup_Sql::Item_Any_State_By_Code);
     item.ParamByName(QStringLiteral("ID"))->SetAsString(itemId);
     item.Open();
     Currency member, wholesale;

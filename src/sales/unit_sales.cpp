@@ -22,6 +22,7 @@
 #include "sales/sales_window_helpers.h"
 #include "shell/employee_rights.h"
 #include "shell/main_window_link.h"
+#include "shell/window_parts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -63,7 +64,7 @@ bool Discount_Rate_Drives = true;
 Currency Last_Order_Rate;
 Currency Last_Order_Discount;
 
-CORVANE_MODULE_FORM(Tform_sales, form_sales)
+CORVANE_MODULE_WINDOW(Tform_sales, form_sales, Sales_Window_Link)
 
 void Set_Item_Picker_Opener(Item_Picker_Opener opener) { pickerOpener() = std::move(opener); }
 
@@ -306,8 +307,7 @@ void Tform_sales::FormShow()
     // to the payment box by itself.
     // Settings, salesman list, till, cashier, shop sign.
     if (Shared_Connection().isConnected()) Load_Global_Settings();
-    if (QWidget* main = Find_Component(QStringLiteral("form_main")))
-        if (auto* item = main->findChild<QAction*>(QStringLiteral("MenuItem_Sale_Window"))) item->setText(Caption());
+    Set_Module_Caption(this, Caption());
     // Credit sales only with their right.
     Credit_Sale_Allowed = false;
     Credit_Sale_Allowed = Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"));
@@ -575,8 +575,8 @@ void Tform_sales::Datasource_SalesDataChange()
     if (!DBGrid_Sales->isEnabled()) return;
     if (ds->IsEmpty()) {
         QString bottom = Status_Default_Text;
-        if (QWidget* home = Find_Component(QStringLiteral("form_home")))
-            if (auto* panel = home->findChild<QLabel*>(QStringLiteral("Panel_Bottom"))) bottom = panel->text();
+        if (Main_Window())
+            if (const auto homeText = Main_Window()->Link_Home_Status_Text()) bottom = *homeText;
         Set_Status_Text(1, bottom);
         Set_Status_Text(0, count);
         const QString zero = Price_Text(Currency());

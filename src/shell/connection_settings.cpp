@@ -42,9 +42,11 @@ void Write_Connection_File(const Connection_File& values)
 {
     Program_Dir(QStringLiteral("Privates"));
     TIniFile ini(Connection_File_Path());
+    ini.BeginUpdate();
     ini.WriteString(kSection, QStringLiteral("Ip"), values.ip.trimmed());
     ini.WriteString(kSection, QStringLiteral("Port"), values.port.trimmed());
     ini.WriteString(kSection, QStringLiteral("File"), values.file.trimmed());
+    ini.EndUpdate();
 }
 
 bool Login_Connection_Params(const QString& ip, const QString& port, const QString& file, ConnectionParams* out)

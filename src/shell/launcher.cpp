@@ -1,6 +1,7 @@
 // Rights, gates and the module launcher of the main window; the lock screen,
 // relogin and password change; the small main-window commands.
 #include "shell/employee_rights.h"
+#include "shell/module_entries.h"
 #include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
 #include "shell/unit_about.h"
@@ -22,18 +23,12 @@
 #include "foundation/unit_money.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QMdiArea>
 #include <QDialog>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
+#include <QLabel>
+#include <QMdiArea>
 #include <QPointer>
 #include <QSqlQuery>
-#include <QTabWidget>
-#include <QTextEdit>
 
 // --- the sales window ----------------------------------------------------------------
 
@@ -60,25 +55,6 @@ namespace {
 Module_Gate right(const char* column) { return {Module_Gate::Right, QString::fromLatin1(column)}; }
 Module_Gate noGate() { return {}; }
 Module_Gate adminPassword() { return {Module_Gate::Admin_Password, QString()}; }
-
-// Settings on a dialog's children, by the names its design gives them.
-void setText(QDialog* d, const char* name, const QString& text)
-{
-    QWidget* w = d->findChild<QWidget*>(QString::fromLatin1(name));
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(text);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) { p->clear(); p->setPlainText(text); }
-    else if (auto* t = qobject_cast<QTextEdit*>(w)) { t->clear(); t->setPlainText(text); }
-}
-
-void showOnlyPage(QDialog* d, const char* page)
-{
-    auto* pc = d->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-    if (!pc) return;
-    for (int i = 0; i < pc->count(); ++i) pc->setTabVisible(i, false);
-    for (int i = 0; i < pc->count(); ++i)
-        if (pc->widget(i)->objectName() == QLatin1String(page)) { pc->setTabVisible(i, true); pc->setCurrentIndex(i); }
-}
 
 } // namespace
 
@@ -152,21 +128,22 @@ void Tform_main::Recheck_Module_Rights()
             f->Close_Form();
             continue;
         }
-        // The card-change page of the member window is usable only with the
+        // The other pages of the member window are usable only with the
         // member right.
-        if (f->objectName().compare(QLatin1String("form_members"), Qt::CaseInsensitive) == 0)
-            f->Set_Enabled(QStringLiteral("Panel_Top"), Has_Module_Right(QStringLiteral("Q_HUI_YUAN_GUAN_LI")));
+        if (auto* members = dynamic_cast<Members_Entries*>(f))
+            members->Allow_Other_Pages(Has_Module_Right(QStringLiteral("Q_HUI_YUAN_GUAN_LI")));
     }
 }
 
 // --- opening module windows ------------------------------------------------------------
 
-TModuleForm* Tform_main::openModule(const ModuleOpen& open)
+TModuleForm* Tform_main::openModuleForm(const QString& name, const Module_Gate& gate,
+                                        const std::function<void(TModuleForm*, bool)>& entry)
 {
-    if (!Pass_Gate(open.gate)) return nullptr;
-    TModuleForm* f = Find_Module_Form(open.name);
+    if (!Pass_Gate(gate)) return nullptr;
+    TModuleForm* f = Find_Module_Form(name);
     if (!f) {
-        f = Create_Module_Form(open.name);
+        f = Create_Module_Form(name);
         if (!f) {
             Show_Message(Not_Available_Text);
             return nullptr;
@@ -174,411 +151,312 @@ TModuleForm* Tform_main::openModule(const ModuleOpen& open)
         QPointer<TModuleForm> guard(f);
         Host_Module_Form(f);
         Place_Module_Form(f, 5);
-        if (open.beforeNew) open.beforeNew(f);
-        if (open.everyCall) open.everyCall(f);
-        if (open.afterPageNew) open.afterPageNew(f);
+        if (entry) entry(f, true);
         f->Placed_Widget()->show();
         f->show();
+        f->Set_Opened();
         if (f->Frame()) MdiArea_Modules->setActiveSubWindow(f->Frame());
         if (!guard) return nullptr;
-        if (open.afterShowNew) open.afterShowNew(f);
-        if (!open.focus.isEmpty()) f->Focus_Control(open.focus);
-        if (open.afterFocusNew) open.afterFocusNew(f);
+        f->Focus_Into_Window();
         if (!guard) return nullptr;
     } else {
-        if (open.everyCall) open.everyCall(f);
+        if (entry) entry(f, false);
         f->Bring_Forward();
     }
-    f->Add_Gate(open.gate);
+    f->Add_Gate(gate);
     return f;
 }
 
 namespace {
-std::function<void(TModuleForm*)> page(const char* tab, bool addMode)
+template <class Entries>
+Entries& entriesOf(QObject* window)
 {
-    const QString t = QString::fromLatin1(tab);
-    return [t, addMode](TModuleForm* f) {
-        f->Hide_All_Pages();
-        if (addMode) f->Set_Add_Mode();
-        f->Show_Page(t);
-    };
+    if (auto* e = dynamic_cast<Entries*>(window)) return *e;
+    throw Window_Contract_Error((window->objectName() + QStringLiteral(" lacks the entry points of ")
+                                 + Entries::Component_Name()).toStdString());
 }
 } // namespace
 
-void Tform_main::Open_Sales_Form()
+template <class Entries>
+Entries* Tform_main::openModule(const Module_Gate& gate, const std::function<void(Entries&, bool)>& entry)
 {
-    openModule({QStringLiteral("form_sales"), right("Q_XIAO_SHOU_KAI_DAN"), {}, {}, {}, {}, {}, {}});
+    TModuleForm* f = openModuleForm(Entries::Component_Name(), gate, [&entry](TModuleForm* form, bool isNew) {
+        Entries& e = entriesOf<Entries>(form);
+        if (entry) entry(e, isNew);
+    });
+    return f ? &entriesOf<Entries>(f) : nullptr;
 }
+
+void Tform_main::Open_Sales_Form() { openModule<Sales_Window_Link>(right("Q_XIAO_SHOU_KAI_DAN"), {}); }
 
 void Tform_main::Open_Return_Exchange()
 {
-    TModuleForm* f = openModule({QStringLiteral("form_sales"), right("Q_TUI_HUO_HUAN_HUO"), {}, {}, {}, {}, {}, {}});
-    if (!f) return;
+    Sales_Window_Link* s = openModule<Sales_Window_Link>(right("Q_TUI_HUO_HUAN_HUO"), {});
+    if (!s) return;
     if (!Find_Component(QStringLiteral("form_return_exchange_item")))
-        if (Sales_Window_Link* s = Sales_Window())
-            if (QAbstractButton* b = s->Link_BitBtn_Return_Exchange_Items()) b->click();
+        if (QAbstractButton* b = s->Link_BitBtn_Return_Exchange_Items()) b->click();
 }
 
 void Tform_main::Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to)
 {
-    openModule({QStringLiteral("form_end_of_day"), right("Q_MEI_RI_MING_XI"),
-                [from, to](TModuleForm* f) {
-                    f->setProperty("DateEdit_Min", from);
-                    f->setProperty("DateEdit_Max", to);
-                    f->Set_Control_Text(QStringLiteral("DateEdit_Min"), from.toString(Program_Date_Formats().shortDate));
-                    f->Set_Control_Text(QStringLiteral("DateEdit_Max"), to.toString(Program_Date_Formats().shortDate));
-                },
-                {}, {}, {}, {}, {}});
+    openModule<End_Of_Day_Entries>(right("Q_MEI_RI_MING_XI"), [from, to](End_Of_Day_Entries& w, bool isNew) {
+        if (isNew) w.Show_Period(from, to);
+    });
 }
 
 void Tform_main::Open_Items_Add()
 {
-    openModule({QStringLiteral("form_items"), right("Q_SHANG_PIN_GUAN_LI"), {}, page("TabSheet_Add", true), {}, {},
-                QStringLiteral("Edit_Tiao_Ma"), {}});
+    openModule<Items_Entries>(right("Q_SHANG_PIN_GUAN_LI"), [](Items_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Items_List()
 {
-    openModule({QStringLiteral("form_items"), right("Q_SHANG_PIN_GUAN_LI"), {}, page("TabSheet_List", true), {}, {}, {}, {}});
+    openModule<Items_Entries>(right("Q_SHANG_PIN_GUAN_LI"), [](Items_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Taxes_Add()
 {
-    openModule({QStringLiteral("form_taxes"), right("Q_SHUI_LV_GUAN_LI"), {},
-                [](TModuleForm* f) {
-                    f->Hide_All_Pages();
-                    f->Set_Checked(QStringLiteral("CheckBox_Edit"), false);
-                    f->Show_Page(QStringLiteral("TabSheet_Add"));
-                },
-                {}, {}, QStringLiteral("Edit_MING_CHENG"), {}});
+    openModule<Taxes_Entries>(right("Q_SHUI_LV_GUAN_LI"), [](Taxes_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Taxes_List()
 {
-    openModule({QStringLiteral("form_taxes"), right("Q_SHUI_LV_GUAN_LI"), {},
-                [](TModuleForm* f) {
-                    f->Hide_All_Pages();
-                    f->Set_Checked(QStringLiteral("CheckBox_Edit"), false);
-                    f->Show_Page(QStringLiteral("TabSheet_List"));
-                },
-                {}, {}, {}, {}});
+    openModule<Taxes_Entries>(right("Q_SHUI_LV_GUAN_LI"), [](Taxes_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Home_Form()
 {
-    openModule({QStringLiteral("form_home"), noGate(), {},
-                [](TModuleForm* f) { f->Select_Page(QStringLiteral("TabSheet_Nav")); }, {}, {}, {}, {}});
+    openModule<Home_Entries>(noGate(), [](Home_Entries& w, bool) { w.Show_Navigation(); });
 }
 
 void Tform_main::Open_Home_Help()
 {
-    openModule({QStringLiteral("form_home"), noGate(), {},
-                [](TModuleForm* f) { f->Select_Page(QStringLiteral("TabSheet_Help")); }, {}, {}, {}, {}});
+    openModule<Home_Entries>(noGate(), [](Home_Entries& w, bool) { w.Show_Quick_Start(); });
 }
 
 void Tform_main::Open_Barcodes_Form()
 {
-    openModule({QStringLiteral("form_barcodes"), noGate(), {}, page("TabSheet_List", true), {}, {}, {}, {}});
+    openModule<Barcodes_Entries>(noGate(), [](Barcodes_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Stock_Change_Form()
 {
-    openModule({QStringLiteral("form_stock_change"), right("Q_KU_CUN_YI_DONG"), {}, page("TabSheet_Add", true), {}, {},
-                QStringLiteral("Edit_TIAO_MA"), {}});
+    openModule<Stock_Change_Entries>(right("Q_KU_CUN_YI_DONG"), [](Stock_Change_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Stock_Change_Add()
 {
-    openModule({QStringLiteral("form_stock_change"), right("Q_SHANG_PIN_GUAN_LI"), {}, page("TabSheet_Add", true), {}, {},
-                QStringLiteral("Edit_TIAO_MA"), {}});
+    openModule<Stock_Change_Entries>(right("Q_SHANG_PIN_GUAN_LI"), [](Stock_Change_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Stock_Change_List()
 {
-    openModule({QStringLiteral("form_stock_change"), right("Q_SHANG_PIN_GUAN_LI"), {}, page("TabSheet_List", true), {}, {},
-                {}, {}});
+    openModule<Stock_Change_Entries>(right("Q_SHANG_PIN_GUAN_LI"), [](Stock_Change_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Stock_Taking_Form()
 {
-    openModule({QStringLiteral("form_stock_taking"), right("Q_KU_CUN_PAN_DIAN"), {}, page("TabSheet_Add", false), {}, {},
-                QStringLiteral("Edit_Enter"), {}});
+    openModule<Stock_Taking_Entries>(right("Q_KU_CUN_PAN_DIAN"), [](Stock_Taking_Entries& w, bool) { w.Show_Sheet(); });
 }
 
 void Tform_main::Open_Stock_Trans_Form()
 {
-    openModule({QStringLiteral("form_stock_trans"), adminPassword(), {}, page("TabSheet_Add", false), {}, {},
-                QStringLiteral("Edit_Enter"), {}});
+    openModule<Stock_Trans_Entries>(adminPassword(), [](Stock_Trans_Entries& w, bool) { w.Show_Sheet(); });
 }
 
-void Tform_main::Open_Debts_Form()
-{
-    openModule({QStringLiteral("form_Debts"), right("Q_YING_SHOU_GUAN_LI"), {}, {}, {}, {}, {}, {}});
-}
+void Tform_main::Open_Debts_Form() { openModule<Debts_Entries>(right("Q_YING_SHOU_GUAN_LI"), {}); }
 
-void Tform_main::Open_Handovers_Form()
-{
-    openModule({QStringLiteral("form_handovers"), right("Q_JIAO_BAN_GUAN_LI"), {}, {}, {}, {}, {}, {}});
-}
+void Tform_main::Open_Handovers_Form() { openModule<Handovers_Entries>(right("Q_JIAO_BAN_GUAN_LI"), {}); }
 
 void Tform_main::Open_Members_Add()
 {
-    openModule({QStringLiteral("form_members"), right("Q_HUI_YUAN_GUAN_LI"),
-                [](TModuleForm* f) {
-                    f->Set_Control_Text(QStringLiteral("Edit_ZHE_KOU_LV"), Format_Quantity(Currency()));
-                    for (const char* e : {"Edit_JI_FEN_BI", "Edit_JI_FEN", "Edit_JIN_E", "Edit_CI_SHU"})
-                        f->Set_Control_Text(QString::fromLatin1(e), Format_Money(Currency()));
-                    f->Set_Combo_Index(QStringLiteral("ComboBox_YUE"), 0);
-                    f->Set_Combo_Index(QStringLiteral("ComboBox_RI"), 0);
-                },
-                page("TabSheet_TIAN_JIA_HUI_YUAN", true), {}, {}, QStringLiteral("Edit_KA_HAO"), {}});
+    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [](Members_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Members_Points_Exchange(const QString& cardNumber)
 {
-    openModule({QStringLiteral("form_members"), right("Q_HUI_YUAN_GUAN_LI"),
-                [cardNumber](TModuleForm* f) {
-                    f->Set_Control_Text(QStringLiteral("Edit_Dui_Huan_Ji_Fen"), Format_Money(Currency()));
-                    f->Set_Control_Text(QStringLiteral("Edit_Dui_Huan_Ka_Hao"), cardNumber.trimmed());
-                },
-                page("TabSheet_JI_FEN_DUI_HUAN", true), {}, {}, QStringLiteral("Edit_Dui_Huan_Ka_Hao"), {}});
+    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"),
+                                [cardNumber](Members_Entries& w, bool) { w.Show_Points_Exchange(cardNumber); });
 }
 
 void Tform_main::Open_Members_Top_Up(const QString& cardNumber)
 {
-    openModule({QStringLiteral("form_members"), right("Q_HUI_YUAN_GUAN_LI"),
-                [](TModuleForm* f) {
-                    for (const char* e : {"Edit_Jiao_Fei_Jin_E", "Edit_Zeng_Song_Jin_E", "Edit_Jiao_Fei_Jin_E1",
-                                          "Edit_Ke_Yong_Ci_Shu"})
-                        f->Set_Control_Text(QString::fromLatin1(e), Format_Money(Currency()));
-                },
-                page("TabSheet_CHONG_ZHI_JIAO_FEI", true), {},
-                [cardNumber](TModuleForm* f) {
-                    f->Set_Control_Text(QStringLiteral("Edit_Chong_Zhi_Ka_Hao"), cardNumber.trimmed());
-                },
-                QStringLiteral("Edit_Chong_Zhi_Ka_Hao"), {}});
+    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"),
+                                [cardNumber](Members_Entries& w, bool) { w.Show_Top_Up(cardNumber); });
 }
 
 void Tform_main::Open_Members_Change_Card()
 {
-    openModule({QStringLiteral("form_members"), noGate(), {}, page("TabSheet_HUI_YUAN_HUAN_KA", true),
-                [this](TModuleForm* f) {
-                    if (!Check_Module_Right(QStringLiteral("Q_HUI_YUAN_GUAN_LI")))
-                        f->Set_Enabled(QStringLiteral("Panel_Top"), false);
-                },
-                {}, QStringLiteral("Edit_YUAN_KA_HAO"), {}});
+    // Open to everyone; without the member right the other pages stay out
+    // of reach (asked once, when the window is new).
+    openModule<Members_Entries>(noGate(), [this](Members_Entries& w, bool isNew) {
+        w.Show_Change_Card();
+        if (isNew && !Check_Module_Right(QStringLiteral("Q_HUI_YUAN_GUAN_LI"))) w.Allow_Other_Pages(false);
+    });
 }
 
 void Tform_main::Open_Members_List()
 {
-    openModule({QStringLiteral("form_members"), right("Q_HUI_YUAN_GUAN_LI"), {}, page("TabSheet_HUI_YUAN_LIE_BIAO", true),
-                {}, {}, {}, {}});
+    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [](Members_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Purchase_Order()
 {
-    openModule({QStringLiteral("form_orders"), right("Q_JIN_HUO_GUAN_LI"), {},
-                [](TModuleForm* f) {
-                    f->Set_Combo_Index(QStringLiteral("ComboBox_Mode"), 0);
-                    f->Show_Page(QStringLiteral("TabSheet_Add"));
-                },
-                {}, {}, QStringLiteral("Edit_Enter"),
-                [](TModuleForm* f) {
-                    QWidget* person = f->Control(QStringLiteral("ComboBox_Person"));
-                    if (person && person->isVisible() && person->isEnabled())
-                        f->Set_Control_Text(QStringLiteral("ComboBox_Person"), Current_Employee_Code);
-                }});
+    openModule<Orders_Entries>(right("Q_JIN_HUO_GUAN_LI"), [](Orders_Entries& w, bool) { w.Show_Purchase_Order(); });
 }
 
 void Tform_main::Open_Return_Order()
 {
-    openModule({QStringLiteral("form_orders"), right("Q_JIN_HUO_GUAN_LI"), {},
-                [](TModuleForm* f) {
-                    f->Set_Combo_Index(QStringLiteral("ComboBox_Mode"), 1);
-                    f->Show_Page(QStringLiteral("TabSheet_Add"));
-                },
-                {}, {}, {}, {}});
+    openModule<Orders_Entries>(right("Q_JIN_HUO_GUAN_LI"), [](Orders_Entries& w, bool) { w.Show_Return_Order(); });
 }
 
 void Tform_main::Open_Orders_List()
 {
-    openModule({QStringLiteral("form_orders"), right("Q_JIN_HUO_GUAN_LI"), {}, page("TabSheet_List", false), {}, {}, {}, {}});
+    openModule<Orders_Entries>(right("Q_JIN_HUO_GUAN_LI"), [](Orders_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Employees_Add()
 {
-    openModule({QStringLiteral("form_employees"), right("Q_YUAN_GONG_GUAN_LI"), {}, page("TabSheet_Add", true), {}, {},
-                QStringLiteral("Edit_DAI_MA"), {}});
+    openModule<Employees_Entries>(right("Q_YUAN_GONG_GUAN_LI"), [](Employees_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Employees_List()
 {
-    openModule({QStringLiteral("form_employees"), right("Q_YUAN_GONG_GUAN_LI"), {}, page("TabSheet_List", true), {}, {}, {}, {}});
+    openModule<Employees_Entries>(right("Q_YUAN_GONG_GUAN_LI"), [](Employees_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Promo_Codes_Add()
 {
-    openModule({QStringLiteral("form_promo_codes"), right("Q_YOU_HUI_MA_GUAN_LI"), {}, page("TabSheet_Add", true), {}, {},
-                QStringLiteral("Edit_MING_CHENG"), {}});
+    openModule<Promo_Codes_Entries>(right("Q_YOU_HUI_MA_GUAN_LI"), [](Promo_Codes_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Promo_Codes_List()
 {
-    openModule({QStringLiteral("form_promo_codes"), right("Q_YOU_HUI_MA_GUAN_LI"), {}, page("TabSheet_List", true), {}, {},
-                {}, {}});
+    openModule<Promo_Codes_Entries>(right("Q_YOU_HUI_MA_GUAN_LI"), [](Promo_Codes_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Gift_Cards_Add()
 {
-    openModule({QStringLiteral("form_gift_cards"), right("Q_LI_PIN_KA_GUAN_LI"), {}, page("TabSheet_Add", true), {}, {},
-                QStringLiteral("Edit_KA_HAO"), {}});
+    openModule<Gift_Cards_Entries>(right("Q_LI_PIN_KA_GUAN_LI"), [](Gift_Cards_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Gift_Cards_List()
 {
-    openModule({QStringLiteral("form_gift_cards"), right("Q_LI_PIN_KA_GUAN_LI"), {}, page("TabSheet_List", true), {}, {},
-                {}, {}});
+    openModule<Gift_Cards_Entries>(right("Q_LI_PIN_KA_GUAN_LI"), [](Gift_Cards_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Suppliers_Add()
 {
-    openModule({QStringLiteral("form_suppliers"), right("Q_GONG_YING_SHANG_GUAN_LI"), {}, page("TabSheet_Add", true), {},
-                {}, QStringLiteral("Edit_MING_CHENG"), {}});
+    openModule<Suppliers_Entries>(right("Q_GONG_YING_SHANG_GUAN_LI"), [](Suppliers_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Suppliers_List()
 {
-    openModule({QStringLiteral("form_suppliers"), right("Q_GONG_YING_SHANG_GUAN_LI"), {}, page("TabSheet_List", true), {},
-                {}, {}, {}});
+    openModule<Suppliers_Entries>(right("Q_GONG_YING_SHANG_GUAN_LI"), [](Suppliers_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Income_Expense_Add()
 {
-    openModule({QStringLiteral("form_income_expense"), right("Q_SHOU_ZHI_JI_LU"), {}, page("TabSheet_Add", true), {}, {},
-                QStringLiteral("Edit_MING_CHENG"), {}});
+    openModule<Income_Expense_Entries>(right("Q_SHOU_ZHI_JI_LU"), [](Income_Expense_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Income_Expense_List()
 {
-    openModule({QStringLiteral("form_income_expense"), right("Q_SHOU_ZHI_JI_LU"), {}, page("TabSheet_List", true), {}, {},
-                {}, {}});
+    openModule<Income_Expense_Entries>(right("Q_SHOU_ZHI_JI_LU"), [](Income_Expense_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Reports_Form(int pageIndex)
 {
-    static const char* const pages[] = {"TabSheet_Top_Sale_Items", "TabSheet_Top_Return_Items", "TabSheet_Top_Members",
-                                        "TabSheet_Top_Employees", "TabSheet_Profits", "TabSheet_incomes",
-                                        "TabSheet_inventorys"};
-    openModule({QStringLiteral("form_reports"), right("Q_CHONG_JI_CHA_XUN"), {},
-                [pageIndex](TModuleForm* f) {
-                    f->Hide_All_Pages();
-                    if (pageIndex >= 0 && pageIndex < 7) f->Show_Page(QString::fromLatin1(pages[pageIndex]));
-                },
-                {}, {}, {}, {}});
+    openModule<Reports_Entries>(right("Q_CHONG_JI_CHA_XUN"),
+                                [pageIndex](Reports_Entries& w, bool) { w.Show_Report_Page(pageIndex); });
 }
 
 void Tform_main::Open_Setups_Form(int pageIndex)
 {
-    static const char* const pages[] = {"TabSheet_Company", "TabSheet_Hardware", "TabSheet_Receipt", "TabSheet_Cashier",
-                                        "TabSheet_Tax"};
-    openModule({QStringLiteral("form_setups"), right("Q_XI_TONG_SHE_ZHI"),
-                [](TModuleForm* f) { f->setWindowTitle(QStringLiteral("系统设置")); },
-                [pageIndex](TModuleForm* f) {
-                    f->Hide_All_Pages();
-                    if (pageIndex >= 0 && pageIndex < 5) f->Show_Page(QString::fromLatin1(pages[pageIndex]));
-                },
-                {}, {}, {}, {}});
+    openModule<Setups_Entries>(right("Q_XI_TONG_SHE_ZHI"),
+                               [pageIndex](Setups_Entries& w, bool) { w.Show_Setups_Page(pageIndex); });
 }
 
 void Tform_main::Open_Supplier_Records_Form(const QString& itemText, const QString& supplier)
 {
-    openModule({QStringLiteral("form_supplier_records"), noGate(),
-                [itemText, supplier](TModuleForm* f) {
-                    if (!itemText.trimmed().isEmpty()) f->Set_Control_Text(QStringLiteral("ComboBox_Barcode"), itemText);
-                    if (!supplier.trimmed().isEmpty()) f->Set_Control_Text(QStringLiteral("ComboBox_Supplier"), supplier);
-                },
-                {}, {}, {}, {}, {}});
+    openModule<Supplier_Records_Entries>(noGate(), [itemText, supplier](Supplier_Records_Entries& w, bool isNew) {
+        if (isNew) w.Show_Records(itemText, supplier);
+    });
 }
 
 void Tform_main::Open_Employee_Records_Form(const QString& itemText, const QString& employeeCode)
 {
-    openModule({QStringLiteral("form_employee_records"), noGate(),
-                [itemText, employeeCode](TModuleForm* f) {
-                    if (!itemText.trimmed().isEmpty()) f->Set_Control_Text(QStringLiteral("ComboBox_Barcode"), itemText);
-                    if (!employeeCode.trimmed().isEmpty())
-                        f->Set_Control_Text(QStringLiteral("ComboBox_Employee"), employeeCode);
-                },
-                {}, {}, {}, {}, {}});
+    openModule<Employee_Records_Entries>(noGate(),
+                                         [itemText, employeeCode](Employee_Records_Entries& w, bool isNew) {
+                                             if (isNew) w.Show_Records(itemText, employeeCode);
+                                         });
 }
 
 void Tform_main::Open_Item_Records_Form(const QString& barcode, const QString& guiGe, const QString& unit)
 {
-    openModule({QStringLiteral("form_item_records"), noGate(),
-                [barcode, guiGe, unit](TModuleForm* f) {
-                    f->Set_Control_Text(QStringLiteral("Edit_Barcode"), barcode);
-                    f->Set_Control_Text(QStringLiteral("Edit_GUI_GE"), guiGe);
-                    f->Set_Control_Text(QStringLiteral("Edit_DAN_WEI"), unit);
-                },
-                {}, {}, {}, {}, {}});
+    openModule<Item_Records_Entries>(noGate(), [barcode, guiGe, unit](Item_Records_Entries& w, bool isNew) {
+        if (isNew) w.Show_Records(barcode, guiGe, unit);
+    });
 }
 
 void Tform_main::Open_Member_Records_Form(const QString& cardNumber)
 {
-    openModule({QStringLiteral("form_member_records"), right("Q_HUI_YUAN_GUAN_LI"),
-                [cardNumber](TModuleForm* f) { f->Set_Control_Text(QStringLiteral("Edit_Card_Id"), cardNumber); },
-                {}, {}, {}, {}, {}});
+    openModule<Member_Records_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [cardNumber](Member_Records_Entries& w, bool isNew) {
+        if (isNew) w.Show_Records(cardNumber);
+    });
 }
 
 void Tform_main::Open_Member_Payment_Form(const QString& cardNumber)
 {
-    openModule({QStringLiteral("form_member_payment"), right("Q_HUI_YUAN_GUAN_LI"),
-                [cardNumber](TModuleForm* f) { f->Set_Control_Text(QStringLiteral("Edit_Card_Id"), cardNumber); },
-                {}, {}, {}, {}, {}});
+    openModule<Member_Payment_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [cardNumber](Member_Payment_Entries& w, bool isNew) {
+        if (isNew) w.Show_Payments(cardNumber);
+    });
 }
 
-void Tform_main::Open_Sql_Search_Form()
-{
-    openModule({QStringLiteral("form_sql_search"), adminPassword(), {}, {}, {}, {}, {}, {}});
-}
+void Tform_main::Open_Sql_Search_Form() { openModule<Sql_Search_Entries>(adminPassword(), {}); }
 
 // --- dialogs --------------------------------------------------------------------------------
 
-void Tform_main::openDialog(const DialogOpen& open)
+namespace {
+// Shows a dialog modally and frees it afterwards.
+void runDialog(QDialog* d)
 {
-    if (!Pass_Gate(open.gate)) return;
-    for (const Module_Gate& g : open.moreGates)
-        if (!Pass_Gate(g)) return;
-    if (Find_Component(open.name)) return;
-    QDialog* d = Create_Dialog_Form(open.name);
-    if (!d) {
-        Show_Message(Not_Available_Text);
-        return;
-    }
     QPointer<QDialog> guard(d);
-    if (open.settings) open.settings(d);
     d->exec();
     if (guard) {
         guard->setProperty("corvane_closed", true);
         delete guard.data();
     }
-    Clear_Form_Global(open.name);
+}
+} // namespace
+
+template <class Entries>
+void Tform_main::openDialog(const Module_Gate& gate, const QList<Module_Gate>& moreGates,
+                            const std::function<void(Entries&)>& entry, bool everyCall)
+{
+    const QString name = Entries::Component_Name();
+    if (!Pass_Gate(gate)) return;
+    for (const Module_Gate& g : moreGates)
+        if (!Pass_Gate(g)) return;
+    // Most dialogs open once; the others make a new window on every call.
+    if (!everyCall && Find_Component(name)) return;
+    QDialog* d = Create_Dialog_Form(name);
+    if (!d) {
+        Show_Message(Not_Available_Text);
+        return;
+    }
+    if (entry) {
+        Entries& e = entriesOf<Entries>(d);
+        entry(e);
+    }
+    runDialog(d);
+    if (!everyCall) Clear_Form_Global(name);
 }
 
 void Tform_main::Open_Sms_Form(const QString& mobileNumbers, const QString& text)
 {
     if (!Check_Module_Right(QStringLiteral("Q_FA_SONG_DUAN_XIN"))) return;
-    // A new window on every call, even while an earlier one exists.
-    QDialog* d = Create_Dialog_Form(QStringLiteral("form_sms"));
-    if (!d) {
-        Show_Message(Not_Available_Text);
-        return;
-    }
-    QPointer<QDialog> guard(d);
-    setText(d, "Memo_Mobile", mobileNumbers);
-    setText(d, "Memo_Text", text);
-    showOnlyPage(d, "TabSheet1");
-    d->exec();
-    if (guard) delete guard.data();
+    openDialog<Sms_Entries>(noGate(), {}, [&](Sms_Entries& d) { d.Set_Message(mobileNumbers, text); }, true);
 }
 
 void Tform_main::Open_App_Info_Form()
@@ -590,93 +468,68 @@ void Tform_main::Open_App_Info_Form()
 
 void Tform_main::Open_Show_Picture_Form(const QString& text1, const QString& text2)
 {
-    openDialog({QStringLiteral("form_show_picture"), noGate(), {}, [text1, text2](QDialog* d) {
-                    setText(d, "Edit1", text1.trimmed());
-                    setText(d, "Edit2", text2.trimmed());
-                }});
+    openDialog<Show_Picture_Entries>(noGate(), {}, [&](Show_Picture_Entries& d) { d.Set_Texts(text1, text2); });
 }
 
 void Tform_main::Open_Properties_Form(const QString& listName)
 {
-    openDialog({QStringLiteral("form_properties"), right("Q_SHU_XING_GUAN_LI"), {},
-                [listName](QDialog* d) { setText(d, "Edit_Mode", listName); }});
+    openDialog<Properties_Entries>(right("Q_SHU_XING_GUAN_LI"), {},
+                                   [&](Properties_Entries& d) { d.Set_List_Name(listName); });
 }
 
-void Tform_main::Open_Add_Size_Color_Form()
-{
-    openDialog({QStringLiteral("form_add_size_color"), noGate(), {}, {}});
-}
+void Tform_main::Open_Add_Size_Color_Form() { openDialog<Add_Size_Color_Entries>(noGate(), {}, {}); }
 
-void Tform_main::Open_Hand_Over_Form()
-{
-    openDialog({QStringLiteral("form_hand_over"), right("Q_SHOU_YIN_JIAO_BAN"), {}, {}});
-}
+void Tform_main::Open_Hand_Over_Form() { openDialog<Hand_Over_Entries>(right("Q_SHOU_YIN_JIAO_BAN"), {}, {}); }
 
 void Tform_main::Open_No_Barcode_Sale_Form()
 {
-    openDialog({QStringLiteral("form_no_barcode_sales"), noGate(), {},
-                [](QDialog* d) { d->setWindowTitle(QStringLiteral("无码销售")); }});
+    openDialog<No_Barcode_Sales_Entries>(noGate(), {}, [](No_Barcode_Sales_Entries& d) { d.Show_No_Barcode_Sale(); });
 }
 
 void Tform_main::Open_Item_Rules_Form()
 {
-    openDialog({QStringLiteral("form_rule"), right("Q_SHANG_PIN_GUAN_LI"), {},
-                [](QDialog* d) { showOnlyPage(d, "TabSheet1"); }});
+    openDialog<Rule_Entries>(right("Q_SHANG_PIN_GUAN_LI"), {}, [](Rule_Entries& d) { d.Show_Item_Rules(); });
 }
 
 void Tform_main::Open_Member_Rules_Form()
 {
-    openDialog({QStringLiteral("form_rule"), right("Q_HUI_YUAN_GUAN_LI"), {},
-                [](QDialog* d) { showOnlyPage(d, "TabSheet2"); }});
+    openDialog<Rule_Entries>(right("Q_HUI_YUAN_GUAN_LI"), {}, [](Rule_Entries& d) { d.Show_Member_Rules(); });
 }
 
-void Tform_main::Open_Warehouse_Form()
-{
-    openDialog({QStringLiteral("form_warehouse"), adminPassword(), {}, {}});
-}
+void Tform_main::Open_Warehouse_Form() { openDialog<Warehouse_Entries>(adminPassword(), {}, {}); }
 
-void Tform_main::Open_Zero_Form()
-{
-    openDialog({QStringLiteral("form_zero"), noGate(), {}, {}});
-}
+void Tform_main::Open_Zero_Form() { openDialog<Zero_Entries>(noGate(), {}, {}); }
 
 void Tform_main::Open_Multi_Price_Form(const QString& itemIdText, const QString& barcode)
 {
-    openDialog({QStringLiteral("form_duo_ji_jia_ge"), right("Q_XIU_GAI_JIA_GE"), {}, [itemIdText, barcode](QDialog* d) {
-                    setText(d, "Edit_ID", itemIdText);
-                    setText(d, "Edit_TIAO_MA", barcode);
-                }});
+    openDialog<Multi_Price_Entries>(right("Q_XIU_GAI_JIA_GE"), {},
+                                    [&](Multi_Price_Entries& d) { d.Set_Item(itemIdText, barcode); });
 }
 
-void Tform_main::Open_Account_Form()
-{
-    openDialog({QStringLiteral("form_account"), right("Q_SHOU_ZHI_JI_LU"), {}, {}});
-}
+void Tform_main::Open_Account_Form() { openDialog<Account_Entries>(right("Q_SHOU_ZHI_JI_LU"), {}, {}); }
 
 void Tform_main::Open_Backup_Form()
 {
-    openDialog({QStringLiteral("form_backup"), {Module_Gate::Server, QString()}, {right("Q_SHU_JU_BEI_FEN")}, {}});
+    openDialog<Backup_Entries>({Module_Gate::Server, QString()}, {right("Q_SHU_JU_BEI_FEN")}, {});
 }
 
 void Tform_main::Open_Restore_Form()
 {
-    openDialog({QStringLiteral("form_restore"), {Module_Gate::Server, QString()},
-                {{Module_Gate::Administrator, QString()}}, [](QDialog* d) {
-                    if (auto* list = d->findChild<QListWidget*>(QStringLiteral("ListBox1"))) {
-                        list->clear();
-                        list->addItems(Find_Files(Program_Path(QStringLiteral("backups")), QStringLiteral(".bak")));
-                    }
-                }});
+    openDialog<Restore_Entries>({Module_Gate::Server, QString()}, {{Module_Gate::Administrator, QString()}},
+                                [](Restore_Entries& d) {
+                                    d.List_Backups(Find_Files(Program_Path(QStringLiteral("backups")),
+                                                              QStringLiteral(".bak")));
+                                });
 }
 
 void Tform_main::Open_Initialize_Form()
 {
-    openDialog({QStringLiteral("form_initialize"), {Module_Gate::Administrator, QString()}, {}, {}});
+    openDialog<Initialize_Window_Entries>({Module_Gate::Administrator, QString()}, {}, {});
 }
 
 void Tform_main::Open_Auto_Backup_Set_Form()
 {
-    openDialog({QStringLiteral("form_auto_backup_set"), {Module_Gate::Server, QString()}, {right("Q_SHU_JU_BEI_FEN")}, {}});
+    openDialog<Auto_Backup_Set_Entries>({Module_Gate::Server, QString()}, {right("Q_SHU_JU_BEI_FEN")}, {});
 }
 
 // --- lock screen, relogin, password change ---------------------------------------------
@@ -742,7 +595,7 @@ void Tform_main::Open_Cash_Drawer_Checked()
 
 void Tform_main::Open_Filter_Form(const QString& callerKey)
 {
-    openDialog({QStringLiteral("form_filter"), noGate(), {}, [callerKey](QDialog* d) { setText(d, "Edit1", callerKey); }});
+    openDialog<Filter_Entries>(noGate(), {}, [&](Filter_Entries& d) { d.Set_Caller_Key(callerKey); });
 }
 
 void Tform_main::Open_Help()
@@ -780,19 +633,11 @@ void Tform_main::Open_About_Form()
 
 void Tform_main::Open_Print_Receipt_Form(const QString& receiptNumber)
 {
-    openDialog({QStringLiteral("form_print_receipt"), noGate(), {},
-                [receiptNumber](QDialog* d) { setText(d, "Edit1", receiptNumber); }});
+    openDialog<Print_Receipt_Entries>(noGate(), {},
+                                      [&](Print_Receipt_Entries& d) { d.Set_Receipt_Number(receiptNumber); });
 }
 
 void Tform_main::Open_Birthday_Remind_Form(const QString& text)
 {
-    QDialog* d = Create_Dialog_Form(QStringLiteral("form_birthday_remind"));
-    if (!d) {
-        Show_Message(Not_Available_Text);
-        return;
-    }
-    QPointer<QDialog> guard(d);
-    setText(d, "Edit1", text);
-    d->exec();
-    if (guard) delete guard.data();
+    openDialog<Birthday_Remind_Entries>(noGate(), {}, [&](Birthday_Remind_Entries& d) { d.Set_Text(text); }, true);
 }

@@ -47,7 +47,7 @@
 //
 // A new list window:
 //
-//   class Tform_suppliers : public TListWindow {
+//   class Tform_suppliers : public TListWindow, public Suppliers_Entries {
 //   public:
 //       Tform_suppliers() : TListWindow("form_suppliers", "GONG_YING_SHANG_BIAO") {
 //           SpeedButton_Add = Tool_Button("SpeedButton_Add", "添加(&A)", hint, [this] { SpeedButton_AddClick(); });
@@ -60,7 +60,8 @@
 //       QList<GridColumnSetup> Grid_Columns() const override { ... }
 //       void Status_Panels(QString& first, QString& second) override { ... }
 //   };
-//   CORVANE_MODULE_FORM(Tform_suppliers, form_suppliers)
+//   CORVANE_MODULE_WINDOW(Tform_suppliers, form_suppliers, Suppliers_Entries)
+//   (with Show_List and Show_Add, the launcher's entry points: shell/module_entries.h)
 #include "shell/module_form.h"
 #include "shell/window_parts.h"
 

@@ -385,6 +385,24 @@ void Tform_main::setFormOnTop(bool onTop)
     if (visible) show();
 }
 
+namespace {
+// Stores one option of the menu: true when stored; a file that cannot be
+// written is reported by an error message naming it.
+bool saveOption(const QString& relative, const std::function<void(TIniFile&)>& writes)
+{
+    try {
+        TIniFile ini(Program_Path(relative));
+        ini.BeginUpdate();
+        writes(ini);
+        ini.EndUpdate();
+        return true;
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        return false;
+    }
+}
+} // namespace
+
 void Tform_main::MenuItem_FileClick()
 {
     const QString name = Shortcut_Name();
@@ -422,24 +440,22 @@ void Tform_main::MenuItem_Startup_WindowsClick()
 void Tform_main::MenuItem_Auto_CashierClick()
 {
     const bool on = MenuItem_Auto_Cashier->isChecked();
-    TIniFile ini(Program_Path(kAutoRun));
-    ini.WriteBool(kSet, QStringLiteral("AutoRun"), on);
+    if (!saveOption(kAutoRun, [&](TIniFile& ini) { ini.WriteBool(kSet, QStringLiteral("AutoRun"), on); })) return;
     Show_Message(on ? QStringLiteral("开机自启销售开单设置成功。") : QStringLiteral("开机自启销售开单已取消。"));
 }
 
 void Tform_main::MenuItem_Form_On_TopClick()
 {
     const bool on = MenuItem_Form_On_Top->isChecked();
-    TIniFile ini(Program_Path(QStringLiteral("Privates/FormOnTop.ini")));
-    ini.WriteBool(kSet, QStringLiteral("FormOnTop"), on);
+    saveOption(QStringLiteral("Privates/FormOnTop.ini"),
+               [&](TIniFile& ini) { ini.WriteBool(kSet, QStringLiteral("FormOnTop"), on); });
     setFormOnTop(on);
 }
 
 void Tform_main::MenuItem_ColWidth_JiyiClick()
 {
     const bool on = MenuItem_ColWidth_Jiyi->isChecked();
-    TIniFile ini(Program_Path(kAutoRun));
-    ini.WriteBool(kSet, QStringLiteral("colwidth_jiyi"), on);
+    saveOption(kAutoRun, [&](TIniFile& ini) { ini.WriteBool(kSet, QStringLiteral("colwidth_jiyi"), on); });
     Grid_Layout_Remembered = on;
     if (!on) MenuItem_Default_DBGrid_WidthClick();
 }
@@ -449,34 +465,34 @@ void Tform_main::MenuItem_Default_DBGrid_WidthClick() { Delete_Saved_Grid_Layout
 void Tform_main::MenuItem_YOU_XIAO_QIClick()
 {
     const bool on = MenuItem_YOU_XIAO_QI->isChecked();
-    TIniFile ini(Program_Path(kAutoRun));
-    ini.WriteBool(kSet, QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items"))) {
-        items->Set_Visible(QStringLiteral("DateEdit_YOU_XIAO_QI"), on);
-        items->Set_Visible(QStringLiteral("Label_YOU_XIAO_QI"), on);
-        items->Main_Option_Changed(QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
-    }
-    if (TModuleForm* setups = Find_Module_Form(QStringLiteral("form_setups")))
-        setups->Set_Checked(QStringLiteral("CheckBox_YOU_XIAO_QI"), on);
+    saveOption(kAutoRun, [&](TIniFile& ini) { ini.WriteBool(kSet, QStringLiteral("MenuItem_YOU_XIAO_QI"), on); });
+    // The items window shows or hides its expiry date box, the settings
+    // window ticks its box.
+    for (const char* name : {"form_items", "form_setups"})
+        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(name)))
+            f->Main_Option_Changed(QStringLiteral("MenuItem_YOU_XIAO_QI"), on);
 }
 
 void Tform_main::MenuItem_Close_Auto_LoginClick()
 {
-    TIniFile ini(Program_Path(QStringLiteral("privates/login.ini")));
     const QString code = Current_Employee_Code.trimmed();
-    if (!code.isEmpty()) ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
+    if (!saveOption(QStringLiteral("privates/login.ini"), [&](TIniFile& ini) {
+            if (!code.isEmpty()) ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
+        }))
+        return;
     Show_Message(QStringLiteral("自动登陆已关闭！"));
 }
 
 void Tform_main::MenuItem_Close_Save_PasswordClick()
 {
-    TIniFile ini(Program_Path(QStringLiteral("privates/login.ini")));
     const QString code = Current_Employee_Code.trimmed();
-    if (!code.isEmpty()) {
-        ini.WriteString(code, QStringLiteral("Password"), QString());
-        ini.WriteBool(code, QStringLiteral("SavePassword"), false);
-        ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
-    }
+    if (!saveOption(QStringLiteral("privates/login.ini"), [&](TIniFile& ini) {
+            if (code.isEmpty()) return;
+            ini.WriteString(code, QStringLiteral("Password"), QString());
+            ini.WriteBool(code, QStringLiteral("SavePassword"), false);
+            ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
+        }))
+        return;
     Show_Message(QStringLiteral("记住密码已关闭。"));
 }
 
@@ -492,7 +508,8 @@ void Tform_main::MenuItem_Receipt_CopiesClick()
     bool ok = false;
     int copies = value.trimmed().toInt(&ok);
     if (!ok) copies = 1;
-    ini.WriteInteger(QStringLiteral("Printer"), QStringLiteral("iCopies"), copies);
+    saveOption(QStringLiteral("Privates/Printer.ini"),
+               [&](TIniFile& ini) { ini.WriteInteger(QStringLiteral("Printer"), QStringLiteral("iCopies"), copies); });
 }
 
 void Tform_main::MenuItem_Buy_PrinterClick()

@@ -12,6 +12,8 @@
 #include <QPair>
 #include <QString>
 
+#include <optional>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -67,6 +69,9 @@ public:
     virtual void Open_Modify_Password_Form() = 0;
     virtual void Open_Backup_Form() = 0;
     virtual void Open_Properties_Form(const QString& listName) = 0;
+
+    // The home panel's status line while the home panel is open.
+    virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }
 };
 
 // The main window while it exists, or null (a window tested on its own).

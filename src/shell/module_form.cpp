@@ -2,10 +2,12 @@
 #include "shell/key_preview.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -15,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -65,7 +68,26 @@ QWidget* TModuleForm::Placed_Widget() const
     return m_frame ? static_cast<QWidget*>(m_frame) : const_cast<TModuleForm*>(this);
 }
 
-void TModuleForm::Set_Frame(QMdiSubWindow* frame) { m_frame = frame; }
+void TModuleForm::Set_Frame(QMdiSubWindow* frame)
+{
+    if (m_frame) m_frame->removeEventFilter(this);
+    m_frame = frame;
+    if (m_frame) m_frame->installEventFilter(this);
+}
+
+bool TModuleForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The frame took the focus (the window came forward without a focused
+    // control, or the page with the focused control was hidden): the focus
+    // goes into the window, where its keys are previewed.
+    // It moves once the page switch that caused it is over.
+    if (watched == m_frame && event->type() == QEvent::FocusIn && !m_closed) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_closed && isVisible() && isEnabled() && m_frame && m_frame->hasFocus()) Focus_Into_Window();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TModuleForm::markClosed()
 {
@@ -105,6 +127,49 @@ void TModuleForm::Bring_Forward()
     if (!isVisible()) show();
     if (m_frame && m_frame->mdiArea()) m_frame->mdiArea()->setActiveSubWindow(m_frame);
     w->raise();
+    Focus_Into_Window();
+}
+
+namespace {
+bool usable(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
+
+QWidget* firstGrid(const QWidget* in)
+{
+    if (!in) return nullptr;
+    const auto views = in->findChildren<QAbstractItemView*>();
+    for (QAbstractItemView* v : views)
+        if (usable(v) && v->focusPolicy() != Qt::NoFocus && v->window() == in->window()) return v;
+    return nullptr;
+}
+
+QWidget* firstFocusable(const QWidget* in)
+{
+    if (!in) return nullptr;
+    const auto children = in->findChildren<QWidget*>();
+    for (QWidget* c : children)
+        if (usable(c) && (c->focusPolicy() & Qt::TabFocus) && !c->inherits("QTabBar") && c->window() == in->window())
+            return c;
+    return nullptr;
+}
+} // namespace
+
+QWidget* TModuleForm::Focus_Target() const
+{
+    QTabWidget* pc = pageControl();
+    QWidget* page = pc ? pc->currentWidget() : nullptr;
+    if (QWidget* grid = firstGrid(page)) return grid;
+    if (QWidget* grid = firstGrid(this)) return grid;
+    if (QWidget* control = firstFocusable(page)) return control;
+    return firstFocusable(this);
+}
+
+void TModuleForm::Focus_Into_Window()
+{
+    if (m_closed || !isVisible()) return;
+    QWidget* current = window()->focusWidget();
+    if (current && current != this && isAncestorOf(current) && usable(current)) return;
+    if (QWidget* target = Focus_Target()) target->setFocus(Qt::OtherFocusReason);
+    else setFocus(Qt::OtherFocusReason);
 }
 
 void TModuleForm::Add_Gate(const Module_Gate& gate)
@@ -114,7 +179,10 @@ void TModuleForm::Add_Gate(const Module_Gate& gate)
 
 QWidget* TModuleForm::Control(const QString& name) const
 {
-    return findChild<QWidget*>(name);
+    if (QWidget* w = findChild<QWidget*>(name)) return w;
+    const QString fault = objectName() + QStringLiteral(" has no control ") + name;
+    qCritical("%s", qPrintable(fault));
+    throw Window_Contract_Error(fault.toStdString());
 }
 
 QTabWidget* TModuleForm::pageControl() const
@@ -122,33 +190,42 @@ QTabWidget* TModuleForm::pageControl() const
     return findChild<QTabWidget*>(QStringLiteral("PageControl1"));
 }
 
+QTabWidget* TModuleForm::requirePageControl() const
+{
+    auto* pc = qobject_cast<QTabWidget*>(Control(QStringLiteral("PageControl1")));
+    if (!pc) throw Window_Contract_Error((objectName() + QStringLiteral(": PageControl1 is no page control")).toStdString());
+    return pc;
+}
+
 void TModuleForm::Hide_All_Pages()
 {
-    QTabWidget* pc = pageControl();
-    if (!pc) return;
+    QTabWidget* pc = requirePageControl();
     for (int i = 0; i < pc->count(); ++i) pc->setTabVisible(i, false);
 }
 
-bool TModuleForm::Show_Page(const QString& tabSheet)
+bool TModuleForm::Show_Page(const QString& tabSheet) { return Show_Page(Control(tabSheet)); }
+
+bool TModuleForm::Show_Page(QWidget* tabSheet)
 {
-    QTabWidget* pc = pageControl();
-    if (!pc) return false;
     Hide_All_Pages();
     return Select_Page(tabSheet);
 }
 
-bool TModuleForm::Select_Page(const QString& tabSheet)
+bool TModuleForm::Select_Page(const QString& tabSheet) { return Select_Page(Control(tabSheet)); }
+
+bool TModuleForm::Select_Page(QWidget* tabSheet)
 {
-    QTabWidget* pc = pageControl();
-    if (!pc) return false;
-    for (int i = 0; i < pc->count(); ++i) {
-        if (pc->widget(i)->objectName() == tabSheet) {
-            pc->setTabVisible(i, true);
-            pc->setCurrentIndex(i);
-            return true;
-        }
+    QTabWidget* pc = requirePageControl();
+    const int i = tabSheet ? pc->indexOf(tabSheet) : -1;
+    if (i < 0) {
+        const QString fault = objectName() + QStringLiteral(": no page ")
+                              + (tabSheet ? tabSheet->objectName() : QStringLiteral("(null)")) + QStringLiteral(" in PageControl1");
+        qCritical("%s", qPrintable(fault));
+        throw Window_Contract_Error(fault.toStdString());
     }
-    return false;
+    pc->setTabVisible(i, true);
+    pc->setCurrentIndex(i);
+    return true;
 }
 
 void TModuleForm::Set_Add_Mode() { Set_Checked(QStringLiteral("RadioButton_Tian_Jia"), true); }
@@ -172,6 +249,7 @@ void TModuleForm::Set_Control_Text(const QString& name, const QString& text)
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->setPlainText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    else throw Window_Contract_Error((objectName() + QStringLiteral(": ") + name + QStringLiteral(" holds no text")).toStdString());
 }
 
 QString TModuleForm::Control_Text(const QString& name) const
@@ -186,32 +264,35 @@ QString TModuleForm::Control_Text(const QString& name) const
     return QString();
 }
 
+namespace {
+template <class W>
+W* controlOf(const TModuleForm* f, const QString& name, const char* kind)
+{
+    if (auto* w = qobject_cast<W*>(f->Control(name))) return w;
+    throw Window_Contract_Error(
+        (f->objectName() + QStringLiteral(": ") + name + QStringLiteral(" is no ") + QLatin1String(kind)).toStdString());
+}
+} // namespace
+
 void TModuleForm::Set_Combo_Index(const QString& name, int index)
 {
-    if (auto* c = qobject_cast<QComboBox*>(Control(name))) {
-        if (index < c->count()) c->setCurrentIndex(index);
-    }
+    auto* c = controlOf<QComboBox>(this, name, "combo box");
+    if (index < c->count()) c->setCurrentIndex(index);
 }
 
 void TModuleForm::Set_Checked(const QString& name, bool checked)
 {
-    if (auto* b = qobject_cast<QAbstractButton*>(Control(name))) b->setChecked(checked);
+    controlOf<QAbstractButton>(this, name, "button")->setChecked(checked);
 }
 
-void TModuleForm::Set_Enabled(const QString& name, bool enabled)
-{
-    if (QWidget* w = Control(name)) w->setEnabled(enabled);
-}
+void TModuleForm::Set_Enabled(const QString& name, bool enabled) { Control(name)->setEnabled(enabled); }
 
-void TModuleForm::Set_Visible(const QString& name, bool visible)
-{
-    if (QWidget* w = Control(name)) w->setVisible(visible);
-}
+void TModuleForm::Set_Visible(const QString& name, bool visible) { Control(name)->setVisible(visible); }
 
 bool TModuleForm::Click_Control(const QString& name)
 {
-    auto* b = qobject_cast<QAbstractButton*>(Control(name));
-    if (!b || !b->isVisible() || !b->isEnabled()) return false;
+    auto* b = controlOf<QAbstractButton>(this, name, "button");
+    if (!b->isVisible() || !b->isEnabled()) return false;
     b->click();
     return true;
 }

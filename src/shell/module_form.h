@@ -5,45 +5,65 @@
 // window (items, members, sales, employees, reports ...). It derives from
 // TModuleForm, takes its component name as its object name ("form_items")
 // and names its controls as its design names them (PageControl1, TabSheet_Add,
-// RadioButton_Tian_Jia, Edit_Tiao_Ma ...). It registers itself once, in its
-// own .cpp, with one line:
+// RadioButton_Tian_Jia, Edit_Tiao_Ma ...). It implements the entry points its
+// openers need (shell/module_entries.h) and registers itself once, in its own
+// .cpp, with one line:
 //
-//     CORVANE_MODULE_FORM(TForm_Items, form_items)
+//     CORVANE_MODULE_WINDOW(Tform_items, form_items, Items_Entries)
 //
 // where form_items is the window's global pointer (declared by the window's
 // unit). From then on the main window's opener (form_main->Open_Items_List()
 // and its siblings) applies its gate, creates the window on first use, hosts
-// it inside Panel1, applies the opener's page, mode and start values through
-// the helpers below, and brings it forward on later calls. The global is set
-// when the launcher creates the window and set back to null when it closes.
+// it inside Panel1, calls the entry point (Items_Entries::Show_List) and
+// brings the window forward on later calls. The global is set when the
+// launcher creates the window and set back to null when it closes.
 // A window overrides Reopen_List_Queries (the main window's refresh after
 // shared data changed), FormKeyDown (its key preview), FormCloseQuery and
 // FormClose where it needs them; closing it (close(), Esc, the title bar)
 // frees it.
 //
+// Focus: whenever the window opens, comes forward or its frame would keep the
+// focus (a page with the focused control was hidden), the base puts the focus
+// into the window: on Focus_Target, by default the grid of the current page,
+// else the first control that takes the focus. So the window's keys (its key
+// preview) reach the window, never the main window behind it.
+//
 // Dialogs that the openers show modally register the same way:
 //
-//     CORVANE_DIALOG_FORM(Tform_sms, form_sms)
+//     CORVANE_DIALOG_WINDOW(Tform_sms, form_sms, Sms_Entries)
 //
-// The opener creates the dialog, sets its start values by control name,
-// shows it modally and frees it when it closes.
+// The opener creates the dialog, calls its entry point, shows it modally and
+// frees it when it closes.
 //
 // An opener whose window is not registered says "此功能尚未提供。".
 // Static registrations only work when the window's object file is linked into
 // the program (the module libraries are static: a unit that nothing else
 // references must be linked whole).
+//
+// The helpers that act on a control by its name (Control, Set_Control_Text,
+// Show_Page ...) throw Window_Contract_Error for a name the window lacks: a
+// wrong name is a fault of the program, not something to skip quietly.
+#include <QDialog>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 class QAbstractButton;
-class QDialog;
 class QKeyEvent;
 class QMdiSubWindow;
 class QTabWidget;
+
+// A control name, page name or entry point that a window does not have.
+class Window_Contract_Error : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 // What let an open module window in: re-checked after a relogin.
 struct Module_Gate {
@@ -85,8 +105,10 @@ public:
     // names (PageControl1, TabSheet_..., RadioButton_Tian_Jia, Edit_...) ---
     // Hide all tabs of PageControl1, then show and select the page.
     bool Show_Page(const QString& tabSheet);
+    bool Show_Page(QWidget* tabSheet);
     // Select the page without hiding the others.
     bool Select_Page(const QString& tabSheet);
+    bool Select_Page(QWidget* tabSheet);
     // Hide every tab of PageControl1.
     void Hide_All_Pages();
     // Check the hidden RadioButton_Tian_Jia (add mode).
@@ -103,8 +125,20 @@ public:
     bool Click_Control(const QString& name);
     QWidget* Control(const QString& name) const;
 
-    // Show, restore when minimised, bring to the front.
+    // Show, restore when minimised, bring to the front, focus into the window.
     void Bring_Forward();
+    // Puts the focus on Focus_Target unless a visible control of the window
+    // has it already.
+    void Focus_Into_Window();
+    // The control that takes the focus when the window opens, comes forward
+    // or returns from a page: by default the first visible grid of the
+    // current page of PageControl1 (else of the window), else the first
+    // control that takes the focus.
+    virtual QWidget* Focus_Target() const;
+    // True until the launcher has shown the window for the first time (entry
+    // points that set start values only on a new window ask this).
+    bool Module_Is_New() const { return !m_opened; }
+    void Set_Opened() { m_opened = true; }
     // Close the window (as the user would).
     bool Close_Form();
 
@@ -117,14 +151,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTabWidget* pageControl() const;
+    QTabWidget* requirePageControl() const;
     void markClosed();
 
     QMdiSubWindow* m_frame = nullptr;
     bool m_closed = false;
     bool m_inClose = false;
+    bool m_opened = false;
     QList<Module_Gate> m_gates;
 };
 
@@ -165,3 +202,17 @@ QList<TModuleForm*> Open_Module_Forms();
     static const bool corvane_registered_##global = Register_Dialog_Form(                  \
         QStringLiteral(#global), []() -> QDialog* { auto* f = new Class; global = f; return f; }, \
         [] { global = nullptr; });
+
+// Registration with the window's entry points: the class must implement the
+// interface, and its global must carry the interface's component name.
+#define CORVANE_MODULE_WINDOW(Class, global, Entries)                                       \
+    static_assert(std::is_base_of_v<TModuleForm, Class>, #Class " is not a module window"); \
+    static_assert(std::is_base_of_v<Entries, Class>, #Class " does not implement " #Entries); \
+    static_assert(Entries::Component == std::string_view(#global), #global " is not the component of " #Entries); \
+    CORVANE_MODULE_FORM(Class, global)
+
+#define CORVANE_DIALOG_WINDOW(Class, global, Entries)                                       \
+    static_assert(std::is_base_of_v<QDialog, Class>, #Class " is not a dialog");            \
+    static_assert(std::is_base_of_v<Entries, Class>, #Class " does not implement " #Entries); \
+    static_assert(Entries::Component == std::string_view(#global), #global " is not the component of " #Entries); \
+    CORVANE_DIALOG_FORM(Class, global)

@@ -8,6 +8,8 @@
 //
 // and returns its own members (Edit_Barcode, Edit_Card_Id, ...). The shell
 // acts on a control only while it is visible and enabled.
+#include "shell/module_entries.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 
 class Sales_Window_Link {
 public:
+    CORVANE_COMPONENT("form_sales")
     virtual ~Sales_Window_Link() = default;
     virtual QWidget* Link_Edit_Barcode() const = 0;                   // Edit_Barcode
     virtual QWidget* Link_Edit_Card_Id() const = 0;                   // Edit_Card_Id

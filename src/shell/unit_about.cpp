@@ -134,6 +134,7 @@ Tform_app_info::~Tform_app_info()
 void Tform_app_info::BitBtn1Click()
 {
     TIniFile ini(appInfoPath());
+    ini.BeginUpdate();
     auto save = [&](QLineEdit* e, const char* key, QString& value) {
         const QString v = e->text().trimmed();
         if (v.isEmpty()) return false;
@@ -149,6 +150,8 @@ void Tform_app_info::BitBtn1Click()
     save(Edit2, "sVersion", App_Version);
     save(Edit5, "sWebSite", Web_Site);
     save(Edit6, "sBuyUrl", Buy_Url);
+    // A file that cannot be written is reported and the window stays open.
+    ini.EndUpdate();
     close();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/unit_employee_records.h"
 #include "shell/unit_main.h"
 
+#include "foundation/lookup_sql.h"
 #include "foundation/csv.h"
 #include "foundation/date_presets.h"
 #include "foundation/dialogs.h"
@@ -25,7 +26,13 @@
 
 Tform_employee_records* form_employee_records = nullptr;
 
-CORVANE_MODULE_FORM(Tform_employee_records, form_employee_records)
+CORVANE_MODULE_WINDOW(Tform_employee_records, form_employee_records, Employee_Records_Entries)
+
+void Tform_employee_records::Show_Records(const QString& itemText, const QString& employeeCode)
+{
+    if (!itemText.trimmed().isEmpty()) ComboBox_Barcode->setEditText(itemText);
+    if (!employeeCode.trimmed().isEmpty()) ComboBox_Employee->setEditText(employeeCode);
+}
 
 namespace {
 
@@ -279,15 +286,13 @@ void Tform_employee_records::ComboBox_DateSelect() { Apply_Date_Preset(ComboBox_
 void Tform_employee_records::BitBtn_SearchClick()
 {
     TZQuery* q = ZQuery_YUAN_GONG_JI_LU_BIAO;
-    QString sql = QStringLiteral("select * from XIAO_SHOU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI) ");
+    QString sql = Lookup_Sql::Sale_Lines_Between;
     const QString employee = ComboBox_Employee->currentText().trimmed();
     if (employee != ComboBox_Employee->itemText(0))
-        sql += QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(:XIAO_SHOU_YUAN) or "
-                              "UPPER(SHOU_YIN_YUAN)=UPPER(:XIAO_SHOU_YUAN)) ");
+        sql += Lookup_Sql::Sale_Lines_Between_Of_Employee;
     const QString item = ComboBox_Barcode->currentText().trimmed();
     if (item != ComboBox_Barcode->itemText(0))
-        sql += QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(:PIN_MING) or "
-                              "UPPER(TIAO_MA)=UPPER(:TIAO_MA))");
+        sql += Lookup_Sql::Sale_Lines_Between_Of_Item;
     q->Close();
     q->SetSQL(sql);
     // The whole "to" day counts.

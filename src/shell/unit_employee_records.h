@@ -6,6 +6,7 @@
 // percentage commission of the employee's commission rate. Prints through
 // "reports/employee_records.lrf" and exports CSV. The launcher opens it with
 // an employee code (from the employee list or the statistics window).
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 #include "shell/window_parts.h"
 
@@ -36,9 +37,12 @@ QString Item_Entry_Text(const QString& id, const QString& barcode, const QString
 // before the first "<" of a chosen entry (the item id).
 QString Item_Search_Text(const QString& itemText);
 
-class Tform_employee_records : public TModuleForm {
+class Tform_employee_records : public TModuleForm, public Employee_Records_Entries {
     Q_OBJECT
 public:
+    // Entry point of the openers: the item and the employee boxes, each when
+    // not blank.
+    void Show_Records(const QString& itemText, const QString& employeeCode) override;
     Tform_employee_records();
     ~Tform_employee_records() override;
 

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,7 +33,27 @@
 
 Tform_employees* form_employees = nullptr;
 
-CORVANE_MODULE_FORM(Tform_employees, form_employees)
+CORVANE_MODULE_WINDOW(Tform_employees, form_employees, Employees_Entries)
+
+void Tform_employees::Show_List()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_List);
+}
+
+void Tform_employees::Show_Add()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_Add);
+}
+
+QWidget* Tform_employees::Focus_Target() const
+{
+    if (On_Page(TabSheet_Add) && Edit_DAI_MA->isVisible() && Edit_DAI_MA->isEnabled()) return Edit_DAI_MA;
+    return TListWindow::Focus_Target();
+}
 
 // --- the rights ------------------------------------------------------------------------
 
@@ -994,8 +1013,9 @@ void Tform_employees::ComboBox_SHENG_RI_NIANEnter()
 
 void Tform_employees::SpeedButton_Tian_Jia_Tu_PianClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)"));
+    FileRequest request;
+    request.filter = QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)");
+    const QString file = Choose_File(request);
     if (file.isEmpty()) return;
     QImageReader reader(file);
     Set_Picture(reader.read());

@@ -12,6 +12,7 @@
 // its rights and the pick lists of sexes and job titles are written in one
 // transaction.
 #include "shell/list_window.h"
+#include "shell/module_entries.h"
 
 #include "foundation/currency.h"
 
@@ -63,11 +64,19 @@ Birthday_Parts Parse_Birthday(const QString& stored);
 // table is empty.
 int Administrator_Id(Connection& c);
 
-class Tform_employees : public TListWindow {
+class Tform_employees : public TListWindow, public Employees_Entries {
     Q_OBJECT
 public:
     Tform_employees();
     ~Tform_employees() override;
+
+    // Entry points of the openers: the list page, or the editor page in add
+    // mode; both leave add mode set.
+    void Show_List() override;
+    void Show_Add() override;
+    // The code box on the editor page while it is usable, else the grid or
+    // the first control of the page.
+    QWidget* Focus_Target() const override;
 
     // --- list page -------------------------------------------------------------------
     TDBGrid* DBGrid_YUAN_GONG_BIAO = nullptr;        // = List_Grid

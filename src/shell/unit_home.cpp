@@ -22,7 +22,17 @@
 
 Tform_home* form_home = nullptr;
 
-CORVANE_MODULE_FORM(Tform_home, form_home)
+CORVANE_MODULE_WINDOW(Tform_home, form_home, Home_Entries)
+
+std::optional<QString> Home_Status_Text()
+{
+    if (!form_home || form_home->Is_Closed()) return std::nullopt;
+    return form_home->Panel_Bottom->text();
+}
+
+void Tform_home::Show_Navigation() { Select_Page(TabSheet_Nav); }
+
+void Tform_home::Show_Quick_Start() { Select_Page(TabSheet_Help); }
 
 Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"), parent)
 {

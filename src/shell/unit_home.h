@@ -2,9 +2,11 @@
 // The home panel Tform_home (component name form_home): the navigation page
 // of eighteen large buttons in nine groups, each with a letter key, and the
 // quick-start page showing "fguide.txt" with the web site and contact line.
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 
 #include <QHash>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -12,7 +14,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
 
-class Tform_home : public TModuleForm {
+class Tform_home : public TModuleForm, public Home_Entries {
     Q_OBJECT
 public:
     explicit Tform_home(QWidget* parent = nullptr);   // FormCreate
@@ -23,6 +25,9 @@ public:
     void TabSheet_HelpShow();
     // The button of a letter key (A, I, S ...), or null.
     QToolButton* Button_For_Key(int key) const;
+    // Entry points of the openers.
+    void Show_Navigation() override;
+    void Show_Quick_Start() override;
 
     QWidget* Panel1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -79,3 +84,6 @@ private:
 };
 
 extern Tform_home* form_home;
+
+// The text of the home panel's status line, while the panel is open.
+std::optional<QString> Home_Status_Text();

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -427,13 +426,18 @@ void Tform_login::BitBtn_OKClick()
                  {now, found->id});
     }
     // 12. Remember the login on this machine.
-    {
+    // The login stands; a file that cannot take it is reported.
+    try {
         TIniFile ini(loginIniPath());
+        ini.BeginUpdate();
         ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
         ini.WriteString(name, QStringLiteral("Password"),
                         CheckBox_Save_Password->isChecked() ? Edit_Login_Password->text().trimmed() : QString());
         ini.WriteBool(name, QStringLiteral("SavePassword"), CheckBox_Save_Password->isChecked());
         ini.WriteBool(name, QStringLiteral("AutoLogin"), CheckBox_Auto_Login->isChecked());
+        ini.EndUpdate();
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
     // 13.
     Login_Pending = false;
@@ -449,7 +453,12 @@ void Tform_login::BitBtn_CancelClick()
 
 void Tform_login::FormCloseQuery()
 {
-    Write_Connection_File({Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()});
+    // The window closes all the same; a file that cannot be written is reported.
+    try {
+        Write_Connection_File({Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()});
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+    }
     const QDateTime now = Login_Server_Now();
     Login_Time_Text = now.toString(Program_Date_Formats().time);
     Login_Time = now;
@@ -458,6 +467,7 @@ void Tform_login::FormCloseQuery()
 void Tform_login::FormClose()
 {
     TIniFile ini(loginIniPath());
+    ini.BeginUpdate();
     ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
     const QString code = ComboBox_Login_Name->currentText().trimmed();
     if (!code.isEmpty()) {
@@ -467,6 +477,12 @@ void Tform_login::FormClose()
             ini.WriteBool(code, QStringLiteral("SavePassword"), false);
             ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
         }
+    }
+    // The window closes all the same; a file that cannot be written is reported.
+    try {
+        ini.EndUpdate();
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
 }
 
@@ -527,8 +543,10 @@ bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
 void Tform_login::Edit_Database_FileDblClick()
 {
     if (Edit_Database_File->isReadOnly() || !Is_Local_Server()) return;
-    QString file = QFileDialog::getOpenFileName(this, QString(), Edit_Database_File->text(),
-                                                QStringLiteral("所有文件(*.*)"));
+    FileRequest request;
+    request.start = Edit_Database_File->text();
+    request.filter = QStringLiteral("所有文件(*.*)");
+    const QString file = Choose_File(request);
     if (!file.isEmpty()) Edit_Database_File->setText(file);
 }
 

@@ -178,9 +178,10 @@ void Tform_main::FormActivate()
         if (!home) return;
         Host_Module_Form(home);
         Place_Module_Form(home, 0);
-        home->Select_Page(QStringLiteral("TabSheet_Nav"));
+        if (auto* entries = dynamic_cast<Home_Entries*>(home)) entries->Show_Navigation();
         home->Placed_Widget()->show();
         home->show();
+        home->Set_Opened();
         MdiArea_Modules->setActiveSubWindow(home->Frame());
     }
 }
@@ -450,3 +451,5 @@ bool Tform_main::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+std::optional<QString> Tform_main::Link_Home_Status_Text() const { return Home_Status_Text(); }

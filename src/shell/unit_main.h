@@ -243,6 +243,7 @@ public:
     QWidget* Link_Widget() override { return this; }
     QAction* Link_MenuItem_YOU_XIAO_QI() const override { return MenuItem_YOU_XIAO_QI; }
     QMenu* Link_MenuItem_Taxes() const override { return MenuItem_Taxes; }
+    std::optional<QString> Link_Home_Status_Text() const override;
     // The show-window entries: entry -> component name of its window.
     QList<QPair<QAction*, QString>> Show_Window_Entries() const override { return m_showWindowEntries; }
 
@@ -272,25 +273,17 @@ private:
     void setFormOnTop(bool onTop);
     void disk_space_check();
 
-    // Opening a module window through its opener's table entry.
-    struct ModuleOpen {
-        QString name;
-        Module_Gate gate;
-        std::function<void(TModuleForm*)> beforeNew;     // new window, before the page
-        std::function<void(TModuleForm*)> everyCall;     // page and mode
-        std::function<void(TModuleForm*)> afterPageNew;  // new window, after the page
-        std::function<void(TModuleForm*)> afterShowNew;  // new window, after showing
-        QString focus;                                   // new window, last
-        std::function<void(TModuleForm*)> afterFocusNew;
-    };
-    TModuleForm* openModule(const ModuleOpen& open);
-    struct DialogOpen {
-        QString name;
-        Module_Gate gate;
-        QList<Module_Gate> moreGates;
-        std::function<void(QDialog*)> settings;
-    };
-    void openDialog(const DialogOpen& open);
+    // The launcher: gate, creation and hosting, then the entry point of the
+    // window's interface (isNew: the window was just created), then showing.
+    TModuleForm* openModuleForm(const QString& name, const Module_Gate& gate,
+                                const std::function<void(TModuleForm*, bool)>& entry);
+    template <class Entries>
+    Entries* openModule(const Module_Gate& gate, const std::function<void(Entries&, bool)>& entry);
+    // Gates, creation, the entry point, then the dialog shown modally and
+    // freed. everyCall: a new dialog even while one is open.
+    template <class Entries>
+    void openDialog(const Module_Gate& gate, const QList<Module_Gate>& moreGates,
+                    const std::function<void(Entries&)>& entry, bool everyCall = false);
 
     QHash<QString, QAction*> m_actions;
     QList<QPair<QAction*, QString>> m_showWindowEntries;

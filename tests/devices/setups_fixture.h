@@ -45,16 +45,15 @@ public:
         Set_Current_Formats(QStringLiteral("0.00"), QStringLiteral("0.00"));
         m_dialogs = std::make_unique<ScriptedDialogs>();
         usePrinters({QStringLiteral("Receipt"), QStringLiteral("Office Laser")}, QStringLiteral("Office Laser"));
-        Set_Setups_File_Chooser([this](const Setups_File_Request& r) {
+        m_dialogs->onFile = [this](const FileRequest& r) {
             requests << r;
             return chosenFile;
-        });
+        };
         m_ok = true;
     }
     ~SetupsFixture()
     {
         if (form_setups) delete form_setups;
-        Set_Setups_File_Chooser({});
         Set_Setups_Printer_Query({});
         Set_Printer_Query({}, {});
         m_dialogs.reset();
@@ -147,7 +146,7 @@ public:
     }
 
     QString chosenFile;
-    QList<Setups_File_Request> requests;
+    QList<FileRequest> requests;
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;

@@ -4,7 +4,9 @@
 #include "devices/log_rows.h"
 
 #include "devices/db_maintenance.h"
+#include "devices/unit_auto_backup_set.h"
 #include "devices/unit_backup.h"
+#include "devices/unit_restore.h"
 
 #include "foundation/connection.h"
 #include "foundation/program_paths.h"
@@ -134,6 +136,7 @@ private slots:
     void chosenFileMessages();
     void chosenFileBackupTrimsBlanks();
     void failedBackupIsReportedAndConnectionReopened();
+    void fileChoosersGoThroughTheDialogService();
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -454,6 +457,47 @@ void TestBackup::failedBackupIsReportedAndConnectionReopened()
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("数据备份失败！")});
     QVERIFY(Shared_Connection().isConnected());
     QCOMPARE(logIds(Shared_Connection()), QSet<int>{9});
+}
+
+void TestBackup::fileChoosersGoThroughTheDialogService()
+{
+    // Backup: a save chooser; with the backup filter selected the name gets ".bak".
+    std::unique_ptr<Tform_backup> backup(new Tform_backup);
+    m_dialogs->answerFile("/tmp/shop");
+    m_dialogs->answerFile("/tmp/shop", QStringLiteral("所有文件(*.*)"));
+    m_dialogs->cancelFile();
+    backup->BitBtn_Select_FileClick();
+    QCOMPARE(backup->Edit_Special_File->text(), QStringLiteral("/tmp/shop.bak"));
+    backup->BitBtn_Select_FileClick();
+    QCOMPARE(backup->Edit_Special_File->text(), QStringLiteral("/tmp/shop"));
+    backup->BitBtn_Select_FileClick();   // cancelled: the box keeps its name
+    QCOMPARE(backup->Edit_Special_File->text(), QStringLiteral("/tmp/shop"));
+    backup.reset();
+    // Restore: an existing file.
+    std::unique_ptr<Tform_restore> restore(new Tform_restore);
+    m_dialogs->answerFile("/tmp/monday.bak");
+    restore->BitBtn_Select_FileClick();
+    QCOMPARE(restore->Edit_Special_File->text(), QStringLiteral("/tmp/monday.bak"));
+    restore.reset();
+    // Automatic backups: a folder, starting at the one in the box.
+    std::unique_ptr<Tform_auto_backup_set> autoBackup(new Tform_auto_backup_set);
+    const QString before = autoBackup->Edit_Auto_Backup_Path->text();
+    m_dialogs->answerFile("/tmp/backups");
+    autoBackup->BitBtn_Select_PathClick();
+    QCOMPARE(autoBackup->Edit_Auto_Backup_Path->text(), QStringLiteral("/tmp/backups"));
+
+    const QList<FileRequest>& asked = m_dialogs->fileRequests();
+    QCOMPARE(asked.size(), 5);
+    QVERIFY(asked[0].kind == FileChoice::Save);
+    QCOMPARE(asked[0].caption, QStringLiteral("另存为"));
+    QCOMPARE(asked[0].filter, QStringLiteral("备份文件(*.bak);;所有文件(*.*)"));
+    QVERIFY(!asked[0].confirmOverwrite);
+    QVERIFY(asked[3].kind == FileChoice::Open);
+    QCOMPARE(asked[3].filter, QStringLiteral("备份文件(*.bak);;所有文件(*.*)"));
+    QVERIFY(asked[4].kind == FileChoice::Folder);
+    QCOMPARE(asked[4].caption, QStringLiteral("选择目录："));
+    QCOMPARE(asked[4].start, before);
+    QVERIFY(m_dialogs->texts().isEmpty());
 }
 
 QTEST_MAIN(TestBackup)

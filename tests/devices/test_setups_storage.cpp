@@ -5,6 +5,8 @@
 #include "foundation/db_helpers.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -101,6 +103,7 @@ private slots:
     void loader();
     void roundingFromTheMachineFileWithoutTheColumn();
     void saveFailureIsNotReportedAsSuccess();
+    void unwritableSettingsFolderIsReported();
     void failedSaveChangesNoTable();
     void rowWrittenOnceWhateverTheRowCount_data();
     void rowWrittenOnceWhateverTheRowCount();
@@ -400,6 +403,25 @@ void TestSetupsStorage::saveFailureIsNotReportedAsSuccess()
     QCOMPARE(fx.dialogs().messages().size(), 1);
     QVERIFY(fx.dialogs().messages().first() != Saved);
     QCOMPARE(SetupsFixture::column("TIAO_MA_CHENG_SHE_ZHI_BIAO", "BIAO_SHI_MA"), QString("88"));
+}
+
+void TestSetupsStorage::unwritableSettingsFolderIsReported()
+{
+    // A file stands where the till's settings folder should be: the save
+    // names the file it could not write and reports no success.
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    fx.actAsTill(true);
+    Tform_setups* w = fx.window();
+    QDir(Program_Path("settings")).removeRecursively();
+    QFile blocker(Program_Path("settings"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w->BitBtn_OK->click();
+    const QStringList messages = fx.dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains("company.ini"), qPrintable(messages.first()));
+    QVERIFY(!messages.contains(Saved));
 }
 
 void TestSetupsStorage::failedSaveChangesNoTable()

@@ -732,7 +732,7 @@ void TestSetupsWindow::taxPrintAndExport()
     fx.chosenFile.clear();
     w->SpeedButton_ExportClick();
     QCOMPARE(fx.requests.size(), 1);
-    QVERIFY(fx.requests.first().save);
+    QVERIFY(fx.requests.first().kind == FileChoice::Save);
     fx.chosenFile = Program_Folder() + "/taxes.xls";
     w->SpeedButton_ExportClick();
     QFile exported(fx.chosenFile);

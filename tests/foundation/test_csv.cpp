@@ -100,7 +100,6 @@ private:
 void TestCsv::init()
 {
     Set_Current_Formats("0.00", "0.00");
-    Set_Csv_File_Chooser({});
 }
 
 void TestCsv::exportFormat()
@@ -365,17 +364,14 @@ void TestCsv::tabFile()
 void TestCsv::exportCommand()
 {
     ScriptedDialogs dialogs;
-    QList<CsvFileRequest> asked;
+    const QList<FileRequest>& asked = dialogs.fileRequests();
     QString answer = path("chosen.csv");
-    Set_Csv_File_Chooser([&](const CsvFileRequest& r) {
-        asked << r;
-        return answer;
-    });
+    dialogs.onFile = [&](const FileRequest&) { return answer; };
     auto ds = makeList();
     ds->AppendRecord({1, "A", 1.0, QVariant(), "x"});
     Export_Csv(*ds, 1);
     QCOMPARE(asked.size(), 1);
-    QVERIFY(asked[0].save);
+    QVERIFY(asked[0].kind == FileChoice::Save);
     QCOMPARE(asked[0].caption, QString("导出"));
     QCOMPARE(dialogs.messages().size(), 1);
     QVERIFY(dialogs.messages()[0].startsWith("温馨提示：导出的文件为CSV格式"));
@@ -385,7 +381,7 @@ void TestCsv::exportCommand()
     auto back = makeList();
     Import_Csv_Dialog(*back, QString());
     QCOMPARE(asked.size(), 2);
-    QVERIFY(!asked[1].save);
+    QVERIFY(asked[1].kind == FileChoice::Open);
     QCOMPARE(asked[1].caption, QString("导入"));
     QCOMPARE(rowsOf(*back), QStringList{"~|A|1|~|x"});
     answer.clear();

@@ -1,4 +1,5 @@
 #include "foundation/db_helpers.h"
+#include "foundation/lookup_sql.h"
 #include "foundation/program_paths.h"
 #include "foundation/schema_upgrade.h"
 #include "foundation/sql.h"
@@ -66,8 +67,8 @@ const QStringList kCreatedGenerators = {
 };
 
 // The expression indexes the till's look-ups compare on.
-struct Lookup_Index { const char* name; const char* table; const char* expression; };
-const Lookup_Index kLookupIndexes[] = {
+struct Expected_Index { const char* name; const char* table; const char* expression; };
+const Expected_Index kLookupIndexes[] = {
     {"SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"},
     {"SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"},
     {"SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"},
@@ -145,6 +146,7 @@ private slots:
     void olderDatabases();
     void failingStepStopsTheUpgrade();
     void upgradeOnTheServer();
+    void everyLookupReadsAnIndex();
 };
 
 void TestUpgrade::freshDatabaseReachesFinalOrder()
@@ -190,7 +192,7 @@ void TestUpgrade::secondStartChangesNoDefinition()
     writeFile(Program_Path("Privates") + "/form_items.dbgrid_items.ini");
 
     // The look-ups' expression indexes are in place and active.
-    for (const Lookup_Index& index : kLookupIndexes) {
+    for (const Expected_Index& index : kLookupIndexes) {
         QSqlQuery q = Sql_Exec(c, "select trim(RDB$RELATION_NAME), RDB$EXPRESSION_SOURCE, coalesce(RDB$INDEX_INACTIVE, 0) "
                                   "from RDB$INDICES where RDB$INDEX_NAME=?",
                                {index.name});
@@ -356,6 +358,25 @@ void TestUpgrade::upgradeOnTheServer()
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();
+}
+
+void TestUpgrade::everyLookupReadsAnIndex()
+{
+    // The plan of every look-up statement of the program, on an upgraded
+    // database: none reads a whole table.
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    Upgrade_Schema(c);
+    for (const Lookup_Index& index : Lookup_Indexes()) QVERIFY2(Index_Exists(c, index.name), qPrintable(index.name));
+    for (const auto& [name, sql] : Lookup_Sql::All()) {
+        const QString plan = Statement_Plan(c, sql);
+        QVERIFY2(plan.startsWith("PLAN"), qPrintable(name + ": " + plan));
+        QVERIFY2(!plan.contains("NATURAL"), qPrintable(name + ": " + plan));
+    }
+    // The check itself: a comparison without its index reads the table.
+    QVERIFY(Statement_Plan(c, "select * from HUI_YUAN_BIAO where UPPER(YOU_XIANG)=UPPER(:X)").contains("NATURAL"));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

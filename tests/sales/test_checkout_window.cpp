@@ -95,6 +95,7 @@ private slots:
     void checkoutRounding();
     void keptSaleIsLocked();
     void unwritableReceiptFilesPrintNoOldReceipt();
+    void settleWritesEachReceiptFileOnce();
 
 private:
     Tform_sales* openSales();
@@ -644,6 +645,32 @@ void TestCheckoutWindow::unwritableReceiptFilesPrintNoOldReceipt()
     QVERIFY(!QFile::exists(Program_Path("receipts/items_list.txt"))
             || !QString::fromUtf8(fileBytes("receipts/items_list.txt")).contains(QStringLiteral("可乐")));
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
+}
+
+void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
+{
+    // Every receipt file of a settle is saved in one write (each save is a
+    // sync and a rename); the items list is written in its two forms, the
+    // receipt's and the settled sale's.
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    scan("6902");
+    QMap<QString, int> saves;
+    Set_File_Save_Observer([&](const QString& path) {
+        const QFileInfo file(path);
+        if (file.dir().dirName() == QLatin1String("receipts")) ++saves[file.fileName()];
+    });
+    const bool ran = checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    });
+    Set_File_Save_Observer({});
+    QVERIFY(ran);
+    QVERIFY(Payment_Done);
+    const QMap<QString, int> expected{{"receipt_text.ini", 1}, {"last_receipt_id.ini", 1}, {"last_receipt.txt", 1},
+                                      {"items_list.txt", 2}};
+    QCOMPARE(saves, expected);
 }
 
 QTEST_MAIN(TestCheckoutWindow)

@@ -118,13 +118,12 @@ inline void Flush_Closed_Windows()
     QCoreApplication::processEvents();
 }
 
-// Ends one test of a window: the print and file hooks off, the window and
+// Ends one test of a window: the print hook off, the window and
 // the database gone.
 template <class Window>
 void End_Window_Test(Window*& w, std::unique_ptr<EmployeeDatabaseFixture>& db)
 {
     Set_Report_Output_Hook({});
-    Set_Csv_File_Chooser({});
     delete w;
     w = nullptr;
     Flush_Closed_Windows();

@@ -1,7 +1,9 @@
 #pragma once
-// Stand-ins for module windows that other parts of the program provide: a
-// list window with an add page and a list page (registered under any
-// component name), and a sales window with the controls the shell acts on.
+// Stand-ins for module windows that are not built yet: a list window with an
+// add page and a list page (registered under the component name of any of the
+// entry interfaces it implements), and a sales window with the controls the
+// shell acts on. Windows that exist are tested as themselves.
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 #include "shell/sales_window_link.h"
 
@@ -13,7 +15,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-class FakeListWindow : public TModuleForm {
+class FakeListWindow : public TModuleForm,
+                       public Items_Entries,
+                       public Members_Entries,
+                       public Stock_Taking_Entries,
+                       public Stock_Trans_Entries {
 public:
     explicit FakeListWindow(const QString& name) : TModuleForm(name)
     {
@@ -41,6 +47,26 @@ public:
         l->addWidget(Panel_Top);
     }
     void Reopen_List_Queries() override { ++reopened; }
+    void Main_Option_Changed(const QString& option, bool value) override
+    {
+        if (option == "MenuItem_YOU_XIAO_QI")
+            if (auto* label = findChild<QWidget*>("Label_YOU_XIAO_QI")) label->setVisible(value);
+    }
+    // The entry points: list or add page in add mode, the add page focused
+    // on its box.
+    void Show_List() override { showPage(TabSheet_List(), true); }
+    void Show_Add() override { showPage(TabSheet_Add(), true); }
+    void Show_Sheet() override { showPage(TabSheet_Add(), false); }
+    void Show_Points_Exchange(const QString&) override { Show_Add(); }
+    void Show_Top_Up(const QString&) override { Show_Add(); }
+    void Show_Change_Card() override { Show_Add(); }
+    void Allow_Other_Pages(bool allowed) override { Panel_Top->setEnabled(allowed); }
+    QWidget* Focus_Target() const override
+    {
+        return PageControl1->currentWidget() == TabSheet_Add() ? Edit_Tiao_Ma : TModuleForm::Focus_Target();
+    }
+    QWidget* TabSheet_List() const { return PageControl1->widget(0); }
+    QWidget* TabSheet_Add() const { return PageControl1->widget(1); }
     QString currentPage() const { return PageControl1->currentWidget()->objectName(); }
 
     QTabWidget* PageControl1 = nullptr;
@@ -48,6 +74,14 @@ public:
     QRadioButton* RadioButton_Tian_Jia = nullptr;
     QWidget* Panel_Top = nullptr;
     int reopened = 0;
+
+private:
+    void showPage(QWidget* page, bool addMode)
+    {
+        Hide_All_Pages();
+        if (addMode) RadioButton_Tian_Jia->setChecked(true);
+        Show_Page(page);
+    }
 };
 
 class FakeSalesWindow : public TModuleForm, public Sales_Window_Link {

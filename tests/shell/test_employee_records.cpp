@@ -289,7 +289,7 @@ void TestEmployeeRecords::exportWritesShownColumns()
     openWindow();
     QTemporaryDir dir;
     const QString path = dir.filePath("records.csv");
-    Set_Csv_File_Chooser([path](const CsvFileRequest& r) { return r.save ? path : QString(); });
+    db->dialogs->onFile = [path](const FileRequest& r) { return r.kind == FileChoice::Save ? path : QString(); };
     w->MenuItem_Export_Data->trigger();
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -566,7 +566,18 @@ void TestEmployees::pictureIsStoredAsJpeg()
     QVERIFY(w->Picture().isNull());
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    w->Set_Picture(picture);
+    // Chosen through the file chooser; a cancelled chooser keeps it.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("zhang.png");
+    QVERIFY(picture.save(file, "PNG"));
+    db->dialogs->answerFile(file);
+    db->dialogs->cancelFile();
+    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    QCOMPARE(w->Picture().size(), QSize(40, 30));
+    QCOMPARE(db->dialogs->fileRequests().size(), 2);
+    QVERIFY(db->dialogs->fileRequests().first().kind == FileChoice::Open);
+    QCOMPARE(db->dialogs->fileRequests().first().filter, QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)"));
     w->BitBtn_Save->click();
     const QByteArray stored = db->value("select TU_PIAN from YUAN_GONG_BIAO where ID=2").toByteArray();
     QVERIFY(stored.startsWith("\xFF\xD8"));
@@ -804,7 +815,7 @@ void TestEmployees::exportWritesShownColumnsButTheFirst()
     openWindow();
     QTemporaryDir dir;
     const QString path = dir.filePath("employees.csv");
-    Set_Csv_File_Chooser([path](const CsvFileRequest& r) { return r.save ? path : QString(); });
+    db->dialogs->onFile = [path](const FileRequest& r) { return r.kind == FileChoice::Save ? path : QString(); };
     w->SpeedButton_Export->click();
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -820,11 +831,11 @@ void TestEmployees::importReadsAnExportedFile()
     openWindow();
     QTemporaryDir dir;
     const QString path = dir.filePath("employees.csv");
-    CsvFileRequest asked;
-    Set_Csv_File_Chooser([path, &asked](const CsvFileRequest& r) {
+    FileRequest asked;
+    db->dialogs->onFile = [path, &asked](const FileRequest& r) {
         asked = r;
         return path;
-    });
+    };
     w->SpeedButton_Export->click();
     db->exec("DELETE FROM YUAN_GONG_BIAO WHERE ID=2");
     w->SpeedButton_AllClick();

@@ -2,12 +2,18 @@
 #include "fake_modules.h"
 #include "main_window_fixture.h"
 
+#include "devices/unit_restore.h"
+#include "devices/unit_setups.h"
 #include "foundation/ini_file.h"
+#include "sales/unit_sales.h"
+#include "shell/unit_employee_records.h"
+#include "shell/unit_employees.h"
 #include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -26,10 +32,24 @@ bool startAsClerk(MainWindowFixture& f, const QString& right, const QVariant& va
     return f.start("clerk", "1");
 }
 
-class FakeDialog : public QDialog {
+class FakeDialog : public QDialog, public Zero_Entries {
 public:
     explicit FakeDialog(const QString& name) { setObjectName(name); }
 };
+
+// The control of the main window that has the focus, or the main window.
+QWidget* keyTarget(QWidget* main)
+{
+    QWidget* focus = main->focusWidget();
+    return focus && focus->isVisible() ? focus : main;
+}
+
+// True when the main window's focus is inside the window.
+bool focusInside(QWidget* window)
+{
+    QWidget* focus = window->window()->focusWidget();
+    return focus && window->isAncestorOf(focus) && focus->isVisible();
+}
 } // namespace
 
 class TestLauncher : public QObject {
@@ -37,7 +57,8 @@ class TestLauncher : public QObject {
 private slots:
     void cleanup()
     {
-        for (const char* n : {"form_items", "form_sales", "form_stock_taking", "form_stock_trans", "form_members",
+        // The fakes only: the real windows stay registered.
+        for (const char* n : {"form_items", "form_stock_taking", "form_stock_trans", "form_members",
                               "form_zero", "form_sql_search"})
             Unregister_Form(n);
     }
@@ -62,6 +83,12 @@ private slots:
     void dialogOpenerDoesNothingWhileTheDialogExists();
     void sharedDialogsGetTheirCallerKey_data();
     void sharedDialogsGetTheirCallerKey();
+    void realWindowsOpenThroughTheirEntryPoints_data();
+    void realWindowsOpenThroughTheirEntryPoints();
+    void restoreWindowListsTheBackups();
+    void unknownControlNamesFailLoudly();
+    void escClosesAWindowOpenedByItsKey_data();
+    void escClosesAWindowOpenedByItsKey();
 };
 
 void TestLauncher::rightGatesTheModule_data()
@@ -468,6 +495,160 @@ void TestLauncher::sharedDialogsGetTheirCallerKey()
     QVERIFY(modal);
     Flush_Deleted_Windows();
     QVERIFY(!Find_Component(dialog));
+}
+
+void TestLauncher::realWindowsOpenThroughTheirEntryPoints_data()
+{
+    // Opener, its window, the page it shows (empty: none asked) and the
+    // control that has the focus afterwards (empty: any control of the window).
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("employee list") << 0 << "form_employees" << "TabSheet_List" << "DBGrid_YUAN_GONG_BIAO";
+    QTest::newRow("add employee") << 1 << "form_employees" << "TabSheet_Add" << "Edit_DAI_MA";
+    QTest::newRow("home panel") << 2 << "form_home" << "TabSheet_Nav" << "";
+    QTest::newRow("quick start") << 3 << "form_home" << "TabSheet_Help" << "";
+    QTest::newRow("settings, company") << 4 << "form_setups" << "TabSheet_Company" << "";
+    QTest::newRow("settings, tax") << 5 << "form_setups" << "TabSheet_Tax" << "";
+    QTest::newRow("employee records") << 6 << "form_employee_records" << "" << "";
+    QTest::newRow("sales") << 7 << "form_sales" << "" << "";
+}
+
+void TestLauncher::realWindowsOpenThroughTheirEntryPoints()
+{
+    QFETCH(int, command);
+    QFETCH(QString, window);
+    QFETCH(QString, page);
+    QFETCH(QString, focus);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    QApplication::setActiveWindow(f.main);
+    const QList<std::function<void(Tform_main*)>> commands{
+        [](Tform_main* m) { m->Open_Employees_List(); },
+        [](Tform_main* m) { m->Open_Employees_Add(); },
+        [](Tform_main* m) { m->Open_Home_Form(); },
+        [](Tform_main* m) { m->Open_Home_Help(); },
+        [](Tform_main* m) { m->Open_Setups_Form(0); },
+        [](Tform_main* m) { m->Open_Setups_Form(4); },
+        [](Tform_main* m) { m->Open_Employee_Records_Form("6901", "zhang"); },
+        [](Tform_main* m) { m->Open_Sales_Form(); },
+    };
+    // A new window, then the same one again: an entry point that named a
+    // control the window lacks would throw here.
+    for (int round = 0; round < 2; ++round) {
+        commands[command](f.main);
+        TModuleForm* w = Find_Module_Form(window);
+        QVERIFY2(w, qPrintable(dialogs.texts().join("|")));
+        QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), w->Frame());
+        if (!page.isEmpty()) {
+            auto* pc = w->findChild<QTabWidget*>("PageControl1");
+            QCOMPARE(pc->currentWidget()->objectName(), page);
+        }
+        QVERIFY2(focusInside(w), qPrintable(f.main->focusWidget() ? f.main->focusWidget()->objectName() : "none"));
+        if (!focus.isEmpty()) QCOMPARE(f.main->focusWidget()->objectName(), focus);
+    }
+    if (command == 6) {
+        QCOMPARE(form_employee_records->ComboBox_Barcode->currentText(), QStringLiteral("6901"));
+        QCOMPARE(form_employee_records->ComboBox_Employee->currentText(), QStringLiteral("zhang"));
+    }
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+void TestLauncher::restoreWindowListsTheBackups()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    QDir().mkpath(Program_Path("backups"));
+    for (const char* name : {"backups/monday.bak", "backups/notes.txt"}) {
+        QFile file(Program_Path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList listed;
+    // The listing processes events: wait for the dialog's own loop.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!form_restore || QApplication::activeModalWidget() != form_restore) return;
+        poll.stop();
+        for (int i = 0; i < form_restore->ListBox1->count(); ++i) listed << form_restore->ListBox1->item(i)->text();
+        form_restore->reject();
+    });
+    poll.start();
+    f.main->Open_Restore_Form();
+    QCOMPARE(listed, QStringList{"monday"});
+    QVERIFY(!form_restore);
+}
+
+void TestLauncher::unknownControlNamesFailLoudly()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    f.main->Open_Employees_List();
+    QVERIFY(form_employees);
+    Tform_employees* w = form_employees;
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Control("Edit_KA_HAO"));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Set_Control_Text("Edit_KA_HAO", "1"));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Control_Text("Edit_KA_HAO"));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Set_Enabled("Panel_Topp", false));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Set_Visible("Label_YOU_XIAO_QI", true));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Focus_Control("Edit_Tiao_Ma"));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Show_Page("TabSheet_HUI_YUAN_LIE_BIAO"));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Select_Page("TabSheet_Help"));
+    // A name of the wrong kind of control fails too.
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Set_Checked("Edit_DAI_MA", true));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Set_Combo_Index("Edit_DAI_MA", 0));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Click_Control("Edit_DAI_MA"));
+    QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Show_Page("Edit_DAI_MA"));
+    // Names the window has still work.
+    w->Set_Control_Text("Edit_XING_MING", "张三");
+    QCOMPARE(w->Edit_XING_MING->text(), QStringLiteral("张三"));
+    QVERIFY(w->Show_Page("TabSheet_List"));
+}
+
+void TestLauncher::escClosesAWindowOpenedByItsKey_data()
+{
+    // The home panel's key, the window it opens and how many Esc close it
+    // (the editor page first goes back to the list).
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("escapes");
+    QTest::newRow("U: employee list") << int(Qt::Key_U) << "form_employees" << 1;
+    QTest::newRow("E: add employee") << int(Qt::Key_E) << "form_employees" << 2;
+    QTest::newRow("T: settings") << int(Qt::Key_T) << "form_setups" << 1;
+    QTest::newRow("S: sales") << int(Qt::Key_S) << "form_sales" << 1;
+}
+
+void TestLauncher::escClosesAWindowOpenedByItsKey()
+{
+    QFETCH(int, key);
+    QFETCH(QString, window);
+    QFETCH(int, escapes);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    QApplication::setActiveWindow(f.main);
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    f.main->Open_Home_Form();
+    QTest::keyClick(keyTarget(f.main), Qt::Key(key));
+    QPointer<TModuleForm> w = Find_Module_Form(window);
+    QVERIFY(w);
+    for (int i = 0; i < escapes; ++i) {
+        // The keys go to the window in front, wherever its pages left the focus.
+        QVERIFY2(focusInside(w), qPrintable(QString("Esc %1: focus on %2").arg(i).arg(
+                                     f.main->focusWidget() ? f.main->focusWidget()->metaObject()->className()
+                                                           : "nothing")));
+        QTest::keyClick(keyTarget(f.main), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    Flush_Deleted_Windows();
+    QVERIFY(!w);
+    QVERIFY(!Find_Module_Form(window));
+    QVERIFY(f.main->isVisible());
+    QCOMPARE(dialogs.texts(), QStringList());   // neither the exit question nor a refusal
 }
 
 QTEST_MAIN(TestLauncher)

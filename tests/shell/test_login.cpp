@@ -331,6 +331,13 @@ void TestLogin::connectionFileWrittenOnClose()
     Tform_login* l = f.make();
     QCOMPARE(l->Edit_Database_File->text(), f.folder.databasePath());   // default: the program's data.db
     QCOMPARE(l->Edit_Ip_Port->text(), QStringLiteral("3050"));
+    // A double-click chooses the file, starting at the one in the box.
+    f.dialogs.answerFile("/somewhere/chosen.db");
+    l->Edit_Database_FileDblClick();
+    QCOMPARE(l->Edit_Database_File->text(), QStringLiteral("/somewhere/chosen.db"));
+    QCOMPARE(f.dialogs.fileRequests().size(), 1);
+    QCOMPARE(f.dialogs.fileRequests().first().start, f.folder.databasePath());
+    QVERIFY(f.dialogs.fileRequests().first().kind == FileChoice::Open);
     l->Edit_Database_File->setText("  /somewhere/shop.db ");
     l->BitBtn_CancelClick();
     TIniFile ini(Connection_File_Path());

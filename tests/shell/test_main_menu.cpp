@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QToolBar>
@@ -120,6 +121,8 @@ private slots:
     void fileMenuFollowsTheOptionFiles();
     void receiptCopies_data();
     void receiptCopies();
+    void unwritableOptionFileIsReported_data();
+    void unwritableOptionFileIsReported();
     void columnWidthOptionDeletesSavedLayouts();
     void expiryDateOption();
     void restoreAdministratorCode_data();
@@ -350,6 +353,35 @@ void TestMainMenu::receiptCopies()
         QCOMPARE(dialogs.entries().first().caption, QStringLiteral("打印设置"));
         QCOMPARE(dialogs.entries().first().text, QStringLiteral("请输入结账时小票打印份数(仅Windows驱动打印)："));
     }
+}
+
+void TestMainMenu::unwritableOptionFileIsReported_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("success");
+    QTest::newRow("sales window at start") << "Privates/auto_run.ini" << int(Qt::Key_F2)
+                                           << QString("开机自启销售开单设置成功。");
+}
+
+void TestMainMenu::unwritableOptionFileIsReported()
+{
+    // A folder stands where the option file should be: the error names the
+    // file, and no success is shown.
+    QFETCH(QString, file);
+    QFETCH(int, key);
+    QFETCH(QString, success);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    auto noSales = Hide_Form_Registration("form_sales");
+    QVERIFY(f.start());
+    QFile::remove(Program_Path(file));
+    QVERIFY(QDir().mkpath(Program_Path(file) + "/keep"));
+    Press_Main_Window_Key(f.main, Qt::Key(key));
+    const QStringList messages = dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QFileInfo(file).fileName()), qPrintable(messages.first()));
+    QVERIFY(!messages.contains(success));
 }
 
 void TestMainMenu::columnWidthOptionDeletesSavedLayouts()

@@ -88,6 +88,7 @@ class TestStartup : public QObject {
 private slots:
     void freshStartLogsInOnAnUpgradedDatabase();
     void secondStartChangesNoTableDefinition();
+    void upToDateLoginSendsFewStatements();
     void abandonedLoginEndsTheProgram();
     void failedConnectionReturnsToTheConnectionPage_data();
     void failedConnectionReturnsToTheConnectionPage();
@@ -178,6 +179,41 @@ void TestStartup::secondStartChangesNoTableDefinition()
     // From the second start on, the login records the start of the shift.
     QVERIFY(c.open(f.folder.params()));
     QVERIFY(!Sql_Value(c, "select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where ID=1").toString().isEmpty());
+}
+
+void TestStartup::upToDateLoginSendsFewStatements()
+{
+    // A login on an up-to-date database reads the catalogue once per
+    // connection (four queries in one transaction; the login window's
+    // connection and the shop's), whatever the number of upgrade steps;
+    // the engine's transaction counter sees every statement the driver sends
+    // on its own, its column queries included.
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    f.close();
+    Connection side;
+    QVERIFY(side.open(f.folder.params()));
+    auto nextTransaction = [&] {
+        return Sql_Value(side, "select MON$NEXT_TRANSACTION from MON$DATABASE").toLongLong();
+    };
+    QStringList statements;
+    int catalogueQueries = 0;
+    Set_Sql_Statement_Observer([&](const QString& sql, int n) {
+        if (sql == QLatin1String("<catalogue>")) catalogueQueries += n;
+        else statements << sql;
+    });
+    const qint64 before = nextTransaction();
+    const bool started = f.start();
+    const qint64 transactions = nextTransaction() - before - 1;
+    Set_Sql_Statement_Observer({});
+    QVERIFY(started);
+    QCOMPARE(catalogueQueries, 2 * 4);
+    const QRegularExpression catalogue("RDB\\$(RELATION|FIELD|GENERATOR|INDIC)", QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : statements) QVERIFY2(!sql.contains(catalogue), qPrintable(sql));
+    QVERIFY2(statements.size() <= 25, qPrintable(statements.join('\n')));
+    QVERIFY2(transactions <= 30, qPrintable(QString::number(transactions)));
+    QVERIFY(dialogs.texts().isEmpty());
 }
 
 void TestStartup::abandonedLoginEndsTheProgram()

@@ -6,7 +6,8 @@ ScriptedDialogs::~ScriptedDialogs() { Set_Dialog_Service(nullptr); }
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;
-    for (const auto& e : m_entries) if (e.kind != QLatin1String("beep")) out << e.text;
+    for (const auto& e : m_entries)
+        if (e.kind != QLatin1String("beep") && e.kind != QLatin1String("file")) out << e.text;
     return out;
 }
 
@@ -34,7 +35,8 @@ int ScriptedDialogs::beeps() const
 QString ScriptedDialogs::lastText() const
 {
     for (int i = int(m_entries.size()) - 1; i >= 0; --i)
-        if (m_entries[i].kind != QLatin1String("beep")) return m_entries[i].text;
+        if (m_entries[i].kind != QLatin1String("beep") && m_entries[i].kind != QLatin1String("file"))
+            return m_entries[i].text;
     return QString();
 }
 
@@ -73,4 +75,22 @@ void ScriptedDialogs::beep(int frequency, int milliseconds)
 {
     m_entries << Entry{QStringLiteral("beep"), QString(),
                        QStringLiteral("%1Hz %2ms").arg(frequency).arg(milliseconds)};
+}
+
+QString ScriptedDialogs::choose_file(const FileRequest& request, QString* selectedFilter)
+{
+    m_entries << Entry{QStringLiteral("file"), request.caption, request.filter};
+    m_fileRequests << request;
+    if (onEntry) onEntry(m_entries.last());
+    QString filter = request.filter.section(QStringLiteral(";;"), 0, 0);
+    QString path;
+    if (!m_files.isEmpty()) {
+        const auto answer = m_files.takeFirst();
+        path = answer.first;
+        if (!answer.second.isEmpty()) filter = answer.second;
+    } else if (onFile) {
+        path = onFile(request);
+    }
+    if (selectedFilter && !path.isEmpty()) *selectedFilter = filter;
+    return path;
 }

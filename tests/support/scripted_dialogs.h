@@ -1,6 +1,7 @@
 #pragma once
-// A dialog service for tests: answers questions and input boxes from a queue,
-// records every message, question, input and beep in order.
+// A dialog service for tests: answers questions, input boxes and file
+// choosers from a queue, records every message, question, input, file chooser
+// and beep in order.
 #include "foundation/dialogs.h"
 
 #include <QList>
@@ -12,7 +13,7 @@
 class ScriptedDialogs : public DialogService {
 public:
     struct Entry {
-        QString kind;    // "message", "question", "input", "beep"
+        QString kind;    // "message", "question", "input", "file", "beep"
         QString caption;
         QString text;
     };
@@ -25,11 +26,18 @@ public:
     void answer(DialogAnswer a) { m_answers << a; }
     void answerInput(const QString& value) { m_inputs << std::optional<QString>(value); }
     void cancelInput() { m_inputs << std::optional<QString>(); }
+    // File choosers: a queued path (empty: cancelled) is used first, else
+    // onFile answers, else the chooser is cancelled. The selected filter is
+    // the one queued with the path, else the request's first.
+    void answerFile(const QString& path, const QString& filter = QString()) { m_files << qMakePair(path, filter); }
+    void cancelFile() { m_files << qMakePair(QString(), QString()); }
+    std::function<QString(const FileRequest&)> onFile;
+    const QList<FileRequest>& fileRequests() const { return m_fileRequests; }
     // Called when a message is shown (a test can act on an open window then).
     std::function<void(const Entry&)> onEntry;
 
     const QList<Entry>& entries() const { return m_entries; }
-    QStringList texts() const;           // every recorded text except beeps
+    QStringList texts() const;           // every recorded text except beeps and file choosers
     QStringList messages() const;        // texts of plain messages
     QStringList questions() const;
     int beeps() const;
@@ -41,9 +49,12 @@ public:
                           DialogIcon icon) override;
     bool input(const QString& caption, const QString& prompt, QString& value, bool password) override;
     void beep(int frequency, int milliseconds) override;
+    QString choose_file(const FileRequest& request, QString* selectedFilter) override;
 
 private:
     QList<Entry> m_entries;
     QList<DialogAnswer> m_answers;
     QList<std::optional<QString>> m_inputs;
+    QList<QPair<QString, QString>> m_files;
+    QList<FileRequest> m_fileRequests;
 };

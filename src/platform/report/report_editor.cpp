@@ -3,7 +3,6 @@
 #include "foundation/dialogs.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -105,8 +104,12 @@ bool ReportTemplateEditor::save()
         return false;
     }
     if (m_path.isEmpty()) {
-        m_path = QFileDialog::getSaveFileName(this, QStringLiteral("保存报表模板"), QString(),
-                                              QStringLiteral("报表模板(*.lrf)"));
+        FileRequest request;
+        request.kind = FileChoice::Save;
+        request.caption = QStringLiteral("保存报表模板");
+        request.filter = QStringLiteral("报表模板(*.lrf)");
+        request.confirmOverwrite = true;
+        m_path = Choose_File(request);
         if (m_path.isEmpty()) return false;
     }
     const QString text = Memo_Template->toPlainText();

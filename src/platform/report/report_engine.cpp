@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -303,8 +302,13 @@ void ReportEngine::preview(QWidget* parent)
             QString base = m_path.isEmpty() ? QStringLiteral("report") : QFileInfo(m_path).completeBaseName();
             const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                       .filePath(base + QStringLiteral(".pdf"));
-            const QString file = QFileDialog::getSaveFileName(&dialog, QStringLiteral("保存为PDF"), start,
-                                                              QStringLiteral("PDF文件(*.pdf)"));
+            FileRequest request;
+            request.kind = FileChoice::Save;
+            request.caption = QStringLiteral("保存为PDF");
+            request.start = start;
+            request.filter = QStringLiteral("PDF文件(*.pdf)");
+            request.confirmOverwrite = true;
+            const QString file = Choose_File(request);
             if (file.isEmpty()) return;
             if (!exportPdf(file)) Show_Message(QStringLiteral("保存PDF文件失败。"), QString(), DialogIcon::Warning);
         });

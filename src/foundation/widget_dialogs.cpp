@@ -1,6 +1,5 @@
-#include "foundation/widget_services.h"
+#include "foundation/widget_dialogs.h"
 
-#include "foundation/csv.h"
 #include "foundation/dialogs.h"
 #include "platform/beep.h"
 
@@ -66,6 +65,31 @@ public:
 
     void beep(int frequency, int milliseconds) override { Platform_Beep(frequency, milliseconds); }
 
+    QString choose_file(const FileRequest& r, QString* selectedFilter) override
+    {
+        QFileDialog dialog(dialogParent(), r.caption, r.start, r.filter);
+        switch (r.kind) {
+        case FileChoice::Open:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case FileChoice::Save:
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+            break;
+        case FileChoice::Folder:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            break;
+        }
+        if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
+        return dialog.selectedFiles().constFirst();
+    }
+
 private:
     static QMessageBox::Icon toIcon(DialogIcon icon)
     {
@@ -80,17 +104,6 @@ private:
 };
 
 
-QString realFileDialog(const CsvFileRequest& r)
-{
-    QFileDialog dlg(nullptr, r.caption, QString(), r.filter);
-    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setDefaultSuffix(r.defaultSuffix);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true); // an existing file is replaced
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-    return dlg.selectedFiles().constFirst();
-}
-
 // Installed as soon as the window layer is loaded.
 const bool installed = (Install_Widget_Services(), true);
 
@@ -100,5 +113,4 @@ void Install_Widget_Services()
 {
     static WidgetDialogs dialogs;
     Set_Default_Dialog_Service(&dialogs);
-    Set_Default_Csv_File_Chooser(realFileDialog);
 }

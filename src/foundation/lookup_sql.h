@@ -1,0 +1,85 @@
+#pragma once
+// The look-up statements of the program: every statement that finds rows of
+// a big table by a value (a code, a barcode, a card, a receipt number, a
+// date range) is written here once and used from here, so that one test can
+// read the plan of each and make sure that none reads a whole table. The
+// indexes they need are made by Ensure_Lookup_Indexes (schema_upgrade.h),
+// each on the exact expression the statement compares.
+#include <QList>
+#include <QString>
+
+namespace Lookup_Sql {
+
+// Items.
+inline const QString Item_By_Code = QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1");
+inline const QString Item_By_Barcode =
+    QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 ");
+inline const QString Item_By_Name =
+    QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 ");
+inline const QString Item_Any_State_By_Code = QStringLiteral("select * from shang_pin_biao where UPPER(ID)=UPPER(:ID)");
+inline const QString Item_Id_By_Barcode =
+    QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(:TIAO_MA)");
+inline const QString Item_Stock_By_Barcode =
+    QStringLiteral("Select ID, KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(:TIAO_MA)");
+inline const QString Quantity_Tiers_Of_Item =
+    QStringLiteral("select * from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(:ID1) order by SHU_LIANG");
+
+// Members and cards.
+inline const QString Member_Id_By_Card = QStringLiteral("select first 1 ID from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(:KA_HAO)");
+inline const QString Member_Name_By_Card =
+    QStringLiteral("select XING_MING FROM HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(:KA_HAO)");
+inline const QString Member_By_Phone = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(:DIAN_HUA)");
+inline const QString Member_By_Name = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(XING_MING)=UPPER(:XING_MING)");
+inline const QString Gift_Card_By_Number = QStringLiteral("Select * FROM LI_PIN_KA_BIAO WHERE UPPER(KA_HAO)=UPPER(:KA_HAO)");
+
+// Sale lines and payments.
+inline const QString Sale_Lines_Of_Receipt = QStringLiteral("select * from XIAO_SHOU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
+inline const QString Sale_Lines_Of_Day = QStringLiteral("select * from XIAO_SHOU_BIAO where RI_QI=:RI_QI");
+inline const QString Sale_Lines_Of_Member =
+    QStringLiteral("select * from XIAO_SHOU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(:HUI_YUAN_KA_HAO)");
+inline const QString Sale_Lines_Between =
+    QStringLiteral("select * from XIAO_SHOU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI) ");
+inline const QString Sale_Lines_Between_Of_Employee =
+    QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(:XIAO_SHOU_YUAN) or UPPER(SHOU_YIN_YUAN)=UPPER(:XIAO_SHOU_YUAN)) ");
+inline const QString Sale_Lines_Between_Of_Item =
+    QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(:PIN_MING) or UPPER(TIAO_MA)=UPPER(:TIAO_MA))");
+inline const QString Payments_Of_Receipt = QStringLiteral("select * from ZHI_FU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
+inline const QString Payments_Of_Day = QStringLiteral("select * from ZHI_FU_BIAO where RI_QI=:RI_QI");
+inline const QString Payments_Between =
+    QStringLiteral("select * from ZHI_FU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI)");
+inline const QString Payments_Of_Member =
+    QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(:HUI_YUAN_KA_HAO)");
+
+// Every statement above as it is sent (the date-range search of the
+// employee records in each of its forms), by name.
+inline QList<std::pair<QString, QString>> All()
+{
+    return {
+        {QStringLiteral("Item_By_Code"), Item_By_Code},
+        {QStringLiteral("Item_By_Barcode"), Item_By_Barcode},
+        {QStringLiteral("Item_By_Name"), Item_By_Name},
+        {QStringLiteral("Item_Any_State_By_Code"), Item_Any_State_By_Code},
+        {QStringLiteral("Item_Id_By_Barcode"), Item_Id_By_Barcode},
+        {QStringLiteral("Item_Stock_By_Barcode"), Item_Stock_By_Barcode},
+        {QStringLiteral("Quantity_Tiers_Of_Item"), Quantity_Tiers_Of_Item},
+        {QStringLiteral("Member_Id_By_Card"), Member_Id_By_Card},
+        {QStringLiteral("Member_Name_By_Card"), Member_Name_By_Card},
+        {QStringLiteral("Member_By_Phone"), Member_By_Phone},
+        {QStringLiteral("Member_By_Name"), Member_By_Name},
+        {QStringLiteral("Gift_Card_By_Number"), Gift_Card_By_Number},
+        {QStringLiteral("Sale_Lines_Of_Receipt"), Sale_Lines_Of_Receipt},
+        {QStringLiteral("Sale_Lines_Of_Day"), Sale_Lines_Of_Day},
+        {QStringLiteral("Sale_Lines_Of_Member"), Sale_Lines_Of_Member},
+        {QStringLiteral("Sale_Lines_Between"), Sale_Lines_Between},
+        {QStringLiteral("Sale_Lines_Between employee"), Sale_Lines_Between + Sale_Lines_Between_Of_Employee},
+        {QStringLiteral("Sale_Lines_Between item"), Sale_Lines_Between + Sale_Lines_Between_Of_Item},
+        {QStringLiteral("Sale_Lines_Between employee item"),
+         Sale_Lines_Between + Sale_Lines_Between_Of_Employee + Sale_Lines_Between_Of_Item},
+        {QStringLiteral("Payments_Of_Receipt"), Payments_Of_Receipt},
+        {QStringLiteral("Payments_Of_Day"), Payments_Of_Day},
+        {QStringLiteral("Payments_Between"), Payments_Between},
+        {QStringLiteral("Payments_Of_Member"), Payments_Of_Member},
+    };
+}
+
+} // namespace Lookup_Sql
