@@ -458,9 +458,9 @@ QList<Lookup_Index> Lookup_Indexes()
         // supplier rename compares in items, purchase and sale lines.
         idx("JIN_HUO_BIAO_PI_CI_RI_QI", "JIN_HUO_BIAO", "PI_CI_RI_QI"),
         idx("JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"),
-        idx("SHANG_PIN_BIAO_UPPER_GYS", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
-        idx("JIN_HUO_BIAO_UPPER_GYS", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
-        idx("XIAO_SHOU_BIAO_UPPER_GYS", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
     };
 }
 

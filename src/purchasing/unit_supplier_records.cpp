@@ -91,7 +91,6 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
     BitBtn_Search = Tool_Button("BitBtn_Search", QStringLiteral("查询(F1)"), QStringLiteral("点击此按钮开始查询。快捷键：F1。"),
                                 [this] { BitBtn_SearchClick(); });
 
-    auto* sums = new QHBoxLayout;
     Edit_DETIAL_Records_Count = Make_Summary_Box(Panel1, "Edit_DETIAL_Records_Count");
     Edit_DETIAL_Avg_Cost_Price = Make_Summary_Box(Panel1, "Edit_DETIAL_Avg_Cost_Price");
     Edit_DETIAL_Quantity = Make_Summary_Box(Panel1, "Edit_DETIAL_Quantity");

@@ -249,7 +249,7 @@ void TestUpgrade::olderDatabases_data()
                        "INSERT INTO JIN_HUO_BIAO (ID, TIAO_MA, JIN_E) VALUES (1, 'A', 12.5)",
                        "INSERT INTO JIN_HUO_BIAO (ID, TIAO_MA, JIN_E) VALUES (2, 'B', -3)"}
         << "JIN_HUO_BIAO"
-        << "ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LEI_BIE,JIN_JIA,SHU_LIANG,JIN_E,ZHE_KOU_LV,ZHE_KOU_E,FEE,SHI_SHOU_JIN_E,PI_CI_RI_QI,GONG_YING_SHANG,LEI_XING,JING_SHOU_REN,CANG_KU,RI_QI,BEI_ZHU,ID1,PIN_PAI,YAN_SE,CHI_MA,CHAN_DI,CAI_ZHI,SHI_JIAN"
+        << "ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LEI_BIE,JIN_JIA,SHU_LIANG,JIN_E,ZHE_KOU_LV,ZHE_KOU_E,FEE,SHI_SHOU_JIN_E,PI_CI_RI_QI,GONG_YING_SHANG,LEI_XING,JING_SHOU_REN,CANG_KU,RI_QI,BEI_ZHU,ID1,PIN_PAI,YAN_SE,CHI_MA,CHAN_DI,CAI_ZHI,SHI_JIAN,GENG_XIN_KU_CUN"
         << QStringList{"select count(*) from JIN_HUO_BIAO where ZHE_KOU_LV=0 and ZHE_KOU_E=0 and FEE=0 and SHI_SHOU_JIN_E=JIN_E", "2"}
         << QStringList{"form_orders.DBGrid_JIN_HUO_BIAO.ini", "form_items.dbgrid_items.ini", "connection.ini",
                        "form_sales.DBGrid_Sales.ini"}
