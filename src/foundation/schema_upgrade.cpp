@@ -483,6 +483,10 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 
     createTableIfMissing(c, QStringLiteral("ER_WEI_MA_BIAO"), kCreateErWeiMa);
 
+    // Whether a purchase row's stock was applied (0: saved with the stock box
+    // unticked; NULL, every older row: applied). Always the last column.
+    addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
+
     Ensure_Lookup_Indexes(c);
 }
 
@@ -534,6 +538,13 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SONG_HUO_BIAO_LIU_SHUI_HAO", "SONG_HUO_BIAO", "LIU_SHUI_HAO"),
         // Point redemptions: member card (re-keyed with the member's card).
         idx("JI_FEN_DUI_HUAN_UPPER_KA_HAO", "JI_FEN_DUI_HUAN_BIAO", "UPPER(KA_HAO)"),
+        // Purchase lines: order number and time; supplier names, which every
+        // supplier rename compares in items, purchase and sale lines.
+        idx("JIN_HUO_BIAO_PI_CI_RI_QI", "JIN_HUO_BIAO", "PI_CI_RI_QI"),
+        idx("JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"),
+        idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
     };
 }
 

@@ -2,12 +2,15 @@
 #include "shell/main_window_link.h"
 
 #include "foundation/form_helpers.h"
+#include "foundation/sql.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QMenu>
 #include <QStyledItemDelegate>
 
@@ -208,4 +211,79 @@ void Set_Module_Caption(QWidget* window, const QString& caption)
     for (const auto& entry : Main_Window()->Show_Window_Entries())
         if (entry.first && entry.second.compare(window->objectName(), Qt::CaseInsensitive) == 0)
             entry.first->setText(caption);
+}
+
+// --- list-window searches and summaries --------------------------------------------
+
+bool Template_Filter_Applies(const Template_Filter& filter)
+{
+    const QString t = filter.boxText.trimmed();
+    if (t.isEmpty() || t.contains(QStringLiteral("所有"))) return false;
+    if (filter.warehouse && (!filter.boxVisible || filter.boxText == QStringLiteral("所有仓库"))) return false;
+    return true;
+}
+
+QString Search_Template_Where(const QString& whereTemplate, const QList<Template_Filter>& filters)
+{
+    QString where = whereTemplate.toUpper();
+    for (const Template_Filter& f : filters) {
+        if (Template_Filter_Applies(f)) continue;
+        const QString column = f.column.toUpper();
+        where.replace(QStringLiteral("AND ") + column + QStringLiteral("=:") + column, QString(), Qt::CaseInsensitive);
+    }
+    where.replace(QStringLiteral("( AND "), QStringLiteral("("));
+    where.remove(QStringLiteral("WHERE (     )"));
+    return where.trimmed();
+}
+
+List_Summary Sql_List_Summary(Connection& c, const QString& fromWhere, const QVariantMap& params,
+                              const QString& quantityColumn, const QString& amountColumn)
+{
+    // Named parameters become positional ones in the order they occur.
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString sql = QStringLiteral("select count(*), sum(%1), sum(%2) ").arg(quantityColumn, amountColumn) + fromWhere;
+    QVariantList values;
+    QString bound;
+    qsizetype last = 0;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        bound += sql.mid(last, m.capturedStart() - last) + u'?';
+        last = m.capturedEnd();
+        QVariant v;
+        for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+            if (p.key().compare(m.captured(1), Qt::CaseInsensitive) == 0) v = p.value();
+        values << v;
+    }
+    bound += sql.mid(last);
+    QSqlQuery q = Sql_Exec(c, bound, values);
+    List_Summary s;
+    if (q.next()) {
+        s.count = q.value(0).toLongLong();
+        s.quantity = Currency::fromVariant(q.value(1));
+        s.amount = Currency::fromVariant(q.value(2));
+        if (!s.quantity.isZero()) s.averagePrice = s.amount / s.quantity;
+    }
+    return s;
+}
+
+QString Missing_Report_Message(const QString& fileName)
+{
+    return QStringLiteral("找不到报表文件") + fileName + QStringLiteral("。");
+}
+
+QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setText(QStringLiteral("0.00"));
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    e->setPalette(p);
+    if (bold) {
+        QFont f = e->font();
+        f.setBold(true);
+        e->setFont(f);
+    }
+    return e;
 }

@@ -14,6 +14,8 @@
 //                     ("MenuItem_Sort__" + field) and their shared handler;
 //   Set_Module_Caption     the window caption, copied to the main window's
 //                     show-window entry of the window.
+#include "foundation/connection.h"
+#include "foundation/currency.h"
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
 
@@ -22,10 +24,12 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -101,3 +105,41 @@ bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender);
 // Sets the window's caption and the caption of the main window's show-window
 // entry of this window (when the main window exists).
 void Set_Module_Caption(QWidget* window, const QString& caption);
+
+// --- list-window searches and summaries --------------------------------------------
+
+// One filter of a search template: the column its clause compares
+// ("AND " + column + "=:" + column) and the text of its box.
+struct Template_Filter {
+    QString column;
+    QString boxText;
+    bool warehouse = false;     // also dropped when hidden or exactly "所有仓库"
+    bool boxVisible = true;
+};
+// The search-template rule of the document lists: upper-cases the WHERE
+// template, removes the clause of every filter whose box is blank or shows an
+// "所有" entry, then "( AND " becomes "(" and an emptied "WHERE (     )"
+// disappears. The date clause is never removed.
+QString Search_Template_Where(const QString& whereTemplate, const QList<Template_Filter>& filters);
+// Whether a filter's clause stays in the statement.
+bool Template_Filter_Applies(const Template_Filter& filter);
+
+// The totals of a list, computed by the database over the same FROM and
+// WHERE text (and parameters) as the rows shown.
+struct List_Summary {
+    qint64 count = 0;
+    Currency quantity;
+    Currency amount;
+    Currency averagePrice;   // amount / quantity, 0 when the quantity is 0
+};
+// fromWhere: "from T where ..." with named parameters in params (by name).
+List_Summary Sql_List_Summary(Connection& c, const QString& fromWhere, const QVariantMap& params,
+                              const QString& quantityColumn, const QString& amountColumn);
+
+// A summary box: a read-only single-line edit with the button-face colour
+// and the text "0.00" (bold when asked), named.
+QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold = false);
+
+// The message of a list print whose template is missing:
+// "找不到报表文件" + file name + "。".
+QString Missing_Report_Message(const QString& fileName);

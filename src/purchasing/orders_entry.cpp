@@ -1,0 +1,885 @@
+// The purchase order window: frame, entry page, lines and keys.
+#include "purchasing/unit_orders.h"
+
+#include "purchasing/order_store.h"
+#include "sales/sale_rules.h"
+#include "shell/widget_factory.h"
+
+#include "devices/customer_display.h"
+#include "foundation/connection.h"
+#include "foundation/date_presets.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookups.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Tform_orders* form_orders = nullptr;
+std::function<void(Tform_orders*)> Paste_Order_Lines_Hook;
+std::function<void(Tform_orders*, const QString&, const QString&)> Order_Item_Picker_Hook;
+std::function<void()> Order_Items_Add_Hook;
+
+CORVANE_MODULE_WINDOW(Tform_orders, form_orders, Orders_Entries)
+
+namespace {
+
+const char* const kLineFields[] = {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"};
+
+
+QLabel* caption(QWidget* parent, const QString& text)
+{
+    return new QLabel(text, parent);
+}
+
+std::optional<Currency> optionalMoney(TField* f)
+{
+    if (f->IsNull()) return std::nullopt;
+    return Currency::fromDouble(f->AsFloat());
+}
+
+} // namespace
+
+Tform_orders::Tform_orders(QWidget* parent) : TModuleForm(QStringLiteral("form_orders"), parent)
+{
+    ZQuery1 = new TZQuery(this);
+    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    BitBtn_Purchase_Order = Make<QPushButton>(this, "BitBtn_Purchase_Order", QStringLiteral("录进货单(&P)"));
+    BitBtn_Return_Order = Make<QPushButton>(this, "BitBtn_Return_Order", QStringLiteral("录退货单(&R)"));
+    BitBtn_List = Make<QPushButton>(this, "BitBtn_List", QStringLiteral("进货管理(&L)"));
+    BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
+    top->addWidget(BitBtn_Purchase_Order);
+    top->addWidget(BitBtn_Return_Order);
+    top->addWidget(BitBtn_List);
+    top->addStretch();
+    top->addWidget(BitBtn_Close);
+    root->addLayout(top);
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
+    PageControl1->tabBar()->hide();
+    root->addWidget(PageControl1, 1);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(StatusBar1);
+
+    buildEntryPage();
+    buildListPage();
+
+    connect(BitBtn_Purchase_Order, &QPushButton::clicked, this, [this] { BitBtn_Purchase_OrderClick(); });
+    connect(BitBtn_Return_Order, &QPushButton::clicked, this, [this] { BitBtn_Return_OrderClick(); });
+    connect(BitBtn_List, &QPushButton::clicked, this, [this] { BitBtn_ListClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+
+    DateEdit1->setDate(QDate::currentDate());
+    pole(Format_Money(Money_Format, Currency()), 2);
+}
+
+Tform_orders::~Tform_orders()
+{
+    if (form_orders == this) form_orders = nullptr;
+}
+
+qint64 Tform_orders::tick() const
+{
+    return Tick_Count ? Tick_Count() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void Tform_orders::pole(const QString& text, int lampMode)
+{
+    Customer_Display_Show(Display_Port, text, lampMode, Display_Baud);
+}
+
+void Tform_orders::buildEntryPage()
+{
+    TabSheet_Add = Make<QWidget>(nullptr, "TabSheet_Add");
+    PageControl1->addTab(TabSheet_Add, QStringLiteral("录入"));
+    auto* v = new QVBoxLayout(TabSheet_Add);
+    auto* header = new QGridLayout;
+    ComboBox_Mode = Make<QComboBox>(TabSheet_Add, "ComboBox_Mode");
+    ComboBox_Mode->addItems({QStringLiteral("进货单"), QStringLiteral("退货单")});
+    Edit_Order_Id = Make_Summary_Box(TabSheet_Add, "Edit_Order_Id");
+    Edit_Order_Id->clear();
+    ComboBox_Supplier = Make<QComboBox>(TabSheet_Add, "ComboBox_Supplier");
+    ComboBox_Supplier->setEditable(true);
+    DateEdit1 = Make<QDateEdit>(TabSheet_Add, "DateEdit1");
+    Setup_Date_Box(DateEdit1);
+    ComboBox_Person = Make<QComboBox>(TabSheet_Add, "ComboBox_Person");
+    ComboBox_Person->setEditable(true);
+    Label_CANG_KU = Make<QLabel>(TabSheet_Add, "Label_CANG_KU", QStringLiteral("仓库(&W)："));
+    Combobox_CANG_KU = Make<QComboBox>(TabSheet_Add, "Combobox_CANG_KU");
+    Label_CANG_KU->hide();
+    Combobox_CANG_KU->hide();
+    header->addWidget(caption(TabSheet_Add, QStringLiteral("单据类型(&T)：")), 0, 0);
+    header->addWidget(ComboBox_Mode, 0, 1);
+    header->addWidget(caption(TabSheet_Add, QStringLiteral("单号：")), 0, 2);
+    header->addWidget(Edit_Order_Id, 0, 3);
+    header->addWidget(caption(TabSheet_Add, QStringLiteral("供应商(&S)：")), 0, 4);
+    header->addWidget(ComboBox_Supplier, 0, 5);
+    header->addWidget(caption(TabSheet_Add, QStringLiteral("日期(&D)：")), 1, 0);
+    header->addWidget(DateEdit1, 1, 1);
+    header->addWidget(caption(TabSheet_Add, QStringLiteral("经手人(A)：")), 1, 2);
+    header->addWidget(ComboBox_Person, 1, 3);
+    header->addWidget(Label_CANG_KU, 1, 4);
+    header->addWidget(Combobox_CANG_KU, 1, 5);
+    v->addLayout(header);
+
+    auto* scan = new QHBoxLayout;
+    scan->addWidget(caption(TabSheet_Add, QStringLiteral("输入条码或品名(F1)：")));
+    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter");
+    QFont f = Edit_Enter->font();
+    f.setPointSize(12);
+    Edit_Enter->setFont(f);
+    BitBtn_Read_Barcode = Make<QPushButton>(TabSheet_Add, "BitBtn_Read_Barcode", QStringLiteral("读取条码(Enter)"));
+    BitBtn_Read_Order_Id = Make<QPushButton>(TabSheet_Add, "BitBtn_Read_Order_Id", QStringLiteral("读取单号(F2)"));
+    BitBtn_Read_Order_Id->hide();
+    BitBtn_Select_Items = Make<QPushButton>(TabSheet_Add, "BitBtn_Select_Items", QStringLiteral("选择商品(&X) >>"));
+    BitBtn_Import_Orders = Make<QPushButton>(TabSheet_Add, "BitBtn_Import_Orders", QStringLiteral("批量导入(&I)"));
+    scan->addWidget(Edit_Enter, 1);
+    scan->addWidget(BitBtn_Read_Barcode);
+    scan->addWidget(BitBtn_Select_Items);
+    scan->addWidget(BitBtn_Import_Orders);
+    v->addLayout(scan);
+
+    MemDataset_Orders = new TMemDataset(this);
+    MemDataset_Orders->setObjectName(QStringLiteral("MemDataset_Orders"));
+    auto& d = MemDataset_Orders->FieldDefs;
+    d.Add(QStringLiteral("ID"), ftString, 20);
+    for (const char* n : kLineFields) d.Add(QString::fromLatin1(n), ftString, 255);
+    d.Add(QStringLiteral("LING_SHOU_JIA"), ftFloat);
+    d.Add(QStringLiteral("HUI_YUAN_JIA"), ftFloat);
+    d.Add(QStringLiteral("JIN_JIA"), ftFloat);
+    d.Add(QStringLiteral("SHU_LIANG"), ftFloat);
+    d.Add(QStringLiteral("JIN_E"), ftFloat);
+    for (const char* n : {"ID1", "HUO_HAO", "CANG_KU", "PIN_PAI", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "BEI_ZHU"})
+        d.Add(QString::fromLatin1(n), ftString, 255);
+    MemDataset_Orders->CreateTable();
+    MemDataset_Orders->Open();
+    Datasource_Orders = new TDataSource(this);
+    Datasource_Orders->SetDataSet(MemDataset_Orders);
+    DBGrid_Orders = Make<TDBGrid>(TabSheet_Add, "DBGrid_Orders");
+    DBGrid_Orders->SetDataSource(Datasource_Orders);
+    DBGrid_Orders->SetRowSelect(true);
+    Show_Row_Numbers(DBGrid_Orders);
+    v->addWidget(DBGrid_Orders, 1);
+    MemDataset_Orders->AfterPost = [this](TDataSet&) { Update_Totals(); };
+    MemDataset_Orders->AfterDelete = [this](TDataSet&) { Update_Totals(); };
+    Datasource_Orders->OnDataChange = [this](TDataSource&) {
+        if (!Edit_Total) return;   // still being built
+        if (MemDataset_Orders->IsEmpty()) {
+            Edit_Quantity->setText(Format_Money(Money_Format, Currency()));
+            Edit_Total->setText(Format_Money(Money_Format, Currency()));
+            StatusBar1->Show_Default_Texts();
+            return;
+        }
+        StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(MemDataset_Orders->RecordCount()));
+        StatusBar1->SetPanelText(1, Order_Line_Status_Text(MemDataset_Orders));
+    };
+    Setup_Grid_Columns(DBGrid_Orders,
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                        {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("零售价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("会员价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("进货数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format}},
+                       false);
+
+    PopupMenu_DBGrid_Orders = new QMenu(this);
+    PopupMenu_DBGrid_Orders->setObjectName(QStringLiteral("PopupMenu_DBGrid_Orders"));
+    auto entry = [this](const char* name, const QString& text, std::function<void()> f) {
+        QAction* a = PopupMenu_DBGrid_Orders->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, f);
+        return a;
+    };
+    entry("MenuItem_Add", QStringLiteral("数量 +"), [this] { Quantity_Step(1); });
+    entry("MenuItem_Sub", QStringLiteral("数量 -"), [this] { Quantity_Step(-1); });
+    MenuItem_Delete = entry("MenuItem_Delete", QStringLiteral("删除选择"), [this] { Delete_Current_Line(); });
+    MenuItem_Clear = entry("MenuItem_Clear", QStringLiteral("清空所有"), [this] { Clear_All_Lines(); });
+    entry("MenuItem_Copy", QStringLiteral("复制条码"), [this] { Copy_Barcode_Column(*MemDataset_Orders); });
+    DBGrid_Orders->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid_Orders, &QWidget::customContextMenuRequested, this, [this] {
+        if (!MemDataset_Orders->IsEmpty()) PopupMenu_DBGrid_Orders->popup(QCursor::pos());
+    });
+
+    auto* totals = new QHBoxLayout;
+    CheckBox_Update_Ku_Cun = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Ku_Cun", QStringLiteral("更新商品库存(&K)"));
+    CheckBox_Update_Ku_Cun->setChecked(true);
+    CheckBox_Update_Jin_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Jin_Jia", QStringLiteral("更新商品进价(&J)"));
+    CheckBox_Update_Ling_Shou_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Ling_Shou_Jia", QStringLiteral("更新商品零售价(&L)"));
+    CheckBox_Update_Hui_Yuan_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Hui_Yuan_Jia", QStringLiteral("更新商品会员价(&H)"));
+    Edit_Quantity = Make_Summary_Box(TabSheet_Add, "Edit_Quantity", true);
+    Edit_Total = Make_Summary_Box(TabSheet_Add, "Edit_Total", true);
+    for (QWidget* w : {static_cast<QWidget*>(CheckBox_Update_Ku_Cun), static_cast<QWidget*>(CheckBox_Update_Jin_Jia),
+                       static_cast<QWidget*>(CheckBox_Update_Ling_Shou_Jia), static_cast<QWidget*>(CheckBox_Update_Hui_Yuan_Jia)})
+        totals->addWidget(w);
+    totals->addStretch();
+    totals->addWidget(caption(TabSheet_Add, QStringLiteral("总进货数量：")));
+    totals->addWidget(Edit_Quantity);
+    totals->addWidget(caption(TabSheet_Add, QStringLiteral("总进货金额：")));
+    totals->addWidget(Edit_Total);
+    v->addLayout(totals);
+    connect(Edit_Total, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.trimmed().isEmpty()) return;
+        pole(QString(), -1);
+        pole(t, 2);
+    });
+
+    auto* bottom = new QHBoxLayout;
+    BitBtn_Save = Make<QPushButton>(TabSheet_Add, "BitBtn_Save", QStringLiteral("保存(End)"));
+    BitBtn_Save_Print = Make<QPushButton>(TabSheet_Add, "BitBtn_Save_Print", QStringLiteral("保存打印(Insert)"));
+    BitBtn_Cancel = Make<QPushButton>(TabSheet_Add, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    auto* label22 = Make<QLabel>(TabSheet_Add, "Label22", QStringLiteral("* 在列表中点击鼠标右键弹出菜单或双击可修改数量、进价、零售价等"));
+    label22->setStyleSheet(QStringLiteral("color: blue"));
+    bottom->addWidget(label22);
+    bottom->addStretch();
+    bottom->addWidget(BitBtn_Save);
+    bottom->addWidget(BitBtn_Save_Print);
+    bottom->addWidget(BitBtn_Cancel);
+    v->addLayout(bottom);
+
+    ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
+    ListBox_Barcodes->hide();
+
+    connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
+    connect(BitBtn_Read_Order_Id, &QPushButton::clicked, this, [this] { BitBtn_Read_Order_IdClick(); });
+    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(false); });
+    connect(BitBtn_Save_Print, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(true); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+    connect(BitBtn_Select_Items, &QPushButton::clicked, this, [this] {
+        if (Order_Item_Picker_Hook) Order_Item_Picker_Hook(this, QString(), Combobox_CANG_KU->currentText());
+    });
+    connect(BitBtn_Import_Orders, &QPushButton::clicked, this, [this] {
+        if (Paste_Order_Lines_Hook) Paste_Order_Lines_Hook(this);
+    });
+    connect(Edit_Enter, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(); });
+    connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
+    connect(ComboBox_Mode, &QComboBox::currentIndexChanged, this, [this] { ComboBox_ModeChange(); });
+    for (QWidget* w : {static_cast<QWidget*>(Edit_Enter), static_cast<QWidget*>(ComboBox_Supplier),
+                       static_cast<QWidget*>(DateEdit1), static_cast<QWidget*>(ComboBox_Person)}) {
+        w->installEventFilter(this);
+        Install_Focus_Colors(w);
+    }
+    ComboBox_Supplier->installEventFilter(this);
+}
+
+// --- modes and pages -----------------------------------------------------------------
+
+Order_Mode Tform_orders::Mode() const
+{
+    return ComboBox_Mode->currentIndex() == 1 ? Order_Mode::Return : Order_Mode::Purchase;
+}
+
+void Tform_orders::showEntryPage()
+{
+    PageControl1->setCurrentWidget(TabSheet_Add);
+    CheckBox_Update_Ku_Cun->setEnabled(true);
+    CheckBox_Update_Ku_Cun->setChecked(true);
+    if (ComboBox_Person->currentText().trimmed().isEmpty()) ComboBox_Person->setEditText(Current_Employee_Code);
+    if (Edit_Enter->isVisible() && Edit_Enter->isEnabled()) Edit_Enter->setFocus();
+    Warehouse_Combo(Combobox_CANG_KU, false);
+    Label_CANG_KU->setVisible(!Combobox_CANG_KU->isHidden());
+}
+
+void Tform_orders::BitBtn_Purchase_OrderClick()
+{
+    CheckBox_Update_Jin_Jia->show();
+    CheckBox_Update_Jin_Jia->setEnabled(true);
+    ComboBox_Mode->setCurrentIndex(0);
+    showEntryPage();
+    Set_Module_Caption(this, QStringLiteral("录进货单"));
+    resignLines();
+}
+
+void Tform_orders::BitBtn_Return_OrderClick()
+{
+    CheckBox_Update_Jin_Jia->setChecked(false);
+    CheckBox_Update_Jin_Jia->setEnabled(false);
+    ComboBox_Mode->setCurrentIndex(1);
+    showEntryPage();
+    Set_Module_Caption(this, QStringLiteral("录退货单"));
+    resignLines();
+}
+
+void Tform_orders::Show_Purchase_Order() { BitBtn_Purchase_OrderClick(); }
+void Tform_orders::Show_Return_Order() { BitBtn_Return_OrderClick(); }
+
+QWidget* Tform_orders::Focus_Target() const
+{
+    return PageControl1->currentWidget() == TabSheet_Add ? static_cast<QWidget*>(Edit_Enter) : TModuleForm::Focus_Target();
+}
+
+void Tform_orders::Show_List()
+{
+    PageControl1->setCurrentWidget(TabSheet_List);
+    refillListBoxes();
+    Set_Module_Caption(this, QStringLiteral("进货单列表"));
+}
+
+void Tform_orders::BitBtn_ListClick()
+{
+    Show_List();
+    Set_Module_Caption(this, QStringLiteral("进货管理"));
+}
+
+void Tform_orders::ComboBox_ModeChange()
+{
+    if (ComboBox_Mode->currentIndex() != 0) {
+        CheckBox_Update_Jin_Jia->setChecked(false);
+        CheckBox_Update_Jin_Jia->setEnabled(false);
+    } else {
+        CheckBox_Update_Jin_Jia->setEnabled(true);
+    }
+    if (!ComboBox_Mode->currentText().trimmed().isEmpty()) Set_Module_Caption(this, ComboBox_Mode->currentText().trimmed());
+    resignLines();
+}
+
+void Tform_orders::resignLines()
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (!m->Active() || m->IsEmpty()) return;
+    const int at = m->RecNo();
+    m->DisableControls();
+    for (m->First(); !m->Eof(); m->Next()) {
+        const Currency q = Signed_Quantity(Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat()), Mode());
+        const Currency cost = Currency::fromDouble(m->FieldByName(QStringLiteral("JIN_JIA"))->AsFloat());
+        m->Edit();
+        m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(q.toDouble());
+        m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat((q * cost).toDouble());
+        if (!m->Post()) m->Cancel();
+    }
+    m->SetRecNo(at);
+    m->EnableControls();
+}
+
+// --- the barcode box -------------------------------------------------------------------
+
+void Tform_orders::Edit_EnterChange()
+{
+    if (Edit_Enter->text().trimmed().isEmpty()) {
+        Key_Down_Tick = 0;
+        Key_Up_Tick = 30;
+        Key_Hold_Ms = 30;
+    }
+    if (Is_Lone_Command_Character(Edit_Enter->text().trimmed())) Edit_Enter->clear();
+    if (Smart_Suggest) Refresh_Hit_List();
+}
+
+void Tform_orders::Refresh_Hit_List()
+{
+    if (!Key_Hold_Passes(int(Key_Hold_Ms))) {
+        ListBox_Barcodes->hide();
+        return;
+    }
+    const QString text = Edit_Enter->text().trimmed();
+    if (text.isEmpty()) {
+        ListBox_Barcodes->hide();
+        ListBox_Barcodes->clear();
+        return;
+    }
+    const bool pinyin = TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
+                            .ReadBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), false);
+    QString sql = pinyin
+        ? QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LING_SHOU_JIA,JIN_JIA,KU_CUN_SHU_LIANG,CANG_KU "
+                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S)or"
+                         "(JIAN_MA containing :S)or(HUO_HAO containing :S))")
+        : QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LING_SHOU_JIA,JIN_JIA,KU_CUN_SHU_LIANG,CANG_KU "
+                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S))");
+    const QString warehouse = Combobox_CANG_KU->currentText();
+    const bool byWarehouse = !Combobox_CANG_KU->isHidden() && warehouse != All_Warehouses_Text && !warehouse.trimmed().isEmpty();
+    if (byWarehouse) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
+    ZQuery1->Close();
+    ZQuery1->SetSQL(sql);
+    ZQuery1->ParamByName(QStringLiteral("S"))->SetAsString(text);
+    if (byWarehouse) ZQuery1->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
+    ZQuery1->Open();
+    ListBox_Barcodes->hide();
+    if (ZQuery1->IsEmpty()) return;
+    ListBox_Barcodes->clear();
+    const bool showWarehouse = !(Combobox_CANG_KU->isEnabled() && !warehouse.trimmed().isEmpty());
+    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next()) {
+        auto s = [this](const char* f) { return ZQuery1->FieldByName(QString::fromLatin1(f))->AsString(); };
+        QString entry = s("ID").rightJustified(4, u' ') + QStringLiteral(" < ");
+        QStringList parts{s("TIAO_MA")};
+        if (pinyin) parts << s("HUO_HAO");
+        parts << s("PIN_MING") << s("DAN_WEI") << s("GUI_GE");
+        for (const QString& p : parts)
+            if (!p.isEmpty()) entry += p + QStringLiteral("  ");
+        entry += Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("JIN_JIA"))->AsCurrency()) + QStringLiteral(" >");
+        if (showWarehouse && !s("CANG_KU").isEmpty()) entry += u' ' + s("CANG_KU");
+        ListBox_Barcodes->addItem(entry);
+    }
+    ListBox_Barcodes->setCurrentRow(-1);
+    const QPoint at = Edit_Enter->mapTo(this, QPoint(0, 0));
+    const int rowHeight = qMax(ListBox_Barcodes->sizeHintForRow(0), ListBox_Barcodes->fontMetrics().height());
+    ListBox_Barcodes->setGeometry(at.x() + 4, at.y() + Edit_Enter->height() + 45, Edit_Enter->width(),
+                                  qRound(rowHeight * (ListBox_Barcodes->count() + 0.5)));
+    ListBox_Barcodes->show();
+    ListBox_Barcodes->raise();
+}
+
+void Tform_orders::ListBox_BarcodesClick()
+{
+    if (ListBox_Barcodes->count() == 0) {
+        ListBox_Barcodes->hide();
+        return;
+    }
+    if (!ListBox_Barcodes->currentItem()) return;
+    Edit_Enter->setText(QStringLiteral("@-") + Hit_List_Id(ListBox_Barcodes->currentItem()->text()));
+    BitBtn_Read_BarcodeClick();
+}
+
+void Tform_orders::BitBtn_Read_BarcodeClick()
+{
+    ListBox_Barcodes->hide();
+    const QString s = Edit_Enter->text().trimmed();
+    auto done = [this] {
+        Edit_Enter->clear();
+        Edit_Enter->setFocus();
+    };
+    if (s.isEmpty()) {
+        Show_Message(QStringLiteral("请输入商品条码。"));
+        done();
+        return;
+    }
+    if (s.startsWith(QStringLiteral("@-")) && Is_Numeric(s.mid(2))) {
+        ZQuery1->Close();
+        ZQuery1->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
+        ZQuery1->ParamByName(QStringLiteral("ID"))->SetAsString(s.mid(2));
+        ZQuery1->Open();
+        if (ZQuery1->RecordCount() == 1) Add_Line_From_Query(ZQuery1, std::nullopt);
+        done();
+        return;
+    }
+    const QString warehouse = Combobox_CANG_KU->currentText();
+    const bool byWarehouse = !Combobox_CANG_KU->isHidden() && warehouse != All_Warehouses_Text && !warehouse.trimmed().isEmpty();
+    auto lookUp = [&](const QString& sql, const QString& param) {
+        ZQuery1->Close();
+        ZQuery1->SetSQL(sql + (byWarehouse ? QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)") : QString()));
+        ZQuery1->ParamByName(param)->SetAsString(s);
+        if (byWarehouse) ZQuery1->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
+        ZQuery1->Open();
+    };
+    lookUp(QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 "),
+           QStringLiteral("TIAO_MA"));
+    if (ZQuery1->IsEmpty())
+        lookUp(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "),
+               QStringLiteral("PIN_MING"));
+    const int n = ZQuery1->RecordCount();
+    if (n == 1) {
+        Add_Line_From_Query(ZQuery1, std::nullopt);
+        done();
+    } else if (n > 1) {
+        if (Order_Item_Picker_Hook) Order_Item_Picker_Hook(this, s, warehouse);
+        else done();
+    } else {
+        Beep(500, 100);
+        done();
+        if (Ask_Yes_No(QStringLiteral("找不到此商品，是否添加 ？"), QStringLiteral("提示")) && Order_Items_Add_Hook)
+            Order_Items_Add_Hook();
+    }
+}
+
+bool Tform_orders::Add_Item_Line(int itemId, std::optional<Currency> quantity)
+{
+    TZQuery q(this);
+    q.SetSQL(QStringLiteral("select * from SHANG_PIN_BIAO where ID=:ID"));
+    q.ParamByName(QStringLiteral("ID"))->SetAsInteger(itemId);
+    q.Open();
+    if (q.RecordCount() != 1) return false;
+    return Add_Line_From_Query(&q, quantity);
+}
+
+bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quantity)
+{
+    Currency q;
+    if (quantity) {
+        q = *quantity;
+    } else {
+        QString answer;
+        const QString prompt = Mode() == Order_Mode::Purchase ? QStringLiteral("请输入进货数量：") : QStringLiteral("请输入退货数量：");
+        if (!Input_Box(QStringLiteral("数量"), prompt, answer)) {
+            Edit_Enter->clear();
+            Edit_Enter->setFocus();
+            return false;
+        }
+        q = Text_To_Currency(answer);
+    }
+    TMemDataset* m = MemDataset_Orders;
+    const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
+    const int line = Accumulate_Target(itemId);
+    std::optional<Currency> before;
+    try {
+        if (line >= 0) {
+            m->SetRecNo(line + 1);
+            before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
+            m->Edit();
+        } else {
+            m->Append();
+        }
+        m->FieldByName(QStringLiteral("ID1"))->SetAsString(itemId);
+        for (const char* f : {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE",
+                              "CHI_MA", "CHAN_DI", "CAI_ZHI"}) {
+            const QString name = QString::fromLatin1(f);
+            m->FieldByName(name)->SetAsString(r->FieldByName(name)->AsString());
+        }
+        const Currency retail = r->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsCurrency();
+        const Currency member = r->FieldByName(QStringLiteral("HUI_YUAN_JIA"))->AsCurrency();
+        const Currency cost = r->FieldByName(QStringLiteral("JIN_JIA"))->AsCurrency();
+        m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(retail.toDouble());
+        m->FieldByName(QStringLiteral("HUI_YUAN_JIA"))->SetAsFloat((member.isZero() ? retail : member).toDouble());
+        m->FieldByName(QStringLiteral("JIN_JIA"))->SetAsFloat(cost.toDouble());
+        const Currency qty = Scanned_Quantity(before, q, Mode());
+        m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(qty.toDouble());
+        m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat((qty * cost).toDouble());
+        m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
+        if (!m->Post()) {
+            m->Cancel();
+            return false;
+        }
+    } catch (...) {
+        // A line left half-written by an error is dropped, never kept.
+        m->Cancel();
+        throw;
+    }
+    return true;
+}
+
+int Tform_orders::Accumulate_Target(const QString& itemId) const
+{
+    TMemDataset* m = MemDataset_Orders;
+    QList<QString> ids;
+    int current = -1;
+    if (!m->IsEmpty()) {
+        const int at = m->RecNo();
+        m->DisableControls();
+        for (m->First(); !m->Eof(); m->Next()) ids << m->FieldByName(QStringLiteral("ID1"))->AsString();
+        m->SetRecNo(at);
+        m->EnableControls();
+        current = at - 1;
+    }
+    return Accumulate_Line(ids, current, itemId, Merge_Same_Item);
+}
+
+QString Order_Line_Status_Text(TDataSet* ds)
+{
+    auto s = [ds](const char* f) { return ds->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto m = [ds](const char* f) {
+        return Format_Money(Money_Format, Currency::fromDouble(ds->FieldByName(QString::fromLatin1(f))->AsFloat()));
+    };
+    return QStringLiteral("  序号：") + QString::number(ds->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
+         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：") + s("DAN_WEI") + QStringLiteral("  规格：")
+         + s("GUI_GE") + QStringLiteral("  类别：") + s("LEI_BIE") + QStringLiteral("  进价：") + m("JIN_JIA")
+         + QStringLiteral("  数量：") + m("SHU_LIANG") + QStringLiteral("  金额：") + m("JIN_E");
+}
+
+// --- line commands ----------------------------------------------------------------------
+
+void Tform_orders::Quantity_Step(int delta)
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (!m->Active() || m->IsEmpty()) return;
+    const Currency q = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat()) + Currency::fromInt(delta);
+    const Currency cost = Currency::fromDouble(m->FieldByName(QStringLiteral("JIN_JIA"))->AsFloat());
+    m->Edit();
+    m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(q.toDouble());
+    m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat((q * cost).toDouble());
+    if (!m->Post()) m->Cancel();
+    if (q.isZero()) Show_Message(QStringLiteral("提示：当前商品数量为0，请检查。"));
+}
+
+void Tform_orders::Delete_Current_Line()
+{
+    if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()) MemDataset_Orders->Delete();
+}
+
+void Tform_orders::Clear_All_Lines()
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (!m->Active()) return;
+    m->DisableControls();
+    m->First();
+    while (!m->IsEmpty()) m->Delete();
+    m->EnableControls();
+    Update_Totals();
+}
+
+void Tform_orders::Update_Totals()
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (!m->Active()) return;
+    QList<Currency> qs, as;
+    const int at = m->RecNo();
+    m->DisableControls();
+    for (m->First(); !m->Eof(); m->Next()) {
+        qs << Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
+        as << Currency::fromDouble(m->FieldByName(QStringLiteral("JIN_E"))->AsFloat());
+    }
+    if (at > 0) m->SetRecNo(at);
+    m->EnableControls();
+    const Order_Totals t = Sum_Order_Lines(qs, as);
+    if (m->IsEmpty()) {
+        Edit_Quantity->setText(Format_Money(Money_Format, Currency()));
+        Edit_Total->setText(Format_Money(Money_Format, Currency()));
+    } else {
+        Edit_Quantity->setText(Format_Money(Quantity_Format, t.quantity));
+        Edit_Total->setText(Format_Money(Money_Format, t.amount));
+    }
+}
+
+QList<Order_Line> Tform_orders::Order_Lines() const
+{
+    QList<Order_Line> lines;
+    TMemDataset* m = MemDataset_Orders;
+    if (!m->Active() || m->IsEmpty()) return lines;
+    const int at = m->RecNo();
+    m->DisableControls();
+    for (m->First(); !m->Eof(); m->Next()) {
+        auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
+        Order_Line l;
+        bool ok = false;
+        const int id1 = s("ID1").trimmed().toInt(&ok);
+        if (ok) l.id1 = id1;
+        l.tiaoMa = s("TIAO_MA");
+        l.pinMing = s("PIN_MING");
+        l.huoHao = s("HUO_HAO");
+        l.leiBie = s("LEI_BIE");
+        l.cangKu = s("CANG_KU");
+        l.pinPai = s("PIN_PAI");
+        l.danWei = s("DAN_WEI");
+        l.guiGe = s("GUI_GE");
+        l.yanSe = s("YAN_SE");
+        l.chiMa = s("CHI_MA");
+        l.chanDi = s("CHAN_DI");
+        l.caiZhi = s("CAI_ZHI");
+        l.beiZhu = s("BEI_ZHU");
+        l.lingShouJia = optionalMoney(m->FieldByName(QStringLiteral("LING_SHOU_JIA")));
+        l.huiYuanJia = optionalMoney(m->FieldByName(QStringLiteral("HUI_YUAN_JIA")));
+        l.jinJia = optionalMoney(m->FieldByName(QStringLiteral("JIN_JIA")));
+        l.shuLiang = optionalMoney(m->FieldByName(QStringLiteral("SHU_LIANG")));
+        lines << l;
+    }
+    m->SetRecNo(at);
+    m->EnableControls();
+    return lines;
+}
+
+// --- save --------------------------------------------------------------------------------
+
+void Tform_orders::BitBtn_SaveClick(bool print)
+{
+    if (!MemDataset_Orders->Active()) return;
+    const auto refusal = Order_Save_Refusal(MemDataset_Orders->RecordCount(), ComboBox_Supplier->currentText(),
+                                            DateEdit1->text(), ComboBox_Person->currentText());
+    if (refusal) {
+        Show_Message(refusal->message);
+        if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
+        return;
+    }
+    if (!Ask_Yes_No(QStringLiteral("保存当前") + ComboBox_Mode->currentText().trimmed() + QStringLiteral(" ？"),
+                    QStringLiteral("确认")))
+        return;
+    Order_Header h;
+    h.mode = Mode();
+    h.supplier = ComboBox_Supplier->currentText().trimmed();
+    h.date = DateEdit1->date();
+    h.person = ComboBox_Person->currentText().trimmed();
+    const QString w = Combobox_CANG_KU->currentText();
+    if (!Combobox_CANG_KU->isHidden() && w != All_Warehouses_Text) h.warehouse = w.trimmed();
+    auto counts = [](QCheckBox* b) { return !b->isHidden() && b->isChecked(); };
+    h.updateStock = counts(CheckBox_Update_Ku_Cun);
+    h.updateCost = counts(CheckBox_Update_Jin_Jia) && h.mode == Order_Mode::Purchase;
+    h.updateRetail = counts(CheckBox_Update_Ling_Shou_Jia);
+    h.updateMember = counts(CheckBox_Update_Hui_Yuan_Jia);
+    Order_Save_Result saved;
+    try {
+        saved = Save_Purchase_Order(Shared_Connection(), h, Order_Lines());
+    } catch (const DbError& e) {
+        // Nothing was written: the lines stay for another try.
+        Show_Message(QStringLiteral("保存失败，进货单未保存：") + e.message());
+        return;
+    }
+    Clear_All_Lines();
+    // The list shows this month and the order just saved.
+    ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Select_Supplier->setEditText(QString());
+    ComboBox_Select_Barcode->setEditText(QString());
+    Reopen_List_Queries();
+    ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
+    Edit_Enter->setFocus();
+    Show_List();
+    if (print) {
+        ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
+        BitBtn_Print_Order_DetialClick();
+    }
+}
+
+void Tform_orders::BitBtn_CancelClick()
+{
+    Clear_All_Lines();
+    Show_List();
+}
+
+// --- keys --------------------------------------------------------------------------------
+
+bool Tform_orders::commandCharacter(const QString& text)
+{
+    if (!Edit_Enter->text().trimmed().isEmpty() || text.size() != 1) return false;
+    const QString c = text;
+    if (c == QStringLiteral(" ")) {
+        BitBtn_Select_Items->click();
+        return true;
+    }
+    if (c == QStringLiteral("-") || c == QStringLiteral("_")) Quantity_Step(-1);
+    else if (c == QStringLiteral("=") || c == QStringLiteral("+")) Quantity_Step(1);
+    // "~", "$", "*": the line editor of the sales screen, reached through the
+    // line-editor registration once it takes this window's caller key.
+    return false;
+}
+
+bool Tform_orders::entryKeyDown(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!ListBox_Barcodes->isHidden() && ListBox_Barcodes->currentRow() >= 0) ListBox_BarcodesClick();
+        else BitBtn_Read_BarcodeClick();
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_F2:
+        BitBtn_Read_Order_IdClick();
+        return true;
+    case Qt::Key_Up:
+        if (!ListBox_Barcodes->isHidden()) {
+            if (ListBox_Barcodes->currentRow() > 0) ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() - 1);
+        } else {
+            Go_Prior(MemDataset_Orders);
+        }
+        return true;
+    case Qt::Key_Down:
+        if (!ListBox_Barcodes->isHidden()) {
+            const int row = ListBox_Barcodes->currentRow();
+            if (row < ListBox_Barcodes->count() - 1) ListBox_Barcodes->setCurrentRow(row + 1);
+        } else {
+            Go_Next(MemDataset_Orders);
+        }
+        return true;
+    case Qt::Key_Delete:
+        Delete_Current_Line();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    const bool entryBox = w == Edit_Enter || w == ComboBox_Supplier || w == DateEdit1 || w == ComboBox_Person
+        || w == ComboBox_Select_Date || w == ComboBox_Select_Supplier || w == ComboBox_Select_Barcode || w == DateEdit_Min
+        || w == DateEdit_Max;
+    if (entryBox && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (w == Edit_Enter) {
+            Key_Down_Tick = tick();
+            if (commandCharacter(k->text())) return true;
+        }
+        return entryKeyDown(k);
+    }
+    if (w == Edit_Enter && event->type() == QEvent::KeyRelease) {
+        Key_Up_Tick = tick();
+        Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
+    }
+    if (w == Edit_Enter && event->type() == QEvent::FocusIn) {
+        QFile f(Program_Path(QStringLiteral("key1.txt")));
+        Edit_Enter->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+    }
+    if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn) {
+        const QString keep = ComboBox_Supplier->currentText();
+        ComboBox_Supplier->blockSignals(true);
+        ComboBox_Supplier->clear();
+        QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO "));
+        while (q.next())
+            if (!q.value(0).toString().trimmed().isEmpty()) ComboBox_Supplier->addItem(q.value(0).toString());
+        ComboBox_Supplier->setEditText(keep);
+        ComboBox_Supplier->blockSignals(false);
+    }
+    return TModuleForm::eventFilter(watched, event);
+}
+
+bool Tform_orders::FormKeyDown(QKeyEvent* e)
+{
+    const bool entry = PageControl1->currentWidget() == TabSheet_Add;
+    auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
+    switch (e->key()) {
+    case Qt::Key_End:
+        if (entry && clickable(BitBtn_Save)) { BitBtn_Save->click(); return true; }
+        break;
+    case Qt::Key_Insert:
+        if (entry && clickable(BitBtn_Save_Print)) { BitBtn_Save_Print->click(); return true; }
+        break;
+    case Qt::Key_Escape:
+        if (entry && clickable(BitBtn_Cancel)) {
+            if (!Edit_Enter->text().trimmed().isEmpty()) {
+                Edit_Enter->clear();
+                return true;
+            }
+            // An empty box: the lines are dropped only when the user agrees.
+            if (MemDataset_Orders->IsEmpty()
+                || Ask_Yes_No(QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？"), QStringLiteral("确认")))
+                BitBtn_Cancel->click();
+            return true;
+        }
+        if (!entry && clickable(BitBtn_Close)) { BitBtn_Close->click(); return true; }
+        break;
+    case Qt::Key_F1:
+        if (entry) { Edit_Enter->setFocus(); return true; }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+bool Tform_orders::FormCloseQuery()
+{
+    if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()
+        && !Ask_Yes_No(QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？"), QStringLiteral("确认")))
+        return false;
+    pole(Format_Money(Money_Format, Currency()), 2);
+    return true;
+}
+
+void Tform_orders::FormClose()
+{
+    Save_Grid_Layout(DBGrid_Orders);
+    Save_Grid_Layout(DBGrid_JIN_HUO_BIAO_GROUP);
+    Save_Grid_Layout(DBGrid_JIN_HUO_BIAO_DETAIL);
+}

@@ -1,0 +1,458 @@
+// The purchase order window: the list page (orders, their lines, search,
+// find, delete, print, export) and reading an order back.
+#include "purchasing/unit_orders.h"
+
+#include "purchasing/order_store.h"
+#include "shell/widget_factory.h"
+
+#include "foundation/csv.h"
+#include "foundation/date_presets.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookups.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOrderWhere = QStringLiteral(
+    "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=:GONG_YING_SHANG  AND TIAO_MA=:TIAO_MA AND CANG_KU=:CANG_KU)");
+
+
+void addSummary(QHBoxLayout* row, QWidget* parent, const QString& text, QLineEdit* box)
+{
+    row->addWidget(new QLabel(text, parent));
+    row->addWidget(box);
+}
+
+} // namespace
+
+void Tform_orders::buildListPage()
+{
+    TabSheet_List = Make<QWidget>(nullptr, "TabSheet_List");
+    PageControl1->addTab(TabSheet_List, QStringLiteral("列表"));
+    auto* v = new QVBoxLayout(TabSheet_List);
+    auto* filters = new QHBoxLayout;
+    ComboBox_Select_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Date");
+    DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    Bind_Date_Preset_Combo(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Select_Supplier = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Supplier");
+    ComboBox_Select_Supplier->setEditable(true);
+    ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
+    ComboBox_Select_Barcode->setEditable(true);
+    Label_CANG_KU1 = Make<QLabel>(TabSheet_List, "Label_CANG_KU1", QStringLiteral("仓库："));
+    Combobox_CANG_KU1 = Make<QComboBox>(TabSheet_List, "Combobox_CANG_KU1");
+    BitBtn_Search = Make<QPushButton>(TabSheet_List, "BitBtn_Search", QStringLiteral("查询"));
+    QFont bold = BitBtn_Search->font();
+    bold.setBold(true);
+    BitBtn_Search->setFont(bold);
+    BitBtn_Delete_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Delete_Order_Group", QStringLiteral("删除"));
+    BitBtn_Print_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Group", QStringLiteral("打印"));
+    BitBtn_Find_Order = Make<QPushButton>(TabSheet_List, "BitBtn_Find_Order", QStringLiteral("查找"));
+    BitBtn_Export_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Group", QStringLiteral("导出"));
+    filters->addWidget(new QLabel(QStringLiteral("日期："), TabSheet_List));
+    filters->addWidget(ComboBox_Select_Date);
+    filters->addWidget(new QLabel(QStringLiteral("从"), TabSheet_List));
+    filters->addWidget(DateEdit_Min);
+    filters->addWidget(new QLabel(QStringLiteral("到"), TabSheet_List));
+    filters->addWidget(DateEdit_Max);
+    filters->addWidget(new QLabel(QStringLiteral("供应商："), TabSheet_List));
+    filters->addWidget(ComboBox_Select_Supplier);
+    filters->addWidget(new QLabel(QStringLiteral("条码："), TabSheet_List));
+    filters->addWidget(ComboBox_Select_Barcode);
+    filters->addWidget(Label_CANG_KU1);
+    filters->addWidget(Combobox_CANG_KU1);
+    filters->addWidget(BitBtn_Search);
+    filters->addStretch();
+    for (QPushButton* b : {BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Find_Order, BitBtn_Export_Order_Group})
+        filters->addWidget(b);
+    v->addLayout(filters);
+    Warehouse_Combo(Combobox_CANG_KU1, true);
+    Label_CANG_KU1->setVisible(!Combobox_CANG_KU1->isHidden());
+
+    ZQuery_JIN_HUO_BIAO_GROUP = new TZQuery(this);
+    ZQuery_JIN_HUO_BIAO_GROUP->setObjectName(QStringLiteral("ZQuery_JIN_HUO_BIAO_GROUP"));
+    Datasource_JIN_HUO_BIAO_GROUP = new TDataSource(this);
+    Datasource_JIN_HUO_BIAO_GROUP->SetDataSet(ZQuery_JIN_HUO_BIAO_GROUP);
+    DBGrid_JIN_HUO_BIAO_GROUP = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_GROUP");
+    DBGrid_JIN_HUO_BIAO_GROUP->SetDataSource(Datasource_JIN_HUO_BIAO_GROUP);
+    DBGrid_JIN_HUO_BIAO_GROUP->SetRowSelect(true);
+    v->addWidget(DBGrid_JIN_HUO_BIAO_GROUP, 1);
+    auto* groupSums = new QHBoxLayout;
+    Edit_GROUP_Quantity = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Quantity");
+    Edit_GROUP_Total = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Total");
+    Edit_GROUP_Avg_Cost_Price = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Avg_Cost_Price");
+    Edit_GROUP_Records_Count = Make_Summary_Box(TabSheet_List, "Edit_GROUP_Records_Count");
+    groupSums->addStretch();
+    addSummary(groupSums, TabSheet_List, QStringLiteral("总数量："), Edit_GROUP_Quantity);
+    addSummary(groupSums, TabSheet_List, QStringLiteral("总金额："), Edit_GROUP_Total);
+    addSummary(groupSums, TabSheet_List, QStringLiteral("平均进价："), Edit_GROUP_Avg_Cost_Price);
+    addSummary(groupSums, TabSheet_List, QStringLiteral("总记录数："), Edit_GROUP_Records_Count);
+    v->addLayout(groupSums);
+
+    auto* detailStrip = new QHBoxLayout;
+    detailStrip->addWidget(new QLabel(QStringLiteral(" 进货单详情："), TabSheet_List));
+    detailStrip->addStretch();
+    BitBtn_Delete_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Delete_Order_Detial", QStringLiteral("删除"));
+    BitBtn_Print_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Detial", QStringLiteral("打印"));
+    BitBtn_Export_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Detial", QStringLiteral("导出"));
+    detailStrip->addWidget(BitBtn_Delete_Order_Detial);
+    detailStrip->addWidget(BitBtn_Print_Order_Detial);
+    detailStrip->addWidget(BitBtn_Export_Order_Detial);
+    v->addLayout(detailStrip);
+    ZQuery_JIN_HUO_BIAO_DETIAL = new TZQuery(this);
+    ZQuery_JIN_HUO_BIAO_DETIAL->setObjectName(QStringLiteral("ZQuery_JIN_HUO_BIAO_DETIAL"));
+    Datasource_JIN_HUO_BIAO_DETIAL = new TDataSource(this);
+    Datasource_JIN_HUO_BIAO_DETIAL->SetDataSet(ZQuery_JIN_HUO_BIAO_DETIAL);
+    DBGrid_JIN_HUO_BIAO_DETAIL = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_DETAIL");
+    DBGrid_JIN_HUO_BIAO_DETAIL->SetDataSource(Datasource_JIN_HUO_BIAO_DETIAL);
+    DBGrid_JIN_HUO_BIAO_DETAIL->SetRowSelect(true);
+    Show_Row_Numbers(DBGrid_JIN_HUO_BIAO_DETAIL);
+    v->addWidget(DBGrid_JIN_HUO_BIAO_DETAIL, 1);
+    auto* detailSums = new QHBoxLayout;
+    Edit_DETIAL_Quantity = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Quantity", true);
+    Edit_DETIAL_Total = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Total", true);
+    Edit_DETIAL_Avg_Cost_Price = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Avg_Cost_Price");
+    Edit_DETIAL_Records_Count = Make_Summary_Box(TabSheet_List, "Edit_DETIAL_Records_Count");
+    detailSums->addStretch();
+    addSummary(detailSums, TabSheet_List, QStringLiteral("总数量："), Edit_DETIAL_Quantity);
+    addSummary(detailSums, TabSheet_List, QStringLiteral("总金额："), Edit_DETIAL_Total);
+    addSummary(detailSums, TabSheet_List, QStringLiteral("平均进价："), Edit_DETIAL_Avg_Cost_Price);
+    addSummary(detailSums, TabSheet_List, QStringLiteral("总记录数："), Edit_DETIAL_Records_Count);
+    v->addLayout(detailSums);
+
+    Datasource_JIN_HUO_BIAO_GROUP->OnDataChange = [this](TDataSource&) { groupRowChanged(); };
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_Delete_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Delete_Order_GroupClick(); });
+    connect(BitBtn_Delete_Order_Detial, &QPushButton::clicked, this, [this] { BitBtn_Delete_Order_DetialClick(); });
+    connect(BitBtn_Find_Order, &QPushButton::clicked, this, [this] { BitBtn_Find_OrderClick(); });
+    connect(BitBtn_Print_Order_Detial, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_DetialClick(); });
+    connect(BitBtn_Print_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_GroupClick(); });
+    connect(BitBtn_Export_Order_Group, &QPushButton::clicked, this, [this] {
+        if (ZQuery_JIN_HUO_BIAO_GROUP->Active()) Export_Csv(*ZQuery_JIN_HUO_BIAO_GROUP, 0);
+    });
+    connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
+        // The stock-applied mark is not part of an export.
+        if (!ZQuery_JIN_HUO_BIAO_DETIAL->Active()) return;
+        if (TField* f = ZQuery_JIN_HUO_BIAO_DETIAL->FindField(QStringLiteral("GENG_XIN_KU_CUN"))) f->SetVisible(false);
+        Export_Csv(*ZQuery_JIN_HUO_BIAO_DETIAL, 0);
+    });
+    for (QWidget* w : {static_cast<QWidget*>(ComboBox_Select_Date), static_cast<QWidget*>(ComboBox_Select_Supplier),
+                       static_cast<QWidget*>(ComboBox_Select_Barcode), static_cast<QWidget*>(DateEdit_Min),
+                       static_cast<QWidget*>(DateEdit_Max)}) {
+        w->installEventFilter(this);
+        Install_Focus_Colors(w);
+    }
+    BitBtn_SearchClick();
+}
+
+void Tform_orders::refillListBoxes()
+{
+    auto refill = [](QComboBox* box, const QString& first, const QString& sql) {
+        const QString keep = box->currentText();
+        box->clear();
+        box->addItem(first);
+        QSqlQuery q = Sql_Exec(Shared_Connection(), sql);
+        while (q.next())
+            if (!q.value(0).toString().trimmed().isEmpty()) box->addItem(q.value(0).toString());
+        if (keep.trimmed().isEmpty()) box->setCurrentIndex(0);
+        else box->setEditText(keep);
+    };
+    const QString person = ComboBox_Person->currentText();
+    ComboBox_Person->clear();
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
+    while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
+    ComboBox_Person->setEditText(person);
+    refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), QStringLiteral("SELECT DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO"));
+    refill(ComboBox_Select_Barcode, QStringLiteral("所有商品"), QStringLiteral("SELECT DISTINCT TIAO_MA FROM JIN_HUO_BIAO"));
+}
+
+void Tform_orders::BitBtn_SearchClick()
+{
+    const QString where = Search_Template_Where(
+        kOrderWhere, {{QStringLiteral("GONG_YING_SHANG"), ComboBox_Select_Supplier->currentText()},
+                      {QStringLiteral("TIAO_MA"), ComboBox_Select_Barcode->currentText()},
+                      {QStringLiteral("CANG_KU"), Combobox_CANG_KU1->currentText(), true, !Combobox_CANG_KU1->isHidden()}});
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    g->Close();
+    g->SetSQL(QStringLiteral("select PI_CI_RI_QI,GONG_YING_SHANG,SUM(SHU_LIANG) AS SHU_LIANG,SUM(JIN_E) AS JIN_E,LEI_XING,"
+                             "JING_SHOU_REN,CANG_KU,RI_QI FROM JIN_HUO_BIAO ")
+              + where
+              + QStringLiteral(" GROUP BY PI_CI_RI_QI,GONG_YING_SHANG,LEI_XING,JING_SHOU_REN,CANG_KU,RI_QI order by PI_CI_RI_QI"));
+    QVariantMap params;
+    if (where.contains(QStringLiteral(":MIN_RI_QI")))
+        params.insert(QStringLiteral("MIN_RI_QI"), Is_Valid_Date(DateEdit_Min->text()) ? DateEdit_Min->date() : QDate(1999, 1, 1));
+    if (where.contains(QStringLiteral(":MAX_RI_QI")))
+        params.insert(QStringLiteral("MAX_RI_QI"), Is_Valid_Date(DateEdit_Max->text()) ? DateEdit_Max->date() : QDate(9999, 12, 31));
+    if (where.contains(QStringLiteral(":GONG_YING_SHANG")))
+        params.insert(QStringLiteral("GONG_YING_SHANG"), ComboBox_Select_Supplier->currentText().trimmed());
+    if (where.contains(QStringLiteral(":TIAO_MA")))
+        params.insert(QStringLiteral("TIAO_MA"), ComboBox_Select_Barcode->currentText().trimmed());
+    if (where.contains(QStringLiteral(":CANG_KU")))
+        params.insert(QStringLiteral("CANG_KU"), Combobox_CANG_KU1->currentText().trimmed());
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        if (it.value().typeId() == QMetaType::QDate) g->ParamByName(it.key())->SetAsDateTime(QDateTime(it.value().toDate(), QTime()));
+        else g->ParamByName(it.key())->SetAsString(it.value().toString());
+    }
+    g->Open();
+    m_groupWhere = where;
+    m_groupParams = params;
+    groupSummary();
+}
+
+void Tform_orders::groupSummary()
+{
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    // The sums come from the database over the same conditions as the rows.
+    const List_Summary s = Sql_List_Summary(Shared_Connection(), QStringLiteral("FROM JIN_HUO_BIAO ") + m_groupWhere,
+                                            m_groupParams, QStringLiteral("SHU_LIANG"), QStringLiteral("JIN_E"));
+    Edit_GROUP_Records_Count->setText(QString::number(g->Active() ? g->RecordCount() : 0));
+    Edit_GROUP_Quantity->setText(Format_Money(Quantity_Format, s.quantity));
+    Edit_GROUP_Total->setText(Format_Money(Money_Format, s.amount));
+    Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
+    Setup_Grid_Columns(DBGrid_JIN_HUO_BIAO_GROUP,
+                       {{QStringLiteral("PI_CI_RI_QI"), QStringLiteral("进货单号"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("GONG_YING_SHANG"), QStringLiteral("供应商"), 0, {}, {}},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("LEI_XING"), QStringLiteral("类型"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("JING_SHOU_REN"), QStringLiteral("经手人"), 0, {}, {}},
+                        {QStringLiteral("RI_QI"), QStringLiteral("创建日期"), 0, {}, {}}});
+    groupRowChanged();
+}
+
+void Tform_orders::groupRowChanged()
+{
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    if (!g->Active()) return;
+    TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
+    d->Close();
+    d->SetSQL(QStringLiteral("Select * from JIN_HUO_BIAO WHERE PI_CI_RI_QI=:PI_CI_RI_QI Order by ID"));
+    d->ParamByName(QStringLiteral("PI_CI_RI_QI"))->SetAsInteger(g->IsEmpty() ? 0 : g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
+    d->Open();
+    detailSummary();
+    Edit_Order_Id->setText(QString::number(Peek_Generator_Id(Shared_Connection(), QStringLiteral("PI_CI"))));
+    if (g->IsEmpty()) {
+        StatusBar1->Show_Default_Texts();
+        return;
+    }
+    auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
+    StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(g->RecordCount()));
+    StatusBar1->SetPanelText(1, QStringLiteral("单号：") + s("PI_CI_RI_QI") + QStringLiteral("  供应商：") + s("GONG_YING_SHANG")
+                                    + QStringLiteral("  数量：") + Format_Money(Quantity_Format, g->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency())
+                                    + QStringLiteral("  金额：") + Format_Money(Money_Format, g->FieldByName(QStringLiteral("JIN_E"))->AsCurrency())
+                                    + QStringLiteral("  类型：") + s("LEI_XING") + QStringLiteral("  经手人：") + s("JING_SHOU_REN")
+                                    + QStringLiteral("  日期：") + s("RI_QI"));
+}
+
+void Tform_orders::detailSummary()
+{
+    TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
+    Currency q, a;
+    int n = 0;
+    if (d->Active()) {
+        const int at = d->RecNo();
+        d->DisableControls();
+        for (d->First(); !d->Eof(); d->Next()) {
+            q += d->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency();
+            a += d->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
+            ++n;
+        }
+        if (at > 0) d->SetRecNo(at);
+        d->EnableControls();
+    }
+    Edit_DETIAL_Records_Count->setText(QString::number(n));
+    Edit_DETIAL_Quantity->setText(Format_Money(Quantity_Format, q));
+    Edit_DETIAL_Total->setText(Format_Money(Money_Format, a));
+    Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, q.isZero() ? Currency() : a / q));
+    if (!d->Active()) return;
+    Setup_Grid_Columns(DBGrid_JIN_HUO_BIAO_DETAIL,
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                        {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format}});
+}
+
+void Tform_orders::Reopen_List_Queries()
+{
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    const QVariant at = g->Active() && !g->IsEmpty() ? g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->Value() : QVariant();
+    g->Close();
+    g->Open();
+    if (at.isValid()) g->Locate(QStringLiteral("PI_CI_RI_QI"), at);
+    else g->Last();
+    groupSummary();
+}
+
+void Tform_orders::BitBtn_Find_OrderClick()
+{
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    if (!g->Active()) return;
+    QString answer;
+    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer) || answer.trimmed().isEmpty()) return;
+    if (!g->Locate(QStringLiteral("PI_CI_RI_QI"), answer.trimmed())) Show_Message(QStringLiteral("找不到此进货单。"));
+}
+
+void Tform_orders::BitBtn_Delete_Order_GroupClick()
+{
+    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    if (!g->Active() || g->IsEmpty()) return;
+    // The whole order goes, its stock given back row for row, in one transaction.
+    try {
+        Delete_Purchase_Order(Shared_Connection(), g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("删除失败：") + e.message());
+        return;
+    }
+    Reopen_List_Queries();
+}
+
+void Tform_orders::BitBtn_Delete_Order_DetialClick()
+{
+    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+    TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
+    if (!d->Active() || d->IsEmpty()) return;
+    const int at = d->RecNo();
+    try {
+        Delete_Purchase_Row(Shared_Connection(), d->FieldByName(QStringLiteral("ID"))->AsInteger());
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("删除失败：") + e.message());
+        return;
+    }
+    d->Close();
+    d->Open();
+    if (!d->IsEmpty()) d->SetRecNo(qMin(at, d->RecordCount()));
+    detailSummary();
+}
+
+bool Tform_orders::BitBtn_Print_Order_DetialClick()
+{
+    ReportEngine report;
+    if (!report.load(QStringLiteral("order_detial.lrf"), Missing_Report_Message(QStringLiteral("order_detial.lrf")))) return false;
+    ReportDataSetSource rows(ZQuery_JIN_HUO_BIAO_DETIAL);
+    report.setDataSource(QStringLiteral("frDBDataSet_JIN_HUO_BIAO_DETIAL"), &rows);
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    auto gs = [g](const char* f) { return g->Active() && !g->IsEmpty() ? g->FieldByName(QString::fromLatin1(f))->AsString() : QString(); };
+    const QList<QPair<QString, QString>> texts = {
+        {"Memo_TIAO_MA", "条码"}, {"Memo_PIN_MING", "品名"}, {"Memo_LEI_BIE", "类别"}, {"Memo_JIN_JIA", "进价"},
+        {"Memo_SHU_LIANG", "数量"}, {"Memo_JIN_E", "金额"}, {"Memo_RI_QI", "日期"}, {"Memo_Title", "进货单详情"},
+        {"MemoDateTime", "时间: [Date] [Time]"},
+        {"Memo_Record_Count", "共有条数：" + Edit_DETIAL_Records_Count->text()},
+        {"Memo_Avg_Price", "平均进价：" + Edit_DETIAL_Avg_Cost_Price->text()},
+        {"Memo_Quantity", "总 数 量：" + Edit_DETIAL_Quantity->text()},
+        {"Memo_Total", "总 金 额：" + Edit_DETIAL_Total->text()},
+        {"Memo_Order_Id", "订货单号：" + gs("PI_CI_RI_QI")},
+        {"Memo_Supplier", "供 应 商：" + gs("GONG_YING_SHANG")},
+        {"Memo_Type", "订单类型：" + gs("LEI_XING")}};
+    for (const auto& t : texts) report.setText(t.first, t.second);
+    for (const char* f : {"Memo_JIN_JIA_VALUE", "Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE"})
+        report.setNumberFormat(QString::fromLatin1(f), Money_Format);
+    report.preview(this);
+    return true;
+}
+
+bool Tform_orders::BitBtn_Print_Order_GroupClick()
+{
+    ReportEngine report;
+    if (!report.load(QStringLiteral("order_group.lrf"), Missing_Report_Message(QStringLiteral("order_group.lrf")))) return false;
+    ReportDataSetSource rows(ZQuery_JIN_HUO_BIAO_GROUP);
+    report.setDataSource(QStringLiteral("frDBDataSet_JIN_HUO_BIAO_GROUP"), &rows);
+    const QList<QPair<QString, QString>> texts = {
+        {"Memo_DAN_HAO", "单号"}, {"Memo_GONG_YING_SHANG", "供应商"}, {"Memo_SHU_LIANG", "数量"}, {"Memo_JIN_E", "金额"},
+        {"Memo_LEI_XING", "类型"}, {"Memo_JING_SHOU_REN", "经手人"}, {"Memo_RI_QI", "日期"},
+        {"Memo_Record_Count", "共有条数：" + Edit_GROUP_Records_Count->text()},
+        {"Memo_Avg_Price", "平均进价：" + Edit_GROUP_Avg_Cost_Price->text()},
+        {"Memo_Quantity", "总 数 量：" + Edit_GROUP_Quantity->text()},
+        {"Memo_Total", "总 金 额：" + Edit_GROUP_Total->text()},
+        {"Memo_Title", "订货单信息表"}, {"MemoDateTime", "时间: [Date] [Time]"}, {"MemoPage", "第 [Page#] 页"}};
+    for (const auto& t : texts) report.setText(t.first, t.second);
+    for (const char* f : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE"}) report.setNumberFormat(QString::fromLatin1(f), Money_Format);
+    report.preview(this);
+    return true;
+}
+
+void Tform_orders::BitBtn_Read_Order_IdClick()
+{
+    ListBox_Barcodes->hide();
+    const QString number = Edit_Enter->text().trimmed();
+    if (number.isEmpty()) {
+        Show_Message(QStringLiteral("请输入进货单号。"));
+        return;
+    }
+    bool ok = false;
+    const int orderId = number.toInt(&ok);
+    QList<Order_Line> rows;
+    if (ok) rows = Read_Purchase_Order(Shared_Connection(), orderId);
+    if (rows.isEmpty()) {
+        Show_Message(QStringLiteral("未找到任何数据。"));
+        Edit_Enter->clear();
+        Edit_Enter->setFocus();
+        return;
+    }
+    auto header = Sql_Sole_Row(Shared_Connection(),
+                               QStringLiteral("select first 1 GONG_YING_SHANG, JING_SHOU_REN, RI_QI from JIN_HUO_BIAO "
+                                              "where PI_CI_RI_QI=? order by ID desc"),
+                               {orderId});
+    if (header) {
+        ComboBox_Supplier->setEditText(header->value(0).toString());
+        ComboBox_Person->setEditText(header->value(1).toString());
+        if (header->value(2).toDate().isValid()) DateEdit1->setDate(header->value(2).toDate());
+    }
+    TMemDataset* m = MemDataset_Orders;
+    for (const Order_Line& r : rows) {
+        const QString id1 = r.id1.isValid() ? QString::number(r.id1.toInt()) : QString();
+        const int line = id1.isEmpty() ? -1 : Accumulate_Target(id1);
+        std::optional<Currency> before;
+        try {
+            if (line >= 0) {
+                m->SetRecNo(line + 1);
+                before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
+                m->Edit();
+            } else {
+                m->Append();
+            }
+            const QList<QPair<const char*, QString>> texts = {
+                {"ID1", id1}, {"TIAO_MA", r.tiaoMa}, {"PIN_MING", r.pinMing}, {"HUO_HAO", r.huoHao}, {"LEI_BIE", r.leiBie},
+                {"PIN_PAI", r.pinPai}, {"DAN_WEI", r.danWei}, {"GUI_GE", r.guiGe}, {"YAN_SE", r.yanSe}, {"CHI_MA", r.chiMa},
+                {"CHAN_DI", r.chanDi}, {"CAI_ZHI", r.caiZhi}, {"BEI_ZHU", r.beiZhu}};
+            for (const auto& t : texts) m->FieldByName(QString::fromLatin1(t.first))->SetAsString(t.second);
+            const Currency cost = r.jinJia.value_or(Currency());
+            // The stored quantity as it is (2.5 stays 2.5).
+            const Currency q = Scanned_Quantity(before, r.shuLiang.value_or(Currency()), Mode());
+            m->FieldByName(QStringLiteral("JIN_JIA"))->SetAsFloat(cost.toDouble());
+            m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(q.toDouble());
+            m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat((q * cost).toDouble());
+            if (!m->Post()) m->Cancel();
+        } catch (...) {
+            m->Cancel();
+            throw;
+        }
+    }
+    Edit_Enter->clear();
+    Edit_Enter->setFocus();
+}

@@ -1,0 +1,200 @@
+#pragma once
+// The purchase order window: its entry page records purchase orders and
+// purchase returns line by line from a barcode box; its list page finds,
+// prints, deletes and reads back saved orders.
+//
+// Openers: Open_Purchase_Order (entry page, purchase), Open_Return_Order
+// (entry page, return), Open_Orders_List (list page) through the launcher.
+// The item picker and the line editor write into MemDataset_Orders through
+// Add_Item_Line and the current line; Paste_Order_Lines_Hook (empty until
+// the paste dialog exists) serves "批量导入".
+#include "shell/module_entries.h"
+#include "shell/module_form.h"
+#include "shell/window_parts.h"
+
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+#include "purchasing/order_rules.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QAction;
+
+class Tform_orders : public TModuleForm, public Orders_Entries {
+    Q_OBJECT
+public:
+    explicit Tform_orders(QWidget* parent = nullptr);
+    ~Tform_orders() override;
+
+    // --- top strip -----------------------------------------------------------------
+    QPushButton* BitBtn_Purchase_Order = nullptr;
+    QPushButton* BitBtn_Return_Order = nullptr;
+    QPushButton* BitBtn_List = nullptr;
+    QPushButton* BitBtn_Close = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet_Add = nullptr;
+    QWidget* TabSheet_List = nullptr;
+
+    // --- entry page ----------------------------------------------------------------
+    QComboBox* ComboBox_Mode = nullptr;
+    QLineEdit* Edit_Order_Id = nullptr;
+    QComboBox* ComboBox_Supplier = nullptr;
+    QDateEdit* DateEdit1 = nullptr;
+    QComboBox* ComboBox_Person = nullptr;
+    QLabel* Label_CANG_KU = nullptr;
+    QComboBox* Combobox_CANG_KU = nullptr;
+    QLineEdit* Edit_Enter = nullptr;
+    QPushButton* BitBtn_Read_Barcode = nullptr;
+    QPushButton* BitBtn_Read_Order_Id = nullptr;
+    QPushButton* BitBtn_Select_Items = nullptr;
+    QPushButton* BitBtn_Import_Orders = nullptr;
+    TDBGrid* DBGrid_Orders = nullptr;
+    TDataSource* Datasource_Orders = nullptr;
+    TMemDataset* MemDataset_Orders = nullptr;
+    QCheckBox* CheckBox_Update_Ku_Cun = nullptr;
+    QCheckBox* CheckBox_Update_Jin_Jia = nullptr;
+    QCheckBox* CheckBox_Update_Ling_Shou_Jia = nullptr;
+    QCheckBox* CheckBox_Update_Hui_Yuan_Jia = nullptr;
+    QLineEdit* Edit_Quantity = nullptr;
+    QLineEdit* Edit_Total = nullptr;
+    QPushButton* BitBtn_Save = nullptr;
+    QPushButton* BitBtn_Save_Print = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+    QListWidget* ListBox_Barcodes = nullptr;
+    QMenu* PopupMenu_DBGrid_Orders = nullptr;
+    QAction* MenuItem_Delete = nullptr;        // "删除选择"
+    QAction* MenuItem_Clear = nullptr;         // "清空所有"
+    TStatusBar* StatusBar1 = nullptr;
+    TZQuery* ZQuery1 = nullptr;
+
+    // --- list page -----------------------------------------------------------------
+    QComboBox* ComboBox_Select_Date = nullptr;
+    QDateEdit* DateEdit_Min = nullptr;
+    QDateEdit* DateEdit_Max = nullptr;
+    QComboBox* ComboBox_Select_Supplier = nullptr;
+    QComboBox* ComboBox_Select_Barcode = nullptr;
+    QLabel* Label_CANG_KU1 = nullptr;
+    QComboBox* Combobox_CANG_KU1 = nullptr;
+    QPushButton* BitBtn_Search = nullptr;
+    QPushButton* BitBtn_Delete_Order_Group = nullptr;
+    QPushButton* BitBtn_Print_Order_Group = nullptr;
+    QPushButton* BitBtn_Find_Order = nullptr;
+    QPushButton* BitBtn_Export_Order_Group = nullptr;
+    TDBGrid* DBGrid_JIN_HUO_BIAO_GROUP = nullptr;
+    TDataSource* Datasource_JIN_HUO_BIAO_GROUP = nullptr;
+    TZQuery* ZQuery_JIN_HUO_BIAO_GROUP = nullptr;
+    QLineEdit* Edit_GROUP_Quantity = nullptr;
+    QLineEdit* Edit_GROUP_Total = nullptr;
+    QLineEdit* Edit_GROUP_Avg_Cost_Price = nullptr;
+    QLineEdit* Edit_GROUP_Records_Count = nullptr;
+    QPushButton* BitBtn_Delete_Order_Detial = nullptr;
+    QPushButton* BitBtn_Print_Order_Detial = nullptr;
+    QPushButton* BitBtn_Export_Order_Detial = nullptr;
+    TDBGrid* DBGrid_JIN_HUO_BIAO_DETAIL = nullptr;
+    TDataSource* Datasource_JIN_HUO_BIAO_DETIAL = nullptr;
+    TZQuery* ZQuery_JIN_HUO_BIAO_DETIAL = nullptr;
+    QLineEdit* Edit_DETIAL_Quantity = nullptr;
+    QLineEdit* Edit_DETIAL_Total = nullptr;
+    QLineEdit* Edit_DETIAL_Avg_Cost_Price = nullptr;
+    QLineEdit* Edit_DETIAL_Records_Count = nullptr;
+
+    // --- the key-hold scanner test ---------------------------------------------------
+    qint64 Key_Down_Tick = 0;
+    qint64 Key_Up_Tick = 36;
+    qint64 Key_Hold_Ms = 36;
+    // The clock of the key-hold test (milliseconds); tests set their own.
+    std::function<qint64()> Tick_Count;
+
+    // --- entry points (the launcher's Open_Purchase_Order, Open_Return_Order,
+    // Open_Orders_List) ---------------------------------------------------------
+    void Show_Purchase_Order() override;
+    void Show_Return_Order() override;
+    void Show_List() override;
+    QWidget* Focus_Target() const override;
+
+    Order_Mode Mode() const;
+    // Adds the item row with this id as a line (quantity asked unless given),
+    // by the accumulate rule. The item picker's way in.
+    bool Add_Item_Line(int itemId, std::optional<Currency> quantity = std::nullopt);
+    // The line a scan of the item accumulates on (the accumulate rule over
+    // the current lines), -1 for a new line.
+    int Accumulate_Target(const QString& itemId) const;
+    // The lines of the entry page as the save writes them.
+    QList<Order_Line> Order_Lines() const;
+
+    // Handlers.
+    void BitBtn_Purchase_OrderClick();
+    void BitBtn_Return_OrderClick();
+    void BitBtn_ListClick();
+    void BitBtn_Read_BarcodeClick();
+    void BitBtn_Read_Order_IdClick();
+    void BitBtn_SaveClick(bool print);
+    void BitBtn_CancelClick();
+    void BitBtn_SearchClick();
+    void BitBtn_Delete_Order_GroupClick();
+    void BitBtn_Delete_Order_DetialClick();
+    void BitBtn_Find_OrderClick();
+    bool BitBtn_Print_Order_DetialClick();
+    bool BitBtn_Print_Order_GroupClick();
+    void Edit_EnterChange();
+    void ListBox_BarcodesClick();
+    void Refresh_Hit_List();
+    void ComboBox_ModeChange();
+    void Quantity_Step(int delta);
+    void Delete_Current_Line();
+    void Clear_All_Lines();
+    void Update_Totals();
+
+    bool FormKeyDown(QKeyEvent* event) override;
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    void Reopen_List_Queries() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildEntryPage();
+    void buildListPage();
+    void showEntryPage();
+    void resignLines();
+    bool entryKeyDown(QKeyEvent* e);
+    bool commandCharacter(const QString& text);
+    void groupRowChanged();
+    void detailSummary();
+    void groupSummary();
+    QString m_groupWhere;          // the WHERE text of the last search
+    QVariantMap m_groupParams;     // and its parameters
+    void refillListBoxes();
+    void pole(const QString& text, int lampMode);
+    qint64 tick() const;
+    bool Add_Line_From_Query(TZQuery* q, std::optional<Currency> quantity);
+};
+
+extern Tform_orders* form_orders;
+
+// The status line of an order line (the entry page's lines and the saved
+// lines of the list page): record number, barcode, name, unit, spec,
+// category, cost, quantity and amount.
+QString Order_Line_Status_Text(TDataSet* ds);
+
+// "批量导入": set by the paste dialog's unit once it exists; until then the
+// button shows its menu with nothing to do.
+extern std::function<void(Tform_orders*)> Paste_Order_Lines_Hook;
+// The item picker for caller "memdataset_orders": set by the picker's unit.
+extern std::function<void(Tform_orders*, const QString& search, const QString& warehouse)> Order_Item_Picker_Hook;
+// "找不到此商品，是否添加 ？" answered Yes: the item editor's add page
+// (Open_Items_Add), set by the shell.
+extern std::function<void()> Order_Items_Add_Hook;

@@ -1,0 +1,236 @@
+#include "purchasing/unit_supplier_records.h"
+
+#include "foundation/date_presets.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookups.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+Tform_supplier_records* form_supplier_records = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_supplier_records, form_supplier_records, Supplier_Records_Entries)
+
+Supplier_Records_Search Build_Supplier_Records_Search(const QDate& from, const QDate& to, bool allDates,
+                                                      const QString& supplierText, const QString& itemText,
+                                                      const QString& warehouseText, bool warehouseShown)
+{
+    Supplier_Records_Search s;
+    s.sql = QStringLiteral("select * from JIN_HUO_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI) ");
+    s.params.insert(QStringLiteral("MIN_RI_QI"), allDates ? QDateTime(QDate(1999, 1, 1), QTime(0, 0)) : QDateTime(from, QTime(0, 0)));
+    s.params.insert(QStringLiteral("MAX_RI_QI"),
+                    allDates ? QDateTime(QDate(9999, 12, 31), QTime(0, 0)) : QDateTime(to, QTime(23, 59, 59)));
+    if (supplierText.trimmed() != QStringLiteral("所有供应商")) {
+        s.sql += QStringLiteral(" and (UPPER(GONG_YING_SHANG)=UPPER(:GONG_YING_SHANG)) ");
+        s.params.insert(QStringLiteral("GONG_YING_SHANG"), supplierText.trimmed());
+    }
+    const QString item = itemText.trimmed();
+    if (!item.isEmpty() && item != QStringLiteral("所有商品")) {
+        s.sql += QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(:PIN_MING) or UPPER(TIAO_MA)=UPPER(:TIAO_MA))");
+        const QString value = item.contains(u'<') ? item.section(u'<', 0, 0).trimmed() : item;
+        for (const char* p : {"ID1", "PIN_MING", "TIAO_MA"}) s.params.insert(QString::fromLatin1(p), value);
+    }
+    // The warehouse is a condition of the statement, so the totals match the rows.
+    if (warehouseShown && warehouseText != All_Warehouses_Text && !warehouseText.trimmed().isEmpty()) {
+        s.sql += QStringLiteral(" and (CANG_KU=:CANG_KU)");
+        s.params.insert(QStringLiteral("CANG_KU"), warehouseText);
+    }
+    return s;
+}
+
+Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("form_supplier_records"), QStringLiteral("JIN_HUO_BIAO"))
+{
+    auto label = [this](const QString& t) {
+        auto* l = new QLabel(t, Panel_Top);
+        Add_Tool_Widget(l);
+    };
+    label(QStringLiteral("日期："));
+    ComboBox_Date = new QComboBox(Panel_Top);
+    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
+    Add_Tool_Widget(ComboBox_Date);
+    label(QStringLiteral("从"));
+    DateEdit_Min = new QDateEdit(Panel_Top);
+    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
+    Add_Tool_Widget(DateEdit_Min);
+    label(QStringLiteral("到"));
+    DateEdit_Max = new QDateEdit(Panel_Top);
+    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    Add_Tool_Widget(DateEdit_Max);
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Date->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    label(QStringLiteral("供应商："));
+    ComboBox_Supplier = new QComboBox(Panel_Top);
+    ComboBox_Supplier->setObjectName(QStringLiteral("ComboBox_Supplier"));
+    ComboBox_Supplier->setEditable(true);
+    Add_Tool_Widget(ComboBox_Supplier);
+    label(QStringLiteral("商品："));
+    ComboBox_Barcode = new QComboBox(Panel_Top);
+    ComboBox_Barcode->setObjectName(QStringLiteral("ComboBox_Barcode"));
+    ComboBox_Barcode->setEditable(true);
+    Add_Tool_Widget(ComboBox_Barcode);
+    Label_CANG_KU = new QLabel(QStringLiteral("仓库:"), Panel_Top);
+    Label_CANG_KU->setObjectName(QStringLiteral("Label_CANG_KU"));
+    Add_Tool_Widget(Label_CANG_KU);
+    ComboBox_CANG_KU = new QComboBox(Panel_Top);
+    ComboBox_CANG_KU->setObjectName(QStringLiteral("ComboBox_CANG_KU"));
+    Add_Tool_Widget(ComboBox_CANG_KU);
+    BitBtn_Search = Tool_Button("BitBtn_Search", QStringLiteral("查询(F1)"), QStringLiteral("点击此按钮开始查询。快捷键：F1。"),
+                                [this] { BitBtn_SearchClick(); });
+
+    Edit_DETIAL_Records_Count = Make_Summary_Box(Panel1, "Edit_DETIAL_Records_Count");
+    Edit_DETIAL_Avg_Cost_Price = Make_Summary_Box(Panel1, "Edit_DETIAL_Avg_Cost_Price");
+    Edit_DETIAL_Quantity = Make_Summary_Box(Panel1, "Edit_DETIAL_Quantity");
+    Edit_DETIAL_Total = Make_Summary_Box(Panel1, "Edit_DETIAL_Total");
+    const QList<QPair<QString, QLineEdit*>> boxes = {{QStringLiteral("总记录数："), Edit_DETIAL_Records_Count},
+                                                     {QStringLiteral("平均进价："), Edit_DETIAL_Avg_Cost_Price},
+                                                     {QStringLiteral("总数量："), Edit_DETIAL_Quantity},
+                                                     {QStringLiteral("总金额："), Edit_DETIAL_Total}};
+    if (auto* l = qobject_cast<QBoxLayout*>(Panel1->layout())) {
+        for (const auto& b : boxes) {
+            l->insertWidget(l->count() - 1, new QLabel(b.first, Panel1));
+            l->insertWidget(l->count() - 1, b.second);
+        }
+    }
+
+    Popup_Entry(PopupMenu_DBGrid, "MenuItem_Export_Data", QStringLiteral("导出数据"), [this] { Export_Command(1); });
+    Popup_Separator(PopupMenu_DBGrid);
+    Popup_Entry(PopupMenu_DBGrid, "MenuItem_Print_Data", QStringLiteral("打印报表"), [this] { Print_Records(); });
+
+    ComboBox_Supplier->addItem(QStringLiteral("所有供应商"));
+    ComboBox_Barcode->addItem(QStringLiteral("所有商品"));
+    Connection& c = List_Query->GetConnection();
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO"));
+    while (q.next()) ComboBox_Supplier->addItem(q.value(0).toString());
+    QSqlQuery items = Sql_Exec(c, QStringLiteral("Select DISTINCT ID1,TIAO_MA,PIN_MING FROM JIN_HUO_BIAO"));
+    while (items.next()) {
+        QString entry = items.value(0).toString();
+        if (!items.value(1).toString().isEmpty() || !items.value(2).toString().isEmpty())
+            entry += QStringLiteral(" < ") + items.value(1).toString() + u' ' + items.value(2).toString() + QStringLiteral(" >");
+        ComboBox_Barcode->addItem(entry);
+    }
+    ComboBox_Supplier->setCurrentIndex(0);
+    ComboBox_Barcode->setCurrentIndex(0);
+    Warehouse_Combo(ComboBox_CANG_KU, true);
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    for (QWidget* w : {static_cast<QWidget*>(ComboBox_Date), static_cast<QWidget*>(DateEdit_Min),
+                       static_cast<QWidget*>(DateEdit_Max), static_cast<QWidget*>(ComboBox_Supplier),
+                       static_cast<QWidget*>(ComboBox_Barcode)})
+        Install_Focus_Colors(w);
+    Show_List_Page();
+    BitBtn_SearchClick();
+}
+
+Tform_supplier_records::~Tform_supplier_records()
+{
+    if (form_supplier_records == this) form_supplier_records = nullptr;
+}
+
+void Tform_supplier_records::Show_Records(const QString& item, const QString& supplier)
+{
+    if (!item.trimmed().isEmpty()) ComboBox_Barcode->setEditText(item);
+    if (!supplier.trimmed().isEmpty()) ComboBox_Supplier->setEditText(supplier);
+    BitBtn_SearchClick();
+}
+
+void Tform_supplier_records::BitBtn_SearchClick()
+{
+    m_search = Build_Supplier_Records_Search(DateEdit_Min->date(), DateEdit_Max->date(),
+                                             ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1,
+                                             ComboBox_Supplier->currentText(), ComboBox_Barcode->currentText(),
+                                             ComboBox_CANG_KU->currentText(), !ComboBox_CANG_KU->isHidden());
+    List_Query->Close();
+    List_Query->SetSQL(m_search.sql);
+    for (auto it = m_search.params.constBegin(); it != m_search.params.constEnd(); ++it) {
+        if (it.value().typeId() == QMetaType::QDateTime) List_Query->ParamByName(it.key())->SetAsDateTime(it.value().toDateTime());
+        else List_Query->ParamByName(it.key())->SetAsString(it.value().toString());
+    }
+    List_Query->Open();
+}
+
+void Tform_supplier_records::List_After_Open()
+{
+    const QString fromWhere = m_search.sql.mid(m_search.sql.indexOf(QStringLiteral("from JIN_HUO_BIAO")));
+    List_Summary s;
+    if (!fromWhere.isEmpty() && List_Query->Active())
+        s = Sql_List_Summary(List_Query->GetConnection(), fromWhere, m_search.params, QStringLiteral("SHU_LIANG"),
+                             QStringLiteral("JIN_E"));
+    Edit_DETIAL_Records_Count->setText(Format_Money(Money_Format, Currency::fromInt(s.count)));
+    Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
+    Edit_DETIAL_Quantity->setText(Format_Money(Money_Format, s.quantity));
+    Edit_DETIAL_Total->setText(Format_Money(Money_Format, s.amount));
+}
+
+QList<GridColumnSetup> Tform_supplier_records::Grid_Columns() const
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
+            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.12, {}, {}},
+            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
+            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.08, {}, {}},
+            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.08, {}, {}},
+            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.13, {}, {}},
+            {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0.07, right, Money_Format},
+            {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.07, right, Quantity_Format},
+            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.07, right, Money_Format},
+            {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0.12, {}, {}}};
+}
+
+void Tform_supplier_records::Status_Panels(QString& first, QString& second)
+{
+    auto text = [this](const char* f) { return List_Query->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto money = [this](const char* f, const QString& mask) {
+        return Format_Money(mask, List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency());
+    };
+    first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项");
+    second = QStringLiteral("序号：") + text("ID") + QStringLiteral("  条码：") + text("TIAO_MA") + QStringLiteral("  品名：")
+           + text("PIN_MING") + QStringLiteral("  单位：") + text("DAN_WEI") + QStringLiteral("  规格：") + text("GUI_GE")
+           + QStringLiteral("  类别：") + text("LEI_BIE") + QStringLiteral("  进价：") + money("JIN_JIA", Money_Format)
+           + QStringLiteral("  数量：") + money("SHU_LIANG", Quantity_Format) + QStringLiteral("  金额：")
+           + money("JIN_E", Money_Format) + QStringLiteral("  日期：") + text("RI_QI");
+}
+
+bool Tform_supplier_records::Print_Records()
+{
+    return Print_Command(
+        QStringLiteral("supplier_records.lrf"),
+        {{QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
+         {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
+         {QStringLiteral("Memo_LEI_BIE"), QStringLiteral("类别")},
+         {QStringLiteral("Memo_JIN_JIA"), QStringLiteral("进价")},
+         {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
+         {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+         {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
+         {QStringLiteral("Memo_Title"), QStringLiteral("进货记录表")},
+         {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
+         {QStringLiteral("Memo_RI_QI_FAN_WEI"), QStringLiteral("日期范围：") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
+         {QStringLiteral("Memo_Record_Count"), QStringLiteral("共有条数：") + Edit_DETIAL_Records_Count->text()},
+         {QStringLiteral("Memo_Avg_Price"), QStringLiteral("平均进价：") + Edit_DETIAL_Avg_Cost_Price->text()},
+         {QStringLiteral("Memo_Quantity"), QStringLiteral("总 数 量：") + Edit_DETIAL_Quantity->text()},
+         {QStringLiteral("Memo_Total"), QStringLiteral("总 金 额：") + Edit_DETIAL_Total->text()},
+         {QStringLiteral("Memo_Barcode"), QStringLiteral("商品：") + ComboBox_Barcode->currentText()},
+         {QStringLiteral("Memo_Supplier"), QStringLiteral("供应商：") + ComboBox_Supplier->currentText()}},
+        Missing_Report_Message(QStringLiteral("supplier_records.lrf")));
+}
+
+bool Tform_supplier_records::FormKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        BitBtn_SearchClick();
+        return true;
+    }
+    return TListWindow::FormKeyDown(event);
+}

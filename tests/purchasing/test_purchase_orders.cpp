@@ -1,0 +1,374 @@
+// Purchase orders: the line rules, the list search template, and the window
+// driven offscreen on a fresh database (save, delete, failure, read-back).
+#include "foundation/db_helpers.h"
+#include "foundation/schema_upgrade.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "purchasing/order_rules.h"
+#include "purchasing/order_store.h"
+#include "purchasing/unit_orders.h"
+#include "shell/window_parts.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+class TestPurchaseOrders : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ProgramFolderFixture> folder;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    Tform_orders* form = nullptr;
+
+    Connection& c() { return Shared_Connection(); }
+    int addItem(const QString& barcode, const QString& stock, const QString& cost)
+    {
+        const int id = Next_Generator_Id("SHANG_PIN_BIAO");
+        Sql_Exec(c(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, LING_SHOU_JIA, HUI_YUAN_JIA, "
+                      "KU_CUN_SHU_LIANG, JIN_JIA, ZHUANG_TAI) values (?,?,?,'个','',10,0,?,?,1)",
+                 {id, barcode, barcode + "名", stock, cost});
+        return id;
+    }
+    QString stockOf(int id)
+    {
+        return Currency::fromVariant(Sql_Value(c(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {id})).toString();
+    }
+    int purchaseRows() { return Sql_Value(c(), "select count(*) from JIN_HUO_BIAO").toInt(); }
+    void scan(const QString& code, const QString& quantity)
+    {
+        dialogs->answerInput(quantity);
+        form->Edit_Enter->setText(code);
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+    }
+    void save()
+    {
+        dialogs->answer(DialogAnswer::Yes);
+        form->Edit_Enter->setFocus();
+        QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY2(folder->ok(), qPrintable(folder->error()));
+        QVERIFY(folder->openShared());
+        Upgrade_Schema(c());
+    }
+    void init()
+    {
+        for (const char* t : {"SHANG_PIN_BIAO", "JIN_HUO_BIAO", "GONG_YING_SHANG_BIAO", "CANG_KU_BIAO"})
+            Sql_Exec(c(), QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
+        Sql_Exec(c(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
+        Current_Employee_Code = QStringLiteral("admin");
+        Load_Global_Settings();
+        dialogs.reset();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        form = new Tform_orders;
+        form_orders = form;
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanup()
+    {
+        dialogs->answer(DialogAnswer::Yes);   // a close question, if any
+        delete form;
+        form = nullptr;
+    }
+    void cleanupTestCase()
+    {
+        dialogs.reset();
+        Shared_Connection().close();
+    }
+
+    void signAndAccumulateRules_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("current");   // empty: a new line
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("purchase new") << 0 << "" << "-3" << "3";
+        QTest::newRow("return new") << 1 << "" << "3" << "-3";
+        QTest::newRow("purchase adds") << 0 << "2.5" << "1" << "3.5";
+        QTest::newRow("return subtracts") << 1 << "-2" << "-1" << "-3";
+    }
+    void signAndAccumulateRules()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, current);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        std::optional<Currency> cur;
+        if (!current.isEmpty()) cur = Text_To_Currency(current);
+        QCOMPARE(Scanned_Quantity(cur, Text_To_Currency(typed), Order_Mode(mode)), Text_To_Currency(expected));
+        QCOMPARE(Signed_Quantity(Text_To_Currency("-4"), Order_Mode::Purchase), Text_To_Currency("4"));
+        // Accumulation: the current line when it is the item's, else the
+        // first of the item; a new line when off or the current has no id.
+        QCOMPARE(Accumulate_Line({"7", "9", "7"}, 2, "7", true), 2);
+        QCOMPARE(Accumulate_Line({"7", "9", "7"}, 1, "7", true), 0);
+        QCOMPARE(Accumulate_Line({"7", "", "7"}, 1, "7", true), -1);
+        QCOMPARE(Accumulate_Line({"7"}, 0, "7", false), -1);
+        QCOMPARE(Accumulate_Line({"7"}, 0, "8", true), -1);
+    }
+
+    void searchTemplate_data()
+    {
+        QTest::addColumn<QString>("supplier");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<bool>("warehouseShown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all filters") << "甲" << "690" << "一号库" << true
+                                     << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=:GONG_YING_SHANG  AND TIAO_MA=:TIAO_MA AND CANG_KU=:CANG_KU)";
+        QTest::newRow("all entries") << "所有供应商" << "所有商品" << "所有仓库" << true
+                                     << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI    )";
+        QTest::newRow("blank and hidden") << " " << "690" << "一号库" << false
+                                          << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI   AND TIAO_MA=:TIAO_MA )";
+        QTest::newRow("a name holding 所有") << "所有人商店" << "" << "" << true
+                                             << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI    )";
+    }
+    void searchTemplate()
+    {
+        QFETCH(QString, supplier);
+        QFETCH(QString, barcode);
+        QFETCH(QString, warehouse);
+        QFETCH(bool, warehouseShown);
+        QFETCH(QString, expected);
+        const QString where = Search_Template_Where(
+            "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=:GONG_YING_SHANG  AND TIAO_MA=:TIAO_MA AND CANG_KU=:CANG_KU)",
+            {{"GONG_YING_SHANG", supplier}, {"TIAO_MA", barcode}, {"CANG_KU", warehouse, true, warehouseShown}});
+        QCOMPARE(where, expected);
+    }
+
+    // Stock 5 and cost 2; a purchase of 10 by scanner raises the stock to 15
+    // and writes one row under the number the entry page showed.
+    void savePurchaseOrder()
+    {
+        const int x = addItem("690001", "5", "2");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲供应商");
+        const int shown = form->Edit_Order_Id->text().toInt();
+        QCOMPARE(shown, Current_Generator_Id(c(), "PI_CI") + 1);
+        scan("690001", "10");
+        QCOMPARE(dialogs->entries().last().text, QString("请输入进货数量："));
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        QCOMPARE(form->Edit_Total->text(), QString("20.00"));
+        save();
+        QCOMPARE(dialogs->questions().last(), QString("保存当前进货单 ？"));
+        QCOMPARE(stockOf(x), QString("15.0000"));
+        auto row = Sql_Sole_Row(c(), "select LEI_XING, SHU_LIANG, JIN_JIA, JIN_E, GONG_YING_SHANG, JING_SHOU_REN, PI_CI_RI_QI, "
+                                     "ID1, GENG_XIN_KU_CUN from JIN_HUO_BIAO");
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toString(), QString("进货单"));
+        QCOMPARE(Currency::fromVariant(row->value(1)).toString(), QString("10.0000"));
+        QCOMPARE(Currency::fromVariant(row->value(2)).toString(), QString("2.0000"));
+        QCOMPARE(Currency::fromVariant(row->value(3)).toString(), QString("20.0000"));
+        QCOMPARE(row->value(4).toString(), QString("甲供应商"));
+        QCOMPARE(row->value(5).toString(), QString("admin"));
+        QCOMPARE(row->value(6).toInt(), shown);
+        QCOMPARE(row->value(7).toInt(), x);
+        QCOMPARE(row->value(8).toInt(), 1);
+        QVERIFY(form->MemDataset_Orders->IsEmpty());
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
+        // The new supplier is kept once.
+        QCOMPARE(Sql_Value(c(), "select count(*) from GONG_YING_SHANG_BIAO where MING_CHENG='甲供应商'").toInt(), 1);
+        QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->FieldByName("PI_CI_RI_QI")->AsInteger(), shown);
+        QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("10.00"));
+    }
+
+    // A return lowers the stock; a known supplier in other letter case is not added again.
+    void saveReturnOrder()
+    {
+        const int x = addItem("690002", "5", "2");
+        Sql_Exec(c(), "insert into GONG_YING_SHANG_BIAO (ID, MING_CHENG) values (1, 'Acme Ltd')");
+        form->BitBtn_Return_Order->click();
+        QVERIFY(!form->CheckBox_Update_Jin_Jia->isEnabled());
+        form->ComboBox_Supplier->setEditText("ACME LTD");
+        scan("690002", "10");
+        QCOMPARE(dialogs->entries().last().text, QString("请输入退货数量："));
+        save();
+        QCOMPARE(stockOf(x), QString("-5.0000"));
+        QCOMPARE(Currency::fromVariant(Sql_Value(c(), "select SHU_LIANG from JIN_HUO_BIAO")).toString(), QString("-10.0000"));
+        QCOMPARE(Sql_Value(c(), "select count(*) from GONG_YING_SHANG_BIAO").toInt(), 1);
+        // A part of a listed name is an unknown supplier.
+        Order_Header h;
+        h.supplier = "Acme";
+        h.date = QDate::currentDate();
+        h.person = "admin";
+        Order_Line l;
+        l.tiaoMa = "690002";
+        l.pinMing = "690002名";
+        l.danWei = "个";
+        l.shuLiang = Currency::fromInt(1);
+        Save_Purchase_Order(c(), h, {l});
+        QCOMPARE(Sql_Value(c(), "select count(*) from GONG_YING_SHANG_BIAO").toInt(), 2);
+    }
+
+    void refusals()
+    {
+        form->BitBtn_Purchase_Order->click();
+        form->BitBtn_Save->click();
+        QCOMPARE(dialogs->messages().last(), QString("进货单为空，不能保存。"));
+        addItem("690003", "0", "1");
+        scan("690003", "1");
+        form->ComboBox_Supplier->setEditText(" ");
+        form->BitBtn_Save->click();
+        QCOMPARE(dialogs->messages().last(), QString("请选择供应商。"));
+        form->ComboBox_Supplier->setEditText("乙");
+        form->ComboBox_Person->setEditText("");
+        form->BitBtn_Save->click();
+        QCOMPARE(dialogs->messages().last(), QString("请输入或选择经手人。"));
+        QCOMPARE(purchaseRows(), 0);
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+    }
+
+    // Saved with the stock box unticked, then deleted: the stock never moves.
+    void deleteUnappliedOrder()
+    {
+        const int x = addItem("690004", "5", "2");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲");
+        scan("690004", "10");
+        form->CheckBox_Update_Ku_Cun->setChecked(false);
+        save();
+        QCOMPARE(stockOf(x), QString("5.0000"));
+        dialogs->answer(DialogAnswer::Yes);
+        form->BitBtn_Delete_Order_Group->click();
+        QCOMPARE(dialogs->questions().last(), QString("删除记录 ？"));
+        QCOMPARE(purchaseRows(), 0);
+        QCOMPARE(stockOf(x), QString("5.0000"));
+    }
+
+    // An order over two warehouses is given back row for row, once.
+    void deleteOrderAcrossWarehouses()
+    {
+        const int a = addItem("690005", "5", "2");
+        const int b = addItem("690006", "5", "2");
+        Sql_Exec(c(), "update SHANG_PIN_BIAO set CANG_KU='二号库' where ID=?", {b});
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲");
+        scan("690005", "3");
+        scan("690006", "4");
+        save();
+        QCOMPARE(stockOf(a), QString("8.0000"));
+        QCOMPARE(stockOf(b), QString("9.0000"));
+        // Older rows (NULL mark) count as applied.
+        Sql_Exec(c(), "update JIN_HUO_BIAO set GENG_XIN_KU_CUN=NULL");
+        const int order = Sql_Value(c(), "select max(PI_CI_RI_QI) from JIN_HUO_BIAO").toInt();
+        QCOMPARE(Delete_Purchase_Order(c(), order), 2);
+        QCOMPARE(Delete_Purchase_Order(c(), order), 0);
+        QCOMPARE(stockOf(a), QString("5.0000"));
+        QCOMPARE(stockOf(b), QString("5.0000"));
+    }
+
+    // The third line does not fit its column: nothing is written, every line
+    // stays; the corrected order saves under one number.
+    void failedSaveWritesNothing()
+    {
+        const int x = addItem("690007", "5", "2");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲");
+        scan("690007", "1");
+        Sql_Exec(c(), "update SHANG_PIN_BIAO set CANG_KU='A' where ID=?", {x});   // a second row of the same item
+        form->MemDataset_Orders->Append();
+        form->MemDataset_Orders->FieldByName("TIAO_MA")->SetAsString("N1");
+        form->MemDataset_Orders->FieldByName("PIN_MING")->SetAsString("新品");
+        form->MemDataset_Orders->FieldByName("SHU_LIANG")->SetAsFloat(2);
+        form->MemDataset_Orders->Post();
+        form->MemDataset_Orders->Append();
+        form->MemDataset_Orders->FieldByName("TIAO_MA")->SetAsString(QString(150, 'x'));
+        form->MemDataset_Orders->FieldByName("PIN_MING")->SetAsString("太长");
+        form->MemDataset_Orders->FieldByName("SHU_LIANG")->SetAsFloat(1);
+        form->MemDataset_Orders->Post();
+        const int before = Current_Generator_Id(c(), "SHANG_PIN_BIAO");
+        save();
+        QVERIFY(dialogs->messages().last().startsWith("保存失败，进货单未保存："));
+        QCOMPARE(purchaseRows(), 0);
+        QCOMPARE(stockOf(x), QString("5.0000"));
+        QCOMPARE(Sql_Value(c(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA='N1'").toInt(), 0);
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 3);
+        QVERIFY(Current_Generator_Id(c(), "SHANG_PIN_BIAO") >= before);
+        form->MemDataset_Orders->Last();
+        form->MemDataset_Orders->Edit();
+        form->MemDataset_Orders->FieldByName("TIAO_MA")->SetAsString("N2");
+        form->MemDataset_Orders->Post();
+        save();
+        QCOMPARE(purchaseRows(), 3);
+        QCOMPARE(Sql_Value(c(), "select count(distinct PI_CI_RI_QI) from JIN_HUO_BIAO").toInt(), 1);
+        QCOMPARE(stockOf(x), QString("6.0000"));
+        QCOMPARE(Currency::fromVariant(Sql_Value(c(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='N1'")).toString(),
+                 QString("2.0000"));
+    }
+
+    // A line without an item id (pasted) is matched by barcode, name, unit
+    // and spec; an empty spec matches an item whose spec is empty, so no
+    // second item is made.
+    void lineWithoutItemIdIsMatched()
+    {
+        const int x = addItem("690010", "5", "2");
+        Order_Header h;
+        h.supplier = "丁";
+        h.date = QDate::currentDate();
+        h.person = "admin";
+        Order_Line l;
+        l.tiaoMa = "690010";
+        l.pinMing = "690010名";
+        l.danWei = "个";
+        l.shuLiang = Currency::fromInt(3);
+        const Order_Save_Result r = Save_Purchase_Order(c(), h, {l});
+        QCOMPARE(r.lines.first().id1.toInt(), x);
+        QCOMPARE(Sql_Value(c(), "select count(*) from SHANG_PIN_BIAO").toInt(), 1);
+        QCOMPARE(stockOf(x), QString("8.0000"));
+    }
+
+    // Reading an order back keeps its quantities.
+    void readBackKeepsQuantities()
+    {
+        addItem("690008", "0", "2");
+        Order_Header h;
+        h.supplier = "丙";
+        h.date = QDate(2026, 3, 1);
+        h.person = "admin";
+        Order_Line l;
+        l.tiaoMa = "690008";
+        l.pinMing = "690008名";
+        l.danWei = "个";
+        l.jinJia = Currency::fromInt(2);
+        l.shuLiang = Text_To_Currency("2.5");
+        const int order = Save_Purchase_Order(c(), h, {l}).orderId;
+        form->BitBtn_Purchase_Order->click();
+        form->Edit_Enter->setText(QString::number(order));
+        QTest::keyClick(form->Edit_Enter, Qt::Key_F2);
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        QCOMPARE(form->MemDataset_Orders->FieldByName("SHU_LIANG")->AsFloat(), 2.5);
+        QCOMPARE(form->ComboBox_Supplier->currentText(), QString("丙"));
+        QCOMPARE(form->DateEdit1->date(), QDate(2026, 3, 1));
+    }
+
+    // Esc on an empty barcode box asks before the lines go.
+    void escapeAsksBeforeDroppingLines()
+    {
+        addItem("690009", "0", "1");
+        form->BitBtn_Purchase_Order->click();
+        scan("690009", "1");
+        dialogs->answer(DialogAnswer::No);
+        form->Edit_Enter->setFocus();
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Escape);
+        QCOMPARE(dialogs->questions().last(), QString("有进货单未保存，确认要关闭当前窗口吗？"));
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_Add);
+    }
+};
+
+QTEST_MAIN(TestPurchaseOrders)
+#include "test_purchase_orders.moc"

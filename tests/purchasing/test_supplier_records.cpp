@@ -1,0 +1,90 @@
+// The supply records window: its filters and totals on real rows.
+#include "foundation/schema_upgrade.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "purchasing/unit_supplier_records.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+class TestSupplierRecords : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ProgramFolderFixture> folder;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    Connection& c() { return Shared_Connection(); }
+
+private slots:
+    void initTestCase()
+    {
+        folder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY2(folder->ok(), qPrintable(folder->error()));
+        QVERIFY(folder->openShared());
+        Upgrade_Schema(c());
+        Load_Global_Settings();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        Sql_Exec(c(), "insert into CANG_KU_BIAO (ID, MING_CHENG) values (1, '一号库')");
+        Sql_Exec(c(), "insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '二号库')");
+        const char* rows[] = {
+            "(1, 7, 'T1', '可乐', 2, 10, 20, 'Acme', '一号库', CURRENT_TIMESTAMP)",
+            "(2, 7, 'T1', '可乐', 2, 5, 10, 'ACME', '二号库', CURRENT_TIMESTAMP)",
+            "(3, 8, 'T2', '雪碧', 3, -2, -6, 'acme', '一号库', CURRENT_TIMESTAMP)",
+            "(4, 8, 'T2', '雪碧', 3, 4, 12, '乙', '一号库', CURRENT_TIMESTAMP)",
+            "(5, 7, 'T1', '可乐', 2, 1, 2, 'Acme', '一号库', '2001-05-05 10:00:00')",
+        };
+        for (const char* r : rows)
+            Sql_Exec(c(), QStringLiteral("insert into JIN_HUO_BIAO (ID, ID1, TIAO_MA, PIN_MING, JIN_JIA, SHU_LIANG, JIN_E, "
+                                         "GONG_YING_SHANG, CANG_KU, SHI_JIAN) values ") + QString::fromUtf8(r));
+    }
+    void cleanupTestCase()
+    {
+        dialogs.reset();
+        Shared_Connection().close();
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("supplier");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<bool>("allDates");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("this month, every supplier") << "所有供应商" << "所有商品" << "所有仓库" << false << 4 << "17.00";
+        QTest::newRow("supplier in any letter case") << "acme" << "" << "所有仓库" << false << 3 << "13.00";
+        QTest::newRow("warehouse is in the totals") << "acme" << "" << "一号库" << false << 2 << "8.00";
+        QTest::newRow("item entry by its id") << "所有供应商" << "7 < T1 可乐 >" << "" << false << 2 << "15.00";
+        QTest::newRow("typed barcode") << "所有供应商" << "t2" << "" << false << 2 << "2.00";
+        QTest::newRow("all dates") << "Acme" << "" << "" << true << 4 << "14.00";
+    }
+    void filters()
+    {
+        QFETCH(QString, supplier);
+        QFETCH(QString, item);
+        QFETCH(QString, warehouse);
+        QFETCH(bool, allDates);
+        QFETCH(int, rows);
+        QFETCH(QString, quantity);
+        auto* w = new Tform_supplier_records;
+        form_supplier_records = w;
+        w->show();
+        QVERIFY(!w->ComboBox_CANG_KU->isHidden());
+        w->ComboBox_Supplier->setEditText(supplier);
+        w->ComboBox_Barcode->setEditText(item);
+        w->ComboBox_CANG_KU->setCurrentText(warehouse);
+        if (allDates) w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
+        w->BitBtn_Search->click();
+        QCOMPARE(w->List_Query->RecordCount(), rows);
+        QCOMPARE(w->Edit_DETIAL_Records_Count->text(), QString::number(rows) + ".00");
+        QCOMPARE(w->Edit_DETIAL_Quantity->text(), quantity);
+        delete w;
+    }
+};
+
+QTEST_MAIN(TestSupplierRecords)
+#include "test_supplier_records.moc"
