@@ -4,6 +4,7 @@
 // boxes), setups_devices.cpp (device tests and the receipt preview) and
 // setups_taxes.cpp (the tax list).
 #include "devices/unit_setups.h"
+#include "foundation/scale_layout.h"
 
 #include "devices/tax_dialog_link.h"
 #include "devices/cash_drawer.h"

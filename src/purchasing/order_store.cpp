@@ -2,6 +2,7 @@
 
 #include "checkout/settle.h"
 #include "foundation/db_helpers.h"
+#include "foundation/document.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 

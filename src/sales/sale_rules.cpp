@@ -20,15 +20,6 @@ Scale_Layout Scale_Layout_From_Settings()
     return l;
 }
 
-bool Scale_Layout_Fits(qint64 flagLength, qint64 itemDigits, qint64 valueDigits, qint64 integerDigits,
-                       qint64 decimalDigits, qint64 checkDigits)
-{
-    for (const qint64 n : {flagLength, itemDigits, valueDigits, integerDigits, decimalDigits, checkDigits})
-        if (n < 0 || n > Max_Scale_Barcode_Length) return false;
-    if (integerDigits > Max_Scale_Integer_Digits) return false;
-    return flagLength + itemDigits + valueDigits + checkDigits <= Max_Scale_Barcode_Length;
-}
-
 Scale_Reading Decode_Scale_Barcode(const QString& code, const Scale_Layout& layout)
 {
     Scale_Reading r;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/scale_layout.h"
 // The arithmetic of a sale line and of the sale's totals, as plain functions
 // without widgets or database: the sales window, the item picker, held
 // orders, returns and checkout call them on the values of one line.
@@ -42,18 +43,6 @@ struct Scale_Reading {
     Currency weight;        // 0 unless the layout reads weights
 };
 
-// The longest scale barcode a layout may describe (flag, item, value and check
-// digits together) and the most integer digits of its value (an amount or a
-// weight in the money type).
-inline constexpr int Max_Scale_Barcode_Length = 32;
-inline constexpr int Max_Scale_Integer_Digits = 12;
-
-// True when every digit count is between 0 and the longest barcode, the
-// whole barcode is no longer than Max_Scale_Barcode_Length and the integer
-// digits fit the money type. Counts are taken as any integers (a layout
-// stored from typed text), never summed before they are known to be small.
-bool Scale_Layout_Fits(qint64 flagLength, qint64 itemDigits, qint64 valueDigits, qint64 integerDigits,
-                       qint64 decimalDigits, qint64 checkDigits);
 
 // Decodes a scale barcode. A layout that does not fit a barcode
 // (Scale_Layout_Fits) decodes nothing. A code that does not begin with the flag or whose
