@@ -9,8 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRandomGenerator>
-#include <QThread>
 #include <memory>
 
 namespace {
@@ -26,22 +24,6 @@ QVariant text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 } // namespace
 
-void Run_Retrying_Transaction(Connection& c, const std::function<void()>& work)
-{
-    constexpr int Max_Attempts = 200;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            Transaction t(c);
-            work();
-            t.commit();
-            return;
-        } catch (const DbError& e) {
-            if (attempt >= Max_Attempts || !Is_Update_Conflict(e)) throw;
-        }
-        QThread::msleep(1 + QRandomGenerator::global()->bounded(qMin(attempt, 20) * 2));
-    }
-}
-
 namespace {
 
 // A statement prepared once per transaction and run for every line.
@@ -49,12 +31,12 @@ class Prepared {
 public:
     Prepared(Connection& c, const QString& sql) : m_q(c.database())
     {
-        if (!m_q.prepare(sql)) throw DbError(m_q.lastError().text() + QStringLiteral("\n") + sql);
+        if (!m_q.prepare(sql)) throw Db_Error(m_q.lastError(), sql);
     }
     QSqlQuery& run(const QVariantList& values)
     {
         for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, Sql_Bind_Value(values[i]));
-        if (!m_q.exec()) throw DbError(m_q.lastError().text() + QStringLiteral("\n") + m_q.lastQuery());
+        if (!m_q.exec()) throw Db_Error(m_q.lastError(), m_q.lastQuery());
         return m_q;
     }
 private:
@@ -73,7 +55,7 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
     if (updateCost) sets << QStringLiteral("JIN_JIA=COALESCE(?,JIN_JIA)");
     if (header.updateRetail) sets << QStringLiteral("LING_SHOU_JIA=COALESCE(?,LING_SHOU_JIA)");
     if (header.updateMember) sets << QStringLiteral("HUI_YUAN_JIA=COALESCE(?,HUI_YUAN_JIA)");
-    Run_Retrying_Transaction(c, [&] {
+    Write_Document(c, [&] {
         result = Order_Save_Result();
         result.orderId = Next_Generator_Id(c, QStringLiteral("PI_CI"));
         const QString type = Purchase_Document_Type(header.mode);
@@ -174,7 +156,7 @@ bool reverseRow(Connection& c, int rowId)
 int Delete_Purchase_Order(Connection& c, int orderId)
 {
     int deleted = 0;
-    Run_Retrying_Transaction(c, [&] {
+    Write_Document(c, [&] {
         deleted = 0;
         QList<int> ids;
         QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID from JIN_HUO_BIAO where PI_CI_RI_QI=? order by ID"), {orderId});
@@ -188,7 +170,7 @@ int Delete_Purchase_Order(Connection& c, int orderId)
 bool Delete_Purchase_Row(Connection& c, int rowId)
 {
     bool done = false;
-    Run_Retrying_Transaction(c, [&] { done = reverseRow(c, rowId); });
+    Write_Document(c, [&] { done = reverseRow(c, rowId); });
     return done;
 }
 
@@ -229,7 +211,7 @@ QList<Order_Line> Read_Purchase_Order(Connection& c, int orderId)
 
 void Rename_Supplier(Connection& c, int supplierId, const QString& oldName, const QString& newName)
 {
-    Run_Retrying_Transaction(c, [&] {
+    Write_Document(c, [&] {
         Sql_Exec(c, QStringLiteral("update GONG_YING_SHANG_BIAO set MING_CHENG=? where ID=?"), {newName, supplierId});
         if (oldName.trimmed().isEmpty() || oldName == newName) return;
         for (const char* table : {"SHANG_PIN_BIAO", "JIN_HUO_BIAO", "XIAO_SHOU_BIAO"})

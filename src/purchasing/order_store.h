@@ -37,6 +37,3 @@ QList<Order_Line> Read_Purchase_Order(Connection& c, int orderId);
 // sale lines that carry the old name (letter case ignored).
 void Rename_Supplier(Connection& c, int supplierId, const QString& oldName, const QString& newName);
 
-// Runs work in one transaction, again (up to 200 times in all) when it
-// failed on a row another transaction changed at the same time.
-void Run_Retrying_Transaction(Connection& c, const std::function<void()>& work);

@@ -1,5 +1,7 @@
 #include "purchasing/unit_suppliers.h"
 
+#include "foundation/document.h"
+
 #include "purchasing/order_store.h"
 
 #include "foundation/db_helpers.h"
@@ -41,7 +43,7 @@ bool Supplier_Name_Taken(Connection& c, const QString& name, int excludeId)
 int Save_Supplier(Connection& c, const Supplier_Record& s)
 {
     int id = s.id;
-    Run_Retrying_Transaction(c, [&] {
+    Write_Document(c, [&] {
         if (s.id == 0) {
             id = Next_Generator_Id(c, QStringLiteral("GONG_YING_SHANG_BIAO"));
             Sql_Exec(c,
