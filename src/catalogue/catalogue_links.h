@@ -38,7 +38,7 @@ bool Deliver_Picked_Items(const QString& callerKey, const QList<Picked_Item_Row>
 
 // The stock change window (inventory), on its add page for one item.
 struct Stock_Change_Call {
-    QString itemId, barcode, name, unit, specification, cost, warehouse;
+    QString itemId, barcode, name, unit, spec, cost, warehouse;
 };
 using Stock_Change_Opener = std::function<void(const Stock_Change_Call&)>;
 void Set_Catalogue_Stock_Change(Stock_Change_Opener opener);

@@ -94,7 +94,7 @@ std::optional<Item_Refusal> Check_Tier(const QString& pickedId, int barcodeRows,
 
 // --- the size grid ------------------------------------------------------------------------
 
-// One row of the size grid as typed: colour (unit box), size (specification
+// One row of the size grid as typed: colour (unit box), size (spec (规格)
 // box), quantity text.
 struct Size_Grid_Row {
     QString colour;

@@ -1,7 +1,7 @@
 #pragma once
 // Writing items: one save of the item editor (a new item, an edited item, or
 // every variant of a multi-size entry) is one document: the item rows, the
-// opening stock record of each new row with stock, the unit, specification
+// opening stock record of each new row with stock, the unit, spec (规格)
 // and category pick lists, the member-price mode, and the supplier and tax
 // names the shop does not know yet. It is written in one transaction: either
 // all of it is stored or nothing is.

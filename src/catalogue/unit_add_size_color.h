@@ -1,6 +1,6 @@
 #pragma once
 // The dialog Tform_add_size_color ("添加 单位/颜色/规格/尺码", global
-// form_add_size_color): picks a unit or colour and a specification or size
+// form_add_size_color): picks a unit or colour and a spec (规格) or size
 // from the pick lists, with a quantity, and appends that row to the item
 // window's size grid.
 #include "shell/dialog_form.h"

@@ -222,7 +222,7 @@ public:
     void SpeedButton_Tian_Jia_Tu_PianClick();
     void SpeedButton_Tian_Jia_Tu_Pian1Click();
     void Button2Click();
-    // Reloads a pick-list combo from SHU_XING_BIAO (unit, specification,
+    // Reloads a pick-list combo from SHU_XING_BIAO (unit, spec (规格),
     // category) or GONG_YING_SHANG_BIAO (supplier), keeping its text.
     void Refill_Pick_Combo(QComboBox* combo);
     void Pick_Combo_Select(QComboBox* combo, int index);
