@@ -126,10 +126,10 @@ Result Run(int count, int scans)
     // The upgrade made the look-up indexes on the empty table: give them the
     // statistics of the filled one, as in a shop whose items were there first.
     Ensure_Lookup_Indexes(c);
-    const QSqlQuery indexes = Sql_Exec(c, QStringLiteral(
+    QSqlQuery indexes = Sql_Exec(c, QStringLiteral(
         "select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME in ('SHANG_PIN_BIAO','DUO_JI_JIA_GE_BIAO')"));
     QStringList names;
-    for (QSqlQuery q = indexes; q.next();) names << q.value(0).toString();
+    while (indexes.next()) names << indexes.value(0).toString();
     for (const QString& index : names) Sql_Exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(index));
     QTextStream(stdout) << "  " << count << " items filled and indexed in " << fill.elapsed() / 1000.0 << " s\n";
 
