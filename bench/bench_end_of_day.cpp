@@ -92,8 +92,15 @@ QSqlQuery Run_Bare(Connection& c, const QString& sql, const QVariantMap& params)
     return Sql_Exec(c, positional, values);
 }
 
+bool Show_Steps = false;
+
 void Bare_Search(Connection& c, const Day_Filter& filter, const Day_Clause& clause)
 {
+    QElapsedTimer step;
+    step.start();
+    auto mark = [&](const char* what) {
+        if (Show_Steps) QTextStream(stdout) << "    " << what << ": " << step.restart() << " ms\n";
+    };
     auto firstRows = [&](const QString& sql) {
         QSqlQuery q = Run_Bare(c, sql, clause.params);
         for (int n = 0; n < Paged_First_Rows && q.next(); ++n) {
@@ -104,11 +111,16 @@ void Bare_Search(Connection& c, const Day_Filter& filter, const Day_Clause& clau
         q.next();
     };
     firstRows(Receipt_List_Sql(clause, false));
+    mark("receipt list, first rows");
     one(Receipt_List_Totals_Sql(clause, false));
+    mark("receipt list totals");
     firstRows(All_Lines_Sql(clause));
+    mark("day lines, first rows");
     one(Line_Totals_Sql(clause.where));
+    mark("day line totals");
     // The takings by tender are the window's own statements (one function).
     Compute_Day_Takings(c, filter);
+    mark("takings");
 }
 
 } // namespace
@@ -142,6 +154,7 @@ int main(int argc, char** argv)
         const Day_Filter takings = w->Current_Filter(false);
         QList<double> bare, window;
         for (int run = 0; run < 5; ++run) {
+            Show_Steps = run == 0;
             QElapsedTimer t;
             t.start();
             Bare_Search(c, takings, clause);
