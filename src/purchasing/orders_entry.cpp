@@ -469,29 +469,12 @@ void Tform_orders::BitBtn_Read_BarcodeClick()
         done();
         return;
     }
-    if (s.startsWith(QStringLiteral("@-")) && Is_Numeric(s.mid(2))) {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
-        ZQuery1->ParamByName(QStringLiteral("ID"))->SetAsString(s.mid(2));
-        ZQuery1->Open();
+    const QString warehouse = Combobox_CANG_KU->currentText();
+    if (Look_Up_Entry(ZQuery1, s, Entry_Warehouse_Filter(Combobox_CANG_KU)) == Entry_Lookup::By_Id) {
         if (ZQuery1->RecordCount() == 1) Add_Line_From_Query(ZQuery1, std::nullopt);
         done();
         return;
     }
-    const QString warehouse = Combobox_CANG_KU->currentText();
-    const bool byWarehouse = !Combobox_CANG_KU->isHidden() && warehouse != All_Warehouses_Text && !warehouse.trimmed().isEmpty();
-    auto lookUp = [&](const QString& sql, const QString& param) {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(sql + (byWarehouse ? QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)") : QString()));
-        ZQuery1->ParamByName(param)->SetAsString(s);
-        if (byWarehouse) ZQuery1->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
-        ZQuery1->Open();
-    };
-    lookUp(QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 "),
-           QStringLiteral("TIAO_MA"));
-    if (ZQuery1->IsEmpty())
-        lookUp(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "),
-               QStringLiteral("PIN_MING"));
     const int n = ZQuery1->RecordCount();
     if (n == 1) {
         Add_Line_From_Query(ZQuery1, std::nullopt);
