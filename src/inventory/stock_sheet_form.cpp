@@ -192,7 +192,15 @@ void TStock_Sheet_Form::buildEntryPage()
             Key_Hold_Ms = 30;
         }
         if (Is_Lone_Command_Character(Edit_Enter->text().trimmed())) Edit_Enter->clear();
+        if (!Smart_Suggest) return;
+        if (!Key_Hold_Passes(int(Key_Hold_Ms))) {
+            ListBox_Barcodes->hide();
+            return;
+        }
+        Refresh_Entry_Hit_List({this, Edit_Enter, ListBox_Barcodes, ComboBox_CANG_KU, ZQuery1,
+                                QStringLiteral("KU_CUN_SHU_LIANG"), false});
     });
+    connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     Edit_Enter->installEventFilter(this);
     Install_Focus_Colors(Edit_Enter);
 }
@@ -365,6 +373,17 @@ void TStock_Sheet_Form::BitBtn_Read_BarcodeClick()
         Show_Message(QStringLiteral("找不到此商品。"));
         done();
     }
+}
+
+void TStock_Sheet_Form::ListBox_BarcodesClick()
+{
+    if (ListBox_Barcodes->count() == 0) {
+        ListBox_Barcodes->hide();
+        return;
+    }
+    if (!ListBox_Barcodes->currentItem()) return;
+    Edit_Enter->setText(QStringLiteral("@-") + Hit_List_Id(ListBox_Barcodes->currentItem()->text()));
+    BitBtn_Read_BarcodeClick();
 }
 
 void TStock_Sheet_Form::Open_Picker(const QString& search, bool checked)
@@ -548,16 +567,26 @@ bool TStock_Sheet_Form::entryKeyDown(QKeyEvent* e)
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        BitBtn_Read_BarcodeClick();
+        if (!ListBox_Barcodes->isHidden() && ListBox_Barcodes->currentRow() >= 0) ListBox_BarcodesClick();
+        else BitBtn_Read_BarcodeClick();
         return true;
     case Qt::Key_F2:
         BitBtn_Locate_BarcodeClick();
         return true;
     case Qt::Key_Up:
-        Go_Prior(Lines);
+        if (!ListBox_Barcodes->isHidden()) {
+            if (ListBox_Barcodes->currentRow() > 0) ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() - 1);
+        } else {
+            Go_Prior(Lines);
+        }
         return true;
     case Qt::Key_Down:
-        Go_Next(Lines);
+        if (!ListBox_Barcodes->isHidden()) {
+            if (ListBox_Barcodes->currentRow() < ListBox_Barcodes->count() - 1)
+                ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() + 1);
+        } else {
+            Go_Next(Lines);
+        }
         return true;
     case Qt::Key_Delete:
         MenuItem_Delete->trigger();

@@ -130,6 +130,7 @@ public:
     void Open_Entry_Page();
     void BitBtn_ListClick();
     void BitBtn_Read_BarcodeClick();
+    void ListBox_BarcodesClick();
     void BitBtn_Locate_BarcodeClick();
     void BitBtn_CancelClick();
     void BitBtn_SearchClick();

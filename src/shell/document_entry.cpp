@@ -1,11 +1,16 @@
 #include "shell/document_entry.h"
 
 #include "foundation/dataset.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
 #include "foundation/lookups.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QSqlQuery>
 
 int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem)
@@ -80,4 +85,52 @@ QStringList Warehouse_Names()
     QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select MING_CHENG from CANG_KU_BIAO order by ID"));
     while (q.next()) names << q.value(0).toString().trimmed();
     return names;
+}
+
+void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
+{
+    const QString text = h.box->text().trimmed();
+    if (text.isEmpty()) {
+        h.list->hide();
+        h.list->clear();
+        return;
+    }
+    const bool pinyin = TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
+                            .ReadBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), false);
+    const QString columns = QStringLiteral("ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,%1,CANG_KU").arg(h.amountField);
+    QString sql = pinyin
+        ? QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S)or"
+                         "(JIAN_MA containing :S)or(HUO_HAO containing :S))").arg(columns)
+        : QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S))")
+              .arg(columns);
+    const QString warehouse = Entry_Warehouse_Filter(h.warehouseBox);
+    if (!warehouse.isEmpty()) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
+    TZQuery* q = h.query;
+    q->Close();
+    q->SetSQL(sql);
+    q->ParamByName(QStringLiteral("S"))->SetAsString(text);
+    if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse);
+    q->Open();
+    h.list->hide();
+    if (q->IsEmpty()) return;
+    h.list->clear();
+    const bool showWarehouse = !(h.warehouseBox && h.warehouseBox->isEnabled() && !h.warehouseBox->currentText().trimmed().isEmpty());
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto s = [q](const QString& f) { return q->FieldByName(f)->AsString(); };
+        QString entry = s(QStringLiteral("ID")).rightJustified(4, u' ') + QStringLiteral(" < ");
+        QStringList parts{s(QStringLiteral("TIAO_MA"))};
+        if (pinyin && h.articleNumber) parts << s(QStringLiteral("HUO_HAO"));
+        parts << s(QStringLiteral("PIN_MING")) << s(QStringLiteral("DAN_WEI")) << s(QStringLiteral("GUI_GE"));
+        for (const QString& p : parts)
+            if (!p.isEmpty()) entry += p + QStringLiteral("  ");
+        entry += Format_Money(Money_Format, q->FieldByName(h.amountField)->AsCurrency()) + QStringLiteral(" >");
+        if (showWarehouse && !s(QStringLiteral("CANG_KU")).isEmpty()) entry += u' ' + s(QStringLiteral("CANG_KU"));
+        h.list->addItem(entry);
+    }
+    h.list->setCurrentRow(-1);
+    const QPoint at = h.box->mapTo(h.window, QPoint(0, 0));
+    const int rowHeight = qMax(h.list->sizeHintForRow(0), h.list->fontMetrics().height());
+    h.list->setGeometry(at.x() + 4, at.y() + h.box->height() + 45, h.box->width(), qRound(rowHeight * (h.list->count() + 0.5)));
+    h.list->show();
+    h.list->raise();
 }

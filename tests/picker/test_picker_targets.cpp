@@ -367,7 +367,8 @@ void TestPickerTargets::frameStopsClosesAndTakesSeveralRows()
         QCOMPARE(sheet.RecordCount(), 0);
     });
     // Now both rows go in, and the picker closes once, after the last; with
-    // keep-open it stays.
+    // keep-open it stays. The target is a listed warehouse.
+    Sql_Exec(Shared_Connection(), "update or insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '二号库') matching (ID)");
     to.setEditText("二号库");
     for (bool keepOpen : {true, false}) {
         Picker_Fixture::drivePicker([&] { Open_Item_Picker(request); }, [&](Tform_select_item* p) {
