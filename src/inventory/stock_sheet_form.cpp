@@ -43,6 +43,36 @@ Currency Line_Money(const TDataSet* lines, const char* field)
     return Currency::fromDouble(lines->FieldByName(QString::fromLatin1(field))->AsFloat());
 }
 
+void Read_Line_Item(const TDataSet* m, Stock_Line_Item& l)
+{
+    auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
+    bool ok = false;
+    const int id = s("ID1").trimmed().toInt(&ok);
+    l.id1 = ok ? QVariant(id) : QVariant();
+    l.tiaoMa = s("TIAO_MA");
+    l.pinMing = s("PIN_MING");
+    l.danWei = s("DAN_WEI");
+    l.guiGe = s("GUI_GE");
+    l.leiBie = s("LEI_BIE");
+    l.huoHao = s("HUO_HAO");
+    l.pinPai = s("PIN_PAI");
+    l.yanSe = s("YAN_SE");
+    l.chiMa = s("CHI_MA");
+    l.caiZhi = s("CAI_ZHI");
+    l.chanDi = s("CHAN_DI");
+    l.beiZhu = s("BEI_ZHU");
+    l.shiJian = m->FieldByName(QStringLiteral("SHI_JIAN"))->AsDateTime();
+}
+
+void Copy_Item_Texts(TDataSet* lines, const TDataSet* row, std::initializer_list<const char*> fields)
+{
+    lines->FieldByName(QStringLiteral("ID1"))->SetAsString(row->FieldByName(QStringLiteral("ID"))->AsString());
+    for (const char* f : fields) {
+        const QString name = QString::fromLatin1(f);
+        lines->FieldByName(name)->SetAsString(row->FieldByName(name)->AsString());
+    }
+}
+
 TStock_Sheet_Form::TStock_Sheet_Form(const QString& componentName, const Stock_Sheet_Texts& texts, QWidget* parent)
     : TModuleForm(componentName, parent), m_texts(texts)
 {

@@ -6,6 +6,7 @@
 // date range, the lines of the sheet under the cursor, delete, print, export).
 // Each window names its lines, texts and tables, adds its own boxes and
 // implements adding a found row and saving.
+#include "inventory/stock_store.h"
 #include "shell/inventory_picker_link.h"
 #include "shell/module_form.h"
 #include "shell/window_parts.h"
@@ -31,6 +32,12 @@ class QAction;
 
 // A number field of a line as a money value.
 Currency Line_Money(const TDataSet* lines, const char* field);
+
+// The item texts, id and time of the current line.
+void Read_Line_Item(const TDataSet* lines, Stock_Line_Item& item);
+// Copies the item row's texts into the current line (in edit): ID1 and the
+// fields named.
+void Copy_Item_Texts(TDataSet* lines, const TDataSet* row, std::initializer_list<const char*> fields);
 
 // The texts and tables that tell the two sheets apart.
 struct Stock_Sheet_Texts {

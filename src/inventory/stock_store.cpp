@@ -215,7 +215,7 @@ Transfer_Save_Result Save_Transfer(Connection& c, const Transfer_Header& header,
 {
     Transfer_Save_Result result;
     int sheetNo = 0;
-    const QStringList warehouses = Warehouse_Names();
+    const QStringList warehouses = Warehouse_Names(c);
     const QString copySql = copyRowStatement(c);
     const QList<int> copyOrder = copyRowParamOrder(c);
     QList<int> newIds;   // one per line, drawn once across reruns

@@ -30,11 +30,16 @@ bool Warehouse_Exists(Connection& c, const QString& name);
 
 // --- count sheets --------------------------------------------------------------------
 
-struct Count_Line {
+// What every saved sheet line copies of its item row.
+struct Stock_Line_Item {
     QVariant id1;    // the item row's ID (int), invalid when none
-    QString tiaoMa, pinMing, danWei, guiGe, leiBie, huoHao, pinPai, yanSe, chiMa, caiZhi, chanDi, cangKu, beiZhu;
+    QString tiaoMa, pinMing, danWei, guiGe, leiBie, huoHao, pinPai, yanSe, chiMa, caiZhi, chanDi, beiZhu;
+    QDateTime shiJian;   // when the line was entered
+};
+
+struct Count_Line : Stock_Line_Item {
+    QString cangKu;
     Currency stock, counted, difference, retail, amount;
-    QDateTime shiJian;
 };
 struct Count_Header {
     QDate date;
@@ -60,12 +65,9 @@ int Clear_Saved_Count_Stock(Connection& c, int sheetNo, const QString& warehouse
 
 // --- transfers -----------------------------------------------------------------------
 
-struct Transfer_Line {
-    QVariant id1;    // the source row's ID (int), invalid when none
-    QString tiaoMa, pinMing, danWei, guiGe, leiBie, huoHao, pinPai, yanSe, chiMa, caiZhi, chanDi, beiZhu;
+struct Transfer_Line : Stock_Line_Item {   // id1: the source row
     QString from, to;   // source and target warehouse
     Currency quantity, price;
-    QDateTime shiJian;
 };
 struct Transfer_Header {
     QDate date;

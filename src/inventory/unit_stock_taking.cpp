@@ -57,8 +57,6 @@ Stock_Sheet_Texts countTexts()
     return t;
 }
 
-const char* const kCopied[] = {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI",
-                               "GUI_GE",  "YAN_SE",   "CHI_MA",  "CHAN_DI", "CAI_ZHI"};
 
 } // namespace
 
@@ -191,11 +189,8 @@ bool Tform_stock_taking::Add_Item_Row(TZQuery* r)
         m->Append();
         m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
     }
-    m->FieldByName(QStringLiteral("ID1"))->SetAsString(itemId);
-    for (const char* f : kCopied) {
-        const QString name = QString::fromLatin1(f);
-        m->FieldByName(name)->SetAsString(r->FieldByName(name)->AsString());
-    }
+    Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE",
+                           "CHI_MA", "CHAN_DI", "CAI_ZHI"});
     m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(r->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsCurrency().toDouble());
     m->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))
         ->SetAsFloat(r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency().toDouble());
@@ -319,30 +314,14 @@ void Tform_stock_taking::Save_Sheet(bool print)
     const int at = m->RecNo();
     m->DisableControls();
     for (m->First(); !m->Eof(); m->Next()) {
-        auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
         Count_Line l;
-        bool ok = false;
-        const int id = s("ID1").trimmed().toInt(&ok);
-        if (ok) l.id1 = id;
-        l.tiaoMa = s("TIAO_MA");
-        l.pinMing = s("PIN_MING");
-        l.danWei = s("DAN_WEI");
-        l.guiGe = s("GUI_GE");
-        l.leiBie = s("LEI_BIE");
-        l.huoHao = s("HUO_HAO");
-        l.pinPai = s("PIN_PAI");
-        l.yanSe = s("YAN_SE");
-        l.chiMa = s("CHI_MA");
-        l.caiZhi = s("CAI_ZHI");
-        l.chanDi = s("CHAN_DI");
-        l.cangKu = s("CANG_KU");
-        l.beiZhu = s("BEI_ZHU");
+        Read_Line_Item(m, l);
+        l.cangKu = m->FieldByName(QStringLiteral("CANG_KU"))->AsString();
         l.stock = Line_Money(m, "KU_CUN_SHU_LIANG");
         l.counted = Line_Money(m, "PAN_DIAN_SHU_LIANG");
         l.difference = Line_Money(m, "KU_CUN_CHA_E");
         l.retail = Line_Money(m, "LING_SHOU_JIA");
         l.amount = Line_Money(m, "JIN_E");
-        l.shiJian = m->FieldByName(QStringLiteral("SHI_JIAN"))->AsDateTime();
         lines << l;
     }
     m->SetRecNo(at);

@@ -196,12 +196,8 @@ bool Tform_stock_trans::Add_Item_Row(TZQuery* r)
         m->Append();
         m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
     }
-    m->FieldByName(QStringLiteral("ID1"))->SetAsString(itemId);
-    for (const char* f : {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA",
-                          "CHAN_DI", "CAI_ZHI"}) {
-        const QString name = QString::fromLatin1(f);
-        m->FieldByName(name)->SetAsString(r->FieldByName(name)->AsString());
-    }
+    Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA",
+                           "CHAN_DI", "CAI_ZHI"});
     m->FieldByName(QStringLiteral("DIAO_CHU_CANG_KU"))->SetAsString(r->FieldByName(QStringLiteral("CANG_KU"))->AsString());
     m->FieldByName(QStringLiteral("DIAO_RU_CANG_KU"))
         ->SetAsString(m_target.isEmpty() ? ComboBox_CANG_KU2->currentText().trimmed() : m_target);
@@ -309,26 +305,11 @@ void Tform_stock_trans::Save_Sheet(bool print)
     for (m->First(); !m->Eof(); m->Next()) {
         auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
         Transfer_Line l;
-        bool ok = false;
-        const int id = s("ID1").trimmed().toInt(&ok);
-        if (ok) l.id1 = id;
-        l.tiaoMa = s("TIAO_MA");
-        l.pinMing = s("PIN_MING");
-        l.danWei = s("DAN_WEI");
-        l.guiGe = s("GUI_GE");
-        l.leiBie = s("LEI_BIE");
-        l.huoHao = s("HUO_HAO");
-        l.pinPai = s("PIN_PAI");
-        l.yanSe = s("YAN_SE");
-        l.chiMa = s("CHI_MA");
-        l.caiZhi = s("CAI_ZHI");
-        l.chanDi = s("CHAN_DI");
-        l.beiZhu = s("BEI_ZHU");
+        Read_Line_Item(m, l);
         l.from = s("DIAO_CHU_CANG_KU");
         l.to = s("DIAO_RU_CANG_KU");
         l.quantity = Line_Money(m, "SHU_LIANG");
         l.price = Line_Money(m, "DAN_JIA");
-        l.shiJian = m->FieldByName(QStringLiteral("SHI_JIAN"))->AsDateTime();
         lines << l;
     }
     m->SetRecNo(at);

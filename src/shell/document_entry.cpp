@@ -79,13 +79,15 @@ std::optional<Transfer_Refusal> Transfer_Warehouse_Refusal(const QString& source
     return std::nullopt;
 }
 
-QStringList Warehouse_Names()
+QStringList Warehouse_Names(Connection& c)
 {
     QStringList names;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select MING_CHENG from CANG_KU_BIAO order by ID"));
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO order by ID"));
     while (q.next()) names << q.value(0).toString().trimmed();
     return names;
 }
+
+QStringList Warehouse_Names() { return Warehouse_Names(Shared_Connection()); }
 
 void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
 {

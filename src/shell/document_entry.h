@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+class Connection;
 class QComboBox;
 class TZQuery;
 
@@ -50,7 +51,9 @@ struct Transfer_Refusal {
 // warehouse list spells it.
 std::optional<Transfer_Refusal> Transfer_Warehouse_Refusal(const QString& source, const QString& target,
                                                            const QStringList& warehouses, QString* listedTarget = nullptr);
-// The warehouse names of CANG_KU_BIAO, trimmed, in stored order.
+// The warehouse names of CANG_KU_BIAO, trimmed, in stored order (on the
+// shared connection unless one is given).
+QStringList Warehouse_Names(Connection& c);
 QStringList Warehouse_Names();
 
 // --- the live hit list under a barcode box ------------------------------------------
