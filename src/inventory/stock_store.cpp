@@ -11,6 +11,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -216,27 +218,29 @@ Transfer_Save_Result Save_Transfer(Connection& c, const Transfer_Header& header,
     Transfer_Save_Result result;
     int sheetNo = 0;
     const QStringList warehouses = Warehouse_Names(c);
-    const QString copySql = copyRowStatement(c);
-    const QList<int> copyOrder = copyRowParamOrder(c);
     QList<int> newIds;   // one per line, drawn once across reruns
     for (int i = 0; i < lines.size(); ++i) newIds << 0;
+    QString copySql;     // read from the table's columns when first needed
+    QList<int> copyOrder;
     Write_Document(c, [&] {
         result = Transfer_Save_Result();
-        Sql_Prepared sourceById(c, QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ID=? and ZHUANG_TAI=1"));
-        Sql_Prepared sourceByIdIn(c, QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ID=? and ZHUANG_TAI=1 "
-                                                    "and UPPER(CANG_KU)=UPPER(?)"));
-        Sql_Prepared sourceByCode(c, QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ") + kMatchNullSafe);
-        Sql_Prepared sourceByCodeIn(c, QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ") + kMatchNullSafe
-                                           + QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)"));
-        Sql_Prepared target(c, QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where ") + kMatchNullSafe
-                                   + QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)"));
-        Sql_Prepared gain(c, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+? where ID=?"));
-        Sql_Prepared lose(c, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? where ID=?"));
-        Sql_Prepared copy(c, copySql);
-        Sql_Prepared row(c, QStringLiteral("insert into DIAO_BO_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,HUO_HAO,"
-                                           "PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,SHU_LIANG,DAN_JIA,JIN_E,DIAO_CHU_CANG_KU,"
-                                           "DIAO_RU_CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
-                                           "values (GEN_ID(S_DIAO_BO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        // Statements prepared when a line first needs them (once per transaction).
+        std::map<QString, std::unique_ptr<Sql_Prepared>> prepared;
+        auto stmt = [&](const QString& sql) -> Sql_Prepared& {
+            auto& p = prepared[sql];
+            if (!p) p = std::make_unique<Sql_Prepared>(c, sql);
+            return *p;
+        };
+        const QString byId = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ID=? and ZHUANG_TAI=1");
+        const QString byCode = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ") + kMatchNullSafe;
+        const QString inWarehouse = QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+        Sql_Prepared& target = stmt(QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where ") + kMatchNullSafe + inWarehouse);
+        Sql_Prepared& gain = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+? where ID=?"));
+        Sql_Prepared& lose = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? where ID=?"));
+        Sql_Prepared& row = stmt(QStringLiteral("insert into DIAO_BO_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,HUO_HAO,"
+                                                "PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,SHU_LIANG,DAN_JIA,JIN_E,DIAO_CHU_CANG_KU,"
+                                                "DIAO_RU_CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
+                                                "values (GEN_ID(S_DIAO_BO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         for (int i = 0; i < lines.size(); ++i) {
             const Transfer_Line& l = lines.at(i);
             const QString from = l.from.trimmed();
@@ -247,10 +251,9 @@ Transfer_Save_Result Save_Transfer(Connection& c, const Transfer_Header& header,
             }
             const QString code = l.tiaoMa, unit = l.danWei.isNull() ? QStringLiteral("") : l.danWei,
                           spec = l.guiGe.isNull() ? QStringLiteral("") : l.guiGe;
-            QSqlQuery* s = nullptr;
-            if (l.id1.isValid()) s = from.isEmpty() ? &sourceById.run({l.id1}) : &sourceByIdIn.run({l.id1, from});
-            else s = from.isEmpty() ? &sourceByCode.run({text(code), unit, spec})
-                                    : &sourceByCodeIn.run({text(code), unit, spec, from});
+            QVariantList sp = l.id1.isValid() ? QVariantList{l.id1} : QVariantList{text(code), unit, spec};
+            if (!from.isEmpty()) sp << from;
+            QSqlQuery* s = &stmt((l.id1.isValid() ? byId : byCode) + (from.isEmpty() ? QString() : inWarehouse)).run(sp);
             QList<QPair<int, QString>> sources;
             while (s->next()) sources << qMakePair(s->value(0).toInt(), s->value(1).toString());
             if (sources.size() != 1) {
@@ -269,11 +272,15 @@ Transfer_Save_Result Save_Transfer(Connection& c, const Transfer_Header& header,
             const int sourceId = sources.first().first;
             if (targets.isEmpty()) {
                 if (!newIds[i]) newIds[i] = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+                if (copySql.isEmpty()) {
+                    copySql = copyRowStatement(c);
+                    copyOrder = copyRowParamOrder(c);
+                }
                 const QVariantList byKind{newIds[i], to, money(l.quantity)};
                 QVariantList p;
                 for (int k : copyOrder) p << byKind.at(k);
                 p << sourceId;
-                copy.run(p);
+                stmt(copySql).run(p);
             } else {
                 gain.run({money(l.quantity), targets.first()});
             }
