@@ -108,6 +108,18 @@ private slots:
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_Add);
     }
 
+    void itemListOpensWithItsItem()
+    {
+        const int item = f.addItem("T", "", "4", "3");
+        form->Show_Item(QString::number(item), "T", "T名", "个", "", "3", "");
+        QCOMPARE(form->Edit_PIN_MING->text(), QString("T名"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
+        form->Edit_SHU_LIANG->setText("1");
+        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_End);
+        QCOMPARE(f.stockOf(item), Money("3"));
+        QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select JIN_E from YI_DONG_BIAO")), Money("3"));
+    }
+
     void listFiltersAndEditMode()
     {
         f.addWarehouse("一号库");
