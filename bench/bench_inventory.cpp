@@ -60,12 +60,13 @@ void bareTransfer(Connection& c, const QList<Transfer_Line>& lines)
                                        "values (GEN_ID(S_DIAO_BO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QString e = QStringLiteral("");
     for (const Transfer_Line& l : lines) {
+        // Both look-ups read to their end: the source must be one row, the
+        // target at most one.
+        int sourceId = 0, targetId = 0;
         QSqlQuery& s = source.run({l.id1, l.from});
-        s.next();
-        const int sourceId = s.value(0).toInt();
+        while (s.next()) sourceId = s.value(0).toInt();
         QSqlQuery& t = target.run({l.tiaoMa, l.danWei, e, l.to});
-        t.next();
-        const int targetId = t.value(0).toInt();
+        while (t.next()) targetId = t.value(0).toInt();
         gain.run({money(l.quantity), targetId});
         lose.run({money(l.quantity), sourceId});
         row.run({n, sourceId, l.tiaoMa, l.pinMing, l.danWei, e, e, e, e, e, e, e, e, money(l.quantity), money(l.price),
@@ -152,24 +153,36 @@ int main(int argc, char** argv)
     bareCount(c, count);
     Save_Transfer(c, th, transfer);
     bareTransfer(c, transfer);
+    // The fastest of the alternating rounds: the machine is shared.
     qint64 countNs = 0, bareCountNs = 0, transferNs = 0, bareTransferNs = 0;
     QElapsedTimer t;
+    auto keepMin = [](qint64& best, qint64 ns) { best = best ? qMin(best, ns) : ns; };
+    // Odd rounds run the bare statements first, so neither side always meets
+    // the other's old record versions.
     for (int i = 0; i < rounds; ++i) {
-        t.start();
-        Save_Count_Sheet(c, ch, count);
-        countNs += t.nsecsElapsed();
-        t.start();
-        bareCount(c, count);
-        bareCountNs += t.nsecsElapsed();
-        t.start();
-        Save_Transfer(c, th, transfer);
-        transferNs += t.nsecsElapsed();
-        t.start();
-        bareTransfer(c, transfer);
-        bareTransferNs += t.nsecsElapsed();
+        for (int k = 0; k < 2; ++k) {
+            t.start();
+            if ((k == 0) == (i % 2 == 0)) {
+                Save_Count_Sheet(c, ch, count);
+                keepMin(countNs, t.nsecsElapsed());
+            } else {
+                bareCount(c, count);
+                keepMin(bareCountNs, t.nsecsElapsed());
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            t.start();
+            if ((k == 0) == (i % 2 == 0)) {
+                Save_Transfer(c, th, transfer);
+                keepMin(transferNs, t.nsecsElapsed());
+            } else {
+                bareTransfer(c, transfer);
+                keepMin(bareTransferNs, t.nsecsElapsed());
+            }
+        }
     }
-    auto ms = [rounds](qint64 ns) { return double(ns) / 1e6 / rounds; };
-    out << "rounds: " << rounds << "\n"
+    auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+    out << "rounds: " << rounds << " (fastest of each)\n"
         << "count sheet (" << Count_Lines << " lines): " << QString::number(ms(countNs), 'f', 1) << " ms, bare "
         << QString::number(ms(bareCountNs), 'f', 1) << " ms, ratio " << QString::number(double(countNs) / bareCountNs, 'f', 2)
         << " (goal: within 1.5)\n"
