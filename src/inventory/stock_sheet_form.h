@@ -7,7 +7,7 @@
 // Each window names its lines, texts and tables, adds its own boxes and
 // implements adding a found row and saving.
 #include "inventory/stock_store.h"
-#include "shell/inventory_picker_link.h"
+#include "inventory/inventory_picker.h"
 #include "shell/module_form.h"
 #include "shell/window_parts.h"
 

@@ -2,7 +2,7 @@
 
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
-#include "shell/inventory_picker_link.h"
+#include "inventory/inventory_picker.h"
 #include "shell/widget_factory.h"
 
 #include "foundation/connection.h"

@@ -1,17 +1,12 @@
-// The inventory windows' use of the item picker: a count sheet
-// ("memdataset_stocks"), a transfer sheet ("memdataset_trans") and the
-// write-off page ("form_stock_change") open the picker through the link of
-// the window base; the chosen items are written into what the call names.
-#include "picker/picker_targets.h"
-#include "shell/inventory_picker_link.h"
+#include "inventory/inventory_picker.h"
+
+#include "shell/picker_targets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 
-namespace {
-
-bool Open_For_Inventory(const Inventory_Picker_Call& call)
+bool Open_Inventory_Item_Picker(const Inventory_Picker_Call& call)
 {
     const std::optional<Picker_Key> key = Picker_Key_Of(call.callerKey);
     if (!key) return false;
@@ -53,10 +48,3 @@ bool Open_For_Inventory(const Inventory_Picker_Call& call)
     request.warehouseEnabled = call.warehouseEnabled;
     return Open_Item_Picker(request);
 }
-
-const bool Inventory_Opener_Installed = [] {
-    Set_Inventory_Item_Picker(&Open_For_Inventory);
-    return true;
-}();
-
-} // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// The inventory windows' road to the item picker, without knowing it: the
-// picker's unit installs the opener; a count sheet, a transfer sheet or the
-// write-off page calls it with what the chosen items are written into. Until
-// a picker installs itself, opening does nothing (false).
+// The inventory windows' use of the item picker: a count sheet
+// ("memdataset_stocks"), a transfer sheet ("memdataset_trans") or the
+// write-off page ("form_stock_change") registers its picker target for the
+// time the picker is open and opens it with what the chosen items are
+// written into.
 #include <QString>
 #include <optional>
 
@@ -33,8 +34,5 @@ struct Inventory_Picker_Call {
     QLineEdit* quantity = nullptr;
 };
 
-using Inventory_Picker_Opener = bool (*)(const Inventory_Picker_Call&);
-void Set_Inventory_Item_Picker(Inventory_Picker_Opener opener);
-// Opens the picker modally for the call; false when no picker is installed
-// or one is open already.
+// Opens the picker modally for the call; false when one is open already.
 bool Open_Inventory_Item_Picker(const Inventory_Picker_Call& call);
