@@ -545,6 +545,9 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
+        // Count sheets and transfers: the rows of one sheet by its number.
+        idx("PAN_DIAN_BIAO_DAN_HAO", "PAN_DIAN_BIAO", "DAN_HAO"),
+        idx("DIAO_BO_BIAO_DAN_HAO", "DIAO_BO_BIAO", "DAN_HAO"),
     };
 }
 

@@ -20,14 +20,6 @@ Currency Scanned_Quantity(std::optional<Currency> current, Currency q, Order_Mod
     return mode == Order_Mode::Purchase ? *current + a : *current - a;
 }
 
-int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem)
-{
-    if (!mergeSameItem || current < 0 || current >= lineItemIds.size()) return -1;
-    if (lineItemIds.at(current).trimmed().isEmpty()) return -1;
-    if (lineItemIds.at(current) == itemId) return current;
-    return int(lineItemIds.indexOf(itemId));
-}
-
 Order_Totals Sum_Order_Lines(const QList<Currency>& quantities, const QList<Currency>& amounts)
 {
     Order_Totals t;

@@ -3,6 +3,7 @@
 // without widgets: the sign of a quantity by the document type, which line a
 // scanned item accumulates on, the totals of the lines.
 #include "foundation/currency.h"
+#include "shell/document_entry.h"
 
 #include <QDate>
 #include <QList>
@@ -23,13 +24,6 @@ Currency Signed_Quantity(Currency quantity, Order_Mode mode);
 // -|q| (return); a line found by the accumulate rule gets its quantity plus
 // |q| (purchase) or minus |q| (return).
 Currency Scanned_Quantity(std::optional<Currency> current, Currency q, Order_Mode mode);
-
-// The accumulate rule. lineItemIds are the ID1 values of the lines in order
-// (empty when a line has none), current the index of the current line (-1 when
-// none). Returns the index of the line to edit, or -1 to append a new line:
-// with accumulation on and a current line that has an item id, the current
-// line when it is the item's, else the first line of the item.
-int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem);
 
 // Quantity and amount sums of the lines.
 struct Order_Totals {

@@ -4,6 +4,7 @@
 #include "foundation/db_helpers.h"
 #include "foundation/document.h"
 #include "foundation/sql.h"
+#include "foundation/sql_prepared.h"
 #include "foundation/unit_money.h"
 
 #include <QSqlError>
@@ -24,27 +25,6 @@ QVariant text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 } // namespace
 
-namespace {
-
-// A statement prepared once per transaction and run for every line.
-class Prepared {
-public:
-    Prepared(Connection& c, const QString& sql) : m_q(c.database())
-    {
-        if (!m_q.prepare(sql)) throw Db_Error(m_q.lastError(), sql);
-    }
-    QSqlQuery& run(const QVariantList& values)
-    {
-        for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, Sql_Bind_Value(values[i]));
-        if (!m_q.exec()) throw Db_Error(m_q.lastError(), m_q.lastQuery());
-        return m_q;
-    }
-private:
-    QSqlQuery m_q;
-};
-
-} // namespace
-
 Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header, const QList<Order_Line>& lines)
 {
     Order_Save_Result result;
@@ -59,15 +39,15 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
         result = Order_Save_Result();
         result.orderId = Next_Generator_Id(c, QStringLiteral("PI_CI"));
         const QString type = Purchase_Document_Type(header.mode);
-        Prepared match(c, QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
+        Sql_Prepared match(c, QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
                                          "AND UPPER(DAN_WEI)=UPPER(?) AND UPPER(GUI_GE)=UPPER(?)")
                               + (byWarehouse ? QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)") : QString()));
-        Prepared exists(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"));
-        std::unique_ptr<Prepared> update;
+        Sql_Prepared exists(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"));
+        std::unique_ptr<Sql_Prepared> update;
         if (!sets.isEmpty())
-            update = std::make_unique<Prepared>(c, QStringLiteral("update SHANG_PIN_BIAO set %1 where ID=?").arg(sets.join(u',')));
-        std::unique_ptr<Prepared> newItem;
-        Prepared row(c, QStringLiteral("insert into JIN_HUO_BIAO (ID,PI_CI_RI_QI,ID1,TIAO_MA,PIN_MING,HUO_HAO,LEI_BIE,CANG_KU,"
+            update = std::make_unique<Sql_Prepared>(c, QStringLiteral("update SHANG_PIN_BIAO set %1 where ID=?").arg(sets.join(u',')));
+        std::unique_ptr<Sql_Prepared> newItem;
+        Sql_Prepared row(c, QStringLiteral("insert into JIN_HUO_BIAO (ID,PI_CI_RI_QI,ID1,TIAO_MA,PIN_MING,HUO_HAO,LEI_BIE,CANG_KU,"
                                        "PIN_PAI,DAN_WEI,GUI_GE,YAN_SE,CHI_MA,CHAN_DI,CAI_ZHI,JIN_JIA,SHU_LIANG,JIN_E,"
                                        "GONG_YING_SHANG,LEI_XING,RI_QI,JING_SHOU_REN,BEI_ZHU,SHI_JIAN,GENG_XIN_KU_CUN) "
                                        "values (GEN_ID(S_JIN_HUO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
@@ -102,7 +82,7 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
                 stockApplied = header.updateStock;
             } else {
                 if (!newItem)
-                    newItem = std::make_unique<Prepared>(
+                    newItem = std::make_unique<Sql_Prepared>(
                         c, QStringLiteral("insert into SHANG_PIN_BIAO (ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,CANG_KU,"
                                           "LING_SHOU_JIA,HUI_YUAN_JIA,JIN_JIA,KU_CUN_SHU_LIANG,GONG_YING_SHANG,"
                                           "SHI_XIAO_RI_QI,SHI_JIAN) values (?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"));

@@ -399,51 +399,7 @@ void Tform_orders::Refresh_Hit_List()
         ListBox_Barcodes->hide();
         return;
     }
-    const QString text = Edit_Enter->text().trimmed();
-    if (text.isEmpty()) {
-        ListBox_Barcodes->hide();
-        ListBox_Barcodes->clear();
-        return;
-    }
-    const bool pinyin = TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
-                            .ReadBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), false);
-    QString sql = pinyin
-        ? QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LING_SHOU_JIA,JIN_JIA,KU_CUN_SHU_LIANG,CANG_KU "
-                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S)or"
-                         "(JIAN_MA containing :S)or(HUO_HAO containing :S))")
-        : QStringLiteral("select First 50 ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LING_SHOU_JIA,JIN_JIA,KU_CUN_SHU_LIANG,CANG_KU "
-                         "from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S))");
-    const QString warehouse = Combobox_CANG_KU->currentText();
-    const bool byWarehouse = !Combobox_CANG_KU->isHidden() && warehouse != All_Warehouses_Text && !warehouse.trimmed().isEmpty();
-    if (byWarehouse) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
-    ZQuery1->Close();
-    ZQuery1->SetSQL(sql);
-    ZQuery1->ParamByName(QStringLiteral("S"))->SetAsString(text);
-    if (byWarehouse) ZQuery1->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
-    ZQuery1->Open();
-    ListBox_Barcodes->hide();
-    if (ZQuery1->IsEmpty()) return;
-    ListBox_Barcodes->clear();
-    const bool showWarehouse = !(Combobox_CANG_KU->isEnabled() && !warehouse.trimmed().isEmpty());
-    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next()) {
-        auto s = [this](const char* f) { return ZQuery1->FieldByName(QString::fromLatin1(f))->AsString(); };
-        QString entry = s("ID").rightJustified(4, u' ') + QStringLiteral(" < ");
-        QStringList parts{s("TIAO_MA")};
-        if (pinyin) parts << s("HUO_HAO");
-        parts << s("PIN_MING") << s("DAN_WEI") << s("GUI_GE");
-        for (const QString& p : parts)
-            if (!p.isEmpty()) entry += p + QStringLiteral("  ");
-        entry += Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("JIN_JIA"))->AsCurrency()) + QStringLiteral(" >");
-        if (showWarehouse && !s("CANG_KU").isEmpty()) entry += u' ' + s("CANG_KU");
-        ListBox_Barcodes->addItem(entry);
-    }
-    ListBox_Barcodes->setCurrentRow(-1);
-    const QPoint at = Edit_Enter->mapTo(this, QPoint(0, 0));
-    const int rowHeight = qMax(ListBox_Barcodes->sizeHintForRow(0), ListBox_Barcodes->fontMetrics().height());
-    ListBox_Barcodes->setGeometry(at.x() + 4, at.y() + Edit_Enter->height() + 45, Edit_Enter->width(),
-                                  qRound(rowHeight * (ListBox_Barcodes->count() + 0.5)));
-    ListBox_Barcodes->show();
-    ListBox_Barcodes->raise();
+    Refresh_Entry_Hit_List({this, Edit_Enter, ListBox_Barcodes, Combobox_CANG_KU, ZQuery1, QStringLiteral("JIN_JIA"), true});
 }
 
 void Tform_orders::ListBox_BarcodesClick()
@@ -470,29 +426,12 @@ void Tform_orders::BitBtn_Read_BarcodeClick()
         done();
         return;
     }
-    if (s.startsWith(QStringLiteral("@-")) && Is_Numeric(s.mid(2))) {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
-        ZQuery1->ParamByName(QStringLiteral("ID"))->SetAsString(s.mid(2));
-        ZQuery1->Open();
+    const QString warehouse = Combobox_CANG_KU->currentText();
+    if (Look_Up_Entry(ZQuery1, s, Entry_Warehouse_Filter(Combobox_CANG_KU)) == Entry_Lookup::By_Id) {
         if (ZQuery1->RecordCount() == 1) Add_Line_From_Query(ZQuery1, std::nullopt);
         done();
         return;
     }
-    const QString warehouse = Combobox_CANG_KU->currentText();
-    const bool byWarehouse = !Combobox_CANG_KU->isHidden() && warehouse != All_Warehouses_Text && !warehouse.trimmed().isEmpty();
-    auto lookUp = [&](const QString& sql, const QString& param) {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(sql + (byWarehouse ? QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)") : QString()));
-        ZQuery1->ParamByName(param)->SetAsString(s);
-        if (byWarehouse) ZQuery1->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse.trimmed());
-        ZQuery1->Open();
-    };
-    lookUp(QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 "),
-           QStringLiteral("TIAO_MA"));
-    if (ZQuery1->IsEmpty())
-        lookUp(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "),
-               QStringLiteral("PIN_MING"));
     const int n = ZQuery1->RecordCount();
     if (n == 1) {
         Add_Line_From_Query(ZQuery1, std::nullopt);

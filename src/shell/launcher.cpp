@@ -1,6 +1,7 @@
 // Rights, gates and the module launcher of the main window; the lock screen,
 // relogin and password change; the small main-window commands.
 #include "shell/employee_rights.h"
+#include "catalogue/catalogue_links.h"
 #include "shell/module_entries.h"
 #include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
@@ -243,6 +244,25 @@ void Tform_main::Open_Stock_Change_List()
 {
     openModule<Stock_Change_Entries>(right("Q_SHANG_PIN_GUAN_LI"), [](Stock_Change_Entries& w, bool) { w.Show_List(); });
 }
+
+void Tform_main::Open_Stock_Change_Item(const QString& itemId, const QString& barcode, const QString& name,
+                                        const QString& unit, const QString& spec, const QString& cost,
+                                        const QString& warehouse)
+{
+    openModule<Stock_Change_Entries>(right("Q_KU_CUN_YI_DONG"), [=](Stock_Change_Entries& w, bool) {
+        w.Show_Item(itemId, barcode, name, unit, spec, cost, warehouse);
+    });
+}
+
+namespace {
+// The item list's "库存异动" opens the write-off window through the launcher.
+const bool Stock_Change_Opener_Installed = [] {
+    Set_Catalogue_Stock_Change([](const Stock_Change_Call& c) {
+        if (form_main) form_main->Open_Stock_Change_Item(c.itemId, c.barcode, c.name, c.unit, c.spec, c.cost, c.warehouse);
+    });
+    return true;
+}();
+} // namespace
 
 void Tform_main::Open_Stock_Taking_Form()
 {

@@ -122,6 +122,10 @@ public:
     virtual ~Stock_Change_Entries() = default;
     virtual void Show_List() = 0;
     virtual void Show_Add() = 0;
+    // The add page filled with one item row (the item list's "库存异动"),
+    // the quantity box focused.
+    virtual void Show_Item(const QString& itemId, const QString& barcode, const QString& name, const QString& unit,
+                           const QString& spec, const QString& cost, const QString& warehouse) = 0;
 };
 
 // Stock taking: the add page, mode kept (Edit_Enter focused when new).

@@ -4,6 +4,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
+#include "shell/document_entry.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -213,22 +214,13 @@ Picker_Close Pick_Into_Transfer_Line(TDataSet& item, TDataSet& lines, QComboBox*
                                      QLineEdit* entry)
 {
     const QString from = source ? source->currentText().trimmed() : QString();
-    const QString to = target ? target->currentText().trimmed() : QString();
-    if (to.isEmpty()) {
-        Show_Message(QStringLiteral("调入仓库不能为空."));
-        if (target) target->setFocus();
-        return Picker_Close::Stop;
-    }
-    if (to == from) {
-        Show_Message(QStringLiteral("调出仓库和调入库存不能相同."));
-        if (source) source->setFocus();
-        return Picker_Close::Stop;
-    }
-    if (!from.isEmpty()
-        && Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from CANG_KU_BIAO where UPPER(MING_CHENG)=UPPER(?)"),
-                     {from}).toInt() == 0) {
-        Show_Message(QStringLiteral("调出仓库名称不存在。"));
-        if (source) source->setFocus();
+    QString to = target ? target->currentText().trimmed() : QString();
+    // Letter case ignored: "B" to "b" is no transfer; the target is stored
+    // as the warehouse list spells it.
+    if (const auto refusal = Transfer_Warehouse_Refusal(from, to, Warehouse_Names(), &to)) {
+        Show_Message(refusal->message);
+        QComboBox* box = refusal->focus == Transfer_Refusal::Source ? source : target;
+        if (box) box->setFocus();
         return Picker_Close::Stop;
     }
     const QString id = Item_Text(item, "ID");

@@ -96,6 +96,9 @@ public:
     void Open_Stock_Change_Form();
     void Open_Stock_Change_Add();
     void Open_Stock_Change_List();
+    // The write-off page filled with the item list's current item.
+    void Open_Stock_Change_Item(const QString& itemId, const QString& barcode, const QString& name, const QString& unit,
+                                const QString& spec, const QString& cost, const QString& warehouse);
     void Open_Stock_Taking_Form();
     void Open_Stock_Trans_Form();
     void Open_Debts_Form();

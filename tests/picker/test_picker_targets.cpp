@@ -163,6 +163,8 @@ void TestPickerTargets::transferChecks_data()
     QTest::newRow("same warehouse") << "一号库" << "一号库 " << "调出仓库和调入库存不能相同." << "source";
     QTest::newRow("unknown source") << "九号库" << "一号库" << "调出仓库名称不存在。" << "source";
     QTest::newRow("source any case") << "ABC库" << "一号库" << "" << "";
+    QTest::newRow("same ignoring case") << "abc库" << "ABC库" << "调出仓库和调入库存不能相同." << "source";
+    QTest::newRow("unknown target") << "一号库" << "九号库" << "调入仓库名称不存在。" << "target";
 }
 
 void TestPickerTargets::transferChecks()
@@ -203,6 +205,7 @@ void TestPickerTargets::transferChecks()
 void TestPickerTargets::transferMergesAndCounts()
 {
     Sql_Exec(Shared_Connection(), "insert into CANG_KU_BIAO (ID, MING_CHENG) values (1, '一号库')");
+    Sql_Exec(Shared_Connection(), "insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '二号库')");
     QComboBox from, to;
     from.setEditable(true);
     to.setEditable(true);
@@ -364,7 +367,8 @@ void TestPickerTargets::frameStopsClosesAndTakesSeveralRows()
         QCOMPARE(sheet.RecordCount(), 0);
     });
     // Now both rows go in, and the picker closes once, after the last; with
-    // keep-open it stays.
+    // keep-open it stays. The target is a listed warehouse.
+    Sql_Exec(Shared_Connection(), "update or insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '二号库') matching (ID)");
     to.setEditText("二号库");
     for (bool keepOpen : {true, false}) {
         Picker_Fixture::drivePicker([&] { Open_Item_Picker(request); }, [&](Tform_select_item* p) {

@@ -1,0 +1,807 @@
+// The entry and list pages shared by the count sheet and transfer windows.
+#include "inventory/stock_sheet_form.h"
+
+#include "inventory/stock_rules.h"
+#include "sales/sale_rules.h"
+#include "shell/document_entry.h"
+#include "shell/widget_factory.h"
+
+#include "foundation/csv.h"
+#include "foundation/date_presets.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/gbk.h"
+#include "foundation/lookups.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Currency Line_Money(const TDataSet* lines, const char* field)
+{
+    return Currency::fromDouble(lines->FieldByName(QString::fromLatin1(field))->AsFloat());
+}
+
+void Read_Line_Item(const TDataSet* m, Stock_Line_Item& l)
+{
+    auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
+    bool ok = false;
+    const int id = s("ID1").trimmed().toInt(&ok);
+    l.id1 = ok ? QVariant(id) : QVariant();
+    l.tiaoMa = s("TIAO_MA");
+    l.pinMing = s("PIN_MING");
+    l.danWei = s("DAN_WEI");
+    l.guiGe = s("GUI_GE");
+    l.leiBie = s("LEI_BIE");
+    l.huoHao = s("HUO_HAO");
+    l.pinPai = s("PIN_PAI");
+    l.yanSe = s("YAN_SE");
+    l.chiMa = s("CHI_MA");
+    l.caiZhi = s("CAI_ZHI");
+    l.chanDi = s("CHAN_DI");
+    l.beiZhu = s("BEI_ZHU");
+    l.shiJian = m->FieldByName(QStringLiteral("SHI_JIAN"))->AsDateTime();
+}
+
+void Copy_Item_Texts(TDataSet* lines, const TDataSet* row, std::initializer_list<const char*> fields)
+{
+    lines->FieldByName(QStringLiteral("ID1"))->SetAsString(row->FieldByName(QStringLiteral("ID"))->AsString());
+    for (const char* f : fields) {
+        const QString name = QString::fromLatin1(f);
+        lines->FieldByName(name)->SetAsString(row->FieldByName(name)->AsString());
+    }
+}
+
+TStock_Sheet_Form::TStock_Sheet_Form(const QString& componentName, const Stock_Sheet_Texts& texts, QWidget* parent)
+    : TModuleForm(componentName, parent), m_texts(texts)
+{
+    ZQuery1 = new TZQuery(this);
+    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    BitBtn_Purchase_Order = Make<QPushButton>(this, "BitBtn_Purchase_Order", texts.entryButton);
+    BitBtn_List = Make<QPushButton>(this, "BitBtn_List", texts.listButton);
+    BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
+    top->addWidget(BitBtn_Purchase_Order);
+    top->addWidget(BitBtn_List);
+    top->addStretch();
+    top->addWidget(BitBtn_Close);
+    root->addLayout(top);
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
+    PageControl1->tabBar()->hide();
+    root->addWidget(PageControl1, 1);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(StatusBar1);
+    buildEntryPage();
+    buildListPage();
+    connect(BitBtn_Purchase_Order, &QPushButton::clicked, this, [this] { BitBtn_Purchase_OrderClick(); });
+    connect(BitBtn_List, &QPushButton::clicked, this, [this] { BitBtn_ListClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+}
+
+void TStock_Sheet_Form::buildEntryPage()
+{
+    TabSheet_Add = Make<QWidget>(nullptr, "TabSheet_Add");
+    PageControl1->addTab(TabSheet_Add, QStringLiteral("录入"));
+    auto* v = new QVBoxLayout(TabSheet_Add);
+    auto* scan = new QHBoxLayout;
+    scan->addWidget(new QLabel(QStringLiteral("输入条码或品名(F1)："), TabSheet_Add));
+    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter");
+    QFont f = Edit_Enter->font();
+    f.setPointSize(12);
+    Edit_Enter->setFont(f);
+    BitBtn_Read_Barcode = Make<QPushButton>(TabSheet_Add, "BitBtn_Read_Barcode", QStringLiteral("读取条码(Enter)"));
+    BitBtn_Locate_Barcode = Make<QPushButton>(TabSheet_Add, "BitBtn_Locate_Barcode", QStringLiteral("定位商品(&L)"));
+    BitBtn_Select_Items = Make<QPushButton>(TabSheet_Add, "BitBtn_Select_Items", QStringLiteral("选择商品(&X) >>"));
+    BitBtn_Export_Data = Make<QPushButton>(TabSheet_Add, "BitBtn_Export_Data", QStringLiteral("导出数据(&E)"));
+    BitBtn_Import_Data = Make<QPushButton>(TabSheet_Add, "BitBtn_Import_Data", QStringLiteral("导入数据(&I)"));
+    BitBtn_Empty_Data = Make<QPushButton>(TabSheet_Add, "BitBtn_Empty_Data", QStringLiteral("清空数据(&C)"));
+    scan->addWidget(Edit_Enter, 1);
+    for (QPushButton* b : {BitBtn_Read_Barcode, BitBtn_Locate_Barcode, BitBtn_Select_Items, BitBtn_Export_Data,
+                           BitBtn_Import_Data, BitBtn_Empty_Data})
+        scan->addWidget(b);
+    v->addLayout(scan);
+
+    Header_Grid = new QGridLayout;
+    Edit_Order_Id = Make_Summary_Box(TabSheet_Add, "Edit_Order_Id");
+    Edit_Order_Id->clear();
+    DateEdit1 = Make<QDateEdit>(TabSheet_Add, "DateEdit1");
+    Setup_Date_Box(DateEdit1);
+    DateEdit1->setDate(QDate::currentDate());
+    ComboBox_Person = Make<QComboBox>(TabSheet_Add, "ComboBox_Person");
+    ComboBox_Person->setEditable(true);
+    Label_CANG_KU = Make<QLabel>(TabSheet_Add, "Label_CANG_KU", QStringLiteral("仓库(&W)："));
+    ComboBox_CANG_KU = Make<QComboBox>(TabSheet_Add, "ComboBox_CANG_KU");
+    Label_CANG_KU->hide();
+    ComboBox_CANG_KU->hide();
+    Header_Grid->addWidget(new QLabel(m_texts.orderIdLabel, TabSheet_Add), 0, 0);
+    Header_Grid->addWidget(Edit_Order_Id, 0, 1);
+    Header_Grid->addWidget(new QLabel(m_texts.dateLabel, TabSheet_Add), 0, 2);
+    Header_Grid->addWidget(DateEdit1, 0, 3);
+    Header_Grid->addWidget(new QLabel(QStringLiteral("操作员(A)："), TabSheet_Add), 0, 4);
+    Header_Grid->addWidget(ComboBox_Person, 0, 5);
+    Header_Grid->addWidget(Label_CANG_KU, 1, 0);
+    Header_Grid->addWidget(ComboBox_CANG_KU, 1, 1);
+    v->addLayout(Header_Grid);
+
+    Lines = new TMemDataset(this);
+    Lines_Source = new TDataSource(this);
+    Lines_Grid = new TDBGrid(TabSheet_Add);
+    Lines_Grid->SetRowSelect(true);
+    Show_Row_Numbers(Lines_Grid);
+    v->addWidget(Lines_Grid, 1);
+    Lines->AfterPost = [this](TDataSet&) { Update_Totals(); };
+    Lines->AfterDelete = [this](TDataSet&) { Update_Totals(); };
+    Lines_Source->OnDataChange = [this](TDataSource&) {
+        if (!BitBtn_Save) return;   // still being built
+        if (Lines->IsEmpty()) {
+            StatusBar1->Show_Default_Texts();
+            return;
+        }
+        StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(Lines->RecordCount()));
+        StatusBar1->SetPanelText(1, Line_Status_Text());
+    };
+
+    Lines_Menu = new QMenu(this);
+    auto entry = [this](const char* name, const QString& text, std::function<void()> fn) {
+        QAction* a = Lines_Menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    MenuItem_Add = entry("MenuItem_Add", QStringLiteral("数量 +"), [this] { Quantity_Step(1); });
+    MenuItem_Sub = entry("MenuItem_Sub", QStringLiteral("数量 -"), [this] { Quantity_Step(-1); });
+    MenuItem_Modify = entry("MenuItem_Modify", QStringLiteral("修改数量 *"), [this] { Modify_Quantity(); });
+    MenuItem_Accumulate = entry("MenuItem_Accumulate", QStringLiteral("累加数量  /"), [this] { Accumulate_Quantity(); });
+    entry("MenuItem_Copy", QStringLiteral("复制条码　"), [this] { Copy_Barcode_Column(*Lines); });
+    Lines_Menu->addSeparator();
+    MenuItem_Export = entry("MenuItem_Export", QStringLiteral("导出数据"), [this] { Export_Lines(); });
+    MenuItem_Import = entry("MenuItem_Import", QStringLiteral("导入数据"), [this] { Import_Lines(); });
+    Lines_Menu->addSeparator();
+    MenuItem_Empty = entry("MenuItem_Empty", QStringLiteral("清空数据"), [this] { Empty_Lines(); });
+    Lines_Menu->addSeparator();
+    MenuItem_Delete = entry("MenuItem_Delete", QStringLiteral("删除选择"), [this] {
+        if (Lines->Active() && !Lines->IsEmpty()) Confirm_Delete(Lines);
+    });
+    Lines_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Lines_Grid, &QWidget::customContextMenuRequested, this, [this] { Lines_Menu->popup(QCursor::pos()); });
+    connect(Lines_Grid, &QAbstractItemView::doubleClicked, this, [this] { Modify_Quantity(); });
+
+    Totals_Row = new QHBoxLayout;
+    v->addLayout(Totals_Row);
+    Bottom_Row = new QHBoxLayout;
+    CheckBox_Auto_Quantity = Make<QCheckBox>(TabSheet_Add, "CheckBox_Auto_Quantity", QStringLiteral("自动累加盘点数量"));
+    BitBtn_Save = Make<QPushButton>(TabSheet_Add, "BitBtn_Save", QStringLiteral("保存(End)"));
+    BitBtn_Save_Print = Make<QPushButton>(TabSheet_Add, "BitBtn_Save_Print", QStringLiteral("保存打印(Insert)"));
+    BitBtn_Cancel = Make<QPushButton>(TabSheet_Add, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    Bottom_Row->addWidget(CheckBox_Auto_Quantity);
+    Bottom_Row->addStretch();
+    Bottom_Row->addWidget(BitBtn_Save);
+    Bottom_Row->addWidget(BitBtn_Save_Print);
+    Bottom_Row->addWidget(BitBtn_Cancel);
+    v->addLayout(Bottom_Row);
+
+    ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
+    ListBox_Barcodes->hide();
+
+    connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
+    connect(BitBtn_Locate_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Locate_BarcodeClick(); });
+    connect(BitBtn_Select_Items, &QPushButton::clicked, this, [this] { Open_Picker(QString(), true); });
+    connect(BitBtn_Export_Data, &QPushButton::clicked, this, [this] { Export_Lines(); });
+    connect(BitBtn_Import_Data, &QPushButton::clicked, this, [this] { Import_Lines(); });
+    connect(BitBtn_Empty_Data, &QPushButton::clicked, this, [this] { Empty_Lines(); });
+    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { Save_Sheet(false); });
+    connect(BitBtn_Save_Print, &QPushButton::clicked, this, [this] { Save_Sheet(true); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+    connect(Edit_Enter, &QLineEdit::textChanged, this, [this] {
+        if (Edit_Enter->text().trimmed().isEmpty()) {
+            Key_Down_Tick = 0;
+            Key_Up_Tick = 30;
+            Key_Hold_Ms = 30;
+        }
+        if (Is_Lone_Command_Character(Edit_Enter->text().trimmed())) Edit_Enter->clear();
+        if (!Smart_Suggest) return;
+        if (!Key_Hold_Passes(int(Key_Hold_Ms))) {
+            ListBox_Barcodes->hide();
+            return;
+        }
+        Refresh_Entry_Hit_List({this, Edit_Enter, ListBox_Barcodes, ComboBox_CANG_KU, ZQuery1,
+                                QStringLiteral("KU_CUN_SHU_LIANG"), false});
+    });
+    connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
+    Edit_Enter->installEventFilter(this);
+    Install_Focus_Colors(Edit_Enter);
+}
+
+void TStock_Sheet_Form::buildListPage()
+{
+    TabSheet_List = Make<QWidget>(nullptr, "TabSheet_List");
+    PageControl1->addTab(TabSheet_List, QStringLiteral("列表"));
+    auto* v = new QVBoxLayout(TabSheet_List);
+    auto* filters = new QHBoxLayout;
+    ComboBox_Select_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Date");
+    DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    Bind_Date_Preset_Combo(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
+    ComboBox_Select_Barcode->setEditable(true);
+    BitBtn_Search = Make<QPushButton>(TabSheet_List, "BitBtn_Search", QStringLiteral("查询"));
+    BitBtn_Find_Order = Make<QPushButton>(TabSheet_List, "BitBtn_Find_Order", QStringLiteral("查找"));
+    BitBtn_Delete_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Delete_Order_Group", QStringLiteral("删除"));
+    BitBtn_Print_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Group", QStringLiteral("打印"));
+    BitBtn_Export_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Group", QStringLiteral("导出"));
+    filters->addWidget(new QLabel(QStringLiteral("日期："), TabSheet_List));
+    filters->addWidget(ComboBox_Select_Date);
+    filters->addWidget(new QLabel(QStringLiteral("从"), TabSheet_List));
+    filters->addWidget(DateEdit_Min);
+    filters->addWidget(new QLabel(QStringLiteral("到"), TabSheet_List));
+    filters->addWidget(DateEdit_Max);
+    filters->addWidget(new QLabel(QStringLiteral("条码："), TabSheet_List));
+    filters->addWidget(ComboBox_Select_Barcode);
+    for (QPushButton* b : {BitBtn_Search, BitBtn_Find_Order, BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group,
+                           BitBtn_Export_Order_Group})
+        filters->addWidget(b);
+    filters->addStretch();
+    v->addLayout(filters);
+
+    ZQuery_Group = new TZQuery(this);
+    ZQuery_Group->setObjectName(QStringLiteral("ZQuery_Group"));
+    ZQuery_Group->SetReadOnly(true);
+    Datasource_Group = new TDataSource(this);
+    Datasource_Group->SetDataSet(ZQuery_Group);
+    DBGrid_Group = Make<TDBGrid>(TabSheet_List, "DBGrid_Group");
+    DBGrid_Group->SetDataSource(Datasource_Group);
+    DBGrid_Group->SetRowSelect(true);
+    v->addWidget(DBGrid_Group, 1);
+
+    auto* lineButtons = new QHBoxLayout;
+    Detail_Buttons = lineButtons;
+    BitBtn_Delete_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Delete_Order_Detial", QStringLiteral("删除"));
+    BitBtn_Print_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Detial", QStringLiteral("打印"));
+    BitBtn_Export_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Detial", QStringLiteral("导出"));
+    for (QPushButton* b : {BitBtn_Delete_Order_Detial, BitBtn_Print_Order_Detial, BitBtn_Export_Order_Detial})
+        lineButtons->addWidget(b);
+    lineButtons->addStretch();
+    v->addLayout(lineButtons);
+    ZQuery_Detail = new TZQuery(this);
+    ZQuery_Detail->setObjectName(QStringLiteral("ZQuery_Detail"));
+    Datasource_Detail = new TDataSource(this);
+    Datasource_Detail->SetDataSet(ZQuery_Detail);
+    DBGrid_Detail = Make<TDBGrid>(TabSheet_List, "DBGrid_Detail");
+    DBGrid_Detail->SetDataSource(Datasource_Detail);
+    DBGrid_Detail->SetRowSelect(true);
+    Show_Row_Numbers(DBGrid_Detail);
+    v->addWidget(DBGrid_Detail, 1);
+
+    ZQuery_Group->AfterScroll = [this](TDataSet&) { groupRowChanged(); };
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_Find_Order, &QPushButton::clicked, this, [this] { BitBtn_Find_OrderClick(); });
+    connect(BitBtn_Delete_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Delete_Order_GroupClick(); });
+    connect(BitBtn_Print_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_GroupClick(); });
+    connect(BitBtn_Print_Order_Detial, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_DetialClick(); });
+    connect(BitBtn_Export_Order_Group, &QPushButton::clicked, this, [this] {
+        if (ZQuery_Group->Active()) Export_Csv(*ZQuery_Group, 0);
+    });
+    connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
+        if (ZQuery_Detail->Active()) Export_Csv(*ZQuery_Detail, 1);
+    });
+    connect(BitBtn_Delete_Order_Detial, &QPushButton::clicked, this, [this] {
+        // Deleting a saved line changes no stock.
+        if (!ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
+        if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+        Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ID=?").arg(m_texts.table),
+                 {ZQuery_Detail->FieldByName(QStringLiteral("ID"))->AsInteger()});
+        const int sheet = Current_Sheet();
+        BitBtn_SearchClick();
+        if (sheet) ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheet);
+    });
+}
+
+// --- pages -----------------------------------------------------------------------------
+
+void TStock_Sheet_Form::showEntryPage()
+{
+    Show_Page(TabSheet_Add);
+    Refresh_Warehouse_Boxes();
+    const QString person = ComboBox_Person->currentText();
+    ComboBox_Person->clear();
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
+    while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
+    ComboBox_Person->setEditText(person.trimmed().isEmpty() ? Current_Employee_Code : person);
+    DateEdit1->setDate(QDate::currentDate());
+    Show_Next_Sheet_Number();
+    Setup_Line_Columns();
+    if (Edit_Enter->isVisible() && Edit_Enter->isEnabled()) Edit_Enter->setFocus();
+}
+
+void TStock_Sheet_Form::BitBtn_Purchase_OrderClick() { Open_Entry_Page(); }
+
+void TStock_Sheet_Form::Open_Entry_Page()
+{
+    showEntryPage();
+    Set_Module_Caption(this, m_texts.entryCaption);
+}
+
+void TStock_Sheet_Form::Refresh_Warehouse_Boxes()
+{
+    Warehouse_Combo(ComboBox_CANG_KU, false);
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+}
+
+void TStock_Sheet_Form::BitBtn_ListClick()
+{
+    Show_Page(TabSheet_List);
+    Set_Module_Caption(this, m_texts.listCaption);
+}
+
+QWidget* TStock_Sheet_Form::Focus_Target() const
+{
+    return PageControl1->currentWidget() == TabSheet_Add ? static_cast<QWidget*>(Edit_Enter) : TModuleForm::Focus_Target();
+}
+
+void TStock_Sheet_Form::Show_Next_Sheet_Number()
+{
+    Edit_Order_Id->setText(QString::number(Current_Generator_Id(m_texts.generator) + 1));
+}
+
+// --- reading an entry ------------------------------------------------------------------
+
+void TStock_Sheet_Form::BitBtn_Read_BarcodeClick()
+{
+    ListBox_Barcodes->hide();
+    auto done = [this] {
+        Edit_Enter->clear();
+        Edit_Enter->setFocus();
+    };
+    if (!Before_Read(true)) return;
+    const QString s = Edit_Enter->text().trimmed();
+    if (s.isEmpty()) {
+        Show_Message(QStringLiteral("请输入商品条码。"));
+        done();
+        return;
+    }
+    const Entry_Lookup how = Look_Up_Entry(ZQuery1, s, Entry_Warehouse_Filter(ComboBox_CANG_KU));
+    const int n = ZQuery1->RecordCount();
+    if (how == Entry_Lookup::By_Id) {
+        if (n == 1) Add_Found_Row(ZQuery1);
+        done();
+        return;
+    }
+    if (n == 1) {
+        Add_Found_Row(ZQuery1);
+        done();
+    } else if (n > 1) {
+        Open_Picker(s, false);
+    } else {
+        Beep(500, 100);
+        Show_Message(QStringLiteral("找不到此商品。"));
+        done();
+    }
+}
+
+void TStock_Sheet_Form::ListBox_BarcodesClick()
+{
+    if (ListBox_Barcodes->count() == 0) {
+        ListBox_Barcodes->hide();
+        return;
+    }
+    if (!ListBox_Barcodes->currentItem()) return;
+    Edit_Enter->setText(QStringLiteral("@-") + Hit_List_Id(ListBox_Barcodes->currentItem()->text()));
+    BitBtn_Read_BarcodeClick();
+}
+
+void TStock_Sheet_Form::Open_Picker(const QString& search, bool checked)
+{
+    if (checked && !Before_Read(false)) return;
+    Inventory_Picker_Call call;
+    call.searchText = search;
+    call.warehouse = ComboBox_CANG_KU->currentText();
+    call.lines = Lines;
+    call.entry = Edit_Enter;
+    Fill_Picker_Call(call);
+    Open_Inventory_Item_Picker(call);
+}
+
+int TStock_Sheet_Form::Accumulate_Target(const QString& itemId) const
+{
+    QList<QString> ids;
+    int current = -1;
+    if (!Lines->IsEmpty()) {
+        const int at = Lines->RecNo();
+        Lines->DisableControls();
+        for (Lines->First(); !Lines->Eof(); Lines->Next()) ids << Lines->FieldByName(QStringLiteral("ID1"))->AsString();
+        Lines->SetRecNo(at);
+        Lines->EnableControls();
+        current = at - 1;
+    }
+    return Accumulate_Line(ids, current, itemId, Merge_Same_Item);
+}
+
+// --- line commands ---------------------------------------------------------------------
+
+void TStock_Sheet_Form::changeQuantity(const std::function<Currency(Currency)>& change)
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    TField* q = Lines->FieldByName(m_texts.quantityField);
+    const Currency now = change(Currency::fromDouble(q->AsFloat()));
+    Edit_Guard guard(Lines);
+    Lines->Edit();
+    q->SetAsFloat(now.toDouble());
+    Recompute_Line(false);
+    if (!Lines->Post()) Lines->Cancel();
+}
+
+void TStock_Sheet_Form::Quantity_Step(int delta)
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    changeQuantity([delta](Currency c) { return c + Currency::fromInt(delta); });
+    if (Currency::fromDouble(Lines->FieldByName(m_texts.quantityField)->AsFloat()).isZero()) Show_Message(m_texts.zeroWarning);
+}
+
+void TStock_Sheet_Form::Modify_Quantity()
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    QString answer = Lines->FieldByName(m_texts.quantityField)->AsString();
+    if (answer.trimmed().isEmpty()) answer = QStringLiteral("1");
+    if (!Input_Box(QStringLiteral("修改数量"), m_texts.modifyPrompt, answer)) return;
+    changeQuantity([&answer](Currency) { return Typed_Count(answer); });
+}
+
+void TStock_Sheet_Form::Accumulate_Quantity()
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    QString answer = QStringLiteral("0");
+    if (!Input_Box(QStringLiteral("累加数量"), m_texts.accumulatePrompt, answer)) return;
+    changeQuantity([&answer](Currency c) { return c + Typed_Count(answer); });
+}
+
+void TStock_Sheet_Form::Clear_All_Lines()
+{
+    if (!Lines->Active()) return;
+    Lines->DisableControls();
+    Lines->First();
+    while (!Lines->IsEmpty()) Lines->Delete();
+    Lines->EnableControls();
+    Update_Totals();
+}
+
+void TStock_Sheet_Form::Empty_Lines()
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    if (Ask(m_texts.emptyQuestion, QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) == DialogAnswer::Yes)
+        Clear_All_Lines();
+}
+
+void TStock_Sheet_Form::Export_Lines()
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    FileRequest r;
+    r.kind = FileChoice::Save;
+    r.filter = QStringLiteral("OpenOffice数据表格文件(*.csv)");
+    r.defaultSuffix = QStringLiteral("csv");
+    r.confirmOverwrite = true;
+    const QString file = Choose_File(r);
+    if (file.isEmpty()) return;
+    // Every field from ID1 on, hidden ones too: the file comes back by import.
+    if (!Write_Csv_File(*Lines, file, 1, false, CsvNumbers::Full)) return;
+    if (!Lines->IsEmpty()
+        && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+               == DialogAnswer::Yes)
+        Clear_All_Lines();
+}
+
+void TStock_Sheet_Form::Import_Lines()
+{
+    if (!Lines->Active()) return;
+    if (!Lines->IsEmpty()
+        && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+               == DialogAnswer::Yes)
+        Clear_All_Lines();
+    FileRequest r;
+    r.kind = FileChoice::Open;
+    r.filter = QStringLiteral("OpenOffice数据表格文件(*.csv)");
+    const QString file = Choose_File(r);
+    if (file.isEmpty()) return;
+    // A file of another layout is refused whole: its first line must name
+    // the fields that the export writes.
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<CsvRecord> records = Csv_Parse(From_Ansi(f.readAll()));
+        QStringList expected;
+        for (int i = 1; i < Lines->FieldCount(); ++i) expected << Lines->Fields(i)->DisplayLabel();
+        QStringList header;
+        if (!records.isEmpty())
+            for (const QString& h : records.constFirst().values) header << h.trimmed();
+        if (!records.isEmpty() && header != expected) {
+            Show_Message(QStringLiteral("导入文件的格式不正确，没有导入任何数据。"));
+            return;
+        }
+    }
+    const int before = Lines->RecordCount();
+    Import_Csv(*Lines, file, QString(), false);
+    // The imported lines: difference and amount again, the price as it stands.
+    Lines->DisableControls();
+    const int at = Lines->RecNo();
+    Lines->SetRecNo(before + 1);
+    for (int k = before; k < Lines->RecordCount(); ++k) {
+        Lines->SetRecNo(k + 1);
+        Edit_Guard guard(Lines);
+        Lines->Edit();
+        Recompute_Line(true);
+        if (!Lines->Post()) Lines->Cancel();
+    }
+    if (at > 0) Lines->SetRecNo(at);
+    Lines->EnableControls();
+    Update_Totals();
+}
+
+void TStock_Sheet_Form::BitBtn_Locate_BarcodeClick()
+{
+    QString answer;
+    if (!Input_Box(QStringLiteral("定位商品"), QStringLiteral("请输入要定位的商品条码："), answer)) return;
+    if (answer.trimmed().isEmpty()) return;
+    if (!Lines->Active()) Lines->Open();
+    if (Lines->IsEmpty()) return;
+    if (!Locate_By_Fields(Lines, QStringLiteral("TIAO_MA"), answer)) Show_Message(QStringLiteral("未找到此条码。"));
+}
+
+void TStock_Sheet_Form::BitBtn_CancelClick()
+{
+    Clear_All_Lines();
+    Show_Page(TabSheet_List);
+}
+
+// --- keys ------------------------------------------------------------------------------
+
+bool TStock_Sheet_Form::commandCharacter(const QString& c)
+{
+    if (!Edit_Enter->text().trimmed().isEmpty() || c.size() != 1) return false;
+    if (c == QStringLiteral(" ")) {
+        Open_Picker(QString(), false);
+        return true;
+    }
+    if (c == QStringLiteral("*")) Modify_Quantity();
+    else if (c == QStringLiteral("-") || c == QStringLiteral("_")) Quantity_Step(-1);
+    else if (c == QStringLiteral("=") || c == QStringLiteral("+")) Quantity_Step(1);
+    return false;
+}
+
+bool TStock_Sheet_Form::entryKeyDown(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!ListBox_Barcodes->isHidden() && ListBox_Barcodes->currentRow() >= 0) ListBox_BarcodesClick();
+        else BitBtn_Read_BarcodeClick();
+        return true;
+    case Qt::Key_F2:
+        BitBtn_Locate_BarcodeClick();
+        return true;
+    case Qt::Key_Up:
+        if (!ListBox_Barcodes->isHidden()) {
+            if (ListBox_Barcodes->currentRow() > 0) ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() - 1);
+        } else {
+            Go_Prior(Lines);
+        }
+        return true;
+    case Qt::Key_Down:
+        if (!ListBox_Barcodes->isHidden()) {
+            if (ListBox_Barcodes->currentRow() < ListBox_Barcodes->count() - 1)
+                ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() + 1);
+        } else {
+            Go_Next(Lines);
+        }
+        return true;
+    case Qt::Key_Delete:
+        MenuItem_Delete->trigger();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TStock_Sheet_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit_Enter && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        Key_Down_Tick = QDateTime::currentMSecsSinceEpoch();
+        if (commandCharacter(k->text())) return true;
+        if (entryKeyDown(k)) return true;
+    }
+    if (watched == Edit_Enter && event->type() == QEvent::KeyRelease) {
+        Key_Up_Tick = QDateTime::currentMSecsSinceEpoch();
+        Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
+    }
+    if (watched == Edit_Enter && event->type() == QEvent::MouseButtonDblClick) Open_Picker(QString(), false);
+    if (watched == Edit_Enter && event->type() == QEvent::FocusIn) {
+        QFile f(Program_Path(QStringLiteral("key1.txt")));
+        Edit_Enter->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+    }
+    return TModuleForm::eventFilter(watched, event);
+}
+
+bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
+{
+    // "/" by the character typed, from any control of either page.
+    if (Is_Accumulate_Key(e->text())) {
+        Accumulate_Quantity();
+        return true;
+    }
+    const bool entry = PageControl1->currentWidget() == TabSheet_Add;
+    auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
+    switch (e->key()) {
+    case Qt::Key_End:
+        if (entry && clickable(BitBtn_Save)) { BitBtn_Save->click(); return true; }
+        break;
+    case Qt::Key_Insert:
+        if (entry && clickable(BitBtn_Save_Print)) { BitBtn_Save_Print->click(); return true; }
+        break;
+    case Qt::Key_Escape:
+        if (entry && clickable(BitBtn_Cancel)) {
+            if (!Edit_Enter->text().trimmed().isEmpty()) {
+                Edit_Enter->clear();
+                return true;
+            }
+            // An empty box: unsaved lines are dropped only when the user agrees.
+            if (Lines->IsEmpty() || Ask_Yes_No(m_texts.unsavedQuestion, QStringLiteral("确认"))) BitBtn_Cancel->click();
+            return true;
+        }
+        if (!entry && clickable(BitBtn_Close)) { BitBtn_Close->click(); return true; }
+        break;
+    case Qt::Key_F1:
+        if (entry) { Edit_Enter->setFocus(); return true; }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+bool TStock_Sheet_Form::FormCloseQuery()
+{
+    return !Lines->Active() || Lines->IsEmpty() || Ask_Yes_No(m_texts.unsavedQuestion, QStringLiteral("确认"));
+}
+
+void TStock_Sheet_Form::FormClose()
+{
+    Save_Grid_Layout(Lines_Grid);
+    Save_Grid_Layout(DBGrid_Group);
+    Save_Grid_Layout(DBGrid_Detail);
+}
+
+// --- the list page ---------------------------------------------------------------------
+
+void TStock_Sheet_Form::BitBtn_SearchClick()
+{
+    ZQuery_Group->Close();
+    QString where = QStringLiteral("where RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI");
+    const QString code = ComboBox_Select_Barcode->currentText().trimmed();
+    if (!code.isEmpty())
+        where += QStringLiteral(" and DAN_HAO in (select DAN_HAO from %1 where UPPER(TIAO_MA)=UPPER(:TIAO_MA))").arg(m_texts.table);
+    ZQuery_Group->SetSQL(QStringLiteral("select DAN_HAO, RI_QI, CAO_ZUO_YUAN, count(*) as HANG_SHU, %1 from %2 %3 "
+                                        "group by DAN_HAO, RI_QI, CAO_ZUO_YUAN order by DAN_HAO desc")
+                             .arg(m_texts.groupSums, m_texts.table, where));
+    ZQuery_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(DateEdit_Min->date());
+    ZQuery_Group->ParamByName(QStringLiteral("MAX_RI_QI"))->SetValue(DateEdit_Max->date());
+    if (!code.isEmpty()) ZQuery_Group->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(code);
+    ZQuery_Group->SetPaged(true);
+    ZQuery_Group->Open();
+    Setup_List_Columns();
+    groupRowChanged();
+}
+
+void TStock_Sheet_Form::Reopen_List_Queries()
+{
+    const int sheet = Current_Sheet();
+    BitBtn_SearchClick();
+    if (sheet) ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheet);
+}
+
+int TStock_Sheet_Form::Current_Sheet() const
+{
+    if (!ZQuery_Group->Active() || ZQuery_Group->IsEmpty()) return 0;
+    return ZQuery_Group->FieldByName(QStringLiteral("DAN_HAO"))->AsInteger();
+}
+
+void TStock_Sheet_Form::groupRowChanged()
+{
+    ZQuery_Detail->Close();
+    ZQuery_Detail->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
+    ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(Current_Sheet());
+    ZQuery_Detail->SetPaged(true);
+    ZQuery_Detail->Open();
+    Setup_List_Columns();
+    if (PageControl1->currentWidget() == TabSheet_Add) Show_Next_Sheet_Number();
+}
+
+void TStock_Sheet_Form::BitBtn_Find_OrderClick()
+{
+    QString answer;
+    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入要查找的单号："), answer)) return;
+    bool ok = false;
+    const int no = answer.trimmed().toInt(&ok);
+    if (!ok || !ZQuery_Group->Active() || !ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), no))
+        Show_Message(QStringLiteral("未找到此单号。"));
+}
+
+void TStock_Sheet_Form::BitBtn_Delete_Order_GroupClick()
+{
+    // Deleting a sheet changes no stock.
+    const int sheet = Current_Sheet();
+    if (!sheet) return;
+    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+    Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where DAN_HAO=?").arg(m_texts.table), {sheet});
+    BitBtn_SearchClick();
+}
+
+void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
+{
+    Show_Next_Sheet_Number();
+    BitBtn_ListClick();
+    BitBtn_SearchClick();
+    const bool listed = sheetNo && ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheetNo);
+    if (!print || !sheetNo) return;
+    if (listed) {
+        BitBtn_Print_Order_DetialClick();
+        return;
+    }
+    // The saved sheet outside the list's filters: it is printed by its number.
+    ZQuery_Detail->Close();
+    ZQuery_Detail->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
+    ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(sheetNo);
+    ZQuery_Detail->Open();
+    BitBtn_Print_Order_DetialClick();
+    groupRowChanged();
+}
+
+bool TStock_Sheet_Form::BitBtn_Print_Order_DetialClick()
+{
+    ReportEngine report;
+    if (!report.load(m_texts.detailReport, Missing_Report_Message(m_texts.detailReport))) return false;
+    ReportDataSetSource rows(ZQuery_Detail);
+    report.setDataSource(QStringLiteral("frDBDataSet_Detail"), &rows);
+    report.setText(QStringLiteral("Memo_Title"), m_texts.detailTitle);
+    report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
+    report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
+    report.setText(QStringLiteral("Memo_Record_Count"), QStringLiteral("共有条数：") + QString::number(ZQuery_Detail->RecordCount()));
+    report.preview(this);
+    return true;
+}
+
+bool TStock_Sheet_Form::BitBtn_Print_Order_GroupClick()
+{
+    ReportEngine report;
+    if (!report.load(m_texts.groupReport, Missing_Report_Message(m_texts.groupReport))) return false;
+    ReportDataSetSource rows(ZQuery_Group);
+    report.setDataSource(QStringLiteral("frDBDataSet_Group"), &rows);
+    report.setText(QStringLiteral("Memo_Title"), m_texts.groupTitle);
+    report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
+    report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
+    report.preview(this);
+    return true;
+}

@@ -1,0 +1,344 @@
+#include "inventory/stock_store.h"
+
+#include "inventory/stock_rules.h"
+#include "shell/document_entry.h"
+
+#include "foundation/db_helpers.h"
+#include "foundation/document.h"
+#include "foundation/sql.h"
+#include "foundation/sql_prepared.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Text is written as text, never as NULL.
+QVariant text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+QVariant money(Currency v) { return QVariant::fromValue(v); }
+QVariant idOrNull(const QVariant& id) { return id.isValid() ? id : QVariant(QMetaType::fromType<int>()); }
+
+} // namespace
+
+// --- warehouses ----------------------------------------------------------------------
+
+QString Warehouse_Change_Text(Warehouse_Change r)
+{
+    switch (r) {
+    case Warehouse_Change::Blank: return QStringLiteral("仓库名称不能为空。");
+    case Warehouse_Change::Exists: return QStringLiteral("仓库名称已存在。");
+    case Warehouse_Change::Same_Name: return QStringLiteral("新仓库名称和原仓库名称不能相同。");
+    case Warehouse_Change::No_Old_Name: return QStringLiteral("仓库名称为空，不能编辑。");
+    case Warehouse_Change::Done: break;
+    }
+    return QString();
+}
+
+bool Warehouse_Exists(Connection& c, const QString& name)
+{
+    return Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where UPPER(MING_CHENG)=UPPER(?)"), {name.trimmed()})
+               .toInt() > 0;
+}
+
+Warehouse_Change Add_Warehouse(Connection& c, const QString& name, const QString& operatorCode, int* newId)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty()) return Warehouse_Change::Blank;
+    if (Warehouse_Exists(c, n)) return Warehouse_Change::Exists;
+    int id = 0;
+    Write_Document(c, [&] {
+        if (!id) id = Next_Generator_Id(c, QStringLiteral("CANG_KU_BIAO"));
+        Sql_Prepared(c, QStringLiteral("insert into CANG_KU_BIAO (ID,MING_CHENG,CAO_ZUO_YUAN,SHI_JIAN) "
+                                       "values (?,?,?,CURRENT_TIMESTAMP)"))
+            .run({id, n, operatorCode.trimmed()});
+    });
+    if (newId) *newId = id;
+    return Warehouse_Change::Done;
+}
+
+Warehouse_Change Rename_Warehouse(Connection& c, int id, const QString& oldName, const QString& newName,
+                                  const QString& operatorCode)
+{
+    const QString from = oldName.trimmed();
+    const QString to = newName.trimmed();
+    if (from.isEmpty()) return Warehouse_Change::No_Old_Name;
+    if (to.isEmpty()) return Warehouse_Change::Blank;
+    if (from.toLower() == to.toLower()) return Warehouse_Change::Same_Name;
+    if (Warehouse_Exists(c, to)) return Warehouse_Change::Exists;
+    Write_Document(c, [&] {
+        Sql_Prepared(c, QStringLiteral("update CANG_KU_BIAO set MING_CHENG=?, CAO_ZUO_YUAN=?, SHI_JIAN=CURRENT_TIMESTAMP "
+                                       "where ID=?"))
+            .run({to, operatorCode.trimmed(), id});
+        const char* const copies[][2] = {{"SHANG_PIN_BIAO", "CANG_KU"},    {"XIAO_SHOU_BIAO", "CANG_KU"},
+                                         {"JIN_HUO_BIAO", "CANG_KU"},      {"PAN_DIAN_BIAO", "CANG_KU"},
+                                         {"YI_DONG_BIAO", "CANG_KU"},      {"DIAO_BO_BIAO", "DIAO_CHU_CANG_KU"},
+                                         {"DIAO_BO_BIAO", "DIAO_RU_CANG_KU"}};
+        for (const auto& copy : copies)
+            Sql_Prepared(c, QStringLiteral("UPDATE %1 SET %2=? WHERE UPPER(%2)=UPPER(?)")
+                                .arg(QString::fromLatin1(copy[0]), QString::fromLatin1(copy[1])))
+                .run({to, from});
+    });
+    return Warehouse_Change::Done;
+}
+
+// --- count sheets --------------------------------------------------------------------
+
+Count_Save_Result Save_Count_Sheet(Connection& c, const Count_Header& header, const QList<Count_Line>& lines)
+{
+    Count_Save_Result result;
+    int sheetNo = 0;
+    const bool byWarehouse = !header.warehouse.trimmed().isEmpty();
+    Write_Document(c, [&] {
+        result = Count_Save_Result();
+        // The number is drawn once and kept when the transaction is run again.
+        if (!sheetNo) sheetNo = Next_Generator_Id(c, QStringLiteral("PAN_DIAN_DAN_HAO"));
+        result.sheetNo = sheetNo;
+        Sql_Prepared row(c, QStringLiteral("insert into PAN_DIAN_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,"
+                                           "HUO_HAO,PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,KU_CUN_SHU_LIANG,PAN_DIAN_SHU_LIANG,"
+                                           "KU_CUN_CHA_E,LING_SHOU_JIA,JIN_E,CAO_ZUO_YUAN,CANG_KU,BEI_ZHU,RI_QI,SHI_JIAN) "
+                                           "values (GEN_ID(S_PAN_DIAN_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        Sql_Prepared stock(c, Count_Stock_Statement(header.accumulate, byWarehouse));
+        for (int i = 0; i < lines.size(); ++i) {
+            const Count_Line& l = lines.at(i);
+            row.run({sheetNo, idOrNull(l.id1), text(l.tiaoMa), text(l.pinMing), text(l.danWei), text(l.guiGe),
+                     text(l.leiBie), text(l.huoHao), text(l.pinPai), text(l.yanSe), text(l.chiMa), text(l.caiZhi),
+                     text(l.chanDi), money(l.stock), money(l.counted), money(l.difference), money(l.retail),
+                     money(l.amount), header.person, text(l.cangKu), text(l.beiZhu), header.date,
+                     l.shiJian.isValid() ? QVariant(l.shiJian) : QVariant(QDateTime::currentDateTime())});
+            if (!header.updateStock) continue;
+            // A line without an item id touches no row.
+            if (!l.id1.isValid()) {
+                result.unchanged << i;
+                continue;
+            }
+            QVariantList p{money(l.counted), l.id1};
+            if (byWarehouse) p << header.warehouse.trimmed();
+            stock.run(p);
+            if (stock.changed() < 1) result.unchanged << i;
+        }
+    });
+    return result;
+}
+
+namespace {
+
+int runOverSavedSheet(Connection& c, int sheetNo, const QString& statement, bool withCount, const QString& warehouse)
+{
+    int unchanged = 0;
+    const bool byWarehouse = !warehouse.trimmed().isEmpty();
+    Write_Document(c, [&] {
+        unchanged = 0;
+        QList<QPair<QVariant, QVariant>> rows;
+        Sql_Prepared read(c, QStringLiteral("select ID1, PAN_DIAN_SHU_LIANG from PAN_DIAN_BIAO where DAN_HAO=? order by ID"));
+        QSqlQuery& q = read.run({sheetNo});
+        while (q.next()) rows << qMakePair(q.value(0), q.value(1));
+        Sql_Prepared stock(c, statement);
+        for (const auto& r : rows) {
+            if (r.first.isNull()) {
+                ++unchanged;
+                continue;
+            }
+            QVariantList p;
+            if (withCount) p << QVariant::fromValue(Currency::fromVariant(r.second));
+            p << r.first;
+            if (byWarehouse) p << warehouse.trimmed();
+            stock.run(p);
+            if (stock.changed() < 1) ++unchanged;
+        }
+    });
+    return unchanged;
+}
+
+} // namespace
+
+int Write_Saved_Count(Connection& c, int sheetNo, bool accumulate, const QString& warehouse)
+{
+    return runOverSavedSheet(c, sheetNo, Count_Stock_Statement(accumulate, !warehouse.trimmed().isEmpty()), true, warehouse);
+}
+
+int Clear_Saved_Count_Stock(Connection& c, int sheetNo, const QString& warehouse)
+{
+    QString sql = QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=0 where ID=?");
+    if (!warehouse.trimmed().isEmpty()) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+    return runOverSavedSheet(c, sheetNo, sql, false, warehouse);
+}
+
+// --- transfers -----------------------------------------------------------------------
+
+namespace {
+
+// "insert into SHANG_PIN_BIAO (...) select ... from SHANG_PIN_BIAO where ID=?":
+// a copy of the source row with a new id, the target warehouse, the moved
+// quantity as its stock, the time now and no picture. Parameters: id,
+// warehouse, stock, source id.
+QString copyRowStatement(Connection& c)
+{
+    const QSqlRecord r = c.database().record(QStringLiteral("SHANG_PIN_BIAO"));
+    QStringList names, values;
+    for (int i = 0; i < r.count(); ++i) {
+        const QString n = r.fieldName(i).toUpper();
+        names << n;
+        if (n == QLatin1String("ID")) values << QStringLiteral("CAST(? AS INTEGER)");
+        else if (n == QLatin1String("CANG_KU")) values << QStringLiteral("CAST(? AS VARCHAR(255))");
+        else if (n == QLatin1String("KU_CUN_SHU_LIANG")) values << QStringLiteral("CAST(? AS NUMERIC(18,4))");
+        else if (n == QLatin1String("SHI_JIAN")) values << QStringLiteral("CURRENT_TIMESTAMP");
+        else if (n == QLatin1String("TU_PIAN")) values << QStringLiteral("NULL");
+        else values << n;
+    }
+    // The parameters in the order of the columns.
+    QString sql = QStringLiteral("insert into SHANG_PIN_BIAO (%1) select %2 from SHANG_PIN_BIAO where ID=?")
+                      .arg(names.join(u','), values.join(u','));
+    return sql;
+}
+
+QList<int> copyRowParamOrder(Connection& c)
+{
+    // 0 id, 1 warehouse, 2 stock: in the order the columns stand.
+    const QSqlRecord r = c.database().record(QStringLiteral("SHANG_PIN_BIAO"));
+    QList<int> order;
+    for (int i = 0; i < r.count(); ++i) {
+        const QString n = r.fieldName(i).toUpper();
+        if (n == QLatin1String("ID")) order << 0;
+        else if (n == QLatin1String("CANG_KU")) order << 1;
+        else if (n == QLatin1String("KU_CUN_SHU_LIANG")) order << 2;
+    }
+    return order;
+}
+
+const QString kMatchNullSafe = QStringLiteral(
+    "UPPER(TIAO_MA)=UPPER(?) and UPPER(COALESCE(DAN_WEI,''))=UPPER(?) and UPPER(COALESCE(GUI_GE,''))=UPPER(?) and ZHUANG_TAI=1");
+
+} // namespace
+
+Transfer_Save_Result Save_Transfer(Connection& c, const Transfer_Header& header, const QList<Transfer_Line>& lines)
+{
+    Transfer_Save_Result result;
+    int sheetNo = 0;
+    const QStringList warehouses = Warehouse_Names(c);
+    QList<int> newIds;   // one per line, drawn once across reruns
+    for (int i = 0; i < lines.size(); ++i) newIds << 0;
+    QString copySql;     // read from the table's columns when first needed
+    QList<int> copyOrder;
+    Write_Document(c, [&] {
+        result = Transfer_Save_Result();
+        // Statements prepared when a line first needs them (once per transaction).
+        std::map<QString, std::unique_ptr<Sql_Prepared>> prepared;
+        auto stmt = [&](const QString& sql) -> Sql_Prepared& {
+            auto& p = prepared[sql];
+            if (!p) p = std::make_unique<Sql_Prepared>(c, sql);
+            return *p;
+        };
+        const QString byId = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ID=? and ZHUANG_TAI=1");
+        const QString byCode = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ") + kMatchNullSafe;
+        const QString inWarehouse = QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+        Sql_Prepared& target = stmt(QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where ") + kMatchNullSafe + inWarehouse);
+        Sql_Prepared& gain = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+? where ID=?"));
+        Sql_Prepared& lose = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? where ID=?"));
+        Sql_Prepared& row = stmt(QStringLiteral("insert into DIAO_BO_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,HUO_HAO,"
+                                                "PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,SHU_LIANG,DAN_JIA,JIN_E,DIAO_CHU_CANG_KU,"
+                                                "DIAO_RU_CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
+                                                "values (GEN_ID(S_DIAO_BO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        for (int i = 0; i < lines.size(); ++i) {
+            const Transfer_Line& l = lines.at(i);
+            const QString from = l.from.trimmed();
+            QString to;
+            if (const auto refusal = Transfer_Warehouse_Refusal(from, l.to, warehouses, &to)) {
+                result.refused << qMakePair(i, refusal->message);
+                continue;
+            }
+            const QString code = l.tiaoMa, unit = l.danWei.isNull() ? QStringLiteral("") : l.danWei,
+                          spec = l.guiGe.isNull() ? QStringLiteral("") : l.guiGe;
+            QVariantList sp = l.id1.isValid() ? QVariantList{l.id1} : QVariantList{text(code), unit, spec};
+            if (!from.isEmpty()) sp << from;
+            QSqlQuery* s = &stmt((l.id1.isValid() ? byId : byCode) + (from.isEmpty() ? QString() : inWarehouse)).run(sp);
+            QList<QPair<int, QString>> sources;
+            while (s->next()) sources << qMakePair(s->value(0).toInt(), s->value(1).toString());
+            if (sources.size() != 1) {
+                result.refused << qMakePair(i, QStringLiteral("调出仓库中找不到此商品。"));
+                continue;
+            }
+            QSqlQuery& t = target.run({text(code), unit, spec, to});
+            QList<int> targets;
+            while (t.next()) targets << t.value(0).toInt();
+            if (targets.size() > 1) {
+                result.refused << qMakePair(i, QStringLiteral("调入仓库中有多条相同商品。"));
+                continue;
+            }
+            if (!sheetNo) sheetNo = Next_Generator_Id(c, QStringLiteral("DIAO_BO_BIAO_DAN_HAO"));
+            result.sheetNo = sheetNo;
+            const int sourceId = sources.first().first;
+            if (targets.isEmpty()) {
+                if (!newIds[i]) newIds[i] = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+                if (copySql.isEmpty()) {
+                    copySql = copyRowStatement(c);
+                    copyOrder = copyRowParamOrder(c);
+                }
+                const QVariantList byKind{newIds[i], to, money(l.quantity)};
+                QVariantList p;
+                for (int k : copyOrder) p << byKind.at(k);
+                p << sourceId;
+                stmt(copySql).run(p);
+            } else {
+                gain.run({money(l.quantity), targets.first()});
+            }
+            lose.run({money(l.quantity), sourceId});
+            const QString sourceWarehouse = from.isEmpty() ? sources.first().second.trimmed() : from;
+            row.run({sheetNo, sourceId, text(code), text(l.pinMing), unit, spec, text(l.leiBie), text(l.huoHao),
+                     text(l.pinPai), text(l.yanSe), text(l.chiMa), text(l.caiZhi), text(l.chanDi), money(l.quantity),
+                     money(l.price), money(l.quantity * l.price), sourceWarehouse, to, header.person, text(l.beiZhu),
+                     header.date, l.shiJian.isValid() ? QVariant(l.shiJian) : QVariant(QDateTime::currentDateTime())});
+            result.moved << i;
+        }
+    });
+    return result;
+}
+
+// --- write-offs ----------------------------------------------------------------------
+
+Write_Off_Result Save_Write_Off(Connection& c, const Write_Off& w, int* newId)
+{
+    Write_Off_Result result = Write_Off_Result::Saved;
+    int id = 0;
+    Write_Document(c, [&] {
+        result = Write_Off_Result::Saved;
+        // The check and the lowering in one statement.
+        Sql_Prepared lower(c, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? "
+                                             "where ID=? and COALESCE(KU_CUN_SHU_LIANG,0)>=?"));
+        lower.run({money(w.quantity), w.itemId, money(w.quantity)});
+        if (lower.changed() < 1) {
+            const bool exists = Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"), {w.itemId}).toInt() == 1;
+            result = exists ? Write_Off_Result::Over_Stock : Write_Off_Result::No_Item;
+            return;
+        }
+        const QString warehouse =
+            Sql_Value(c, QStringLiteral("select CANG_KU from SHANG_PIN_BIAO where ID=?"), {w.itemId}).toString();
+        if (!id) id = Next_Generator_Id(c, QStringLiteral("YI_DONG_BIAO"));
+        Sql_Prepared(c, QStringLiteral("insert into YI_DONG_BIAO (ID,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,SHU_LIANG,DAN_JIA,JIN_E,"
+                                       "YUAN_YIN,CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
+                                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"))
+            .run({id, w.itemId, w.tiaoMa.trimmed(), w.pinMing.trimmed(), w.danWei.trimmed(), w.guiGe.trimmed(),
+                  money(w.quantity), money(w.price), money(w.quantity * w.price), w.yuanYin.trimmed(),
+                  text(warehouse), w.caoZuoYuan.trimmed(), w.beiZhu.trimmed(), w.date});
+    });
+    if (newId) *newId = result == Write_Off_Result::Saved ? id : 0;
+    return result;
+}
+
+bool Delete_Write_Off(Connection& c, int id)
+{
+    bool found = false;
+    Write_Document(c, [&] {
+        found = false;
+        const auto r = Sql_Sole_Row(c, QStringLiteral("select ID1, SHU_LIANG from YI_DONG_BIAO where ID=?"), {id});
+        if (!r) return;
+        found = true;
+        if (!r->value(0).isNull())
+            Sql_Prepared(c, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+? where ID=?"))
+                .run({QVariant::fromValue(Currency::fromVariant(r->value(1))), r->value(0)});
+        Sql_Prepared(c, QStringLiteral("delete from YI_DONG_BIAO where ID=?")).run({id});
+    });
+    return found;
+}

@@ -1,0 +1,587 @@
+#include "inventory/unit_stock_change.h"
+
+#include "inventory/stock_rules.h"
+#include "inventory/stock_store.h"
+#include "inventory/inventory_picker.h"
+#include "shell/widget_factory.h"
+
+#include "foundation/connection.h"
+#include "foundation/csv.h"
+#include "foundation/date_presets.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookups.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Tform_stock_change* form_stock_change = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_stock_change, form_stock_change, Stock_Change_Entries)
+
+namespace {
+
+const QStringList kReasons = {QStringLiteral("损坏"), QStringLiteral("丢失"), QStringLiteral("自用"), QStringLiteral("赠送"),
+                              QStringLiteral("其它")};
+
+// A grid column that is never edited in place.
+class Read_Only_Column : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+};
+
+} // namespace
+
+Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLiteral("form_stock_change"), parent)
+{
+    auto* root = new QVBoxLayout(this);
+    Panel_Top = Make<QWidget>(this, "Panel_Top");
+    auto* tools = new QHBoxLayout(Panel_Top);
+    SpeedButton_Add = Make<QPushButton>(Panel_Top, "SpeedButton_Add", QStringLiteral("添加(&A)"));
+    SpeedButton_Delete = Make<QPushButton>(Panel_Top, "SpeedButton_Delete", QStringLiteral("删除(&D)"));
+    SpeedButton_Export = Make<QPushButton>(Panel_Top, "SpeedButton_Export", QStringLiteral("导出(&T)"));
+    SpeedButton_Print = Make<QPushButton>(Panel_Top, "SpeedButton_Print", QStringLiteral("打印报表(&R)"));
+    SpeedButton_List = Make<QPushButton>(Panel_Top, "SpeedButton_List", QStringLiteral("列表(&L)"));
+    SpeedButton_All = Make<QPushButton>(Panel_Top, "SpeedButton_All", QStringLiteral("显示全部(&X)"));
+    SpeedButton_Locate = Make<QPushButton>(Panel_Top, "SpeedButton_Locate", QStringLiteral("查找(&F)"));
+    for (QPushButton* b : {SpeedButton_Add, SpeedButton_Delete, SpeedButton_Export, SpeedButton_Print, SpeedButton_List,
+                           SpeedButton_All, SpeedButton_Locate})
+        tools->addWidget(b);
+    tools->addStretch();
+    root->addWidget(Panel_Top);
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
+    PageControl1->tabBar()->hide();
+    root->addWidget(PageControl1, 1);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(StatusBar1);
+
+    // Entry page.
+    TabSheet_Add = Make<QWidget>(nullptr, "TabSheet_Add");
+    PageControl1->addTab(TabSheet_Add, QStringLiteral("添加"));
+    auto* addLayout = new QVBoxLayout(TabSheet_Add);
+    Panel_Center = Make<QWidget>(TabSheet_Add, "Panel_Center");
+    addLayout->addWidget(Panel_Center, 0, Qt::AlignCenter);
+    auto* g = new QGridLayout(Panel_Center);
+    RadioButton_Tian_Jia = Make<QRadioButton>(Panel_Center, "RadioButton_Tian_Jia");
+    RadioButton_Tian_Jia->setChecked(true);
+    RadioButton_Tian_Jia->hide();
+    DateEdit1 = Make<QDateEdit>(Panel_Center, "DateEdit1");
+    Setup_Date_Box(DateEdit1);
+    DateEdit1->setDate(QDate::currentDate());
+    Edit_TIAO_MA = Make<QLineEdit>(Panel_Center, "Edit_TIAO_MA");
+    Edit_PIN_MING = Make<QLineEdit>(Panel_Center, "Edit_PIN_MING");
+    Edit_DAN_WEI = Make<QLineEdit>(Panel_Center, "Edit_DAN_WEI");
+    Edit_GUI_GE = Make<QLineEdit>(Panel_Center, "Edit_GUI_GE");
+    Edit_SHU_LIANG = Make<QLineEdit>(Panel_Center, "Edit_SHU_LIANG");
+    Install_Numeric_Key_Filter(Edit_SHU_LIANG);
+    ComboBox_YUAN_YIN = Make<QComboBox>(Panel_Center, "ComboBox_YUAN_YIN");
+    ComboBox_YUAN_YIN->setEditable(true);
+    ComboBox_YUAN_YIN->addItems(kReasons);
+    ComboBox_CAO_ZUO_YUAN = Make<QComboBox>(Panel_Center, "ComboBox_CAO_ZUO_YUAN");
+    ComboBox_CAO_ZUO_YUAN->setEditable(true);
+    Label_CANG_KU = Make<QLabel>(Panel_Center, "Label_CANG_KU", QStringLiteral("仓库："));
+    ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
+    Edit_BEI_ZHU = Make<QLineEdit>(Panel_Center, "Edit_BEI_ZHU");
+    Edit_ID1 = Make<QLineEdit>(Panel_Center, "Edit_ID1");
+    Edit_ID1->hide();
+    Edit_DAN_JIA = Make<QLineEdit>(Panel_Center, "Edit_DAN_JIA");
+    Edit_DAN_JIA->hide();
+    BitBtn_Select = Make<QPushButton>(Panel_Center, "BitBtn_Select", QStringLiteral("选择商品..."));
+    int row = 0;
+    auto put = [&](const QString& caption, QWidget* w) {
+        g->addWidget(new QLabel(caption, Panel_Center), row, 0);
+        g->addWidget(w, row++, 1);
+    };
+    put(QStringLiteral("日期："), DateEdit1);
+    put(QStringLiteral("*  条码："), Edit_TIAO_MA);
+    g->addWidget(BitBtn_Select, row - 1, 2);
+    put(QStringLiteral("品名："), Edit_PIN_MING);
+    put(QStringLiteral("单位："), Edit_DAN_WEI);
+    put(QStringLiteral("规格："), Edit_GUI_GE);
+    put(QStringLiteral("数量："), Edit_SHU_LIANG);
+    put(QStringLiteral("原因："), ComboBox_YUAN_YIN);
+    put(QStringLiteral("操作员："), ComboBox_CAO_ZUO_YUAN);
+    g->addWidget(Label_CANG_KU, row, 0);
+    g->addWidget(ComboBox_CANG_KU, row++, 1);
+    put(QStringLiteral("备注："), Edit_BEI_ZHU);
+    auto* bitian = Make<QLabel>(Panel_Center, "Label_Bi_Tian", QStringLiteral("* 必填项目"));
+    bitian->setStyleSheet(QStringLiteral("color: red"));
+    g->addWidget(bitian, row++, 1);
+    auto* buttons = new QHBoxLayout;
+    BitBtn_Save = Make<QPushButton>(Panel_Center, "BitBtn_Save", QStringLiteral("保存(End)"));
+    BitBtn_Save_New = Make<QPushButton>(Panel_Center, "BitBtn_Save_New", QStringLiteral("保存新增(Insert)"));
+    BitBtn_Copy_One = Make<QPushButton>(Panel_Center, "BitBtn_Copy_One", QStringLiteral("复制新增(Home)"));
+    BitBtn_Cancel = Make<QPushButton>(Panel_Center, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel}) buttons->addWidget(b);
+    g->addLayout(buttons, row, 0, 1, 3);
+    addLayout->addStretch();
+
+    // List page.
+    TabSheet_List = Make<QWidget>(nullptr, "TabSheet_List");
+    PageControl1->addTab(TabSheet_List, QStringLiteral("列表"));
+    auto* listLayout = new QVBoxLayout(TabSheet_List);
+    ZQuery_YI_DONG_BIAO = new TZQuery(this);
+    ZQuery_YI_DONG_BIAO->setObjectName(QStringLiteral("ZQuery_YI_DONG_BIAO"));
+    ZQuery_YI_DONG_BIAO->SetTableName(QStringLiteral("YI_DONG_BIAO"));
+    ZQuery_YI_DONG_BIAO->SetKeyFields(QStringLiteral("ID"));
+    Datasource_YI_DONG_BIAO = new TDataSource(this);
+    Datasource_YI_DONG_BIAO->SetDataSet(ZQuery_YI_DONG_BIAO);
+    DBGrid_YI_DONG_BIAO = Make<TDBGrid>(TabSheet_List, "DBGrid_YI_DONG_BIAO");
+    DBGrid_YI_DONG_BIAO->SetDataSource(Datasource_YI_DONG_BIAO);
+    DBGrid_YI_DONG_BIAO->SetRowSelect(true);
+    DBGrid_YI_DONG_BIAO->SetReadOnly(true);
+    Show_Row_Numbers(DBGrid_YI_DONG_BIAO);
+    listLayout->addWidget(DBGrid_YI_DONG_BIAO, 1);
+    auto* filters = new QHBoxLayout;
+    ComboBox_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Date");
+    DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    // The list starts with every write-off.
+    ComboBox_Date->setCurrentIndex(0);
+    DateEdit_Min->setDate(QDate(1999, 1, 1));
+    DateEdit_Max->setDate(QDate(9999, 12, 31));
+    Label_CANG_KU1 = Make<QLabel>(TabSheet_List, "Label_CANG_KU1", QStringLiteral("仓库："));
+    ComboBox_CANG_KU1 = Make<QComboBox>(TabSheet_List, "ComboBox_CANG_KU1");
+    ComboBox_YUAN_YIN1 = Make<QComboBox>(TabSheet_List, "ComboBox_YUAN_YIN1");
+    ComboBox_YUAN_YIN1->addItem(QStringLiteral("所有"));
+    ComboBox_YUAN_YIN1->addItems(kReasons);
+    Edit_ZONG_SHU_LIANG = Make_Summary_Box(TabSheet_List, "Edit_ZONG_SHU_LIANG");
+    Edit_ZONG_JIN_E = Make_Summary_Box(TabSheet_List, "Edit_ZONG_JIN_E");
+    BitBtn_Search = Make<QPushButton>(TabSheet_List, "BitBtn_Search", QStringLiteral("查询"));
+    BitBtn_Close = Make<QPushButton>(TabSheet_List, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
+    filters->addWidget(new QLabel(QStringLiteral("日期范围："), TabSheet_List));
+    filters->addWidget(ComboBox_Date);
+    filters->addWidget(new QLabel(QStringLiteral("从"), TabSheet_List));
+    filters->addWidget(DateEdit_Min);
+    filters->addWidget(new QLabel(QStringLiteral("到"), TabSheet_List));
+    filters->addWidget(DateEdit_Max);
+    filters->addWidget(Label_CANG_KU1);
+    filters->addWidget(ComboBox_CANG_KU1);
+    filters->addWidget(new QLabel(QStringLiteral("原因："), TabSheet_List));
+    filters->addWidget(ComboBox_YUAN_YIN1);
+    filters->addWidget(new QLabel(QStringLiteral("总数量："), TabSheet_List));
+    filters->addWidget(Edit_ZONG_SHU_LIANG);
+    filters->addWidget(new QLabel(QStringLiteral("总金额："), TabSheet_List));
+    filters->addWidget(Edit_ZONG_JIN_E);
+    filters->addWidget(BitBtn_Search);
+    filters->addWidget(BitBtn_Close);
+    listLayout->addLayout(filters);
+
+    PopupMenu_DBGrid = new QMenu(this);
+    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid"));
+    auto entry = [this](const char* name, const QString& text, std::function<void()> fn) {
+        QAction* a = PopupMenu_DBGrid->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    entry("MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
+    entry("MenuItem_Delete", QStringLiteral("删除"), [this] { SpeedButton_DeleteClick(); });
+    entry("MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_LocateClick(); });
+    entry("MenuItem_First", QStringLiteral("最前一条"), [this] { Go_First(ZQuery_YI_DONG_BIAO); });
+    entry("MenuItem_Last", QStringLiteral("最后一条"), [this] { Go_Last(ZQuery_YI_DONG_BIAO); });
+    PopupMenu_DBGrid->addSeparator();
+    entry("MenuItem_Copy", QStringLiteral("复制条码"), [this] { Copy_Barcode_Column(*ZQuery_YI_DONG_BIAO); });
+    MenuItem_Edit_Mode = entry("MenuItem_Edit_Mode", QStringLiteral("编辑模式"), [this] { MenuItem_Edit_ModeClick(); });
+    MenuItem_Edit_Mode->setCheckable(true);
+    PopupMenu_DBGrid->addSeparator();
+    entry("MenuItem_Show_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
+    DBGrid_YI_DONG_BIAO->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid_YI_DONG_BIAO, &QWidget::customContextMenuRequested, this, [this] { PopupMenu_DBGrid->popup(QCursor::pos()); });
+
+    connect(SpeedButton_Add, &QPushButton::clicked, this, [this] { SpeedButton_AddClick(); });
+    connect(SpeedButton_Delete, &QPushButton::clicked, this, [this] { SpeedButton_DeleteClick(); });
+    connect(SpeedButton_Export, &QPushButton::clicked, this, [this] {
+        if (ZQuery_YI_DONG_BIAO->Active()) Export_Csv(*ZQuery_YI_DONG_BIAO, 1);
+    });
+    connect(SpeedButton_Print, &QPushButton::clicked, this, [this] { SpeedButton_PrintClick(); });
+    connect(SpeedButton_List, &QPushButton::clicked, this, [this] { SpeedButton_ListClick(); });
+    connect(SpeedButton_All, &QPushButton::clicked, this, [this] { SpeedButton_AllClick(); });
+    connect(SpeedButton_Locate, &QPushButton::clicked, this, [this] { SpeedButton_LocateClick(); });
+    connect(BitBtn_Select, &QPushButton::clicked, this, [this] { BitBtn_SelectClick(); });
+    connect(Edit_TIAO_MA, &QLineEdit::returnPressed, this, [this] { Look_Up_Barcode(); });
+    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One})
+        connect(b, &QPushButton::clicked, this, [this, b] { BitBtn_SaveClick(b->objectName()); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+    Datasource_YI_DONG_BIAO->OnDataChange = [this](TDataSource&) {
+        if (!ZQuery_YI_DONG_BIAO->Active() || ZQuery_YI_DONG_BIAO->IsEmpty()) {
+            StatusBar1->Show_Default_Texts();
+            return;
+        }
+        TZQuery* q = ZQuery_YI_DONG_BIAO;
+        auto s = [q](const char* f) { return q->FieldByName(QString::fromLatin1(f))->AsString(); };
+        auto n = [q](const char* f) { return Format_Money(Quantity_Format, q->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
+        StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项  ").arg(q->RecordCount()));
+        StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(q->RecNo()) + QStringLiteral("    条码：")
+                                        + s("TIAO_MA") + QStringLiteral("    品名：") + s("PIN_MING")
+                                        + QStringLiteral("    单位：") + s("DAN_WEI") + QStringLiteral("    规格：") + s("GUI_GE")
+                                        + QStringLiteral("    数量：") + n("SHU_LIANG") + QStringLiteral("    单价：") + n("DAN_JIA")
+                                        + QStringLiteral("    金额：") + n("JIN_E") + QStringLiteral("    原因：") + s("YUAN_YIN")
+                                        + QStringLiteral("    操作员：") + s("CAO_ZUO_YUAN") + QStringLiteral("    日期：")
+                                        + s("RI_QI"));
+    };
+
+    Warehouse_Combo(ComboBox_CANG_KU, false);
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Warehouse_Combo(ComboBox_CANG_KU1, true);
+    Label_CANG_KU1->setVisible(!ComboBox_CANG_KU1->isHidden());
+    ComboBox_CANG_KU1->setCurrentIndex(0);
+    clearInputs(false);
+    BitBtn_SearchClick();
+}
+
+Tform_stock_change::~Tform_stock_change()
+{
+    if (form_stock_change == this) form_stock_change = nullptr;
+}
+
+QWidget* Tform_stock_change::Focus_Target() const
+{
+    return PageControl1->currentWidget() == TabSheet_Add ? static_cast<QWidget*>(Edit_TIAO_MA) : TModuleForm::Focus_Target();
+}
+
+// --- pages ---------------------------------------------------------------------------------
+
+void Tform_stock_change::clearInputs(bool keepForCopy)
+{
+    if (!keepForCopy) {
+        for (QLineEdit* e : {Edit_TIAO_MA, Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_BEI_ZHU, Edit_ID1}) e->clear();
+        Edit_SHU_LIANG->setText(Format_Money(Quantity_Format, Currency()));
+        Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency()));
+    } else {
+        Edit_TIAO_MA->clear();
+    }
+}
+
+void Tform_stock_change::SpeedButton_AddClick()
+{
+    clearInputs(false);
+    if (!DBGrid_YI_DONG_BIAO->ReadOnly()) MenuItem_Edit_ModeClick();
+    Show_Page(TabSheet_Add);
+    RadioButton_Tian_Jia->setChecked(true);
+    DateEdit1->setDate(QDate::currentDate());
+    ComboBox_CAO_ZUO_YUAN->clear();
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
+    while (q.next()) ComboBox_CAO_ZUO_YUAN->addItem(q.value(0).toString());
+    ComboBox_CAO_ZUO_YUAN->setEditText(Current_Employee_Code.trimmed());
+    Warehouse_Combo(ComboBox_CANG_KU, false);
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Set_Module_Caption(this, QStringLiteral("添加异动"));
+    if (Edit_TIAO_MA->isVisible() && Edit_TIAO_MA->isEnabled()) Edit_TIAO_MA->setFocus();
+}
+
+void Tform_stock_change::Show_Add() { SpeedButton_AddClick(); }
+
+void Tform_stock_change::Show_List() { SpeedButton_ListClick(); }
+
+void Tform_stock_change::Show_Item(const QString& itemId, const QString& barcode, const QString& name, const QString& unit,
+                                   const QString& spec, const QString& cost, const QString& warehouse)
+{
+    SpeedButton_AddClick();
+    Edit_ID1->setText(itemId);
+    Edit_TIAO_MA->setText(barcode);
+    Edit_PIN_MING->setText(name);
+    Edit_DAN_WEI->setText(unit);
+    Edit_GUI_GE->setText(spec);
+    Edit_DAN_JIA->setText(cost);
+    ComboBox_CANG_KU->setCurrentText(warehouse);
+    Edit_SHU_LIANG->setFocus();
+}
+
+void Tform_stock_change::SpeedButton_ListClick()
+{
+    if (PageControl1->currentWidget() == TabSheet_List && TabSheet_List->isVisible()) SpeedButton_AllClick();
+    if (!DBGrid_YI_DONG_BIAO->ReadOnly()) MenuItem_Edit_ModeClick();
+    Show_Page(TabSheet_List);
+    Set_Module_Caption(this, QStringLiteral("库存异动"));
+    setupColumns();
+}
+
+// --- the entry page --------------------------------------------------------------------------
+
+void Tform_stock_change::BitBtn_SelectClick()
+{
+    Inventory_Picker_Call call;
+    call.callerKey = QStringLiteral("form_stock_change");
+    call.warehouse = ComboBox_CANG_KU->currentText();
+    call.barcode = Edit_TIAO_MA;
+    call.name = Edit_PIN_MING;
+    call.unit = Edit_DAN_WEI;
+    call.spec = Edit_GUI_GE;
+    call.itemId = Edit_ID1;
+    call.warehouseBox = ComboBox_CANG_KU;
+    call.price = Edit_DAN_JIA;
+    call.quantity = Edit_SHU_LIANG;
+    Open_Inventory_Item_Picker(call);
+}
+
+void Tform_stock_change::Look_Up_Barcode()
+{
+    const QString code = Edit_TIAO_MA->text().trimmed();
+    if (code.isEmpty()) return;
+    QString sql = QStringLiteral("select ID, PIN_MING, DAN_WEI, GUI_GE, JIN_JIA, CANG_KU from SHANG_PIN_BIAO "
+                                 "WHERE UPPER(TIAO_MA)=UPPER(?)");
+    QVariantList params{code};
+    const QString w = ComboBox_CANG_KU->currentText().trimmed();
+    if (!ComboBox_CANG_KU->isHidden() && w != All_Warehouses_Text && !w.isEmpty()) {
+        sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+        params << w;
+    }
+    Edit_ID1->clear();
+    Edit_SHU_LIANG->setText(Format_Money(Money_Format, Currency()));
+    if (const auto r = Sql_Sole_Row(Shared_Connection(), sql, params)) {
+        Edit_ID1->setText(r->value(0).toString());
+        Edit_PIN_MING->setText(r->value(1).toString());
+        Edit_DAN_WEI->setText(r->value(2).toString());
+        Edit_GUI_GE->setText(r->value(3).toString());
+        Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency::fromVariant(r->value(4))));
+        ComboBox_CANG_KU->setCurrentText(r->value(5).toString());
+        Edit_SHU_LIANG->setFocus();
+        return;
+    }
+    Show_Message(QStringLiteral("商品不存在,请重新输入。"));
+    for (QLineEdit* e : {Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_TIAO_MA}) e->clear();
+    Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency()));
+    Edit_TIAO_MA->setFocus();
+}
+
+bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
+{
+    if (const auto refusal = Write_Off_Entry_Refusal(Edit_ID1->text(), Edit_TIAO_MA->text(), Edit_SHU_LIANG->text())) {
+        Show_Message(refusal->message);
+        if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
+        return false;
+    }
+    Write_Off w;
+    w.itemId = Edit_ID1->text().trimmed().toInt();
+    w.tiaoMa = Edit_TIAO_MA->text();
+    w.pinMing = Edit_PIN_MING->text();
+    w.danWei = Edit_DAN_WEI->text();
+    w.guiGe = Edit_GUI_GE->text();
+    w.quantity = Text_To_Currency(Edit_SHU_LIANG->text());
+    w.price = Text_To_Currency(Edit_DAN_JIA->text());
+    w.yuanYin = ComboBox_YUAN_YIN->currentText();
+    w.caoZuoYuan = ComboBox_CAO_ZUO_YUAN->currentText();
+    w.beiZhu = Edit_BEI_ZHU->text();
+    w.date = DateEdit1->date();
+    Write_Off_Result r;
+    int id = 0;
+    try {
+        r = Save_Write_Off(Shared_Connection(), w, &id);
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("保存失败，库存异动未保存：") + e.message());
+        return false;
+    }
+    if (r == Write_Off_Result::No_Item) {
+        Show_Message(QStringLiteral("商品不存在，请重新选择商品。"));
+        return false;
+    }
+    if (r == Write_Off_Result::Over_Stock) {
+        Show_Message(QStringLiteral("异动数量不能大于库存数量。"));
+        Edit_SHU_LIANG->setFocus();
+        return false;
+    }
+    const bool copy = sender.contains(QStringLiteral("Copy"));
+    clearInputs(copy);
+    BitBtn_SearchClick();
+    ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
+    DateEdit1->setDate(QDate::currentDate());
+    Set_Module_Caption(this, QStringLiteral("添加异动 - ") + QString::number(Table_Row_Count(QStringLiteral("YI_DONG_BIAO"))));
+    if (copy) {
+        Edit_TIAO_MA->setFocus();
+    } else if (sender == QStringLiteral("BitBtn_Save")) {
+        Show_Page(TabSheet_List);
+        setupColumns();
+    } else if (Edit_TIAO_MA->isVisible() && Edit_TIAO_MA->isEnabled()) {
+        Edit_TIAO_MA->setFocus();
+    }
+    return true;
+}
+
+void Tform_stock_change::BitBtn_CancelClick()
+{
+    clearInputs(false);
+    Show_Page(TabSheet_List);
+    Set_Module_Caption(this, QStringLiteral("库存异动"));
+}
+
+// --- the list page ---------------------------------------------------------------------------
+
+void Tform_stock_change::BitBtn_SearchClick()
+{
+    QStringList cond{QStringLiteral("RI_QI>=?"), QStringLiteral("RI_QI<=?")};
+    m_params = {DateEdit_Min->date(), DateEdit_Max->date()};
+    const QString w = ComboBox_CANG_KU1->currentText().trimmed();
+    if (!ComboBox_CANG_KU1->isHidden() && !w.isEmpty() && w != All_Warehouses_Text) {
+        cond << QStringLiteral("UPPER(CANG_KU)=UPPER(?)");
+        m_params << w;
+    }
+    const QString reason = ComboBox_YUAN_YIN1->currentText().trimmed();
+    if (!reason.isEmpty() && reason != QStringLiteral("所有")) {
+        cond << QStringLiteral("UPPER(YUAN_YIN)=UPPER(?)");
+        m_params << reason;
+    }
+    m_where = QStringLiteral(" where ") + cond.join(QStringLiteral(" and "));
+    ZQuery_YI_DONG_BIAO->Close();
+    QString sql = QStringLiteral("select * from YI_DONG_BIAO") + m_where + QStringLiteral(" order by ID");
+    // Named parameters for the list query, in the order of the conditions.
+    for (int i = 0; i < m_params.size(); ++i) sql.replace(sql.indexOf(u'?'), 1, QStringLiteral(":P%1").arg(i));
+    ZQuery_YI_DONG_BIAO->SetSQL(sql);
+    for (int i = 0; i < m_params.size(); ++i) ZQuery_YI_DONG_BIAO->ParamByName(QStringLiteral("P%1").arg(i))->SetValue(m_params.at(i));
+    ZQuery_YI_DONG_BIAO->SetPaged(true);
+    ZQuery_YI_DONG_BIAO->Open();
+    setupColumns();
+    sums();
+}
+
+void Tform_stock_change::sums()
+{
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select sum(SHU_LIANG), sum(JIN_E) from YI_DONG_BIAO") + m_where,
+                           m_params);
+    Currency quantity, amount;
+    if (q.next()) {
+        quantity = Currency::fromVariant(q.value(0));
+        amount = Currency::fromVariant(q.value(1));
+    }
+    Edit_ZONG_SHU_LIANG->setText(Format_Money(Money_Format, quantity));
+    Edit_ZONG_JIN_E->setText(Format_Money(Money_Format, amount));
+}
+
+void Tform_stock_change::setupColumns()
+{
+    if (!ZQuery_YI_DONG_BIAO->Active()) return;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Setup_Grid_Columns(DBGrid_YI_DONG_BIAO, {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                                             {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+                                             {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+                                             {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+                                             {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+                                             {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
+                                             {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Money_Format},
+                                             {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format},
+                                             {QStringLiteral("YUAN_YIN"), QStringLiteral("原因"), 0, {}, {}},
+                                             {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0, {}, {}},
+                                             {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0, {}, {}}});
+    if (TField* f = ZQuery_YI_DONG_BIAO->FindField(QStringLiteral("BEI_ZHU"))) f->SetDisplayLabel(QStringLiteral("备注"));
+    // Quantity, price, amount and the row number are never edited in the
+    // grid: the stock follows the stored quantity.
+    for (int i = 0; i < ZQuery_YI_DONG_BIAO->FieldCount(); ++i) {
+        const QString n = ZQuery_YI_DONG_BIAO->Fields(i)->FieldName().toUpper();
+        const bool locked = n == QLatin1String("ID") || n == QLatin1String("ID1") || n == QLatin1String("SHU_LIANG")
+                         || n == QLatin1String("DAN_JIA") || n == QLatin1String("JIN_E");
+        DBGrid_YI_DONG_BIAO->setItemDelegateForColumn(i, locked ? new Read_Only_Column(DBGrid_YI_DONG_BIAO) : nullptr);
+    }
+}
+
+void Tform_stock_change::Reopen_List_Queries() { SpeedButton_AllClick(); }
+
+void Tform_stock_change::SpeedButton_AllClick()
+{
+    const int id = ZQuery_YI_DONG_BIAO->Active() && !ZQuery_YI_DONG_BIAO->IsEmpty()
+        ? ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+    BitBtn_SearchClick();
+    if (id) ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
+}
+
+void Tform_stock_change::SpeedButton_DeleteClick()
+{
+    if (!ZQuery_YI_DONG_BIAO->Active() || ZQuery_YI_DONG_BIAO->IsEmpty()) return;
+    if (Ask(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
+        return;
+    try {
+        Delete_Write_Off(Shared_Connection(), ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger());
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("删除失败，库存未改变：") + e.message());
+        return;
+    }
+    BitBtn_SearchClick();
+}
+
+void Tform_stock_change::SpeedButton_LocateClick()
+{
+    QString answer;
+    if (!Input_Box(QStringLiteral("查找条码"), QStringLiteral("请输入要查找的商品条码："), answer)) return;
+    if (answer.trimmed().isEmpty()) return;
+    if (!ZQuery_YI_DONG_BIAO->Active()) BitBtn_SearchClick();
+    if (ZQuery_YI_DONG_BIAO->IsEmpty()) return;
+    if (!ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("TIAO_MA"), answer.trimmed(), loCaseInsensitive))
+        Show_Message(QStringLiteral("未找到此条码。"));
+}
+
+void Tform_stock_change::MenuItem_Edit_ModeClick()
+{
+    // Toggles; an empty or closed list only leaves edit mode.
+    const bool on = DBGrid_YI_DONG_BIAO->ReadOnly() && ZQuery_YI_DONG_BIAO->Active() && !ZQuery_YI_DONG_BIAO->IsEmpty();
+    MenuItem_Edit_Mode->setChecked(on);
+    DBGrid_YI_DONG_BIAO->SetRowSelect(!on);
+    DBGrid_YI_DONG_BIAO->SetReadOnly(!on);
+}
+
+bool Tform_stock_change::SpeedButton_PrintClick()
+{
+    ReportEngine report;
+    const QString file = QStringLiteral("stock_change.lrf");
+    if (!report.load(file, QStringLiteral("找不到报表文件stock_change.lrf。"))) return false;
+    ReportDataSetSource rows(ZQuery_YI_DONG_BIAO);
+    report.setDataSource(QStringLiteral("frDBDataSet_YI_DONG_BIAO"), &rows);
+    const QList<QPair<QString, QString>> texts = {
+        {"Memo_TIAO_MA", "条码"}, {"Memo_PIN_MING", "品名"}, {"Memo_DAN_WEI", "单位"}, {"Memo_GUI_GE", "规格"},
+        {"Memo_SHU_LIANG", "数量"}, {"Memo_YUAN_YIN", "原因"}, {"Memo_RI_QI", "日期"},
+        {"Memo_Record_Count", "共有条数：" + QString::number(ZQuery_YI_DONG_BIAO->RecordCount())},
+        {"Memo_ZONG_SHU_LIANG", "总数量：" + Edit_ZONG_SHU_LIANG->text()},
+        {"Memo_ZONG_JIN_E", "总金额：" + Edit_ZONG_JIN_E->text()}, {"Memo_Title", "库存异动表"},
+        {"MemoDateTime", "时间: [Date] [Time]"}, {"MemoPage", "第 [Page#] 页"}};
+    for (const auto& t : texts) report.setText(t.first, t.second);
+    report.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Money_Format);
+    report.preview(this);
+    return true;
+}
+
+// --- keys ---------------------------------------------------------------------------------
+
+bool Tform_stock_change::FormKeyDown(QKeyEvent* e)
+{
+    const bool entry = PageControl1->currentWidget() == TabSheet_Add;
+    auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
+    QPushButton* b = nullptr;
+    switch (e->key()) {
+    case Qt::Key_End: if (entry) b = BitBtn_Save; break;
+    case Qt::Key_Home: if (entry) b = BitBtn_Copy_One; break;
+    case Qt::Key_Insert: if (entry) b = BitBtn_Save_New; break;
+    case Qt::Key_Escape: b = entry ? BitBtn_Cancel : BitBtn_Close; break;
+    default: break;
+    }
+    if (b && clickable(b)) {
+        b->click();
+        return true;
+    }
+    return false;
+}
+
+void Tform_stock_change::FormClose() { Save_Grid_Layout(DBGrid_YI_DONG_BIAO); }

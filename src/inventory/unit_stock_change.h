@@ -1,0 +1,118 @@
+#pragma once
+// The write-off window Tform_stock_change ("库存异动"): its entry page writes
+// off stock of one item row (damaged, lost, own use, given away, other); its
+// list page lists, filters, sums, prints, exports and deletes write-offs
+// (deleting gives the stock back).
+#include "shell/module_entries.h"
+#include "shell/module_form.h"
+#include "shell/window_parts.h"
+
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class Tform_stock_change : public TModuleForm, public Stock_Change_Entries {
+    Q_OBJECT
+public:
+    explicit Tform_stock_change(QWidget* parent = nullptr);
+    ~Tform_stock_change() override;
+
+    // --- toolbar ---------------------------------------------------------------
+    QWidget* Panel_Top = nullptr;
+    QPushButton* SpeedButton_Add = nullptr;
+    QPushButton* SpeedButton_Delete = nullptr;
+    QPushButton* SpeedButton_Export = nullptr;
+    QPushButton* SpeedButton_Print = nullptr;
+    QPushButton* SpeedButton_List = nullptr;
+    QPushButton* SpeedButton_All = nullptr;
+    QPushButton* SpeedButton_Locate = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet_Add = nullptr;
+    QWidget* TabSheet_List = nullptr;
+
+    // --- entry page ------------------------------------------------------------
+    QWidget* Panel_Center = nullptr;
+    QRadioButton* RadioButton_Tian_Jia = nullptr;
+    QDateEdit* DateEdit1 = nullptr;
+    QLineEdit* Edit_TIAO_MA = nullptr;
+    QLineEdit* Edit_PIN_MING = nullptr;
+    QLineEdit* Edit_DAN_WEI = nullptr;
+    QLineEdit* Edit_GUI_GE = nullptr;
+    QLineEdit* Edit_SHU_LIANG = nullptr;
+    QComboBox* ComboBox_YUAN_YIN = nullptr;
+    QComboBox* ComboBox_CAO_ZUO_YUAN = nullptr;
+    QLabel* Label_CANG_KU = nullptr;
+    QComboBox* ComboBox_CANG_KU = nullptr;
+    QLineEdit* Edit_BEI_ZHU = nullptr;
+    QLineEdit* Edit_ID1 = nullptr;
+    QLineEdit* Edit_DAN_JIA = nullptr;
+    QPushButton* BitBtn_Select = nullptr;
+    QPushButton* BitBtn_Save = nullptr;
+    QPushButton* BitBtn_Save_New = nullptr;
+    QPushButton* BitBtn_Copy_One = nullptr;
+    QPushButton* BitBtn_Cancel = nullptr;
+
+    // --- list page -------------------------------------------------------------
+    TDBGrid* DBGrid_YI_DONG_BIAO = nullptr;
+    TDataSource* Datasource_YI_DONG_BIAO = nullptr;
+    TZQuery* ZQuery_YI_DONG_BIAO = nullptr;
+    QComboBox* ComboBox_Date = nullptr;
+    QDateEdit* DateEdit_Min = nullptr;
+    QDateEdit* DateEdit_Max = nullptr;
+    QLabel* Label_CANG_KU1 = nullptr;
+    QComboBox* ComboBox_CANG_KU1 = nullptr;
+    QComboBox* ComboBox_YUAN_YIN1 = nullptr;
+    QLineEdit* Edit_ZONG_SHU_LIANG = nullptr;
+    QLineEdit* Edit_ZONG_JIN_E = nullptr;
+    QPushButton* BitBtn_Search = nullptr;
+    QPushButton* BitBtn_Close = nullptr;
+    QMenu* PopupMenu_DBGrid = nullptr;
+    QAction* MenuItem_Edit_Mode = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+
+    // Entry points (launcher, item list).
+    void Show_List() override;
+    void Show_Add() override;
+    // The entry page filled with one item row (the item list's "库存异动").
+    void Show_Item(const QString& itemId, const QString& barcode, const QString& name, const QString& unit,
+                   const QString& spec, const QString& cost, const QString& warehouse) override;
+
+    // Handlers.
+    void SpeedButton_AddClick();
+    void SpeedButton_ListClick();
+    void SpeedButton_DeleteClick();
+    void SpeedButton_AllClick();
+    void SpeedButton_LocateClick();
+    bool SpeedButton_PrintClick();
+    void BitBtn_SelectClick();
+    // The typed barcode looked up (Enter in the barcode box).
+    void Look_Up_Barcode();
+    // The three save buttons; sender: the button's object name.
+    bool BitBtn_SaveClick(const QString& sender);
+    void BitBtn_CancelClick();
+    void BitBtn_SearchClick();
+    void MenuItem_Edit_ModeClick();
+
+    bool FormKeyDown(QKeyEvent* event) override;
+    void FormClose() override;
+    void Reopen_List_Queries() override;
+    QWidget* Focus_Target() const override;
+
+private:
+    void clearInputs(bool keepForCopy);
+    void setupColumns();
+    void sums();
+    QString m_where;
+    QVariantList m_params;
+};
+
+extern Tform_stock_change* form_stock_change;

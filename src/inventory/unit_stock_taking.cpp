@@ -1,0 +1,403 @@
+#include "inventory/unit_stock_taking.h"
+
+#include "inventory/stock_rules.h"
+#include "inventory/stock_store.h"
+#include "shell/document_entry.h"
+#include "shell/widget_factory.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookups.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+Tform_stock_taking* form_stock_taking = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_stock_taking, form_stock_taking, Stock_Taking_Entries)
+
+namespace {
+
+Stock_Sheet_Texts countTexts()
+{
+    Stock_Sheet_Texts t;
+    t.entryButton = QStringLiteral("开始盘点(&S)");
+    t.listButton = QStringLiteral("盘点管理(&L)");
+    t.entryCaption = QStringLiteral("开始盘点");
+    t.listCaption = QStringLiteral("盘点管理");
+    t.orderIdLabel = QStringLiteral("盘点单号：");
+    t.dateLabel = QStringLiteral("盘点日期(&D)：");
+    t.quantityField = QStringLiteral("PAN_DIAN_SHU_LIANG");
+    t.modifyPrompt = QStringLiteral("请输入商品盘点数量：");
+    t.accumulatePrompt = QStringLiteral("请输入累加盘点数量：");
+    t.zeroWarning = QStringLiteral("提示：当前盘点数量为0，请检查。");
+    t.emptyQuestion = QStringLiteral("确认清空 ？");
+    t.unsavedQuestion = QStringLiteral("有盘点单未保存，确认要关闭当前窗口吗？");
+    t.table = QStringLiteral("PAN_DIAN_BIAO");
+    t.generator = QStringLiteral("PAN_DIAN_DAN_HAO");
+    t.groupReport = QStringLiteral("stock_taking_group.lrf");
+    t.detailReport = QStringLiteral("stock_taking_detial.lrf");
+    t.groupTitle = QStringLiteral("盘点单信息表");
+    t.detailTitle = QStringLiteral("盘点单详情");
+    t.groupSums = QStringLiteral("sum(PAN_DIAN_SHU_LIANG) as PAN_DIAN_SHU_LIANG, sum(KU_CUN_SHU_LIANG) as KU_CUN_SHU_LIANG, "
+                                 "sum(KU_CUN_CHA_E) as KU_CUN_CHA_E, sum(JIN_E) as JIN_E");
+    return t;
+}
+
+
+} // namespace
+
+QString Stock_Taking_Options_File() { return Program_Path(QStringLiteral("Privates\\sort.ini")); }
+
+Tform_stock_taking::Tform_stock_taking(QWidget* parent)
+    : TStock_Sheet_Form(QStringLiteral("form_stock_taking"), countTexts(), parent)
+{
+    MemDataset_Stocks = Lines;
+    MemDataset_Stocks->setObjectName(QStringLiteral("MemDataset_Stocks"));
+    Datasource_Stocks = Lines_Source;
+    DBGrid_Stocks = Lines_Grid;
+    DBGrid_Stocks->setObjectName(QStringLiteral("DBGrid_Stocks"));
+    PopupMenu_DBGrid_Stocks = Lines_Menu;
+    PopupMenu_DBGrid_Stocks->setObjectName(QStringLiteral("PopupMenu_DBGrid_Stocks"));
+    auto& d = MemDataset_Stocks->FieldDefs;
+    d.Add(QStringLiteral("ID"), ftString, 20);
+    d.Add(QStringLiteral("ID1"), ftString, 20);
+    for (const char* n : {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"}) d.Add(QString::fromLatin1(n), ftString, 250);
+    for (const char* n : {"PAN_DIAN_SHU_LIANG", "KU_CUN_SHU_LIANG", "KU_CUN_CHA_E", "LING_SHOU_JIA", "JIN_E"})
+        d.Add(QString::fromLatin1(n), ftFloat);
+    for (const char* n : {"HUO_HAO", "PIN_PAI", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "CANG_KU", "BEI_ZHU"})
+        d.Add(QString::fromLatin1(n), ftString, 250);
+    d.Add(QStringLiteral("SHI_JIAN"), ftDateTime);
+    MemDataset_Stocks->CreateTable();
+    MemDataset_Stocks->Open();
+    Datasource_Stocks->SetDataSet(MemDataset_Stocks);
+    DBGrid_Stocks->SetDataSource(Datasource_Stocks);
+
+    BitBtn1 = Make<QPushButton>(TabSheet_Add, "BitBtn1", QStringLiteral("盘数清零(&C)"));
+    Header_Grid->addWidget(BitBtn1, 1, 2);
+    Label4 = Make<QLabel>(TabSheet_Add, "Label4",
+                          QStringLiteral("提示：请在关门停止销售时进行盘点; 否则会导致库存不准，如果商品数量太多，可以每次盘点一个类别，分次盘点 。"));
+    Label2 = Make<QLabel>(TabSheet_Add, "Label2",
+                          QStringLiteral("按*键可修改当前项清点数量，也可选择商品后，在列表中点击鼠标右键，导出表格填写后在导入，保存即可更新实际库存。"));
+    Label4->setStyleSheet(QStringLiteral("color: red"));
+    Label2->setStyleSheet(QStringLiteral("color: blue"));
+    Header_Grid->addWidget(Label4, 2, 0, 1, 6);
+    Header_Grid->addWidget(Label2, 3, 0, 1, 6);
+
+    CheckBox_Update_Ku_Cun = Make<QCheckBox>(TabSheet_Add, "CheckBox_Update_Ku_Cun", QStringLiteral("更新库存"));
+    CheckBox_Update_Ku_Cun->setChecked(true);
+    CheckBox_Lei_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Lei_Jia", QStringLiteral("累加更新"));
+    CheckBox_Lei_Jia->setToolTip(
+        QStringLiteral("开启此模式后，请先在商品管理中将要盘点的商品库存置0，然后再开始盘点更新．"));
+    Edit_PAN_DIAN_SHU_LIANG = Make_Summary_Box(TabSheet_Add, "Edit_PAN_DIAN_SHU_LIANG");
+    Edit_PAN_CUN_CHA_E = Make_Summary_Box(TabSheet_Add, "Edit_PAN_CUN_CHA_E");
+    Edit_KU_CUN_SHU_LIANG = Make_Summary_Box(TabSheet_Add, "Edit_KU_CUN_SHU_LIANG");
+    Totals_Row->addWidget(CheckBox_Update_Ku_Cun);
+    Totals_Row->addWidget(CheckBox_Auto_Quantity);
+    Totals_Row->addWidget(CheckBox_Lei_Jia);
+    Totals_Row->addStretch();
+    Totals_Row->addWidget(new QLabel(QStringLiteral("总盘点数量："), TabSheet_Add));
+    Totals_Row->addWidget(Edit_PAN_DIAN_SHU_LIANG);
+    Totals_Row->addWidget(new QLabel(QStringLiteral("总盘存差额："), TabSheet_Add));
+    Totals_Row->addWidget(Edit_PAN_CUN_CHA_E);
+    Totals_Row->addWidget(new QLabel(QStringLiteral("总库存数量："), TabSheet_Add));
+    Totals_Row->addWidget(Edit_KU_CUN_SHU_LIANG);
+
+    BitBtn_Update_Orders = Make<QPushButton>(TabSheet_List, "BitBtn_Update_Orders", QStringLiteral("更新"));
+    BitBtn_Clear = Make<QPushButton>(TabSheet_List, "BitBtn_Clear", QStringLiteral("清零"));
+    Detail_Buttons->insertWidget(0, BitBtn_Update_Orders);
+    Detail_Buttons->insertWidget(1, BitBtn_Clear);
+
+    // The options as this machine last left them.
+    const TIniFile ini(Stock_Taking_Options_File());
+    for (QCheckBox* box : {CheckBox_Auto_Quantity, CheckBox_Update_Ku_Cun, CheckBox_Lei_Jia}) {
+        box->setChecked(ini.ReadBool(QStringLiteral("set"), box->objectName(), box->isChecked()));
+        connect(box, &QCheckBox::toggled, this, [this, box] { saveOption(box); });
+    }
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn_Update_Orders, &QPushButton::clicked, this, [this] { BitBtn_Update_OrdersClick(); });
+    connect(BitBtn_Clear, &QPushButton::clicked, this, [this] { BitBtn_ClearClick(); });
+
+    Update_Totals();
+    Setup_Line_Columns();
+    BitBtn_SearchClick();
+    Show_Next_Sheet_Number();
+}
+
+Tform_stock_taking::~Tform_stock_taking()
+{
+    if (form_stock_taking == this) form_stock_taking = nullptr;
+}
+
+void Tform_stock_taking::saveOption(QCheckBox* box)
+{
+    try {
+        TIniFile ini(Stock_Taking_Options_File());
+        ini.WriteBool(QStringLiteral("set"), box->objectName(), box->isChecked());
+    } catch (const File_Write_Error&) {
+        Show_Message(QStringLiteral("选项保存失败：无法写入文件 sort.ini。"));
+    }
+}
+
+void Tform_stock_taking::Show_Sheet() { Open_Entry_Page(); }
+
+void Tform_stock_taking::BitBtn_Purchase_OrderClick()
+{
+    CheckBox_Update_Ku_Cun->setChecked(true);
+    saveOption(CheckBox_Update_Ku_Cun);
+    Open_Entry_Page();
+}
+
+// --- lines -------------------------------------------------------------------------------
+
+bool Tform_stock_taking::Add_Item_Row(TZQuery* r)
+{
+    Currency q = Currency::fromInt(1);
+    if (!CheckBox_Auto_Quantity->isChecked()) {
+        QString answer = QStringLiteral("1");
+        if (!Input_Box(QStringLiteral("数量"), QStringLiteral("请输入盘点数量："), answer)) {
+            Edit_Enter->clear();
+            Edit_Enter->setFocus();
+            return false;
+        }
+        q = Text_To_Currency(answer);
+    }
+    TMemDataset* m = MemDataset_Stocks;
+    const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
+    const int line = Accumulate_Target(itemId);
+    std::optional<Currency> before;
+    Edit_Guard guard(m);
+    if (line >= 0) {
+        m->SetRecNo(line + 1);
+        before = Line_Money(m, "PAN_DIAN_SHU_LIANG");
+        m->Edit();
+    } else {
+        m->Append();
+        m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
+    }
+    Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE",
+                           "CHI_MA", "CHAN_DI", "CAI_ZHI"});
+    m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(r->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsCurrency().toDouble());
+    m->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))
+        ->SetAsFloat(r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency().toDouble());
+    m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, q).toDouble());
+    m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
+    Recompute_Line(false);
+    if (!m->Post()) {
+        m->Cancel();
+        return false;
+    }
+    return true;
+}
+
+void Tform_stock_taking::Recompute_Line(bool imported)
+{
+    TMemDataset* m = MemDataset_Stocks;
+    if (imported) {
+        const QString id = m->FieldByName(QStringLiteral("ID1"))->AsString().trimmed();
+        m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(id.isEmpty() ? 0.0 : Item_Retail_Price_By_Id(id).toDouble());
+    }
+    for (const char* f : {"PAN_DIAN_SHU_LIANG", "KU_CUN_SHU_LIANG", "LING_SHOU_JIA"})
+        if (m->FieldByName(QString::fromLatin1(f))->IsNull()) m->FieldByName(QString::fromLatin1(f))->SetAsFloat(0);
+    const Currency counted = Line_Money(m, "PAN_DIAN_SHU_LIANG");
+    m->FieldByName(QStringLiteral("KU_CUN_CHA_E"))->SetAsFloat(Count_Difference(counted, Line_Money(m, "KU_CUN_SHU_LIANG")).toDouble());
+    m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat((Line_Money(m, "LING_SHOU_JIA") * counted).toDouble());
+}
+
+void Tform_stock_taking::Update_Totals()
+{
+    if (!Edit_KU_CUN_SHU_LIANG) return;
+    TMemDataset* m = MemDataset_Stocks;
+    Currency stock, counted, diff;
+    if (m->Active() && !m->IsEmpty()) {
+        const int at = m->RecNo();
+        m->DisableControls();
+        for (m->First(); !m->Eof(); m->Next()) {
+            stock += Line_Money(m, "KU_CUN_SHU_LIANG");
+            counted += Line_Money(m, "PAN_DIAN_SHU_LIANG");
+            diff += Line_Money(m, "KU_CUN_CHA_E");
+        }
+        m->SetRecNo(at);
+        m->EnableControls();
+    }
+    Edit_KU_CUN_SHU_LIANG->setText(Format_Money(Money_Format, stock));
+    Edit_PAN_DIAN_SHU_LIANG->setText(Format_Money(Money_Format, counted));
+    Edit_PAN_CUN_CHA_E->setText(Format_Money(Money_Format, diff));
+}
+
+QString Tform_stock_taking::Line_Status_Text() const
+{
+    const TMemDataset* m = MemDataset_Stocks;
+    auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto q = [m](const char* f) { return Format_Money(Quantity_Format, Line_Money(m, f)); };
+    return QStringLiteral("  序号：") + QString::number(m->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
+         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：") + s("DAN_WEI") + QStringLiteral("  规格：")
+         + s("GUI_GE") + QStringLiteral("  类别：") + s("LEI_BIE") + QStringLiteral("  盘点数量：") + q("PAN_DIAN_SHU_LIANG")
+         + QStringLiteral("  库存数量：") + q("KU_CUN_SHU_LIANG") + QStringLiteral("  盘存差额：") + q("KU_CUN_CHA_E");
+}
+
+void Tform_stock_taking::Setup_Line_Columns()
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Setup_Grid_Columns(DBGrid_Stocks,
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("ID1"), QStringLiteral("商品编号"), 0, {}, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Money_Format},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Money_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Money_Format}},
+                       PageControl1->currentWidget() == TabSheet_Add);
+    MemDataset_Stocks->FieldByName(QStringLiteral("BEI_ZHU"))->SetDisplayLabel(QStringLiteral("备注"));
+}
+
+void Tform_stock_taking::Setup_List_Columns()
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Setup_Grid_Columns(DBGrid_Group,
+                       {{QStringLiteral("DAN_HAO"), QStringLiteral("盘点单号"), 0, {}, {}},
+                        {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0, {}, {}},
+                        {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0, {}, {}},
+                        {QStringLiteral("HANG_SHU"), QStringLiteral("商品数"), 0, right, {}},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Money_Format},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Money_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Money_Format}});
+    Setup_Grid_Columns(DBGrid_Detail,
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Money_Format},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Money_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Money_Format},
+                        {QStringLiteral("CANG_KU"), QStringLiteral("仓库"), 0, {}, {}},
+                        {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0, {}, {}}});
+}
+
+void Tform_stock_taking::Fill_Picker_Call(Inventory_Picker_Call& call)
+{
+    call.callerKey = QStringLiteral("memdataset_stocks");
+}
+
+// --- save and the saved sheets --------------------------------------------------------------
+
+void Tform_stock_taking::reportUnchanged(int count)
+{
+    if (count > 0)
+        Show_Message(QStringLiteral("有 %1 条商品的库存未更新：商品已不存在或不属于所选仓库。").arg(count));
+}
+
+void Tform_stock_taking::Save_Sheet(bool print)
+{
+    TMemDataset* m = MemDataset_Stocks;
+    if (!m->Active() || m->IsEmpty()) return;
+    QList<Count_Line> lines;
+    const int at = m->RecNo();
+    m->DisableControls();
+    for (m->First(); !m->Eof(); m->Next()) {
+        Count_Line l;
+        Read_Line_Item(m, l);
+        l.cangKu = m->FieldByName(QStringLiteral("CANG_KU"))->AsString();
+        l.stock = Line_Money(m, "KU_CUN_SHU_LIANG");
+        l.counted = Line_Money(m, "PAN_DIAN_SHU_LIANG");
+        l.difference = Line_Money(m, "KU_CUN_CHA_E");
+        l.retail = Line_Money(m, "LING_SHOU_JIA");
+        l.amount = Line_Money(m, "JIN_E");
+        lines << l;
+    }
+    m->SetRecNo(at);
+    m->EnableControls();
+    Count_Header h;
+    h.date = DateEdit1->date();
+    h.person = ComboBox_Person->currentText().trimmed();
+    h.warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
+    h.updateStock = CheckBox_Update_Ku_Cun->isChecked();
+    h.accumulate = CheckBox_Lei_Jia->isChecked();
+    Count_Save_Result saved;
+    try {
+        saved = Save_Count_Sheet(Shared_Connection(), h, lines);
+    } catch (const DbError& e) {
+        // Nothing was written: the lines stay for another try.
+        Show_Message(QStringLiteral("保存失败，盘点单未保存：") + e.message());
+        return;
+    }
+    Clear_All_Lines();
+    Show_Saved_Sheet(saved.sheetNo, print);
+    reportUnchanged(int(saved.unchanged.size()));
+}
+
+void Tform_stock_taking::BitBtn1Click()
+{
+    TMemDataset* m = MemDataset_Stocks;
+    if (!m->Active() || m->IsEmpty()) return;
+    if (Ask(QStringLiteral("确认将下列商品的盘点数字全部清零 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
+            DialogIcon::Question) != DialogAnswer::Yes)
+        return;
+    const int at = m->RecNo();
+    m->DisableControls();
+    for (m->First(); !m->Eof(); m->Next()) {
+        Edit_Guard guard(m);
+        m->Edit();
+        m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(0);
+        m->FieldByName(QStringLiteral("KU_CUN_CHA_E"))->SetAsFloat((-Line_Money(m, "KU_CUN_SHU_LIANG")).toDouble());
+        m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat(0);
+        if (!m->Post()) m->Cancel();
+    }
+    m->SetRecNo(at);
+    m->EnableControls();
+    Update_Totals();
+    Show_Message(QStringLiteral("操作完毕．"));
+}
+
+void Tform_stock_taking::BitBtn_Update_OrdersClick()
+{
+    const int sheet = Current_Sheet();
+    if (!sheet || !ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
+    if (Ask(QStringLiteral("确认更新盘点数量为商品库存 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        != DialogAnswer::Yes)
+        return;
+    int unchanged = 0;
+    try {
+        unchanged = Write_Saved_Count(Shared_Connection(), sheet, CheckBox_Lei_Jia->isChecked(),
+                                      Entry_Warehouse_Filter(ComboBox_CANG_KU));
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("更新失败，库存未改变：") + e.message());
+        return;
+    }
+    reportUnchanged(unchanged);
+}
+
+void Tform_stock_taking::BitBtn_ClearClick()
+{
+    const int sheet = Current_Sheet();
+    if (!sheet || !ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
+    if (Ask(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
+            DialogIcon::Question) != DialogAnswer::Yes)
+        return;
+    try {
+        Clear_Saved_Count_Stock(Shared_Connection(), sheet, Entry_Warehouse_Filter(ComboBox_CANG_KU));
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("清零失败，库存未改变：") + e.message());
+        return;
+    }
+    Show_Message(QStringLiteral("操作完毕．"));
+}

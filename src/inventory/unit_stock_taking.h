@@ -1,0 +1,61 @@
+#pragma once
+// The stock-taking window Tform_stock_taking ("库存盘点"): its entry page
+// counts items on a count sheet beside their book stock; the save writes the
+// sheet and (with "更新库存") the counted stock. Its list page finds, prints,
+// exports and deletes saved sheets, and writes a saved sheet's counts into
+// the stock again ("更新") or clears the stock of its items ("清零").
+#include "inventory/stock_sheet_form.h"
+#include "shell/module_entries.h"
+
+class QCheckBox;
+class QLabel;
+
+class Tform_stock_taking : public TStock_Sheet_Form, public Stock_Taking_Entries {
+    Q_OBJECT
+public:
+    explicit Tform_stock_taking(QWidget* parent = nullptr);
+    ~Tform_stock_taking() override;
+
+    TMemDataset* MemDataset_Stocks = nullptr;
+    TDataSource* Datasource_Stocks = nullptr;
+    TDBGrid* DBGrid_Stocks = nullptr;
+    QMenu* PopupMenu_DBGrid_Stocks = nullptr;
+    QPushButton* BitBtn1 = nullptr;                 // "盘数清零(&C)"
+    QLabel* Label4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit_PAN_DIAN_SHU_LIANG = nullptr;
+    QLineEdit* Edit_PAN_CUN_CHA_E = nullptr;
+    QLineEdit* Edit_KU_CUN_SHU_LIANG = nullptr;
+    QCheckBox* CheckBox_Update_Ku_Cun = nullptr;
+    QCheckBox* CheckBox_Lei_Jia = nullptr;
+    QPushButton* BitBtn_Update_Orders = nullptr;    // "更新"
+    QPushButton* BitBtn_Clear = nullptr;            // "清零"
+
+    // Launcher: the entry page, options as stored.
+    void Show_Sheet() override;
+    void BitBtn_Purchase_OrderClick() override;
+    void BitBtn1Click();
+    void BitBtn_Update_OrdersClick();
+    void BitBtn_ClearClick();
+    // Adds the found item row as a line (count asked unless auto quantity).
+    bool Add_Item_Row(TZQuery* row);
+
+protected:
+    void Add_Found_Row(TZQuery* row) override { Add_Item_Row(row); }
+    void Save_Sheet(bool print) override;
+    void Fill_Picker_Call(Inventory_Picker_Call& call) override;
+    void Recompute_Line(bool imported) override;
+    void Update_Totals() override;
+    QString Line_Status_Text() const override;
+    void Setup_Line_Columns() override;
+    void Setup_List_Columns() override;
+
+private:
+    void saveOption(QCheckBox* box);
+    void reportUnchanged(int count);
+};
+
+extern Tform_stock_taking* form_stock_taking;
+
+// "Privates/sort.ini" [set]: the three options of the count sheet.
+QString Stock_Taking_Options_File();

@@ -1,0 +1,347 @@
+#include "inventory/unit_stock_trans.h"
+
+#include "inventory/stock_rules.h"
+#include "inventory/stock_store.h"
+#include "shell/document_entry.h"
+#include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookups.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
+
+Tform_stock_trans* form_stock_trans = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_stock_trans, form_stock_trans, Stock_Trans_Entries)
+
+namespace {
+
+Stock_Sheet_Texts transferTexts()
+{
+    Stock_Sheet_Texts t;
+    t.entryButton = QStringLiteral("库存调拔(&S)");
+    t.listButton = QStringLiteral("调拔管理(&L)");
+    t.entryCaption = QStringLiteral("库存调拔");
+    t.listCaption = QStringLiteral("调拔管理");
+    t.orderIdLabel = QStringLiteral("调拔单号：");
+    t.dateLabel = QStringLiteral("调拔日期(&D)：");
+    t.quantityField = QStringLiteral("SHU_LIANG");
+    t.modifyPrompt = QStringLiteral("请输入商品调拔数量：");
+    t.accumulatePrompt = QStringLiteral("请输入累加调拔数量：");
+    t.zeroWarning = QStringLiteral("提示：当前调拔数量为0，请检查。");
+    t.emptyQuestion = QStringLiteral("要清空当前数据吗 ？");
+    t.unsavedQuestion = QStringLiteral("有调拔单未保存，确认要关闭当前窗口吗？");
+    t.table = QStringLiteral("DIAO_BO_BIAO");
+    t.generator = QStringLiteral("DIAO_BO_BIAO_DAN_HAO");
+    t.groupReport = QStringLiteral("stock_trans_group.lrf");
+    t.detailReport = QStringLiteral("stock_trans_detial.lrf");
+    t.groupTitle = QStringLiteral("调拔单信息表");
+    t.detailTitle = QStringLiteral("调拔单详情");
+    t.groupSums = QStringLiteral("sum(SHU_LIANG) as SHU_LIANG, sum(JIN_E) as JIN_E");
+    return t;
+}
+
+const QString kAddEntry = QStringLiteral("[ 添加 ]");
+
+} // namespace
+
+Tform_stock_trans::Tform_stock_trans(QWidget* parent)
+    : TStock_Sheet_Form(QStringLiteral("form_stock_trans"), transferTexts(), parent)
+{
+    MemDataset_Trans = Lines;
+    MemDataset_Trans->setObjectName(QStringLiteral("MemDataset_Trans"));
+    Datasource_Trans = Lines_Source;
+    DBGrid_Trans = Lines_Grid;
+    DBGrid_Trans->setObjectName(QStringLiteral("DBGrid_Trans"));
+    PopupMenu_DBGrid_Trans = Lines_Menu;
+    PopupMenu_DBGrid_Trans->setObjectName(QStringLiteral("PopupMenu_DBGrid_Trans"));
+    auto& d = MemDataset_Trans->FieldDefs;
+    d.Add(QStringLiteral("ID"), ftString, 20);
+    d.Add(QStringLiteral("ID1"), ftString, 20);
+    for (const char* n : {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"}) d.Add(QString::fromLatin1(n), ftString, 250);
+    for (const char* n : {"SHU_LIANG", "DAN_JIA", "JIN_E"}) d.Add(QString::fromLatin1(n), ftFloat);
+    for (const char* n : {"HUO_HAO", "PIN_PAI", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "DIAO_CHU_CANG_KU", "DIAO_RU_CANG_KU",
+                          "BEI_ZHU"})
+        d.Add(QString::fromLatin1(n), ftString, 250);
+    d.Add(QStringLiteral("SHI_JIAN"), ftDateTime);
+    MemDataset_Trans->CreateTable();
+    MemDataset_Trans->Open();
+    Datasource_Trans->SetDataSet(MemDataset_Trans);
+    DBGrid_Trans->SetDataSource(Datasource_Trans);
+
+    Label_CANG_KU->setText(QStringLiteral("* 调出仓库(&W)："));
+    Label_CANG_KU2 = Make<QLabel>(TabSheet_Add, "Label_CANG_KU2", QStringLiteral("* 调入仓库(&V)："));
+    ComboBox_CANG_KU2 = Make<QComboBox>(TabSheet_Add, "ComboBox_CANG_KU2");
+    ComboBox_CANG_KU2->setEditable(true);
+    Header_Grid->addWidget(Label_CANG_KU2, 1, 2);
+    Header_Grid->addWidget(ComboBox_CANG_KU2, 1, 3);
+
+    Edit_DIAO_BO_SHU_LIANG = Make_Summary_Box(TabSheet_Add, "Edit_DIAO_BO_SHU_LIANG", true);
+    Edit_PING_JUN_DAN_JIA = Make_Summary_Box(TabSheet_Add, "Edit_PING_JUN_DAN_JIA");
+    Edit_DIAO_BO_JIN_E = Make_Summary_Box(TabSheet_Add, "Edit_DIAO_BO_JIN_E", true);
+    Totals_Row->addStretch();
+    Totals_Row->addWidget(new QLabel(QStringLiteral("总调拔数量："), TabSheet_Add));
+    Totals_Row->addWidget(Edit_DIAO_BO_SHU_LIANG);
+    Totals_Row->addWidget(new QLabel(QStringLiteral("平均单价："), TabSheet_Add));
+    Totals_Row->addWidget(Edit_PING_JUN_DAN_JIA);
+    Totals_Row->addWidget(new QLabel(QStringLiteral("总调拔金额："), TabSheet_Add));
+    Totals_Row->addWidget(Edit_DIAO_BO_JIN_E);
+
+    for (QComboBox* box : {ComboBox_CANG_KU, ComboBox_CANG_KU2})
+        connect(box, &QComboBox::textActivated, this, [this, box] { warehouseChosen(box); });
+
+    Refresh_Warehouse_Boxes();
+    Update_Totals();
+    Setup_Line_Columns();
+    BitBtn_SearchClick();
+    Show_Next_Sheet_Number();
+}
+
+Tform_stock_trans::~Tform_stock_trans()
+{
+    if (form_stock_trans == this) form_stock_trans = nullptr;
+}
+
+void Tform_stock_trans::Show_Sheet() { Open_Entry_Page(); }
+
+void Tform_stock_trans::Refresh_Warehouse_Boxes()
+{
+    const QString source = ComboBox_CANG_KU->currentText();
+    const QString target = ComboBox_CANG_KU2->currentText();
+    ComboBox_CANG_KU->clear();
+    Warehouse_Combo(ComboBox_CANG_KU, false);
+    // A pinned warehouse is only the starting choice here.
+    if (!source.isEmpty() && ComboBox_CANG_KU->findText(source) >= 0) ComboBox_CANG_KU->setCurrentText(source);
+    ComboBox_CANG_KU->setVisible(true);
+    ComboBox_CANG_KU->setEnabled(true);
+    Label_CANG_KU->setVisible(true);
+    if (ComboBox_CANG_KU->findText(kAddEntry) < 0) ComboBox_CANG_KU->addItem(kAddEntry);
+    ComboBox_CANG_KU2->clear();
+    for (int i = 0; i < ComboBox_CANG_KU->count(); ++i) ComboBox_CANG_KU2->addItem(ComboBox_CANG_KU->itemText(i));
+    ComboBox_CANG_KU2->setEditText(target);
+    ComboBox_CANG_KU2->setVisible(true);
+    ComboBox_CANG_KU2->setEnabled(true);
+    Label_CANG_KU2->setVisible(true);
+}
+
+void Tform_stock_trans::warehouseChosen(QComboBox* box)
+{
+    if (!box->currentText().contains(kAddEntry)) return;
+    if (box->isEditable()) box->setEditText(QString());
+    else box->setCurrentIndex(-1);
+    if (Main_Window_Link* m = Main_Window()) m->Open_Warehouse_Form();
+    Refresh_Warehouse_Boxes();
+}
+
+bool Tform_stock_trans::Before_Read(bool clearEntry)
+{
+    const auto refusal = Transfer_Warehouse_Refusal(ComboBox_CANG_KU->currentText(), ComboBox_CANG_KU2->currentText(),
+                                                    Warehouse_Names(), &m_target);
+    if (!refusal) return true;
+    if (clearEntry) Edit_Enter->clear();
+    Show_Message(refusal->message);
+    (refusal->focus == Transfer_Refusal::Source ? ComboBox_CANG_KU : ComboBox_CANG_KU2)->setFocus();
+    return false;
+}
+
+void Tform_stock_trans::Fill_Picker_Call(Inventory_Picker_Call& call)
+{
+    call.callerKey = QStringLiteral("memdataset_trans");
+    call.source = ComboBox_CANG_KU;
+    call.target = ComboBox_CANG_KU2;
+    call.warehouseVisible = !ComboBox_CANG_KU->isHidden();
+    call.warehouseEnabled = ComboBox_CANG_KU->isEnabled();
+}
+
+bool Tform_stock_trans::Add_Item_Row(TZQuery* r)
+{
+    Currency q = Currency::fromInt(1);
+    if (!CheckBox_Auto_Quantity->isChecked()) {
+        QString answer = QStringLiteral("1");
+        const QString prompt = QStringLiteral("请输入调拔数量：(当前库存: ")
+                             + Format_Money(Money_Format, r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
+                             + QStringLiteral(" )");
+        if (!Input_Box(QStringLiteral("输入"), prompt, answer)) {
+            Edit_Enter->clear();
+            Edit_Enter->setFocus();
+            return false;
+        }
+        q = Text_To_Currency(answer);
+    }
+    TMemDataset* m = MemDataset_Trans;
+    const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
+    const int line = Accumulate_Target(itemId);
+    std::optional<Currency> before;
+    Edit_Guard guard(m);
+    if (line >= 0) {
+        m->SetRecNo(line + 1);
+        before = Line_Money(m, "SHU_LIANG");
+        m->Edit();
+    } else {
+        m->Append();
+        m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
+    }
+    Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA",
+                           "CHAN_DI", "CAI_ZHI"});
+    m->FieldByName(QStringLiteral("DIAO_CHU_CANG_KU"))->SetAsString(r->FieldByName(QStringLiteral("CANG_KU"))->AsString());
+    m->FieldByName(QStringLiteral("DIAO_RU_CANG_KU"))
+        ->SetAsString(m_target.isEmpty() ? ComboBox_CANG_KU2->currentText().trimmed() : m_target);
+    m->FieldByName(QStringLiteral("DAN_JIA"))->SetAsFloat(r->FieldByName(QStringLiteral("JIN_JIA"))->AsCurrency().toDouble());
+    m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, q).toDouble());
+    m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
+    Recompute_Line(false);
+    if (!m->Post()) {
+        m->Cancel();
+        return false;
+    }
+    return true;
+}
+
+void Tform_stock_trans::Recompute_Line(bool)
+{
+    TMemDataset* m = MemDataset_Trans;
+    for (const char* f : {"SHU_LIANG", "DAN_JIA"})
+        if (m->FieldByName(QString::fromLatin1(f))->IsNull()) m->FieldByName(QString::fromLatin1(f))->SetAsFloat(0);
+    m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat((Line_Money(m, "SHU_LIANG") * Line_Money(m, "DAN_JIA")).toDouble());
+}
+
+void Tform_stock_trans::Update_Totals()
+{
+    if (!Edit_DIAO_BO_JIN_E) return;
+    TMemDataset* m = MemDataset_Trans;
+    Currency quantity, amount;
+    if (m->Active() && !m->IsEmpty()) {
+        const int at = m->RecNo();
+        m->DisableControls();
+        for (m->First(); !m->Eof(); m->Next()) {
+            quantity += Line_Money(m, "SHU_LIANG");
+            amount += Line_Money(m, "JIN_E");
+        }
+        m->SetRecNo(at);
+        m->EnableControls();
+    }
+    Edit_DIAO_BO_SHU_LIANG->setText(Format_Money(Money_Format, quantity));
+    Edit_DIAO_BO_JIN_E->setText(Format_Money(Money_Format, amount));
+    Edit_PING_JUN_DAN_JIA->setText(Format_Money(Money_Format, quantity.isZero() ? Currency() : amount / quantity));
+}
+
+QString Tform_stock_trans::Line_Status_Text() const
+{
+    const TMemDataset* m = MemDataset_Trans;
+    auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto q = [m](const char* f) { return Format_Money(Quantity_Format, Line_Money(m, f)); };
+    return QStringLiteral("  序号：") + QString::number(m->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
+         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  数量：") + q("SHU_LIANG") + QStringLiteral("  单价：")
+         + q("DAN_JIA") + QStringLiteral("  金额：") + q("JIN_E") + QStringLiteral("  调出仓库：") + s("DIAO_CHU_CANG_KU")
+         + QStringLiteral("  调入仓库：") + s("DIAO_RU_CANG_KU");
+}
+
+void Tform_stock_trans::Setup_Line_Columns()
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Setup_Grid_Columns(DBGrid_Trans,
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("ID1"), QStringLiteral("商品编号"), 0, {}, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
+                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Money_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format},
+                        {QStringLiteral("DIAO_CHU_CANG_KU"), QStringLiteral("调出仓库"), 0, {}, {}},
+                        {QStringLiteral("DIAO_RU_CANG_KU"), QStringLiteral("调入仓库"), 0, {}, {}}},
+                       PageControl1->currentWidget() == TabSheet_Add);
+    MemDataset_Trans->FieldByName(QStringLiteral("BEI_ZHU"))->SetDisplayLabel(QStringLiteral("备注"));
+}
+
+void Tform_stock_trans::Setup_List_Columns()
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Setup_Grid_Columns(DBGrid_Group,
+                       {{QStringLiteral("DAN_HAO"), QStringLiteral("调拔单号"), 0, {}, {}},
+                        {QStringLiteral("RI_QI"), QStringLiteral("调拔日期"), 0, {}, {}},
+                        {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0, {}, {}},
+                        {QStringLiteral("HANG_SHU"), QStringLiteral("商品数"), 0, right, {}},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format}});
+    Setup_Grid_Columns(DBGrid_Detail,
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
+                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Money_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format},
+                        {QStringLiteral("DIAO_CHU_CANG_KU"), QStringLiteral("调出仓库"), 0, {}, {}},
+                        {QStringLiteral("DIAO_RU_CANG_KU"), QStringLiteral("调入仓库"), 0, {}, {}},
+                        {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0, {}, {}}});
+}
+
+void Tform_stock_trans::Save_Sheet(bool print)
+{
+    TMemDataset* m = MemDataset_Trans;
+    if (!m->Active() || m->IsEmpty()) return;
+    QList<Transfer_Line> lines;
+    const int at = m->RecNo();
+    m->DisableControls();
+    for (m->First(); !m->Eof(); m->Next()) {
+        auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
+        Transfer_Line l;
+        Read_Line_Item(m, l);
+        l.from = s("DIAO_CHU_CANG_KU");
+        l.to = s("DIAO_RU_CANG_KU");
+        l.quantity = Line_Money(m, "SHU_LIANG");
+        l.price = Line_Money(m, "DAN_JIA");
+        lines << l;
+    }
+    m->SetRecNo(at);
+    m->EnableControls();
+    Transfer_Header h;
+    h.date = DateEdit1->date();
+    h.person = ComboBox_Person->currentText().trimmed();
+    Transfer_Save_Result saved;
+    try {
+        saved = Save_Transfer(Shared_Connection(), h, lines);
+    } catch (const DbError& e) {
+        // Nothing was written: the lines stay for another try.
+        Show_Message(QStringLiteral("保存失败，调拔单未保存：") + e.message());
+        return;
+    }
+    // Only the moved lines leave the sheet.
+    QList<int> moved = saved.moved;
+    std::sort(moved.begin(), moved.end(), std::greater<int>());
+    m->DisableControls();
+    for (int i : moved) {
+        m->SetRecNo(i + 1);
+        m->Delete();
+    }
+    m->EnableControls();
+    Update_Totals();
+    if (!saved.refused.isEmpty()) {
+        QStringList why;
+        for (const auto& r : saved.refused)
+            why << QStringLiteral("%1  %2").arg(lines.at(r.first).tiaoMa, r.second);
+        Show_Next_Sheet_Number();
+        Show_Message(QStringLiteral("有 %1 行商品未能调拔，仍保留在列表中：\n").arg(saved.refused.size()) + why.join(u'\n'));
+        return;
+    }
+    Show_Saved_Sheet(saved.sheetNo, print);
+}

@@ -1,0 +1,211 @@
+#include "inventory/unit_warehouse.h"
+
+#include "inventory/stock_store.h"
+#include "shell/module_form.h"
+#include "shell/widget_factory.h"
+#include "shell/window_parts.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/sql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+Tform_warehouse* form_warehouse = nullptr;
+
+CORVANE_DIALOG_WINDOW(Tform_warehouse, form_warehouse, Warehouse_Entries)
+
+QString Warehouse_Pin_File() { return Program_Path(QStringLiteral("Privates\\warehouse.ini")); }
+
+Tform_warehouse::Tform_warehouse(QWidget* parent) : TDialogForm(QStringLiteral("form_warehouse"), parent)
+{
+    form_warehouse = this;
+    setWindowTitle(QStringLiteral("仓库管理[  ***连锁店专用模块，单机单店使用请不要添加任何仓库，谢谢！*** ]"));
+    resize(620, 415);
+    auto* v = new QVBoxLayout(this);
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("多店连锁使用可以添加多个仓库，如果是单店单机使用，请不要添加任何仓库："));
+    Label1->setStyleSheet(QStringLiteral("color: blue"));
+    v->addWidget(Label1);
+    ZQuery_CANG_KU_BIAO = new TZQuery(this);
+    ZQuery_CANG_KU_BIAO->setObjectName(QStringLiteral("ZQuery_CANG_KU_BIAO"));
+    ZQuery1 = new TZQuery(this);
+    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    Datasource_CANG_KU_BIAO = new TDataSource(this);
+    Datasource_CANG_KU_BIAO->SetDataSet(ZQuery_CANG_KU_BIAO);
+    DBGrid_CANG_KU_BIAO = Make<TDBGrid>(this, "DBGrid_CANG_KU_BIAO");
+    DBGrid_CANG_KU_BIAO->SetDataSource(Datasource_CANG_KU_BIAO);
+    DBGrid_CANG_KU_BIAO->SetRowSelect(true);
+    Show_Row_Numbers(DBGrid_CANG_KU_BIAO);
+    v->addWidget(DBGrid_CANG_KU_BIAO, 1);
+    auto* pin = new QHBoxLayout;
+    CheckBox_Lock_CANGKU = Make<QCheckBox>(this, "CheckBox_Lock_CANGKU", QStringLiteral("将当前电脑固定为下面的仓库名称："));
+    ComboBox_CANG_KU = Make<QComboBox>(this, "ComboBox_CANG_KU");
+    ComboBox_CANG_KU->setEditable(true);
+    pin->addWidget(CheckBox_Lock_CANGKU);
+    pin->addWidget(ComboBox_CANG_KU, 1);
+    v->addLayout(pin);
+    auto* buttons = new QHBoxLayout;
+    BitBtn_Add = Make<QPushButton>(this, "BitBtn_Add", QStringLiteral("添加(&A)"));
+    BitBtn_Edit = Make<QPushButton>(this, "BitBtn_Edit", QStringLiteral("编辑(&E)"));
+    BitBtn_Delete = Make<QPushButton>(this, "BitBtn_Delete", QStringLiteral("删除(&D)"));
+    BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
+    for (QPushButton* b : {BitBtn_Add, BitBtn_Edit, BitBtn_Delete, BitBtn_Close}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto entry = [this](const char* name, const QString& text, QPushButton* b) {
+        QAction* a = PopupMenu1->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+    };
+    entry("MenuItem_Add", QStringLiteral("添加(&A)"), BitBtn_Add);
+    PopupMenu1->addSeparator();
+    entry("MenuItem_Edit", QStringLiteral("编辑(&E)"), BitBtn_Edit);
+    PopupMenu1->addSeparator();
+    entry("MenuItem_Delete", QStringLiteral("删除(&D)"), BitBtn_Delete);
+    DBGrid_CANG_KU_BIAO->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid_CANG_KU_BIAO, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+    connect(BitBtn_Add, &QPushButton::clicked, this, [this] { BitBtn_AddClick(); });
+    connect(BitBtn_Edit, &QPushButton::clicked, this, [this] { BitBtn_EditClick(); });
+    connect(BitBtn_Delete, &QPushButton::clicked, this, [this] { BitBtn_DeleteClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, &QDialog::reject);
+    ComboBox_CANG_KU->installEventFilter(this);
+
+    ZQuery_CANG_KU_BIAO->SetSQL(QStringLiteral("select * from CANG_KU_BIAO order by ID"));
+    ZQuery_CANG_KU_BIAO->SetTableName(QStringLiteral("CANG_KU_BIAO"));
+    ZQuery_CANG_KU_BIAO->SetKeyFields(QStringLiteral("ID"));
+    ZQuery_CANG_KU_BIAO->Open();
+    setupColumns();
+}
+
+Tform_warehouse::~Tform_warehouse()
+{
+    Save_Pin();
+    if (form_warehouse == this) form_warehouse = nullptr;
+}
+
+void Tform_warehouse::FormShow()
+{
+    const TIniFile ini(Warehouse_Pin_File());
+    CheckBox_Lock_CANGKU->setChecked(ini.ReadBool(QStringLiteral("set"), QStringLiteral("locked"), false));
+    ComboBox_CANG_KU->setEditText(ini.ReadString(QStringLiteral("set"), QStringLiteral("warehouse_name"), QString()));
+    setupColumns();
+}
+
+void Tform_warehouse::setupColumns()
+{
+    if (!ZQuery_CANG_KU_BIAO->Active()) return;
+    Setup_Grid_Columns(DBGrid_CANG_KU_BIAO, {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                                             {QStringLiteral("MING_CHENG"), QStringLiteral("仓库名称"), 0, {}, {}},
+                                             {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0, {}, {}},
+                                             {QStringLiteral("SHI_JIAN"), QStringLiteral("时间"), 0, {}, {}}});
+}
+
+void Tform_warehouse::reopen(int keepId)
+{
+    ZQuery_CANG_KU_BIAO->Close();
+    ZQuery_CANG_KU_BIAO->Open();
+    setupColumns();
+    if (keepId) ZQuery_CANG_KU_BIAO->Locate(QStringLiteral("ID"), keepId);
+}
+
+void Tform_warehouse::BitBtn_AddClick()
+{
+    if (!ZQuery_CANG_KU_BIAO->Active()) return;
+    QString name;
+    if (!Input_Box(QStringLiteral("添加"), QStringLiteral("请输入要添加的仓库名称："), name)) return;
+    int id = 0;
+    Warehouse_Change r;
+    try {
+        r = Add_Warehouse(Shared_Connection(), name, Current_Employee_Code, &id);
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("添加失败：") + e.message());
+        return;
+    }
+    if (r != Warehouse_Change::Done) {
+        Show_Message(Warehouse_Change_Text(r));
+        return;
+    }
+    reopen(id);
+}
+
+void Tform_warehouse::BitBtn_EditClick()
+{
+    if (!ZQuery_CANG_KU_BIAO->Active()) return;
+    const QString oldName = ZQuery_CANG_KU_BIAO->IsEmpty()
+        ? QString() : ZQuery_CANG_KU_BIAO->FieldByName(QStringLiteral("MING_CHENG"))->AsString().trimmed();
+    if (oldName.isEmpty()) {
+        Show_Message(Warehouse_Change_Text(Warehouse_Change::No_Old_Name));
+        return;
+    }
+    QString name;
+    if (!Input_Box(QStringLiteral("编辑仓库: ") + oldName, QStringLiteral("请输入要新仓库名称："), name)) return;
+    const int id = ZQuery_CANG_KU_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
+    Warehouse_Change r;
+    try {
+        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code);
+    } catch (const DbError& e) {
+        // One transaction: neither the row nor any copy of the name changed.
+        Show_Message(QStringLiteral("编辑失败，仓库名称未改变：") + e.message());
+        return;
+    }
+    if (r != Warehouse_Change::Done) {
+        Show_Message(Warehouse_Change_Text(r));
+        return;
+    }
+    reopen(id);
+}
+
+void Tform_warehouse::BitBtn_DeleteClick()
+{
+    if (!ZQuery_CANG_KU_BIAO->Active() || ZQuery_CANG_KU_BIAO->IsEmpty()) return;
+    Confirm_Delete(ZQuery_CANG_KU_BIAO);
+}
+
+void Tform_warehouse::ComboBox_CANG_KUEnter()
+{
+    if (!Warehouse_Exists(Shared_Connection(), ComboBox_CANG_KU->currentText())) ComboBox_CANG_KU->setEditText(QString());
+    const QString keep = ComboBox_CANG_KU->currentText();
+    ComboBox_CANG_KU->blockSignals(true);
+    ComboBox_CANG_KU->clear();
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select MING_CHENG from CANG_KU_BIAO"));
+    while (q.next()) ComboBox_CANG_KU->addItem(q.value(0).toString().trimmed());
+    ComboBox_CANG_KU->addItem(QString());
+    ComboBox_CANG_KU->setEditText(keep);
+    ComboBox_CANG_KU->blockSignals(false);
+}
+
+void Tform_warehouse::Save_Pin()
+{
+    try {
+        if (!Warehouse_Exists(Shared_Connection(), ComboBox_CANG_KU->currentText())) ComboBox_CANG_KU->setEditText(QString());
+        TIniFile ini(Warehouse_Pin_File());
+        ini.WriteBool(QStringLiteral("set"), QStringLiteral("locked"), CheckBox_Lock_CANGKU->isChecked());
+        ini.WriteString(QStringLiteral("set"), QStringLiteral("warehouse_name"), ComboBox_CANG_KU->currentText().trimmed());
+    } catch (const File_Write_Error&) {
+        Show_Message(QStringLiteral("仓库设置保存失败：无法写入文件 warehouse.ini。"));
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("仓库设置保存失败：") + e.message());
+    }
+}
+
+bool Tform_warehouse::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ComboBox_CANG_KU && event->type() == QEvent::FocusIn) ComboBox_CANG_KUEnter();
+    return TDialogForm::eventFilter(watched, event);
+}

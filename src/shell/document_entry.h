@@ -1,0 +1,79 @@
+#pragma once
+// What the document-entry pages share (purchase orders, count sheets,
+// transfers): the accumulate rule that picks the line a scanned item grows,
+// the warehouse filter the look-ups take from the page's warehouse box, and
+// the fixed look-up order of a barcode box entry.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Connection;
+class QComboBox;
+class TZQuery;
+
+// The accumulate rule. lineItemIds are the ID1 values of the lines in order
+// (empty when a line has none), current the index of the current line (-1 when
+// none). Returns the index of the line to edit, or -1 to append a new line:
+// with accumulation on and a current line that has an item id, the current
+// line when it is the item's, else the first line of the item.
+int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem);
+
+// The warehouse a page's look-ups are limited to: the box's trimmed text when
+// the box is shown, not blank and not "所有仓库"; empty otherwise.
+QString Entry_Warehouse_Filter(const QComboBox* box);
+
+// How a barcode box entry was read.
+enum class Entry_Lookup { Blank, By_Id, By_Code };
+
+// Reads the item rows an entry names into q, in the fixed order: "@-" and a
+// number reads the active row with that id (no warehouse filter); otherwise
+// the active rows with that barcode (first 100), then those with exactly that
+// name, both limited to the warehouse when one is given. The caller reads
+// q's record count.
+Entry_Lookup Look_Up_Entry(TZQuery* q, const QString& trimmedEntry, const QString& warehouse);
+
+// --- transfers between warehouses ---------------------------------------------------
+
+// Why a transfer line may not be entered or saved, and which box to focus
+// (Source or Target).
+struct Transfer_Refusal {
+    enum Box { Source, Target };
+    QString message;
+    Box focus = Target;
+};
+// The warehouse checks of a transfer, in order: a blank target ("调入仓库不能为空."),
+// source and target the same name ignoring letter case ("调出仓库和调入库存不能相同."),
+// a source that is not blank and not a warehouse ("调出仓库名称不存在。"), a
+// target that is not a warehouse ("调入仓库名称不存在。"). warehouses are the
+// names of CANG_KU_BIAO; names compare trimmed and ignoring letter case. When
+// the transfer may go on, listedTarget (when given) gets the target as the
+// warehouse list spells it.
+std::optional<Transfer_Refusal> Transfer_Warehouse_Refusal(const QString& source, const QString& target,
+                                                           const QStringList& warehouses, QString* listedTarget = nullptr);
+// The warehouse names of CANG_KU_BIAO, trimmed, in stored order (on the
+// shared connection unless one is given).
+QStringList Warehouse_Names(Connection& c);
+QStringList Warehouse_Names();
+
+// --- the live hit list under a barcode box ------------------------------------------
+
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+struct Entry_Hit_List {
+    QWidget* window = nullptr;        // the list's parent, where it is placed
+    QLineEdit* box = nullptr;         // the barcode box
+    QListWidget* list = nullptr;      // ListBox_Barcodes
+    const QComboBox* warehouseBox = nullptr;
+    TZQuery* query = nullptr;         // a work query of the window
+    QString amountField;              // the number shown: JIN_JIA (orders), KU_CUN_SHU_LIANG (sheets)
+    bool articleNumber = false;       // the article number shown with the wider search
+};
+// Fills and shows the hit list with the first 50 item rows whose barcode or
+// name (with "Privates/panelshow.ini" [set] MenuItem_PIN_YIN also the short
+// code and article number) contain the box's text, limited to the page's
+// warehouse; hides it for a blank box or no row. The caller runs it only
+// after a key held long enough (the scanner test).
+void Refresh_Entry_Hit_List(const Entry_Hit_List& h);

@@ -1,0 +1,243 @@
+// Write-offs: the window's save with its checks and endings, the item row's
+// warehouse recorded, delete giving the stock back, the list's filters and
+// totals, the grid's edit mode, and two tills writing off the same stock on
+// the Firebird server at once.
+#include "inventory/stock_store.h"
+#include "inventory/unit_stock_change.h"
+#include "inventory_fixture.h"
+
+#include "foundation/unit_money.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+
+class TestStockChange : public QObject {
+    Q_OBJECT
+private:
+    Inventory_Fixture f;
+    Tform_stock_change* form = nullptr;
+
+    void fill(int item, const QString& quantity)
+    {
+        form->Edit_TIAO_MA->setText(Sql_Value(f.c(), "select TIAO_MA from SHANG_PIN_BIAO where ID=?", {item}).toString());
+        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_Return);
+        form->Edit_SHU_LIANG->setText(quantity);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(f.open()); }
+    void init()
+    {
+        f.reset();
+        form = new Tform_stock_change;
+        form_stock_change = form;
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->Show_Add();
+    }
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+    }
+
+    void saveChecksAndLowersStock_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stock");
+        QTest::newRow("all of it") << "5" << "" << "0";
+        QTest::newRow("more than stock") << "5.01" << "异动数量不能大于库存数量。" << "5";
+        QTest::newRow("negative gives back") << "-2" << "" << "7";
+        QTest::newRow("not a number") << "x" << "请输入异动数量。" << "5";
+    }
+    void saveChecksAndLowersStock()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, message);
+        QFETCH(QString, stock);
+        f.addWarehouse("一号库");
+        const int item = f.addItem("T", "一号库", "5", "2");
+        form->Show_Add();
+        fill(item, quantity);
+        QCOMPARE(form->Edit_ID1->text(), QString::number(item));
+        form->BitBtn_Save->click();
+        QCOMPARE(f.dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(f.stockOf(item), Text_To_Currency(stock));
+        QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), message.isEmpty() ? 1 : 0);
+        if (!message.isEmpty()) return;
+        // The item row's warehouse is recorded; the amount is quantity x cost.
+        const auto row = Sql_Sole_Row(f.c(), "select CANG_KU, JIN_E, ID1, YUAN_YIN from YI_DONG_BIAO");
+        QCOMPARE(row->value(0).toString(), QString("一号库"));
+        QCOMPARE(Currency::fromVariant(row->value(1)), Text_To_Currency(quantity) * Money("2"));
+        QCOMPARE(row->value(2).toInt(), item);
+        QCOMPARE(row->value(3).toString(), QString("损坏"));
+        // "保存(End)" shows the list with the new row.
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
+        QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
+        QCOMPARE(form->Edit_ZONG_SHU_LIANG->text(), Format_Money(Money_Format, Text_To_Currency(quantity)));
+        // Deleting gives the stock back.
+        f.dialogs->answer(DialogAnswer::Yes);
+        form->SpeedButton_Delete->click();
+        QCOMPARE(f.stockOf(item), Money("5"));
+        QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), 0);
+    }
+
+    void unknownBarcodeAndCopyNew()
+    {
+        const int item = f.addItem("T", "", "9");
+        form->Edit_TIAO_MA->setText("nope");
+        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_Return);
+        QCOMPARE(f.dialogs->messages(), QStringList{"商品不存在,请重新输入。"});
+        QCOMPARE(form->Edit_TIAO_MA->text(), QString());
+        form->BitBtn_Save->click();
+        QCOMPARE(f.dialogs->messages().last(), QString("商品不存在。"));
+        // "复制新增": saved, everything but the barcode kept for the next one.
+        fill(item, "2");
+        form->ComboBox_YUAN_YIN->setCurrentText("丢失");
+        form->BitBtn_Copy_One->click();
+        QCOMPARE(f.stockOf(item), Money("7"));
+        QCOMPARE(form->Edit_TIAO_MA->text(), QString());
+        QCOMPARE(form->Edit_SHU_LIANG->text(), QString("2"));
+        QCOMPARE(form->ComboBox_YUAN_YIN->currentText(), QString("丢失"));
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_Add);
+    }
+
+    void itemListOpensWithItsItem()
+    {
+        const int item = f.addItem("T", "", "4", "3");
+        form->Show_Item(QString::number(item), "T", "T名", "个", "", "3", "");
+        QCOMPARE(form->Edit_PIN_MING->text(), QString("T名"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
+        form->Edit_SHU_LIANG->setText("1");
+        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_End);
+        QCOMPARE(f.stockOf(item), Money("3"));
+        QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select JIN_E from YI_DONG_BIAO")), Money("3"));
+    }
+
+    void listFiltersAndEditMode()
+    {
+        f.addWarehouse("一号库");
+        f.addWarehouse("二号库");
+        const int a = f.addItem("A", "一号库", "10");
+        const int b = f.addItem("B", "二号库", "10");
+        for (int item : {a, b}) {
+            Write_Off w;
+            w.itemId = item;
+            w.tiaoMa = item == a ? "A" : "B";
+            w.quantity = Money("1");
+            w.price = Money("2");
+            w.yuanYin = item == a ? "损坏" : "丢失";
+            w.date = QDate::currentDate();
+            QCOMPARE(Save_Write_Off(f.c(), w), Write_Off_Result::Saved);
+        }
+        delete form;
+        form = new Tform_stock_change;
+        form->show();
+        form->Show_List();
+        QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 2);
+        form->ComboBox_CANG_KU1->setCurrentText("二号库");
+        form->BitBtn_Search->click();
+        QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
+        form->ComboBox_CANG_KU1->setCurrentIndex(0);
+        form->ComboBox_YUAN_YIN1->setCurrentText("损坏");
+        form->BitBtn_Search->click();
+        QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
+        QCOMPARE(form->Edit_ZONG_JIN_E->text(), Format_Money(Money_Format, Money("2")));
+        // Edit mode: the cells open, the quantity stays closed.
+        form->MenuItem_Edit_Mode->trigger();
+        QVERIFY(form->MenuItem_Edit_Mode->isChecked());
+        QVERIFY(!form->DBGrid_YI_DONG_BIAO->ReadOnly());
+        const int column = [&] {
+            for (int i = 0; i < form->ZQuery_YI_DONG_BIAO->FieldCount(); ++i)
+                if (form->ZQuery_YI_DONG_BIAO->Fields(i)->FieldName() == "SHU_LIANG") return i;
+            return -1;
+        }();
+        QVERIFY(column >= 0);
+        QWidget* editor = form->DBGrid_YI_DONG_BIAO->itemDelegateForColumn(column)->createEditor(
+            form->DBGrid_YI_DONG_BIAO, QStyleOptionViewItem(), form->DBGrid_YI_DONG_BIAO->model()->index(0, column));
+        QVERIFY(editor == nullptr);
+        form->MenuItem_Edit_Mode->trigger();
+        QVERIFY(form->DBGrid_YI_DONG_BIAO->ReadOnly());
+    }
+
+    void twoTillsCannotBothPass()
+    {
+        FirebirdServerFixture server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(server.createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
+        const ConnectionParams params = server.params(QStringLiteral("shop.fdb"));
+        {
+            Connection c(QStringLiteral("office"));
+            QVERIFY2(c.open(params, &error), qPrintable(error));
+            Upgrade_Schema(c);
+            Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, JIN_JIA, ZHUANG_TAI) "
+                        "values (1, 'T1', '可乐', 5, 2, 1)");
+            c.close();
+        }
+        for (int round = 0; round < 5; ++round) {
+            {
+                Connection c(QStringLiteral("office"));
+                QVERIFY2(c.open(params, &error), qPrintable(error));
+                Sql_Exec(c, "update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=5 where ID=1");
+                Sql_Exec(c, "delete from YI_DONG_BIAO");
+                c.close();
+            }
+            QAtomicInt go(0);
+            Write_Off_Result results[2] = {Write_Off_Result::No_Item, Write_Off_Result::No_Item};
+            QString failures[2];
+            auto till = [&](int n) {
+                Connection c(QStringLiteral("till%1").arg(n));
+                QString e;
+                if (!c.open(params, &e)) {
+                    failures[n] = e;
+                    return;
+                }
+                Write_Off w;
+                w.itemId = 1;
+                w.tiaoMa = QStringLiteral("T1");
+                w.quantity = Currency::fromInt(3);
+                w.price = Currency::fromInt(2);
+                w.date = QDate(2026, 1, 5);
+                while (!go.loadAcquire()) QThread::yieldCurrentThread();
+                try {
+                    results[n] = Save_Write_Off(c, w);
+                } catch (const DbError& ex) {
+                    failures[n] = ex.message();
+                }
+                c.close();
+            };
+            std::unique_ptr<QThread> t0(QThread::create(till, 0)), t1(QThread::create(till, 1));
+            t0->start();
+            t1->start();
+            go.storeRelease(1);
+            QVERIFY(t0->wait(120000));
+            QVERIFY(t1->wait(120000));
+            QVERIFY2(failures[0].isEmpty() && failures[1].isEmpty(), qPrintable(failures[0] + failures[1]));
+            const int saved = (results[0] == Write_Off_Result::Saved) + (results[1] == Write_Off_Result::Saved);
+            const int refused = (results[0] == Write_Off_Result::Over_Stock) + (results[1] == Write_Off_Result::Over_Stock);
+            QCOMPARE(saved, 1);
+            QCOMPARE(refused, 1);
+            Connection c(QStringLiteral("check"));
+            QVERIFY2(c.open(params, &error), qPrintable(error));
+            QCOMPARE(Currency::fromVariant(Sql_Value(c, "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=1")), Currency::fromInt(2));
+            QCOMPARE(Sql_Value(c, "select count(*) from YI_DONG_BIAO").toInt(), 1);
+            c.close();
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        f.dialogs.reset();
+        Shared_Connection().close();
+    }
+};
+
+QTEST_MAIN(TestStockChange)
+#include "test_stock_change.moc"

@@ -1,0 +1,258 @@
+// The count sheet window driven offscreen on a fresh database: counting
+// beside book stock, the save in replace and accumulate mode, the warehouse
+// limit, the saved sheet's "更新" and "清零", the "/" key, the close question,
+// export and import of lines, the options file, a failed save.
+#include "inventory/stock_store.h"
+#include "inventory/unit_stock_taking.h"
+#include "inventory_fixture.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/unit_money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+class TestStockTaking : public QObject {
+    Q_OBJECT
+private:
+    Inventory_Fixture f;
+    Tform_stock_taking* form = nullptr;
+
+    void scan(const QString& code, const QString& quantity = QString())
+    {
+        if (!quantity.isNull()) f.dialogs->answerInput(quantity);
+        form->Edit_Enter->setText(code);
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+    }
+    void save()
+    {
+        form->Edit_Enter->setFocus();
+        QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+    }
+    double counted(int line)
+    {
+        form->MemDataset_Stocks->SetRecNo(line);
+        return form->MemDataset_Stocks->FieldByName("PAN_DIAN_SHU_LIANG")->AsFloat();
+    }
+    void openForm()
+    {
+        form = new Tform_stock_taking;
+        form_stock_taking = form;
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->Show_Sheet();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(f.open()); }
+    void init()
+    {
+        f.reset();
+        QFile::remove(Stock_Taking_Options_File());
+        openForm();
+    }
+    void cleanup()
+    {
+        f.dialogs->answer(DialogAnswer::Yes);   // a close question, if any
+        delete form;
+        form = nullptr;
+    }
+
+    void saveReplacesOrAddsStock_data()
+    {
+        QTest::addColumn<bool>("accumulate");
+        QTest::addColumn<QString>("stockA");
+        QTest::addColumn<QString>("stockB");
+        QTest::newRow("replace") << false << "7" << "4";
+        QTest::newRow("accumulate") << true << "17" << "8";
+    }
+    void saveReplacesOrAddsStock()
+    {
+        QFETCH(bool, accumulate);
+        QFETCH(QString, stockA);
+        QFETCH(QString, stockB);
+        const int a = f.addItem("A", "", "10");
+        const int b = f.addItem("B", "", "4");
+        form->CheckBox_Update_Ku_Cun->setChecked(true);
+        form->CheckBox_Lei_Jia->setChecked(accumulate);
+        scan("A", "7");
+        scan("B", "4");
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        QCOMPARE(form->Edit_PAN_CUN_CHA_E->text(), Format_Money(Money_Format, Text_To_Currency("-3")));
+        save();
+        QCOMPARE(f.stockOf(a), Text_To_Currency(stockA));
+        QCOMPARE(f.stockOf(b), Text_To_Currency(stockB));
+        QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 2);
+        QCOMPARE(f.count("select count(distinct DAN_HAO) from PAN_DIAN_BIAO"), 1);
+        QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select KU_CUN_CHA_E from PAN_DIAN_BIAO where ID1=?", {a})),
+                 Text_To_Currency("-3"));
+        QCOMPARE(Sql_Value(f.c(), "select CAO_ZUO_YUAN from PAN_DIAN_BIAO where ID1=?", {b}).toString(), QString("admin"));
+        QCOMPARE(form->Edit_Order_Id->text(), QString::number(Current_Generator_Id("PAN_DIAN_DAN_HAO") + 1));
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 0);
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        // The list shows the sheet just saved under its cursor.
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
+        QCOMPARE(form->Current_Sheet(), Current_Generator_Id("PAN_DIAN_DAN_HAO"));
+    }
+
+    void autoQuantityCountsEachScan()
+    {
+        f.addItem("A", "", "10");
+        form->CheckBox_Auto_Quantity->setChecked(true);
+        for (int i = 0; i < 3; ++i) scan("A");
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
+        QCOMPARE(counted(1), 3.0);
+        QCOMPARE(f.dialogs->texts(), QStringList());
+        // Prompted counts accumulate on the same line; "数量 -" to 0 warns.
+        form->CheckBox_Auto_Quantity->setChecked(false);
+        scan("A", "2");
+        QCOMPARE(counted(1), 5.0);
+        form->MemDataset_Stocks->Edit();
+        form->MemDataset_Stocks->FieldByName("PAN_DIAN_SHU_LIANG")->SetAsFloat(1);
+        QVERIFY(form->MemDataset_Stocks->Post());
+        form->Quantity_Step(-1);
+        QCOMPARE(counted(1), 0.0);
+        QCOMPARE(form->MemDataset_Stocks->FieldByName("KU_CUN_CHA_E")->AsFloat(), -10.0);
+        QCOMPARE(f.dialogs->messages(), QStringList{"提示：当前盘点数量为0，请检查。"});
+    }
+
+    void slashAccumulatesFromAnyBox()
+    {
+        f.addItem("A", "", "10");
+        scan("A", "1");
+        f.dialogs->answerInput("2");
+        form->DateEdit1->setFocus();
+        QTest::keyClick(form->DateEdit1, '/');
+        QCOMPARE(counted(1), 3.0);
+        QCOMPARE(f.dialogs->texts().last(), QString("请输入累加盘点数量："));
+        // Not a number counts 1.
+        f.dialogs->answerInput("x");
+        form->Edit_Enter->setFocus();
+        QTest::keyClick(form->Edit_Enter, '/', Qt::KeypadModifier);
+        QCOMPARE(counted(1), 4.0);
+    }
+
+    void otherWarehouseLinesAreReported()
+    {
+        f.addWarehouse("一号库");
+        f.addWarehouse("二号库");
+        const int x = f.addItem("X", "二号库", "6");
+        form->Show_Sheet();
+        QVERIFY(!form->ComboBox_CANG_KU->isHidden());
+        form->ComboBox_CANG_KU->setCurrentText("一号库");
+        scan(QStringLiteral("@-%1").arg(x), "2");   // by id: no warehouse filter
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
+        save();
+        QCOMPARE(f.stockOf(x), Money("6"));
+        QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 1);
+        QCOMPARE(f.dialogs->messages(), QStringList{"有 1 条商品的库存未更新：商品已不存在或不属于所选仓库。"});
+    }
+
+    void savedSheetUpdateAndClear()
+    {
+        const int a = f.addItem("A", "", "10");
+        form->CheckBox_Update_Ku_Cun->setChecked(false);
+        scan("A", "7");
+        save();
+        QCOMPARE(f.stockOf(a), Money("10"));
+        QVERIFY(form->Current_Sheet() > 0);
+        f.dialogs->answer(DialogAnswer::Yes);
+        form->BitBtn_Update_Orders->click();
+        QCOMPARE(f.stockOf(a), Money("7"));
+        f.dialogs->answer(DialogAnswer::Yes);
+        form->BitBtn_Clear->click();
+        QCOMPARE(f.stockOf(a), Money("0"));
+        QCOMPARE(f.dialogs->messages(), QStringList{"操作完毕．"});
+        QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 1);
+    }
+
+    void escapeAsksBeforeDroppingLines()
+    {
+        f.addItem("A", "", "10");
+        scan("A", "1");
+        f.dialogs->answer(DialogAnswer::No);
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Escape);
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
+        QCOMPARE(f.dialogs->questions(), QStringList{"有盘点单未保存，确认要关闭当前窗口吗？"});
+    }
+
+    void exportAndImportLines()
+    {
+        const int a = f.addItem("A", "", "10", "2", "5");
+        scan("A", "3");
+        const QString file = f.folder->path() + "/lines.csv";
+        f.dialogs->answerFile(file);
+        f.dialogs->answer(DialogAnswer::No);   // keep the lines
+        form->BitBtn_Export_Data->click();
+        QVERIFY(QFile::exists(file));
+        Sql_Exec(f.c(), "update SHANG_PIN_BIAO set LING_SHOU_JIA=6 where ID=?", {a});
+        f.dialogs->answer(DialogAnswer::No);   // append
+        f.dialogs->answerFile(file);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        QCOMPARE(counted(2), 3.0);
+        // The imported line takes the current retail price.
+        QCOMPARE(form->MemDataset_Stocks->FieldByName("JIN_E")->AsFloat(), 18.0);
+        QCOMPARE(form->MemDataset_Stocks->FieldByName("ID1")->AsString(), QString::number(a));
+
+        // A file of another layout: refused whole, the lines kept.
+        const QString other = f.folder->path() + "/other.csv";
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write("a,b\n1,2\n");
+        o.close();
+        f.dialogs->answer(DialogAnswer::No);
+        f.dialogs->answerFile(other);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        QCOMPARE(f.dialogs->messages().last(), QString("导入文件的格式不正确，没有导入任何数据。"));
+    }
+
+    void optionsPersistPerMachine()
+    {
+        form->CheckBox_Lei_Jia->setChecked(true);
+        form->CheckBox_Update_Ku_Cun->setChecked(false);
+        delete form;
+        openForm();
+        QVERIFY(form->CheckBox_Lei_Jia->isChecked());
+        QVERIFY(!form->CheckBox_Update_Ku_Cun->isChecked());
+        // "开始盘点" ticks the stock box again and stores it.
+        form->BitBtn_Purchase_Order->click();
+        QVERIFY(form->CheckBox_Update_Ku_Cun->isChecked());
+        QVERIFY(TIniFile(Stock_Taking_Options_File()).ReadBool("set", "CheckBox_Update_Ku_Cun", false));
+    }
+
+    void failedSaveWritesNothing()
+    {
+        const int a = f.addItem("A", "", "10");
+        f.addItem("BAD", "", "4");
+        Sql_Exec(f.c(), "CREATE TRIGGER TEST_COUNT_FAIL FOR PAN_DIAN_BIAO BEFORE INSERT AS DECLARE X INTEGER; "
+                        "BEGIN IF (NEW.TIAO_MA = 'BAD') THEN X = 1/0; END");
+        scan("A", "7");
+        scan("BAD", "1");
+        const int before = Current_Generator_Id("PAN_DIAN_DAN_HAO");
+        save();
+        Sql_Exec(f.c(), "DROP TRIGGER TEST_COUNT_FAIL");
+        QCOMPARE(f.stockOf(a), Money("10"));
+        QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 0);
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        QCOMPARE(f.dialogs->messages().size(), 1);
+        QVERIFY(f.dialogs->messages().first().startsWith("保存失败，盘点单未保存："));
+        QVERIFY(Current_Generator_Id("PAN_DIAN_DAN_HAO") >= before);
+    }
+
+    void cleanupTestCase()
+    {
+        f.dialogs.reset();
+        Shared_Connection().close();
+    }
+};
+
+QTEST_MAIN(TestStockTaking)
+#include "test_stock_taking.moc"

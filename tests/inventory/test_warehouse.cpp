@@ -1,0 +1,161 @@
+// The warehouse window: adding, the rename with its cascade over the seven
+// copies of a warehouse name, the refusals, delete, and the machine's pin.
+#include "inventory/stock_store.h"
+#include "inventory/unit_warehouse.h"
+#include "inventory_fixture.h"
+
+#include "foundation/ini_file.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+
+class TestWarehouse : public QObject {
+    Q_OBJECT
+private:
+    Inventory_Fixture f;
+    Tform_warehouse* form = nullptr;
+
+    QStringList names()
+    {
+        QStringList out;
+        QSqlQuery q = Sql_Exec(f.c(), "select MING_CHENG from CANG_KU_BIAO order by ID");
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(f.open()); }
+    void init()
+    {
+        f.reset();
+        QFile::remove(Warehouse_Pin_File());
+        form = new Tform_warehouse;
+        form->show();
+    }
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+    }
+
+    void addTrimmedAndUnique()
+    {
+        f.dialogs->answerInput("  一号库 ");
+        form->BitBtn_Add->click();
+        f.dialogs->answerInput("一号库");
+        form->BitBtn_Add->click();
+        f.dialogs->answerInput(" ");
+        form->BitBtn_Add->click();
+        f.dialogs->cancelInput();
+        form->BitBtn_Add->click();
+        QCOMPARE(names(), QStringList{"一号库"});
+        QCOMPARE(f.dialogs->messages(), QStringList({"仓库名称已存在。", "仓库名称不能为空。"}));
+        QCOMPARE(Sql_Value(f.c(), "select CAO_ZUO_YUAN from CANG_KU_BIAO").toString(), QString("admin"));
+        QCOMPARE(form->ZQuery_CANG_KU_BIAO->RecordCount(), 1);
+        // Letter case alone is no other warehouse.
+        f.dialogs->answerInput("Abc");
+        form->BitBtn_Add->click();
+        f.dialogs->answerInput("aBC");
+        form->BitBtn_Add->click();
+        QCOMPARE(names().size(), 2);
+    }
+
+    void renameCascades()
+    {
+        f.addWarehouse("Old");
+        f.addItem("T", "Old", "1");
+        f.addItem("U", "old", "1");   // other letter case: the same warehouse
+        Sql_Exec(f.c(), "insert into XIAO_SHOU_BIAO (ID, CANG_KU) values (1, 'Old')");
+        Sql_Exec(f.c(), "insert into JIN_HUO_BIAO (ID, CANG_KU) values (1, 'OLD')");
+        Sql_Exec(f.c(), "insert into PAN_DIAN_BIAO (ID, CANG_KU) values (1, 'Old')");
+        Sql_Exec(f.c(), "insert into YI_DONG_BIAO (ID, CANG_KU) values (1, 'Old')");
+        Sql_Exec(f.c(), "insert into DIAO_BO_BIAO (ID, DIAO_CHU_CANG_KU, DIAO_RU_CANG_KU) values (1, 'Old', 'Other')");
+        Sql_Exec(f.c(), "insert into DIAO_BO_BIAO (ID, DIAO_CHU_CANG_KU, DIAO_RU_CANG_KU) values (2, 'Other', 'Old')");
+        form->ZQuery_CANG_KU_BIAO->Close();
+        form->ZQuery_CANG_KU_BIAO->Open();
+        f.dialogs->answerInput(" New ");
+        form->BitBtn_Edit->click();
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QCOMPARE(names(), QStringList{"New"});
+        QCOMPARE(f.count("select count(*) from SHANG_PIN_BIAO where CANG_KU='New'"), 2);
+        for (const char* t : {"XIAO_SHOU_BIAO", "JIN_HUO_BIAO", "PAN_DIAN_BIAO", "YI_DONG_BIAO"})
+            QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='New'").arg(t)), 1);
+        QCOMPARE(f.count("select count(*) from DIAO_BO_BIAO where DIAO_CHU_CANG_KU='New'"), 1);
+        QCOMPARE(f.count("select count(*) from DIAO_BO_BIAO where DIAO_RU_CANG_KU='New'"), 1);
+        QCOMPARE(f.count("select count(*) from DIAO_BO_BIAO where DIAO_RU_CANG_KU='Other' or DIAO_CHU_CANG_KU='Other'"), 2);
+    }
+
+    void renameRefusals_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank") << "  " << "仓库名称不能为空。";
+        QTest::newRow("only letter case") << "OLD" << "新仓库名称和原仓库名称不能相同。";
+        QTest::newRow("taken") << "other" << "仓库名称已存在。";
+    }
+    void renameRefusals()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        f.addWarehouse("Old");
+        f.addWarehouse("Other");
+        form->ZQuery_CANG_KU_BIAO->Close();
+        form->ZQuery_CANG_KU_BIAO->Open();
+        f.dialogs->answerInput(answer);
+        form->BitBtn_Edit->click();
+        QCOMPARE(f.dialogs->messages(), QStringList{message});
+        QCOMPARE(names(), QStringList({"Old", "Other"}));
+    }
+
+    void renameEmptyListAndDelete()
+    {
+        form->BitBtn_Edit->click();
+        QCOMPARE(f.dialogs->messages(), QStringList{"仓库名称为空，不能编辑。"});
+        f.addWarehouse("A");
+        form->ZQuery_CANG_KU_BIAO->Close();
+        form->ZQuery_CANG_KU_BIAO->Open();
+        f.dialogs->answer(DialogAnswer::Ok);
+        form->BitBtn_Delete->click();
+        QCOMPARE(names(), QStringList());
+    }
+
+    void pinIsSavedOnClose()
+    {
+        f.addWarehouse("一号库");
+        delete form;
+        form = new Tform_warehouse;
+        form->show();
+        form->CheckBox_Lock_CANGKU->setChecked(true);
+        form->ComboBox_CANG_KU->setEditText("一号库");
+        delete form;
+        form = nullptr;
+        TIniFile ini(Warehouse_Pin_File());
+        QVERIFY(ini.ReadBool("set", "locked", false));
+        QCOMPARE(ini.ReadString("set", "warehouse_name"), QString("一号库"));
+        // A name that is no warehouse is never saved.
+        form = new Tform_warehouse;
+        form->show();
+        QCOMPARE(form->ComboBox_CANG_KU->currentText(), QString("一号库"));
+        form->ComboBox_CANG_KU->setEditText("九号库");
+        delete form;
+        form = nullptr;
+        QCOMPARE(TIniFile(Warehouse_Pin_File()).ReadString("set", "warehouse_name", "x"), QString());
+        // The pin box lists every warehouse and an empty entry last.
+        form = new Tform_warehouse;
+        form->show();
+        form->ComboBox_CANG_KUEnter();
+        QCOMPARE(form->ComboBox_CANG_KU->count(), 2);
+        QCOMPARE(form->ComboBox_CANG_KU->itemText(1), QString());
+    }
+
+    void cleanupTestCase()
+    {
+        f.dialogs.reset();
+        Shared_Connection().close();
+    }
+};
+
+QTEST_MAIN(TestWarehouse)
+#include "test_warehouse.moc"
