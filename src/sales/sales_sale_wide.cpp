@@ -64,18 +64,12 @@ TIniFile Login_Ini() { return TIniFile(Program_Path(QStringLiteral("privates\\lo
 
 void Tform_sales::Build_Sale_Wide_Commands()
 {
-    // The five line commands, with the key each caption names.
-    MenuItem_Edit_Quantity->setText(QStringLiteral("修改数量 *"));
-    MenuItem_Edit_Price->setText(QStringLiteral("修改售价 Insert"));
-    MenuItem_Edit_Amount->setText(QStringLiteral("修改总金额 $"));
-    MenuItem_Edit_Discount_Rate->setText(QStringLiteral("修改折扣率 /"));
-    MenuItem_Edit_Discount->setText(QStringLiteral("修改折扣金额 >"));
+    // The five line commands.
     connect(MenuItem_Edit_Quantity, &QAction::triggered, this, [this] { MenuItem_Edit_QuantityClick(); });
     connect(MenuItem_Edit_Price, &QAction::triggered, this, [this] { MenuItem_Edit_PriceClick(); });
     connect(MenuItem_Edit_Amount, &QAction::triggered, this, [this] { MenuItem_Edit_AmountClick(); });
     connect(MenuItem_Edit_Discount_Rate, &QAction::triggered, this, [this] { MenuItem_Edit_Discount_RateClick(); });
     connect(MenuItem_Edit_Discount, &QAction::triggered, this, [this] { MenuItem_Edit_DiscountClick(); });
-    BitBtn_Edit_Items->setText(QStringLiteral("修改(Insert)"));
     connect(BitBtn_Edit_Items, &QPushButton::clicked, this, [this] { BitBtn_Edit_ItemsClick(); });
 
     MenuItem_Select_Salesman = new QAction(QStringLiteral("当前销售员"), PopupMenu_DBGrid_Sales);

@@ -27,6 +27,7 @@ private slots:
     void salesmanPickerWritesEveryLine();
     void noBarcodeLinesAddAndMerge();
     void countCardDeduction();
+    void otherWindowsPlugIn();
 
 private:
     void addEmployee(int id, const QString& code, const QString& limit = QStringLiteral("0"));
@@ -130,15 +131,21 @@ void TestLineEditor::quantityEditMovesTheStockFigure()
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("8"));
     QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) {
         type(d->Edit_Quantity, "3");
-        d->BitBtn_OK->click();
+        QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
     }));
     QCOMPARE(f.real(SHU_LIANG), 3.0);
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("7"));
     QCOMPARE(f.real(SHI_SHOU_JIN_E), 30.0);
     QCOMPARE(f.money(ZONG_JIN_E), Money_Of("30"));
     QCOMPARE(f.money(CHENG_BEN_JIN_E), Money_Of("3"));
-    // Cancel writes nothing.
-    QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) { type(d->Edit_Quantity, "5"); }));
+    // Esc writes nothing.
+    bool closed = false;
+    QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) {
+        type(d->Edit_Quantity, "5");
+        QTest::keyClick(d->Edit_Quantity, Qt::Key_Escape);
+        closed = !d->isVisible();
+    }));
+    QVERIFY(closed);
     QCOMPARE(f.real(SHU_LIANG), 3.0);
 }
 
@@ -373,6 +380,92 @@ void TestLineEditor::countCardDeduction()
     f.dialogs->clear();
     f.form->MenuItem_Reduce_Times->trigger();
     QVERIFY(f.dialogs->texts().isEmpty());
+}
+
+void TestLineEditor::otherWindowsPlugIn()
+{
+    Connection& c = Shared_Connection();
+    Sql_Exec(c, "insert into LEI_BIE_GUI_ZE_BIAO (ID, LEI_BIE, ZHE_KOU_LV, JI_FEN_BI) values (?,?,?,?)",
+             {Next_Generator_Id("LEI_BIE_GUI_ZE_BIAO"), "饮料", 0, 3});
+    Load_Global_Settings();
+    QCOMPARE(Points_Ratio, Money_Of("1"));
+    f.open();
+
+    // A held order under review: shop points only, no category rule; its
+    // own line table, its own key.
+    TMemDataset held;
+    Define_Sale_Lines(held);
+    held.Append();
+    held.FieldByName(ID1)->SetAsString("0");
+    held.FieldByName(LEI_BIE)->SetAsString("饮料");
+    held.FieldByName(SHU_LIANG)->SetAsFloat(1);
+    held.FieldByName(YUAN_JIA)->SetAsFloat(10);
+    held.FieldByName(SHOU_JIA)->SetAsFloat(10);
+    held.FieldByName(SHI_SHOU_JIN_E)->SetAsFloat(10);
+    held.FieldByName(KU_CUN_SHU_LIANG)->SetAsCurrency(Money_Of("4"));
+    QVERIFY(held.Post());
+    Line_Editor_Request r;
+    r.callerKey = "MemDataSet_Unhold_Order";
+    r.lines = &held;
+    r.mode = Line_Editor_Mode::Quantity;
+    QTimer::singleShot(0, [&] {
+        Tform_edit_sales_item* d = form_edit_sales_item;
+        QVERIFY(d);
+        type(d->Edit_Quantity, "2");
+        d->BitBtn_OK->click();
+    });
+    QVERIFY(Open_Line_Editor(r));
+    QCOMPARE(held.FieldByName(SHU_LIANG)->AsFloat(), 2.0);
+    QCOMPARE(held.FieldByName(SHI_SHOU_JIN_E)->AsFloat(), 20.0);
+    QCOMPARE(held.FieldByName(KU_CUN_SHU_LIANG)->AsCurrency(), Money_Of("3"));
+    QCOMPARE(held.FieldByName(JI_FEN)->AsCurrency(), Money_Of("20"));
+
+    // The same line as a return: the category rule applies.
+    r.callerKey = "MemDataSet_Return";
+    QTimer::singleShot(0, [&] {
+        type(form_edit_sales_item->Edit_Quantity, "3");
+        form_edit_sales_item->BitBtn_OK->click();
+    });
+    QVERIFY(Open_Line_Editor(r));
+    QCOMPARE(held.FieldByName(JI_FEN)->AsCurrency(), Money_Of("90"));
+
+    // A purchase order: quantity, unit cost and amount only.
+    TMemDataset order;
+    order.FieldDefs.Add("ID1", ftString, 20);
+    order.FieldDefs.Add("SHU_LIANG", ftFloat);
+    order.FieldDefs.Add("JIN_JIA", ftCurrency);
+    order.FieldDefs.Add("JIN_E", ftCurrency);
+    order.CreateTable();
+    order.Open();
+    order.Append();
+    order.FieldByName("ID1")->SetAsString("1");
+    order.FieldByName("SHU_LIANG")->SetAsFloat(4);
+    order.FieldByName("JIN_JIA")->SetAsCurrency(Money_Of("2.5"));
+    QVERIFY(order.Post());
+    Line_Editor_Request o;
+    o.callerKey = "MemDataSet_Orders";
+    o.lines = &order;
+    o.mode = Line_Editor_Mode::Price;
+    o.checkRight = false;
+    QString priceLabel, amountShown;
+    bool salesmanHidden = false, discountsOff = false;
+    QTimer::singleShot(0, [&] {
+        Tform_edit_sales_item* d = form_edit_sales_item;
+        priceLabel = d->Label2->text();
+        amountShown = d->Edit_Amount->text();
+        salesmanHidden = d->ComboBox_Salesman->isHidden() && d->Label8->isHidden();
+        discountsOff = !d->Edit_Discount->isEnabled() && !d->Edit_Discount_Rate->isEnabled();
+        type(d->Edit_Price, "3");
+        d->BitBtn_OK->click();
+    });
+    QVERIFY(Open_Line_Editor(o));
+    QCOMPARE(priceLabel, QString("进价(&P)"));
+    QCOMPARE(amountShown, QString("0.00"));
+    QVERIFY(salesmanHidden);
+    QVERIFY(discountsOff);
+    QCOMPARE(order.FieldByName("JIN_JIA")->AsCurrency(), Money_Of("3"));
+    QCOMPARE(order.FieldByName("JIN_E")->AsCurrency(), Money_Of("12"));
+    QCOMPARE(order.FieldByName("SHU_LIANG")->AsFloat(), 4.0);
 }
 
 QTEST_MAIN(TestLineEditor)
