@@ -12,6 +12,7 @@
 #include "foundation/unit_money.h"
 #include "sales/unit_sales.h"
 #include "shell/employee_rights.h"
+#include "shell/key_preview.h"
 #include "shell/main_window_link.h"
 #include "shell/module_form.h"
 #include "shell/widget_factory.h"
@@ -231,6 +232,7 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Comp
         });
     }
 
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyPress(e); });
     Line_Editor_Values_Accepted = true;
 
     // Rights: boxes the employee may not change only show.
@@ -444,20 +446,26 @@ bool Tform_edit_sales_item::eventFilter(QObject* watched, QEvent* event)
     return TDialogForm::eventFilter(watched, event);
 }
 
-void Tform_edit_sales_item::keyPressEvent(QKeyEvent* event)
+bool Tform_edit_sales_item::FormKeyPress(QKeyEvent* event)
 {
-    // Key preview: Enter commits, Esc cancels, from any control.
+    // Enter commits, Esc cancels, from any control.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         BitBtn_OK->setFocus(Qt::OtherFocusReason);
         BitBtn_OK->click();
-        return;
+        return true;
     }
     if (event->key() == Qt::Key_Escape) {
         BitBtn_Cancel->setFocus(Qt::OtherFocusReason);
         BitBtn_Cancel->click();
-        return;
+        return true;
     }
-    TDialogForm::keyPressEvent(event);
+    return false;
+}
+
+void Tform_edit_sales_item::keyPressEvent(QKeyEvent* event)
+{
+    // A key that reached the dialog without passing the preview.
+    if (!FormKeyPress(event)) TDialogForm::keyPressEvent(event);
 }
 
 void Tform_edit_sales_item::mouseDoubleClickEvent(QMouseEvent* event)

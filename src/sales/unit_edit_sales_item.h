@@ -120,6 +120,8 @@ public:
     void BitBtn_CancelClick();
 
     QLineEdit* Box(Line_Box box) const;
+    // The dialog's key preview; true when it consumed the key.
+    bool FormKeyPress(QKeyEvent* event);
 
 protected:
     void FormShow() override;

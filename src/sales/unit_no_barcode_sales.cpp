@@ -11,6 +11,7 @@
 #include "foundation/unit_money.h"
 #include "sales/sale_rules.h"
 #include "sales/unit_sales.h"
+#include "shell/key_preview.h"
 #include "shell/main_window_link.h"
 #include "shell/module_form.h"
 #include "shell/widget_factory.h"
@@ -129,6 +130,7 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
     }
     root->addLayout(buttons);
     ZQuery1 = new TZQuery(this);
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     for (QWidget* w : std::initializer_list<QWidget*>{Edit_Item_Name, ComboBox_Lei_Bie, ComboBox_GONG_YING_SHANG, Edit_Price,
                                                       Edit_Quantity, Edit_Amount, Edit_Cost_Price, Edit_Ti_Cheng})
@@ -264,17 +266,21 @@ bool Tform_no_barcode_sales::eventFilter(QObject* watched, QEvent* event)
     return TDialogForm::eventFilter(watched, event);
 }
 
-void Tform_no_barcode_sales::keyPressEvent(QKeyEvent* event)
+bool Tform_no_barcode_sales::FormKeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: BitBtn_Ok->click(); return;
-    case Qt::Key_Insert: BitBtn_Add_New->click(); return;
-    case Qt::Key_Escape: BitBtn_Cancel->click(); return;
-    case Qt::Key_F3: BitBtn_Save->click(); return;
-    default: break;
+    case Qt::Key_Enter: BitBtn_Ok->click(); return true;
+    case Qt::Key_Insert: BitBtn_Add_New->click(); return true;
+    case Qt::Key_Escape: BitBtn_Cancel->click(); return true;
+    case Qt::Key_F3: BitBtn_Save->click(); return true;
+    default: return false;
     }
-    TDialogForm::keyPressEvent(event);
+}
+
+void Tform_no_barcode_sales::keyPressEvent(QKeyEvent* event)
+{
+    if (!FormKeyDown(event)) TDialogForm::keyPressEvent(event);
 }
 
 void Tform_no_barcode_sales::BitBtn_CancelClick() { reject(); }

@@ -57,6 +57,8 @@ public:
     void BitBtn_CancelClick();
     void BitBtn_SaveClick();
     void CheckBox_CAN_YU_DA_ZHE_NO_BARCODEClick();
+    // The dialog's key preview; true when it consumed the key.
+    bool FormKeyDown(QKeyEvent* event);
 
 protected:
     void FormShow() override;

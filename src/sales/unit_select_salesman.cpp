@@ -3,6 +3,7 @@
 #include "foundation/dataset.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
+#include "shell/key_preview.h"
 #include "shell/main_window_link.h"
 #include "shell/module_form.h"
 #include "shell/widget_factory.h"
@@ -80,6 +81,7 @@ Tform_select_salesman::Tform_select_salesman(QWidget* parent) : TDialogForm(Comp
     }
     root->addLayout(buttons);
     ZQuery1 = new TZQuery(this);
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyPress(e); });
     connect(BitBtn_OK1, &QPushButton::clicked, this, [this] { BitBtn_OK1Click(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 
@@ -125,24 +127,28 @@ void Tform_select_salesman::BitBtn_OK1Click()
 
 void Tform_select_salesman::BitBtn_CancelClick() { reject(); }
 
-void Tform_select_salesman::keyPressEvent(QKeyEvent* event)
+bool Tform_select_salesman::FormKeyPress(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_F1:
         ListBox1->setCurrentRow(0);
         ListBox1->setFocus(Qt::OtherFocusReason);
-        return;
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (BitBtn_OK1->isVisible()) BitBtn_OK1->click();
-        return;
+        return true;
     case Qt::Key_Escape:
         if (BitBtn_Cancel->isVisible()) BitBtn_Cancel->click();
-        return;
+        return true;
     default:
-        break;
+        return false;
     }
-    TDialogForm::keyPressEvent(event);
+}
+
+void Tform_select_salesman::keyPressEvent(QKeyEvent* event)
+{
+    if (!FormKeyPress(event)) TDialogForm::keyPressEvent(event);
 }
 
 bool Tform_select_salesman::eventFilter(QObject* watched, QEvent* event)
@@ -150,14 +156,6 @@ bool Tform_select_salesman::eventFilter(QObject* watched, QEvent* event)
     if (watched == ListBox1) {
         if (event->type() == QEvent::FocusIn && Edit_Enter_Color.isValid()) Color_On_Enter(ListBox1, Edit_Enter_Color);
         if (event->type() == QEvent::FocusOut && Edit_Exit_Color.isValid()) Color_On_Exit(ListBox1, Edit_Exit_Color);
-        if (event->type() == QEvent::KeyPress) {
-            // Enter, Esc and F1 act for the dialog while the list has the focus.
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_F1) {
-                keyPressEvent(static_cast<QKeyEvent*>(event));
-                return true;
-            }
-        }
     }
     return TDialogForm::eventFilter(watched, event);
 }

@@ -58,6 +58,8 @@ public:
 
     void BitBtn_OK1Click();
     void BitBtn_CancelClick();
+    // The dialog's key preview; true when it consumed the key.
+    bool FormKeyPress(QKeyEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -231,7 +231,8 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
             if (listed)
                 for (int i = 0; i < d->ListBox1->count(); ++i) *listed << d->ListBox1->item(i)->text();
             d->ListBox1->setCurrentItem(d->ListBox1->findItems(code, Qt::MatchExactly).value(0));
-            d->BitBtn_OK1->click();
+            if (listed) d->BitBtn_OK1->click();
+            else QTest::keyClick(d->ListBox1, Qt::Key_Return);
         });
         f.form->ComboBox_SalesmanClick();
         QCoreApplication::processEvents();
@@ -287,7 +288,7 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
             d->Edit_Price->setText(a.price);
             d->Edit_Quantity->setText("1");
             d->Edit_Ti_Cheng->setText(a.commission);
-            d->BitBtn_Add_New->click();
+            QTest::keyClick(d->Edit_Ti_Cheng, Qt::Key_Insert);
             QCOMPARE(d->Edit_Item_Name->text(), QString("<无码商品>"));
         }
         d->BitBtn_Cancel->click();
