@@ -5,6 +5,7 @@
 #include "sales/unit_select_salesman.h"
 #include "sales_window_fixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -28,6 +29,7 @@ private slots:
     void noBarcodeLinesAddAndMerge();
     void countCardDeduction();
     void otherWindowsPlugIn();
+    void weighedAmountAndSpecialLines();
 
 private:
     void addEmployee(int id, const QString& code, const QString& limit = QStringLiteral("0"));
@@ -467,6 +469,44 @@ void TestLineEditor::otherWindowsPlugIn()
     QCOMPARE(order.FieldByName("JIN_JIA")->AsCurrency(), Money_Of("3"));
     QCOMPARE(order.FieldByName("JIN_E")->AsCurrency(), Money_Of("12"));
     QCOMPARE(order.FieldByName("SHU_LIANG")->AsFloat(), 4.0);
+}
+
+void TestLineEditor::weighedAmountAndSpecialLines()
+{
+    f.addItem({"2001", "散称米", "12", "10"});
+    f.open();
+    f.scan("2001");
+    // The check box comes from the machine's colours file and is then
+    // enabled only while unchecked.
+    TIniFile(Program_Path("Privates\\colors.ini")).WriteBool("set", "ischangeprice", false);
+    f.dialogs->answer(DialogAnswer::No);
+    bool unchecked = false, enabled = false;
+    QVERIFY(runEditor(f.form->MenuItem_Edit_Amount, [&](Tform_edit_sales_item* d) {
+        unchecked = !d->CheckBox_is_change_quantity->isChecked();
+        enabled = d->CheckBox_is_change_quantity->isEnabled();
+        type(d->Edit_Amount, "6");
+        d->BitBtn_OK->click();
+    }));
+    QVERIFY(unchecked);
+    QVERIFY(enabled);
+    QCOMPARE(f.dialogs->questions(), QStringList{"点是变售价(整件商品按Enter)，点否变数量(散装称重商品按Esc)？"});
+    QCOMPARE(f.real(SHU_LIANG), 0.5);
+    QCOMPARE(f.real(SHOU_JIA), 12.0);
+    QCOMPARE(f.real(SHI_SHOU_JIN_E), 6.0);
+    QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("9.5"));
+
+    // A gift card line keeps its amounts; a line of -2 its quantity too.
+    for (const char* id : {"-1", "-2"}) {
+        f.lines().Edit();
+        f.lines().FieldByName(ID1)->SetAsString(id);
+        QVERIFY(f.lines().Post());
+        QList<bool> enabledBoxes;
+        QVERIFY(runEditor(f.form->MenuItem_Select_Salesman, [&](Tform_edit_sales_item* d) {
+            for (QLineEdit* e : {d->Edit_Quantity, d->Edit_Price, d->Edit_Amount, d->Edit_Discount_Rate, d->Edit_Discount})
+                enabledBoxes << e->isEnabled();
+        }));
+        QCOMPARE(enabledBoxes, (QList<bool>{QByteArray(id) == "-1", false, false, false, false}));
+    }
 }
 
 QTEST_MAIN(TestLineEditor)
