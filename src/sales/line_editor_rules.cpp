@@ -108,6 +108,14 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         return false;
     };
     auto store = [&] { out.values = {q, p, a, r, d}; };
+    // A line without an original price takes no discount.
+    auto noDiscount = [&] {
+        write(Line_Box::Discount, Currency(), Box_Format::Money);
+        write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
+        out.values.discount = Currency();
+        out.values.rate = neutral;
+        return out;
+    };
 
     switch (left) {
     case Line_Box::Quantity: {
@@ -183,14 +191,7 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         return out;
     }
     case Line_Box::Discount: {
-        if (o.isZero()) {
-            write(Line_Box::Discount, Currency(), Box_Format::Money);
-            write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
-            d = Currency();
-            r = neutral;
-            store();
-            return out;
-        }
+        if (o.isZero()) return noDiscount();
         if (d == cx.loaded.discount) return out;
         if (d.isZero()) r = neutral;
         a = Mul_Sub(q, o, d);
@@ -214,14 +215,7 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         return out;
     }
     case Line_Box::Discount_Rate: {
-        if (o.isZero()) {
-            write(Line_Box::Discount, Currency(), Box_Format::Money);
-            write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
-            d = Currency();
-            r = neutral;
-            store();
-            return out;
-        }
+        if (o.isZero()) return noDiscount();
         if (r == cx.loaded.rate) return out;
         p = type == 1 ? Mul_Div(o, r, Hundred) : Mul_Div(o, Hundred - r, Hundred);
         switch (cx.roundingType) {

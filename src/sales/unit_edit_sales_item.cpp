@@ -236,22 +236,15 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Comp
     Line_Editor_Values_Accepted = true;
 
     // Rights: boxes the employee may not change only show.
-    const QColor buttonFace = palette().color(QPalette::Button);
-    auto showOnly = [&](QLineEdit* e) {
-        e->setReadOnly(true);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, buttonFace);
-        e->setPalette(p);
-    };
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_JIA_GE"))) {
-        showOnly(Edit_Price);
-        showOnly(Edit_Amount);
+        Show_Only(Edit_Price);
+        Show_Only(Edit_Amount);
     }
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZHE_KOU"))) {
-        showOnly(Edit_Discount_Rate);
-        showOnly(Edit_Discount);
+        Show_Only(Edit_Discount_Rate);
+        Show_Only(Edit_Discount);
     }
-    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) showOnly(Edit_Quantity);
+    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) Show_Only(Edit_Quantity);
 
     // The employee's discount limit (NULL or no single row: no limit).
     Line_Editor_Max_Discount = Currency();

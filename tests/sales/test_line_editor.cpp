@@ -333,16 +333,8 @@ void TestLineEditor::countCardDeduction()
     const int id = addMember("VIP001", 5);
     addMember("VIP000", 0);
     f.open();
-    auto load = [&](const QString& card) {
-        f.form->Edit_Card_Id->setText(card);
-        TZQuery* q = f.form->ZQuery_HUI_YUAN_BIAO;
-        q->Close();
-        q->SetSQL("select * from HUI_YUAN_BIAO where KA_HAO=:KA_HAO");
-        q->ParamByName("KA_HAO")->SetAsString(card);
-        q->Open();
-    };
     auto times = [&] { return Sql_Value(c, "select CI_SHU from HUI_YUAN_BIAO where ID=?", {id}).toInt(); };
-    load("VIP001");
+    f.loadMember("VIP001");
 
     struct Case {
         const char* answer;
@@ -375,7 +367,7 @@ void TestLineEditor::countCardDeduction()
     QCOMPARE(times(), 1);
 
     // No uses left: refused before asking; a different card: nothing.
-    load("VIP000");
+    f.loadMember("VIP000");
     f.dialogs->clear();
     f.form->MenuItem_Reduce_Times->trigger();
     QCOMPARE(f.dialogs->texts(), QStringList{"会员可用次数小于等于0，不能扣减。"});
