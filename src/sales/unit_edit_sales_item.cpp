@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -357,12 +358,17 @@ void Tform_edit_sales_item::Box_Left(Line_Box box)
     if (!exit.refusal.isEmpty()) {
         Show_Message(exit.refusal);
         if (exit.refocus) {
-            // Back into the box; coming back this way accepts nothing.
-            const bool was = m_refocusing;
-            m_refocusing = true;
-            left->setFocus(Qt::OtherFocusReason);
-            left->selectAll();
-            m_refocusing = was;
+            // Back into the box once the focus change under way is over; no
+            // box entered meanwhile accepts anything.
+            m_refocus = left;
+            QTimer::singleShot(0, this, [this] {
+                QLineEdit* box = m_refocus;
+                if (!box) return;
+                box->setFocus(Qt::OtherFocusReason);
+                box->selectAll();
+                m_openBox = box;
+                m_refocus = nullptr;
+            });
         }
     }
 }
@@ -383,10 +389,7 @@ void Tform_edit_sales_item::Leave_Open_Box()
 
 void Tform_edit_sales_item::Edit_QuantityEnter(QLineEdit* box)
 {
-    if (m_refocusing) {
-        m_openBox = box;
-        return;
-    }
+    if (m_refocus) return;
     if (m_openBox != box) Leave_Open_Box();
     m_openBox = box;
     if (!box->isReadOnly()) {
@@ -405,7 +408,7 @@ bool Tform_edit_sales_item::eventFilter(QObject* watched, QEvent* event)
         if (isBox && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) Edit_QuantityEnter(box);
         break;
     case QEvent::FocusOut:
-        if (isBox && !m_refocusing && m_openBox == box
+        if (isBox && !m_refocus && m_openBox == box
             && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
             && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             Leave_Open_Box();

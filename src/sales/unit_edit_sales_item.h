@@ -136,7 +136,8 @@ private:
     Line_Box_Values Read_Boxes() const;
     void Commit();
     QPointer<QLineEdit> m_openBox;
-    bool m_refocusing = false;
+    // The box the focus goes back to after a refused rate.
+    QPointer<QLineEdit> m_refocus;
 };
 
 extern Tform_edit_sales_item* form_edit_sales_item;

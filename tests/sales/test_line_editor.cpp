@@ -4,6 +4,7 @@
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
 #include "sales_window_fixture.h"
+#include "shell/main_window_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +31,7 @@ private slots:
     void countCardDeduction();
     void otherWindowsPlugIn();
     void weighedAmountAndSpecialLines();
+    void gridMenuAndShopSign();
 
 private:
     void addEmployee(int id, const QString& code, const QString& limit = QStringLiteral("0"));
@@ -250,6 +252,19 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
         f.lines().SetRecNo(i);
         QCOMPARE(f.text(XIAO_SHOU_YUAN), QString("E01"));
     }
+    // Nothing selected: the message, and nothing written.
+    QTimer::singleShot(0, [&] {
+        Tform_select_salesman* d = form_select_salesman;
+        d->ListBox1->clearSelection();
+        d->BitBtn_OK1->click();
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->ListBox1->currentRow(), 0);
+        d->BitBtn_Cancel->click();
+    });
+    f.dialogs->clear();
+    f.form->ComboBox_SalesmanClick();
+    QCOMPARE(f.dialogs->messages(), QStringList{"请用上下方向键选择销售员"});
+    QCOMPARE(f.text(XIAO_SHOU_YUAN), QString("E01"));
     // The empty entry clears every line.
     pick("", nullptr);
     for (int i = 1; i <= 3; ++i) {
@@ -318,6 +333,29 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
         QCOMPARE(f.money(Tax_Value1), Currency());
     }
     QCOMPARE(f.form->Edit_Total->text(), QString("40.00"));
+
+    // The name kept by F3 comes back at the next opening; a paid sale still
+    // shown is emptied before the line starts a new one.
+    f.form->Lock_Paid_Sale();
+    QString shownName;
+    QTimer::singleShot(0, [&] {
+        Tform_no_barcode_sales* d = form_no_barcode_sales;
+        d->Edit_Item_Name->setText(" 散装糖 ");
+        QTest::keyClick(d->Edit_Item_Name, Qt::Key_F3);
+        d->BitBtn_Cancel->click();
+    });
+    f.form->BitBtn_No_Barcode_Sales->click();
+    QTimer::singleShot(0, [&] {
+        Tform_no_barcode_sales* d = form_no_barcode_sales;
+        shownName = d->Edit_Item_Name->text();
+        d->Edit_Price->setText("3");
+        d->BitBtn_Ok->click();
+    });
+    f.form->BitBtn_No_Barcode_Sales->click();
+    QCOMPARE(shownName, QString("散装糖"));
+    QCOMPARE(f.lines().RecordCount(), 1);
+    QCOMPARE(f.text(PIN_MING), QString("散装糖"));
+    QVERIFY(f.form->DBGrid_Sales->isEnabled());
 }
 
 void TestLineEditor::countCardDeduction()
@@ -499,6 +537,26 @@ void TestLineEditor::weighedAmountAndSpecialLines()
         }));
         QCOMPARE(enabledBoxes, (QList<bool>{QByteArray(id) == "-1", false, false, false, false}));
     }
+}
+
+void TestLineEditor::gridMenuAndShopSign()
+{
+    f.open();
+    TIniFile login(Program_Path("privates\\login.ini"));
+    for (const bool saved : {true, false}) {
+        login.WriteBool("admin", "SavePassword", saved);
+        login.WriteBool("admin", "AutoLogin", !saved);
+        f.form->PopupMenu_DBGrid_SalesPopup();
+        QCOMPARE(f.form->MenuItem_Close_Save_Password->isEnabled(), saved);
+        QCOMPARE(f.form->MenuItem_Close_Auto_Login->isEnabled(), !saved);
+    }
+    f.form->MenuItem_Close_Auto_Login->trigger();
+    QCOMPARE(f.dialogs->messages(), QStringList{"自动登陆已关闭！"});
+    QVERIFY(!TIniFile(Program_Path("privates\\login.ini")).ReadBool("admin", "AutoLogin", true));
+    f.form->Panel_Company_NameMouseMove();
+    QCOMPARE(f.form->Status_Text(1), QString("双击此处修改店铺标题。鼠标右键单击修改字体、字体颜色、背景。"));
+    f.form->Panel_Company_NameMouseLeave();
+    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
 }
 
 QTEST_MAIN(TestLineEditor)
