@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -28,25 +29,26 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 
 // Runs a function on the chosen events of a control.
 class Event_Hook : public QObject {
 public:
-    Event_Hook(QObject* target, QList<QEvent::Type> types, std::function<void()> run)
+    Event_Hook(QObject* target, QList<QEvent::Type> types, std::function<void(QEvent*)> run)
         : QObject(target), m_types(std::move(types)), m_run(std::move(run))
     {
         target->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (m_types.contains(event->type())) m_run();
+        if (m_types.contains(event->type())) m_run(event);
         return false;
     }
 private:
     QList<QEvent::Type> m_types;
-    std::function<void()> m_run;
+    std::function<void(QEvent*)> m_run;
 };
 
 QStringList Combo_Items(const QComboBox* combo)
@@ -120,16 +122,21 @@ void Tform_sales::Build_Sale_Wide_Commands()
         }
     connect(BitBtn_No_Barcode_Sales, &QPushButton::clicked, this, [this] { BitBtn_No_Barcode_SalesClick(); });
 
-    // The whole-sale salesman: a click or double click into its box.
-    new Event_Hook(ComboBox_Salesman, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
-                   [this] { ComboBox_SalesmanClick(); });
-    if (ComboBox_Salesman->lineEdit())
-        new Event_Hook(ComboBox_Salesman->lineEdit(), {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
-                       [this] { ComboBox_SalesmanClick(); });
+    // The whole-sale salesman: a click or double click into its box, or its
+    // label's key Alt+S.
+    for (QObject* box : {static_cast<QObject*>(ComboBox_Salesman), static_cast<QObject*>(ComboBox_Salesman->lineEdit())}) {
+        if (!box) continue;
+        new Event_Hook(box, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
+                       [this](QEvent*) { ComboBox_SalesmanClick(); });
+        new Event_Hook(box, {QEvent::FocusIn}, [this](QEvent* e) {
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
+                QTimer::singleShot(0, this, [this] { ComboBox_SalesmanClick(); });
+        });
+    }
 
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1ChangeBounds(); });
-    new Event_Hook(Panel_Company_Name, {QEvent::MouseMove, QEvent::Enter}, [this] { Panel_Company_NameMouseMove(); });
-    new Event_Hook(Panel_Company_Name, {QEvent::Leave}, [this] { Panel_Company_NameMouseLeave(); });
+    new Event_Hook(Panel_Company_Name, {QEvent::MouseMove, QEvent::Enter}, [this](QEvent*) { Panel_Company_NameMouseMove(); });
+    new Event_Hook(Panel_Company_Name, {QEvent::Leave}, [this](QEvent*) { Panel_Company_NameMouseLeave(); });
     Panel_Company_Name->setMouseTracking(true);
 }
 

@@ -265,8 +265,21 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
     f.form->ComboBox_SalesmanClick();
     QCOMPARE(f.dialogs->messages(), QStringList{"请用上下方向键选择销售员"});
     QCOMPARE(f.text(XIAO_SHOU_YUAN), QString("E01"));
-    // The empty entry clears every line.
-    pick("", nullptr);
+    // Alt+S from the entry box opens it too; the empty entry clears every line.
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    f.form->Focus_Barcode();
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_S, Qt::AltModifier);
+    bool byKey = false;
+    QTimer::singleShot(0, [&] {
+        Tform_select_salesman* d = form_select_salesman;
+        byKey = d != nullptr;
+        if (!d) return;
+        d->ListBox1->setCurrentRow(0);
+        QTest::keyClick(d->ListBox1, Qt::Key_Return);
+    });
+    QCoreApplication::processEvents();
+    QVERIFY(byKey);
     for (int i = 1; i <= 3; ++i) {
         f.lines().SetRecNo(i);
         QCOMPARE(f.text(XIAO_SHOU_YUAN), QString());
