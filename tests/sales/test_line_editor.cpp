@@ -1,5 +1,6 @@
 // The line editor, the salesman picker, the no-barcode sale and the
 // count-card deduction, driven from a real sales window.
+#include "checkout/settle.h"
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
@@ -346,6 +347,22 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
         QCOMPARE(f.money(Tax_Value1), Currency());
     }
     QCOMPARE(f.form->Edit_Total->text(), QString("40.00"));
+
+    // Settled, the lines without an item change no stock.
+    Connection& c = Shared_Connection();
+    const QVariant stockBefore = Sql_Value(c, "select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO");
+    Settle_Request r;
+    r.payment.amounts.due = Money_Of("40");
+    r.payment.amounts.cash = Money_Of("40");
+    r.tillId = "01";
+    r.employee = "admin";
+    r.shopName = Shop_Name;
+    r.saleTime = QDateTime::currentDateTime();
+    r.sale = f.form->Sale_For_Settlement().sale;
+    Write_Settlement(c, r);
+    QCOMPARE(Sql_Value(c, "select count(*) from XIAO_SHOU_BIAO").toInt(), 4);
+    QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO")),
+             Currency::fromVariant(stockBefore) - Money_Of("1"));
 
     // The name kept by F3 comes back at the next opening; a paid sale still
     // shown is emptied before the line starts a new one.
