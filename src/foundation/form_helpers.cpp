@@ -312,6 +312,15 @@ void Color_On_Enter(QWidget* control, const QColor& color)
 
 void Color_On_Exit(QWidget* control, const QColor& color) { Color_On_Enter(control, color); }
 
+void Show_Only(QLineEdit* edit)
+{
+    const QColor buttonFace = edit->palette().color(QPalette::Button);
+    edit->setReadOnly(true);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, buttonFace);
+    edit->setPalette(p);
+}
+
 void Clear_Inputs(QWidget* container)
 {
     if (!container) return;

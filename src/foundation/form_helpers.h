@@ -84,6 +84,8 @@ void Move_Focus_On_Key(QWidget* form, int key, bool enterMoves);
 // is true).
 void Color_On_Enter(QWidget* control, const QColor& color);
 void Color_On_Exit(QWidget* control, const QColor& color);
+// Makes an edit box only show its text: read-only, on the button-face colour.
+void Show_Only(QLineEdit* edit);
 // Empties line edits, combo boxes, text edits and date edits placed directly
 // on the container.
 void Clear_Inputs(QWidget* container);

@@ -65,6 +65,10 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
     case Qt::Key_End: clickVisible(BitBtn_Payment); break;
     case Qt::Key_F3: clickVisible(BitBtn_Shipping_Items); break;
     case Qt::Key_F4: clickVisible(BitBtn_Empty_Items); break;
+    case Qt::Key_F6: clickVisible(BitBtn_No_Barcode_Sales); break;
+    case Qt::Key_S:
+        if (event->modifiers() & Qt::AltModifier) ComboBox_SalesmanClick();
+        break;
     case Qt::Key_F8: clickVisible(BitBtn_Unhold_Order); break;
     case Qt::Key_F11: clickVisible(BitBtn_Relogin); break;
     case Qt::Key_F12: clickVisible(BitBtn_Lock_System); break;

@@ -265,7 +265,7 @@ void Tform_sales::buildWindow()
     root->addWidget(Panel_Barcode);
 
     auto* buttons = new QHBoxLayout;
-    button(BitBtn_Edit_Items, "BitBtn_Edit_Items", QStringLiteral("修改(Ins)"), this);
+    button(BitBtn_Edit_Items, "BitBtn_Edit_Items", QStringLiteral("修改(Insert)"), this);
     button(BitBtn_Delete_Item, "BitBtn_Delete_Item", QStringLiteral("删除(Del)"), this);
     button(BitBtn_Empty_Items, "BitBtn_Empty_Items", QStringLiteral("清空(F4)"), this);
     button(BitBtn_Hold_Order, "BitBtn_Hold_Order", QStringLiteral("挂单(F7)"), this);
@@ -396,11 +396,11 @@ void Tform_sales::buildMenus()
 
     PopupMenu_DBGrid_Sales = new QMenu(this);
     PopupMenu_DBGrid_Sales->setObjectName(QStringLiteral("PopupMenu_DBGrid_Sales"));
-    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Quantity, "MenuItem_Edit_Quantity", QStringLiteral("修改数量(*)"));
-    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Price, "MenuItem_Edit_Price", QStringLiteral("修改单价(~)"));
-    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Amount, "MenuItem_Edit_Amount", QStringLiteral("修改金额($)"));
-    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Discount_Rate, "MenuItem_Edit_Discount_Rate", QStringLiteral("修改折扣率(/)"));
-    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Discount, "MenuItem_Edit_Discount", QStringLiteral("修改折扣金额(>)"));
+    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Quantity, "MenuItem_Edit_Quantity", QStringLiteral("修改数量 *"));
+    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Price, "MenuItem_Edit_Price", QStringLiteral("修改售价 Insert"));
+    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Amount, "MenuItem_Edit_Amount", QStringLiteral("修改总金额 $"));
+    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Discount_Rate, "MenuItem_Edit_Discount_Rate", QStringLiteral("修改折扣率 /"));
+    action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Discount, "MenuItem_Edit_Discount", QStringLiteral("修改折扣金额 >"));
     action(PopupMenu_DBGrid_Sales, MenuItem_Quantity_Add, "MenuItem_Quantity_Add", QStringLiteral("数量加一(+)"));
     action(PopupMenu_DBGrid_Sales, MenuItem_Quantity_Reduce, "MenuItem_Quantity_Reduce", QStringLiteral("数量减一(-)"));
     MenuItem_Line3 = PopupMenu_DBGrid_Sales->addSeparator();

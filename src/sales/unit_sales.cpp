@@ -75,6 +75,7 @@ void Set_Item_Picker_Opener(Item_Picker_Opener opener) { pickerOpener() = std::m
 Tform_sales::Tform_sales(QWidget* parent) : TModuleForm(QStringLiteral("form_sales"), parent)
 {
     buildWindow();
+    Build_Sale_Wide_Commands();
     FormCreate();
 }
 
@@ -140,21 +141,14 @@ void Tform_sales::FormCreate()
     Edit_Total->setAlignment(Qt::AlignCenter);
 
     // Boxes that only show.
-    const QColor buttonFace = palette().color(QPalette::Button);
-    auto showOnly = [&](QLineEdit* e) {
-        e->setReadOnly(true);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, buttonFace);
-        e->setPalette(p);
-    };
-    for (QLineEdit* e : {Edit_Receipt_Id, Edit_Quantity, Edit_Subtotal, Edit_Tax, Edit_Tax_Rate}) showOnly(e);
+    for (QLineEdit* e : {Edit_Receipt_Id, Edit_Quantity, Edit_Subtotal, Edit_Tax, Edit_Tax_Rate}) Show_Only(e);
     Edit_SubTotal1->setReadOnly(true);
 
     // Rights.
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZONG_JI"))) Edit_Total->setReadOnly(true);
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZHE_KOU"))) {
-        showOnly(Edit_Discount);
-        showOnly(Edit_Discount_Rate);
+        Show_Only(Edit_Discount);
+        Show_Only(Edit_Discount_Rate);
         MenuItem_Lock_Discount_Rate->setEnabled(false);
     }
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_JIA_GE"))) {

@@ -342,6 +342,32 @@ public:
     QString Entry_Text() const override;
     void Clear_Entry() override;
 
+    // --- line editor, salesman, no-barcode sale, count card (sales_sale_wide.cpp) ---
+    QAction* MenuItem_Select_Salesman = nullptr;        // "当前销售员" of the grid's menu
+    QAction* MenuItem_Close_Save_Password = nullptr;    // "关闭记住密码"
+    QAction* MenuItem_Close_Auto_Login = nullptr;       // "关闭自动登陆"
+    QMenu* PopupMenu_Member_Options = nullptr;          // the card box's menu
+    QAction* MenuItem_Reduce_Times = nullptr;           // "扣减次数"
+    QPushButton* BitBtn_No_Barcode_Sales = nullptr;     // "无码销售(F6)"
+    // The five line commands and the salesman command open the line editor
+    // on the current line.
+    void MenuItem_Edit_QuantityClick();
+    void MenuItem_Edit_PriceClick();
+    void MenuItem_Edit_AmountClick();
+    void MenuItem_Edit_Discount_RateClick();
+    void MenuItem_Edit_DiscountClick();
+    void BitBtn_Edit_ItemsClick();
+    void MenuItem_Select_SalesmanClick();
+    // The salesman picker for the whole sale (click, double click, Alt+S).
+    void ComboBox_SalesmanClick();
+    void BitBtn_No_Barcode_SalesClick();
+    // Takes uses off the member's count card.
+    void MenuItem_Reduce_TimesClick();
+    void PopupMenu_DBGrid_SalesPopup();
+    void Splitter1ChangeBounds();
+    void Panel_Company_NameMouseMove();
+    void Panel_Company_NameMouseLeave();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -389,6 +415,9 @@ private:
     // Forgets the open sale's delivery details and takes them off the window.
     void Forget_Shipping_Details();
     void Settings_Loaded();
+    // The commands of sales_sale_wide.cpp: their menu items, button and wiring.
+    void Build_Sale_Wide_Commands();
+    void Open_Line_Editor_On_Line(int mode);
     int Tick() const;
 
     friend class Lookup_Transaction;

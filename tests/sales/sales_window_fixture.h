@@ -140,6 +140,17 @@ public:
         QTest::keyClick(form->Edit_Barcode, Qt::Key_Return);
     }
 
+    // Makes the member with the card the sale's member, as a member search does.
+    void loadMember(const QString& card)
+    {
+        form->Edit_Card_Id->setText(card);
+        TZQuery* q = form->ZQuery_HUI_YUAN_BIAO;
+        q->Close();
+        q->SetSQL("select * from HUI_YUAN_BIAO where KA_HAO=:KA_HAO");
+        q->ParamByName("KA_HAO")->SetAsString(card);
+        q->Open();
+    }
+
     TMemDataset& lines() { return *form->MemDataset_Sales; }
     double real(const char* field) { return lines().FieldByName(QLatin1String(field))->AsFloat(); }
     Currency money(const char* field) { return lines().FieldByName(QLatin1String(field))->AsCurrency(); }

@@ -87,12 +87,7 @@ Tform_shipping_information* TestShippingDialog::dialog()
 
 void TestShippingDialog::loadMember(const QString& card)
 {
-    f.form->Edit_Card_Id->setText(card);
-    TZQuery* q = f.form->ZQuery_HUI_YUAN_BIAO;
-    q->Close();
-    q->SetSQL("select * from HUI_YUAN_BIAO where KA_HAO=:KA_HAO");
-    q->ParamByName("KA_HAO")->SetAsString(card);
-    q->Open();
+    f.loadMember(card);
 }
 
 void TestShippingDialog::blankNameIsRefused()

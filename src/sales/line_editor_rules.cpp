@@ -1,0 +1,299 @@
+#include "sales/line_editor_rules.h"
+
+#include "foundation/unit_money.h"
+#include "sales/sale_rules.h"
+
+namespace {
+
+using Wide = __int128;
+constexpr std::int64_t Scale = Currency::Scale;
+
+// n / d rounded half to even (d not 0).
+Currency Divide_Rounded(Wide n, Wide d)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    Wide q = n / d;
+    Wide r = n % d;
+    if (r < 0) {
+        r = -r;
+        const Wide twice = r * 2;
+        if (twice > d || (twice == d && (q & 1) != 0)) --q;
+    } else {
+        const Wide twice = r * 2;
+        if (twice > d || (twice == d && (q & 1) != 0)) ++q;
+    }
+    return Currency::fromRaw(std::int64_t(q));
+}
+
+// a x b / c, rounded once.
+Currency Mul_Div(Currency a, Currency b, Currency c)
+{
+    if (c.isZero()) return Currency();
+    return Divide_Rounded(Wide(a.raw()) * Wide(b.raw()), Wide(c.raw()));
+}
+
+Currency Mul(Currency a, Currency b) { return Mul_Div(a, b, Currency::fromInt(1)); }
+Currency Div(Currency a, Currency b) { return Mul_Div(a, Currency::fromInt(1), b); }
+
+// a x b - c, rounded once.
+Currency Mul_Sub(Currency a, Currency b, Currency c)
+{
+    return Divide_Rounded(Wide(a.raw()) * Wide(b.raw()) - Wide(c.raw()) * Scale, Scale);
+}
+
+const Currency Hundred = Currency::fromInt(100);
+
+// A price cut toward zero to the decimals, through its shortest text.
+Currency Cut_Price(Currency price, int places)
+{
+    return Text_To_Currency(Fix_Decimals(price.toPlainString(), places));
+}
+
+} // namespace
+
+Currency& Line_Box_Values::operator[](Line_Box box)
+{
+    switch (box) {
+    case Line_Box::Quantity: return quantity;
+    case Line_Box::Price: return price;
+    case Line_Box::Amount: return amount;
+    case Line_Box::Discount_Rate: return rate;
+    case Line_Box::Discount: break;
+    }
+    return discount;
+}
+
+Currency Line_Box_Values::operator[](Line_Box box) const
+{
+    return const_cast<Line_Box_Values&>(*this)[box];
+}
+
+Currency Neutral_Rate(int discountType) { return discountType == 1 ? Hundred : Currency(); }
+
+Currency Rate_Of_Discount(Currency discount, Currency amount, int discountType)
+{
+    const Currency whole = amount + discount;
+    if (whole.isZero()) return Neutral_Rate(discountType);
+    // 100 - d / (a + d) x 100 is a / (a + d) x 100.
+    return Mul_Div(discountType == 1 ? amount : discount, Hundred, whole);
+}
+
+QString Discount_Limit_Refusal(Currency rate, Currency maxDiscount, int discountType)
+{
+    if (maxDiscount.isZero()) return QString();
+    if (discountType == 0 && rate > maxDiscount)
+        return QStringLiteral("打折比率不能超过") + maxDiscount.toPlainString() + QStringLiteral("。");
+    if (discountType == 1 && rate < maxDiscount)
+        return QStringLiteral("打折比率不能小于") + maxDiscount.toPlainString() + QStringLiteral("。");
+    return QString();
+}
+
+Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, const Line_Box_Context& cx)
+{
+    Line_Box_Exit out;
+    out.values = typed;
+    Currency q = typed.quantity, p = typed.price, a = typed.amount, r = typed.rate, d = typed.discount;
+    const Currency o = cx.loaded.originalPrice;
+    const int type = cx.discountType;
+    const Currency neutral = Neutral_Rate(type);
+    auto write = [&](Line_Box box, Currency v, Box_Format f) { out.writes.append({box, v, f}); };
+    auto limit = [&](Currency rate) {
+        out.refusal = Discount_Limit_Refusal(rate, cx.maxDiscount, type);
+        if (out.refusal.isEmpty()) return true;
+        out.refocus = true;
+        out.accepted = false;
+        return false;
+    };
+    auto store = [&] { out.values = {q, p, a, r, d}; };
+    // A line without an original price takes no discount.
+    auto noDiscount = [&] {
+        write(Line_Box::Discount, Currency(), Box_Format::Money);
+        write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
+        out.values.discount = Currency();
+        out.values.rate = neutral;
+        return out;
+    };
+
+    switch (left) {
+    case Line_Box::Quantity: {
+        out.accepted = true;
+        if (q == cx.loaded.quantity) return out;
+        a = Mul(q, p);
+        d = o.isZero() ? Currency() : Mul_Sub(q, o, a);
+        r = (a + d).isZero() ? neutral : Rate_Of_Discount(d, a, type);
+        write(Line_Box::Amount, a, Box_Format::Money);
+        write(Line_Box::Discount, d, Box_Format::Money);
+        write(Line_Box::Discount_Rate, r, Box_Format::Quantity);
+        write(Line_Box::Quantity, q, Box_Format::Quantity);
+        out.recomputed = true;
+        store();
+        return out;
+    }
+    case Line_Box::Price: {
+        // A price left as it was shown recomputes nothing.
+        if (p == cx.loaded.price) return out;
+        a = Mul(q, p);
+        d = o.isZero() ? Currency() : Mul_Sub(q, o, a);
+        if (p.isZero() || o.isZero()) r = neutral;
+        else if (!(a + d).isZero()) r = Rate_Of_Discount(d, a, type);
+        r = Round_Money(0, r);
+        write(Line_Box::Amount, a, Box_Format::Money);
+        write(Line_Box::Discount, d, Box_Format::Money);
+        write(Line_Box::Price, p, Box_Format::Money);
+        write(Line_Box::Discount_Rate, r, Box_Format::Quantity);
+        out.recomputed = true;
+        store();
+        out.accepted = true;
+        limit(r);
+        return out;
+    }
+    case Line_Box::Amount: {
+        if (a == cx.loaded.amount) return out;
+        bool quantityFollowed = false;
+        if (cx.amountChangesPrice) {
+            if (!q.isZero()) p = Div(a, q);
+        } else if (!p.isZero() && !q.isZero()) {
+            const bool price = cx.askAmountChangesPrice ? cx.askAmountChangesPrice() : true;
+            if (price) {
+                p = Div(a, q);
+            } else if (!o.isZero()) {
+                q = Div(a, o);
+                p = o;
+                quantityFollowed = true;
+            }
+        }
+        if (q.isZero() && !p.isZero()) q = Div(a, p);
+        else if (p.isZero() && !q.isZero()) p = Div(a, q);
+        else if (p.isZero() && q.isZero()) {
+            q = Currency::fromInt(1);
+            p = a;
+        }
+        Currency rate = r;
+        if (a.isZero()) rate = neutral;
+        const Currency discount = o.isZero() ? Currency() : Mul_Sub(q, o, a);
+        if (!o.isZero() && !Mul(q, o).isZero() && !(a + discount).isZero()) rate = Rate_Of_Discount(discount, a, type);
+        write(Line_Box::Amount, a, Box_Format::Money);
+        write(Line_Box::Price, p, Box_Format::Money);
+        write(Line_Box::Quantity, q, Box_Format::Quantity);
+        if (!quantityFollowed) {
+            d = discount;
+            r = rate;
+            write(Line_Box::Discount, d, Box_Format::Money);
+            write(Line_Box::Discount_Rate, r, Box_Format::Quantity);
+        }
+        out.recomputed = true;
+        store();
+        out.accepted = true;
+        limit(rate);
+        return out;
+    }
+    case Line_Box::Discount: {
+        if (o.isZero()) return noDiscount();
+        if (d == cx.loaded.discount) return out;
+        if (d.isZero()) r = neutral;
+        a = Mul_Sub(q, o, d);
+        if (!q.isZero()) p = Div(a, q);
+        if (!d.isZero() && !(a + d).isZero()) r = Rate_Of_Discount(d, a, type);
+        r = Round_Money(0, r);
+        if (!limit(r)) {
+            write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
+            write(Line_Box::Discount, Currency(), Box_Format::Money);
+            out.values.rate = neutral;
+            out.values.discount = Currency();
+            return out;
+        }
+        write(Line_Box::Amount, a, Box_Format::Money);
+        write(Line_Box::Price, p, Box_Format::Money);
+        write(Line_Box::Discount, d, Box_Format::Money);
+        write(Line_Box::Discount_Rate, r, Box_Format::Quantity);
+        out.recomputed = true;
+        out.accepted = true;
+        store();
+        return out;
+    }
+    case Line_Box::Discount_Rate: {
+        if (o.isZero()) return noDiscount();
+        if (r == cx.loaded.rate) return out;
+        p = type == 1 ? Mul_Div(o, r, Hundred) : Mul_Div(o, Hundred - r, Hundred);
+        switch (cx.roundingType) {
+        case 1: p = Round_Money(1, p); break;
+        case 2: p = Round_Money(0, p); break;
+        case 3: p = Cut_Price(p, 2); break;
+        case 4: p = Cut_Price(p, 1); break;
+        case 5: p = Cut_Price(p, 0); break;
+        default: break;
+        }
+        a = Mul(q, p);
+        d = Mul(o - p, q);
+        if (cx.roundingType == 0) p = Round_Money(2, p);
+        write(Line_Box::Amount, a, Box_Format::Money);
+        write(Line_Box::Discount, d, Box_Format::Money);
+        write(Line_Box::Price, p, Box_Format::Money);
+        write(Line_Box::Discount_Rate, r, Box_Format::Quantity);
+        out.recomputed = true;
+        out.accepted = true;
+        store();
+        if (!limit(r)) {
+            write(Line_Box::Discount, Currency(), Box_Format::Money);
+            write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
+            out.values.rate = neutral;
+            out.values.discount = Currency();
+        }
+        return out;
+    }
+    }
+    return out;
+}
+
+std::optional<Line_Editor_Target> Line_Editor_Target_For(const QString& callerKey)
+{
+    const QString key = callerKey.toLower();
+    Line_Editor_Target t;
+    t.key = key;
+    if (key == QLatin1String("memdataset_sales")) {
+        t.setsSaleDiscountFromLines = true;
+        return t;
+    }
+    if (key == QLatin1String("memdataset_return") || key == QLatin1String("memdataset_exchange")) return t;
+    if (key == QLatin1String("memdataset_unhold_order")) {
+        t.points = Line_Points_Scope::Shop_And_Item;
+        return t;
+    }
+    if (key == QLatin1String("memdataset_orders")) {
+        t.purchaseOrder = true;
+        t.writesStock = false;
+        t.priceField = "JIN_JIA";
+        t.amountField = "JIN_E";
+        t.originalPriceField = "JIN_JIA";
+        return t;
+    }
+    return std::nullopt;
+}
+
+Currency Committed_Rate(Currency rate) { return Round_Money(0, rate); }
+
+Line_Commit Compute_Line_Commit(const Line_Commit_Boxes& boxes, const Line_Commit_Row& row,
+                                const Line_Commit_Rules& rules)
+{
+    Line_Commit c;
+    c.boxes = boxes;
+    c.stock = row.stock + Currency::fromDouble(row.quantity) - Currency::fromDouble(boxes.quantity);
+    c.gross = Currency::fromDouble(boxes.amount) + boxes.discount;
+    const Line_Profit profit = Compute_Line_Profit(boxes.price, row.costPrice, boxes.quantity, rules.commissionPerUnit);
+    c.cost = profit.cost;
+    c.commission = profit.commission;
+    c.profit = profit.profit;
+    c.taxes = Compute_Line_Taxes(boxes.amount, row.taxRates, rules.taxMode);
+    Points_Rules points;
+    points.shopRatio = rules.shopRatio;
+    points.itemPoints = rules.itemPoints;
+    if (rules.points == Line_Points_Scope::All) {
+        points.memberRatio = rules.memberRatio;
+        points.categoryRatio = rules.categoryRatio;
+    }
+    c.points = Compute_Line_Points(boxes.amount, points);
+    return c;
+}

@@ -1,0 +1,272 @@
+// Commands of the sales window that open the line editor, the salesman
+// picker and the no-barcode sale, the count-card deduction, and the small
+// handlers of the grid's menu, the splitter, the shop sign and the member
+// query.
+#include "sales/unit_sales.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/document.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "sales/unit_edit_sales_item.h"
+#include "sales/unit_no_barcode_sales.h"
+#include "sales/unit_select_salesman.h"
+#include "shell/main_window_link.h"
+#include "shell/module_form.h"
+#include "shell/widget_factory.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+
+// Runs a function on the chosen events of a control.
+class Event_Hook : public QObject {
+public:
+    Event_Hook(QObject* target, QList<QEvent::Type> types, std::function<void(QEvent*)> run)
+        : QObject(target), m_types(std::move(types)), m_run(std::move(run))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_types.contains(event->type())) m_run(event);
+        return false;
+    }
+private:
+    QList<QEvent::Type> m_types;
+    std::function<void(QEvent*)> m_run;
+};
+
+QStringList Combo_Items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+}
+
+QString Login_Section() { return Current_Employee_Code.trimmed(); }
+
+TIniFile Login_Ini() { return TIniFile(Program_Path(QStringLiteral("privates\\login.ini"))); }
+
+} // namespace
+
+void Tform_sales::Build_Sale_Wide_Commands()
+{
+    // The five line commands.
+    connect(MenuItem_Edit_Quantity, &QAction::triggered, this, [this] { MenuItem_Edit_QuantityClick(); });
+    connect(MenuItem_Edit_Price, &QAction::triggered, this, [this] { MenuItem_Edit_PriceClick(); });
+    connect(MenuItem_Edit_Amount, &QAction::triggered, this, [this] { MenuItem_Edit_AmountClick(); });
+    connect(MenuItem_Edit_Discount_Rate, &QAction::triggered, this, [this] { MenuItem_Edit_Discount_RateClick(); });
+    connect(MenuItem_Edit_Discount, &QAction::triggered, this, [this] { MenuItem_Edit_DiscountClick(); });
+    connect(BitBtn_Edit_Items, &QPushButton::clicked, this, [this] { BitBtn_Edit_ItemsClick(); });
+
+    MenuItem_Select_Salesman = new QAction(QStringLiteral("当前销售员"), PopupMenu_DBGrid_Sales);
+    MenuItem_Select_Salesman->setObjectName(QStringLiteral("MenuItem_Select_Salesman"));
+    PopupMenu_DBGrid_Sales->insertAction(MenuItem_Quantity_Add, MenuItem_Select_Salesman);
+    connect(MenuItem_Select_Salesman, &QAction::triggered, this, [this] { MenuItem_Select_SalesmanClick(); });
+
+    // Auto-login memory of the logged-in employee.
+    QMenu* autoLogin = PopupMenu_DBGrid_Sales->addMenu(QStringLiteral("自动登陆"));
+    autoLogin->setObjectName(QStringLiteral("MenuItem_Auto_Login"));
+    MenuItem_Close_Auto_Login = autoLogin->addAction(QStringLiteral("关闭自动登陆"));
+    MenuItem_Close_Auto_Login->setObjectName(QStringLiteral("MenuItem_Close_Auto_Login"));
+    MenuItem_Close_Save_Password = autoLogin->addAction(QStringLiteral("关闭记住密码"));
+    MenuItem_Close_Save_Password->setObjectName(QStringLiteral("MenuItem_Close_Save_Password"));
+    connect(MenuItem_Close_Auto_Login, &QAction::triggered, this, [] {
+        if (Login_Section().isEmpty()) return;
+        Login_Ini().WriteBool(Login_Section(), QStringLiteral("AutoLogin"), false);
+        Show_Message(QStringLiteral("自动登陆已关闭！"));
+    });
+    connect(MenuItem_Close_Save_Password, &QAction::triggered, this, [] {
+        if (Login_Section().isEmpty()) return;
+        TIniFile ini = Login_Ini();
+        ini.WriteString(Login_Section(), QStringLiteral("Password"), QString());
+        ini.WriteBool(Login_Section(), QStringLiteral("SavePassword"), false);
+        ini.WriteBool(Login_Section(), QStringLiteral("AutoLogin"), false);
+        Show_Message(QStringLiteral("记住密码已关闭。"));
+    });
+    connect(PopupMenu_DBGrid_Sales, &QMenu::aboutToShow, this, [this] { PopupMenu_DBGrid_SalesPopup(); });
+
+    // The card box's menu.
+    PopupMenu_Member_Options = new QMenu(this);
+    PopupMenu_Member_Options->setObjectName(QStringLiteral("PopupMenu_Member_Options"));
+    MenuItem_Reduce_Times = PopupMenu_Member_Options->addAction(QStringLiteral("扣减次数"));
+    MenuItem_Reduce_Times->setObjectName(QStringLiteral("MenuItem_Reduce_Times"));
+    connect(MenuItem_Reduce_Times, &QAction::triggered, this, [this] { MenuItem_Reduce_TimesClick(); });
+    Edit_Card_Id->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Edit_Card_Id, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu_Member_Options->popup(Edit_Card_Id->mapToGlobal(p)); });
+
+    // The no-barcode sale, beside the other bottom buttons.
+    BitBtn_No_Barcode_Sales = Make<QPushButton>(this, "BitBtn_No_Barcode_Sales", QStringLiteral("无码销售(F6)"));
+    BitBtn_No_Barcode_Sales->setAutoDefault(false);
+    BitBtn_No_Barcode_Sales->setFocusPolicy(Qt::NoFocus);
+    for (QLayout* l : findChildren<QLayout*>())
+        if (auto* box = qobject_cast<QBoxLayout*>(l); box && box->indexOf(BitBtn_Edit_Items) >= 0) {
+            box->insertWidget(box->indexOf(BitBtn_Edit_Items), BitBtn_No_Barcode_Sales);
+            break;
+        }
+    connect(BitBtn_No_Barcode_Sales, &QPushButton::clicked, this, [this] { BitBtn_No_Barcode_SalesClick(); });
+
+    // The whole-sale salesman: a click or double click into its box, or its
+    // label's key Alt+S.
+    for (QObject* box : {static_cast<QObject*>(ComboBox_Salesman), static_cast<QObject*>(ComboBox_Salesman->lineEdit())}) {
+        if (!box) continue;
+        new Event_Hook(box, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
+                       [this](QEvent*) { ComboBox_SalesmanClick(); });
+        new Event_Hook(box, {QEvent::FocusIn}, [this](QEvent* e) {
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
+                QTimer::singleShot(0, this, [this] { ComboBox_SalesmanClick(); });
+        });
+    }
+
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1ChangeBounds(); });
+    new Event_Hook(Panel_Company_Name, {QEvent::MouseMove, QEvent::Enter}, [this](QEvent*) { Panel_Company_NameMouseMove(); });
+    new Event_Hook(Panel_Company_Name, {QEvent::Leave}, [this](QEvent*) { Panel_Company_NameMouseLeave(); });
+    Panel_Company_Name->setMouseTracking(true);
+}
+
+// ============================================================================
+// Line editor commands
+// ============================================================================
+
+void Tform_sales::Open_Line_Editor_On_Line(int mode)
+{
+    const auto m = Line_Editor_Mode(mode);
+    Line_Editor_Request r;
+    r.callerKey = QStringLiteral("memdataset_sales");
+    r.lines = MemDataset_Sales;
+    r.mode = m;
+    r.salesmen = Combo_Items(ComboBox_Salesman);
+    r.rateInQuantityFormat = true;
+    if (m == Line_Editor_Mode::Salesman) {
+        r.checkRight = false;
+    } else {
+        if (!DBGrid_Sales->isEnabled()) return;
+        r.caption = QStringLiteral("编辑商品");
+    }
+    Open_Line_Editor(r);
+}
+
+void Tform_sales::MenuItem_Edit_QuantityClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Quantity)); }
+void Tform_sales::MenuItem_Edit_PriceClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Price)); }
+void Tform_sales::MenuItem_Edit_AmountClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Amount)); }
+void Tform_sales::MenuItem_Edit_Discount_RateClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Discount_Rate)); }
+void Tform_sales::MenuItem_Edit_DiscountClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Discount)); }
+void Tform_sales::MenuItem_Select_SalesmanClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Salesman)); }
+
+void Tform_sales::BitBtn_Edit_ItemsClick()
+{
+    if (MenuItem_Edit_Price->isEnabled()) MenuItem_Edit_Price->trigger();
+}
+
+// ============================================================================
+// Whole-sale salesman and no-barcode sale
+// ============================================================================
+
+void Tform_sales::ComboBox_SalesmanClick()
+{
+    if (!ComboBox_Salesman->isEnabled()) return;
+    if (!ComboBox_Salesman->hasFocus()) ComboBox_Salesman->setFocus(Qt::OtherFocusReason);
+    if (!MemDataset_Sales->Active()) return;
+    Salesman_Picker_Request r;
+    r.callerKey = QStringLiteral("memdataset_sales");
+    r.lines = MemDataset_Sales;
+    r.chosen = [this](const QString& code) { ComboBox_Salesman->setEditText(code); };
+    if (Open_Salesman_Picker(r)) Focus_Barcode();
+}
+
+void Tform_sales::BitBtn_No_Barcode_SalesClick() { Open_No_Barcode_Sale(); }
+
+// ============================================================================
+// Count card
+// ============================================================================
+
+void Tform_sales::MenuItem_Reduce_TimesClick()
+{
+    const QString card = Edit_Card_Id->text().trimmed();
+    if (card.isEmpty()) return;
+    TZQuery* m = ZQuery_HUI_YUAN_BIAO;
+    if (!m->Active() || m->RecordCount() != 1 || m->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed() != card)
+        return;
+    const Currency left = m->FieldByName(QStringLiteral("CI_SHU"))->AsCurrency();
+    if (left <= Currency()) {
+        Show_Message(QStringLiteral("会员可用次数小于等于0，不能扣减。"));
+        return;
+    }
+    QString answer = QStringLiteral("1");
+    if (!Input_Box(QStringLiteral("次数扣减"), QStringLiteral("请输入扣减次数："), answer)) return;
+    bool whole = false;
+    const int n = answer.trimmed().toInt(&whole);
+    if (!whole || n <= 0) {
+        Show_Message(QStringLiteral("扣减数数不正确，请重新操作!"));
+        return;
+    }
+    const QString tooMany = QStringLiteral("扣减次数大于会员可用次数，请重新操作!");
+    if (Currency::fromInt(n) > left) {
+        Show_Message(tooMany);
+        return;
+    }
+    // Taken off what the card holds now: another till may have used it since.
+    Connection& c = Shared_Connection();
+    const QVariant id = m->FieldByName(QStringLiteral("ID"))->Value();
+    int taken = 0;
+    Write_Document(c, [&] {
+        taken = Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET CI_SHU = CI_SHU - ? WHERE ID = ? AND CI_SHU >= ?"),
+                         {n, id, n})
+                    .numRowsAffected();
+    });
+    m->Refresh();
+    if (taken != 1) {
+        Show_Message(tooMany);
+        return;
+    }
+    if (m->RecordCount() != 1) return;
+    const QString crlf = QStringLiteral("\r\n");
+    auto t = [&](const char* f) { return m->FieldByName(QLatin1String(f))->AsString(); };
+    auto n2 = [&](const char* f) { return Format_Money(Money_Format, m->FieldByName(QLatin1String(f))->AsCurrency()); };
+    Label_Member_Information->setText(
+        QStringLiteral("姓名: ") + t("XING_MING") + QStringLiteral(" 性别:") + t("XING_BIE") + QStringLiteral(" 等级:")
+        + t("LEI_XING") + crlf + QStringLiteral("次数:") + n2("XIAO_FEI_CI_SHU") + QStringLiteral(" 数量:")
+        + n2("XIAO_FEI_SHU_LIANG") + QStringLiteral(" 金额:") + n2("XIAO_FEI_JIN_E") + QStringLiteral(" 积分:")
+        + n2("JI_FEN") + crlf + QStringLiteral("卡内余额:") + n2("JIN_E") + QStringLiteral(" 可用次数:") + n2("CI_SHU")
+        + crlf + crlf + (QStringLiteral("上次消费：") + t("XIAO_FEI_RI_QI")).trimmed());
+}
+
+// ============================================================================
+// Small handlers
+// ============================================================================
+
+void Tform_sales::PopupMenu_DBGrid_SalesPopup()
+{
+    TIniFile ini = Login_Ini();
+    MenuItem_Close_Save_Password->setEnabled(ini.ReadBool(Login_Section(), QStringLiteral("SavePassword"), false));
+    MenuItem_Close_Auto_Login->setEnabled(ini.ReadBool(Login_Section(), QStringLiteral("AutoLogin"), false));
+}
+
+void Tform_sales::Splitter1ChangeBounds() { Setup_Grid_Columns(); }
+
+void Tform_sales::Panel_Company_NameMouseMove()
+{
+    Set_Status_Text(1, QStringLiteral("双击此处修改店铺标题。鼠标右键单击修改字体、字体颜色、背景。"));
+}
+
+void Tform_sales::Panel_Company_NameMouseLeave()
+{
+    Set_Status_Text(0, Status_Hint_Prefix);
+    Set_Status_Text(1, Status_Default_Text);
+}

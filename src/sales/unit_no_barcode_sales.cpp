@@ -1,0 +1,407 @@
+#include "sales/unit_no_barcode_sales.h"
+
+#include "checkout/sale_lines.h"
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookups.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "sales/sale_rules.h"
+#include "sales/unit_sales.h"
+#include "shell/key_preview.h"
+#include "shell/main_window_link.h"
+#include "shell/module_form.h"
+#include "shell/widget_factory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+Tform_no_barcode_sales* form_no_barcode_sales = nullptr;
+
+CORVANE_DIALOG_WINDOW(Tform_no_barcode_sales, form_no_barcode_sales, No_Barcode_Sales_Entries)
+
+namespace {
+
+const QString Sort_Ini = QStringLiteral("Privates\\sort.ini");
+const QString Default_Name = QStringLiteral("<无码商品>");
+
+Currency Box_Value(const QLineEdit* e) { return Text_To_Currency(e->text()); }
+
+} // namespace
+
+bool No_Barcode_Line_Matches(const QString& lineName, double linePrice, double lineListPrice, const QString& name,
+                             Currency price)
+{
+    return lineName.trimmed().compare(name, Qt::CaseInsensitive) == 0 && Currency::fromDouble(linePrice) == price
+        && Currency::fromDouble(lineListPrice) == price;
+}
+
+void Open_No_Barcode_Sale()
+{
+    if (Find_Component(No_Barcode_Sales_Entries::Component_Name())) return;
+    QPointer<Tform_no_barcode_sales> f = new Tform_no_barcode_sales;
+    f->Show_No_Barcode_Sale();
+    f->exec();
+    if (f) {
+        f->setProperty("corvane_closed", true);
+        delete f.data();
+    }
+}
+
+Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
+    : TDialogForm(No_Barcode_Sales_Entries::Component_Name(), parent)
+{
+    form_no_barcode_sales = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("无码销售"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    Set_Activate_On_Show(true);
+
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    root->addLayout(grid);
+    int row = 0;
+    auto label = [&](const char* name, const QString& text, QWidget* buddy, bool blue = false) {
+        auto* l = Make<QLabel>(this, name, text);
+        l->setBuddy(buddy);
+        if (blue) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, Qt::blue);
+            l->setPalette(p);
+        }
+        grid->addWidget(l, row, 0);
+        grid->addWidget(buddy, row, 1);
+        ++row;
+    };
+    Edit_Item_Name = Make<QLineEdit>(this, "Edit_Item_Name", Default_Name);
+    ComboBox_Lei_Bie = Make<QComboBox>(this, "ComboBox_Lei_Bie");
+    ComboBox_GONG_YING_SHANG = Make<QComboBox>(this, "ComboBox_GONG_YING_SHANG");
+    for (QComboBox* c : {ComboBox_Lei_Bie, ComboBox_GONG_YING_SHANG}) c->setEditable(true);
+    Edit_Price = Make<QLineEdit>(this, "Edit_Price");
+    Edit_Quantity = Make<QLineEdit>(this, "Edit_Quantity");
+    Edit_Amount = Make<QLineEdit>(this, "Edit_Amount");
+    Edit_Cost_Price = Make<QLineEdit>(this, "Edit_Cost_Price");
+    Edit_Ti_Cheng = Make<QLineEdit>(this, "Edit_Ti_Cheng");
+    label("Label1", QStringLiteral("品名(&N)："), Edit_Item_Name);
+    label("Label2", QStringLiteral("类别(&L)："), ComboBox_Lei_Bie);
+    label("Label3", QStringLiteral("供应商(&S)："), ComboBox_GONG_YING_SHANG);
+    label("Label4", QStringLiteral("售价(&P)："), Edit_Price, true);
+    grid->addWidget(Make<QLabel>(this, "Label9", QStringLiteral("*")), row - 1, 2);
+    label("Label5", QStringLiteral("数量(&Q)："), Edit_Quantity, true);
+    grid->addWidget(Make<QLabel>(this, "Label10", QStringLiteral("=")), row - 1, 2);
+    label("Label6", QStringLiteral("金额(&A)："), Edit_Amount, true);
+    label("Label7", QStringLiteral("进价(&J)："), Edit_Cost_Price);
+    label("Label8", QStringLiteral("提成(&T)："), Edit_Ti_Cheng);
+
+    CheckBox_CAN_YU_DA_ZHE_NO_BARCODE = Make<QCheckBox>(this, "CheckBox_CAN_YU_DA_ZHE_NO_BARCODE", QStringLiteral("参与打折(Alt+&D)"));
+    CheckBox_CAN_YU_JI_FEN = Make<QCheckBox>(this, "CheckBox_CAN_YU_JI_FEN", QStringLiteral("参与积分(Alt+&P)"));
+    CheckBox_CAN_YU_TI_CHENG = Make<QCheckBox>(this, "CheckBox_CAN_YU_TI_CHENG", QStringLiteral("参与提成"));
+    for (QCheckBox* c : {CheckBox_CAN_YU_DA_ZHE_NO_BARCODE, CheckBox_CAN_YU_JI_FEN, CheckBox_CAN_YU_TI_CHENG})
+        c->setChecked(true);
+    CheckBox_CAN_YU_TI_CHENG->hide();
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(CheckBox_CAN_YU_DA_ZHE_NO_BARCODE);
+    checks->addWidget(CheckBox_CAN_YU_JI_FEN);
+    checks->addWidget(CheckBox_CAN_YU_TI_CHENG);
+    root->addLayout(checks);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn_Ok = Make<QPushButton>(this, "BitBtn_Ok", QStringLiteral("添加(Enter)"));
+    BitBtn_Add_New = Make<QPushButton>(this, "BitBtn_Add_New", QStringLiteral("继续添加(Insert)"));
+    BitBtn_Save = Make<QPushButton>(this, "BitBtn_Save", QStringLiteral("保存(F3)"));
+    BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("关闭(Esc)"));
+    BitBtn_Ok->setDefault(true);
+    for (QPushButton* b : {BitBtn_Ok, BitBtn_Add_New, BitBtn_Save, BitBtn_Cancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    root->addLayout(buttons);
+    ZQuery1 = new TZQuery(this);
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Item_Name, ComboBox_Lei_Bie, ComboBox_GONG_YING_SHANG, Edit_Price,
+                                                      Edit_Quantity, Edit_Amount, Edit_Cost_Price, Edit_Ti_Cheng})
+        w->installEventFilter(this);
+    for (QLineEdit* e : {Edit_Price, Edit_Quantity, Edit_Amount, Edit_Cost_Price, Edit_Ti_Cheng})
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            if (m_openBox != e) {
+                Leave_Open_Box();
+                m_openBox = e;
+            }
+        });
+    for (QLineEdit* e : {Edit_Price, Edit_Cost_Price, Edit_Ti_Cheng}) Install_Numeric_Key_Filter(e);
+    connect(BitBtn_Ok, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Ok); });
+    connect(BitBtn_Add_New, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Add_New); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(); });
+    connect(CheckBox_CAN_YU_DA_ZHE_NO_BARCODE, &QCheckBox::clicked, this,
+            [this] { CheckBox_CAN_YU_DA_ZHE_NO_BARCODEClick(); });
+
+    Edit_Price->setText(Format_Money(Money_Format, Currency()));
+    Edit_Quantity->setText(Format_Money(Quantity_Format, Currency::fromInt(1)));
+    Edit_Amount->setText(Format_Money(Money_Format, Box_Value(Edit_Price) * Box_Value(Edit_Quantity)));
+    Edit_Cost_Price->setText(Format_Money(Money_Format, Currency()));
+    Edit_Ti_Cheng->setText(Format_Money(Money_Format, Currency()));
+    CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->setChecked(
+        TIniFile(Program_Path(Sort_Ini))
+            .ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_CAN_YU_DA_ZHE_NO_BARCODE"),
+                      CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->isChecked()));
+}
+
+Tform_no_barcode_sales::~Tform_no_barcode_sales()
+{
+    if (form_no_barcode_sales == this) form_no_barcode_sales = nullptr;
+}
+
+void Tform_no_barcode_sales::Show_No_Barcode_Sale()
+{
+    setWindowTitle(QStringLiteral("无码销售"));
+}
+
+void Tform_no_barcode_sales::FormShow()
+{
+    Edit_Item_Name->setText(TIniFile(Program_Path(Sort_Ini))
+                                .ReadString(QStringLiteral("set"), QStringLiteral("Edit_Item_Name"), Edit_Item_Name->text()));
+    Edit_Price->setFocus(Qt::OtherFocusReason);
+    Edit_Price->selectAll();
+}
+
+void Tform_no_barcode_sales::FormActivate()
+{
+    // The pick lists, keeping what each box shows.
+    const QString category = ComboBox_Lei_Bie->currentText();
+    ComboBox_Lei_Bie->clear();
+    ZQuery1->SetSQL(QStringLiteral("SELECT LEI_BIE FROM SHU_XING_BIAO"));
+    ZQuery1->Open();
+    if (!ZQuery1->IsEmpty()) {
+        ZQuery1->First();
+        const QString text = ZQuery1->FieldByName(QStringLiteral("LEI_BIE"))->AsString();
+        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+            if (!line.trimmed().isEmpty()) ComboBox_Lei_Bie->addItem(line.trimmed());
+    }
+    ZQuery1->Close();
+    ComboBox_Lei_Bie->setEditText(category);
+
+    const QString supplier = ComboBox_GONG_YING_SHANG->currentText();
+    ComboBox_GONG_YING_SHANG->clear();
+    ZQuery1->SetSQL(QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ORDER BY ID"));
+    ZQuery1->Open();
+    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next()) {
+        const QString name = ZQuery1->FieldByName(QStringLiteral("MING_CHENG"))->AsString();
+        if (!name.trimmed().isEmpty()) ComboBox_GONG_YING_SHANG->addItem(name);
+    }
+    ZQuery1->Close();
+    ComboBox_GONG_YING_SHANG->setEditText(supplier);
+}
+
+void Tform_no_barcode_sales::Box_Exit(QLineEdit* box)
+{
+    if (m_openBox == box) m_openBox = nullptr;
+    if (box == Edit_Price || box == Edit_Quantity) {
+        const Currency price = Box_Value(Edit_Price), quantity = Box_Value(Edit_Quantity);
+        box->setText(Format_Money(Money_Format, box == Edit_Price ? price : quantity));
+        Edit_Amount->setText(Format_Money(Money_Format, price * quantity));
+    } else if (box == Edit_Amount) {
+        const Currency amount = Box_Value(Edit_Amount), quantity = Box_Value(Edit_Quantity);
+        Edit_Amount->setText(Format_Money(Money_Format, amount));
+        Edit_Price->setText(Format_Money(Money_Format, quantity.isZero() ? amount : amount / quantity));
+    } else if (box == Edit_Cost_Price || box == Edit_Ti_Cheng) {
+        box->setText(Format_Money(Money_Format, Box_Value(box)));
+    } else {
+        return;
+    }
+    if (Edit_Exit_Color.isValid()) Color_On_Exit(box, Edit_Exit_Color);
+}
+
+void Tform_no_barcode_sales::Leave_Open_Box()
+{
+    if (QLineEdit* open = m_openBox) Box_Exit(open);
+}
+
+bool Tform_no_barcode_sales::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (w && Edit_Enter_Color.isValid()) Color_On_Enter(w, Edit_Enter_Color);
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && e != Edit_Item_Name) {
+            if (m_openBox != e) Leave_Open_Box();
+            m_openBox = e;
+        }
+        break;
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && e == m_openBox) Leave_Open_Box();
+        else if (w && Edit_Exit_Color.isValid()) Color_On_Exit(w, Edit_Exit_Color);
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == Edit_Item_Name) Edit_Item_Name->selectAll();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Move_Focus_On_Key(this, key, false);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return TDialogForm::eventFilter(watched, event);
+}
+
+bool Tform_no_barcode_sales::FormKeyDown(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: BitBtn_Ok->click(); return true;
+    case Qt::Key_Insert: BitBtn_Add_New->click(); return true;
+    case Qt::Key_Escape: BitBtn_Cancel->click(); return true;
+    case Qt::Key_F3: BitBtn_Save->click(); return true;
+    default: return false;
+    }
+}
+
+void Tform_no_barcode_sales::keyPressEvent(QKeyEvent* event)
+{
+    if (!FormKeyDown(event)) TDialogForm::keyPressEvent(event);
+}
+
+void Tform_no_barcode_sales::BitBtn_CancelClick() { reject(); }
+
+void Tform_no_barcode_sales::BitBtn_SaveClick()
+{
+    TIniFile(Program_Path(Sort_Ini))
+        .WriteString(QStringLiteral("set"), QStringLiteral("Edit_Item_Name"), Edit_Item_Name->text().trimmed());
+}
+
+void Tform_no_barcode_sales::CheckBox_CAN_YU_DA_ZHE_NO_BARCODEClick()
+{
+    TIniFile(Program_Path(Sort_Ini))
+        .WriteBool(QStringLiteral("set"), QStringLiteral("CheckBox_CAN_YU_DA_ZHE_NO_BARCODE"),
+                   CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->isChecked());
+}
+
+void Tform_no_barcode_sales::Reset_Boxes()
+{
+    Edit_Item_Name->setText(Default_Name);
+    Edit_Price->setText(Format_Money(Money_Format, Currency()));
+    Edit_Quantity->setText(Format_Money(Quantity_Format, Currency::fromInt(1)));
+    Edit_Amount->setText(Format_Money(Money_Format, Box_Value(Edit_Price) * Box_Value(Edit_Quantity)));
+    m_openBox = nullptr;
+    Edit_Price->setFocus(Qt::OtherFocusReason);
+    Edit_Price->selectAll();
+}
+
+void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
+{
+    using namespace Sale_Line;
+    Tform_sales* sales = form_sales;
+    if (!sales) return;
+    // What was typed into a box counts as if the box was left.
+    Leave_Open_Box();
+    const QString name = Edit_Item_Name->text().trimmed();
+    const Currency price = Box_Value(Edit_Price);
+    const Currency quantity = Box_Value(Edit_Quantity);
+    const Currency commission = Box_Value(Edit_Ti_Cheng);
+    const Currency costPrice = Box_Value(Edit_Cost_Price);
+
+    TMemDataset* ds = sales->MemDataset_Sales;
+    if (!ds->Active()) ds->Open();
+    if (!sales->DBGrid_Sales->isEnabled()) sales->BitBtn_Empty_Items->click();
+
+    auto field = [ds](const char* n) { return ds->FieldByName(QLatin1String(n)); };
+    auto matches = [&] {
+        return No_Barcode_Line_Matches(field(PIN_MING)->AsString(), field(SHOU_JIA)->AsFloat(), field(YUAN_JIA)->AsFloat(),
+                                       name, price);
+    };
+    bool merged = false;
+    if (Merge_Same_Item && !ds->IsEmpty()) {
+        if (matches()) {
+            merged = true;
+        } else {
+            const TBookmark back = ds->GetBookmark();
+            ds->DisableControls();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                if (matches()) {
+                    merged = true;
+                    break;
+                }
+            if (!merged && ds->BookmarkValid(back)) ds->GotoBookmark(back);
+            ds->EnableControls();
+        }
+    }
+    if (merged) ds->Edit();
+    else ds->Append();
+    Edit_Guard guard(ds);
+
+    field(ID1)->SetAsString(QStringLiteral("0"));
+    field(PIN_MING)->SetAsString(name);
+    field(TIAO_MA)->SetAsString(name);
+    field(LEI_BIE)->SetAsString(ComboBox_Lei_Bie->currentText().trimmed());
+    field(GONG_YING_SHANG)->SetAsString(ComboBox_GONG_YING_SHANG->currentText().trimmed());
+    const QString warehouse = sales->ComboBox_CANG_KU->currentText().trimmed();
+    if (sales->ComboBox_CANG_KU->isVisible() && sales->ComboBox_CANG_KU->currentText() != All_Warehouses_Text
+        && !warehouse.isEmpty())
+        field(CANG_KU)->SetAsString(warehouse);
+    field(YUAN_JIA)->SetAsCurrency(price);
+    const double lineQuantity = merged ? field(SHU_LIANG)->AsFloat() + quantity.toDouble() : quantity.toDouble();
+    field(SHU_LIANG)->SetAsFloat(lineQuantity);
+    const double rate = No_Discount_Rate(Discount_Type);
+    field(ZHE_KOU_LV)->SetAsFloat(rate);
+    const bool discountable = CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->isChecked();
+    field(CAN_YU_DA_ZHE)->SetAsBoolean(discountable);
+    field(CAN_YU_JI_FEN)->SetAsBoolean(CheckBox_CAN_YU_JI_FEN->isChecked());
+    field(CAN_YU_TI_CHENG)->SetAsBoolean(CheckBox_CAN_YU_TI_CHENG->isChecked());
+    const double sellingPrice = Price_From_Rate(price.toDouble(), rate, Discount_Type, discountable);
+    field(SHOU_JIA)->SetAsFloat(sellingPrice);
+    const Line_Amounts amounts = Compute_Line_Amounts(price.toDouble(), sellingPrice, lineQuantity);
+    field(ZONG_JIN_E)->SetAsCurrency(amounts.gross);
+    field(ZHE_KOU_JIN_E)->SetAsCurrency(amounts.discount);
+    field(SHI_SHOU_JIN_E)->SetAsFloat(amounts.actual);
+    field(CHENG_BEN_JIA)->SetAsCurrency(costPrice);
+    field(CHENG_BEN_JIN_E)->SetAsCurrency(Currency::fromDouble(costPrice.toDouble() * lineQuantity));
+    field(KU_CUN_SHU_LIANG)->SetAsCurrency(Currency());
+    field(XIAO_SHOU_YUAN)->SetAsString(sales->ComboBox_Salesman->currentText().trimmed());
+    field(SHOU_YIN_YUAN)->SetAsString(sales->Edit_Cashier->text().trimmed());
+    field(SHOU_YIN_TAI)->SetAsString(sales->Edit_Cashier_ID->text().trimmed());
+    field(GONG_SI_MING_CHENG)->SetAsString(Shop_Name);
+    field(SHI_JIAN)->SetAsDateTime(sales->DateEdit1->date().startOfDay());
+    field(JIA_GE_LEI_XING)->SetAsInteger(sales->ComboBox_Price_Type->currentIndex());
+    field(YE_WU_LEI_XING)->SetAsString(QStringLiteral("0"));
+    field(HUI_YUAN_KA_HAO)->SetAsString(sales->Edit_Card_Id->text().trimmed());
+    // The typed commission is the line's; a merged line adds it to what it had.
+    const Currency lineCommission = merged ? field(TI_CHENG_JIN_E)->AsCurrency() + commission : commission;
+    field(TI_CHENG_JIN_E)->SetAsCurrency(lineCommission);
+    field(LI_RUN_JIN_E)->SetAsCurrency(
+        Currency::fromDouble((sellingPrice - costPrice.toDouble()) * lineQuantity - lineCommission.toDouble()));
+    for (const char* n : {Tax_Name1, Tax_Name2, Tax_Name3}) field(n)->SetAsString(QString());
+    for (const char* n : {Tax_Rate1, Tax_Rate2, Tax_Rate3, Tax_Value1, Tax_Value2, Tax_Value3})
+        field(n)->SetAsCurrency(Currency());
+    Points_Rules points;
+    points.shopRatio = Points_Ratio;
+    points.itemPoints = Item_Points_By_Id(QStringLiteral("0"));
+    if (TDataSet* member = sales->Sale_Member(true))
+        if (const TField* ratio = member->FindField(QStringLiteral("JI_FEN_BI"))) points.memberRatio = ratio->AsCurrency();
+    field(JI_FEN)->SetAsCurrency(Compute_Line_Points(amounts.actual, points));
+    if (!ds->Post() && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Cancel();
+
+    if (sender && sender->objectName().contains(QLatin1String("New"))) Reset_Boxes();
+    else accept();
+}
