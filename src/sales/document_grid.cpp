@@ -473,7 +473,7 @@ void Document_Grid_Controller::Data_Change()
         m_label->setText(Document_Totals_Text(Currency(), Currency(), Money_Format));
 }
 
-Line_Rule_Inputs Document_Grid_Controller::Rule_Inputs(const Grid_Line& line) const
+Line_Rule_Inputs Document_Line_Rule_Inputs(const Grid_Line& line)
 {
     Line_Rule_Inputs in;
     in.shopRatio = Points_Ratio;
@@ -495,7 +495,7 @@ void Document_Grid_Controller::Change_Line(const std::function<void(Grid_Line&, 
     const Grid_Line before = Read_Grid_Line(ds);
     Grid_Line line = before;
     try {
-        const Line_Rule_Inputs in = Rule_Inputs(line);
+        const Line_Rule_Inputs in = Document_Line_Rule_Inputs(line);
         ds.Edit();
         fn(line, in);
         Write_Grid_Line(ds, line, before);

@@ -98,6 +98,10 @@ struct Line_Rule_Inputs {
     int discountType = 0;
 };
 
+// The inputs for a line of the open sale: settings, the item's points and
+// commission, the category rule, the sale's member.
+Line_Rule_Inputs Document_Line_Rule_Inputs(const Grid_Line& line);
+
 // The tax-free mark of a line's note.
 extern const QString Tax_Free_Note;
 // The gift mark of a line's note.
@@ -206,7 +210,6 @@ public:
     void Copy_Sales_Menu_Visibility();
 
 private:
-    Line_Rule_Inputs Rule_Inputs(const Grid_Line& line) const;
     // Puts the current line into edit, applies fn, posts. Nothing on a closed
     // or empty grid.
     void Change_Line(const std::function<void(Grid_Line&, const Line_Rule_Inputs&)>& fn);
