@@ -153,7 +153,8 @@ void Apply_Line_Points(Grid_Line& line, const Line_Rule_Inputs& in)
 {
     Points_Rules rules;
     rules.shopRatio = in.shopRatio;
-    rules.itemPoints = in.itemPoints;
+    // An item that is not found (or has no factor) leaves its stage out.
+    rules.itemPoints = in.itemPoints.value_or(Currency());
     rules.memberRatio = in.memberRatio;
     rules.categoryRatio = in.categoryRatio;
     // Only a line that takes no points is cleared; an unset flag keeps them.
