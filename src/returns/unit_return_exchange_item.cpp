@@ -14,6 +14,7 @@
 #include "foundation/unit_money.h"
 #include "sales/document_grid.h"
 #include "sales/return_exchange_link.h"
+#include "sales/sales_services.h"
 #include "sales/unit_sales.h"
 #include "shell/key_preview.h"
 #include "shell/widget_factory.h"
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -157,7 +159,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     ListBox_Barcodes->hide();
     ListBox_Barcodes1->hide();
 
-    ZQuery_XIAO_SHOU_BIAO = new TZQuery(this);
+    ZQuery_XIAO_SHOU_BIAO = new TLookupQuery(this);
     ZQuery_XIAO_SHOU_BIAO->setObjectName(QStringLiteral("ZQuery_XIAO_SHOU_BIAO"));
     ZQuery_SHANG_PIN_BIAO = new TZQuery(this);
     ZQuery_SHANG_PIN_BIAO->setObjectName(QStringLiteral("ZQuery_SHANG_PIN_BIAO"));
@@ -308,11 +310,11 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         unknown();
         return;
     }
-    TZQuery* q = ZQuery_XIAO_SHOU_BIAO;
-    q->Close();
-    q->SetSQL(Lookup_Sql::Sale_Lines_Of_Receipt);
-    q->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetAsInteger(number.toString().toInt());
-    q->Open();
+    // One prepared statement reads the lines with their items' stock and
+    // points factor.
+    TLookupQuery* q = ZQuery_XIAO_SHOU_BIAO;
+    q->Open_Lookup(Shared_Connection(), Sql_Positional(Lookup_Sql::Return_Lines_Of_Receipt, [](const QString&) {}),
+                   {number.toString().toInt()});
     if (q->IsEmpty()) {
         unknown();
         return;
@@ -339,7 +341,33 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         }
     }
 
+    // The points inputs that do not change from line to line.
+    Line_Rule_Inputs base;
+    base.shopRatio = Points_Ratio;
+    base.taxMode = Tax_Mode;
+    base.discountType = Discount_Type;
+    if (sale)
+        if (TDataSet* m = sale->Sale_Member(true))
+            if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) base.memberRatio = f->AsCurrency();
+    QHash<QString, Currency> categoryRatios;
+
     const QDate date = sale ? sale->DateEdit1->date() : QDate::currentDate();
+    // The grid repaints and sums once, after the walk.
+    ds->DisableControls();
+    Return_Grid->Hold_Refresh(true);
+    struct Release {
+        TMemDataset* ds;
+        Document_Grid_Controller* grid;
+        void done()
+        {
+            if (!ds) return;
+            TMemDataset* d = ds;
+            ds = nullptr;
+            d->EnableControls();
+            grid->Hold_Refresh(false);
+        }
+        ~Release() { done(); }
+    } release{ds, Return_Grid};
     for (q->First(); !q->Eof(); q->Next()) {
         if (money(SHI_SHOU_JIN_E) <= Currency()) continue;   // gifts and returned lines
         ds->Append();
@@ -366,15 +394,19 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
             if (const TField* type = q->FindField(QLatin1String(JIA_GE_LEI_XING)); type && !type->IsNull())
                 ds->FieldByName(QLatin1String(JIA_GE_LEI_XING))->SetAsInteger(type->AsInteger());
             setText(YE_WU_LEI_XING, QStringLiteral("-1"));
-            // The stock once the goods are back.
-            const auto item = Sql_Sole_Row(Shared_Connection(),
-                                           QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"),
-                                           {Lookup_Sql::Number(text(ID1))});
+            // The stock once the goods are back (the item as it is now).
+            const bool itemFound = !q->FieldByName(QStringLiteral("ITEM_ROW"))->IsNull();
             const double quantity = ds->FieldByName(QLatin1String(SHU_LIANG))->AsFloat();
-            if (item) setReal(KU_CUN_SHU_LIANG, Currency::fromDouble(Currency::fromVariant(item->value(0)).toDouble() - quantity));
+            if (itemFound) setReal(KU_CUN_SHU_LIANG, Currency::fromDouble(money("ITEM_STOCK").toDouble() - quantity));
             // Points by the present rules, on the negative amount.
             Grid_Line line = Read_Grid_Line(*ds);
-            Apply_Line_Points(line, Document_Line_Rule_Inputs(line));
+            Line_Rule_Inputs in = base;
+            if (itemFound && !q->FieldByName(QStringLiteral("ITEM_POINTS"))->IsNull()) in.itemPoints = money("ITEM_POINTS");
+            auto ratio = categoryRatios.find(line.category);
+            if (ratio == categoryRatios.end())
+                ratio = categoryRatios.insert(line.category, Sales_Category_Points_Ratio(line.category));
+            in.categoryRatio = *ratio;
+            Apply_Line_Points(line, in);
             ds->FieldByName(QLatin1String(JI_FEN))->SetAsFloat(line.points);
         } catch (...) {
             if (ds->State() == dsInsert) ds->Cancel();
@@ -383,6 +415,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         ds->Post();   // the line check may refuse it
     }
     ds->First();
+    release.done();
     if (ds->IsEmpty()) {
         Show_Message(QStringLiteral("此小票为已退货单，不可再退货。"));
         Edit_Enter->clear();

@@ -21,6 +21,7 @@ class TDataSource;
 class TDBGrid;
 class TMemDataset;
 class TZQuery;
+class TLookupQuery;
 class Document_Grid_Controller;
 struct Return_Grid_Target;
 
@@ -65,7 +66,7 @@ public:
 
     QPushButton* BitBtn_OK = nullptr;
     QPushButton* BitBtn_Cancel = nullptr;
-    TZQuery* ZQuery_XIAO_SHOU_BIAO = nullptr;
+    TLookupQuery* ZQuery_XIAO_SHOU_BIAO = nullptr;   // the receipt's lines (prepared look-up)
     TZQuery* ZQuery_SHANG_PIN_BIAO = nullptr;
 
     // Shows the window modally; it frees itself when it closes.

@@ -468,6 +468,12 @@ void Document_Grid_Controller::Totals_Refresh(TDataSet& ds)
     }
 }
 
+void Document_Grid_Controller::Hold_Refresh(bool hold)
+{
+    m_emptying = hold;
+    if (!hold) Totals_Refresh(*m_lines);
+}
+
 void Document_Grid_Controller::Data_Change()
 {
     if (m_label && m_lines->Active() && m_lines->IsEmpty())

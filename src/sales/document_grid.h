@@ -203,6 +203,9 @@ public:
 
     bool Line_Check(TDataSet& ds);      // before post
     void Totals_Refresh(TDataSet& ds);  // after post and delete
+    // While held, posts and deletes leave the totals alone; releasing the
+    // hold refreshes them once (a whole receipt loaded at once).
+    void Hold_Refresh(bool hold);
     // The label's zero totals when the grid is empty.
     void Data_Change();
     // Gives each command the visibility of the sales grid's item of the same
