@@ -47,6 +47,7 @@ private slots:
     void takeBackOntoSaleWithLinesHoldsItFirst_data();
     void takeBackOntoSaleWithLinesHoldsItFirst();
     void takeBackOfCorrectedPreview();
+    void refusedLinesStayInTheHeldFile();
     void emptyFileIsNeverDeleted();
     void listNewestFirstAndDeletions();
     void okWithoutOrders();
@@ -307,6 +308,41 @@ void TestHeldOrders::takeBackOfCorrectedPreview()
     QCOMPARE(f.text(PIN_MING), QStringLiteral("面包"));
     QCOMPARE(f.real(SHU_LIANG), 2.0);
     QVERIFY(!QFile::exists(heldFile(QStringLiteral("甲"))));
+}
+
+void TestHeldOrders::refusedLinesStayInTheHeldFile()
+{
+    // Bread held at a discount it does not take, under the member price; the
+    // take-back restores the retail price type, so the sale refuses that line.
+    Sql_Exec(Shared_Connection(), "update SHANG_PIN_BIAO set CAN_YU_DA_ZHE=0 where TIAO_MA='222'");
+    f.form->ComboBox_Price_Type->setCurrentIndex(1);
+    f.scan("111");
+    f.scan("222");
+    f.lines().Edit();
+    f.lines().FieldByName(SHOU_JIA)->SetAsFloat(9);
+    f.lines().FieldByName(JIA_GE_LEI_XING)->SetAsInteger(0);
+    QVERIFY(f.lines().Post());
+    f.lines().First();
+    f.lines().Edit();
+    f.lines().FieldByName(JIA_GE_LEI_XING)->SetAsInteger(0);
+    QVERIFY(f.lines().Post());
+    f.dialogs->answerInput(QStringLiteral("甲"));
+    QVERIFY(f.form->BitBtn_Hold_OrderClick());
+    f.form->ComboBox_Price_Type->setCurrentIndex(1);   // emptying the sale reset it
+    takeBack([](Tform_unhold_order* w) {
+        QCOMPARE(w->MemDataset_Unhold_Order->RecordCount(), 2);
+        w->BitBtn_OK->click();
+    });
+    QCOMPARE(f.lines().RecordCount(), 1);
+    QCOMPARE(f.text(PIN_MING), QStringLiteral("可乐,大瓶"));
+    QCOMPARE(f.dialogs->messages(), (QStringList{QStringLiteral("此商品未参与打折，不能打折!"),
+                                                 QStringLiteral("以下商品未能取回，已留在挂起的单据“甲”中：\r\n面包")}));
+    TMemDataset rest;
+    Define_Document_Lines(rest, Document_Grid_Kind::Take_Back);
+    QCOMPARE(Import_Csv(rest, heldFile(QStringLiteral("甲")), QString(), false), 1);
+    rest.First();
+    QCOMPARE(rest.FieldByName(PIN_MING)->AsString(), QStringLiteral("面包"));
+    QCOMPARE(rest.FieldByName(SHOU_JIA)->AsFloat(), 9.0);
 }
 
 void TestHeldOrders::emptyFileIsNeverDeleted()
