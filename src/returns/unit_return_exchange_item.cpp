@@ -225,6 +225,10 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { close(); });
     for (QLineEdit* e : {Edit_Enter, Edit_Enter1}) e->installEventFilter(this);
+    connect(Edit_Enter, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(false); });
+    connect(Edit_Enter1, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(true); });
+    connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(false); });
+    connect(ListBox_Barcodes1, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(true); });
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
     Edit_Enter->setFocus();
 }
@@ -714,7 +718,12 @@ bool Tform_return_exchange_item::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && (watched == Edit_Enter || watched == Edit_Enter1))
         static_cast<QWidget*>(watched)->setToolTip(Entry_Hint());
+    if (event->type() == QEvent::KeyRelease && (watched == Edit_Enter || watched == Edit_Enter1)) {
+        Key_Up_Tick = Tick();
+        Key_Hold_Time = Key_Up_Tick - Key_Down_Tick;
+    }
     if (event->type() == QEvent::KeyPress && (watched == Edit_Enter || watched == Edit_Enter1)) {
+        Key_Down_Tick = Tick();
         const bool exchange = watched == Edit_Enter1;
         if (Entry_Key(static_cast<QLineEdit*>(watched), exchange, static_cast<QKeyEvent*>(event))) return true;
     }
@@ -725,17 +734,19 @@ bool Tform_return_exchange_item::Entry_Key(QLineEdit* entry, bool exchange, QKey
 {
     Document_Grid_Controller* g = exchange ? Exchange_Grid : Return_Grid;
     TMemDataset* ds = exchange ? MemDataset_Exchange : MemDataset_Return;
+    QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (entry->text().trimmed().isEmpty()) BitBtn_OK->click();
+        if (!list->isHidden() && list->currentRow() >= 0) ListBox_BarcodesClick(exchange);
+        else if (entry->text().trimmed().isEmpty()) BitBtn_OK->click();
         else (exchange ? BitBtn_Read_Barcode1 : BitBtn_Read_Barcode)->click();
         return true;
     case Qt::Key_Up:
-        Go_Prior(ds);
+        if (!Move_In_Hit_List(exchange, Qt::Key_Up)) Go_Prior(ds);
         return true;
     case Qt::Key_Down:
-        Go_Next(ds);
+        if (!Move_In_Hit_List(exchange, Qt::Key_Down)) Go_Next(ds);
         return true;
     case Qt::Key_Delete:
         (exchange ? BitBtn_Delete1 : BitBtn_Delete)->click();

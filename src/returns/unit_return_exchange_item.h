@@ -6,9 +6,11 @@
 // come from an earlier receipt (F12), from barcode or name entry and from
 // the item picker; OK appends the return lines, then the exchange lines, to
 // the open sale, all or nothing, for the checkout to settle.
+#include "sales/item_hit_search.h"
 #include "shell/dialog_form.h"
 
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QKeyEvent;
@@ -69,6 +71,18 @@ public:
     TLookupQuery* ZQuery_XIAO_SHOU_BIAO = nullptr;   // the receipt's lines (prepared look-up)
     TZQuery* ZQuery_SHANG_PIN_BIAO = nullptr;
 
+    // Key timing of the entry boxes' hit lists (milliseconds of the tick
+    // count; tests may script the tick).
+    int Key_Down_Tick = 0;
+    int Key_Up_Tick = 36;
+    int Key_Hold_Time = 36;
+    std::function<int()> Tick_Count;
+
+    // The live hit list of an entry box follows its text; a picked hit is
+    // read as "@-" + its item id (return_entry.cpp).
+    void Edit_EnterChange(bool exchange);
+    void ListBox_BarcodesClick(bool exchange);
+
     // Shows the window modally; it frees itself when it closes.
     void Show_Modal();
 
@@ -98,6 +112,14 @@ private:
     bool Entry_Key(QLineEdit* entry, bool exchange, QKeyEvent* e);
     // Appends the lines of one grid to the sale; the positions the sale refused.
     QList<int> Append_To_Sale(TMemDataset* lines, QStringList* refusedNames);
+    int Tick() const;
+    void Show_Hit_List(bool exchange);
+    void Continue_Hit_Search(bool exchange, int run);
+    // Up and Down in a box whose hit list shows; false when it is hidden.
+    bool Move_In_Hit_List(bool exchange, int key);
+    Item_Hit_Search m_hitSearch;
+    int m_hitRun = 0;
+    bool m_picking = false;
 };
 
 extern Tform_return_exchange_item* form_return_exchange_item;

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -29,6 +30,7 @@ private slots:
     void receiptMessages();
     void barcodeRoads_data();
     void barcodeRoads();
+    void hitListPicksTheItem();
     void notFoundBeeps();
     void giftCardRefundsItsFaceValue();
     void totalsAndPoleDisplay();
@@ -194,6 +196,30 @@ void TestReturnExchange::barcodeRoads()
         QCOMPARE(ds->FieldByName(YE_WU_LEI_XING)->AsString(), kind);
         QCOMPARE(box->text(), QString());
         QVERIFY(f.dialogs->messages().isEmpty());
+    });
+}
+
+void TestReturnExchange::hitListPicksTheItem()
+{
+    Smart_Suggest = true;
+    withWindow([&](Tform_return_exchange_item* w) {
+        int now = 1000;
+        w->Tick_Count = [&now] { return now; };
+        // A key typed by hand on the new window shows the list.
+        QTest::keyClick(w->Edit_Enter1, Qt::Key_B, Qt::NoModifier);
+        QVERIFY(!w->ListBox_Barcodes1->isHidden());
+        QCOMPARE(w->ListBox_Barcodes1->count(), 1);
+        QVERIFY(w->ListBox_Barcodes1->item(0)->text().contains(QStringLiteral("面包")));
+        QTest::keyClick(w->Edit_Enter1, Qt::Key_Down);
+        QCOMPARE(w->ListBox_Barcodes1->currentRow(), 0);
+        QTest::keyClick(w->Edit_Enter1, Qt::Key_Return);
+        QCOMPARE(w->MemDataset_Exchange->RecordCount(), 1);
+        QCOMPARE(w->MemDataset_Exchange->FieldByName(TIAO_MA)->AsString(), QStringLiteral("B1"));
+        QVERIFY(w->ListBox_Barcodes1->isHidden());
+        // A scanner's short key presses show nothing.
+        QTest::keyClick(w->Edit_Enter, Qt::Key_B, Qt::NoModifier);   // held 0 ms
+        QTest::keyClick(w->Edit_Enter, Qt::Key_1, Qt::NoModifier);
+        QVERIFY(w->ListBox_Barcodes->isHidden());
     });
 }
 
