@@ -177,7 +177,6 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
         source->SetDataSet(ds);
         view->SetDataSource(source);
         view->SetRowSelect(true);
-        view->setItemDelegateForColumn(0, new Sales_Line_Number_Delegate(view));
     };
     grid(MemDataset_Return, Datasource_Return, DBGrid_Return, "MemDataset_Return", "Datasource_Return",
          Document_Grid_Kind::Return);

@@ -12,6 +12,7 @@
 #include "shell/main_window_link.h"
 
 #include <QAction>
+#include <QStyledItemDelegate>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -383,6 +384,24 @@ QAction* Sales_Menu_Item(Grid_Command c)
 
 } // namespace
 
+// The cells of a document grid: the first column shows the line's position,
+// and a line whose quantity is 0 is drawn in red.
+class Document_Line_Delegate : public QStyledItemDelegate {
+public:
+    Document_Line_Delegate(TDataSet* lines, QObject* parent) : QStyledItemDelegate(parent), m_lines(lines) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0) option->text = QString::number(index.row() + 1);
+        const TField* quantity = m_lines ? m_lines->FindField(QLatin1String(SHU_LIANG)) : nullptr;
+        if (quantity && index.row() < m_lines->ViewRowCount()
+            && M(m_lines->ViewValue(index.row(), quantity->Index()).toDouble()).isZero())
+            option->palette.setColor(QPalette::Text, Qt::red);
+    }
+private:
+    QPointer<TDataSet> m_lines;
+};
+
 QString Grid_Command_Name(Grid_Command command)
 {
     return QString::fromLatin1(Command_Table[int(command)].name);
@@ -406,6 +425,7 @@ Document_Grid_Controller::Document_Grid_Controller(Document_Grid_Kind kind, TMem
         m_actions[int(e.command)] = a;
     }
     if (m_grid) {
+        m_grid->setItemDelegate(new Document_Line_Delegate(m_lines, m_grid));
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_grid, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& p) { if (m_grid) m_menu->popup(m_grid->viewport()->mapToGlobal(p)); });

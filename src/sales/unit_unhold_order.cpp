@@ -81,7 +81,6 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
     Datasource_Unhold_Order->SetDataSet(MemDataset_Unhold_Order);
     DBGrid_Unhold_Order->SetDataSource(Datasource_Unhold_Order);
     DBGrid_Unhold_Order->SetRowSelect(true);
-    DBGrid_Unhold_Order->setItemDelegateForColumn(0, new Sales_Line_Number_Delegate(DBGrid_Unhold_Order));
     Grid = new Document_Grid_Controller(Document_Grid_Kind::Take_Back, MemDataset_Unhold_Order, DBGrid_Unhold_Order,
                                         Label_Information, this);
     Grid->OnDeleteLine = [this] { BitBtn_Delete_RecordClick(); };

@@ -34,6 +34,7 @@ private slots:
     void notFoundBeeps();
     void giftCardRefundsItsFaceValue();
     void totalsAndPoleDisplay();
+    void salesmanAndWindowKeys();
     void okAppendsReturnsThenExchanges();
     void okIsAllOrNothing();
 
@@ -279,6 +280,41 @@ void TestReturnExchange::totalsAndPoleDisplay()
     });
     com_rest();
     Display_Enabled = false;
+}
+
+void TestReturnExchange::salesmanAndWindowKeys()
+{
+    withWindow([&](Tform_return_exchange_item* w) {
+        type(w->Edit_Enter, "B1", Qt::Key_Return);
+        type(w->Edit_Enter, "M1", Qt::Key_Return);
+        type(w->Edit_Enter1, "M1", Qt::Key_Return);
+        // The salesman goes to every return line, to no exchange line.
+        w->ComboBox_Salesman->setEditText(QStringLiteral(" 小王 "));
+        w->ComboBox_SalesmanSelect();
+        for (w->MemDataset_Return->First(); !w->MemDataset_Return->Eof(); w->MemDataset_Return->Next())
+            QCOMPARE(w->MemDataset_Return->FieldByName(XIAO_SHOU_YUAN)->AsString(), QStringLiteral("小王"));
+        QCOMPARE(w->MemDataset_Exchange->FieldByName(XIAO_SHOU_YUAN)->AsString(), QString());
+        // F7 asks and deletes the exchange line; the editor commands are not there yet.
+        f.dialogs->answer(DialogAnswer::Yes);
+        QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+        QVERIFY(w->FormKeyDown(&f7));
+        QCOMPARE(w->MemDataset_Exchange->RecordCount(), 0);
+        QCOMPARE(w->Label_Information_Exchange->text(), QStringLiteral("共 0.00 件  合计 0.00 元 "));
+        f.dialogs->clear();
+        w->Return_Grid->Action(Grid_Command::Edit_Quantity)->trigger();
+        QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("此功能尚未提供。")});
+        // Esc clears a box holding text, then closes the window.
+        w->Edit_Enter->setFocus();
+        QTRY_VERIFY(w->Edit_Enter->hasFocus());
+        w->Edit_Enter->setText(QStringLiteral("abc"));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(w->FormKeyDown(&esc));
+        QCOMPARE(w->Edit_Enter->text(), QString());
+        QVERIFY(w->isVisible());
+        QVERIFY(w->FormKeyDown(&esc));
+        QVERIFY(!w->isVisible());
+    });
+    QCOMPARE(f.lines().RecordCount(), 0);
 }
 
 void TestReturnExchange::okAppendsReturnsThenExchanges()
