@@ -4,7 +4,7 @@
 // receipt's lines, in alternating rounds (the order flips every round).
 // Prints medians and the ratio. Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_receipt_load [lines]
-#include "foundation/app_setup.h"
+#include "bench_database.h"
 #include "foundation/connection.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
@@ -59,23 +59,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
-    Set_Program_Folder(dir.path());
-    QString error;
-    if (!Prepare_Program_Folder(&error)) qFatal("%s", qPrintable(error));
-    ConnectionParams p;
-    p.database = Program_Path(QStringLiteral("data.db"));
-    Connection& c = Shared_Connection();
-    if (!c.open(p, &error)) qFatal("%s", qPrintable(error));
-    Upgrade_Schema(c);
+    Connection& c = Open_Bench_Database(dir);
     QElapsedTimer fill;
     fill.start();
     Fill(c, lines);
-    Ensure_Lookup_Indexes(c);
-    QSqlQuery indexes = Sql_Exec(c, QStringLiteral(
-        "select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME in ('SHANG_PIN_BIAO','XIAO_SHOU_BIAO')"));
-    QStringList names;
-    while (indexes.next()) names << indexes.value(0).toString();
-    for (const QString& index : names) Sql_Exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(index));
+    Refresh_Index_Statistics(c, QStringLiteral("'SHANG_PIN_BIAO','XIAO_SHOU_BIAO'"));
     QTextStream(stdout) << lines << " sale lines filled and indexed in " << fill.elapsed() / 1000.0 << " s\n";
 
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini"))).WriteString("Cashier", "ID", "01");

@@ -1,6 +1,7 @@
 // Holding a sale (F7) and taking it back (F8) on the real sales window: the
 // held file, the names, the take-back window's preview, OK and deletions.
 #include "sales/sales_window_fixture.h"
+#include "shown_window.h"
 
 #include "sales/document_grid.h"
 #include "sales/held_orders.h"
@@ -96,22 +97,7 @@ void TestHeldOrders::ringUp()
 
 void TestHeldOrders::takeBack(const std::function<void(Tform_unhold_order*)>& act)
 {
-    // Acts once the window is shown (listing the files lets events through).
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        Tform_unhold_order* w = form_unhold_order;
-        if (ran || !w || !w->isVisible()) return;
-        ran = true;
-        poll.stop();
-        act(w);
-        if (form_unhold_order && form_unhold_order->isVisible()) form_unhold_order->close();
-    });
-    poll.start();
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8);
-    QVERIFY(ran);
-    QTRY_VERIFY(!form_unhold_order);
+    Run_On_Shown_Window(form_unhold_order, act, [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8); });
 }
 
 void TestHeldOrders::names_data()

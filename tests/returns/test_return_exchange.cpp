@@ -1,6 +1,7 @@
 // The return and exchange window on the real sales window: loading a
 // receipt, barcode entry, the totals label and pole display, and OK.
 #include "sales/sales_window_fixture.h"
+#include "shown_window.h"
 
 #include "devices/device_sinks.h"
 #include "platform/pole_display_lib.h"
@@ -70,21 +71,7 @@ void TestReturnExchange::cleanupTestCase() { f.finish(); }
 
 void TestReturnExchange::withWindow(const std::function<void(Tform_return_exchange_item*)>& act)
 {
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        Tform_return_exchange_item* w = form_return_exchange_item;
-        if (ran || !w || !w->isVisible()) return;
-        ran = true;
-        poll.stop();
-        act(w);
-        if (form_return_exchange_item && form_return_exchange_item->isVisible()) form_return_exchange_item->close();
-    });
-    poll.start();
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F9);
-    QVERIFY(ran);
-    QTRY_VERIFY(!form_return_exchange_item);
+    Run_On_Shown_Window(form_return_exchange_item, act, [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F9); });
 }
 
 void TestReturnExchange::addReceiptLine(int receipt, int itemId, const QString& name, const QString& quantity,
