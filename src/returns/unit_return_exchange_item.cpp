@@ -17,6 +17,7 @@
 #include "sales/sales_services.h"
 #include "sales/unit_sales.h"
 #include "shell/key_preview.h"
+#include "shell/picker_targets.h"
 #include "shell/widget_factory.h"
 
 #include <QComboBox>
@@ -478,15 +479,16 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
     const Return_Grid_Target target = Target(exchange);
     if (item.RecordCount() >= 2) {
         if (Find_Component(QStringLiteral("form_select_item"))) return;
-        if (!Open_Return_Grid_Picker(target, code, form_sales ? form_sales->ComboBox_CANG_KU->currentText() : QString()))
-            Show_Not_Available();
+        Open_Picker(exchange, code);
         return;
     }
     if (item.RecordCount() == 1) {
         item.First();
-        if (!Build_Return_Grid_Line(item, target)) Show_Not_Available();
-        entry->clear();
-        entry->setFocus();
+        // A scale value that is not a number leaves the box as it is.
+        if (Build_Return_Grid_Line(item, target)) {
+            entry->clear();
+            entry->setFocus();
+        }
         return;
     }
     TZQuery* card = ZQuery_SHANG_PIN_BIAO;
@@ -551,19 +553,30 @@ void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchang
     ds->Post();
 }
 
-void Tform_return_exchange_item::BitBtn_Select_ItemsClick()
+void Tform_return_exchange_item::Open_Picker(bool exchange, const QString& searchText)
 {
     if (Find_Component(QStringLiteral("form_select_item"))) return;
-    if (!Open_Return_Grid_Picker(Target(false), QString(), form_sales ? form_sales->ComboBox_CANG_KU->currentText() : QString()))
-        Show_Not_Available();
+    const Return_Grid_Target target = Target(exchange);
+    const Picker_Key key = exchange ? Picker_Key::Exchange : Picker_Key::Return;
+    const Picker_Target_Token token = Register_Item_Picker_Target(
+        key,
+        [target](Picker_Pick& pick) {
+            if (!Build_Return_Grid_Line(pick.item, target)) return Picker_Close::Stop;
+            // After a single row the entry box is cleared and focused.
+            if (pick.singleRow) Clear_And_Focus(target.entry)();
+            return Picker_Close::Unless_Keep_Open;
+        },
+        Clear_And_Focus(target.entry));
+    Item_Picker_Request request;
+    request.callerKey = Picker_Key_Text(key);
+    request.searchText = searchText;
+    if (form_sales) request.warehouse = form_sales->ComboBox_CANG_KU->currentText();
+    if (!Open_Item_Picker(request)) Show_Not_Available();
 }
 
-void Tform_return_exchange_item::BitBtn_Select_Items1Click()
-{
-    if (Find_Component(QStringLiteral("form_select_item"))) return;
-    if (!Open_Return_Grid_Picker(Target(true), QString(), form_sales ? form_sales->ComboBox_CANG_KU->currentText() : QString()))
-        Show_Not_Available();
-}
+void Tform_return_exchange_item::BitBtn_Select_ItemsClick() { Open_Picker(false, QString()); }
+
+void Tform_return_exchange_item::BitBtn_Select_Items1Click() { Open_Picker(true, QString()); }
 
 void Tform_return_exchange_item::ComboBox_SalesmanSelect()
 {

@@ -106,6 +106,8 @@ protected:
 
 private:
     Return_Grid_Target Target(bool exchange) const;
+    // Opens the item picker for a grid ("memdataset_return" / "memdataset_exchange").
+    void Open_Picker(bool exchange, const QString& searchText);
     void Read_Barcode(bool exchange);
     void Add_Gift_Card_Line(TDataSet& card, bool exchange);
     void Not_Found(QLineEdit* entry);

@@ -1,7 +1,7 @@
 #pragma once
-// What the sales window and the item picker need of the return and exchange
-// window, and what that window needs of the item picker: hooks installed by
-// the windows' own units, so that neither window folder includes the other.
+// What the sales window needs of the return and exchange window, and what
+// that window needs of the item picker: hooks installed by the windows' own
+// units, so that neither window folder includes the other.
 #include <QString>
 #include <functional>
 
@@ -12,8 +12,8 @@ class TDataSet;
 using Return_Exchange_Opener = std::function<void()>;
 void Set_Return_Exchange_Opener(Return_Exchange_Opener opener);
 
-// One of the two grids of the return and exchange window as the item picker
-// fills it.
+// One of the two grids of the return and exchange window as a picked or
+// scanned item fills it.
 struct Return_Grid_Target {
     bool exchange = false;          // the exchange grid (else the return grid)
     TDataSet* lines = nullptr;      // MemDataset_Return / MemDataset_Exchange
@@ -21,16 +21,11 @@ struct Return_Grid_Target {
     QString salesman;               // the salesman the lines take
 };
 
-// Opens the item picker for a grid (search text, warehouse text). Installed
-// by the item picker's unit; false when it is not there.
-using Return_Grid_Picker = std::function<void(const Return_Grid_Target& target, const QString& searchText,
-                                              const QString& warehouse)>;
-void Set_Return_Grid_Picker(Return_Grid_Picker picker);
-bool Open_Return_Grid_Picker(const Return_Grid_Target& target, const QString& searchText, const QString& warehouse);
-
 // Builds and posts the grid line of the current row of `item` (a
-// SHANG_PIN_BIAO row) as the picker does for a picked item, the entry box
-// giving a scale amount or weight. Installed by the item picker's unit.
-using Return_Grid_Line_Builder = std::function<void(TDataSet& item, const Return_Grid_Target& target)>;
+// SHANG_PIN_BIAO row) as the item picker does for a picked item, the entry
+// box giving a scale amount or weight. Installed by the item picker's unit.
+// False when nothing was written (a scale value that is not a number, or no
+// builder installed).
+using Return_Grid_Line_Builder = std::function<bool(TDataSet& item, const Return_Grid_Target& target)>;
 void Set_Return_Grid_Line_Builder(Return_Grid_Line_Builder builder);
 bool Build_Return_Grid_Line(TDataSet& item, const Return_Grid_Target& target);

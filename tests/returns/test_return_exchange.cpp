@@ -7,6 +7,7 @@
 #include "platform/pole_display_lib.h"
 #include "returns/unit_return_exchange_item.h"
 #include "sales/document_grid.h"
+#include "picker/unit_select_item.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -32,6 +33,8 @@ private slots:
     void barcodeRoads_data();
     void barcodeRoads();
     void hitListPicksTheItem();
+    void severalHitsOpenThePicker_data();
+    void severalHitsOpenThePicker();
     void notFoundBeeps();
     void giftCardRefundsItsFaceValue();
     void totalsAndPoleDisplay();
@@ -208,6 +211,41 @@ void TestReturnExchange::hitListPicksTheItem()
         QTest::keyClick(w->Edit_Enter, Qt::Key_B, Qt::NoModifier);   // held 0 ms
         QTest::keyClick(w->Edit_Enter, Qt::Key_1, Qt::NoModifier);
         QVERIFY(w->ListBox_Barcodes->isHidden());
+    });
+}
+
+void TestReturnExchange::severalHitsOpenThePicker_data()
+{
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("return") << false;
+    QTest::newRow("exchange") << true;
+}
+
+void TestReturnExchange::severalHitsOpenThePicker()
+{
+    QFETCH(bool, exchange);
+    f.addItem({"DUP", "甲"});
+    f.addItem({"DUP", "乙"});
+    withWindow([&](Tform_return_exchange_item* w) {
+        QLineEdit* box = exchange ? w->Edit_Enter1 : w->Edit_Enter;
+        QString key;
+        bool picked = false;
+        QTimer::singleShot(0, [&] {
+            Tform_select_item* p = form_select_item;
+            QVERIFY(p);
+            key = p->Item_Picker_Caller_Key;
+            QVERIFY(p->ZQuery_SHANG_PIN_BIAO->Locate("PIN_MING", QStringLiteral("乙")));
+            p->BitBtn_OKClick();
+            picked = true;
+            if (form_select_item && form_select_item->isVisible()) form_select_item->reject();
+        });
+        type(box, "DUP", Qt::Key_Return);
+        QVERIFY(picked);
+        QCOMPARE(key.toLower(), exchange ? QStringLiteral("memdataset_exchange") : QStringLiteral("memdataset_return"));
+        TMemDataset* ds = exchange ? w->MemDataset_Exchange : w->MemDataset_Return;
+        QCOMPARE(ds->RecordCount(), 1);
+        QCOMPARE(ds->FieldByName(PIN_MING)->AsString(), QStringLiteral("乙"));
+        QCOMPARE(ds->FieldByName(SHU_LIANG)->AsFloat(), exchange ? 1.0 : -1.0);
     });
 }
 
