@@ -35,6 +35,7 @@ private slots:
     void hitListPicksTheItem();
     void severalHitsOpenThePicker_data();
     void severalHitsOpenThePicker();
+    void taxesOfAScannedLine();
     void notFoundBeeps();
     void giftCardRefundsItsFaceValue();
     void totalsAndPoleDisplay();
@@ -99,7 +100,7 @@ void TestReturnExchange::type(QLineEdit* box, const QString& text, int key)
 
 void TestReturnExchange::receiptLoadsReturnLines()
 {
-    addReceiptLine(100, m_milk, "牛奶", "2", "25", "50");
+    addReceiptLine(100, m_milk, "牛奶", "2", "25", "50", "C-9");
     addReceiptLine(100, m_milk, "牛奶", "1", "25", "25");
     addReceiptLine(100, 0, "面包", "1", "15", "15");
     addReceiptLine(100, m_milk, "牛奶", "-1", "25", "-25");   // returned before
@@ -128,6 +129,8 @@ void TestReturnExchange::receiptLoadsReturnLines()
         QCOMPARE(w->Edit_Enter->text(), QStringLiteral(" 100 "));
         QCOMPARE(w->Label_Information_Return->text(), QStringLiteral("共 -4.00 件  合计 -90.00 元 "));
         QVERIFY(f.dialogs->messages().isEmpty());
+        // The receipt's member card is handed to the sale.
+        QCOMPARE(f.form->Edit_Card_Id->text(), QStringLiteral("C-9"));
     });
 }
 
@@ -246,6 +249,32 @@ void TestReturnExchange::severalHitsOpenThePicker()
         QCOMPARE(ds->RecordCount(), 1);
         QCOMPARE(ds->FieldByName(PIN_MING)->AsString(), QStringLiteral("乙"));
         QCOMPARE(ds->FieldByName(SHU_LIANG)->AsFloat(), exchange ? 1.0 : -1.0);
+    });
+}
+
+void TestReturnExchange::taxesOfAScannedLine()
+{
+    f.addTax("增值", "10");
+    f.addTax("双份", "5");
+    f.addTax("双份", "6");
+    Sql_Exec(Shared_Connection(), "insert into SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, ZHUANG_TAI) values (?,?,?,0)",
+             {Next_Generator_Id("SHUI_LV_BIAO"), "停用", "3"});
+    Test_Item item{"T1", "茶", "100"};
+    item.tax1 = "增值";
+    item.tax2 = "双份";
+    f.addItem(item);
+    Test_Item off{"T2", "水", "100"};
+    off.tax1 = "停用";
+    f.addItem(off);
+    withWindow([&](Tform_return_exchange_item* w) {
+        type(w->Edit_Enter1, "T1", Qt::Key_Return);
+        TMemDataset* ds = w->MemDataset_Exchange;
+        QCOMPARE(ds->FieldByName(Tax_Value1)->AsFloat(), 10.0);
+        QCOMPARE(ds->FieldByName(Tax_Rate2)->AsFloat(), 0.0);   // two active taxes of that name
+        QCOMPARE(ds->FieldByName(Tax_Value2)->AsFloat(), 0.0);
+        type(w->Edit_Enter, "T2", Qt::Key_Return);
+        QCOMPARE(w->MemDataset_Return->FieldByName(Tax_Value1)->AsFloat(), 0.0);   // inactive
+        QCOMPARE(w->MemDataset_Return->FieldByName(SHI_SHOU_JIN_E)->AsFloat(), -100.0);
     });
 }
 
