@@ -80,6 +80,11 @@ inline const QString Sale_Lines_Between_Of_Employee =
     QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191))) or UPPER(SHOU_YIN_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191)))) ");
 inline const QString Sale_Lines_Between_Of_Item =
     QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) or UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))))");
+// A receipt's lines for a return, each with its item's present stock and
+// points factor (ITEM_ROW null when the item is gone).
+inline const QString Return_Lines_Of_Receipt = QStringLiteral(
+    "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK, s.JI_FEN as ITEM_POINTS from XIAO_SHOU_BIAO x "
+    "left join SHANG_PIN_BIAO s on s.ID=x.ID1 where x.LIU_SHUI_HAO=:LIU_SHUI_HAO");
 inline const QString Payments_Of_Receipt = QStringLiteral("select * from ZHI_FU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
 inline const QString Payments_Of_Day = QStringLiteral("select * from ZHI_FU_BIAO where RI_QI=:RI_QI");
 inline const QString Payments_Between =
@@ -116,6 +121,7 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Payments_Of_Day"), Payments_Of_Day},
         {QStringLiteral("Payments_Between"), Payments_Between},
         {QStringLiteral("Payments_Of_Member"), Payments_Of_Member},
+        {QStringLiteral("Return_Lines_Of_Receipt"), Return_Lines_Of_Receipt},
     };
 }
 

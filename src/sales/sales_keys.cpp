@@ -69,7 +69,9 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
     case Qt::Key_S:
         if (event->modifiers() & Qt::AltModifier) ComboBox_SalesmanClick();
         break;
+    case Qt::Key_F7: clickVisible(BitBtn_Hold_Order); break;
     case Qt::Key_F8: clickVisible(BitBtn_Unhold_Order); break;
+    case Qt::Key_F9: clickVisible(BitBtn_Return_Exchange_Items); break;
     case Qt::Key_F11: clickVisible(BitBtn_Relogin); break;
     case Qt::Key_F12: clickVisible(BitBtn_Lock_System); break;
     case Qt::Key_F1: Focus_Barcode(); break;

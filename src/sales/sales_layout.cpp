@@ -325,6 +325,9 @@ void Tform_sales::buildWindow()
     connect(BitBtn_Relogin, &QPushButton::clicked, this, [this] { BitBtn_ReloginClick(); });
     connect(BitBtn_Empty_Items, &QPushButton::clicked, this, [this] { BitBtn_Empty_ItemsClick(); });
     connect(BitBtn_Shipping_Items, &QPushButton::clicked, this, [this] { BitBtn_Shipping_ItemsClick(); });
+    connect(BitBtn_Hold_Order, &QPushButton::clicked, this, [this] { BitBtn_Hold_OrderClick(); });
+    connect(BitBtn_Unhold_Order, &QPushButton::clicked, this, [this] { BitBtn_Unhold_OrderClick(); });
+    connect(BitBtn_Return_Exchange_Items, &QPushButton::clicked, this, [this] { BitBtn_Return_Exchange_ItemsClick(); });
     connect(BitBtn_Lock_System, &QPushButton::clicked, this, [] {
         if (Main_Window()) Main_Window()->Lock_System();
     });

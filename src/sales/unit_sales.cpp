@@ -375,6 +375,7 @@ void Tform_sales::FormShow()
         {BitBtn_Payment, QStringLiteral("点击此按钮，对本次销售进行收银结账操作。快捷键：Enter/回车、End键。")},
         {BitBtn_Read_Barcode, QStringLiteral("点击此按钮，查找加载商品信息。快捷键：Enter。")},
         {BitBtn_Hold_Order, QStringLiteral("点击此按钮，挂起保存当前销售单。快捷键：F7。")},
+        {BitBtn_Unhold_Order, QStringLiteral("点击此按钮，取出加载已挂起的销售单。快捷键：F8。")},
         {BitBtn_Lock_System, QStringLiteral("点击此按钮，锁定收银系统。快捷键：F12。")},
         {BitBtn_Edit_Items, QStringLiteral("点击此按钮，修改当前选择商品数量、单价、金额、折扣率、折扣金额、销售员。快捷键：Insert。")},
         {BitBtn_Empty_Items, QStringLiteral("点击此按钮，清空当前所有销售商品数量。快捷键：F4。")},

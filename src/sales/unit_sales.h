@@ -295,6 +295,12 @@ public:
     void MenuItem15Click();
     void MenuItem14Click();
     void BitBtn_Empty_ItemsClick();
+    // Held orders and returns (sales_hold.cpp): the hold (F7; true when the
+    // sale went into a held file), the take-back window (F8) and the return
+    // and exchange window (F9).
+    bool BitBtn_Hold_OrderClick();
+    void BitBtn_Unhold_OrderClick();
+    void BitBtn_Return_Exchange_ItemsClick();
     void Setup_Grid_Columns();
     void Show_Item_Picture(const QString& itemId, QLabel* image);
     // Status bar panel i (0, 1, 2).

@@ -1,0 +1,122 @@
+// The live hit lists of the return and exchange window's entry boxes: the
+// items whose barcode or name (with the sales window's pinyin search, also
+// the short code or article number) contain the typed text, shown under the
+// box while the text is typed by hand (a scanner's short key presses show
+// nothing); a picked hit is read as "@-" + its item id.
+#include "returns/unit_return_exchange_item.h"
+
+#include "foundation/connection.h"
+#include "foundation/settings_cache.h"
+#include "sales/sale_rules.h"
+#include "sales/unit_sales.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+int Tform_return_exchange_item::Tick() const
+{
+    if (Tick_Count) return Tick_Count();
+    return int(QDateTime::currentMSecsSinceEpoch() & 0x3fffffff);
+}
+
+void Tform_return_exchange_item::Edit_EnterChange(bool exchange)
+{
+    QLineEdit* box = exchange ? Edit_Enter1 : Edit_Enter;
+    QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
+    ++m_hitRun;
+    const QString text = box->text().trimmed();
+    if (text.isEmpty()) {
+        // After an emptied box the first key opens no list without a key-up.
+        Key_Down_Tick = 0;
+        Key_Up_Tick = 30;
+        Key_Hold_Time = 30;
+    }
+    if (Is_Lone_Command_Character(text)) {
+        box->clear();
+        return;
+    }
+    if (!Smart_Suggest || m_picking) return;
+    if (!Key_Hold_Passes(Key_Hold_Time)) {
+        list->hide();
+        return;
+    }
+    if (text.isEmpty()) {
+        list->hide();
+        list->clear();
+        return;
+    }
+    Item_Hit_Search::Query query;
+    query.text = text;
+    Tform_sales* sale = form_sales;
+    query.pinyin = sale && sale->MenuItem_PIN_YIN->isChecked();
+    if (sale && !sale->ComboBox_CANG_KU->isHidden()) {
+        const QString w = sale->ComboBox_CANG_KU->currentText().trimmed();
+        if (!w.isEmpty() && w != QStringLiteral("所有仓库")) query.warehouse = w;
+    }
+    m_hitSearch.Start(Shared_Connection(), query);
+    list->hide();
+    list->clear();
+    if (!m_hitSearch.Hits().isEmpty()) Show_Hit_List(exchange);
+    if (!m_hitSearch.Done()) {
+        const int run = m_hitRun;
+        QTimer::singleShot(0, this, [this, exchange, run] { Continue_Hit_Search(exchange, run); });
+    }
+}
+
+void Tform_return_exchange_item::Continue_Hit_Search(bool exchange, int run)
+{
+    QLineEdit* box = exchange ? Edit_Enter1 : Edit_Enter;
+    if (run != m_hitRun || !isVisible()) return;
+    if (box->text().trimmed() != m_hitSearch.Current_Query().text) return;
+    if (m_hitSearch.Step(Shared_Connection())) Show_Hit_List(exchange);
+    if (!m_hitSearch.Done()) QTimer::singleShot(0, this, [this, exchange, run] { Continue_Hit_Search(exchange, run); });
+}
+
+void Tform_return_exchange_item::Show_Hit_List(bool exchange)
+{
+    QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
+    Tform_sales* sale = form_sales;
+    const QList<Hit_Row>& hits = m_hitSearch.Hits();
+    // The warehouse is shown unless the sale's warehouse box picks one.
+    const bool showWarehouse =
+        !(sale && sale->ComboBox_CANG_KU->isEnabled() && !sale->ComboBox_CANG_KU->currentText().trimmed().isEmpty());
+    for (int i = list->count(); i < hits.size(); ++i)
+        list->addItem(Hit_List_Text(hits[i], m_hitSearch.Current_Query().pinyin, showWarehouse, Money_Format, Quantity_Format));
+    const int itemHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
+    list->setFixedHeight(qMin(qRound((list->count() + 0.5) * itemHeight), 10 * itemHeight));
+    list->show();
+}
+
+void Tform_return_exchange_item::ListBox_BarcodesClick(bool exchange)
+{
+    QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
+    QLineEdit* box = exchange ? Edit_Enter1 : Edit_Enter;
+    if (list->currentRow() < 0) return;
+    if (list->count() == 0) {
+        list->hide();
+        return;
+    }
+    const QString text = list->currentItem()->text();
+    if (text.isEmpty()) return;
+    list->hide();
+    m_picking = true;
+    box->setText(QStringLiteral("@-") + Hit_List_Id(text));
+    m_picking = false;
+    (exchange ? BitBtn_Read_Barcode1 : BitBtn_Read_Barcode)->click();
+}
+
+bool Tform_return_exchange_item::Move_In_Hit_List(bool exchange, int key)
+{
+    QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
+    if (list->isHidden() || list->count() == 0) return false;
+    int row = list->currentRow();
+    if (key == Qt::Key_Down) row = row < 0 ? 0 : qMin(row + 1, list->count() - 1);
+    else row = qMax(row - 1, 0);
+    list->setCurrentRow(row);
+    return true;
+}

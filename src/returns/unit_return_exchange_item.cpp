@@ -1,0 +1,794 @@
+#include "returns/unit_return_exchange_item.h"
+
+#include "checkout/sale_lines.h"
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookup_sql.h"
+#include "foundation/lookup_statements.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "sales/document_grid.h"
+#include "sales/return_exchange_link.h"
+#include "sales/sales_services.h"
+#include "sales/unit_sales.h"
+#include "shell/key_preview.h"
+#include "shell/picker_targets.h"
+#include "shell/widget_factory.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGridLayout>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+using namespace Sale_Line;
+
+Tform_return_exchange_item* form_return_exchange_item = nullptr;
+
+namespace {
+
+const QString All_Warehouses = QStringLiteral("所有仓库");
+
+// The sales window's warehouse filter text (empty: every warehouse).
+QString Warehouse_Filter()
+{
+    Tform_sales* s = form_sales;
+    if (!s || s->ComboBox_CANG_KU->isHidden()) return QString();
+    const QString w = s->ComboBox_CANG_KU->currentText().trimmed();
+    return w == All_Warehouses ? QString() : w;
+}
+
+// The hint of the entry boxes: the program folder's "key1.txt".
+QString Entry_Hint()
+{
+    QFile f(Program_Path(QStringLiteral("key1.txt")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).join(QLatin1Char('\n')).trimmed();
+}
+
+const bool Return_Opener_Installed = [] {
+    Set_Return_Exchange_Opener([] {
+        auto* w = new Tform_return_exchange_item;
+        w->setWindowTitle(QStringLiteral("退货换货"));
+        w->Show_Modal();
+    });
+    return true;
+}();
+
+} // namespace
+
+Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
+    : TDialogForm(QStringLiteral("form_return_exchange_item"), parent)
+{
+    form_return_exchange_item = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(659, 472);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    auto* root = new QVBoxLayout(this);
+    auto* halves = new QHBoxLayout;
+    root->addLayout(halves, 1);
+
+    // Return half.
+    auto* left = new QVBoxLayout;
+    Label5 = Make<QLabel>(this, "Label5", QStringLiteral("退货商品列表(F9)："));
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入条码或小票号(F1)："));
+    Edit_Enter = Make<QLineEdit>(this, "Edit_Enter");
+    ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
+    BitBtn_Read_Barcode = Make<QPushButton>(this, "BitBtn_Read_Barcode", QStringLiteral("读取条码(Enter)"));
+    BitBtn_Select_Items = Make<QPushButton>(this, "BitBtn_Select_Items", QStringLiteral("选择商品(&X) >>"));
+    BitBtn_Read_Order_ID = Make<QPushButton>(this, "BitBtn_Read_Order_ID", QStringLiteral("读取小票号(F12)"));
+    Label4 = Make<QLabel>(this, "Label4", QStringLiteral("选择销售员(&S)："));
+    ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
+    ComboBox_Salesman->setEditable(true);
+    Label4->setBuddy(ComboBox_Salesman);
+    DBGrid_Return = Make<TDBGrid>(this, "DBGrid_Return");
+    BitBtn_Delete = Make<QPushButton>(this, "BitBtn_Delete", QStringLiteral("删除选择(F5)"));
+    BitBtn_Empty = Make<QPushButton>(this, "BitBtn_Empty", QStringLiteral("删除所有(F6)"));
+    Label_Information_Return = Make<QLabel>(this, "Label_Information_Return", QStringLiteral("信息"));
+    left->addWidget(Label1);
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(Edit_Enter, 1);
+    entry->addWidget(BitBtn_Read_Barcode);
+    entry->addWidget(BitBtn_Select_Items);
+    entry->addWidget(BitBtn_Read_Order_ID);
+    left->addLayout(entry);
+    left->addWidget(ListBox_Barcodes);
+    auto* salesman = new QHBoxLayout;
+    salesman->addWidget(Label4);
+    salesman->addWidget(ComboBox_Salesman, 1);
+    left->addLayout(salesman);
+    left->addWidget(Label5);
+    left->addWidget(DBGrid_Return, 1);
+    auto* leftButtons = new QHBoxLayout;
+    leftButtons->addWidget(BitBtn_Delete);
+    leftButtons->addWidget(BitBtn_Empty);
+    leftButtons->addWidget(Label_Information_Return, 1);
+    left->addLayout(leftButtons);
+    halves->addLayout(left, 1);
+
+    // Exchange half.
+    auto* right = new QVBoxLayout;
+    Label2 = Make<QLabel>(this, "Label2", QStringLiteral("换货商品列表(F10)："));
+    Label3 = Make<QLabel>(this, "Label3", QStringLiteral("输入条码(F2)："));
+    Edit_Enter1 = Make<QLineEdit>(this, "Edit_Enter1");
+    ListBox_Barcodes1 = Make<QListWidget>(this, "ListBox_Barcodes1");
+    BitBtn_Read_Barcode1 = Make<QPushButton>(this, "BitBtn_Read_Barcode1", QStringLiteral("读取条码(Enter)"));
+    BitBtn_Select_Items1 = Make<QPushButton>(this, "BitBtn_Select_Items1", QStringLiteral("选择商品(&Z) >>"));
+    DBGrid_Exchange = Make<TDBGrid>(this, "DBGrid_Exchange");
+    BitBtn_Delete1 = Make<QPushButton>(this, "BitBtn_Delete1", QStringLiteral("删除选择(F7)"));
+    BitBtn_Empty1 = Make<QPushButton>(this, "BitBtn_Empty1", QStringLiteral("删除所有(F8)"));
+    Label_Information_Exchange = Make<QLabel>(this, "Label_Information_Exchange", QStringLiteral("信息"));
+    right->addWidget(Label3);
+    auto* entry1 = new QHBoxLayout;
+    entry1->addWidget(Edit_Enter1, 1);
+    entry1->addWidget(BitBtn_Read_Barcode1);
+    entry1->addWidget(BitBtn_Select_Items1);
+    right->addLayout(entry1);
+    right->addWidget(ListBox_Barcodes1);
+    right->addWidget(Label2);
+    right->addWidget(DBGrid_Exchange, 1);
+    auto* rightButtons = new QHBoxLayout;
+    rightButtons->addWidget(BitBtn_Delete1);
+    rightButtons->addWidget(BitBtn_Empty1);
+    rightButtons->addWidget(Label_Information_Exchange, 1);
+    right->addLayout(rightButtons);
+    halves->addLayout(right, 1);
+
+    BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定(Enter)"));
+    BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn_OK);
+    bottom->addWidget(BitBtn_Cancel);
+    root->addLayout(bottom);
+    ListBox_Barcodes->hide();
+    ListBox_Barcodes1->hide();
+
+    ZQuery_XIAO_SHOU_BIAO = new TLookupQuery(this);
+    ZQuery_XIAO_SHOU_BIAO->setObjectName(QStringLiteral("ZQuery_XIAO_SHOU_BIAO"));
+    ZQuery_SHANG_PIN_BIAO = new TZQuery(this);
+    ZQuery_SHANG_PIN_BIAO->setObjectName(QStringLiteral("ZQuery_SHANG_PIN_BIAO"));
+
+    // The two staging grids.
+    auto grid = [this](TMemDataset*& ds, TDataSource*& source, TDBGrid* view, const char* dsName, const char* sourceName,
+                       Document_Grid_Kind kind) {
+        ds = new TMemDataset(this);
+        ds->setObjectName(QString::fromLatin1(dsName));
+        source = new TDataSource(this);
+        source->setObjectName(QString::fromLatin1(sourceName));
+        Define_Document_Lines(*ds, kind);
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (ds->Fields(i)->DataType() == ftFloat) ds->Fields(i)->SetDisplayFormat(Money_Format);
+        source->SetDataSet(ds);
+        view->SetDataSource(source);
+        view->SetRowSelect(true);
+    };
+    grid(MemDataset_Return, Datasource_Return, DBGrid_Return, "MemDataset_Return", "Datasource_Return",
+         Document_Grid_Kind::Return);
+    grid(MemDataset_Exchange, Datasource_Exchange, DBGrid_Exchange, "MemDataset_Exchange", "Datasource_Exchange",
+         Document_Grid_Kind::Exchange);
+    Return_Grid = new Document_Grid_Controller(Document_Grid_Kind::Return, MemDataset_Return, DBGrid_Return,
+                                               Label_Information_Return, this);
+    Exchange_Grid = new Document_Grid_Controller(Document_Grid_Kind::Exchange, MemDataset_Exchange, DBGrid_Exchange,
+                                                 Label_Information_Exchange, this);
+    Return_Grid->OnRefused = [this] {
+        Edit_Enter->clear();
+        ListBox_Barcodes->hide();
+    };
+    Exchange_Grid->OnRefused = [this] {
+        Edit_Enter1->clear();
+        ListBox_Barcodes1->hide();
+    };
+    Return_Grid->OnDeleteLine = [this] { BitBtn_Delete->click(); };
+    Return_Grid->OnEmptyLines = [this] { BitBtn_Empty->click(); };
+    Exchange_Grid->OnDeleteLine = [this] { BitBtn_Delete1->click(); };
+    Exchange_Grid->OnEmptyLines = [this] { BitBtn_Empty1->click(); };
+    Datasource_Return->OnDataChange = [this](TDataSource&) { Return_Grid->Data_Change(); };
+    Datasource_Exchange->OnDataChange = [this](TDataSource&) { Exchange_Grid->Data_Change(); };
+    DBGrid_Return->OnDblClick = [this](TDBGrid&) { Return_Grid->Run(Grid_Command::Edit_Price); };
+    DBGrid_Exchange->OnDblClick = [this](TDBGrid&) { Exchange_Grid->Run(Grid_Command::Edit_Price); };
+
+    // The salesmen of the sales window; its hidden commands are hidden here.
+    if (Tform_sales* s = form_sales) {
+        for (int i = 0; i < s->ComboBox_Salesman->count(); ++i) ComboBox_Salesman->addItem(s->ComboBox_Salesman->itemText(i));
+        ComboBox_Salesman->setEditText(QString());
+        Return_Grid->Copy_Sales_Menu_Visibility();
+        Exchange_Grid->Copy_Sales_Menu_Visibility();
+    }
+    connect(ComboBox_Salesman, &QComboBox::activated, this, [this] { ComboBox_SalesmanSelect(); });
+
+    connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
+    connect(BitBtn_Read_Barcode1, &QPushButton::clicked, this, [this] { BitBtn_Read_Barcode1Click(); });
+    connect(BitBtn_Select_Items, &QPushButton::clicked, this, [this] { BitBtn_Select_ItemsClick(); });
+    connect(BitBtn_Select_Items1, &QPushButton::clicked, this, [this] { BitBtn_Select_Items1Click(); });
+    connect(BitBtn_Read_Order_ID, &QPushButton::clicked, this, [this] { BitBtn_Read_Order_IDClick(); });
+    connect(BitBtn_Delete, &QPushButton::clicked, this, [this] { Return_Grid->Delete_Current_Line(); });
+    connect(BitBtn_Empty, &QPushButton::clicked, this, [this] { Return_Grid->Delete_All_Lines(); });
+    connect(BitBtn_Delete1, &QPushButton::clicked, this, [this] { Exchange_Grid->Delete_Current_Line(); });
+    connect(BitBtn_Empty1, &QPushButton::clicked, this, [this] { Exchange_Grid->Delete_All_Lines(); });
+    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { close(); });
+    for (QLineEdit* e : {Edit_Enter, Edit_Enter1}) e->installEventFilter(this);
+    connect(Edit_Enter, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(false); });
+    connect(Edit_Enter1, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(true); });
+    connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(false); });
+    connect(ListBox_Barcodes1, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(true); });
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    Edit_Enter->setFocus();
+}
+
+Tform_return_exchange_item::~Tform_return_exchange_item()
+{
+    Save_Grid_Layout(DBGrid_Return);
+    Save_Grid_Layout(DBGrid_Exchange);
+    delete Return_Grid;
+    delete Exchange_Grid;
+    Return_Grid = Exchange_Grid = nullptr;
+    if (form_return_exchange_item == this) form_return_exchange_item = nullptr;
+}
+
+void Tform_return_exchange_item::Show_Modal() { exec(); }
+
+void Tform_return_exchange_item::closeEvent(QCloseEvent* event)
+{
+    // The focus goes back to the sale's entry box.
+    if (form_sales) form_sales->Focus_Entry();
+    TDialogForm::closeEvent(event);
+}
+
+void Tform_return_exchange_item::resizeEvent(QResizeEvent* event)
+{
+    TDialogForm::resizeEvent(event);
+    Setup_Grid_Columns(DBGrid_Return);
+    Setup_Grid_Columns(DBGrid_Exchange);
+}
+
+void Tform_return_exchange_item::Setup_Grid_Columns(TDBGrid* grid)
+{
+    TDataSet* ds = grid->DataSet();
+    if (!ds || !ds->Active()) return;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    auto col = [&](const char* field, const char* title, double share, Qt::Alignment a = {}) {
+        return GridColumnSetup{QString::fromLatin1(field), QString::fromUtf8(title), share, a, QString()};
+    };
+    ::Setup_Grid_Columns(grid,
+                         {col(ID, "序号", 0.1, Qt::AlignCenter), col(TIAO_MA, "条码", 0.2), col(PIN_MING, "品名", 0.2),
+                          col(DAN_WEI, "单位", 0.1), col(GUI_GE, "规格", 0.1), col(SHU_LIANG, "数量", 0.1, right),
+                          col(YUAN_JIA, "零售价", 0.1, right), col(ZHE_KOU_LV, "折扣%", 0.1, right),
+                          col(SHOU_JIA, "售价", 0.1, right), col(SHI_SHOU_JIN_E, "金额", 0.1, right),
+                          col(KU_CUN_SHU_LIANG, "库存", 0.1, right)},
+                         false);
+}
+
+Return_Grid_Target Tform_return_exchange_item::Target(bool exchange) const
+{
+    Return_Grid_Target t;
+    t.exchange = exchange;
+    t.lines = exchange ? MemDataset_Exchange : MemDataset_Return;
+    t.entry = exchange ? Edit_Enter1 : Edit_Enter;
+    // Exchange lines take the sale's salesman, return lines this window's.
+    t.salesman = exchange ? (form_sales ? form_sales->ComboBox_Salesman->currentText() : QString())
+                          : ComboBox_Salesman->currentText();
+    t.salesman = t.salesman.trimmed();
+    return t;
+}
+
+// ============================================================================
+// Loading a receipt
+// ============================================================================
+
+void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
+{
+    ListBox_Barcodes->hide();
+    ListBox_Barcodes1->hide();
+    const QString typed = Edit_Enter->text().trimmed();
+    if (typed.isEmpty()) {
+        Show_Message(QStringLiteral("请输入小票单号。"));
+        Edit_Enter->setFocus();
+        return;
+    }
+    auto unknown = [this] {
+        Show_Message(QStringLiteral("小票不存在。"));
+        Edit_Enter->clear();
+        Edit_Enter->setFocus();
+    };
+    // The receipt number is a number: a text that is none names no receipt.
+    const QVariant number = Lookup_Sql::Number(typed);
+    if (number.isNull()) {
+        unknown();
+        return;
+    }
+    // One prepared statement reads the lines with their items' stock and
+    // points factor.
+    TLookupQuery* q = ZQuery_XIAO_SHOU_BIAO;
+    q->Open_Lookup(Shared_Connection(), Sql_Positional(Lookup_Sql::Return_Lines_Of_Receipt, [](const QString&) {}),
+                   {number.toString().toInt()});
+    if (q->IsEmpty()) {
+        unknown();
+        return;
+    }
+
+    TMemDataset* ds = MemDataset_Return;
+    ds->EmptyTable();
+    Return_Grid->Data_Change();
+    Tform_sales* sale = form_sales;
+    auto text = [q](const char* f) { return q->FieldByName(QLatin1String(f))->AsString(); };
+    auto money = [q](const char* f) {
+        const TField* field = q->FindField(QLatin1String(f));
+        return field ? field->AsCurrency() : Currency();
+    };
+
+    // The receipt's member goes to the sale once, before the points of the
+    // lines are worked out.
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (money(SHI_SHOU_JIN_E) <= Currency()) continue;
+        const QString card = text(HUI_YUAN_KA_HAO).trimmed();
+        if (!card.isEmpty() && sale) {
+            sale->Find_Member(card);
+            break;
+        }
+    }
+
+    // The points inputs that do not change from line to line.
+    Line_Rule_Inputs base;
+    base.shopRatio = Points_Ratio;
+    base.taxMode = Tax_Mode;
+    base.discountType = Discount_Type;
+    if (sale)
+        if (TDataSet* m = sale->Sale_Member(true))
+            if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) base.memberRatio = f->AsCurrency();
+    QHash<QString, Currency> categoryRatios;
+
+    const QDate date = sale ? sale->DateEdit1->date() : QDate::currentDate();
+    // The grid repaints and sums once, after the walk.
+    ds->DisableControls();
+    Return_Grid->Hold_Refresh(true);
+    struct Release {
+        TMemDataset* ds;
+        Document_Grid_Controller* grid;
+        void done()
+        {
+            if (!ds) return;
+            TMemDataset* d = ds;
+            ds = nullptr;
+            d->EnableControls();
+            grid->Hold_Refresh(false);
+        }
+        ~Release() { done(); }
+    } release{ds, Return_Grid};
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (money(SHI_SHOU_JIN_E) <= Currency()) continue;   // gifts and returned lines
+        ds->Append();
+        try {
+            auto setText = [&](const char* to, const QString& v) { ds->FieldByName(QLatin1String(to))->SetAsString(v); };
+            auto setReal = [&](const char* to, Currency v) { ds->FieldByName(QLatin1String(to))->SetAsFloat(v.toDouble()); };
+            for (const char* f : {ID1, TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE, CHI_MA,
+                                  CAI_ZHI, CHAN_DI, XIAO_SHOU_YUAN, GONG_YING_SHANG, SHOU_YIN_YUAN, SHOU_YIN_TAI,
+                                  GONG_SI_MING_CHENG, HUI_YUAN_KA_HAO, Tax_Name1, Tax_Name2, Tax_Name3})
+                setText(f, text(f));
+            for (const char* f : {YUAN_JIA, SHOU_JIA, ZHE_KOU_LV, CHENG_BEN_JIA, Tax_Rate1, Tax_Rate2, Tax_Rate3})
+                setReal(f, money(f));
+            for (const char* f : {SHU_LIANG, ZONG_JIN_E, ZHE_KOU_JIN_E, SHI_SHOU_JIN_E, CHENG_BEN_JIN_E, TI_CHENG_JIN_E,
+                                  LI_RUN_JIN_E, Tax_Value1, Tax_Value2, Tax_Value3, JI_FEN})
+                setReal(f, Currency() - money(f));
+            for (const char* f : {CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG}) {
+                const TField* from = q->FieldByName(QLatin1String(f));
+                TField* to = ds->FieldByName(QLatin1String(f));
+                if (from->IsNull()) to->Clear();
+                else to->SetAsBoolean(from->AsBoolean());
+            }
+            if (const TField* note = q->FindField(QStringLiteral("BEI_ZHU1"))) setText(BEI_ZHU, note->AsString());
+            ds->FieldByName(QLatin1String(SHI_JIAN))->SetAsDateTime(QDateTime(date, QTime(0, 0)));
+            if (const TField* type = q->FindField(QLatin1String(JIA_GE_LEI_XING)); type && !type->IsNull())
+                ds->FieldByName(QLatin1String(JIA_GE_LEI_XING))->SetAsInteger(type->AsInteger());
+            setText(YE_WU_LEI_XING, QStringLiteral("-1"));
+            // The stock once the goods are back (the item as it is now).
+            const bool itemFound = !q->FieldByName(QStringLiteral("ITEM_ROW"))->IsNull();
+            const double quantity = ds->FieldByName(QLatin1String(SHU_LIANG))->AsFloat();
+            if (itemFound) setReal(KU_CUN_SHU_LIANG, Currency::fromDouble(money("ITEM_STOCK").toDouble() - quantity));
+            // Points by the present rules, on the negative amount.
+            Grid_Line line = Read_Grid_Line(*ds);
+            Line_Rule_Inputs in = base;
+            if (itemFound && !q->FieldByName(QStringLiteral("ITEM_POINTS"))->IsNull()) in.itemPoints = money("ITEM_POINTS");
+            auto ratio = categoryRatios.find(line.category);
+            if (ratio == categoryRatios.end())
+                ratio = categoryRatios.insert(line.category, Sales_Category_Points_Ratio(line.category));
+            in.categoryRatio = *ratio;
+            Apply_Line_Points(line, in);
+            ds->FieldByName(QLatin1String(JI_FEN))->SetAsFloat(line.points);
+        } catch (...) {
+            if (ds->State() == dsInsert) ds->Cancel();
+            throw;
+        }
+        ds->Post();   // the line check may refuse it
+    }
+    ds->First();
+    release.done();
+    if (ds->IsEmpty()) {
+        Show_Message(QStringLiteral("此小票为已退货单，不可再退货。"));
+        Edit_Enter->clear();
+        Edit_Enter->setFocus();
+    }
+}
+
+// ============================================================================
+// Barcode entry
+// ============================================================================
+
+void Tform_return_exchange_item::BitBtn_Read_BarcodeClick() { Read_Barcode(false); }
+void Tform_return_exchange_item::BitBtn_Read_Barcode1Click() { Read_Barcode(true); }
+
+void Tform_return_exchange_item::Not_Found(QLineEdit* entry)
+{
+    Beep(500, 100);
+    Show_Message(QStringLiteral("找不到此商品。"));
+    entry->clear();
+    entry->setFocus();
+}
+
+void Tform_return_exchange_item::Read_Barcode(bool exchange)
+{
+    QLineEdit* entry = exchange ? Edit_Enter1 : Edit_Enter;
+    (exchange ? ListBox_Barcodes1 : ListBox_Barcodes)->hide();
+    QString code = entry->text().trimmed();
+    if (code.isEmpty()) {
+        Show_Message(QStringLiteral("请输入商品条码。"));
+        entry->clear();
+        entry->setFocus();
+        return;
+    }
+    code = Decode_Scale_Barcode(code, Scale_Layout_From_Settings()).code;
+    TLookupQuery item;
+    Connection& c = Shared_Connection();
+    if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
+        // An item id picked from a hit list: nothing when it names no active item.
+        item.Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
+                         {Lookup_Sql::Number(code.mid(2))});
+        if (item.RecordCount() != 1) return;
+    } else {
+        QString sql = QStringLiteral(
+            "Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
+        QVariantList params{Lookup_Sql::Text(code)};
+        const QString warehouse = Warehouse_Filter();
+        if (!warehouse.isEmpty()) {
+            sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+            params << warehouse;
+        }
+        item.Open_Lookup(c, sql, params);
+        if (item.IsEmpty())
+            item.Open_Lookup(c,
+                             QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "),
+                             {Lookup_Sql::Text(code)});
+    }
+    const Return_Grid_Target target = Target(exchange);
+    if (item.RecordCount() >= 2) {
+        if (Find_Component(QStringLiteral("form_select_item"))) return;
+        Open_Picker(exchange, code);
+        return;
+    }
+    if (item.RecordCount() == 1) {
+        item.First();
+        // A scale value that is not a number leaves the box as it is.
+        if (Build_Return_Grid_Line(item, target)) {
+            entry->clear();
+            entry->setFocus();
+        }
+        return;
+    }
+    TZQuery* card = ZQuery_SHANG_PIN_BIAO;
+    card->Close();
+    card->SetSQL(Lookup_Sql::Gift_Card_By_Number);
+    card->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(code));
+    card->Open();
+    if (card->RecordCount() == 1) {
+        Add_Gift_Card_Line(*card, exchange);
+        entry->clear();
+        entry->setFocus();
+        return;
+    }
+    if (card->IsEmpty()) Not_Found(entry);
+}
+
+void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchange)
+{
+    TMemDataset* ds = exchange ? MemDataset_Exchange : MemDataset_Return;
+    if (!ds->Active()) ds->Open();
+    Tform_sales* sale = form_sales;
+    Grid_Line l;
+    l.itemId = QStringLiteral("-1");
+    l.listPrice = card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency().toDouble();
+    l.quantity = exchange ? 1 : -1;
+    l.rate = No_Discount_Rate(Discount_Type);
+    l.discountable = Tri_Flag::True;
+    l.earnsPoints = Tri_Flag::True;
+    l.earnsCommission = Tri_Flag::False;
+    l.gross = l.listPrice * l.quantity;
+    // A gift card refunds and sells at its face value.
+    l.price = Price_From_Line_Rate(l, Discount_Type);
+    l.discount = (l.listPrice - l.price) * l.quantity;
+    l.actual = l.gross - l.discount;
+    l.profit = l.price * l.quantity;
+    Apply_Line_Points(l, Document_Line_Rule_Inputs(l));
+    ds->Append();
+    try {
+        Write_Grid_Line(*ds, l, Grid_Line());
+        // Written whatever their value, so that none stays unset.
+        for (const char* f : {KU_CUN_SHU_LIANG, CHENG_BEN_JIA, CHENG_BEN_JIN_E, TI_CHENG_JIN_E, Tax_Rate1, Tax_Rate2, Tax_Rate3,
+                              Tax_Value1, Tax_Value2, Tax_Value3, ZHE_KOU_JIN_E})
+            if (ds->FieldByName(QLatin1String(f))->IsNull()) ds->FieldByName(QLatin1String(f))->SetAsFloat(0);
+        const QString number = card.FieldByName(QStringLiteral("KA_HAO"))->AsString();
+        ds->FieldByName(QLatin1String(ID1))->SetAsString(l.itemId);
+        ds->FieldByName(QLatin1String(TIAO_MA))->SetAsString(number);
+        ds->FieldByName(QLatin1String(PIN_MING))->SetAsString(number);
+        ds->FieldByName(QLatin1String(XIAO_SHOU_YUAN))->SetAsString(Target(exchange).salesman);
+        ds->FieldByName(QLatin1String(YE_WU_LEI_XING))->SetAsString(QStringLiteral("0"));
+        ds->FieldByName(QLatin1String(GONG_SI_MING_CHENG))->SetAsString(Shop_Name);
+        if (sale) {
+            ds->FieldByName(QLatin1String(SHOU_YIN_YUAN))->SetAsString(sale->Edit_Cashier->text().trimmed());
+            ds->FieldByName(QLatin1String(SHOU_YIN_TAI))->SetAsString(sale->Edit_Cashier_ID->text().trimmed());
+            ds->FieldByName(QLatin1String(HUI_YUAN_KA_HAO))->SetAsString(sale->Edit_Card_Id->text().trimmed());
+            ds->FieldByName(QLatin1String(JIA_GE_LEI_XING))->SetAsInteger(sale->ComboBox_Price_Type->currentIndex());
+            ds->FieldByName(QLatin1String(SHI_JIAN))->SetAsDateTime(QDateTime(sale->DateEdit1->date(), QTime(0, 0)));
+        }
+    } catch (...) {
+        if (ds->State() == dsInsert) ds->Cancel();
+        throw;
+    }
+    ds->Post();
+}
+
+void Tform_return_exchange_item::Open_Picker(bool exchange, const QString& searchText)
+{
+    if (Find_Component(QStringLiteral("form_select_item"))) return;
+    const Return_Grid_Target target = Target(exchange);
+    const Picker_Key key = exchange ? Picker_Key::Exchange : Picker_Key::Return;
+    const Picker_Target_Token token = Register_Item_Picker_Target(
+        key,
+        [target](Picker_Pick& pick) {
+            if (!Build_Return_Grid_Line(pick.item, target)) return Picker_Close::Stop;
+            // After a single row the entry box is cleared and focused.
+            if (pick.singleRow) Clear_And_Focus(target.entry)();
+            return Picker_Close::Unless_Keep_Open;
+        },
+        Clear_And_Focus(target.entry));
+    Item_Picker_Request request;
+    request.callerKey = Picker_Key_Text(key);
+    request.searchText = searchText;
+    if (form_sales) request.warehouse = form_sales->ComboBox_CANG_KU->currentText();
+    if (!Open_Item_Picker(request)) Show_Not_Available();
+}
+
+void Tform_return_exchange_item::BitBtn_Select_ItemsClick() { Open_Picker(false, QString()); }
+
+void Tform_return_exchange_item::BitBtn_Select_Items1Click() { Open_Picker(true, QString()); }
+
+void Tform_return_exchange_item::ComboBox_SalesmanSelect()
+{
+    TMemDataset* ds = MemDataset_Return;
+    if (!ds->Active()) ds->Open();
+    if (ds->IsEmpty()) return;
+    const QString salesman = ComboBox_Salesman->currentText().trimmed();
+    const TBookmark mark = ds->GetBookmark();
+    ds->DisableControls();
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            ds->Edit();
+            ds->FieldByName(QLatin1String(XIAO_SHOU_YUAN))->SetAsString(salesman);
+            ds->Post();
+        }
+    } catch (...) {
+        if (ds->State() == dsEdit) ds->Cancel();
+        ds->EnableControls();
+        throw;
+    }
+    ds->GotoBookmark(mark);
+    ds->EnableControls();
+}
+
+// ============================================================================
+// OK
+// ============================================================================
+
+QList<int> Tform_return_exchange_item::Append_To_Sale(TMemDataset* lines, QStringList* refusedNames)
+{
+    QList<int> refused;
+    Tform_sales* sale = form_sales;
+    TMemDataset* sales = sale->MemDataset_Sales;
+    if (!lines->Active() || lines->IsEmpty()) return refused;
+    if (!sale->DBGrid_Sales->isEnabled()) sale->BitBtn_Empty_ItemsClick();
+    const TBookmark mark = lines->GetBookmark();
+    lines->DisableControls();
+    int position = 0;
+    try {
+        for (lines->First(); !lines->Eof(); lines->Next(), ++position) {
+            sales->Append();
+            // Field k into field k: the layouts have the same names in the same order.
+            for (int k = 0; k < lines->FieldCount() && k < sales->FieldCount(); ++k)
+                sales->Fields(k)->SetValue(lines->Fields(k)->Value());
+            if (!sales->Post()) {
+                if (sales->State() == dsInsert) sales->Cancel();
+                refused << position;
+                *refusedNames << lines->FieldByName(QLatin1String(PIN_MING))->AsString();
+            }
+        }
+    } catch (...) {
+        if (sales->State() == dsInsert) sales->Cancel();
+        lines->EnableControls();
+        throw;
+    }
+    lines->GotoBookmark(mark);
+    lines->EnableControls();
+    return refused;
+}
+
+void Tform_return_exchange_item::BitBtn_OKClick()
+{
+    Tform_sales* sale = form_sales;
+    if (!sale) {
+        close();
+        return;
+    }
+    TMemDataset* sales = sale->MemDataset_Sales;
+    if (!sales->Active()) sales->Open();
+    const bool staged = !MemDataset_Return->IsEmpty() || !MemDataset_Exchange->IsEmpty();
+    if (staged && !sale->DBGrid_Sales->isEnabled()) sale->BitBtn_Empty_ItemsClick();
+    const int before = sales->RecordCount();
+    QStringList refusedNames;
+    bool failed = false;
+    try {
+        failed = !Append_To_Sale(MemDataset_Return, &refusedNames).isEmpty();
+        failed = !Append_To_Sale(MemDataset_Exchange, &refusedNames).isEmpty() || failed;
+    } catch (...) {
+        failed = true;
+        // All or nothing: what was appended goes again, then the error is told.
+        while (sales->RecordCount() > before) {
+            sales->Last();
+            if (!sales->Delete()) break;
+        }
+        throw;
+    }
+    if (failed) {
+        while (sales->RecordCount() > before) {
+            sales->Last();
+            if (!sales->Delete()) break;
+        }
+        Show_Message(QStringLiteral("以下商品未能加入销售单，请修改后再确定：\r\n") + refusedNames.join(QStringLiteral("\r\n")));
+        return;
+    }
+    close();
+}
+
+// ============================================================================
+// Keys
+// ============================================================================
+
+bool Tform_return_exchange_item::FormKeyDown(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F1: Edit_Enter->setFocus(); return true;
+    case Qt::Key_F2: Edit_Enter1->setFocus(); return true;
+    case Qt::Key_F3: ComboBox_Salesman->setFocus(); return true;
+    case Qt::Key_F9: DBGrid_Return->setFocus(); return true;
+    case Qt::Key_F10: DBGrid_Exchange->setFocus(); return true;
+    case Qt::Key_F5: BitBtn_Delete->click(); return true;
+    case Qt::Key_F6: BitBtn_Empty->click(); return true;
+    case Qt::Key_F7: BitBtn_Delete1->click(); return true;
+    case Qt::Key_F8: BitBtn_Empty1->click(); return true;
+    case Qt::Key_F12: BitBtn_Read_Order_ID->click(); return true;
+    case Qt::Key_Insert: BitBtn_OK->click(); return true;
+    case Qt::Key_Escape:
+        if (Edit_Enter->hasFocus() && !Edit_Enter->text().trimmed().isEmpty()) Edit_Enter->clear();
+        else if (Edit_Enter1->hasFocus() && !Edit_Enter1->text().trimmed().isEmpty()) Edit_Enter1->clear();
+        else BitBtn_Cancel->click();
+        return true;
+    default: break;
+    }
+    // The grids' own keys.
+    const bool inReturn = DBGrid_Return->hasFocus();
+    const bool inExchange = DBGrid_Exchange->hasFocus();
+    if (!inReturn && !inExchange) return false;
+    Document_Grid_Controller* g = inReturn ? Return_Grid : Exchange_Grid;
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    switch (e->key()) {
+    case Qt::Key_AsciiTilde: g->Run(Grid_Command::Edit_Price); return true;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: g->Run(Grid_Command::Edit_Discount_Rate); return true;
+    case Qt::Key_Dollar: g->Run(Grid_Command::Edit_Amount); return true;
+    case Qt::Key_Greater:
+    case Qt::Key_Less: g->Run(Grid_Command::Edit_Discount); return true;
+    case Qt::Key_Asterisk: g->Run(Grid_Command::Edit_Quantity); return true;
+    case Qt::Key_Underscore: g->Run(Grid_Command::Quantity_Reduce); return true;
+    case Qt::Key_Minus:
+        if (!keypad) return false;
+        g->Run(Grid_Command::Quantity_Reduce);
+        return true;
+    case Qt::Key_Plus: g->Run(Grid_Command::Quantity_Add); return true;
+    case Qt::Key_Delete: (inReturn ? BitBtn_Delete : BitBtn_Delete1)->click(); return true;
+    default: return false;
+    }
+}
+
+bool Tform_return_exchange_item::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == Edit_Enter || watched == Edit_Enter1))
+        static_cast<QWidget*>(watched)->setToolTip(Entry_Hint());
+    if (event->type() == QEvent::KeyRelease && (watched == Edit_Enter || watched == Edit_Enter1)) {
+        Key_Up_Tick = Tick();
+        Key_Hold_Time = Key_Up_Tick - Key_Down_Tick;
+    }
+    if (event->type() == QEvent::KeyPress && (watched == Edit_Enter || watched == Edit_Enter1)) {
+        Key_Down_Tick = Tick();
+        const bool exchange = watched == Edit_Enter1;
+        if (Entry_Key(static_cast<QLineEdit*>(watched), exchange, static_cast<QKeyEvent*>(event))) return true;
+    }
+    return TDialogForm::eventFilter(watched, event);
+}
+
+bool Tform_return_exchange_item::Entry_Key(QLineEdit* entry, bool exchange, QKeyEvent* e)
+{
+    Document_Grid_Controller* g = exchange ? Exchange_Grid : Return_Grid;
+    TMemDataset* ds = exchange ? MemDataset_Exchange : MemDataset_Return;
+    QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!list->isHidden() && list->currentRow() >= 0) ListBox_BarcodesClick(exchange);
+        else if (entry->text().trimmed().isEmpty()) BitBtn_OK->click();
+        else (exchange ? BitBtn_Read_Barcode1 : BitBtn_Read_Barcode)->click();
+        return true;
+    case Qt::Key_Up:
+        if (!Move_In_Hit_List(exchange, Qt::Key_Up)) Go_Prior(ds);
+        return true;
+    case Qt::Key_Down:
+        if (!Move_In_Hit_List(exchange, Qt::Key_Down)) Go_Next(ds);
+        return true;
+    case Qt::Key_Delete:
+        (exchange ? BitBtn_Delete1 : BitBtn_Delete)->click();
+        return false;
+    case Qt::Key_Menu:
+        g->Menu()->popup(QCursor::pos());
+        return true;
+    default: break;
+    }
+    // One-character commands in the empty box; the character is not typed.
+    if (!entry->text().trimmed().isEmpty()) return false;
+    const QString t = e->text();
+    if (t == QLatin1String(" ")) {
+        if (exchange) BitBtn_Select_Items1Click();
+        else BitBtn_Select_ItemsClick();
+        return true;
+    }
+    static const struct {
+        const char* chars;
+        Grid_Command command;
+    } table[] = {{"~", Grid_Command::Edit_Price},     {"/\\", Grid_Command::Edit_Discount_Rate},
+                 {"$", Grid_Command::Edit_Amount},    {"<>", Grid_Command::Edit_Discount},
+                 {"*", Grid_Command::Edit_Quantity}, {"-", Grid_Command::Quantity_Reduce},
+                 {"=+", Grid_Command::Quantity_Add}};
+    if (t.size() != 1) return false;
+    for (const auto& row : table) {
+        if (QString::fromLatin1(row.chars).contains(t)) {
+            g->Run(row.command);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,659 @@
+#include "sales/document_grid.h"
+
+#include "checkout/sale_lines.h"
+#include "devices/customer_display.h"
+#include "foundation/dbgrid.h"
+#include "foundation/dialogs.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "sales/sales_services.h"
+#include "sales/unit_sales.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+
+#include <QAction>
+#include <QStyledItemDelegate>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <cmath>
+
+const QString Tax_Free_Note = QStringLiteral("免税");
+const QString Gift_Note = QStringLiteral("赠品");
+
+namespace {
+
+using namespace Sale_Line;
+
+double F(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsFloat(); }
+QString S(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsString(); }
+Tri_Flag Flag_Of(const TDataSet& ds, const char* name)
+{
+    const TField* f = ds.FieldByName(QLatin1String(name));
+    if (f->IsNull()) return Tri_Flag::Unset;
+    return f->AsBoolean() ? Tri_Flag::True : Tri_Flag::False;
+}
+
+const char* const Tax_Rate_Fields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
+const char* const Tax_Value_Fields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
+
+Currency M(double v) { return Currency::fromDouble(v); }
+
+bool Check_Right(const QString& column)
+{
+    if (Main_Window()) return Main_Window()->Check_Module_Right(column);
+    if (Employee_Has_Right(column)) return true;
+    Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
+    return false;
+}
+
+} // namespace
+
+const Document_Grid_Traits& Document_Grid_Traits_Of(Document_Grid_Kind kind)
+{
+    static const Document_Grid_Traits takeBack{Document_Grid_Kind::Take_Back, QStringLiteral("memdataset_unhold_order"),
+                                               QString(), false, true, false, true, true, 1};
+    static const Document_Grid_Traits ret{Document_Grid_Kind::Return, QStringLiteral("memdataset_return"), QString(),
+                                          false, false, true, false, false, -1};
+    static const Document_Grid_Traits exchange{Document_Grid_Kind::Exchange, QStringLiteral("memdataset_exchange"),
+                                               QStringLiteral("1"), true, false, true, true, false, 1};
+    switch (kind) {
+    case Document_Grid_Kind::Take_Back: return takeBack;
+    case Document_Grid_Kind::Return: return ret;
+    case Document_Grid_Kind::Exchange: return exchange;
+    }
+    return takeBack;
+}
+
+void Define_Document_Lines(TMemDataset& table, Document_Grid_Kind kind)
+{
+    QList<TFieldDef> defs = Sale_Line_Field_Defs();
+    for (TFieldDef& d : defs) {
+        if (d.DataType == ftCurrency) d.DataType = ftFloat;
+        if (kind != Document_Grid_Kind::Take_Back && d.Name == QLatin1String(ID1)) d.Size = 20;
+    }
+    table.Close();
+    table.FieldDefs.setList(defs);
+    table.CreateTable();
+    table.Open();
+}
+
+// ---------------------------------------------------------------------------
+// One line's values
+// ---------------------------------------------------------------------------
+
+Grid_Line Read_Grid_Line(const TDataSet& ds)
+{
+    Grid_Line l;
+    l.itemId = S(ds, ID1);
+    l.category = S(ds, LEI_BIE);
+    l.note = S(ds, BEI_ZHU);
+    l.quantity = F(ds, SHU_LIANG);
+    l.listPrice = F(ds, YUAN_JIA);
+    l.rate = F(ds, ZHE_KOU_LV);
+    l.price = F(ds, SHOU_JIA);
+    l.actual = F(ds, SHI_SHOU_JIN_E);
+    l.stock = F(ds, KU_CUN_SHU_LIANG);
+    l.gross = F(ds, ZONG_JIN_E);
+    l.discount = F(ds, ZHE_KOU_JIN_E);
+    l.costPrice = F(ds, CHENG_BEN_JIA);
+    l.cost = F(ds, CHENG_BEN_JIN_E);
+    l.commission = F(ds, TI_CHENG_JIN_E);
+    l.profit = F(ds, LI_RUN_JIN_E);
+    l.points = F(ds, JI_FEN);
+    l.purchasePrice = F(ds, JIN_JIA);
+    for (int k = 0; k < 3; ++k) {
+        l.taxRates[k] = F(ds, Tax_Rate_Fields[k]);
+        l.taxValues[k] = F(ds, Tax_Value_Fields[k]);
+    }
+    l.discountable = Flag_Of(ds, CAN_YU_DA_ZHE);
+    l.earnsPoints = Flag_Of(ds, CAN_YU_JI_FEN);
+    l.earnsCommission = Flag_Of(ds, CAN_YU_TI_CHENG);
+    return l;
+}
+
+void Write_Grid_Line(TDataSet& ds, const Grid_Line& l, const Grid_Line& b)
+{
+    auto real = [&](const char* name, double now, double was) {
+        if (now != was) ds.FieldByName(QLatin1String(name))->SetAsFloat(now);
+    };
+    auto text = [&](const char* name, const QString& now, const QString& was) {
+        if (now != was) ds.FieldByName(QLatin1String(name))->SetAsString(now);
+    };
+    auto flag = [&](const char* name, Tri_Flag now, Tri_Flag was) {
+        if (now == was) return;
+        TField* f = ds.FieldByName(QLatin1String(name));
+        if (now == Tri_Flag::Unset) f->Clear();
+        else f->SetAsBoolean(now == Tri_Flag::True);
+    };
+    text(BEI_ZHU, l.note, b.note);
+    real(SHU_LIANG, l.quantity, b.quantity);
+    real(YUAN_JIA, l.listPrice, b.listPrice);
+    real(ZHE_KOU_LV, l.rate, b.rate);
+    real(SHOU_JIA, l.price, b.price);
+    real(SHI_SHOU_JIN_E, l.actual, b.actual);
+    real(KU_CUN_SHU_LIANG, l.stock, b.stock);
+    real(ZONG_JIN_E, l.gross, b.gross);
+    real(ZHE_KOU_JIN_E, l.discount, b.discount);
+    real(CHENG_BEN_JIA, l.costPrice, b.costPrice);
+    real(CHENG_BEN_JIN_E, l.cost, b.cost);
+    real(TI_CHENG_JIN_E, l.commission, b.commission);
+    real(LI_RUN_JIN_E, l.profit, b.profit);
+    real(JI_FEN, l.points, b.points);
+    real(JIN_JIA, l.purchasePrice, b.purchasePrice);
+    for (int k = 0; k < 3; ++k) {
+        real(Tax_Rate_Fields[k], l.taxRates[k], b.taxRates[k]);
+        real(Tax_Value_Fields[k], l.taxValues[k], b.taxValues[k]);
+    }
+    flag(CAN_YU_DA_ZHE, l.discountable, b.discountable);
+    flag(CAN_YU_JI_FEN, l.earnsPoints, b.earnsPoints);
+    flag(CAN_YU_TI_CHENG, l.earnsCommission, b.earnsCommission);
+}
+
+void Apply_Line_Points(Grid_Line& line, const Line_Rule_Inputs& in)
+{
+    Points_Rules rules;
+    rules.shopRatio = in.shopRatio;
+    // An item that is not found (or has no factor) leaves its stage out.
+    rules.itemPoints = in.itemPoints.value_or(Currency());
+    rules.memberRatio = in.memberRatio;
+    rules.categoryRatio = in.categoryRatio;
+    // Only a line that takes no points is cleared; an unset flag keeps them.
+    rules.earnsPoints = line.earnsPoints == Tri_Flag::False ? Tri_Flag::False : Tri_Flag::Unset;
+    line.points = Compute_Line_Points(line.actual, rules).toDouble();
+}
+
+void Apply_Line_Taxes(Grid_Line& line, int taxMode)
+{
+    if (line.note == Tax_Free_Note) {
+        line.taxValues = {0, 0, 0};
+        return;
+    }
+    const std::array<Currency, 3> rates{M(line.taxRates[0]), M(line.taxRates[1]), M(line.taxRates[2])};
+    const auto taxes = Compute_Line_Taxes(line.actual, rates, taxMode);
+    for (int k = 0; k < 3; ++k) line.taxValues[k] = taxes[k].toDouble();
+}
+
+double Price_From_Line_Rate(const Grid_Line& line, int discountType)
+{
+    const bool discountable = line.discountable == Tri_Flag::True;
+    if (discountType == 1) return discountable ? line.listPrice * line.rate / 100 : line.listPrice;
+    if (discountType == 0) return discountable ? line.listPrice - line.listPrice * line.rate / 100 : line.listPrice;
+    return line.price;
+}
+
+namespace {
+
+double Commission_Of(const Grid_Line& line, const Line_Rule_Inputs& in)
+{
+    return in.commissionPerUnit.value_or(Currency()).toDouble() * line.quantity;
+}
+
+void Points_And_Taxes(Grid_Line& line, const Line_Rule_Inputs& in)
+{
+    Apply_Line_Points(line, in);
+    Apply_Line_Taxes(line, in.taxMode);
+}
+
+} // namespace
+
+void Recompute_Line(Grid_Line& l, const Line_Rule_Inputs& in)
+{
+    l.gross = l.listPrice * l.quantity;
+    l.actual = l.price * l.quantity;
+    l.discount = (l.listPrice - l.price) * l.quantity;
+    l.cost = l.costPrice * l.quantity;
+    l.commission = Commission_Of(l, in);
+    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
+    Points_And_Taxes(l, in);
+}
+
+void Line_Quantity_Step(Grid_Line& l, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in)
+{
+    const double d = step * traits.quantitySign;
+    l.quantity += d;
+    l.cost = l.costPrice * l.quantity;
+    l.stock -= d;
+    Recompute_Line(l, in);
+}
+
+void Line_Mark_Returned(Grid_Line& l, const Line_Rule_Inputs& in)
+{
+    if (l.quantity > 0) l.stock += l.quantity;
+    if (l.quantity != 0) l.quantity = -std::fabs(l.quantity);
+    Recompute_Line(l, in);
+}
+
+void Line_Mark_Sold(Grid_Line& l, const Line_Rule_Inputs& in, bool keepReturned)
+{
+    if (in.discountType == 1) l.price = l.listPrice * l.rate / 100;
+    else if (in.discountType == 0) l.price = l.listPrice - l.listPrice * l.rate / 100;
+    if (!(keepReturned && l.quantity < 0)) {
+        if (l.quantity < 0) l.stock -= std::fabs(l.quantity);
+        l.quantity = std::fabs(l.quantity);
+    }
+    Recompute_Line(l, in);
+    l.note.clear();
+}
+
+void Line_Set_Gift(Grid_Line& l, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+{
+    l.price = 0;
+    l.gross = l.listPrice * l.quantity;
+    l.actual = l.price * l.quantity;
+    l.discount = (l.listPrice - l.price) * l.quantity;
+    l.cost = l.quantity * l.costPrice;
+    if (traits.giftClearsCommission) l.commission = 0;
+    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
+    Points_And_Taxes(l, in);
+    l.note = Gift_Note;
+}
+
+void Line_Set_Discount(Grid_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+{
+    l.discountable = on ? Tri_Flag::True : Tri_Flag::False;
+    l.price = Price_From_Line_Rate(l, in.discountType);
+    l.discount = (l.listPrice - l.price) * l.quantity;
+    l.actual = l.gross - l.discount;
+    l.cost = l.costPrice * l.quantity;
+    if (on ? traits.doDiscountRecomputesCommission : traits.noDiscountRecomputesCommission)
+        l.commission = Commission_Of(l, in);
+    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
+    Points_And_Taxes(l, in);
+}
+
+void Line_Set_Commission(Grid_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+{
+    l.earnsCommission = on ? Tri_Flag::True : Tri_Flag::False;
+    if (!traits.commissionFlagRecomputes) return;
+    l.commission = on ? Commission_Of(l, in) : 0.0;
+    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
+}
+
+void Line_Set_Points(Grid_Line& l, bool on, const Line_Rule_Inputs& in)
+{
+    l.earnsPoints = on ? Tri_Flag::True : Tri_Flag::False;
+    if (on) Apply_Line_Points(l, in);
+    else l.points = 0;
+}
+
+void Line_Set_Tax_Free(Grid_Line& l, bool taxFree, const Line_Rule_Inputs& in)
+{
+    l.note = taxFree ? Tax_Free_Note : QString();
+    Apply_Line_Taxes(l, in.taxMode);
+    Apply_Line_Points(l, in);
+}
+
+// ---------------------------------------------------------------------------
+// Line check and totals
+// ---------------------------------------------------------------------------
+
+QString Document_Line_Refusal(const Grid_Line& l, const Document_Grid_Traits& traits, const Line_Check_Settings& s)
+{
+    if (traits.stockCheck && !s.allowNegativeStock && M(l.stock) < Currency())
+        return QStringLiteral("当前商品库存为负数，不能销售!");
+    if (!s.allowBelowCost && M(l.price) < M(l.purchasePrice)) return QStringLiteral("商品售价低于进价，不能销售!");
+    if (l.discountable == Tri_Flag::False && s.priceType == 0 && Abs_Money(M(l.price)) != Abs_Money(M(l.listPrice)))
+        return QStringLiteral("此商品未参与打折，不能打折!");
+    return QString();
+}
+
+Grid_Sums Sum_Document_Lines(TDataSet& ds)
+{
+    Grid_Sums sums;
+    if (!ds.Active() || ds.IsEmpty()) return sums;
+    const TBookmark mark = ds.GetBookmark();
+    ds.DisableControls();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        sums.count += M(F(ds, SHU_LIANG));
+        sums.gross += M(F(ds, ZONG_JIN_E));
+        sums.discount += M(F(ds, ZHE_KOU_JIN_E));
+        sums.tax += M(F(ds, Tax_Value1)) + M(F(ds, Tax_Value2)) + M(F(ds, Tax_Value3));
+    }
+    ds.GotoBookmark(mark);
+    ds.EnableControls();
+    return sums;
+}
+
+QString Document_Totals_Text(Currency count, Currency amount, const QString& moneyFormat)
+{
+    return QStringLiteral("共 ") + Format_Money(moneyFormat, count) + QStringLiteral(" 件  ") + QStringLiteral("合计 ")
+           + Format_Money(moneyFormat, amount) + QStringLiteral(" 元 ");
+}
+
+void Show_Not_Available() { Show_Message(QStringLiteral("此功能尚未提供。")); }
+
+// ---------------------------------------------------------------------------
+// The controller
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct Command_Entry {
+    Grid_Command command;
+    const char* name;
+    const char* caption;
+    bool separatorBefore;
+};
+const Command_Entry Command_Table[Grid_Command_Count] = {
+    {Grid_Command::Edit_Quantity, "MenuItem_Edit_Quantity", "修改数量 *", false},
+    {Grid_Command::Edit_Price, "MenuItem_Edit_Price", "修改售价 Insert", false},
+    {Grid_Command::Edit_Amount, "MenuItem_Edit_Amount", "修改总金额 $", false},
+    {Grid_Command::Edit_Discount_Rate, "MenuItem_Edit_Discount_Rate", "修改折扣率 /", false},
+    {Grid_Command::Edit_Discount, "MenuItem_Edit_Discount", "修改折扣金额 >", false},
+    {Grid_Command::Quantity_Add, "MenuItem_Quantity_Add", "数量\u3000+", true},
+    {Grid_Command::Quantity_Reduce, "MenuItem_Quantity_Reduce", "数量\u3000-", false},
+    {Grid_Command::No_Tax, "MenuItem_No_Tax", "商品免税", true},
+    {Grid_Command::Do_Tax, "MenuItem_Do_Tax", "取消免税", false},
+    {Grid_Command::Set_Gift, "MenuItem_Set_Gift", "设为赠品", false},
+    {Grid_Command::Cancel_Gift, "MenuItem_Cancel_Gift", "取消赠品", false},
+    {Grid_Command::No_Discount, "MenuItem_No_Discount", "取消打折", true},
+    {Grid_Command::Do_Discount, "MenuItem_Do_Discount", "参与打折", false},
+    {Grid_Command::No_Point, "MenuItem_No_Point", "取消积分", false},
+    {Grid_Command::Do_Point, "MenuItem_Do_Point", "参与积分", false},
+    {Grid_Command::Not_Commission, "MenuItem_Not_Commission", "取消提成", false},
+    {Grid_Command::Do_Commission, "MenuItem_Do_Commission", "参与提成", false},
+    {Grid_Command::Return_Item, "MenuItem_Return_Item", "商品退货", true},
+    {Grid_Command::Sales_Item, "MenuItem_Sales_Item", "商品销售", false},
+    {Grid_Command::Select_Salesman, "MenuItem_Select_Salesman", "销售员", true},
+    {Grid_Command::Delete_Item, "MenuItem_Delete_Item", "删除商品", true},
+    {Grid_Command::Empty_Items, "MenuItem_Empty_Items", "清空所有", false},
+    {Grid_Command::Item_Information, "MenuItem_Item_Information", "商品详情", true},
+};
+
+// The sales grid's item of the same command, where the sales window has one.
+QAction* Sales_Menu_Item(Grid_Command c)
+{
+    Tform_sales* s = form_sales;
+    if (!s) return nullptr;
+    switch (c) {
+    case Grid_Command::Edit_Quantity: return s->MenuItem_Edit_Quantity;
+    case Grid_Command::Edit_Price: return s->MenuItem_Edit_Price;
+    case Grid_Command::Edit_Amount: return s->MenuItem_Edit_Amount;
+    case Grid_Command::Edit_Discount_Rate: return s->MenuItem_Edit_Discount_Rate;
+    case Grid_Command::Edit_Discount: return s->MenuItem_Edit_Discount;
+    case Grid_Command::Quantity_Add: return s->MenuItem_Quantity_Add;
+    case Grid_Command::Quantity_Reduce: return s->MenuItem_Quantity_Reduce;
+    case Grid_Command::No_Tax: return s->MenuItem_No_Tax;
+    case Grid_Command::Do_Tax: return s->MenuItem_Do_Tax;
+    case Grid_Command::Set_Gift: return s->MenuItem_Set_Gift;
+    case Grid_Command::Cancel_Gift: return s->MenuItem_Cancel_Gift;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+// The cells of a document grid: the first column shows the line's position,
+// and a line whose quantity is 0 is drawn in red.
+class Document_Line_Delegate : public QStyledItemDelegate {
+public:
+    Document_Line_Delegate(TDataSet* lines, QObject* parent) : QStyledItemDelegate(parent), m_lines(lines) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0) option->text = QString::number(index.row() + 1);
+        const TField* quantity = m_lines ? m_lines->FindField(QLatin1String(SHU_LIANG)) : nullptr;
+        if (quantity && index.row() < m_lines->ViewRowCount()
+            && M(m_lines->ViewValue(index.row(), quantity->Index()).toDouble()).isZero())
+            option->palette.setColor(QPalette::Text, Qt::red);
+    }
+private:
+    QPointer<TDataSet> m_lines;
+};
+
+QString Grid_Command_Name(Grid_Command command)
+{
+    return QString::fromLatin1(Command_Table[int(command)].name);
+}
+
+Document_Grid_Controller::Document_Grid_Controller(Document_Grid_Kind kind, TMemDataset* lines, TDBGrid* grid,
+                                                   QLabel* label, QWidget* owner)
+    : QObject(owner), m_traits(Document_Grid_Traits_Of(kind)), m_lines(lines), m_grid(grid), m_label(label)
+{
+    m_menu = new QMenu(owner);
+    const QString menuName = kind == Document_Grid_Kind::Take_Back ? QStringLiteral("PopupMenu_DBGrid_Unhold_Order")
+                             : kind == Document_Grid_Kind::Return  ? QStringLiteral("PopupMenu_DBGrid_Return")
+                                                                   : QStringLiteral("PopupMenu_DBGrid_Exchange");
+    m_menu->setObjectName(menuName);
+    for (const Command_Entry& e : Command_Table) {
+        if (e.separatorBefore) m_menu->addSeparator();
+        QAction* a = m_menu->addAction(QString::fromUtf8(e.caption));
+        a->setObjectName(QString::fromLatin1(e.name) + m_traits.menuSuffix);
+        const Grid_Command c = e.command;
+        connect(a, &QAction::triggered, this, [this, c] { Run(c); });
+        m_actions[int(e.command)] = a;
+    }
+    if (m_grid) {
+        m_grid->setItemDelegate(new Document_Line_Delegate(m_lines, m_grid));
+        m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_grid, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& p) { if (m_grid) m_menu->popup(m_grid->viewport()->mapToGlobal(p)); });
+    }
+    m_lines->BeforePost = [this](TDataSet& ds) { return Line_Check(ds); };
+    m_lines->AfterPost = [this](TDataSet& ds) { Totals_Refresh(ds); };
+    m_lines->AfterDelete = [this](TDataSet& ds) { Totals_Refresh(ds); };
+    Data_Change();
+}
+
+Document_Grid_Controller::~Document_Grid_Controller()
+{
+    if (m_lines) {
+        m_lines->BeforePost = nullptr;
+        m_lines->AfterPost = nullptr;
+        m_lines->AfterDelete = nullptr;
+    }
+}
+
+void Document_Grid_Controller::Copy_Sales_Menu_Visibility()
+{
+    for (int i = 0; i < Grid_Command_Count; ++i)
+        if (QAction* sales = Sales_Menu_Item(Grid_Command(i))) m_actions[i]->setVisible(sales->isVisible());
+}
+
+bool Document_Grid_Controller::Line_Check(TDataSet& ds)
+{
+    Line_Check_Settings s;
+    s.allowNegativeStock = Allow_Negative_Stock;
+    s.allowBelowCost = Allow_Below_Cost;
+    s.priceType = form_sales ? form_sales->ComboBox_Price_Type->currentIndex() : 0;
+    const QString refusal = Document_Line_Refusal(Read_Grid_Line(ds), m_traits, s);
+    if (refusal.isEmpty()) return true;
+    // The first refusal ends the check: the pending change goes, then the
+    // message is shown.
+    ds.Cancel();
+    if (OnRefused) OnRefused();
+    Show_Message(refusal);
+    return false;
+}
+
+void Document_Grid_Controller::Totals_Refresh(TDataSet& ds)
+{
+    if (m_emptying || !ds.Active()) return;
+    if (ds.IsEmpty()) {
+        Data_Change();
+        // An emptied grid shows a zero amount on the pole display.
+        if (Display_Enabled) {
+            Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
+            Customer_Display_Show(Display_Port, Format_Money(Money_Format, Currency()), Lamp_Total, Display_Baud);
+        }
+        return;
+    }
+    const Grid_Sums sums = Sum_Document_Lines(ds);
+    const Currency amount = sums.Amount();
+    if (m_label) m_label->setText(Document_Totals_Text(sums.count, amount, Money_Format));
+    if (Display_Enabled) {
+        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
+        Customer_Display_Show(Display_Port, Format_Money(Money_Format, amount), Lamp_Total, Display_Baud);
+    }
+}
+
+void Document_Grid_Controller::Hold_Refresh(bool hold)
+{
+    m_emptying = hold;
+    if (!hold) Totals_Refresh(*m_lines);
+}
+
+void Document_Grid_Controller::Data_Change()
+{
+    if (m_label && m_lines->Active() && m_lines->IsEmpty())
+        m_label->setText(Document_Totals_Text(Currency(), Currency(), Money_Format));
+}
+
+Line_Rule_Inputs Document_Line_Rule_Inputs(const Grid_Line& line)
+{
+    Line_Rule_Inputs in;
+    in.shopRatio = Points_Ratio;
+    in.taxMode = Tax_Mode;
+    in.discountType = Discount_Type;
+    in.itemPoints = Sales_Item_Points(line.itemId);
+    in.commissionPerUnit = Sales_Item_Commission(line.itemId);
+    in.categoryRatio = Sales_Category_Points_Ratio(line.category);
+    if (form_sales)
+        if (TDataSet* m = form_sales->Sale_Member(true))
+            if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) in.memberRatio = f->AsCurrency();
+    return in;
+}
+
+void Document_Grid_Controller::Change_Line(const std::function<void(Grid_Line&, const Line_Rule_Inputs&)>& fn)
+{
+    TMemDataset& ds = *m_lines;
+    if (!ds.Active() || ds.IsEmpty()) return;
+    const Grid_Line before = Read_Grid_Line(ds);
+    Grid_Line line = before;
+    try {
+        const Line_Rule_Inputs in = Document_Line_Rule_Inputs(line);
+        ds.Edit();
+        fn(line, in);
+        Write_Grid_Line(ds, line, before);
+        ds.Post();
+    } catch (...) {
+        if (ds.State() == dsEdit || ds.State() == dsInsert) ds.Cancel();
+        throw;
+    }
+}
+
+void Document_Grid_Controller::Run(Grid_Command c)
+{
+    const Document_Grid_Traits& t = m_traits;
+    switch (c) {
+    case Grid_Command::Edit_Quantity:
+    case Grid_Command::Edit_Price:
+    case Grid_Command::Edit_Amount:
+    case Grid_Command::Edit_Discount_Rate:
+    case Grid_Command::Edit_Discount:
+    case Grid_Command::Select_Salesman:
+        // The line editor opens here once it is part of the sales window.
+        Show_Not_Available();
+        break;
+    case Grid_Command::Quantity_Add:
+    case Grid_Command::Quantity_Reduce: {
+        if (!Check_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) return;
+        const int step = c == Grid_Command::Quantity_Add ? 1 : -1;
+        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Quantity_Step(l, t, step, in); });
+        break;
+    }
+    case Grid_Command::No_Tax:
+        if (!Check_Right(QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"))) return;
+        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, true, in); });
+        break;
+    case Grid_Command::Do_Tax:
+        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, false, in); });
+        break;
+    case Grid_Command::Set_Gift:
+        if (!Check_Right(QStringLiteral("Q_SHE_WEI_ZENG_PIN"))) return;
+        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Gift(l, t, in); });
+        break;
+    case Grid_Command::Cancel_Gift:
+        // A returned line stays returned; elsewhere the line is sold again.
+        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) {
+            Line_Mark_Sold(l, in, t.kind == Document_Grid_Kind::Return);
+        });
+        break;
+    case Grid_Command::No_Discount:
+    case Grid_Command::Do_Discount: {
+        const bool on = c == Grid_Command::Do_Discount;
+        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Discount(l, on, t, in); });
+        break;
+    }
+    case Grid_Command::No_Point:
+    case Grid_Command::Do_Point: {
+        const bool on = c == Grid_Command::Do_Point;
+        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Points(l, on, in); });
+        break;
+    }
+    case Grid_Command::Not_Commission:
+    case Grid_Command::Do_Commission: {
+        const bool on = c == Grid_Command::Do_Commission;
+        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Commission(l, on, t, in); });
+        break;
+    }
+    case Grid_Command::Return_Item:
+        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Returned(l, in); });
+        break;
+    case Grid_Command::Sales_Item:
+        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Sold(l, in); });
+        break;
+    case Grid_Command::Delete_Item:
+        if (OnDeleteLine) OnDeleteLine();
+        else Delete_Current_Line();
+        break;
+    case Grid_Command::Empty_Items:
+        if (OnEmptyLines) OnEmptyLines();
+        else Delete_All_Lines();
+        break;
+    case Grid_Command::Item_Information:
+        Show_Details();
+        break;
+    }
+}
+
+void Document_Grid_Controller::Delete_Current_Line()
+{
+    TMemDataset& ds = *m_lines;
+    if (!ds.Active() || ds.IsEmpty()) return;
+    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        != DialogAnswer::Yes)
+        return;
+    ds.Delete();
+}
+
+void Document_Grid_Controller::Delete_All_Lines()
+{
+    TMemDataset& ds = *m_lines;
+    if (!ds.Active() || ds.IsEmpty()) return;
+    if (Ask(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        != DialogAnswer::Yes)
+        return;
+    {
+        m_emptying = true;
+        ds.DisableControls();
+        try {
+            while (!ds.IsEmpty()) {
+                ds.First();
+                ds.Delete();
+            }
+        } catch (...) {
+            m_emptying = false;
+            ds.EnableControls();
+            throw;
+        }
+        m_emptying = false;
+        ds.EnableControls();
+    }
+    Totals_Refresh(ds);
+}
+
+void Document_Grid_Controller::Show_Details()
+{
+    TMemDataset& ds = *m_lines;
+    if (!ds.Active() || ds.IsEmpty()) return;
+    QStringList lines;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField* f = ds.Fields(i);
+        if (!f->Visible()) continue;
+        const QString value = f->DataType() == ftFloat ? Format_Money(Money_Format, f->AsCurrency()) : f->AsString();
+        lines << f->DisplayLabel() + QStringLiteral(" : ") + value;
+    }
+    Show_Message(lines.join(QStringLiteral("\r\n")), QStringLiteral("商品详情"));
+}

@@ -1,0 +1,138 @@
+// Holding the open sale as a held-order file, and the sales window's
+// take-back and return commands.
+#include "sales/held_orders.h"
+
+#include "foundation/csv.h"
+#include "foundation/dialogs.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "sales/return_exchange_link.h"
+#include "sales/unit_sales.h"
+#include "sales/unit_unhold_order.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+#include "shell/module_form.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+std::function<QDateTime()>& heldClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+Return_Exchange_Opener& returnOpener()
+{
+    static Return_Exchange_Opener opener;
+    return opener;
+}
+
+} // namespace
+
+QString Held_Orders_Folder()
+{
+    const QString folder = Program_Path(QStringLiteral("orders\\"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString Held_Order_Path(const QString& name)
+{
+    return QDir(Held_Orders_Folder()).filePath(name + QStringLiteral(".ord"));
+}
+
+QStringList Held_Order_Names()
+{
+    QStringList names = Find_Files(Held_Orders_Folder(), QStringLiteral(".ord"));
+    // Descending order: default-named orders show the newest first.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUtf8() > b.toUtf8(); });
+    return names;
+}
+
+QString Default_Held_Order_Name(const QDateTime& at)
+{
+    return at.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+QString Held_Order_Name_Of(const QString& typed, const QDateTime& at, QString* refusal)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) return Default_Held_Order_Name(at);
+    bool bad = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral(".."));
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control) bad = true;
+    if (bad) {
+        if (refusal) *refusal = QStringLiteral("单据名称不能含有“/”、“\\”、“..”或控制字符，请重新挂单。");
+        return QString();
+    }
+    return name;
+}
+
+void Set_Held_Order_Clock(std::function<QDateTime()> clock) { heldClock() = std::move(clock); }
+
+QDateTime Held_Order_Now() { return heldClock() ? heldClock()() : QDateTime::currentDateTime(); }
+
+void Set_Return_Exchange_Opener(Return_Exchange_Opener opener) { returnOpener() = std::move(opener); }
+
+// ============================================================================
+// The sales window's commands
+// ============================================================================
+
+bool Tform_sales::BitBtn_Hold_OrderClick()
+{
+    // Only an open sale with lines (not a paid sale kept on screen).
+    if (!DBGrid_Sales->isEnabled() || !MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return false;
+    const QString folder = Held_Orders_Folder();
+    const QDateTime now = Held_Order_Now();
+    QString answer = Default_Held_Order_Name(now);
+    if (!Input_Box(QStringLiteral("单据名称"), QStringLiteral("请输入要挂起的单据名称："), answer)) return false;
+    QString refusal;
+    const QString name = Held_Order_Name_Of(answer, now, &refusal);
+    if (name.isEmpty()) {
+        Show_Message(refusal);
+        return false;
+    }
+    const QString file = Held_Order_Path(name);
+    if (QFileInfo::exists(file)
+        && Ask(QStringLiteral("挂起的单据“") + name + QStringLiteral("”已存在，要替换它吗？"), QStringLiteral("确认"),
+               DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
+        return false;
+    // The sale is emptied only when its lines are in the file.
+    if (!Write_Csv_File(*MemDataset_Sales, file, 1, false, CsvNumbers::Full)) {
+        MemDataset_Sales->First();
+        return false;
+    }
+    BitBtn_Empty_ItemsClick();
+    return true;
+}
+
+void Tform_sales::BitBtn_Unhold_OrderClick()
+{
+    if (Find_Component(QStringLiteral("form_unhold_order"))) return;
+    auto* w = new Tform_unhold_order;
+    w->setWindowTitle(QStringLiteral("取单"));
+    w->Fill_List(Held_Order_Names());
+    w->Show_Modal();
+}
+
+void Tform_sales::BitBtn_Return_Exchange_ItemsClick()
+{
+    const QString right = QStringLiteral("Q_TUI_HUO_HUAN_HUO");
+    if (Main_Window()) {
+        if (!Main_Window()->Check_Module_Right(right)) return;
+    } else if (!Employee_Has_Right(right)) {
+        Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
+        return;
+    }
+    if (Find_Component(QStringLiteral("form_return_exchange_item"))) return;
+    if (!returnOpener()) {
+        Show_Message(QStringLiteral("此功能尚未提供。"));
+        return;
+    }
+    returnOpener()();
+}

@@ -1,0 +1,334 @@
+// The document grids' line rules as plain functions (tables of cases), and
+// the line check and totals of a grid bound to its controller.
+#include "sales/sales_window_fixture.h"
+
+#include "sales/document_grid.h"
+
+#include <QLabel>
+
+using namespace Sale_Line;
+
+Q_DECLARE_METATYPE(Grid_Line)
+
+namespace {
+
+Grid_Line Worked_Line()
+{
+    Grid_Line l;
+    l.itemId = QStringLiteral("7");
+    l.quantity = 2;
+    l.listPrice = 20;
+    l.price = 18;
+    l.costPrice = 12;
+    l.rate = 80;
+    l.stock = 8;
+    l.gross = 40;
+    l.discount = 4;
+    l.actual = 36;
+    l.discountable = Tri_Flag::True;
+    l.earnsPoints = Tri_Flag::True;
+    return l;
+}
+
+Line_Rule_Inputs Inputs(double shopRatio = 1, double commission = 0.5, int discountType = 0, int taxMode = 0)
+{
+    Line_Rule_Inputs in;
+    in.shopRatio = Currency::fromDouble(shopRatio);
+    in.itemPoints = Currency();
+    in.commissionPerUnit = Currency::fromDouble(commission);
+    in.discountType = discountType;
+    in.taxMode = taxMode;
+    return in;
+}
+
+const Document_Grid_Traits& Take_Back() { return Document_Grid_Traits_Of(Document_Grid_Kind::Take_Back); }
+const Document_Grid_Traits& Return() { return Document_Grid_Traits_Of(Document_Grid_Kind::Return); }
+const Document_Grid_Traits& Exchange() { return Document_Grid_Traits_Of(Document_Grid_Kind::Exchange); }
+
+} // namespace
+
+class TestDocumentGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void commands_data();
+    void commands();
+    void taxes_data();
+    void taxes();
+    void points_data();
+    void points();
+    void lineCheck_data();
+    void lineCheck();
+    void totalsText();
+    void refusedPostKeepsTheLine();
+
+private:
+    Sales_Window_Fixture f;
+};
+
+void TestDocumentGrid::initTestCase()
+{
+    QString error;
+    QVERIFY2(f.start(&error), qPrintable(error));
+}
+
+void TestDocumentGrid::cleanupTestCase() { f.finish(); }
+
+void TestDocumentGrid::commands_data()
+{
+    QTest::addColumn<Grid_Line>("line");
+    QTest::addColumn<std::function<void(Grid_Line&)>>("command");
+    // quantity, stock, price, gross, actual, discount, cost, commission, profit, points, note
+    QTest::addColumn<QList<double>>("expected");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("mark returned") << Worked_Line() << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Mark_Returned(l, Inputs());
+    }) << QList<double>{-2, 10, 18, -40, -36, -4, -24, -1, -11, -36} << "";
+    QTest::newRow("quantity plus one") << Worked_Line() << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Quantity_Step(l, Exchange(), 1, Inputs());
+    }) << QList<double>{3, 7, 18, 60, 54, 6, 36, 1.5, 16.5, 54} << "";
+    Grid_Line returned = Worked_Line();
+    returned.quantity = -2;
+    returned.stock = 12;
+    returned.gross = -40;
+    QTest::newRow("return grid: plus counts one more back") << returned << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Quantity_Step(l, Return(), 1, Inputs());
+    }) << QList<double>{-3, 13, 18, -60, -54, -6, -36, -1.5, -16.5, -54} << "";
+    QTest::newRow("return grid: minus counts one less") << returned << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Quantity_Step(l, Return(), -1, Inputs());
+    }) << QList<double>{-1, 11, 18, -20, -18, -2, -12, -0.5, -5.5, -18} << "";
+    QTest::newRow("returned, take part in discounts, type 1") << returned << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Set_Discount(l, true, Return(), Inputs(1, 0.5, 1));
+    }) << QList<double>{-2, 12, 16, -40, -32, -8, -24, 0, -8, -32} << "";
+    Grid_Line gift = Worked_Line();
+    gift.quantity = 3;
+    gift.price = 10;
+    gift.listPrice = 10;
+    gift.costPrice = 4;
+    gift.commission = 1.5;
+    QTest::newRow("set gift, take-back grid") << gift << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Set_Gift(l, Take_Back(), Inputs());
+    }) << QList<double>{3, 8, 0, 30, 0, 30, 12, 0, -12, 0} << "赠品";
+    QTest::newRow("set gift, return grid keeps the commission") << gift << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Set_Gift(l, Return(), Inputs());
+    }) << QList<double>{3, 8, 0, 30, 0, 30, 12, 1.5, -13.5, 0} << "赠品";
+    Grid_Line returnedGift = returned;
+    returnedGift.price = 0;
+    returnedGift.note = QStringLiteral("赠品");
+    QTest::newRow("cancel gift keeps a returned line returned") << returnedGift
+        << std::function<void(Grid_Line&)>([](Grid_Line& l) { Line_Mark_Sold(l, Inputs(1, 0.5, 1), true); })
+        << QList<double>{-2, 12, 16, -40, -32, -8, -24, -1, -7, -32} << "";
+    QTest::newRow("mark sold turns a returned line") << returnedGift
+        << std::function<void(Grid_Line&)>([](Grid_Line& l) { Line_Mark_Sold(l, Inputs(1, 0.5, 1)); })
+        << QList<double>{2, 10, 16, 40, 32, 8, 24, 1, 7, 32} << "";
+    Grid_Line odd = Worked_Line();
+    odd.listPrice = 12.5;
+    odd.rate = 10;
+    QTest::newRow("mark sold: no rounding to one decimal") << odd << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Mark_Sold(l, Inputs());
+    }) << QList<double>{2, 8, 11.25, 25, 22.5, 2.5, 24, 1, -2.5, 22.5} << "";
+    QTest::newRow("no points: 0 and kept at 0") << Worked_Line() << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Set_Points(l, false, Inputs());
+        Line_Quantity_Step(l, Exchange(), 1, Inputs());
+    }) << QList<double>{3, 7, 18, 60, 54, 6, 36, 1.5, 16.5, 0} << "";
+    QTest::newRow("commission off, return grid") << returned << std::function<void(Grid_Line&)>([](Grid_Line& l) {
+        Line_Set_Commission(l, true, Return(), Inputs(1, 1.5));
+        Line_Set_Commission(l, false, Return(), Inputs(1, 1.5));
+    }) << QList<double>{-2, 12, 18, -40, 36, 4, 0, 0, -12, 0} << "";
+}
+
+void TestDocumentGrid::commands()
+{
+    QFETCH(Grid_Line, line);
+    QFETCH(std::function<void(Grid_Line&)>, command);
+    QFETCH(QList<double>, expected);
+    QFETCH(QString, note);
+    command(line);
+    const QList<double> got{line.quantity, line.stock, line.price, line.gross, line.actual, line.discount,
+                            line.cost, line.commission, line.profit, line.points};
+    for (int i = 0; i < expected.size(); ++i) {
+        // Fields the command leaves alone keep the values of the line as given.
+        QVERIFY2(qAbs(got[i] - expected[i]) < 1e-9,
+                 qPrintable(QStringLiteral("value %1: %2 instead of %3").arg(i).arg(got[i]).arg(expected[i])));
+    }
+    QCOMPARE(line.note, note);
+}
+
+void TestDocumentGrid::taxes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QList<double>>("expected");
+    QTest::newRow("each on the amount") << 0 << "" << QList<double>{10, 5, 2};
+    QTest::newRow("compound") << 1 << "" << QList<double>{10, 5.5, 2.31};
+    QTest::newRow("tax-free keeps 0") << 1 << "免税" << QList<double>{0, 0, 0};
+}
+
+void TestDocumentGrid::taxes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, note);
+    QFETCH(QList<double>, expected);
+    Grid_Line l;
+    l.actual = 100;
+    l.taxRates = {10, 5, 2};
+    l.note = note;
+    Apply_Line_Taxes(l, mode);
+    for (int k = 0; k < 3; ++k) QCOMPARE(l.taxValues[k], expected[k]);
+    // A tax-free line stays so when a command recomputes it.
+    if (!note.isEmpty()) {
+        l.listPrice = l.price = 100;
+        l.quantity = 1;
+        Line_Set_Discount(l, false, Exchange(), Inputs());
+        QCOMPARE(l.taxValues[0], 0.0);
+    }
+}
+
+void TestDocumentGrid::points_data()
+{
+    QTest::addColumn<double>("actual");
+    QTest::addColumn<double>("shopRatio");
+    QTest::addColumn<double>("item");
+    QTest::addColumn<double>("member");
+    QTest::addColumn<double>("category");
+    QTest::addColumn<double>("points");
+    QTest::newRow("till ratio 1") << 54.0 << 1.0 << 0.0 << 0.0 << 0.0 << 54.0;
+    QTest::newRow("till ratio 2") << 54.0 << 2.0 << 0.0 << 0.0 << 0.0 << 27.0;
+    QTest::newRow("till ratio 0") << 54.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("item factor") << 54.0 << 2.0 << 0.5 << 0.0 << 0.0 << 27.0;
+    QTest::newRow("member ratio") << 54.0 << 2.0 << 0.5 << 2.0 << 0.0 << 108.0;
+    QTest::newRow("category ratio") << 54.0 << 2.0 << 0.5 << 2.0 << 3.0 << 162.0;
+    QTest::newRow("returned") << -100.0 << 10.0 << 0.0 << 0.0 << 0.0 << -10.0;
+    QTest::newRow("returned, member") << -100.0 << 10.0 << 0.0 << 2.0 << 0.0 << -200.0;
+}
+
+void TestDocumentGrid::points()
+{
+    QFETCH(double, actual);
+    QFETCH(double, shopRatio);
+    QFETCH(double, item);
+    QFETCH(double, member);
+    QFETCH(double, category);
+    QFETCH(double, points);
+    Grid_Line l;
+    l.actual = actual;
+    Line_Rule_Inputs in = Inputs(shopRatio);
+    in.itemPoints = Currency::fromDouble(item);
+    in.memberRatio = Currency::fromDouble(member);
+    in.categoryRatio = Currency::fromDouble(category);
+    Apply_Line_Points(l, in);
+    QCOMPARE(l.points, points);
+    // No item found: the till ratio stands.
+    in.itemPoints.reset();
+    Apply_Line_Points(l, in);
+    if (item == 0 && member == 0 && category == 0) QCOMPARE(l.points, points);
+}
+
+void TestDocumentGrid::lineCheck_data()
+{
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("list");
+    QTest::addColumn<double>("purchase");
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<int>("discountable");   // -1 unset, 0, 1
+    QTest::addColumn<int>("priceType");
+    QTest::addColumn<QString>("refusal");
+    const QString below = QStringLiteral("商品售价低于进价，不能销售!");
+    const QString notDiscountable = QStringLiteral("此商品未参与打折，不能打折!");
+    const QString negative = QStringLiteral("当前商品库存为负数，不能销售!");
+    QTest::newRow("fine") << 1 << 9.0 << 10.0 << 5.0 << 3.0 << 1 << 0 << "";
+    QTest::newRow("below cost") << 1 << 4.0 << 10.0 << 5.0 << 3.0 << 1 << 0 << below;
+    QTest::newRow("equal to cost") << 1 << 5.0 << 10.0 << 5.0 << 3.0 << 1 << 0 << "";
+    QTest::newRow("not discountable") << 1 << 9.0 << 10.0 << 5.0 << 3.0 << 0 << 0 << notDiscountable;
+    QTest::newRow("not discountable, member price") << 1 << 9.0 << 10.0 << 5.0 << 3.0 << 0 << 1 << "";
+    QTest::newRow("not discountable, same magnitude") << 1 << -10.0 << 10.0 << -20.0 << 3.0 << 0 << 0 << "";
+    QTest::newRow("unset flag") << 1 << 9.0 << 10.0 << 5.0 << 3.0 << -1 << 0 << "";
+    QTest::newRow("negative stock, exchange") << 2 << 9.0 << 10.0 << 5.0 << -1.0 << 1 << 0 << negative;
+    QTest::newRow("negative stock, return") << 1 << 9.0 << 10.0 << 5.0 << -1.0 << 1 << 0 << "";
+    QTest::newRow("negative stock, take-back") << 0 << 9.0 << 10.0 << 5.0 << -1.0 << 1 << 0 << "";
+    QTest::newRow("first refusal only") << 2 << 4.0 << 10.0 << 5.0 << -1.0 << 0 << 0 << negative;
+}
+
+void TestDocumentGrid::lineCheck()
+{
+    QFETCH(int, grid);
+    QFETCH(double, price);
+    QFETCH(double, list);
+    QFETCH(double, purchase);
+    QFETCH(double, stock);
+    QFETCH(int, discountable);
+    QFETCH(int, priceType);
+    QFETCH(QString, refusal);
+    Grid_Line l;
+    l.price = price;
+    l.listPrice = list;
+    l.purchasePrice = purchase;
+    l.stock = stock;
+    l.discountable = discountable < 0 ? Tri_Flag::Unset : discountable ? Tri_Flag::True : Tri_Flag::False;
+    Line_Check_Settings s;
+    s.priceType = priceType;
+    QCOMPARE(Document_Line_Refusal(l, Document_Grid_Traits_Of(Document_Grid_Kind(grid)), s), refusal);
+    s.allowBelowCost = s.allowNegativeStock = true;
+    if (refusal != QStringLiteral("此商品未参与打折，不能打折!") && discountable != 0)
+        QCOMPARE(Document_Line_Refusal(l, Document_Grid_Traits_Of(Document_Grid_Kind(grid)), s), QString());
+}
+
+void TestDocumentGrid::totalsText()
+{
+    QCOMPARE(Document_Totals_Text(Currency::fromDouble(3), Currency::fromDouble(25.5), "0.00"),
+             QStringLiteral("共 3.00 件  合计 25.50 元 "));
+    QCOMPARE(Document_Totals_Text(Currency::fromDouble(-2), Currency::fromDouble(-30), "0"),
+             QStringLiteral("共 -2 件  合计 -30 元 "));
+}
+
+void TestDocumentGrid::refusedPostKeepsTheLine()
+{
+    f.reset();
+    Allow_Below_Cost = false;
+    QWidget owner;
+    TMemDataset lines;
+    Define_Document_Lines(lines, Document_Grid_Kind::Take_Back);
+    auto* label = new QLabel(&owner);
+    Document_Grid_Controller grid(Document_Grid_Kind::Take_Back, &lines, nullptr, label, &owner);
+    QCOMPARE(label->text(), QStringLiteral("共 0.00 件  合计 0.00 元 "));
+    auto add = [&](double price) {
+        lines.Append();
+        for (const char* n : {SHU_LIANG, YUAN_JIA, SHOU_JIA, JIN_JIA, ZONG_JIN_E, SHI_SHOU_JIN_E, ZHE_KOU_JIN_E})
+            lines.FieldByName(n)->SetAsFloat(0);
+        lines.FieldByName(SHU_LIANG)->SetAsFloat(1);
+        lines.FieldByName(YUAN_JIA)->SetAsFloat(10);
+        lines.FieldByName(ZONG_JIN_E)->SetAsFloat(10);
+        lines.FieldByName(SHOU_JIA)->SetAsFloat(price);
+        lines.FieldByName(ZHE_KOU_JIN_E)->SetAsFloat(10 - price);
+        lines.FieldByName(JIN_JIA)->SetAsFloat(5);
+        return lines.Post();
+    };
+    QVERIFY(add(8));
+    QCOMPARE(label->text(), QStringLiteral("共 1.00 件  合计 8.00 元 "));
+    QVERIFY(!add(4));
+    QCOMPARE(lines.RecordCount(), 1);
+    QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("商品售价低于进价，不能销售!")});
+    // An edit refused: the line gets its former price back.
+    lines.Edit();
+    lines.FieldByName(SHOU_JIA)->SetAsFloat(1);
+    QVERIFY(!lines.Post());
+    QCOMPARE(lines.State(), dsBrowse);
+    QCOMPARE(lines.FieldByName(SHOU_JIA)->AsFloat(), 8.0);
+    // The details of the visible fields.
+    for (int i = 0; i < lines.FieldCount(); ++i) lines.Fields(i)->SetVisible(false);
+    lines.FieldByName(PIN_MING)->SetVisible(true);
+    lines.FieldByName(SHOU_JIA)->SetVisible(true);
+    lines.FieldByName(SHOU_JIA)->SetDisplayLabel(QStringLiteral("售价"));
+    f.dialogs->clear();
+    grid.Run(Grid_Command::Item_Information);
+    QCOMPARE(f.dialogs->entries().last().caption, QStringLiteral("商品详情"));
+    QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("PIN_MING : \r\n售价 : 8.00")});
+    Allow_Below_Cost = true;
+}
+
+QTEST_MAIN(TestDocumentGrid)
+#include "test_document_grid.moc"
