@@ -61,6 +61,8 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
     auto clickVisible = [](QPushButton* b) {
         if (b && !b->isHidden()) b->click();
     };
+    // Alt+S, Insert, F2, F5 to F7, F9, F10, PageUp and Alt+H.
+    Function_Keys(event);
     switch (event->key()) {
     case Qt::Key_End: clickVisible(BitBtn_Payment); break;
     case Qt::Key_F3: clickVisible(BitBtn_Shipping_Items); break;
@@ -265,6 +267,8 @@ bool Tform_sales::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (watched == DBGrid_Sales && event->type() == QEvent::KeyPress)
+        DBGrid_SalesKeyDown(static_cast<QKeyEvent*>(event));
     if (watched == Memo_Keys && event->type() == QEvent::KeyPress)
         if (Memo_KeysKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
     if (watched == Edit_Receipt_Id && event->type() == QEvent::MouseButtonRelease) Edit_Receipt_IdClick();
