@@ -47,8 +47,8 @@ QString Style_Text(const QFont& f)
 
 // The window toolkit's colour values the look tables keep besides plain
 // colours.
-constexpr qint64 Window_Colour = 0x80000005;   // the window colour
-constexpr qint64 Default_Colour = 0x20000000;  // the toolkit's default
+constexpr qint32 Window_Colour = qint32(0x80000005u);   // the window colour (stored as a 32-bit integer)
+constexpr qint32 Default_Colour = 0x20000000;  // the toolkit's default
 
 // Writes columns of a one-row look table: its row is updated, or appended
 // (with these columns alone) when the table is empty.
@@ -68,6 +68,13 @@ void Write_Look_Row(const QString& table, const QList<QPair<QString, QVariant>>&
     Sql_Exec(c, QStringLiteral("insert into %1 (%2) values (%3)")
                     .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
              values);
+}
+
+// The grid's row height, also below what its font would ask.
+void Set_Row_Height(QHeaderView* rows, int height)
+{
+    rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), height));
+    rows->setDefaultSectionSize(height);
 }
 
 const QString Grid_Table = QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO");
@@ -264,7 +271,7 @@ void Tform_sales::MenuItem_DBGridSales_FontClick()
     QFont f = DBGrid_Sales->font();
     if (Choose_Font(f)) {
         DBGrid_Sales->setFont(f);
-        DBGrid_Sales->verticalHeader()->setDefaultSectionSize(f.pointSize() + 10);
+        Set_Row_Height(DBGrid_Sales->verticalHeader(), f.pointSize() + 10);
     }
     const QFont& now = DBGrid_Sales->font();
     Write_Look_Row(Grid_Table, {{QStringLiteral("ZI_TI_MING_CHENG"), now.family()},
@@ -281,7 +288,7 @@ void Tform_sales::MenuItem_DBGridSales_Title_FontClick()
     QFont f = title->font();
     if (Choose_Font(f)) {
         title->setFont(f);
-        DBGrid_Sales->verticalHeader()->setDefaultSectionSize(f.pointSize() + 10);
+        Set_Row_Height(DBGrid_Sales->verticalHeader(), f.pointSize() + 10);
     }
     const QFont& now = title->font();
     Write_Look_Row(Grid_Table, {{QStringLiteral("BIAO_TI_MING_CHENG"), now.family()},
@@ -302,7 +309,7 @@ void Tform_sales::MenuItem_DBGridSales_DefaultClick()
     DBGrid_Sales->setFont(QApplication::font());
     DBGrid_Sales->horizontalHeader()->setFont(QApplication::font());
     const int rowHeight = 0 + 18;
-    DBGrid_Sales->verticalHeader()->setDefaultSectionSize(rowHeight);
+    Set_Row_Height(DBGrid_Sales->verticalHeader(), rowHeight);
     const QString name = QStringLiteral("default");
     Write_Look_Row(Grid_Table, {{QStringLiteral("BEI_JING_YAN_SE"), Window_Colour},
                                 {QStringLiteral("ZI_TI_MING_CHENG"), name},
