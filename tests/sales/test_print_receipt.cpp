@@ -172,6 +172,30 @@ private slots:
         QCOMPARE(db->dialogs->lastText(), QString("找不到报表文件sales3.lrf。"));
     }
 
+    void salesSheetAsPdf()
+    {
+        Shop_Name = QStringLiteral("一号店");
+        line(21, QStringLiteral("苹果"));
+        line(21, QStringLiteral("香蕉"));
+        open();
+        QStringList shown;
+        int rows = 0;
+        const QString pdf = Program_Path(QStringLiteral("sales_sheet.pdf"));
+        Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {
+            for (const char* n : {"Memo_Title", "Memo_DAN_JU_BIAN_HAO", "Memo_XIAO_XIE", "Memo_DA_XIE", "Memo_JING_SHOU_REN1"})
+                shown << r.text(QString::fromLatin1(n));
+            rows = w->frDBDataSet_XIAO_SHOU_BIAO_DETIAL.rowCount();
+            QVERIFY(r.exportPdf(pdf));
+            if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK"))
+                r.renderPage(0, 90).save(qEnvironmentVariable("CORVANE_LOOK") + "/sales3.png");
+        });
+        w->BitBtn_Print_Order->click();
+        QCOMPARE(shown, QStringList({"一号店销售单", " 单据编号：21", " 合计(小写)：20.00",
+                                     " 合计(大写)：" + Amount_In_Chinese_Words("20.00"), "001"}));
+        QCOMPARE(rows, 2);
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+    }
+
     void emptyDay()
     {
         QFile last(Program_Path(QStringLiteral("receipts\\last_receipt.txt")));

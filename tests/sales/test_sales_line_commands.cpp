@@ -3,10 +3,13 @@
 // window's keys and the sale-level boxes stamped into every line.
 #include "sales_window_fixture.h"
 
+#include "checkout/shipping_details.h"
+#include "platform/report/report_engine.h"
 #include "sales/line_recompute.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +39,8 @@ private slots:
     void f2MovesTheCodeToTheCardBox();
     void f4KeepsALockedSalesman();
     void dateChangeStampsEveryLine();
+    void shippingNoteOnlyWithTheFile();
+    void salesSlipKeepsTheSale();
 private:
     Sales_Window_Fixture f;
     void oneLine(const Test_Item& item, const char* quantity = nullptr);
@@ -370,6 +375,53 @@ void TestSalesLineCommands::dateChangeStampsEveryLine()
     f.form->DateEdit1->setDate(QDate(2026, 1, 2));
     for (f.lines().First(); !f.lines().Eof(); f.lines().Next())
         QCOMPARE(f.lines().FieldByName(SHI_JIAN)->AsDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+}
+
+void TestSalesLineCommands::shippingNoteOnlyWithTheFile()
+{
+    f.open();
+    Forget_Open_Sale_Shipping();
+    f.form->PopupMenu_ShippingPopup();
+    QVERIFY(!action("MenuItem_Print_Shipping_Information")->isEnabled());
+    Shipping_Details d;
+    d.name = QStringLiteral("李四");
+    d.address = QStringLiteral("人民路1号");
+    d.sendDate = QStringLiteral("2026-03-04");
+    d.sendAmount = QStringLiteral("5.00");
+    Write_Shipping_File(d);
+    f.form->PopupMenu_ShippingPopup();
+    QVERIFY(action("MenuItem_Print_Shipping_Information")->isEnabled());
+
+    // No template: its name is the message.
+    QFile::remove(ReportEngine::templatePath(QStringLiteral("shipping.lrf")));
+    f.form->MenuItem_Print_Shipping_InformationClick();
+    QCOMPARE(f.dialogs->lastText(), QString("shipping.lrf。"));
+
+    Install_Shipped_Files();
+    QStringList shown;
+    const QString pdf = Program_Path(QStringLiteral("shipping_note.pdf"));
+    Set_Report_Output_Hook([&](ReportEngine& r, ReportAction a) {
+        QCOMPARE(a, ReportAction::Preview);
+        for (const char* n : {"Memo_Consignee_Value", "Memo_Address_Value", "Memo_Send_Date_Value",
+                              "Memo_Send_Amount", "Memo_Print_Date"})
+            shown << r.text(QString::fromLatin1(n));
+        QVERIFY(r.exportPdf(pdf));
+        if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK")) r.renderPage(0, 90).save(qEnvironmentVariable("CORVANE_LOOK") + "/shipping.png");
+    });
+    f.form->MenuItem_Print_Shipping_InformationClick();
+    Set_Report_Output_Hook({});
+    QCOMPARE(shown, QStringList({"李四", "人民路1号", "2026-03-04", "运    费：", "打印时间: [Date] [Time]"}));
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    Forget_Open_Sale_Shipping();
+}
+
+void TestSalesLineCommands::salesSlipKeepsTheSale()
+{
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set XIAN_SHI_LIE_BIAO=0");
+    oneLine({"P1", "打印品", "10"});
+    action("MenuItem13")->trigger();
+    QCOMPARE(f.dialogs->lastText(), QString("此功能尚未提供。"));
+    QCOMPARE(f.lines().RecordCount(), 1);
 }
 
 QTEST_MAIN(TestSalesLineCommands)
