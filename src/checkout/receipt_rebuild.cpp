@@ -4,6 +4,7 @@
 #include "checkout/receipt_exchange.h"
 #include "checkout/shipping_details.h"
 #include "devices/receipt_composer.h"
+#include "foundation/lookup_statements.h"
 #include "foundation/lookups.h"
 #include "foundation/os_helpers.h"
 #include "foundation/settings_cache.h"
@@ -18,8 +19,32 @@
 
 namespace {
 
-Currency moneyOf(const QSqlRecord& r, const char* name) { return Currency::fromVariant(r.value(QLatin1String(name))); }
-QString textOf(const QSqlRecord& r, const char* name) { return r.value(QLatin1String(name)).toString(); }
+// One row of a prepared look-up, read by column name.
+class Row {
+public:
+    Row() = default;
+    Row(const Lookup_Rows* rows, int index) : m_rows(rows), m_index(index) {}
+    QVariant value(const char* name) const
+    {
+        if (!m_rows) return {};
+        const int i = m_rows->indexOf(QLatin1String(name));
+        return i < 0 ? QVariant() : m_rows->rows.at(m_index).value(i);
+    }
+private:
+    const Lookup_Rows* m_rows = nullptr;
+    int m_index = 0;
+};
+QList<Row> rowsOf(const Lookup_Rows& r)
+{
+    QList<Row> out;
+    for (int i = 0; i < r.rows.size(); ++i) out << Row(&r, i);
+    return out;
+}
+
+Currency moneyOf(const Row& r, const char* name) { return Currency::fromVariant(r.value(name)); }
+QString textOf(const Row& r, const char* name) { return r.value(name).toString(); }
+// A time stamp as the look-ups take it (text the server reads).
+QString stampOf(const QVariant& v) { return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")); }
 
 // The shipping file as it stood, put back on request.
 class Shipping_File_Keeper {
@@ -69,11 +94,10 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     bool isNumber = false;
     const qlonglong value = number.toLongLong(&isNumber);
     if (!isNumber) return std::nullopt;
-    QList<QSqlRecord> lines;
-    {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID"), {value});
-        while (Fetch_Next(q)) lines << q.record();
-    }
+    // Every read is a prepared look-up: a cashier steps through receipts.
+    const Lookup_Rows lineRows =
+        Run_Lookup(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID"), {value});
+    const QList<Row> lines = rowsOf(lineRows);
     if (lines.isEmpty()) return std::nullopt;
 
     const Shipping_File_Keeper keeper(rules.restoreShippingFile);
@@ -83,7 +107,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const QString moneyMask = Current_Money_Format();
     const QString qtyMask = Current_Quantity_Format();
     auto fm = [&](Currency v) { return Format_Money(moneyMask, v); };
-    auto padded = [&](const QSqlRecord& r, const char* f) { return Pad_Left(fm(moneyOf(r, f)), Receipt_Pad_Width); };
+    auto padded = [&](const Row& r, const char* f) { return Pad_Left(fm(moneyOf(r, f)), Receipt_Pad_Width); };
 
     // The item list.
     QStringList items;
@@ -91,7 +115,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     Currency sumAmount, sumDiscount, sumQty, shipping, rateSum;
     std::array<Currency, 3> taxes;
     int n = 0;
-    for (const QSqlRecord& r : lines) {
+    for (const Row& r : lines) {
         items << Items_List_Line(QStringList{textOf(r, "PIN_MING"), padded(r, "SHOU_JIA"),
                                              Format_Money(qtyMask, moneyOf(r, "SHU_LIANG")), padded(r, "SHI_SHOU_JIN_E"),
                                              padded(r, "YUAN_JIA"),
@@ -114,9 +138,9 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const Currency count = Currency::fromInt(lines.size());
     shipping = shipping / count;   // every line carries the receipt's fee
 
-    const QSqlRecord& head = rules.headFromFirstLine ? lines.first() : lines.last();
+    const Row& head = rules.headFromFirstLine ? lines.first() : lines.last();
     const QString card = textOf(head, "HUI_YUAN_KA_HAO");
-    const QDateTime when = head.value(QStringLiteral("SHI_JIAN")).toDateTime();
+    const QDateTime when = head.value("SHI_JIAN").toDateTime();
     const Currency taxSum = taxes[0] + taxes[1] + taxes[2];
 
     auto writeText = [&] {
@@ -143,38 +167,38 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         Currency debt;
         bool hasDebt = false;
         if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
-            const auto d = Sql_Sole_Row(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
-                                                          "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
-                                                          "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
-                                        {number});
-            hasDebt = d && !d->value(0).isNull();
+            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
+                                                               "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
+                                                               "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
+                                              {number});
+            hasDebt = d.rows.size() == 1 && !d.rows.first().value(0).isNull();
             if (hasDebt) {
-                debt = Currency::fromVariant(d->value(0));
-                debtor = d->value(1).toString();
-                debtorPhone = d->value(2).toString();
+                debt = Currency::fromVariant(d.rows.first().value(0));
+                debtor = d.rows.first().value(1).toString();
+                debtorPhone = d.rows.first().value(2).toString();
             }
         } else {
-            const auto d = Sql_Sole_Row(c, QStringLiteral("select SUM(ZONG_JIN_E) from QIAN_ZHANG_BIAO "
-                                                          "Where YE_WU_HAO_MA=?"),
-                                        {number});
-            if (d) debt = Currency::fromVariant(d->value(0));   // NULL counts as 0
+            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
+                                                               "Where YE_WU_HAO_MA=?"),
+                                              {number});
+            if (d.rows.size() == 1) debt = Currency::fromVariant(d.rows.first().value(0));   // NULL counts as 0
             hasDebt = !debt.isZero();
-            QList<QSqlRecord> debtors;
-            QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
-                                   {head.value(QStringLiteral("SHI_JIAN"))});
-            while (Fetch_Next(q)) debtors << q.record();
-            if (debtors.size() == 1) {
-                debtor = textOf(debtors.first(), "KE_HU_XING_MING");
-                debtorPhone = textOf(debtors.first(), "LIAN_XI_DIAN_HUA");
+            // The debtor is the one debt row written at the sale's time (a
+            // sale with no debt row under its number has none).
+            if (d.rows.size() == 1 && d.rows.first().value(1).toInt() > 0) {
+                const Lookup_Rows debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
+                                                       {stampOf(head.value("SHI_JIAN"))}, 2);
+                if (debtors.rows.size() == 1) {
+                    debtor = textOf(Row(&debtors, 0), "KE_HU_XING_MING");
+                    debtorPhone = textOf(Row(&debtors, 0), "LIAN_XI_DIAN_HUA");
+                }
             }
         }
-        QList<QSqlRecord> payments;
-        {
-            QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from ZHI_FU_BIAO Where LIU_SHUI_HAO=?"), {value});
-            while (Fetch_Next(q)) payments << q.record();
-        }
+        const Lookup_Rows paymentRows =
+            Run_Lookup(c, QStringLiteral("select * from ZHI_FU_BIAO Where LIU_SHUI_HAO=?"), {value}, 2);
+        const QList<Row> payments = rowsOf(paymentRows);
         if (payments.size() == 1) {
-            const QSqlRecord& p = payments.first();
+            const Row& p = payments.first();
             const bool creditRows = rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows;
             const Currency absDebt = debt < Currency() ? -debt : debt;
             add("Cash", fm(moneyOf(p, "XIAN_JIN_JIN_E") - (creditRows ? absDebt : Currency())));
@@ -204,16 +228,15 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         add("Debtor Phone", debtorPhone);
         add("Salesman", textOf(head, "XIAO_SHOU_YUAN"));
         add("Member Card Id", card);
-        add("Member Name", Member_Name_By_Card(c, card));
+        add("Member Name", card.trimmed().isEmpty() ? QString() : Member_Name_By_Card(c, card));
         add("ReceiptNote", textOf(head, "BEI_ZHU1"));
-        QList<QSqlRecord> members;
-        {
-            QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card});
-            while (Fetch_Next(q)) members << q.record();
-        }
+        Lookup_Rows memberRows;
+        if (!card.trimmed().isEmpty())
+            memberRows = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
+        const QList<Row> members = rowsOf(memberRows);
         const bool found = members.size() == 1;
         if (found || !rules.memberKeysOnlyWhenFound) {
-            const QSqlRecord m = found ? members.first() : QSqlRecord();
+            const Row m = found ? members.first() : Row();
             add("Current Points", fm(points));
             add("Total Points", fm(found ? moneyOf(m, "JI_FEN") : Currency()));
             add("Card Balance", fm(found ? moneyOf(m, "JIN_E") : Currency()));
@@ -225,9 +248,10 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     };
 
     auto writeShipping = [&] {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID"), {value});
-        if (!Fetch_Next(q)) return;
-        const QSqlRecord r = q.record();
+        const Lookup_Rows ship =
+            Run_Lookup(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID"), {value}, 1);
+        if (ship.rows.isEmpty()) return;
+        const Row r(&ship, 0);
         Shipping_Details d;
         d.name = textOf(r, "XING_MING");
         d.address = textOf(r, "DI_ZHI");
@@ -240,7 +264,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         d.im = textOf(r, "IM_HAO");
         d.sendCompany = textOf(r, "WU_LIU_GONG_SI");
         d.sendPo = textOf(r, "WU_LIU_DAN_HAO");
-        const QVariant sendDate = r.value(QStringLiteral("YUN_SONG_RI_QI"));
+        const QVariant sendDate = r.value("YUN_SONG_RI_QI");
         d.sendDate = sendDate.isNull() ? QString() : sendDate.toDate().toString(Program_Date_Formats().shortDate);
         d.sendAmount = fm(moneyOf(r, "YUN_FEI"));
         Write_Shipping_File(d);

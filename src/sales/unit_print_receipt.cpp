@@ -5,6 +5,7 @@
 #include "foundation/dataset.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
+#include "foundation/lookup_statements.h"
 #include "foundation/lookups.h"
 #include "foundation/program_paths.h"
 #include "foundation/session.h"
@@ -107,7 +108,8 @@ void Tform_print_receipt::buildWindow()
         q->setObjectName(QString::fromLatin1(name));
     };
     query(ZQuery_XIAO_SHOU_BIAO_GROUP, "ZQuery_XIAO_SHOU_BIAO_GROUP");
-    query(ZQUERY_XIAO_SHOU_BIAO_DETIAL, "ZQUERY_XIAO_SHOU_BIAO_DETIAL");
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL = new TLookupQuery(this);
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL->setObjectName(QStringLiteral("ZQUERY_XIAO_SHOU_BIAO_DETIAL"));
     query(ZQuery1, "ZQuery1");
     Datasource_XIAO_SHOU_BIAO_DETIAL = new TDataSource(this);
     Datasource_XIAO_SHOU_BIAO_DETIAL->setObjectName(QStringLiteral("Datasource_XIAO_SHOU_BIAO_DETIAL"));
@@ -181,11 +183,10 @@ void Tform_print_receipt::BitBtn_SearchClick()
         Edit1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     lines->Close();
-    lines->SetSQL(QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO order by ID"));
-    lines->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetValue(day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->Value());
-    lines->Open();
+    lines->Open_Lookup(Shared_Connection(), QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID"),
+                       {day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt()});
     Datasource_XIAO_SHOU_BIAO_DETIAL->SetDataSet(lines);
     frDBDataSet_XIAO_SHOU_BIAO_DETIAL.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
     frDBDataSet_Sales.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
@@ -194,7 +195,7 @@ void Tform_print_receipt::BitBtn_SearchClick()
 
 QString Tform_print_receipt::Rebuild_Receipt()
 {
-    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     if (!lines->Active() || lines->IsEmpty()) return QString();
     const std::optional<QString> text =
         Rebuild_Stored_Receipt(Shared_Connection(), lines->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString(),
@@ -204,7 +205,7 @@ QString Tform_print_receipt::Rebuild_Receipt()
 
 void Tform_print_receipt::ZQUERY_XIAO_SHOU_BIAO_DETIALAfterOpen()
 {
-    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     Currency sum;
     for (int r = 0; r < lines->ViewRowCount(); ++r)
         lines->WithViewRow(r, [&] { sum += lines->FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency(); });
@@ -255,7 +256,7 @@ void Tform_print_receipt::BitBtn_PrintClick()
 void Tform_print_receipt::BitBtn_Print_OrderClick()
 {
     BitBtn_Search->click();
-    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     if (!Day_Has_Rows() || !lines->Active() || lines->IsEmpty()) {
         Show_Message(QStringLiteral("找不到销售单!"));
         Edit1->setFocus(Qt::OtherFocusReason);

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TDataSource;
+class TLookupQuery;
 class TZQuery;
 
 class Tform_print_receipt : public TDialogForm, public Print_Receipt_Entries {
@@ -40,7 +41,7 @@ public:
     QLabel* Label_Sales_Amount1 = nullptr;
     QLineEdit* Edit_Sales_Amount1 = nullptr;    // the shown receipt's amount (never shown)
     TZQuery* ZQuery_XIAO_SHOU_BIAO_GROUP = nullptr;    // the day: one row per receipt, newest first
-    TZQuery* ZQUERY_XIAO_SHOU_BIAO_DETIAL = nullptr;   // the shown receipt's lines
+    TLookupQuery* ZQUERY_XIAO_SHOU_BIAO_DETIAL = nullptr;   // the shown receipt's lines (a prepared look-up)
     TZQuery* ZQuery1 = nullptr;
     TDataSource* Datasource_XIAO_SHOU_BIAO_DETIAL = nullptr;
     ReportDataSetSource frDBDataSet_XIAO_SHOU_BIAO_DETIAL;
