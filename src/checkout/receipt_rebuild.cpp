@@ -95,8 +95,10 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const qlonglong value = number.toLongLong(&isNumber);
     if (!isNumber) return std::nullopt;
     // Every read is a prepared look-up: a cashier steps through receipts.
+    // The lines are sorted after they are found by their receipt's index
+    // ("ID+0": walking the whole table in key order would be slower).
     const Lookup_Rows lineRows =
-        Run_Lookup(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID"), {value});
+        Run_Lookup(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0"), {value});
     const QList<Row> lines = rowsOf(lineRows);
     if (lines.isEmpty()) return std::nullopt;
 
@@ -249,7 +251,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
 
     auto writeShipping = [&] {
         const Lookup_Rows ship =
-            Run_Lookup(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID"), {value}, 1);
+            Run_Lookup(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID+0"), {value}, 1);
         if (ship.rows.isEmpty()) return;
         const Row r(&ship, 0);
         Shipping_Details d;

@@ -267,6 +267,10 @@ bool Tform_sales::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (watched == Panel_Company_Name && event->type() == QEvent::MouseButtonDblClick) {
+        if (MenuItem_Company_Name->isEnabled()) MenuItem_Company_Name->trigger();
+        return true;
+    }
     if (watched == DBGrid_Sales && event->type() == QEvent::KeyPress)
         DBGrid_SalesKeyDown(static_cast<QKeyEvent*>(event));
     if (watched == Memo_Keys && event->type() == QEvent::KeyPress)

@@ -138,6 +138,7 @@ void Tform_sales::Build_Look_Menus()
            &Tform_sales::MenuItem_Align_RightClick);
     action(sign, MenuItem_Default_Set, "MenuItem_Default_Set", QStringLiteral("默认设置"),
            &Tform_sales::MenuItem_Default_SetClick);
+    Panel_Company_Name->installEventFilter(this);   // a double click renames the shop
     Panel_Company_Name->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel_Company_Name, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_Panel_Company_Name->popup(Panel_Company_Name->mapToGlobal(p)); });

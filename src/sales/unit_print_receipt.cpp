@@ -185,7 +185,7 @@ void Tform_print_receipt::BitBtn_SearchClick()
     }
     TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     lines->Close();
-    lines->Open_Lookup(Shared_Connection(), QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID"),
+    lines->Open_Lookup(Shared_Connection(), QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0"),
                        {day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt()});
     Datasource_XIAO_SHOU_BIAO_DETIAL->SetDataSet(lines);
     frDBDataSet_XIAO_SHOU_BIAO_DETIAL.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);

@@ -7,9 +7,12 @@
 #include "platform/report/report_engine.h"
 #include "sales/line_recompute.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -40,6 +43,7 @@ private slots:
     void f4KeepsALockedSalesman();
     void dateChangeStampsEveryLine();
     void shippingNoteOnlyWithTheFile();
+    void gridKeysAndKeyList();
     void salesSlipKeepsTheSale();
 private:
     Sales_Window_Fixture f;
@@ -422,6 +426,36 @@ void TestSalesLineCommands::salesSlipKeepsTheSale()
     action("MenuItem13")->trigger();
     QCOMPARE(f.dialogs->lastText(), QString("此功能尚未提供。"));
     QCOMPARE(f.lines().RecordCount(), 1);
+}
+
+void TestSalesLineCommands::gridKeysAndKeyList()
+{
+    oneLine({"G1", "键盘品", "10"});
+    auto key = [&](int k, Qt::KeyboardModifiers m, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, k, m, text);
+        f.form->DBGrid_SalesKeyDown(&e);
+    };
+    key(Qt::Key_Plus, Qt::KeypadModifier, "+");
+    QCOMPARE(f.real(SHU_LIANG), 2.0);
+    key(Qt::Key_Plus, Qt::ShiftModifier, "+");
+    QCOMPARE(f.real(SHU_LIANG), 3.0);
+    key(Qt::Key_Minus, Qt::KeypadModifier, "-");
+    QCOMPARE(f.real(SHU_LIANG), 2.0);
+    // A plain minus (no Shift, not the keypad) is no command in the grid.
+    key(Qt::Key_Minus, Qt::NoModifier, "-");
+    QCOMPARE(f.real(SHU_LIANG), 2.0);
+    f.dialogs->answer(DialogAnswer::No);
+    key(Qt::Key_Delete, Qt::NoModifier, QString());
+    QCOMPARE(f.dialogs->lastText(), QString("确认删除 ？"));
+
+    // Alt+H shows and hides the key list.
+    const bool shown = !f.form->Memo_Keys->isHidden();
+    QApplication::setActiveWindow(f.form);
+    f.form->Edit_Barcode->setFocus();
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_H, Qt::AltModifier);
+    QCOMPARE(!f.form->Memo_Keys->isHidden(), !shown);
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_H, Qt::AltModifier);
+    QCOMPARE(!f.form->Memo_Keys->isHidden(), shown);
 }
 
 QTEST_MAIN(TestSalesLineCommands)
