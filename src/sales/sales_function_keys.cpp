@@ -105,7 +105,13 @@ bool Tform_sales::Function_Keys(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_S:
-        if (mods & Qt::AltModifier) ComboBox_SalesmanClick();
+        if (!(mods & Qt::AltModifier)) break;
+        if (ComboBox_Salesman->isEnabled()) ComboBox_Salesman->setFocus(Qt::ShortcutFocusReason);
+        // The picker also sets the salesman of a locked combo's sale.
+        if (isEnabled() && MemDataset_Sales->Active()) {
+            Open_Registered_Dialog(QStringLiteral("form_select_salesman"));
+            Focus_Barcode();
+        }
         break;
     case Qt::Key_Insert: clickVisible(BitBtn_Edit_Items); break;
     case Qt::Key_F2:

@@ -162,10 +162,8 @@ void Tform_sales::Build_Look_Menus()
 
 void Tform_sales::MenuItem_Show_PictureClick()
 {
-    // The item picture window opens through the main window; until it is
-    // there the command is harmless.
     if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
-    Show_Message(Not_Available);
+    if (Main_Window()) Main_Window()->Open_Show_Picture_Form(S(MemDataset_Sales, ID1), S(MemDataset_Sales, TIAO_MA));
 }
 
 void Tform_sales::MenuItem_Show_LogoTextClick()
