@@ -109,6 +109,8 @@ void Tform_sales::Build_Line_Command_Menus()
         b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
+        // They share the row's width: the window still fits a 1024-pixel screen.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         if (QBoxLayout* row = Row_Holding(layout(), BitBtn_Relogin)) row->insertWidget(row->indexOf(BitBtn_Relogin), b);
     };
     button(BitBtn_New_Members, "BitBtn_New_Members", QStringLiteral("新会员(F5)"));
