@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -323,8 +324,11 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
                 in.availableTimes = memberMoney(q, "CI_SHU");
             }
         }
-        // The shipping file holds this sale's delivery, whoever wrote it last.
-        if (Open_Sale_Shipping()) Write_Shipping_File(*Open_Sale_Shipping());
+        // The shipping file holds this sale's delivery, whoever wrote it last;
+        // a sale without one prints none (a receipt preview or a reprint may
+        // have left another customer's there).
+        if (open.hasShipping && Open_Sale_Shipping()) Write_Shipping_File(*Open_Sale_Shipping());
+        else if (!open.hasShipping) QFile::remove(Shipping_File_Path());
         Write_Receipt_Text(Sale_Receipt_Text(in));
     }
     text = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);

@@ -70,6 +70,22 @@ bool Input_Box(const QString& caption, const QString& prompt, QString& value, bo
     return Dialogs().input(caption, prompt, value, password);
 }
 
+bool Choose_Color(QColor& color)
+{
+    QColor chosen = color;
+    if (!Dialogs().choose_color(chosen)) return false;
+    color = chosen;
+    return true;
+}
+
+bool Choose_Font(QFont& font)
+{
+    QFont chosen = font;
+    if (!Dialogs().choose_font(chosen)) return false;
+    font = chosen;
+    return true;
+}
+
 QString Choose_File(const FileRequest& request, QString* selectedFilter)
 {
     return Dialogs().choose_file(request, selectedFilter);

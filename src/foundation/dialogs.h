@@ -2,6 +2,8 @@
 // The one road for talking to the user: messages, questions, input boxes,
 // file choosers and the beep. Windows call the free functions below; tests install a scripted
 // service that answers in order and records every text.
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,11 @@ public:
     // The chosen path; empty when the user cancels. selectedFilter (when
     // given) receives the filter the user left selected.
     virtual QString choose_file(const FileRequest& request, QString* selectedFilter) = 0;
+    // Colour and font choosers; the value holds the starting choice on entry
+    // and the chosen one after a confirmed choice. False when cancelled (a
+    // service without them cancels).
+    virtual bool choose_color(QColor& color) { (void)color; return false; }
+    virtual bool choose_font(QFont& font) { (void)font; return false; }
 };
 
 // The service in use (the real one until a test installs another).
@@ -55,5 +62,8 @@ DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons butt
 bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password = false);
 // File chooser; the chosen path, empty on cancel.
 QString Choose_File(const FileRequest& request, QString* selectedFilter = nullptr);
+// Colour and font choosers; false when cancelled (the value is unchanged).
+bool Choose_Color(QColor& color);
+bool Choose_Font(QFont& font);
 // The 500 Hz, 100 ms beep before the not-found and insufficient-payment messages.
 void Beep(int frequency = 500, int milliseconds = 100);

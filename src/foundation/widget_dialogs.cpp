@@ -4,7 +4,9 @@
 #include "platform/beep.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -88,6 +90,22 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
         return dialog.selectedFiles().constFirst();
+    }
+
+    bool choose_color(QColor& color) override
+    {
+        const QColor c = QColorDialog::getColor(color, dialogParent());
+        if (!c.isValid()) return false;
+        color = c;
+        return true;
+    }
+
+    bool choose_font(QFont& font) override
+    {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, font, dialogParent());
+        if (ok) font = f;
+        return ok;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "reports/unit_end_of_day.h"
 
 #include "checkout/receipt_exchange.h"
+#include "checkout/receipt_rebuild.h"
 #include "checkout/shipping_details.h"
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
@@ -301,173 +302,12 @@ void Tform_end_of_day::MenuItem_Print_All_ReceiptClick()
 
 void Tform_end_of_day::Rebuild_Receipt(const QString& receiptNumber)
 {
-    const QString number = receiptNumber.trimmed();
-    if (number.isEmpty()) return;
-    bool isNumber = false;
-    const qlonglong value = number.toLongLong(&isNumber);
-    Connection& c = Shared_Connection();
-    // The open sale's delivery file is put back once this receipt is composed.
-    const QString shippingPath = Shipping_File_Path();
-    QFile shippingFile(shippingPath);
-    const bool hadShipping = shippingFile.exists();
-    QByteArray shippingBytes;
-    if (hadShipping && shippingFile.open(QIODevice::ReadOnly)) {
-        shippingBytes = shippingFile.readAll();
-        shippingFile.close();
-    }
-    auto restoreShipping = [&] {
-        QFile::remove(shippingPath);
-        if (!hadShipping) return;
-        QFile f(shippingPath);
-        if (f.open(QIODevice::WriteOnly)) f.write(shippingBytes);
-    };
-    Clear_Receipt_Files();
-    QFile::remove(shippingPath);
-
-    QList<QSqlRecord> lines;
-    if (isNumber) {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID"), {value});
-        while (Fetch_Next(q)) lines << q.record();
-    }
-    if (lines.isEmpty()) {
-        restoreShipping();
+    if (receiptNumber.trimmed().isEmpty()) return;
+    const std::optional<QString> composed =
+        Rebuild_Stored_Receipt(Shared_Connection(), receiptNumber, Receipt_Rebuild_Rules::End_Of_Day());
+    if (!composed) {
         Show_Message(QStringLiteral("此小票号不存在."));
         return;
     }
-    const QString card = lines.first().value(QStringLiteral("HUI_YUAN_KA_HAO")).toString();
-    const QString shop = lines.first().value(QStringLiteral("GONG_SI_MING_CHENG")).toString();
-    const QString moneyMask = Current_Money_Format();
-    const QString qtyMask = Current_Quantity_Format();
-    auto m = [&](const QSqlRecord& r, const char* f) { return Format_Money(moneyMask, moneyOf(r, f)); };
-    auto padded = [&](const QSqlRecord& r, const char* f) { return Pad_Left(m(r, f), Receipt_Pad_Width); };
-    auto text = [](const QSqlRecord& r, const char* f) { return r.value(QLatin1String(f)).toString(); };
-    QStringList items;
-    Currency points;
-    int n = 0;
-    for (const QSqlRecord& r : lines) {
-        items << Items_List_Line(QStringList{text(r, "PIN_MING"), padded(r, "SHOU_JIA"),
-                                  Format_Money(qtyMask, moneyOf(r, "SHU_LIANG")), padded(r, "SHI_SHOU_JIN_E"),
-                                  padded(r, "YUAN_JIA"),
-                                  Pad_Left(Format_Money(QStringLiteral("0"), moneyOf(r, "ZHE_KOU_LV")), Receipt_Pad_Width),
-                                  padded(r, "ZHE_KOU_JIN_E"), text(r, "DAN_WEI"), text(r, "GUI_GE"), text(r, "BEI_ZHU1"),
-                                  text(r, "TIAO_MA"), text(r, "HUO_HAO"), Pad_Left(QString::number(++n), 2)});
-        points += moneyOf(r, "JI_FEN");
-    }
-    Write_Items_List(items);
-
-    const QSqlRecord& last = lines.last();
-    const QDateTime when = last.value(QStringLiteral("SHI_JIAN")).toDateTime();
-    Receipt_Entries e;
-    e << std::make_pair(QStringLiteral("Numberic"), text(last, "LIU_SHUI_HAO"))
-      << std::make_pair(QStringLiteral("Cashier"), text(last, "SHOU_YIN_YUAN"))
-      << std::make_pair(QStringLiteral("Date"), when.toString(Program_Date_Formats().shortDate))
-      << std::make_pair(QStringLiteral("Time"), when.toString(Program_Date_Formats().time))
-      << std::make_pair(QStringLiteral("ReceiptNote"), text(last, "BEI_ZHU1"))
-      << std::make_pair(QStringLiteral("Warehouse"), text(last, "CANG_KU"));
-    Currency sumAmount, sumDiscount, tax1, tax2, tax3, shipping, sumQty, avgRate;
-    {
-        const auto s = Sql_Sole_Row(
-            c, QStringLiteral("Select SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,SUM(ZHE_KOU_JIN_E) AS ZHE_KOU_JIN_E,"
-                              "SUM(SHU_LIANG) AS SHU_LIANG,SUM(TAX_VALUE1) AS TAX1,SUM(TAX_VALUE2) AS TAX2,"
-                              "SUM(TAX_VALUE3) AS TAX3,AVG(YUN_FEI) AS YUN_FEI,AVG(ZHE_KOU_LV) AS ZHE_KOU_LV "
-                              "FROM XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=?"),
-            {value});
-        if (s) {
-            sumAmount = moneyOf(*s, "SHI_SHOU_JIN_E");
-            sumDiscount = moneyOf(*s, "ZHE_KOU_JIN_E");
-            sumQty = moneyOf(*s, "SHU_LIANG");
-            tax1 = moneyOf(*s, "TAX1");
-            tax2 = moneyOf(*s, "TAX2");
-            tax3 = moneyOf(*s, "TAX3");
-            shipping = moneyOf(*s, "YUN_FEI");
-            avgRate = moneyOf(*s, "ZHE_KOU_LV");
-        }
-    }
-    auto fm = [&](Currency v) { return Format_Money(moneyMask, v); };
-    e << std::make_pair(QStringLiteral("SubTotal"), fm(sumAmount + sumDiscount))
-      << std::make_pair(QStringLiteral("Tax"), fm(tax1 + tax2 + tax3)) << std::make_pair(QStringLiteral("Tax1"), fm(tax1))
-      << std::make_pair(QStringLiteral("Tax2"), fm(tax2)) << std::make_pair(QStringLiteral("Tax3"), fm(tax3))
-      << std::make_pair(QStringLiteral("Shipping"), fm(shipping))
-      << std::make_pair(QStringLiteral("Quantity"), Format_Money(qtyMask, sumQty))
-      << std::make_pair(QStringLiteral("TotalDiscount"), fm(sumDiscount))
-      << std::make_pair(QStringLiteral("TotalDiscountRate"), Format_Money(QStringLiteral("0"), avgRate));
-    // The debt of a credit sale: its debtor and phone, and the cash without it.
-    const auto debt = Sql_Sole_Row(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), MAX(LIAN_XI_DIAN_HUA) "
-                                                     "from QIAN_ZHANG_BIAO where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
-                                   {number});
-    const bool hasDebt = debt && !debt->value(0).isNull();
-    const Currency debtSum = hasDebt ? Currency::fromVariant(debt->value(0)) : Currency();
-    e << std::make_pair(QStringLiteral("Debtor"), hasDebt ? debt->value(1).toString() : QString())
-      << std::make_pair(QStringLiteral("Debtor Phone"), hasDebt ? debt->value(2).toString() : QString());
-    QList<QSqlRecord> payments;
-    {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from ZHI_FU_BIAO Where LIU_SHUI_HAO=?"), {value});
-        while (Fetch_Next(q)) payments << q.record();
-    }
-    if (payments.size() == 1) {
-        const QSqlRecord& p = payments.first();
-        const Currency absDebt = debtSum < Currency() ? -debtSum : debtSum;
-        e << std::make_pair(QStringLiteral("Cash"), fm(moneyOf(p, "XIAN_JIN_JIN_E") - absDebt))
-          << std::make_pair(QStringLiteral("Credit Card"), fm(moneyOf(p, "XIN_YONG_KA_JIN_E")))
-          << std::make_pair(QStringLiteral("Debit Card"), fm(moneyOf(p, "JIE_JI_KA_JIN_E")))
-          << std::make_pair(QStringLiteral("Gift Card"), fm(moneyOf(p, "LI_PIN_KA_JIN_E")))
-          << std::make_pair(QStringLiteral("Check"), fm(moneyOf(p, "ZHI_PIAO_JIN_E")))
-          << std::make_pair(QStringLiteral("Balance"), fm(moneyOf(p, "CHU_ZHI_KA_JIN_E")))
-          << std::make_pair(QStringLiteral("Paypal"), fm(moneyOf(p, "DIAN_ZI_ZHANG_HU_JIN_E")))
-          << std::make_pair(QStringLiteral("PayAmount"), fm(moneyOf(p, "SHI_SHOU_JIN_E")))
-          << std::make_pair(QStringLiteral("Total"), fm(moneyOf(p, "YING_SHOU_JIN_E")))
-          << std::make_pair(QStringLiteral("Payable"), fm(moneyOf(p, "YING_SHOU_JIN_E")));
-        const Currency change = moneyOf(p, "ZHAO_LING_JIN_E");
-        if (hasDebt) e << std::make_pair(QStringLiteral("Debt"), fm(debtSum));
-        else if (change >= Currency()) e << std::make_pair(QStringLiteral("Change"), fm(change));
-        else e << std::make_pair(QStringLiteral("Debt"), fm(change));
-    }
-    e << std::make_pair(QStringLiteral("Salesman"), text(last, "XIAO_SHOU_YUAN"))
-      << std::make_pair(QStringLiteral("Member Card Id"), card)
-      << std::make_pair(QStringLiteral("Member Name"), Member_Name_By_Card(c, card))
-      << std::make_pair(QStringLiteral("Current Points"), fm(points));
-    const auto member = Sql_Sole_Row(c, QStringLiteral("select JI_FEN, JIN_E, CI_SHU from HUI_YUAN_BIAO where KA_HAO=?"), {card});
-    e << std::make_pair(QStringLiteral("Total Points"), fm(member ? moneyOf(*member, "JI_FEN") : Currency()))
-      << std::make_pair(QStringLiteral("Card Balance"), fm(member ? moneyOf(*member, "JIN_E") : Currency()))
-      << std::make_pair(QStringLiteral("Available times"),
-                        Format_Money(qtyMask, member ? moneyOf(*member, "CI_SHU") : Currency()));
-    Write_Receipt_Text(e);
-
-    {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID"), {value});
-        if (Fetch_Next(q)) {
-            const QSqlRecord r = q.record();
-            Shipping_Details d;
-            d.name = text(r, "XING_MING");
-            d.address = text(r, "DI_ZHI");
-            d.country = text(r, "GUO_JIA");
-            d.state = text(r, "SHENG_FEN");
-            d.city = text(r, "CHENG_SHI");
-            d.zip = text(r, "YOU_BIAN");
-            d.phone = text(r, "DIAN_HUA");
-            d.email = text(r, "YOU_XIANG");
-            d.im = text(r, "IM_HAO");
-            d.sendCompany = text(r, "WU_LIU_GONG_SI");
-            d.sendPo = text(r, "WU_LIU_DAN_HAO");
-            const QVariant sendDate = r.value(QStringLiteral("YUN_SONG_RI_QI"));
-            d.sendDate = sendDate.isNull() ? QString() : sendDate.toDate().toString(Program_Date_Formats().shortDate);
-            d.sendAmount = m(r, "YUN_FEI");
-            Write_Shipping_File(d);
-        }
-    }
-
-    const QString key = Receipt_Title.toLower().trimmed();
-    const QString title = (key == QStringLiteral("[店铺名称]") || key == QStringLiteral("[公司名称]")
-                           || key == QStringLiteral("[store name]") || key == QStringLiteral("[company name]"))
-                              ? shop
-                              : Receipt_Title;
-    QString composed;
-    try {
-        composed = Compose_Receipt(Receipt_Template, title, Receipt_Message);
-    } catch (...) {
-        restoreShipping();
-        throw;
-    }
-    restoreShipping();
-    Print_Receipt(composed, 1);
+    Print_Receipt(*composed, 1);
 }

@@ -25,8 +25,8 @@ namespace {
 
 using namespace Sale_Line;
 
-double F(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsFloat(); }
-QString S(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsString(); }
+double Grid_F(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsFloat(); }
+QString Grid_S(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsString(); }
 Tri_Flag Flag_Of(const TDataSet& ds, const char* name)
 {
     const TField* f = ds.FieldByName(QLatin1String(name));
@@ -85,26 +85,26 @@ void Define_Document_Lines(TMemDataset& table, Document_Grid_Kind kind)
 Grid_Line Read_Grid_Line(const TDataSet& ds)
 {
     Grid_Line l;
-    l.itemId = S(ds, ID1);
-    l.category = S(ds, LEI_BIE);
-    l.note = S(ds, BEI_ZHU);
-    l.quantity = F(ds, SHU_LIANG);
-    l.listPrice = F(ds, YUAN_JIA);
-    l.rate = F(ds, ZHE_KOU_LV);
-    l.price = F(ds, SHOU_JIA);
-    l.actual = F(ds, SHI_SHOU_JIN_E);
-    l.stock = F(ds, KU_CUN_SHU_LIANG);
-    l.gross = F(ds, ZONG_JIN_E);
-    l.discount = F(ds, ZHE_KOU_JIN_E);
-    l.costPrice = F(ds, CHENG_BEN_JIA);
-    l.cost = F(ds, CHENG_BEN_JIN_E);
-    l.commission = F(ds, TI_CHENG_JIN_E);
-    l.profit = F(ds, LI_RUN_JIN_E);
-    l.points = F(ds, JI_FEN);
-    l.purchasePrice = F(ds, JIN_JIA);
+    l.itemId = Grid_S(ds, ID1);
+    l.category = Grid_S(ds, LEI_BIE);
+    l.note = Grid_S(ds, BEI_ZHU);
+    l.quantity = Grid_F(ds, SHU_LIANG);
+    l.listPrice = Grid_F(ds, YUAN_JIA);
+    l.rate = Grid_F(ds, ZHE_KOU_LV);
+    l.price = Grid_F(ds, SHOU_JIA);
+    l.actual = Grid_F(ds, SHI_SHOU_JIN_E);
+    l.stock = Grid_F(ds, KU_CUN_SHU_LIANG);
+    l.gross = Grid_F(ds, ZONG_JIN_E);
+    l.discount = Grid_F(ds, ZHE_KOU_JIN_E);
+    l.costPrice = Grid_F(ds, CHENG_BEN_JIA);
+    l.cost = Grid_F(ds, CHENG_BEN_JIN_E);
+    l.commission = Grid_F(ds, TI_CHENG_JIN_E);
+    l.profit = Grid_F(ds, LI_RUN_JIN_E);
+    l.points = Grid_F(ds, JI_FEN);
+    l.purchasePrice = Grid_F(ds, JIN_JIA);
     for (int k = 0; k < 3; ++k) {
-        l.taxRates[k] = F(ds, Tax_Rate_Fields[k]);
-        l.taxValues[k] = F(ds, Tax_Value_Fields[k]);
+        l.taxRates[k] = Grid_F(ds, Tax_Rate_Fields[k]);
+        l.taxValues[k] = Grid_F(ds, Tax_Value_Fields[k]);
     }
     l.discountable = Flag_Of(ds, CAN_YU_DA_ZHE);
     l.earnsPoints = Flag_Of(ds, CAN_YU_JI_FEN);
@@ -305,10 +305,10 @@ Grid_Sums Sum_Document_Lines(TDataSet& ds)
     const TBookmark mark = ds.GetBookmark();
     ds.DisableControls();
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        sums.count += M(F(ds, SHU_LIANG));
-        sums.gross += M(F(ds, ZONG_JIN_E));
-        sums.discount += M(F(ds, ZHE_KOU_JIN_E));
-        sums.tax += M(F(ds, Tax_Value1)) + M(F(ds, Tax_Value2)) + M(F(ds, Tax_Value3));
+        sums.count += M(Grid_F(ds, SHU_LIANG));
+        sums.gross += M(Grid_F(ds, ZONG_JIN_E));
+        sums.discount += M(Grid_F(ds, ZHE_KOU_JIN_E));
+        sums.tax += M(Grid_F(ds, Tax_Value1)) + M(Grid_F(ds, Tax_Value2)) + M(Grid_F(ds, Tax_Value3));
     }
     ds.GotoBookmark(mark);
     ds.EnableControls();

@@ -240,8 +240,8 @@ void Tform_sales::Image1DblClick()
 void Tform_sales::MenuItem15Click()
 {
     QPalette p = Edit_Total->palette();
-    const QColor c = QColorDialog::getColor(p.color(QPalette::Base), this);
-    if (c.isValid()) {
+    QColor c = p.color(QPalette::Base);
+    if (Choose_Color(c)) {
         p.setColor(QPalette::Base, c);
         Edit_Total->setPalette(p);
     }
@@ -253,8 +253,8 @@ void Tform_sales::MenuItem15Click()
 void Tform_sales::MenuItem14Click()
 {
     QPalette p = Edit_Total->palette();
-    const QColor c = QColorDialog::getColor(p.color(QPalette::Text), this);
-    if (c.isValid()) {
+    QColor c = p.color(QPalette::Text);
+    if (Choose_Color(c)) {
         p.setColor(QPalette::Text, c);
         Edit_Total->setPalette(p);
     }

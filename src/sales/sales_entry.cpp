@@ -77,16 +77,7 @@ bool Tform_sales::Ask_First_Run_Values()
             Show_Message(QStringLiteral("店铺名称不能为空！"));
             return false;
         }
-        if (Is_Local_Server()) {
-            Connection& c = Shared_Connection();
-            if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
-                Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {reply.trimmed()});
-            else
-                Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {reply.trimmed()});
-        } else {
-            TIniFile(Program_Path(QStringLiteral("settings\\company.ini")))
-                .WriteString(QStringLiteral("Company"), QStringLiteral("Name"), reply.trimmed());
-        }
+        Sales_Store_Shop_Name(reply.trimmed());
         Shop_Name = reply;
     } else {
         Shop_Name = Panel_Company_Name->text();

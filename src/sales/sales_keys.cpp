@@ -61,17 +61,13 @@ bool Tform_sales::FormKeyDown(QKeyEvent* event)
     auto clickVisible = [](QPushButton* b) {
         if (b && !b->isHidden()) b->click();
     };
+    // Alt+S, Insert, F2, F5 to F7, F9, F10, PageUp and Alt+H.
+    Function_Keys(event);
     switch (event->key()) {
     case Qt::Key_End: clickVisible(BitBtn_Payment); break;
     case Qt::Key_F3: clickVisible(BitBtn_Shipping_Items); break;
     case Qt::Key_F4: clickVisible(BitBtn_Empty_Items); break;
-    case Qt::Key_F6: clickVisible(BitBtn_No_Barcode_Sales); break;
-    case Qt::Key_S:
-        if (event->modifiers() & Qt::AltModifier) ComboBox_SalesmanClick();
-        break;
-    case Qt::Key_F7: clickVisible(BitBtn_Hold_Order); break;
     case Qt::Key_F8: clickVisible(BitBtn_Unhold_Order); break;
-    case Qt::Key_F9: clickVisible(BitBtn_Return_Exchange_Items); break;
     case Qt::Key_F11: clickVisible(BitBtn_Relogin); break;
     case Qt::Key_F12: clickVisible(BitBtn_Lock_System); break;
     case Qt::Key_F1: Focus_Barcode(); break;
@@ -271,6 +267,12 @@ bool Tform_sales::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (watched == Panel_Company_Name && event->type() == QEvent::MouseButtonDblClick) {
+        if (MenuItem_Company_Name->isEnabled()) MenuItem_Company_Name->trigger();
+        return true;
+    }
+    if (watched == DBGrid_Sales && event->type() == QEvent::KeyPress)
+        DBGrid_SalesKeyDown(static_cast<QKeyEvent*>(event));
     if (watched == Memo_Keys && event->type() == QEvent::KeyPress)
         if (Memo_KeysKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
     if (watched == Edit_Receipt_Id && event->type() == QEvent::MouseButtonRelease) Edit_Receipt_IdClick();

@@ -459,4 +459,7 @@ void Tform_sales::buildMenus()
     DBGrid_Sales->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid_Sales, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_DBGrid_Sales->popup(DBGrid_Sales->viewport()->mapToGlobal(p)); });
+    Build_Line_Command_Menus();
+    Build_Function_Key_Handlers();
+    Build_Look_Menus();
 }

@@ -102,6 +102,11 @@ void Tform_sales::Apply_Line_Taxes(const QStringList& taxNames)
 
 Currency Tform_sales::Line_Points(const Points_Values* known) const
 {
+    return Compute_Line_Points(F(MemDataset_Sales, SHI_SHOU_JIN_E), Line_Points_Rules(known));
+}
+
+Points_Rules Tform_sales::Line_Points_Rules(const Points_Values* known) const
+{
     const TMemDataset* ds = MemDataset_Sales;
     Points_Rules rules;
     rules.shopRatio = Points_Ratio;
@@ -112,5 +117,5 @@ Currency Tform_sales::Line_Points(const Points_Values* known) const
     }
     rules.categoryRatio = known ? known->categoryRatio : Sales_Category_Points_Ratio(S(ds, LEI_BIE));
     rules.earnsPoints = Flag(ds, CAN_YU_JI_FEN);
-    return Compute_Line_Points(F(ds, SHI_SHOU_JIN_E), rules);
+    return rules;
 }

@@ -4,6 +4,7 @@
 // query.
 #include "sales/unit_sales.h"
 
+#include "foundation/settings_cache.h"
 #include "foundation/dialogs.h"
 #include "foundation/document.h"
 #include "foundation/ini_file.h"
@@ -79,26 +80,6 @@ void Tform_sales::Build_Sale_Wide_Commands()
     PopupMenu_DBGrid_Sales->insertAction(MenuItem_Quantity_Add, MenuItem_Select_Salesman);
     connect(MenuItem_Select_Salesman, &QAction::triggered, this, [this] { MenuItem_Select_SalesmanClick(); });
 
-    // Auto-login memory of the logged-in employee.
-    QMenu* autoLogin = PopupMenu_DBGrid_Sales->addMenu(QStringLiteral("自动登陆"));
-    autoLogin->setObjectName(QStringLiteral("MenuItem_Auto_Login"));
-    MenuItem_Close_Auto_Login = autoLogin->addAction(QStringLiteral("关闭自动登陆"));
-    MenuItem_Close_Auto_Login->setObjectName(QStringLiteral("MenuItem_Close_Auto_Login"));
-    MenuItem_Close_Save_Password = autoLogin->addAction(QStringLiteral("关闭记住密码"));
-    MenuItem_Close_Save_Password->setObjectName(QStringLiteral("MenuItem_Close_Save_Password"));
-    connect(MenuItem_Close_Auto_Login, &QAction::triggered, this, [] {
-        if (Login_Section().isEmpty()) return;
-        Login_Ini().WriteBool(Login_Section(), QStringLiteral("AutoLogin"), false);
-        Show_Message(QStringLiteral("自动登陆已关闭！"));
-    });
-    connect(MenuItem_Close_Save_Password, &QAction::triggered, this, [] {
-        if (Login_Section().isEmpty()) return;
-        TIniFile ini = Login_Ini();
-        ini.WriteString(Login_Section(), QStringLiteral("Password"), QString());
-        ini.WriteBool(Login_Section(), QStringLiteral("SavePassword"), false);
-        ini.WriteBool(Login_Section(), QStringLiteral("AutoLogin"), false);
-        Show_Message(QStringLiteral("记住密码已关闭。"));
-    });
     connect(PopupMenu_DBGrid_Sales, &QMenu::aboutToShow, this, [this] { PopupMenu_DBGrid_SalesPopup(); });
 
     // The card box's menu.
@@ -111,15 +92,7 @@ void Tform_sales::Build_Sale_Wide_Commands()
     connect(Edit_Card_Id, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu_Member_Options->popup(Edit_Card_Id->mapToGlobal(p)); });
 
-    // The no-barcode sale, beside the other bottom buttons.
-    BitBtn_No_Barcode_Sales = Make<QPushButton>(this, "BitBtn_No_Barcode_Sales", QStringLiteral("无码销售(F6)"));
-    BitBtn_No_Barcode_Sales->setAutoDefault(false);
-    BitBtn_No_Barcode_Sales->setFocusPolicy(Qt::NoFocus);
-    for (QLayout* l : findChildren<QLayout*>())
-        if (auto* box = qobject_cast<QBoxLayout*>(l); box && box->indexOf(BitBtn_Edit_Items) >= 0) {
-            box->insertWidget(box->indexOf(BitBtn_Edit_Items), BitBtn_No_Barcode_Sales);
-            break;
-        }
+    // The no-barcode sale (its button stands with the other bottom buttons).
     connect(BitBtn_No_Barcode_Sales, &QPushButton::clicked, this, [this] { BitBtn_No_Barcode_SalesClick(); });
 
     // The whole-sale salesman: a click or double click into its box, or its

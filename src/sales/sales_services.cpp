@@ -1,6 +1,9 @@
 #include "sales/sales_services.h"
 
 #include "foundation/connection.h"
+#include "foundation/ini_file.h"
+#include "foundation/local_server.h"
+#include "foundation/program_paths.h"
 #include "foundation/lookup_statements.h"
 #include "foundation/lookups.h"
 #include "foundation/unpack.h"
@@ -91,4 +94,18 @@ int Sales_Max_Receipt_Number(const QString& till)
 void Sales_Warehouse_Combo(QComboBox* combo)
 {
     Warehouse_Combo(combo, true);
+}
+
+void Sales_Store_Shop_Name(const QString& name)
+{
+    if (Is_Local_Server()) {
+        Connection& c = Shared_Connection();
+        if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
+            Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {name});
+        else
+            Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
+    } else {
+        TIniFile(Program_Path(QStringLiteral("settings\\company.ini")))
+            .WriteString(QStringLiteral("Company"), QStringLiteral("Name"), name);
+    }
 }

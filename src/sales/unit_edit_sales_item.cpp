@@ -36,7 +36,7 @@ Tform_edit_sales_item* form_edit_sales_item = nullptr;
 
 namespace {
 
-const QString Component = QStringLiteral("form_edit_sales_item");
+const QString Line_Editor_Component = QStringLiteral("form_edit_sales_item");
 const QString Colors_Ini = QStringLiteral("Privates\\colors.ini");
 
 constexpr std::array<Line_Box, 5> All_Boxes{Line_Box::Quantity, Line_Box::Price, Line_Box::Amount,
@@ -81,7 +81,7 @@ bool Open_Line_Editor(const Line_Editor_Request& request)
     }
     TDataSet* ds = request.lines;
     if (!ds || !ds->Active() || ds->IsEmpty()) return false;
-    if (Find_Component(Component)) return false;
+    if (Find_Component(Line_Editor_Component)) return false;
     const auto target = Line_Editor_Target_For(request.callerKey);
 
     QPointer<Tform_edit_sales_item> f = new Tform_edit_sales_item;
@@ -131,7 +131,7 @@ bool Open_Line_Editor(const Line_Editor_Request& request)
 // Creation
 // ============================================================================
 
-Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Component, parent)
+Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line_Editor_Component, parent)
 {
     form_edit_sales_item = this;
     setAttribute(Qt::WA_DeleteOnClose);

@@ -469,8 +469,12 @@ void Tform_sales::Apply_Stored_Look()
                   QStringLiteral("BIAO_TI_DA_XIAO"), QStringLiteral("BIAO_TI_YAN_SE"), QStringLiteral("BIAO_TI_YANG_SHI"),
                   QPalette::ButtonText);
         const QVariant rowHeight = r.value(QStringLiteral("HANG_HAO"));
-        if (!rowHeight.isNull() && rowHeight.toInt() > 0)
+        if (!rowHeight.isNull() && rowHeight.toInt() > 0) {
+            // The stored height stands even below what the font would ask.
+            DBGrid_Sales->verticalHeader()->setMinimumSectionSize(qMin(DBGrid_Sales->verticalHeader()->minimumSectionSize(),
+                                                                       rowHeight.toInt()));
             DBGrid_Sales->verticalHeader()->setDefaultSectionSize(rowHeight.toInt());
+        }
     }
 }
 

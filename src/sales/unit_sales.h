@@ -16,6 +16,7 @@
 #include "shell/module_form.h"
 #include "shell/sales_window_link.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QString>
@@ -348,13 +349,140 @@ public:
     QString Entry_Text() const override;
     void Clear_Entry() override;
 
+    // --- line commands, function keys, printouts and look (sales_line_commands.cpp,
+    //     sales_function_keys.cpp, sales_printouts.cpp, sales_look.cpp) ---------------------
+    QMenu* MenuItem_Sale_Item = nullptr;          // 销售选项
+    QAction* MenuItem_Return_Item = nullptr;
+    QAction* MenuItem_Sales_Item = nullptr;
+    QAction* MenuItem_Delete_Item = nullptr;
+    QAction* MenuItem_Empty_Items = nullptr;
+    QMenu* MenuItem_Discount_Item = nullptr;      // 折扣选项
+    QAction* MenuItem_No_Discount = nullptr;
+    QAction* MenuItem_Do_Discount = nullptr;
+    QMenu* MenuItem_Point_Item = nullptr;         // 积分选项
+    QAction* MenuItem_No_Point = nullptr;
+    QAction* MenuItem_Do_Point = nullptr;
+    QMenu* MenuItem_Commision_Item = nullptr;     // 提成选项
+    QAction* MenuItem_No_Commission = nullptr;
+    QAction* MenuItem_Do_Commission = nullptr;
+    QMenu* MenuItem_Gift_Item = nullptr;          // 赠品选项
+    QMenu* MenuItem_Tax_Item = nullptr;           // 消费税选项
+    QAction* MenuItem_Line1 = nullptr;
+    QAction* MenuItem_Item_Information = nullptr;
+    QAction* MenuItem26 = nullptr;                // 添加商品备注
+    QAction* MenuItem13 = nullptr;                // 打印预览 (sales slip)
+    QAction* MenuItem_Print_Up_Receipt = nullptr;
+    QAction* MenuItem_Modify_Password = nullptr;
+    QAction* MenuItem_Date_Format = nullptr;
+    QAction* MenuItem_Line6 = nullptr;            // 复制条码
+    QAction* MenuItem_Send_Sms = nullptr;
+    QAction* MenuItem_Print_Shipping_Information = nullptr;
+    QMenu* MenuItem_Custom_Look = nullptr;        // 自定义界面
+    QAction* MenuItem_Show_Picture = nullptr;
+    QAction* MenuItem_Show_LogoText = nullptr;
+    QAction* MenuItem_Show_ShortKey = nullptr;
+    QAction* MenuItem_Show_MemberInfo = nullptr;
+    QAction* MenuItem_Show_ShipInfo = nullptr;
+    QMenu* MenuItem_Auto_Login_Options = nullptr; // 自动登陆
+    QAction* MenuItem_Close_Auto_Login = nullptr;
+    QAction* MenuItem_Close_Save_Password = nullptr;
+    QMenu* MenuItem_DBGridSales = nullptr;        // 销售栏设置
+    QAction* MenuItem_DBGridSales_Font = nullptr;
+    QAction* MenuItem_DBGridSales_BackColor = nullptr;
+    QAction* MenuItem_DBGridSales_Title_Font = nullptr;
+    QAction* MenuItem_DBGridSales_Default = nullptr;
+    QMenu* PopupMenu_Panel_Company_Name = nullptr;
+    QAction* MenuItem_Company_Name = nullptr;
+    QAction* MenuItem_Bak_Color = nullptr;
+    QAction* MenuItem_Font_Name = nullptr;
+    QAction* MenuItem_Font_Color = nullptr;
+    QAction* MenuItem_Align_Left = nullptr;
+    QAction* MenuItem_Align_Center = nullptr;
+    QAction* MenuItem_Align_Right = nullptr;
+    QAction* MenuItem_Default_Set = nullptr;
+    QPushButton* BitBtn_New_Members = nullptr;
+    QPushButton* BitBtn_No_Barcode_Sales = nullptr;
+    QPushButton* BitBtn_Open_Cash_Drawer = nullptr;
+
+    // Line direction and quantity.
+    void MenuItem_Return_ItemClick();
+    void MenuItem_Sales_ItemClick();
+    void MenuItem_Quantity_AddClick();
+    void MenuItem_Quantity_ReduceClick();
+    void BitBtn_Delete_ItemClick();
+    void MenuItem_Delete_ItemClick();
+    void MenuItem_Empty_ItemsClick();
+    // Line flags.
+    void MenuItem_No_DiscountClick();
+    void MenuItem_Do_DiscountClick();
+    void MenuItem_No_PointClick();
+    void MenuItem_Do_PointClick();
+    void MenuItem_No_CommissionClick();
+    void MenuItem_Do_CommissionClick();
+    void MenuItem_Set_GiftClick();
+    void MenuItem_Cancel_GiftClick();
+    void MenuItem_No_TaxClick();
+    void MenuItem_Do_TaxClick();
+    void MenuItem26Click();
+    // The listing of the current line ("商品详情"); the text it shows.
+    QString Line_Information_Text() const;
+    void MenuItem_Item_InformationClick();
+    void MenuItem_Lock_SalesmanClick();
+    void MenuItem_Lock_Discount_RateClick();
+    void MenuItem_Lock_Price_TypeClick();
+    // Keys and commands of the window and the grid.
+    bool Function_Keys(QKeyEvent* event);
+    // Red for a line of quantity 0 (the grid paints the row's text so).
+    QColor Row_Text_Color(int row) const;
+    bool DBGrid_SalesKeyDown(QKeyEvent* event);
+    void DBGrid_SalesDblClick();
+    void DBGrid_SalesColumnSized();
+    // The salesman picker for the whole sale (click, double click, Alt+S).
+    void ComboBox_SalesmanClick();
+    void ComboBox_SalesmanSelect();
+    void DateEdit1Change();
+    void Edit_CashierExit();
+    void Edit_Cashier_IDChange();
+    void Edit_Cashier_IDExit();
+    void BitBtn_Show_ReceiptClick();
+    void MenuItem_Print_Up_ReceiptClick();
+    void MenuItem_Line6Click();
+    void MenuItem_Send_SmsClick();
+    // Printouts of the sale.
+    void MenuItem_Print_Shipping_InformationClick();
+    void MenuItem13Click();
+    void PopupMenu_ShippingPopup();
+    // Look of the window (sales_look.cpp).
+    void MenuItem_Show_PictureClick();
+    void MenuItem_Show_LogoTextClick();
+    void MenuItem_Show_ShortKeyClick();
+    void MenuItem_Show_MemberInfoClick();
+    void MenuItem_Show_ShipInfoClick();
+    void MenuItem_PIN_YINClick();
+    void MenuItem_AutoDateClick();
+    void MenuItem_ji_suan_qiClick();
+    void MenuItem_Close_Auto_LoginClick();
+    void MenuItem_Close_Save_PasswordClick();
+    // The look administrator test: the administrator, anybody while there is
+    // no employee or nobody is logged in; others get the message.
+    bool Check_Look_Admin(const QString& message);
+    void MenuItem_DBGridSales_FontClick();
+    void MenuItem_DBGridSales_BackColorClick();
+    void MenuItem_DBGridSales_Title_FontClick();
+    void MenuItem_DBGridSales_DefaultClick();
+    void MenuItem_Company_NameClick();
+    void MenuItem_Bak_ColorClick();
+    void MenuItem_Font_NameClick();
+    void MenuItem_Font_ColorClick();
+    void MenuItem_Align_LeftClick();
+    void MenuItem_Align_CenterClick();
+    void MenuItem_Align_RightClick();
+    void MenuItem_Default_SetClick();
+
     // --- line editor, salesman, no-barcode sale, count card (sales_sale_wide.cpp) ---
     QAction* MenuItem_Select_Salesman = nullptr;        // "当前销售员" of the grid's menu
-    QAction* MenuItem_Close_Save_Password = nullptr;    // "关闭记住密码"
-    QAction* MenuItem_Close_Auto_Login = nullptr;       // "关闭自动登陆"
     QMenu* PopupMenu_Member_Options = nullptr;          // the card box's menu
     QAction* MenuItem_Reduce_Times = nullptr;           // "扣减次数"
-    QPushButton* BitBtn_No_Barcode_Sales = nullptr;     // "无码销售(F6)"
     // The five line commands and the salesman command open the line editor
     // on the current line.
     void MenuItem_Edit_QuantityClick();
@@ -364,8 +492,6 @@ public:
     void MenuItem_Edit_DiscountClick();
     void BitBtn_Edit_ItemsClick();
     void MenuItem_Select_SalesmanClick();
-    // The salesman picker for the whole sale (click, double click, Alt+S).
-    void ComboBox_SalesmanClick();
     void BitBtn_No_Barcode_SalesClick();
     // Takes uses off the member's count card.
     void MenuItem_Reduce_TimesClick();
@@ -425,6 +551,14 @@ private:
     void Build_Sale_Wide_Commands();
     void Open_Line_Editor_On_Line(int mode);
     int Tick() const;
+    // Line commands (sales_line_commands.cpp).
+    void Build_Line_Command_Menus();
+    void Build_Function_Key_Handlers();
+    void Build_Look_Menus();
+    bool Line_Command_Ready(const char* right);
+    Points_Rules Line_Points_Rules(const Points_Values* known = nullptr) const;
+    template <class Change> void Change_Current_Line(Change change);
+    void Stamp_Every_Line(const char* field, const QVariant& value);
 
     friend class Lookup_Transaction;
     void End_Lookups();
@@ -453,6 +587,11 @@ private:
 };
 
 extern Tform_sales* form_sales;
+
+// "打印预览" of the sales grid's menu: the sales slip of the open sale. Until
+// the payment window's slip printing is wired here it says "此功能尚未提供。";
+// it never empties the sale (nothing of it has been written).
+void Print_Open_Sale_Slip();
 
 // The width a line edit needs to show the text whole in its own font.
 int Line_Edit_Width_For(const QLineEdit* e, const QString& text);

@@ -21,7 +21,7 @@ Tform_select_salesman* form_select_salesman = nullptr;
 
 namespace {
 
-const QString Component = QStringLiteral("form_select_salesman");
+const QString Salesman_Component = QStringLiteral("form_select_salesman");
 
 bool Known_Key(const QString& key)
 {
@@ -46,7 +46,7 @@ QStringList Salesman_Picker_Codes(const QStringList& activeCodes)
 
 bool Open_Salesman_Picker(const Salesman_Picker_Request& request)
 {
-    if (Find_Component(Component)) return false;
+    if (Find_Component(Salesman_Component)) return false;
     QPointer<Tform_select_salesman> f = new Tform_select_salesman;
     f->Salesman_Picker_Caller_Key = request.callerKey;
     f->Salesman_Picker_Lines = request.lines;
@@ -60,7 +60,7 @@ bool Open_Salesman_Picker(const Salesman_Picker_Request& request)
     return true;
 }
 
-Tform_select_salesman::Tform_select_salesman(QWidget* parent) : TDialogForm(Component, parent)
+Tform_select_salesman::Tform_select_salesman(QWidget* parent) : TDialogForm(Salesman_Component, parent)
 {
     form_select_salesman = this;
     setAttribute(Qt::WA_DeleteOnClose);

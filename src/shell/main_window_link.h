@@ -89,6 +89,13 @@ public:
     virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
+    // What the sales window's keys open (the receipt browser with the last
+    // receipt number, the no-barcode sale, the cash drawer after its checks).
+    virtual void Open_Print_Receipt_Form(const QString& receiptNumber) { (void)receiptNumber; }
+    virtual void Open_No_Barcode_Sale_Form() {}
+    virtual void Open_Cash_Drawer_Checked() {}
+    // The picture of an item (its id and barcode as text).
+    virtual void Open_Show_Picture_Form(const QString& text1, const QString& text2) { (void)text1; (void)text2; }
 
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }

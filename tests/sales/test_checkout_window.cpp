@@ -96,6 +96,7 @@ private slots:
     void keptSaleIsLocked();
     void unwritableReceiptFilesPrintNoOldReceipt();
     void settleWritesEachReceiptFileOnce();
+    void anotherWindowsConsigneeNeverReachesTheReceipt();
 
 private:
     Tform_sales* openSales();
@@ -671,6 +672,28 @@ void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
     const QMap<QString, int> expected{{"receipt_text.ini", 1}, {"last_receipt_id.ini", 1}, {"last_receipt.txt", 1},
                                       {"items_list.txt", 2}};
     QCOMPARE(saves, expected);
+}
+
+void TestCheckoutWindow::anotherWindowsConsigneeNeverReachesTheReceipt()
+{
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?",
+             {QStringLiteral("单号:[单号]\r\n收货人:[收货人]")});
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    scan("6901");
+    // A reprint of a past receipt left its consignee in the shared file.
+    Shipping_Details other;
+    other.name = QStringLiteral("过去的顾客");
+    Write_Shipping_File(other);
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "10");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    const QByteArray printed = m_printer->read(200);
+    QVERIFY(printed.contains(To_Ansi(QStringLiteral("单号:"))));
+    QVERIFY(!printed.contains(To_Ansi(QStringLiteral("过去的顾客"))));
+    QCOMPARE(Int_Value(db(), "select count(*) from SONG_HUO_BIAO"), 0);
 }
 
 QTEST_MAIN(TestCheckoutWindow)

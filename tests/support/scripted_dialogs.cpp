@@ -1,5 +1,15 @@
 #include "support/scripted_dialogs.h"
 
+namespace {
+// Messages, questions and input boxes; not beeps nor choosers.
+bool Is_Text_Entry(const ScriptedDialogs::Entry& e)
+{
+    for (const char* k : {"beep", "file", "color", "font"})
+        if (e.kind == QLatin1String(k)) return false;
+    return true;
+}
+} // namespace
+
 ScriptedDialogs::ScriptedDialogs() { Set_Dialog_Service(this); }
 ScriptedDialogs::~ScriptedDialogs() { Set_Dialog_Service(nullptr); }
 
@@ -7,7 +17,7 @@ QStringList ScriptedDialogs::texts() const
 {
     QStringList out;
     for (const auto& e : m_entries)
-        if (e.kind != QLatin1String("beep") && e.kind != QLatin1String("file")) out << e.text;
+        if (Is_Text_Entry(e)) out << e.text;
     return out;
 }
 
@@ -35,8 +45,7 @@ int ScriptedDialogs::beeps() const
 QString ScriptedDialogs::lastText() const
 {
     for (int i = int(m_entries.size()) - 1; i >= 0; --i)
-        if (m_entries[i].kind != QLatin1String("beep") && m_entries[i].kind != QLatin1String("file"))
-            return m_entries[i].text;
+        if (Is_Text_Entry(m_entries[i])) return m_entries[i].text;
     return QString();
 }
 
@@ -93,4 +102,22 @@ QString ScriptedDialogs::choose_file(const FileRequest& request, QString* select
     }
     if (selectedFilter && !path.isEmpty()) *selectedFilter = filter;
     return path;
+}
+
+bool ScriptedDialogs::choose_color(QColor& color)
+{
+    m_entries << Entry{QStringLiteral("color"), QString(), color.name()};
+    if (onEntry) onEntry(m_entries.last());
+    if (m_colors.isEmpty()) return false;
+    color = m_colors.takeFirst();
+    return true;
+}
+
+bool ScriptedDialogs::choose_font(QFont& font)
+{
+    m_entries << Entry{QStringLiteral("font"), QString(), font.family()};
+    if (onEntry) onEntry(m_entries.last());
+    if (m_fonts.isEmpty()) return false;
+    font = m_fonts.takeFirst();
+    return true;
 }

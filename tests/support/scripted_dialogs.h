@@ -33,6 +33,10 @@ public:
     void cancelFile() { m_files << qMakePair(QString(), QString()); }
     std::function<QString(const FileRequest&)> onFile;
     const QList<FileRequest>& fileRequests() const { return m_fileRequests; }
+    // Colour and font choosers: a queued choice is used first, else the
+    // chooser is cancelled (recorded as "color" and "font").
+    void answerColor(const QColor& c) { m_colors << c; }
+    void answerFont(const QFont& f) { m_fonts << f; }
     // Called when a message is shown (a test can act on an open window then).
     std::function<void(const Entry&)> onEntry;
 
@@ -50,6 +54,8 @@ public:
     bool input(const QString& caption, const QString& prompt, QString& value, bool password) override;
     void beep(int frequency, int milliseconds) override;
     QString choose_file(const FileRequest& request, QString* selectedFilter) override;
+    bool choose_color(QColor& color) override;
+    bool choose_font(QFont& font) override;
 
 private:
     QList<Entry> m_entries;
@@ -57,4 +63,6 @@ private:
     QList<std::optional<QString>> m_inputs;
     QList<QPair<QString, QString>> m_files;
     QList<FileRequest> m_fileRequests;
+    QList<QColor> m_colors;
+    QList<QFont> m_fonts;
 };

@@ -1,0 +1,292 @@
+// Rebuilding a stored receipt's exchange files and its text.
+#include "checkout/receipt_rebuild.h"
+
+#include "checkout/receipt_exchange.h"
+#include "checkout/shipping_details.h"
+#include "devices/receipt_composer.h"
+#include "foundation/lookup_statements.h"
+#include "foundation/lookups.h"
+#include "foundation/os_helpers.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "shell/main_window_link.h"
+
+#include <QFile>
+#include <array>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// One row of a prepared look-up, read by column name.
+class Row {
+public:
+    Row() = default;
+    Row(const Lookup_Rows* rows, int index) : m_rows(rows), m_index(index) {}
+    QVariant value(const char* name) const
+    {
+        if (!m_rows) return {};
+        const int i = m_rows->indexOf(QLatin1String(name));
+        return i < 0 ? QVariant() : m_rows->rows.at(m_index).value(i);
+    }
+private:
+    const Lookup_Rows* m_rows = nullptr;
+    int m_index = 0;
+};
+QList<Row> rowsOf(const Lookup_Rows& r)
+{
+    QList<Row> out;
+    for (int i = 0; i < r.rows.size(); ++i) out << Row(&r, i);
+    return out;
+}
+
+Currency moneyOf(const Row& r, const char* name) { return Currency::fromVariant(r.value(name)); }
+QString textOf(const Row& r, const char* name) { return r.value(name).toString(); }
+// A time stamp as the look-ups take it (text the server reads).
+QString stampOf(const QVariant& v) { return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")); }
+
+// The shipping file as it stood, put back on request.
+class Shipping_File_Keeper {
+public:
+    explicit Shipping_File_Keeper(bool keep) : m_keep(keep), m_path(Shipping_File_Path())
+    {
+        if (!m_keep) return;
+        QFile f(m_path);
+        m_had = f.exists();
+        if (m_had && f.open(QIODevice::ReadOnly)) m_bytes = f.readAll();
+    }
+    ~Shipping_File_Keeper()
+    {
+        if (!m_keep) return;
+        QFile::remove(m_path);
+        if (!m_had) return;
+        QFile f(m_path);
+        if (f.open(QIODevice::WriteOnly)) f.write(m_bytes);
+    }
+private:
+    bool m_keep;
+    QString m_path;
+    bool m_had = false;
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+Receipt_Rebuild_Rules Receipt_Rebuild_Rules::Receipt_Browser()
+{
+    Receipt_Rebuild_Rules r;
+    r.headFromFirstLine = true;
+    r.separateTaxes = false;
+    r.rateFromHeadLine = true;
+    r.debt = Debt_Rule::Signed_Sum;
+    r.memberKeysOnlyWhenFound = true;
+    // The open sale's delivery is never replaced by a past receipt's.
+    r.restoreShippingFile = Open_Sale_Shipping().has_value();
+    r.quietFileErrors = true;
+    return r;
+}
+
+std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
+                                              const Receipt_Rebuild_Rules& rules)
+{
+    const QString number = receiptNumber.trimmed();
+    bool isNumber = false;
+    const qlonglong value = number.toLongLong(&isNumber);
+    if (!isNumber) return std::nullopt;
+    // Every read is a prepared look-up: a cashier steps through receipts.
+    // The lines are sorted after they are found by their receipt's index
+    // ("ID+0": walking the whole table in key order would be slower).
+    const Lookup_Rows lineRows =
+        Run_Lookup(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0"), {value});
+    const QList<Row> lines = rowsOf(lineRows);
+    if (lines.isEmpty()) return std::nullopt;
+
+    const Shipping_File_Keeper keeper(rules.restoreShippingFile);
+    Clear_Receipt_Files();
+    QFile::remove(Shipping_File_Path());
+
+    const QString moneyMask = Current_Money_Format();
+    const QString qtyMask = Current_Quantity_Format();
+    auto fm = [&](Currency v) { return Format_Money(moneyMask, v); };
+    auto padded = [&](const Row& r, const char* f) { return Pad_Left(fm(moneyOf(r, f)), Receipt_Pad_Width); };
+
+    // The item list.
+    QStringList items;
+    Currency points;
+    Currency sumAmount, sumDiscount, sumQty, shipping, rateSum;
+    std::array<Currency, 3> taxes;
+    int n = 0;
+    for (const Row& r : lines) {
+        items << Items_List_Line(QStringList{textOf(r, "PIN_MING"), padded(r, "SHOU_JIA"),
+                                             Format_Money(qtyMask, moneyOf(r, "SHU_LIANG")), padded(r, "SHI_SHOU_JIN_E"),
+                                             padded(r, "YUAN_JIA"),
+                                             Pad_Left(Format_Money(QStringLiteral("0"), moneyOf(r, "ZHE_KOU_LV")),
+                                                      Receipt_Pad_Width),
+                                             padded(r, "ZHE_KOU_JIN_E"), textOf(r, "DAN_WEI"), textOf(r, "GUI_GE"),
+                                             textOf(r, "BEI_ZHU1"), textOf(r, "TIAO_MA"), textOf(r, "HUO_HAO"),
+                                             Pad_Left(QString::number(++n), 2)});
+        points += moneyOf(r, "JI_FEN");
+        sumAmount += moneyOf(r, "SHI_SHOU_JIN_E");
+        sumDiscount += moneyOf(r, "ZHE_KOU_JIN_E");
+        sumQty += moneyOf(r, "SHU_LIANG");
+        shipping += moneyOf(r, "YUN_FEI");
+        rateSum += moneyOf(r, "ZHE_KOU_LV");
+        taxes[0] += moneyOf(r, "TAX_VALUE1");
+        taxes[1] += moneyOf(r, "TAX_VALUE2");
+        taxes[2] += moneyOf(r, "TAX_VALUE3");
+    }
+    Write_Items_List(items);
+    const Currency count = Currency::fromInt(lines.size());
+    shipping = shipping / count;   // every line carries the receipt's fee
+
+    const Row& head = rules.headFromFirstLine ? lines.first() : lines.last();
+    const QString card = textOf(head, "HUI_YUAN_KA_HAO");
+    const QDateTime when = head.value("SHI_JIAN").toDateTime();
+    const Currency taxSum = taxes[0] + taxes[1] + taxes[2];
+
+    auto writeText = [&] {
+        Receipt_Entries e;
+        auto add = [&e](const char* key, const QString& v) { e << std::make_pair(QString::fromLatin1(key), v); };
+        add("Numberic", textOf(head, "LIU_SHUI_HAO"));
+        add("Cashier", textOf(head, "SHOU_YIN_YUAN"));
+        add("Date", when.toString(Program_Date_Formats().shortDate));
+        add("Time", when.toString(Program_Date_Formats().time));
+        add("Warehouse", textOf(head, "CANG_KU"));
+        add("SubTotal", fm(sumAmount + sumDiscount));
+        add("Tax", fm(taxSum));
+        add("Tax1", fm(rules.separateTaxes ? taxes[0] : taxSum));
+        add("Tax2", fm(rules.separateTaxes ? taxes[1] : taxSum));
+        add("Tax3", fm(rules.separateTaxes ? taxes[2] : taxSum));
+        add("Shipping", fm(shipping));
+        add("TotalDiscount", fm(sumDiscount));
+        add("TotalDiscountRate",
+            Format_Money(QStringLiteral("0"), rules.rateFromHeadLine ? moneyOf(head, "ZHE_KOU_LV") : rateSum / count));
+        add("Quantity", Format_Money(qtyMask, sumQty));
+
+        // Payment and debt.
+        QString debtor, debtorPhone;
+        Currency debt;
+        bool hasDebt = false;
+        if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
+            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
+                                                               "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
+                                                               "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
+                                              {number});
+            hasDebt = d.rows.size() == 1 && !d.rows.first().value(0).isNull();
+            if (hasDebt) {
+                debt = Currency::fromVariant(d.rows.first().value(0));
+                debtor = d.rows.first().value(1).toString();
+                debtorPhone = d.rows.first().value(2).toString();
+            }
+        } else {
+            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
+                                                               "Where YE_WU_HAO_MA=?"),
+                                              {number});
+            if (d.rows.size() == 1) debt = Currency::fromVariant(d.rows.first().value(0));   // NULL counts as 0
+            hasDebt = !debt.isZero();
+            // The debtor is the one debt row written at the sale's time (a
+            // sale with no debt row under its number has none).
+            if (d.rows.size() == 1 && d.rows.first().value(1).toInt() > 0) {
+                const Lookup_Rows debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
+                                                       {stampOf(head.value("SHI_JIAN"))}, 2);
+                if (debtors.rows.size() == 1) {
+                    debtor = textOf(Row(&debtors, 0), "KE_HU_XING_MING");
+                    debtorPhone = textOf(Row(&debtors, 0), "LIAN_XI_DIAN_HUA");
+                }
+            }
+        }
+        const Lookup_Rows paymentRows =
+            Run_Lookup(c, QStringLiteral("select * from ZHI_FU_BIAO Where LIU_SHUI_HAO=?"), {value}, 2);
+        const QList<Row> payments = rowsOf(paymentRows);
+        if (payments.size() == 1) {
+            const Row& p = payments.first();
+            const bool creditRows = rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows;
+            const Currency absDebt = debt < Currency() ? -debt : debt;
+            add("Cash", fm(moneyOf(p, "XIAN_JIN_JIN_E") - (creditRows ? absDebt : Currency())));
+            add("Credit Card", fm(moneyOf(p, "XIN_YONG_KA_JIN_E")));
+            add("Debit Card", fm(moneyOf(p, "JIE_JI_KA_JIN_E")));
+            add("Gift Card", fm(moneyOf(p, "LI_PIN_KA_JIN_E")));
+            add("Check", fm(moneyOf(p, "ZHI_PIAO_JIN_E")));
+            add("Balance", fm(moneyOf(p, "CHU_ZHI_KA_JIN_E")));
+            add("Paypal", fm(moneyOf(p, "DIAN_ZI_ZHANG_HU_JIN_E")));
+            add("PayAmount", fm(moneyOf(p, "SHI_SHOU_JIN_E") + (!creditRows && hasDebt ? debt : Currency())));
+            add("Total", fm(moneyOf(p, "YING_SHOU_JIN_E")));
+            add("Payable", fm(moneyOf(p, "YING_SHOU_JIN_E")));
+            const Currency change = moneyOf(p, "ZHAO_LING_JIN_E");
+            if (creditRows) {
+                if (hasDebt) add("Debt", fm(debt));
+                else if (change >= Currency()) add("Change", fm(change));
+                else add("Debt", fm(change));
+            } else if (hasDebt) {
+                add("Debt", fm(debt));
+                add("Change", QStringLiteral("0.00"));
+            } else {
+                add("Change", fm(change));
+                add("Debt", QStringLiteral("0.00"));
+            }
+        }
+        add("Debtor", debtor);
+        add("Debtor Phone", debtorPhone);
+        add("Salesman", textOf(head, "XIAO_SHOU_YUAN"));
+        add("Member Card Id", card);
+        add("Member Name", card.trimmed().isEmpty() ? QString() : Member_Name_By_Card(c, card));
+        add("ReceiptNote", textOf(head, "BEI_ZHU1"));
+        Lookup_Rows memberRows;
+        if (!card.trimmed().isEmpty())
+            memberRows = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
+        const QList<Row> members = rowsOf(memberRows);
+        const bool found = members.size() == 1;
+        if (found || !rules.memberKeysOnlyWhenFound) {
+            const Row m = found ? members.first() : Row();
+            add("Current Points", fm(points));
+            add("Total Points", fm(found ? moneyOf(m, "JI_FEN") : Currency()));
+            add("Card Balance", fm(found ? moneyOf(m, "JIN_E") : Currency()));
+            add("Available times", Format_Money(qtyMask, found ? moneyOf(m, "CI_SHU") : Currency()));
+        } else {
+            add("Current Points", fm(moneyOf(head, "JI_FEN")));
+        }
+        Write_Receipt_Text(e);
+    };
+
+    auto writeShipping = [&] {
+        const Lookup_Rows ship =
+            Run_Lookup(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID+0"), {value}, 1);
+        if (ship.rows.isEmpty()) return;
+        const Row r(&ship, 0);
+        Shipping_Details d;
+        d.name = textOf(r, "XING_MING");
+        d.address = textOf(r, "DI_ZHI");
+        d.country = textOf(r, "GUO_JIA");
+        d.state = textOf(r, "SHENG_FEN");
+        d.city = textOf(r, "CHENG_SHI");
+        d.zip = textOf(r, "YOU_BIAN");
+        d.phone = textOf(r, "DIAN_HUA");
+        d.email = textOf(r, "YOU_XIANG");
+        d.im = textOf(r, "IM_HAO");
+        d.sendCompany = textOf(r, "WU_LIU_GONG_SI");
+        d.sendPo = textOf(r, "WU_LIU_DAN_HAO");
+        const QVariant sendDate = r.value("YUN_SONG_RI_QI");
+        d.sendDate = sendDate.isNull() ? QString() : sendDate.toDate().toString(Program_Date_Formats().shortDate);
+        d.sendAmount = fm(moneyOf(r, "YUN_FEI"));
+        Write_Shipping_File(d);
+    };
+
+    if (rules.quietFileErrors) {
+        try {
+            writeText();
+            writeShipping();
+        } catch (const std::exception&) {
+        }
+    } else {
+        writeText();
+        writeShipping();
+    }
+
+    const QString key = Receipt_Title.toLower().trimmed();
+    const QString title = (key == QStringLiteral("[店铺名称]") || key == QStringLiteral("[公司名称]")
+                           || key == QStringLiteral("[store name]") || key == QStringLiteral("[company name]"))
+                              ? textOf(head, "GONG_SI_MING_CHENG")
+                              : Receipt_Title;
+    return Compose_Receipt(Receipt_Template, title, Receipt_Message);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A stored receipt made printable again: its rows (XIAO_SHOU_BIAO,
+// ZHI_FU_BIAO, QIAN_ZHANG_BIAO, HUI_YUAN_BIAO, SONG_HUO_BIAO) written into
+// the receipt exchange files as a settle writes them, and the receipt
+// composed from them with the template, title and bottom message in force
+// now. The end-of-day window and the receipt browser both reprint through
+// it; they differ only in the rules below.
+#include "foundation/connection.h"
+
+#include <QString>
+#include <optional>
+
+struct Receipt_Rebuild_Rules {
+    // The line whose cashier, time, warehouse, salesman, card and note head
+    // the receipt: the first stored line, or the last.
+    bool headFromFirstLine = false;
+    // Tax1 to Tax3 each their own sum, or each the sum of all three.
+    bool separateTaxes = true;
+    // TotalDiscountRate: the head line's rate, or the average of the lines.
+    bool rateFromHeadLine = false;
+    // The debt of a credit sale.
+    //  Credit_Rows: the debt rows (amounts below 0) under the receipt number
+    //    give the debt, the debtor and the phone; the cash paid is shown
+    //    without the debt; a negative change counts as a debt.
+    //  Signed_Sum: the signed sum of all rows under the receipt number is the
+    //    debt; the amount paid is shown with it ("PayAmount" = paid + debt,
+    //    "Change" 0.00), or the change with "Debt" 0.00; the debtor is the
+    //    one debt row written at the sale's time.
+    enum class Debt_Rule { Credit_Rows, Signed_Sum };
+    Debt_Rule debt = Debt_Rule::Credit_Rows;
+    // Member keys only for a card found in HUI_YUAN_BIAO ("Current Points"
+    // then the lines' total, else the head line's points), or always (zeros
+    // for an unknown card, "Current Points" the lines' total).
+    bool memberKeysOnlyWhenFound = false;
+    // The shipping file as it was before is put back once the receipt is
+    // composed (the open sale's delivery stays).
+    bool restoreShippingFile = true;
+    // An error while writing the text or shipping file, or in their queries,
+    // ends that part silently; the receipt is composed from what was written.
+    bool quietFileErrors = false;
+
+    static Receipt_Rebuild_Rules End_Of_Day() { return {}; }
+    static Receipt_Rebuild_Rules Receipt_Browser();
+};
+
+// Rebuilds the exchange files of the receipt and returns the composed text;
+// nothing (and no file touched) when the number has no stored line.
+std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
+                                              const Receipt_Rebuild_Rules& rules);

@@ -1,0 +1,256 @@
+// Keys of the sales window and its grid, the grid's painting and layout,
+// the sale-level boxes stamped into every line, and the one-line commands
+// that open another service.
+#include "sales/unit_sales.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
+#include "sales/sales_window_helpers.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+#include "shell/module_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+
+using namespace Sales_Window_Detail;
+
+namespace {
+
+// Paints the text of a line whose quantity is 0 red.
+class Sales_Row_Delegate : public QStyledItemDelegate {
+public:
+    Sales_Row_Delegate(Tform_sales* form, QObject* parent) : QStyledItemDelegate(parent), m_form(form) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QColor c = m_form->Row_Text_Color(index.row());
+        if (c.isValid()) {
+            option->palette.setColor(QPalette::Text, c);
+            option->palette.setColor(QPalette::HighlightedText, c);
+        }
+    }
+private:
+    Tform_sales* m_form;
+};
+
+// Opens a dialog of the registry modally when it is registered and not open.
+void Open_Registered_Dialog(const QString& component, const QString& caption = QString())
+{
+    if (Find_Component(component)) return;
+    QPointer<QDialog> d = Create_Dialog_Form(component);
+    if (!d) return;
+    if (!caption.isEmpty()) d->setWindowTitle(caption);
+    d->exec();
+    if (d) delete d.data();
+    Clear_Form_Global(component);
+}
+
+} // namespace
+
+void Tform_sales::Build_Function_Key_Handlers()
+{
+    DBGrid_Sales->setItemDelegate(new Sales_Row_Delegate(this, DBGrid_Sales));
+    DBGrid_Sales->installEventFilter(this);
+    DBGrid_Sales->OnDblClick = [this](TDBGrid&) { DBGrid_SalesDblClick(); };
+    DBGrid_Sales->OnColumnResized = [this](TDBGrid&, int, int) { DBGrid_SalesColumnSized(); };
+    connect(BitBtn_Show_Receipt, &QPushButton::clicked, this, [this] { BitBtn_Show_ReceiptClick(); });
+    connect(BitBtn_Open_Cash_Drawer, &QPushButton::clicked, this, [] {
+        if (Main_Window()) Main_Window()->Open_Cash_Drawer_Checked();
+    });
+    connect(ComboBox_Salesman, QOverload<int>::of(&QComboBox::activated), this, [this] { ComboBox_SalesmanSelect(); });
+    connect(DateEdit1, &QDateEdit::dateChanged, this, [this] { DateEdit1Change(); });
+    connect(Edit_Cashier, &QLineEdit::editingFinished, this, [this] { Edit_CashierExit(); });
+    connect(Edit_Cashier, &QLineEdit::returnPressed, this, [this] { Focus_Barcode(); });
+    connect(Edit_Cashier_ID, &QLineEdit::textEdited, this, [this] { Edit_Cashier_IDChange(); });
+    connect(Edit_Cashier_ID, &QLineEdit::editingFinished, this, [this] { Edit_Cashier_IDExit(); });
+}
+
+QColor Tform_sales::Row_Text_Color(int row) const
+{
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty() || row < 0 || row >= ds->ViewRowCount()) return {};
+    bool zero = false;
+    ds->WithViewRow(row, [&] { zero = F(ds, SHU_LIANG) == 0; });
+    return zero ? QColor(Qt::red) : QColor();
+}
+
+// ============================================================================
+// Window keys
+// ============================================================================
+
+bool Tform_sales::Function_Keys(QKeyEvent* event)
+{
+    auto clickVisible = [](QPushButton* b) {
+        if (b && !b->isHidden()) b->click();
+    };
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_S:
+        if (mods & Qt::AltModifier) ComboBox_SalesmanClick();
+        break;
+    case Qt::Key_Insert: clickVisible(BitBtn_Edit_Items); break;
+    case Qt::Key_F2:
+        if (Edit_Card_Id->isHidden()) break;
+        if (!Edit_Barcode->text().trimmed().isEmpty()) {
+            Edit_Card_Id->setText(Edit_Barcode->text());
+            Edit_Barcode->clear();
+        }
+        Edit_Card_Id->setFocus(Qt::ShortcutFocusReason);
+        if (!Edit_Card_Id->text().trimmed().isEmpty()) BitBtn_Find_Member->click();
+        break;
+    case Qt::Key_F5: clickVisible(BitBtn_New_Members); break;
+    case Qt::Key_F6: clickVisible(BitBtn_No_Barcode_Sales); break;
+    case Qt::Key_F7: clickVisible(BitBtn_Hold_Order); break;
+    case Qt::Key_F9: clickVisible(BitBtn_Return_Exchange_Items); break;
+    case Qt::Key_F10: clickVisible(BitBtn_Open_Cash_Drawer); break;
+    case Qt::Key_PageUp:
+        if (!BitBtn_Show_Receipt->isHidden() && BitBtn_Show_Receipt->isEnabled()) BitBtn_Show_Receipt->click();
+        break;
+    case Qt::Key_H:
+        if (mods == Qt::AltModifier) {
+            Memo_Keys->setVisible(Memo_Keys->isHidden());
+            Setup_Grid_Columns();
+            if (!Memo_Keys->isHidden()) Memo_Keys->setFocus(Qt::ShortcutFocusReason);
+            else Focus_Barcode();
+        }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+// ============================================================================
+// Grid
+// ============================================================================
+
+bool Tform_sales::DBGrid_SalesKeyDown(QKeyEvent* event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    auto click = [](QAction* a) {
+        if (a->isEnabled()) a->trigger();
+    };
+    // Qt gives the character's key: "~", "$", ">" ... stand for their
+    // shifted keys, keypad keys carry the keypad modifier.
+    switch (event->key()) {
+    case Qt::Key_AsciiTilde: click(MenuItem_Edit_Price); break;
+    case Qt::Key_QuoteLeft: if (shift) click(MenuItem_Edit_Price); break;
+    case Qt::Key_Slash:
+    case Qt::Key_Backslash: click(MenuItem_Edit_Discount_Rate); break;
+    case Qt::Key_Dollar: click(MenuItem_Edit_Amount); break;
+    case Qt::Key_Greater:
+    case Qt::Key_Less: click(MenuItem_Edit_Discount); break;
+    case Qt::Key_Asterisk: click(MenuItem_Edit_Quantity); break;
+    case Qt::Key_Underscore: click(MenuItem_Quantity_Reduce); break;
+    case Qt::Key_Minus: if (shift || keypad) click(MenuItem_Quantity_Reduce); break;
+    case Qt::Key_Plus: click(MenuItem_Quantity_Add); break;
+    case Qt::Key_Equal: if (shift) click(MenuItem_Quantity_Add); break;
+    case Qt::Key_Delete: BitBtn_Delete_Item->click(); break;
+    default: break;
+    }
+    return false;
+}
+
+void Tform_sales::DBGrid_SalesDblClick()
+{
+    if (DBGrid_Sales->isEnabled()) BitBtn_Edit_Items->click();
+}
+
+void Tform_sales::DBGrid_SalesColumnSized() { Save_Grid_Layout(DBGrid_Sales); }
+
+// ============================================================================
+// Salesman, date, cashier and till stamped into every line
+// ============================================================================
+
+void Tform_sales::Stamp_Every_Line(const char* field, const QVariant& value)
+{
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active()) ds->Open();
+    if (ds->IsEmpty()) return;
+    Controls_Held held(ds);
+    const TBookmark back = ds->GetBookmark();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ds->Edit();
+        Edit_Guard guard(ds);
+        SetV(ds, field, value);
+        ds->Post();
+    }
+    if (back.isValid()) ds->GotoBookmark(back);
+}
+
+void Tform_sales::ComboBox_SalesmanSelect()
+{
+    Stamp_Every_Line(XIAO_SHOU_YUAN, ComboBox_Salesman->currentText().trimmed());
+}
+
+void Tform_sales::DateEdit1Change() { Stamp_Every_Line(SHI_JIAN, QDateTime(DateEdit1->date(), QTime(0, 0))); }
+
+void Tform_sales::Edit_CashierExit()
+{
+    if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
+    Stamp_Every_Line(SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
+    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier, Edit_Exit_Color);
+}
+
+void Tform_sales::Edit_Cashier_IDChange()
+{
+    TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
+        .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text().trimmed());
+}
+
+void Tform_sales::Edit_Cashier_IDExit()
+{
+    const QString till = Edit_Cashier_ID->text().trimmed();
+    Till_Id = till;
+    if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
+    Stamp_Every_Line(SHOU_YIN_TAI, till);
+    Till_Id = till;
+    Edit_Cashier_IDChange();
+    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Edit_Exit_Color);
+}
+
+// ============================================================================
+// One-line commands
+// ============================================================================
+
+void Tform_sales::BitBtn_Show_ReceiptClick()
+{
+    if (Main_Window()) Main_Window()->Open_Print_Receipt_Form(Edit_Receipt_Id->text());
+}
+
+void Tform_sales::MenuItem_Print_Up_ReceiptClick()
+{
+    if (!BitBtn_Show_Receipt->isHidden() && BitBtn_Show_Receipt->isEnabled()) BitBtn_Show_Receipt->click();
+}
+
+void Tform_sales::MenuItem_Line6Click()
+{
+    // Every line's barcode, one a line.
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active()) return;
+    QStringList codes;
+    for (int r = 0; r < ds->ViewRowCount(); ++r) ds->WithViewRow(r, [&] { codes << S(ds, TIAO_MA); });
+    QApplication::clipboard()->setText(codes.join(QStringLiteral("\r\n")));
+}
+
+void Tform_sales::MenuItem_Send_SmsClick()
+{
+    // The daily sales message goes through the member SMS service, which
+    // this till does not have yet.
+    Show_Message(Not_Available);
+}

@@ -1,0 +1,452 @@
+// Line commands of the sales grid's menu: a line's direction and quantity,
+// its delete, its discount, points, commission, gift and tax switches, its
+// note and listing, and the three lock toggles of the window.
+#include "sales/unit_sales.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "sales/line_recompute.h"
+#include "sales/sales_services.h"
+#include "sales/sales_window_helpers.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace Sales_Window_Detail;
+
+namespace {
+
+const QString No_Right_Text = QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。");
+
+// The right of the logged-in employee, with the refusal's message.
+bool Sales_Check_Right(const char* column)
+{
+    const QString c = QString::fromLatin1(column);
+    if (Main_Window()) return Main_Window()->Check_Module_Right(c);
+    if (Employee_Has_Right(c)) return true;
+    Show_Message(No_Right_Text);
+    return false;
+}
+
+const char* const Rate_Fields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
+const char* const Value_Fields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
+
+Line_Figures Read_Figures(const TDataSet* ds)
+{
+    Line_Figures f;
+    f.quantity = F(ds, SHU_LIANG);
+    f.listPrice = F(ds, YUAN_JIA);
+    f.rate = F(ds, ZHE_KOU_LV);
+    f.price = F(ds, SHOU_JIA);
+    f.stock = C(ds, KU_CUN_SHU_LIANG);
+    f.costPrice = C(ds, CHENG_BEN_JIA);
+    f.note = S(ds, BEI_ZHU);
+    f.gross = C(ds, ZONG_JIN_E);
+    f.discount = C(ds, ZHE_KOU_JIN_E);
+    f.actual = F(ds, SHI_SHOU_JIN_E);
+    f.cost = C(ds, CHENG_BEN_JIN_E);
+    f.commission = C(ds, TI_CHENG_JIN_E);
+    f.profit = C(ds, LI_RUN_JIN_E);
+    f.points = C(ds, JI_FEN);
+    for (int k = 0; k < 3; ++k) {
+        f.taxRates[k] = C(ds, Rate_Fields[k]);
+        f.taxes[k] = C(ds, Value_Fields[k]);
+    }
+    return f;
+}
+
+void Write_Figures(TDataSet* ds, const Line_Figures& f)
+{
+    SetF(ds, SHU_LIANG, f.quantity);
+    SetF(ds, SHOU_JIA, f.price);
+    SetC(ds, KU_CUN_SHU_LIANG, f.stock);
+    SetS(ds, BEI_ZHU, f.note);
+    SetC(ds, ZONG_JIN_E, f.gross);
+    SetC(ds, ZHE_KOU_JIN_E, f.discount);
+    SetF(ds, SHI_SHOU_JIN_E, f.actual);
+    SetC(ds, CHENG_BEN_JIN_E, f.cost);
+    SetC(ds, TI_CHENG_JIN_E, f.commission);
+    SetC(ds, LI_RUN_JIN_E, f.profit);
+    SetC(ds, JI_FEN, f.points);
+    for (int k = 0; k < 3; ++k) SetC(ds, Value_Fields[k], f.taxes[k]);
+}
+
+void Click(QAction* a)
+{
+    if (a && a->isEnabled()) a->trigger();
+}
+
+} // namespace
+
+// ============================================================================
+// Menus
+// ============================================================================
+
+namespace {
+
+// The row layout that holds the widget, searched from the window's layout.
+QBoxLayout* Row_Holding(QLayout* layout, QWidget* w)
+{
+    if (!layout) return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(w) >= 0) return box;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = Row_Holding(layout->itemAt(i)->layout(), w)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+void Tform_sales::Build_Line_Command_Menus()
+{
+    // The buttons of the keys F5, F6 and F10, before the relogin button.
+    auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
+        b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        // They share the row's width: the window still fits a 1024-pixel screen.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        if (QBoxLayout* row = Row_Holding(layout(), BitBtn_Relogin)) row->insertWidget(row->indexOf(BitBtn_Relogin), b);
+    };
+    button(BitBtn_New_Members, "BitBtn_New_Members", QStringLiteral("新会员(F5)"));
+    button(BitBtn_No_Barcode_Sales, "BitBtn_No_Barcode_Sales", QStringLiteral("无码销售(F6)"));
+    button(BitBtn_Open_Cash_Drawer, "BitBtn_Open_Cash_Drawer", QStringLiteral("开钱箱(F10)"));
+
+    QMenu* menu = PopupMenu_DBGrid_Sales;
+    auto action = [this](QMenu* m, QAction*& a, const char* name, const QString& caption) {
+        a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto submenu = [menu](QMenu*& m, const char* name, const QString& caption, QAction* before) {
+        m = new QMenu(caption, menu);
+        m->setObjectName(QString::fromLatin1(name));
+        menu->insertMenu(before, m);
+    };
+    auto moveInto = [menu](QMenu* m, QAction* a) {
+        menu->removeAction(a);
+        m->addAction(a);
+    };
+    // The quantity steps and the locks keep their places; their captions are
+    // the ones the key list names.
+    MenuItem_Quantity_Add->setText(QStringLiteral("数量　+"));
+    MenuItem_Quantity_Reduce->setText(QStringLiteral("数量　-"));
+    MenuItem_Lock_Salesman->setText(QStringLiteral("固定销售员"));
+    MenuItem_Lock_Discount_Rate->setText(QStringLiteral("固定折扣率"));
+    MenuItem_Lock_Price_Type->setText(QStringLiteral("固定价格类型"));
+    MenuItem_Set_Gift->setText(QStringLiteral("设为赠品"));
+    MenuItem_Cancel_Gift->setText(QStringLiteral("取消赠品"));
+    MenuItem_No_Tax->setText(QStringLiteral("商品免税"));
+    MenuItem_Do_Tax->setText(QStringLiteral("取消免税"));
+
+    QAction* first = menu->actions().value(0);
+    submenu(MenuItem_Sale_Item, "MenuItem_Sale_Item", QStringLiteral("销售选项"), first);
+    action(MenuItem_Sale_Item, MenuItem_Return_Item, "MenuItem_Return_Item", QStringLiteral("商品退货"));
+    action(MenuItem_Sale_Item, MenuItem_Sales_Item, "MenuItem_Sales_Item", QStringLiteral("商品销售"));
+    submenu(MenuItem_Discount_Item, "MenuItem_Discount_Item", QStringLiteral("折扣选项"), MenuItem_Line3);
+    action(MenuItem_Discount_Item, MenuItem_No_Discount, "MenuItem_No_Discount", QStringLiteral("取消打折"));
+    action(MenuItem_Discount_Item, MenuItem_Do_Discount, "MenuItem_Do_Discount", QStringLiteral("参与打折"));
+    submenu(MenuItem_Point_Item, "MenuItem_Point_Item", QStringLiteral("积分选项"), MenuItem_Line3);
+    action(MenuItem_Point_Item, MenuItem_No_Point, "MenuItem_No_Point", QStringLiteral("取消积分"));
+    action(MenuItem_Point_Item, MenuItem_Do_Point, "MenuItem_Do_Point", QStringLiteral("参与积分"));
+    submenu(MenuItem_Commision_Item, "MenuItem_Commision_Item", QStringLiteral("提成选项"), MenuItem_Line3);
+    action(MenuItem_Commision_Item, MenuItem_No_Commission, "MenuItem_No_Commission", QStringLiteral("取消提成"));
+    action(MenuItem_Commision_Item, MenuItem_Do_Commission, "MenuItem_Do_Commission", QStringLiteral("参与提成"));
+    submenu(MenuItem_Gift_Item, "MenuItem_Gift_Item", QStringLiteral("赠品选项"), MenuItem3);
+    moveInto(MenuItem_Gift_Item, MenuItem_Set_Gift);
+    moveInto(MenuItem_Gift_Item, MenuItem_Cancel_Gift);
+    submenu(MenuItem_Tax_Item, "MenuItem_Tax_Item", QStringLiteral("消费税选项"), MenuItem3);
+    moveInto(MenuItem_Tax_Item, MenuItem_No_Tax);
+    moveInto(MenuItem_Tax_Item, MenuItem_Do_Tax);
+    menu->addSeparator()->setObjectName(QStringLiteral("MenuItem_Line1"));
+    MenuItem_Line1 = menu->actions().constLast();
+    action(menu, MenuItem_Delete_Item, "MenuItem_Delete_Item", QStringLiteral("删除商品"));
+    action(menu, MenuItem_Empty_Items, "MenuItem_Empty_Items", QStringLiteral("清空所有"));
+    action(menu, MenuItem26, "MenuItem26", QStringLiteral("添加商品备注"));
+    action(menu, MenuItem_Item_Information, "MenuItem_Item_Information", QStringLiteral("商品详情"));
+    action(menu, MenuItem13, "MenuItem13", QStringLiteral("打印预览"));
+    action(menu, MenuItem_Print_Up_Receipt, "MenuItem_Print_Up_Receipt", QStringLiteral("浏览小票 PageUp"));
+    action(menu, MenuItem_Modify_Password, "MenuItem_Modify_Password", QStringLiteral("修改密码 PageDown"));
+    action(menu, MenuItem_Date_Format, "MenuItem_Date_Format", QStringLiteral("日期格式"));
+    action(menu, MenuItem_Line6, "MenuItem_Line6", QStringLiteral("复制条码"));
+    action(menu, MenuItem_Send_Sms, "MenuItem_Send_Sms", QStringLiteral("发送销售短信"));
+    action(PopupMenu_Shipping, MenuItem_Print_Shipping_Information, "MenuItem_Print_Shipping_Information",
+           QStringLiteral("打印"));
+
+    const QList<QPair<QAction*, void (Tform_sales::*)()>> handlers{
+        {MenuItem_Return_Item, &Tform_sales::MenuItem_Return_ItemClick},
+        {MenuItem_Sales_Item, &Tform_sales::MenuItem_Sales_ItemClick},
+        {MenuItem_Quantity_Add, &Tform_sales::MenuItem_Quantity_AddClick},
+        {MenuItem_Quantity_Reduce, &Tform_sales::MenuItem_Quantity_ReduceClick},
+        {MenuItem_Delete_Item, &Tform_sales::MenuItem_Delete_ItemClick},
+        {MenuItem_Empty_Items, &Tform_sales::MenuItem_Empty_ItemsClick},
+        {MenuItem_No_Discount, &Tform_sales::MenuItem_No_DiscountClick},
+        {MenuItem_Do_Discount, &Tform_sales::MenuItem_Do_DiscountClick},
+        {MenuItem_No_Point, &Tform_sales::MenuItem_No_PointClick},
+        {MenuItem_Do_Point, &Tform_sales::MenuItem_Do_PointClick},
+        {MenuItem_No_Commission, &Tform_sales::MenuItem_No_CommissionClick},
+        {MenuItem_Do_Commission, &Tform_sales::MenuItem_Do_CommissionClick},
+        {MenuItem_Set_Gift, &Tform_sales::MenuItem_Set_GiftClick},
+        {MenuItem_Cancel_Gift, &Tform_sales::MenuItem_Cancel_GiftClick},
+        {MenuItem_No_Tax, &Tform_sales::MenuItem_No_TaxClick},
+        {MenuItem_Do_Tax, &Tform_sales::MenuItem_Do_TaxClick},
+        {MenuItem26, &Tform_sales::MenuItem26Click},
+        {MenuItem_Item_Information, &Tform_sales::MenuItem_Item_InformationClick},
+        {MenuItem13, &Tform_sales::MenuItem13Click},
+        {MenuItem_Print_Up_Receipt, &Tform_sales::MenuItem_Print_Up_ReceiptClick},
+        {MenuItem_Line6, &Tform_sales::MenuItem_Line6Click},
+        {MenuItem_Send_Sms, &Tform_sales::MenuItem_Send_SmsClick},
+        {MenuItem_Print_Shipping_Information, &Tform_sales::MenuItem_Print_Shipping_InformationClick},
+    };
+    for (const auto& h : handlers) {
+        auto fn = h.second;
+        connect(h.first, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
+    }
+    connect(MenuItem_Modify_Password, &QAction::triggered, this, [] {
+        if (Main_Window()) Main_Window()->Open_Modify_Password_Form();
+    });
+    // The program keeps fixed date formats: nothing to set.
+    connect(MenuItem_Date_Format, &QAction::triggered, this, [] {});
+    // The locks are ticked by their commands (also when clicked from code).
+    for (QAction* a : {MenuItem_Lock_Salesman, MenuItem_Lock_Discount_Rate, MenuItem_Lock_Price_Type}) a->setCheckable(true);
+    auto lock = [this](QAction* a, void (Tform_sales::*fn)()) {
+        connect(a, &QAction::triggered, this, [this, a, fn] {
+            a->setChecked(!a->isChecked());   // Qt has flipped it already
+            (this->*fn)();
+        });
+    };
+    lock(MenuItem_Lock_Salesman, &Tform_sales::MenuItem_Lock_SalesmanClick);
+    lock(MenuItem_Lock_Discount_Rate, &Tform_sales::MenuItem_Lock_Discount_RateClick);
+    lock(MenuItem_Lock_Price_Type, &Tform_sales::MenuItem_Lock_Price_TypeClick);
+    connect(PopupMenu_Shipping, &QMenu::aboutToShow, this, [this] { PopupMenu_ShippingPopup(); });
+    connect(BitBtn_Delete_Item, &QPushButton::clicked, this, [this] { BitBtn_Delete_ItemClick(); });
+}
+
+// ============================================================================
+// Shared steps
+// ============================================================================
+
+bool Tform_sales::Line_Command_Ready(const char* right)
+{
+    // A paid sale kept on screen takes no line command.
+    if (!DBGrid_Sales->isEnabled()) return false;
+    if (right && !Sales_Check_Right(right)) return false;
+    return MemDataset_Sales->Active() && !MemDataset_Sales->IsEmpty();
+}
+
+template <class Change>
+void Tform_sales::Change_Current_Line(Change change)
+{
+    TMemDataset* ds = MemDataset_Sales;
+    Line_Rule_Values rules;
+    rules.commissionPerUnit = Sales_Item_Commission(S(ds, ID1));
+    rules.points = Line_Points_Rules();
+    rules.taxMode = Tax_Mode;
+    ds->Edit();
+    Edit_Guard guard(ds);
+    Line_Figures f = Read_Figures(ds);
+    change(f, rules);
+    Write_Figures(ds, f);
+    // The line check may refuse the line: the guard then cancels the edit.
+    ds->Post();
+}
+
+// ============================================================================
+// Direction and quantity
+// ============================================================================
+
+void Tform_sales::MenuItem_Return_ItemClick()
+{
+    if (!Line_Command_Ready("Q_TUI_HUO_HUAN_HUO")) return;
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Returned_Line(f, r); });
+}
+
+void Tform_sales::MenuItem_Sales_ItemClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Sold_Line(f, r, Discount_Type); });
+}
+
+void Tform_sales::MenuItem_Quantity_AddClick()
+{
+    if (!Line_Command_Ready("Q_XIU_GAI_SHU_LIANG")) return;
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Step_Line_Quantity(f, r, +1); });
+}
+
+void Tform_sales::MenuItem_Quantity_ReduceClick()
+{
+    if (!Line_Command_Ready("Q_XIU_GAI_SHU_LIANG")) return;
+    // A step that turns the line into a returned one asks the return right.
+    const double q = F(MemDataset_Sales, SHU_LIANG);
+    if (q >= 0 && q - 1 < 0 && !Sales_Check_Right("Q_TUI_HUO_HUAN_HUO")) return;
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Step_Line_Quantity(f, r, -1); });
+}
+
+void Tform_sales::BitBtn_Delete_ItemClick()
+{
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    if (!DBGrid_Sales->isEnabled()) {
+        Show_Message(QStringLiteral("销售单已结账和锁定，不能删除。要开始，请重新扫描或清空(F4)。"), QString(),
+                     DialogIcon::None);
+        Focus_Barcode();
+        return;
+    }
+    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        == DialogAnswer::Yes) {
+        ds->Delete();
+        if (ds->IsEmpty()) {
+            ComboBox_Price_Type->setCurrentIndex(0);
+            if (Discount_Type == 0 || Discount_Type == 1)
+                Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
+            Edit_Card_Id->clear();
+        }
+    }
+    Focus_Barcode();
+}
+
+void Tform_sales::MenuItem_Delete_ItemClick() { BitBtn_Delete_Item->click(); }
+
+void Tform_sales::MenuItem_Empty_ItemsClick() { BitBtn_Empty_Items->click(); }
+
+// ============================================================================
+// Line flags
+// ============================================================================
+
+void Tform_sales::MenuItem_No_DiscountClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
+        SetV(MemDataset_Sales, CAN_YU_DA_ZHE, false);
+        Switch_Line_Discount(f, r, Discount_Type, false);
+    });
+}
+
+void Tform_sales::MenuItem_Do_DiscountClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
+        SetV(MemDataset_Sales, CAN_YU_DA_ZHE, true);
+        Switch_Line_Discount(f, r, Discount_Type, true);
+    });
+}
+
+void Tform_sales::MenuItem_No_PointClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values&) {
+        SetV(MemDataset_Sales, CAN_YU_JI_FEN, false);
+        f.points = Currency();
+    });
+}
+
+void Tform_sales::MenuItem_Do_PointClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
+        SetV(MemDataset_Sales, CAN_YU_JI_FEN, true);
+        Points_Rules p = r.points;
+        p.earnsPoints = Tri_Flag::True;
+        f.points = Compute_Line_Points(f.actual, p);
+    });
+}
+
+void Tform_sales::MenuItem_No_CommissionClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([this](Line_Figures&, const Line_Rule_Values&) { SetV(MemDataset_Sales, CAN_YU_TI_CHENG, false); });
+}
+
+void Tform_sales::MenuItem_Do_CommissionClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([this](Line_Figures&, const Line_Rule_Values&) { SetV(MemDataset_Sales, CAN_YU_TI_CHENG, true); });
+}
+
+void Tform_sales::MenuItem_Set_GiftClick()
+{
+    if (!Line_Command_Ready("Q_SHE_WEI_ZENG_PIN")) return;
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Gift_Line(f, r); });
+}
+
+void Tform_sales::MenuItem_Cancel_GiftClick()
+{
+    if (!DBGrid_Sales->isEnabled()) return;
+    // The sale-line command; a gift's mark goes with it.
+    Click(MenuItem_Sales_Item);
+}
+
+void Tform_sales::MenuItem_No_TaxClick()
+{
+    if (!Line_Command_Ready("Q_SHANG_PIN_MIAN_SHUI")) return;
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(f, r, true); });
+}
+
+void Tform_sales::MenuItem_Do_TaxClick()
+{
+    if (!Line_Command_Ready(nullptr)) return;
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(f, r, false); });
+}
+
+void Tform_sales::MenuItem26Click()
+{
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    QString note = S(ds, BEI_ZHU);
+    if (!Input_Box(QStringLiteral("添加备注"), QStringLiteral("请输入商品备注："), note)) return;
+    ds->Edit();
+    Edit_Guard guard(ds);
+    SetS(ds, BEI_ZHU, note);
+    ds->Post();
+}
+
+QString Tform_sales::Line_Information_Text() const
+{
+    const TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty()) return QString();
+    QString text;
+    for (int i = 1; i < ds->FieldCount(); ++i) {
+        const TField* f = ds->Fields(i);
+        if (!f->Visible()) continue;
+        const QString value = f->DataType() == ftFloat ? Price_Text(Money(f->AsFloat())) : f->AsString();
+        text += f->DisplayLabel() + QStringLiteral(" : ") + value + QStringLiteral("\r\n");
+    }
+    // The listing ends without a line break.
+    text.chop(2);
+    return text;
+}
+
+void Tform_sales::MenuItem_Item_InformationClick()
+{
+    const QString text = Line_Information_Text();
+    if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
+    Show_Message(text, QStringLiteral("商品详情"), DialogIcon::None);
+}
+
+// ============================================================================
+// Lock toggles
+// ============================================================================
+
+void Tform_sales::MenuItem_Lock_SalesmanClick()
+{
+    MenuItem_Lock_Salesman->setChecked(!MenuItem_Lock_Salesman->isChecked());
+    ComboBox_Salesman->setEnabled(!MenuItem_Lock_Salesman->isChecked());
+    if (ComboBox_Salesman->isEnabled()) ComboBox_Salesman->setEditText(QString());
+}
+
+void Tform_sales::MenuItem_Lock_Discount_RateClick()
+{
+    MenuItem_Lock_Discount_Rate->setChecked(!MenuItem_Lock_Discount_Rate->isChecked());
+    Edit_Discount_Rate->setEnabled(!MenuItem_Lock_Discount_Rate->isChecked());
+}
+
+void Tform_sales::MenuItem_Lock_Price_TypeClick()
+{
+    MenuItem_Lock_Price_Type->setChecked(!MenuItem_Lock_Price_Type->isChecked());
+    ComboBox_Price_Type->setEnabled(!MenuItem_Lock_Price_Type->isChecked());
+}

@@ -1,0 +1,354 @@
+#include "sales/unit_print_receipt.h"
+
+#include "checkout/receipt_rebuild.h"
+#include "devices/receipt_printing.h"
+#include "foundation/dataset.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookup_statements.h"
+#include "foundation/lookups.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "shell/key_preview.h"
+#include "shell/main_window_link.h"
+#include "shell/module_form.h"
+#include "shell/widget_factory.h"
+
+#include <QBoxLayout>
+#include <QDate>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+Tform_print_receipt* form_print_receipt = nullptr;
+
+CORVANE_DIALOG_WINDOW(Tform_print_receipt, form_print_receipt, Print_Receipt_Entries)
+
+namespace {
+
+const QString Day_List_Sql =
+    QStringLiteral("select LIU_SHUI_HAO,HUI_YUAN_KA_HAO,SUM(SHU_LIANG) AS SHU_LIANG,SUM(ZONG_JIN_E) AS ZONG_JIN_E, "
+                   "SUM(ZHE_KOU_JIN_E) AS ZHE_KOU_JIN_E,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,SUM(TAX_VALUE1) AS TAX1,"
+                   "SUM(TAX_VALUE2) AS TAX2,SUM(TAX_VALUE3) AS TAX3,AVG(JI_FEN) AS JI_FEN,AVG(YUN_FEI)AS YUN_FEI,"
+                   "GONG_SI_MING_CHENG,SHOU_YIN_YUAN,RI_QI ,SHI_JIAN FROM XIAO_SHOU_BIAO ")
+    + QStringLiteral("WHERE (RI_QI=:RI_QI)") + QStringLiteral(" GROUP BY LIU_SHUI_HAO ,HUI_YUAN_KA_HAO,")
+    + QStringLiteral("GONG_SI_MING_CHENG,SHOU_YIN_YUAN,RI_QI,SHI_JIAN Order By LIU_SHUI_HAO DESC");
+
+QString Last_Receipt_Path() { return Program_Path(QStringLiteral("receipts\\last_receipt.txt")); }
+
+} // namespace
+
+Tform_print_receipt::Tform_print_receipt(QWidget* parent) : TDialogForm(QStringLiteral("form_print_receipt"), parent)
+{
+    buildWindow();
+    FormCreate();
+}
+
+Tform_print_receipt::~Tform_print_receipt()
+{
+    if (form_print_receipt == this) form_print_receipt = nullptr;
+}
+
+void Tform_print_receipt::buildWindow()
+{
+    setWindowTitle(QStringLiteral("当天小票浏览"));
+    setFixedSize(485, 516);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
+        b = Make<QPushButton>(this, name, caption);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("单号(F1)："));
+    Edit1 = Make<QLineEdit>(this, "Edit1");
+    button(BitBtn_Search, "BitBtn_Search", QStringLiteral("查询(Enter)"));
+    top->addWidget(Label1);
+    top->addWidget(Edit1, 1);
+    top->addWidget(BitBtn_Search);
+    root->addLayout(top);
+    Label2 = Make<QLabel>(this, "Label2", QStringLiteral("小票内容(F2)："));
+    root->addWidget(Label2);
+    Memo1 = Make<QPlainTextEdit>(this, "Memo1");
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setReadOnly(true);
+    QFont mono = Memo1->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    Memo1->setFont(mono);
+    root->addWidget(Memo1, 1);
+    auto* steps = new QHBoxLayout;
+    button(BitBtn_First, "BitBtn_First", QStringLiteral("最前(PageUp)"));
+    button(BitBtn_Up, "BitBtn_Up", QStringLiteral("上一(↑)"));
+    button(BitBtn_Down, "BitBtn_Down", QStringLiteral("下一(↓)"));
+    button(BitBtn_Last, "BitBtn_Last", QStringLiteral("最后(PageDown)"));
+    for (QPushButton* b : {BitBtn_First, BitBtn_Up, BitBtn_Down, BitBtn_Last}) steps->addWidget(b);
+    root->addLayout(steps);
+    auto* bottom = new QHBoxLayout;
+    button(BitBtn_Print, "BitBtn_Print", QStringLiteral("打印小票(Insert)"));
+    button(BitBtn_Print_Order, "BitBtn_Print_Order", QStringLiteral("打印销售单(&P)"));
+    button(BitBtn_Close, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
+    Label_Sales_Amount1 = Make<QLabel>(this, "Label_Sales_Amount1", QStringLiteral("销售金额："));
+    Edit_Sales_Amount1 = Make<QLineEdit>(this, "Edit_Sales_Amount1");
+    Edit_Sales_Amount1->setReadOnly(true);
+    Label_Sales_Amount1->hide();
+    Edit_Sales_Amount1->hide();
+    for (QPushButton* b : {BitBtn_Print, BitBtn_Print_Order, BitBtn_Close}) bottom->addWidget(b);
+    root->addLayout(bottom);
+
+    auto query = [this](TZQuery*& q, const char* name) {
+        q = new TZQuery(this);
+        q->setObjectName(QString::fromLatin1(name));
+    };
+    query(ZQuery_XIAO_SHOU_BIAO_GROUP, "ZQuery_XIAO_SHOU_BIAO_GROUP");
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL = new TLookupQuery(this);
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL->setObjectName(QStringLiteral("ZQUERY_XIAO_SHOU_BIAO_DETIAL"));
+    query(ZQuery1, "ZQuery1");
+    Datasource_XIAO_SHOU_BIAO_DETIAL = new TDataSource(this);
+    Datasource_XIAO_SHOU_BIAO_DETIAL->setObjectName(QStringLiteral("Datasource_XIAO_SHOU_BIAO_DETIAL"));
+
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_First, &QPushButton::clicked, this, [this] { BitBtn_FirstClick(); });
+    connect(BitBtn_Up, &QPushButton::clicked, this, [this] { BitBtn_UpClick(); });
+    connect(BitBtn_Down, &QPushButton::clicked, this, [this] { BitBtn_DownClick(); });
+    connect(BitBtn_Last, &QPushButton::clicked, this, [this] { BitBtn_LastClick(); });
+    connect(BitBtn_Print, &QPushButton::clicked, this, [this] { BitBtn_PrintClick(); });
+    connect(BitBtn_Print_Order, &QPushButton::clicked, this, [this] { BitBtn_Print_OrderClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { BitBtn_CloseClick(); });
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    Edit1->installEventFilter(this);
+    Memo1->installEventFilter(this);
+}
+
+void Tform_print_receipt::FormCreate()
+{
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL->AfterOpen = [this](TDataSet&) { ZQUERY_XIAO_SHOU_BIAO_DETIALAfterOpen(); };
+    TZQuery* day = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    day->SetSQL(Day_List_Sql);
+    day->ParamByName(QStringLiteral("RI_QI"))->SetValue(QDate::currentDate());
+    day->Open();
+    if (!Day_Has_Rows()) Load_Last_Receipt();
+    Edit_Sales_Amount1->setText(Format_Money(Money_Format, Currency()));
+}
+
+void Tform_print_receipt::Load_Last_Receipt()
+{
+    QFile f(Last_Receipt_Path());
+    if (f.exists() && f.open(QIODevice::ReadOnly)) Memo1->setPlainText(QString::fromUtf8(f.readAll()));
+}
+
+bool Tform_print_receipt::Day_Has_Rows() const
+{
+    return ZQuery_XIAO_SHOU_BIAO_GROUP->Active() && !ZQuery_XIAO_SHOU_BIAO_GROUP->IsEmpty();
+}
+
+void Tform_print_receipt::Set_Receipt_Number(const QString& receiptNumber) { Edit1->setText(receiptNumber); }
+
+void Tform_print_receipt::FormShow()
+{
+    if (!Day_Has_Rows()) Load_Last_Receipt();
+    // The newest receipt is shown first, whatever number the opener gave.
+    BitBtn_Down->click();
+    if (!Edit1->text().trimmed().isEmpty() && Day_Has_Rows()) BitBtn_Search->click();
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+// ============================================================================
+// Showing a receipt
+// ============================================================================
+
+void Tform_print_receipt::BitBtn_SearchClick()
+{
+    const QString typed = Edit1->text().trimmed();
+    if (typed.isEmpty()) {
+        Edit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!Day_Has_Rows()) return;
+    TZQuery* day = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    // A pasted text that is no number finds nothing.
+    bool isNumber = false;
+    const qlonglong number = typed.toLongLong(&isNumber);
+    if (isNumber) day->Locate(QStringLiteral("LIU_SHUI_HAO"), number);
+    const QString current = day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString().trimmed().toLower();
+    if (!isNumber || typed.toLower() != current) {
+        Edit1->clear();
+        Edit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    lines->Close();
+    lines->Open_Lookup(Shared_Connection(), QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0"),
+                       {day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt()});
+    Datasource_XIAO_SHOU_BIAO_DETIAL->SetDataSet(lines);
+    frDBDataSet_XIAO_SHOU_BIAO_DETIAL.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
+    frDBDataSet_Sales.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
+    Memo1->setPlainText(Rebuild_Receipt());
+}
+
+QString Tform_print_receipt::Rebuild_Receipt()
+{
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    if (!lines->Active() || lines->IsEmpty()) return QString();
+    const std::optional<QString> text =
+        Rebuild_Stored_Receipt(Shared_Connection(), lines->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString(),
+                               Receipt_Rebuild_Rules::Receipt_Browser());
+    return text.value_or(QString());
+}
+
+void Tform_print_receipt::ZQUERY_XIAO_SHOU_BIAO_DETIALAfterOpen()
+{
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    Currency sum;
+    for (int r = 0; r < lines->ViewRowCount(); ++r)
+        lines->WithViewRow(r, [&] { sum += lines->FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency(); });
+    Edit_Sales_Amount1->setText(Format_Money(Money_Format, sum));
+}
+
+// ============================================================================
+// Moving through the day
+// ============================================================================
+
+void Tform_print_receipt::Step_To(const std::function<void(TZQuery&)>& move)
+{
+    if (Day_Has_Rows()) {
+        move(*ZQuery_XIAO_SHOU_BIAO_GROUP);
+        Edit1->setText(ZQuery_XIAO_SHOU_BIAO_GROUP->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString());
+    } else {
+        Edit1->clear();
+    }
+    BitBtn_Search->click();
+}
+
+void Tform_print_receipt::BitBtn_FirstClick() { Step_To([](TZQuery& day) { day.First(); }); }
+void Tform_print_receipt::BitBtn_LastClick() { Step_To([](TZQuery& day) { day.Last(); }); }
+// Up: one receipt older (towards the end of the list, which stays on its last row).
+void Tform_print_receipt::BitBtn_UpClick()
+{
+    Step_To([](TZQuery& day) {
+        day.Next();
+        if (day.Eof()) day.Last();
+    });
+}
+// Down: one receipt newer (the first row stays).
+void Tform_print_receipt::BitBtn_DownClick() { Step_To([](TZQuery& day) { day.Prior(); }); }
+
+// ============================================================================
+// Printing
+// ============================================================================
+
+void Tform_print_receipt::BitBtn_PrintClick()
+{
+    if (Memo1->toPlainText().trimmed().isEmpty()) {
+        Show_Message(QStringLiteral("小票内容为空，不能打印。"));
+        return;
+    }
+    Print_Receipt(Memo1->toPlainText(), 1);
+}
+
+void Tform_print_receipt::BitBtn_Print_OrderClick()
+{
+    BitBtn_Search->click();
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    if (!Day_Has_Rows() || !lines->Active() || lines->IsEmpty()) {
+        Show_Message(QStringLiteral("找不到销售单!"));
+        Edit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!frReport1.load(QStringLiteral("sales3.lrf"))) return;
+    TZQuery* day = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    auto dayText = [day](const char* f) { return day->FieldByName(QLatin1String(f))->AsString(); };
+    const QString amount = Edit_Sales_Amount1->text();
+    const QList<QPair<const char*, QString>> texts{
+        {"Memo_TIAO_MA", QStringLiteral("条码")},
+        {"Memo_PIN_MING", QStringLiteral("品名")},
+        {"Memo_DAN_WEI", QStringLiteral("单位")},
+        {"Memo_GUI_GE", QStringLiteral("规格")},
+        {"Memo_SHOU_JIA", QStringLiteral("单价")},
+        {"Memo_SHU_LIANG", QStringLiteral("数量")},
+        {"Memo_JIN_E", QStringLiteral("金额")},
+        {"Memo_BAI_LIAN", QStringLiteral("白联：财务")},
+        {"Memo_HONG_LIAN", QStringLiteral("红联：客户")},
+        {"Memo_HUANG_LIAN", QStringLiteral("黄联：库房")},
+        {"Memo_CHU_HUO_CANG_KU", QStringLiteral(" 出货门店：") + Shop_Name},
+        {"Memo_DAN_JU_BIAN_HAO", QStringLiteral(" 单据编号：") + dayText("LIU_SHUI_HAO")},
+        {"Memo_KE_HU_MING_CHENG", QStringLiteral(" 客户名称：") + Member_Name_By_Card(Shared_Connection(), dayText("HUI_YUAN_KA_HAO"))},
+        {"Memo_GONG_HUO_RI_QI", QStringLiteral(" 供货日期：") + day->FieldByName(QStringLiteral("RI_QI"))->AsDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {"Memo_GONG_HUO_DAN_WEI", QStringLiteral("供货单位：  ")},
+        {"Memo_GONG_HUO_DAN_WEI1", Shop_Name.trimmed()},
+        {"Memo_JING_SHOU_REN", QStringLiteral("经手人：  ")},
+        {"Memo_JING_SHOU_REN1", lines->FieldByName(QStringLiteral("SHOU_YIN_YUAN"))->AsString().trimmed()},
+        {"Memo_DI_ZHI", QStringLiteral("地址：")},
+        {"Memo_DI_ZHI1", Shop_Address.trimmed()},
+        {"Memo_DIAN_HUA", QStringLiteral("电话：")},
+        {"Memo_DIAN_HUA1", Shop_Phone.trimmed()},
+        {"Memo_DA_XIE", QStringLiteral(" 合计(大写)：") + Amount_In_Chinese_Words(amount)},
+        {"Memo_XIAO_XIE", QStringLiteral(" 合计(小写)：") + amount},
+        {"Memo_XIN_XI", Receipt_Message},
+        {"Memo_Title", Shop_Name + QStringLiteral("销售单")},
+    };
+    for (const auto& t : texts) frReport1.setText(QString::fromLatin1(t.first), t.second);
+    frReport1.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Quantity_Format);
+    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Money_Format);
+    frReport1.setNumberFormat(QStringLiteral("Memo_SHOU_JIA_VALUE"), Money_Format);
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_DETIAL"), &frDBDataSet_XIAO_SHOU_BIAO_DETIAL);
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_Sales"), &frDBDataSet_Sales);
+    frReport1.preview(this);
+}
+
+void Tform_print_receipt::BitBtn_CloseClick() { close(); }
+
+// ============================================================================
+// Keys
+// ============================================================================
+
+bool Tform_print_receipt::FormKeyDown(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: BitBtn_Search->click(); break;
+    case Qt::Key_Insert: BitBtn_Print->click(); break;
+    case Qt::Key_Escape: BitBtn_Close->click(); break;
+    case Qt::Key_PageUp: BitBtn_First->click(); break;
+    case Qt::Key_PageDown: BitBtn_Last->click(); break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: BitBtn_Up->click(); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: BitBtn_Down->click(); break;
+    case Qt::Key_F1: Edit1->setFocus(Qt::ShortcutFocusReason); break;
+    case Qt::Key_F2: Memo1->setFocus(Qt::ShortcutFocusReason); break;
+    default: break;
+    }
+    // Esc has closed the window: the key goes no further.
+    return event->key() == Qt::Key_Escape;
+}
+
+bool Tform_print_receipt::Edit1KeyPress(const QString& text)
+{
+    if (text.size() != 1) return true;
+    const QChar c = text.at(0);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QChar(8) || c == QLatin1Char('\r');
+}
+
+bool Tform_print_receipt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && Edit_Enter_Color.isValid())
+        if (watched == Edit1 || watched == Memo1) Color_On_Enter(static_cast<QWidget*>(watched), Edit_Enter_Color);
+    if (event->type() == QEvent::FocusOut && Edit_Exit_Color.isValid())
+        if (watched == Edit1 || watched == Memo1) Color_On_Exit(static_cast<QWidget*>(watched), Edit_Exit_Color);
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        // Typing admits digits only (Page Up and Page Down acted in the key preview).
+        if (!k->text().isEmpty() && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Return
+            && k->key() != Qt::Key_Enter && !Edit1KeyPress(k->text()))
+            return true;
+    }
+    return TDialogForm::eventFilter(watched, event);
+}

@@ -1,0 +1,195 @@
+// The sales window's look: the grid's and the shop sign's styling kept in
+// their settings rows (administrator only), the boxes and ticks kept per
+// machine, the login options and the shop's name.
+#include "sales_window_fixture.h"
+
+#include "platform/shell.h"
+#include "shell/main_window_link.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTemporaryDir>
+
+class TestSalesLook : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void gridFontAndDefault();
+    void signDefaultAndCancelledColour();
+    void onlyTheAdministratorStyles();
+    void boxesTicksAndLoginOptions();
+    void shopNameFollowsIntoTheTitle();
+private:
+    Sales_Window_Fixture f;
+    QTemporaryDir desktop;
+    QAction* action(const char* name) { return f.form->findChild<QAction*>(QString::fromLatin1(name)); }
+    QVariant row(const char* table, const char* column)
+    {
+        return Sql_Value(Shared_Connection(), QStringLiteral("select %1 from %2").arg(QLatin1String(column), QLatin1String(table)));
+    }
+};
+
+void TestSalesLook::initTestCase()
+{
+    QString error;
+    QVERIFY2(f.start(&error), qPrintable(error));
+    qputenv("XDG_DESKTOP_DIR", desktop.path().toUtf8());
+}
+
+void TestSalesLook::cleanupTestCase() { f.finish(); }
+
+void TestSalesLook::init()
+{
+    f.reset();
+    Connection& c = Shared_Connection();
+    Sql_Exec(c, "delete from YUAN_GONG_BIAO");
+    Sql_Exec(c, "delete from XIAO_SHOU_LAN_SHE_ZHI_BIAO");
+    Sql_Exec(c, "delete from DIAN_BIAO_SHE_ZHI_BIAO");
+    Sql_Exec(c, "insert into YUAN_GONG_BIAO (ID, DAI_MA, ZHUANG_TAI) values (1, 'admin', 1)");
+    Sql_Exec(c, "insert into YUAN_GONG_BIAO (ID, DAI_MA, ZHUANG_TAI) values (2, 'c1', 1)");
+    f.open();
+}
+
+void TestSalesLook::gridFontAndDefault()
+{
+    QFont chosen(QStringLiteral("DejaVu Sans"), 12);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    chosen.setUnderline(true);
+    f.dialogs->answerFont(chosen);
+    action("MenuItem_DBGridSales_Font")->trigger();
+    QCOMPARE(f.form->DBGrid_Sales->verticalHeader()->defaultSectionSize(), 22);
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "HANG_HAO").toInt(), 22);
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "ZI_TI_DA_XIAO").toInt(), 12);
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "ZI_TI_YANG_SHI").toString(), QString("fsboldfsitalicfsunderline"));
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "ZI_TI_MING_CHENG").toString(), QString("DejaVu Sans"));
+    // A new window reads it back.
+    f.open();
+    QCOMPARE(f.form->DBGrid_Sales->verticalHeader()->defaultSectionSize(), 22);
+    QVERIFY(f.form->DBGrid_Sales->font().italic());
+
+    f.dialogs->answer(DialogAnswer::Yes);
+    action("MenuItem_DBGridSales_Default")->trigger();
+    QCOMPARE(f.dialogs->lastText(), QString("确认恢复默认销售栏外观？"));
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "HANG_HAO").toInt(), 18);
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "ZI_TI_DA_XIAO").toInt(), 0);
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "ZI_TI_MING_CHENG").toString(), QString("default"));
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "ZI_TI_YANG_SHI").toString(), QString());
+    QCOMPARE(row("XIAO_SHOU_LAN_SHE_ZHI_BIAO", "BEI_JING_YAN_SE").toInt(), qint32(0x80000005u));
+    QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from XIAO_SHOU_LAN_SHE_ZHI_BIAO").toInt(), 1);
+}
+
+void TestSalesLook::signDefaultAndCancelledColour()
+{
+    // A cancelled chooser still stores the colour in force, alone in a new row.
+    action("MenuItem_Bak_Color")->trigger();
+    QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from DIAN_BIAO_SHE_ZHI_BIAO").toInt(), 1);
+    QVERIFY(!row("DIAN_BIAO_SHE_ZHI_BIAO", "BEI_JING_YAN_SE").isNull());
+    QVERIFY(row("DIAN_BIAO_SHE_ZHI_BIAO", "ZI_TI_MING_CHENG").isNull());
+
+    f.form->Panel_Company_Name->setFixedHeight(50);
+    f.dialogs->answer(DialogAnswer::Yes);
+    action("MenuItem_Default_Set")->trigger();
+    QCOMPARE(f.dialogs->lastText(), QString("确认恢复默认店标设置？"));
+    QCOMPARE(f.form->Panel_Company_Name->font().pointSize(), 20);
+    QVERIFY(f.form->Panel_Company_Name->font().bold());
+    QCOMPARE(f.form->Panel_Company_Name->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(f.form->Panel_Company_Name->palette().color(QPalette::Window), QColor(Qt::red));
+    QCOMPARE(f.form->Panel_Company_Name->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(row("DIAN_BIAO_SHE_ZHI_BIAO", "ZI_TI_DA_XIAO").toInt(), 20);
+    QCOMPARE(row("DIAN_BIAO_SHE_ZHI_BIAO", "ZI_TI_YAN_SE").toLongLong(), 16777215LL);
+    QCOMPARE(row("DIAN_BIAO_SHE_ZHI_BIAO", "BEI_JING_YAN_SE").toLongLong(), 255LL);
+    QCOMPARE(row("DIAN_BIAO_SHE_ZHI_BIAO", "ZI_TI_YANG_SHI").toString(), QString("fsbold"));
+    QCOMPARE(row("DIAN_BIAO_SHE_ZHI_BIAO", "DUI_QI_FANG_SHI").toString(), QString("center"));
+    action("MenuItem_Align_Right")->trigger();
+    QCOMPARE(row("DIAN_BIAO_SHE_ZHI_BIAO", "DUI_QI_FANG_SHI").toString(), QString("right"));
+    QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from DIAN_BIAO_SHE_ZHI_BIAO").toInt(), 1);
+}
+
+void TestSalesLook::onlyTheAdministratorStyles()
+{
+    Current_Employee_Code = QStringLiteral("c1");
+    const QList<QPair<const char*, QString>> cases{
+        {"MenuItem_DBGridSales_Font", "当前用户无权限，请用管理员账号admin登陆修改。"},
+        {"MenuItem_DBGridSales_BackColor", "当前用户无权限，请用管理员账号admin登陆修改。"},
+        {"MenuItem_DBGridSales_Default", "当前用户无权限，请用管理员账号admin登陆修改。"},
+        {"MenuItem_Bak_Color", "当前用户无权限，请用管理员账号登陆修改。"},
+        {"MenuItem_Align_Left", "当前用户无权限，请用管理员账号登陆修改。"},
+        {"MenuItem_Company_Name", "当前用户无权限，请用管理员账号登陆修改。"},
+    };
+    for (const auto& c : cases) {
+        action(c.first)->trigger();
+        QCOMPARE(f.dialogs->lastText(), c.second);
+    }
+    QCOMPARE(f.dialogs->questions().size(), 0);
+    QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from XIAO_SHOU_LAN_SHE_ZHI_BIAO").toInt(), 0);
+    QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from DIAN_BIAO_SHE_ZHI_BIAO").toInt(), 0);
+    // An unknown code is refused too; nobody logged in is allowed.
+    Current_Employee_Code = QStringLiteral("nobody");
+    QVERIFY(!f.form->Check_Look_Admin(QStringLiteral("x")));
+    Current_Employee_Code.clear();
+    QVERIFY(f.form->Check_Look_Admin(QStringLiteral("x")));
+    Current_Employee_Code = QStringLiteral("admin");
+}
+
+void TestSalesLook::boxesTicksAndLoginOptions()
+{
+    TIniFile panels(Program_Path("Privates\\panelshow.ini"));
+    const bool shown = !f.form->GroupBox_Member_Info->isHidden();
+    action("MenuItem_Show_MemberInfo")->trigger();
+    QCOMPARE(!f.form->GroupBox_Member_Info->isHidden(), !shown);
+    QCOMPARE(TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "GroupBox_Member_Info", shown), !shown);
+    const bool pinyin = f.form->MenuItem_PIN_YIN->isChecked();
+    action("MenuItem_PIN_YIN")->trigger();
+    QCOMPARE(f.form->CheckBox_PIN_YIN->isChecked(), !pinyin);
+    QCOMPARE(TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "MenuItem_PIN_YIN", pinyin), !pinyin);
+    action("MenuItem_ji_suan_qi")->trigger();
+    QVERIFY(f.form->MenuItem_ji_suan_qi->isChecked());
+    QCOMPARE(TIniFile(Program_Path("Privates\\colors.ini")).ReadString("set", "showjisuanqi", ""), QString("1"));
+
+    TIniFile login(Program_Path("privates\\login.ini"));
+    login.WriteString("admin", "Password", "secret");
+    login.WriteString("admin", "SavePassword", "1");
+    login.WriteString("admin", "AutoLogin", "1");
+    action("MenuItem_Close_Auto_Login")->trigger();
+    QCOMPARE(f.dialogs->lastText(), QString("自动登陆已关闭！"));
+    QCOMPARE(TIniFile(Program_Path("privates\\login.ini")).ReadString("admin", "AutoLogin", ""), QString("0"));
+    QCOMPARE(TIniFile(Program_Path("privates\\login.ini")).ReadString("admin", "Password", ""), QString("secret"));
+    action("MenuItem_Close_Save_Password")->trigger();
+    QCOMPARE(f.dialogs->lastText(), QString("记住密码已关闭。"));
+    QCOMPARE(TIniFile(Program_Path("privates\\login.ini")).ReadString("admin", "Password", "x"), QString());
+    QCOMPARE(TIniFile(Program_Path("privates\\login.ini")).ReadString("admin", "SavePassword", ""), QString("0"));
+}
+
+void TestSalesLook::shopNameFollowsIntoTheTitle()
+{
+    // A name that is still the placeholder changes no title.
+    const QString title = App_Title;
+    f.dialogs->answerInput(QStringLiteral("您的店铺名称"));
+    action("MenuItem_Company_Name")->trigger();
+    QCOMPARE(f.form->Panel_Company_Name->text(), QString("您的店铺名称"));
+    QCOMPARE(Sql_Value(Shared_Connection(), "select MING_CHENG from GONG_SI_XIN_XI_BIAO").toString(), QString("您的店铺名称"));
+    QCOMPARE(App_Title, title);
+
+    f.dialogs->answerInput(QStringLiteral("一号店"));
+    action("MenuItem_Company_Name")->trigger();
+    QCOMPARE(Shop_Name, QString("一号店"));
+    QCOMPARE(App_Title, QString("一号店"));
+    QCOMPARE(TIniFile(Program_Path("AppInfo.ini")).ReadString("set", "sAppTitle", ""), QString("一号店"));
+    QVERIFY(QFile::exists(Desktop_Folder() + QStringLiteral("一号店") + Shortcut_Extension()));
+    // Renamed again: the same entry follows.
+    f.dialogs->answerInput(QStringLiteral("二号店"));
+    action("MenuItem_Company_Name")->trigger();
+    QVERIFY(!QFile::exists(Desktop_Folder() + QStringLiteral("一号店") + Shortcut_Extension()));
+    QVERIFY(QFile::exists(Desktop_Folder() + QStringLiteral("二号店") + Shortcut_Extension()));
+    QCOMPARE(QDir(desktop.path()).entryList(QDir::Files).size(), 1);
+    App_Title = title;
+}
+
+QTEST_MAIN(TestSalesLook)
+#include "test_sales_look.moc"
