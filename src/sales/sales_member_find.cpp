@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -91,18 +92,20 @@ private:
 
 void Tform_sales::Build_Member_Controls()
 {
+    // The member box's buttons, two by two; they never widen the window.
     auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
         b = new QPushButton(caption, GroupBox_Member_Info);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         return b;
     };
-    auto* row = new QHBoxLayout;
-    row->addWidget(button(BitBtn_Select_Member, "BitBtn_Select_Member", QStringLiteral("选择")));
-    row->addWidget(button(BitBtn_Select_Member_Card2, "BitBtn_Select_Member_Card2", QStringLiteral("会员刷卡(Insert)")));
-    row->addWidget(button(BitBtn_Edit_Member, "BitBtn_Edit_Member", QStringLiteral("编辑")));
-    row->addWidget(button(BitBtn_New_Members, "BitBtn_New_Members", QStringLiteral("新会员(F5)")));
-    if (auto* box = qobject_cast<QBoxLayout*>(GroupBox_Member_Info->layout())) box->addLayout(row);
+    auto* grid = new QGridLayout;
+    grid->addWidget(button(BitBtn_Select_Member, "BitBtn_Select_Member", QStringLiteral("选择")), 0, 0);
+    grid->addWidget(button(BitBtn_Select_Member_Card2, "BitBtn_Select_Member_Card2", QStringLiteral("会员刷卡(Insert)")), 0, 1);
+    grid->addWidget(button(BitBtn_Edit_Member, "BitBtn_Edit_Member", QStringLiteral("编辑")), 1, 0);
+    grid->addWidget(button(BitBtn_New_Members, "BitBtn_New_Members", QStringLiteral("新会员(F5)")), 1, 1);
+    if (auto* box = qobject_cast<QBoxLayout*>(GroupBox_Member_Info->layout())) box->addLayout(grid);
 
     auto action = [](QMenu* menu, const char* name, const QString& caption) {
         QAction* a = menu->addAction(caption);
@@ -163,6 +166,9 @@ void Tform_sales::Build_Member_Controls()
         {BitBtn_Find_Member, QStringLiteral("点击此按钮，查找会员信息。")},
         {BitBtn_Select_Member, QStringLiteral("点击此按钮，浏览选择会员。")},
         {BitBtn_New_Members, QStringLiteral("点击此按钮，添加录入新会员资料。快捷键：F5。")},
+        {Edit_Card_Id, QStringLiteral("在此处输入会员卡号(如1001、1002)/姓名，按回车键确认。会员卡号必须事先在会员管理中添加。"
+                                      "按空格键或用鼠标双击浏览选择所有会员。快速切入键：F2。")},
+        {ComboBox_Price_Type, QStringLiteral("在此处修改当前销售价格类型，用上下方向键可快速选择。快速切入键：Alt+T。")},
     };
     for (const auto& h : hints) {
         h.first->installEventFilter(this);
@@ -445,8 +451,7 @@ bool Tform_sales::Edit_Card_IdKeyPress(const QString& text)
     if (text != QLatin1String(" ") || !Edit_Card_Id->text().trimmed().isEmpty()) return false;
     // A space on an empty box browses the members; the rate the chosen
     // member left in the rate box is applied afterwards.
-    if (!Find_Component(QStringLiteral("form_select_member"))) {
-        Open_Member_Picker(QString(), false);
+    if (Open_Member_Picker(QString(), false)) {
         Apply_Typed_Rate();
         Edit_Card_Id->setFocus(Qt::OtherFocusReason);
     }
@@ -470,17 +475,18 @@ void Tform_sales::Edit_Card_IdKeyUp()
 // Picker, card prompt, editor, photo
 // ============================================================================
 
-void Tform_sales::Open_Member_Picker(const QString& searchText, bool disableSelectAll)
+bool Tform_sales::Open_Member_Picker(const QString& searchText, bool disableSelectAll)
 {
-    if (Find_Component(Select_Member_Entries::Component_Name())) return;
+    if (Find_Component(Select_Member_Entries::Component_Name())) return false;
     const bool shown = Run_Member_Dialog<Select_Member_Entries>(
         [&](Select_Member_Entries& picker) { picker.Start_Sale_Search(searchText, disableSelectAll); });
     if (!shown) Show_Message(Not_Available_Text);
+    return shown;
 }
 
 void Tform_sales::BitBtn_Select_MemberClick()
 {
-    Open_Member_Picker(QString(), true);
+    if (!Open_Member_Picker(QString(), true)) return;
     if (Member_Price_By_Discount && Edit_Discount_Rate->isEnabled()) {
         Discount_Rate_Drives = true;
         Apply_Typed_Rate();

@@ -151,6 +151,7 @@ void Tform_sales::Build_Order_Controls()
     // Price types, the pinyin switch, points and promo codes.
     connect(ComboBox_Price_Type, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox_Price_TypeSelect(); });
     connect(CheckBox_PIN_YIN, &QCheckBox::clicked, this, [this] { CheckBox_PIN_YINClick(); });
+    CheckBox_PIN_YIN->setToolTip(QStringLiteral("选中后输入品名首写字母或或完整拼音即可搜索商品(可能略微影响扫描速度)。"));
     connect(MenuItem_PIN_YIN, &QAction::triggered, this, [this] {
         CheckBox_PIN_YIN->setChecked(MenuItem_PIN_YIN->isChecked());
         CheckBox_PIN_YINClick();
@@ -231,12 +232,13 @@ void Tform_sales::Retax_Current_Line()
     }
 }
 
-void Tform_sales::Reprice_By_Order_Rate(bool typedRate)
+void Tform_sales::Reprice_By_Order_Rate(bool typedRate, bool roundUnitPrices)
 {
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
-    const std::optional<int> rounding =
-        typedRate && MenuItem_Mei_Xiang->isChecked() ? std::optional<int>(Rounding_Type) : std::nullopt;
+    const std::optional<int> rounding = typedRate && roundUnitPrices && MenuItem_Mei_Xiang->isChecked()
+                                          ? std::optional<int>(Rounding_Type)
+                                          : std::nullopt;
     For_Each_Line([&] {
         if (!Takes_Order_Rate(Order_Line_Of(ds))) return;
         Rate_Reprice_Input in;
@@ -321,7 +323,7 @@ void Tform_sales::Apply_Typed_Discount()
     Discount_Rate_Drives = true;
 }
 
-void Tform_sales::Apply_Typed_Rate()
+void Tform_sales::Apply_Typed_Rate(bool roundUnitPrices)
 {
     const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
     // A blank rate is no discount.
@@ -354,7 +356,7 @@ void Tform_sales::Apply_Typed_Rate()
     }
     Focus_Barcode();
     Discount_Rate_Drives = true;
-    Reprice_By_Order_Rate(true);
+    Reprice_By_Order_Rate(true, roundUnitPrices);
 }
 
 void Tform_sales::Apply_Typed_Total()
@@ -377,10 +379,12 @@ void Tform_sales::Apply_Typed_Total()
     }
     Edit_Total->setText(Price_Text(total));
     // A rate box at no discount (or full price) passes the implied rate on
-    // to the lines once more.
+    // to the lines once more. Unit prices are not rounded here: rounding
+    // each of them again would move the total away from the one typed (a
+    // sale cut to 12.00 would be charged 10.00).
     if (rate.isZero() || rate == Currency::fromInt(100)) {
         Discount_Rate_Drives = true;
-        Apply_Typed_Rate();
+        Apply_Typed_Rate(false);
     }
     Focus_Barcode();
 }

@@ -234,8 +234,10 @@ public:
     // discountable lines (Apply_Typed_Discount), a typed rate re-prices them
     // (Apply_Typed_Rate), a typed total becomes a discount amount and then,
     // when the rate box stood at 0 or 100, a rate (Apply_Typed_Total). The
-    // focus handlers of the boxes call the same functions once.
-    void Apply_Typed_Rate();
+    // focus handlers of the boxes call the same functions once. Under
+    // per-line rounding a rate rounds each unit price, except when it only
+    // passes a typed (or rounded) total on to the lines: the total stands.
+    void Apply_Typed_Rate(bool roundUnitPrices = true);
     void Apply_Typed_Discount();
     void Apply_Typed_Total();
     void Edit_DiscountEnter();
@@ -421,8 +423,8 @@ private:
     void Build_Order_Controls();
     void Build_Member_Controls();
     // Every line re-priced by the order rate in the rate box; a typed rate
-    // also rounds unit prices under per-line rounding.
-    void Reprice_By_Order_Rate(bool typedRate);
+    // also rounds unit prices under per-line rounding (roundUnitPrices).
+    void Reprice_By_Order_Rate(bool typedRate, bool roundUnitPrices = true);
     // The discountable base of the sale.
     Currency Order_Discount_Base() const;
     // The taxes of the current line again from its tax names (active taxes,
@@ -434,8 +436,9 @@ private:
     bool Member_Shown_For_Card() const;
     void Drop_Member();
     void Refresh_Member_List();
-    // Opens the member picker for the sale with a search text.
-    void Open_Member_Picker(const QString& searchText, bool disableSelectAll);
+    // Opens the member picker for the sale with a search text; false (with a
+    // message) when there is none to open.
+    bool Open_Member_Picker(const QString& searchText, bool disableSelectAll);
     bool m_inMemberFind = false;
     // The card box's key timing: a key held now, whether the hold time was
     // measured since the box was emptied, and a list search left for the

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -52,6 +53,7 @@ private slots:
     void operatorLimit_data();
     void operatorLimit();
     void noDiscountableLine();
+    void priceBelowCostPutsTheSaleBack();
     void cutKeepsGiftAndTaxFreeLines();
     void restoreOriginalAmount();
     void memberPriceType();
@@ -63,6 +65,9 @@ private slots:
     void wrongPasswordDropsTheMember();
     void severalMatchesOpenThePicker();
     void droppingTheMemberGoesBackToRetail();
+    void termsSkippedStillStampTheCard_data();
+    void termsSkippedStillStampTheCard();
+    void pinyinSwitch();
     void liveMemberList();
     void cardPrompt();
 
@@ -268,6 +273,21 @@ void TestSalesOrderMember::noDiscountableLine()
     QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
     QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
     QCOMPARE(prices(), QList<double>{100});
+}
+
+void TestSalesOrderMember::priceBelowCostPutsTheSaleBack()
+{
+    f.addItem({"A", "甲", "100", "100", "95"});
+    f.addItem({"B", "乙", "50", "100", "1"});
+    openWith(0);
+    f.scan("A");
+    f.scan("B");
+    type(f.form->Edit_Discount_Rate, "10");
+    QCOMPARE(f.dialogs->messages(), QStringList{"A商品售价低于进价，不能销售!"});
+    QCOMPARE(prices(), (QList<double>{100, 50}));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("150.00"));
+    QCOMPARE(f.lines().State(), dsBrowse);
 }
 
 void TestSalesOrderMember::cutKeepsGiftAndTaxFreeLines()
@@ -555,6 +575,52 @@ void TestSalesOrderMember::droppingTheMemberGoesBackToRetail()
     QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
     QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
     QVERIFY(!f.form->ZQuery_HUI_YUAN_BIAO->Active());
+}
+
+void TestSalesOrderMember::termsSkippedStillStampTheCard_data()
+{
+    QTest::addColumn<int>("priceMode");   // HUI_YUAN_JIA_GE_LEI_XING
+    QTest::addColumn<QString>("lock");    // a lock menu item, or none
+    QTest::newRow("no member terms") << 2 << QString();
+    QTest::newRow("rate locked") << 0 << "MenuItem_Lock_Discount_Rate";
+    QTest::newRow("price type locked") << 1 << "MenuItem_Lock_Price_Type";
+}
+
+void TestSalesOrderMember::termsSkippedStillStampTheCard()
+{
+    QFETCH(int, priceMode);
+    QFETCH(QString, lock);
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set HUI_YUAN_JIA_GE_LEI_XING=?", {priceMode});
+    addMember("1001", "张三", "13800000001", QString(), "10");
+    Test_Item a{"A", "甲", "10"};
+    a.member = "8";
+    f.addItem(a);
+    openWith(0);
+    if (!lock.isEmpty()) f.form->findChild<QAction*>(lock)->setChecked(true);
+    f.scan("A");
+    f.form->Edit_Card_Id->setText("1001");
+    f.form->BitBtn_Find_Member->click();
+    QVERIFY(f.dialogs->questions().isEmpty());
+    QCOMPARE(prices(), QList<double>{10});
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString("1001"));
+}
+
+void TestSalesOrderMember::pinyinSwitch()
+{
+    openWith(0);
+    f.form->CheckBox_PIN_YIN->click();
+    QVERIFY(f.form->MenuItem_PIN_YIN->isChecked());
+    QVERIFY(TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "MenuItem_PIN_YIN", false));
+    f.form->MenuItem_PIN_YIN->trigger();
+    QVERIFY(!f.form->CheckBox_PIN_YIN->isChecked());
+    QVERIFY(!TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "MenuItem_PIN_YIN", true));
+    // The next window starts with the stored state.
+    f.form->CheckBox_PIN_YIN->click();
+    f.open();
+    QVERIFY(f.form->CheckBox_PIN_YIN->isChecked());
+    QVERIFY(f.form->MenuItem_PIN_YIN->isChecked());
+    f.form->CheckBox_PIN_YIN->click();
 }
 
 void TestSalesOrderMember::liveMemberList()
