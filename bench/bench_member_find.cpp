@@ -112,6 +112,7 @@ int main(int argc, char** argv)
     const QList<Kind> kinds{{"card", Card_Of, "KA_HAO"}, {"phone", Phone_Of, "DIAN_HUA"}};
     const int rounds = 200;
     for (const Kind& k : kinds) {
+        QList<double> handlerMs;
         auto bare = [&](int i) {
             QElapsedTimer t;
             t.start();
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             form->BitBtn_Find_Member->click();
+            handlerMs << t.nsecsElapsed() / 1e6;
             QCoreApplication::processEvents();
             const double ms = t.nsecsElapsed() / 1e6;
             if (form->Edit_Card_Id->text() != Card_Of(i)) qFatal("member not shown");
@@ -150,6 +152,7 @@ int main(int argc, char** argv)
                 bareMs << bare(a);
             }
         }
+        QTextStream(stdout) << "  (" << k.name << ": the find's handler alone " << Ms(Median(handlerMs)) << " ms)\n";
         const double mb = Median(bareMs), mf = Median(findMs);
         QTextStream(stdout) << "find by " << k.name << ": window " << Ms(mf) << " ms, bare statement " << Ms(mb)
                             << " ms, ratio " << QString::number(mb > 0 ? mf / mb : 0, 'f', 2) << "\n";

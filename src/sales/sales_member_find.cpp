@@ -92,6 +92,10 @@ private:
 
 void Tform_sales::Build_Member_Controls()
 {
+    // The member's text changes with every find: its box keeps its size, so
+    // the window is not laid out again for it.
+    Label_Member_Information->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Label_Member_Information->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The member box's buttons, two by two; they never widen the window.
     auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
         b = new QPushButton(caption, GroupBox_Member_Info);
@@ -214,7 +218,7 @@ void Tform_sales::BitBtn_Find_MemberClick()
         } else {
             m->SetSQL(Lookup_Sql::Active_Member_By_Card_Name_Or_Phone);
             for (const char* p : {"KA_HAO", "XING_MING", "DIAN_HUA"})
-                m->ParamByName(QLatin1String(p))->SetValue(Lookup_Sql::Text(text));
+                m->ParamByName(QLatin1String(p))->SetValue(Lookup_Sql::Member_Find_Text(text));
         }
         m->Open();
     }
