@@ -70,10 +70,10 @@ double Round_Unit_Price(double price, int roundingType)
     return Checkout_Rounded_Total(Currency::fromDouble(price), roundingType).toDouble();
 }
 
-Rate_Repriced Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
+Repriced_Line Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
                               bool typedRate, std::optional<int> perLineRoundingType)
 {
-    Rate_Repriced r;
+    Repriced_Line r;
     r.rate = rateText.trimmed().isEmpty() ? No_Discount_Rate(discountType) : Text_To_Currency(rateText).toDouble();
     r.gross = typedRate ? Currency::fromDouble(line.quantity * line.listPrice) : line.gross;
     r.price = Price_From_Rate(line.listPrice, r.rate, discountType, true);
@@ -85,11 +85,11 @@ Rate_Repriced Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rat
     return r;
 }
 
-Type_Repriced Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
+Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
                                     double listPrice, double quantity, Currency costPrice,
                                     std::optional<Currency> commissionPerUnit, int discountType)
 {
-    Type_Repriced r;
+    Repriced_Line r;
     r.price = currentPrice;
     if (prices.retail != 0) r.price = prices.retail;
     switch (priceType) {

@@ -61,14 +61,14 @@ std::optional<Currency> Discount_For_Typed_Total(Currency subtotal, Currency dis
 // type leaves it.
 double Round_Unit_Price(double price, int roundingType);
 
-// The values of a line re-priced by an order rate.
-struct Rate_Repriced {
+// The values of a re-priced line.
+struct Repriced_Line {
     double rate = 0;          // ZHE_KOU_LV
     double price = 0;         // SHOU_JIA
     Currency gross;           // ZONG_JIN_E
     Currency discount;        // ZHE_KOU_JIN_E
     double actual = 0;        // SHI_SHOU_JIN_E
-    Line_Profit profit;
+    Line_Profit profit;       // CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E
 };
 struct Rate_Reprice_Input {
     double listPrice = 0;     // YUAN_JIA
@@ -81,26 +81,17 @@ struct Rate_Reprice_Input {
 // (typedRate) also makes the gross list price x quantity again, rounds the
 // unit price by the rounding type when perLineRounding is on (roundingType),
 // and ends with the price that the actual amount gives per unit.
-Rate_Repriced Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
+Repriced_Line Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
                               bool typedRate, std::optional<int> perLineRoundingType);
 
 // The catalogue prices of a line's item.
 struct Catalogue_Prices {
     double retail = 0, member = 0, wholesale = 0, employee = 0;
 };
-// The values of a line re-priced by a price type.
-struct Type_Repriced {
-    double price = 0;
-    double rate = 0;
-    Currency gross;
-    Currency discount;
-    double actual = 0;
-    Line_Profit profit;
-};
 // priceType: 0 retail (or none, -1), 1 member, 2 wholesale, 3 employee. The
 // type's price when it is not 0, else the retail price, else the price the
 // line had; the rate is the one the list price and the new price give.
-Type_Repriced Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
+Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
                                     double listPrice, double quantity, Currency costPrice,
                                     std::optional<Currency> commissionPerUnit, int discountType);
 

@@ -249,17 +249,10 @@ void Tform_sales::Reprice_By_Order_Rate(bool typedRate, bool roundUnitPrices)
         in.commissionPerUnit = Sales_Item_Commission(S(ds, ID1));
         // The rate box is read for every line: a line that the line check
         // refuses sets it back to no discount for the lines after it.
-        const Rate_Repriced r = Reprice_By_Rate(in, Edit_Discount_Rate->text(), Discount_Type, typedRate, rounding);
+        const Repriced_Line r = Reprice_By_Rate(in, Edit_Discount_Rate->text(), Discount_Type, typedRate, rounding);
         ds->Edit();
         Edit_Guard guard(ds);
-        SetF(ds, ZHE_KOU_LV, r.rate);
-        SetC(ds, ZONG_JIN_E, r.gross);
-        SetF(ds, SHOU_JIA, r.price);
-        SetC(ds, ZHE_KOU_JIN_E, r.discount);
-        SetF(ds, SHI_SHOU_JIN_E, r.actual);
-        SetC(ds, CHENG_BEN_JIN_E, r.profit.cost);
-        SetC(ds, TI_CHENG_JIN_E, r.profit.commission);
-        SetC(ds, LI_RUN_JIN_E, r.profit.profit);
+        Store_Repriced(ds, r);
         SetC(ds, JI_FEN, Line_Points());
         Retax_Current_Line();
         ds->Post();

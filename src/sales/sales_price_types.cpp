@@ -42,20 +42,13 @@ void Tform_sales::Reprice_Sale_Lines()
         const QVariantList& row = item.rows[0];
         auto price = [&](int i) { return Currency::fromVariant(row.value(i)).toDouble(); };
         const Catalogue_Prices prices{price(0), price(1), price(2), price(3)};
-        const Type_Repriced r =
+        const Repriced_Line r =
             Reprice_By_Price_Type(prices, priceType, F(ds, SHOU_JIA), F(ds, YUAN_JIA), F(ds, SHU_LIANG),
                                   C(ds, CHENG_BEN_JIA), Sales_Item_Commission(itemId), Discount_Type);
         if (r.rate == noRate) allDiscounted = false;
         ds->Edit();
         Edit_Guard guard(ds);
-        SetF(ds, SHOU_JIA, r.price);
-        SetC(ds, ZONG_JIN_E, r.gross);
-        SetF(ds, ZHE_KOU_LV, r.rate);
-        SetC(ds, ZHE_KOU_JIN_E, r.discount);
-        SetF(ds, SHI_SHOU_JIN_E, r.actual);
-        SetC(ds, CHENG_BEN_JIN_E, r.profit.cost);
-        SetC(ds, TI_CHENG_JIN_E, r.profit.commission);
-        SetC(ds, LI_RUN_JIN_E, r.profit.profit);
+        Store_Repriced(ds, r);
         SetC(ds, JI_FEN, Line_Points());
         SetS(ds, Tax_Name1, row.value(4).toString());
         SetS(ds, Tax_Name2, row.value(5).toString());

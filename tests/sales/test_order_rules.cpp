@@ -153,7 +153,7 @@ void TestOrderRules::repriceByRate()
     in.quantity = quantity;
     in.gross = Currency::fromDouble(list * quantity);
     in.costPrice = M("1");
-    const Rate_Repriced r =
+    const Repriced_Line r =
         Reprice_By_Rate(in, rateText, type, typedRate, rounding < 0 ? std::nullopt : std::optional<int>(rounding));
     QCOMPARE(Currency::fromDouble(r.price), Currency::fromDouble(price));
     QCOMPARE(r.discount, discount);
@@ -187,7 +187,7 @@ void TestOrderRules::repriceByPriceType()
     QFETCH(double, list);
     QFETCH(double, price);
     QFETCH(double, rate);
-    const Type_Repriced r =
+    const Repriced_Line r =
         Reprice_By_Price_Type({retail, member, 0, 0}, type, current, list, 2, M("1"), M("0.5"), 0);
     QCOMPARE(r.price, price);
     QCOMPARE(Currency::fromDouble(r.rate), Currency::fromDouble(rate));
