@@ -86,12 +86,12 @@ public:
         (void)barcode; (void)guiGe; (void)unit;
     }
     virtual void Open_Supplier_Records_Form(const QString& itemText, const QString& supplier) { (void)itemText; (void)supplier; }
+    virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
     // The member commands of the sales window.
     virtual void Open_Members_Points_Exchange(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Members_Top_Up(const QString& cardNumber) { (void)cardNumber; }
-    virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Member_Payment_Form(const QString& cardNumber) { (void)cardNumber; }
 
     // The home panel's status line while the home panel is open.
