@@ -32,6 +32,15 @@ inline QVariant Text(const QString& text)
     return text;
 }
 
+// The value to bind for the member find: the text, or NULL (no member has
+// it) when it is longer than any of the three columns.
+inline constexpr int Member_Find_Max_Text = 255;
+inline QVariant Member_Find_Text(const QString& text)
+{
+    if (text.size() > Member_Find_Max_Text) return QVariant(QMetaType::fromType<QString>());
+    return text;
+}
+
 // The value to bind for a typed text compared with an INTEGER column (the
 // look-ups compare UPPER(column), its decimal text): the number's decimal
 // text when the text is a whole number the column can hold ("007", "+7" and
@@ -67,6 +76,19 @@ inline const QString Member_Name_By_Card =
     QStringLiteral("select XING_MING FROM HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
 inline const QString Member_By_Phone = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(CAST(:DIAN_HUA AS VARCHAR(8191)))");
 inline const QString Member_By_Name = QStringLiteral("select * from HUI_YUAN_BIAO where UPPER(XING_MING)=UPPER(CAST(:XING_MING AS VARCHAR(8191)))");
+// The till's member find: an active member whose card, name or phone is the
+// text (the same text in all three parameters, bound with Member_Find_Text);
+// by the id a hit-list pick names. Three parameters of the widest cast cost
+// the engine several times the look-up itself, so they are cast to the
+// widest of the three columns (XING_MING, 255).
+inline const QString Active_Member_By_Card_Name_Or_Phone = QStringLiteral(
+    "Select * from HUI_YUAN_BIAO Where (UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(255))) "
+    "or UPPER(XING_MING)=UPPER(CAST(:XING_MING AS VARCHAR(255))) "
+    "or UPPER(DIAN_HUA)=UPPER(CAST(:DIAN_HUA AS VARCHAR(255)))) and ZHUANG_TAI=1");
+inline const QString Active_Member_By_Id = QStringLiteral("Select * from HUI_YUAN_BIAO Where (ID=:ID) and ZHUANG_TAI=1");
+// An active promo code by its name.
+inline const QString Promo_Code_By_Name = QStringLiteral(
+    "Select * from YOU_HUI_MA_BIAO Where UPPER(MING_CHENG)=UPPER(CAST(:MING_CHENG AS VARCHAR(8191))) And ZHUANG_TAI=1");
 inline const QString Gift_Card_By_Number = QStringLiteral("Select * FROM LI_PIN_KA_BIAO WHERE UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
 
 // Sale lines and payments.

@@ -27,7 +27,7 @@
 
 Tform_add_member* form_add_member = nullptr;
 
-CORVANE_DIALOG_FORM(Tform_add_member, form_add_member)
+CORVANE_DIALOG_WINDOW(Tform_add_member, form_add_member, Add_Member_Entries)
 
 namespace {
 const char* const Member_Statement = "Select * from HUI_YUAN_BIAO where KA_HAO=:KA_HAO";

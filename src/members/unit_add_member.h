@@ -5,6 +5,7 @@
 // the sale lines, payments and redemptions the same way). It never writes
 // the points ratio, the end date or the member price mode.
 #include "shell/dialog_form.h"
+#include "shell/module_entries.h"
 
 #include "foundation/dataset.h"
 
@@ -19,7 +20,7 @@ class QPushButton;
 class QRadioButton;
 struct Member_Boxes;
 
-class Tform_add_member : public TDialogForm {
+class Tform_add_member : public TDialogForm, public Add_Member_Entries {
     Q_OBJECT
 public:
     explicit Tform_add_member(QWidget* parent = nullptr);
@@ -61,10 +62,10 @@ public:
 
     // The sales screen's two ways in.
     // Add mode: empty boxes, 0 in the number boxes, birthday "01"-"01".
-    void Start_Add();
+    void Start_Add() override;
     // Edit mode for the member whose card is exactly the trimmed text; false
     // (and nothing shown) when there is not exactly one.
-    bool Start_Edit(const QString& card);
+    bool Start_Edit(const QString& card) override;
 
     bool Add_Mode() const;
     // Save with the given button's name ("BitBtn_Save", "BitBtn_Save_New");

@@ -104,7 +104,8 @@ QBoxLayout* Row_Holding(QLayout* layout, QWidget* w)
 
 void Tform_sales::Build_Line_Command_Menus()
 {
-    // The buttons of the keys F5, F6 and F10, before the relogin button.
+    // The buttons of the keys F6 and F10, before the relogin button (F5's
+    // stands with the member's boxes).
     auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
         b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -113,7 +114,6 @@ void Tform_sales::Build_Line_Command_Menus()
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         if (QBoxLayout* row = Row_Holding(layout(), BitBtn_Relogin)) row->insertWidget(row->indexOf(BitBtn_Relogin), b);
     };
-    button(BitBtn_New_Members, "BitBtn_New_Members", QStringLiteral("新会员(F5)"));
     button(BitBtn_No_Barcode_Sales, "BitBtn_No_Barcode_Sales", QStringLiteral("无码销售(F6)"));
     button(BitBtn_Open_Cash_Drawer, "BitBtn_Open_Cash_Drawer", QStringLiteral("开钱箱(F10)"));
 

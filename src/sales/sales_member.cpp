@@ -75,27 +75,10 @@ void Tform_sales::Apply_Line_Taxes(const QStringList& taxNames)
 {
     TMemDataset* ds = MemDataset_Sales;
     static const char* const nameFields[3] = {Tax_Name1, Tax_Name2, Tax_Name3};
-    static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
-    static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-    std::array<Currency, 3> rates;
-    for (int k = 0; k < 3; ++k) {
-        const QString name = taxNames.value(k);
-        SetS(ds, nameFields[k], name);
-        if (name.trimmed().isEmpty()) continue;
-        TZQuery* t = ZQuery_SHUI_LV_BIAO;
-        t->Close();
-        t->SetSQL(QStringLiteral("select * from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(:MING_CHENG) and ZHUANG_TAI=1"));
-        t->ParamByName(QStringLiteral("MING_CHENG"))->SetAsString(name.trimmed());
-        t->Open();
-        if (t->RecordCount() == 1) rates[k] = t->FieldByName(QStringLiteral("SHUI_LV"))->AsCurrency();
-    }
-    const auto values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Tax_Mode);
-    for (int k = 0; k < 3; ++k) {
-        SetC(ds, rateFields[k], rates[k]);
-        SetC(ds, valueFields[k], values[k]);
-    }
+    for (int k = 0; k < 3; ++k) SetS(ds, nameFields[k], taxNames.value(k));
+    Retax_Current_Line();
     if (Member_Tax_Exempt()) {
-        for (const char* v : valueFields) SetC(ds, v, Currency());
+        for (const char* v : {Tax_Value1, Tax_Value2, Tax_Value3}) SetC(ds, v, Currency());
         SetS(ds, BEI_ZHU, Tax_Exempt_Mark);
     }
 }

@@ -82,9 +82,11 @@ void Tform_sales::Build_Sale_Wide_Commands()
 
     connect(PopupMenu_DBGrid_Sales, &QMenu::aboutToShow, this, [this] { PopupMenu_DBGrid_SalesPopup(); });
 
-    // The card box's menu.
-    PopupMenu_Member_Options = new QMenu(this);
-    PopupMenu_Member_Options->setObjectName(QStringLiteral("PopupMenu_Member_Options"));
+    // The member's menu (made with the member's boxes) takes the count card.
+    if (!PopupMenu_Member_Options) {
+        PopupMenu_Member_Options = new QMenu(this);
+        PopupMenu_Member_Options->setObjectName(QStringLiteral("PopupMenu_Member_Options"));
+    }
     MenuItem_Reduce_Times = PopupMenu_Member_Options->addAction(QStringLiteral("扣减次数"));
     MenuItem_Reduce_Times->setObjectName(QStringLiteral("MenuItem_Reduce_Times"));
     connect(MenuItem_Reduce_Times, &QAction::triggered, this, [this] { MenuItem_Reduce_TimesClick(); });

@@ -310,23 +310,6 @@ void Tform_sales::MenuItem_Show_TitleClick()
                                                                    Edit_Total->text()));
 }
 
-// The order discount commands re-price the lines from these boxes; here the
-// boxes are only brought back to their formats.
-void Tform_sales::Apply_Typed_Rate()
-{
-    Edit_Discount_Rate->setText(Quantity_Text(Text_To_Currency(Edit_Discount_Rate->text())));
-}
-
-void Tform_sales::Apply_Typed_Discount()
-{
-    Edit_Discount->setText(Price_Text(Text_To_Currency(Edit_Discount->text())));
-}
-
-void Tform_sales::Apply_Typed_Total()
-{
-    Edit_Total->setText(Price_Text(Text_To_Currency(Edit_Total->text())));
-}
-
 // ============================================================================
 // Rounding of the total
 // ============================================================================

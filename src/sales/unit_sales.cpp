@@ -75,6 +75,7 @@ void Set_Item_Picker_Opener(Item_Picker_Opener opener) { pickerOpener() = std::m
 Tform_sales::Tform_sales(QWidget* parent) : TModuleForm(QStringLiteral("form_sales"), parent)
 {
     buildWindow();
+    Build_Order_Controls();
     Build_Sale_Wide_Commands();
     FormCreate();
 }

@@ -229,13 +229,59 @@ public:
     QString Caption_Totals_Text() const;
     void MenuItem_Show_TitleClick();
 
-    // --- order boxes driven by other commands -----------------------------------------------
-    // What leaving the order rate, order discount and total boxes does. The
-    // re-pricing of the lines by an order rate or discount comes with the
-    // order discount commands; until then these only re-format their box.
-    void Apply_Typed_Rate();
+    // --- order discount, rate and total (sales_order_discount.cpp) ---------------------------
+    // What leaving the order rate, order discount and total boxes does, as
+    // calls: a typed discount amount becomes one order rate over the
+    // discountable lines (Apply_Typed_Discount), a typed rate re-prices them
+    // (Apply_Typed_Rate), a typed total becomes a discount amount and then,
+    // when the rate box stood at 0 or 100, a rate (Apply_Typed_Total). The
+    // focus handlers of the boxes call the same functions once. Under
+    // per-line rounding a rate rounds each unit price, except when it only
+    // passes a typed (or rounded) total on to the lines: the total stands.
+    void Apply_Typed_Rate(bool roundUnitPrices = true);
     void Apply_Typed_Discount();
     void Apply_Typed_Total();
+    void Edit_DiscountEnter();
+    void Edit_Discount_RateEnter(QWidget* control);
+    // "恢复原始金额": no order discount, the total back to subtotal + shipping + tax.
+    void MenuItem_HuiFu_JinEClick();
+    QAction* MenuItem_HuiFu_JinE = nullptr;
+
+    // --- price types (sales_price_types.cpp) ---------------------------------------------------
+    // Re-prices every line from the catalogue by the selected price type.
+    void Reprice_Sale_Lines();
+    void ComboBox_Price_TypeSelect();
+    void CheckBox_PIN_YINClick();
+
+    // --- points and promo codes (sales_points_promo.cpp) ---------------------------------------
+    // Spreads the typed points evenly over the lines that earn points.
+    void Edit_PointExit();
+    // Applies the promo code in Edit_Promo_Code (its Enter key).
+    void Apply_Promo_Code();
+
+    // --- member at the till (sales_member_find.cpp) -------------------------------------------
+    QPushButton* BitBtn_Select_Member = nullptr;
+    QPushButton* BitBtn_Select_Member_Card2 = nullptr;
+    QPushButton* BitBtn_Edit_Member = nullptr;
+    QPushButton* BitBtn_New_Members = nullptr;
+    QMenu* PopupMenu_Member = nullptr;
+    QMenu* PopupMenu_Member_Options = nullptr;
+    QAction* MenuItem_Point_Record = nullptr;
+    QAction* MenuItem_Charge_Record = nullptr;
+    QAction* MenuItem_Member_Photo = nullptr;
+    void BitBtn_Find_MemberClick();
+    // The card box changed: an emptied box drops the member, then the live
+    // member list follows the text.
+    void Edit_Card_IdChange();
+    bool Edit_Card_IdKeyDown(int key);
+    bool Edit_Card_IdKeyPress(const QString& text);
+    void Edit_Card_IdKeyUp();
+    void ListBox_MembersClick();
+    void BitBtn_Select_MemberClick();
+    void BitBtn_Select_Member_CardClick();
+    void BitBtn_Edit_MemberClick();
+    void BitBtn_New_MembersClick();
+    void MenuItem_Member_PhotoClick();
 
     // --- rounding of the total (checkout rounding) ----------------------------------------
     void MenuItem_SiShe_FenClick();
@@ -400,7 +446,6 @@ public:
     QAction* MenuItem_Align_Center = nullptr;
     QAction* MenuItem_Align_Right = nullptr;
     QAction* MenuItem_Default_Set = nullptr;
-    QPushButton* BitBtn_New_Members = nullptr;
     QPushButton* BitBtn_No_Barcode_Sales = nullptr;
     QPushButton* BitBtn_Open_Cash_Drawer = nullptr;
 
@@ -481,7 +526,6 @@ public:
 
     // --- line editor, salesman, no-barcode sale, count card (sales_sale_wide.cpp) ---
     QAction* MenuItem_Select_Salesman = nullptr;        // "当前销售员" of the grid's menu
-    QMenu* PopupMenu_Member_Options = nullptr;          // the card box's menu
     QAction* MenuItem_Reduce_Times = nullptr;           // "扣减次数"
     // The five line commands and the salesman command open the line editor
     // on the current line.
@@ -531,6 +575,33 @@ private:
     QString Price_Text(Currency v) const;
     QString Quantity_Text(Currency v) const;
     void Round_Total_Command(int roundingType);
+    // The order, price type, promo and member controls and their handlers.
+    void Build_Order_Controls();
+    void Build_Member_Controls();
+    // Every line re-priced by the order rate in the rate box; a typed rate
+    // also rounds unit prices under per-line rounding (roundUnitPrices).
+    void Reprice_By_Order_Rate(bool typedRate, bool roundUnitPrices = true);
+    // The discountable base of the sale.
+    Currency Order_Discount_Base() const;
+    // The taxes of the current line again from its tax names (active taxes,
+    // the cached tax mode); a tax-free line keeps 0.
+    void Retax_Current_Line();
+    // Runs the rule on every line (current line kept, views held).
+    void For_Each_Line(const std::function<void()>& fn);
+    // The member row the find opened (exactly one), or null.
+    bool Member_Shown_For_Card() const;
+    void Drop_Member();
+    void Refresh_Member_List();
+    // Opens the member picker for the sale with a search text; false (with a
+    // message) when there is none to open.
+    bool Open_Member_Picker(const QString& searchText, bool disableSelectAll);
+    bool m_inMemberFind = false;
+    // The card box's key timing: a key held now, whether the hold time was
+    // measured since the box was emptied, and a list search left for the
+    // key-up of the first key (judged by its own hold time).
+    bool m_cardKeyHeld = false;
+    bool m_cardHoldMeasured = false;
+    bool m_memberListAtKeyUp = false;
     // Order boxes wide enough for their widest value (sales_total_boxes.cpp).
     void Fit_Total_Boxes();
     QString Widest_Total_Text() const;

@@ -96,6 +96,10 @@ public:
     virtual void Open_Cash_Drawer_Checked() {}
     // The picture of an item (its id and barcode as text).
     virtual void Open_Show_Picture_Form(const QString& text1, const QString& text2) { (void)text1; (void)text2; }
+    // The member commands of the sales window.
+    virtual void Open_Members_Points_Exchange(const QString& cardNumber) { (void)cardNumber; }
+    virtual void Open_Members_Top_Up(const QString& cardNumber) { (void)cardNumber; }
+    virtual void Open_Member_Payment_Form(const QString& cardNumber) { (void)cardNumber; }
 
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }

@@ -398,3 +398,31 @@ public:
     virtual ~Birthday_Remind_Entries() = default;
     virtual void Set_Text(const QString& text) = 0;
 };
+
+// The member picker for a sale: lists the members whose columns contain the
+// search text (an empty text lists none until the cashier searches); its OK
+// hands the chosen card to the open sale (Open_Sale::Find_Member).
+class Select_Member_Entries {
+public:
+    CORVANE_COMPONENT("form_select_member")
+    virtual ~Select_Member_Entries() = default;
+    virtual void Start_Sale_Search(const QString& searchText, bool selectAllDisabled) = 0;
+};
+
+// The quick member editor of the sales screen: a new member, or the member
+// whose card is exactly the text (false, and nothing to show, when there is
+// not exactly one).
+class Add_Member_Entries {
+public:
+    CORVANE_COMPONENT("form_add_member")
+    virtual ~Add_Member_Entries() = default;
+    virtual void Start_Add() = 0;
+    virtual bool Start_Edit(const QString& card) = 0;
+};
+
+// The photo of the open sale's member (Open_Sale::Sale_Member).
+class Member_Photo_Entries {
+public:
+    CORVANE_COMPONENT("form_member_photo")
+    virtual ~Member_Photo_Entries() = default;
+};

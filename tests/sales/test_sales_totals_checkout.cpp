@@ -373,19 +373,19 @@ void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine_data()
 {
     QTest::addColumn<int>("roundingType");
     QTest::addColumn<QString>("due");
-    QTest::addColumn<int>("changedLine");   // 0-based, -1 none
-    QTest::newRow("to fen: nothing to push") << 0 << "12.65" << -1;
-    QTest::newRow("half up to yuan: the current line takes 0.35") << 2 << "13.00" << 2;
-    QTest::newRow("cut to yuan: the current line gives up 0.65") << 5 << "12.00" << 2;
-    QTest::newRow("half up to jiao: 12.65 stays") << 1 << "12.70" << 2;
-    QTest::newRow("type 6 rounds nothing") << 6 << "12.65" << -1;
+    QTest::addColumn<bool>("repriced");   // the rounded total became an order discount
+    QTest::newRow("to fen: nothing to push") << 0 << "12.65" << false;
+    QTest::newRow("half up to yuan: the lines take 0.35") << 2 << "13.00" << true;
+    QTest::newRow("cut to yuan: the lines give up 0.65") << 5 << "12.00" << true;
+    QTest::newRow("half up to jiao: 12.65 goes up") << 1 << "12.70" << true;
+    QTest::newRow("type 6 rounds nothing") << 6 << "12.65" << false;
 }
 
 void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine()
 {
     QFETCH(int, roundingType);
     QFETCH(QString, due);
-    QFETCH(int, changedLine);
+    QFETCH(bool, repriced);
     Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set MO_LING_LEI_XING=?", {roundingType});
     f.addItem({"A1", "甲", "5"});
     f.addItem({"B2", "乙", "2.65"});
@@ -398,21 +398,20 @@ void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine()
     f.form->BitBtn_PaymentClick();
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers[0].amountDue, due);
-    // the stored lines add up to the amount charged
+    // the stored lines add up to the amount charged (an order rate leaves
+    // at most 0.0090, which checkout leaves where it is)
     Currency sum;
     for (f.lines().First(); !f.lines().Eof(); f.lines().Next()) sum += Currency::fromDouble(f.real(SHI_SHOU_JIN_E));
-    QCOMPARE(sum, Currency::fromString(due));
+    QVERIFY2(!Difference_Needs_Line(sum - Currency::fromString(due)), qPrintable(sum.toString()));
+    if (!repriced) QCOMPARE(sum, Currency::fromString(due));
+    // a rounded total is spread over the lines as an order discount; each
+    // line's amounts still agree with each other
     const QStringList original{"5", "2.65", "5"};
     for (int i = 0; i < 3; ++i) {
         f.lines().SetRecNo(i + 1);
         const Currency amount = Currency::fromDouble(f.real(SHI_SHOU_JIN_E));
-        if (i == changedLine) {
-            QVERIFY(amount != Currency::fromString(original[i]));
-            QCOMPARE(Currency::fromDouble(f.real(SHOU_JIA)), amount);
-            QCOMPARE(f.money(ZONG_JIN_E) - f.money(ZHE_KOU_JIN_E), amount);
-        } else {
-            QCOMPARE(amount, Currency::fromString(original[i]));
-        }
+        QCOMPARE(amount != Currency::fromString(original[i]), repriced);
+        QCOMPARE(f.money(ZONG_JIN_E) - f.money(ZHE_KOU_JIN_E), amount);
     }
     QCOMPARE(f.form->Edit_Total->text(), due);
 }

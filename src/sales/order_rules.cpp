@@ -1,0 +1,166 @@
+#include "sales/order_rules.h"
+
+#include "foundation/unit_money.h"
+
+namespace {
+
+const Currency Order_Hundred = Currency::fromInt(100);
+
+} // namespace
+
+bool Is_Gift_Line(const QString& note, double sellingPrice)
+{
+    return note.trimmed() == QLatin1String("+") && Currency::fromDouble(sellingPrice).isZero();
+}
+
+bool Counts_In_Discount_Base(const Order_Line& line)
+{
+    return line.note != QLatin1String("0") && line.discountable == Tri_Flag::True
+        && !Is_Gift_Line(line.note, line.sellingPrice);
+}
+
+bool Takes_Order_Rate(const Order_Line& line)
+{
+    return Counts_In_Discount_Base(line) && line.itemId > -1;
+}
+
+Currency Discount_Base(const QList<Order_Line>& lines)
+{
+    Currency base;
+    for (const Order_Line& l : lines)
+        if (Counts_In_Discount_Base(l)) base += l.gross;
+    return base;
+}
+
+double Implied_Order_Rate(Currency amount, Currency base, int discountType)
+{
+    if (base.isZero()) return No_Discount_Rate(discountType);
+    const double off = amount.toDouble() / base.toDouble() * 100.0;
+    return discountType == 1 ? 100.0 - off : off;
+}
+
+bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int discountType)
+{
+    const Currency share = discountType == 1 ? base * (Order_Hundred - rate) / Order_Hundred : base * rate / Order_Hundred;
+    return amount == share;
+}
+
+QString Order_Rate_Refusal(Currency rate, Currency limit, int discountType)
+{
+    if (limit.isZero()) return QString();
+    const QString end = QStringLiteral("。");
+    if (discountType == 1) {
+        if (rate != Order_Hundred && rate < limit) return QStringLiteral("打折比率不能小于") + limit.toPlainString() + end;
+        return QString();
+    }
+    if (!rate.isZero() && rate > limit) return QStringLiteral("打折比率不能超过") + limit.toPlainString() + end;
+    return QString();
+}
+
+std::optional<Currency> Discount_For_Typed_Total(Currency subtotal, Currency discount, Currency shipping,
+                                                 Currency tax, Currency total)
+{
+    if (subtotal - discount + shipping + tax == total) return std::nullopt;
+    return subtotal + shipping + tax - total;
+}
+
+double Round_Unit_Price(double price, int roundingType)
+{
+    if (roundingType < 0 || roundingType > 5) return price;
+    return Checkout_Rounded_Total(Currency::fromDouble(price), roundingType).toDouble();
+}
+
+Repriced_Line Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
+                              bool typedRate, std::optional<int> perLineRoundingType)
+{
+    Repriced_Line r;
+    r.rate = rateText.trimmed().isEmpty() ? No_Discount_Rate(discountType) : Text_To_Currency(rateText).toDouble();
+    r.gross = typedRate ? Currency::fromDouble(line.quantity * line.listPrice) : line.gross;
+    r.price = Price_From_Rate(line.listPrice, r.rate, discountType, true);
+    if (typedRate && perLineRoundingType) r.price = Round_Unit_Price(r.price, *perLineRoundingType);
+    r.discount = Currency::fromDouble(line.quantity * (line.listPrice - r.price));
+    r.actual = r.gross.toDouble() - r.discount.toDouble();
+    r.profit = Compute_Line_Profit(r.price, line.costPrice, line.quantity, line.commissionPerUnit);
+    if (typedRate && line.quantity != 0) r.price = r.actual / line.quantity;
+    return r;
+}
+
+Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
+                                    double listPrice, double quantity, Currency costPrice,
+                                    std::optional<Currency> commissionPerUnit, int discountType)
+{
+    Repriced_Line r;
+    r.price = currentPrice;
+    if (prices.retail != 0) r.price = prices.retail;
+    switch (priceType) {
+    case 1: if (prices.member != 0) r.price = prices.member; break;
+    case 2: if (prices.wholesale != 0) r.price = prices.wholesale; break;
+    case 3: if (prices.employee != 0) r.price = prices.employee; break;
+    default: r.price = prices.retail != 0 ? prices.retail : r.price; break;
+    }
+    r.gross = Currency::fromDouble(listPrice * quantity);
+    r.rate = Derived_Discount_Rate(listPrice, r.price, discountType);
+    r.discount = Currency::fromDouble((listPrice - r.price) * quantity);
+    r.actual = r.gross.toDouble() - r.discount.toDouble();
+    r.profit = Compute_Line_Profit(r.price, costPrice, quantity, commissionPerUnit);
+    return r;
+}
+
+Currency Points_Share(Currency typedPoints, int earningLines)
+{
+    if (earningLines <= 0) return Currency();
+    return Currency::fromDouble(typedPoints.toDouble() / earningLines);
+}
+
+int Promo_Multiple(Currency total, Currency threshold)
+{
+    if (threshold.isZero()) return 1;
+    const qint64 k = total.raw() / threshold.raw();
+    return k == 0 ? 1 : int(k);
+}
+
+QString Promo_Amount_Question(Currency amount)
+{
+    return QStringLiteral("对当前商品应用 ") + amount.toPlainString() + QStringLiteral("\u3000元优惠？");
+}
+
+QString Promo_Rate_Question(Currency rate)
+{
+    return QStringLiteral("对当前商品应用 ") + rate.toPlainString() + QStringLiteral(" 折优惠？");
+}
+
+QString Member_Information_Text(const Member_Figures& m)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString note = (QStringLiteral("备    注：") + m.note + crlf + QStringLiteral("上次消费：") + m.lastPurchase + crlf
+                          + QStringLiteral("开卡日期：") + m.opened)
+                             .trimmed();
+    return QStringLiteral("姓名: ") + m.name + QStringLiteral(" 性别:") + m.sex + QStringLiteral(" 等级:") + m.level + crlf
+         + QStringLiteral("次数:") + m.visits + QStringLiteral(" 数量:") + m.quantity + QStringLiteral(" 金额:") + m.amount
+         + crlf + QStringLiteral("余额:") + m.balance + QStringLiteral(" 余次:") + m.visitsLeft + QStringLiteral(" 积分:")
+         + m.points + crlf + note;
+}
+
+QString Member_List_Text(const QString& id, const QString& card, const QString& name, const QString& sex,
+                         const QString& phone, const QString& pointsText)
+{
+    QString middle;
+    for (const QString& part : {name, sex, phone})
+        if (!part.isEmpty()) middle += part + QLatin1Char(' ');
+    middle = middle.trimmed();
+    const QString framed = middle.isEmpty() ? QStringLiteral(" ") : QLatin1Char(' ') + middle + QLatin1Char(' ');
+    return Pad_Left(id, 4) + QStringLiteral(" < ") + card + framed + pointsText + QStringLiteral(" >");
+}
+
+std::optional<QString> Member_Id_Of_Find_Text(const QString& text)
+{
+    if (!text.contains(QLatin1String("@-"))) return std::nullopt;
+    const QString rest = text.mid(2);
+    if (!Is_Numeric(rest)) return std::nullopt;
+    return rest;
+}
+
+bool Member_List_Text_Fits(const QString& trimmedText)
+{
+    return trimmedText.toUtf8().size() <= 20;
+}

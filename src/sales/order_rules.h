@@ -1,0 +1,139 @@
+#pragma once
+// The rules of the sale as a whole, as plain functions without widgets or
+// database: the order discount and rate over the discountable lines, the
+// operator's discount limit, a typed total, the re-pricing of one line by an
+// order rate or by a price type, the spread of typed points, promo code
+// offers and the member texts of the member box.
+#include "foundation/currency.h"
+#include "sales/sale_rules.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// ---------------------------------------------------------------------------
+// Which lines an order discount touches
+// ---------------------------------------------------------------------------
+
+// A line as the order discount sees it.
+struct Order_Line {
+    QString note;                 // BEI_ZHU
+    Tri_Flag discountable = Tri_Flag::Unset;   // CAN_YU_DA_ZHE
+    int itemId = 0;               // ID1 (gift cards -1)
+    double sellingPrice = 0;      // SHOU_JIA
+    Currency gross;               // ZONG_JIN_E
+};
+
+// A free gift: marked "+" and sold at 0. Nothing that re-prices the sale
+// gives it a price again.
+bool Is_Gift_Line(const QString& note, double sellingPrice);
+// The line counts in the discountable base: its note is not "0", it may be
+// discounted, and it is no free gift.
+bool Counts_In_Discount_Base(const Order_Line& line);
+// The line takes the order rate: it counts in the base and is no gift card.
+bool Takes_Order_Rate(const Order_Line& line);
+// The sum of the gross amounts of the lines that count in the base.
+Currency Discount_Base(const QList<Order_Line>& lines);
+
+// The rate an order discount amount means over the base: A / B x 100 off
+// (type 0) or 100 - A / B x 100 paid (type 1); the no-discount rate when the
+// base is 0.
+double Implied_Order_Rate(Currency amount, Currency base, int discountType);
+// The amount already is what the rate gives over the base.
+bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int discountType);
+
+// The operator's limit: the refusal message, or an empty text when the rate
+// passes. A limit of 0 refuses nothing; the no-discount rate always passes.
+QString Order_Rate_Refusal(Currency rate, Currency limit, int discountType);
+
+// The order discount a typed total asks for: subtotal + shipping + tax -
+// total, or nothing when the total already is subtotal - discount +
+// shipping + tax.
+std::optional<Currency> Discount_For_Typed_Total(Currency subtotal, Currency discount, Currency shipping,
+                                                 Currency tax, Currency total);
+
+// ---------------------------------------------------------------------------
+// Re-pricing one line
+// ---------------------------------------------------------------------------
+
+// A unit price rounded by the rounding type: 0, 1, 2 half away from zero to
+// 2, 1, 0 decimals; 3, 4, 5 cut toward zero to 2, 1, 0 decimals; any other
+// type leaves it.
+double Round_Unit_Price(double price, int roundingType);
+
+// The values of a re-priced line.
+struct Repriced_Line {
+    double rate = 0;          // ZHE_KOU_LV
+    double price = 0;         // SHOU_JIA
+    Currency gross;           // ZONG_JIN_E
+    Currency discount;        // ZHE_KOU_JIN_E
+    double actual = 0;        // SHI_SHOU_JIN_E
+    Line_Profit profit;       // CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E
+};
+struct Rate_Reprice_Input {
+    double listPrice = 0;     // YUAN_JIA
+    double quantity = 0;      // SHU_LIANG
+    Currency gross;           // ZONG_JIN_E as it stands
+    Currency costPrice;       // CHENG_BEN_JIA
+    std::optional<Currency> commissionPerUnit;
+};
+// rateText: the rate box as typed (blank: the no-discount rate). A typed rate
+// (typedRate) also makes the gross list price x quantity again, rounds the
+// unit price by the rounding type when perLineRounding is on (roundingType),
+// and ends with the price that the actual amount gives per unit.
+Repriced_Line Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
+                              bool typedRate, std::optional<int> perLineRoundingType);
+
+// The catalogue prices of a line's item.
+struct Catalogue_Prices {
+    double retail = 0, member = 0, wholesale = 0, employee = 0;
+};
+// priceType: 0 retail (or none, -1), 1 member, 2 wholesale, 3 employee. The
+// type's price when it is not 0, else the retail price, else the price the
+// line had; the rate is the one the list price and the new price give.
+Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
+                                    double listPrice, double quantity, Currency costPrice,
+                                    std::optional<Currency> commissionPerUnit, int discountType);
+
+// ---------------------------------------------------------------------------
+// Points and promo codes
+// ---------------------------------------------------------------------------
+
+// Each earning line's share of typed points: P / n rounded to four decimals
+// (what is left over goes nowhere); 0 when no line earns points.
+Currency Points_Share(Currency typedPoints, int earningLines);
+
+// How many times a promo code's threshold is reached by the sale total: the
+// whole quotient, at least 1 (also for a threshold of 0).
+int Promo_Multiple(Currency total, Currency threshold);
+// "对当前商品应用 " + amount (plain, no trailing zeros) + "　元优惠？"
+QString Promo_Amount_Question(Currency amount);
+// "对当前商品应用 " + rate (plain) + " 折优惠？"
+QString Promo_Rate_Question(Currency rate);
+
+// ---------------------------------------------------------------------------
+// Member box
+// ---------------------------------------------------------------------------
+
+// The member's values the member box shows (numbers already formatted).
+struct Member_Figures {
+    QString name, sex, level;
+    QString visits, quantity, amount;       // XIAO_FEI_CI_SHU, XIAO_FEI_SHU_LIANG, XIAO_FEI_JIN_E
+    QString balance, visitsLeft, points;    // JIN_E, CI_SHU, JI_FEN
+    QString note, lastPurchase, opened;     // BEI_ZHU, XIAO_FEI_RI_QI, KAI_KA_RI_QI
+};
+// Four parts joined by CR LF; the note block trimmed.
+QString Member_Information_Text(const Member_Figures& m);
+
+// One entry of the live member list:
+// id padded to 4 + " < " + card + " " + name, sex, phone (each non-empty
+// one followed by a blank, trimmed) + " " + points + " >".
+QString Member_List_Text(const QString& id, const QString& card, const QString& name, const QString& sex,
+                         const QString& phone, const QString& pointsText);
+
+// The member id a find text names: "@-" followed by a number (from the
+// third character on); nothing otherwise.
+std::optional<QString> Member_Id_Of_Find_Text(const QString& text);
+
+// The live member list runs only for a text of at most 20 bytes (UTF-8).
+bool Member_List_Text_Fits(const QString& trimmedText);

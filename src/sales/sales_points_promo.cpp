@@ -1,0 +1,97 @@
+// Typed points spread over the sale's lines, and promo codes applied through
+// the order discount.
+#include "sales/unit_sales.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookup_sql.h"
+#include "foundation/unit_money.h"
+#include "sales/order_rules.h"
+#include "sales/sales_window_helpers.h"
+#include "shell/main_window_link.h"
+
+#include <QLineEdit>
+
+using namespace Sales_Window_Detail;
+
+void Tform_sales::Edit_PointExit()
+{
+    if (!Edit_Point->isReadOnly() && Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Point, Edit_Exit_Color);
+    const Currency typed = Text_To_Currency(Edit_Point->text());
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    int earning = 0;
+    Currency sum;
+    for (int r = 0; r < ds->ViewRowCount(); ++r)
+        ds->WithViewRow(r, [&] {
+            if (Flag(ds, CAN_YU_JI_FEN) != Tri_Flag::True) return;
+            ++earning;
+            sum += C(ds, JI_FEN);
+        });
+    if (typed == sum) return;
+    const Currency share = Points_Share(typed, earning);
+    For_Each_Line([&] {
+        ds->Edit();
+        Edit_Guard guard(ds);
+        if (Flag(ds, CAN_YU_JI_FEN) == Tri_Flag::True) SetC(ds, JI_FEN, share);
+        ds->Post();
+    });
+}
+
+void Tform_sales::Apply_Promo_Code()
+{
+    const QString code = Edit_Promo_Code->text().trimmed();
+    auto done = [this] {
+        Edit_Promo_Code->clear();
+        Focus_Barcode();
+    };
+    TZQuery* q = ZQuery_YOU_HUI_MA_BIAO;
+    q->Close();
+    q->SetSQL(Lookup_Sql::Promo_Code_By_Name);
+    q->ParamByName(QStringLiteral("MING_CHENG"))->SetValue(Lookup_Sql::Text(code));
+    q->Open();
+    if (q->RecordCount() != 1) {
+        Show_Message(QStringLiteral("无效的优惠码。"));
+        return done();
+    }
+    if (!MemDataset_Sales->Active()) MemDataset_Sales->Open();
+    const Currency total = Text_To_Currency(Edit_Total->text());
+    const Currency threshold = q->FieldByName(QStringLiteral("TIAO_JIAN"))->AsCurrency();
+    const Currency amount = q->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
+    const Currency rate = q->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();
+    // Every line is marked with the code. A free gift and a tax-free line
+    // keep their mark in the note, which later re-pricing reads.
+    TMemDataset* ds = MemDataset_Sales;
+    auto markLines = [&] {
+        For_Each_Line([&] {
+            ds->Edit();
+            Edit_Guard guard(ds);
+            SetS(ds, YOU_HUI_MA, code);
+            const QString note = S(ds, BEI_ZHU);
+            if (!Is_Gift_Line(note, F(ds, SHOU_JIA)) && note != Tax_Exempt_Mark) SetS(ds, BEI_ZHU, code);
+            ds->Post();
+        });
+    };
+    if (total < threshold) {
+        Show_Message(QStringLiteral("当前销售金额未达到优惠码条件，不能优惠。"));
+        return done();
+    }
+    const Currency offer = amount * Currency::fromInt(Promo_Multiple(total, threshold));
+    if (!amount.isZero()
+        && Ask(Promo_Amount_Question(offer), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+               == DialogAnswer::Yes) {
+        Discount_Rate_Drives = false;
+        Edit_Discount->setText(Price_Text(offer));
+        Apply_Typed_Discount();
+        markLines();
+    }
+    if (!rate.isZero()
+        && Ask(Promo_Rate_Question(rate), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+               == DialogAnswer::Yes) {
+        Discount_Rate_Drives = true;
+        Edit_Discount_Rate->setText(rate.toPlainString());
+        Apply_Typed_Rate();
+        markLines();
+    }
+    done();
+}

@@ -1,0 +1,76 @@
+// Price types of the sales window: choosing retail, member or wholesale
+// prices re-prices every line from the catalogue; the pinyin search switch.
+#include "sales/unit_sales.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/lookup_statements.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "sales/order_rules.h"
+#include "sales/sales_services.h"
+#include "sales/sales_window_helpers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace Sales_Window_Detail;
+
+void Tform_sales::Reprice_Sale_Lines()
+{
+    // Not on a paid sale kept on screen, not on an empty one.
+    if (!DBGrid_Sales->isEnabled()) return;
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    const int priceType = ComboBox_Price_Type->currentIndex();
+    const double noRate = No_Discount_Rate(Discount_Type);
+    bool allDiscounted = true;
+    For_Each_Line([&] {
+        const QString itemId = S(ds, ID1).trimmed();
+        if (itemId.isEmpty() || itemId == QLatin1String("0")) return;
+        // A free gift stays free.
+        if (Is_Gift_Line(S(ds, BEI_ZHU), F(ds, SHOU_JIA))) return;
+        // Gift cards (-1) and deleted items find no row and keep their values.
+        const Lookup_Rows item = Run_Lookup(
+            Shared_Connection(),
+            QStringLiteral("select LING_SHOU_JIA,HUI_YUAN_JIA,PI_FA_JIA,YUAN_GONG_JIA,SHUI_LV1,SHUI_LV2,SHUI_LV3 "
+                           "from SHANG_PIN_BIAO where ID=?"),
+            {Lookup_Sql::Number(itemId)}, 2);
+        if (item.rows.size() != 1) return;
+        const QVariantList& row = item.rows[0];
+        auto price = [&](int i) { return Currency::fromVariant(row.value(i)).toDouble(); };
+        const Catalogue_Prices prices{price(0), price(1), price(2), price(3)};
+        const Repriced_Line r =
+            Reprice_By_Price_Type(prices, priceType, F(ds, SHOU_JIA), F(ds, YUAN_JIA), F(ds, SHU_LIANG),
+                                  C(ds, CHENG_BEN_JIA), Sales_Item_Commission(itemId), Discount_Type);
+        if (r.rate == noRate) allDiscounted = false;
+        ds->Edit();
+        Edit_Guard guard(ds);
+        Store_Repriced(ds, r);
+        SetC(ds, JI_FEN, Line_Points());
+        SetS(ds, Tax_Name1, row.value(4).toString());
+        SetS(ds, Tax_Name2, row.value(5).toString());
+        SetS(ds, Tax_Name3, row.value(6).toString());
+        Retax_Current_Line();
+        ds->Post();
+    });
+    // The rate box shows what the prices mean; it is not applied.
+    if (Edit_Discount_Rate->isEnabled() && !ds->IsEmpty()) {
+        if (allDiscounted) Edit_Discount_Rate->setText(Quantity_Text(Money(F(ds, ZHE_KOU_LV))));
+        if (Text_To_Currency(Edit_Discount->text().trimmed()).isZero())
+            Edit_Discount_Rate->setText(Quantity_Text(Money(noRate)));
+    }
+    Focus_Barcode();
+}
+
+void Tform_sales::ComboBox_Price_TypeSelect() { Reprice_Sale_Lines(); }
+
+void Tform_sales::CheckBox_PIN_YINClick()
+{
+    MenuItem_PIN_YIN->setChecked(CheckBox_PIN_YIN->isChecked());
+    TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
+        .WriteBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), CheckBox_PIN_YIN->isChecked());
+    Focus_Barcode();
+}

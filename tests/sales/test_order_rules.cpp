@@ -1,0 +1,280 @@
+// The rules of the sale as a whole as plain functions: discount base and
+// limit, typed totals, re-pricing by order rate and by price type, points,
+// promo codes and the member texts.
+#include "sales/order_rules.h"
+
+#include <QtTest>
+
+namespace {
+Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
+}
+
+class TestOrderRules : public QObject {
+    Q_OBJECT
+private slots:
+    void discountBase();
+    void impliedRateAndUnchangedAmount_data();
+    void impliedRateAndUnchangedAmount();
+    void rateLimit_data();
+    void rateLimit();
+    void typedTotal_data();
+    void typedTotal();
+    void repriceByRate_data();
+    void repriceByRate();
+    void repriceByPriceType_data();
+    void repriceByPriceType();
+    void pointsShare_data();
+    void pointsShare();
+    void promoOffers_data();
+    void promoOffers();
+    void memberTexts();
+    void memberFindText_data();
+    void memberFindText();
+};
+
+void TestOrderRules::discountBase()
+{
+    // Note, discountable flag, item id, selling price, gross.
+    const QList<Order_Line> lines{
+        {QString(), Tri_Flag::True, 5, 100, M("100")},             // counts, re-priced
+        {QStringLiteral("0"), Tri_Flag::True, 6, 50, M("50")},     // note "0": out
+        {QString(), Tri_Flag::False, 7, 30, M("30")},              // not discountable
+        {QString(), Tri_Flag::Unset, 8, 20, M("20")},              // flag unset: out
+        {QStringLiteral("+"), Tri_Flag::True, 9, 0, M("15")},      // free gift: out
+        {QString(), Tri_Flag::True, -1, 40, M("40")},              // gift card: counts, not re-priced
+        {QStringLiteral("+"), Tri_Flag::True, 10, 12, M("12")},    // "+" typed on a priced line counts
+    };
+    QCOMPARE(Discount_Base(lines), M("152"));
+    const QList<bool> takes{true, false, false, false, false, false, true};
+    for (int i = 0; i < lines.size(); ++i) QCOMPARE(Takes_Order_Rate(lines[i]), takes[i]);
+}
+
+void TestOrderRules::impliedRateAndUnchangedAmount_data()
+{
+    QTest::addColumn<Currency>("amount");
+    QTest::addColumn<Currency>("base");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("15 of 150 off") << M("15") << M("150") << 0 << 10.0;
+    QTest::newRow("15 of 150 paid") << M("15") << M("150") << 1 << 90.0;
+    QTest::newRow("no base, type 0") << M("15") << M("0") << 0 << 0.0;
+    QTest::newRow("no base, type 1") << M("15") << M("0") << 1 << 100.0;
+}
+
+void TestOrderRules::impliedRateAndUnchangedAmount()
+{
+    QFETCH(Currency, amount);
+    QFETCH(Currency, base);
+    QFETCH(int, type);
+    QFETCH(double, rate);
+    QCOMPARE(Implied_Order_Rate(amount, base, type), rate);
+    if (!base.isZero()) QVERIFY(Amount_Matches_Rate(amount, base, Currency::fromDouble(rate), type));
+    QVERIFY(!Amount_Matches_Rate(amount + M("0.01"), base, Currency::fromDouble(rate), type));
+}
+
+void TestOrderRules::rateLimit_data()
+{
+    QTest::addColumn<Currency>("rate");
+    QTest::addColumn<Currency>("limit");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("off above limit") << M("25") << M("20") << 0 << QStringLiteral("打折比率不能超过20。");
+    QTest::newRow("off at limit") << M("20") << M("20") << 0 << QString();
+    QTest::newRow("no discount passes") << M("0") << M("20") << 0 << QString();
+    QTest::newRow("limit with decimals") << M("90") << M("85.5") << 0 << QStringLiteral("打折比率不能超过85.5。");
+    QTest::newRow("paid below limit") << M("75") << M("80") << 1 << QStringLiteral("打折比率不能小于80。");
+    QTest::newRow("paid at limit") << M("80") << M("80") << 1 << QString();
+    QTest::newRow("full price passes") << M("100") << M("120") << 1 << QString();
+    QTest::newRow("no limit") << M("99") << M("0") << 0 << QString();
+}
+
+void TestOrderRules::rateLimit()
+{
+    QFETCH(Currency, rate);
+    QFETCH(Currency, limit);
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    QCOMPARE(Order_Rate_Refusal(rate, limit, type), message);
+}
+
+void TestOrderRules::typedTotal_data()
+{
+    QTest::addColumn<QStringList>("values");   // subtotal, discount, shipping, tax, total
+    QTest::addColumn<QString>("discount");     // empty: nothing to do
+    QTest::newRow("total below") << QStringList{"100", "0", "5", "0", "90"} << QStringLiteral("15");
+    QTest::newRow("total matches") << QStringList{"100", "10", "5", "3", "98"} << QString();
+    QTest::newRow("total above") << QStringList{"100", "0", "0", "0", "110"} << QStringLiteral("-10");
+}
+
+void TestOrderRules::typedTotal()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, discount);
+    auto v = [&](int i) { return Currency::fromString(values[i]); };
+    const auto d = Discount_For_Typed_Total(v(0), v(1), v(2), v(3), v(4));
+    if (discount.isEmpty()) QVERIFY(!d);
+    else QCOMPARE(*d, Currency::fromString(discount));
+}
+
+void TestOrderRules::repriceByRate_data()
+{
+    QTest::addColumn<double>("list");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("rateText");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("typedRate");
+    QTest::addColumn<int>("rounding");   // -1: no per-line rounding
+    QTest::addColumn<double>("price");
+    QTest::addColumn<Currency>("discount");
+    QTest::addColumn<double>("actual");
+    QTest::newRow("10 off 100") << 100.0 << 1.0 << "10" << 0 << false << -1 << 90.0 << M("10") << 90.0;
+    QTest::newRow("80 paid of 50 x2") << 50.0 << 2.0 << "80" << 1 << true << -1 << 40.0 << M("20") << 80.0;
+    QTest::newRow("95 paid, cut to jiao") << 9.99 << 1.0 << "95" << 1 << true << 4 << 9.4 << M("0.59") << 9.4;
+    QTest::newRow("95 paid, round to jiao") << 9.99 << 1.0 << "95" << 1 << true << 1 << 9.5 << M("0.49") << 9.5;
+    QTest::newRow("no discount, cut to yuan") << 9.99 << 1.0 << "0" << 0 << true << 5 << 9.0 << M("0.99") << 9.0;
+    QTest::newRow("rounding only on a typed rate") << 9.99 << 1.0 << "95" << 1 << false << 4 << 9.4905 << M("0.4995") << 9.4905;
+    QTest::newRow("blank rate paid") << 20.0 << 1.0 << " " << 1 << true << -1 << 20.0 << M("0") << 20.0;
+    QTest::newRow("returned line") << 10.0 << -2.0 << "10" << 0 << true << -1 << 9.0 << M("-2") << -18.0;
+}
+
+void TestOrderRules::repriceByRate()
+{
+    QFETCH(double, list);
+    QFETCH(double, quantity);
+    QFETCH(QString, rateText);
+    QFETCH(int, type);
+    QFETCH(bool, typedRate);
+    QFETCH(int, rounding);
+    QFETCH(double, price);
+    QFETCH(Currency, discount);
+    QFETCH(double, actual);
+    Rate_Reprice_Input in;
+    in.listPrice = list;
+    in.quantity = quantity;
+    in.gross = Currency::fromDouble(list * quantity);
+    in.costPrice = M("1");
+    const Repriced_Line r =
+        Reprice_By_Rate(in, rateText, type, typedRate, rounding < 0 ? std::nullopt : std::optional<int>(rounding));
+    QCOMPARE(Currency::fromDouble(r.price), Currency::fromDouble(price));
+    QCOMPARE(r.discount, discount);
+    QCOMPARE(Currency::fromDouble(r.actual), Currency::fromDouble(actual));
+    QCOMPARE(r.gross, in.gross);
+}
+
+void TestOrderRules::repriceByPriceType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("retail");
+    QTest::addColumn<double>("member");
+    QTest::addColumn<double>("current");
+    QTest::addColumn<double>("list");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("member price") << 1 << 10.0 << 8.0 << 10.0 << 10.0 << 8.0 << 20.0;
+    QTest::newRow("no member price: retail") << 1 << 10.0 << 0.0 << 9.0 << 10.0 << 10.0 << 0.0;
+    QTest::newRow("retail 0 keeps the price") << 0 << 0.0 << 8.0 << 7.0 << 10.0 << 7.0 << 30.0;
+    QTest::newRow("back to retail") << 0 << 10.0 << 8.0 << 8.0 << 10.0 << 10.0 << 0.0;
+    QTest::newRow("raised retail") << 0 << 12.0 << 0.0 << 10.0 << 10.0 << 12.0 << -20.0;
+    QTest::newRow("no selection") << -1 << 10.0 << 8.0 << 8.0 << 10.0 << 10.0 << 0.0;
+}
+
+void TestOrderRules::repriceByPriceType()
+{
+    QFETCH(int, type);
+    QFETCH(double, retail);
+    QFETCH(double, member);
+    QFETCH(double, current);
+    QFETCH(double, list);
+    QFETCH(double, price);
+    QFETCH(double, rate);
+    const Repriced_Line r =
+        Reprice_By_Price_Type({retail, member, 0, 0}, type, current, list, 2, M("1"), M("0.5"), 0);
+    QCOMPARE(r.price, price);
+    QCOMPARE(Currency::fromDouble(r.rate), Currency::fromDouble(rate));
+    QCOMPARE(r.gross, Currency::fromDouble(list * 2));
+    QCOMPARE(r.discount, Currency::fromDouble((list - price) * 2));
+    QCOMPARE(r.profit.commission, M("1"));
+}
+
+void TestOrderRules::pointsShare_data()
+{
+    QTest::addColumn<Currency>("points");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<Currency>("share");
+    QTest::newRow("10 over 3") << M("10") << 3 << M("3.3333");
+    QTest::newRow("20 over 3 rounds") << M("20") << 3 << M("6.6667");
+    QTest::newRow("0 over 2") << M("0") << 2 << M("0");
+    QTest::newRow("no earning line") << M("10") << 0 << M("0");
+}
+
+void TestOrderRules::pointsShare()
+{
+    QFETCH(Currency, points);
+    QFETCH(int, lines);
+    QFETCH(Currency, share);
+    QCOMPARE(Points_Share(points, lines), share);
+}
+
+void TestOrderRules::promoOffers_data()
+{
+    QTest::addColumn<Currency>("total");
+    QTest::addColumn<Currency>("threshold");
+    QTest::addColumn<int>("multiple");
+    QTest::newRow("250 over 100") << M("250") << M("100") << 2;
+    QTest::newRow("no threshold") << M("37") << M("0") << 1;
+    QTest::newRow("below threshold") << M("99.99") << M("100") << 1;
+    QTest::newRow("exactly") << M("300") << M("100") << 3;
+}
+
+void TestOrderRules::promoOffers()
+{
+    QFETCH(Currency, total);
+    QFETCH(Currency, threshold);
+    QFETCH(int, multiple);
+    QCOMPARE(Promo_Multiple(total, threshold), multiple);
+    // The ideographic space before 元.
+    QCOMPARE(Promo_Amount_Question(M("20")), QStringLiteral("对当前商品应用 20\u3000元优惠？"));
+    QCOMPARE(Promo_Amount_Question(M("7.5")), QStringLiteral("对当前商品应用 7.5\u3000元优惠？"));
+    QCOMPARE(Promo_Rate_Question(M("85")), QStringLiteral("对当前商品应用 85 折优惠？"));
+}
+
+void TestOrderRules::memberTexts()
+{
+    Member_Figures m{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("金卡"), "3.00", "7.00", "120.50",
+                     "50.00", "2.00", "88.00", QString(), QStringLiteral("2026-12-01"), QStringLiteral("2025-01-02")};
+    QCOMPARE(Member_Information_Text(m),
+             QStringLiteral("姓名: 张三 性别:男 等级:金卡\r\n次数:3.00 数量:7.00 金额:120.50\r\n余额:50.00 余次:2.00 积分:88.00\r\n"
+                            "备    注：\r\n上次消费：2026-12-01\r\n开卡日期：2025-01-02"));
+    QCOMPARE(Member_List_Text("7", "1001", QStringLiteral("张三"), QString(), "138", "88.00"),
+             QStringLiteral("   7 < 1001 张三 138 88.00 >"));
+    QCOMPARE(Member_List_Text("12345", "1002", QString(), QString(), QString(), "0.00"),
+             QStringLiteral("12345 < 1002 0.00 >"));
+    QCOMPARE(Hit_List_Id(Member_List_Text("7", "1001", "a", "b", "c", "1.00")), QStringLiteral("7"));
+    // 20 bytes at most: six Chinese characters fit, seven do not.
+    QVERIFY(Member_List_Text_Fits(QStringLiteral("张三李四王五")));
+    QVERIFY(!Member_List_Text_Fits(QStringLiteral("张三李四王五赵")));
+    QVERIFY(Member_List_Text_Fits(QStringLiteral("12345678901234567890")));
+    QVERIFY(!Member_List_Text_Fits(QStringLiteral("123456789012345678901")));
+}
+
+void TestOrderRules::memberFindText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("id");   // empty: a find by card, name or phone
+    QTest::newRow("picked hit") << "@-12" << "12";
+    QTest::newRow("not a number") << "@-abc" << QString();
+    QTest::newRow("plain card") << "1001" << QString();
+    QTest::newRow("only the mark") << "@-" << QString();
+}
+
+void TestOrderRules::memberFindText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, id);
+    const auto found = Member_Id_Of_Find_Text(text);
+    if (id.isEmpty()) QVERIFY(!found);
+    else QCOMPARE(*found, id);
+}
+
+QTEST_GUILESS_MAIN(TestOrderRules)
+#include "test_order_rules.moc"

@@ -1,0 +1,679 @@
+// The sale as a whole on the sales window: order discount, rate and total,
+// rounding and restore, price types, points, promo codes and the member at
+// the till, driven through the window's boxes, keys and menus.
+#include "sales_window_fixture.h"
+
+#include "checkout/unit_select_member_card.h"
+#include "shell/module_entries.h"
+#include "shell/module_form.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace Sale_Line;
+
+namespace {
+
+// The member picker as the sales window sees it: records what it was asked
+// to search and closes at once.
+QStringList Picker_Searches;
+class Stub_Member_Picker : public QDialog, public Select_Member_Entries {
+public:
+    Stub_Member_Picker() { setObjectName(QStringLiteral("form_select_member")); }
+    void Start_Sale_Search(const QString& searchText, bool) override
+    {
+        Picker_Searches << searchText;
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+};
+
+} // namespace
+
+class TestSalesOrderMember : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void orderDiscountAndRate_data();
+    void orderDiscountAndRate();
+    void typedTotalBecomesDiscount();
+    void perLineRounding_data();
+    void perLineRounding();
+    void operatorLimit_data();
+    void operatorLimit();
+    void noDiscountableLine();
+    void priceBelowCostPutsTheSaleBack();
+    void cutKeepsGiftAndTaxFreeLines();
+    void restoreOriginalAmount();
+    void memberPriceType();
+    void pointsSpread();
+    void promoCodes_data();
+    void promoCodes();
+    void memberFind_data();
+    void memberFind();
+    void wrongPasswordDropsTheMember();
+    void severalMatchesOpenThePicker();
+    void droppingTheMemberGoesBackToRetail();
+    void termsSkippedStillStampTheCard_data();
+    void termsSkippedStillStampTheCard();
+    void pinyinSwitch();
+    void liveMemberList();
+    void cardPrompt();
+
+private:
+    void openWith(int discountType, int roundingType = 0);
+    void type(QLineEdit* box, const QString& text);
+    void addMember(const QString& card, const QString& name, const QString& phone, const QString& password = QString(),
+                   const QString& rate = QStringLiteral("0"));
+    QList<double> prices();
+    Sales_Window_Fixture f;
+    QList<Payment_Hand_Over> m_handOvers;
+};
+
+void TestSalesOrderMember::initTestCase()
+{
+    QString error;
+    QVERIFY2(f.start(&error), qPrintable(error));
+    Set_Payment_Window_Opener([this](const Payment_Hand_Over& h) { m_handOvers << h; });
+}
+
+void TestSalesOrderMember::init()
+{
+    f.reset();
+    Sql_Exec(Shared_Connection(), "delete from YOU_HUI_MA_BIAO");
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set HUI_YUAN_JIA_GE_LEI_XING=0");
+    m_handOvers.clear();
+    Picker_Searches.clear();
+}
+
+void TestSalesOrderMember::cleanup() { f.close(); }
+
+void TestSalesOrderMember::cleanupTestCase()
+{
+    Set_Payment_Window_Opener({});
+    f.finish();
+}
+
+void TestSalesOrderMember::openWith(int discountType, int roundingType)
+{
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set ZHE_KOU_LEI_XING=?, MO_LING_LEI_XING=?",
+             {discountType, roundingType});
+    f.open();
+    Employee_Max_Discount = Currency();
+}
+
+void TestSalesOrderMember::type(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+void TestSalesOrderMember::addMember(const QString& card, const QString& name, const QString& phone,
+                                     const QString& password, const QString& rate)
+{
+    Sql_Exec(Shared_Connection(),
+             "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, XING_BIE, LEI_XING, DIAN_HUA, MI_MA, ZHE_KOU_LV, JI_FEN, "
+             "JIN_E, CI_SHU, XIAO_FEI_CI_SHU, XIAO_FEI_SHU_LIANG, XIAO_FEI_JIN_E, XIAO_FEI_RI_QI, KAI_KA_RI_QI, BEI_ZHU, "
+             "ZHUANG_TAI, MIAN_SHUI) values (?,?,?,'男','金卡',?,?,?,88,50,2,3,7,120.5,'2026-12-01','2025-01-02','',1,0)",
+             {Next_Generator_Id("HUI_YUAN_BIAO"), card, name, phone, password, rate});
+}
+
+QList<double> TestSalesOrderMember::prices()
+{
+    QList<double> out;
+    TMemDataset& ds = f.lines();
+    for (int r = 0; r < ds.ViewRowCount(); ++r)
+        ds.WithViewRow(r, [&] { out << ds.FieldByName(QLatin1String(SHOU_JIA))->AsFloat(); });
+    return out;
+}
+
+// ----------------------------------------------------------------------------
+// Order discount and rate
+// ----------------------------------------------------------------------------
+
+void TestSalesOrderMember::orderDiscountAndRate_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QList<double>>("prices");
+    QTest::newRow("amount, percent off") << 0 << "discount" << "15" << "10.00" << "15.00" << "135.00" << QList<double>{90, 45};
+    QTest::newRow("rate, percent paid") << 1 << "rate" << "80" << "80.00" << "30.00" << "120.00" << QList<double>{80, 40};
+    QTest::newRow("amount, percent paid") << 1 << "discount" << "30" << "80.00" << "30.00" << "120.00" << QList<double>{80, 40};
+    QTest::newRow("blank rate: no discount") << 1 << "rate" << "" << "100.00" << "0.00" << "150.00" << QList<double>{100, 50};
+}
+
+void TestSalesOrderMember::orderDiscountAndRate()
+{
+    QFETCH(int, discountType);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    f.addItem({"A", "甲", "100"});
+    f.addItem({"B", "乙", "50"});
+    openWith(discountType);
+    f.scan("A");
+    f.scan("B");
+    type(box == "rate" ? f.form->Edit_Discount_Rate : f.form->Edit_Discount, typed);
+    QTEST(f.form->Edit_Discount_Rate->text(), "rate");
+    QTEST(f.form->Edit_Discount->text(), "discount");
+    QTEST(f.form->Edit_Total->text(), "total");
+    QTEST(prices(), "prices");
+    QVERIFY(f.dialogs->messages().isEmpty());
+    QVERIFY(f.form->Checkout_Allowed);
+}
+
+void TestSalesOrderMember::typedTotalBecomesDiscount()
+{
+    f.addItem({"A", "甲", "100"});
+    openWith(0);
+    f.scan("A");
+    f.form->Edit_Shipping->setText("5");
+    f.form->Edit_ShippingExit();
+    QCOMPARE(f.form->Edit_Total->text(), QString("105.00"));
+    type(f.form->Edit_Total, "90");
+    QCOMPARE(f.form->Edit_Discount->text(), QString("15.00"));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("15.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("90.00"));
+    QCOMPARE(prices(), QList<double>{85});
+    // The same total again changes nothing.
+    type(f.form->Edit_Total, "90.00");
+    QCOMPARE(prices(), QList<double>{85});
+    QCOMPARE(f.form->Edit_Discount->text(), QString("15.00"));
+}
+
+void TestSalesOrderMember::perLineRounding_data()
+{
+    QTest::addColumn<int>("roundingType");
+    QTest::addColumn<bool>("perLine");
+    QTest::addColumn<double>("price");
+    QTest::newRow("cut to jiao") << 4 << true << 9.4;
+    QTest::newRow("round to jiao") << 1 << true << 9.5;
+    QTest::newRow("whole order scope") << 4 << false << 9.4905;
+}
+
+void TestSalesOrderMember::perLineRounding()
+{
+    QFETCH(int, roundingType);
+    QFETCH(bool, perLine);
+    QFETCH(double, price);
+    f.addItem({"A", "甲", "9.99"});
+    openWith(1, roundingType);
+    if (perLine) f.form->MenuItem_Mei_Xiang->trigger();
+    else f.form->MenuItem_Zheng_Ti->trigger();
+    f.scan("A");
+    type(f.form->Edit_Discount_Rate, "95");
+    QCOMPARE(Currency::fromDouble(prices().value(0)), Currency::fromDouble(price));
+}
+
+void TestSalesOrderMember::operatorLimit_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("rateAfter");
+    QTest::newRow("rate above the limit") << 0 << "20" << "rate" << "25" << "打折比率不能超过20。" << "0.00";
+    QTest::newRow("rate below the limit") << 1 << "80" << "rate" << "75" << "打折比率不能小于80。" << "100.00";
+    QTest::newRow("amount above the limit") << 0 << "5" << "discount" << "15" << "打折比率不能超过5。" << "0.00";
+}
+
+void TestSalesOrderMember::operatorLimit()
+{
+    QFETCH(int, discountType);
+    QFETCH(QString, limit);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    f.addItem({"A", "甲", "100"});
+    f.addItem({"B", "乙", "50"});
+    openWith(discountType);
+    Employee_Max_Discount = Currency::fromString(limit);
+    f.scan("A");
+    f.scan("B");
+    type(box == "rate" ? f.form->Edit_Discount_Rate : f.form->Edit_Discount, typed);
+    QFETCH(QString, message);
+    QCOMPARE(f.dialogs->messages(), QStringList{message});
+    // The lines keep their prices, the boxes show no discount and checkout
+    // stays refused until a discount passes.
+    QCOMPARE(prices(), (QList<double>{100, 50}));
+    QTEST(f.form->Edit_Discount_Rate->text(), "rateAfter");
+    QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
+    QVERIFY(!f.form->Checkout_Allowed);
+    f.dialogs->clear();
+    f.form->BitBtn_Payment->click();
+    QCOMPARE(f.dialogs->messages(), QStringList{"销售栏商品为空，不能结账。"});
+    QVERIFY(m_handOvers.isEmpty());
+    type(f.form->Edit_Discount_Rate, discountType == 0 ? "5" : "90");
+    QVERIFY(f.form->Checkout_Allowed);
+}
+
+void TestSalesOrderMember::noDiscountableLine()
+{
+    Test_Item item{"A", "甲", "100"};
+    item.discountable = 0;
+    f.addItem(item);
+    openWith(0);
+    f.scan("A");
+    type(f.form->Edit_Discount, "10");
+    QCOMPARE(f.dialogs->messages(), QStringList{"无可参与打折的商品，不能打折！"});
+    QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
+    QCOMPARE(prices(), QList<double>{100});
+}
+
+void TestSalesOrderMember::priceBelowCostPutsTheSaleBack()
+{
+    f.addItem({"A", "甲", "100", "100", "95"});
+    f.addItem({"B", "乙", "50", "100", "1"});
+    openWith(0);
+    f.scan("A");
+    f.scan("B");
+    type(f.form->Edit_Discount_Rate, "10");
+    QCOMPARE(f.dialogs->messages(), QStringList{"A商品售价低于进价，不能销售!"});
+    QCOMPARE(prices(), (QList<double>{100, 50}));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("150.00"));
+    QCOMPARE(f.lines().State(), dsBrowse);
+}
+
+void TestSalesOrderMember::cutKeepsGiftAndTaxFreeLines()
+{
+    f.addTax("VAT", "10");
+    f.addItem({"A", "甲", "10.45", "100", "1", "VAT"});
+    f.addItem({"G", "赠品", "5"});
+    f.addItem({"T", "免税品", "20", "100", "1", "VAT"});
+    openWith(0);
+    for (const char* code : {"A", "G", "T"}) f.scan(code);
+    TMemDataset& ds = f.lines();
+    // The second line is a free gift, the third one tax-free.
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName(SHOU_JIA)->SetAsFloat(0);
+    ds.FieldByName(ZHE_KOU_JIN_E)->SetAsCurrency(Money_Of("5"));
+    ds.FieldByName(SHI_SHOU_JIN_E)->SetAsFloat(0);
+    ds.FieldByName(BEI_ZHU)->SetAsString("+");
+    QVERIFY(ds.Post());
+    ds.SetRecNo(3);
+    ds.Edit();
+    ds.FieldByName(Tax_Value1)->SetAsCurrency(Currency());
+    ds.FieldByName(BEI_ZHU)->SetAsString("免税");
+    QVERIFY(ds.Post());
+    const QString before = f.form->Edit_Total->text();
+    QVERIFY(!before.endsWith(".00"));
+    f.form->MenuItem_MoLing_Yuan->trigger();
+    QVERIFY(f.dialogs->messages().isEmpty());
+    ds.SetRecNo(1);
+    QVERIFY(f.real(SHOU_JIA) < 10.45);
+    QVERIFY(!f.money(Tax_Value1).isZero());
+    ds.SetRecNo(2);
+    QCOMPARE(f.real(SHOU_JIA), 0.0);
+    QCOMPARE(f.real(SHI_SHOU_JIN_E), 0.0);
+    QCOMPARE(f.text(BEI_ZHU), QString("+"));
+    ds.SetRecNo(3);
+    QVERIFY(f.real(SHOU_JIA) < 20);
+    QCOMPARE(f.money(Tax_Value1), Currency());
+    QCOMPARE(f.text(BEI_ZHU), QString("免税"));
+}
+
+void TestSalesOrderMember::restoreOriginalAmount()
+{
+    f.addTax("VAT", "10");
+    f.addItem({"A", "甲", "100", "100", "1", "VAT"});
+    f.addItem({"B", "乙", "50"});
+    openWith(0);
+    f.scan("A");
+    f.scan("B");
+    f.form->Edit_Shipping->setText("5");
+    f.form->Edit_ShippingExit();
+    type(f.form->Edit_Discount_Rate, "10");
+    QCOMPARE(prices(), (QList<double>{90, 45}));
+    QCOMPARE(f.form->Edit_Tax->text(), QString("9.00"));
+    f.form->MenuItem_HuiFu_JinE->trigger();
+    QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+    QCOMPARE(prices(), (QList<double>{100, 50}));
+    QCOMPARE(f.form->Edit_Tax->text(), QString("10.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("165.00"));
+}
+
+void TestSalesOrderMember::memberPriceType()
+{
+    Test_Item a{"A", "甲", "10"};
+    a.member = "8";
+    f.addItem(a);
+    f.addItem({"B", "乙", "20"});
+    Sql_Exec(Shared_Connection(), "insert into LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E, ZHUANG_TAI) values (?, 'GC1', 50, 1)",
+             {Next_Generator_Id("LI_PIN_KA_BIAO")});
+    openWith(0);
+    for (const char* code : {"A", "B", "GC1"}) f.scan(code);
+    QCOMPARE(f.lines().RecordCount(), 3);
+    f.form->ComboBox_Price_Type->setCurrentIndex(1);
+    f.form->ComboBox_Price_TypeSelect();
+    TMemDataset& ds = f.lines();
+    ds.SetRecNo(1);
+    QCOMPARE(f.real(SHOU_JIA), 8.0);
+    QCOMPARE(f.real(ZHE_KOU_LV), 20.0);
+    QCOMPARE(f.money(ZHE_KOU_JIN_E), Money_Of("2"));
+    ds.SetRecNo(2);
+    QCOMPARE(f.real(SHOU_JIA), 20.0);
+    QCOMPARE(f.real(ZHE_KOU_LV), 0.0);
+    ds.SetRecNo(3);
+    QCOMPARE(f.real(SHOU_JIA), 50.0);
+    QCOMPARE(f.text(ID1), QString("-1"));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("78.00"));
+    // Back to retail.
+    f.form->ComboBox_Price_Type->setCurrentIndex(0);
+    f.form->ComboBox_Price_TypeSelect();
+    QCOMPARE(prices(), (QList<double>{10, 20, 50}));
+    QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
+}
+
+void TestSalesOrderMember::pointsSpread()
+{
+    for (const char* code : {"A", "B", "C"}) f.addItem({code, code, "10"});
+    openWith(0);
+    for (const char* code : {"A", "B", "C"}) f.scan(code);
+    type(f.form->Edit_Point, "10");
+    TMemDataset& ds = f.lines();
+    for (int r = 1; r <= 3; ++r) {
+        ds.SetRecNo(r);
+        QCOMPARE(f.money(JI_FEN), Money_Of("3.3333"));
+    }
+    QCOMPARE(f.form->Edit_Point->text(), QString("10.00"));
+}
+
+void TestSalesOrderMember::promoCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("promo");     // threshold, amount, rate
+    QTest::addColumn<QList<int>>("answers");    // DialogAnswer values, in order
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("mark");
+    const int yes = int(DialogAnswer::Yes), no = int(DialogAnswer::No);
+    QTest::newRow("amount") << "save5" << QStringList{"0", "5", "0"} << QList<int>{yes}
+                            << QStringList{"对当前商品应用 5\u3000元优惠？"} << QStringList{} << "5.00" << "3.33" << "save5";
+    QTest::newRow("threshold reached twice") << "SAVE5" << QStringList{"60", "10", "0"} << QList<int>{yes}
+                                             << QStringList{"对当前商品应用 20\u3000元优惠？"} << QStringList{} << "20.00"
+                                             << "13.33" << "SAVE5";
+    QTest::newRow("amount and rate, rate last")
+        << "SAVE5" << QStringList{"0", "5", "10"} << QList<int>{yes, yes}
+        << QStringList{"对当前商品应用 5\u3000元优惠？", "对当前商品应用 10 折优惠？"} << QStringList{} << "15.00" << "10.00"
+        << "SAVE5";
+    QTest::newRow("declined") << "SAVE5" << QStringList{"0", "5", "0"} << QList<int>{no}
+                              << QStringList{"对当前商品应用 5\u3000元优惠？"} << QStringList{} << "0.00" << "0.00" << "";
+    QTest::newRow("unknown code") << "OTHER" << QStringList{"0", "5", "0"} << QList<int>{} << QStringList{}
+                                  << QStringList{"无效的优惠码。"} << "0.00" << "0.00" << "";
+    QTest::newRow("threshold not reached") << "SAVE5" << QStringList{"150.01", "5", "0"} << QList<int>{} << QStringList{}
+                                           << QStringList{"当前销售金额未达到优惠码条件，不能优惠。"} << "0.00" << "0.00" << "";
+}
+
+void TestSalesOrderMember::promoCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, promo);
+    QFETCH(QList<int>, answers);
+    Sql_Exec(Shared_Connection(),
+             "insert into YOU_HUI_MA_BIAO (ID, MING_CHENG, TIAO_JIAN, JIN_E, ZHE_KOU_LV, ZHUANG_TAI) values (?, 'SAVE5', ?, ?, ?, 1)",
+             {Next_Generator_Id("YOU_HUI_MA_BIAO"), promo[0], promo[1], promo[2]});
+    f.addItem({"A", "甲", "100"});
+    f.addItem({"B", "乙", "50"});
+    openWith(0);
+    f.scan("A");
+    f.scan("B");
+    for (int a : answers) f.dialogs->answer(DialogAnswer(a));
+    type(f.form->Edit_Promo_Code, code);
+    QTEST(f.dialogs->questions(), "questions");
+    QTEST(f.dialogs->messages(), "messages");
+    QTEST(f.form->Edit_Discount->text(), "discount");
+    QTEST(f.form->Edit_Discount_Rate->text(), "rate");
+    QCOMPARE(f.form->Edit_Promo_Code->text(), QString());
+    QFETCH(QString, mark);
+    TMemDataset& ds = f.lines();
+    for (int r = 1; r <= 2; ++r) {
+        ds.SetRecNo(r);
+        QCOMPARE(f.text(YOU_HUI_MA), mark);
+        QCOMPARE(f.text(BEI_ZHU), mark);
+    }
+}
+
+// ----------------------------------------------------------------------------
+// Member at the till
+// ----------------------------------------------------------------------------
+
+void TestSalesOrderMember::memberFind_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("card");
+    QTest::newRow("card") << "1001" << "1001";
+    QTest::newRow("name") << "张三" << "1001";
+    QTest::newRow("phone") << "13800000001" << "1001";
+    QTest::newRow("card, other case") << "vip7" << "VIP7";
+    QTest::newRow("not found") << "9999" << "";
+    QTest::newRow("inactive") << "1003" << "";
+}
+
+void TestSalesOrderMember::memberFind()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, card);
+    addMember("1001", "张三", "13800000001");
+    addMember("VIP7", "李四", "13800000002");
+    addMember("1003", "王五", "13800000003");
+    Sql_Exec(Shared_Connection(), "update HUI_YUAN_BIAO set ZHUANG_TAI=0 where KA_HAO='1003'");
+    f.addItem({"A", "甲", "100"});
+    openWith(0);
+    f.scan("A");
+    f.form->Edit_Card_Id->setText(typed);
+    f.form->BitBtn_Find_Member->click();
+    QCOMPARE(f.form->Edit_Card_Id->text(), card);
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), card);
+    if (card.isEmpty()) {
+        QCOMPARE(f.dialogs->messages(), QStringList{"找不到此会员。"});
+        QCOMPARE(f.form->Label_Member_Information->text(), QString());
+        QVERIFY(!f.form->ZQuery_HUI_YUAN_BIAO->Active());
+        return;
+    }
+    QVERIFY(f.dialogs->messages().isEmpty());
+    const QString name = card == "1001" ? "张三" : "李四";
+    QCOMPARE(f.form->Label_Member_Information->text(),
+             "姓名: " + name + " 性别:男 等级:金卡\r\n次数:3.00 数量:7.00 金额:120.50\r\n余额:50.00 余次:2.00 积分:88.00\r\n"
+             "备    注：\r\n上次消费：2026-12-01\r\n开卡日期：2025-01-02");
+    QCOMPARE(f.form->GroupBox_Member_Info->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+void TestSalesOrderMember::wrongPasswordDropsTheMember()
+{
+    addMember("1001", "张三", "13800000001");
+    addMember("1002", "李四", "13800000002", " secret ", "10");
+    f.addItem({"A", "甲", "100"});
+    openWith(0);
+    f.scan("A");
+    f.form->Edit_Card_Id->setText("1001");
+    f.form->BitBtn_Find_Member->click();
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString("1001"));
+    // A wrong answer drops the member found before, and the card of the lines.
+    f.dialogs->answerInput("Secret");
+    f.form->Edit_Card_Id->setText("1002");
+    f.form->BitBtn_Find_Member->click();
+    QCOMPARE(f.dialogs->messages(), QStringList{"会员卡密码错误，请重新刷卡输入！"});
+    QCOMPARE(f.dialogs->entries().first().caption, QString("会员卡密码"));
+    QCOMPARE(f.form->Edit_Card_Id->text(), QString());
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString());
+    QCOMPARE(f.form->Label_Member_Information->text(), QString());
+    // The right one (blanks aside) finds the member and offers its discount.
+    f.dialogs->clear();
+    f.dialogs->answerInput("secret");
+    f.dialogs->answer(DialogAnswer::Ok);
+    f.form->Edit_Card_Id->setText("1002");
+    f.form->BitBtn_Find_Member->click();
+    QVERIFY(f.dialogs->messages().isEmpty());
+    QCOMPARE(f.dialogs->questions(), QStringList{"对当前会员应用 10 折扣？"});
+    QCOMPARE(f.form->Edit_Card_Id->text(), QString("1002"));
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString("1002"));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("10.00"));
+    QCOMPARE(prices(), QList<double>{90});
+}
+
+void TestSalesOrderMember::severalMatchesOpenThePicker()
+{
+    addMember("2002", "张三", "13800000001");
+    addMember("3003", "2002", "13800000002");
+    f.addItem({"A", "甲", "100"});
+    openWith(0);
+    f.scan("A");
+    // Without a picker the command says so.
+    f.form->Edit_Card_Id->setText("2002");
+    f.form->BitBtn_Find_Member->click();
+    QCOMPARE(f.dialogs->messages(), QStringList{"此功能尚未提供。"});
+    f.dialogs->clear();
+    QVERIFY(Register_Dialog_Form("form_select_member", [] { return new Stub_Member_Picker; }));
+    f.form->BitBtn_Find_Member->click();
+    Unregister_Form("form_select_member");
+    QCOMPARE(Picker_Searches, QStringList{"2002"});
+    QVERIFY(f.dialogs->messages().isEmpty());
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString());
+}
+
+void TestSalesOrderMember::droppingTheMemberGoesBackToRetail()
+{
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set HUI_YUAN_JIA_GE_LEI_XING=1");
+    addMember("1001", "张三", "13800000001");
+    Test_Item a{"A", "甲", "10"};
+    a.member = "8";
+    f.addItem(a);
+    openWith(0);
+    f.scan("A");
+    f.dialogs->answer(DialogAnswer::Ok);
+    f.form->Edit_Card_Id->setText("1001");
+    f.form->BitBtn_Find_Member->click();
+    QCOMPARE(f.dialogs->questions(), QStringList{"应用会员价 ？"});
+    QCOMPARE(f.form->ComboBox_Price_Type->currentIndex(), 1);
+    QCOMPARE(prices(), QList<double>{8});
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString("1001"));
+    f.form->Edit_Card_Id->clear();
+    QCOMPARE(f.form->ComboBox_Price_Type->currentIndex(), 0);
+    QCOMPARE(prices(), QList<double>{10});
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString());
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
+    QVERIFY(!f.form->ZQuery_HUI_YUAN_BIAO->Active());
+}
+
+void TestSalesOrderMember::termsSkippedStillStampTheCard_data()
+{
+    QTest::addColumn<int>("priceMode");   // HUI_YUAN_JIA_GE_LEI_XING
+    QTest::addColumn<QString>("lock");    // a lock menu item, or none
+    QTest::newRow("no member terms") << 2 << QString();
+    QTest::newRow("rate locked") << 0 << "MenuItem_Lock_Discount_Rate";
+    QTest::newRow("price type locked") << 1 << "MenuItem_Lock_Price_Type";
+}
+
+void TestSalesOrderMember::termsSkippedStillStampTheCard()
+{
+    QFETCH(int, priceMode);
+    QFETCH(QString, lock);
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set HUI_YUAN_JIA_GE_LEI_XING=?", {priceMode});
+    addMember("1001", "张三", "13800000001", QString(), "10");
+    Test_Item a{"A", "甲", "10"};
+    a.member = "8";
+    f.addItem(a);
+    openWith(0);
+    if (!lock.isEmpty()) f.form->findChild<QAction*>(lock)->setChecked(true);
+    f.scan("A");
+    f.form->Edit_Card_Id->setText("1001");
+    f.form->BitBtn_Find_Member->click();
+    QVERIFY(f.dialogs->questions().isEmpty());
+    QCOMPARE(prices(), QList<double>{10});
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString("1001"));
+}
+
+void TestSalesOrderMember::pinyinSwitch()
+{
+    openWith(0);
+    f.form->CheckBox_PIN_YIN->click();
+    QVERIFY(f.form->MenuItem_PIN_YIN->isChecked());
+    QVERIFY(TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "MenuItem_PIN_YIN", false));
+    f.form->MenuItem_PIN_YIN->trigger();
+    QVERIFY(!f.form->CheckBox_PIN_YIN->isChecked());
+    QVERIFY(!TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "MenuItem_PIN_YIN", true));
+    // The next window starts with the stored state.
+    f.form->CheckBox_PIN_YIN->click();
+    f.open();
+    QVERIFY(f.form->CheckBox_PIN_YIN->isChecked());
+    QVERIFY(f.form->MenuItem_PIN_YIN->isChecked());
+    f.form->CheckBox_PIN_YIN->click();
+}
+
+void TestSalesOrderMember::liveMemberList()
+{
+    addMember("1001", "张三", "13800000001");
+    addMember("1002", "李四", "13800000002");
+    addMember("2001", "王五", "13900000003");
+    openWith(0);
+    int tick = 0;
+    int step = 40;
+    f.form->Tick_Count = [&] { return tick += step; };
+    // Typed by hand: the list follows the text.
+    QTest::keyClicks(f.form->Edit_Card_Id, "100");
+    QVERIFY(!f.form->ListBox_Members->isHidden());
+    QCOMPARE(f.form->ListBox_Members->count(), 2);
+    QVERIFY(f.form->ListBox_Members->item(0)->text().contains("< 100"));
+    // Down, Down, Down stays on the last hit; Enter finds it by its id.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_Down);
+    QCOMPARE(f.form->ListBox_Members->currentRow(), 1);
+    const QString picked = f.form->ListBox_Members->currentItem()->text();
+    QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_Return);
+    QVERIFY(f.form->ListBox_Members->isHidden());
+    QVERIFY(picked.contains("< " + f.form->Edit_Card_Id->text() + " "));
+    QVERIFY(f.form->ZQuery_HUI_YUAN_BIAO->Active());
+    // A scanner's short key holds never open the list.
+    f.form->Edit_Card_Id->clear();
+    step = 5;
+    QTest::keyClicks(f.form->Edit_Card_Id, "1001");
+    QVERIFY(f.form->ListBox_Members->isHidden());
+}
+
+void TestSalesOrderMember::cardPrompt()
+{
+    addMember("1001", "张三", "13800000001");
+    f.addItem({"A", "甲", "100"});
+    openWith(0);
+    f.scan("A");
+    Tform_select_member_card prompt;
+    prompt.BitBtn_OKClick();
+    QCOMPARE(f.dialogs->messages(), QStringList{"请输入会员卡号。"});
+    prompt.Edit_Card_Id->setText(" 1001 ");
+    prompt.BitBtn_OKClick();
+    QCOMPARE(f.form->Edit_Card_Id->text(), QString("1001"));
+    QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString("1001"));
+    QCOMPARE(prompt.result(), int(QDialog::Accepted));
+    // An unknown card is reported by the sale's find.
+    f.dialogs->clear();
+    Tform_select_member_card other;
+    other.Edit_Card_Id->setText("9999");
+    other.BitBtn_OKClick();
+    QCOMPARE(f.dialogs->messages(), QStringList{"找不到此会员。"});
+    QCOMPARE(f.form->Edit_Card_Id->text(), QString());
+}
+
+QTEST_MAIN(TestSalesOrderMember)
+#include "test_sales_order_member.moc"
