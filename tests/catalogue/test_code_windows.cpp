@@ -51,7 +51,7 @@ private:
         QVERIFY(Show_Active(p));
     }
     // The barcodes on the first page of the labels shown last, as zbarimg
-    // reads them.
+    // reads them (one entry for equal barcodes).
     QStringList decodeLabels(ReportEngine& report)
     {
         const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
@@ -163,7 +163,7 @@ void TestCodeWindows::giftCardSaveNewCountsAndFormats()
     QCOMPARE(g->Edit_KA_HAO->text(), QString());
     QCOMPARE(g->Edit_JIN_E->text(), QString("0.00"));
     g->Edit_KA_HAO->setText("1002");
-    QTest::keyClick(g, Qt::Key_Insert);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Insert);
     QCOMPARE(g->windowTitle(), QStringLiteral("添加礼品卡 - 2"));
     QCOMPARE(db->column("select KA_HAO || ' ' || JIN_E || ' ' || ZHUANG_TAI from LI_PIN_KA_BIAO order by ID"),
              (QStringList{"1001 12.5000 1", "1002 0.0000 1"}));
@@ -213,11 +213,16 @@ void TestCodeWindows::giftCardLabelsReadBack()
     openGiftCards();
     QCOMPARE(g->Label_Row(), (QVariantList{QStringLiteral("礼品卡：1001"), QStringLiteral("1001"), QStringLiteral("￥：50.00")}));
     QStringList decoded;
-    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { decoded = decodeLabels(report); });
+    int headings = 0;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+        decoded = decodeLabels(report);
+        headings = int(report.prepare().pageTexts(0).count(QStringLiteral("礼品卡：1001")));
+    });
     db->dialogs->answerInput(count);
     g->SpeedButton_Print_Label->click();
     QCOMPARE(db->dialogs->entries().first().text, QStringLiteral("请输入要打印的礼品卡标签数量："));
-    QCOMPARE(decoded, QStringList(labels, QStringLiteral("1001")));
+    QCOMPARE(decoded, QStringList{QStringLiteral("1001")});
+    QCOMPARE(headings, labels);
     // An empty card shows no face value; an empty list prints nothing.
     db->exec("update LI_PIN_KA_BIAO set JIN_E=0");
     g->ZQuery_LI_PIN_KA_BIAO->Refresh();
