@@ -35,7 +35,7 @@ TCode_List_Window::TCode_List_Window(const QString& componentName, const Code_Wi
 void TCode_List_Window::Finish_Window()
 {
     buildEditor();
-    Reset_Number_Boxes();
+    Reset_Number_Boxes(true);
     for (const auto& [name, hint] : m_texts.hints)
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) Hints->Set(w, hint);
     // A double click edits the row, unless the grid is being typed in.
@@ -190,7 +190,7 @@ QWidget* TCode_List_Window::Focus_Target() const
 void TCode_List_Window::clearEditor()
 {
     Clear_Inputs(Group_Box);
-    Reset_Number_Boxes();
+    Reset_Number_Boxes(false);
 }
 
 void TCode_List_Window::SpeedButton_ListClick()
@@ -201,7 +201,8 @@ void TCode_List_Window::SpeedButton_ListClick()
 
 void TCode_List_Window::SpeedButton_AddClick()
 {
-    clearEditor();
+    Clear_Inputs(Group_Box);
+    Reset_Number_Boxes(true);
     // A new code is usable, whatever the code edited last was.
     CheckBox_ZHUANG_TAI->setChecked(true);
     RadioButton_Tian_Jia->setChecked(true);

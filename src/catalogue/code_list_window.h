@@ -117,8 +117,9 @@ protected:
     // --- what a window adds -----------------------------------------------------------
     // Its rows of the add page, after the code row.
     virtual void Build_Number_Boxes(QGridLayout* grid, int firstRow) = 0;
-    // The number boxes at 0 (Add, Cancel, after a save).
-    virtual void Reset_Number_Boxes() = 0;
+    // The number boxes at 0: for a new code (creation, Add), or after
+    // Cancel and a save.
+    virtual void Reset_Number_Boxes(bool newCode) = 0;
     // The number boxes from the current row (Edit).
     virtual void Load_Number_Boxes() = 0;
     // The columns the number boxes write, with their values; a column left

@@ -116,7 +116,7 @@ bool Tform_gift_cards::eventFilter(QObject* watched, QEvent* event)
     return TCode_List_Window::eventFilter(watched, event);
 }
 
-void Tform_gift_cards::Reset_Number_Boxes() { Edit_JIN_E->setText(Format_Money(Current_Money_Format(), Currency())); }
+void Tform_gift_cards::Reset_Number_Boxes(bool) { Edit_JIN_E->setText(Format_Money(Current_Money_Format(), Currency())); }
 
 void Tform_gift_cards::Load_Number_Boxes()
 {

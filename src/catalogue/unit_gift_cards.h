@@ -26,7 +26,7 @@ protected:
     QList<GridColumnSetup> Grid_Columns() const override;
     void Status_Panels(QString& first, QString& second) override;
     void Build_Number_Boxes(QGridLayout* grid, int firstRow) override;
-    void Reset_Number_Boxes() override;
+    void Reset_Number_Boxes(bool newCode) override;
     void Load_Number_Boxes() override;
     QList<QPair<QString, QVariant>> Number_Values() const override;
     QLineEdit* Last_Box() const override { return Edit_JIN_E; }

@@ -136,11 +136,12 @@ bool Tform_promo_codes::eventFilter(QObject* watched, QEvent* event)
     return TCode_List_Window::eventFilter(watched, event);
 }
 
-void Tform_promo_codes::Reset_Number_Boxes()
+void Tform_promo_codes::Reset_Number_Boxes(bool newCode)
 {
     Edit_TIAO_JIAN->setText(money(Currency()));
     Edit_JIN_E->setText(money(Currency()));
-    Edit_ZHE_KOU_LV->setText(Format_Money(Current_Quantity_Format(), Currency()));
+    // A new code shows the rate as a quantity, as leaving the box does.
+    Edit_ZHE_KOU_LV->setText(newCode ? Format_Money(Current_Quantity_Format(), Currency()) : money(Currency()));
 }
 
 void Tform_promo_codes::Load_Number_Boxes()

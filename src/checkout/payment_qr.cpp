@@ -29,7 +29,8 @@ namespace {
 
 const char* qrColumn(bool weChat) { return weChat ? "WEI_XIN" : "ZHI_FU_BAO"; }
 
-// A click (and, for the Alipay picture, a double click) runs the handler.
+// A click (and, for the Alipay picture, a double click) runs the handler;
+// the second press of a double click comes as the double click.
 class Click_Filter : public QObject {
 public:
     Click_Filter(QObject* parent, std::function<void()> onClick, bool doubleClickToo)
@@ -37,7 +38,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
+        if (event->type() == QEvent::MouseButtonPress
             || (m_double && event->type() == QEvent::MouseButtonDblClick)) {
             m_onClick();
             return true;

@@ -34,6 +34,25 @@ struct Slip_Output {
     ReportAction action = ReportAction::Preview;
 };
 
+// The sales window's member row: one member.
+void Member_Row(TMemDataset& m, int id, const char* card, const char* name, const char* phone, const char* address,
+                const char* balance)
+{
+    m.FieldDefs.Add(QStringLiteral("ID"), ftInteger);
+    for (const char* f : {"KA_HAO", "XING_MING", "DIAN_HUA", "DI_ZHI"}) m.FieldDefs.Add(QLatin1String(f), ftString, 100);
+    for (const char* f : {"JIN_E", "JI_FEN", "CI_SHU"}) m.FieldDefs.Add(QLatin1String(f), ftCurrency);
+    m.CreateTable();
+    m.Open();
+    m.Append();
+    m.FieldByName(QStringLiteral("ID"))->SetValue(id);
+    m.FieldByName(QStringLiteral("KA_HAO"))->SetAsString(QString::fromUtf8(card));
+    m.FieldByName(QStringLiteral("XING_MING"))->SetAsString(QString::fromUtf8(name));
+    m.FieldByName(QStringLiteral("DIAN_HUA"))->SetAsString(QString::fromUtf8(phone));
+    m.FieldByName(QStringLiteral("DI_ZHI"))->SetAsString(QString::fromUtf8(address));
+    m.FieldByName(QStringLiteral("JIN_E"))->SetAsCurrency(M(balance));
+    m.Post();
+}
+
 // A key as the cashier presses it: into the box that has the focus.
 void press(QWidget* window, Qt::Key key)
 {
@@ -292,19 +311,7 @@ void TestSlipAndCreditSettles::memberIsTheOfferedDebtor()
 {
     Add_Member(db(), "VIP9", "赵六", "0");
     TMemDataset member;
-    member.FieldDefs.Add(QStringLiteral("KA_HAO"), ftString, 100);
-    for (const char* f : {"XING_MING", "DIAN_HUA", "DI_ZHI"}) member.FieldDefs.Add(QLatin1String(f), ftString, 100);
-    member.FieldDefs.Add(QStringLiteral("JIN_E"), ftCurrency);
-    member.FieldDefs.Add(QStringLiteral("JI_FEN"), ftCurrency);
-    member.FieldDefs.Add(QStringLiteral("CI_SHU"), ftCurrency);
-    member.CreateTable();
-    member.Open();
-    member.Append();
-    member.FieldByName(QStringLiteral("KA_HAO"))->SetAsString(QStringLiteral("VIP9"));
-    member.FieldByName(QStringLiteral("XING_MING"))->SetAsString(QStringLiteral("赵六"));
-    member.FieldByName(QStringLiteral("DIAN_HUA"))->SetAsString(QStringLiteral("13900000000"));
-    member.FieldByName(QStringLiteral("DI_ZHI"))->SetAsString(QStringLiteral("人民路1号"));
-    member.Post();
+    Member_Row(member, 0, "VIP9", "赵六", "13900000000", "人民路1号", "0");
     m_sale->member = &member;
     m_sale->memberCard = QStringLiteral("VIP9");
     Tform_payment* d = open("100.00");
@@ -406,17 +413,7 @@ void TestSlipAndCreditSettles::slipAndUnprintedSettleKeepTheChange()
     QFETCH(QString, command);
     const int memberId = Add_Member(db(), "VIP5", "钱八", "10");
     TMemDataset member;
-    member.FieldDefs.Add(QStringLiteral("ID"), ftInteger);
-    member.FieldDefs.Add(QStringLiteral("KA_HAO"), ftString, 100);
-    member.FieldDefs.Add(QStringLiteral("XING_MING"), ftString, 100);
-    for (const char* f : {"JIN_E", "JI_FEN", "CI_SHU"}) member.FieldDefs.Add(QLatin1String(f), ftCurrency);
-    member.CreateTable();
-    member.Open();
-    member.Append();
-    member.FieldByName(QStringLiteral("ID"))->SetValue(memberId);
-    member.FieldByName(QStringLiteral("KA_HAO"))->SetAsString(QStringLiteral("VIP5"));
-    member.FieldByName(QStringLiteral("JIN_E"))->SetValue(QVariant::fromValue(M("10")));
-    member.Post();
+    Member_Row(member, memberId, "VIP5", "钱八", "", "", "10");
     m_sale->member = &member;
     m_sale->memberCard = QStringLiteral("VIP5");
     m_sale->settlement.sale.memberId = memberId;
