@@ -83,6 +83,8 @@ private slots:
     void slipSettlePrintsTheStoredNumber();
     void previewNeedsPrinterAndSale();
     void creditRefusedWithoutDebtTable();
+    void slipCustomerNoteAndShop_data();
+    void slipCustomerNoteAndShop();
 
 private:
     Tform_payment* open(const QString& due);
@@ -506,6 +508,68 @@ void TestSlipAndCreditSettles::creditRefusedWithoutDebtTable()
     r.debt = Settle_Debt{QStringLiteral("王五"), {}, {}, M("-20")};
     QVERIFY_THROWS_EXCEPTION(Settle_Refused, Write_Settlement(db(), r));
     QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO"), 0);
+}
+
+
+// The slip filler on its own: the customer rule, the receipt note and the
+// shop name, and a template that holds every object the slip fills.
+void TestSlipAndCreditSettles::slipCustomerNoteAndShop_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("printedNote");
+    QTest::newRow("no card, no member") << "" << false << "" << " 客户名称：" << "";
+    QTest::newRow("a card without a member row") << "X9" << false << "   " << " 客户名称：X9" << "";
+    QTest::newRow("a member's card") << "VIP9" << true << " 送货上门 " << " 客户名称：赵六" << " 送货上门 ";
+    QTest::newRow("a member row without a card") << "" << true << "" << " 客户名称：" << "";
+}
+
+void TestSlipAndCreditSettles::slipCustomerNoteAndShop()
+{
+    QFETCH(QString, card);
+    QFETCH(bool, member);
+    QFETCH(QString, note);
+    QFETCH(QString, customer);
+    QFETCH(QString, printedNote);
+    TMemDataset row;
+    Member_Row(row, 0, "VIP9", "赵六", "", "", "0");
+    m_sale->member = member ? &row : nullptr;
+    m_sale->memberCard = card;
+    m_sale->settlement.saleDateText = QStringLiteral("2024-05-06");
+    m_sale->lines.table.Edit();
+    m_sale->lines.table.FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(note);
+    m_sale->lines.table.Post();
+    const QString shop = Shop_Name;
+    Shop_Name = QStringLiteral(" 小店 ");
+    auto restore = qScopeGuard([&] { Shop_Name = shop; m_sale->member = nullptr; });
+    QStringList missing;
+    QHash<QString, QString> texts;
+    Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {
+        for (const char* name : {"Memo_TIAO_MA1", "Memo_PIN_MING", "Memo_DAN_WEI", "Memo_GUI_GE", "Memo_SHOU_JIA",
+                                 "Memo_SHU_LIANG", "Memo_JIN_E", "Memo_BAI_LIAN", "Memo_HONG_LIAN", "Memo_HUANG_LIAN",
+                                 "Memo_CHU_HUO_CANG_KU", "Memo_DAN_JU_BIAN_HAO", "Memo_KE_HU_MING_CHENG", "Memo_GONG_HUO_RI_QI",
+                                 "Memo_GONG_HUO_DAN_WEI", "Memo_GONG_HUO_DAN_WEI1", "Memo_JING_SHOU_REN", "Memo_JING_SHOU_REN1",
+                                 "Memo_DI_ZHI", "Memo_DI_ZHI1", "Memo_DIAN_HUA", "Memo_DIAN_HUA1", "Memo_DA_XIE", "Memo_XIAO_XIE",
+                                 "Memo_XIN_XI", "Memo_BEI_ZHU", "Memo_Title", "Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE",
+                                 "Memo_SHOU_JIA_VALUE"}) {
+            if (!r.hasObject(QLatin1String(name))) missing << QLatin1String(name);
+            texts.insert(QLatin1String(name), r.text(QLatin1String(name)));
+        }
+        // The sale's line is on the slip.
+        QVERIFY(r.prepare().pageTexts(0).contains(QStringLiteral("可乐")));
+    });
+    QVERIFY(Print_Sales_Slip(*m_sale, {}, 42));
+    QCOMPARE(missing, QStringList());
+    QCOMPARE(texts.value("Memo_KE_HU_MING_CHENG"), customer);
+    QCOMPARE(texts.value("Memo_BEI_ZHU"), printedNote);
+    QCOMPARE(texts.value("Memo_DAN_JU_BIAN_HAO"), QStringLiteral(" 单据编号：42"));
+    QCOMPARE(texts.value("Memo_GONG_HUO_RI_QI"), QStringLiteral(" 供货日期：2024-05-06"));
+    QCOMPARE(texts.value("Memo_Title"), QStringLiteral(" 小店 销售单"));
+    QCOMPARE(texts.value("Memo_CHU_HUO_CANG_KU"), QStringLiteral(" 出货门店： 小店 "));
+    QCOMPARE(texts.value("Memo_GONG_HUO_DAN_WEI1"), QStringLiteral("小店"));
+    QCOMPARE(texts.value("Memo_JING_SHOU_REN1"), QStringLiteral("admin"));
 }
 
 QTEST_MAIN(TestSlipAndCreditSettles)
