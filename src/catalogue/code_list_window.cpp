@@ -307,10 +307,9 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
     Connection& c = List_Query->GetConnection();
     const int id = adding ? 0 : List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     // The code once, letter case ignored; the edited row itself excluded.
-    const QString duplicate = QStringLiteral("Select first 1 ID from %1 Where UPPER(%2)=UPPER(CAST(? AS VARCHAR(8191)))")
-                                  .arg(m_texts.table, m_texts.keyField);
+    const QString& duplicate = m_texts.duplicateSql;
     const QVariant taken = adding ? Sql_Value(c, duplicate, {Lookup_Sql::Text(code)})
-                                  : Sql_Value(c, duplicate + QStringLiteral(" AND ID<>?"), {Lookup_Sql::Text(code), id});
+                                  : Sql_Value(c, duplicate + QStringLiteral(" AND ID<>:ID"), {Lookup_Sql::Text(code), id});
     if (taken.isValid() && !taken.isNull()) {
         Show_Message(m_texts.duplicateKey);
         Key_Edit->clear();

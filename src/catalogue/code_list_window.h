@@ -34,6 +34,7 @@ struct Code_Window_Texts {
     QString listCaption, addCaption, editCaption;
     QString emptyKey;            // "礼品卡卡号不能为空。"
     QString duplicateKey;        // "礼品卡已存在，请重新输入。"
+    QString duplicateSql;        // the code's row (Lookup_Sql), one bound value
     QString locateCaption, locatePrompt, notFound;
     QString noLabels;            // "请添加要打印的礼品卡。"
     QString labelPrompt;         // "请输入要打印的礼品卡标签数量："

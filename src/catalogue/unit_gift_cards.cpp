@@ -1,5 +1,6 @@
 #include "catalogue/unit_gift_cards.h"
 
+#include "foundation/lookup_sql.h"
 #include "foundation/unit_money.h"
 
 #include <QEvent>
@@ -28,6 +29,7 @@ Code_Window_Texts giftCardTexts()
     t.editCaption = QStringLiteral("编辑礼品卡");
     t.emptyKey = QStringLiteral("礼品卡卡号不能为空。");
     t.duplicateKey = QStringLiteral("礼品卡已存在，请重新输入。");
+    t.duplicateSql = Lookup_Sql::Gift_Card_Id_By_Number;
     t.locateCaption = QStringLiteral("查找卡号");
     t.locatePrompt = QStringLiteral("请输入要查找的礼品卡号：");
     t.notFound = QStringLiteral("未找到此卡号。");

@@ -1,5 +1,6 @@
 #include "catalogue/unit_promo_codes.h"
 
+#include "foundation/lookup_sql.h"
 #include "foundation/unit_money.h"
 
 #include <QEvent>
@@ -27,6 +28,7 @@ Code_Window_Texts promoCodeTexts()
     t.editCaption = QStringLiteral("编辑优惠码");
     t.emptyKey = QStringLiteral("优惠码名称不能为空。");
     t.duplicateKey = QStringLiteral("优惠码已存在，请重新输入。");
+    t.duplicateSql = Lookup_Sql::Promo_Code_Id_By_Name;
     t.locateCaption = QStringLiteral("查找优惠码");
     t.locatePrompt = QStringLiteral("请输入要查找的优惠码名称：");
     t.notFound = QStringLiteral("未找到此优惠码。");

@@ -546,7 +546,7 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
         // Promo codes by name (the till and the duplicate check of the codes window).
-        idx("YOU_HUI_MA_BIAO_UPPER_MING_CHENG", "YOU_HUI_MA_BIAO", "UPPER(MING_CHENG)"),
+        idx("YOU_HUI_MA_UPPER_MING_CHENG", "YOU_HUI_MA_BIAO", "UPPER(MING_CHENG)"),
     };
 }
 
