@@ -39,6 +39,7 @@ struct Sale_Settlement {
     QString pointsText;
     QString warehouseText;
     QString salesmanText;
+    QString saleDateText;        // the sale date box as displayed
 };
 
 // What the sales window shows of a sale that has just been stored.

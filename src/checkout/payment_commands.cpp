@@ -3,6 +3,7 @@
 
 #include "checkout/payment_window_helpers.h"
 #include "checkout/receipt_exchange.h"
+#include "checkout/sales_slip.h"
 #include "checkout/shipping_details.h"
 #include "devices/cash_drawer.h"
 #include "devices/customer_display.h"
@@ -47,6 +48,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Payment_Window_Detail;
 
@@ -150,15 +152,133 @@ void Tform_payment::BitBtn_CancelClick()
     Close_Dialog(QDialog::Rejected);
 }
 
-// The slip, unprinted and credit settles and the slip preview come with the
-// sales slip.
-void Tform_payment::BitBtn_Print_OrderClick() { Show_Message(Not_Available); }
-void Tform_payment::BitBtn_PaymentClick() { Show_Message(Not_Available); }
-void Tform_payment::BitBtn_DebtClick() { Show_Message(Not_Available); }
-void Tform_payment::MenuItem1Click() { Show_Message(Not_Available); }
-void Tform_payment::MenuItem3Click() { Show_Message(Not_Available); }
-void Tform_payment::MenuItem_debet_not_receiptClick() { Show_Message(Not_Available); }
-void Tform_payment::MenuItem_debet_not_orderClick() { Show_Message(Not_Available); }
+void Tform_payment::Make_Normal_Window()
+{
+    if (!(windowFlags() & Qt::WindowStaysOnTopHint)) return;
+    // Changed on the native window as well, without re-creating the dialog
+    // (setWindowFlags would hide it and end its modal loop).
+    overrideWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
+    if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, false);
+}
+
+// The slip settle: the change is never paid into the member's account; the
+// sales slip is printed after the commit with the stored receipt number.
+void Tform_payment::BitBtn_Print_OrderClick()
+{
+    Make_Normal_Window();
+    Settle_Command c;
+    c.print = Settle_Command::Print::Sales_Slip;
+    c.changeToMember = false;
+    c.keepLastChange = false;
+    c.printSlip = [this](int receiptNumber) { Print_Sales_Order(*this, receiptNumber); };
+    Settle(c);
+}
+
+// The unprinted settle (End): nothing printed for a sale, no change into the
+// member's account; the last receipt is saved all the same.
+void Tform_payment::BitBtn_PaymentClick()
+{
+    Settle_Command c;
+    c.print = Settle_Command::Print::Nothing;
+    c.changeToMember = false;
+    Settle(c);
+}
+
+void Tform_payment::BitBtn_DebtClick() { Credit_Settle(Credit_Print::Receipt); }
+void Tform_payment::MenuItem1Click() { Credit_Settle(Credit_Print::Sales_Slip); }
+void Tform_payment::MenuItem_debet_not_receiptClick() { Credit_Settle(Credit_Print::Nothing_Receipt); }
+void Tform_payment::MenuItem_debet_not_orderClick() { Credit_Settle(Credit_Print::Nothing_Slip); }
+
+// F7: the slip of the sale as it stands, with the number the next sale will
+// take; nothing is written.
+void Tform_payment::MenuItem3Click() { Print_Sales_Order(*this); }
+
+void Tform_payment::Credit_Settle(Credit_Print kind)
+{
+    const bool slipKind = kind == Credit_Print::Sales_Slip || kind == Credit_Print::Nothing_Slip;
+    const bool silent = kind == Credit_Print::Nothing_Receipt || kind == Credit_Print::Nothing_Slip;
+    if (slipKind) Make_Normal_Window();
+    if (!Amounts_Validated) return;
+    // The two that print nothing run only while credit is offered.
+    if (silent && BitBtn_Debt->isHidden()) return;
+    if (slipKind) {
+        Payment_Paid_Amount = Currency();
+        Payment_Debt_Amount = Currency();
+    }
+    if (!Check_Current_Box()) return;
+    if (Edit_YING_SHOU_JIN_E->text().trimmed().isEmpty()) {
+        Show_Message(QStringLiteral("请输入应收金额。"));
+        Focus_Box(Edit_YING_SHOU_JIN_E);
+        return;
+    }
+    // The tenders as typed.
+    const Settle_Payment typed = Read_Payment();
+    if (slipKind) {
+        Payment_Paid_Amount = typed.amounts.sum();
+        Payment_Debt_Amount = typed.change;
+    }
+    // Nothing owed, or a top-up: the plain settle of the same kind.
+    if (Payment_Business_Type() == 1 || typed.change >= Currency()) {
+        if (slipKind) {
+            Payment_Debt_Amount = Currency();
+            BitBtn_Print_Order->click();
+        } else {
+            BitBtn_OK->click();
+        }
+        return;
+    }
+    // A debt needs its table; asked before anything else happens.
+    if (!Table_Exists(Shared_Connection(), QStringLiteral("QIAN_ZHANG_BIAO"))) {
+        Show_Message(Debt_Table_Missing_Text);
+        if (slipKind) Payment_Paid_Amount = Payment_Debt_Amount = Currency();
+        return;
+    }
+    // The debtor, offered from the sale's member. Asked before the debt is
+    // folded into the cash and before a receipt number is taken: a stop here
+    // leaves the tenders as typed and writes and prints nothing.
+    Settle_Debt debt;
+    debt.amount = typed.change;
+    if (const TDataSet* m = saleMember(Sales())) {
+        debt.debtor = memberText(*m, "XING_MING");
+        debt.phone = memberText(*m, "DIAN_HUA");
+        debt.address = memberText(*m, "DI_ZHI");
+    }
+    Set_Settle_Buttons(false);
+    QString name = debt.debtor;
+    const bool confirmed = Input_Box(QStringLiteral("输入姓名"), QStringLiteral("请输入欠账人姓名(必填)："), name);
+    if (confirmed && name.trimmed().isEmpty()) Show_Message(QStringLiteral("欠款客户姓名不能为空。"));
+    if (!confirmed || name.trimmed().isEmpty()) {
+        Set_Settle_Buttons(true);
+        if (slipKind) Payment_Paid_Amount = Payment_Debt_Amount = Currency();
+        return;
+    }
+    debt.debtor = name;
+    // The change as it stood is the debt text.
+    Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
+    // The debt is counted as cash: the cash box holds cash + |debt|, the
+    // change box 0 (and the credit commands hide).
+    Edit_XIAN_JIN_JIN_E->setText((typed.amounts.cash + Abs_Money(debt.amount)).toPlainString());
+    Settle_Command c;
+    c.changeToMember = false;
+    c.keepLastChange = false;
+    c.debt = debt;
+    c.typed = typed;
+    switch (kind) {
+    case Credit_Print::Receipt: c.print = Settle_Command::Print::Receipt; break;
+    case Credit_Print::Sales_Slip:
+        c.print = Settle_Command::Print::Sales_Slip;
+        c.printSlip = [this](int receiptNumber) { Print_Sales_Order(*this, receiptNumber); };
+        break;
+    case Credit_Print::Nothing_Receipt:
+    case Credit_Print::Nothing_Slip: c.print = Settle_Command::Print::Nothing; break;
+    }
+    Set_Settle_Buttons(true);
+    if (!Settle(c)) {
+        // Not stored: the boxes go back to the tenders as typed.
+        Edit_XIAN_JIN_JIN_E->setText(Money_Text(typed.amounts.cash));
+        if (slipKind) Payment_Paid_Amount = Payment_Debt_Amount = Currency();
+    }
+}
 
 void Tform_payment::Set_Settle_Buttons(bool enabled)
 {

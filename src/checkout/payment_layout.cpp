@@ -159,6 +159,8 @@ void Tform_payment::buildWindow()
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
 
+    Build_QR_Pages();
+
     ZQuery_LI_PIN_KA_BIAO = new TZQuery(this);
     ZQuery1 = new TZQuery(this);
 

@@ -107,8 +107,9 @@ bool Tform_payment::Settle(const Settle_Command& command)
         Focus_Box(Edit_YING_SHOU_JIN_E);
         return false;
     }
-    // The tenders as typed.
-    const Settle_Payment payment = Read_Payment();
+    // The tenders as typed (a credit settle has read them before folding
+    // its debt into the cash box).
+    const Settle_Payment payment = command.typed ? *command.typed : Read_Payment();
     const Tenders& t = payment.amounts;
     // The tenders must cover the amount due (a credit settle owes the
     // shortfall instead).
@@ -196,7 +197,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     // The receipt with the stored number, printed after the commit.
     QString receipt;
     if (sale) {
-        receiptFilesWritten = guarded([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt); });
+        receiptFilesWritten = guarded([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt, command); });
         if (!receiptFilesWritten) {
             receipt.clear();
         } else if (command.print == Settle_Command::Print::Receipt && Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
@@ -205,7 +206,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         } else if (command.print == Settle_Command::Print::Sales_Slip && Print_Receipt_At_Checkout
                    && !Payment_Receipt_Printed && command.printSlip) {
             Payment_Receipt_Printed = true;
-            command.printSlip();
+            command.printSlip(result.receiptNumber);
         }
     }
     // The customer display shows the change.
@@ -277,7 +278,8 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     Close_Dialog(QDialog::Accepted);
 }
 
-void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text)
+void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text,
+                                         const Settle_Command& command)
 {
     Fix_Sale_Time();
     if (Payment_Business_Type() != 0) return;
@@ -303,8 +305,11 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
         in.payable = Edit_YING_SHOU_JIN_E->text();
         in.total = open.totalText;
         in.quantity = open.quantityText;
-        in.tenders = Read_Tenders();
-        in.change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
+        // A credit sale's receipt shows the tenders as typed; its negative
+        // change is the debt (Sale_Receipt_Text prints it as "Debt" and the
+        // change as 0).
+        in.tenders = command.typed ? command.typed->amounts : Read_Tenders();
+        in.change = command.typed ? command.typed->change : Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
         in.warehouse = open.warehouseText;
         in.salesman = open.salesmanText;
         in.receiptNote = Payment_Receipt_Note;
@@ -329,7 +334,14 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
         // have left another customer's there).
         if (open.hasShipping && Open_Sale_Shipping()) Write_Shipping_File(*Open_Sale_Shipping());
         else if (!open.hasShipping) QFile::remove(Shipping_File_Path());
-        Write_Receipt_Text(Sale_Receipt_Text(in));
+        Receipt_Entries entries = Sale_Receipt_Text(in);
+        if (command.debt) {
+            for (auto& [key, value] : entries) {
+                if (key == QLatin1String("Debtor")) value = command.debt->debtor;
+                else if (key == QLatin1String("Debtor Phone")) value = command.debt->phone;
+            }
+        }
+        Write_Receipt_Text(entries);
     }
     text = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
 }

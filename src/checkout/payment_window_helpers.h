@@ -15,7 +15,6 @@
 
 namespace Payment_Window_Detail {
 
-inline const QString Not_Available = QStringLiteral("此功能尚未提供。");
 inline const QString kPaymentCrLf = QStringLiteral("\r\n");
 
 inline Member_Sale_Sms_Sender& smsSender()

@@ -9,6 +9,7 @@
 
 const QString Top_Up_No_Member_Text = QStringLiteral("会员不存在，不能充值。");
 const QString Gift_Card_Short_Text = QStringLiteral("礼品卡余额不足。");
+const QString Debt_Table_Missing_Text = QStringLiteral("欠账表不存在，不能欠账结账。");
 
 namespace {
 
@@ -104,7 +105,10 @@ void writeSale(Connection& c, const Settle_Request& r, const Settle_Sale& s, int
 void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_Result& result)
 {
     const Payment_Row pay = paymentRow(r, receiptNumber);
-    if (r.debt && Table_Exists(c, QStringLiteral("QIAN_ZHANG_BIAO"))) {
+    if (r.debt) {
+        // Without its table the debt would be lost while the sale counts it
+        // as cash: the sale is refused instead.
+        if (!Table_Exists(c, QStringLiteral("QIAN_ZHANG_BIAO"))) throw Settle_Refused(Debt_Table_Missing_Text);
         Debt_Row d;
         d.businessType = r.businessType;
         d.receiptNumber = receiptNumber;

@@ -8,7 +8,8 @@
 // What is written, in order, inside the transaction:
 //   1. the receipt number, from generator S_LIU_SHUI_HAO_ID (a sale; 0 for a
 //      top-up);
-//   2. a credit sale's debt row (QIAN_ZHANG_BIAO, when the table exists);
+//   2. a credit sale's debt row (QIAN_ZHANG_BIAO; without the table the
+//      credit sale is refused);
 //   3. the change paid into the member's account: the member's balance and
 //      its own payment row (type 1, receipt number 0, "找零存入");
 //   4. the payment row (ZHI_FU_BIAO);
@@ -127,10 +128,13 @@ struct Settle_Result {
 // The messages of refusals made while writing.
 extern const QString Top_Up_No_Member_Text;   // "会员不存在，不能充值。"
 extern const QString Gift_Card_Short_Text;    // "礼品卡余额不足。"
+extern const QString Debt_Table_Missing_Text; // "欠账表不存在，不能欠账结账。"
 
 // Checks the request, then writes it in one transaction (see above).
 // Refusals: a top-up whose typed card is not the selected member's, or whose
 // member is gone ("会员不存在，不能充值。"); a stored-value tender below 0, or
 // above the member's balance without overdraft ("会员卡余额不足。"); a gift card
-// whose balance does not cover its tender ("礼品卡余额不足。").
+// whose balance does not cover its tender ("礼品卡余额不足。"); a credit sale
+// while the database has no QIAN_ZHANG_BIAO to hold its debt
+// ("欠账表不存在，不能欠账结账。": a sale is never stored without its debt).
 Settle_Result Write_Settlement(Connection& c, const Settle_Request& request);

@@ -157,6 +157,8 @@ void Tform_payment::FormCreate()
     BitBtn_Debt->setVisible(Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU")));
     MenuItem1->setVisible(!BitBtn_Debt->isHidden());
     Edit_YING_SHOU_JIN_E->setReadOnly(true);
+    // The shop's payment QR pictures.
+    Load_QR_Pictures();
     // The gateway of the sale text message.
     TIniFile sms(Program_Path(QStringLiteral("sms.ini")));
     Payment_Sms_Host = sms.ReadString(QStringLiteral("set"), QStringLiteral("ghostname"), QString());

@@ -33,6 +33,7 @@
 
 class QAction;
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -77,10 +78,16 @@ struct Settle_Command {
     bool changeToMember = true;
     // The change box's text is kept as Last_Change_Amount.
     bool keepLastChange = true;
-    // Prints the sales slip (Print::Sales_Slip).
-    std::function<void()> printSlip;
+    // Prints the sales slip (Print::Sales_Slip), after the commit, with the
+    // stored receipt number.
+    std::function<void(int receiptNumber)> printSlip;
     // A credit settle: the shortfall the debtor owes.
     std::optional<Settle_Debt> debt;
+    // A credit settle: the tenders as typed, read before the debt was folded
+    // into the cash box. The settle stores and prints these (the debt is
+    // counted as cash by Write_Settlement; the receipt shows the cash as
+    // tendered and the debt).
+    std::optional<Settle_Payment> typed;
 };
 
 class Tform_payment : public TDialogForm {
@@ -134,6 +141,14 @@ public:
 
     TZQuery* ZQuery_LI_PIN_KA_BIAO = nullptr;        // the gift card of the gift-card tender
     TZQuery* ZQuery1 = nullptr;                      // pick lists
+
+    // --- payment QR pictures (TabSheet2 to TabSheet4) ----------------------------------
+    QGroupBox* GroupBox_WEI_XIN = nullptr;
+    QLabel* Image_WEI_XIN = nullptr;
+    QGroupBox* GroupBox_ZHI_FU_BAO = nullptr;
+    QLabel* Image_ZHI_FU_BAO = nullptr;
+    QLabel* Label_WEI_XIN = nullptr;                 // "  点击这里设置微信收款二维码  "
+    QLabel* Label_ZHI_FU_BAO = nullptr;              // "  点击这里设置支付宝收款二维码  "
 
     // --- state -----------------------------------------------------------------------------
     QString Payment_Member_Card;
@@ -190,12 +205,30 @@ public:
     void MenuItem3Click();
     void MenuItem_debet_not_receiptClick();
     void MenuItem_debet_not_orderClick();
+    // The window stops staying on top of the others (the slip preview and
+    // the print dialog come in front of it); it stays normal until it closes.
+    void Make_Normal_Window();
+
+    // --- payment QR pictures ---------------------------------------------------------------
+    // The pictures as ER_WEI_MA_BIAO held them when the window was created,
+    // or as this window stored them (JPEG file images; empty when none).
+    QByteArray QR_WEI_XIN;
+    QByteArray QR_ZHI_FU_BAO;
+    void TabSheet2Show();                  // shows the WeChat picture
+    void TabSheet3Show();                  // shows the Alipay picture
+    // Replaces the WeChat (Alipay) picture: the administrator's password,
+    // a picture file, stored as JPEG in ER_WEI_MA_BIAO. False when nothing
+    // was stored.
+    bool Label_WEI_XINClick();
+    bool Label_ZHI_FU_BAOClick();
 
     // The one settle routine of the window.
     bool Settle(const Settle_Command& command);
     // The receipt hand-off: items list (receipt form) and receipt values of a
     // sale, then the composed receipt. Nothing for a top-up.
-    void Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text);
+    // A credit settle's command gives the tenders as typed and the debtor.
+    void Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text,
+                              const Settle_Command& command = Settle_Command());
     // Closes "form_items", "form_members", "form_end_of_day", "form_reports"
     // after a sale.
     void Close_Stale_Forms();
@@ -224,6 +257,14 @@ private:
                                  const std::optional<Settle_Debt>& debt) const;
     void After_Commit(const Settle_Command& command, const Settle_Result& result);
     void Close_Dialog(int result);
+    // The four credit settles: with the sales slip or the receipt, printed
+    // or not, and whether the credit button must be showing.
+    enum class Credit_Print { Receipt, Sales_Slip, Nothing_Receipt, Nothing_Slip };
+    void Credit_Settle(Credit_Print kind);
+    void Build_QR_Pages();
+    void Load_QR_Pictures();
+    bool Replace_QR_Picture(bool weChat);
+    void Show_QR_Picture(bool weChat);
     void Read_Till_Id();
     void Add_To_Pick_List(const char* column, const QString& entry);
     QString Money_Text(Currency v) const;

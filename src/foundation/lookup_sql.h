@@ -90,6 +90,11 @@ inline const QString Active_Member_By_Id = QStringLiteral("Select * from HUI_YUA
 inline const QString Promo_Code_By_Name = QStringLiteral(
     "Select * from YOU_HUI_MA_BIAO Where UPPER(MING_CHENG)=UPPER(CAST(:MING_CHENG AS VARCHAR(8191))) And ZHUANG_TAI=1");
 inline const QString Gift_Card_By_Number = QStringLiteral("Select * FROM LI_PIN_KA_BIAO WHERE UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
+// The code windows' duplicate checks (the edited row is excluded by " AND ID<>?").
+inline const QString Gift_Card_Id_By_Number =
+    QStringLiteral("Select first 1 ID from LI_PIN_KA_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
+inline const QString Promo_Code_Id_By_Name =
+    QStringLiteral("Select first 1 ID from YOU_HUI_MA_BIAO Where UPPER(MING_CHENG)=UPPER(CAST(:MING_CHENG AS VARCHAR(8191)))");
 
 // Sale lines and payments.
 inline const QString Sale_Lines_Of_Receipt = QStringLiteral("select * from XIAO_SHOU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
@@ -144,6 +149,8 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Payments_Between"), Payments_Between},
         {QStringLiteral("Payments_Of_Member"), Payments_Of_Member},
         {QStringLiteral("Return_Lines_Of_Receipt"), Return_Lines_Of_Receipt},
+        {QStringLiteral("Gift_Card_Id_By_Number"), Gift_Card_Id_By_Number},
+        {QStringLiteral("Promo_Code_Id_By_Name"), Promo_Code_Id_By_Name},
     };
 }
 

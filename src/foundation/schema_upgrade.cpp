@@ -548,7 +548,7 @@ QList<Lookup_Index> Lookup_Indexes()
         // Count sheets and transfers: the rows of one sheet by its number.
         idx("PAN_DIAN_BIAO_DAN_HAO", "PAN_DIAN_BIAO", "DAN_HAO"),
         idx("DIAO_BO_BIAO_DAN_HAO", "DIAO_BO_BIAO", "DAN_HAO"),
-        // Promo codes by name at the till.
+        // Promo codes by name (the till and the duplicate check of the codes window).
         idx("YOU_HUI_MA_UPPER_MING_CHENG", "YOU_HUI_MA_BIAO", "UPPER(MING_CHENG)"),
     };
 }

@@ -549,6 +549,8 @@ bool Stored_Till_Id(QString* value)
     return true;
 }
 
+QStringList Installed_Printer_List() { return installedPrinters(); }
+
 void Set_Printer_Query(std::function<QStringList()> installedNames, std::function<QString()> defaultName)
 {
     installedQuery() = std::move(installedNames);

@@ -142,3 +142,5 @@ bool Stored_Till_Id(QString* value);
 // replace them (empty functions go back to the print system).
 void Set_Printer_Query(std::function<QStringList()> installedNames,
                        std::function<QString()> defaultName);
+// The installed printers as that query answers them.
+QStringList Installed_Printer_List();

@@ -48,6 +48,7 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     out.pointsText = Edit_Point->text();
     out.warehouseText = ComboBox_CANG_KU->currentText();
     out.salesmanText = ComboBox_Salesman->currentText();
+    out.saleDateText = DateEdit1->text();
     return out;
 }
 

@@ -2,6 +2,7 @@
 // the sales slip.
 #include "sales/unit_sales.h"
 
+#include "checkout/sales_slip.h"
 #include "checkout/shipping_details.h"
 #include "foundation/dialogs.h"
 #include "foundation/ini_file.h"
@@ -15,13 +16,9 @@
 
 using namespace Sales_Window_Detail;
 
-void Print_Open_Sale_Slip()
-{
-    // The sales slip is printed by the payment window's slip command.
-    Show_Message(Not_Available);
-}
-
-void Tform_sales::MenuItem13Click() { Print_Open_Sale_Slip(); }
+// "打印预览": the sales slip of the open sale, by the payment window's slip
+// filler; the sale stays as it is.
+void Tform_sales::MenuItem13Click() { Print_Sales_Slip(*this); }
 
 void Tform_sales::PopupMenu_ShippingPopup()
 {

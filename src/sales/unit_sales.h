@@ -659,10 +659,5 @@ private:
 
 extern Tform_sales* form_sales;
 
-// "打印预览" of the sales grid's menu: the sales slip of the open sale. Until
-// the payment window's slip printing is wired here it says "此功能尚未提供。";
-// it never empties the sale (nothing of it has been written).
-void Print_Open_Sale_Slip();
-
 // The width a line edit needs to show the text whole in its own font.
 int Line_Edit_Width_For(const QLineEdit* e, const QString& text);

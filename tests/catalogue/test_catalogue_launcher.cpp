@@ -4,6 +4,8 @@
 #include "shell/main_window_fixture.h"
 
 #include "catalogue/Unit_duo_ji_jia_ge.h"
+#include "catalogue/unit_gift_cards.h"
+#include "catalogue/unit_promo_codes.h"
 #include "catalogue/unit_items.h"
 #include "catalogue/unit_taxes.h"
 #include "support/scripted_dialogs.h"
@@ -22,6 +24,7 @@ class TestCatalogueLauncher : public QObject {
 private slots:
     void itemOpeners();
     void taxOpeners();
+    void codeWindowOpeners();
     void multiPriceFromEditor();
 };
 
@@ -66,6 +69,31 @@ void TestCatalogueLauncher::taxOpeners()
     QCOMPARE(f.main->Action("MenuItem_Tax_Window")->text(), QStringLiteral("税率列表"));
     f.main->Open_Taxes_List();
     QCOMPARE(form_taxes->ZQuery_SHUI_LV_BIAO->RecordCount(), 1);
+}
+
+// The gift card and promo code openers: the add page in add mode with the
+// code box focused, the list page, one window each, the menu entry's caption.
+void TestCatalogueLauncher::codeWindowOpeners()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    f.main->Open_Gift_Cards_Add();
+    QVERIFY(form_gift_cards);
+    QCOMPARE(form_gift_cards->PageControl1->currentWidget(), form_gift_cards->TabSheet_Add);
+    QVERIFY(form_gift_cards->RadioButton_Tian_Jia->isChecked());
+    QCOMPARE(QApplication::focusWidget(), form_gift_cards->Edit_KA_HAO);
+    QCOMPARE(f.main->Action("MenuItem_Gift_Card_Window")->text(), QStringLiteral("添加礼品卡"));
+    f.main->Open_Gift_Cards_List();
+    QCOMPARE(form_gift_cards->PageControl1->currentWidget(), form_gift_cards->TabSheet_List);
+    QCOMPARE(f.main->Action("MenuItem_Gift_Card_Window")->text(), QStringLiteral("礼品卡列表"));
+    f.main->Open_Promo_Codes_Add();
+    QVERIFY(form_promo_codes);
+    QCOMPARE(form_promo_codes->PageControl1->currentWidget(), form_promo_codes->TabSheet_Add);
+    QCOMPARE(QApplication::focusWidget(), form_promo_codes->Edit_MING_CHENG);
+    QCOMPARE(f.main->Action("MenuItem_Promo_Code_Window")->text(), QStringLiteral("添加优惠码"));
+    QCOMPARE(Find_Module_Form("form_promo_codes"), form_promo_codes);
+    QCOMPARE(dialogs.messages(), QStringList());
 }
 
 void TestCatalogueLauncher::multiPriceFromEditor()

@@ -1,7 +1,7 @@
 // A till process killed at random moments while it settles 200 sales on a
 // Firebird server: afterwards every sale in the database is whole (its
-// payment row, all its lines, its stock changes and its member totals) or
-// absent.
+// payment row, all its lines, its stock changes, its member totals and, for
+// a credit sale, its debt row) or absent.
 #include "till_worker.h"
 
 #include "foundation/schema_upgrade.h"
@@ -92,6 +92,16 @@ void TestTillCrash::killedTillLeavesWholeSales()
                                          "ZHI_FU_BIAO z where z.LIU_SHUI_HAO = x.LIU_SHUI_HAO)")),
              0);
     QCOMPARE(Int_Value(c, QStringLiteral("select count(distinct LIU_SHUI_HAO) from ZHI_FU_BIAO")), target);
+    // A credit sale (no change: the debt counted as cash) has exactly its
+    // one debt row, a cash sale none, and no debt is without its sale.
+    QVERIFY(Int_Value(c, QStringLiteral("select count(*) from QIAN_ZHANG_BIAO")) > 0);
+    QCOMPARE(Int_Value(c, QStringLiteral("select count(*) from ZHI_FU_BIAO z where (select count(*) from QIAN_ZHANG_BIAO q "
+                                         "where q.YE_WU_HAO_MA = cast(z.LIU_SHUI_HAO as varchar(20)) and q.ZONG_JIN_E = -5) "
+                                         "<> iif(z.ZHAO_LING_JIN_E = 0, 1, 0)")),
+             0);
+    QCOMPARE(Int_Value(c, QStringLiteral("select count(*) from QIAN_ZHANG_BIAO q where not exists (select 1 from ZHI_FU_BIAO z "
+                                         "where cast(z.LIU_SHUI_HAO as varchar(20)) = q.YE_WU_HAO_MA)")),
+             0);
     // Each item's stock moved by exactly what its stored lines sold.
     for (const Till_Sale_Line& l : sale) {
         const Currency sold = Money_Value(c, QStringLiteral("select sum(SHU_LIANG) from XIAO_SHOU_BIAO where ID1=?"), {l.itemId});

@@ -2,7 +2,8 @@
 // A till of its own for the tests with several tills: the test executable
 // starts itself again with "--till ..." and that process settles cash sales
 // on the shop database of a Firebird server in a loop, through the same
-// settle routine as the payment window. After each committed sale it prints
+// settle routine as the payment window; every other sale is a credit sale
+// (5.00 short, with its debt row). After each committed sale it prints
 // "SETTLED <receipt number> <transactions run>" and flushes.
 //
 //   --till <host> <port> <database> <password> <sales> <member id or 0> <go file>
@@ -77,7 +78,11 @@ inline int Run_Till_Worker(int argc, char** argv)
                    10, 10});
             due += Currency::fromInt(10 * l.quantity);
         }
-        Settle_Request r = Cash_Sale(t, due, due + Currency::fromInt(5), QDateTime::currentDateTime());
+        // Every other sale is a credit sale: 5 short, owed by a debtor.
+        const bool credit = n % 2 == 1;
+        const Currency five = Currency::fromInt(5);
+        Settle_Request r = Cash_Sale(t, due, credit ? due - five : due + five, QDateTime::currentDateTime());
+        if (credit) r.debt = Settle_Debt{QStringLiteral("欠账客户"), QString(), QString(), -five};
         if (memberId > 0) {
             r.paymentMemberCard = QStringLiteral("VIP%1").arg(memberId);
             r.sale->memberCard = r.paymentMemberCard;

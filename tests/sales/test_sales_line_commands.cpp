@@ -344,6 +344,8 @@ void TestSalesLineCommands::noteAndListing()
 void TestSalesLineCommands::f2MovesTheCodeToTheCardBox()
 {
     f.open();
+    Sql_Exec(Shared_Connection(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI, MIAN_SHUI) "
+                                  "values (1001, '1001', '卡主', 1, 0)");
     QSignalSpy finds(f.form->BitBtn_Find_Member, &QPushButton::clicked);
     f.form->Edit_Barcode->setText("1001");
     QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F2);
@@ -423,9 +425,21 @@ void TestSalesLineCommands::salesSlipKeepsTheSale()
 {
     Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set XIAN_SHI_LIE_BIAO=0");
     oneLine({"P1", "打印品", "10"});
+    // With a printer installed the slip of the open sale shows, with its line.
+    Install_Shipped_Files();
+    Set_Printer_Query([] { return QStringList{QStringLiteral("Office")}; }, [] { return QStringLiteral("Office"); });
+    auto restorePrinters = qScopeGuard([] { Set_Printer_Query({}, {}); });
+    int rows = -1;
+    Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {
+        const ReportDataSource* lines = r.dataSource(QStringLiteral("frDBDataSet_Sales"));
+        rows = lines ? lines->rowCount() : -2;
+    });
+    auto restoreHook = qScopeGuard([] { Set_Report_Output_Hook({}); });
     action("MenuItem13")->trigger();
-    QCOMPARE(f.dialogs->lastText(), QString("此功能尚未提供。"));
+    QCOMPARE(f.dialogs->lastText(), QString());
+    QCOMPARE(rows, 1);
     QCOMPARE(f.lines().RecordCount(), 1);
+    QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from XIAO_SHOU_BIAO").toInt(), 0);
 }
 
 void TestSalesLineCommands::gridKeysAndKeyList()

@@ -1,0 +1,101 @@
+#include "checkout/sales_slip.h"
+
+#include "checkout/unit_payment.h"
+#include "foundation/dataset.h"
+#include "foundation/db_helpers.h"
+#include "foundation/os_helpers.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
+
+#include <QApplication>
+#include <QPair>
+
+namespace {
+
+QString fieldText(const TDataSet& ds, const char* field)
+{
+    const TField* f = ds.FindField(QLatin1String(field));
+    return f ? f->AsString() : QString();
+}
+
+} // namespace
+
+bool Print_Sales_Slip(Open_Sale& sale, const Sales_Slip_Totals& totals, std::optional<int> receiptNumber)
+{
+    if (Installed_Printer_List().isEmpty()) return false;
+    ReportEngine frReport1;
+    if (!frReport1.load(QStringLiteral("sales.lrf"))) return false;
+    TDataSet& lines = sale.Sale_Lines();
+    ReportDataSetSource frDBDataSet_Sales(&lines);
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_Sales"), &frDBDataSet_Sales);
+
+    const Sale_Settlement open = sale.Sale_For_Settlement();
+    const int number = receiptNumber ? *receiptNumber : Current_Generator_Id(QStringLiteral("LIU_SHUI_HAO")) + 1;
+    // The customer: the member's name while one is looked up for a typed
+    // card, the typed card while none is, the label alone otherwise.
+    const QString card = sale.Member_Card_Text();
+    const TDataSet* member = sale.Sale_Member(false);
+    QString customer = QStringLiteral(" 客户名称：");
+    if (!card.isEmpty() && member) customer += fieldText(*member, "XING_MING");
+    if (!member) customer += card;
+    QString words = QStringLiteral(" 合计(大写)：") + Amount_In_Chinese_Words(open.totalText);
+    QString figures = QStringLiteral(" 合计(小写)：") + open.totalText;
+    if (!totals.debt.isZero()) {
+        words = QStringLiteral(" 应收: ") + open.totalText + QStringLiteral("   已付: ") + Format_Money(Current_Money_Format(), totals.paid);
+        figures = QStringLiteral(" 欠款: ") + Format_Money(Current_Money_Format(), totals.debt);
+    }
+    QString note;
+    if (lines.Active() && !lines.IsEmpty()) {
+        const QString n = fieldText(lines, "BEI_ZHU");
+        if (!n.trimmed().isEmpty()) note = n;
+    }
+    const QList<QPair<const char*, QString>> texts = {
+        {"Memo_TIAO_MA1", QStringLiteral("条码")},
+        {"Memo_PIN_MING", QStringLiteral("品名")},
+        {"Memo_DAN_WEI", QStringLiteral("单位")},
+        {"Memo_GUI_GE", QStringLiteral("规格")},
+        {"Memo_SHOU_JIA", QStringLiteral("单价")},
+        {"Memo_SHU_LIANG", QStringLiteral("数量")},
+        {"Memo_JIN_E", QStringLiteral("金额")},
+        {"Memo_BAI_LIAN", QStringLiteral("白联：财务")},
+        {"Memo_HONG_LIAN", QStringLiteral("红联：客户")},
+        {"Memo_HUANG_LIAN", QStringLiteral("黄联：库房")},
+        {"Memo_CHU_HUO_CANG_KU", QStringLiteral(" 出货门店：") + Shop_Name},
+        {"Memo_DAN_JU_BIAN_HAO", QStringLiteral(" 单据编号：") + QString::number(number)},
+        {"Memo_KE_HU_MING_CHENG", customer},
+        {"Memo_GONG_HUO_RI_QI", QStringLiteral(" 供货日期：") + open.saleDateText},
+        {"Memo_GONG_HUO_DAN_WEI", QStringLiteral("供货单位：  ")},
+        {"Memo_GONG_HUO_DAN_WEI1", Shop_Name.trimmed()},
+        {"Memo_JING_SHOU_REN", QStringLiteral("经手人：  ")},
+        {"Memo_JING_SHOU_REN1", open.cashierText.trimmed()},
+        {"Memo_DI_ZHI", QStringLiteral("地址：")},
+        {"Memo_DI_ZHI1", Shop_Address.trimmed()},
+        {"Memo_DIAN_HUA", QStringLiteral("电话：")},
+        {"Memo_DIAN_HUA1", Shop_Phone.trimmed()},
+        {"Memo_DA_XIE", words},
+        {"Memo_XIAO_XIE", figures},
+        {"Memo_XIN_XI", Receipt_Message},
+        {"Memo_BEI_ZHU", note},
+        {"Memo_Title", Shop_Name + QStringLiteral("销售单")},
+    };
+    for (const auto& [name, text] : texts) frReport1.setText(QString::fromLatin1(name), text);
+    frReport1.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Current_Quantity_Format());
+    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Current_Money_Format());
+    frReport1.setNumberFormat(QStringLiteral("Memo_SHOU_JIA_VALUE"), Current_Money_Format());
+    if (Print_Order_Without_Preview) frReport1.print();
+    else frReport1.preview(QApplication::activeWindow());
+    return true;
+}
+
+void Print_Sales_Order(Tform_payment& payment, std::optional<int> receiptNumber)
+{
+    payment.Make_Normal_Window();
+    if (Installed_Printer_List().isEmpty()) return;
+    Open_Sale* sale = Open_Sale_Window();
+    if (!sale || payment.Payment_Business_Type() != 0) return;
+    if (!Print_Sales_Slip(*sale, {payment.Payment_Paid_Amount, payment.Payment_Debt_Amount}, receiptNumber)) return;
+    payment.Payment_Paid_Amount = Currency();
+    payment.Payment_Debt_Amount = Currency();
+}
