@@ -206,6 +206,34 @@ QString Statement_Plan(Connection& c, const QString& sql)
     return QString::fromUtf8(buffer.data() + 3, length).trimmed();
 }
 
+int Statement_Type(Connection& c, const QString& sql)
+{
+    const QByteArray bytes = sql.toUtf8();
+    isc_db_handle db = nativeHandle(c);
+    Read_Only_Transaction t(&db);
+    ISC_STATUS_ARRAY status{};
+    isc_stmt_handle stmt = 0;
+    if (isc_dsql_allocate_statement(status, &db, &stmt)) throw DbError(Firebird_Status_Text(status));
+    struct Free {
+        isc_stmt_handle* h;
+        ~Free() { ISC_STATUS_ARRAY s{}; isc_dsql_free_statement(s, h, DSQL_drop); }
+    } freeStatement{&stmt};
+    if (isc_dsql_prepare(status, &t.tr, &stmt, 0, bytes.constData(), SQL_DIALECT_V6, nullptr))
+        throw DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + sql);
+    const char items[] = {isc_info_sql_stmt_type};
+    char buffer[16] = {};
+    if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(sizeof buffer), buffer))
+        throw DbError(Firebird_Status_Text(status));
+    if (buffer[0] != isc_info_sql_stmt_type) throw DbError(QStringLiteral("statement type unknown\n") + sql);
+    const int length = isc_vax_integer(buffer + 1, 2);
+    return int(isc_vax_integer(buffer + 3, short(length)));
+}
+
+bool Statement_Type_Is_Query(int type)
+{
+    return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+}
+
 int Next_Generator_Id(Connection& c, const QString& table) { return generatorValue(c, table, 1); }
 int Current_Generator_Id(Connection& c, const QString& table) { return generatorValue(c, table, 0); }
 int Peek_Generator_Id(Connection& c, const QString& table) { return generatorValue(c, table, 0) + 1; }

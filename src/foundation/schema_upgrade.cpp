@@ -545,6 +545,9 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
+        // Hand-overs and income and expense entries by business date.
+        idx("JIAO_BAN_BIAO_RI_QI", "JIAO_BAN_BIAO", "RI_QI"),
+        idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
     };
 }
 

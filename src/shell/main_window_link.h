@@ -88,6 +88,9 @@ public:
     virtual void Open_Supplier_Records_Form(const QString& itemText, const QString& supplier) { (void)itemText; (void)supplier; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
+    // What the report windows open (the hand-over dialog, the accounts window).
+    virtual void Open_Hand_Over_Form() {}
+    virtual void Open_Account_Form() {}
 
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }
