@@ -3,7 +3,7 @@
 // settlement (expected cash, over/short, question, row, slips, logout
 // question), a time that is not a time, and the remembered check boxes.
 #include "shell/employee_window_fixture.h"
-#include "checkout/checkout_fixture.h"
+#include "reports/report_day_fixture.h"
 
 #include "foundation/date_presets.h"
 #include "foundation/gbk.h"
@@ -35,16 +35,6 @@ private:
     std::unique_ptr<EmployeeDatabaseFixture> db;
     Tform_hand_over* w = nullptr;
 
-    Settle_Request sale(Sale_Table& t, Currency due, const QTime& at)
-    {
-        Settle_Request r = Cash_Sale(t, due, due, QDateTime(Day, at));
-        r.shopName = QStringLiteral("S1");
-        r.tillId = QStringLiteral("1");
-        r.employee = QStringLiteral("001");
-        r.sale->cashier = QStringLiteral("001");
-        r.sale->till = QStringLiteral("1");
-        return r;
-    }
     void addDebtRow(const QString& amount, const QDateTime& when, const QString& till = QStringLiteral("1"))
     {
         const int id = Next_Generator_Id(Db(), QStringLiteral("QIAN_ZHANG_BIAO"));
@@ -60,49 +50,10 @@ private:
                                 "GONG_SI_MING_CHENG, SHOU_YIN_TAI, SHOU_YIN_YUAN, SHI_JIAN) values (?, ?, 0, ?, ?, 'S1', ?, ?, ?)"),
                  {id, QString::number(id), cash, change, till, cashier, when});
     }
-    // R1 cash with change, a cash top-up, a credit sale, a WeChat sale and a
-    // repayment, by cashier 001 at till 1 of shop S1.
+    // The report day and a repayment of 20.
     void writeDay()
     {
-        const int item = Add_Item(Db(), QStringLiteral("X1"), QStringLiteral("货一"), 100);
-        const int member = Add_Member(Db(), QStringLiteral("M1"), QStringLiteral("会员一"), QStringLiteral("0"));
-        Sale_Table t1;
-        t1.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 8},
-               QDateTime(Day, QTime(9, 0)));
-        Settle_Request r1 = sale(t1, M("80"), QTime(10, 0));
-        r1.payment.amounts.cash = M("100");
-        r1.payment.change = M("20");
-        Write_Settlement(Db(), r1);
-
-        Settle_Request top;
-        top.businessType = 1;
-        top.payment.amounts.due = M("50");
-        top.payment.amounts.cash = M("50");
-        top.tillId = QStringLiteral("1");
-        top.employee = QStringLiteral("001");
-        top.shopName = QStringLiteral("S1");
-        top.saleTime = QDateTime(Day, QTime(11, 0));
-        top.topUp = Settle_Top_Up{member, QStringLiteral("M1"), QStringLiteral("M1"), M("50"), Currency()};
-        Write_Settlement(Db(), top);
-
-        Sale_Table t2;
-        t2.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 10},
-               QDateTime(Day, QTime(9, 0)));
-        Settle_Request r2 = sale(t2, M("100"), QTime(12, 0));
-        r2.payment.amounts.cash = M("30");
-        r2.payment.change = M("-70");
-        r2.debt = Settle_Debt{QStringLiteral("欠款人"), QStringLiteral("123"), QString(), M("-70")};
-        Write_Settlement(Db(), r2);
-
-        Sale_Table t3;
-        t3.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 6},
-               QDateTime(Day, QTime(9, 0)));
-        Settle_Request r3 = sale(t3, M("60"), QTime(13, 0));
-        r3.payment.amounts.cash = Currency();
-        r3.payment.amounts.debitCard = M("60");
-        r3.payment.change = Currency();
-        Write_Settlement(Db(), r3);
-
+        Write_Report_Day(Db(), Day);
         addDebtRow(QStringLiteral("20"), QDateTime(Day, QTime(14, 0)));
     }
     void openDialog()
