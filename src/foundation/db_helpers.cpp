@@ -199,7 +199,7 @@ QByteArray statementInfo(Connection& c, const QString& text, const QString& sql,
     if (isc_dsql_prepare(status, &t.tr, &stmt, 0, bytes.constData(), SQL_DIALECT_V6, nullptr))
         throw DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + sql);
     const char items[] = {item};
-    std::vector<char> buffer(size_t(bufferSize));
+    std::vector<char> buffer(static_cast<size_t>(bufferSize));
     if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()))
         throw DbError(Firebird_Status_Text(status));
     if (buffer[0] != item) return QByteArray();

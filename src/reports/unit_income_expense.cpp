@@ -320,7 +320,7 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
         ComboBox_Account->insertItem(qMax(0, ComboBox_Account->count() - 1), account);
     List_Query->SetFiltered(false);
     Reopen_Query(List_Query);
-    if (editing) List_Query->Locate(QStringLiteral("ID"), saved.id);
+    if (editing) Go_To_Listed_Id(saved.id);
     else List_Query->Last();
     if (!editing && buttonName != QStringLiteral("BitBtn_Copy_One")) clearEntry();
     DateEdit1->setDate(QDate::currentDate());
@@ -372,7 +372,7 @@ void Tform_income_expense::SpeedButton_AllClick()
     QVariant id;
     if (List_Has_Rows()) id = List_Query->FieldByName(QStringLiteral("ID"))->Value();
     Open_List(All_Entries_Sql, QStringLiteral("ID"));
-    if (id.isValid()) List_Query->Locate(QStringLiteral("ID"), id);
+    if (id.isValid()) Go_To_Listed_Id(id);
 }
 
 void Tform_income_expense::SpeedButton_PrintClick()

@@ -22,7 +22,7 @@ inline void Write_Report_Day(Connection& c, const QDate& day)
 {
     const int item = Add_Item(c, QStringLiteral("X1"), QStringLiteral("货一"), 100);
     const int member = Add_Member(c, QStringLiteral("M1"), QStringLiteral("会员一"), QStringLiteral("0"));
-    auto lines = [&](Sale_Table& t, int quantity) {
+    auto lines = [&](Sale_Table& t, double quantity) {
         t.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = quantity},
               QDateTime(day, QTime(9, 0)));
     };
