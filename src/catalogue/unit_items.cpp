@@ -5,6 +5,7 @@
 
 #include "shell/main_window_link.h"
 
+#include "foundation/document.h"
 #include "foundation/csv.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
@@ -606,10 +607,11 @@ int TForm_Items::Fill_Search_Codes()
         while (Fetch_Next(q)) rows.append({q.value(0).toInt(), q.value(1).toString()});
     }
     if (rows.isEmpty()) return 0;
-    Transaction t(c);
-    for (const auto& r : rows)
-        Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA=? where ID=?"), {Pinyin_Search_Code(r.second), r.first});
-    t.commit();
+    Write_Document(c, [&] {
+        for (const auto& r : rows)
+            Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA=? where ID=?"),
+                     {Pinyin_Search_Code(r.second), r.first});
+    });
     return int(rows.size());
 }
 
