@@ -660,6 +660,14 @@ public:
     // (replacing one the statement ends with) and reopens the query.
     void SetPaged(bool on);
     bool Paged() const { return m_paged; }
+    // A paged query opened inside its connection's transaction keeps
+    // reading on demand; its owner ends the transaction only after closing
+    // the query (a query that must never write: the free SQL window).
+    void SetPagedInTransaction(bool on) { m_pagedInTransaction = on; }
+    // A paged query that sorts the rows read so far in memory instead of in
+    // its statement (a statement that cannot be wrapped); its owner reads
+    // the rest first (FetchAll).
+    void SetSortInMemory(bool on) { m_sortInMemory = on; }
     // The statement as it runs: the text with the sort's ORDER BY in paged
     // mode.
     QString Statement_Text() const;
@@ -686,7 +694,7 @@ protected:
     bool MoreRows() const override;
     int FetchRows(int count) override;
     bool RowMayExist(const QList<int>& fields, const QVariantList& values, TLocateOptions options) override;
-    bool SortsInStatement() const override { return m_paged; }
+    bool SortsInStatement() const override { return m_paged && !m_sortInMemory; }
     void StatementSortChanged() override;
 
 private:
@@ -705,6 +713,8 @@ private:
     bool m_readOnly = false;
     int m_rowsAffected = 0;
     bool m_paged = false;
+    bool m_pagedInTransaction = false;
+    bool m_sortInMemory = false;
     std::unique_ptr<Cursor> m_cursor;   // the open statement of a paged query
 };
 

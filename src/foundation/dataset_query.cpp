@@ -388,7 +388,7 @@ void TZQuery::DoOpen()
     DefineFields(layout->defs);
     // A statement opened inside the connection's transaction would end with
     // it: such a query reads all its rows now.
-    if (m_paged && !c.inTransaction()) {
+    if (m_paged && (!c.inTransaction() || m_pagedInTransaction)) {
         // The statement stays open (in a transaction of its own); its rows
         // are read as they are wanted.
         auto cursor = std::make_unique<Cursor>();

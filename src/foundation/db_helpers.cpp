@@ -180,11 +180,12 @@ void Keep_Catalogue_Across(Connection& c, quint64 from)
     if (k.opening != 0 && k.opening == c.openSerial() && k.generation == from) k.generation = Sql_Schema_Generation();
 }
 
-QString Statement_Plan(Connection& c, const QString& sql)
+namespace {
+
+// Prepares the statement (not run) in a read-only transaction and reads one
+// item of its information; the item's bytes after its tag and length.
+QByteArray statementInfo(Connection& c, const QString& text, const QString& sql, char item, int bufferSize)
 {
-    // The client library takes '?' only: named parameters become '?'.
-    QString text = sql;
-    text.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), QStringLiteral("?"));
     const QByteArray bytes = text.toUtf8();
     isc_db_handle db = nativeHandle(c);
     Read_Only_Transaction t(&db);
@@ -197,13 +198,35 @@ QString Statement_Plan(Connection& c, const QString& sql)
     } freeStatement{&stmt};
     if (isc_dsql_prepare(status, &t.tr, &stmt, 0, bytes.constData(), SQL_DIALECT_V6, nullptr))
         throw DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + sql);
-    const char items[] = {isc_info_sql_get_plan};
-    std::vector<char> buffer(32000);
+    const char items[] = {item};
+    std::vector<char> buffer(static_cast<size_t>(bufferSize));
     if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()))
         throw DbError(Firebird_Status_Text(status));
-    if (buffer[0] != isc_info_sql_get_plan) return QString();
+    if (buffer[0] != item) return QByteArray();
     const int length = isc_vax_integer(buffer.data() + 1, 2);
-    return QString::fromUtf8(buffer.data() + 3, length).trimmed();
+    return QByteArray(buffer.data() + 3, length);
+}
+
+} // namespace
+
+QString Statement_Plan(Connection& c, const QString& sql)
+{
+    // The client library takes '?' only: named parameters become '?'.
+    QString text = sql;
+    text.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), QStringLiteral("?"));
+    return QString::fromUtf8(statementInfo(c, text, sql, isc_info_sql_get_plan, 32000)).trimmed();
+}
+
+int Statement_Type(Connection& c, const QString& sql)
+{
+    const QByteArray type = statementInfo(c, sql, sql, isc_info_sql_stmt_type, 16);
+    if (type.isEmpty()) throw DbError(QStringLiteral("statement type unknown\n") + sql);
+    return int(isc_vax_integer(type.constData(), short(type.size())));
+}
+
+bool Statement_Type_Is_Query(int type)
+{
+    return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
 int Next_Generator_Id(Connection& c, const QString& table) { return generatorValue(c, table, 1); }

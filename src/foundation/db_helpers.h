@@ -34,6 +34,13 @@ void Keep_Catalogue_Across(Connection& c, quint64 from);
 // The engine's plan of a statement ("PLAN (SHANG_PIN_BIAO INDEX (...))"),
 // prepared but not run. Raises DbError when it does not prepare.
 QString Statement_Plan(Connection& c, const QString& sql);
+// The engine's type of a statement, prepared but not run, as the client
+// library names it (isc_info_sql_stmt_select, _insert, _update, _delete,
+// _ddl, _exec_procedure, _select_for_upd ...); the text is sent as it
+// stands. Raises DbError when it does not prepare.
+int Statement_Type(Connection& c, const QString& sql);
+// True for the types that return rows (select, select for update).
+bool Statement_Type_Is_Query(int type);
 
 // Raises DbError when the value cannot be read: the caller writes nothing.
 int Next_Generator_Id(Connection& c, const QString& table);

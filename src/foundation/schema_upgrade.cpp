@@ -550,6 +550,9 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("DIAO_BO_BIAO_DAN_HAO", "DIAO_BO_BIAO", "DAN_HAO"),
         // Promo codes by name (the till and the duplicate check of the codes window).
         idx("YOU_HUI_MA_UPPER_MING_CHENG", "YOU_HUI_MA_BIAO", "UPPER(MING_CHENG)"),
+        // Hand-overs and income and expense entries by business date.
+        idx("JIAO_BAN_BIAO_RI_QI", "JIAO_BAN_BIAO", "RI_QI"),
+        idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
     };
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/document.h"
 #include "foundation/sql.h"
 #include "foundation/form_helpers.h"
+#include "foundation/settings_cache.h"
 #include "foundation/unit_search.h"
 
 #include <QAbstractButton>
@@ -283,12 +284,13 @@ bool TListWindow::eventFilter(QObject* watched, QEvent* event)
 
 // --- the list ------------------------------------------------------------------------
 
-void TListWindow::Open_List(const QString& sql, const QString& sortField)
+void TListWindow::Open_List(const QString& sql, const QString& sortField, const QVariantMap& params)
 {
     m_listSql = sql;
     m_sortField = sortField;
     List_Query->Close();
     List_Query->SetSQL(sql);
+    if (!params.isEmpty()) List_Query->SetParams(params);
     List_Query->Sort(sortField, TSortType::Ascending);
     List_Query->Open();
 }
@@ -492,12 +494,13 @@ void TListWindow::Export_Command(int firstField)
 void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
 
 bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
-                                const QString& missingMessage)
+                                const QString& missingMessage, const QStringList& moneyObjects)
 {
     const bool loaded = missingMessage.isEmpty() ? frReport1.load(templateFile)
                                                  : frReport1.load(templateFile, missingMessage);
     if (!loaded) return false;
     for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    for (const QString& name : moneyObjects) frReport1.setNumberFormat(name, Money_Format);
     if (List_Query->Active()) List_Query->FetchAll();
     frReport1.setDataSource(QStringLiteral("frDBDataSet_") + m_table, &List_Report_Data);
     frReport1.preview(this);

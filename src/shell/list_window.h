@@ -126,7 +126,8 @@ public:
     // --- the list ------------------------------------------------------------------------
     // Closes the list, sets its statement and its sort (in memory, or the
     // statement's ORDER BY when paged), opens it.
-    void Open_List(const QString& sql, const QString& sortField);
+    // params: values of the statement's named parameters.
+    void Open_List(const QString& sql, const QString& sortField, const QVariantMap& params = {});
     // Paged list (the list query reads rows on demand; see above). Closes
     // the list; the next Open_List opens it paged.
     void Set_List_Paged(bool on);
@@ -178,8 +179,9 @@ public:
     // Prints the shown rows through a report template: loads it (a missing
     // file is reported by the report engine with missingMessage when given),
     // sets the texts of its named objects, previews. False when not printed.
+    // moneyObjects: the value objects shown with Money_Format.
     bool Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
-                       const QString& missingMessage = QString());
+                       const QString& missingMessage = QString(), const QStringList& moneyObjects = {});
     // Asks for a value (input box) and moves to the first row whose field
     // equals the trimmed answer, letter case ignored; notFound when none.
     void Locate_Command(const QString& caption, const QString& prompt, const QString& field,

@@ -100,6 +100,9 @@ public:
     virtual void Open_Members_Points_Exchange(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Members_Top_Up(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Member_Payment_Form(const QString& cardNumber) { (void)cardNumber; }
+    // What the report windows open (the hand-over dialog, the accounts window).
+    virtual void Open_Hand_Over_Form() {}
+    virtual void Open_Account_Form() {}
 
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }

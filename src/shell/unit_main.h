@@ -136,14 +136,14 @@ public:
     void Open_Show_Picture_Form(const QString& text1, const QString& text2);
     void Open_Properties_Form(const QString& listName);
     void Open_Add_Size_Color_Form();
-    void Open_Hand_Over_Form();
+    void Open_Hand_Over_Form() override;
     void Open_No_Barcode_Sale_Form();
     void Open_Item_Rules_Form();
     void Open_Member_Rules_Form();
     void Open_Warehouse_Form();
     void Open_Zero_Form();
     void Open_Multi_Price_Form(const QString& itemIdText, const QString& barcode);
-    void Open_Account_Form();
+    void Open_Account_Form() override;
     void Open_Backup_Form();
     void Open_Restore_Form();
     void Open_Initialize_Form();

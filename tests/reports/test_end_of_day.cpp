@@ -3,7 +3,7 @@
 // day written through the settlement, voids of lines and receipts, the cost
 // and profit view with saved layouts, and receipt reprints.
 #include "shell/employee_window_fixture.h"
-#include "checkout/checkout_fixture.h"
+#include "reports/report_day_fixture.h"
 
 #include "checkout/shipping_details.h"
 #include "foundation/date_presets.h"
@@ -44,13 +44,7 @@ private:
     }
     Settle_Request sale(Sale_Table& t, Currency due, const QTime& at = QTime(10, 0))
     {
-        Settle_Request r = Cash_Sale(t, due, due, QDateTime(Today, at));
-        r.shopName = QStringLiteral("S1");
-        r.tillId = QStringLiteral("1");
-        r.employee = QStringLiteral("001");
-        r.sale->cashier = QStringLiteral("001");
-        r.sale->till = QStringLiteral("1");
-        return r;
+        return Report_Day_Sale(t, due, QDateTime(Today, at));
     }
     void addRepayment(const QString& amount, const QDateTime& when)
     {
@@ -64,42 +58,7 @@ private:
     // sale and a repayment.
     void writeDay()
     {
-        const int item = Add_Item(Db(), QStringLiteral("X1"), QStringLiteral("货一"), 100);
-        const int member = Add_Member(Db(), QStringLiteral("M1"), QStringLiteral("会员一"), QStringLiteral("0"));
-        Sale_Table t1;
-        t1.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 8}, QDateTime(Today, QTime(9, 0)));
-        Settle_Request r1 = sale(t1, C("80"));
-        r1.payment.amounts.cash = C("100");
-        r1.payment.change = C("20");
-        Write_Settlement(Db(), r1);
-
-        Settle_Request top;
-        top.businessType = 1;
-        top.payment.amounts.due = C("50");
-        top.payment.amounts.cash = C("50");
-        top.tillId = QStringLiteral("1");
-        top.employee = QStringLiteral("001");
-        top.shopName = QStringLiteral("S1");
-        top.saleTime = QDateTime(Today, QTime(11, 0));
-        top.topUp = Settle_Top_Up{member, QStringLiteral("M1"), QStringLiteral("M1"), C("50"), Currency()};
-        Write_Settlement(Db(), top);
-
-        Sale_Table t2;
-        t2.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 10}, QDateTime(Today, QTime(9, 0)));
-        Settle_Request r2 = sale(t2, C("100"), QTime(12, 0));
-        r2.payment.amounts.cash = C("30");
-        r2.payment.change = C("-70");
-        r2.debt = Settle_Debt{QStringLiteral("欠款人"), QStringLiteral("123"), QString(), C("-70")};
-        Write_Settlement(Db(), r2);
-
-        Sale_Table t3;
-        t3.add({.itemId = item, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 6}, QDateTime(Today, QTime(9, 0)));
-        Settle_Request r3 = sale(t3, C("60"), QTime(13, 0));
-        r3.payment.amounts.cash = Currency();
-        r3.payment.amounts.debitCard = C("60");
-        r3.payment.change = Currency();
-        Write_Settlement(Db(), r3);
-
+        Write_Report_Day(Db(), Today);
         addRepayment(QStringLiteral("20"), QDateTime(Today, QTime(14, 0)));
     }
 

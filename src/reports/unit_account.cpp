@@ -1,0 +1,170 @@
+#include "reports/unit_account.h"
+#include "reports/income_expense_rules.h"
+#include "reports/unit_income_expense.h"
+
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "shell/widget_factory.h"
+#include "shell/window_parts.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+Tform_account* form_account = nullptr;
+
+CORVANE_DIALOG_WINDOW(Tform_account, form_account, Account_Entries)
+
+namespace {
+class Account_Cell_Without_Editor : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+};
+} // namespace
+
+Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form_account"), parent)
+{
+    setWindowTitle(QStringLiteral("银行账户"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* root = new QGridLayout(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("银行账户设置："), this));
+    DBGrid_ZHANG_HU_BIAO = Make<TDBGrid>(this, "DBGrid_ZHANG_HU_BIAO");
+    DBGrid_ZHANG_HU_BIAO->setMinimumSize(420, 260);
+    left->addWidget(DBGrid_ZHANG_HU_BIAO, 1);
+    CheckBox_Edit_Mode = Make<QCheckBox>(this, "CheckBox_Edit_Mode", QStringLiteral("编辑模式"));
+    left->addWidget(CheckBox_Edit_Mode);
+    root->addLayout(left, 0, 0);
+    auto* right = new QGridLayout;
+    Edit_MING_CHENG = Make<QLineEdit>(this, "Edit_MING_CHENG");
+    Edit_JIN_E = Make<QLineEdit>(this, "Edit_JIN_E");
+    Edit_BEI_ZHU = Make<QLineEdit>(this, "Edit_BEI_ZHU");
+    right->addWidget(new QLabel(QStringLiteral("账户名称："), this), 0, 0);
+    right->addWidget(Edit_MING_CHENG, 0, 1);
+    right->addWidget(new QLabel(QStringLiteral("金额："), this), 1, 0);
+    right->addWidget(Edit_JIN_E, 1, 1);
+    right->addWidget(new QLabel(QStringLiteral("备注："), this), 2, 0);
+    right->addWidget(Edit_BEI_ZHU, 2, 1);
+    BitBtn_Add = Make<QPushButton>(this, "BitBtn_Add", QStringLiteral("添加(&A)"));
+    BitBtn_Delete = Make<QPushButton>(this, "BitBtn_Delete", QStringLiteral("删除(&D)"));
+    BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(&Esc)"));
+    for (QPushButton* b : {BitBtn_Add, BitBtn_Delete, BitBtn_Close}) b->setAutoDefault(false);
+    right->addWidget(BitBtn_Add, 3, 1);
+    right->addWidget(BitBtn_Delete, 4, 1);
+    right->addWidget(BitBtn_Close, 5, 1);
+    right->setRowStretch(6, 1);
+    root->addLayout(right, 0, 1);
+
+    for (QLineEdit* e : {Edit_MING_CHENG, Edit_JIN_E, Edit_BEI_ZHU}) Install_Focus_Colors(e);
+    Install_Numeric_Key_Filter(Edit_JIN_E);
+    connect(Edit_JIN_E, &QLineEdit::editingFinished, this,
+            [this] { Edit_JIN_E->setText(Format_Money(Text_To_Currency(Edit_JIN_E->text()))); });
+    connect(BitBtn_Add, &QPushButton::clicked, this, [this] { BitBtn_AddClick(); });
+    connect(BitBtn_Delete, &QPushButton::clicked, this, [this] { BitBtn_DeleteClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { reject(); });
+    connect(CheckBox_Edit_Mode, &QCheckBox::clicked, this, [this] { CheckBox_Edit_ModeClick(); });
+
+    ZQuery_ZHANG_HU_BIAO = new TZQuery(this);
+    ZQuery_ZHANG_HU_BIAO->setObjectName(QStringLiteral("ZQuery_ZHANG_HU_BIAO"));
+    Datasource_ZHANG_HU_BIAO = new TDataSource(this);
+    Datasource_ZHANG_HU_BIAO->setObjectName(QStringLiteral("Datasource_ZHANG_HU_BIAO"));
+    Datasource_ZHANG_HU_BIAO->SetDataSet(ZQuery_ZHANG_HU_BIAO);
+    DBGrid_ZHANG_HU_BIAO->SetDataSource(Datasource_ZHANG_HU_BIAO);
+    DBGrid_ZHANG_HU_BIAO->SetRowSelect(true);
+    Show_Row_Numbers(DBGrid_ZHANG_HU_BIAO);
+    m_noEditor = new Account_Cell_Without_Editor(this);
+    ZQuery_ZHANG_HU_BIAO->AfterOpen = [this](TDataSet& ds) {
+        if (TField* f = ds.FindField(QStringLiteral("JIN_E"))) f->SetDisplayFormat(Money_Format);
+    };
+    ZQuery_ZHANG_HU_BIAO->SetSQL(QStringLiteral("select * from ZHANG_HU_BIAO"));
+    ZQuery_ZHANG_HU_BIAO->Open();
+    Edit_JIN_E->setText(Format_Money(Currency()));
+    setupColumns();
+}
+
+Tform_account::~Tform_account()
+{
+    if (form_account == this) form_account = nullptr;
+}
+
+void Tform_account::setupColumns()
+{
+    Setup_Grid_Columns(DBGrid_ZHANG_HU_BIAO,
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0.1, Qt::AlignCenter, {}},
+                        {QStringLiteral("MING_CHENG"), QStringLiteral("名称"), 0.3, {}, {}},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.2, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("BEI_ZHU"), QStringLiteral("备注"), 0.3, {}, {}}},
+                       false);
+    Load_Grid_Layout(DBGrid_ZHANG_HU_BIAO);
+}
+
+void Tform_account::FormShow()
+{
+    setupColumns();
+    Edit_MING_CHENG->setFocus();
+}
+
+void Tform_account::BitBtn_AddClick()
+{
+    const QString name = Edit_MING_CHENG->text().trimmed();
+    if (name.isEmpty()) {
+        Show_Message(QStringLiteral("账户名称不能为空。"));
+        Edit_MING_CHENG->setFocus();
+        return;
+    }
+    try {
+        if (!Add_Account(ZQuery_ZHANG_HU_BIAO->GetConnection(), name, Text_To_Currency(Edit_JIN_E->text()),
+                         Edit_BEI_ZHU->text().trimmed(), Shop_Name)) {
+            Show_Message(QStringLiteral("账户名称已存在。"));
+            Edit_MING_CHENG->setFocus();
+            return;
+        }
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("保存失败：") + e.message());
+        return;
+    }
+    Edit_JIN_E->setText(Format_Money(Currency()));
+    ZQuery_ZHANG_HU_BIAO->SetFiltered(false);
+    Reopen_Query(ZQuery_ZHANG_HU_BIAO);
+    ZQuery_ZHANG_HU_BIAO->Last();
+    Edit_MING_CHENG->setFocus();
+}
+
+void Tform_account::BitBtn_DeleteClick()
+{
+    if (!ZQuery_ZHANG_HU_BIAO->Active() || ZQuery_ZHANG_HU_BIAO->IsEmpty()) return;
+    Confirm_Delete(ZQuery_ZHANG_HU_BIAO);
+}
+
+void Tform_account::CheckBox_Edit_ModeClick()
+{
+    const bool editing = CheckBox_Edit_Mode->isChecked();
+    // The row number and the name are never edited here.
+    for (const char* name : {"ID", "MING_CHENG"})
+        if (TField* f = ZQuery_ZHANG_HU_BIAO->FindField(QString::fromLatin1(name)))
+            DBGrid_ZHANG_HU_BIAO->setItemDelegateForColumn(f->Index(), m_noEditor);
+    DBGrid_ZHANG_HU_BIAO->SetRowSelect(!editing);
+    DBGrid_ZHANG_HU_BIAO->SetReadOnly(!editing);
+    BitBtn_Add->setEnabled(!editing);
+    BitBtn_Delete->setEnabled(!editing);
+}
+
+void Tform_account::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        ZQuery_ZHANG_HU_BIAO->CheckBrowseMode();
+        Save_Grid_Layout(DBGrid_ZHANG_HU_BIAO);
+        if (form_income_expense) form_income_expense->Reload_Accounts();
+    }
+    TDialogForm::done(result);
+}

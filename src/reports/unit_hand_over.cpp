@@ -1,0 +1,324 @@
+#include "reports/unit_hand_over.h"
+#include "reports/hand_over_rules.h"
+
+#include "devices/receipt_printing.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/date_presets.h"
+#include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "shell/key_preview.h"
+#include "shell/main_window_link.h"
+#include "shell/module_form.h"
+#include "shell/widget_factory.h"
+#include "shell/window_parts.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+Tform_hand_over* form_hand_over = nullptr;
+
+CORVANE_DIALOG_WINDOW(Tform_hand_over, form_hand_over, Hand_Over_Entries)
+
+Lazy_List_Combo::Lazy_List_Combo(std::function<QStringList()> reader, QWidget* parent)
+    : QComboBox(parent), m_reader(std::move(reader))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void Lazy_List_Combo::showPopup()
+{
+    if (!m_read) {
+        m_read = true;
+        const QString text = currentText();
+        QStringList items;
+        try {
+            if (m_reader) items = m_reader();
+        } catch (const DbError& e) {
+            Show_Message(e.message());
+        }
+        clear();
+        addItems(items);
+        setEditText(text);
+    }
+    QComboBox::showPopup();
+}
+
+namespace {
+
+const QString Sort_Ini = QStringLiteral("Privates/sort.ini");
+
+std::function<QStringList()> distinctOf(const char* column)
+{
+    const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM XIAO_SHOU_BIAO").arg(QString::fromLatin1(column));
+    return [sql] {
+        QStringList out;
+        QSqlQuery q = Sql_Exec(Shared_Connection(), sql);
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+}
+
+} // namespace
+
+Tform_hand_over::Tform_hand_over(QWidget* parent) : TDialogForm(QStringLiteral("form_hand_over"), parent)
+{
+    setWindowTitle(QStringLiteral("收银交班"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    auto add = [&](const QString& caption, QWidget* w) {
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        grid->addWidget(w, row, 1);
+        ++row;
+    };
+    ComboBox_Cashier = new Lazy_List_Combo(distinctOf("SHOU_YIN_YUAN"), this);
+    ComboBox_Cashier->setObjectName(QStringLiteral("ComboBox_Cashier"));
+    ComboBox_Cashier_Id = new Lazy_List_Combo(distinctOf("SHOU_YIN_TAI"), this);
+    ComboBox_Cashier_Id->setObjectName(QStringLiteral("ComboBox_Cashier_Id"));
+    ComboBox_Company_Name = new Lazy_List_Combo(distinctOf("GONG_SI_MING_CHENG"), this);
+    ComboBox_Company_Name->setObjectName(QStringLiteral("ComboBox_Company_Name"));
+    DateEdit_Start_Date = Make<QDateEdit>(this, "DateEdit_Start_Date");
+    Edit_Start_Time = Make<QLineEdit>(this, "Edit_Start_Time");
+    DateEdit_End_Date = Make<QDateEdit>(this, "DateEdit_End_Date");
+    Edit_End_Time = Make<QLineEdit>(this, "Edit_End_Time");
+    Setup_Date_Box(DateEdit_Start_Date);
+    Setup_Date_Box(DateEdit_End_Date);
+    Edit_YING_JIAO_JIN_E = Make<QLineEdit>(this, "Edit_YING_JIAO_JIN_E");
+    Edit_SHI_JIAO_JIN_E = Make<QLineEdit>(this, "Edit_SHI_JIAO_JIN_E");
+    Edit_CHANG_DUAN_KUAN_JIN_E = Make<QLineEdit>(this, "Edit_CHANG_DUAN_KUAN_JIN_E");
+    add(QStringLiteral("收银员："), ComboBox_Cashier);
+    add(QStringLiteral("收银台："), ComboBox_Cashier_Id);
+    add(QStringLiteral("店铺名称："), ComboBox_Company_Name);
+    add(QStringLiteral("开始日期："), DateEdit_Start_Date);
+    add(QStringLiteral("时间："), Edit_Start_Time);
+    add(QStringLiteral("结束日期："), DateEdit_End_Date);
+    add(QStringLiteral("时间："), Edit_End_Time);
+    add(QStringLiteral("应交现金："), Edit_YING_JIAO_JIN_E);
+    add(QStringLiteral("实交现金："), Edit_SHI_JIAO_JIN_E);
+    add(QStringLiteral("长短款金额："), Edit_CHANG_DUAN_KUAN_JIN_E);
+    QFont bold = Edit_SHI_JIAO_JIN_E->font();
+    bold.setBold(true);
+    for (QLineEdit* e : {Edit_YING_JIAO_JIN_E, Edit_SHI_JIAO_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E}) e->setFont(bold);
+    Edit_YING_JIAO_JIN_E->setStyleSheet(QStringLiteral("color: red;"));
+    Edit_CHANG_DUAN_KUAN_JIN_E->setStyleSheet(QStringLiteral("color: green;"));
+
+    BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("交班(Enter)"));
+    BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    BitBtn_OK->setAutoDefault(false);
+    BitBtn_Cancel->setAutoDefault(false);
+    CheckBox_Print_Receipt = Make<QCheckBox>(this, "CheckBox_Print_Receipt", QStringLiteral("打印交班小票(&P)"));
+    CheckBox_Doubles = Make<QCheckBox>(this, "CheckBox_Doubles", QStringLiteral("打印双份(&D)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    grid->addLayout(buttons, row++, 0, 1, 2);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(CheckBox_Print_Receipt);
+    checks->addWidget(CheckBox_Doubles);
+    grid->addLayout(checks, row++, 0, 1, 2);
+
+    for (QWidget* w : {static_cast<QWidget*>(ComboBox_Cashier), static_cast<QWidget*>(ComboBox_Cashier_Id),
+                       static_cast<QWidget*>(ComboBox_Company_Name), static_cast<QWidget*>(DateEdit_Start_Date),
+                       static_cast<QWidget*>(Edit_Start_Time), static_cast<QWidget*>(DateEdit_End_Date),
+                       static_cast<QWidget*>(Edit_End_Time), static_cast<QWidget*>(Edit_SHI_JIAO_JIN_E)})
+        Install_Focus_Colors(w);
+    Install_Numeric_Key_Filter(Edit_SHI_JIAO_JIN_E);
+
+    // Every change of the window, cashier, till or shop recomputes the
+    // expected cash (and the over/short with it).
+    for (QComboBox* c : {static_cast<QComboBox*>(ComboBox_Cashier), static_cast<QComboBox*>(ComboBox_Cashier_Id),
+                         static_cast<QComboBox*>(ComboBox_Company_Name)}) {
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this] { Recalc_Expected_Cash(); });
+        connect(c, &QComboBox::activated, this, [this] { Recalc_Expected_Cash(); });
+    }
+    for (QLineEdit* e : {Edit_Start_Time, Edit_End_Time})
+        connect(e, &QLineEdit::editingFinished, this, [this] { Recalc_Expected_Cash(); });
+    for (QDateEdit* d : {DateEdit_Start_Date, DateEdit_End_Date})
+        connect(d, &QDateEdit::editingFinished, this, [this] { Recalc_Expected_Cash(); });
+    connect(Edit_SHI_JIAO_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_SHI_JIAO_JIN_EChange(); });
+    connect(CheckBox_Doubles, &QCheckBox::clicked, this, [this] { CheckBox_DoublesClick(); });
+    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    Install_Key_Preview(this, [this](QKeyEvent* e) {
+        // Enter and Esc act whatever control has the focus.
+        if (e->modifiers() & ~Qt::KeypadModifier) return false;
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            BitBtn_OK->click();
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            BitBtn_Cancel->click();
+            return true;
+        }
+        if (e->key() == Qt::Key_Up && BitBtn_OK->hasFocus()) {
+            Edit_CHANG_DUAN_KUAN_JIN_E->setFocus();
+            return true;
+        }
+        if (e->key() == Qt::Key_Down && BitBtn_Cancel->hasFocus()) {
+            ComboBox_Cashier->setFocus();
+            return true;
+        }
+        return false;
+    });
+    formCreate();
+}
+
+Tform_hand_over::~Tform_hand_over()
+{
+    saveCheckBoxes();
+    if (form_hand_over == this) form_hand_over = nullptr;
+}
+
+void Tform_hand_over::formCreate()
+{
+    // The box texts at once; the lists when their drop-downs open.
+    ComboBox_Cashier->setEditText(Current_Employee_Code);
+    ComboBox_Cashier_Id->setEditText(Till_Id);
+    ComboBox_Company_Name->setEditText(Shop_Name);
+    Connection& c = Shared_Connection();
+    // The shift ends now by the server's clock.
+    const QDateTime now = Server_Now(c);
+    DateEdit_Start_Date->setDate(now.date());
+    DateEdit_End_Date->setDate(now.date());
+    Edit_Start_Time->setText(Login_Time_Text);
+    Edit_End_Time->setText(now.time().toString(Program_Date_Formats().time));
+    const QString cashier = ComboBox_Cashier->currentText().trimmed();
+    if (!cashier.isEmpty() && Column_Exists(c, QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
+        const auto r = Sql_Sole_Row(c, QStringLiteral("Select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(?)"),
+                                    {cashier});
+        if (r && !r->value(0).isNull()) {
+            const QVariant v = r->value(0);
+            Edit_Start_Time->setText(v.typeId() == QMetaType::QTime ? v.toTime().toString(Program_Date_Formats().time)
+                                                                      : v.toString());
+        }
+    }
+    for (QLineEdit* e : {Edit_YING_JIAO_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E}) {
+        e->setReadOnly(true);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Button));
+        e->setPalette(p);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    Recalc_Expected_Cash();
+    Edit_SHI_JIAO_JIN_E->setText(Format_Money(Currency()));
+    Edit_SHI_JIAO_JIN_EChange();
+    const TIniFile ini(Program_Path(Sort_Ini));
+    CheckBox_Print_Receipt->setChecked(ini.ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_Print_Receipt"), false));
+    CheckBox_Doubles->setChecked(ini.ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_Doubles"), false));
+}
+
+void Tform_hand_over::FormShow()
+{
+    Edit_SHI_JIAO_JIN_E->setFocus();
+    Edit_SHI_JIAO_JIN_E->selectAll();
+}
+
+void Tform_hand_over::Recalc_Expected_Cash()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    Handover_Window w;
+    w.shop = ComboBox_Company_Name->currentText().trimmed();
+    w.cashier = ComboBox_Cashier->currentText().trimmed();
+    w.till = ComboBox_Cashier_Id->currentText().trimmed();
+    w.start = Handover_Bound(DateEdit_Start_Date->date(), Edit_Start_Time->text(), now);
+    w.end = Handover_Bound(DateEdit_End_Date->date(), Edit_End_Time->text(), now);
+    try {
+        Edit_YING_JIAO_JIN_E->setText(Format_Money(Expected_Handover_Cash(Shared_Connection(), w)));
+    } catch (const DbError& e) {
+        Show_Message(e.message());
+        return;
+    }
+    // The over/short follows the figure it is taken from.
+    Edit_SHI_JIAO_JIN_EChange();
+}
+
+void Tform_hand_over::Edit_SHI_JIAO_JIN_EChange()
+{
+    Edit_CHANG_DUAN_KUAN_JIN_E->setText(
+        Format_Money(Handover_Over_Short(Edit_SHI_JIAO_JIN_E->text(), Edit_YING_JIAO_JIN_E->text())));
+}
+
+void Tform_hand_over::CheckBox_DoublesClick()
+{
+    if (CheckBox_Doubles->isChecked()) CheckBox_Print_Receipt->setChecked(true);
+}
+
+void Tform_hand_over::BitBtn_OKClick()
+{
+    const QString cashier = ComboBox_Cashier->currentText().trimmed();
+    if (!Ask_Yes_No(Handover_Question(cashier, Edit_YING_JIAO_JIN_E->text(), Edit_SHI_JIAO_JIN_E->text(),
+                                      Edit_CHANG_DUAN_KUAN_JIN_E->text()),
+                    QStringLiteral("确认")))
+        return;
+    Handover_Row r;
+    r.startTime = Parse_Time_Text(Edit_Start_Time->text());
+    r.endTime = Parse_Time_Text(Edit_End_Time->text());
+    for (QLineEdit* e : {Edit_Start_Time, Edit_End_Time}) {
+        if (!Parse_Time_Text(e->text()).isValid()) {
+            Show_Message(QStringLiteral("“") + e->text() + QStringLiteral("”不是有效的时间，请输入时间，例如 08:30:00。"));
+            e->setFocus();
+            return;
+        }
+    }
+    r.shop = ComboBox_Company_Name->currentText().trimmed();
+    r.cashier = cashier;
+    r.till = ComboBox_Cashier_Id->currentText().trimmed();
+    r.expected = Text_To_Currency(Edit_YING_JIAO_JIN_E->text());
+    r.counted = Text_To_Currency(Edit_SHI_JIAO_JIN_E->text());
+    r.overShort = Text_To_Currency(Edit_CHANG_DUAN_KUAN_JIN_E->text());
+    r.date = DateEdit_End_Date->date();
+    r.operatorCode = Current_Employee_Code;
+    try {
+        Write_Handover(Shared_Connection(), r);
+    } catch (const DbError& e) {
+        Show_Message(QStringLiteral("交班保存失败：") + e.message());
+        return;
+    }
+    const QString slip = Handover_Slip({ComboBox_Company_Name->currentText(), ComboBox_Cashier_Id->currentText(),
+                                        ComboBox_Cashier->currentText(), DateEdit_Start_Date->text(),
+                                        Edit_Start_Time->text(), DateEdit_End_Date->text(), Edit_End_Time->text(),
+                                        Edit_YING_JIAO_JIN_E->text(), Edit_SHI_JIAO_JIN_E->text(),
+                                        Edit_CHANG_DUAN_KUAN_JIN_E->text()});
+    if (CheckBox_Print_Receipt->isChecked()) {
+        Print_Receipt(slip, 1);
+        if (CheckBox_Doubles->isChecked()) Print_Receipt(slip, 1);
+    }
+    Show_Message(QStringLiteral("交班成功！"));
+    if (TModuleForm* history = Find_Module_Form(QStringLiteral("form_handovers"))) history->Reopen_List_Queries();
+    accept();
+    if (Ask_Yes_No(QStringLiteral("注销登陆 ？"), QStringLiteral("确认")))
+        if (Main_Window_Link* main = Main_Window()) main->Relogin();
+}
+
+void Tform_hand_over::saveCheckBoxes()
+{
+    if (m_saved) return;
+    m_saved = true;
+    try {
+        TIniFile ini(Program_Path(Sort_Ini));
+        ini.WriteBool(QStringLiteral("set"), QStringLiteral("CheckBox_Print_Receipt"), CheckBox_Print_Receipt->isChecked());
+        ini.WriteBool(QStringLiteral("set"), QStringLiteral("CheckBox_Doubles"), CheckBox_Doubles->isChecked());
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message());
+    }
+}
+
+void Tform_hand_over::done(int result)
+{
+    saveCheckBoxes();
+    TDialogForm::done(result);
+}

@@ -1,0 +1,247 @@
+#include "reports/unit_handovers.h"
+
+#include "foundation/date_presets.h"
+#include "foundation/dialogs.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+
+Tform_handovers* form_handovers = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_handovers, form_handovers, Handovers_Entries)
+
+QString Handover_List_Sql(const Handover_Filters& f, QVariantMap& params)
+{
+    QString sql = QStringLiteral(
+        "Select ID,RI_QI,SHOU_YIN_YUAN,SHOU_YIN_TAI,YING_JIAO_JIN_E,SHI_JIAO_JIN_E,CHANG_DUAN_KUAN_JIN_E,KAI_SHI_SHI_JIAN,"
+        "JIE_SHU_SHI_JIAN,CAO_ZUO_YUAN,SHI_JIAN from JIAO_BAN_BIAO Where (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI)");
+    params.clear();
+    params.insert(QStringLiteral("MIN_RI_QI"), f.from);
+    params.insert(QStringLiteral("MAX_RI_QI"), f.to);
+    auto add = [&](const char* column, const QString& value) {
+        if (value.trimmed().isEmpty()) return;
+        const QString c = QString::fromLatin1(column);
+        sql += QStringLiteral(" and(UPPER(%1)=UPPER(:%1)) ").arg(c);
+        params.insert(c, value.trimmed());
+    };
+    add("GONG_SI_MING_CHENG", f.shop);
+    add("SHOU_YIN_YUAN", f.cashier);
+    add("SHOU_YIN_TAI", f.till);
+    return sql + QStringLiteral(" order by id");
+}
+
+namespace {
+
+void fillFilter(QComboBox* combo, const QString& first, const char* column)
+{
+    combo->clear();
+    combo->addItem(first);
+    QSqlQuery q = Sql_Exec(Shared_Connection(),
+                           QStringLiteral("SELECT DISTINCT %1 FROM JIAO_BAN_BIAO").arg(QString::fromLatin1(column)));
+    while (q.next()) combo->addItem(q.value(0).toString());
+    combo->setCurrentIndex(0);
+}
+
+} // namespace
+
+Tform_handovers::Tform_handovers() : TListWindow(QStringLiteral("form_handovers"), QStringLiteral("JIAO_BAN_BIAO"))
+{
+    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid_JIAO_BAN_BIAO"));
+    auto label = [this](const QString& text) {
+        auto* l = new QLabel(text, Panel_Top);
+        Add_Tool_Widget(l);
+    };
+    auto combo = [this](const char* name, bool editable) {
+        auto* c = Make<QComboBox>(Panel_Top, name);
+        c->setEditable(editable);
+        c->setMinimumWidth(100);
+        Add_Tool_Widget(c);
+        return c;
+    };
+    label(QStringLiteral("日期："));
+    ComboBox_Date = combo("ComboBox_Date", false);
+    label(QStringLiteral("从"));
+    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
+    Add_Tool_Widget(DateEdit_Min);
+    label(QStringLiteral("到"));
+    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
+    Add_Tool_Widget(DateEdit_Max);
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    label(QStringLiteral("店铺名称："));
+    ComboBox_Company_Name = combo("ComboBox_Company_Name", true);
+    label(QStringLiteral("收银员："));
+    ComboBox_Cashier = combo("ComboBox_Cashier", true);
+    label(QStringLiteral("收银台："));
+    ComboBox_Cashier_ID = combo("ComboBox_Cashier_ID", true);
+    BitBtn_Search = Make<QPushButton>(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
+    Add_Tool_Widget(BitBtn_Search);
+    BitBtn_hand_over = Make<QPushButton>(Panel_Top, "BitBtn_hand_over", QStringLiteral("开始交班(F2)"));
+    Add_Tool_Widget(BitBtn_hand_over);
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_hand_over, &QPushButton::clicked, this, [this] { BitBtn_hand_overClick(); });
+
+    // The totals bar, in front of the close button.
+    auto* bottom = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    int at = 0;
+    auto total = [&](QLabel*& l, QLineEdit*& e, const char* labelName, const char* editName, const QString& caption) {
+        l = Make<QLabel>(Panel1, labelName, caption);
+        e = Make_Summary_Box(Panel1, editName);
+        bottom->insertWidget(at++, l);
+        bottom->insertWidget(at++, e);
+    };
+    total(Label_JIAO_BAN_CI_SHU, Edit_JIAO_BAN_CI_SHU, "Label_JIAO_BAN_CI_SHU", "Edit_JIAO_BAN_CI_SHU",
+          QStringLiteral("交班次数："));
+    total(Label_YING_JIAO_JIN_E, Edit_YING_JIAO_JIN_E, "Label_YING_JIAO_JIN_E", "Edit_YING_JIAO_JIN_E",
+          QStringLiteral("应交金额："));
+    total(Label_SHI_JIAO_JIN_E, Edit_SHI_JIAO_JIN_E, "Label_SHI_JIAO_JIN_E", "Edit_SHI_JIAO_JIN_E",
+          QStringLiteral("实交金额："));
+    total(Label_CHANG_DUAN_KUAN_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E, "Label_CHANG_DUAN_KUAN_JIN_E",
+          "Edit_CHANG_DUAN_KUAN_JIN_E", QStringLiteral("长短款金额："));
+
+    QMenu* m = PopupMenu_DBGrid;
+    MenuItem_handover = Popup_Entry(m, "MenuItem_handover", QStringLiteral("开始交班"), [this] { BitBtn_hand_over->click(); });
+    Popup_Separator(m);
+    MenuItem_Export_Data = Popup_Entry(m, "MenuItem_Export_Data", QStringLiteral("导出数据"), [this] { Export_Command(0); });
+    MenuItem_Print_Data = Popup_Entry(m, "MenuItem_Print_Data", QStringLiteral("打印报表"), [this] { MenuItem_Print_DataClick(); });
+    Popup_Separator(m);
+    MenuItem_Delete_Record = Popup_Entry(m, "MenuItem_Delete_Record", QStringLiteral("删除记录"), [this] { Delete_Command(); });
+
+    fillFilter(ComboBox_Company_Name, QStringLiteral("所有店铺"), "GONG_SI_MING_CHENG");
+    fillFilter(ComboBox_Cashier, QStringLiteral("所有收银员"), "SHOU_YIN_YUAN");
+    fillFilter(ComboBox_Cashier_ID, QStringLiteral("所有收银台"), "SHOU_YIN_TAI");
+    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Date->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    BitBtn_SearchClick();
+    Show_List_Page();
+}
+
+Tform_handovers::~Tform_handovers()
+{
+    if (form_handovers == this) form_handovers = nullptr;
+}
+
+QString Tform_handovers::filterText(const QComboBox* combo) const
+{
+    // The first entry ("所有…") and a typed text that chooses no entry drop the filter.
+    if (combo->currentIndex() <= 0 || combo->itemText(combo->currentIndex()) != combo->currentText()) return QString();
+    return combo->currentText().trimmed();
+}
+
+void Tform_handovers::BitBtn_SearchClick()
+{
+    Handover_Filters f{DateEdit_Min->date(), DateEdit_Max->date(), filterText(ComboBox_Company_Name),
+                       filterText(ComboBox_Cashier), filterText(ComboBox_Cashier_ID)};
+    QVariantMap params;
+    const QString sql = Handover_List_Sql(f, params);
+    Open_List(sql, QString(), params);
+}
+
+void Tform_handovers::BitBtn_hand_overClick()
+{
+    if (Main_Window_Link* main = Main_Window()) main->Open_Hand_Over_Form();
+}
+
+bool Tform_handovers::FormKeyDown(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_F1) {
+            BitBtn_Search->click();
+            return true;
+        }
+        if (event->key() == Qt::Key_F2) {
+            BitBtn_hand_over->click();
+            return true;
+        }
+    }
+    return TListWindow::FormKeyDown(event);
+}
+
+QList<GridColumnSetup> Tform_handovers::Grid_Columns() const
+{
+    const QString money = Money_Format;
+    return {{QStringLiteral("RI_QI"), QStringLiteral("日期"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
+            {QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("收银员"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
+            {QStringLiteral("SHOU_YIN_TAI"), QStringLiteral("收银台"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
+            {QStringLiteral("YING_JIAO_JIN_E"), QStringLiteral("应交金额"), 0.08, Qt::AlignRight | Qt::AlignVCenter, money},
+            {QStringLiteral("SHI_JIAO_JIN_E"), QStringLiteral("实交金额"), 0.08, Qt::AlignRight | Qt::AlignVCenter, money},
+            {QStringLiteral("CHANG_DUAN_KUAN_JIN_E"), QStringLiteral("长短款金额"), 0.08, Qt::AlignRight | Qt::AlignVCenter, money},
+            {QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("开始时间"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
+            {QStringLiteral("JIE_SHU_SHI_JIAN"), QStringLiteral("结束时间"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
+            {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
+            {QStringLiteral("SHI_JIAN"), QStringLiteral("操作时间"), 0.25, Qt::AlignLeft | Qt::AlignVCenter, {}}};
+}
+
+void Tform_handovers::List_After_Open()
+{
+    // The totals of the list as it opened; a delete leaves them until the
+    // next search or hand-over.
+    const QVariantList t = List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(YING_JIAO_JIN_E)"),
+                                        QStringLiteral("sum(SHI_JIAO_JIN_E)"), QStringLiteral("sum(CHANG_DUAN_KUAN_JIN_E)")});
+    Edit_JIAO_BAN_CI_SHU->setText(Format_Quantity(Currency::fromInt(t.value(0).toLongLong())));
+    Edit_YING_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(1))));
+    Edit_SHI_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(2))));
+    Edit_CHANG_DUAN_KUAN_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(3))));
+}
+
+void Tform_handovers::Status_Panels(QString& first, QString& second)
+{
+    auto text = [this](const char* f) { return List_Query->FieldByName(QString::fromLatin1(f))->DisplayText(); };
+    auto money = [this](const char* f) {
+        return Format_Money(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency());
+    };
+    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 条");
+    second = QStringLiteral("交班日期：") + text("RI_QI") + QStringLiteral("  收银员：") + text("SHOU_YIN_YUAN")
+        + QStringLiteral("  应交金额：") + money("YING_JIAO_JIN_E") + QStringLiteral("  实交金额：") + money("SHI_JIAO_JIN_E")
+        + QStringLiteral("  长短款金额：") + money("CHANG_DUAN_KUAN_JIN_E") + QStringLiteral("  开始时间：")
+        + text("KAI_SHI_SHI_JIAN") + QStringLiteral("  结束时间：") + text("JIE_SHU_SHI_JIAN") + QStringLiteral("  操 作 员：")
+        + text("CAO_ZUO_YUAN");
+}
+
+bool Tform_handovers::Delete_Refused()
+{
+    if (Employee_Is_Administrator(Shared_Connection())) return false;
+    Show_Message(QStringLiteral("请以管理员admin身份登陆执行此操作。"));
+    return true;
+}
+
+void Tform_handovers::MenuItem_Print_DataClick()
+{
+    const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()
+        + QStringLiteral("   店铺名称：") + ComboBox_Company_Name->currentText().trimmed() + QStringLiteral("   收银员：")
+        + ComboBox_Cashier->currentText().trimmed();
+    Print_Command(QStringLiteral("hand_overs.lrf"),
+                  {{QStringLiteral("Memo_RI_QI"), QStringLiteral("交班日期")},
+                   {QStringLiteral("Memo_SHOU_YIN_YUAN"), QStringLiteral("收银员")},
+                   {QStringLiteral("Memo_YING_JIAO_JIN_E"), QStringLiteral("应交金额")},
+                   {QStringLiteral("Memo_SHI_JIAO_JIN_E"), QStringLiteral("实交金额")},
+                   {QStringLiteral("Memo_CHANG_DUAN_KUAN_JIN_E"), QStringLiteral("长短款")},
+                   {QStringLiteral("Memo_KAI_SHI_SHI_JIAN"), QStringLiteral("开始时间")},
+                   {QStringLiteral("Memo_JIE_SHU_SHI_JIAN"), QStringLiteral("结束时间")},
+                   {QStringLiteral("Memo_CAO_ZUO_YUAN"), QStringLiteral("操作员")},
+                   {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
+                   {QStringLiteral("Memo_ZONG_CI_SHU"), Label_JIAO_BAN_CI_SHU->text() + Edit_JIAO_BAN_CI_SHU->text()},
+                   {QStringLiteral("Memo_ZONG_YING_JIAO"), Label_YING_JIAO_JIN_E->text() + Edit_YING_JIAO_JIN_E->text()},
+                   {QStringLiteral("Memo_ZONG_SHI_JIAO"), Label_SHI_JIAO_JIN_E->text() + Edit_SHI_JIAO_JIN_E->text()},
+                   {QStringLiteral("Memo_CHANG_DUAN_KUAN"), Label_CHANG_DUAN_KUAN_JIN_E->text() + Edit_CHANG_DUAN_KUAN_JIN_E->text()},
+                   {QStringLiteral("Memo_Title"), QStringLiteral("交班记录表")},
+                   {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+                   {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")}},
+                  Missing_Report_Message(QStringLiteral("hand_overs.lrf")),
+                  {QStringLiteral("Memo_YING_JIAO_JIN_E_VALUE"), QStringLiteral("Memo_SHI_JIAO_JIN_E_VALUE"),
+                   QStringLiteral("Memo_CHANG_DUAN_KUAN_JIN_E_VALUE")});
+}

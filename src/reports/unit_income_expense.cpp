@@ -1,0 +1,423 @@
+#include "reports/unit_income_expense.h"
+#include "reports/income_expense_rules.h"
+
+#include "foundation/date_presets.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+Tform_income_expense* form_income_expense = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_income_expense, form_income_expense, Income_Expense_Entries)
+
+namespace {
+const QString All_Entries_Sql = QStringLiteral("Select * from SHOU_ZHI_BIAO");
+}
+
+Tform_income_expense::Tform_income_expense()
+    : TListWindow(QStringLiteral("form_income_expense"), QStringLiteral("SHOU_ZHI_BIAO"))
+{
+    SpeedButton_List = Tool_Button("SpeedButton_List", QStringLiteral("列表(&L)"), QStringLiteral("点击此按钮，显示收支列表。"),
+                                   [this] { SpeedButton_ListClick(); });
+    SpeedButton_Add = Tool_Button("SpeedButton_Add", QStringLiteral("添加(&A)"), QStringLiteral("点击此按钮，添加收支。"),
+                                  [this] { SpeedButton_AddClick(); });
+    SpeedButton_Edit = Tool_Button("SpeedButton_Edit", QStringLiteral("编辑(&E)"), QStringLiteral("点击此按钮，编辑当前收支。"),
+                                   [this] { SpeedButton_EditClick(); });
+    SpeedButton_Delete = Tool_Button("SpeedButton_Delete", QStringLiteral("删除(&D)"), QStringLiteral("点击此按钮，删除当前收支。"),
+                                     [this] { Delete_Command(); });
+    SpeedButton_Find = Tool_Button("SpeedButton_Find", QStringLiteral("查找(&F)"),
+                                   QStringLiteral("点击此按钮，根据收支名称查找定位收支。"), [this] {
+                                       Locate_Command(QStringLiteral("查找名称"), QStringLiteral("请输入要查找的收支名称："),
+                                                      QStringLiteral("MING_CHENG"), QStringLiteral("未找到此收支。"));
+                                   });
+    SpeedButton_Search = Tool_Button("SpeedButton_Search", QStringLiteral("查询(&S)"), QStringLiteral("点击此按钮，查询收支。"),
+                                     [this] { Search_Command(); });
+    SpeedButton_Sort = Tool_Button("SpeedButton_Sort", QStringLiteral("排序(&O)"), QStringLiteral("点击此按钮，对收支列表排序。"),
+                                   [this] { Sort_Command(); });
+    SpeedButton_Print = Tool_Button("SpeedButton_Print", QStringLiteral("打印报表(&R)"), QStringLiteral("点击此按钮，打印收支列表。"),
+                                    [this] { SpeedButton_PrintClick(); });
+    SpeedButton_Export = Tool_Button("SpeedButton_Export", QStringLiteral("导出(&T)"), QStringLiteral("点击此按钮，导出收支列表。"),
+                                     [this] { Export_Command(1); });
+    SpeedButton_Account = Tool_Button("SpeedButton_Account", QStringLiteral("账户管理(&C)"),
+                                      QStringLiteral("点击此按钮，管理收支账户。"), [this] {
+                                          if (Main_Window_Link* main = Main_Window()) main->Open_Account_Form();
+                                      });
+    SpeedButton_All = Tool_Button("SpeedButton_All", QStringLiteral("显示全部(&X)"), QStringLiteral("点击此按钮，显示全部收支。"),
+                                  [this] { SpeedButton_AllClick(); });
+    QMenu* m = PopupMenu_DBGrid;
+    Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_Add->click(); });
+    Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_Edit->click(); });
+    Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { SpeedButton_Delete->click(); });
+    Popup_Separator(m);
+    Popup_Entry(m, "MenuItem_Find", QStringLiteral("查找"), [this] { SpeedButton_Find->click(); });
+    Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { SpeedButton_Search->click(); });
+    Sort_Submenu();
+    Popup_Separator(m);
+    Popup_Entry(m, "MenuItem_Show_All", QStringLiteral("显示全部"), [this] { SpeedButton_All->click(); });
+
+    // The list page: date range and kind above the grid, totals below.
+    auto* bar = Make<QWidget>(TabSheet_List, "Panel_Search");
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->addWidget(new QLabel(QStringLiteral("日期范围："), bar));
+    ComboBox_Date = Make<QComboBox>(bar, "ComboBox_Date");
+    barLayout->addWidget(ComboBox_Date);
+    barLayout->addWidget(new QLabel(QStringLiteral("从"), bar));
+    DateEdit_Min = Make<QDateEdit>(bar, "DateEdit_Min");
+    barLayout->addWidget(DateEdit_Min);
+    barLayout->addWidget(new QLabel(QStringLiteral("到"), bar));
+    DateEdit_Max = Make<QDateEdit>(bar, "DateEdit_Max");
+    barLayout->addWidget(DateEdit_Max);
+    barLayout->addWidget(new QLabel(QStringLiteral("类型(&T)："), bar));
+    ComboBox_Lei_Xing = Make<QComboBox>(bar, "ComboBox_Lei_Xing");
+    barLayout->addWidget(ComboBox_Lei_Xing);
+    BitBtn_Search = Make<QPushButton>(bar, "BitBtn_Search", QStringLiteral("查询(F1)"));
+    barLayout->addWidget(BitBtn_Search);
+    barLayout->addStretch();
+    qobject_cast<QVBoxLayout*>(TabSheet_List->layout())->insertWidget(0, bar);
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    auto* bottom = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    int at = 0;
+    auto total = [&](QLabel*& l, QLineEdit*& e, const char* labelName, const char* editName, const QString& caption) {
+        l = Make<QLabel>(Panel1, labelName, caption);
+        e = Make_Summary_Box(Panel1, editName);
+        bottom->insertWidget(at++, l);
+        bottom->insertWidget(at++, e);
+    };
+    total(Label_SHOU_RU, Edit_Shou_Ru, "Label_SHOU_RU", "Edit_Shou_Ru", QStringLiteral("收入："));
+    total(Label_ZHI_CHU, Edit_Zhi_Chu, "Label_ZHI_CHU", "Edit_Zhi_Chu", QStringLiteral("支出："));
+    total(Label_CHA_E, Edit_Cha_E, "Label_CHA_E", "Edit_Cha_E", QStringLiteral("差额："));
+
+    // The entry page.
+    TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加收支"));
+    auto* page = new QVBoxLayout(TabSheet_Add);
+    Panel_Center = Make<QWidget>(TabSheet_Add, "Panel_Center");
+    auto* form = new QFormLayout(Panel_Center);
+    RadioButton_Tian_Jia = Make<QRadioButton>(Panel_Center, "RadioButton_Tian_Jia", QStringLiteral("添加"));
+    RadioButton_Bian_Ji = Make<QRadioButton>(Panel_Center, "RadioButton_Bian_Ji", QStringLiteral("编辑"));
+    RadioButton_Tian_Jia->setChecked(true);
+    RadioButton_Tian_Jia->hide();
+    RadioButton_Bian_Ji->hide();
+    Edit_MING_CHENG = Make<QLineEdit>(Panel_Center, "Edit_MING_CHENG");
+    Edit_JIN_E = Make<QLineEdit>(Panel_Center, "Edit_JIN_E");
+    ComboBox_Account = Make<QComboBox>(Panel_Center, "ComboBox_Account");
+    ComboBox_Account->setEditable(true);
+    ComboBox_Account->setInsertPolicy(QComboBox::NoInsert);
+    DateEdit1 = Make<QDateEdit>(Panel_Center, "DateEdit1");
+    Setup_Date_Box(DateEdit1);
+    auto* kinds = new QWidget(Panel_Center);
+    auto* kindLayout = new QHBoxLayout(kinds);
+    kindLayout->setContentsMargins(0, 0, 0, 0);
+    RadioButton_SHOURU = Make<QRadioButton>(kinds, "RadioButton_SHOURU", QStringLiteral("收入"));
+    RadioButton_ZHICHU = Make<QRadioButton>(kinds, "RadioButton_ZHICHU", QStringLiteral("支出"));
+    RadioButton_SHOURU->setChecked(true);
+    kindLayout->addWidget(RadioButton_SHOURU);
+    kindLayout->addWidget(RadioButton_ZHICHU);
+    form->addRow(QStringLiteral("*  名称："), Edit_MING_CHENG);
+    form->addRow(QStringLiteral("金额："), Edit_JIN_E);
+    form->addRow(QStringLiteral("类型："), kinds);
+    form->addRow(QStringLiteral("账户："), ComboBox_Account);
+    form->addRow(QStringLiteral("日期："), DateEdit1);
+    page->addWidget(Panel_Center, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BitBtn_Save = Make<QPushButton>(TabSheet_Add, "BitBtn_Save", QStringLiteral("保存(End)"));
+    BitBtn_Save_New = Make<QPushButton>(TabSheet_Add, "BitBtn_Save_New", QStringLiteral("保存新增(Insert)"));
+    BitBtn_Copy_One = Make<QPushButton>(TabSheet_Add, "BitBtn_Copy_One", QStringLiteral("复制新增(Home)"));
+    BitBtn_Close1 = Make<QPushButton>(TabSheet_Add, "BitBtn_Close1", QStringLiteral("取消(Esc)"));
+    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Close1}) buttons->addWidget(b);
+    page->addLayout(buttons);
+    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
+        const QString name = b->objectName();
+        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+    }
+    connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
+    connect(RadioButton_SHOURU, &QRadioButton::toggled, this, [this](bool on) { if (on) kindChecked(false); });
+    connect(RadioButton_ZHICHU, &QRadioButton::toggled, this, [this](bool on) { if (on) kindChecked(true); });
+    connect(Edit_JIN_E, &QLineEdit::editingFinished, this, [this] { Edit_JIN_EExit(); });
+    connect(ComboBox_Account, &QComboBox::activated, this, [this](int index) { accountChosen(index); });
+    Install_Numeric_Key_Filter(Edit_JIN_E);
+    for (QWidget* w : {static_cast<QWidget*>(Edit_MING_CHENG), static_cast<QWidget*>(Edit_JIN_E),
+                       static_cast<QWidget*>(ComboBox_Account), static_cast<QWidget*>(DateEdit1)})
+        Install_Focus_Colors(w);
+    Hints->Set(Edit_MING_CHENG, QStringLiteral("在此输入收支名称。按Tab或Enter转到下一个输入框。"));
+    Hints->Set(Edit_JIN_E, QStringLiteral("在此输入收支金额。按Tab或Enter转到下一个输入框。"));
+    Hints->Set(ComboBox_Account, QStringLiteral("在此输入收支账户名称。按Tab或Enter转到下一个输入框。"));
+    Hints->Set(DateEdit1, QStringLiteral("在此输入选择收支日期。按Tab或Enter转到下一个输入框。"));
+    List_Grid->OnDblClick = [this](TDBGrid&) { SpeedButton_EditClick(); };
+
+    Open_List(All_Entries_Sql, QStringLiteral("ID"));
+    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
+    Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Lei_Xing->addItems({QStringLiteral("所有"), RadioButton_SHOURU->text(), RadioButton_ZHICHU->text()});
+    ComboBox_Lei_Xing->setCurrentIndex(0);
+    clearEntry();
+    Reload_Accounts();
+    Show_List_Page();
+}
+
+Tform_income_expense::~Tform_income_expense()
+{
+    if (form_income_expense == this) form_income_expense = nullptr;
+}
+
+void Tform_income_expense::Reload_Accounts()
+{
+    const QString text = ComboBox_Account->currentText();
+    ComboBox_Account->clear();
+    try {
+        QSqlQuery q = Sql_Exec(List_Query->GetConnection(), QStringLiteral("select MING_CHENG from ZHANG_HU_BIAO"));
+        while (q.next()) ComboBox_Account->addItem(q.value(0).toString());
+    } catch (const DbError& e) {
+        Show_Message(e.message());
+    }
+    ComboBox_Account->addItem(Add_Entry_Text);
+    ComboBox_Account->setEditText(text);
+}
+
+void Tform_income_expense::accountChosen(int index)
+{
+    if (index != ComboBox_Account->count() - 1) return;
+    ComboBox_Account->setEditText(QString());
+    if (Main_Window_Link* main = Main_Window()) main->Open_Account_Form();
+}
+
+void Tform_income_expense::kindChecked(bool expense)
+{
+    const Currency a = Abs_Money(Text_To_Currency(Edit_JIN_E->text()));
+    Edit_JIN_E->setText(Format_Money(expense ? -a : a));
+}
+
+void Tform_income_expense::Edit_JIN_EExit()
+{
+    const Currency a = Text_To_Currency(Edit_JIN_E->text());
+    if (a < Currency()) RadioButton_ZHICHU->setChecked(true);
+    else RadioButton_SHOURU->setChecked(true);
+    Edit_JIN_E->setText(Format_Money(a));
+}
+
+void Tform_income_expense::clearEntry()
+{
+    Edit_MING_CHENG->clear();
+    ComboBox_Account->setEditText(QString());
+    Edit_JIN_E->setText(Format_Money(Currency()));
+    DateEdit1->setDate(QDate::currentDate());
+}
+
+void Tform_income_expense::Show_List() { SpeedButton_ListClick(); }
+
+void Tform_income_expense::Show_Add()
+{
+    // An open window keeps what its entry fields hold.
+    RadioButton_Tian_Jia->setChecked(true);
+    BitBtn_Save_New->setEnabled(true);
+    BitBtn_Copy_One->setEnabled(true);
+    Switch_To_Page(TabSheet_Add);
+    Set_Module_Caption(this, QStringLiteral("添加收支"));
+    if (Module_Is_New()) Edit_MING_CHENG->setFocus();
+}
+
+QWidget* Tform_income_expense::Focus_Target() const
+{
+    return On_Page(TabSheet_Add) ? static_cast<QWidget*>(Edit_MING_CHENG) : TListWindow::Focus_Target();
+}
+
+void Tform_income_expense::SpeedButton_ListClick()
+{
+    if (On_List_Page()) SpeedButton_AllClick();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_List_Page();
+    Setup_Grid();
+}
+
+void Tform_income_expense::SpeedButton_AddClick()
+{
+    clearEntry();
+    RadioButton_Tian_Jia->setChecked(true);
+    Switch_To_Page(TabSheet_Add);
+    Set_Module_Caption(this, QStringLiteral("添加收支"));
+    BitBtn_Save_New->setEnabled(true);
+    BitBtn_Copy_One->setEnabled(true);
+    Edit_MING_CHENG->setFocus();
+}
+
+void Tform_income_expense::SpeedButton_EditClick()
+{
+    if (!List_Query->Active()) List_Query->Open();
+    if (!List_Has_Rows()) return;
+    Edit_MING_CHENG->setText(List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString());
+    const Currency amount = List_Query->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
+    ComboBox_Account->setEditText(List_Query->FieldByName(QStringLiteral("BEI_ZHU"))->AsString());
+    TField* date = List_Query->FieldByName(QStringLiteral("RI_QI"));
+    DateEdit1->setDate(date->IsNull() ? QDate::currentDate() : date->AsDateTime().date());
+    const QString kind = List_Query->FieldByName(QStringLiteral("LEI_XING"))->AsString();
+    {
+        // The stored amount is shown as it is; the kind only ticks its button.
+        const QSignalBlocker b1(RadioButton_SHOURU), b2(RadioButton_ZHICHU);
+        const bool expense = !kind.isEmpty() && RadioButton_ZHICHU->text().contains(kind);
+        RadioButton_SHOURU->setChecked(!expense);
+        RadioButton_ZHICHU->setChecked(expense);
+    }
+    Edit_JIN_E->setText(Format_Money(amount));
+    RadioButton_Bian_Ji->setChecked(true);
+    Switch_To_Page(TabSheet_Add);
+    Set_Module_Caption(this, QStringLiteral("编辑收支"));
+    BitBtn_Save_New->setEnabled(false);
+    BitBtn_Copy_One->setEnabled(false);
+    Edit_MING_CHENG->setFocus();
+}
+
+void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
+{
+    const QString name = Edit_MING_CHENG->text().trimmed();
+    if (name.isEmpty()) {
+        Show_Message(QStringLiteral("收支名称不能为空。"));
+        Edit_MING_CHENG->setFocus();
+        return;
+    }
+    const bool editing = RadioButton_Bian_Ji->isChecked();
+    if (editing && !List_Has_Rows()) return;
+    Income_Expense_Entry e;
+    e.id = editing ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+    e.name = name;
+    e.amount = Text_To_Currency(Edit_JIN_E->text());
+    {
+        const QSignalBlocker b1(RadioButton_SHOURU), b2(RadioButton_ZHICHU);
+        (e.amount < Currency() ? RadioButton_ZHICHU : RadioButton_SHOURU)->setChecked(true);
+    }
+    e.account = ComboBox_Account->currentText().trimmed();
+    if (e.account == Add_Entry_Text) e.account.clear();
+    e.date = DateEdit1->date().isValid() ? DateEdit1->date() : QDate::currentDate();
+    e.shop = Shop_Name.trimmed();
+    Income_Expense_Saved saved;
+    try {
+        saved = Save_Income_Expense(List_Query->GetConnection(), e);
+    } catch (const DbError& err) {
+        Show_Message(QStringLiteral("保存失败：") + err.message());
+        return;
+    }
+    // A new account goes before "[ 添加 ]", which stays last.
+    for (const QString& account : saved.newAccounts)
+        ComboBox_Account->insertItem(qMax(0, ComboBox_Account->count() - 1), account);
+    List_Query->SetFiltered(false);
+    Reopen_Query(List_Query);
+    if (editing) Go_To_Listed_Id(saved.id);
+    else List_Query->Last();
+    if (!editing && buttonName != QStringLiteral("BitBtn_Copy_One")) clearEntry();
+    DateEdit1->setDate(QDate::currentDate());
+    int rows = 0;
+    try {
+        rows = Sql_Value(List_Query->GetConnection(), QStringLiteral("select count(*) from SHOU_ZHI_BIAO")).toInt();
+    } catch (const DbError&) {
+    }
+    QString caption = windowTitle();
+    const int dash = caption.indexOf(QLatin1Char('-'));
+    caption = dash >= 0 ? caption.left(dash + 1) + QStringLiteral(" ") + QString::number(rows)
+                        : caption + QStringLiteral(" - ") + QString::number(rows);
+    Set_Module_Caption(this, caption);
+    if (!editing && buttonName == QStringLiteral("BitBtn_Copy_One")) {
+        Edit_MING_CHENG->clear();
+        Edit_MING_CHENG->setFocus();
+    } else if (editing || buttonName == QStringLiteral("BitBtn_Save")) {
+        RadioButton_Tian_Jia->setChecked(true);
+        Show_List_Page();
+    } else {
+        Edit_MING_CHENG->setFocus();
+    }
+}
+
+void Tform_income_expense::BitBtn_Close1Click()
+{
+    clearEntry();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_List_Page();
+    Setup_Grid();
+}
+
+void Tform_income_expense::BitBtn_SearchClick()
+{
+    QString sql = QStringLiteral("select * from SHOU_ZHI_BIAO where RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI ");
+    if (ComboBox_Lei_Xing->currentIndex() == 1) sql += QStringLiteral("and JIN_E>0");
+    if (ComboBox_Lei_Xing->currentIndex() == 2) sql += QStringLiteral("and JIN_E<0");
+    QDate from = DateEdit_Min->date(), to = DateEdit_Max->date();
+    if (ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1) {
+        from = QDate(1999, 1, 1);
+        to = QDate(9999, 12, 31);
+    }
+    Open_List(sql, QStringLiteral("ID"), {{QStringLiteral("MIN_RI_QI"), from}, {QStringLiteral("MAX_RI_QI"), to}});
+}
+
+void Tform_income_expense::SpeedButton_AllClick()
+{
+    List_Query->SetFiltered(false);
+    QVariant id;
+    if (List_Has_Rows()) id = List_Query->FieldByName(QStringLiteral("ID"))->Value();
+    Open_List(All_Entries_Sql, QStringLiteral("ID"));
+    if (id.isValid()) Go_To_Listed_Id(id);
+}
+
+void Tform_income_expense::SpeedButton_PrintClick()
+{
+    Print_Command(QStringLiteral("income_expense.lrf"),
+                  {{QStringLiteral("Memo_MING_CHENG"), QStringLiteral("名称")},
+                   {QStringLiteral("Memo_LEI_XING"), QStringLiteral("类型")},
+                   {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+                   {QStringLiteral("Memo_BEI_ZHU"), QStringLiteral("账户")},
+                   {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
+                   {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+                    QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
+                   {QStringLiteral("Memo_SHOU_RU"), Label_SHOU_RU->text() + Edit_Shou_Ru->text()},
+                   {QStringLiteral("Memo_ZHI_CHU"), Label_ZHI_CHU->text() + Edit_Zhi_Chu->text()},
+                   {QStringLiteral("Memo_CHA_E"), Label_CHA_E->text() + Edit_Cha_E->text()},
+                   {QStringLiteral("Memo_Title"), QStringLiteral("收支资料表")},
+                   {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+                   {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")}},
+                  Missing_Report_Message(QStringLiteral("income_expense.lrf")), {QStringLiteral("Memo_JIN_E_VALUE")});
+}
+
+bool Tform_income_expense::FormKeyDown(QKeyEvent* event)
+{
+    if (On_Page(TabSheet_Add) && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        return Click_Control(QStringLiteral("BitBtn_Close1"));
+    return TListWindow::FormKeyDown(event);
+}
+
+QList<GridColumnSetup> Tform_income_expense::Grid_Columns() const
+{
+    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
+            {QStringLiteral("MING_CHENG"), QStringLiteral("名称"), 0.2, {}, {}},
+            {QStringLiteral("LEI_XING"), QStringLiteral("类型"), 0.1, {}, {}},
+            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.1, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+            {QStringLiteral("BEI_ZHU"), QStringLiteral("账户"), 0.2, {}, {}},
+            {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0.1, {}, {}},
+            {QStringLiteral("SHI_JIAN"), QStringLiteral("创建时间"), 0.15, {}, {}}};
+}
+
+void Tform_income_expense::List_After_Open()
+{
+    const QVariantList t = List_Totals({QStringLiteral("sum(case when JIN_E>0 then JIN_E else 0 end)"),
+                                        QStringLiteral("sum(case when JIN_E<0 then JIN_E else 0 end)")});
+    const Currency income = Currency::fromVariant(t.value(0)), expense = Currency::fromVariant(t.value(1));
+    Edit_Shou_Ru->setText(Format_Money(income));
+    Edit_Zhi_Chu->setText(Format_Money(expense));
+    Edit_Cha_E->setText(Format_Money(income + expense));
+}

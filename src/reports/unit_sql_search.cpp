@@ -1,0 +1,341 @@
+#include "reports/unit_sql_search.h"
+
+#include "foundation/csv.h"
+#include "foundation/dataset.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dbgrid.h"
+#include "foundation/dialogs.h"
+#include "foundation/lookups.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "shell/employee_rights.h"
+#include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
+#include "shell/window_parts.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+Tform_sql_search* form_sql_search = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_sql_search, form_sql_search, Sql_Search_Entries)
+
+namespace {
+class Sql_Cell_Without_Editor : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+};
+} // namespace
+
+QStringList Sql_Primary_Key(Connection& c, const QString& table)
+{
+    QStringList key;
+    QSqlQuery q = Sql_Exec(c,
+                           QStringLiteral("select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS rc "
+                                          "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME=rc.RDB$INDEX_NAME "
+                                          "where rc.RDB$RELATION_NAME=? and rc.RDB$CONSTRAINT_TYPE='PRIMARY KEY' "
+                                          "order by s.RDB$FIELD_POSITION"),
+                           {table.trimmed().toUpper()});
+    while (q.next()) key << q.value(0).toString().trimmed();
+    return key;
+}
+
+bool Row_Shows_Text(const TDataSet& ds, const QString& text)
+{
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField* f = ds.Fields(i);
+        if (f->IsNull()) continue;
+        if (f->AsString() == text || f->DisplayText() == text) return true;
+    }
+    return false;
+}
+
+Tform_sql_search::Tform_sql_search() : TModuleForm(QStringLiteral("form_sql_search"))
+{
+    setWindowTitle(QStringLiteral("SQL数据查询"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(new QLabel(QStringLiteral("输入SQL语句："), this));
+    Edit_SQL = Make<QLineEdit>(this, "Edit_SQL");
+    QFont f = Edit_SQL->font();
+    f.setPointSizeF(f.pointSizeF() * 2);
+    Edit_SQL->setFont(f);
+    top->addWidget(Edit_SQL, 1);
+    BitBtn_Search = Make<QPushButton>(this, "BitBtn_Search", QStringLiteral("查询(&F1)"));
+    top->addWidget(BitBtn_Search);
+    SpeedButton_Menu_Item = Make<QPushButton>(this, "SpeedButton_Menu_Item", QStringLiteral("菜单事件"));
+    SpeedButton_Menu_Item->hide();
+    root->addLayout(top);
+    DBGrid1 = Make<TDBGrid>(this, "DBGrid1");
+    root->addWidget(DBGrid1, 1);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(StatusBar1);
+    StatusBar1->Show_Default_Texts();
+
+    ZQuery1 = new TZQuery(this);
+    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    // Rows are read as the grid scrolls; a sort or a find reads the rest first.
+    ZQuery1->SetPaged(true);
+    ZQuery1->SetPagedInTransaction(true);
+    ZQuery1->SetSortInMemory(true);
+    ZQuery1->SetReadOnly(true);
+    Datasource1 = new TDataSource(this);
+    Datasource1->setObjectName(QStringLiteral("Datasource1"));
+    Datasource1->SetDataSet(ZQuery1);
+    DBGrid1->SetDataSource(Datasource1);
+    DBGrid1->SetRowSelect(true);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MenuItem_Find = PopupMenu1->addAction(QStringLiteral("查找内容"), this, [this] { MenuItem_FindClick(); });
+    MenuItem_Find->setObjectName(QStringLiteral("MenuItem_Find"));
+    MenuItem1 = PopupMenu1->addAction(QStringLiteral("复制条码"), this, [this] {
+        if (resultOpen()) Copy_Barcode_Column(*ZQuery1);
+    });
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    PopupMenu1->addSeparator();
+    MenuItem_Export = PopupMenu1->addAction(QStringLiteral("导出数据"), this, [this] { MenuItem_ExportClick(); });
+    MenuItem_Export->setObjectName(QStringLiteral("MenuItem_Export"));
+    PopupMenu1->addSeparator();
+    MenuItem_Edit_Mode = PopupMenu1->addAction(QStringLiteral("编辑模式"), this, [this] { MenuItem_Edit_ModeClick(); });
+    MenuItem_Edit_Mode->setObjectName(QStringLiteral("MenuItem_Edit_Mode"));
+    MenuItem_Edit_Mode->setCheckable(true);
+    PopupMenu1->addSeparator();
+    MenuItem_Sort = PopupMenu1->addMenu(QStringLiteral("数据排序"));
+    MenuItem_Sort->setObjectName(QStringLiteral("MenuItem_Sort"));
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // No menu while the result has no rows.
+        if (resultOpen() && !ZQuery1->IsEmpty()) PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
+    });
+
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(Edit_SQL, &QLineEdit::returnPressed, this, [this] {
+        if (!Edit_SQL->text().trimmed().isEmpty()) BitBtn_Search->click();
+    });
+}
+
+Tform_sql_search::~Tform_sql_search()
+{
+    endResult();
+    if (form_sql_search == this) form_sql_search = nullptr;
+}
+
+bool Tform_sql_search::resultOpen() const { return ZQuery1->Active(); }
+
+bool Tform_sql_search::Result_Is_Guarded() const
+{
+    return m_guarded && &ZQuery1->GetConnection() == m_guarded.get() && m_guarded->inTransaction();
+}
+
+Connection& Tform_sql_search::guardedConnection()
+{
+    if (!m_guarded || !m_guarded->isConnected()) {
+        m_guarded = std::make_unique<Connection>(QStringLiteral("sql_search_%1").arg(quintptr(this)));
+        QString error;
+        if (!m_guarded->open(Shared_Connection().params(), &error)) {
+            m_guarded.reset();
+            throw DbError(error);
+        }
+    }
+    return *m_guarded;
+}
+
+void Tform_sql_search::endResult()
+{
+    ZQuery1->SetFiltered(false);
+    ZQuery1->SetOnFilterRecord({});
+    ZQuery1->Close();
+    // Whatever the statement did in the guarded transaction is undone.
+    if (m_guarded && m_guarded->inTransaction()) {
+        try {
+            m_guarded->rollback();
+        } catch (const DbError&) {
+        }
+    }
+    ZQuery1->SetConnection(&Shared_Connection());
+    MenuItem_Edit_Mode->setChecked(false);
+    DBGrid1->SetRowSelect(true);
+    DBGrid1->SetReadOnly(true);
+    ZQuery1->SetReadOnly(true);
+}
+
+void Tform_sql_search::BitBtn_SearchClick()
+{
+    const QString text = Edit_SQL->text().trimmed();
+    if (text.isEmpty()) {
+        Show_Message(QStringLiteral("请输入SQL语句。"));
+        Edit_SQL->setFocus();
+        return;
+    }
+    endResult();
+    ZQuery1->SetSQL(text);
+    Connection& shared = Shared_Connection();
+    try {
+        // The server's type of the prepared statement decides, not its text.
+        const int type = Statement_Type(shared, text);
+        const bool administrator = Employee_Is_Administrator(shared);
+        if (Statement_Type_Is_Query(type)) {
+            if (!administrator) {
+                Connection& guarded = guardedConnection();
+                guarded.begin();
+                ZQuery1->SetConnection(&guarded);
+            }
+            ZQuery1->Open();
+            afterOpen();
+            return;
+        }
+        if (!administrator) {
+            Show_Message(QStringLiteral("请以管理员admin登陆执行。"));
+            return;
+        }
+        int rows = 0;
+        {
+            Transaction t(shared);
+            QSqlQuery q = Sql_Exec(shared, text);
+            rows = q.numRowsAffected();
+            q.finish();
+            t.commit();
+        }
+        StatusBar1->SetPanelText(1, QStringLiteral("语句已执行，影响 %1 行。").arg(qMax(0, rows)));
+    } catch (const DbError&) {
+        endResult();
+        Show_Message(QStringLiteral("SQL语句错误。"));
+    }
+}
+
+void Tform_sql_search::afterOpen()
+{
+    if (!resultOpen()) return;
+    const int limit = (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1024) / 10;
+    for (int i = 0; i < ZQuery1->FieldCount(); ++i) {
+        TField* f = ZQuery1->Fields(i);
+        if (Is_Float_Or_Bcd(f->DataType())) {
+            f->SetDisplayFormat(Money_Format);
+            f->SetTitleAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (i < DBGrid1->ColumnCount() && DBGrid1->ColumnWidth(i) > limit) DBGrid1->SetColumnWidth(i, limit);
+    }
+    Build_Sort_Menus(ZQuery1, nullptr, MenuItem_Sort, [this](QAction* entry) { Sort_Click(entry); });
+    StatusBar1->Show_Default_Texts();
+}
+
+void Tform_sql_search::Sort_Click(QObject* sender)
+{
+    if (!resultOpen() || ZQuery1->IsEmpty()) return;
+    ZQuery1->FetchAll();
+    Sort_By_Menu_Entry(ZQuery1, sender);
+}
+
+void Tform_sql_search::MenuItem_FindClick()
+{
+    if (!resultOpen()) return;
+    QString text;
+    if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入查找的文字："), text)) return;
+    if (text.trimmed().toLower().isEmpty()) {
+        Show_Message(QStringLiteral("输入不能为空。"));
+        return;
+    }
+    // The value as typed is compared with every field's value: a predicate,
+    // never a filter text built from it.
+    ZQuery1->FetchAll();
+    ZQuery1->SetFiltered(false);
+    ZQuery1->SetOnFilterRecord([text](TDataSet& ds) { return Row_Shows_Text(ds, text); });
+    ZQuery1->SetFiltered(true);
+}
+
+void Tform_sql_search::MenuItem_ExportClick()
+{
+    if (!resultOpen()) return;
+    ZQuery1->FetchAll();
+    Export_Csv(*ZQuery1, 0);
+}
+
+void Tform_sql_search::MenuItem_Edit_ModeClick()
+{
+    // The entry ticked itself when chosen: what it shows now is what is wanted.
+    const bool wanted = MenuItem_Edit_Mode->isChecked();
+    MenuItem_Edit_Mode->setChecked(!wanted);
+    if (!resultOpen() || ZQuery1->IsEmpty()) return;
+    if (!wanted) {
+        MenuItem_Edit_Mode->setChecked(false);
+        DBGrid1->SetRowSelect(true);
+        DBGrid1->SetReadOnly(true);
+        ZQuery1->SetReadOnly(true);
+        return;
+    }
+    Connection& shared = Shared_Connection();
+    if (Current_Employee_Code.trimmed().toLower() != QLatin1String("admin") && !Confirm_Admin_Password(shared)) return;
+    // Rows are written back by key: one table, its whole primary key shown.
+    const QString table = ZQuery1->UpdateTable();
+    QStringList key;
+    try {
+        if (!table.isEmpty()) key = Sql_Primary_Key(shared, table);
+    } catch (const DbError&) {
+        key.clear();
+    }
+    bool keyShown = !key.isEmpty();
+    for (const QString& k : key)
+        if (!ZQuery1->FindField(k)) keyShown = false;
+    if (!keyShown) {
+        Show_Message(QStringLiteral("只有包含主键的单表查询结果可以编辑。"));
+        return;
+    }
+    try {
+        if (Result_Is_Guarded()) {
+            // The guarded transaction is rolled back: edits go through the
+            // shared connection, each committing at once.
+            const QVariant at = ZQuery1->FieldByName(key.first())->Value();
+            const QString sql = ZQuery1->SQL();
+            endResult();
+            ZQuery1->SetSQL(sql);
+            ZQuery1->Open();
+            afterOpen();
+            ZQuery1->Locate(key.first(), at);
+        }
+    } catch (const DbError&) {
+        endResult();
+        Show_Message(QStringLiteral("SQL语句错误。"));
+        return;
+    }
+    ZQuery1->SetKeyFields(key.join(QLatin1Char(';')));
+    ZQuery1->SetReadOnly(false);
+    MenuItem_Edit_Mode->setChecked(true);
+    DBGrid1->SetRowSelect(false);
+    DBGrid1->SetReadOnly(false);
+    DBGrid1->setItemDelegateForColumn(0, new Sql_Cell_Without_Editor(DBGrid1));
+}
+
+bool Tform_sql_search::FormKeyDown(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F1) {
+        BitBtn_Search->click();
+        return true;
+    }
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+        Close_Form();
+        return true;
+    }
+    return TModuleForm::FormKeyDown(event);
+}
+
+void Tform_sql_search::FormClose()
+{
+    endResult();
+    if (m_guarded) m_guarded->close();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The free SQL window Tform_sql_search (global form_sql_search, caption
+// "SQL数据查询"): one statement typed by the administrator, its result in a
+// grid read on demand, find, sort, export, copy barcode and, behind the
+// administrator's password, edit in place.
+//
+// What runs where: the server's type of the prepared statement decides. A
+// query opens; for anyone but the administrator it runs on a connection of
+// its own inside a transaction that is always rolled back (a selectable
+// procedure or an EXECUTE BLOCK ... SUSPEND can write). Any other statement
+// runs only for the administrator, in its own transaction. Edit mode
+// writes back, by key, only a result of one table that holds the table's
+// primary key.
+#include "shell/module_entries.h"
+#include "shell/module_form.h"
+
+#include "foundation/connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TDBGrid;
+class TDataSet;
+class TDataSource;
+class TStatusBar;
+class TZQuery;
+
+// The primary key columns of a table, in key order (empty: none).
+QStringList Sql_Primary_Key(Connection& c, const QString& table);
+// True when some field of the current row shows exactly the text.
+bool Row_Shows_Text(const TDataSet& ds, const QString& text);
+
+class Tform_sql_search : public TModuleForm, public Sql_Search_Entries {
+    Q_OBJECT
+public:
+    Tform_sql_search();
+    ~Tform_sql_search() override;
+
+    QLineEdit* Edit_SQL = nullptr;
+    QPushButton* BitBtn_Search = nullptr;
+    TDBGrid* DBGrid1 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MenuItem_Find = nullptr;
+    QAction* MenuItem1 = nullptr;
+    QAction* MenuItem_Export = nullptr;
+    QAction* MenuItem_Edit_Mode = nullptr;
+    QMenu* MenuItem_Sort = nullptr;
+    QPushButton* SpeedButton_Menu_Item = nullptr;
+    TZQuery* ZQuery1 = nullptr;
+    TDataSource* Datasource1 = nullptr;
+
+    void BitBtn_SearchClick();
+    void MenuItem_FindClick();
+    void MenuItem_Edit_ModeClick();
+    void MenuItem_ExportClick();
+    void Sort_Click(QObject* sender);
+    // True while the result runs in the rolled-back transaction.
+    bool Result_Is_Guarded() const;
+
+    bool FormKeyDown(QKeyEvent* event) override;
+    void FormClose() override;
+
+private:
+    void afterOpen();
+    void endResult();
+    bool resultOpen() const;
+    Connection& guardedConnection();
+    std::unique_ptr<Connection> m_guarded;
+};
+
+extern Tform_sql_search* form_sql_search;

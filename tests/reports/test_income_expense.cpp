@@ -1,0 +1,264 @@
+// The income and expense book and its accounts: the kind of an amount, the
+// account moves of a save (added, edited, moved to another account), the
+// book's entry page on the real database, its search and totals, and the
+// accounts window (unique names, grid edits of one cell).
+#include "shell/employee_window_fixture.h"
+
+#include "foundation/date_presets.h"
+#include "foundation/dbgrid.h"
+#include "shell/main_window_link.h"
+#include "foundation/settings_cache.h"
+#include "foundation/unit_money.h"
+#include "reports/income_expense_rules.h"
+#include "reports/unit_account.h"
+#include "reports/unit_income_expense.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<Account_Move>)
+
+namespace {
+Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
+Connection& Db() { return Shared_Connection(); }
+} // namespace
+
+class TestIncomeExpense : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<EmployeeDatabaseFixture> db;
+    Tform_income_expense* w = nullptr;
+
+    void openBook()
+    {
+        w = new Tform_income_expense;
+        form_income_expense = w;
+        QVERIFY(Show_Active(w));
+    }
+    QString balance(const QString& account)
+    {
+        return Format_Money(Currency::fromVariant(
+            db->value(QStringLiteral("select JIN_E from ZHANG_HU_BIAO where MING_CHENG=?"), {account})));
+    }
+    void save(const QString& name, const QString& amount, const QString& account)
+    {
+        w->Edit_MING_CHENG->setText(name);
+        w->Edit_JIN_E->setText(amount);
+        w->Edit_JIN_EExit();
+        w->ComboBox_Account->setEditText(account);
+        w->BitBtn_Save->click();
+    }
+    void editCurrent(const QString& amount, const QString& account)
+    {
+        w->SpeedButton_Edit->click();
+        QVERIFY(w->RadioButton_Bian_Ji->isChecked());
+        w->Edit_JIN_E->setText(amount);
+        w->Edit_JIN_EExit();
+        w->ComboBox_Account->setEditText(account);
+        w->BitBtn_Save->click();
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<EmployeeDatabaseFixture>();
+        QVERIFY2(db->start(), qPrintable(db->folder.error()));
+        Shop_Name = QStringLiteral("S1");
+    }
+    void cleanup() { End_Window_Test(w, db); }
+
+    void accountMoves_data();
+    void accountMoves();
+    void bookMovesItsAccounts();
+    void kindFollowsTheSign();
+    void emptyNameWritesNothing();
+    void searchByDateAndKind();
+    void accountsWindow();
+};
+
+void TestIncomeExpense::accountMoves_data()
+{
+    using Moves = QList<Account_Move>;
+    QTest::addColumn<QString>("oldAccount");
+    QTest::addColumn<QString>("oldAmount");   // empty: a new entry
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<Moves>("moves");
+    QTest::newRow("added") << "" << "" << "现金" << "-3000" << Moves{{"现金", M("-3000")}};
+    QTest::newRow("added without account") << "" << "" << " " << "50" << Moves{};
+    QTest::newRow("edited on the same account") << "现金" << "-3000" << "现金" << "-2500" << Moves{{"现金", M("500")}};
+    QTest::newRow("same account, other letter case") << "Bank" << "100" << "BANK" << "80" << Moves{{"Bank", M("-20")}};
+    QTest::newRow("moved to another account") << "现金" << "-2500" << "银行" << "-2500"
+                                              << Moves{{"现金", M("2500")}, {"银行", M("-2500")}};
+    QTest::newRow("account dropped") << "现金" << "40" << "" << "40" << Moves{{"现金", M("-40")}};
+    QTest::newRow("unchanged") << "现金" << "40" << "现金" << "40" << Moves{};
+}
+
+void TestIncomeExpense::accountMoves()
+{
+    QFETCH(QString, oldAccount);
+    QFETCH(QString, oldAmount);
+    QFETCH(QString, account);
+    QFETCH(QString, amount);
+    QFETCH(QList<Account_Move>, moves);
+    std::optional<QPair<QString, Currency>> previous;
+    if (!oldAmount.isEmpty()) previous = qMakePair(oldAccount, Text_To_Currency(oldAmount));
+    QCOMPARE(Entry_Account_Moves(previous, account, Text_To_Currency(amount)), moves);
+    QCOMPARE(Entry_Kind(Text_To_Currency(amount)),
+             Text_To_Currency(amount) < Currency() ? QStringLiteral("支出") : QStringLiteral("收入"));
+}
+
+void TestIncomeExpense::bookMovesItsAccounts()
+{
+    openBook();
+    w->Show_Add();
+    w->Edit_JIN_E->setText(QStringLiteral("-3000"));
+    w->Edit_JIN_EExit();
+    QVERIFY(w->RadioButton_ZHICHU->isChecked());
+    QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("-3000.00"));
+    save(QStringLiteral("房租"), QStringLiteral("-3000"), QStringLiteral("现金"));
+    QCOMPARE(db->column(QStringLiteral("select MING_CHENG||'/'||LEI_XING||'/'||JIN_E||'/'||BEI_ZHU||'/'||GONG_SI from SHOU_ZHI_BIAO")),
+             QStringList{QStringLiteral("房租/支出/-3000.0000/现金/S1")});
+    QCOMPARE(balance(QStringLiteral("现金")), QStringLiteral("-3000.00"));
+    // The new account goes before "[ 添加 ]", which stays last.
+    QCOMPARE(w->ComboBox_Account->itemText(w->ComboBox_Account->count() - 1), Add_Entry_Text);
+    QCOMPARE(w->ComboBox_Account->itemText(w->ComboBox_Account->count() - 2), QStringLiteral("现金"));
+    QVERIFY(w->On_List_Page());
+    QCOMPARE(w->Edit_Zhi_Chu->text(), QStringLiteral("-3000.00"));
+
+    editCurrent(QStringLiteral("-2500"), QStringLiteral("现金"));
+    QCOMPARE(balance(QStringLiteral("现金")), QStringLiteral("-2500.00"));
+    editCurrent(QStringLiteral("-2500"), QStringLiteral("银行"));
+    QCOMPARE(balance(QStringLiteral("现金")), QStringLiteral("0.00"));
+    QCOMPARE(balance(QStringLiteral("银行")), QStringLiteral("-2500.00"));
+    QCOMPARE(db->value(QStringLiteral("select count(*) from SHOU_ZHI_BIAO")).toInt(), 1);
+    // A balance moved meanwhile by another till is kept: the move is relative.
+    db->exec(QStringLiteral("update ZHANG_HU_BIAO set JIN_E=JIN_E+100 where MING_CHENG='银行'"));
+    editCurrent(QStringLiteral("-2000"), QStringLiteral("银行"));
+    QCOMPARE(balance(QStringLiteral("银行")), QStringLiteral("-1900.00"));
+    // A delete moves nothing.
+    db->dialogs->answer(DialogAnswer::Ok);
+    w->SpeedButton_Delete->click();
+    QCOMPARE(db->value(QStringLiteral("select count(*) from SHOU_ZHI_BIAO")).toInt(), 0);
+    QCOMPARE(balance(QStringLiteral("银行")), QStringLiteral("-1900.00"));
+}
+
+void TestIncomeExpense::kindFollowsTheSign()
+{
+    openBook();
+    w->Show_Add();
+    w->Edit_JIN_E->setText(QStringLiteral("-50"));
+    w->Edit_JIN_EExit();
+    QVERIFY(w->RadioButton_ZHICHU->isChecked());
+    QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("-50.00"));
+    w->RadioButton_SHOURU->click();
+    QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("50.00"));
+    w->RadioButton_ZHICHU->click();
+    QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("-50.00"));
+    // No number: 0, income; quotes are plain values.
+    save(QStringLiteral("O'Brien"), QStringLiteral("abc"), QString());
+    QCOMPARE(db->column(QStringLiteral("select MING_CHENG||'/'||LEI_XING||'/'||JIN_E from SHOU_ZHI_BIAO")),
+             QStringList{QStringLiteral("O'Brien/收入/0.0000")});
+    QCOMPARE(db->value(QStringLiteral("select count(*) from ZHANG_HU_BIAO")).toInt(), 0);
+}
+
+void TestIncomeExpense::emptyNameWritesNothing()
+{
+    openBook();
+    w->Show_Add();
+    save(QStringLiteral("  "), QStringLiteral("10"), QStringLiteral("现金"));
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("收支名称不能为空。")});
+    QCOMPARE(db->value(QStringLiteral("select count(*) from SHOU_ZHI_BIAO")).toInt(), 0);
+    QCOMPARE(db->value(QStringLiteral("select count(*) from ZHANG_HU_BIAO")).toInt(), 0);
+}
+
+void TestIncomeExpense::searchByDateAndKind()
+{
+    auto entry = [](const char* name, const char* amount, const QDate& d) {
+        Income_Expense_Entry e;
+        e.name = QString::fromUtf8(name);
+        e.amount = M(amount);
+        e.date = d;
+        Save_Income_Expense(Db(), e);
+    };
+    const QDate today = QDate::currentDate();
+    entry("卖废品", "120", today);
+    entry("电费", "-80", today);
+    entry("零", "0", today);
+    entry("旧账", "-500", QDate(2001, 5, 1));
+    openBook();
+    QCOMPARE(w->List_Query->RecordCount(), 4);
+    QCOMPARE(w->Edit_Shou_Ru->text(), QStringLiteral("120.00"));
+    QCOMPARE(w->Edit_Zhi_Chu->text(), QStringLiteral("-580.00"));
+    QCOMPARE(w->Edit_Cha_E->text(), QStringLiteral("-460.00"));
+    w->ComboBox_Date->setCurrentIndex(0);   // today
+    Apply_Date_Preset(w->ComboBox_Date, w->DateEdit_Min, w->DateEdit_Max);
+    w->ComboBox_Lei_Xing->setCurrentIndex(2);
+    w->BitBtn_SearchClick();
+    QCOMPARE(w->List_Query->RecordCount(), 1);
+    QCOMPARE(w->Edit_Zhi_Chu->text(), QStringLiteral("-80.00"));
+    // "所有" lists any date whatever the boxes show; a zero amount only there.
+    w->ComboBox_Lei_Xing->setCurrentIndex(0);
+    w->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
+    w->DateEdit_Min->setDate(today);
+    w->BitBtn_SearchClick();
+    QCOMPARE(w->List_Query->RecordCount(), 4);
+    // Find by name, letter case ignored.
+    db->dialogs->answerInput(QStringLiteral("电费"));
+    w->SpeedButton_Find->click();
+    QCOMPARE(w->List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString(), QStringLiteral("电费"));
+    db->dialogs->answerInput(QStringLiteral("没有"));
+    w->SpeedButton_Find->click();
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("未找到此收支。")});
+}
+
+void TestIncomeExpense::accountsWindow()
+{
+    openBook();
+    auto* a = new Tform_account;
+    form_account = a;
+    QVERIFY(Show_Active(a));
+    a->BitBtn_Add->click();
+    a->Edit_MING_CHENG->setText(QStringLiteral("Bank"));
+    a->Edit_JIN_E->setText(QStringLiteral("100"));
+    a->Edit_BEI_ZHU->setText(QStringLiteral(" 工行 "));
+    a->BitBtn_Add->click();
+    a->Edit_MING_CHENG->setText(QStringLiteral("bank"));
+    a->BitBtn_Add->click();
+    QCOMPARE(db->dialogs->messages(),
+             (QStringList{QStringLiteral("账户名称不能为空。"), QStringLiteral("账户名称已存在。")}));
+    QCOMPARE(db->column(QStringLiteral("select MING_CHENG||'/'||JIN_E||'/'||BEI_ZHU||'/'||GONG_SI from ZHANG_HU_BIAO")),
+             QStringList{QStringLiteral("Bank/100.0000/工行/S1")});
+    QCOMPARE(a->Edit_JIN_E->text(), QStringLiteral("0.00"));
+    // Edit mode: a balance typed in the grid writes that cell alone.
+    a->CheckBox_Edit_Mode->click();
+    QVERIFY(!a->BitBtn_Add->isEnabled());
+    db->exec(QStringLiteral("update ZHANG_HU_BIAO set BEI_ZHU='另一台改的'"));
+    TField* amount = a->ZQuery_ZHANG_HU_BIAO->FieldByName(QStringLiteral("JIN_E"));
+    TField* name = a->ZQuery_ZHANG_HU_BIAO->FieldByName(QStringLiteral("MING_CHENG"));
+    QVERIFY(a->DBGrid_ZHANG_HU_BIAO->Model()->setData(a->DBGrid_ZHANG_HU_BIAO->Model()->index(0, amount->Index()),
+                                                      QStringLiteral("250"), Qt::EditRole));
+    QCOMPARE(db->column(QStringLiteral("select JIN_E||'/'||BEI_ZHU from ZHANG_HU_BIAO")),
+             QStringList{QStringLiteral("250.0000/另一台改的")});
+    QVERIFY(!a->DBGrid_ZHANG_HU_BIAO->itemDelegateForColumn(name->Index())->createEditor(
+        a->DBGrid_ZHANG_HU_BIAO, QStyleOptionViewItem(), QModelIndex()));
+    // Closing refreshes the book's account list, "[ 添加 ]" last.
+    a->BitBtn_Close->click();
+    delete a;
+    QCOMPARE(w->ComboBox_Account->count(), 2);
+    QCOMPARE(w->ComboBox_Account->itemText(0), QStringLiteral("Bank"));
+    QCOMPARE(w->ComboBox_Account->itemText(1), Add_Entry_Text);
+    // An entry naming the account in other letters moves it.
+    w->Show_Add();
+    save(QStringLiteral("利息"), QStringLiteral("5"), QStringLiteral("BANK"));
+    QCOMPARE(balance(QStringLiteral("Bank")), QStringLiteral("255.00"));
+    QCOMPARE(db->value(QStringLiteral("select count(*) from ZHANG_HU_BIAO")).toInt(), 1);
+}
+
+QTEST_MAIN(TestIncomeExpense)
+#include "test_income_expense.moc"
