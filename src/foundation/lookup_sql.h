@@ -87,6 +87,21 @@ inline const QString Payments_Between =
 inline const QString Payments_Of_Member =
     QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
 
+// The statistics window: the item rows and the latest purchase line of a
+// report row's barcode, name, unit and specification, and the item's id by
+// barcode and name.
+inline const QString Items_By_Item_Key = QStringLiteral(
+    "select first 2 KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "and UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) and UPPER(DAN_WEI)=UPPER(CAST(:DAN_WEI AS VARCHAR(8191))) "
+    "and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191)))");
+inline const QString Last_Purchase_Of_Item_Key = QStringLiteral(
+    "select first 1 RI_QI from JIN_HUO_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "and UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) and UPPER(DAN_WEI)=UPPER(CAST(:DAN_WEI AS VARCHAR(8191))) "
+    "and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191))) order by RI_QI Desc");
+inline const QString Item_Id_By_Barcode_And_Name = QStringLiteral(
+    "select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "and UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191)))");
+
 // Every statement above as it is sent (the date-range search of the
 // employee records in each of its forms), by name.
 inline QList<std::pair<QString, QString>> All()
@@ -116,6 +131,9 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Payments_Of_Day"), Payments_Of_Day},
         {QStringLiteral("Payments_Between"), Payments_Between},
         {QStringLiteral("Payments_Of_Member"), Payments_Of_Member},
+        {QStringLiteral("Items_By_Item_Key"), Items_By_Item_Key},
+        {QStringLiteral("Last_Purchase_Of_Item_Key"), Last_Purchase_Of_Item_Key},
+        {QStringLiteral("Item_Id_By_Barcode_And_Name"), Item_Id_By_Barcode_And_Name},
     };
 }
 

@@ -545,6 +545,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
+        // The statistics window's last purchase of a report row's item.
+        idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
     };
 }
 

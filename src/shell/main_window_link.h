@@ -8,6 +8,7 @@
 // so that devices, checkout and sales call it without including the main
 // window's own header (which sits above them).
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -88,6 +89,14 @@ public:
     virtual void Open_Supplier_Records_Form(const QString& itemText, const QString& supplier) { (void)itemText; (void)supplier; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
+    // What the statistics window opens from the row of a report.
+    virtual void Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to) { (void)from; (void)to; }
+    virtual void Open_Employee_Records_Form(const QString& itemText, const QString& employeeCode)
+    {
+        (void)itemText; (void)employeeCode;
+    }
+    virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
+    virtual void Open_Member_Payment_Form(const QString& cardNumber) { (void)cardNumber; }
 
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }
