@@ -6,6 +6,7 @@
 // tab's first rows and totals. Prints medians and ratios. Not a test; run
 // by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_reports [lines]
+#include "foundation/app_setup.h"
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
 #include "foundation/program_paths.h"

@@ -1,5 +1,6 @@
 #include "reports/report_query.h"
 
+#include "foundation/dataset.h"
 #include "foundation/unit_money.h"
 
 #include <QDateTime>
@@ -234,7 +235,11 @@ QString Report_Totals_Sql(const QString& statement, const QStringList& sumFields
 {
     QString sql = QStringLiteral("SELECT COUNT(*) AS ROWS_LISTED");
     for (const QString& f : sumFields) sql += QStringLiteral(", SUM(R.%1) AS %1").arg(f);
-    return sql + QStringLiteral(" FROM (") + statement + QStringLiteral(") R");
+    // Without a row limit the order takes no part in the sums: the rows are
+    // not sorted for them.
+    static const QRegularExpression limited(QStringLiteral("^\\s*select\\s+first\\s"), QRegularExpression::CaseInsensitiveOption);
+    const QString rows = limited.match(statement).hasMatch() ? statement : TZQuery::Without_Order_By(statement);
+    return sql + QStringLiteral(" FROM (") + rows + QStringLiteral(") R");
 }
 
 QString Report_Find_Sql(const QString& statement, const QStringList& columns, bool asDate)

@@ -88,7 +88,8 @@ Report_Search Incomes_Search(int kind);
 Report_Search Inventorys_Search();
 
 // The tab's statement seen through a derived table.
-// Totals: "SELECT COUNT(*) AS ROWS_LISTED, SUM(f) AS f ... FROM (statement) R".
+// Totals: "SELECT COUNT(*) AS ROWS_LISTED, SUM(f) AS f ... FROM (statement) R"
+// (a statement without a row limit loses its ORDER BY there).
 QString Report_Totals_Sql(const QString& statement, const QStringList& sumFields);
 // The rows of the statement in which one of the columns equals the find
 // value (bound as FIND_VALUE; as text, or as a date when asDate).

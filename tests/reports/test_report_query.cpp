@@ -95,6 +95,9 @@ private slots:
                               + QStringLiteral("SHU_LIANG DESC"));
         QCOMPARE(all.params.size(), 2);
         verifyRuns(all);
+        // The totals keep the order only where it picks the rows.
+        QVERIFY(Report_Totals_Sql(st.sql, {QStringLiteral("JIN_E")}).endsWith(QStringLiteral("order by JIN_E DESC) R")));
+        QVERIFY(!Report_Totals_Sql(all.sql, {QStringLiteral("JIN_E")}).contains(QStringLiteral("order by")));
     }
 
     void rowLimitAndDates_data()
