@@ -298,6 +298,26 @@ private slots:
         QVERIFY(db->dialogs->texts().isEmpty());
     }
 
+    void enterSearchesAndMovesOn()
+    {
+        writeMonth();
+        openWindow(Tform_reports::Top_Sales);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        combo("ComboBox_Record_Count")->setEditText(QStringLiteral("1"));
+        QComboBox* category = combo("ComboBox_Category");
+        category->setFocus();
+        QTest::keyClick(category, Qt::Key_Return);
+        QCOMPARE(sales->RecordCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), combo("ComboBox_Supplier"));
+        // In the shop box Enter searches and the focus stays.
+        combo("ComboBox_Record_Count")->setEditText(QStringLiteral("所有"));
+        QComboBox* shop = combo("ComboBox_Company_Name");
+        shop->setFocus();
+        QTest::keyClick(shop, Qt::Key_Return);
+        QCOMPARE(sales->RecordCount(), 2);
+        QCOMPARE(QApplication::focusWidget(), shop);
+    }
+
     void printFillsTheTemplate()
     {
         writeMonth();
