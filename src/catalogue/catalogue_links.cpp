@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_links.h"
 
+#include "shell/picker_targets.h"
+
 #include <QHash>
 
 namespace {
@@ -19,9 +21,16 @@ void Set_Catalogue_Item_Picker(Item_Picker_Opener o) { opener() = std::move(o); 
 
 bool Open_Catalogue_Item_Picker(const Item_Picker_Call& call)
 {
-    if (!opener()) return false;
-    opener()(call);
-    return true;
+    if (opener()) {
+        opener()(call);
+        return true;
+    }
+    Item_Picker_Request request;
+    request.callerKey = call.callerKey;
+    request.searchText = call.searchText;
+    request.warehouse = call.warehouse;
+    request.hideCategoryPanel = call.hideLeftPanel;
+    return Open_Item_Picker(request);
 }
 
 void Register_Picked_Items_Target(const QString& callerKey, Picked_Items_Target target)
@@ -69,3 +78,25 @@ bool Open_Catalogue_Item_Import()
     itemImport()();
     return true;
 }
+
+namespace {
+// The picker hands its current row to the catalogue window of the key, as
+// one row of column values.
+Picker_Close Deliver_Picker_Row(const QString& key, Picker_Pick& pick)
+{
+    Picked_Item_Row row;
+    for (int i = 0; i < pick.item.FieldCount(); ++i) {
+        const TField* f = pick.item.Fields(i);
+        row.insert(f->FieldName().toUpper(), f->Value());
+    }
+    bool close = true;
+    if (!Deliver_Picked_Items(key, {row}, &close)) return Picker_Close::Stop;
+    return close ? Picker_Close::Unless_Keep_Open : Picker_Close::Stop;
+}
+
+const Picker_Target_Token itemEditorTarget = Register_Item_Picker_Target(
+    Picker_Key::Item_Editor, [](Picker_Pick& pick) { return Deliver_Picker_Row(QStringLiteral("form_item"), pick); });
+const Picker_Target_Token priceBreakTarget = Register_Item_Picker_Target(
+    Picker_Key::Price_Breaks,
+    [](Picker_Pick& pick) { return Deliver_Picker_Row(QStringLiteral("form_duo_ji_jia_ge"), pick); });
+} // namespace

@@ -109,11 +109,6 @@ QString Item_List_Sql(const Item_List_Filter& filter, const Item_List_Order& ord
     return sql;
 }
 
-QString Item_List_Count_Sql(const Item_List_Filter& filter, QVariantList& params)
-{
-    return QStringLiteral("select count(*) from SHANG_PIN_BIAO") + Item_List_Where(filter, params);
-}
-
 QDate Expiry_Limit(const QString& answer, const QDate& today)
 {
     bool ok = false;

@@ -79,7 +79,6 @@ QString Item_List_Where(const Item_List_Filter& filter, QVariantList& params);
 // The list statement: every column, the conditions, the order.
 QString Item_List_Sql(const Item_List_Filter& filter, const Item_List_Order& order, QVariantList& params);
 // The row count of the same conditions.
-QString Item_List_Count_Sql(const Item_List_Filter& filter, QVariantList& params);
 // The expiry date for "n days from today" as the expiry command reads its
 // answer: a text that is not a whole number counts as 0.
 QDate Expiry_Limit(const QString& answer, const QDate& today);

@@ -2,6 +2,7 @@
 
 #include "catalogue/item_rules.h"
 
+#include "foundation/document.h"
 #include "foundation/db_helpers.h"
 #include "foundation/pinyin.h"
 #include "foundation/sql.h"
@@ -171,9 +172,9 @@ Item_Save_Result writeItems(Connection& c, const Item_Save_Request& request)
 
 Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request)
 {
+    // Another till selling the item at the same moment makes the engine
+    // report a conflict: the whole save runs again.
     Item_Save_Result result;
-    Transaction t(c);
-    result = writeItems(c, request);
-    t.commit();
+    Write_Document(c, [&] { result = writeItems(c, request); });
     return result;
 }

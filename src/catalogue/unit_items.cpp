@@ -5,6 +5,7 @@
 
 #include "shell/main_window_link.h"
 
+#include "foundation/document.h"
 #include "foundation/csv.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
@@ -115,10 +116,7 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
         return true;
     });
 
-    List_Query->AfterDelete = [this](TDataSet&) {
-        if (m_rowCount > 0) --m_rowCount;
-        Update_Status_Line();
-    };
+    List_Query->AfterDelete = [this](TDataSet&) { Update_Status_Line(); };
     List_Grid->OnDblClick = [this](TDBGrid&) {
         if (MenuItem_Edit_Mode->isVisible() && !MenuItem_Edit_Mode->isChecked()) SpeedButton_EditClick();
     };
@@ -128,6 +126,9 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
         QAction* option = m->Link_MenuItem_YOU_XIAO_QI();
         m_expiryOption = option && option->isChecked();
     }
+    // A shop keeps up to a million items: the list reads its rows as the
+    // grid shows them, filtered, sorted and counted in SQL.
+    Set_List_Paged(true);
     Open_Item_List();
     setZeroTexts();
     Reset_Size_Grid();
@@ -308,9 +309,6 @@ void TForm_Items::Open_Item_List()
     m_filter.warehouse = warehouseFilterText();
     QVariantList params;
     const QString sql = Item_List_Sql(m_filter, m_order, params);
-    QVariantList countParams;
-    const QString countSql = Item_List_Count_Sql(m_filter, countParams);
-    m_rowCount = Sql_Value(connection(), countSql, countParams).toInt();
     // The statement takes its values by position.
     QString named = sql;
     for (int i = 0; i < params.size(); ++i) named.replace(named.indexOf(QLatin1Char('?')), 1, QStringLiteral(":P%1").arg(i));
@@ -328,7 +326,7 @@ void TForm_Items::Reopen_List_Queries()
     QVariant id;
     if (List_Has_Rows()) id = List_Query->FieldValue(QStringLiteral("ID"));
     Open_Item_List();
-    if (id.isValid() && !id.isNull()) List_Query->Locate(QStringLiteral("ID"), id);
+    Go_To_Listed_Id(id);
 }
 
 QList<GridColumnSetup> TForm_Items::Grid_Columns() const
@@ -378,16 +376,12 @@ void TForm_Items::List_After_Open()
         if (TField* field = List_Query->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Money_Format());
     for (const char* f : {"KU_CUN_SHU_LIANG", "XIAO_SHOU_SHU_LIANG", "KU_CUN_XIA_XIAN"})
         if (TField* field = List_Query->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
-    // A statement that this window did not build (the search dialog's) is
-    // counted by its own rows.
-    if (List_Query->SQL() != m_builtSql) m_rowCount = List_Query->RecordCount();
 }
 
 void TForm_Items::Status_Panels(QString& first, QString& second)
 {
     TDataSet* q = List_Query;
-    const int count = List_Query->Filtered() ? List_Query->RecordCount() : m_rowCount;
-    first = QStringLiteral("共计：") + QString::number(count) + QStringLiteral(" 项  ");
+    first = QStringLiteral("共计：") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
     auto money = [q](const char* f) { return Format_Money(fieldMoney(q, f)); };
     auto quantity = [q](const char* f) { return Format_Quantity(fieldMoney(q, f)); };
     second = Status_Pairs({{QStringLiteral("条码："), fieldText(q, "TIAO_MA")},
@@ -420,7 +414,7 @@ void TForm_Items::Sort_By_Field(const QString& field, bool descending)
     m_order.field = List_Query->FindField(field)->FieldName();
     m_order.descending = descending;
     Open_Item_List();
-    if (id.isValid() && !id.isNull()) List_Query->Locate(QStringLiteral("ID"), id);
+    Go_To_Listed_Id(id);
 }
 
 void TForm_Items::SpeedButton_AllClick()
@@ -430,7 +424,7 @@ void TForm_Items::SpeedButton_AllClick()
     m_filter = Item_List_Filter();
     CheckBox_Hide_Zero->setChecked(false);
     Open_Item_List();
-    if (id.isValid() && !id.isNull() && id.toInt() != 0) List_Query->Locate(QStringLiteral("ID"), id);
+    Go_To_Listed_Id(id);
 }
 
 void TForm_Items::SpeedButton_Low_InventorysClick()
@@ -439,7 +433,7 @@ void TForm_Items::SpeedButton_Low_InventorysClick()
     f.lowStock = true;
     m_filter = f;
     Open_Item_List();
-    if (m_rowCount > 0) return;
+    if (!List_Query->IsEmpty()) return;
     if (Ask(QStringLiteral("未找到任何库存小于等于 库存下限 的商品记录，要返回所有商品列表吗？"), QStringLiteral("提示"),
             DialogButtons::YesNo, DialogIcon::Question) == DialogAnswer::Yes)
         SpeedButton_AllClick();
@@ -613,10 +607,11 @@ int TForm_Items::Fill_Search_Codes()
         while (Fetch_Next(q)) rows.append({q.value(0).toInt(), q.value(1).toString()});
     }
     if (rows.isEmpty()) return 0;
-    Transaction t(c);
-    for (const auto& r : rows)
-        Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA=? where ID=?"), {Pinyin_Search_Code(r.second), r.first});
-    t.commit();
+    Write_Document(c, [&] {
+        for (const auto& r : rows)
+            Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA=? where ID=?"),
+                     {Pinyin_Search_Code(r.second), r.first});
+    });
     return int(rows.size());
 }
 

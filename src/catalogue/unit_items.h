@@ -160,8 +160,6 @@ public:
     bool Add_Mode() const;
     const Item_List_Filter& List_Filter() const { return m_filter; }
     const Item_List_Order& List_Order() const { return m_order; }
-    // Rows of the list by COUNT(*) with the list's conditions.
-    int List_Row_Count() const { return m_rowCount; }
     QImage Picture() const { return m_picture; }
     void Set_Picture(const QImage& picture);
     QString Hint_Of(const QWidget* control) const { return Hints->Hint(control); }
@@ -276,7 +274,6 @@ private:
     Item_List_Filter m_filter;
     Item_List_Order m_order;
     QString m_builtSql;
-    int m_rowCount = 0;
     QImage m_picture;
     int m_editId = 0;
     QString m_loadedQuantity;   // the quantity box as the edit loaded it

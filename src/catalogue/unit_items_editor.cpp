@@ -865,7 +865,7 @@ bool TForm_Items::writeSave(const Item_Save_Request& request)
         }
         QVariant id = result.ids.isEmpty() ? QVariant() : QVariant(result.ids.constLast());
         Open_Item_List();
-        if (id.isValid()) List_Query->Locate(QStringLiteral("ID"), id);
+        Go_To_Listed_Id(id);
         return true;
     } catch (const DbError& e) {
         // Nothing was written; the editor keeps every value for another try.

@@ -4,6 +4,7 @@
 
 #include "shell/main_window_link.h"
 
+#include "foundation/document.h"
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
 #include "foundation/lookups.h"
@@ -350,27 +351,27 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
     const QString note = Edit_BEI_ZHU->text().trimmed();
     int savedId = id;
     try {
-        Transaction t(c);
-        if (editing) {
-            const QString oldName = List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString();
-            Rename_Tax_In_Items(c, oldName, name);
-            QString sql = QStringLiteral("UPDATE SHUI_LV_BIAO SET MING_CHENG=?, BEI_ZHU=?");
-            QVariantList params{name, note};
-            if (!rateText.isEmpty()) {
-                sql += QStringLiteral(", SHUI_LV=?");
-                params << QVariant::fromValue(Text_To_Currency(rateText));
+        Write_Document(c, [&] {
+            if (editing) {
+                const QString oldName = List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString();
+                Rename_Tax_In_Items(c, oldName, name);
+                QString sql = QStringLiteral("UPDATE SHUI_LV_BIAO SET MING_CHENG=?, BEI_ZHU=?");
+                QVariantList params{name, note};
+                if (!rateText.isEmpty()) {
+                    sql += QStringLiteral(", SHUI_LV=?");
+                    params << QVariant::fromValue(Text_To_Currency(rateText));
+                }
+                sql += QStringLiteral(" WHERE ID=?");
+                params << id;
+                Sql_Exec(c, sql, params);
+            } else {
+                savedId = Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO"));
+                Sql_Exec(c, QStringLiteral("INSERT INTO SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, SHI_JIAN, BEI_ZHU, ZHUANG_TAI) "
+                                           "VALUES (?, ?, ?, ?, ?, 1)"),
+                         {savedId, name, rateText.isEmpty() ? QVariant() : QVariant::fromValue(Text_To_Currency(rateText)),
+                          Server_Now(c), note});
             }
-            sql += QStringLiteral(" WHERE ID=?");
-            params << id;
-            Sql_Exec(c, sql, params);
-        } else {
-            savedId = Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO"));
-            Sql_Exec(c, QStringLiteral("INSERT INTO SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, SHI_JIAN, BEI_ZHU, ZHUANG_TAI) "
-                                       "VALUES (?, ?, ?, ?, ?, 1)"),
-                     {savedId, name, rateText.isEmpty() ? QVariant() : QVariant::fromValue(Text_To_Currency(rateText)),
-                      Server_Now(c), note});
-        }
-        t.commit();
+        });
     } catch (const DbError& e) {
         Show_Message(QStringLiteral("保存失败：") + e.message(), QString(), DialogIcon::Error);
         return false;

@@ -8,7 +8,7 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 #include "foundation/unpack.h"
-#include "picker/picker_targets.h"
+#include "shell/picker_targets.h"
 #include "sales/sale_rules.h"
 #include "sales/sales_services.h"
 

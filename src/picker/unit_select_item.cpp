@@ -646,7 +646,8 @@ bool Tform_select_item::FormKeyDown(QKeyEvent* event)
 // Opening
 // ---------------------------------------------------------------------------
 
-bool Open_Item_Picker(const Item_Picker_Request& request)
+namespace {
+bool Show_Item_Picker(const Item_Picker_Request& request)
 {
     if (Find_Component(QStringLiteral("form_select_item")) || form_select_item) return false;
     auto* picker = new Tform_select_item(QApplication::activeWindow());
@@ -661,3 +662,9 @@ bool Open_Item_Picker(const Item_Picker_Request& request)
     if (guard) delete guard.data();
     return true;
 }
+
+const bool pickerRegistered = [] {
+    Set_Item_Picker_Shower(Show_Item_Picker);
+    return true;
+}();
+} // namespace

@@ -11,7 +11,7 @@
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
 #include "picker/item_list_sql.h"
-#include "picker/picker_targets.h"
+#include "shell/picker_targets.h"
 
 #include "shell/dialog_form.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/lookups.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
-#include "picker/picker_targets.h"
+#include "shell/picker_targets.h"
 #include "shell/module_form.h"
 #include "shell/widget_factory.h"
 #include "shell/window_parts.h"

@@ -3,6 +3,7 @@
 
 #include "purchasing/order_store.h"
 #include "sales/sale_rules.h"
+#include "shell/picker_targets.h"
 #include "shell/widget_factory.h"
 
 #include "devices/customer_display.h"
@@ -19,6 +20,7 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,7 +40,6 @@
 
 Tform_orders* form_orders = nullptr;
 std::function<void(Tform_orders*)> Paste_Order_Lines_Hook;
-std::function<void(Tform_orders*, const QString&, const QString&)> Order_Item_Picker_Hook;
 std::function<void()> Order_Items_Add_Hook;
 
 CORVANE_MODULE_WINDOW(Tform_orders, form_orders, Orders_Entries)
@@ -274,7 +275,7 @@ void Tform_orders::buildEntryPage()
     connect(BitBtn_Save_Print, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(true); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(BitBtn_Select_Items, &QPushButton::clicked, this, [this] {
-        if (Order_Item_Picker_Hook) Order_Item_Picker_Hook(this, QString(), Combobox_CANG_KU->currentText());
+        Open_Order_Item_Picker(QString(), Combobox_CANG_KU->currentText());
     });
     connect(BitBtn_Import_Orders, &QPushButton::clicked, this, [this] {
         if (Paste_Order_Lines_Hook) Paste_Order_Lines_Hook(this);
@@ -497,14 +498,32 @@ void Tform_orders::BitBtn_Read_BarcodeClick()
         Add_Line_From_Query(ZQuery1, std::nullopt);
         done();
     } else if (n > 1) {
-        if (Order_Item_Picker_Hook) Order_Item_Picker_Hook(this, s, warehouse);
-        else done();
+        Open_Order_Item_Picker(s, warehouse);
     } else {
         Beep(500, 100);
         done();
         if (Ask_Yes_No(QStringLiteral("找不到此商品，是否添加 ？"), QStringLiteral("提示")) && Order_Items_Add_Hook)
             Order_Items_Add_Hook();
     }
+}
+
+void Tform_orders::Open_Order_Item_Picker(const QString& searchText, const QString& warehouse)
+{
+    // The picker writes the chosen items into this order's lines while it is open.
+    QPointer<Tform_orders> self(this);
+    const Picker_Target_Token token = Register_Item_Picker_Target(
+        Picker_Key::Orders,
+        [self](Picker_Pick& pick) {
+            if (!self) return Picker_Close::Stop;
+            return Pick_Into_Order_Line(pick.item, *self->MemDataset_Orders, self->ComboBox_Mode->currentIndex(),
+                                        Merge_Same_Item, pick.singleRow ? self->Edit_Enter : nullptr);
+        },
+        Clear_And_Focus(Edit_Enter));
+    Item_Picker_Request request;
+    request.callerKey = Picker_Key_Text(Picker_Key::Orders);
+    request.searchText = searchText;
+    request.warehouse = warehouse;
+    if (!Open_Item_Picker(request)) Clear_And_Focus(Edit_Enter)();
 }
 
 bool Tform_orders::Add_Item_Line(int itemId, std::optional<Currency> quantity)

@@ -5,8 +5,8 @@
 //
 // Openers: Open_Purchase_Order (entry page, purchase), Open_Return_Order
 // (entry page, return), Open_Orders_List (list page) through the launcher.
-// The item picker and the line editor write into MemDataset_Orders through
-// Add_Item_Line and the current line; Paste_Order_Lines_Hook (empty until
+// The item picker writes into MemDataset_Orders (Open_Order_Item_Picker), the
+// line editor through Add_Item_Line and the current line; Paste_Order_Lines_Hook (empty until
 // the paste dialog exists) serves "批量导入".
 #include "shell/module_entries.h"
 #include "shell/module_form.h"
@@ -128,6 +128,9 @@ public:
     // Adds the item row with this id as a line (quantity asked unless given),
     // by the accumulate rule. The item picker's way in.
     bool Add_Item_Line(int itemId, std::optional<Currency> quantity = std::nullopt);
+    // Opens the item picker on this order's lines (BitBtn_Select_Items, and a
+    // typed name that several items share).
+    void Open_Order_Item_Picker(const QString& searchText, const QString& warehouse);
     // The line a scan of the item accumulates on (the accumulate rule over
     // the current lines), -1 for a new line.
     int Accumulate_Target(const QString& itemId) const;
@@ -194,7 +197,6 @@ QString Order_Line_Status_Text(TDataSet* ds);
 // button shows its menu with nothing to do.
 extern std::function<void(Tform_orders*)> Paste_Order_Lines_Hook;
 // The item picker for caller "memdataset_orders": set by the picker's unit.
-extern std::function<void(Tform_orders*, const QString& search, const QString& warehouse)> Order_Item_Picker_Hook;
 // "找不到此商品，是否添加 ？" answered Yes: the item editor's add page
 // (Open_Items_Add), set by the shell.
 extern std::function<void()> Order_Items_Add_Hook;

@@ -221,3 +221,29 @@ Currency Credited_Line_Points(Currency amount, Currency shopRatio, Currency item
     if (shopRatio.isZero()) return Currency();
     return amount / shopRatio;
 }
+
+QStringList Day_Line_Find_Columns(const QStringList& listFields)
+{
+    static const QStringList searched = {QStringLiteral("TIAO_MA"), QStringLiteral("PIN_MING"), QStringLiteral("DAN_WEI"),
+                                         QStringLiteral("GUI_GE"),  QStringLiteral("LEI_BIE"),  QStringLiteral("GONG_YING_SHANG"),
+                                         QStringLiteral("KA_HAO")};
+    QStringList columns;
+    for (const QString& f : listFields)
+        if (searched.contains(f.toUpper())) columns << f.toUpper();
+    return columns;
+}
+
+Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns, const QString& text)
+{
+    Day_Clause found = c;
+    if (text.isEmpty() || columns.isEmpty()) return found;
+    QStringList parts;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = QStringLiteral("FIND_%1").arg(i);
+        parts << columns[i] + QStringLiteral("=:") + name;
+        found.params.insert(name, text);
+    }
+    found.where += (found.where.trimmed().isEmpty() ? QStringLiteral("WHERE (") : QStringLiteral(" and ("))
+                   + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return found;
+}

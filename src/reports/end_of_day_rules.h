@@ -44,6 +44,12 @@ Day_Clause Day_List_Clause(const Day_Filter& f);
 QString Receipt_List_Sql(const Day_Clause& c, bool warehouseOn);
 // Every line of the range, in ID order.
 QString All_Lines_Sql(const Day_Clause& c);
+// The columns a find in the day lines compares (whole values), those of
+// fields that the list has, in the list's order.
+QStringList Day_Line_Find_Columns(const QStringList& listFields);
+// The clause narrowed by a find: one of those columns equals the text
+// (bound as FIND_0, FIND_1, ...). An empty text or no column leaves it.
+Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns, const QString& text);
 // One aggregate row over the receipt list: COUNT_ROWS, SHU_LIANG,
 // SHI_SHOU_JIN_E, TAX, YUN_FEI.
 QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn);

@@ -318,11 +318,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     MenuItem_Add_Points = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Add_Points", QStringLiteral("会员补积分"),
                                 [this] { MenuItem_Add_PointsClick(); });
     // The credit is offered only for a receipt without a card.
-    connect(PopupMenu_XIAO_SHOU_BIAO_GROUP, &QMenu::aboutToShow, this, [this] {
-        TZQuery* g = ZQuery_XIAO_SHOU_BIAO_GROUP;
-        MenuItem_Add_Points->setVisible(g->Active() && !g->IsEmpty()
-                                        && g->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString().trimmed().isEmpty());
-    });
+    connect(PopupMenu_XIAO_SHOU_BIAO_GROUP, &QMenu::aboutToShow, this, [this] { PopupMenu_XIAO_SHOU_BIAO_GROUPPopup(); });
     PopupMenu_XIAO_SHOU_BIAO_GROUP->addSeparator();
     MenuItem_Delete_Group = entry(PopupMenu_XIAO_SHOU_BIAO_GROUP, "MenuItem_Delete_Group", QStringLiteral("删除记录"),
                                   [this] { MenuItem_Delete_GroupClick(); });
@@ -383,6 +379,8 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
                                               DBGrid_XIAO_SHOU_BIAO_DETIAL, &frDBDataSet_XIAO_SHOU_BIAO_DETIAL);
     Datasource_XIAO_SHOU_BIAO_DETIAL1 = source("Datasource_XIAO_SHOU_BIAO_DETIAL1", ZQUERY_XIAO_SHOU_BIAO_DETIAL1,
                                                DBGrid_XIAO_SHOU_BIAO_DETIAL1, &frDBDataSet_XIAO_SHOU_BIAO_DETIAL1);
+    frDBDataSet_Sales1.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
+    buildViews();
     Show_Row_Numbers(DBGrid_XIAO_SHOU_BIAO_DETIAL);
     Show_Row_Numbers(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
     Datasource_XIAO_SHOU_BIAO_GROUP->OnDataChange = [this](TDataSource&) { Receipt_Changed(); };
@@ -562,25 +560,36 @@ void Tform_end_of_day::BitBtn_SearchClick()
 
     Fill_Takings();
 
+    m_findText.clear();
+    openDayLines();
+
+    if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
+        for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
+}
+
+void Tform_end_of_day::openDayLines()
+{
+    // A find narrows the search's lines to those with one of the named
+    // columns equal to the text (bound, never pasted).
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    QStringList fields;
+    for (int i = 0; i < lines->FieldCount(); ++i) fields << lines->Fields(i)->FieldName();
+    const Day_Clause clause = Day_Line_Find_Clause(m_clause, Day_Line_Find_Columns(fields), m_findText);
     lines->SetFiltered(false);
     lines->DisableControls();
     try {
         lines->Close();
-        lines->SetSQL(All_Lines_Sql(m_clause));
-        lines->SetParams(m_clause.params);
+        lines->SetSQL(All_Lines_Sql(clause));
+        lines->SetParams(clause.params);
         lines->Open();
     } catch (...) {
         lines->EnableControls();
         throw;
     }
     Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
-    fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+    fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
                    Edit_Sales_Shipping2, Edit_Total_Amount2, true);
     lines->EnableControls();
-
-    if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
-        for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
 }
 
 void Tform_end_of_day::fillTotals(TZQuery* list)

@@ -138,6 +138,38 @@ public:
     QAction* MenuItem_Print_Receipt2 = nullptr;
     QAction* MenuItem_DELETE_DETIAL1 = nullptr;
     QAction* MenuItem18 = nullptr;
+    // look-ups, moves and exports of the three lists
+    QAction* MenuItem_Find_Receipt = nullptr;
+    QAction* MenuItem_Export_Group_Data = nullptr;
+    QAction* MenuItem_GROUP_First = nullptr;
+    QAction* MenuItem_GROUP_Last = nullptr;
+    QAction* MenuItem11 = nullptr;   // separator above the member entries
+    QAction* MenuItem_Member_Information1 = nullptr;
+    QAction* MenuItem_Member_Record = nullptr;
+    QAction* MenuItem_Export_Detial_Data = nullptr;
+    QAction* MenuItem_Go_First_Detial = nullptr;
+    QAction* MenuItem_Go_Last_Detial = nullptr;
+    QAction* MenuItem_Find_Item = nullptr;
+    QAction* MenuItem_View_Orders = nullptr;
+    QAction* MenuItem_Refersh_Detail1 = nullptr;
+    QAction* MenuItem_Export_Detial_Data1 = nullptr;
+    QAction* MenuItem_Go_First_Detial1 = nullptr;
+    QAction* MenuItem_Go_Last_Detial1 = nullptr;
+    QAction* MenuItem_MemberInformation1 = nullptr;
+    // printed reports and slips
+    QAction* MenuItem_Print_Group_Report = nullptr;
+    QAction* MenuItem_Print_Detial_Report = nullptr;
+    QAction* MenuItem_Print_Detial_Report1 = nullptr;
+    QAction* MenuItem_Print_Orders = nullptr;    // receipt list
+    QAction* MenuItem_Print_Orders1 = nullptr;   // the receipt's lines
+    QAction* MenuItem_Print_Shipping = nullptr;
+    // "导出>>" / "打印>>" beside the three panels
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    QPushButton* BitBtn6 = nullptr;
     // --- data
     TZQuery* ZQuery_XIAO_SHOU_BIAO_GROUP = nullptr;
     TZQuery* ZQUERY_XIAO_SHOU_BIAO_DETIAL = nullptr;
@@ -149,6 +181,7 @@ public:
     ReportDataSetSource frDBDataSet_XIAO_SHOU_BIAO_GROUP;
     ReportDataSetSource frDBDataSet_XIAO_SHOU_BIAO_DETIAL;
     ReportDataSetSource frDBDataSet_XIAO_SHOU_BIAO_DETIAL1;
+    ReportDataSetSource frDBDataSet_Sales1;
     ReportEngine frReport1;
 
     // --- entry points
@@ -178,6 +211,27 @@ public:
     void MenuItem_DELETE_DETIALClick();
     void MenuItem_DELETE_DETIAL1Click();
     void MenuItem_Add_PointsClick();
+    // look-ups and views of the lists
+    void PopupMenu_XIAO_SHOU_BIAO_GROUPPopup();
+    void MenuItem_Find_ReceiptClick();
+    void MenuItem_Find_ItemClick();
+    void MenuItem_View_OrdersClick();
+    void MenuItem_Refersh_Detail1Click();
+    void MenuItem_Member_Information1Click();
+    void MenuItem_MemberInformation1Click();
+    void MenuItem_Member_RecordClick();
+    void Panel6DblClick();
+    // The member behind a card as one text (empty when the card names no
+    // single member).
+    QString Member_Summary(const QString& card);
+    // printed reports and slips
+    void MenuItem_Print_Group_ReportClick();
+    void MenuItem_Print_Detial_ReportClick();
+    void MenuItem_Print_Detial_Report1Click();
+    void MenuItem_Print_OrdersClick();
+    void MenuItem_Print_ShippingClick();
+    // The report prepared by the last print command (tests read its objects).
+    ReportEngine& Report() { return frReport1; }
     // Rebuilds the receipt exchange files of a stored receipt and prints it
     // once; the delivery file of an open sale is put back afterwards.
     void Rebuild_Receipt(const QString& receiptNumber);
@@ -199,6 +253,9 @@ private:
     void fillLineTotals(const QString& where, const QVariantMap& params, QLineEdit* count, QLineEdit* quantity,
                         QLineEdit* amount, QLineEdit* shipping, QLineEdit* total, bool dayLines);
     void lineChanged(TZQuery* list);
+    void buildViews();
+    void openDayLines();
+    bool loadReport(const QString& file, const QString& missingMessage);
     void applyCostGuard(TDBGrid* grid);
     void Void_Sale_Line(TZQuery* list);
     bool confirmVoid(bool administratorRule);
@@ -209,6 +266,7 @@ private:
     int m_dayLineRows = 0;   // rows of the day lines (their totals)
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
     Day_Clause m_clause;
+    QString m_findText;   // the day lines' find, in force until the next search or refresh
 };
 
 extern Tform_end_of_day* form_end_of_day;

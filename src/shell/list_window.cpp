@@ -470,11 +470,16 @@ void TListWindow::Show_All_Command()
     List_Query->Close();
     List_Query->SetSQL(m_listSql);
     List_Query->Open();
-    if (!id.isValid() || id.isNull() || id.toInt() == 0) return;
+    Go_To_Listed_Id(id);
+}
+
+bool TListWindow::Go_To_Listed_Id(const QVariant& id)
+{
+    if (!id.isValid() || id.isNull() || id.toInt() == 0 || !List_Query->Active()) return false;
     // A paged list keeps its place only near the top: reading a million rows
     // up to a row deep down is no reason to wait; it starts at the top then.
-    if (List_Paged()) List_Query->Locate_Within(QStringLiteral("ID"), id, Paged_Keep_Place_Rows);
-    else List_Query->Locate(QStringLiteral("ID"), id);
+    if (List_Paged()) return List_Query->Locate_Within(QStringLiteral("ID"), id, Paged_Keep_Place_Rows);
+    return List_Query->Locate(QStringLiteral("ID"), id);
 }
 
 void TListWindow::Export_Command(int firstField)

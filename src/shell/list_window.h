@@ -137,6 +137,9 @@ public:
     QVariantList List_Totals(const QStringList& aggregates);
     // Rows of the list: read or not when paged (count(*) of List_Totals).
     qint64 List_Row_Count();
+    // Moves to the row of this ID after a reopen; a paged list looks only
+    // among its first rows (false when not found there).
+    bool Go_To_Listed_Id(const QVariant& id);
     // The key (ID) of every row of the list, read or not.
     QVariantList Listed_Keys();
     // Runs f for every row of the list by its key, in one document

@@ -87,6 +87,7 @@ public:
         (void)barcode; (void)guiGe; (void)unit;
     }
     virtual void Open_Supplier_Records_Form(const QString& itemText, const QString& supplier) { (void)itemText; (void)supplier; }
+    virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
     // What the statistics window opens from the row of a report.

@@ -359,7 +359,7 @@ void TestItemWindow::listFiltersInSql()
     db->addItem("A1", "甲二", "1", "南店");
     openWindow();
     QCOMPARE(w->List_Row_Count(), 4);
-    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：4 项  "));
+    QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：4 项  "));
     w->CheckBox_Hide_Zero->click();
     QCOMPARE(w->List_Row_Count(), 3);
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->SQL().contains("KU_CUN_SHU_LIANG<>0"));
@@ -404,7 +404,7 @@ void TestItemWindow::listFiltersInSql()
     w->ZQuery_SHANG_PIN_BIAO->Close();
     w->ZQuery_SHANG_PIN_BIAO->SetSQL("select * from SHANG_PIN_BIAO where (TIAO_MA containing 'A')");
     w->ZQuery_SHANG_PIN_BIAO->Open();
-    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(w->ZQuery_SHANG_PIN_BIAO->RecordCount()));
+    QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(w->ZQuery_SHANG_PIN_BIAO->RecordCount()));
     w->SpeedButton_AllClick();
     // Out-of-stock rows in red.
     w->CheckBox_Low_Red_Color->click();

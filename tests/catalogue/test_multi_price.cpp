@@ -5,6 +5,8 @@
 
 #include "catalogue/Unit_duo_ji_jia_ge.h"
 #include "catalogue/catalogue_links.h"
+#include "picker/unit_select_item.h"
+#include <QTimer>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,9 +131,23 @@ void TestMultiPrice::addTakesItemFromBarcode()
 void TestMultiPrice::pickerHandOver()
 {
     const int a = db->addItem("A1", "甲");
+    const int b = db->addItem("B1", "乙");
     openWindow();
-    // Without a registered picker the button opens nothing.
+    // The real picker: the chosen row lands in the boxes and the picker closes.
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+        QVERIFY(form_select_item);
+        TZQuery* list = form_select_item->ZQuery_SHANG_PIN_BIAO;
+        QTRY_VERIFY(list->Active() && !list->IsEmpty());
+        QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("B1")));
+        form_select_item->Button1Click();
+        picked = true;
+    });
     w->Button3->click();
+    QVERIFY(picked);
+    QVERIFY(!form_select_item);
+    QCOMPARE(w->Edit_ID->text(), QString::number(b));
+    QCOMPARE(w->Edit_PIN_MING->text(), QStringLiteral("乙"));
     QCOMPARE(db->dialogs->messages(), QStringList());
     Item_Picker_Call seen;
     Set_Catalogue_Item_Picker([&](const Item_Picker_Call& call) {

@@ -9,6 +9,7 @@
 #include "purchasing/order_rules.h"
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
+#include "picker/unit_select_item.h"
 #include "shell/window_parts.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -184,6 +186,35 @@ private slots:
         QCOMPARE(Sql_Value(c(), "select count(*) from GONG_YING_SHANG_BIAO where MING_CHENG='甲供应商'").toInt(), 1);
         QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->FieldByName("PI_CI_RI_QI")->AsInteger(), shown);
         QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("10.00"));
+    }
+
+    // A name that several items share opens the real picker; the chosen item
+    // becomes a purchase line of quantity 1, and a second pick of it adds up.
+    void pickerFillsOrderLines()
+    {
+        addItem("690011", "0", "2");
+        const int y = addItem("690012", "0", "3");
+        Sql_Exec(c(), "update SHANG_PIN_BIAO set PIN_MING='同名'");
+        form->BitBtn_Purchase_Order->click();
+        for (int round = 1; round <= 2; ++round) {
+            bool picked = false;
+            QTimer::singleShot(0, [&] {
+                QVERIFY(form_select_item);
+                TZQuery* list = form_select_item->ZQuery_SHANG_PIN_BIAO;
+                QTRY_VERIFY(list->Active() && list->RecordCount() == 2);
+                QVERIFY(list->Locate("TIAO_MA", "690012"));
+                form_select_item->Button1Click();
+                picked = true;
+            });
+            form->Edit_Enter->setText("同名");
+            QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+            QVERIFY(picked);
+            QVERIFY(!form_select_item);
+        }
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        QCOMPARE(form->MemDataset_Orders->FieldByName("ID1")->AsString(), QString::number(y));
+        QCOMPARE(form->MemDataset_Orders->FieldByName("SHU_LIANG")->AsFloat(), 2.0);
+        QCOMPARE(form->Edit_Enter->text(), QString());
     }
 
     // A return lowers the stock; a known supplier in other letter case is not added again.

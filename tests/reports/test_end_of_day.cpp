@@ -13,11 +13,13 @@
 #include "shell/main_window_link.h"
 #include "foundation/settings_cache.h"
 #include "reports/unit_end_of_day.h"
+#include "platform/report/report_engine.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -121,6 +123,8 @@ private slots:
     void voidPaymentCorrection();
     void summarySlipForms();
     void dayListsTotalsAndTakings();
+    void printedReportsAndSlips();
+    void listLookUpsAndFind();
     void repaymentsAtTheEdgesOfTheDay();
     void changeIsDeductedOnce_data();
     void changeIsDeductedOnce();
@@ -294,6 +298,135 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n微信：60.00\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：3.00\r\n")));
+}
+
+// The five printed documents: each fills its template's objects from the
+// window as shown, and prints the rows of its list.
+void TestEndOfDay::printedReportsAndSlips()
+{
+    writeDay();
+    Shop_Name = QStringLiteral(" 小店 ");
+    openWindow();
+    QMap<QString, QString> seen;
+    int rows = -1;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+        seen.clear();
+        for (const char* name : {"Memo_Title", "Memo_WEI_XIN_JIN_E", "Memo_ZHI_FU_BAO_JIN_E", "Memo_SHI_SHOU_XIAN_JIN",
+                                 "Memo_XIAO_SHOU_DAN_SHU", "Memo_XIAO_SHOU_JIN_E", "Memo_RI_QI_FAN_WEI", "Memo_Cost_Amount",
+                                 "Memo_Profit_Rate", "Memo_KE_HU_MING_CHENG", "Memo_GONG_HUO_DAN_WEI1", "Memo_DA_XIE",
+                                 "Memo_XIAO_XIE", "Memo_DAN_JU_BIAN_HAO"})
+            seen.insert(QString::fromLatin1(name), report.text(QString::fromLatin1(name)));
+        rows = report.prepare().pageCount();
+    });
+    const QString from = w->DateEdit_Min->text();
+    const QString to = w->DateEdit_Max->text();
+    // The receipt list report, by its button beside the summary panel.
+    w->BitBtn2->click();
+    QCOMPARE(seen.value("Memo_Title"), QStringLiteral("每日销售单汇总表 ( ") + from + "-" + to + " ) ");
+    QCOMPARE(seen.value("Memo_WEI_XIN_JIN_E"), QStringLiteral("微信：60.00"));
+    QCOMPARE(seen.value("Memo_ZHI_FU_BAO_JIN_E"), QStringLiteral("支付宝：0.00"));
+    QCOMPARE(seen.value("Memo_SHI_SHOU_XIAN_JIN"), QStringLiteral("实收现金：180.00"));
+    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("销售单数：3.00"));
+    QCOMPARE(seen.value("Memo_RI_QI_FAN_WEI"), QStringLiteral("销售日期：") + from + " - " + to);
+    QCOMPARE(rows, 1);
+    // The current receipt's lines.
+    const QString first = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldByName("LIU_SHUI_HAO")->AsString();
+    w->BitBtn4->click();
+    QCOMPARE(seen.value("Memo_Title"), QStringLiteral("每日销售单详情表 (单号：") + first + ")");
+    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("记录数：1.00"));
+    QCOMPARE(seen.value("Memo_XIAO_SHOU_JIN_E"), QStringLiteral("销售金额：80.00"));
+    // All lines: cost and profit only while shown.
+    w->MenuItem_Print_Detial_Report1->trigger();
+    QCOMPARE(seen.value("Memo_Title"), QStringLiteral("销售单详情表"));
+    QCOMPARE(seen.value("Memo_Cost_Amount"), QStringLiteral("成本金额：******"));
+    QCOMPARE(seen.value("Memo_Profit_Rate"), QStringLiteral("利润率：******"));
+    Current_Employee_Code = QStringLiteral("admin");
+    w->BitBtn_Search->click();
+    w->MenuItem_Print_Detial_Report1->trigger();
+    QCOMPARE(seen.value("Memo_Cost_Amount"), QStringLiteral("成本金额：") + Box_Value(w->Edit_Cost_Amount2));
+    // The sales slip of a receipt without a card; the shop name trimmed under
+    // the supplier, whole in the title.
+    w->MenuItem_Print_Orders->trigger();
+    QCOMPARE(seen.value("Memo_Title"), QStringLiteral(" 小店 销售单"));
+    QCOMPARE(seen.value("Memo_GONG_HUO_DAN_WEI1"), QStringLiteral("小店"));
+    QCOMPARE(seen.value("Memo_KE_HU_MING_CHENG"), QStringLiteral(" 客户名称："));
+    QCOMPARE(seen.value("Memo_DAN_JU_BIAN_HAO"), QStringLiteral(" 单据编号：") + first);
+    QCOMPARE(seen.value("Memo_XIAO_XIE"), QStringLiteral(" 合计(小写)：80.00"));
+    QCOMPARE(seen.value("Memo_DA_XIE"), QStringLiteral(" 合计(大写)：") + Amount_In_Chinese_Words("80.00"));
+    // No delivery row: the message, before any template is looked for.
+    seen.clear();
+    w->MenuItem_Print_Shipping->trigger();
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(db->dialogs->messages().last(), QStringLiteral("找不到送货信息。"));
+    // A missing template says so and prints nothing.
+    QFile::remove(Program_Path("reports/day_sales_group.lrf"));
+    w->BitBtn2->click();
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(db->dialogs->messages().last(), QStringLiteral("找不到报表文件day_sales_group.lrf"));
+    Set_Report_Output_Hook({});
+    // The hidden pair of buttons of the second tab shows on a double-click.
+    QVERIFY(w->BitBtn5->isHidden());
+    w->Panel6DblClick();
+    QVERIFY(!w->BitBtn5->isHidden() && !w->BitBtn6->isHidden());
+}
+
+// Finding a receipt, a find in the day lines that narrows the statement
+// itself (bound, whole values), the refresh, the move to a line's receipt
+// and the receipt list's menu before it opens.
+void TestEndOfDay::listLookUpsAndFind()
+{
+    writeDay();
+    openWindow();
+    TZQuery* group = w->ZQuery_XIAO_SHOU_BIAO_GROUP;
+    TZQuery* lines = w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    group->Last();
+    const QString last = group->FieldByName("LIU_SHUI_HAO")->AsString();
+    group->First();
+    db->dialogs->answerInput(last);
+    w->MenuItem_Find_Receipt->trigger();
+    QCOMPARE(group->FieldByName("LIU_SHUI_HAO")->AsString(), last);
+    db->dialogs->answerInput("99999x");
+    w->MenuItem_Find_Receipt->trigger();
+    QCOMPARE(db->dialogs->messages().last(), QStringLiteral("找不到此小票。"));
+
+    db->dialogs->answerInput("货一");
+    w->MenuItem_Find_Item->trigger();
+    QCOMPARE(lines->RecordCount(), 3);
+    QVERIFY(lines->SQL().contains("TIAO_MA=:FIND_0"));
+    QVERIFY(!lines->SQL().contains("货一"));
+    db->dialogs->answerInput("货' or '1'='1");
+    w->MenuItem_Find_Item->trigger();
+    QCOMPARE(lines->RecordCount(), 0);
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("0.00"));
+    db->dialogs->answerInput("  ");
+    w->MenuItem_Find_Item->trigger();
+    QCOMPARE(db->dialogs->messages().last(), QStringLiteral("输入不能为空。"));
+    w->MenuItem_Refersh_Detail1->trigger();
+    QCOMPARE(lines->RecordCount(), 3);
+    QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("240.00"));
+
+    lines->Last();
+    group->First();
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    w->MenuItem_View_Orders->trigger();
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
+    QCOMPARE(group->FieldByName("LIU_SHUI_HAO")->AsString(), last);
+
+    // No card on these receipts: the credit is offered, not the member entries.
+    w->PopupMenu_XIAO_SHOU_BIAO_GROUPPopup();
+    QVERIFY(w->MenuItem_Add_Points->isVisible());
+    QVERIFY(!w->MenuItem_Member_Information1->isVisible());
+    w->MenuItem_Member_Information1Click();
+    QCOMPARE(db->dialogs->messages().last(), QStringLiteral("会员卡号为空。"));
+    db->exec("update XIAO_SHOU_BIAO set HUI_YUAN_KA_HAO='m1'");
+    w->BitBtn_Search->click();
+    w->PopupMenu_XIAO_SHOU_BIAO_GROUPPopup();
+    QVERIFY(!w->MenuItem_Add_Points->isVisible());
+    QVERIFY(w->MenuItem_Member_Record->isVisible());
+    w->MenuItem_Member_Information1->trigger();
+    const QString summary = db->dialogs->messages().last();
+    QVERIFY(summary.startsWith(QStringLiteral("姓名: 会员一\r\n\r\n性别: ")));
+    QVERIFY(summary.endsWith(QStringLiteral("可用次数: 0.00")));
 }
 
 void TestEndOfDay::repaymentsAtTheEdgesOfTheDay()

@@ -1,4 +1,4 @@
-#include "picker/picker_targets.h"
+#include "shell/picker_targets.h"
 
 #include "foundation/dialogs.h"
 #include "foundation/settings_cache.h"
@@ -114,6 +114,21 @@ Picker_Target_Token Register_Item_Picker_Target(Picker_Key key, Picker_Target ta
         s.target = {};
         s.onClose = {};
     });
+}
+
+namespace {
+Item_Picker_Shower& pickerShower()
+{
+    static Item_Picker_Shower shower;
+    return shower;
+}
+} // namespace
+
+void Set_Item_Picker_Shower(Item_Picker_Shower shower) { pickerShower() = std::move(shower); }
+
+bool Open_Item_Picker(const Item_Picker_Request& request)
+{
+    return pickerShower() && pickerShower()(request);
 }
 
 Picker_Target Item_Picker_Target(Picker_Key key) { return targetSlots()[int(key)].target; }

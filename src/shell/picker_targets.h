@@ -96,8 +96,13 @@ struct Item_Picker_Request {
 };
 // Creates the picker (unless one is open), applies the request and shows it
 // modally; the picker writes the chosen items into the caller itself.
-// Returns false when a picker was already open.
+// Returns false when a picker was already open, or when no picker is built
+// into the program.
 bool Open_Item_Picker(const Item_Picker_Request& request);
+// The picker window registers how it is opened (once, from its unit), so
+// every window below or beside it can open it by a request.
+using Item_Picker_Shower = std::function<bool(const Item_Picker_Request&)>;
+void Set_Item_Picker_Shower(Item_Picker_Shower shower);
 
 // ---------------------------------------------------------------------------
 // The targets other than sale, return and exchange lines (picked_lines.h)
