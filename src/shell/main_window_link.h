@@ -96,7 +96,6 @@ public:
     {
         (void)itemText; (void)employeeCode;
     }
-    virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Member_Payment_Form(const QString& cardNumber) { (void)cardNumber; }
 
     // The home panel's status line while the home panel is open.
