@@ -14,6 +14,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
+#include "platform/report/report_dataset_source.h"
 
 #include <QAction>
 #include <QEvent>
@@ -158,6 +159,9 @@ void Tform_members::buildToolbar()
     SpeedButton_Change_Card_ID = Tool_Button("SpeedButton_Change_Card_ID", QStringLiteral("会员换卡(&D)"),
                                              QStringLiteral("点击此按钮，进行会员换卡操作。快捷键：Alt+D。"),
                                              [this] { SpeedButton_Change_Card_IDClick(); });
+    SpeedButton_Print_Label = Tool_Button("SpeedButton_Print_Label", QStringLiteral("打印标签(&I)"),
+                                          QStringLiteral("点击此按钮，打印当前会员卡标签。快捷键：Alt+I。"),
+                                          [this] { SpeedButton_Print_LabelClick(); }, false);
 }
 
 void Tform_members::buildPopupMenu()
@@ -173,6 +177,8 @@ void Tform_members::buildPopupMenu()
     goTo->setObjectName(QStringLiteral("MenuItem_Go_To"));
     MenuItem_Go_To_First = Popup_Entry(goTo, "MenuItem_Go_To_First", QStringLiteral("最前一条"), [this] { Go_First_Command(); });
     MenuItem_Go_To_Last = Popup_Entry(goTo, "MenuItem_Go_To_Last", QStringLiteral("最后一条"), [this] { Go_Last_Command(); });
+    MenuItem_Print_Label = Popup_Entry(m, "MenuItem_Print_Label", QStringLiteral("打印标签"),
+                                       [this] { SpeedButton_Print_LabelClick(); }, false);
     buildBatchMenu();
     MenuItem_Duplicates = Popup_Entry(m, "MenuItem_Duplicates", QStringLiteral("显示重复"), [this] { MenuItem_DuplicatesClick(); });
     MenuItem_Send_SMS = Popup_Entry(m, "MenuItem_Send_SMS", QStringLiteral("发送短信"), [this] { MenuItem_Send_SMSClick(); });
@@ -187,6 +193,9 @@ void Tform_members::buildPopupMenu()
     MenuItem_Edit_Mode->setCheckable(true);
     MenuItem_Export_Mobile = Popup_Entry(m, "MenuItem_Export_Mobile", QStringLiteral("导出手机"),
                                          [this] { MenuItem_Export_MobileClick(); });
+    Popup_Separator(m);
+    MenuItem_Level_Filter = Popup_Entry(m, "MenuItem_Level_Filter", QStringLiteral("级别浏览"),
+                                        [this] { MenuItem_Level_FilterClick(); });
     Popup_Separator(m);
     MenuItem_All = Popup_Entry(m, "MenuItem_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
 }
@@ -360,6 +369,53 @@ void Tform_members::SpeedButton_PrintClick()
                    {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
                    {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}},
                   QStringLiteral("找不到报表文件customer.lrf。"));
+}
+
+// Member card labels: as many labels of the current member as asked, each
+// with the name and the card number.
+void Tform_members::SpeedButton_Print_LabelClick()
+{
+    if (!List_Query->Active()) return;
+    if (List_Query->IsEmpty()) {
+        Show_Message(QStringLiteral("请添加要打印的会员。"));
+        return;
+    }
+    QString answer;
+    if (!Input_Box(QStringLiteral("打印标签"), QStringLiteral("请输入要打印的会员标签数量："), answer)) return;
+    bool isNumber = false;
+    int count = answer.trimmed().toInt(&isNumber);
+    if (!isNumber) count = 1;
+    TMemDataset labels;
+    labels.FieldDefs.Add(QStringLiteral("XING_MING"), ftString, 20);
+    labels.FieldDefs.Add(QStringLiteral("KA_HAO"), ftString, 40);
+    labels.CreateTable();
+    labels.Open();
+    const QString name = List_Query->FieldByName(QStringLiteral("XING_MING"))->AsString();
+    const QString card = List_Query->FieldByName(QStringLiteral("KA_HAO"))->AsString();
+    for (int i = 0; i < count; ++i) {
+        labels.Append();
+        labels.FieldByName(QStringLiteral("XING_MING"))->SetAsString(name);
+        labels.FieldByName(QStringLiteral("KA_HAO"))->SetAsString(card);
+        labels.Post();
+    }
+    TDataSource source;
+    source.SetDataSet(&labels);
+    ReportDataSetSource rows;
+    rows.setDataSource(&source);
+    if (!QFile::exists(Program_Path(QStringLiteral("reports/customer_label.lrf")))) {
+        Show_Message(QStringLiteral("找不到报表文件customer_label.lrf。"));
+        return;
+    }
+    if (!frReport1.load(QStringLiteral("customer_label.lrf"), QStringLiteral("找不到报表文件customer_label.lrf。"))) return;
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_Customer_Label"), &rows);
+    frReport1.preview(this);
+    // The rows go with this command.
+    frReport1.clearDataSources();
+}
+
+void Tform_members::MenuItem_Level_FilterClick()
+{
+    if (Main_Window_Link* m = Main_Window()) m->Open_Filter_Form(QStringLiteral("leixing"));
 }
 
 void Tform_members::reopenListOn(int id)

@@ -72,6 +72,7 @@ public:
     QPushButton* SpeedButton_Sort = nullptr;
     QPushButton* SpeedButton_Member_Charge = nullptr;
     QPushButton* SpeedButton_Change_Card_ID = nullptr;
+    QPushButton* SpeedButton_Print_Label = nullptr;   // hidden: member card labels
     QAction* MenuItem_Add = nullptr;
     QAction* MenuItem_Edit = nullptr;
     QAction* MenuItem_Delete = nullptr;
@@ -80,6 +81,8 @@ public:
     QAction* MenuItem_Go_To_First = nullptr;
     QAction* MenuItem_Go_To_Last = nullptr;
     QAction* MenuItem_Duplicates = nullptr;
+    QAction* MenuItem_Print_Label = nullptr;          // hidden, = SpeedButton_Print_Label
+    QAction* MenuItem_Level_Filter = nullptr;         // "级别浏览"
     QAction* MenuItem_Edit_Mode = nullptr;
     QAction* MenuItem_All = nullptr;
     QMenu* MenuItem6 = nullptr;                      // "批量置零"
@@ -202,6 +205,8 @@ public:
     void MenuItem_LocateClick();
     void MenuItem_DuplicatesClick();
     void SpeedButton_PrintClick();
+    void SpeedButton_Print_LabelClick();
+    void MenuItem_Level_FilterClick();
     // Save with the given button's name ("BitBtn_Save", "BitBtn_Save_New",
     // "BitBtn_Copy_One"); true when the member was saved.
     bool BitBtn_SaveClick(const QString& senderName);

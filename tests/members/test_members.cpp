@@ -728,6 +728,35 @@ private slots:
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到报表文件customer.lrf。")});
     }
 
+    // Card labels of the current member: as many rows as asked (a text that
+    // is no number counts as 1), each with the name and the card.
+    void printsMemberCardLabels()
+    {
+        addMember(QStringLiteral("L1"));
+        openWindow();
+        QList<QStringList> rows;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+            report.prepare();
+            rows.clear();
+            const ReportDataSource* source = report.dataSource(QStringLiteral("frDBDataSet_Customer_Label"));
+            QVERIFY(source);
+            for (int i = 0; i < source->rowCount(); ++i)
+                rows << QStringList{source->value(i, source->columnOf(QStringLiteral("XING_MING"))).toString(),
+                                    source->value(i, source->columnOf(QStringLiteral("KA_HAO"))).toString()};
+        });
+        auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
+        QVERIFY(w->SpeedButton_Print_Label->isHidden());
+        db->dialogs->answerInput(QStringLiteral("3"));
+        w->SpeedButton_Print_Label->click();
+        QCOMPARE(rows, QList<QStringList>(3, QStringList{QStringLiteral("会员L1"), QStringLiteral("L1")}));
+        db->dialogs->answerInput(QStringLiteral("abc"));
+        w->SpeedButton_Print_Label->click();
+        QCOMPARE(rows.size(), 1);
+        w->Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='none'"), QStringLiteral("ID"));
+        w->SpeedButton_Print_Label->click();
+        QCOMPARE(db->dialogs->messages().last(), QStringLiteral("请添加要打印的会员。"));
+    }
+
     void listShowsTheCaptionedColumnsAndLocates()
     {
         addMember(QStringLiteral("A1"));

@@ -156,6 +156,13 @@ bool ReportEngine::setDateFormat(const QString& name, const QString& mask)
     return true;
 }
 
+const ReportDataSource* ReportEngine::dataSource(const QString& name) const
+{
+    for (const auto& bound : m_sources)
+        if (bound.first.compare(name, Qt::CaseInsensitive) == 0) return bound.second;
+    return nullptr;
+}
+
 void ReportEngine::setDataSource(const QString& name, const ReportDataSource* source)
 {
     for (int i = 0; i < m_sources.size(); ++i) {

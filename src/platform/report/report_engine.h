@@ -70,6 +70,8 @@ public:
     // takes the first source bound). nullptr unbinds.
     void setDataSource(const QString& name, const ReportDataSource* source);
     void clearDataSources() { m_sources.clear(); invalidate(); }
+    // The source bound under a name (letter case ignored); nullptr when none.
+    const ReportDataSource* dataSource(const QString& name) const;
     // [Date] and [Time]; the current clock unless set (tests).
     void setNow(const QDateTime& now) { m_now = now; invalidate(); }
 
