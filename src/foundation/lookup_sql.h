@@ -119,6 +119,21 @@ inline const QString Payments_Between =
 inline const QString Payments_Of_Member =
     QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
 
+// The statistics window: the item rows and the latest purchase line of a
+// report row's barcode, name, unit and specification, and the item's id by
+// barcode and name.
+inline const QString Items_By_Item_Key = QStringLiteral(
+    "select first 2 KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "and UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) and UPPER(DAN_WEI)=UPPER(CAST(:DAN_WEI AS VARCHAR(8191))) "
+    "and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191)))");
+inline const QString Last_Purchase_Of_Item_Key = QStringLiteral(
+    "select first 1 RI_QI from JIN_HUO_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "and UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) and UPPER(DAN_WEI)=UPPER(CAST(:DAN_WEI AS VARCHAR(8191))) "
+    "and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191))) order by RI_QI Desc");
+inline const QString Item_Id_By_Barcode_And_Name = QStringLiteral(
+    "select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "and UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191)))");
+
 // Every statement above as it is sent (the date-range search of the
 // employee records in each of its forms), by name.
 inline QList<std::pair<QString, QString>> All()
@@ -151,6 +166,9 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Return_Lines_Of_Receipt"), Return_Lines_Of_Receipt},
         {QStringLiteral("Gift_Card_Id_By_Number"), Gift_Card_Id_By_Number},
         {QStringLiteral("Promo_Code_Id_By_Name"), Promo_Code_Id_By_Name},
+        {QStringLiteral("Items_By_Item_Key"), Items_By_Item_Key},
+        {QStringLiteral("Last_Purchase_Of_Item_Key"), Last_Purchase_Of_Item_Key},
+        {QStringLiteral("Item_Id_By_Barcode_And_Name"), Item_Id_By_Barcode_And_Name},
     };
 }
 

@@ -553,6 +553,8 @@ QList<Lookup_Index> Lookup_Indexes()
         // Hand-overs and income and expense entries by business date.
         idx("JIAO_BAN_BIAO_RI_QI", "JIAO_BAN_BIAO", "RI_QI"),
         idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
+        // The statistics window's last purchase of a report row's item.
+        idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
     };
 }
 

@@ -8,6 +8,7 @@
 // so that devices, checkout and sales call it without including the main
 // window's own header (which sits above them).
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -103,6 +104,12 @@ public:
     // What the report windows open (the hand-over dialog, the accounts window).
     virtual void Open_Hand_Over_Form() {}
     virtual void Open_Account_Form() {}
+    // What the statistics window opens from the row of a report.
+    virtual void Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to) { (void)from; (void)to; }
+    virtual void Open_Employee_Records_Form(const QString& itemText, const QString& employeeCode)
+    {
+        (void)itemText; (void)employeeCode;
+    }
 
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }

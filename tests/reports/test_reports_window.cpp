@@ -1,0 +1,349 @@
+// The statistics window on sales written through the settlement: rankings
+// net of returns, the returns ranking, row limits typed or pasted, the find
+// command, the stock and last-purchase labels, the stock tab's zero-stock
+// view, the member and income tabs, print and the opener's tab switching.
+#include "shell/employee_window_fixture.h"
+#include "checkout/checkout_fixture.h"
+
+#include "foundation/date_presets.h"
+#include "foundation/db_helpers.h"
+#include "reports/unit_reports.h"
+#include "shell/main_window_link.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+Connection& Db() { return Shared_Connection(); }
+const QDate Today = QDate::currentDate();
+const QDate Month_Start(Today.year(), Today.month(), 1);
+} // namespace
+
+class TestReportsWindow : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<EmployeeDatabaseFixture> db;
+    Tform_reports* w = nullptr;
+
+    void openWindow(int page)
+    {
+        w = new Tform_reports;
+        form_reports = w;
+        w->Show_Report_Page(page);
+        QVERIFY(Show_Active(w));
+    }
+    // One settled receipt of a line per (barcode, quantity) at 10 each.
+    void settle(const QList<QPair<QString, double>>& lines, const QDate& day, const QString& shop = QStringLiteral("总店"))
+    {
+        Sale_Table t;
+        Currency due;
+        for (const auto& l : lines) {
+            const int id = Sql_Value(Db(), QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where TIAO_MA=?"), {l.first}).toInt();
+            t.add({.itemId = id, .barcode = l.first, .name = l.first + QStringLiteral("名"), .quantity = l.second,
+                   .salesman = QStringLiteral("S1")},
+                  QDateTime(day, QTime(9, 0)));
+            due += Currency::fromDouble(10 * l.second);
+        }
+        Settle_Request r = Cash_Sale(t, due, due, QDateTime(day, QTime(10, 0)));
+        r.shopName = shop;
+        Write_Settlement(Db(), r);
+    }
+    // X sold 5 and returned 2, Y sold 1 and returned 1, this month.
+    void writeMonth()
+    {
+        Add_Item(Db(), QStringLiteral("X"), QStringLiteral("X名"), 7);
+        Add_Item(Db(), QStringLiteral("Y"), QStringLiteral("Y名"), 0);
+        Sql_Exec(Db(), QStringLiteral("update SHANG_PIN_BIAO set GUI_GE='标准'"));
+        settle({{QStringLiteral("X"), 5}, {QStringLiteral("Y"), 1}}, Month_Start);
+        settle({{QStringLiteral("X"), -2}, {QStringLiteral("Y"), -1}}, Month_Start);
+    }
+    QString cell(TZQuery* q, const char* field) { return q->FieldByName(QString::fromLatin1(field))->DisplayText(); }
+    QString box(const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
+    QComboBox* combo(const char* name) { return w->findChild<QComboBox*>(QString::fromLatin1(name)); }
+    void click(const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<EmployeeDatabaseFixture>();
+        QVERIFY2(db->start(), qPrintable(db->folder.error()));
+    }
+    void cleanup() { End_Window_Test(w, db); }
+
+    void rankingsAreNetOfReturns()
+    {
+        writeMonth();
+        openWindow(Tform_reports::Top_Sales);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        QCOMPARE(w->windowTitle(), QStringLiteral("商品销售排行"));
+        QCOMPARE(combo("ComboBox_Date")->currentText(), QStringLiteral("本月"));
+        QVERIFY(sales->Active());
+        QCOMPARE(sales->RecordCount(), 2);
+        sales->First();
+        QCOMPARE(cell(sales, "TIAO_MA"), QStringLiteral("X"));
+        QCOMPARE(cell(sales, "SHU_LIANG"), QStringLiteral("3.00"));
+        QCOMPARE(cell(sales, "JIN_E"), QStringLiteral("30.00"));
+        sales->Next();
+        QCOMPARE(cell(sales, "TIAO_MA"), QStringLiteral("Y"));
+        QCOMPARE(cell(sales, "SHU_LIANG"), QStringLiteral("0.00"));
+        QCOMPARE(cell(sales, "JIN_E"), QStringLiteral("0.00"));
+        QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("3.00"));
+        QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("30.00"));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 2 条"));
+        QVERIFY(w->StatusBar1->PanelText(1).startsWith(QStringLiteral("条码：Y  品名：Y名  单位：个  规格：标准")));
+
+        // The returns tab: most negative first; the sales tab keeps its result.
+        click("BitBtn_Top_Returns");
+        TZQuery* returns = w->ZQuery_Top_Return_Items;
+        QCOMPARE(w->windowTitle(), QStringLiteral("商品退货排行"));
+        QCOMPARE(returns->RecordCount(), 2);
+        returns->First();
+        QCOMPARE(cell(returns, "TIAO_MA"), QStringLiteral("X"));
+        QCOMPARE(cell(returns, "SHU_LIANG"), QStringLiteral("-2.00"));
+        QCOMPARE(cell(returns, "JIN_E"), QStringLiteral("-20.00"));
+        QCOMPARE(box("Edit_Sales_Quantity1"), QStringLiteral("-3.00"));
+        QCOMPARE(box("Edit_Sales_Amount1"), QStringLiteral("-30.00"));
+        const QString salesSql = sales->SQL();
+
+        // A month with sales only: no returns, zero totals, default status.
+        settle({{QStringLiteral("X"), 4}}, Month_Start.addMonths(-1));
+        combo("ComboBox_Date1")->setCurrentIndex(5);   // 上月
+        emit combo("ComboBox_Date1")->activated(5);
+        click("BitBtn_Search_Top_Returns");
+        QVERIFY(returns->Active());
+        QCOMPARE(returns->RecordCount(), 0);
+        QCOMPARE(box("Edit_Sales_Quantity1"), QStringLiteral("0.00"));
+        QCOMPARE(box("Edit_Sales_Amount1"), QStringLiteral("0.00"));
+        QCOMPARE(w->StatusBar1->PanelText(0), Status_Hint_Prefix);
+
+        // Back on the sales tab: the earlier result, not searched again.
+        click("BitBtn_Top_Sales");
+        QCOMPARE(sales->SQL(), salesSql);
+        QCOMPARE(sales->RecordCount(), 2);
+
+        // Cleared date boxes take the whole range: both months.
+        w->findChild<QLineEdit*>(QStringLiteral("DateEdit_Min"))->clear();
+        w->findChild<QLineEdit*>(QStringLiteral("DateEdit_Max"))->setText(QStringLiteral("不是日期"));
+        click("BitBtn_Search_Top_Sales");
+        QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("7.00"));
+        QVERIFY(db->dialogs->texts().isEmpty());
+    }
+
+    void rowLimitsTypedOrPasted()
+    {
+        writeMonth();
+        Sql_Exec(Db(), QStringLiteral("insert into ZHANG_HU_BIAO (ID, MING_CHENG) values (1, 'A')"));
+        openWindow(Tform_reports::Top_Sales);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        QComboBox* count = combo("ComboBox_Record_Count");
+        count->setEditText(QStringLiteral("0"));
+        click("BitBtn_Search_Top_Sales");
+        QCOMPARE(sales->RecordCount(), 0);
+        QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("0.00"));
+        count->setEditText(QStringLiteral("1"));
+        click("BitBtn_Search_Top_Sales");
+        QCOMPARE(sales->RecordCount(), 1);
+        QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("3.00"));   // the totals of the row shown
+        count->setEditText(QStringLiteral("5; delete from ZHANG_HU_BIAO"));
+        click("BitBtn_Search_Top_Sales");
+        QCOMPARE(sales->RecordCount(), 2);
+        QCOMPARE(Sql_Value(Db(), QStringLiteral("select count(*) from ZHANG_HU_BIAO")).toInt(), 1);
+        // Typing a letter leaves the box as it was.
+        count->setEditText(QStringLiteral("2"));
+        count->lineEdit()->setFocus();
+        QTest::keyClick(count->lineEdit(), Qt::Key_A);
+        QTest::keyClick(count->lineEdit(), Qt::Key_0);
+        QCOMPARE(count->currentText(), QStringLiteral("20"));
+        // Picking "所有" makes the box pick-only, another entry typeable again.
+        emit count->activated(0);
+        QVERIFY(!count->isEditable());
+        count->setCurrentIndex(3);
+        emit count->activated(3);
+        QVERIFY(count->isEditable());
+        QVERIFY(db->dialogs->texts().isEmpty());
+    }
+
+    void findKeepsWholeValues()
+    {
+        writeMonth();
+        openWindow(Tform_reports::Top_Sales);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        db->dialogs->answerInput(QStringLiteral("X名"));
+        w->Find_Click(Tform_reports::Top_Sales);
+        QCOMPARE(sales->RecordCount(), 1);
+        QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("3.00"));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 1 条"));
+        db->dialogs->answerInput(QStringLiteral("X'名"));   // a quote is a plain character
+        w->Find_Click(Tform_reports::Top_Sales);
+        QCOMPARE(sales->RecordCount(), 0);
+        db->dialogs->answerInput(QStringLiteral("  "));
+        w->Find_Click(Tform_reports::Top_Sales);
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("输入不能为空。")});
+        const auto& entries = db->dialogs->entries();
+        QCOMPARE(entries.at(entries.size() - 2).kind, QStringLiteral("input"));
+        QCOMPARE(entries.at(entries.size() - 2).text, QStringLiteral("请输入查找的文字："));
+        // The next search shows every row again.
+        click("BitBtn_Search_Top_Sales");
+        QCOMPARE(sales->RecordCount(), 2);
+
+        // The profit tab finds a date; a text that is not a date keeps nothing.
+        click("BitBtn_Profits");
+        TZQuery* profits = w->ZQuery_Profits;
+        QCOMPARE(profits->RecordCount(), 1);
+        db->dialogs->answerInput(Month_Start.toString(QStringLiteral("yyyy-MM-dd")));
+        w->Find_Click(Tform_reports::Profits);
+        QCOMPARE(profits->RecordCount(), 1);
+        QCOMPARE(box("Edit_Sales_Amount3"), QStringLiteral("30.00"));
+        db->dialogs->answerInput(QStringLiteral("2024-02-30"));
+        w->Find_Click(Tform_reports::Profits);
+        QCOMPARE(profits->RecordCount(), 0);
+        QCOMPARE(box("Edit_Sales_Amount3"), QStringLiteral("0.00"));
+    }
+
+    void rowLabelsShowStockAndLastPurchase()
+    {
+        writeMonth();
+        Sql_Exec(Db(), QStringLiteral("insert into JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, RI_QI) "
+                                      "values (1, 'x', 'x名', '个', '标准', '2024-03-04')"));
+        Sql_Exec(Db(), QStringLiteral("insert into JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, RI_QI) "
+                                      "values (2, 'X', 'X名', '个', '标准', '2024-01-04')"));
+        openWindow(Tform_reports::Top_Sales);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        sales->First();
+        QTRY_VERIFY(w->Label_KU_CUN->isVisible());
+        QCOMPARE(w->Label_KU_CUN->text(), QStringLiteral("库存数量：    4.00  "));   // 7 less the net 3 sold
+        QCOMPARE(w->Label_JIN_HUO_RI_QI->text(), QStringLiteral("上次进货：    2024-03-04   "));
+        // Y was never bought; in two warehouses it shows no stock.
+        Sql_Exec(Db(), QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE) "
+                                      "values (99, 'Y', 'Y名', '个', '标准')"));
+        sales->Next();
+        w->Update_Row_Labels(Tform_reports::Top_Sales);
+        QVERIFY(!w->Label_KU_CUN->isVisible());
+        QVERIFY(!w->Label_JIN_HUO_RI_QI->isVisible());
+        db->dialogs->clear();
+        w->Show_Inventory_Click(Tform_reports::Top_Sales);
+        sales->First();
+        w->Show_Inventory_Click(Tform_reports::Top_Sales);
+        QCOMPARE(db->dialogs->messages(), (QStringList{QStringLiteral("未找到当前商品库存。"), QStringLiteral("库存数量：4 。 ")}));
+    }
+
+    void stockTabTotalsAndZeroStock()
+    {
+        Add_Item(Db(), QStringLiteral("A"), QStringLiteral("甲"), 3, QStringLiteral("10"), QStringLiteral("4"));
+        Add_Item(Db(), QStringLiteral("B"), QStringLiteral("乙"), 0, QStringLiteral("20"), QStringLiteral("5"));
+        Add_Item(Db(), QStringLiteral("C"), QStringLiteral("丙"), -1, QStringLiteral("8"), QStringLiteral("2"));
+        openWindow(Tform_reports::Inventorys);
+        TZQuery* stock = w->ZQuery_inventorys;
+        QCOMPARE(stock->RecordCount(), 3);
+        QCOMPARE(box("Edit_KU_CUN_SHU_LIANG"), QStringLiteral("2.00"));
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("22.00"));
+        QCOMPARE(box("Edit_KU_CUN_CHENG_BEN"), QStringLiteral("10.00"));
+        QCOMPARE(box("Edit_KU_CUN_LI_RUN"), QStringLiteral("12.00"));
+        QVERIFY(w->Label_CANG_KU->isHidden());
+        w->CheckBox_Hide_Zero->click();
+        QCOMPARE(stock->RecordCount(), 2);
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("22.00"));
+        w->CheckBox_Hide_Zero->click();
+        QCOMPARE(stock->RecordCount(), 3);
+        // A new search shows the zero rows again although the box is ticked.
+        w->CheckBox_Hide_Zero->click();
+        click("BitBtn_Search_Inventorys");
+        QCOMPARE(stock->RecordCount(), 3);
+        QVERIFY(w->CheckBox_Hide_Zero->isChecked());
+        // Order by value, two rows.
+        combo("ComboBox_Order_By6")->setCurrentIndex(2);
+        combo("ComboBox_Record_Count6")->setEditText(QStringLiteral("2"));
+        click("BitBtn_Search_Inventorys");
+        QCOMPARE(stock->RecordCount(), 2);
+        stock->First();
+        QCOMPARE(cell(stock, "TIAO_MA"), QStringLiteral("A"));
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("30.00"));
+    }
+
+    void memberAndIncomeTabs()
+    {
+        Add_Member(Db(), QStringLiteral("M1"), QStringLiteral("张三"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("100"));
+        Add_Member(Db(), QStringLiteral("M2"), QStringLiteral("李四"), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("300"));
+        Sql_Exec(Db(), QStringLiteral("update HUI_YUAN_BIAO set XING_BIE='男' where KA_HAO='M1'"));
+        writeMonth();
+        openWindow(Tform_reports::Top_Members);
+        TZQuery* members = w->ZQuery_Top_Members;
+        QCOMPARE(members->RecordCount(), 2);
+        members->First();
+        QCOMPARE(cell(members, "KA_HAO"), QStringLiteral("M2"));
+        QCOMPARE(box("Edit_XIAO_FEI_JIN_E"), QStringLiteral("400.00"));
+        combo("ComboBox_Sex")->setCurrentIndex(1);
+        click("BitBtn_Search_Top_Members");
+        QCOMPARE(members->RecordCount(), 1);
+        QCOMPARE(box("Edit_XIAO_FEI_JI_FEN"), QStringLiteral("5.00"));
+
+        w->Show_Report_Page(Tform_reports::Incomes);
+        QCOMPARE(w->windowTitle(), QStringLiteral("销售收入统计"));
+        TZQuery* incomes = w->ZQuery_Incomes;
+        QCOMPARE(incomes->RecordCount(), 1);
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("30.00"));
+        combo("ComboBox_Category4")->setCurrentIndex(2);   // top-ups only
+        click("BitBtn_Search_Incomes");
+        QCOMPARE(incomes->RecordCount(), 0);
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("0.00"));
+
+        w->Show_Report_Page(Tform_reports::Top_Employees);
+        QCOMPARE(w->ZQuery_Top_Employees->RecordCount(), 1);
+        QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("30.00"));
+        QVERIFY(db->dialogs->texts().isEmpty());
+    }
+
+    void enterSearchesAndMovesOn()
+    {
+        writeMonth();
+        openWindow(Tform_reports::Top_Sales);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        combo("ComboBox_Record_Count")->setEditText(QStringLiteral("1"));
+        QComboBox* category = combo("ComboBox_Category");
+        category->setFocus();
+        QTest::keyClick(category, Qt::Key_Return);
+        QCOMPARE(sales->RecordCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), combo("ComboBox_Supplier"));
+        // In the shop box Enter searches and the focus stays.
+        combo("ComboBox_Record_Count")->setEditText(QStringLiteral("所有"));
+        QComboBox* shop = combo("ComboBox_Company_Name");
+        shop->setFocus();
+        QTest::keyClick(shop, Qt::Key_Return);
+        QCOMPARE(sales->RecordCount(), 2);
+        QCOMPARE(QApplication::focusWidget(), shop);
+    }
+
+    void printFillsTheTemplate()
+    {
+        writeMonth();
+        openWindow(Tform_reports::Top_Sales);
+        QString title, total;
+        int pages = 0;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+            title = report.text(QStringLiteral("Memo_Title"));
+            total = report.text(QStringLiteral("Memo_ZONG_JIN_E"));
+            pages = report.pageCount();
+        });
+        click("BitBtn_Print_Top_Sales");
+        QCOMPARE(title, QStringLiteral("商品销售排行榜"));
+        QCOMPARE(total, QStringLiteral("总销售金额：30.00"));
+        QCOMPARE(pages, 1);
+        for (int page = 1; page < Tform_reports::Page_Count; ++page) {
+            w->Show_Report_Page(page);
+            title.clear();
+            w->Print_Click(page);
+            QVERIFY2(!title.isEmpty(), qPrintable(QString::number(page)));
+        }
+        QFile::remove(ReportEngine::templatePath(QStringLiteral("profits.lrf")));
+        w->Print_Click(Tform_reports::Profits);
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到报表文件profits.lrf。")});
+    }
+};
+
+QTEST_MAIN(TestReportsWindow)
+#include "test_reports_window.moc"
