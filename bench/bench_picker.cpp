@@ -65,7 +65,7 @@ void Fill_Items(Connection& c, int count)
 }
 
 // The bare statements of one list: its first 100 rows and its total.
-double Bare(Connection& c, const Item_List_Filter& filter)
+double Bare(Connection& c, const Picker_List_Filter& filter)
 {
     QElapsedTimer t;
     t.start();
@@ -116,15 +116,15 @@ void Run(int count, int rounds)
     Case category{QStringLiteral("category CAT7"), {}, {}};
     long rss = 0;
     for (int r = 0; r < rounds; ++r) {
-        Item_List_Filter all;
+        Picker_List_Filter all;
         all.bySales = true;
         open.bare << Bare(c, all);
-        Item_List_Filter text = all;
-        text.mode = Item_List_Filter::Mode::Search;
+        Picker_List_Filter text = all;
+        text.mode = Picker_List_Filter::Mode::Search;
         text.text = QStringLiteral("ITEM 4242");
         search.bare << Bare(c, text);
-        Item_List_Filter cat = all;
-        cat.mode = Item_List_Filter::Mode::Category;
+        Picker_List_Filter cat = all;
+        cat.mode = Picker_List_Filter::Mode::Category;
         cat.text = QStringLiteral("CAT7");
         category.bare << Bare(c, cat);
 

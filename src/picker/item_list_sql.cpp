@@ -23,23 +23,23 @@ const char* const Item_List_Columns =
 const char* const Item_Search_Fields[9] = {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE", "LING_SHOU_JIA",
                                            "HUI_YUAN_JIA", "XIAO_SHOU_SHU_LIANG", "KU_CUN_SHU_LIANG"};
 
-QString Item_List_Where(const Item_List_Filter& filter, QVariantMap* params)
+QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
 {
     QString where;
     switch (filter.mode) {
-    case Item_List_Filter::Mode::All:
+    case Picker_List_Filter::Mode::All:
         where = QStringLiteral(" where ZHUANG_TAI=1");
         break;
-    case Item_List_Filter::Mode::Category:
+    case Picker_List_Filter::Mode::Category:
         where = QStringLiteral(" where UPPER(LEI_BIE)=UPPER(:LEI_BIE) and ZHUANG_TAI=1");
         params->insert(QStringLiteral("LEI_BIE"), filter.text);
         break;
-    case Item_List_Filter::Mode::Barcode:
+    case Picker_List_Filter::Mode::Barcode:
         // Inactive items are found too.
         where = QStringLiteral(" where UPPER(TIAO_MA)=UPPER(:S)");
         params->insert(QStringLiteral("S"), filter.text);
         break;
-    case Item_List_Filter::Mode::Search: {
+    case Picker_List_Filter::Mode::Search: {
         // Any shown field contains the text, letter case ignored; inactive
         // items are found too.
         // A number column's text holds only digits, "." and "-": a text with
@@ -63,12 +63,12 @@ QString Item_List_Where(const Item_List_Filter& filter, QVariantMap* params)
     return where;
 }
 
-QString Item_List_Order(const Item_List_Filter& filter)
+QString Item_List_Order(const Picker_List_Filter& filter)
 {
     return filter.bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc") : QStringLiteral(" order by ID");
 }
 
-QString Item_List_Statement(const Item_List_Filter& filter, int first, QVariantMap* params)
+QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params)
 {
     QString sql = QStringLiteral("select ");
     if (first > 0) sql += QStringLiteral("first %1 ").arg(first);
@@ -76,7 +76,7 @@ QString Item_List_Statement(const Item_List_Filter& filter, int first, QVariantM
          + Item_List_Where(filter, params) + Item_List_Order(filter);
 }
 
-QString Item_List_Total_Statement(const Item_List_Filter& filter, QVariantMap* params)
+QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params)
 {
     return QStringLiteral("select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL from SHANG_PIN_BIAO")
          + Item_List_Where(filter, params);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
-struct Item_List_Filter {
+struct Picker_List_Filter {
     enum class Mode { All, Search, Category, Barcode };
     Mode mode = Mode::All;
     QString text;           // the search text, the category or the barcode
@@ -19,11 +19,11 @@ extern const char* const Item_List_Columns;
 extern const char* const Item_Search_Fields[9];
 
 // " where ..." of the filter, with its parameters (S, LEI_BIE, CANG_KU).
-QString Item_List_Where(const Item_List_Filter& filter, QVariantMap* params);
+QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params);
 // " order by ..." of the filter.
-QString Item_List_Order(const Item_List_Filter& filter);
+QString Item_List_Order(const Picker_List_Filter& filter);
 // The rows: "select [first n] <columns> from SHANG_PIN_BIAO where ... order by ...";
 // first 0: no limit.
-QString Item_List_Statement(const Item_List_Filter& filter, int first, QVariantMap* params);
+QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params);
 // Row count and stock total of the same rows: "select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL ...".
-QString Item_List_Total_Statement(const Item_List_Filter& filter, QVariantMap* params);
+QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params);

@@ -349,7 +349,7 @@ QString Tform_select_item::Warehouse_Restriction() const
     return text.trimmed();
 }
 
-void Tform_select_item::Open_List(const Item_List_Filter& filter)
+void Tform_select_item::Open_List(const Picker_List_Filter& filter)
 {
     m_filter = filter;
     m_filter.warehouse = Warehouse_Restriction();
@@ -446,7 +446,7 @@ void Tform_select_item::Datasource_SHANG_PIN_BIAODataChange()
 
 void Tform_select_item::BitBtn_Show_AllClick()
 {
-    Open_List(Item_List_Filter{});
+    Open_List(Picker_List_Filter{});
 }
 
 void Tform_select_item::BitBtn_SearchClick()
@@ -456,8 +456,8 @@ void Tform_select_item::BitBtn_SearchClick()
         BitBtn_Show_AllClick();
     } else {
         const bool itemEditor = Picker_Key_Of(Item_Picker_Caller_Key) == Picker_Key::Item_Editor;
-        Item_List_Filter f;
-        f.mode = itemEditor ? Item_List_Filter::Mode::Barcode : Item_List_Filter::Mode::Search;
+        Picker_List_Filter f;
+        f.mode = itemEditor ? Picker_List_Filter::Mode::Barcode : Picker_List_Filter::Mode::Search;
         f.text = s;
         Open_List(f);
         if (!itemEditor) Edit_Search_Text->clear();
@@ -477,8 +477,8 @@ void Tform_select_item::ListBox_CategoryClick()
         BitBtn_Show_AllClick();
         return;
     }
-    Item_List_Filter f;
-    f.mode = Item_List_Filter::Mode::Category;
+    Picker_List_Filter f;
+    f.mode = Picker_List_Filter::Mode::Category;
     f.text = ListBox_Category->item(row)->text();
     Open_List(f);
 }
@@ -591,7 +591,7 @@ void Tform_select_item::CheckBox_SortedClick()
 {
     Write_Option(Sort_Ini, QStringLiteral("CheckBox_Sorted"), CheckBox_Sorted->isChecked());
     // The same rows in the new order, read again.
-    Item_List_Filter f = m_filter;
+    Picker_List_Filter f = m_filter;
     Open_List(f);
 }
 

@@ -89,7 +89,7 @@ public:
     void Setup_Grid_Columns();
 
     // The list as it stands.
-    const Item_List_Filter& List_Filter() const { return m_filter; }
+    const Picker_List_Filter& List_Filter() const { return m_filter; }
     int List_Row_Count() const { return m_rowCount; }
     Currency List_Stock_Total() const { return m_stockTotal; }
     // Rows selected in the grid (0-based view rows, in list order).
@@ -111,7 +111,7 @@ protected:
 
 private:
     void buildWindow();
-    void Open_List(const Item_List_Filter& filter);
+    void Open_List(const Picker_List_Filter& filter);
     void ZQuery_SHANG_PIN_BIAOAfterOpen();
     void Count_List();
     void Datasource_SHANG_PIN_BIAODataChange();
@@ -119,7 +119,7 @@ private:
     void Clear_Caller_Entry();
     bool m_closeRequested = false;
     bool m_choosing = false;
-    Item_List_Filter m_filter;
+    Picker_List_Filter m_filter;
     int m_rowCount = 0;
     Currency m_stockTotal;
 };

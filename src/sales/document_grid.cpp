@@ -7,6 +7,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
 #include "sales/sales_services.h"
+#include "sales/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
 #include "shell/employee_rights.h"
 #include "shell/main_window_link.h"
@@ -542,10 +543,24 @@ void Document_Grid_Controller::Run(Grid_Command c)
     case Grid_Command::Edit_Amount:
     case Grid_Command::Edit_Discount_Rate:
     case Grid_Command::Edit_Discount:
-    case Grid_Command::Select_Salesman:
-        // The line editor opens here once it is part of the sales window.
-        Show_Not_Available();
+    case Grid_Command::Select_Salesman: {
+        // The sale's line editor, on this grid's current line by its caller key.
+        Line_Editor_Request r;
+        r.callerKey = t.callerKey;
+        r.lines = m_lines;
+        r.mode = c == Grid_Command::Edit_Quantity        ? Line_Editor_Mode::Quantity
+                 : c == Grid_Command::Edit_Price         ? Line_Editor_Mode::Price
+                 : c == Grid_Command::Edit_Amount        ? Line_Editor_Mode::Amount
+                 : c == Grid_Command::Edit_Discount_Rate ? Line_Editor_Mode::Discount_Rate
+                 : c == Grid_Command::Edit_Discount      ? Line_Editor_Mode::Discount
+                                                         : Line_Editor_Mode::Salesman;
+        r.checkRight = r.mode != Line_Editor_Mode::Salesman;
+        if (form_sales)
+            for (int i = 0; i < form_sales->ComboBox_Salesman->count(); ++i)
+                r.salesmen << form_sales->ComboBox_Salesman->itemText(i);
+        if (Open_Line_Editor(r)) Totals_Refresh(*m_lines);
         break;
+    }
     case Grid_Command::Quantity_Add:
     case Grid_Command::Quantity_Reduce: {
         if (!Check_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) return;

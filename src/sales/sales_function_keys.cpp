@@ -13,6 +13,7 @@
 #include "shell/main_window_link.h"
 #include "shell/module_form.h"
 
+#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -101,7 +102,8 @@ bool Tform_sales::Function_Keys(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_S:
-        if (mods & Qt::AltModifier) ComboBox_SalesmanClick();
+        // Alt+S is the salesman label's key: the salesman box takes the focus
+        // by it and opens the picker then.
         break;
     case Qt::Key_Insert: clickVisible(BitBtn_Edit_Items); break;
     case Qt::Key_F2:

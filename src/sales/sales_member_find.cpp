@@ -9,7 +9,7 @@
 #include "foundation/lookup_sql.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
-#include "sales/order_rules.h"
+#include "sales/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/main_window_link.h"
 #include "shell/module_entries.h"

@@ -9,7 +9,7 @@
 #include "foundation/lookup_statements.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
-#include "sales/order_rules.h"
+#include "sales/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/main_window_link.h"
@@ -99,9 +99,9 @@ private:
     QHash<QObject*, Box> m_boxes;
 };
 
-Order_Line Order_Line_Of(const TDataSet* ds)
+Sale_Order_Line Order_Line_Of(const TDataSet* ds)
 {
-    Order_Line l;
+    Sale_Order_Line l;
     l.note = S(ds, BEI_ZHU);
     l.discountable = Flag(ds, CAN_YU_DA_ZHE);
     l.itemId = S(ds, ID1).trimmed().toInt();
@@ -194,7 +194,7 @@ void Tform_sales::For_Each_Line(const std::function<void()>& fn)
 Currency Tform_sales::Order_Discount_Base() const
 {
     const TMemDataset* ds = MemDataset_Sales;
-    QList<Order_Line> lines;
+    QList<Sale_Order_Line> lines;
     for (int r = 0; r < ds->ViewRowCount(); ++r) ds->WithViewRow(r, [&] { lines << Order_Line_Of(ds); });
     return Discount_Base(lines);
 }

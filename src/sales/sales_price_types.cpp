@@ -7,7 +7,7 @@
 #include "foundation/program_paths.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
-#include "sales/order_rules.h"
+#include "sales/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 

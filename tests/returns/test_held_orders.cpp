@@ -214,6 +214,9 @@ void TestHeldOrders::pausedSaleDoesNothing()
 
 void TestHeldOrders::takeBackRestoresLinesAndSaleValues()
 {
+    // The held card names a member: the take-back finds it again.
+    Sql_Exec(Shared_Connection(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI, MIAN_SHUI) "
+                                  "values (901, 'C-1', '持卡人', 1, 0)");
     ringUp();
     f.form->ComboBox_Price_Type->setCurrentIndex(1);
     f.lines().First();

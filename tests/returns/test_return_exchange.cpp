@@ -1,5 +1,6 @@
 // The return and exchange window on the real sales window: loading a
 // receipt, barcode entry, the totals label and pole display, and OK.
+#include "sales/unit_edit_sales_item.h"
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
 
@@ -105,6 +106,8 @@ void TestReturnExchange::receiptLoadsReturnLines()
     addReceiptLine(100, 0, "面包", "1", "15", "15");
     addReceiptLine(100, m_milk, "牛奶", "-1", "25", "-25");   // returned before
     addReceiptLine(100, m_milk, "牛奶", "1", "0", "0");       // a gift
+    Sql_Exec(Shared_Connection(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI, MIAN_SHUI) "
+                                  "values (909, 'C-9', '持卡人', 1, 0)");
     withWindow([this](Tform_return_exchange_item* w) {
         w->MemDataset_Exchange->Append();
         w->MemDataset_Exchange->FieldByName(PIN_MING)->SetAsString("别的");
@@ -128,7 +131,7 @@ void TestReturnExchange::receiptLoadsReturnLines()
         QCOMPARE(w->MemDataset_Exchange->RecordCount(), 1);
         QCOMPARE(w->Edit_Enter->text(), QStringLiteral(" 100 "));
         QCOMPARE(w->Label_Information_Return->text(), QStringLiteral("共 -4.00 件  合计 -90.00 元 "));
-        QVERIFY(f.dialogs->messages().isEmpty());
+        QVERIFY2(f.dialogs->messages().isEmpty(), qPrintable(f.dialogs->messages().join("|")));
         // The receipt's member card is handed to the sale.
         QCOMPARE(f.form->Edit_Card_Id->text(), QStringLiteral("C-9"));
     });
@@ -348,16 +351,31 @@ void TestReturnExchange::salesmanAndWindowKeys()
         for (w->MemDataset_Return->First(); !w->MemDataset_Return->Eof(); w->MemDataset_Return->Next())
             QCOMPARE(w->MemDataset_Return->FieldByName(XIAO_SHOU_YUAN)->AsString(), QStringLiteral("小王"));
         QCOMPARE(w->MemDataset_Exchange->FieldByName(XIAO_SHOU_YUAN)->AsString(), QString());
-        // F7 asks and deletes the exchange line; the editor commands are not there yet.
+        // F7 asks and deletes the exchange line.
         f.dialogs->answer(DialogAnswer::Yes);
         QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
         QVERIFY(w->FormKeyDown(&f7));
         QCOMPARE(w->MemDataset_Exchange->RecordCount(), 0);
         QCOMPARE(w->Label_Information_Exchange->text(), QStringLiteral("共 0.00 件  合计 0.00 元 "));
+        // "修改数量 *" opens the sale's line editor on the return line: a new
+        // quantity of 3 returned units goes into the line.
         f.dialogs->clear();
+        bool edited = false;
+        QTimer::singleShot(0, [&] {
+            Tform_edit_sales_item* e = form_edit_sales_item;
+            if (!e) return;
+            edited = true;
+            e->Edit_Quantity->setText(QStringLiteral("-3"));
+            e->BitBtn_OKClick();
+            if (form_edit_sales_item) e->BitBtn_CancelClick();
+        });
         w->Return_Grid->Action(Grid_Command::Edit_Quantity)->trigger();
-        QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("此功能尚未提供。")});
+        QVERIFY(edited);
+        QVERIFY(!form_edit_sales_item);
+        QCOMPARE(w->MemDataset_Return->FieldByName(SHU_LIANG)->AsFloat(), -3.0);
         // Esc clears a box holding text, then closes the window.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->Edit_Enter->setFocus();
         QTRY_VERIFY(w->Edit_Enter->hasFocus());
         w->Edit_Enter->setText(QStringLiteral("abc"));

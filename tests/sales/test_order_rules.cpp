@@ -1,7 +1,7 @@
 // The rules of the sale as a whole as plain functions: discount base and
 // limit, typed totals, re-pricing by order rate and by price type, points,
 // promo codes and the member texts.
-#include "sales/order_rules.h"
+#include "sales/sale_order_rules.h"
 
 #include <QtTest>
 
@@ -35,7 +35,7 @@ private slots:
 void TestOrderRules::discountBase()
 {
     // Note, discountable flag, item id, selling price, gross.
-    const QList<Order_Line> lines{
+    const QList<Sale_Order_Line> lines{
         {QString(), Tri_Flag::True, 5, 100, M("100")},             // counts, re-priced
         {QStringLiteral("0"), Tri_Flag::True, 6, 50, M("50")},     // note "0": out
         {QString(), Tri_Flag::False, 7, 30, M("30")},              // not discountable

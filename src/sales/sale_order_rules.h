@@ -16,7 +16,7 @@
 // ---------------------------------------------------------------------------
 
 // A line as the order discount sees it.
-struct Order_Line {
+struct Sale_Order_Line {
     QString note;                 // BEI_ZHU
     Tri_Flag discountable = Tri_Flag::Unset;   // CAN_YU_DA_ZHE
     int itemId = 0;               // ID1 (gift cards -1)
@@ -29,11 +29,11 @@ struct Order_Line {
 bool Is_Gift_Line(const QString& note, double sellingPrice);
 // The line counts in the discountable base: its note is not "0", it may be
 // discounted, and it is no free gift.
-bool Counts_In_Discount_Base(const Order_Line& line);
+bool Counts_In_Discount_Base(const Sale_Order_Line& line);
 // The line takes the order rate: it counts in the base and is no gift card.
-bool Takes_Order_Rate(const Order_Line& line);
+bool Takes_Order_Rate(const Sale_Order_Line& line);
 // The sum of the gross amounts of the lines that count in the base.
-Currency Discount_Base(const QList<Order_Line>& lines);
+Currency Discount_Base(const QList<Sale_Order_Line>& lines);
 
 // The rate an order discount amount means over the base: A / B x 100 off
 // (type 0) or 100 - A / B x 100 paid (type 1); the no-discount rate when the

@@ -1,4 +1,4 @@
-#include "sales/order_rules.h"
+#include "sales/sale_order_rules.h"
 
 #include "foundation/unit_money.h"
 
@@ -13,21 +13,21 @@ bool Is_Gift_Line(const QString& note, double sellingPrice)
     return note.trimmed() == QLatin1String("+") && Currency::fromDouble(sellingPrice).isZero();
 }
 
-bool Counts_In_Discount_Base(const Order_Line& line)
+bool Counts_In_Discount_Base(const Sale_Order_Line& line)
 {
     return line.note != QLatin1String("0") && line.discountable == Tri_Flag::True
         && !Is_Gift_Line(line.note, line.sellingPrice);
 }
 
-bool Takes_Order_Rate(const Order_Line& line)
+bool Takes_Order_Rate(const Sale_Order_Line& line)
 {
     return Counts_In_Discount_Base(line) && line.itemId > -1;
 }
 
-Currency Discount_Base(const QList<Order_Line>& lines)
+Currency Discount_Base(const QList<Sale_Order_Line>& lines)
 {
     Currency base;
-    for (const Order_Line& l : lines)
+    for (const Sale_Order_Line& l : lines)
         if (Counts_In_Discount_Base(l)) base += l.gross;
     return base;
 }
