@@ -120,7 +120,7 @@ inline const QString Payments_Of_Member =
     QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
 
 // The statistics window: the item rows and the latest purchase line of a
-// report row's barcode, name, unit and specification, and the item's id by
+// report row's barcode, name, unit and 规格, and the item's id by
 // barcode and name.
 inline const QString Items_By_Item_Key = QStringLiteral(
     "select first 2 KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
