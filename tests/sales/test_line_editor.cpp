@@ -283,10 +283,10 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
     QVERIFY(byKey);
     for (int i = 1; i <= 3; ++i) {
         f.lines().SetRecNo(i);
-        QEXPECT_FAIL("", "Known fault: the picker opened by Alt+S keeps the salesman when the empty entry is chosen", Continue);
+        if (i == 1)
+            QEXPECT_FAIL("", "Known fault: the empty entry chosen after Alt+S leaves the first line's salesman", Continue);
         QCOMPARE(f.text(XIAO_SHOU_YUAN), QString());
     }
-    QEXPECT_FAIL("", "Known fault: the picker opened by Alt+S keeps the salesman when the empty entry is chosen", Continue);
     QCOMPARE(f.form->ComboBox_Salesman->currentText(), QString());
 }
 
