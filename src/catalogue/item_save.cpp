@@ -43,9 +43,7 @@ QVariant Item_Record::Value(const QString& column) const
     return {};
 }
 
-namespace {
-
-void insertRow(Connection& c, const QString& table, const Item_Record& row)
+void Insert_Item_Record(Connection& c, const QString& table, const Item_Record& row)
 {
     QStringList names, marks;
     QVariantList values;
@@ -59,13 +57,12 @@ void insertRow(Connection& c, const QString& table, const Item_Record& row)
              values);
 }
 
-// The opening stock record of a new item row.
-void writeStockRecord(Connection& c, const Item_Record& item, int itemId, const Opening_Stock_Record& s,
-                      const QString& operatorCode, const QDateTime& now)
+void Write_Stock_Record(Connection& c, const Item_Record& item, int itemId, const Opening_Stock_Record& s,
+                        const QString& operatorCode, const QDateTime& now, std::optional<int> purchaseNumber)
 {
     Item_Record r;
     r.Set(QStringLiteral("ID"), Next_Generator_Id(c, QStringLiteral("JIN_HUO_BIAO")));
-    r.Set(QStringLiteral("PI_CI_RI_QI"), Next_Generator_Id(c, QStringLiteral("PI_CI")));
+    r.Set(QStringLiteral("PI_CI_RI_QI"), purchaseNumber ? *purchaseNumber : Next_Generator_Id(c, QStringLiteral("PI_CI")));
     r.Set(QStringLiteral("ID1"), itemId);
     for (const char* column : {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE",
                                "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "JIN_JIA", "GONG_YING_SHANG"}) {
@@ -83,8 +80,10 @@ void writeStockRecord(Connection& c, const Item_Record& item, int itemId, const 
     r.Set(QStringLiteral("SHI_JIAN"), now);
     r.Set(QStringLiteral("JING_SHOU_REN"), operatorCode);
     r.Set(QStringLiteral("BEI_ZHU"), QString());
-    insertRow(c, QStringLiteral("JIN_HUO_BIAO"), r);
+    Insert_Item_Record(c, QStringLiteral("JIN_HUO_BIAO"), r);
 }
+
+namespace {
 
 // A name (supplier or tax) that its table lacks, letter case ignored.
 bool nameMissing(Connection& c, const QString& table, const QString& name)
@@ -117,14 +116,14 @@ Item_Save_Result writeItems(Connection& c, const Item_Save_Request& request)
             for (const auto& col : row.Columns()) inserted.Set(col.first, col.second);
             // A new item is active unless the editor said otherwise.
             if (!inserted.Has(QStringLiteral("ZHUANG_TAI"))) inserted.Set(QStringLiteral("ZHUANG_TAI"), 1);
-            insertRow(c, QStringLiteral("SHANG_PIN_BIAO"), inserted);
+            Insert_Item_Record(c, QStringLiteral("SHANG_PIN_BIAO"), inserted);
             result.ids << id;
             const std::optional<Currency> q = i < request.openingQuantities.size() ? request.openingQuantities[i]
                                                                                    : std::nullopt;
             if (q) {
                 const Currency cost = Currency::fromVariant(row.Value(QStringLiteral("JIN_JIA")));
                 if (auto record = Opening_Stock(*q, cost, request.discountType))
-                    writeStockRecord(c, inserted, id, *record, request.operatorCode, now);
+                    Write_Stock_Record(c, inserted, id, *record, request.operatorCode, now);
             }
         } else {
             QStringList sets;

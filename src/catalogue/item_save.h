@@ -5,11 +5,13 @@
 // and category pick lists, the member-price mode, and the supplier and tax
 // names the shop does not know yet. It is written in one transaction: either
 // all of it is stored or nothing is.
+#include "catalogue/item_rules.h"
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -55,3 +57,11 @@ struct Item_Save_Result {
 // was written. Database errors raise DbError (nothing stays written); an
 // edited row that no longer exists raises DbError "要保存的记录已不存在。".
 Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request);
+
+// One row into the table, the record's columns as they stand (values bound).
+void Insert_Item_Record(Connection& c, const QString& table, const Item_Record& row);
+// The stock record (JIN_HUO_BIAO) of a quantity put into an item row: the
+// item's texts and cost from its record, under the purchase number given,
+// else under a new one from the purchase number generator.
+void Write_Stock_Record(Connection& c, const Item_Record& item, int itemId, const Opening_Stock_Record& s,
+                        const QString& operatorCode, const QDateTime& now, std::optional<int> purchaseNumber = std::nullopt);

@@ -1,5 +1,6 @@
 // The member window: frame, list page and the shared handlers of its pages.
 #include "members/unit_members.h"
+#include "members/unit_import_member.h"
 #include "members/member_rules.h"
 
 #include "shell/main_window_link.h"
@@ -135,6 +136,9 @@ void Tform_members::buildToolbar()
                                      [this] { Export_Command(1); });
     SpeedButton_Import = Tool_Button("SpeedButton_Import", QStringLiteral("导入"), QString(),
                                      [this] { Import_Command(); }, false);
+    BitBtn_Import = Tool_Button("BitBtn_Import", QStringLiteral("批量导入(&I)"),
+                                QStringLiteral("点击此按钮，批量导入会员资料。快捷键：Alt+I。"),
+                                [] { Open_Import_Member_Form(); });
     SpeedButton_Print = Tool_Button("SpeedButton_Print", QStringLiteral("打印报表(&R)"),
                                     QStringLiteral("点击此按钮，打印当前会员资料列表。快捷键：Alt+R。"),
                                     [this] { SpeedButton_PrintClick(); });

@@ -65,6 +65,7 @@ public:
     QPushButton* SpeedButton_Delete = nullptr;
     QPushButton* SpeedButton_Export = nullptr;
     QPushButton* SpeedButton_Import = nullptr;       // hidden
+    QPushButton* BitBtn_Import = nullptr;            // "批量导入(&I)": the member import window
     QPushButton* SpeedButton_Print = nullptr;
     QPushButton* SpeedButton_List = nullptr;
     QPushButton* SpeedButton_Search = nullptr;

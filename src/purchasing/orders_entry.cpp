@@ -39,7 +39,6 @@
 #include <QVBoxLayout>
 
 Tform_orders* form_orders = nullptr;
-std::function<void(Tform_orders*)> Paste_Order_Lines_Hook;
 std::function<void()> Order_Items_Add_Hook;
 
 CORVANE_MODULE_WINDOW(Tform_orders, form_orders, Orders_Entries)
@@ -277,9 +276,7 @@ void Tform_orders::buildEntryPage()
     connect(BitBtn_Select_Items, &QPushButton::clicked, this, [this] {
         Open_Order_Item_Picker(QString(), Combobox_CANG_KU->currentText());
     });
-    connect(BitBtn_Import_Orders, &QPushButton::clicked, this, [this] {
-        if (Paste_Order_Lines_Hook) Paste_Order_Lines_Hook(this);
-    });
+    connect(BitBtn_Import_Orders, &QPushButton::clicked, this, [this] { BitBtn_Import_OrdersClick(); });
     connect(Edit_Enter, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(); });
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     connect(ComboBox_Mode, &QComboBox::currentIndexChanged, this, [this] { ComboBox_ModeChange(); });

@@ -6,10 +6,12 @@
 // Openers: Open_Purchase_Order (entry page, purchase), Open_Return_Order
 // (entry page, return), Open_Orders_List (list page) through the launcher.
 // The item picker writes into MemDataset_Orders (Open_Order_Item_Picker), the
-// line editor through Add_Item_Line and the current line; Paste_Order_Lines_Hook (empty until
-// the paste dialog exists) serves "批量导入".
+// line editor through Add_Item_Line and the current line; "批量导入" pastes
+// columns of a spreadsheet into the lines through the paste dialog
+// (target "jinhuobiao", orders_paste.cpp).
 #include "shell/module_entries.h"
 #include "shell/module_form.h"
+#include "shell/unit_import_mode.h"
 #include "shell/window_parts.h"
 
 #include "foundation/dataset.h"
@@ -60,6 +62,13 @@ public:
     QPushButton* BitBtn_Read_Order_Id = nullptr;
     QPushButton* BitBtn_Select_Items = nullptr;
     QPushButton* BitBtn_Import_Orders = nullptr;
+    QMenu* PopupMenu_Import_Orders = nullptr;   // the paste commands, built on first use
+    // The lines as the paste dialog writes them.
+    Paste_Target Order_Paste;
+    // "批量导入(&I)": the paste menu at the mouse position.
+    void BitBtn_Import_OrdersClick();
+    // One paste command: the dialog for the column key with its prompt.
+    void Paste_Order_Column(const QString& columnKey, const QString& prompt);
     TDBGrid* DBGrid_Orders = nullptr;
     TDataSource* Datasource_Orders = nullptr;
     TMemDataset* MemDataset_Orders = nullptr;
@@ -193,9 +202,6 @@ extern Tform_orders* form_orders;
 // category, cost, quantity and amount.
 QString Order_Line_Status_Text(TDataSet* ds);
 
-// "批量导入": set by the paste dialog's unit once it exists; until then the
-// button shows its menu with nothing to do.
-extern std::function<void(Tform_orders*)> Paste_Order_Lines_Hook;
 // The item picker for caller "memdataset_orders": set by the picker's unit.
 // "找不到此商品，是否添加 ？" answered Yes: the item editor's add page
 // (Open_Items_Add), set by the shell.

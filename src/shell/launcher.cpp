@@ -264,6 +264,12 @@ const bool Stock_Change_Opener_Installed = [] {
 }();
 } // namespace
 
+// The import windows have no gate of their own: the item and member windows
+// that open them have theirs.
+void Tform_main::Open_Import_Item_Form() { openModule<Import_Item_Entries>(noGate(), {}); }
+
+void Tform_main::Open_Import_Member_Form() { openModule<Import_Member_Entries>(noGate(), {}); }
+
 void Tform_main::Open_Stock_Taking_Form()
 {
     openModule<Stock_Taking_Entries>(right("Q_KU_CUN_PAN_DIAN"), [](Stock_Taking_Entries& w, bool) { w.Show_Sheet(); });

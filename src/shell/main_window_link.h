@@ -90,6 +90,9 @@ public:
     virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
+    // The item and member import windows (created when missing, else brought forward).
+    virtual void Open_Import_Item_Form() {}
+    virtual void Open_Import_Member_Form() {}
     // What the sales window's keys open (the receipt browser with the last
     // receipt number, the no-barcode sale, the cash drawer after its checks).
     virtual void Open_Print_Receipt_Form(const QString& receiptNumber) { (void)receiptNumber; }

@@ -270,6 +270,20 @@ public:
     virtual ~Sql_Search_Entries() = default;
 };
 
+// The item and member import windows: opened on an empty staging grid,
+// brought forward when open.
+class Import_Item_Entries {
+public:
+    CORVANE_COMPONENT("form_import_item")
+    virtual ~Import_Item_Entries() = default;
+};
+
+class Import_Member_Entries {
+public:
+    CORVANE_COMPONENT("form_import_member")
+    virtual ~Import_Member_Entries() = default;
+};
+
 // --- dialogs (shown modally, freed when closed) -----------------------------------
 
 // The SMS window: the numbers and the text, the first page alone. A new

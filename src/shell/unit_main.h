@@ -101,6 +101,8 @@ public:
                                 const QString& spec, const QString& cost, const QString& warehouse);
     void Open_Stock_Taking_Form();
     void Open_Stock_Trans_Form();
+    void Open_Import_Item_Form() override;
+    void Open_Import_Member_Form() override;
     void Open_Debts_Form();
     void Open_Handovers_Form();
     void Open_Members_Add();

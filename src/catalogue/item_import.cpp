@@ -1,0 +1,195 @@
+#include "catalogue/item_import.h"
+
+#include "catalogue/item_rules.h"
+#include "catalogue/item_save.h"
+
+#include "foundation/currency.h"
+#include "foundation/db_helpers.h"
+#include "foundation/document.h"
+#include "foundation/lookup_sql.h"
+#include "foundation/pinyin.h"
+#include "foundation/sql.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+Item_Import_Decision Decide_Item_Import_Row(bool allowDuplicates, const QString& barcode, bool knownAnywhere,
+                                            int matches)
+{
+    if (allowDuplicates || barcode.trimmed().isEmpty() || !knownAnywhere) return {Item_Import_Action::New, QString()};
+    if (matches == 1) return {Item_Import_Action::Update, QString()};
+    if (matches <= 0) return {Item_Import_Action::Skip, Item_Import_Not_In_Warehouse};
+    return {Item_Import_Action::Skip, Item_Import_Several_Items};
+}
+
+namespace {
+
+// Staged text columns, in the order a matched item takes them.
+const char* const Import_Text_Columns[] = {"TIAO_MA", "PIN_MING", "HUO_HAO", "GONG_YING_SHANG", "DAN_WEI",
+                                           "GUI_GE", "LEI_BIE", "SHUI_LV1", "SHUI_LV2", "SHUI_LV3"};
+// Staged numbers other than the quantity.
+const char* const Import_Number_Columns[] = {"LING_SHOU_JIA", "HUI_YUAN_JIA", "PI_FA_JIA", "JIN_JIA",
+                                             "LI_RUN_LV", "TI_CHENG", "JI_FEN", "KU_CUN_XIA_XIAN"};
+
+QString stagedText(const QVariantMap& row, const char* column)
+{
+    return row.value(QString::fromLatin1(column)).toString().trimmed();
+}
+
+// A staged number; nothing for a blank cell.
+std::optional<Currency> stagedNumber(const QVariantMap& row, const char* column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) return std::nullopt;
+    return Currency::fromVariant(v);
+}
+
+// The item row as its stock record reads it.
+Item_Record itemForStockRecord(Connection& c, int id)
+{
+    const std::optional<QSqlRecord> r = Sql_Sole_Row(
+        c, QStringLiteral("select TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE, "
+                          "CHI_MA, CHAN_DI, CAI_ZHI, JIN_JIA, GONG_YING_SHANG from SHANG_PIN_BIAO where ID=?"),
+        {id});
+    Item_Record item;
+    if (!r) throw DbError(QStringLiteral("要导入的商品已不存在。"));
+    for (int i = 0; i < r->count(); ++i) item.Set(r->fieldName(i).toUpper(), r->value(i));
+    // A cost never stored reads as 0.
+    if (item.Value(QStringLiteral("JIN_JIA")).isNull())
+        item.Set(QStringLiteral("JIN_JIA"), QVariant::fromValue(Currency()));
+    else
+        item.Set(QStringLiteral("JIN_JIA"), QVariant::fromValue(Currency::fromVariant(item.Value(QStringLiteral("JIN_JIA")))));
+    return item;
+}
+
+// The ids of the items with the barcode (in the warehouse when given); at
+// most two are read, which is enough to tell one from several.
+QList<int> matchingItems(Connection& c, const QString& barcode, const QString* warehouse)
+{
+    QString sql = QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))");
+    QVariantList params{Lookup_Sql::Text(barcode)};
+    if (warehouse) {
+        sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
+        params << Lookup_Sql::Text(*warehouse);
+    }
+    QList<int> ids;
+    QSqlQuery q = Sql_Exec(c, sql, params);
+    while (q.next()) ids << q.value(0).toInt();
+    return ids;
+}
+
+bool barcodeKnown(Connection& c, const QString& barcode)
+{
+    if (barcode.isEmpty()) return false;
+    QSqlQuery q = Sql_Exec(c, Lookup_Sql::Item_Id_By_Barcode, {Lookup_Sql::Text(barcode)});
+    return q.next();
+}
+
+void updateItem(Connection& c, int id, const QVariantMap& row)
+{
+    QStringList sets;
+    QVariantList values;
+    for (const char* column : Import_Text_Columns) {
+        const QString text = stagedText(row, column);
+        if (text.isEmpty()) continue;
+        sets << QString::fromLatin1(column) + QStringLiteral("=?");
+        values << text;
+        if (qstrcmp(column, "PIN_MING") == 0) {
+            sets << QStringLiteral("JIAN_MA=?");
+            values << Pinyin_Search_Code(text);
+        }
+    }
+    for (const char* column : Import_Number_Columns) {
+        const std::optional<Currency> n = stagedNumber(row, column);
+        if (!n) continue;
+        sets << QString::fromLatin1(column) + QStringLiteral("=?");
+        values << QVariant::fromValue(*n);
+    }
+    const std::optional<Currency> quantity = stagedNumber(row, "KU_CUN_SHU_LIANG");
+    if (quantity && !quantity->isZero()) {
+        // Another till may sell the item meanwhile: the stock grows relative
+        // to what it holds at the commit.
+        sets << QStringLiteral("KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+?");
+        values << QVariant::fromValue(*quantity);
+    }
+    if (sets.isEmpty()) return;
+    values << id;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET %1 WHERE ID=?").arg(sets.join(QLatin1Char(','))),
+                           values);
+    if (q.numRowsAffected() == 0) throw DbError(QStringLiteral("要导入的商品已不存在。"));
+}
+
+int insertItem(Connection& c, const QVariantMap& row, const QString& warehouse, const QDateTime& now)
+{
+    const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+    Item_Record item;
+    item.Set(QStringLiteral("ID"), id);
+    for (const char* column : Import_Text_Columns) item.Set(QString::fromLatin1(column), stagedText(row, column));
+    item.Set(QStringLiteral("JIAN_MA"), Pinyin_Search_Code(stagedText(row, "PIN_MING")));
+    for (const char* column : Import_Number_Columns)
+        if (const std::optional<Currency> n = stagedNumber(row, column))
+            item.Set(QString::fromLatin1(column), QVariant::fromValue(*n));
+    if (const std::optional<Currency> n = stagedNumber(row, "KU_CUN_SHU_LIANG"))
+        item.Set(QStringLiteral("KU_CUN_SHU_LIANG"), QVariant::fromValue(*n));
+    item.Set(QStringLiteral("CANG_KU"), warehouse);
+    item.Set(QStringLiteral("SHI_XIAO_RI_QI"), QDate(9999, 12, 31));
+    item.Set(QStringLiteral("SHI_JIAN"), now);
+    // Imported items can be sold at once.
+    item.Set(QStringLiteral("ZHUANG_TAI"), 1);
+    Insert_Item_Record(c, QStringLiteral("SHANG_PIN_BIAO"), item);
+    return id;
+}
+
+Item_Import_Result writeImport(Connection& c, const Item_Import_Request& request, int batch)
+{
+    Item_Import_Result result;
+    const QDateTime now = Server_Now(c);
+    const QString* warehouse = request.matchInWarehouse ? &request.warehouse : nullptr;
+    for (const QVariantMap& row : request.rows) {
+        const QString barcode = stagedText(row, "TIAO_MA");
+        const bool known = !request.allowDuplicates && barcodeKnown(c, barcode);
+        const QList<int> matches = known ? matchingItems(c, barcode, warehouse) : QList<int>();
+        const Item_Import_Decision d = Decide_Item_Import_Row(request.allowDuplicates, barcode, known, int(matches.size()));
+        const std::optional<Currency> quantity = stagedNumber(row, "KU_CUN_SHU_LIANG");
+        int id = 0;
+        std::optional<int> purchaseNumber;
+        switch (d.action) {
+        case Item_Import_Action::Skip:
+            ++result.skipped;
+            result.reasons << d.reason;
+            continue;
+        case Item_Import_Action::Update:
+            id = matches.first();
+            updateItem(c, id, row);
+            purchaseNumber = batch;
+            ++result.updated;
+            break;
+        case Item_Import_Action::New:
+            id = insertItem(c, row, request.warehouse, now);
+            ++result.added;
+            break;
+        }
+        result.reasons << QString();
+        if (!request.stockRecords || !quantity) continue;
+        const Item_Record item = itemForStockRecord(c, id);
+        const Currency cost = Currency::fromVariant(item.Value(QStringLiteral("JIN_JIA")));
+        if (const std::optional<Opening_Stock_Record> s = Opening_Stock(*quantity, cost, request.discountType)) {
+            Write_Stock_Record(c, item, id, *s, request.operatorCode, now, purchaseNumber);
+            ++result.stockRecords;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+Item_Import_Result Write_Item_Import(Connection& c, const Item_Import_Request& request)
+{
+    // One purchase number for the stock records of every matched row, drawn
+    // once: a rerun of the transaction keeps it.
+    const int batch = Next_Generator_Id(c, QStringLiteral("PI_CI"));
+    Item_Import_Result result;
+    Write_Document(c, [&] { result = writeImport(c, request, batch); });
+    return result;
+}

@@ -1,0 +1,202 @@
+#include "catalogue/unit_import_item.h"
+
+#include "catalogue/catalogue_links.h"
+#include "catalogue/item_import.h"
+#include "catalogue/unit_items.h"
+#include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
+
+#include "foundation/dialogs.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookups.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+Tform_import_item* form_import_item = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_import_item, form_import_item, Import_Item_Entries)
+
+namespace {
+
+QString importItemOptionsFile() { return Program_Path(QStringLiteral("Privates/sort.ini")); }
+
+QList<Staging_Column> importItemColumns()
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    return {
+        {QStringLiteral("TIAO_MA"), ftString, QStringLiteral("条码"), true, 0.10, {}, false},
+        {QStringLiteral("PIN_MING"), ftString, QStringLiteral("品名"), true, 0.15, {}, false},
+        {QStringLiteral("HUO_HAO"), ftString, QStringLiteral("货号"), true, 0.08, {}, false},
+        {QStringLiteral("DAN_WEI"), ftString, QStringLiteral("单位"), true, 0.08, {}, false},
+        {QStringLiteral("GUI_GE"), ftString, QStringLiteral("规格"), true, 0.08, {}, false},
+        {QStringLiteral("LEI_BIE"), ftString, QStringLiteral("类别"), true, 0.08, {}, false},
+        {QStringLiteral("GONG_YING_SHANG"), ftString, QStringLiteral("供应商"), true, 0.06, {}, false},
+        {QStringLiteral("JIN_JIA"), ftFloat, QStringLiteral("进价"), true, 0.06, right, true},
+        {QStringLiteral("LI_RUN_LV"), ftFloat, QStringLiteral("利润率"), false, 0.06, right, true},
+        {QStringLiteral("LING_SHOU_JIA"), ftFloat, QStringLiteral("零售价"), true, 0.06, right, true},
+        {QStringLiteral("HUI_YUAN_JIA"), ftFloat, QStringLiteral("会员价"), true, 0.06, right, true},
+        {QStringLiteral("PI_FA_JIA"), ftFloat, QStringLiteral("批发价"), true, 0.06, right, true},
+        {QStringLiteral("KU_CUN_SHU_LIANG"), ftFloat, QStringLiteral("进货数量"), true, 0.06, right, true},
+        {QStringLiteral("KU_CUN_XIA_XIAN"), ftFloat, QStringLiteral("库存下限"), true, 0.06, right, true},
+        {QStringLiteral("TI_CHENG"), ftFloat, QStringLiteral("销售提成"), true, 0.06, right, true},
+        {QStringLiteral("JI_FEN"), ftFloat, QStringLiteral("积分比"), true, 0.06, right, true},
+        {QStringLiteral("ZUI_XIAO_KU_CUN"), ftFloat, QStringLiteral("最小库存"), false, 0.06, right, true},
+        {QStringLiteral("SHUI_LV1"), ftString, QStringLiteral("税率1"), false, 0, {}, false},
+        {QStringLiteral("SHUI_LV2"), ftString, QStringLiteral("税率2"), false, 0, {}, false},
+        {QStringLiteral("SHUI_LV3"), ftString, QString(), false, 0, {}, false},
+    };
+}
+
+QList<Staging_Button> importItemButtons()
+{
+    auto b = [](const char* name, const char* caption, const char* key, const char* what, const char* field,
+                bool greys = true) {
+        return Staging_Button{name, QString::fromUtf8(caption), QString::fromLatin1(key),
+                              QStringLiteral("请粘贴要导入的") + QString::fromUtf8(what) + QStringLiteral("列表："),
+                              QString::fromLatin1(field), false, greys};
+    };
+    QList<Staging_Button> list{
+        b("BitBtn_TIAO_MA", "1.导入条码", "tiaoma", "条码", "TIAO_MA"),
+        b("BitBtn_PIN_MING", "2.导入品名", "pinming", "品名", "PIN_MING"),
+        b("BitBtn_HUO_HAO", "3.导入货号", "huohao", "货号", "HUO_HAO", false),
+        b("BitBtn_DAN_WEI", "4.导入单位/颜色", "danwei", "单位", "DAN_WEI"),
+        b("BitBtn_GUI_GE", "5.导入规格/尺码", "guige", "规格", "GUI_GE"),
+        b("BitBtn_LEI_BIE", "6.导入类别", "leibie", "类别", "LEI_BIE"),
+        b("BitBtn_GONG_YING_SHANG", "7.导入供应商", "gongyingshang", "供应商", "GONG_YING_SHANG"),
+        b("BitBtn_JIN_JIA", "8.导入进价", "jinjia", "进价", "JIN_JIA"),
+        b("BitBtn_LING_SHOU_JIA", "9.导入零售价", "lingshoujia", "零售价", "LING_SHOU_JIA"),
+        b("BitBtn_HUI_YUAN_JIA", "10.导入会员价", "huiyuanjia", "会员价", "HUI_YUAN_JIA"),
+        b("BitBtn_PI_FA_JIA", "11.导入批发价", "pifajia", "批发价", "PI_FA_JIA"),
+        b("BitBtn_KU_CUN_SHU_LIANG", "12.导入进货数量", "kucunshuliang", "库存数量", "KU_CUN_SHU_LIANG"),
+        b("BitBtn_KU_CUN_XIA_XIAN", "13.导入库存下限", "kucunxiaxian", "库存下限", "KU_CUN_XIA_XIAN", false),
+        b("BitBtn_TI_CHENG", "14.导入提成", "ticheng", "提成", "TI_CHENG", false),
+        b("BitBtn_JI_FEN", "15.导入积分比", "jifen", "积分", "JI_FEN", false),
+    };
+    list[0].first = true;
+    return list;
+}
+
+} // namespace
+
+Tform_import_item::Tform_import_item()
+    : TImport_Staging_Form(QStringLiteral("form_import_item"), QStringLiteral("批量导入商品资料"),
+                           QStringLiteral("shangpinbiao"), QStringLiteral("请先导入条码。"))
+{
+    Label_CANG_KU = Make<QLabel>(Panel_Bottom, "Label_CANG_KU", QStringLiteral("仓库："));
+    ComboBox_CANG_KU = Make<QComboBox>(Panel_Bottom, "ComboBox_CANG_KU");
+    CheckBox_Chong_Fu = Make<QCheckBox>(
+        Panel_Bottom, "CheckBox_Chong_Fu",
+        QStringLiteral("允许条码重复(&C 不选时对已有条码会累加库存。选中则对已有条码不会累加库存，直接新开一条)"));
+    CheckBox_Auto_Orders = Make<QCheckBox>(Panel_Bottom, "CheckBox_Auto_Orders", QStringLiteral("自动进货记录"));
+    Bottom_Options->addWidget(Label_CANG_KU);
+    Bottom_Options->addWidget(ComboBox_CANG_KU);
+    Bottom_Options->addWidget(CheckBox_Chong_Fu);
+    Bottom_Options->addWidget(CheckBox_Auto_Orders);
+    Bottom_Options->addStretch();
+    Build(importItemColumns(), importItemButtons());
+    {
+        TIniFile ini(importItemOptionsFile());
+        for (QCheckBox* box : {CheckBox_Chong_Fu, CheckBox_Auto_Orders})
+            box->setChecked(ini.ReadBool(QStringLiteral("set"), box->objectName(), false));
+    }
+    for (QCheckBox* box : {CheckBox_Chong_Fu, CheckBox_Auto_Orders})
+        connect(box, &QCheckBox::clicked, this, [box] {
+            TIniFile ini(importItemOptionsFile());
+            ini.WriteBool(QStringLiteral("set"), box->objectName(), box->isChecked());
+        });
+    Warehouse_Combo(ComboBox_CANG_KU, false);
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    form_import_item = this;
+}
+
+Tform_import_item::~Tform_import_item()
+{
+    if (form_import_item == this) form_import_item = nullptr;
+}
+
+void Tform_import_item::showEvent(QShowEvent* event)
+{
+    TImport_Staging_Form::showEvent(event);
+    // The warehouses may have changed since the window was made.
+    const QString chosen = ComboBox_CANG_KU->currentText();
+    Warehouse_Combo(ComboBox_CANG_KU, false);
+    if (ComboBox_CANG_KU->isEnabled()) {
+        const int at = ComboBox_CANG_KU->findText(chosen);
+        if (at >= 0) ComboBox_CANG_KU->setCurrentIndex(at);
+    }
+    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+}
+
+void Tform_import_item::BitBtn_OKClick()
+{
+    MemDataset1->CheckBrowseMode();
+    if (!MemDataset1->Active() || MemDataset1->IsEmpty()) {
+        Show_Message(QStringLiteral("要导入的商品资料为空。"));
+        return;
+    }
+    if (Ask(QStringLiteral("确认导入 ？"), QStringLiteral("确认"), DialogButtons::YesNo) != DialogAnswer::Yes) return;
+    Item_Import_Request request;
+    request.rows = Staged_Rows();
+    request.allowDuplicates = CheckBox_Chong_Fu->isChecked();
+    request.stockRecords = CheckBox_Auto_Orders->isChecked();
+    const QString warehouse = ComboBox_CANG_KU->isHidden() ? QString() : ComboBox_CANG_KU->currentText().trimmed();
+    request.warehouse = warehouse;
+    request.matchInWarehouse = !ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text;
+    request.discountType = Discount_Type;
+    request.operatorCode = Current_Employee_Code;
+    Item_Import_Result result;
+    try {
+        result = Write_Item_Import(Shared_Connection(), request);
+    } catch (const DbError& e) {
+        // Nothing was written; the staged rows stay for another try.
+        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + e.message());
+        return;
+    }
+    QPointer<Tform_import_item> self(this);
+    if (form_items) {
+        form_items->Reopen_List_Queries();
+        form_items->Show_List();
+    }
+    if (!self) return;
+    if (result.skipped == 0) {
+        Show_Message(QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品。").arg(result.updated).arg(result.added));
+        if (self) Close_Form();
+        return;
+    }
+    Keep_Rows_Not_Imported(result.reasons);
+    Show_Message(QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品，%3 行未导入，原因见列表。")
+                     .arg(result.updated)
+                     .arg(result.added)
+                     .arg(result.skipped));
+}
+
+void Open_Import_Item_Form()
+{
+    if (Main_Window_Link* main = Main_Window()) {
+        main->Open_Import_Item_Form();
+        return;
+    }
+    // A window shown on its own (no main window to host it).
+    Tform_import_item* w = form_import_item;
+    if (!w) {
+        TModuleForm* f = Create_Module_Form(QStringLiteral("form_import_item"));
+        w = dynamic_cast<Tform_import_item*>(f);
+        if (!w) return;
+    }
+    w->Bring_Forward();
+}
+
+namespace {
+// The item list's import button opens this window.
+const bool Import_Item_Opener_Installed = [] {
+    Set_Catalogue_Item_Import([] { Open_Import_Item_Form(); });
+    return true;
+}();
+} // namespace

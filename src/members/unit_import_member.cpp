@@ -1,0 +1,129 @@
+#include "members/unit_import_member.h"
+
+#include "members/member_import.h"
+#include "members/unit_members.h"
+#include "shell/main_window_link.h"
+
+#include "foundation/dialogs.h"
+
+#include <QPointer>
+
+Tform_import_member* form_import_member = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_import_member, form_import_member, Import_Member_Entries)
+
+namespace {
+
+QList<Staging_Column> importMemberColumns()
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    auto text = [](const char* field, const char* caption, double width) {
+        return Staging_Column{QString::fromLatin1(field), ftString, QString::fromUtf8(caption), true, width, {}, false};
+    };
+    return {
+        text("KA_HAO", "卡号", 0.08),
+        text("MI_MA", "密码", 0.08),
+        text("XING_MING", "姓名", 0.08),
+        text("XING_BIE", "性别", 0.08),
+        text("SHENG_RI", "生日", 0.08),
+        text("LEI_XING", "类型", 0.08),
+        {QStringLiteral("ZHE_KOU_LV"), ftFloat, QStringLiteral("折扣率"), true, 0.08, right, true},
+        {QStringLiteral("JI_FEN_BI"), ftFloat, QStringLiteral("积分比"), true, 0.08, right, false},
+        {QStringLiteral("JI_FEN"), ftFloat, QStringLiteral("积分"), true, 0.08, right, true},
+        text("DIAN_HUA", "电话", 0.08),
+        text("YOU_XIANG", "邮箱", 0.12),
+        text("DI_ZHI", "地址", 0.12),
+        text("KAI_KA_RI_QI", "开卡日期", 0.08),
+        text("BEI_ZHU", "备注", 0.15),
+    };
+}
+
+QList<Staging_Button> importMemberButtons()
+{
+    auto b = [](const char* name, const char* caption, const char* key, const char* what, const char* field,
+                bool greys = true) {
+        return Staging_Button{name, QString::fromUtf8(caption), QString::fromLatin1(key),
+                              QStringLiteral("请粘贴要导入的") + QString::fromUtf8(what) + QStringLiteral("列表："),
+                              QString::fromLatin1(field), false, greys};
+    };
+    QList<Staging_Button> list{
+        b("BitBtn_KA_HAO", "1.导入卡号", "kahao", "卡号", "KA_HAO"),
+        b("BitBtn_KA_HAO1", "2.导入密码", "mima", "密码", "MI_MA", false),
+        b("BitBtn_XING_MING", "3.导入姓名", "xingming", "姓名", "XING_MING"),
+        b("BitBtn_XING_BIE", "4.导入性别", "xingbie", "性别", "XING_BIE"),
+        b("BitBtn_SHENG_RI", "5.导入生日", "shengri", "生日", "SHENG_RI"),
+        b("BitBtn_LEI_XING", "6.导入类型", "leixing", "类型", "LEI_XING"),
+        b("BitBtn_ZHE_KOU_LV", "7.导入折扣率", "zhekoulv", "折扣率", "ZHE_KOU_LV"),
+        b("BitBtn_ZHE_KOU_LV1", "8.导入积分比", "jifenbi", "积分比", "JI_FEN_BI", false),
+        b("BitBtn_JI_FEN", "9.导入积分", "jifen", "积分", "JI_FEN"),
+        b("BitBtn_DIAN_HUA", "10.导入电话", "dianhua", "电话", "DIAN_HUA"),
+        b("BitBtn_YOU_XIANG", "11.导入邮箱", "youxiang", "邮箱", "YOU_XIANG"),
+        b("BitBtn_DI_ZHI", "12.导入地址", "dizhi", "地址", "DI_ZHI"),
+        b("BitBtn_KAI_KA_RI_QI", "13.开卡日期", "kaikariqi", "开卡日期", "KAI_KA_RI_QI"),
+        b("BitBtn_KAI_KA_RI_QI1", "14.会员备注", "beizhu", "会员备注", "BEI_ZHU", false),
+    };
+    list[0].first = true;
+    return list;
+}
+
+} // namespace
+
+Tform_import_member::Tform_import_member()
+    : TImport_Staging_Form(QStringLiteral("form_import_member"), QStringLiteral("批量导入会员资料"),
+                           QStringLiteral("huiyuanbiao"), QStringLiteral("请先导入卡号。"))
+{
+    Bottom_Options->addStretch();
+    Build(importMemberColumns(), importMemberButtons());
+    form_import_member = this;
+}
+
+Tform_import_member::~Tform_import_member()
+{
+    if (form_import_member == this) form_import_member = nullptr;
+}
+
+void Tform_import_member::BitBtn_OKClick()
+{
+    MemDataset1->CheckBrowseMode();
+    if (!MemDataset1->Active() || MemDataset1->IsEmpty()) {
+        Show_Message(QStringLiteral("要导入的会员资料为空。"));
+        return;
+    }
+    if (Ask(QStringLiteral("确认导入 ？"), QStringLiteral("确认"), DialogButtons::YesNo) != DialogAnswer::Yes) return;
+    Member_Import_Result result;
+    setEnabled(false);
+    try {
+        result = Write_Member_Import(Shared_Connection(), Staged_Rows());
+    } catch (const DbError& e) {
+        setEnabled(true);
+        // Nothing was written; the staged rows stay for another try.
+        Show_Message(QStringLiteral("导入失败，没有导入任何会员：") + e.message());
+        return;
+    }
+    setEnabled(true);
+    QPointer<Tform_import_member> self(this);
+    if (form_members) {
+        form_members->Reopen_List_Queries();
+        form_members->Show_List();
+    }
+    if (!self) return;
+    if (result.skipped == 0) {
+        Show_Message(QStringLiteral("导入完成：新增 %1 个会员。").arg(result.added));
+        if (self) Close_Form();
+        return;
+    }
+    Keep_Rows_Not_Imported(result.reasons);
+    Show_Message(QStringLiteral("导入完成：新增 %1 个会员，%2 行未导入，原因见列表。").arg(result.added).arg(result.skipped));
+}
+
+void Open_Import_Member_Form()
+{
+    if (Main_Window_Link* main = Main_Window()) {
+        main->Open_Import_Member_Form();
+        return;
+    }
+    // A window shown on its own (no main window to host it).
+    Tform_import_member* w = form_import_member;
+    if (!w) w = dynamic_cast<Tform_import_member*>(Create_Module_Form(QStringLiteral("form_import_member")));
+    if (w) w->Bring_Forward();
+}
