@@ -1,0 +1,56 @@
+// The import windows inside the real main window: the item list's
+// "批量导入(&I)" and the member list's "批量导入(&I)" open their import window
+// hosted like every module window, once; a second click brings it forward.
+#include "shell/main_window_fixture.h"
+
+#include "catalogue/unit_import_item.h"
+#include "catalogue/unit_items.h"
+#include "members/unit_import_member.h"
+#include "members/unit_members.h"
+#include "support/scripted_dialogs.h"
+
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+class TestImportLauncher : public QObject {
+    Q_OBJECT
+private slots:
+    void itemImportFromItemList();
+    void memberImportFromMemberList();
+};
+
+void TestImportLauncher::itemImportFromItemList()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    f.main->Open_Items_List();
+    QVERIFY(form_items);
+    form_items->SpeedButton_Import->click();
+    QVERIFY(form_import_item);
+    QCOMPARE(Find_Module_Form("form_import_item"), form_import_item);
+    QVERIFY(form_import_item->Frame());
+    Tform_import_item* first = form_import_item;
+    form_items->SpeedButton_Import->click();
+    QCOMPARE(form_import_item, first);
+    QCOMPARE(Open_Module_Forms().count(first), 1);
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+void TestImportLauncher::memberImportFromMemberList()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    f.main->Open_Members_List();
+    QVERIFY(form_members);
+    form_members->BitBtn_Import->click();
+    QVERIFY(form_import_member);
+    QCOMPARE(Find_Module_Form("form_import_member"), form_import_member);
+    QVERIFY(form_import_member->Frame());
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+QTEST_MAIN(TestImportLauncher)
+#include "test_import_launcher.moc"
