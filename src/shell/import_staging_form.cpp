@@ -8,6 +8,7 @@
 #include "foundation/settings_cache.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ TImport_Staging_Form::TImport_Staging_Form(const QString& componentName, const Q
     DBGrid1->SetRowSelect(true);
     DBGrid1->SetReadOnly(true);
     Show_Row_Numbers(DBGrid1);
+    DBGrid1->viewport()->installEventFilter(this);
     v->addWidget(DBGrid1, 1);
     Paste.Grid = MemDataset1;
     Paste.No_Rows_Text = firstColumnText;
@@ -135,10 +137,12 @@ void TImport_Staging_Form::Setup_Grid()
     Setup_Grid_Columns(DBGrid1, setup);
 }
 
-void TImport_Staging_Form::resizeEvent(QResizeEvent* event)
+bool TImport_Staging_Form::eventFilter(QObject* watched, QEvent* event)
 {
-    TModuleForm::resizeEvent(event);
-    if (MemDataset1 && MemDataset1->Active()) Setup_Grid();
+    // The column widths are shares of the grid's width: set again whenever
+    // the grid changes size.
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::Resize && MemDataset1->Active()) Setup_Grid();
+    return TModuleForm::eventFilter(watched, event);
 }
 
 QPushButton* TImport_Staging_Form::Column_Button(const QString& name) const { return m_buttonWidgets.value(name); }

@@ -98,7 +98,7 @@ protected:
     void Build(const QList<Staging_Column>& columns, const QList<Staging_Button>& buttons);
     void Setup_Grid();
     QHBoxLayout* Bottom_Options = nullptr;   // the window's own options go here
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString m_targetKey;
