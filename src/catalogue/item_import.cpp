@@ -32,13 +32,13 @@ const char* const Import_Text_Columns[] = {"TIAO_MA", "PIN_MING", "HUO_HAO", "GO
 const char* const Import_Number_Columns[] = {"LING_SHOU_JIA", "HUI_YUAN_JIA", "PI_FA_JIA", "JIN_JIA",
                                              "LI_RUN_LV", "TI_CHENG", "JI_FEN", "KU_CUN_XIA_XIAN"};
 
-QString stagedText(const QVariantMap& row, const char* column)
+QString importStagedText(const QVariantMap& row, const char* column)
 {
     return row.value(QString::fromLatin1(column)).toString().trimmed();
 }
 
 // A staged number; nothing for a blank cell.
-std::optional<Currency> stagedNumber(const QVariantMap& row, const char* column)
+std::optional<Currency> importStagedNumber(const QVariantMap& row, const char* column)
 {
     const QVariant v = row.value(QString::fromLatin1(column));
     if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) return std::nullopt;
@@ -46,7 +46,7 @@ std::optional<Currency> stagedNumber(const QVariantMap& row, const char* column)
 }
 
 // The item row as its stock record reads it.
-Item_Record itemForStockRecord(Connection& c, int id)
+Item_Record importItemForStockRecord(Connection& c, int id)
 {
     const std::optional<QSqlRecord> r = Sql_Sole_Row(
         c, QStringLiteral("select TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE, "
@@ -65,7 +65,7 @@ Item_Record itemForStockRecord(Connection& c, int id)
 
 // The ids of the items with the barcode (in the warehouse when given); at
 // most two are read, which is enough to tell one from several.
-QList<int> matchingItems(Connection& c, const QString& barcode, const QString* warehouse)
+QList<int> importMatchingItems(Connection& c, const QString& barcode, const QString* warehouse)
 {
     QString sql = QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))");
     QVariantList params{Lookup_Sql::Text(barcode)};
@@ -79,19 +79,19 @@ QList<int> matchingItems(Connection& c, const QString& barcode, const QString* w
     return ids;
 }
 
-bool barcodeKnown(Connection& c, const QString& barcode)
+bool importBarcodeKnown(Connection& c, const QString& barcode)
 {
     if (barcode.isEmpty()) return false;
     QSqlQuery q = Sql_Exec(c, Lookup_Sql::Item_Id_By_Barcode, {Lookup_Sql::Text(barcode)});
     return q.next();
 }
 
-void updateItem(Connection& c, int id, const QVariantMap& row)
+void importUpdateItem(Connection& c, int id, const QVariantMap& row)
 {
     QStringList sets;
     QVariantList values;
     for (const char* column : Import_Text_Columns) {
-        const QString text = stagedText(row, column);
+        const QString text = importStagedText(row, column);
         if (text.isEmpty()) continue;
         sets << QString::fromLatin1(column) + QStringLiteral("=?");
         values << text;
@@ -101,12 +101,12 @@ void updateItem(Connection& c, int id, const QVariantMap& row)
         }
     }
     for (const char* column : Import_Number_Columns) {
-        const std::optional<Currency> n = stagedNumber(row, column);
+        const std::optional<Currency> n = importStagedNumber(row, column);
         if (!n) continue;
         sets << QString::fromLatin1(column) + QStringLiteral("=?");
         values << QVariant::fromValue(*n);
     }
-    const std::optional<Currency> quantity = stagedNumber(row, "KU_CUN_SHU_LIANG");
+    const std::optional<Currency> quantity = importStagedNumber(row, "KU_CUN_SHU_LIANG");
     if (quantity && !quantity->isZero()) {
         // Another till may sell the item meanwhile: the stock grows relative
         // to what it holds at the commit.
@@ -120,17 +120,17 @@ void updateItem(Connection& c, int id, const QVariantMap& row)
     if (q.numRowsAffected() == 0) throw DbError(QStringLiteral("要导入的商品已不存在。"));
 }
 
-int insertItem(Connection& c, const QVariantMap& row, const QString& warehouse, const QDateTime& now)
+int importInsertItem(Connection& c, const QVariantMap& row, const QString& warehouse, const QDateTime& now)
 {
     const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
     Item_Record item;
     item.Set(QStringLiteral("ID"), id);
-    for (const char* column : Import_Text_Columns) item.Set(QString::fromLatin1(column), stagedText(row, column));
-    item.Set(QStringLiteral("JIAN_MA"), Pinyin_Search_Code(stagedText(row, "PIN_MING")));
+    for (const char* column : Import_Text_Columns) item.Set(QString::fromLatin1(column), importStagedText(row, column));
+    item.Set(QStringLiteral("JIAN_MA"), Pinyin_Search_Code(importStagedText(row, "PIN_MING")));
     for (const char* column : Import_Number_Columns)
-        if (const std::optional<Currency> n = stagedNumber(row, column))
+        if (const std::optional<Currency> n = importStagedNumber(row, column))
             item.Set(QString::fromLatin1(column), QVariant::fromValue(*n));
-    if (const std::optional<Currency> n = stagedNumber(row, "KU_CUN_SHU_LIANG"))
+    if (const std::optional<Currency> n = importStagedNumber(row, "KU_CUN_SHU_LIANG"))
         item.Set(QStringLiteral("KU_CUN_SHU_LIANG"), QVariant::fromValue(*n));
     item.Set(QStringLiteral("CANG_KU"), warehouse);
     item.Set(QStringLiteral("SHI_XIAO_RI_QI"), QDate(9999, 12, 31));
@@ -141,17 +141,17 @@ int insertItem(Connection& c, const QVariantMap& row, const QString& warehouse, 
     return id;
 }
 
-Item_Import_Result writeImport(Connection& c, const Item_Import_Request& request, int batch)
+Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& request, int batch)
 {
     Item_Import_Result result;
     const QDateTime now = Server_Now(c);
     const QString* warehouse = request.matchInWarehouse ? &request.warehouse : nullptr;
     for (const QVariantMap& row : request.rows) {
-        const QString barcode = stagedText(row, "TIAO_MA");
-        const bool known = !request.allowDuplicates && barcodeKnown(c, barcode);
-        const QList<int> matches = known ? matchingItems(c, barcode, warehouse) : QList<int>();
+        const QString barcode = importStagedText(row, "TIAO_MA");
+        const bool known = !request.allowDuplicates && importBarcodeKnown(c, barcode);
+        const QList<int> matches = known ? importMatchingItems(c, barcode, warehouse) : QList<int>();
         const Item_Import_Decision d = Decide_Item_Import_Row(request.allowDuplicates, barcode, known, int(matches.size()));
-        const std::optional<Currency> quantity = stagedNumber(row, "KU_CUN_SHU_LIANG");
+        const std::optional<Currency> quantity = importStagedNumber(row, "KU_CUN_SHU_LIANG");
         int id = 0;
         std::optional<int> purchaseNumber;
         switch (d.action) {
@@ -161,18 +161,18 @@ Item_Import_Result writeImport(Connection& c, const Item_Import_Request& request
             continue;
         case Item_Import_Action::Update:
             id = matches.first();
-            updateItem(c, id, row);
+            importUpdateItem(c, id, row);
             purchaseNumber = batch;
             ++result.updated;
             break;
         case Item_Import_Action::New:
-            id = insertItem(c, row, request.warehouse, now);
+            id = importInsertItem(c, row, request.warehouse, now);
             ++result.added;
             break;
         }
         result.reasons << QString();
         if (!request.stockRecords || !quantity) continue;
-        const Item_Record item = itemForStockRecord(c, id);
+        const Item_Record item = importItemForStockRecord(c, id);
         const Currency cost = Currency::fromVariant(item.Value(QStringLiteral("JIN_JIA")));
         if (const std::optional<Opening_Stock_Record> s = Opening_Stock(*quantity, cost, request.discountType)) {
             Write_Stock_Record(c, item, id, *s, request.operatorCode, now, purchaseNumber);
@@ -190,6 +190,6 @@ Item_Import_Result Write_Item_Import(Connection& c, const Item_Import_Request& r
     // once: a rerun of the transaction keeps it.
     const int batch = Next_Generator_Id(c, QStringLiteral("PI_CI"));
     Item_Import_Result result;
-    Write_Document(c, [&] { result = writeImport(c, request, batch); });
+    Write_Document(c, [&] { result = importWriteItems(c, request, batch); });
     return result;
 }

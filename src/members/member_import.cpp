@@ -22,18 +22,18 @@ QString Member_Import_Skip_Reason(const QString& card, bool cardExists, const QS
 
 namespace {
 
-QString memberStagedText(const QVariantMap& row, const char* field)
+QString importMemberText(const QVariantMap& row, const char* field)
 {
     return row.value(QString::fromLatin1(field)).toString().trimmed();
 }
 
-bool memberCardKnown(Connection& c, const QString& card)
+bool importMemberCardKnown(Connection& c, const QString& card)
 {
     QSqlQuery q = Sql_Exec(c, Lookup_Sql::Member_Id_By_Card, {Lookup_Sql::Text(card)});
     return q.next();
 }
 
-void insertMember(Connection& c, const QVariantMap& row, const QDateTime& now)
+void importInsertMember(Connection& c, const QVariantMap& row, const QDateTime& now)
 {
     QStringList names;
     QVariantList values;
@@ -44,15 +44,15 @@ void insertMember(Connection& c, const QVariantMap& row, const QDateTime& now)
     put("ID", Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO")));
     for (const char* column : {"KA_HAO", "MI_MA", "XING_MING", "XING_BIE", "SHENG_RI", "LEI_XING", "BEI_ZHU",
                                "DIAN_HUA", "YOU_XIANG", "DI_ZHI"})
-        put(column, memberStagedText(row, column));
-    put("JIAN_MA", Pinyin_Search_Code(memberStagedText(row, "XING_MING")));
+        put(column, importMemberText(row, column));
+    put("JIAN_MA", Pinyin_Search_Code(importMemberText(row, "XING_MING")));
     // A number left blank is not written: the column keeps its default.
     for (const char* column : {"ZHE_KOU_LV", "JI_FEN_BI", "JI_FEN"}) {
         const QVariant v = row.value(QString::fromLatin1(column));
         if (v.isValid() && !v.isNull() && !v.toString().trimmed().isEmpty())
             put(column, QVariant::fromValue(Currency::fromVariant(v)));
     }
-    const QString opened = memberStagedText(row, "KAI_KA_RI_QI");
+    const QString opened = importMemberText(row, "KAI_KA_RI_QI");
     if (!opened.isEmpty()) {
         const QDate d = QDate::fromString(opened, QStringLiteral("yyyy-M-d"));
         if (d.isValid()) put("KAI_KA_RI_QI", d);
@@ -67,21 +67,21 @@ void insertMember(Connection& c, const QVariantMap& row, const QDateTime& now)
              values);
 }
 
-Member_Import_Result writeMembers(Connection& c, const QList<QVariantMap>& rows)
+Member_Import_Result importWriteMembers(Connection& c, const QList<QVariantMap>& rows)
 {
     Member_Import_Result result;
     const QDateTime now = Server_Now(c);
     QSet<QString> taken;
     for (const QVariantMap& row : rows) {
-        const QString card = memberStagedText(row, "KA_HAO");
-        const bool exists = !card.isEmpty() && !taken.contains(card.toUpper()) && memberCardKnown(c, card);
+        const QString card = importMemberText(row, "KA_HAO");
+        const bool exists = !card.isEmpty() && !taken.contains(card.toUpper()) && importMemberCardKnown(c, card);
         const QString reason = Member_Import_Skip_Reason(card, exists, taken);
         result.reasons << reason;
         if (!reason.isEmpty()) {
             ++result.skipped;
             continue;
         }
-        insertMember(c, row, now);
+        importInsertMember(c, row, now);
         taken.insert(card.toUpper());
         ++result.added;
     }
@@ -93,6 +93,6 @@ Member_Import_Result writeMembers(Connection& c, const QList<QVariantMap>& rows)
 Member_Import_Result Write_Member_Import(Connection& c, const QList<QVariantMap>& rows)
 {
     Member_Import_Result result;
-    Write_Document(c, [&] { result = writeMembers(c, rows); });
+    Write_Document(c, [&] { result = importWriteMembers(c, rows); });
     return result;
 }

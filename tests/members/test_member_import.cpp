@@ -147,12 +147,15 @@ void TestMemberImport::completeImportClosesAndRefreshesTheMemberWindow()
     QCOMPARE(db->dialogs->messages(), QStringList{Paste_Fewer_Lines_Text});
     db->dialogs->clear();
     QVERIFY(paste("BitBtn_JI_FEN", QStringLiteral("10\n20")));
+    QVERIFY(paste("BitBtn_KAI_KA_RI_QI", QStringLiteral("2024-01-05\n2024-3-7")));
     db->dialogs->answer(DialogAnswer::Yes);
     w->BitBtn_OK->click();
     Flush_Closed_Windows();
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：新增 2 个会员。")});
     QCOMPARE(form_import_member, nullptr);
     QCOMPARE(Currency::fromVariant(db->value("select JI_FEN from HUI_YUAN_BIAO where KA_HAO='M2'")), Currency::fromInt(20));
+    QCOMPARE(db->value("select KAI_KA_RI_QI from HUI_YUAN_BIAO where KA_HAO='M1'").toDate(), QDate(2024, 1, 5));
+    QCOMPARE(db->value("select KAI_KA_RI_QI from HUI_YUAN_BIAO where KA_HAO='M2'").toDate(), QDate(2024, 3, 7));
     QVERIFY(members->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("KA_HAO"), QStringLiteral("M2")));
     QVERIFY(members->On_List_Page());
     delete members;
