@@ -82,6 +82,7 @@ private slots:
     void emptyGridAndFirstColumn();
     void failedImportWritesNothing();
     void itemWindowShowsTheImport();
+    void duplicatesAllowedAddsAnotherRow();
 };
 
 void TestItemImport::decision_data()
@@ -233,6 +234,25 @@ void TestItemImport::itemWindowShowsTheImport()
     QVERIFY(items->On_List_Page());
     delete items;
     Flush_Closed_Windows();
+}
+
+void TestItemImport::duplicatesAllowedAddsAnotherRow()
+{
+    const int a = db->addItem(QStringLiteral("2001"), QStringLiteral("老一"), QStringLiteral("10"), QStringLiteral("主仓"));
+    openWindow(QStringLiteral("主仓"));
+    w->CheckBox_Chong_Fu->setChecked(true);
+    w->CheckBox_Auto_Orders->setChecked(false);
+    QVERIFY(paste("BitBtn_TIAO_MA", QStringLiteral("2001")));
+    QVERIFY(paste("BitBtn_PIN_MING", QStringLiteral("再一")));
+    QVERIFY(paste("BitBtn_KU_CUN_SHU_LIANG", QStringLiteral("4")));
+    db->dialogs->answer(DialogAnswer::Yes);
+    w->BitBtn_OK->click();
+    Flush_Closed_Windows();
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：更新 0 个商品，新增 1 个商品。")});
+    QCOMPARE(db->money("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {a}), M("10"));
+    QCOMPARE(db->money("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='2001' and ID<>?", {a}), M("4"));
+    // Without "自动进货记录" no stock record is written.
+    QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
 }
 
 QTEST_MAIN(TestItemImport)
