@@ -647,7 +647,13 @@ void Tform_barcodes::Edit_Tiao_MaChange()
     Item_Hit_Search::Query query;
     query.text = text;
     query.pinyin = pinyin;
-    m_hitSearch.Start(Shared_Connection(), query);
+    try {
+        m_hitSearch.Start(Shared_Connection(), query);
+    } catch (const DbError& e) {
+        ListBox_Barcodes->hide();
+        Show_Message(e.message(), QString(), DialogIcon::Error);
+        return;
+    }
     ListBox_Barcodes->hide();
     ListBox_Barcodes->clear();
     if (!m_hitSearch.Hits().isEmpty()) showHitList();
@@ -661,7 +667,11 @@ void Tform_barcodes::continueHitSearch(int run)
 {
     if (run != m_hitRun || !isVisible()) return;
     if (!m_hitSearch.Hits().isEmpty() && ListBox_Barcodes->isHidden()) return;
-    if (m_hitSearch.Step(Shared_Connection())) showHitList();
+    try {
+        if (m_hitSearch.Step(Shared_Connection())) showHitList();
+    } catch (const DbError&) {
+        return;   // the hits found so far stay
+    }
     if (!m_hitSearch.Done()) QTimer::singleShot(0, this, [this, run] { continueHitSearch(run); });
 }
 
@@ -694,7 +704,12 @@ void Tform_barcodes::ListBox_BarcodesClick()
     ZQuery1->Close();
     ZQuery1->SetSQL(QStringLiteral("select * from SHANG_PIN_BIAO where ID=:ID"));
     ZQuery1->ParamByName(QStringLiteral("ID"))->SetAsInteger(itemId);
-    ZQuery1->Open();
+    try {
+        ZQuery1->Open();
+    } catch (const DbError& e) {
+        Show_Message(e.message(), QString(), DialogIcon::Error);
+        return;
+    }
     if (ZQuery1->RecordCount() != 1) return;
     ++m_hitRun;
     Edit_Tiao_Ma->setText(ZQuery1->FieldByName(QStringLiteral("TIAO_MA"))->AsString());

@@ -6,6 +6,7 @@
 // menu: many copies of the current item, the count prompt, the missing
 // template and the roll-printer check.
 #include "catalogue_fixture.h"
+#include "devices/device_sinks.h"
 
 #include "catalogue/label_print.h"
 #include "catalogue/label_rules.h"
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <cups/cups.h>
 
 namespace {
 
@@ -136,6 +138,9 @@ private slots:
     void itemListLabels();
     void itemListLabelToPdf();
     void itemListRollCheckAndMissingTemplate();
+    void rollPrinterNotes();
+    void editSearchAndDelete();
+    void hitListWarehouse();
 };
 
 void TestBarcodesWindow::barcodeBoxWithHitList()
@@ -313,11 +318,13 @@ void TestBarcodesWindow::printAllFormats()
     // The A4 formats print on any machine without a roll-printer message; a
     // roll format without a roll printer shows only the install message.
     openWindow();
-    addRows("A1", "甲", "1", "1");
+    addRows("6901234567890", "一二三四五六七八九十一二三四五", "1234.5", "70");
     Printed printed;
-    Catch_Prints(printed, "frDBDataSet_TIAO_MA");
-    for (const char* entry : {"MenuItem_Barcode_3_8", "MenuItem_Barcode_5_13", "MenuItem_Barcode_5_9"})
+    const QString keep = qEnvironmentVariable("CORVANE_LABEL_PDF_DIR");
+    for (const char* entry : {"MenuItem_Barcode_3_8", "MenuItem_Barcode_5_13", "MenuItem_Barcode_5_9"}) {
+        Catch_Prints(printed, "frDBDataSet_TIAO_MA", keep.isEmpty() ? QString() : keep + "/" + entry + ".pdf");
         QVERIFY2(w->Print_Labels(entry), entry);
+    }
     QCOMPARE(printed.shown, 3);
     QCOMPARE(db->dialogs->texts(), QStringList());
     const bool rollPrinter = Roll_Printer_Installed(Installed_Printer_Names());
@@ -512,6 +519,118 @@ void TestBarcodesWindow::itemListRollCheckAndMissingTemplate()
     QVERIFY(!items->Print_Item_Labels("MenuItem_R2010"));
     QCOMPARE(db->dialogs->messages(), QStringList{"找不到报表文件barcode_code128b_r2010.lrf。"});
     QCOMPARE(printed.shown, 0);
+}
+
+void TestBarcodesWindow::rollPrinterNotes()
+{
+    // A print server whose one queue has "tsc" in its name, in another case.
+    PrivateCups cups;
+    QString error;
+    if (!cups.start(&error)) QSKIP(qPrintable("no private print server: " + error));
+    const QByteArray socket = QFile::encodeName(cups.server());
+    cupsSetServer(socket.constData());
+    auto restore = qScopeGuard([] { cupsSetServer(nullptr); });
+    QVERIFY2(cups.addRawQueue("Shop_Tsc_Roll", 9, &error), qPrintable(error));
+    QVERIFY(Roll_Printer_Installed(Installed_Printer_Names()));
+
+    db->addItem("R1", "卷标");
+    items = new TForm_Items;
+    Printed printed;
+    Catch_Prints(printed, "frDBDataSet_Barcodes");
+    db->dialogs->answerInput("2");
+    QVERIFY(items->Print_Item_Labels("MenuItem_R3020"));
+    // The first-use note, then the count prompt; one label per roll page.
+    QCOMPARE(db->dialogs->texts(), (QStringList{Roll_Printer_Note("R3020", true), "请输入要打印的条码数量："}));
+    QCOMPARE(printed.pages, 2);
+    // The item list's R4030 note has no blank after the model; the window's has.
+    db->dialogs->clear();
+    db->dialogs->cancelInput();
+    QVERIFY(!items->Print_Item_Labels("MenuItem_R4030"));
+    QCOMPARE(db->dialogs->texts().first(), Roll_Printer_Note("R4030", false));
+    openWindow();
+    addRows("R1", "卷标", "1", "3");
+    db->dialogs->clear();
+    QVERIFY(w->Print_Labels("MenuItem_R4030"));
+    QCOMPARE(db->dialogs->texts(), QStringList{Roll_Printer_Note("R4030", true)});
+    QCOMPARE(printed.pages, 3);
+    QCOMPARE(printed.caption, QString("  售价 :"));
+}
+
+void TestBarcodesWindow::editSearchAndDelete()
+{
+    openWindow();
+    // The edit command on an empty list: empty boxes, no count box; the save adds one row.
+    w->SpeedButton_Edit->click();
+    QCOMPARE(w->windowTitle(), QString("编辑条码"));
+    QVERIFY(w->Edit_Da_Yin_Shu_Liang->isHidden());
+    QCOMPARE(w->Edit_Tiao_Ma->text(), QString());
+    w->Edit_Tiao_Ma->setText("A1");
+    w->Edit_Pin_Ming->setText("甲");
+    w->Edit_Ling_Shou_Jia->setText("1");
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save_New"));
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
+    QCOMPARE(w->Label_Row_Count(), 1);
+    addRows("B2", "乙", "3.50", "2");
+    QCOMPARE(w->StatusBar1->PanelText(0), QString("共计：3 项  "));
+    // Search: barcode;name;price in their plain texts, exactly.
+    db->dialogs->answerInput("B2;乙;3.5");
+    w->SpeedButton_SearchClick();
+    QCOMPARE(w->MemDataset_TIAO_MA->RecNo(), 2);
+    QCOMPARE(w->StatusBar1->PanelText(1), QString("  序号：    条码：B2    品名：乙    零售价 :3.50"));
+    db->dialogs->answerInput("A1");
+    w->SpeedButton_SearchClick();
+    QCOMPARE(w->MemDataset_TIAO_MA->RecNo(), 3);   // no match: the last row
+    db->dialogs->answerInput("A1;甲;1");
+    w->SpeedButton_SearchClick();
+    QCOMPARE(w->MemDataset_TIAO_MA->RecNo(), 1);
+    QCOMPARE(db->dialogs->entries().last().caption, QString("查询"));
+    // Edit the current row: the price as its plain number.
+    w->MemDataset_TIAO_MA->SetRecNo(2);
+    w->SpeedButton_Edit->click();
+    QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QString("3.5"));
+    w->Edit_Pin_Ming->setText("乙二");
+    QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(column("PIN_MING"), (QStringList{"甲", "乙二", "乙"}));
+    // Delete asks first.
+    w->MemDataset_TIAO_MA->SetRecNo(1);
+    db->dialogs->clear();
+    db->dialogs->answer(DialogAnswer::Ok);
+    QTest::keyClick(w->DBGrid_TIAO_MA, Qt::Key_Delete);
+    QCOMPARE(db->dialogs->questions(), QStringList{"删除记录 ？"});
+    QCOMPARE(column("TIAO_MA"), (QStringList{"B2", "B2"}));
+    // Cancel on the add page returns to the list with the boxes emptied.
+    w->SpeedButton_Add->click();
+    w->Edit_Tiao_Ma->setText("X");
+    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_Escape);
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
+    QCOMPARE(w->Label_Row_Count(), 2);
+    QCOMPARE(w->Edit_Tiao_Ma->text(), QString());
+}
+
+void TestBarcodesWindow::hitListWarehouse()
+{
+    db->addWarehouse("一号库");
+    db->addWarehouse("二号库");
+    const int id = db->addItem("W-100", "矿泉水", "0", "二号库");
+    openWindow();
+    w->SpeedButton_Add->click();
+    QVERIFY(w->ComboBox_CANG_KU->isVisible());
+    QCOMPARE(w->ComboBox_CANG_KU->currentText(), QString());
+    typeKey('x', 50);   // a key held by hand, then the search text
+    w->Edit_Tiao_Ma->setText("W-1");
+    QVERIFY(w->ListBox_Barcodes->isVisible());
+    QCOMPARE(w->ListBox_Barcodes->item(0)->text(), Pad_Left(QString::number(id), 4) + " < W-100  矿泉水  2.00 > 二号库");
+    // With a warehouse picked the lines carry none (and the search is not limited to it).
+    w->ComboBox_CANG_KU->setCurrentText("一号库");
+    w->Edit_Tiao_Ma->setText("W-10");
+    QCOMPARE(w->ListBox_Barcodes->count(), 1);
+    QCOMPARE(w->ListBox_Barcodes->item(0)->text(), Pad_Left(QString::number(id), 4) + " < W-100  矿泉水  2.00 >");
+    // A click takes the line.
+    w->ListBox_Barcodes->setCurrentRow(0);
+    w->ListBox_BarcodesClick();
+    QCOMPARE(w->Edit_Pin_Ming->text(), QString("矿泉水"));
+    QVERIFY(w->Edit_Da_Yin_Shu_Liang->hasFocus());
+    QVERIFY(w->ListBox_Barcodes->isHidden());
 }
 
 QTEST_MAIN(TestBarcodesWindow)
