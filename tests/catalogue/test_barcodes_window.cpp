@@ -166,6 +166,8 @@ void TestBarcodesWindow::barcodeBoxWithHitList()
     QCOMPARE(w->ListBox_Barcodes->count(), 1);
     QCOMPARE(w->ListBox_Barcodes->item(0)->text(),
              Pad_Left(QString::number(cola), 4) + " < 6901234567890  可乐  2.00 >");
+    const QString pictures = qEnvironmentVariable("CORVANE_LABEL_PNG_DIR");
+    if (!pictures.isEmpty()) w->grab().save(pictures + "/add_page.png");
     // Down selects the line, Enter takes it; the count box gets the focus.
     key(Qt::Key_Down);
     QCOMPARE(w->ListBox_Barcodes->currentRow(), 0);
@@ -187,6 +189,7 @@ void TestBarcodesWindow::barcodeBoxWithHitList()
     QCOMPARE(column("ID"), QStringList(3, ""));
     for (int r = 0; r < 3; ++r) QCOMPARE(Grid_Shown_Text(w->DBGrid_TIAO_MA, r, 0), QString::number(r + 1));
     QCOMPARE(w->StatusBar1->PanelText(0), QString("共计：3 项  "));
+    if (!pictures.isEmpty()) w->grab().save(pictures + "/list_page.png");
     // Nothing went to the database.
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 2);
 }
@@ -605,6 +608,16 @@ void TestBarcodesWindow::editSearchAndDelete()
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
     QCOMPARE(w->Label_Row_Count(), 2);
     QCOMPARE(w->Edit_Tiao_Ma->text(), QString());
+    // Edit mode: the grid takes what is typed, cut like any other row.
+    QVERIFY(w->DBGrid_TIAO_MA->ReadOnly());
+    w->MenuItem_Edit_Mode->trigger();
+    QVERIFY(w->MenuItem_Edit_Mode->isChecked());
+    QVERIFY(!w->DBGrid_TIAO_MA->ReadOnly());
+    const int nameField = w->MemDataset_TIAO_MA->FieldByName("PIN_MING")->Index();
+    QVERIFY(w->MemDataset_TIAO_MA->SetViewValue(0, nameField, "一二三四五六七八九十一二三四五"));
+    QCOMPARE(column("PIN_MING").first(), QString("一二三四五六七八九十一二三"));
+    w->MenuItem_Edit_Mode->trigger();
+    QVERIFY(w->DBGrid_TIAO_MA->ReadOnly());
 }
 
 void TestBarcodesWindow::hitListWarehouse()
