@@ -343,6 +343,9 @@ void Tform_barcodes::showEvent(QShowEvent* event)
 void Tform_barcodes::resizeEvent(QResizeEvent* event)
 {
     TModuleForm::resizeEvent(event);
+    // The status panels follow the window: 10 % and 80 % of its width.
+    if (auto* first = StatusBar1->findChild<QLabel*>(QStringLiteral("Panel0"))) first->setFixedWidth(qRound(width() * 0.10));
+    if (auto* second = StatusBar1->findChild<QLabel*>(QStringLiteral("Panel1"))) second->setMaximumWidth(qRound(width() * 0.80));
     setupGrid();
 }
 
