@@ -99,6 +99,7 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
 
     buildToolbar();
     buildPopupMenu();
+    buildLabelMenus();
     buildEditor();
     buildHints();
 

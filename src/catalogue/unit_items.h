@@ -89,6 +89,9 @@ public:
     QAction* MenuItem_Categorys_filter = nullptr;
     QAction* MenuItem_Category_Rule = nullptr;
     QAction* MenuItem_Show_All = nullptr;
+    // Labels of the current item (items_labels.cpp).
+    QMenu* MenuItem_Print_Barcode = nullptr;
+    QMenu* PopupMenu_Print_Barcodes = nullptr;
 
     // --- editor page -----------------------------------------------------------------
     QWidget* TabSheet_Add = nullptr;
@@ -195,6 +198,10 @@ public:
     void MenuItem_Categorys_filterClick();
     void MenuItem_Category_RuleClick();
     void MenuItem_ZeroClick();
+    // One label format's print (the entry's name in PopupMenu_Print_Barcodes):
+    // as many labels of the current row as the user asks for. True when the
+    // preview was shown.
+    bool Print_Item_Labels(const QString& entry);
     // Fills JIAN_MA of every item that has none (one transaction); the number
     // of rows filled.
     int Fill_Search_Codes();
@@ -256,6 +263,7 @@ protected:
 private:
     void buildToolbar();
     void buildPopupMenu();
+    void buildLabelMenus();
     void buildEditor();
     void buildSizeGrid(QWidget* parent);
     void buildHints();

@@ -232,7 +232,7 @@ Remainder_Line Apply_Remainder(double actual, double quantity, Currency gross, C
 }
 
 QString Hit_List_Text(const Hit_Row& row, bool pinyinSearch, bool showWarehouse,
-                      const QString& moneyFormat, const QString& quantityFormat)
+                      const QString& moneyFormat, const QString& quantityFormat, bool showStock)
 {
     QString text = Pad_Left(row.id, 4) + QStringLiteral(" < ");
     QStringList parts{row.barcode};
@@ -240,8 +240,9 @@ QString Hit_List_Text(const Hit_Row& row, bool pinyinSearch, bool showWarehouse,
     parts << row.name << row.unit << row.spec;
     for (const QString& p : parts)
         if (!p.isEmpty()) text += p + QStringLiteral("  ");
-    text += Format_Money(moneyFormat, row.retailPrice) + QStringLiteral("  [")
-          + Format_Money(quantityFormat, row.stock) + QStringLiteral("] >");
+    text += Format_Money(moneyFormat, row.retailPrice);
+    if (showStock) text += QStringLiteral("  [") + Format_Money(quantityFormat, row.stock) + QStringLiteral("]");
+    text += QStringLiteral(" >");
     if (showWarehouse && !row.warehouse.isEmpty()) text += QLatin1Char(' ') + row.warehouse;
     return text;
 }

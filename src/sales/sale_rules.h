@@ -223,9 +223,10 @@ struct Hit_Row {
 // One entry of the hit list:
 // id padded to 4 + " < " + each non-empty of barcode, article number (only
 // with pinyin search), name, unit, spec followed by two blanks + price +
-// "  [" + stock + "] >" + (" " + warehouse when shown).
+// "  [" + stock + "] >" + (" " + warehouse when shown). Without showStock
+// (the label window) the price is followed by " >" alone.
 QString Hit_List_Text(const Hit_Row& row, bool pinyinSearch, bool showWarehouse,
-                      const QString& moneyFormat, const QString& quantityFormat);
+                      const QString& moneyFormat, const QString& quantityFormat, bool showStock = true);
 // The item id of a hit-list entry: the trimmed text before the first "<".
 QString Hit_List_Id(const QString& entry);
 // The key-hold scanner test: keys held at least 35 ms are typed by hand.

@@ -8,6 +8,7 @@
 #include "catalogue/unit_promo_codes.h"
 #include "catalogue/unit_items.h"
 #include "catalogue/unit_taxes.h"
+#include "catalogue/unit_barcodes.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@ private slots:
     void taxOpeners();
     void codeWindowOpeners();
     void multiPriceFromEditor();
+    void labelWindowOpeners();
 };
 
 void TestCatalogueLauncher::itemOpeners()
@@ -114,6 +116,35 @@ void TestCatalogueLauncher::multiPriceFromEditor()
     form_items->Button2->click();
     QVERIFY(shown);
     QVERIFY(!form_duo_ji_jia_ge);
+}
+
+void TestCatalogueLauncher::labelWindowOpeners()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    // The item window's toolbar button opens the label window on its list page.
+    f.main->Open_Items_List();
+    QVERIFY(form_items);
+    form_items->SpeedButton_Print_Barcode->click();
+    QVERIFY(form_barcodes);
+    QCOMPARE(Find_Module_Form("form_barcodes"), form_barcodes);
+    QCOMPARE(form_barcodes->PageControl1->currentWidget(), form_barcodes->TabSheet_List);
+    QVERIFY(form_barcodes->RadioButton_Tian_Jia->isChecked());
+    QCOMPARE(f.main->Action("MenuItem_Barcode_Window")->text(), QStringLiteral("条码列表"));
+    form_barcodes->SpeedButton_Add->click();
+    QCOMPARE(f.main->Action("MenuItem_Barcode_Window")->text(), QStringLiteral("添加条码"));
+    form_barcodes->Edit_Tiao_Ma->setText("L1");
+    form_barcodes->Edit_Pin_Ming->setText("标签");
+    form_barcodes->Edit_Ling_Shou_Jia->setText("1");
+    form_barcodes->Edit_Da_Yin_Shu_Liang->setText("2");
+    QVERIFY(form_barcodes->BitBtn_SaveClick("BitBtn_Save"));
+    // Opening it again brings the same window forward, its list unchanged.
+    Tform_barcodes* first = form_barcodes;
+    f.main->Open_Barcodes_Form();
+    QCOMPARE(form_barcodes, first);
+    QCOMPARE(form_barcodes->Label_Row_Count(), 2);
+    QCOMPARE(dialogs.messages(), QStringList());
 }
 
 QTEST_MAIN(TestCatalogueLauncher)

@@ -557,11 +557,13 @@ void TestSaleRules::hitListText_data()
     QTest::addColumn<bool>("showWarehouse");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain") << false << false << "瓶" << "  58 < 6901  可乐  瓶  500ml  3.00  [12.00] >";
+    QTest::addColumn<bool>("showStock");
+    QTest::newRow("plain") << false << false << "瓶" << "  58 < 6901  可乐  瓶  500ml  3.00  [12.00] >" << true;
     QTest::newRow("article number with pinyin") << true << false << "瓶"
-                                                << "  58 < 6901  A-7  可乐  瓶  500ml  3.00  [12.00] >";
+                                                << "  58 < 6901  A-7  可乐  瓶  500ml  3.00  [12.00] >" << true;
     QTest::newRow("empty unit left out, warehouse") << false << true << ""
-                                                    << "  58 < 6901  可乐  500ml  3.00  [12.00] > 一号库";
+                                                    << "  58 < 6901  可乐  500ml  3.00  [12.00] > 一号库" << true;
+    QTest::newRow("labels: no stock") << false << true << "瓶" << "  58 < 6901  可乐  瓶  500ml  3.00 > 一号库" << false;
 }
 
 void TestSaleRules::hitListText()
@@ -570,8 +572,9 @@ void TestSaleRules::hitListText()
     QFETCH(bool, showWarehouse);
     QFETCH(QString, unit);
     QFETCH(QString, text);
+    QFETCH(bool, showStock);
     Hit_Row row{"58", "6901", "A-7", "可乐", unit, "500ml", "一号库", M("3"), M("12")};
-    const QString entry = Hit_List_Text(row, pinyin, showWarehouse, "0.00", "0.00");
+    const QString entry = Hit_List_Text(row, pinyin, showWarehouse, "0.00", "0.00", showStock);
     QCOMPARE(entry, text);
     QCOMPARE(Hit_List_Id(entry), QString("58"));
 }
