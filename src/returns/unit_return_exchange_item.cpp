@@ -600,7 +600,7 @@ void Tform_return_exchange_item::ComboBox_SalesmanClick()
     Salesman_Picker_Request r;
     r.callerKey = QStringLiteral("memdataset_return");
     r.lines = MemDataset_Return;
-    r.chosen = [this](const QString& code) { ComboBox_Salesman->setEditText(code); };
+    r.chosen = [this](const QString& code) { Show_Salesman_In_Box(ComboBox_Salesman, code); };
     if (Open_Salesman_Picker(r)) Edit_Enter->setFocus(Qt::OtherFocusReason);
 }
 

@@ -144,8 +144,20 @@ void Tform_sales::ComboBox_SalesmanClick()
     Salesman_Picker_Request r;
     r.callerKey = QStringLiteral("memdataset_sales");
     r.lines = MemDataset_Sales;
-    r.chosen = [this](const QString& code) { ComboBox_Salesman->setEditText(code); };
-    if (Open_Salesman_Picker(r)) Focus_Barcode();
+    r.chosen = [this](const QString& code) { Show_Salesman_In_Box(ComboBox_Salesman, code); };
+    // The picker writes the lines itself: the box losing the focus to the
+    // item entry meanwhile (each posted line moves it there) must not stamp
+    // the box's old text over them.
+    m_salesmanPickerOpen = true;
+    bool opened = false;
+    try {
+        opened = Open_Salesman_Picker(r);
+    } catch (...) {
+        m_salesmanPickerOpen = false;
+        throw;
+    }
+    m_salesmanPickerOpen = false;
+    if (opened) Focus_Barcode();
 }
 
 void Tform_sales::BitBtn_No_Barcode_SalesClick() { Open_No_Barcode_Sale(); }

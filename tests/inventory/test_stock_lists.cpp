@@ -19,7 +19,7 @@
 
 namespace {
 
-void Count_Line(Inventory_Fixture& f, int sheet, const QString& barcode, const QString& person, const QString& warehouse,
+void Insert_Count_Row(Inventory_Fixture& f, int sheet, const QString& barcode, const QString& person, const QString& warehouse,
                 double stock, double counted, const QDate& day)
 {
     Sql_Exec(f.c(),
@@ -29,7 +29,7 @@ void Count_Line(Inventory_Fixture& f, int sheet, const QString& barcode, const Q
               person, warehouse, day});
 }
 
-void Transfer_Line(Inventory_Fixture& f, int sheet, const QString& barcode, const QVariant& person, double quantity,
+void Insert_Transfer_Row(Inventory_Fixture& f, int sheet, const QString& barcode, const QVariant& person, double quantity,
                    double price, const QDate& day)
 {
     Sql_Exec(f.c(),
@@ -56,10 +56,10 @@ private slots:
         f.addWarehouse("一号库");
         f.addWarehouse("二号库");
         const QDate today = QDate::currentDate();
-        Count_Line(f, 1, "A", "001", "一号库", 10, 7, today);
-        Count_Line(f, 1, "B", "001", "二号库", 4, 5, today);
-        Count_Line(f, 2, "C", "002", "一号库", 3, 3, today);
-        Count_Line(f, 3, "D", "001", "一号库", 1, 2, today.addYears(-3));
+        Insert_Count_Row(f, 1, "A", "001", "一号库", 10, 7, today);
+        Insert_Count_Row(f, 1, "B", "001", "二号库", 4, 5, today);
+        Insert_Count_Row(f, 2, "C", "002", "一号库", 3, 3, today);
+        Insert_Count_Row(f, 3, "D", "001", "一号库", 1, 2, today.addYears(-3));
 
         Tform_stock_taking form;
         form.BitBtn_ListClick();
@@ -112,9 +112,9 @@ private slots:
     void transferListAveragesAndNullOperators()
     {
         const QDate today = QDate::currentDate();
-        Transfer_Line(f, 5, "A", QVariant(QMetaType(QMetaType::QString)), 2, 3, today);   // no operator
-        Transfer_Line(f, 5, "B", QVariant(QMetaType(QMetaType::QString)), 1, 12, today);
-        Transfer_Line(f, 6, "C", "001", 1, 1, today);
+        Insert_Transfer_Row(f, 5, "A", QVariant(QMetaType(QMetaType::QString)), 2, 3, today);   // no operator
+        Insert_Transfer_Row(f, 5, "B", QVariant(QMetaType(QMetaType::QString)), 1, 12, today);
+        Insert_Transfer_Row(f, 6, "C", "001", 1, 1, today);
 
         Tform_stock_trans form;
         form.BitBtn_ListClick();
