@@ -197,6 +197,7 @@ void Tform_sales::Stamp_Every_Line(const char* field, const QVariant& value)
 
 void Tform_sales::ComboBox_SalesmanSelect()
 {
+    if (m_salesmanPickerOpen) return;
     Stamp_Every_Line(XIAO_SHOU_YUAN, ComboBox_Salesman->currentText().trimmed());
 }
 

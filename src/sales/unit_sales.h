@@ -596,6 +596,7 @@ private:
     // message) when there is none to open.
     bool Open_Member_Picker(const QString& searchText, bool disableSelectAll);
     bool m_inMemberFind = false;
+    bool m_salesmanPickerOpen = false;
     // The card box's key timing: a key held now, whether the hold time was
     // measured since the box was emptied, and a list search left for the
     // key-up of the first key (judged by its own hold time).

@@ -8,6 +8,7 @@
 #include "shell/module_form.h"
 #include "shell/widget_factory.h"
 
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,6 +43,18 @@ QStringList Salesman_Picker_Codes(const QStringList& activeCodes)
     }
     list << QStringLiteral("admin");
     return list;
+}
+
+void Show_Salesman_In_Box(QComboBox* box, const QString& code)
+{
+    if (!box) return;
+    const int at = code.isEmpty() ? -1 : box->findText(code);
+    if (at >= 0) {
+        box->setCurrentIndex(at);
+    } else {
+        box->setCurrentIndex(-1);
+        box->setEditText(code);
+    }
 }
 
 bool Open_Salesman_Picker(const Salesman_Picker_Request& request)

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -36,6 +37,11 @@ struct Salesman_Picker_Request {
 // The list of the picker: one empty entry, the codes of the active employees
 // in ID order (blank codes and "admin" left out, kept as stored), "admin" last.
 QStringList Salesman_Picker_Codes(const QStringList& activeCodes);
+
+// Shows a chosen code in a salesman box: its list entry when it has one (so
+// the box leaving the focus does not take the code as a new choice), else as
+// typed text.
+void Show_Salesman_In_Box(QComboBox* box, const QString& code);
 
 // Creates and shows the picker modally unless one is open (false then).
 bool Open_Salesman_Picker(const Salesman_Picker_Request& request);

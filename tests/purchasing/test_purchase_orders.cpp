@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <QFocusEvent>
 #include <QtTest>
 #include <memory>
 
@@ -150,6 +151,27 @@ private slots:
             "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=:GONG_YING_SHANG  AND TIAO_MA=:TIAO_MA AND CANG_KU=:CANG_KU)",
             {{"GONG_YING_SHANG", supplier}, {"TIAO_MA", barcode}, {"CANG_KU", warehouse, true, warehouseShown}});
         QCOMPARE(where, expected);
+    }
+
+    // Entering the supplier box lists the suppliers and "[ 添加 ]" last;
+    // choosing that entry empties the box (and opens the supplier window in the
+    // program) and keeps the text typed before otherwise.
+    void supplierBoxAddEntry()
+    {
+        Sql_Exec(c(), "insert into GONG_YING_SHANG_BIAO (ID, MING_CHENG) values (?, '甲供应商')",
+                 {Next_Generator_Id("GONG_YING_SHANG_BIAO")});
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("乙");
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(form->ComboBox_Supplier, &in);
+        QComboBox* box = form->ComboBox_Supplier;
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), QString("甲供应商"));
+        QCOMPARE(box->itemText(1), QString("[ 添加 ]"));
+        QCOMPARE(box->currentText(), QString("乙"));
+        box->setCurrentIndex(1);
+        emit box->activated(1);
+        QCOMPARE(box->currentText(), QString());
     }
 
     // Stock 5 and cost 2; a purchase of 10 by scanner raises the stock to 15

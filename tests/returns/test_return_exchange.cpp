@@ -1,6 +1,7 @@
 // The return and exchange window on the real sales window: loading a
 // receipt, barcode entry, the totals label and pole display, and OK.
 #include "sales/unit_edit_sales_item.h"
+#include "sales/unit_select_salesman.h"
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
 
@@ -350,6 +351,22 @@ void TestReturnExchange::salesmanAndWindowKeys()
         w->ComboBox_SalesmanSelect();
         for (w->MemDataset_Return->First(); !w->MemDataset_Return->Eof(); w->MemDataset_Return->Next())
             QCOMPARE(w->MemDataset_Return->FieldByName(XIAO_SHOU_YUAN)->AsString(), QStringLiteral("小王"));
+        QCOMPARE(w->MemDataset_Exchange->FieldByName(XIAO_SHOU_YUAN)->AsString(), QString());
+        // A click into the salesman box opens the salesman picker for the return
+        // lines: its empty entry clears them and the box, exchange lines untouched.
+        QString pickerKey;
+        QTimer::singleShot(0, [&] {
+            Tform_select_salesman* d = form_select_salesman;
+            if (!d) return;
+            pickerKey = d->Salesman_Picker_Caller_Key;
+            d->ListBox1->setCurrentRow(0);
+            d->BitBtn_OK1->click();
+        });
+        w->ComboBox_SalesmanClick();
+        QCOMPARE(pickerKey, QStringLiteral("memdataset_return"));
+        for (w->MemDataset_Return->First(); !w->MemDataset_Return->Eof(); w->MemDataset_Return->Next())
+            QCOMPARE(w->MemDataset_Return->FieldByName(XIAO_SHOU_YUAN)->AsString(), QString());
+        QCOMPARE(w->ComboBox_Salesman->currentText(), QString());
         QCOMPARE(w->MemDataset_Exchange->FieldByName(XIAO_SHOU_YUAN)->AsString(), QString());
         // F7 asks and deletes the exchange line.
         f.dialogs->answer(DialogAnswer::Yes);

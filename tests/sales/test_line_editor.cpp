@@ -283,8 +283,6 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
     QVERIFY(byKey);
     for (int i = 1; i <= 3; ++i) {
         f.lines().SetRecNo(i);
-        if (i == 1)
-            QEXPECT_FAIL("", "Known fault: the empty entry chosen after Alt+S leaves the first line's salesman", Continue);
         QCOMPARE(f.text(XIAO_SHOU_YUAN), QString());
     }
     QCOMPARE(f.form->ComboBox_Salesman->currentText(), QString());
