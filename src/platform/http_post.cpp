@@ -39,7 +39,7 @@ QNetworkReply* startPost(const Http_Post_Request& r)
 // HTTP error status; nothing when no connection was made or it timed out.
 QByteArray replyBytes(QNetworkReply* reply)
 {
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
     const QNetworkReply::NetworkError e = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (e != QNetworkReply::NoError && !answered) return QByteArray();

@@ -4,6 +4,7 @@
 // gateway, on a real shop database. No test reaches a real gateway.
 #include "shell/employee_window_fixture.h"
 
+#include "foundation/db_helpers.h"
 #include "foundation/gbk.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
@@ -397,8 +398,8 @@ private slots:
         addTodayLine(3, "01", "other", "1000", today);        // another cashier
         addTodayLine(4, "02", "admin", "1000", today);        // another till
         addTodayLine(5, "01", "admin", "1000", today.addDays(-1));
-        TIniFile ini(Sms_Ini_Path());
         Write_Sms_Ini(stub.port(), {{"name", "A"}, {"pass", "P"}, {"sign", "G"}, {"ck3", "1"}, {"edit1", " 13800000000 "}});
+        TIniFile ini(Sms_Ini_Path());
         Write_Sms_Text(ini, "set1", "txt3", "[日期] [金额]/[成本]/[利润]/[提成]/[销售提成]/[数量]\r\n[收银台]-[收银员]");
         QVERIFY(Send_Daily_Sales_Sms("127.0.0.1", stub.port(), QString(), true));
         QCOMPARE(messages(), QStringList{"发送成功!"});

@@ -72,6 +72,7 @@ void TestSmsTill::init()
     Sql_Exec(db(), "update QIAN_XIANG_SHE_ZHI_BIAO set QI_YONG=0");
     Sql_Exec(db(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=0");
     Sql_Exec(db(), "update DA_YIN_JI_SHE_ZHI_BIAO set QI_YONG=0");
+    Sql_Exec(db(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
     TIniFile(Program_Path("Privates\\cashier_id.ini")).WriteString("Cashier", "ID", "01");
     Add_Item(db(), "6901", "可乐", "50", "3.50", "2");
     Load_Global_Settings();
@@ -115,7 +116,7 @@ void TestSmsTill::memberSaleDoesNotWaitForTheGateway()
     s->ZQuery_HUI_YUAN_BIAO->Open();
     s->Edit_Barcode->setText("6901");
     QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
-    QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
+    QVERIFY2(s->MemDataset_Sales->RecordCount() == 1, qPrintable(m_dialogs->texts().join('|')));
 
     bool ran = false;
     When_Payment_Shows([](Tform_payment*) {

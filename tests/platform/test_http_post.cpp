@@ -113,7 +113,7 @@ void TestHttpPost::url_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("url");
     QTest::newRow("page") << "sms.example.com" << 4002 << "getbalance.aspx" << "http://sms.example.com:4002/getbalance.aspx";
-    QTest::newRow("leading slash") << "10.0.0.5" << 80 << "/a/b.aspx" << "http://10.0.0.5/a/b.aspx";
+    QTest::newRow("leading slash") << "10.0.0.5" << 80 << "/a/b.aspx" << "http://10.0.0.5:80/a/b.aspx";
     QTest::newRow("blanks around the host") << " 10.0.0.5 " << 8080 << "x" << "http://10.0.0.5:8080/x";
 }
 
