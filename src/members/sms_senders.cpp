@@ -199,11 +199,10 @@ bool Send_Daily_Sales_Sms(const QString& host, int port, const QString& sendTime
     return reply == QLatin1String("0");
 }
 
-bool Send_Member_Sale_Sms(const QString& host, int port, const QString& card, const QString& sendTime,
-                          bool showMessages, std::function<void(bool accepted)> done)
+namespace {
+bool Member_Sale_Sms(const QString& card, const QString& sendTime, bool showMessages,
+                     std::function<void(bool accepted)> done)
 {
-    Q_UNUSED(host);
-    Q_UNUSED(port);
     const QDateTime now = Sms_Now();
     if (!Sms_Sale_Hour(now.time())) return false;
     if (card.trimmed().isEmpty()) return false;
@@ -244,4 +243,19 @@ bool Send_Member_Sale_Sms(const QString& host, int port, const QString& card, co
                                  [done = std::move(done)](const QString& reply) {
                                      if (done) done(reply == QLatin1String("0"));
                                  });
+}
+} // namespace
+
+bool Send_Member_Sale_Sms(const QString& host, int port, const QString& card, const QString& sendTime,
+                          bool showMessages, std::function<void(bool accepted)> done)
+{
+    Q_UNUSED(host);
+    Q_UNUSED(port);
+    if (showMessages) return Member_Sale_Sms(card, sendTime, true, std::move(done));
+    // At the till: the sale is written, and nothing here may stop it.
+    try {
+        return Member_Sale_Sms(card, sendTime, false, std::move(done));
+    } catch (...) {
+        return false;
+    }
 }
