@@ -119,6 +119,17 @@ inline const QString Payments_Between =
 inline const QString Payments_Of_Member =
     QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
 
+// The SMS messages: the member of a card, and today's sales sums of one
+// till and cashier.
+inline const QString Member_By_Card =
+    QStringLiteral("select * from HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))");
+inline const QString Daily_Sales_Of_Cashier = QStringLiteral(
+    "select ri_qi,shou_yin_tai,shou_yin_yuan,sum(shu_liang)as shu_liang,SUM(SHI_SHOU_JIN_E) AS JIN_E,"
+    "SUM(CHENG_BEN_JIN_E)AS CHENG_BEN,SUM(TI_CHENG_JIN_E)AS TI_CHENG,SUM(LI_RUN_JIN_E)AS LI_RUN from  xiao_shou_biao "
+    "where ri_qi=:RI_QI and shou_yin_tai=CAST(:SHOU_YIN_TAI AS VARCHAR(8191)) "
+    "and shou_yin_yuan=CAST(:SHOU_YIN_YUAN AS VARCHAR(8191)) "
+    "group by ri_qi,shou_yin_tai,shou_yin_yuan");
+
 // The statistics window: the item rows and the latest purchase line of a
 // report row's barcode, name, unit and 规格, and the item's id by
 // barcode and name.
@@ -169,6 +180,8 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Items_By_Item_Key"), Items_By_Item_Key},
         {QStringLiteral("Last_Purchase_Of_Item_Key"), Last_Purchase_Of_Item_Key},
         {QStringLiteral("Item_Id_By_Barcode_And_Name"), Item_Id_By_Barcode_And_Name},
+        {QStringLiteral("Member_By_Card"), Member_By_Card},
+        {QStringLiteral("Daily_Sales_Of_Cashier"), Daily_Sales_Of_Cashier},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
 #include "foundation/settings_cache.h"
+#include "sales/daily_sales_sms_link.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/employee_rights.h"
 #include "shell/main_window_link.h"
@@ -251,9 +252,25 @@ void Tform_sales::MenuItem_Line6Click()
     QApplication::clipboard()->setText(codes.join(QStringLiteral("\r\n")));
 }
 
+namespace {
+Daily_Sales_Sms_Sender& dailySalesSmsSender()
+{
+    static Daily_Sales_Sms_Sender sender;
+    return sender;
+}
+} // namespace
+
+void Set_Daily_Sales_Sms_Sender(Daily_Sales_Sms_Sender sender) { dailySalesSmsSender() = std::move(sender); }
+
+bool Send_Daily_Sales_Sms_From_Sales(const QString& host, int port)
+{
+    if (!dailySalesSmsSender()) return false;
+    dailySalesSmsSender()(host, port);
+    return true;
+}
+
 void Tform_sales::MenuItem_Send_SmsClick()
 {
-    // The daily sales message goes through the member SMS service, which
-    // this till does not have yet.
-    Show_Message(Not_Available);
+    // Today's sales message, to the gateway read at creation.
+    if (!Send_Daily_Sales_Sms_From_Sales(Sms_Gateway_Host, Sms_Gateway_Port)) Show_Message(Not_Available);
 }

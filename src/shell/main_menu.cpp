@@ -16,6 +16,8 @@
 #include "foundation/schema_upgrade.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
+#include "members/sms_gateway.h"
+#include "members/sms_senders.h"
 #include "platform/shell.h"
 
 #include <QAction>
@@ -570,9 +572,11 @@ void Tform_main::MenuItem_Auto_DateClick()
 
 void Tform_main::MenuItem_Send_Sms1Click()
 {
-    // SMS CALL SITE: the members unit's Send_Daily_Sales_Sms (server and port
-    // from "sms.ini" [set] ghostname / gport, send at once, messages shown).
-    Show_Message(Not_Available_Text);
+    // Today's sales to the owner, through the gateway "sms.ini" names now.
+    TIniFile sms(Sms_Ini_Path());
+    const QString host = sms.ReadString(QStringLiteral("set"), QStringLiteral("ghostname"), Sms_Default_Host);
+    const int port = sms.ReadInteger(QStringLiteral("set"), QStringLiteral("gport"), Sms_Default_Port);
+    Send_Daily_Sales_Sms(host, port, QString(), true);
 }
 
 void Tform_main::MenuItem_Hide_Show_WindowClick()

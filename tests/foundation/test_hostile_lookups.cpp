@@ -130,7 +130,7 @@ void TestHostileLookups::everyLookup_data()
     QTest::newRow("item name") << "苹果"
                                << Hits{{"Item_By_Name", 1}, {"Sale_Lines_Between item", 1}};
     QTest::newRow("card") << "8001"
-                          << Hits{{"Member_Id_By_Card", 1}, {"Member_Name_By_Card", 1},
+                          << Hits{{"Member_Id_By_Card", 1}, {"Member_Name_By_Card", 1}, {"Member_By_Card", 1},
                                                  {"Sale_Lines_Of_Member", 1}, {"Payments_Of_Member", 1}};
     QTest::newRow("employee") << "ADMIN"
                               << Hits{{"Sale_Lines_Between employee", 1}};

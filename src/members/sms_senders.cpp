@@ -1,0 +1,261 @@
+#include "members/sms_senders.h"
+
+#include "checkout/unit_payment.h"
+#include "foundation/connection.h"
+#include "foundation/dialogs.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookup_sql.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+#include "members/sms_gateway.h"
+#include "sales/daily_sales_sms_link.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <exception>
+
+namespace {
+
+const QString Sms_Set1 = QStringLiteral("set1");
+
+QString sumText(const QSqlRecord& row, const char* column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    if (v.isNull()) return QString();
+    return Currency::fromVariant(v).toPlainString();
+}
+
+// The gateway's answer to a send, shown as the senders show it.
+void showSendReply(const QString& reply, const QString& okText, const QString& prefix)
+{
+    if (reply == QLatin1String("0")) Show_Message(okText);
+    else if (Sms_Code_Text(reply)) Show_Message(Sms_Code_Message(prefix, reply));
+}
+
+// Installs the two senders where the till calls them: the payment window
+// after a settled sale with a card, the sales window's menu.
+const bool Sms_Senders_Installed = [] {
+    Set_Member_Sale_Sms_Sender([](const QString& host, int port, const QString& card) {
+        // The sale is written; nothing here may stop or delay the till.
+        try {
+            Send_Member_Sale_Sms(host, port, card, QString(), false);
+        } catch (...) {
+        }
+    });
+    Set_Daily_Sales_Sms_Sender([](const QString& host, int port) {
+        try {
+            Send_Daily_Sales_Sms(host, port, QString(), true);
+        } catch (const std::exception& e) {
+            Show_Message(QString::fromUtf8(e.what()), QString(), DialogIcon::Error);
+        }
+    });
+    return true;
+}();
+
+} // namespace
+
+QString Daily_Sales_Placeholders(const QString& templ, const Daily_Sales_Values& v, const QDateTime& dateTaken,
+                                 const QDateTime& now, const QString& shopName)
+{
+    QString t = templ;
+    const std::pair<const char16_t*, const QString*> values[] = {
+        {u"[金额]", &v.amount},           {u"[成本]", &v.cost},       {u"[利润]", &v.profit},
+        {u"[提成]", &v.commission},       {u"[销售金额]", &v.amount}, {u"[销售成本]", &v.cost},
+        {u"[销售利润]", &v.profit},       {u"[销售提成]", &v.commission},
+        {u"[数量]", &v.quantity},         {u"[收银台]", &v.till},     {u"[收银员]", &v.cashier},
+    };
+    for (const auto& [key, value] : values) t.replace(QString::fromUtf16(key), *value);
+    t.replace(QStringLiteral("[日期]"), dateTaken.date().toString(QStringLiteral("yyyy-MM-dd")));
+    return Sms_Common_Placeholders(t, now, shopName);
+}
+
+QString Sms_Record_Text(const QSqlRecord& row, const QString& column)
+{
+    const int i = row.indexOf(column);
+    if (i < 0) return QString();
+    const QVariant v = row.value(i);
+    if (v.isNull()) return QString();
+    switch (row.field(i).metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Currency::fromVariant(v).toPlainString();
+    default:
+        if (v.metaType().id() == QMetaType::Double) return Currency::fromVariant(v).toPlainString();
+        return v.toString();
+    }
+}
+
+QString Sms_Sale_Points_Text(const QString& currentPoints)
+{
+    bool ok = false;
+    const Currency points = Currency::fromString(currentPoints.trimmed(), &ok);
+    return Format_Money(QStringLiteral("0"), ok ? points : Currency());
+}
+
+QString Member_Sale_Placeholders(const QString& templ, const QSqlRecord& member, const QString& salePoints,
+                                 const QDateTime& now, const QString& shopName)
+{
+    QString t = templ;
+    struct Placeholder { const char16_t* key; const char* column; };
+    static const Placeholder placeholders[] = {
+        {u"[卡号]", "KA_HAO"},           {u"[会员卡号]", "KA_HAO"},
+        {u"[姓名]", "XING_MING"},        {u"[会员姓名]", "XING_MING"},
+        {u"[性别]", "XING_BIE"},         {u"[会员性别]", "XING_BIE"},
+        {u"[级别]", "LEI_XING"},         {u"[会员级别]", "LEI_XING"},
+        {u"[类型]", "LEI_XING"},         {u"[会员类型]", "LEI_XING"},
+        {u"[生日]", "SHENG_RI"},         {u"[会员生日]", "SHENG_RI"},
+        {u"[积分]", "JI_FEN"},           {u"[会员积分]", "JI_FEN"},
+        {u"[本次积分]", nullptr},
+        {u"[次数]", "XIAO_FEI_CI_SHU"},  {u"[消费次数]", "XIAO_FEI_CI_SHU"},
+        {u"[数量]", "XIAO_FEI_SHU_LIANG"}, {u"[消费数量]", "XIAO_FEI_SHU_LIANG"},
+        {u"[金额]", "XIAO_FEI_JIN_E"},   {u"[消费金额]", "XIAO_FEI_JIN_E"},
+        {u"[余额]", "JIN_E"},            {u"[卡内余额]", "JIN_E"},
+        {u"[剩余次数]", "CI_SHU"},
+        {u"[电话]", "DIAN_HUA"},         {u"[会员电话]", "DIAN_HUA"},
+        {u"[邮箱]", "YOU_XIANG"},        {u"[会员邮箱]", "YOU_XIANG"},
+        {u"[地址]", "DI_ZHI"},           {u"[会员地址]", "DI_ZHI"},
+    };
+    for (const Placeholder& p : placeholders) {
+        const QString value = p.column ? Sms_Record_Text(member, QString::fromLatin1(p.column)) : salePoints;
+        t.replace(QString::fromUtf16(p.key), value);
+    }
+    return Sms_Common_Placeholders(t, now, shopName);
+}
+
+bool Send_Daily_Sales_Sms(const QString& host, int port, const QString& sendTime, bool showMessages)
+{
+    TIniFile ini(Sms_Ini_Path());
+    const Sms_Pages pages = Read_Sms_Pages(ini);
+    const QString account = ini.ReadString(Sms_Set1, QStringLiteral("name"));
+    const QString password = ini.ReadString(Sms_Set1, QStringLiteral("pass"));
+    const QString templ = Read_Sms_Text(ini, Sms_Set1, QStringLiteral("txt3"));
+    const bool on = ini.ReadBool(Sms_Set1, QStringLiteral("ck3"), false);
+    const QString owner = ini.ReadString(Sms_Set1, QStringLiteral("edit1"));
+    const QString sign = Read_Sms_Sign(ini);
+    if (sign.trimmed().isEmpty()) {
+        Show_Message(QStringLiteral("短信签名为空，不能发送。"));
+        return false;
+    }
+    if (!on) {
+        Show_Message(QStringLiteral("短信发送失败：老板短信发送功能未开启。"));
+        return false;
+    }
+    if (owner.trimmed().size() != 11) {
+        Show_Message(QStringLiteral("短信发送失败：手机号码为空或格式不对。"));
+        return false;
+    }
+    const QDateTime dateTaken = Sms_Now();
+    QSqlQuery q = Sql_Exec(Shared_Connection(), Lookup_Sql::Daily_Sales_Of_Cashier,
+                           {dateTaken.date(), Lookup_Sql::Text(Till_Id), Lookup_Sql::Text(Current_Employee_Code)});
+    QList<QSqlRecord> rows;
+    while (q.next() && rows.size() < 2) rows << Sql_Record(q);
+    if (rows.size() != 1) {
+        Show_Message(QStringLiteral("短信发送失败：当天无销售金额。"));
+        return false;
+    }
+    Daily_Sales_Values v;
+    v.amount = sumText(rows.first(), "JIN_E");
+    v.cost = sumText(rows.first(), "CHENG_BEN");
+    v.profit = sumText(rows.first(), "LI_RUN");
+    v.commission = sumText(rows.first(), "TI_CHENG");
+    v.quantity = sumText(rows.first(), "SHU_LIANG");
+    v.till = Till_Id;
+    v.cashier = Current_Employee_Code;
+    const QString numbers = Sms_Normalise_Numbers(owner);
+    const QString message =
+        Sms_Signed(Daily_Sales_Placeholders(templ, v, dateTaken, Sms_Now(), Shop_Name), sign);
+    if (Sms_Field(account).isEmpty()) {
+        Show_Message(QStringLiteral("短信发送失败：用户账户为空。"));
+        return false;
+    }
+    if (Sms_Field(password).isEmpty()) {
+        Show_Message(QStringLiteral("短信发送失败：用户密码为空。"));
+        return false;
+    }
+    if (Sms_Field(numbers).isEmpty()) {
+        Show_Message(QStringLiteral("短信发送失败：手机号为空。"));
+        return false;
+    }
+    if (Sms_Field(message).isEmpty()) {
+        Show_Message(QStringLiteral("短信发送失败：短信内容为空。"));
+        return false;
+    }
+    const QString refused = Sms_Unsafe_Fields_Message({{QStringLiteral("用户名"), account},
+                                                       {QStringLiteral("密码"), password},
+                                                       {QStringLiteral("手机号码"), numbers},
+                                                       {QStringLiteral("短信内容"), message}});
+    if (!refused.isEmpty()) {
+        Show_Message(refused);
+        return false;
+    }
+    const QString reply =
+        Sms_Http_Post(host, port, pages.submit, pages.verb, Sms_Send_Body(account, password, numbers, message, sendTime));
+    if (showMessages)
+        showSendReply(reply, sendTime.trimmed().isEmpty() ? QStringLiteral("发送成功!") : QStringLiteral("短信发送成功!"),
+                      Sms_Daily_Prefix);
+    return reply == QLatin1String("0");
+}
+
+namespace {
+bool Member_Sale_Sms(const QString& card, const QString& sendTime, bool showMessages,
+                     std::function<void(bool accepted)> done)
+{
+    const QDateTime now = Sms_Now();
+    if (!Sms_Sale_Hour(now.time())) return false;
+    if (card.trimmed().isEmpty()) return false;
+    TIniFile ini(Sms_Ini_Path());
+    // The member message's gateway has no default of its own: without a
+    // configured host nothing is sent.
+    const QString gatewayHost = ini.ReadString(QStringLiteral("set"), QStringLiteral("ghostname"), QString());
+    const int gatewayPort = ini.ReadInteger(QStringLiteral("set"), QStringLiteral("gport"), Sms_Default_Port);
+    const Sms_Pages pages = Read_Sms_Pages(ini);
+    if (!ini.ReadBool(Sms_Set1, QStringLiteral("ck1"), false)) return false;
+    const QString account = ini.ReadString(Sms_Set1, QStringLiteral("name"));
+    const QString password = ini.ReadString(Sms_Set1, QStringLiteral("pass"));
+    const QString templ = Read_Sms_Text(ini, Sms_Set1, QStringLiteral("txt2"));
+    const QString sign = Read_Sms_Sign(ini);
+
+    const std::optional<QSqlRecord> member =
+        Sql_Sole_Row(Shared_Connection(), Lookup_Sql::Member_By_Card, {Lookup_Sql::Text(card.trimmed())});
+    if (!member) return false;
+    const QString phone = Sms_Record_Text(*member, QStringLiteral("DIAN_HUA")).trimmed();
+    if (phone.size() != 11) return false;
+    const QString points = Sms_Sale_Points_Text(
+        TIniFile(Program_Path(QStringLiteral("receipts\\receipt_text.ini")))
+            .ReadString(QStringLiteral("Text"), QStringLiteral("Current Points"), QStringLiteral("0")));
+    const QString message = Sms_Signed(Member_Sale_Placeholders(templ, *member, points, now, Shop_Name), sign);
+    for (const QString& value : {account, password, phone, message})
+        if (Sms_Field(value).isEmpty()) return false;
+    if (!Sms_Unsafe_Fields_Message({{QString(), account}, {QString(), password}, {QString(), phone}, {QString(), message}})
+             .isEmpty())
+        return false;
+    const QByteArray body = Sms_Send_Body(account, password, phone, message, sendTime);
+    if (showMessages) {
+        const QString reply = Sms_Http_Post(gatewayHost, gatewayPort, pages.submit, pages.verb, body);
+        showSendReply(reply, QStringLiteral("发送成功!"), Sms_Send_Prefix);
+        if (done) done(reply == QLatin1String("0"));
+        return true;
+    }
+    return Sms_Http_Post_Quietly(gatewayHost, gatewayPort, pages.submit, pages.verb, body,
+                                 [done = std::move(done)](const QString& reply) {
+                                     if (done) done(reply == QLatin1String("0"));
+                                 });
+}
+} // namespace
+
+bool Send_Member_Sale_Sms(const QString& host, int port, const QString& card, const QString& sendTime,
+                          bool showMessages, std::function<void(bool accepted)> done)
+{
+    Q_UNUSED(host);
+    Q_UNUSED(port);
+    if (showMessages) return Member_Sale_Sms(card, sendTime, true, std::move(done));
+    // At the till: the sale is written, and nothing here may stop it.
+    try {
+        return Member_Sale_Sms(card, sendTime, false, std::move(done));
+    } catch (...) {
+        return false;
+    }
+}
