@@ -50,18 +50,6 @@ private:
     Tform_sales* m_form;
 };
 
-// Opens a dialog of the registry modally when it is registered and not open.
-void Open_Registered_Dialog(const QString& component, const QString& caption = QString())
-{
-    if (Find_Component(component)) return;
-    QPointer<QDialog> d = Create_Dialog_Form(component);
-    if (!d) return;
-    if (!caption.isEmpty()) d->setWindowTitle(caption);
-    d->exec();
-    if (d) delete d.data();
-    Clear_Form_Global(component);
-}
-
 } // namespace
 
 void Tform_sales::Build_Function_Key_Handlers()
