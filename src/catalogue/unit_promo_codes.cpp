@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 Tform_promo_codes* form_promo_codes = nullptr;
 
