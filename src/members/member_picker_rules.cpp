@@ -51,6 +51,9 @@ QVariant pickerKey(const QString& key)
     return key;
 }
 
+// A list entry as the text it shows: the empty entry is the empty text, never NULL.
+QString pickerEntry(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
 } // namespace
 
 Member_Picker_Statement Member_Picker_Sql(const Member_Picker_Filter& f)
@@ -67,7 +70,9 @@ Member_Picker_Statement Member_Picker_Sql(const Member_Picker_Filter& f)
         for (const QString& column : Member_Picker_Search_Columns()) {
             const QString operand =
                 pickerTextColumn(column) ? column : QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(column);
-            parts << QStringLiteral("(%1 containing :S)").arg(operand);
+            // The parameter as wide as any text, so that a long text is
+            // compared whole (and finds nothing) instead of failing.
+            parts << QStringLiteral("(%1 containing CAST(:S AS VARCHAR(8191)))").arg(operand);
         }
         where = QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
         s.params.insert(QStringLiteral("S"), Lookup_Sql::Text(f.text));
@@ -75,11 +80,11 @@ Member_Picker_Statement Member_Picker_Sql(const Member_Picker_Filter& f)
     }
     case Member_Picker_Filter::Level:
         where = QStringLiteral("UPPER(LEI_XING)=UPPER(CAST(:LEI_XING AS VARCHAR(8191))) AND ZHUANG_TAI=1");
-        s.params.insert(QStringLiteral("LEI_XING"), Lookup_Sql::Text(f.text));
+        s.params.insert(QStringLiteral("LEI_XING"), Lookup_Sql::Text(pickerEntry(f.text)));
         break;
     case Member_Picker_Filter::Sex:
         where = QStringLiteral("UPPER(XING_BIE)=UPPER(CAST(:XING_BIE AS VARCHAR(8191))) AND ZHUANG_TAI=1");
-        s.params.insert(QStringLiteral("XING_BIE"), Lookup_Sql::Text(f.text));
+        s.params.insert(QStringLiteral("XING_BIE"), Lookup_Sql::Text(pickerEntry(f.text)));
         break;
     case Member_Picker_Filter::Range:
         where = QStringLiteral("ID>=:MIN_ID and ID<=:MAX_ID");
@@ -87,7 +92,8 @@ Member_Picker_Statement Member_Picker_Sql(const Member_Picker_Filter& f)
         s.params.insert(QStringLiteral("MAX_ID"), f.maxId);
         break;
     case Member_Picker_Filter::Birthday:
-        where = QStringLiteral("(SHENG_RI=:GONG_LI_SHENG_RI or SHENG_RI=:NONG_LI_SHENG_RI)");
+        where = QStringLiteral("(SHENG_RI=CAST(:GONG_LI_SHENG_RI AS VARCHAR(8191)) "
+                               "or SHENG_RI=CAST(:NONG_LI_SHENG_RI AS VARCHAR(8191)))");
         s.params.insert(QStringLiteral("GONG_LI_SHENG_RI"), pickerKey(f.gregorianKey));
         s.params.insert(QStringLiteral("NONG_LI_SHENG_RI"),
                         f.lunarKey.isEmpty() ? pickerKey(QString()) : QVariant(QStringLiteral("农历 ") + f.lunarKey));

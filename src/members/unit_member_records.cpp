@@ -74,7 +74,7 @@ Member_Records_Search Build_Member_Records_Search(const QString& card, const QDa
     s.rowsSql = QStringLiteral("select HUI_YUAN_KA_HAO,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,SHU_LIANG,SHI_SHOU_JIN_E AS JIN_E,"
                                "JI_FEN,CHENG_BEN_JIN_E AS CHENG_BEN,LI_RUN_JIN_E AS LI_RUN,RI_QI")
               + where;
-    s.totalsSql = QStringLiteral("select count(*) AS ROW_COUNT, sum(SHU_LIANG) AS SHU_LIANG, sum(SHI_SHOU_JIN_E) AS JIN_E, "
+    s.totalsSql = QStringLiteral("select count(*) AS N_ROWS, sum(SHU_LIANG) AS SHU_LIANG, sum(SHI_SHOU_JIN_E) AS JIN_E, "
                                  "sum(CHENG_BEN_JIN_E) AS CHENG_BEN, sum(LI_RUN_JIN_E) AS LI_RUN, sum(JI_FEN) AS JI_FEN")
                 + where;
     return s;
@@ -89,7 +89,7 @@ Member_Records_Search Build_Point_Records_Search(const QString& card, const QDat
     const QString where = QStringLiteral(" From JI_FEN_DUI_HUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191))) "
                                          "and (DUI_HUAN_RI_QI>=:MIN_RI_QI and DUI_HUAN_RI_QI<=:MAX_RI_QI)");
     s.rowsSql = QStringLiteral("Select *") + where + QStringLiteral(" order by SHI_JIAN DESC");
-    s.totalsSql = QStringLiteral("Select count(*) AS ROW_COUNT, sum(DUI_HUAN_JI_FEN) AS DUI_HUAN_JI_FEN") + where;
+    s.totalsSql = QStringLiteral("Select count(*) AS N_ROWS, sum(DUI_HUAN_JI_FEN) AS DUI_HUAN_JI_FEN") + where;
     return s;
 }
 
@@ -347,7 +347,7 @@ void Tform_member_records::BitBtn_SearchClick()
         ZQuery1->SetSQL(s.totalsSql);
         ZQuery1->SetParams(s.params);
         ZQuery1->Open();
-        m_saleLineCount = ZQuery1->FieldByName(QStringLiteral("ROW_COUNT"))->AsInteger();
+        m_saleLineCount = ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger();
         Edit_Sales_Quantity->setText(Format_Money(Quantity_Format, ZQuery1->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency()));
         Edit_Sales_Amount->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("JIN_E"))->AsCurrency()));
         Edit_Cost_Amount->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("CHENG_BEN"))->AsCurrency()));
@@ -467,7 +467,7 @@ void Tform_member_records::Open_Redemptions(const QString& card)
         ZQuery1->SetParams(s.params);
         ZQuery1->Open();
         Edit_Dui_Huan_Ci_Shu->setText(
-            Format_Money(Money_Format, Currency::fromInt(ZQuery1->FieldByName(QStringLiteral("ROW_COUNT"))->AsInteger())));
+            Format_Money(Money_Format, Currency::fromInt(ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger())));
         Edit_Dui_Huan_Ji_Fen->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("DUI_HUAN_JI_FEN"))->AsCurrency()));
         // The points still available belong to the card of the card box.
         ZQuery1->Close();

@@ -63,6 +63,9 @@ private:
 private slots:
     void init()
     {
+        // The readings need no database.
+        const QByteArray test = QTest::currentTestFunction();
+        if (test == "thresholdReading" || test == "rangeAnswers") return;
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY(db->start());
     }
@@ -118,14 +121,17 @@ private slots:
 
     void searchTextIsOnlyLookedFor()
     {
-        db->addEmployee(1, QStringLiteral("admin"));
+        db->addEmployee(99, QStringLiteral("cashier9"));
         addMember(1, QStringLiteral("1001"), QStringLiteral("张三"));
         addMember(2, QStringLiteral("1002"), QStringLiteral("x ") + Hostile + QStringLiteral(" y"));
         // The text in the password alone: not a shown column, not found.
         addMember(3, QStringLiteral("1003"), QStringLiteral("李四"), QString(), 1, QStringLiteral("0"), QString(), Hostile);
         // Inactive members are searched too.
         addMember(4, QStringLiteral("1004"), Hostile, QString(), 0);
-        const Member_Picker_Statement s = Member_Picker_Sql({Member_Picker_Filter::Search, Hostile});
+        Member_Picker_Filter search;
+        search.base = Member_Picker_Filter::Search;
+        search.text = Hostile;
+        const Member_Picker_Statement s = Member_Picker_Sql(search);
         QVERIFY(!s.sql.contains(QStringLiteral("YUAN_GONG_BIAO")));
         QCOMPARE(s.params.value(QStringLiteral("S")).toString(), Hostile);
 
@@ -145,6 +151,27 @@ private slots:
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到此会员。")});
         QCOMPARE(cards(), QStringList());
         QVERIFY(w->Edit_Search_Text->text().isEmpty());
+        // Longer than any column: found nowhere, no database error.
+        db->dialogs->clear();
+        w->Edit_Search_Text->setText(QString(300, u'x'));
+        w->BitBtn_SearchClick();
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到此会员。")});
+    }
+
+    void birthdayMembers()
+    {
+        addMember(1, QStringLiteral("B1"), QStringLiteral("甲"));
+        addMember(2, QStringLiteral("B2"), QStringLiteral("乙"));
+        addMember(3, QStringLiteral("B3"), QStringLiteral("丙"));
+        addMember(4, QStringLiteral("B4"), QStringLiteral("丁"), QString(), 0);
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='03-15' WHERE ID IN (1, 4)"));
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='农历 02-16' WHERE ID=2"));
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='农历 03-15' WHERE ID=3"));
+        openPicker();
+        w->List_Birthday_Members(QStringLiteral("03-15"), QStringLiteral("02-16"));
+        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4")}));
+        w->List_Birthday_Members(QStringLiteral("03-15"), QString());
+        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B4")}));
     }
 
     void rowNumbersFollowTheList()

@@ -96,6 +96,7 @@ private slots:
         saleLine(QStringLiteral("A100"), today.addYears(-2), "4", "40", "40");   // outside the month
 
         openRecords(QStringLiteral(" a100 "));
+        QVERIFY2(w->ZQuery_Member_Records->Active(), qPrintable(db->dialogs->messages().join(u'\n')));
         QCOMPARE(shownSums(), (QList<Currency>{Currency::fromInt(3), Text_To_Currency("2"), Text_To_Currency("25.49"),
                                                Text_To_Currency("24.5")}));
         QCOMPARE(boxSums(), shownSums());
