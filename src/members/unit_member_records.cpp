@@ -34,8 +34,8 @@ CORVANE_MODULE_WINDOW(Tform_member_records, form_member_records, Member_Records_
 
 namespace {
 
-const QDate All_Dates_From(1999, 1, 1);
-const QDate All_Dates_To(9999, 12, 31);
+const QDate Records_All_Dates_From(1999, 1, 1);
+const QDate Records_All_Dates_To(9999, 12, 31);
 
 // The card condition of both lists: a card compared upper-cased on the
 // look-up index, or every row with a card when it is blank.
@@ -338,8 +338,8 @@ void Tform_member_records::BitBtn_SearchClick()
 {
     const QString card = Edit_Card_Id->text().trimmed();
     const bool allDates = ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1;
-    const Member_Records_Search s = Build_Member_Records_Search(card, allDates ? All_Dates_From : DateEdit_Min->date(),
-                                                                allDates ? All_Dates_To : DateEdit_Max->date());
+    const Member_Records_Search s = Build_Member_Records_Search(card, allDates ? Records_All_Dates_From : DateEdit_Min->date(),
+                                                                allDates ? Records_All_Dates_To : DateEdit_Max->date());
     m_followedCard.clear();
     try {
         // Totals first: the rows' first scroll reads the status line's count.

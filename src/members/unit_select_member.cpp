@@ -38,9 +38,9 @@ namespace {
 
 const QString Picker_Caption = QStringLiteral("选择会员(用上下↑↓方向键选择会员，按回车键确认)");
 const QString Picker_Panel_Ini = QStringLiteral("Privates/panelshow1.ini");
-const QString All_Levels = QStringLiteral("所有级别");
-const QString All_Sexes = QStringLiteral("所有性别");
-const QString No_Member_Found = QStringLiteral("找不到此会员。");
+const QString Picker_All_Levels = QStringLiteral("所有级别");
+const QString Picker_All_Sexes = QStringLiteral("所有性别");
+const QString Picker_No_Member_Found = QStringLiteral("找不到此会员。");
 
 QPushButton* Member_Picker_Button(QWidget* parent, const char* name, const QString& text)
 {
@@ -49,7 +49,7 @@ QPushButton* Member_Picker_Button(QWidget* parent, const char* name, const QStri
     return b;
 }
 
-QString Zero_Amount_Text() { return Format_Money(Money_Format, Currency()); }
+QString Picker_Zero_Amount_Text() { return Format_Money(Money_Format, Currency()); }
 
 } // namespace
 
@@ -118,7 +118,7 @@ void Tform_select_member::buildWindow()
     QLineEdit** edits[] = {&Edit1, &Edit2, &Edit3, &Edit4};
     for (int i = 0; i < 4; ++i) {
         *checks[i] = Make<QCheckBox>(this, checkNames[i], captions[i]);
-        *edits[i] = Make<QLineEdit>(this, editNames[i], Zero_Amount_Text());
+        *edits[i] = Make<QLineEdit>(this, editNames[i], Picker_Zero_Amount_Text());
         (*edits[i])->setMaximumWidth(100);
         Install_Numeric_Key_Filter(*edits[i]);
         thresholds->addWidget(*checks[i]);
@@ -265,7 +265,7 @@ void Tform_select_member::clearThresholds()
     m_settingBoxes = true;
     for (int box = 1; box <= 4; ++box) {
         checkBox(box)->setChecked(false);
-        amountBox(box)->setText(Zero_Amount_Text());
+        amountBox(box)->setText(Picker_Zero_Amount_Text());
     }
     m_settingBoxes = false;
     m_filter.thresholdBox = 0;
@@ -297,8 +297,8 @@ void Tform_select_member::fillSideList(QListWidget* list, const QString& first, 
 void Tform_select_member::FormShow()
 {
     Panel_Left->setVisible(TIniFile(Program_Path(Picker_Panel_Ini)).ReadBool(QStringLiteral("set"), QStringLiteral("Panel_Left"), true));
-    fillSideList(ListBox_Type, All_Levels, QStringLiteral("LEI_XING"));
-    fillSideList(ListBox_Sex, All_Sexes, QStringLiteral("XING_BIE"));
+    fillSideList(ListBox_Type, Picker_All_Levels, QStringLiteral("LEI_XING"));
+    fillSideList(ListBox_Sex, Picker_All_Sexes, QStringLiteral("XING_BIE"));
     Setup_Grid();
     Edit_Search_Text->setFocus(Qt::OtherFocusReason);
 }
@@ -347,7 +347,7 @@ void Tform_select_member::BitBtn_SearchClick()
     m_filter.text = text;
     const bool opened = openList();
     Edit_Search_Text->clear();
-    if (opened && ZQuery_HUI_YUAN_BIAO->IsEmpty()) Show_Message(No_Member_Found);
+    if (opened && ZQuery_HUI_YUAN_BIAO->IsEmpty()) Show_Message(Picker_No_Member_Found);
 }
 
 void Tform_select_member::BitBtn_Show_AllClick()
