@@ -2,7 +2,7 @@
 // sent until its first rows are in the list, beside the bare statement that
 // reads the same first rows; and the member records window: one card's sale
 // lines among M sale lines (1,000,000 by default) with their totals, beside
-// the bare indexed statement of the card's lines. Alternating rounds (the
+// the bare statement of the card's lines on the card's index. Alternating rounds (the
 // order flips every round); prints medians and ratios.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_member_picker [members] [sale lines]
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
             QSqlQuery q = Sql_Exec(c, QStringLiteral("select HUI_YUAN_KA_HAO,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,SHU_LIANG,"
                                                      "SHI_SHOU_JIN_E,JI_FEN,RI_QI from XIAO_SHOU_BIAO where "
                                                      "UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(? AS VARCHAR(8191))) "
-                                                     "and RI_QI>=? and RI_QI<=?"),
+                                                     "and RI_QI+0>=? and RI_QI+0<=?"),
                                    {Card_Of(i), QDate(1999, 1, 1), QDate(9999, 12, 31)});
             int rows = 0;
             while (q.next()) ++rows;

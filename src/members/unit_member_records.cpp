@@ -66,9 +66,14 @@ QPushButton* Records_Button(QWidget* parent, const char* name, const QString& ca
 Member_Records_Search Build_Member_Records_Search(const QString& card, const QDate& from, const QDate& to)
 {
     Member_Records_Search s;
+    // One card's lines are found by the card's index and only then compared
+    // with the dates ("+0" keeps the date index out of it, which would read
+    // every line of the range); all members' lines by the date index.
+    const QString c = card.trimmed();
     const QString where = QStringLiteral(" from XIAO_SHOU_BIAO where ")
-                        + Records_Card_Condition(card.trimmed(), "HUI_YUAN_KA_HAO", s.params)
-                        + QStringLiteral(" and (RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI)");
+                        + Records_Card_Condition(c, "HUI_YUAN_KA_HAO", s.params)
+                        + (c.isEmpty() ? QStringLiteral(" and (RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI)")
+                                       : QStringLiteral(" and (RI_QI+0>=:MIN_RI_QI and RI_QI+0<=:MAX_RI_QI)"));
     s.params.insert(QStringLiteral("MIN_RI_QI"), from);
     s.params.insert(QStringLiteral("MAX_RI_QI"), to);
     s.rowsSql = QStringLiteral("select HUI_YUAN_KA_HAO,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,SHU_LIANG,SHI_SHOU_JIN_E AS JIN_E,"
