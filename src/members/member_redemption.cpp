@@ -53,7 +53,7 @@ Redemption_Result Write_Redemption(Connection& c, const Redemption_Request& r)
                       r.operatorCode.trimmed(), now});
         };
         if (r.lines.isEmpty()) {
-            row(ids.first(), total, QString(), Currency());
+            row(ids.first(), total, r.content, Currency());
         } else {
             for (int i = 0; i < r.lines.size(); ++i) {
                 const Redemption_Line& l = r.lines[i];

@@ -34,6 +34,7 @@ struct Redemption_Request {
     bool lowerStock = false;        // "扣减库存"
     QDate date;                     // DUI_HUAN_RI_QI
     QString shopName, operatorCode;
+    QString content;                // DUI_HUAN_NEI_RONG of the row written without goods
 };
 struct Redemption_Result {
     QString card;                   // KA_HAO as stored

@@ -5,6 +5,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/sql.h"
 #include "platform/shell.h"
+#include "shell/main_window_link.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -122,8 +123,11 @@ void Tform_members::MenuItem_Send_SMSClick()
 void Tform_members::MenuItem_Member_RecordsClick()
 {
     if (!List_Has_Rows()) return;
-    if (!services().openRecords) return notThereYet();
-    services().openRecords(List_Query->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed());
+    const QString card = List_Query->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed();
+    if (services().openRecords) return services().openRecords(card);
+    // The records window through the main window's opener (its right and hosting).
+    if (Main_Window_Link* main = Main_Window()) return main->Open_Member_Records_Form(card);
+    notThereYet();
 }
 
 void Tform_members::MenuItem_member_paymentClick()

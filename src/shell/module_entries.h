@@ -413,14 +413,30 @@ public:
     virtual void Set_Text(const QString& text) = 0;
 };
 
-// The member picker for a sale: lists the members whose columns contain the
-// search text (an empty text lists none until the cashier searches); its OK
-// hands the chosen card to the open sale (Open_Sale::Find_Member).
+// The member picker. It opens on the active members.
+// - Start_Sale_Search: caller key "sale"; a text not blank is searched at once
+//   (the members whose shown columns contain it); its OK hands the chosen card
+//   to the open sale (Open_Sale::Find_Member).
+// - Start_Sms_Pick: caller key "sms" with the recipient box's text; after the
+//   modal run Sms_Recipients is that text with the chosen members' mobile
+//   numbers appended ("," between numbers; unchanged when none was chosen),
+//   for the SMS window to put back into its box.
+// - List_Birthday_Members: the birthday reminder's target "sms": the list
+//   becomes the members whose birthday is the Gregorian key ("03-15") or
+//   "农历 " + the lunar key ("02-16", "02-(闰)05"); a key left empty matches
+//   nothing.
 class Select_Member_Entries {
 public:
     CORVANE_COMPONENT("form_select_member")
     virtual ~Select_Member_Entries() = default;
     virtual void Start_Sale_Search(const QString& searchText, bool selectAllDisabled) = 0;
+    virtual void Start_Sms_Pick(const QString& recipients) { (void)recipients; }
+    virtual QString Sms_Recipients() const { return QString(); }
+    virtual void List_Birthday_Members(const QString& gregorianKey, const QString& lunarKey)
+    {
+        (void)gregorianKey;
+        (void)lunarKey;
+    }
 };
 
 // The quick member editor of the sales screen: a new member, or the member

@@ -4,6 +4,7 @@
 
 #include "foundation/db_helpers.h"
 #include "foundation/sql.h"
+#include "members/unit_member_records.h"
 #include "members/unit_members.h"
 #include "shell/unit_main.h"
 #include "support/scripted_dialogs.h"
@@ -17,6 +18,7 @@ class TestMembersLauncher : public QObject {
     Q_OBJECT
 private slots:
     void openersShowTheirPages();
+    void recordsOpenFromTheMemberList();
 };
 
 void TestMembersLauncher::openersShowTheirPages()
@@ -43,6 +45,29 @@ void TestMembersLauncher::openersShowTheirPages()
     QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_HUI_YUAN_HUAN_KA);
     f.main->Open_Members_List();
     QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_HUI_YUAN_LIE_BIAO);
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+void TestMembersLauncher::recordsOpenFromTheMemberList()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    Sql_Exec(Shared_Connection(), QStringLiteral("INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIN_E, CI_SHU, JI_FEN, ZHUANG_TAI) "
+                                                 "VALUES (?, 'A100', '张三', 0, 0, 80, 1)"),
+             {Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"))});
+    Sql_Exec(Shared_Connection(), QStringLiteral("INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, SHU_LIANG, SHI_SHOU_JIN_E, JI_FEN, "
+                                                 "HUI_YUAN_KA_HAO, RI_QI, SHI_JIAN) "
+                                                 "VALUES (1, 1, 2, 30, 3, 'A100', CURRENT_DATE, CURRENT_TIMESTAMP)"));
+    f.main->Open_Members_List();
+    QVERIFY(form_members);
+    QVERIFY(form_members->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("KA_HAO"), QStringLiteral("A100")));
+    form_members->MenuItem_Member_Records->trigger();
+    QVERIFY(form_member_records);
+    QCOMPARE(form_member_records->Edit_Card_Id->text(), QStringLiteral("A100"));
+    QCOMPARE(form_member_records->ZQuery_Member_Records->RecordCount(), 1);
+    QCOMPARE(form_member_records->Edit_Sales_Amount->text(), QStringLiteral("30.00"));
+    QCOMPARE(form_member_records->Edit_Ke_Yong_Ji_Fen->text(), QStringLiteral("80.00"));
     QVERIFY(dialogs.messages().isEmpty());
 }
 

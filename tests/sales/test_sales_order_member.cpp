@@ -539,7 +539,9 @@ void TestSalesOrderMember::severalMatchesOpenThePicker()
     f.addItem({"A", "甲", "100"});
     openWith(0);
     f.scan("A");
-    // Without a picker the command says so.
+    // Without a picker the command says so (the real one is set aside here;
+    // the member tests drive it).
+    auto realPicker = Hide_Form_Registration("form_select_member");
     f.form->Edit_Card_Id->setText("2002");
     f.form->BitBtn_Find_Member->click();
     QCOMPARE(f.dialogs->messages(), QStringList{"此功能尚未提供。"});
