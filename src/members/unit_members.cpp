@@ -1,5 +1,6 @@
 // The member window: frame, list page and the shared handlers of its pages.
 #include "members/unit_members.h"
+#include "members/birthday_remind.h"
 #include "members/member_rules.h"
 
 #include "shell/main_window_link.h"
@@ -144,6 +145,9 @@ void Tform_members::buildToolbar()
     SpeedButton_Search = Tool_Button("SpeedButton_Search", QStringLiteral("查询(&S)"),
                                      QStringLiteral("点击此按钮，在所有会员资料中查询搜索会员。快捷键：Alt+S。"),
                                      [this] { Search_Command(); });
+    SpeedButton_Birthday_Remind = Tool_Button("SpeedButton_Birthday_Remind", QStringLiteral("生日提醒(&U)"),
+                                              QStringLiteral("点击此按钮，进行会员生日提醒。快捷键：Alt+U。"),
+                                              [this] { SpeedButton_Birthday_RemindClick(); });
     SpeedButton_All = Tool_Button("SpeedButton_All", QStringLiteral("显示全部(&X)"),
                                   QStringLiteral("点击此按钮，显示全部会员资料列表。快捷键：Alt+X。"),
                                   [this] { SpeedButton_AllClick(); });
@@ -339,6 +343,16 @@ void Tform_members::SpeedButton_AllClick()
     if (List_Has_Rows()) id = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     Open_List(QString::fromLatin1(List_Statement), QStringLiteral("ID"));
     if (id) List_Query->Locate(QStringLiteral("ID"), id);
+}
+
+void Tform_members::SpeedButton_Birthday_RemindClick()
+{
+    if (Main_Window_Link* m = Main_Window()) m->Open_Birthday_Remind_Form(QStringLiteral("ZQuery_HUI_YUAN_BIAO"));
+}
+
+void Tform_members::Show_Birthday_Members(const Birthday_Remind_Keys& keys)
+{
+    Open_List(Birthday_Remind_Statement(), QStringLiteral("ID"), Birthday_Remind_Params(keys));
 }
 
 void Tform_members::MenuItem_DuplicatesClick()

@@ -90,6 +90,8 @@ public:
     virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
+    // The birthday reminder for a member list ("ZQuery_HUI_YUAN_BIAO", "sms").
+    virtual void Open_Birthday_Remind_Form(const QString& text) { (void)text; }
     // What the sales window's keys open (the receipt browser with the last
     // receipt number, the no-barcode sale, the cash drawer after its checks).
     virtual void Open_Print_Receipt_Form(const QString& receiptNumber) { (void)receiptNumber; }
