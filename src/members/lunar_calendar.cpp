@@ -91,37 +91,37 @@ static_assert(Lunar_Table_Days == 22295, "the lunar table covers 1990-01-27 to 2
 
 const QDate Lunar_Base_Day(1990, 1, 27);   // lunar 1990, first month, first day
 
-const char16_t* const Numeral_Words[] = {u"零", u"一", u"二", u"三", u"四", u"五",
+const char16_t* const Lunar_Numeral_Words[] = {u"零", u"一", u"二", u"三", u"四", u"五",
                                          u"六", u"七", u"八", u"九", u"十"};
-QString numeralWord(int n) { return QString::fromUtf16(Numeral_Words[n]); }
+QString lunarNumeralWord(int n) { return QString::fromUtf16(Lunar_Numeral_Words[n]); }
 
-const QString Out_Of_Range_Text = QStringLiteral("输入越界");
-const QString Leap_Mark = QStringLiteral("(闰)");
+const QString Lunar_Out_Of_Range_Text = QStringLiteral("输入越界");
+const QString Lunar_Leap_Mark = QStringLiteral("(闰)");
 
 // The part of a lunar text after its year: month words, "月", the leap mark,
 // day words.
-QString afterYear(const QString& text)
+QString lunarAfterYear(const QString& text)
 {
     const qsizetype at = text.indexOf(QStringLiteral("年"));
     return at < 0 ? QString() : text.mid(at + 1).trimmed();
 }
 
 // 一 … 十二 back to 1 … 12 (0 when the words are none of them).
-int monthNumber(const QString& words)
+int lunarMonthNumber(const QString& words)
 {
     for (int n = 1; n <= 12; ++n)
         if (Chinese_Numeral(2, n) == words) return n;
     return 0;
 }
 
-int dayNumber(const QString& words)
+int lunarDayNumber(const QString& words)
 {
     for (int n = 1; n <= 30; ++n)
         if (Chinese_Numeral(3, n) == words) return n;
     return 0;
 }
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString lunarTwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -159,49 +159,49 @@ QString Chinese_Numeral(int mode, int n)
     QString text;
     if (mode == 1) {
         while (n > 0) {
-            text.prepend(numeralWord(n % 10));
+            text.prepend(lunarNumeralWord(n % 10));
             n /= 10;
         }
         return text;
     }
     if (n <= 0) return text;
-    if (n <= 10) return mode == 2 ? numeralWord(n) : QStringLiteral("初") + numeralWord(n);
-    text = numeralWord(10);
-    if (n % 10 != 0) text += numeralWord(n % 10);
-    if (n / 10 > 1) text.prepend(numeralWord((n / 10) % 10));
+    if (n <= 10) return mode == 2 ? lunarNumeralWord(n) : QStringLiteral("初") + lunarNumeralWord(n);
+    text = lunarNumeralWord(10);
+    if (n % 10 != 0) text += lunarNumeralWord(n % 10);
+    if (n / 10 > 1) text.prepend(lunarNumeralWord((n / 10) % 10));
     return text;
 }
 
 QString Lunar_Date_Text(const QDate& date)
 {
     const uint32_t packed = Lunar_Date_Of(date);
-    if (packed == 0) return Out_Of_Range_Text;
+    if (packed == 0) return Lunar_Out_Of_Range_Text;
     return QStringLiteral("农历") + Chinese_Numeral(1, Lunar_Year(packed)) + QStringLiteral("年")
            + Chinese_Numeral(2, Lunar_Month(packed)) + QStringLiteral("月")
-           + (Is_Leap_Lunar_Month(packed) ? Leap_Mark : QString()) + Chinese_Numeral(3, Lunar_Day(packed));
+           + (Is_Leap_Lunar_Month(packed) ? Lunar_Leap_Mark : QString()) + Chinese_Numeral(3, Lunar_Day(packed));
 }
 
 QString Lunar_Date_Text(const QDateTime& dateTime) { return Lunar_Date_Text(dateTime.date()); }
 
-QString Lunar_Date_Caption(const QDate& date) { return afterYear(Lunar_Date_Text(date)); }
+QString Lunar_Date_Caption(const QDate& date) { return lunarAfterYear(Lunar_Date_Text(date)); }
 
 QString Lunar_Date_Caption(const QDateTime& dateTime) { return Lunar_Date_Caption(dateTime.date()); }
 
 QString Lunar_Birthday_Key(const QDate& date)
 {
     // Read back from the words, as the reminder shows them.
-    const QString t = afterYear(Lunar_Date_Text(date));
+    const QString t = lunarAfterYear(Lunar_Date_Text(date));
     const qsizetype at = t.indexOf(QStringLiteral("月"));
     const QString monthWords = at < 0 ? QString() : t.left(at);
     QString dayWords = at < 0 ? t : t.mid(at + 1);
     QString leap;
-    if (dayWords.startsWith(Leap_Mark)) {
-        leap = Leap_Mark;
-        dayWords = dayWords.mid(Leap_Mark.size());
+    if (dayWords.startsWith(Lunar_Leap_Mark)) {
+        leap = Lunar_Leap_Mark;
+        dayWords = dayWords.mid(Lunar_Leap_Mark.size());
     }
-    const int month = monthNumber(monthWords);
-    const int day = dayNumber(dayWords);
-    return ((month ? twoDigits(month) : QString()) + QStringLiteral("-") + leap + (day ? twoDigits(day) : QString()))
+    const int month = lunarMonthNumber(monthWords);
+    const int day = lunarDayNumber(dayWords);
+    return ((month ? lunarTwoDigits(month) : QString()) + QStringLiteral("-") + leap + (day ? lunarTwoDigits(day) : QString()))
         .trimmed();
 }
 

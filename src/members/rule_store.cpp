@@ -60,14 +60,14 @@ int writeRuleRow(Connection& c, const QString& table, const Rule_Add_Decision& d
     return newId;
 }
 
-void addToPickList(Connection& c, const QString& list, const QString& name)
+void addRuleToPickList(Connection& c, const QString& list, const QString& name)
 {
     const QStringList stored = Read_Pick_List(c, list);
     const QStringList after = Pick_List_With(stored, name);
     if (after != stored) Write_Pick_List(c, list, after);
 }
 
-QVariant moneyValue(Currency v) { return Sql_Bind_Value(QVariant::fromValue(v)); }
+QVariant ruleMoneyValue(Currency v) { return Sql_Bind_Value(QVariant::fromValue(v)); }
 
 } // namespace
 
@@ -125,8 +125,8 @@ int Save_Category_Rule(Connection& c, const Category_Rule_Values& v)
         id = writeRuleRow(c, table, Category_Rule_Decision(rows, category), newId,
                           {QStringLiteral("LEI_BIE"), QStringLiteral("ZHE_KOU_LV"), QStringLiteral("JI_FEN_BI"),
                            QStringLiteral("MIAN_SHUI")},
-                          {category, moneyValue(v.discountRate), moneyValue(v.pointsRatio), v.taxFree ? 1 : 0});
-        addToPickList(c, QStringLiteral("LEI_BIE"), category);
+                          {category, ruleMoneyValue(v.discountRate), ruleMoneyValue(v.pointsRatio), v.taxFree ? 1 : 0});
+        addRuleToPickList(c, QStringLiteral("LEI_BIE"), category);
     });
     return id;
 }
@@ -143,9 +143,9 @@ int Save_Level_Rule(Connection& c, const Level_Rule_Values& v)
         id = writeRuleRow(c, table, Level_Rule_Decision(rows, v.threshold), newId,
                           {QStringLiteral("XIAO_FEI_JIN_E"), QStringLiteral("JI_BIE"), QStringLiteral("ZHE_KOU_LV"),
                            QStringLiteral("JI_FEN_BI"), QStringLiteral("MIAN_SHUI")},
-                          {moneyValue(v.threshold), level, moneyValue(v.discountRate), moneyValue(v.pointsRatio),
+                          {ruleMoneyValue(v.threshold), level, ruleMoneyValue(v.discountRate), ruleMoneyValue(v.pointsRatio),
                            v.taxFree ? 1 : 0});
-        addToPickList(c, QStringLiteral("LEI_XING"), level);
+        addRuleToPickList(c, QStringLiteral("LEI_XING"), level);
     });
     return id;
 }

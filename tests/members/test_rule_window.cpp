@@ -289,6 +289,22 @@ private slots:
         QVERIFY(!g->ReadOnly());
         QVERIFY(!w->BitBtn_Add->isEnabled());
         QVERIFY(!w->BitBtn_Delete->isEnabled());
+        // Rates are edited in place; the category and the row number are not.
+        TZQuery* q = w->ZQuery_LEI_BIE_GUI_ZE;
+        const int rate = q->FieldByName(QStringLiteral("ZHE_KOU_LV"))->Index();
+        const int name = q->FieldByName(QStringLiteral("LEI_BIE"))->Index();
+        QVERIFY(g->Model()->setData(g->Model()->index(0, rate), QStringLiteral("70"), Qt::EditRole));
+        QCOMPARE(Currency::fromVariant(db->value("select ZHE_KOU_LV from LEI_BIE_GUI_ZE_BIAO where ID=10")), Mny("70"));
+        QStyleOptionViewItem option;
+        for (int column : {0, name}) {
+            const QModelIndex index = g->Model()->index(0, column);
+            QAbstractItemDelegate* delegate = g->itemDelegateForIndex(index);
+            QVERIFY(!delegate->createEditor(g->viewport(), option, index));
+        }
+        QWidget* editor = g->itemDelegateForIndex(g->Model()->index(0, rate))
+                              ->createEditor(g->viewport(), option, g->Model()->index(0, rate));
+        QVERIFY(editor);
+        delete editor;
         w->CheckBox_Edit_Mode->click();
         QVERIFY(g->ReadOnly());
         QVERIFY(w->BitBtn_Add->isEnabled());
