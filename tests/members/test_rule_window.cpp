@@ -273,6 +273,23 @@ private slots:
         QCOMPARE(Currency::fromVariant(db->value("select ZHE_KOU_LV from HUI_YUAN_BIAO where ID=?", {id})), Mny("90"));
     }
 
+    // Enter moves on through the boxes; a number box left shows its value in
+    // the money format; letters do not go into a rate box.
+    void enterMovesAndNumberBoxesFormat()
+    {
+        openItemRules();
+        w->ComboBox_Category->setFocus();
+        QTRY_VERIFY(w->ComboBox_Category->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Edit_ZHE_KOU_LV));
+        w->Edit_ZHE_KOU_LV->clear();
+        QTest::keyClicks(w->Edit_ZHE_KOU_LV, QStringLiteral("8x5"));
+        QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("85"));
+        QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_Return);
+        QTRY_COMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("85.00"));
+        QVERIFY(!w->Edit_ZHE_KOU_LV->hasFocus());
+    }
+
     void rowNumbersEditModeAndDelete()
     {
         for (int id : {10, 20, 30})
