@@ -20,7 +20,8 @@ Birthday_Remind_Keys Birthday_Remind_Keys_Of(const QDate& day)
 {
     Birthday_Remind_Keys k;
     k.gregorian = day.toString(QStringLiteral("MM-dd"));
-    k.lunar = Remind_Lunar_Mark + QLatin1Char(' ') + Lunar_Birthday_Key(day);
+    k.lunarKey = Lunar_Birthday_Key(day);
+    k.lunar = Remind_Lunar_Mark + QLatin1Char(' ') + k.lunarKey;
     return k;
 }
 

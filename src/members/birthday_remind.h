@@ -14,6 +14,7 @@
 struct Birthday_Remind_Keys {
     QString gregorian;   // "03-15"
     QString lunar;       // "农历 02-16"; "农历 -" outside the lunar table
+    QString lunarKey;    // the lunar month and day alone: "02-16"
 };
 Birthday_Remind_Keys Birthday_Remind_Keys_Of(const QDate& day);
 

@@ -183,6 +183,7 @@ private slots:
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].gregorian, QStringLiteral("03-15"));
         QCOMPARE(got[0].lunar, QStringLiteral("农历 02-16"));
+        QCOMPARE(got[0].lunarKey, QStringLiteral("02-16"));
         Set_Birthday_List_Target(QStringLiteral("sms"), {});
         delete d;
         openDialog(QStringLiteral("other"));
