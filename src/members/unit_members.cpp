@@ -1,6 +1,5 @@
 // The member window: frame, list page and the shared handlers of its pages.
 #include "members/unit_members.h"
-#include "members/birthday_remind.h"
 #include "members/member_rules.h"
 
 #include "shell/main_window_link.h"
@@ -16,6 +15,7 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 #include "platform/report/report_dataset_source.h"
+#include "members/birthday_remind.h"
 
 #include <QAction>
 #include <QEvent>

@@ -90,8 +90,6 @@ public:
     virtual void Open_Member_Records_Form(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Filter_Form(const QString& callerKey) { (void)callerKey; }
     virtual void Open_Item_Rules_Form() {}
-    // The birthday reminder for a member list ("ZQuery_HUI_YUAN_BIAO", "sms").
-    virtual void Open_Birthday_Remind_Form(const QString& text) { (void)text; }
     // What the sales window's keys open (the receipt browser with the last
     // receipt number, the no-barcode sale, the cash drawer after its checks).
     virtual void Open_Print_Receipt_Form(const QString& receiptNumber) { (void)receiptNumber; }
@@ -103,6 +101,8 @@ public:
     virtual void Open_Members_Points_Exchange(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Members_Top_Up(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Member_Payment_Form(const QString& cardNumber) { (void)cardNumber; }
+    // The birthday reminder for a member list ("ZQuery_HUI_YUAN_BIAO", "sms").
+    virtual void Open_Birthday_Remind_Form(const QString& text) { (void)text; }
     // What the report windows open (the hand-over dialog, the accounts window).
     virtual void Open_Hand_Over_Form() {}
     virtual void Open_Account_Form() {}
