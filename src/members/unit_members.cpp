@@ -16,6 +16,7 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 #include "platform/report/report_dataset_source.h"
+#include "members/birthday_remind.h"
 
 #include <QAction>
 #include <QEvent>
@@ -148,6 +149,9 @@ void Tform_members::buildToolbar()
     SpeedButton_Search = Tool_Button("SpeedButton_Search", QStringLiteral("查询(&S)"),
                                      QStringLiteral("点击此按钮，在所有会员资料中查询搜索会员。快捷键：Alt+S。"),
                                      [this] { Search_Command(); });
+    SpeedButton_Birthday_Remind = Tool_Button("SpeedButton_Birthday_Remind", QStringLiteral("生日提醒(&U)"),
+                                              QStringLiteral("点击此按钮，进行会员生日提醒。快捷键：Alt+U。"),
+                                              [this] { SpeedButton_Birthday_RemindClick(); });
     SpeedButton_All = Tool_Button("SpeedButton_All", QStringLiteral("显示全部(&X)"),
                                   QStringLiteral("点击此按钮，显示全部会员资料列表。快捷键：Alt+X。"),
                                   [this] { SpeedButton_AllClick(); });
@@ -343,6 +347,16 @@ void Tform_members::SpeedButton_AllClick()
     if (List_Has_Rows()) id = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     Open_List(QString::fromLatin1(List_Statement), QStringLiteral("ID"));
     if (id) List_Query->Locate(QStringLiteral("ID"), id);
+}
+
+void Tform_members::SpeedButton_Birthday_RemindClick()
+{
+    if (Main_Window_Link* m = Main_Window()) m->Open_Birthday_Remind_Form(QStringLiteral("ZQuery_HUI_YUAN_BIAO"));
+}
+
+void Tform_members::Show_Birthday_Members(const Birthday_Remind_Keys& keys)
+{
+    Open_List(Birthday_Remind_Statement(), QStringLiteral("ID"), Birthday_Remind_Params(keys));
 }
 
 void Tform_members::MenuItem_DuplicatesClick()

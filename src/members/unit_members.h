@@ -69,6 +69,7 @@ public:
     QPushButton* SpeedButton_Print = nullptr;
     QPushButton* SpeedButton_List = nullptr;
     QPushButton* SpeedButton_Search = nullptr;
+    QPushButton* SpeedButton_Birthday_Remind = nullptr;
     QPushButton* SpeedButton_All = nullptr;
     QPushButton* SpeedButton_Sort = nullptr;
     QPushButton* SpeedButton_Member_Charge = nullptr;
@@ -203,6 +204,11 @@ public:
     // False when the editor was not loaded (a question answered No, an empty list).
     bool SpeedButton_EditClick();
     void SpeedButton_AllClick();
+    // The birthday reminder for this list; it comes back through
+    // Show_Birthday_Members.
+    void SpeedButton_Birthday_RemindClick();
+    // The list becomes the members born on the reminder's day.
+    void Show_Birthday_Members(const struct Birthday_Remind_Keys& keys);
     void MenuItem_LocateClick();
     void MenuItem_DuplicatesClick();
     void SpeedButton_PrintClick();

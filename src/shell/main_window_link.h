@@ -104,6 +104,8 @@ public:
     virtual void Open_Members_Points_Exchange(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Members_Top_Up(const QString& cardNumber) { (void)cardNumber; }
     virtual void Open_Member_Payment_Form(const QString& cardNumber) { (void)cardNumber; }
+    // The birthday reminder for a member list ("ZQuery_HUI_YUAN_BIAO", "sms").
+    virtual void Open_Birthday_Remind_Form(const QString& text) { (void)text; }
     // What the report windows open (the hand-over dialog, the accounts window).
     virtual void Open_Hand_Over_Form() {}
     virtual void Open_Account_Form() {}
