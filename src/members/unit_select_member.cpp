@@ -1,4 +1,5 @@
 #include "members/unit_select_member.h"
+#include "members/birthday_remind.h"
 
 #include "checkout/open_sale.h"
 #include "foundation/dialogs.h"
@@ -79,6 +80,10 @@ Tform_select_member::Tform_select_member(QWidget* parent) : TDialogForm(QStringL
             if (TField* field = ZQuery_HUI_YUAN_BIAO->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Money_Format);
     };
     openList();
+    // The birthday reminder opened by "生日会员" lists its members here.
+    Set_Birthday_List_Target(QStringLiteral("sms"), [self = QPointer<Tform_select_member>(this)](const Birthday_Remind_Keys& keys) {
+        if (self) self->List_Birthday_Members(keys.gregorian, keys.lunarKey);
+    });
 }
 
 Tform_select_member::~Tform_select_member()
@@ -86,6 +91,7 @@ Tform_select_member::~Tform_select_member()
     Save_Grid_Layout(DBGrid_HUI_YUAN_BIAO);
     ZQuery_HUI_YUAN_BIAO->AfterOpen = nullptr;
     if (form_select_member == this) form_select_member = nullptr;
+    Set_Birthday_List_Target(QStringLiteral("sms"), nullptr);
 }
 
 void Tform_select_member::buildWindow()

@@ -11,6 +11,7 @@
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
 #include "shell/main_window_link.h"
+#include "shell/module_entries.h"
 #include "shell/module_form.h"
 #include "shell/widget_factory.h"
 
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTabWidget>
@@ -554,9 +556,23 @@ void Tform_sms::BitBtn4Click()
 
 void Tform_sms::BitBtn11Click()
 {
-    // The member picker offers no way to fill this window's recipients yet
-    // (Add_Numbers is the way in when it does).
-    Show_Message(QStringLiteral("此功能尚未提供。"));
+    // The member picker for "sms": it appends the chosen members' mobile
+    // numbers to the recipients.
+    QDialog* d = Create_Dialog_Form(Select_Member_Entries::Component_Name());
+    auto* picker = dynamic_cast<Select_Member_Entries*>(d);
+    if (!d || !picker) {
+        delete d;
+        Show_Message(QStringLiteral("此功能尚未提供。"));
+        return;
+    }
+    QPointer<QDialog> guard(d);
+    picker->Start_Sms_Pick(Recipients());
+    d->exec();
+    if (guard) {
+        setMemo(Memo_Mobile, picker->Sms_Recipients());
+        delete guard.data();
+    }
+    Clear_Form_Global(Select_Member_Entries::Component_Name());
 }
 
 void Tform_sms::BitBtn15Click()

@@ -8,12 +8,15 @@
 #include "foundation/unit_money.h"
 #include "members/member_picker_rules.h"
 #include "members/unit_select_member.h"
+#include "members/unit_birthday_remind.h"
+#include "members/unit_sms.h"
 #include "shell/window_parts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -276,6 +279,39 @@ private slots:
         QVERIFY(db->dialogs->messages().isEmpty());
         QCOMPARE(w->Sms_Recipients(), QStringLiteral("13800000001, 13800000003 "));
         QVERIFY(!w->isVisible());
+    }
+
+    // The SMS window's "选择会员手机号>>" runs the picker for "sms" and takes the
+    // chosen numbers; the picker's "生日会员" runs the birthday reminder, whose
+    // search lists that day's members in the picker.
+    void smsWindowAndBirthdayReminder()
+    {
+        addMember(1, QStringLiteral("P1"), QStringLiteral("甲"), QString(), 1, QStringLiteral("0"), QStringLiteral("13800000001"));
+        addMember(2, QStringLiteral("P2"), QStringLiteral("乙"), QString(), 1, QStringLiteral("0"), QStringLiteral("13800000002"));
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='03-15' WHERE ID=2"));
+        auto* sms = new Tform_sms;
+        bool picked = false;
+        QTimer::singleShot(0, [&] {
+            Tform_select_member* p = form_select_member;
+            if (!p) return;
+            picked = true;
+            // The reminder for 2025-03-15 narrows the list to member 2.
+            QTimer::singleShot(0, [] {
+                Tform_birthday_remind* r = form_birthday_remind;
+                if (!r) return;
+                r->DateEdit1->setText(QStringLiteral("2025-03-15"));
+                r->BitBtn_OKClick();
+                r->close();
+            });
+            p->BitBtn_BirthdayClick();
+            p->ZQuery_HUI_YUAN_BIAO->FetchAll();
+            QCOMPARE(p->ZQuery_HUI_YUAN_BIAO->RecordCount(), 1);
+            p->BitBtn_Select_AllClick();
+        });
+        sms->BitBtn11Click();
+        QVERIFY(picked);
+        QCOMPARE(sms->Recipients().trimmed(), QStringLiteral("13800000002"));
+        delete sms;
     }
 
     void saleKeyWithoutSaleDoesNothing()
