@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -622,9 +623,19 @@ private slots:
         w->Edit_Sign->setText(" 新签名 ");
         w->Edit_SignExit();
         QCOMPARE(TIniFile(Sms_Ini_Path()).ReadString("set1", "sign"), QString("新签名"));
-        // The member picker has no way to fill this window yet.
+        // "选择会员手机号>>" runs the member picker; closing it keeps the numbers.
+        const QString before = w->Recipients();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* p = QApplication::activeModalWidget()) {
+                shown = p->objectName() == QLatin1String("form_select_member");
+                p->close();
+            }
+        });
         w->BitBtn11->click();
-        QCOMPARE(messages(), QStringList{"此功能尚未提供。"});
+        QVERIFY(shown);
+        QCOMPARE(w->Recipients(), before);
+        QVERIFY(!messages().contains("此功能尚未提供。"));
     }
 
     void freeSendChecks()
