@@ -10,6 +10,7 @@
 #include "foundation/document.h"
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
+#include "foundation/lookup_sql.h"
 #include "foundation/program_paths.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
@@ -234,8 +235,9 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     Datasource_Debt_Detail = source("Datasource_Debt_Detail", ZQuery_Debt_Detail, DBGrid_Debt_Detail, frDBDataSet_Debt_Detail);
     Datasource_Pay_Detail = source("Datasource_Pay_Detail", ZQuery_Pay_Detail, DBGrid_Pay_Detail, frDBDataSet_Pay_Detail);
     Datasource_Debt_Group->OnDataChange = [this](TDataSource&) { Datasource_Debt_GroupDataChange(); };
-    for (TZQuery* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail})
-        q->AfterOpen = [this](TDataSet&) { Setup_Grid_Columns(); };
+    ZQuery_Debt_Group->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Debt_Group); };
+    ZQuery_Debt_Detail->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Debt_Detail); };
+    ZQuery_Pay_Detail->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Pay_Detail); };
 
     // Pop-up menus.
     PopupMenu_Debt_Group = debtPopup(this, DBGrid_Debt_Group, "PopupMenu_Debt_Group");
@@ -345,6 +347,7 @@ void TForm_debts::openSummary()
     const Debt_Range r = Debt_Date_Range(DateEdit_Min->date(), DateEdit_Max->date(),
                                          ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1);
     TZQuery* q = ZQuery_Debt_Group;
+    ++m_summaryGeneration;
     q->Close();
     q->SetSQL(Debt_Summary_Sql());
     q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(r.from);
@@ -394,6 +397,9 @@ void TForm_debts::Datasource_Debt_GroupDataChange()
     if (!g->Active() || g->IsEmpty()) return;
     const QString name = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->AsString();
     const QString phone = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->AsString();
+    // A new current line or a reopened summary; not the summary grid's own set-up.
+    if (m_filledGeneration == m_summaryGeneration && name == m_name && phone == m_phone) return;
+    m_filledGeneration = m_summaryGeneration;
     Edit_Name->setText(name);
     Edit_Current_Debts->setText(Format_Money(g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency()));
     m_name = name;
@@ -409,23 +415,27 @@ void TForm_debts::Datasource_Debt_GroupDataChange()
 
 void TForm_debts::Setup_Grid_Columns()
 {
+    for (TDBGrid* grid : {DBGrid_Debt_Group, DBGrid_Debt_Detail, DBGrid_Pay_Detail}) setupGrid(grid);
+}
+
+void TForm_debts::setupGrid(TDBGrid* grid)
+{
+    TDataSet* ds = grid->DataSet();
+    if (!ds || !ds->Active() || grid->ColumnCount() < 1) return;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const QString money = Current_Money_Format();
-    if (ZQuery_Debt_Group->Active() && DBGrid_Debt_Group->ColumnCount() > 0)
-        ::Setup_Grid_Columns(DBGrid_Debt_Group,
-                             {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.32, {}, {}},
-                              {QStringLiteral("LIAN_XI_DIAN_HUA"), QStringLiteral("联系电话"), 0.32, {}, {}},
-                              {QStringLiteral("ZONG_JIN_E"), QStringLiteral("欠款金额"), 0.30, right, money}});
-    for (TDBGrid* grid : {DBGrid_Debt_Detail, DBGrid_Pay_Detail}) {
-        TDataSet* ds = grid->DataSet();
-        if (!ds || !ds->Active() || grid->ColumnCount() < 1) continue;
-        ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.30, {}, {}},
-                                    {QStringLiteral("ZONG_JIN_E"), QStringLiteral("金额"), 0.30, right, money},
-                                    {QStringLiteral("SHI_JIAN"), QStringLiteral("日期"), 0.30, {}, {}}});
-        // Hidden, but named in the exports.
-        if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DIAN_HUA"))) f->SetDisplayLabel(QStringLiteral("联系电话"));
-        if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DI_ZHI"))) f->SetDisplayLabel(QStringLiteral("联系地址"));
+    if (grid == DBGrid_Debt_Group) {
+        ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.32, {}, {}},
+                                    {QStringLiteral("LIAN_XI_DIAN_HUA"), QStringLiteral("联系电话"), 0.32, {}, {}},
+                                    {QStringLiteral("ZONG_JIN_E"), QStringLiteral("欠款金额"), 0.30, right, money}});
+        return;
     }
+    ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.30, {}, {}},
+                                {QStringLiteral("ZONG_JIN_E"), QStringLiteral("金额"), 0.30, right, money},
+                                {QStringLiteral("SHI_JIAN"), QStringLiteral("日期"), 0.30, {}, {}}});
+    // Hidden, but named in the exports.
+    if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DIAN_HUA"))) f->SetDisplayLabel(QStringLiteral("联系电话"));
+    if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DI_ZHI"))) f->SetDisplayLabel(QStringLiteral("联系地址"));
 }
 
 void TForm_debts::BitBtn1Click()
@@ -556,7 +566,8 @@ void TForm_debts::Show_Receipt_Lines(const QString& receiptNumber)
     }
     ZQuery1->Close();
     ZQuery1->SetSQL(QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"));
-    ZQuery1->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetAsString(number);
+    // The receipt number is a number column: a text that is none finds no sale.
+    ZQuery1->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetValue(Lookup_Sql::Number(number));
     ZQuery1->Open();
     if (ZQuery1->IsEmpty()) {
         ZQuery1->Close();

@@ -116,8 +116,11 @@ private:
     Currency detailTotal(bool debts, const QString& name, const QString& phone);
     bool printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
                    const QString& dataSet, const ReportDataSetSource* source);
+    void setupGrid(TDBGrid* grid);
     QString m_name;    // the debtor the detail lists show
     QString m_phone;
+    int m_summaryGeneration = 0;   // openings of the summary
+    int m_filledGeneration = -1;   // the opening the detail lists were filled for
     bool m_shown = false;
     bool m_layoutsSaved = false;
 };

@@ -236,7 +236,8 @@ private slots:
         w->ComboBox_Date->setCurrentIndex(0);
         w->DateEdit_Min->setDate(day.date());
         w->DateEdit_Max->setDate(day.date());
-        QTest::keyClick(w, Qt::Key_F1);
+        w->DBGrid_Debt_Group->setFocus();
+        QTest::keyClick(w->DBGrid_Debt_Group, Qt::Key_F1);
         QCOMPARE(summaryNames(), (QStringList{QStringLiteral("ZHANG/-50"), QStringLiteral("Zhang/-80")}));
         QCOMPARE(w->Edit_Total_Debt->text(), QStringLiteral("-130.00"));
 
@@ -285,7 +286,8 @@ private slots:
                                                                                     QStringLiteral("CheckBox_debt_print_receipt")));
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(QStringLiteral("30"));
-        QTest::keyClick(w, Qt::Key_F2);
+        w->DBGrid_Debt_Group->setFocus();
+        QTest::keyClick(w->DBGrid_Debt_Group, Qt::Key_F2);
         QCOMPARE(db->dialogs->texts(), (QStringList{QStringLiteral("对当前客户 D 执行还款操作 ？"),
                                                      QStringLiteral("请输入本次还款金额(欠款金额100)："),
                                                      QStringLiteral("本次还款成功,还款金额：30，仍欠金额：-70")}));
@@ -404,8 +406,8 @@ private slots:
                         QStringLiteral("B1"), QStringLiteral("苹果"));
         db->addSaleLine(2, QStringLiteral("001"), QStringLiteral("001"), when, QStringLiteral("10"), QStringLiteral("1"), 0,
                         QStringLiteral("B2"), QStringLiteral("梨"));
-        db->exec(QStringLiteral("update XIAO_SHOU_BIAO set LIU_SHUI_HAO='R9'"));
-        addDebt(QStringLiteral("D"), QStringLiteral("135"), QStringLiteral("-15"), when, QStringLiteral("R9"));
+        db->exec(QStringLiteral("update XIAO_SHOU_BIAO set LIU_SHUI_HAO=9009"));
+        addDebt(QStringLiteral("D"), QStringLiteral("135"), QStringLiteral("-15"), when, QStringLiteral("9009"));
         addDebt(QStringLiteral("D"), QStringLiteral("135"), QStringLiteral("-1"), when.addSecs(60), QStringLiteral(""));
         QFile exchange(Program_Path(QStringLiteral("receipts/items_list.txt")));
         QDir().mkpath(QFileInfo(exchange).absolutePath());
@@ -419,11 +421,14 @@ private slots:
         w->DBGrid_Debt_DetailDblClick();
         const QStringList lines = db->dialogs->lastText().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 8);
-        QCOMPARE(lines[0], QStringLiteral("单号：R9   收银员：001"));
+        QCOMPARE(lines[0], QStringLiteral("单号：9009   收银员：001"));
         QCOMPARE(lines[7], QStringLiteral("总数量：3.00   总金额：15.00"));
         QVERIFY(!QFile::exists(exchange.fileName()));
-        w->Show_Receipt_Lines(QStringLiteral("NONE"));
-        QCOMPARE(db->dialogs->lastText(), QStringLiteral("此小票号不存在."));
+        for (const char* number : {"123456", "R9"}) {
+            db->dialogs->clear();
+            w->Show_Receipt_Lines(QString::fromLatin1(number));
+            QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("此小票号不存在.")});
+        }
     }
 
     // The printed debt list carries the debtor's real debt total.

@@ -158,10 +158,8 @@ private slots:
     void totalsCoverRowsNotRead()
     {
         addMember(QStringLiteral("A1"), QStringLiteral("甲"), QStringLiteral("1"));
-        Write_Document(Db(), [&] {
-            for (int i = 0; i < Paged_First_Rows + 50; ++i)
-                addPayment(1, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("0"), monthStart);
-        });
+        for (int i = 0; i < Paged_First_Rows + 50; ++i)
+            addPayment(1, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("0"), monthStart);
         openWindow(QStringLiteral("A1"));
         QVERIFY(w->ZQuery_CHONG_ZHI_JI_LU->Paged());
         QCOMPARE(w->Edit_CHONG_ZHI_CI_SHU->text(), QStringLiteral("150.00"));
