@@ -76,9 +76,12 @@ QAction* paymentEntry(QMenu* menu, const char* name, const QString& caption)
 
 QString Member_Payment_List_Sql(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params)
 {
+    // Every card: the rows in key order as they are read (the first page
+    // comes at once). One card: its few rows found by the card's index and
+    // sorted, instead of a walk along the key through every payment.
+    const QString order = card.trimmed().isEmpty() ? QStringLiteral("  ORDER BY ID") : QStringLiteral("  ORDER BY ID+0");
     return QStringLiteral("select ID,LIU_SHUI_HAO,HUI_YUAN_KA_HAO,") + paymentAmountColumn(topUps)
-        + QStringLiteral(", SHOU_YIN_YUAN,GONG_SI_MING_CHENG,RI_QI") + paymentWhere(topUps, card, from, to, params)
-        + QStringLiteral("  ORDER BY ID");
+        + QStringLiteral(", SHOU_YIN_YUAN,GONG_SI_MING_CHENG,RI_QI") + paymentWhere(topUps, card, from, to, params) + order;
 }
 
 QString Member_Payment_Totals_Sql(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params)

@@ -201,6 +201,18 @@ private slots:
         QCOMPARE(r.before, before);
     }
 
+    // The lists read QIAN_ZHANG_BIAO through its indexes (time, debtor name).
+    void statementsUseIndexes()
+    {
+        for (const QString& sql : {Debt_Summary_Sql(), Debt_Summary_Total_Sql(), Debt_Detail_Sql(true), Debt_Detail_Sql(false),
+                                   Debt_Detail_Total_Sql(true)}) {
+            const QString plan = Statement_Plan(Db(), sql);
+            QVERIFY2(plan.startsWith(QStringLiteral("PLAN")), qPrintable(plan));
+            QVERIFY2(!plan.contains(QStringLiteral("NATURAL")), qPrintable(sql + QStringLiteral(": ") + plan));
+        }
+        QVERIFY(Statement_Plan(Db(), Debt_Detail_Sql(true)).contains(QStringLiteral("QIAN_ZHANG_BIAO_UPPER_KE_HU")));
+    }
+
     // --- the window ---------------------------------------------------------------------------
 
     void summaryListsAndTotals()

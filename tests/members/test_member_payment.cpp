@@ -85,6 +85,23 @@ private slots:
     }
     void cleanup() { End_Window_Test(w, db); }
 
+    // One card by its index; every card by the business date's.
+    void statementsUseIndexes()
+    {
+        for (bool topUps : {true, false})
+            for (const QString& card : {QStringLiteral("A1"), QString()}) {
+                QVariantMap params;
+                const QString sql = Member_Payment_List_Sql(topUps, card, monthStart, monthEnd, params);
+                const QString plan = Statement_Plan(Db(), sql);
+                QVERIFY2(plan.startsWith(QStringLiteral("PLAN")), qPrintable(plan));
+                QVERIFY2(!plan.contains(QStringLiteral("NATURAL")), qPrintable(sql + QStringLiteral(": ") + plan));
+                // One card's rows are not found by walking the key.
+                if (!card.isEmpty()) QVERIFY2(!plan.contains(QStringLiteral("ORDER")), qPrintable(plan));
+                QVERIFY(!Statement_Plan(Db(), Member_Payment_Totals_Sql(topUps, card, monthStart, monthEnd, params))
+                             .contains(QStringLiteral("NATURAL")));
+            }
+    }
+
     void oneCardInAnyCase()
     {
         writeRecords();
