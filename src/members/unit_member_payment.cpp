@@ -40,7 +40,12 @@ QString paymentWhere(bool topUps, const QString& card, const QDate& from, const 
         where += QStringLiteral("UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191))) and ");
         params.insert(QStringLiteral("HUI_YUAN_KA_HAO"), c);
     }
-    where += QStringLiteral("(RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI)and(YE_WU_LEI_XING=:YE_WU_LEI_XING)");
+    // One card: its index alone finds its few rows (the dates are checked
+    // on them; a month's or a year's range of the date index would cost
+    // more than the card's rows). Every card: the date index.
+    where += c.isEmpty() ? QStringLiteral("(RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI)")
+                         : QStringLiteral("(RI_QI+0>=:MIN_RI_QI and RI_QI+0<=:MAX_RI_QI)");
+    where += QStringLiteral("and(YE_WU_LEI_XING=:YE_WU_LEI_XING)");
     if (!topUps) where += QStringLiteral(" and(CHU_ZHI_KA_JIN_E<>0)");
     params.insert(QStringLiteral("MIN_RI_QI"), from);
     params.insert(QStringLiteral("MAX_RI_QI"), to);
