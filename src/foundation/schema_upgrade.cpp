@@ -555,6 +555,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
         // The statistics window's last purchase of a report row's item.
         idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
+        // The debts window: a debtor's debts and repayments by name.
+        idx("QIAN_ZHANG_BIAO_UPPER_KE_HU", "QIAN_ZHANG_BIAO", "UPPER(KE_HU_XING_MING)"),
     };
 }
 

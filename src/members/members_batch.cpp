@@ -133,6 +133,9 @@ void Tform_members::MenuItem_Member_RecordsClick()
 void Tform_members::MenuItem_member_paymentClick()
 {
     if (!List_Has_Rows()) return;
-    if (!services().openPayments) return notThereYet();
-    services().openPayments(List_Query->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed());
+    const QString card = List_Query->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed();
+    if (services().openPayments) return services().openPayments(card);
+    // Without a service of its own the main window's opener shows the records.
+    if (Main_Window_Link* main = Main_Window()) return main->Open_Member_Payment_Form(card);
+    notThereYet();
 }

@@ -5,6 +5,8 @@
 #include "foundation/db_helpers.h"
 #include "foundation/sql.h"
 #include "members/unit_member_records.h"
+#include "members/unit_debt.h"
+#include "members/unit_member_payment.h"
 #include "members/unit_members.h"
 #include "shell/unit_main.h"
 #include "support/scripted_dialogs.h"
@@ -19,6 +21,7 @@ class TestMembersLauncher : public QObject {
 private slots:
     void openersShowTheirPages();
     void recordsOpenFromTheMemberList();
+    void recordsAndDebtsWindows();
 };
 
 void TestMembersLauncher::openersShowTheirPages()
@@ -68,6 +71,33 @@ void TestMembersLauncher::recordsOpenFromTheMemberList()
     QCOMPARE(form_member_records->ZQuery_Member_Records->RecordCount(), 1);
     QCOMPARE(form_member_records->Edit_Sales_Amount->text(), QStringLiteral("30.00"));
     QCOMPARE(form_member_records->Edit_Ke_Yong_Ji_Fen->text(), QStringLiteral("80.00"));
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+// The member list's "充值记录" opens the records of the selected card; the
+// opener brings an open records window forward without changing its card;
+// the debts opener opens the debts window.
+void TestMembersLauncher::recordsAndDebtsWindows()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    Sql_Exec(Shared_Connection(), QStringLiteral("INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIN_E, CI_SHU, JI_FEN) "
+                                                 "VALUES (?, 'A100', '张三', 50, 0, 500)"),
+             {Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"))});
+    f.main->Open_Members_List();
+    QVERIFY(form_members);
+    QVERIFY(form_members->List_Query->Locate(QStringLiteral("KA_HAO"), QStringLiteral("A100")));
+    form_members->MenuItem_member_payment->trigger();
+    QVERIFY(form_member_payment);
+    QCOMPARE(form_member_payment->Edit_Card_Id->text(), QStringLiteral("A100"));
+    QVERIFY(form_member_payment->Panel_Member_Information->text().contains(QStringLiteral("张三")));
+    f.main->Open_Member_Payment_Form(QStringLiteral("B1"));
+    QCOMPARE(form_member_payment->Edit_Card_Id->text(), QStringLiteral("A100"));
+    f.main->Open_Debts_Form();
+    QVERIFY(form_debts);
+    QCOMPARE(form_debts->windowTitle(), QStringLiteral("欠账管理"));
+    QVERIFY(form_debts->ZQuery_Debt_Group->Active());
     QVERIFY(dialogs.messages().isEmpty());
 }
 

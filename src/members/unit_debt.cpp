@@ -1,0 +1,644 @@
+#include "members/unit_debt.h"
+#include "members/debt_rules.h"
+
+#include "devices/cash_drawer.h"
+#include "devices/receipt_printing.h"
+#include "foundation/csv.h"
+#include "foundation/date_presets.h"
+#include "foundation/db_helpers.h"
+#include "foundation/dialogs.h"
+#include "foundation/document.h"
+#include "foundation/form_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/lookup_sql.h"
+#include "foundation/program_paths.h"
+#include "foundation/session.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/translation.h"
+#include "foundation/unit_money.h"
+#include "shell/main_window_link.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TForm_debts* form_debts = nullptr;
+
+CORVANE_MODULE_WINDOW(TForm_debts, form_debts, Debts_Entries)
+
+namespace {
+
+QString debtOptionsFile() { return Program_Path(QStringLiteral("Privates/sort.ini")); }
+
+QLabel* debtLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QMenu* debtPopup(QWidget* owner, TDBGrid* grid, const char* name)
+{
+    auto* m = new QMenu(owner);
+    m->setObjectName(QString::fromLatin1(name));
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, m,
+                     [m, grid](const QPoint& pos) { m->popup(grid->viewport()->mapToGlobal(pos)); });
+    return m;
+}
+
+QAction* debtEntry(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+// One tab's strip under its grid: the repayment list's title at the left, a total at the right.
+QWidget* debtStrip(QWidget* page, const char* titleName, QLabel*& totalLabel, const char* totalLabelName,
+                   const QString& totalCaption, QLineEdit*& total, const char* totalName)
+{
+    auto* strip = new QWidget(page);
+    auto* h = new QHBoxLayout(strip);
+    h->setContentsMargins(6, 2, 6, 2);
+    h->addWidget(debtLabel(strip, titleName, QStringLiteral("历史还款明细：")));
+    h->addStretch(1);
+    totalLabel = debtLabel(strip, totalLabelName, totalCaption);
+    h->addWidget(totalLabel);
+    total = Make_Summary_Box(strip, totalName, true);
+    h->addWidget(total);
+    return strip;
+}
+
+} // namespace
+
+TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
+{
+    setWindowTitle(QStringLiteral("欠账管理"));
+    resize(1009, 546);
+    Load_Po_Translations();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // The filter bar.
+    Panel_Top = new QWidget(this);
+    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    Panel_Top->setFixedHeight(49);
+    auto* top = new QHBoxLayout(Panel_Top);
+    top->setContentsMargins(6, 4, 6, 4);
+    ComboBox_Date = new QComboBox(Panel_Top);
+    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
+    DateEdit_Min = new QDateEdit(Panel_Top);
+    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
+    DateEdit_Max = new QDateEdit(Panel_Top);
+    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, Panel_Top);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    BitBtn_Search = button("BitBtn_Search", QStringLiteral("查询(F1)"));
+    BitBtn1 = button("BitBtn1", QStringLiteral("查找欠款人"));
+    BitBtn_Export = button("BitBtn_Export", QStringLiteral("导出"));
+    BitBtn_Print = button("BitBtn_Print", QStringLiteral("打印"));
+    BitBtn_Close = button("BitBtn_Close", QStringLiteral("关闭(Esc)"));
+    BitBtn_Export->hide();
+    BitBtn_Print->hide();
+    top->addWidget(debtLabel(Panel_Top, "Label1", QStringLiteral("日期：")));
+    top->addWidget(ComboBox_Date);
+    top->addWidget(debtLabel(Panel_Top, "Label2", QStringLiteral("从")));
+    top->addWidget(DateEdit_Min);
+    top->addWidget(debtLabel(Panel_Top, "Label3", QStringLiteral("到")));
+    top->addWidget(DateEdit_Max);
+    top->addWidget(BitBtn_Search);
+    top->addWidget(BitBtn1);
+    top->addStretch(1);
+    top->addWidget(BitBtn_Export);
+    top->addWidget(BitBtn_Print);
+    top->addWidget(BitBtn_Close);
+    root->addWidget(Panel_Top);
+
+    // The summary and the debts in tabs, the repayments below the splitter.
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    PageControl1 = new QTabWidget(Splitter1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("所有欠款汇总"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("当前欠款人历史明细(双击记录可查看详情)"));
+    {
+        auto* v = new QVBoxLayout(TabSheet1);
+        v->setContentsMargins(0, 0, 0, 0);
+        DBGrid_Debt_Group = new TDBGrid(TabSheet1);
+        DBGrid_Debt_Group->setObjectName(QStringLiteral("DBGrid_Debt_Group"));
+        v->addWidget(DBGrid_Debt_Group, 1);
+        v->addWidget(debtStrip(TabSheet1, "Label4", Label_total_Debt, "Label_total_Debt", QStringLiteral("总计欠款金额："),
+                               Edit_Total_Debt, "Edit_Total_Debt"));
+    }
+    {
+        auto* v = new QVBoxLayout(TabSheet2);
+        v->setContentsMargins(0, 0, 0, 0);
+        DBGrid_Debt_Detail = new TDBGrid(TabSheet2);
+        DBGrid_Debt_Detail->setObjectName(QStringLiteral("DBGrid_Debt_Detail"));
+        v->addWidget(DBGrid_Debt_Detail, 1);
+        v->addWidget(debtStrip(TabSheet2, "Label5", Label_total_Debt1, "Label_total_Debt1", QStringLiteral("总欠款金额："),
+                               Edit_Current_Debt, "Edit_Current_Debt"));
+    }
+    DBGrid_Pay_Detail = new TDBGrid(Splitter1);
+    DBGrid_Pay_Detail->setObjectName(QStringLiteral("DBGrid_Pay_Detail"));
+    Splitter1->addWidget(PageControl1);
+    Splitter1->addWidget(DBGrid_Pay_Detail);
+    Splitter1->setSizes({234, 200});
+    root->addWidget(Splitter1, 1);
+
+    // The debtor strip and the repayment command.
+    Panel6 = new QWidget(this);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    Panel6->setFixedHeight(49);
+    auto* bottom = new QHBoxLayout(Panel6);
+    bottom->setContentsMargins(6, 4, 6, 4);
+    CheckBox_debt_print_receipt = new QCheckBox(QStringLiteral("还款后打小票"), Panel6);
+    CheckBox_debt_print_receipt->setObjectName(QStringLiteral("CheckBox_debt_print_receipt"));
+    CheckBox_debt_open_cash_drawer = new QCheckBox(QStringLiteral("还款后开钱箱"), Panel6);
+    CheckBox_debt_open_cash_drawer->setObjectName(QStringLiteral("CheckBox_debt_open_cash_drawer"));
+    Edit_Name = Make_Summary_Box(Panel6, "Edit_Name", true);
+    Edit_Name->clear();
+    Label_Total_Debts = debtLabel(Panel6, "Label_Total_Debts", QStringLiteral("总欠款金额："));
+    Edit_Total_Debts = Make_Summary_Box(Panel6, "Edit_Total_Debts");
+    Label_Pay_Debts = debtLabel(Panel6, "Label_Pay_Debts", QStringLiteral("总还款金额："));
+    Edit_Pay_Debts = Make_Summary_Box(Panel6, "Edit_Pay_Debts");
+    Edit_Current_Debts = Make_Summary_Box(Panel6, "Edit_Current_Debts", true);
+    BitBtn_Pay_Debts = new QPushButton(QStringLiteral("现在还款(F2)"), Panel6);
+    BitBtn_Pay_Debts->setObjectName(QStringLiteral("BitBtn_Pay_Debts"));
+    QFont bold = BitBtn_Pay_Debts->font();
+    bold.setBold(true);
+    BitBtn_Pay_Debts->setFont(bold);
+    bottom->addWidget(CheckBox_debt_print_receipt);
+    bottom->addWidget(CheckBox_debt_open_cash_drawer);
+    bottom->addStretch(1);
+    bottom->addWidget(debtLabel(Panel6, "Label_Name", QStringLiteral("客户姓名：")));
+    bottom->addWidget(Edit_Name);
+    bottom->addWidget(Label_Total_Debts);
+    bottom->addWidget(Edit_Total_Debts);
+    bottom->addWidget(Label_Pay_Debts);
+    bottom->addWidget(Edit_Pay_Debts);
+    bottom->addWidget(debtLabel(Panel6, "Label_Current_Debts", QStringLiteral("当前欠款：")));
+    bottom->addWidget(Edit_Current_Debts);
+    bottom->addWidget(BitBtn_Pay_Debts);
+    root->addWidget(Panel6);
+
+    StatusBar1 = new TStatusBar(this, 0);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(StatusBar1);
+
+    // Queries, data sources, grids, report data.
+    auto query = [this](const char* name) {
+        auto* q = new TZQuery(this);
+        q->setObjectName(QString::fromLatin1(name));
+        return q;
+    };
+    ZQuery_Debt_Group = query("ZQuery_Debt_Group");
+    ZQuery_Debt_Detail = query("ZQuery_Debt_Detail");
+    ZQuery_Pay_Detail = query("ZQuery_Pay_Detail");
+    ZQuery1 = query("ZQuery1");
+    for (TZQuery* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->SetReadOnly(true);
+    auto source = [this](const char* name, TZQuery* q, TDBGrid* grid, ReportDataSetSource& report) {
+        auto* s = new TDataSource(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->SetDataSet(q);
+        grid->SetDataSource(s);
+        grid->SetRowSelect(true);
+        report.setDataSource(s);
+        return s;
+    };
+    Datasource_Debt_Group = source("Datasource_Debt_Group", ZQuery_Debt_Group, DBGrid_Debt_Group, frDBDataSet_Debt_Group);
+    Datasource_Debt_Detail = source("Datasource_Debt_Detail", ZQuery_Debt_Detail, DBGrid_Debt_Detail, frDBDataSet_Debt_Detail);
+    Datasource_Pay_Detail = source("Datasource_Pay_Detail", ZQuery_Pay_Detail, DBGrid_Pay_Detail, frDBDataSet_Pay_Detail);
+    Datasource_Debt_Group->OnDataChange = [this](TDataSource&) { Datasource_Debt_GroupDataChange(); };
+    ZQuery_Debt_Group->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Debt_Group); };
+    ZQuery_Debt_Detail->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Debt_Detail); };
+    ZQuery_Pay_Detail->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Pay_Detail); };
+
+    // Pop-up menus.
+    PopupMenu_Debt_Group = debtPopup(this, DBGrid_Debt_Group, "PopupMenu_Debt_Group");
+    MenuItem_Pay_Debts = debtEntry(PopupMenu_Debt_Group, "MenuItem_Pay_Debts", QStringLiteral("现在还款"));
+    PopupMenu_Debt_Group->addSeparator();
+    MenuItem_Export_Debt_Group = debtEntry(PopupMenu_Debt_Group, "MenuItem_Export_Debt_Group", QStringLiteral("导出数据"));
+    MenuItem_Print_Debt_Group = debtEntry(PopupMenu_Debt_Group, "MenuItem_Print_Debt_Group", QStringLiteral("打印报表"));
+    PopupMenu_Debt_Detail = debtPopup(this, DBGrid_Debt_Detail, "PopupMenu_Debt_Detail");
+    MenuItem_Export_Debt_Detail = debtEntry(PopupMenu_Debt_Detail, "MenuItem_Export_Debt_Detail", QStringLiteral("导出数据"));
+    PopupMenu_Debt_Detail->addSeparator();
+    MenuItem_Print_Debt_Detail = debtEntry(PopupMenu_Debt_Detail, "MenuItem_Print_Debt_Detail", QStringLiteral("打印报表"));
+    PopupMenu_Pay_Detail = debtPopup(this, DBGrid_Pay_Detail, "PopupMenu_Pay_Detail");
+    MenuItem_Export_Pay_Detail = debtEntry(PopupMenu_Pay_Detail, "MenuItem_Export_Pay_Detail", QStringLiteral("导出数据"));
+    PopupMenu_Pay_Detail->addSeparator();
+    MenuItem_Print_Pay_Detail = debtEntry(PopupMenu_Pay_Detail, "MenuItem_Print_Pay_Detail", QStringLiteral("打印报表"));
+
+    // Handlers.
+    connect(ComboBox_Date, &QComboBox::activated, this,
+            [this](int) { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); });
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+    connect(BitBtn_Pay_Debts, &QPushButton::clicked, this, [this] { BitBtn_Pay_DebtsClick(); });
+    connect(MenuItem_Pay_Debts, &QAction::triggered, this, [this] { BitBtn_Pay_Debts->click(); });
+    connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Group, 0); });
+    connect(MenuItem_Export_Debt_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Detail, 0); });
+    connect(MenuItem_Export_Pay_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Pay_Detail, 0); });
+    connect(MenuItem_Print_Debt_Group, &QAction::triggered, this, [this] { MenuItem_Print_Debt_GroupClick(); });
+    connect(MenuItem_Print_Debt_Detail, &QAction::triggered, this, [this] { MenuItem_Print_Debt_DetailClick(); });
+    connect(MenuItem_Print_Pay_Detail, &QAction::triggered, this, [this] { MenuItem_Print_Pay_DetailClick(); });
+    DBGrid_Debt_Group->OnDblClick = [this](TDBGrid&) { PageControl1->setCurrentWidget(TabSheet2); };
+    DBGrid_Debt_Detail->OnDblClick = [this](TDBGrid&) { DBGrid_Debt_DetailDblClick(); };
+
+    // The two options, remembered per machine; each click writes its box.
+    {
+        TIniFile ini(debtOptionsFile());
+        for (QCheckBox* box : {CheckBox_debt_print_receipt, CheckBox_debt_open_cash_drawer})
+            box->setChecked(ini.ReadBool(QStringLiteral("set"), box->objectName(), box->isChecked()));
+    }
+    for (QCheckBox* box : {CheckBox_debt_print_receipt, CheckBox_debt_open_cash_drawer})
+        connect(box, &QCheckBox::clicked, this, [box] {
+            TIniFile ini(debtOptionsFile());
+            ini.WriteBool(QStringLiteral("set"), box->objectName(), box->isChecked());
+        });
+
+    const QString zero = Format_Money(Currency());
+    for (QLineEdit* e : {Edit_Total_Debts, Edit_Pay_Debts, Edit_Current_Debts, Edit_Total_Debt, Edit_Current_Debt})
+        e->setText(zero);
+    Edit_Current_Debt->setReadOnly(false);
+}
+
+TForm_debts::~TForm_debts()
+{
+    for (TZQuery* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->AfterOpen = nullptr;
+    Datasource_Debt_Group->OnDataChange = nullptr;
+    if (form_debts == this) form_debts = nullptr;
+}
+
+void TForm_debts::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    Setup_Grid_Columns();
+}
+
+void TForm_debts::resizeEvent(QResizeEvent* event)
+{
+    TModuleForm::resizeEvent(event);
+    Setup_Grid_Columns();
+}
+
+void TForm_debts::FormShow()
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+    Fill_Date_Preset_Combo(ComboBox_Date);
+    ComboBox_Date->setCurrentIndex(ComboBox_Date->count() - 1);
+    Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    BitBtn_Search->click();
+    Setup_Grid_Columns();
+}
+
+bool TForm_debts::FormKeyDown(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    switch (event->key()) {
+    case Qt::Key_F1: BitBtn_Search->click(); return true;
+    case Qt::Key_F2: BitBtn_Pay_Debts->click(); return true;
+    case Qt::Key_Escape: BitBtn_Close->click(); return true;
+    default: return false;
+    }
+}
+
+void TForm_debts::FormClose()
+{
+    if (m_layoutsSaved) return;
+    m_layoutsSaved = true;
+    for (TDBGrid* g : {DBGrid_Debt_Group, DBGrid_Debt_Detail, DBGrid_Pay_Detail}) Save_Grid_Layout(g);
+}
+
+// --- the lists ------------------------------------------------------------------------
+
+void TForm_debts::openSummary()
+{
+    const Debt_Range r = Debt_Date_Range(DateEdit_Min->date(), DateEdit_Max->date(),
+                                         ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1);
+    TZQuery* q = ZQuery_Debt_Group;
+    ++m_summaryGeneration;
+    q->Close();
+    q->SetSQL(Debt_Summary_Sql());
+    q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(r.from);
+    q->ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(r.before);
+    q->Open();
+    Edit_Total_Debt->setText(Format_Money(summaryTotal()));
+}
+
+void TForm_debts::BitBtn_SearchClick() { openSummary(); }
+
+Currency TForm_debts::summaryTotal()
+{
+    TZQuery t;
+    t.SetSQL(Debt_Summary_Total_Sql());
+    t.ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
+    t.ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
+    t.Open();
+    return t.IsEmpty() ? Currency() : t.Fields(0)->AsCurrency();
+}
+
+Currency TForm_debts::detailTotal(bool debts, const QString& name, const QString& phone)
+{
+    TZQuery t;
+    t.SetSQL(Debt_Detail_Total_Sql(debts));
+    t.ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
+    t.ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
+    t.ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(name);
+    t.ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(phone);
+    t.Open();
+    return t.IsEmpty() ? Currency() : t.Fields(0)->AsCurrency();
+}
+
+void TForm_debts::openDetail(TZQuery* q, bool debts, const QString& name, const QString& phone)
+{
+    q->Close();
+    q->SetSQL(Debt_Detail_Sql(debts));
+    q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
+    q->ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
+    q->ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(name);
+    q->ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(phone);
+    q->Open();
+}
+
+void TForm_debts::Datasource_Debt_GroupDataChange()
+{
+    TZQuery* g = ZQuery_Debt_Group;
+    if (!g->Active() || g->IsEmpty()) return;
+    const QString name = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->AsString();
+    const QString phone = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->AsString();
+    // A new current line or a reopened summary; not the summary grid's own set-up.
+    if (m_filledGeneration == m_summaryGeneration && name == m_name && phone == m_phone) return;
+    m_filledGeneration = m_summaryGeneration;
+    Edit_Name->setText(name);
+    Edit_Current_Debts->setText(Format_Money(g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency()));
+    m_name = name;
+    m_phone = phone;
+    openDetail(ZQuery_Debt_Detail, true, name, phone);
+    openDetail(ZQuery_Pay_Detail, false, name, phone);
+    // The debt total stands in both boxes that name it (the printed debt list reads the strip's).
+    const QString debts = Format_Money(detailTotal(true, name, phone));
+    Edit_Current_Debt->setText(debts);
+    Edit_Total_Debts->setText(debts);
+    Edit_Pay_Debts->setText(Format_Money(detailTotal(false, name, phone)));
+}
+
+void TForm_debts::Setup_Grid_Columns()
+{
+    for (TDBGrid* grid : {DBGrid_Debt_Group, DBGrid_Debt_Detail, DBGrid_Pay_Detail}) setupGrid(grid);
+}
+
+void TForm_debts::setupGrid(TDBGrid* grid)
+{
+    TDataSet* ds = grid->DataSet();
+    if (!ds || !ds->Active() || grid->ColumnCount() < 1) return;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const QString money = Current_Money_Format();
+    if (grid == DBGrid_Debt_Group) {
+        ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.32, {}, {}},
+                                    {QStringLiteral("LIAN_XI_DIAN_HUA"), QStringLiteral("联系电话"), 0.32, {}, {}},
+                                    {QStringLiteral("ZONG_JIN_E"), QStringLiteral("欠款金额"), 0.30, right, money}});
+        return;
+    }
+    ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.30, {}, {}},
+                                {QStringLiteral("ZONG_JIN_E"), QStringLiteral("金额"), 0.30, right, money},
+                                {QStringLiteral("SHI_JIAN"), QStringLiteral("日期"), 0.30, {}, {}}});
+    // Hidden, but named in the exports.
+    if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DIAN_HUA"))) f->SetDisplayLabel(QStringLiteral("联系电话"));
+    if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DI_ZHI"))) f->SetDisplayLabel(QStringLiteral("联系地址"));
+}
+
+void TForm_debts::BitBtn1Click()
+{
+    QString answer;
+    if (!Input_Box(QStringLiteral("查找欠款人"), QStringLiteral("请输入要查找的欠款人名字："), answer)) return;
+    answer = answer.trimmed();
+    if (answer.isEmpty()) return;
+    PageControl1->setCurrentWidget(TabSheet1);
+    if (!ZQuery_Debt_Group->Active()) openSummary();
+    if (ZQuery_Debt_Group->IsEmpty()) return;
+    if (!ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), answer, loCaseInsensitive))
+        Show_Message(QStringLiteral("未找到此名字的欠款人。"));
+}
+
+// --- the repayment ----------------------------------------------------------------------
+
+void TForm_debts::BitBtn_Pay_DebtsClick()
+{
+    TZQuery* g = ZQuery_Debt_Group;
+    if (!g->Active() || g->IsEmpty()) return;
+    const Currency debt = g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency();
+    if (debt >= Currency()) {
+        Show_Message(QStringLiteral("当前客户无欠款。"));
+        return;
+    }
+    const QVariant nameValue = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->Value();
+    const QVariant phoneValue = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->Value();
+    const QString name = nameValue.toString();
+    const QString phone = phoneValue.toString();
+    if (!Ask_Yes_No(QStringLiteral("对当前客户 ") + name + QStringLiteral(" 执行还款操作 ？"), QStringLiteral("确认"))) return;
+    const QString proposal = Repayment_Proposal_Text(debt);
+    QString answer = proposal;
+    if (!Input_Box(QStringLiteral("还款金额 (客户：") + name + QStringLiteral(")"),
+                   QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer))
+        return;
+    const Currency amount = Repayment_Amount(answer);
+    const Repayment_Check check = Check_Repayment(amount, g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency());
+    if (check != Repayment_Check::Accepted) {
+        Show_Message(Repayment_Check_Message(check));
+        return;
+    }
+    QVariant address;
+    if (ZQuery_Debt_Detail->Active() && !ZQuery_Debt_Detail->IsEmpty())
+        address = ZQuery_Debt_Detail->FieldByName(QStringLiteral("LIAN_XI_DI_ZHI"))->Value();
+
+    // The repayment row, in one transaction; the id is taken once, outside it.
+    Connection& c = ZQuery1->GetConnection();
+    try {
+        const int id = Next_Generator_Id(c, QStringLiteral("QIAN_ZHANG_BIAO"));
+        const QDateTime now = Server_Now(c);
+        Write_Document(c, [&] {
+            Sql_Exec(c,
+                     QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
+                                    "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "
+                                    "values (?,?,?,?,?,'3','',?,?,?,?,?)"),
+                     {id, nameValue, phoneValue, address, amount.toVariant(), Current_Employee_Code, Shop_Name,
+                      Current_Employee_Code, Till_Id, now});
+        });
+    } catch (const DbError& e) {
+        Show_Message(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    // The summary again; the same debtor (name and phone) when it still owes.
+    openSummary();
+    bool found = false;
+    Currency remaining;
+    if (g->Active() && !g->IsEmpty()) {
+        g->DisableControls();
+        for (g->First(); !g->Eof(); g->Next()) {
+            if (g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->AsString() == name
+                && g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->AsString() == phone) {
+                found = true;
+                remaining = g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency();
+                break;
+            }
+        }
+        if (!found) g->First();
+        g->EnableControls();
+    }
+    if (found) {
+        Show_Message(Repayment_Success_Message(answer, remaining));
+    } else {
+        // Paid off: what the debtor's rows in the range add up to now (0, or
+        // above when another till took a repayment at the same time).
+        remaining = debt + amount;
+        TZQuery t;
+        t.SetSQL(QStringLiteral("select SUM(ZONG_JIN_E) from QIAN_ZHANG_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<:BEFORE_RI_QI) "
+                                "and KE_HU_XING_MING IS NOT DISTINCT FROM :KE_HU_XING_MING "
+                                "and LIAN_XI_DIAN_HUA IS NOT DISTINCT FROM :LIAN_XI_DIAN_HUA"));
+        t.ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(g->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
+        t.ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(g->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
+        t.ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(nameValue);
+        t.ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(phoneValue);
+        t.Open();
+        if (!t.IsEmpty() && !t.Fields(0)->IsNull()) remaining = t.Fields(0)->AsCurrency();
+        Show_Message(name + QStringLiteral("客户欠款已付清，不再显示。"));
+    }
+    if (CheckBox_debt_print_receipt->isChecked())
+        Print_Receipt(Repayment_Receipt_Text(name, debt, amount, remaining, QDateTime::currentDateTime(), Current_Money_Format()), 1);
+    if (CheckBox_debt_open_cash_drawer->isChecked()) Open_Cash_Drawer();
+}
+
+// --- the sale behind a debt ----------------------------------------------------------------
+
+void TForm_debts::DBGrid_Debt_DetailDblClick()
+{
+    TZQuery* d = ZQuery_Debt_Detail;
+    if (!d->Active() || d->IsEmpty()) return;
+    ZQuery1->Close();
+    ZQuery1->SetSQL(QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=:SHI_JIAN"));
+    ZQuery1->ParamByName(QStringLiteral("SHI_JIAN"))->SetValue(d->FieldByName(QStringLiteral("SHI_JIAN"))->Value());
+    ZQuery1->Open();
+    if (ZQuery1->RecordCount() != 1) return;
+    const QString number = ZQuery1->FieldByName(QStringLiteral("YE_WU_HAO_MA"))->AsString();
+    ZQuery1->Close();
+    if (!number.trimmed().isEmpty()) Show_Receipt_Lines(number);
+}
+
+void TForm_debts::Show_Receipt_Lines(const QString& receiptNumber)
+{
+    const QString number = receiptNumber.trimmed();
+    if (number.isEmpty()) return;
+    for (const char* file : {"receipts/items_list.txt", "receipts/shipping_information.ini", "receipts/receipt_text.ini"}) {
+        const QString path = Program_Path(QString::fromLatin1(file));
+        if (QFile::exists(path)) QFile::remove(path);
+    }
+    ZQuery1->Close();
+    ZQuery1->SetSQL(QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"));
+    // The receipt number is a number column: a text that is none finds no sale.
+    ZQuery1->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetValue(Lookup_Sql::Number(number));
+    ZQuery1->Open();
+    if (ZQuery1->IsEmpty()) {
+        ZQuery1->Close();
+        Show_Message(QStringLiteral("此小票号不存在."));
+        return;
+    }
+    auto field = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name)); };
+    ZQuery1->First();
+    const QString shownNumber = field("LIU_SHUI_HAO")->AsString();
+    const QString cashier = field("SHOU_YIN_YUAN")->AsString();
+    const QDateTime when = field("SHI_JIAN")->AsDateTime();
+    QList<Receipt_View_Line> lines;
+    for (; !ZQuery1->Eof(); ZQuery1->Next())
+        lines << Receipt_View_Line{field("PIN_MING")->AsString(), field("SHOU_JIA")->AsCurrency(),
+                                   field("SHU_LIANG")->AsCurrency(), field("SHI_SHOU_JIN_E")->AsCurrency()};
+    ZQuery1->Close();
+    Show_Message(Receipt_View_Text(shownNumber, cashier, when, lines, Current_Money_Format(), Receipt_Pad_Width));
+}
+
+// --- printed lists ---------------------------------------------------------------------------
+
+bool TForm_debts::printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
+                            const QString& dataSet, const ReportDataSetSource* source)
+{
+    if (!q->Active()) return false;
+    if (!frReport1.load(file, QStringLiteral("找不到报表文件") + file)) return false;
+    for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    frReport1.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
+    frReport1.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页"));
+    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Current_Money_Format());
+    frReport1.clearDataSources();
+    frReport1.setDataSource(dataSet, source);
+    frReport1.preview(this);
+    return true;
+}
+
+bool TForm_debts::MenuItem_Print_Debt_GroupClick()
+{
+    return printList(QStringLiteral("debt_group.lrf"), ZQuery_Debt_Group,
+                     {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
+                      {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
+                      {QStringLiteral("Memo_JIN_E"), QStringLiteral("欠款金额")},
+                      {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+                       QStringLiteral("日期: ") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
+                      {QStringLiteral("Memo_ZONG_JIN_E"), Label_total_Debt->text() + Edit_Total_Debt->text()},
+                      {QStringLiteral("Memo_Title"), QStringLiteral("应收款汇总表")}},
+                     QStringLiteral("frDBDataSet_Debt_Group"), &frDBDataSet_Debt_Group);
+}
+
+bool TForm_debts::MenuItem_Print_Debt_DetailClick()
+{
+    return printList(QStringLiteral("debt_detail.lrf"), ZQuery_Debt_Detail,
+                     {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
+                      {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
+                      {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("联系地址")},
+                      {QStringLiteral("Memo_JIN_E"), QStringLiteral("欠款金额")},
+                      {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
+                      {QStringLiteral("Memo_ZONG_JIN_E"), Label_Total_Debts->text() + Edit_Total_Debts->text()},
+                      {QStringLiteral("Memo_Title"), QStringLiteral("客户 ") + Edit_Name->text() + QStringLiteral(" 欠款明细表")}},
+                     QStringLiteral("frDBDataSet_Debt_Detail"), &frDBDataSet_Debt_Detail);
+}
+
+bool TForm_debts::MenuItem_Print_Pay_DetailClick()
+{
+    return printList(QStringLiteral("pay_detail.lrf"), ZQuery_Pay_Detail,
+                     {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
+                      {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
+                      {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("联系地址")},
+                      {QStringLiteral("Memo_JIN_E"), QStringLiteral("还款金额")},
+                      {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
+                      {QStringLiteral("Memo_ZONG_JIN_E"), Label_Pay_Debts->text() + Edit_Pay_Debts->text()},
+                      {QStringLiteral("Memo_Title"), QStringLiteral("客户 ") + Edit_Name->text() + QStringLiteral(" 还款明细表")}},
+                     QStringLiteral("frDBDataSet_Pay_Detail"), &frDBDataSet_Pay_Detail);
+}

@@ -1,0 +1,504 @@
+#include "members/unit_member_payment.h"
+
+#include "foundation/csv.h"
+#include "foundation/date_presets.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/translation.h"
+#include "foundation/unit_money.h"
+#include "shell/main_window_link.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Tform_member_payment* form_member_payment = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_member_payment, form_member_payment, Member_Payment_Entries)
+
+namespace {
+
+constexpr int Payment_Bar_High = 85;
+constexpr int Payment_Bar_Low = 42;
+
+// The conditions both lists and their totals share.
+QString paymentWhere(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params)
+{
+    params.clear();
+    QString where = QStringLiteral(" FROM ZHI_FU_BIAO where ");
+    const QString c = card.trimmed();
+    if (!c.isEmpty()) {
+        where += QStringLiteral("UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191))) and ");
+        params.insert(QStringLiteral("HUI_YUAN_KA_HAO"), c);
+    }
+    // One card: its index alone finds its few rows (the dates are checked
+    // on them; a month's or a year's range of the date index would cost
+    // more than the card's rows). Every card: the date index.
+    where += c.isEmpty() ? QStringLiteral("(RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI)")
+                         : QStringLiteral("(RI_QI+0>=:MIN_RI_QI and RI_QI+0<=:MAX_RI_QI)");
+    where += QStringLiteral("and(YE_WU_LEI_XING=:YE_WU_LEI_XING)");
+    if (!topUps) where += QStringLiteral(" and(CHU_ZHI_KA_JIN_E<>0)");
+    params.insert(QStringLiteral("MIN_RI_QI"), from);
+    params.insert(QStringLiteral("MAX_RI_QI"), to);
+    params.insert(QStringLiteral("YE_WU_LEI_XING"), topUps ? 1 : 0);
+    return where;
+}
+
+QString paymentAmountColumn(bool topUps) { return topUps ? QStringLiteral("YING_SHOU_JIN_E") : QStringLiteral("CHU_ZHI_KA_JIN_E"); }
+
+void bindPaymentParams(TZQuery* q, const QVariantMap& params)
+{
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) q->ParamByName(it.key())->SetValue(it.value());
+}
+
+QMenu* paymentPopup(QWidget* owner, TDBGrid* grid, const char* name)
+{
+    auto* m = new QMenu(owner);
+    m->setObjectName(QString::fromLatin1(name));
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, m,
+                     [m, grid](const QPoint& pos) { m->popup(grid->viewport()->mapToGlobal(pos)); });
+    return m;
+}
+
+QAction* paymentEntry(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+} // namespace
+
+QString Member_Payment_List_Sql(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params)
+{
+    // Every card: the rows in key order as they are read (the first page
+    // comes at once). One card: its few rows found by the card's index and
+    // sorted, instead of a walk along the key through every payment.
+    const QString order = card.trimmed().isEmpty() ? QStringLiteral("  ORDER BY ID") : QStringLiteral("  ORDER BY ID+0");
+    return QStringLiteral("select ID,LIU_SHUI_HAO,HUI_YUAN_KA_HAO,") + paymentAmountColumn(topUps)
+        + QStringLiteral(", SHOU_YIN_YUAN,GONG_SI_MING_CHENG,RI_QI") + paymentWhere(topUps, card, from, to, params) + order;
+}
+
+QString Member_Payment_Totals_Sql(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params)
+{
+    return QStringLiteral("select count(*),SUM(") + paymentAmountColumn(topUps) + QStringLiteral(")")
+        + paymentWhere(topUps, card, from, to, params);
+}
+
+QString Member_Line_Text(const Member_Line_Values& v, const QString& moneyMask)
+{
+    auto m = [&moneyMask](Currency c) { return Format_Money(moneyMask, c); };
+    const QString gap = QStringLiteral("  ");
+    return QStringLiteral("卡号：") + v.card + gap + QStringLiteral("姓名：") + v.name + gap + QStringLiteral("性别：") + v.sex
+        + gap + QStringLiteral("生日：") + v.birthday + gap + QStringLiteral("等级：") + v.level + gap
+        + QStringLiteral("消费次数：") + m(v.visits) + gap + QStringLiteral("消费数量：") + m(v.quantity) + gap
+        + QStringLiteral("消费金额：") + m(v.spent) + gap + QStringLiteral("当前积分：") + m(v.points) + gap
+        + QStringLiteral("账户余额：") + m(v.balance) + gap + QStringLiteral("可用次数：") + m(v.uses) + gap
+        + QStringLiteral("开卡日期：") + v.opened;
+}
+
+Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_member_payment"))
+{
+    setWindowTitle(QStringLiteral("会员充值记录及储值卡消费记录"));
+    resize(951, 453);
+    Load_Po_Translations();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // The filter bar with the member line under it.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* bar = new QVBoxLayout(Panel1);
+    bar->setContentsMargins(6, 4, 6, 0);
+    auto* row = new QHBoxLayout;
+    bar->addLayout(row);
+    auto label = [](QWidget* parent, const char* name, const QString& text) {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    Edit_Card_Id = new QLineEdit(Panel1);
+    Edit_Card_Id->setObjectName(QStringLiteral("Edit_Card_Id"));
+    ComboBox_Date = new QComboBox(Panel1);
+    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
+    DateEdit_Min = new QDateEdit(Panel1);
+    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
+    DateEdit_Max = new QDateEdit(Panel1);
+    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), Panel1);
+    BitBtn_Search->setObjectName(QStringLiteral("BitBtn_Search"));
+    BitBtn2 = new QPushButton(QStringLiteral("关闭(Esc)"), Panel1);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    row->addWidget(label(Panel1, "Label4", QStringLiteral("会员卡号：")));
+    row->addWidget(Edit_Card_Id);
+    row->addWidget(label(Panel1, "Label1", QStringLiteral("日期：")));
+    row->addWidget(ComboBox_Date);
+    row->addWidget(label(Panel1, "Label2", QStringLiteral("从")));
+    row->addWidget(DateEdit_Min);
+    row->addWidget(label(Panel1, "Label3", QStringLiteral("到")));
+    row->addWidget(DateEdit_Max);
+    row->addWidget(BitBtn_Search);
+    row->addStretch(1);
+    row->addWidget(BitBtn2);
+    Panel_Member_Information = new QLabel(Panel1);
+    Panel_Member_Information->setObjectName(QStringLiteral("Panel_Member_Information"));
+    Panel_Member_Information->setFixedHeight(37);
+    bar->addWidget(Panel_Member_Information);
+    Panel_Member_Information->hide();
+    Panel1->setFixedHeight(Payment_Bar_Low);
+    root->addWidget(Panel1);
+
+    // The two lists.
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto page = [this, &label](const char* name, const QString& caption, TDBGrid*& grid, const char* gridName,
+                               QList<std::tuple<QLabel**, const char*, QString, QLineEdit**, const char*>> totals,
+                               QPushButton*& exportButton, const char* exportName, QPushButton*& printButton,
+                               const char* printName) {
+        auto* p = new QWidget;
+        p->setObjectName(QString::fromLatin1(name));
+        PageControl1->addTab(p, caption);
+        auto* v = new QVBoxLayout(p);
+        v->setContentsMargins(0, 0, 0, 0);
+        grid = new TDBGrid(p);
+        grid->setObjectName(QString::fromLatin1(gridName));
+        v->addWidget(grid, 1);
+        auto* strip = new QWidget(p);
+        strip->setFixedHeight(50);
+        auto* h = new QHBoxLayout(strip);
+        for (auto& [labelOut, labelName, text, editOut, editName] : totals) {
+            *labelOut = label(strip, labelName, text);
+            h->addWidget(*labelOut);
+            *editOut = Make_Summary_Box(strip, editName, true);
+            h->addWidget(*editOut);
+        }
+        h->addStretch(1);
+        exportButton = new QPushButton(QStringLiteral("导出列表"), strip);
+        exportButton->setObjectName(QString::fromLatin1(exportName));
+        printButton = new QPushButton(QStringLiteral("打印列表"), strip);
+        printButton->setObjectName(QString::fromLatin1(printName));
+        h->addWidget(exportButton);
+        h->addWidget(printButton);
+        v->addWidget(strip);
+        return p;
+    };
+    TabSheet1 = page("TabSheet1", QStringLiteral("会员充值记录"), DBGrid_CHONG_ZHI_JI_LU, "DBGrid_CHONG_ZHI_JI_LU",
+                     {{&Label5, "Label5", QStringLiteral("总充值次数："), &Edit_CHONG_ZHI_CI_SHU, "Edit_CHONG_ZHI_CI_SHU"},
+                      {&Label6, "Label6", QStringLiteral("总充值金额："), &Edit_CHONG_ZHI_JIN_E, "Edit_CHONG_ZHI_JIN_E"},
+                      {&Label7, "Label7", QStringLiteral("总可用金额："), &Edit_KE_YONG_JIN_E, "Edit_KE_YONG_JIN_E"}},
+                     BitBtn1, "BitBtn1", BitBtn3, "BitBtn3");
+    TabSheet2 = page("TabSheet2", QStringLiteral("充值卡消费记录"), DBGrid_ZHI_FU_JI_LU, "DBGrid_ZHI_FU_JI_LU",
+                     {{&Label8, "Label8", QStringLiteral("总支付次数："), &Edit_ZHI_FU_CI_SHU, "Edit_ZHI_FU_CI_SHU"},
+                      {&Label9, "Label9", QStringLiteral("总支付金额："), &Edit_ZHI_FU_JIN_E, "Edit_ZHI_FU_JIN_E"},
+                      {&Label10, "Label10", QStringLiteral("可用余额："), &Edit_KE_YONG_JIN_E1, "Edit_KE_YONG_JIN_E1"}},
+                     BitBtn4, "BitBtn4", BitBtn5, "BitBtn5");
+    PageControl1->setCurrentWidget(TabSheet1);
+    root->addWidget(PageControl1, 1);
+
+    StatusBar1 = new TStatusBar(this, 2, 50);
+    root->addWidget(StatusBar1);
+    Hints = new Status_Hints(StatusBar1, this);
+
+    // Queries (read on demand), data sources, report data.
+    auto query = [this](const char* name) {
+        auto* q = new TZQuery(this);
+        q->setObjectName(QString::fromLatin1(name));
+        return q;
+    };
+    ZQuery_CHONG_ZHI_JI_LU = query("ZQuery_CHONG_ZHI_JI_LU");
+    ZQuery_ZHI_FU_JI_LU = query("ZQuery_ZHI_FU_JI_LU");
+    ZQuery1 = query("ZQuery1");
+    for (TZQuery* q : {ZQuery_CHONG_ZHI_JI_LU, ZQuery_ZHI_FU_JI_LU}) {
+        q->SetReadOnly(true);
+        q->SetPaged(true);
+    }
+    auto source = [this](const char* name, TZQuery* q, TDBGrid* grid, ReportDataSetSource& report) {
+        auto* s = new TDataSource(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->SetDataSet(q);
+        grid->SetDataSource(s);
+        grid->SetRowSelect(true);
+        Show_Row_Numbers(grid);
+        report.setDataSource(s);
+        return s;
+    };
+    Datasource_CHONG_ZHI_JI_LU = source("Datasource_CHONG_ZHI_JI_LU", ZQuery_CHONG_ZHI_JI_LU, DBGrid_CHONG_ZHI_JI_LU,
+                                        frDBDataSet_CHONG_ZHI_JI_LU);
+    Datasource_ZHI_FU_JI_LU = source("Datasource_ZHI_FU_JI_LU", ZQuery_ZHI_FU_JI_LU, DBGrid_ZHI_FU_JI_LU, frDBDataSet_ZHI_FU_JI_LU);
+    Datasource_CHONG_ZHI_JI_LU->OnDataChange = [this](TDataSource&) { Datasource_CHONG_ZHI_JI_LUDataChange(); };
+
+    PopupMenu_CHONG_ZHI_JI_LU = paymentPopup(this, DBGrid_CHONG_ZHI_JI_LU, "PopupMenu_CHONG_ZHI_JI_LU");
+    MenuItem_Export_CHONG_ZHI_JI_LU = paymentEntry(PopupMenu_CHONG_ZHI_JI_LU, "MenuItem_Export_CHONG_ZHI_JI_LU", QStringLiteral("导出数据"));
+    PopupMenu_CHONG_ZHI_JI_LU->addSeparator();
+    MenuItem_Print_CHONG_ZHI_JI_LU = paymentEntry(PopupMenu_CHONG_ZHI_JI_LU, "MenuItem_Print_CHONG_ZHI_JI_LU", QStringLiteral("打印报表"));
+    PopupMenu_ZHI_FU_JI_LU = paymentPopup(this, DBGrid_ZHI_FU_JI_LU, "PopupMenu_ZHI_FU_JI_LU");
+    MenuItem_Export_ZHI_FU_JI_LU = paymentEntry(PopupMenu_ZHI_FU_JI_LU, "MenuItem_Export_ZHI_FU_JI_LU", QStringLiteral("导出数据"));
+    PopupMenu_ZHI_FU_JI_LU->addSeparator();
+    MenuItem_Print_ZHI_FU_JI_LU = paymentEntry(PopupMenu_ZHI_FU_JI_LU, "MenuItem_Print_ZHI_FU_JI_LU", QStringLiteral("打印报表"));
+
+    connect(ComboBox_Date, &QComboBox::activated, this, [this](int) { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); });
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Close_Form(); });
+    connect(Edit_Card_Id, &QLineEdit::textChanged, this, [this] { Edit_Card_IdChange(); });
+    connect(BitBtn1, &QPushButton::clicked, MenuItem_Export_CHONG_ZHI_JI_LU, &QAction::trigger);
+    connect(BitBtn3, &QPushButton::clicked, MenuItem_Print_CHONG_ZHI_JI_LU, &QAction::trigger);
+    connect(BitBtn4, &QPushButton::clicked, MenuItem_Export_ZHI_FU_JI_LU, &QAction::trigger);
+    connect(BitBtn5, &QPushButton::clicked, MenuItem_Print_ZHI_FU_JI_LU, &QAction::trigger);
+    connect(MenuItem_Export_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_CHONG_ZHI_JI_LU, 1); });
+    connect(MenuItem_Export_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_ZHI_FU_JI_LU, 1); });
+    connect(MenuItem_Print_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_CHONG_ZHI_JI_LUClick(); });
+    connect(MenuItem_Print_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_ZHI_FU_JI_LUClick(); });
+
+    const QList<QPair<QWidget*, QString>> hints = {
+        {Edit_Card_Id, QStringLiteral("在此输入要查询的会员卡号。按Shift+Tab转到上一个输入框。")},
+        {ComboBox_Date, QStringLiteral("在此选择要查询的日期范围。按Tab转到下一个输入框。")},
+        {DateEdit_Min, QStringLiteral("在此选择要查询的开始日期。按Shift+Tab转到上一个输入框，按Tab转到下一个输入框。")},
+        {DateEdit_Max, QStringLiteral("在此选择要查询的结束日期。按Shift+Tab转到上一个输入框，按Tab转到下一个输入框。")},
+        {BitBtn_Search, QStringLiteral("点击此按钮开始查询。快捷键：F1。")},
+        {BitBtn2, QStringLiteral("点击此按钮关闭本窗口。快捷键：ESC。")},
+        {Edit_CHONG_ZHI_CI_SHU, QStringLiteral("此处显示总充值次数。")},
+        {Edit_CHONG_ZHI_JIN_E, QStringLiteral("此处显示总充值金额。")},
+        {Edit_KE_YONG_JIN_E, QStringLiteral("此处显示总可用金额。")},
+        {Edit_ZHI_FU_CI_SHU, QStringLiteral("此处显示总支付次数。")},
+        {Edit_ZHI_FU_JIN_E, QStringLiteral("此处显示总支付金额。")},
+        {Edit_KE_YONG_JIN_E1, QStringLiteral("此处显示总可用余额。")},
+        {DBGrid_CHONG_ZHI_JI_LU, QString()},
+        {DBGrid_ZHI_FU_JI_LU, QString()},
+    };
+    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    for (QWidget* w : QList<QWidget*>{Edit_Card_Id, ComboBox_Date, DateEdit_Min, DateEdit_Max}) Install_Focus_Colors(w);
+
+    const QString zero = Format_Money(Currency());
+    for (QLineEdit* e : {Edit_CHONG_ZHI_CI_SHU, Edit_CHONG_ZHI_JIN_E, Edit_KE_YONG_JIN_E, Edit_ZHI_FU_CI_SHU, Edit_ZHI_FU_JIN_E,
+                         Edit_KE_YONG_JIN_E1})
+        e->setText(zero);
+}
+
+Tform_member_payment::~Tform_member_payment()
+{
+    Datasource_CHONG_ZHI_JI_LU->OnDataChange = nullptr;
+    if (form_member_payment == this) form_member_payment = nullptr;
+}
+
+void Tform_member_payment::Show_Payments(const QString& card) { Edit_Card_Id->setText(card); }
+
+void Tform_member_payment::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tform_member_payment::resizeEvent(QResizeEvent* event)
+{
+    TModuleForm::resizeEvent(event);
+    Setup_Grid_Columns();
+}
+
+void Tform_member_payment::FormShow()
+{
+    StatusBar1->Show_Default_Texts();
+    Fill_Date_Preset_Combo(ComboBox_Date);
+    ComboBox_Date->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    BitBtn_Search->click();
+}
+
+bool Tform_member_payment::FormKeyDown(QKeyEvent* event)
+{
+    // No keys of its own; Enter moves on from the four filter boxes.
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w : QList<QWidget*>{Edit_Card_Id, ComboBox_Date, DateEdit_Min, DateEdit_Max}) {
+        if (focus == w || (focus && w->isAncestorOf(focus))) {
+            Move_Focus_On_Key(this, event->key(), true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tform_member_payment::FormClose()
+{
+    if (m_layoutsSaved) return;
+    m_layoutsSaved = true;
+    Save_Grid_Layout(DBGrid_CHONG_ZHI_JI_LU);
+    Save_Grid_Layout(DBGrid_ZHI_FU_JI_LU);
+}
+
+void Tform_member_payment::BitBtn_SearchClick()
+{
+    const QString card = Edit_Card_Id->text().trimmed();
+    // The top-ups' own row change would follow their first card; the
+    // search shows the card box's rows in both lists.
+    m_searching = true;
+    openList(true, card);
+    m_searching = false;
+    m_followedRow = ZQuery_CHONG_ZHI_JI_LU->IsEmpty() ? QVariant() : ZQuery_CHONG_ZHI_JI_LU->FieldByName(QStringLiteral("ID"))->Value();
+    openList(false, card);
+    showMember(card);
+}
+
+void Tform_member_payment::openList(bool topUps, const QString& card)
+{
+    TZQuery* q = topUps ? ZQuery_CHONG_ZHI_JI_LU : ZQuery_ZHI_FU_JI_LU;
+    const QDate from = DateEdit_Min->date();
+    const QDate to = DateEdit_Max->date();
+    QVariantMap params;
+    const QString sql = Member_Payment_List_Sql(topUps, card, from, to, params);
+    q->Close();
+    q->SetSQL(sql);
+    bindPaymentParams(q, params);
+    if (topUps) m_topUpCard = card;
+    q->Open();
+    Setup_Grid_Columns();
+
+    // Count and sum over every row of the statement, read or not.
+    TZQuery t;
+    t.SetSQL(Member_Payment_Totals_Sql(topUps, card, from, to, params));
+    bindPaymentParams(&t, params);
+    t.Open();
+    const Currency count = Currency::fromInt(t.IsEmpty() ? 0 : t.Fields(0)->AsInteger());
+    const Currency sum = t.IsEmpty() ? Currency() : t.Fields(1)->AsCurrency();
+    const QString rowCard = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString();
+    const Currency balance = memberBalance(rowCard);
+    (topUps ? Edit_CHONG_ZHI_CI_SHU : Edit_ZHI_FU_CI_SHU)->setText(Format_Money(count));
+    (topUps ? Edit_CHONG_ZHI_JIN_E : Edit_ZHI_FU_JIN_E)->setText(Format_Money(sum));
+    (topUps ? Edit_KE_YONG_JIN_E : Edit_KE_YONG_JIN_E1)->setText(Format_Money(balance));
+}
+
+Currency Tform_member_payment::memberBalance(const QString& card)
+{
+    if (card.trimmed().isEmpty()) return Currency();
+    ZQuery1->Close();
+    ZQuery1->SetSQL(QStringLiteral("Select JIN_E From HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
+    ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(card.trimmed());
+    ZQuery1->Open();
+    const Currency balance = ZQuery1->RecordCount() == 1 ? ZQuery1->Fields(0)->AsCurrency() : Currency();
+    ZQuery1->Close();
+    return balance;
+}
+
+void Tform_member_payment::showMember(const QString& card)
+{
+    bool shown = false;
+    Panel_Member_Information->clear();
+    if (!card.trimmed().isEmpty()) {
+        ZQuery1->Close();
+        ZQuery1->SetSQL(QStringLiteral("Select * from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
+        ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(card.trimmed());
+        ZQuery1->Open();
+        if (ZQuery1->RecordCount() == 1) {
+            auto f = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name)); };
+            Member_Line_Values v;
+            v.card = f("KA_HAO")->AsString();
+            v.name = f("XING_MING")->AsString();
+            v.sex = f("XING_BIE")->AsString();
+            v.birthday = f("SHENG_RI")->AsString();
+            v.level = f("LEI_XING")->AsString();
+            v.visits = f("XIAO_FEI_CI_SHU")->AsCurrency();
+            v.quantity = f("XIAO_FEI_SHU_LIANG")->AsCurrency();
+            v.spent = f("XIAO_FEI_JIN_E")->AsCurrency();
+            v.points = f("JI_FEN")->AsCurrency();
+            v.balance = f("JIN_E")->AsCurrency();
+            v.uses = f("CI_SHU")->AsCurrency();
+            v.opened = f("KAI_KA_RI_QI")->AsString();
+            Panel_Member_Information->setText(Member_Line_Text(v, Current_Money_Format()));
+            shown = true;
+        }
+        ZQuery1->Close();
+    }
+    Panel_Member_Information->setVisible(shown);
+    Panel1->setFixedHeight(shown ? Payment_Bar_High : Payment_Bar_Low);
+}
+
+void Tform_member_payment::Datasource_CHONG_ZHI_JI_LUDataChange()
+{
+    if (m_searching) return;
+    TZQuery* q = ZQuery_CHONG_ZHI_JI_LU;
+    const bool rows = q->Active() && !q->IsEmpty();
+    const QString card = rows ? q->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString().trimmed() : QString();
+    // Only a new current row counts (not the rows the grid reads as it scrolls).
+    const QVariant row = rows ? q->FieldByName(QStringLiteral("ID"))->Value() : QVariant();
+    if (row == m_followedRow) return;
+    m_followedRow = row;
+    openList(false, card);
+    showMember(card);
+}
+
+void Tform_member_payment::Edit_Card_IdChange()
+{
+    if (!Edit_Card_Id->text().trimmed().isEmpty()) return;
+    Panel_Member_Information->hide();
+    Panel1->setFixedHeight(Payment_Bar_Low);
+}
+
+void Tform_member_payment::Setup_Grid_Columns()
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    for (bool topUps : {true, false}) {
+        TDBGrid* grid = topUps ? DBGrid_CHONG_ZHI_JI_LU : DBGrid_ZHI_FU_JI_LU;
+        TDataSet* ds = grid->DataSet();
+        if (!ds || !ds->Active() || grid->ColumnCount() < 1) continue;
+        ::Setup_Grid_Columns(grid, {{QStringLiteral("ID"), QStringLiteral("序号"), 0.10, Qt::AlignCenter, {}},
+                                    {QStringLiteral("LIU_SHUI_HAO"), topUps ? QStringLiteral("充值流水号") : QStringLiteral("小票流水号"), 0.15, {}, {}},
+                                    {QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("会员卡号"), 0.12, {}, {}},
+                                    {paymentAmountColumn(topUps), topUps ? QStringLiteral("充值金额") : QStringLiteral("储值卡支付金额"), 0.15,
+                                     right, Current_Money_Format()},
+                                    {QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("收银员"), 0.15, {}, {}},
+                                    {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("店铺名称"), 0.15, {}, {}},
+                                    {QStringLiteral("RI_QI"), topUps ? QStringLiteral("充值日期") : QStringLiteral("支付日期"), 0.14, {}, {}}});
+    }
+}
+
+bool Tform_member_payment::printList(bool topUps)
+{
+    const QString file = topUps ? QStringLiteral("member_charges.lrf") : QStringLiteral("member_payments.lrf");
+    if (!frReport1.load(file, Missing_Report_Message(file))) return false;
+    const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text();
+    const QString card = Edit_Card_Id->text().trimmed();
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("Memo_LIU_SHUI_HAO"), topUps ? QStringLiteral("充值流水号") : QStringLiteral("小票流水号")},
+        {QStringLiteral("Memo_KA_HAO"), QStringLiteral("会员卡号")},
+        {QStringLiteral("Memo_JIN_E"), topUps ? QStringLiteral("充值金额") : QStringLiteral("支付金额")},
+        {QStringLiteral("Memo_SHOU_YIN_YUAN"), QStringLiteral("收银员")},
+        {QStringLiteral("Memo_GONG_SI"), QStringLiteral("店铺名称")},
+        {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
+        {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
+        {QStringLiteral("Memo_ZONG_CI_SHU"),
+         topUps ? Label5->text() + Edit_CHONG_ZHI_CI_SHU->text() : Label8->text() + Edit_ZHI_FU_CI_SHU->text()},
+        {QStringLiteral("Memo_ZONG_JIN_E"), topUps ? Label6->text() + Edit_CHONG_ZHI_JIN_E->text() : Label9->text() + Edit_ZHI_FU_JIN_E->text()},
+        {QStringLiteral("Memo_KE_YONG_JIN_E"),
+         topUps ? Label7->text() + Edit_KE_YONG_JIN_E->text() : Label10->text() + Edit_KE_YONG_JIN_E1->text()},
+        {QStringLiteral("Memo_Title"), (topUps ? QStringLiteral("会员充值记录表 ") : QStringLiteral("会员卡支付记录表 ")) + card},
+        {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+        {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+    };
+    for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Current_Money_Format());
+    frReport1.clearDataSources();
+    if (topUps) frReport1.setDataSource(QStringLiteral("frDBDataSet_CHONG_ZHI_JI_LU"), &frDBDataSet_CHONG_ZHI_JI_LU);
+    else frReport1.setDataSource(QStringLiteral("frDBDataSet_ZHI_FU_JI_LU"), &frDBDataSet_ZHI_FU_JI_LU);
+    frReport1.preview(this);
+    return true;
+}
+
+bool Tform_member_payment::MenuItem_Print_CHONG_ZHI_JI_LUClick() { return printList(true); }
+bool Tform_member_payment::MenuItem_Print_ZHI_FU_JI_LUClick() { return printList(false); }

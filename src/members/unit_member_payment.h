@@ -1,0 +1,132 @@
+#pragma once
+// The records window Tform_member_payment (global form_member_payment,
+// caption "会员充值记录及储值卡消费记录"): for one member card, or every card
+// when the card box is empty, the top-ups (ZHI_FU_BIAO rows of business type
+// 1, amount YING_SHOU_JIN_E) and the sale payments made from a member's
+// stored value (type 0 with CHU_ZHI_KA_JIN_E not 0) of a date range, with the
+// member's data in one line. Both lists read their rows on demand; their
+// counts and sums come from the database over the same conditions. Read
+// only; printed lists ("member_charges.lrf", "member_payments.lrf") and CSV.
+//
+// Opener: Open_Member_Payment_Form(card) -> Show_Payments (new window only).
+#include "shell/module_entries.h"
+#include "shell/module_form.h"
+#include "shell/window_parts.h"
+
+#include "foundation/currency.h"
+#include "foundation/dataset.h"
+#include "foundation/dbgrid.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
+
+#include <QDate>
+#include <QVariant>
+#include <QString>
+#include <QVariantMap>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+// The list statement: top-ups (topUps) or stored-value payments of the
+// card, or of every card when the card is blank; business dates from..to,
+// both included. params receives every value the statement names.
+QString Member_Payment_List_Sql(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params);
+// The count and the sum of the amount over the same rows (one row).
+QString Member_Payment_Totals_Sql(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params);
+
+// The member line: "卡号：…  姓名：…  …  开卡日期：…", numbers with the money mask.
+struct Member_Line_Values {
+    QString card, name, sex, birthday, level;
+    Currency visits, quantity, spent, points, balance, uses;
+    QString opened;
+};
+QString Member_Line_Text(const Member_Line_Values& v, const QString& moneyMask);
+
+class Tform_member_payment : public TModuleForm, public Member_Payment_Entries {
+    Q_OBJECT
+public:
+    Tform_member_payment();
+    ~Tform_member_payment() override;
+
+    // The opener's card, then the first search (a new window only).
+    void Show_Payments(const QString& card) override;
+
+    QWidget* Panel1 = nullptr;
+    QLineEdit* Edit_Card_Id = nullptr;
+    QComboBox* ComboBox_Date = nullptr;
+    QDateEdit* DateEdit_Min = nullptr;
+    QDateEdit* DateEdit_Max = nullptr;
+    QPushButton* BitBtn_Search = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QLabel* Panel_Member_Information = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    TDBGrid* DBGrid_CHONG_ZHI_JI_LU = nullptr;
+    TDBGrid* DBGrid_ZHI_FU_JI_LU = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLineEdit* Edit_CHONG_ZHI_CI_SHU = nullptr;
+    QLineEdit* Edit_CHONG_ZHI_JIN_E = nullptr;
+    QLineEdit* Edit_KE_YONG_JIN_E = nullptr;
+    QLineEdit* Edit_ZHI_FU_CI_SHU = nullptr;
+    QLineEdit* Edit_ZHI_FU_JIN_E = nullptr;
+    QLineEdit* Edit_KE_YONG_JIN_E1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    Status_Hints* Hints = nullptr;
+    TZQuery* ZQuery_CHONG_ZHI_JI_LU = nullptr;
+    TZQuery* ZQuery_ZHI_FU_JI_LU = nullptr;
+    TZQuery* ZQuery1 = nullptr;
+    TDataSource* Datasource_CHONG_ZHI_JI_LU = nullptr;
+    TDataSource* Datasource_ZHI_FU_JI_LU = nullptr;
+    QMenu* PopupMenu_CHONG_ZHI_JI_LU = nullptr;
+    QMenu* PopupMenu_ZHI_FU_JI_LU = nullptr;
+    QAction* MenuItem_Export_CHONG_ZHI_JI_LU = nullptr;
+    QAction* MenuItem_Print_CHONG_ZHI_JI_LU = nullptr;
+    QAction* MenuItem_Export_ZHI_FU_JI_LU = nullptr;
+    QAction* MenuItem_Print_ZHI_FU_JI_LU = nullptr;
+    ReportDataSetSource frDBDataSet_CHONG_ZHI_JI_LU;
+    ReportDataSetSource frDBDataSet_ZHI_FU_JI_LU;
+    ReportEngine frReport1;
+
+    void FormShow();
+    void BitBtn_SearchClick();
+    void Datasource_CHONG_ZHI_JI_LUDataChange();
+    void Edit_Card_IdChange();
+    bool MenuItem_Print_CHONG_ZHI_JI_LUClick();
+    bool MenuItem_Print_ZHI_FU_JI_LUClick();
+    void Setup_Grid_Columns();
+    bool FormKeyDown(QKeyEvent* event) override;
+    void FormClose() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void openList(bool topUps, const QString& card);
+    void showMember(const QString& card);
+    Currency memberBalance(const QString& card);
+    bool printList(bool topUps);
+    bool m_shown = false;
+    bool m_searching = false;
+    bool m_layoutsSaved = false;
+    QString m_topUpCard;   // the card of the top-ups' statement (blank: every card)
+    QVariant m_followedRow;   // ID of the top-up row the payment list and member line follow
+};
+
+extern Tform_member_payment* form_member_payment;
