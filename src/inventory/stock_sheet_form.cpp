@@ -240,7 +240,9 @@ void TStock_Sheet_Form::buildListPage()
     TabSheet_List = Make<QWidget>(nullptr, "TabSheet_List");
     PageControl1->addTab(TabSheet_List, QStringLiteral("列表"));
     auto* v = new QVBoxLayout(TabSheet_List);
+    m_listLayout = v;
     auto* filters = new QHBoxLayout;
+    List_Filters = filters;
     ComboBox_Select_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Date");
     DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
     DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
@@ -249,8 +251,8 @@ void TStock_Sheet_Form::buildListPage()
     Bind_Date_Preset_Combo(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
     ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
     Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
-    ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
-    ComboBox_Select_Barcode->setEditable(true);
+    ComboBox_Select_Person = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Person");
+    ComboBox_Select_Person->setEditable(true);
     BitBtn_Search = Make<QPushButton>(TabSheet_List, "BitBtn_Search", QStringLiteral("查询"));
     BitBtn_Find_Order = Make<QPushButton>(TabSheet_List, "BitBtn_Find_Order", QStringLiteral("查找"));
     BitBtn_Delete_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Delete_Order_Group", QStringLiteral("删除"));
@@ -262,12 +264,8 @@ void TStock_Sheet_Form::buildListPage()
     filters->addWidget(DateEdit_Min);
     filters->addWidget(new QLabel(QStringLiteral("到"), TabSheet_List));
     filters->addWidget(DateEdit_Max);
-    filters->addWidget(new QLabel(QStringLiteral("条码："), TabSheet_List));
-    filters->addWidget(ComboBox_Select_Barcode);
-    for (QPushButton* b : {BitBtn_Search, BitBtn_Find_Order, BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group,
-                           BitBtn_Export_Order_Group})
-        filters->addWidget(b);
-    filters->addStretch();
+    filters->addWidget(new QLabel(QStringLiteral("操作员："), TabSheet_List));
+    filters->addWidget(ComboBox_Select_Person);
     v->addLayout(filters);
 
     ZQuery_Group = new TZQuery(this);
@@ -278,16 +276,19 @@ void TStock_Sheet_Form::buildListPage()
     DBGrid_Group = Make<TDBGrid>(TabSheet_List, "DBGrid_Group");
     DBGrid_Group->SetDataSource(Datasource_Group);
     DBGrid_Group->SetRowSelect(true);
+    m_groupBoxRow = new QHBoxLayout;
+    v->addLayout(m_groupBoxRow);
     v->addWidget(DBGrid_Group, 1);
 
     auto* lineButtons = new QHBoxLayout;
     Detail_Buttons = lineButtons;
+    lineButtons->addWidget(new QLabel(QStringLiteral(" ") + m_texts.detailTitle + QStringLiteral("："), TabSheet_List));
+    lineButtons->addStretch();
     BitBtn_Delete_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Delete_Order_Detial", QStringLiteral("删除"));
     BitBtn_Print_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Detial", QStringLiteral("打印"));
     BitBtn_Export_Order_Detial = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Detial", QStringLiteral("导出"));
     for (QPushButton* b : {BitBtn_Delete_Order_Detial, BitBtn_Print_Order_Detial, BitBtn_Export_Order_Detial})
         lineButtons->addWidget(b);
-    lineButtons->addStretch();
     v->addLayout(lineButtons);
     ZQuery_Detail = new TZQuery(this);
     ZQuery_Detail->setObjectName(QStringLiteral("ZQuery_Detail"));
@@ -298,29 +299,120 @@ void TStock_Sheet_Form::buildListPage()
     DBGrid_Detail->SetRowSelect(true);
     Show_Row_Numbers(DBGrid_Detail);
     v->addWidget(DBGrid_Detail, 1);
+    m_detailBoxRow = new QHBoxLayout;
+    v->addLayout(m_detailBoxRow);
 
+    // The grids' menus, each while its grid has rows.
+    PopupMenu_Group = new QMenu(this);
+    PopupMenu_Group->setObjectName(QStringLiteral("PopupMenu_DBGrid_Group"));
+    PopupMenu_Detail = new QMenu(this);
+    PopupMenu_Detail->setObjectName(QStringLiteral("PopupMenu_DBGrid_Detail"));
+    auto entry = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> fn) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, fn);
+    };
+    entry(PopupMenu_Group, "MenuItem_Group_Find", QStringLiteral("查找"), [this] { BitBtn_Find_Order->click(); });
+    entry(PopupMenu_Group, "MenuItem_Group_Export", QStringLiteral("导出"), [this] { BitBtn_Export_Order_Group->click(); });
+    entry(PopupMenu_Group, "MenuItem_Group_Print", QStringLiteral("打印"), [this] { BitBtn_Print_Order_Group->click(); });
+    entry(PopupMenu_Group, "MenuItem_Group_Delete", QStringLiteral("删除"), [this] { BitBtn_Delete_Order_Group->click(); });
+    PopupMenu_Group->addSeparator();
+    entry(PopupMenu_Group, "MenuItem_Group_First", QStringLiteral("最前"), [this] { Go_First(ZQuery_Group); });
+    entry(PopupMenu_Group, "MenuItem_Group_Last", QStringLiteral("最后"), [this] { Go_Last(ZQuery_Group); });
+    entry(PopupMenu_Detail, "MenuItem_Detail_Export", QStringLiteral("导出"), [this] { BitBtn_Export_Order_Detial->click(); });
+    entry(PopupMenu_Detail, "MenuItem_Detail_Print", QStringLiteral("打印"), [this] { BitBtn_Print_Order_Detial->click(); });
+    entry(PopupMenu_Detail, "MenuItem_Detail_Delete", QStringLiteral("删除"), [this] { BitBtn_Delete_Order_Detial->click(); });
+    entry(PopupMenu_Detail, "MenuItem_Detail_Copy", QStringLiteral("复制"), [this] { Copy_Barcode_Column(*ZQuery_Detail); });
+    PopupMenu_Detail->addSeparator();
+    entry(PopupMenu_Detail, "MenuItem_Detail_First", QStringLiteral("最前"), [this] { Go_First(ZQuery_Detail); });
+    entry(PopupMenu_Detail, "MenuItem_Detail_Last", QStringLiteral("最后"), [this] { Go_Last(ZQuery_Detail); });
+    for (auto [grid, menu, query] : {std::tuple{DBGrid_Group, PopupMenu_Group, ZQuery_Group},
+                                     std::tuple{DBGrid_Detail, PopupMenu_Detail, ZQuery_Detail}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [menu, query] {
+            if (query->Active() && !query->IsEmpty()) menu->popup(QCursor::pos());
+        });
+    }
+
+    Hints = new Status_Hints(StatusBar1, this);
     ZQuery_Group->AfterScroll = [this](TDataSet&) { groupRowChanged(); };
+    ZQuery_Detail->AfterScroll = [this](TDataSet&) { detailRowChanged(); };
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn_Find_Order, &QPushButton::clicked, this, [this] { BitBtn_Find_OrderClick(); });
     connect(BitBtn_Delete_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Delete_Order_GroupClick(); });
     connect(BitBtn_Print_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_GroupClick(); });
     connect(BitBtn_Print_Order_Detial, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_DetialClick(); });
     connect(BitBtn_Export_Order_Group, &QPushButton::clicked, this, [this] {
-        if (ZQuery_Group->Active()) Export_Csv(*ZQuery_Group, 0);
+        if (ZQuery_Group->Active()) {
+            ZQuery_Group->FetchAll();
+            Export_Csv(*ZQuery_Group, 0);
+        }
     });
     connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
-        if (ZQuery_Detail->Active()) Export_Csv(*ZQuery_Detail, 1);
+        if (ZQuery_Detail->Active()) {
+            ZQuery_Detail->FetchAll();
+            Export_Csv(*ZQuery_Detail, 0);
+        }
     });
     connect(BitBtn_Delete_Order_Detial, &QPushButton::clicked, this, [this] {
-        // Deleting a saved line changes no stock.
+        // Deleting a saved line changes no stock; the sheet's row keeps its
+        // totals until the next search.
         if (!ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
         if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
         Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ID=?").arg(m_texts.table),
                  {ZQuery_Detail->FieldByName(QStringLiteral("ID"))->AsInteger()});
-        const int sheet = Current_Sheet();
-        BitBtn_SearchClick();
-        if (sheet) ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheet);
+        const QVariant at = ZQuery_Detail->RecNo();
+        groupRowChanged();
+        if (!ZQuery_Detail->IsEmpty()) ZQuery_Detail->SetRecNo(qMin(at.toInt(), ZQuery_Detail->RecordCount()));
     });
+}
+
+void TStock_Sheet_Form::Build_List_Filters(const QList<Stock_List_Warehouse>& warehouses,
+                                           const QList<Stock_List_Box>& groupBoxes, const QList<Stock_List_Box>& detailBoxes)
+{
+    m_warehouses = warehouses;
+    m_groupBoxes = groupBoxes;
+    m_detailBoxes = detailBoxes;
+    for (const Stock_List_Warehouse& w : warehouses) {
+        auto* label = new QLabel(w.caption, TabSheet_List);
+        auto* box = Make<QComboBox>(TabSheet_List, w.boxName);
+        List_Filters->addWidget(label);
+        List_Filters->addWidget(box);
+        List_Warehouse_Labels << label;
+        List_Warehouse_Boxes << box;
+        if (List_Warehouse_Boxes.size() == 1) label->setObjectName(QStringLiteral("Label_CANG_KU1"));
+    }
+    for (QPushButton* b : {BitBtn_Search, BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Find_Order,
+                           BitBtn_Export_Order_Group})
+        List_Filters->addWidget(b);
+    List_Filters->addStretch();
+    auto addBoxes = [this](QHBoxLayout* row, const QList<Stock_List_Box>& boxes) {
+        for (const Stock_List_Box& b : boxes) {
+            row->addWidget(new QLabel(b.caption, TabSheet_List));
+            row->addWidget(Make_Summary_Box(TabSheet_List, b.name));
+        }
+        row->addStretch();
+    };
+    addBoxes(m_groupBoxRow, groupBoxes);
+    addBoxes(m_detailBoxRow, detailBoxes);
+    Refresh_List_Warehouse_Boxes();
+    refillPersonBox();
+}
+
+void TStock_Sheet_Form::Set_Hints(const QList<QPair<const char*, QString>>& hints)
+{
+    for (const auto& h : hints) Hints->Set(Control(QString::fromLatin1(h.first)), h.second);
+}
+
+void TStock_Sheet_Form::refillPersonBox()
+{
+    const QString keep = ComboBox_Select_Person->currentText();
+    ComboBox_Select_Person->clear();
+    ComboBox_Select_Person->addItem(QStringLiteral("所有员工"));
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
+    while (q.next()) ComboBox_Select_Person->addItem(q.value(0).toString());
+    if (keep.trimmed().isEmpty()) ComboBox_Select_Person->setCurrentIndex(0);
+    else ComboBox_Select_Person->setEditText(keep);
 }
 
 // --- pages -----------------------------------------------------------------------------
@@ -352,12 +444,31 @@ void TStock_Sheet_Form::Refresh_Warehouse_Boxes()
 {
     Warehouse_Combo(ComboBox_CANG_KU, false);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Refresh_List_Warehouse_Boxes();
+}
+
+void TStock_Sheet_Form::Refresh_List_Warehouse_Boxes()
+{
+    // The list's filters: "所有仓库" first; a filter kept shown stays usable
+    // also when no warehouse is defined.
+    for (int i = 0; i < List_Warehouse_Boxes.size(); ++i) {
+        QComboBox* box = List_Warehouse_Boxes.at(i);
+        const QString keep = box->currentText();
+        Warehouse_Combo(box, true);
+        if (m_warehouses.at(i).alwaysShown) box->show();
+        List_Warehouse_Labels.at(i)->setVisible(!box->isHidden());
+        const int at = box->findText(keep);
+        box->setCurrentIndex(at >= 0 ? at : 0);
+    }
 }
 
 void TStock_Sheet_Form::BitBtn_ListClick()
 {
     Show_Page(TabSheet_List);
     Set_Module_Caption(this, m_texts.listCaption);
+    refillPersonBox();
+    Refresh_List_Warehouse_Boxes();
+    Setup_List_Columns();
 }
 
 QWidget* TStock_Sheet_Form::Focus_Target() const
@@ -698,21 +809,84 @@ void TStock_Sheet_Form::FormClose()
 
 void TStock_Sheet_Form::BitBtn_SearchClick()
 {
-    ZQuery_Group->Close();
-    QString where = QStringLiteral("where RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI");
-    const QString code = ComboBox_Select_Barcode->currentText().trimmed();
-    if (!code.isEmpty())
-        where += QStringLiteral(" and DAN_HAO in (select DAN_HAO from %1 where UPPER(TIAO_MA)=UPPER(:TIAO_MA))").arg(m_texts.table);
-    ZQuery_Group->SetSQL(QStringLiteral("select DAN_HAO, RI_QI, CAO_ZUO_YUAN, count(*) as HANG_SHU, %1 from %2 %3 "
-                                        "group by DAN_HAO, RI_QI, CAO_ZUO_YUAN order by DAN_HAO desc")
-                             .arg(m_texts.groupSums, m_texts.table, where));
-    ZQuery_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(DateEdit_Min->date());
-    ZQuery_Group->ParamByName(QStringLiteral("MAX_RI_QI"))->SetValue(DateEdit_Max->date());
-    if (!code.isEmpty()) ZQuery_Group->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(code);
-    ZQuery_Group->SetPaged(true);
-    ZQuery_Group->Open();
+    QList<Template_Filter> filters{{QStringLiteral("CAO_ZUO_YUAN"), ComboBox_Select_Person->currentText()}};
+    for (int i = 0; i < List_Warehouse_Boxes.size(); ++i) {
+        QComboBox* box = List_Warehouse_Boxes.at(i);
+        filters.append({m_warehouses.at(i).column, box->currentText(), true, !box->isHidden()});
+    }
+    const QString where = Search_Template_Where(m_texts.whereTemplate, filters);
+    const bool all = ComboBox_Select_Date->currentIndex() == ComboBox_Select_Date->count() - 1;
+    QVariantMap params;
+    if (where.contains(QStringLiteral(":MIN_RI_QI")))
+        params.insert(QStringLiteral("MIN_RI_QI"),
+                      !all && Is_Valid_Date(DateEdit_Min->text()) ? DateEdit_Min->date() : QDate(1999, 1, 1));
+    if (where.contains(QStringLiteral(":MAX_RI_QI")))
+        params.insert(QStringLiteral("MAX_RI_QI"),
+                      !all && Is_Valid_Date(DateEdit_Max->text()) ? DateEdit_Max->date() : QDate(9999, 12, 31));
+    for (const Template_Filter& f : filters)
+        if (where.contains(QLatin1Char(':') + f.column)) params.insert(f.column, f.boxText.trimmed());
+
+    const QString grouped = m_texts.groupSelect + QLatin1Char(' ') + where.trimmed() + QLatin1Char(' ') + m_texts.groupTail;
+    TZQuery* g = ZQuery_Group;
+    g->Close();
+    g->SetSQL(grouped);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        if (it.value().typeId() == QMetaType::QDate) g->ParamByName(it.key())->SetAsDateTime(QDateTime(it.value().toDate(), QTime()));
+        else g->ParamByName(it.key())->SetAsString(it.value().toString());
+    }
+    m_groupParams.clear();
+    m_groupSql = Sql_Positional(TZQuery::Without_Order_By(grouped), [this, &params](const QString& name) {
+        const QVariant v = params.value(name.toUpper());
+        m_groupParams << (v.typeId() == QMetaType::QDate ? QVariant(QDateTime(v.toDate(), QTime())) : v);
+    });
+    g->SetPaged(true);
+    g->Open();
+    groupSummary();
     Setup_List_Columns();
     groupRowChanged();
+}
+
+void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params)
+{
+    if (boxes.isEmpty()) return;
+    QStringList aggregates;
+    for (const Stock_List_Box& b : boxes) {
+        if (b.kind == Stock_List_Box::Count) aggregates << QStringLiteral("count(*)");
+        else if (b.kind == Stock_List_Box::Sum) aggregates << QStringLiteral("sum(L.") + b.column + QLatin1Char(')');
+        else aggregates << QStringLiteral("sum(L.") + b.column + QStringLiteral("), sum(L.") + b.quantityColumn + QLatin1Char(')');
+    }
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select ") + aggregates.join(QStringLiteral(", ")) + QStringLiteral(" from (")
+                                                    + fromSql + QStringLiteral(") L"),
+                           params);
+    const bool row = q.next();
+    int at = 0;
+    for (const Stock_List_Box& b : boxes) {
+        Currency value;
+        if (b.kind == Stock_List_Box::Count) {
+            value = Currency::fromInt(row ? q.value(at).toInt() : 0);
+            ++at;
+        } else if (b.kind == Stock_List_Box::Sum) {
+            value = row ? Currency::fromVariant(q.value(at)) : Currency();
+            ++at;
+        } else {
+            const Currency amount = row ? Currency::fromVariant(q.value(at)) : Currency();
+            const Currency quantity = row ? Currency::fromVariant(q.value(at + 1)) : Currency();
+            value = quantity == Currency() ? Currency() : Currency::fromDouble(amount.toDouble() / quantity.toDouble());
+            at += 2;
+        }
+        if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name))) box->setText(Format_Money(Quantity_Format, value));
+    }
+}
+
+void TStock_Sheet_Form::groupSummary()
+{
+    // Over the sheet statement itself, so the totals cover exactly the sheets listed.
+    fillBoxes(m_groupBoxes, m_groupSql, m_groupParams);
+}
+
+void TStock_Sheet_Form::detailSummary()
+{
+    fillBoxes(m_detailBoxes, QStringLiteral("select * from %1 where DAN_HAO=?").arg(m_texts.table), {Current_Sheet_Value()});
 }
 
 void TStock_Sheet_Form::Reopen_List_Queries()
@@ -728,35 +902,66 @@ int TStock_Sheet_Form::Current_Sheet() const
     return ZQuery_Group->FieldByName(QStringLiteral("DAN_HAO"))->AsInteger();
 }
 
+QVariant TStock_Sheet_Form::Current_Sheet_Value() const
+{
+    if (!ZQuery_Group->Active() || ZQuery_Group->IsEmpty()) return QVariant(QMetaType(QMetaType::Int));
+    return ZQuery_Group->FieldByName(QStringLiteral("DAN_HAO"))->AsInteger();
+}
+
 void TStock_Sheet_Form::groupRowChanged()
 {
     ZQuery_Detail->Close();
     ZQuery_Detail->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
-    ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(Current_Sheet());
+    if (Current_Sheet_Value().isNull()) ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetValue(QVariant(QMetaType(QMetaType::Int)));
+    else ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(Current_Sheet());
     ZQuery_Detail->SetPaged(true);
     ZQuery_Detail->Open();
+    detailSummary();
     Setup_List_Columns();
     if (PageControl1->currentWidget() == TabSheet_Add) Show_Next_Sheet_Number();
+    if (!ZQuery_Group->Active() || ZQuery_Group->IsEmpty()) {
+        StatusBar1->Show_Default_Texts();
+        return;
+    }
+    StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(ZQuery_Group->RecordCount()));
+    StatusBar1->SetPanelText(1, Group_Status_Text());
+}
+
+void TStock_Sheet_Form::detailRowChanged()
+{
+    const QString text = Detail_Status_Text();
+    if (text.isEmpty() || !ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
+    StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(ZQuery_Detail->RecordCount()));
+    StatusBar1->SetPanelText(1, text);
 }
 
 void TStock_Sheet_Form::BitBtn_Find_OrderClick()
 {
+    if (!ZQuery_Group->Active()) return;
     QString answer;
-    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入要查找的单号："), answer)) return;
+    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer) || answer.trimmed().isEmpty()) return;
     bool ok = false;
     const int no = answer.trimmed().toInt(&ok);
-    if (!ok || !ZQuery_Group->Active() || !ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), no))
-        Show_Message(QStringLiteral("未找到此单号。"));
+    if (!ok || !ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), no)) Show_Message(m_texts.findMissing);
 }
 
 void TStock_Sheet_Form::BitBtn_Delete_Order_GroupClick()
 {
-    // Deleting a sheet changes no stock.
-    const int sheet = Current_Sheet();
-    if (!sheet) return;
+    // A sheet row is its number with the values it is listed by: all of its
+    // lines, whatever the warehouse filter. Deleting a sheet changes no stock.
+    if (!ZQuery_Group->Active() || ZQuery_Group->IsEmpty()) return;
     if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
-    Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where DAN_HAO=?").arg(m_texts.table), {sheet});
+    QStringList match;
+    QVariantList values;
+    for (const QString& column : m_texts.sheetColumns) {
+        match << column + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        values << ZQuery_Group->FieldByName(column)->Value();
+    }
+    Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ").arg(m_texts.table) + match.join(QStringLiteral(" and ")),
+             values);
+    const int at = ZQuery_Group->RecNo();
     BitBtn_SearchClick();
+    if (!ZQuery_Group->IsEmpty()) ZQuery_Group->SetRecNo(qMin(at, ZQuery_Group->RecordCount()));
 }
 
 void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
@@ -783,12 +988,14 @@ bool TStock_Sheet_Form::BitBtn_Print_Order_DetialClick()
 {
     ReportEngine report;
     if (!report.load(m_texts.detailReport, Missing_Report_Message(m_texts.detailReport))) return false;
+    if (ZQuery_Detail->Active()) ZQuery_Detail->FetchAll();
     ReportDataSetSource rows(ZQuery_Detail);
     report.setDataSource(QStringLiteral("frDBDataSet_Detail"), &rows);
-    report.setText(QStringLiteral("Memo_Title"), m_texts.detailTitle);
+    for (const auto& t : Print_Texts(false)) report.setText(t.first, t.second);
     report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
     report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
-    report.setText(QStringLiteral("Memo_Record_Count"), QStringLiteral("共有条数：") + QString::number(ZQuery_Detail->RecordCount()));
+    for (const char* o : {"Memo_PAN_DIAN_SHU_LIANG_VALUE", "Memo_KU_CUN_SHU_LIANG_VALUE", "Memo_PAN_CUN_CHA_E_VALUE"})
+        report.setNumberFormat(QString::fromLatin1(o), Money_Format);
     report.preview(this);
     return true;
 }
@@ -797,11 +1004,20 @@ bool TStock_Sheet_Form::BitBtn_Print_Order_GroupClick()
 {
     ReportEngine report;
     if (!report.load(m_texts.groupReport, Missing_Report_Message(m_texts.groupReport))) return false;
+    if (ZQuery_Group->Active()) ZQuery_Group->FetchAll();
     ReportDataSetSource rows(ZQuery_Group);
     report.setDataSource(QStringLiteral("frDBDataSet_Group"), &rows);
-    report.setText(QStringLiteral("Memo_Title"), m_texts.groupTitle);
+    for (const auto& t : Print_Texts(true)) report.setText(t.first, t.second);
     report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
     report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
+    for (const char* o : {"Memo_PAN_DIAN_SHU_LIANG_VALUE", "Memo_KU_CUN_SHU_LIANG_VALUE", "Memo_PAN_CUN_CHA_E_VALUE"})
+        report.setNumberFormat(QString::fromLatin1(o), Money_Format);
     report.preview(this);
     return true;
+}
+
+QString TStock_Sheet_Form::Box_Text(const char* name) const
+{
+    auto* box = findChild<QLineEdit*>(QString::fromLatin1(name));
+    return box ? box->text() : QString();
 }

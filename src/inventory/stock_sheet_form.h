@@ -14,7 +14,11 @@
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 class QCheckBox;
@@ -28,6 +32,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 class QAction;
 
 // A number field of a line as a money value.
@@ -57,7 +62,33 @@ struct Stock_Sheet_Texts {
     QString generator;         // "PAN_DIAN_DAN_HAO"
     QString groupReport, detailReport;     // "stock_taking_group.lrf", ...
     QString groupTitle, detailTitle;
-    QString groupSums;         // the summed columns of a sheet, "sum(X) as X,..."
+    // The list page: the sheet statement before and after its WHERE text
+    // ("select DAN_HAO,SUM(..) AS ..,CAO_ZUO_YUAN,RI_QI FROM T ", "GROUP BY ..
+    // order by DAN_HAO"), the WHERE template of the search and the columns a
+    // sheet row is told apart by (a sheet is deleted by them).
+    QString groupSelect;
+    QString groupTail;
+    QString whereTemplate;
+    QStringList sheetColumns;
+    QString findMissing;       // "找不到此盘点单。"
+};
+
+// A warehouse filter of the list page: its box, caption and compared column.
+struct Stock_List_Warehouse {
+    const char* boxName;       // "ComboBox_CANG_KU1"
+    QString caption;           // "仓库："
+    QString column;            // "CANG_KU"
+    bool alwaysShown = false;  // false: hidden (with its label) when there are no warehouses
+};
+
+// A summary box of the list page: the record count, a column's total, or the
+// average price (amount total / quantity total, 0 without quantity).
+struct Stock_List_Box {
+    enum Kind { Count, Sum, Average } kind;
+    const char* name;          // "Edit_GROUP_Records_Count"
+    QString caption;           // "总记录数："
+    QString column;            // summed column; for Average: the amount column
+    QString quantityColumn;    // Average only
 };
 
 class TStock_Sheet_Form : public TModuleForm {
@@ -126,6 +157,12 @@ public:
     TDataSource* Datasource_Detail = nullptr;
     TZQuery* ZQuery_Detail = nullptr;
     QHBoxLayout* Detail_Buttons = nullptr;   // a window adds its own line buttons here
+    QComboBox* ComboBox_Select_Person = nullptr;
+    QList<QComboBox*> List_Warehouse_Boxes;    // ComboBox_CANG_KU1 (and ComboBox_CANG_KU3)
+    QList<QLabel*> List_Warehouse_Labels;
+    QMenu* PopupMenu_Group = nullptr;
+    QMenu* PopupMenu_Detail = nullptr;
+    Status_Hints* Hints = nullptr;
 
     qint64 Key_Down_Tick = 0;
     qint64 Key_Up_Tick = 36;
@@ -158,6 +195,7 @@ public:
     void Show_Next_Sheet_Number();
     // The sheet number under the list's cursor, 0 when none.
     int Current_Sheet() const;
+    QVariant Current_Sheet_Value() const;   // null when no sheet is listed
 
     bool FormKeyDown(QKeyEvent* event) override;
     bool FormCloseQuery() override;
@@ -177,11 +215,27 @@ protected:
     virtual void Recompute_Line(bool imported) = 0;
     // The warehouse boxes, filled again whenever the entry page shows.
     virtual void Refresh_Warehouse_Boxes();
+    void Refresh_List_Warehouse_Boxes();
     virtual void Update_Totals() = 0;
     virtual QString Line_Status_Text() const = 0;
     virtual void Setup_Line_Columns() = 0;
     virtual void Setup_List_Columns() = 0;
+    // The record line of the sheet (or line) under the list's cursor.
+    virtual QString Group_Status_Text() const = 0;
+    virtual QString Detail_Status_Text() const { return QString(); }
+    // The texts of the sheet list's (group) or the lines' print.
+    virtual QList<QPair<QString, QString>> Print_Texts(bool group) const = 0;
+    // The text of a summary box of the list page.
+    QString Box_Text(const char* name) const;
     void Open_Picker(const QString& search, bool checked);
+    // The list page's filters and summary boxes; called once by the window's
+    // constructor, before the first search.
+    void Build_List_Filters(const QList<Stock_List_Warehouse>& warehouses, const QList<Stock_List_Box>& groupBoxes,
+                            const QList<Stock_List_Box>& detailBoxes);
+    // Status-line hints by control name (the name must exist).
+    void Set_Hints(const QList<QPair<const char*, QString>>& hints);
+    // Where the window's own list boxes go (after the warehouse filters).
+    QHBoxLayout* List_Filters = nullptr;
 
     // The layout rows a window adds its boxes to.
     QGridLayout* Header_Grid = nullptr;
@@ -200,5 +254,17 @@ private:
     bool entryKeyDown(QKeyEvent* e);
     bool commandCharacter(const QString& text);
     void groupRowChanged();
+    void detailRowChanged();
+    void refillPersonBox();
+    void groupSummary();
+    void detailSummary();
+    void fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params);
+    QVBoxLayout* m_listLayout = nullptr;
+    QHBoxLayout* m_groupBoxRow = nullptr;
+    QHBoxLayout* m_detailBoxRow = nullptr;
+    QList<Stock_List_Box> m_groupBoxes, m_detailBoxes;
+    QList<Stock_List_Warehouse> m_warehouses;
+    QString m_groupSql;          // the sheet statement as last run, without its order
+    QVariantList m_groupParams;  // its values, in the order of its markers
     void changeQuantity(const std::function<Currency(Currency)>& change);
 };

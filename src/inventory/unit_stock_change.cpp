@@ -4,6 +4,7 @@
 #include "inventory/stock_store.h"
 #include "inventory/inventory_picker.h"
 #include "shell/widget_factory.h"
+#include "shell/window_parts.h"
 
 #include "foundation/connection.h"
 #include "foundation/csv.h"
@@ -15,6 +16,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
+#include "foundation/unit_search.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -62,10 +65,14 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     SpeedButton_Export = Make<QPushButton>(Panel_Top, "SpeedButton_Export", QStringLiteral("导出(&T)"));
     SpeedButton_Print = Make<QPushButton>(Panel_Top, "SpeedButton_Print", QStringLiteral("打印报表(&R)"));
     SpeedButton_List = Make<QPushButton>(Panel_Top, "SpeedButton_List", QStringLiteral("列表(&L)"));
+    SpeedButton_Search = Make<QPushButton>(Panel_Top, "SpeedButton_Search", QStringLiteral("查询(&S)"));
     SpeedButton_All = Make<QPushButton>(Panel_Top, "SpeedButton_All", QStringLiteral("显示全部(&X)"));
+    SpeedButton_Sort = Make<QPushButton>(Panel_Top, "SpeedButton_Sort", QStringLiteral("排序(&O)"));
     SpeedButton_Locate = Make<QPushButton>(Panel_Top, "SpeedButton_Locate", QStringLiteral("查找(&F)"));
+    PopupMenu_Sort = new QMenu(this);
+    PopupMenu_Sort->setObjectName(QStringLiteral("PopupMenu_Sort"));
     for (QPushButton* b : {SpeedButton_Add, SpeedButton_Delete, SpeedButton_Export, SpeedButton_Print, SpeedButton_List,
-                           SpeedButton_All, SpeedButton_Locate})
+                           SpeedButton_Search, SpeedButton_All, SpeedButton_Sort, SpeedButton_Locate})
         tools->addWidget(b);
     tools->addStretch();
     root->addWidget(Panel_Top);
@@ -202,8 +209,18 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     entry("MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
     entry("MenuItem_Delete", QStringLiteral("删除"), [this] { SpeedButton_DeleteClick(); });
     entry("MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_LocateClick(); });
-    entry("MenuItem_First", QStringLiteral("最前一条"), [this] { Go_First(ZQuery_YI_DONG_BIAO); });
-    entry("MenuItem_Last", QStringLiteral("最后一条"), [this] { Go_Last(ZQuery_YI_DONG_BIAO); });
+    entry("MenuItem_Search", QStringLiteral("查询"), [this] { SpeedButton_SearchClick(); });
+    MenuItem_Sort = PopupMenu_DBGrid->addMenu(QStringLiteral("排序"));
+    MenuItem_Sort->setObjectName(QStringLiteral("MenuItem_Sort"));
+    QMenu* goTo = PopupMenu_DBGrid->addMenu(QStringLiteral("转到"));
+    goTo->setObjectName(QStringLiteral("MenuItem_Go_To"));
+    auto goEntry = [this, goTo](const char* name, const QString& text, std::function<void()> fn) {
+        QAction* a = goTo->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, fn);
+    };
+    goEntry("MenuItem_First", QStringLiteral("最前一条"), [this] { Go_First(ZQuery_YI_DONG_BIAO); });
+    goEntry("MenuItem_Last", QStringLiteral("最后一条"), [this] { Go_Last(ZQuery_YI_DONG_BIAO); });
     PopupMenu_DBGrid->addSeparator();
     entry("MenuItem_Copy", QStringLiteral("复制条码"), [this] { Copy_Barcode_Column(*ZQuery_YI_DONG_BIAO); });
     MenuItem_Edit_Mode = entry("MenuItem_Edit_Mode", QStringLiteral("编辑模式"), [this] { MenuItem_Edit_ModeClick(); });
@@ -222,6 +239,19 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     connect(SpeedButton_List, &QPushButton::clicked, this, [this] { SpeedButton_ListClick(); });
     connect(SpeedButton_All, &QPushButton::clicked, this, [this] { SpeedButton_AllClick(); });
     connect(SpeedButton_Locate, &QPushButton::clicked, this, [this] { SpeedButton_LocateClick(); });
+    connect(SpeedButton_Search, &QPushButton::clicked, this, [this] { SpeedButton_SearchClick(); });
+    connect(SpeedButton_Sort, &QPushButton::clicked, this, [this] { SpeedButton_SortClick(); });
+    // The search dialog narrows this list; the sort entries and totals follow
+    // every opening of it, whoever opened it.
+    ZQuery_YI_DONG_BIAO->AfterOpen = [this](TDataSet&) { afterListOpen(); };
+    Register_List_Target(QStringLiteral("form_stock_change"), [self = QPointer<Tform_stock_change>(this)]() -> ListTarget {
+        ListTarget t;
+        if (self) {
+            t.query = self->ZQuery_YI_DONG_BIAO;
+            t.showAllButton = self->SpeedButton_All;
+        }
+        return t;
+    });
     connect(BitBtn_Select, &QPushButton::clicked, this, [this] { BitBtn_SelectClick(); });
     connect(Edit_TIAO_MA, &QLineEdit::returnPressed, this, [this] { Look_Up_Barcode(); });
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One})
@@ -456,14 +486,29 @@ void Tform_stock_change::BitBtn_SearchClick()
     for (int i = 0; i < m_params.size(); ++i) ZQuery_YI_DONG_BIAO->ParamByName(QStringLiteral("P%1").arg(i))->SetValue(m_params.at(i));
     ZQuery_YI_DONG_BIAO->SetPaged(true);
     ZQuery_YI_DONG_BIAO->Open();
+}
+
+void Tform_stock_change::afterListOpen()
+{
     setupColumns();
+    // A sort reopens the list under the entry being clicked: its menus stay.
+    if (!m_sorting)
+        Build_Sort_Menus(ZQuery_YI_DONG_BIAO, PopupMenu_Sort, MenuItem_Sort,
+                         [this](QAction* a) { SpeedButton_Menu_ItemClick(a); });
     sums();
 }
 
 void Tform_stock_change::sums()
 {
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select sum(SHU_LIANG), sum(JIN_E) from YI_DONG_BIAO") + m_where,
-                           m_params);
+    // Over the list's own statement (the search dialog may have replaced it),
+    // so the totals cover exactly the rows listed.
+    const TZQuery& list = *ZQuery_YI_DONG_BIAO;
+    QVariantList values;
+    const QString inner = Sql_Positional(TZQuery::Without_Order_By(list.SQL()), [&list, &values](const QString& name) {
+        values << list.ParamByName(name)->Value();
+    });
+    QSqlQuery q = Sql_Exec(Shared_Connection(),
+                           QStringLiteral("select sum(L.SHU_LIANG), sum(L.JIN_E) from (") + inner + QStringLiteral(") L"), values);
     Currency quantity, amount;
     if (q.next()) {
         quantity = Currency::fromVariant(q.value(0));
@@ -532,6 +577,26 @@ void Tform_stock_change::SpeedButton_LocateClick()
     if (ZQuery_YI_DONG_BIAO->IsEmpty()) return;
     if (!ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("TIAO_MA"), answer.trimmed(), loCaseInsensitive))
         Show_Message(QStringLiteral("未找到此条码。"));
+}
+
+void Tform_stock_change::SpeedButton_SearchClick()
+{
+    if (!ZQuery_YI_DONG_BIAO->Active()) BitBtn_SearchClick();
+    Open_Search_Dialog(ZQuery_YI_DONG_BIAO, QStringLiteral("YI_DONG_BIAO"), 1);
+}
+
+void Tform_stock_change::SpeedButton_SortClick() { PopupMenu_Sort->popup(QCursor::pos() + QPoint(-30, 12)); }
+
+void Tform_stock_change::SpeedButton_Menu_ItemClick(QObject* sender)
+{
+    m_sorting = true;
+    try {
+        Sort_By_Menu_Entry(ZQuery_YI_DONG_BIAO, sender);
+    } catch (...) {
+        m_sorting = false;
+        throw;
+    }
+    m_sorting = false;
 }
 
 void Tform_stock_change::MenuItem_Edit_ModeClick()

@@ -33,8 +33,11 @@ public:
     QPushButton* SpeedButton_Export = nullptr;
     QPushButton* SpeedButton_Print = nullptr;
     QPushButton* SpeedButton_List = nullptr;
+    QPushButton* SpeedButton_Search = nullptr;
     QPushButton* SpeedButton_All = nullptr;
+    QPushButton* SpeedButton_Sort = nullptr;
     QPushButton* SpeedButton_Locate = nullptr;
+    QMenu* PopupMenu_Sort = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet_Add = nullptr;
     QWidget* TabSheet_List = nullptr;
@@ -76,6 +79,7 @@ public:
     QPushButton* BitBtn_Search = nullptr;
     QPushButton* BitBtn_Close = nullptr;
     QMenu* PopupMenu_DBGrid = nullptr;
+    QMenu* MenuItem_Sort = nullptr;   // the grid menu's "排序" submenu
     QAction* MenuItem_Edit_Mode = nullptr;
     TStatusBar* StatusBar1 = nullptr;
 
@@ -92,6 +96,11 @@ public:
     void SpeedButton_DeleteClick();
     void SpeedButton_AllClick();
     void SpeedButton_LocateClick();
+    // The shared search dialog on this list ("YI_DONG_BIAO").
+    void SpeedButton_SearchClick();
+    void SpeedButton_SortClick();
+    // A generated sort entry: the list sorted ascending on its field.
+    void SpeedButton_Menu_ItemClick(QObject* sender);
     bool SpeedButton_PrintClick();
     void BitBtn_SelectClick();
     // The typed barcode looked up (Enter in the barcode box).
@@ -111,8 +120,10 @@ private:
     void clearInputs(bool keepForCopy);
     void setupColumns();
     void sums();
+    void afterListOpen();
     QString m_where;
     QVariantList m_params;
+    bool m_sorting = false;
 };
 
 extern Tform_stock_change* form_stock_change;

@@ -50,10 +50,15 @@ Stock_Sheet_Texts countTexts()
     t.generator = QStringLiteral("PAN_DIAN_DAN_HAO");
     t.groupReport = QStringLiteral("stock_taking_group.lrf");
     t.detailReport = QStringLiteral("stock_taking_detial.lrf");
-    t.groupTitle = QStringLiteral("盘点单信息表");
+    t.groupTitle = QStringLiteral("盘点信息表");
     t.detailTitle = QStringLiteral("盘点单详情");
-    t.groupSums = QStringLiteral("sum(PAN_DIAN_SHU_LIANG) as PAN_DIAN_SHU_LIANG, sum(KU_CUN_SHU_LIANG) as KU_CUN_SHU_LIANG, "
-                                 "sum(KU_CUN_CHA_E) as KU_CUN_CHA_E, sum(JIN_E) as JIN_E");
+    t.groupSelect = QStringLiteral("select DAN_HAO,SUM(KU_CUN_SHU_LIANG) AS KU_CUN_SHU_LIANG,SUM(PAN_DIAN_SHU_LIANG) AS "
+                                   "PAN_DIAN_SHU_LIANG,SUM(KU_CUN_CHA_E) AS KU_CUN_CHA_E,CAO_ZUO_YUAN,RI_QI FROM PAN_DIAN_BIAO ");
+    t.groupTail = QStringLiteral("GROUP BY DAN_HAO,CAO_ZUO_YUAN,RI_QI order by DAN_HAO");
+    t.whereTemplate = QStringLiteral("WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND CANG_KU=:CANG_KU AND "
+                                     "CAO_ZUO_YUAN=:CAO_ZUO_YUAN)");
+    t.sheetColumns = {QStringLiteral("DAN_HAO"), QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("RI_QI")};
+    t.findMissing = QStringLiteral("找不到此盘点单。");
     return t;
 }
 
@@ -118,8 +123,65 @@ Tform_stock_taking::Tform_stock_taking(QWidget* parent)
 
     BitBtn_Update_Orders = Make<QPushButton>(TabSheet_List, "BitBtn_Update_Orders", QStringLiteral("更新"));
     BitBtn_Clear = Make<QPushButton>(TabSheet_List, "BitBtn_Clear", QStringLiteral("清零"));
-    Detail_Buttons->insertWidget(0, BitBtn_Update_Orders);
-    Detail_Buttons->insertWidget(1, BitBtn_Clear);
+    Detail_Buttons->insertWidget(Detail_Buttons->indexOf(BitBtn_Export_Order_Detial), BitBtn_Update_Orders);
+    Detail_Buttons->addWidget(BitBtn_Clear);
+    Build_List_Filters({{"ComboBox_CANG_KU1", QStringLiteral("仓库："), QStringLiteral("CANG_KU")}},
+                       {{Stock_List_Box::Count, "Edit_GROUP_Records_Count", QStringLiteral("总记录数："), {}, {}},
+                        {Stock_List_Box::Sum, "Edit_KU_CUN_SHU_LIANG1", QStringLiteral("总库存数量："), QStringLiteral("KU_CUN_SHU_LIANG"), {}},
+                        {Stock_List_Box::Sum, "Edit_PAN_DIAN_SHU_LIANG1", QStringLiteral("总盘点数量："),
+                         QStringLiteral("PAN_DIAN_SHU_LIANG"), {}},
+                        {Stock_List_Box::Sum, "Edit_PAN_CUN_CHA_E1", QStringLiteral("总盘存差额："), QStringLiteral("KU_CUN_CHA_E"), {}}},
+                       {{Stock_List_Box::Count, "Edit_DETIAL_Records_Count", QStringLiteral("总记录数："), {}, {}},
+                        {Stock_List_Box::Sum, "Edit_KU_CUN_SHU_LIANG2", QStringLiteral("总库存数量："), QStringLiteral("KU_CUN_SHU_LIANG"), {}},
+                        {Stock_List_Box::Sum, "Edit_PAN_DIAN_SHU_LIANG2", QStringLiteral("总盘点数量："),
+                         QStringLiteral("PAN_DIAN_SHU_LIANG"), {}},
+                        {Stock_List_Box::Sum, "Edit_PAN_CUN_CHA_E2", QStringLiteral("总盘存差额："), QStringLiteral("KU_CUN_CHA_E"), {}}});
+    Set_Hints({
+        {"BitBtn_Purchase_Order", QStringLiteral("点此按钮录入盘点单。 快捷键：Alt+S。")},
+        {"Edit_Enter", QStringLiteral("在此输入商品条码或品名。按空格可选择商品。按空格键或用鼠标双击浏览选择所有商品。快速切入键：Alt+C。")},
+        {"BitBtn_Read_Barcode", QStringLiteral("点此按钮查找加载商品。 快捷键：Enter。")},
+        {"BitBtn_Locate_Barcode", QStringLiteral("点此按钮查找定位商品。 快捷键：Alt+L。")},
+        {"Edit_Order_Id", QStringLiteral("此处显示下一盘点单号。")},
+        {"DateEdit1", QStringLiteral("此处选择盘点日期。")},
+        {"ComboBox_Person", QStringLiteral("此处选择盘点操作员。")},
+        {"ComboBox_CANG_KU", QStringLiteral("此处选择盘点操作员。")},
+        {"BitBtn_Select_Items", QStringLiteral("点此按钮选择商品。 快捷键：Alt+X。")},
+        {"BitBtn_Export_Data", QStringLiteral("点击此按钮导出盘点记录。快捷键：Alt+E。")},
+        {"BitBtn_Import_Data", QStringLiteral("点击此按钮导入盘点记录。快捷键：Alt+I。")},
+        {"Edit_PAN_DIAN_SHU_LIANG", QStringLiteral("此处显示盘点商品总数量。")},
+        {"Edit_PAN_CUN_CHA_E", QStringLiteral("此处显示盘点数量与库存数量之间的差。")},
+        {"Edit_KU_CUN_SHU_LIANG", QStringLiteral("此处显示库存商品总数量。")},
+        {"BitBtn_Cancel", QStringLiteral("点此按钮取消本次盘点。快捷键：ESC。")},
+        {"BitBtn_Save", QStringLiteral("点此按钮保存盘点单。 快捷键：End。")},
+        {"BitBtn_Save_Print", QStringLiteral("点此按钮保存盘点单并打印。快捷键：Insert。")},
+        {"CheckBox_Update_Ku_Cun", QStringLiteral("选中此复选框同步更新盘点数量到商品管理中去。 快捷键：Alt+C。")},
+        {"CheckBox_Lei_Jia", QStringLiteral("选中此复选框同步更新盘点数量到商品管理中去。 快捷键：Alt+C。")},
+        {"BitBtn_List", QStringLiteral("点此按钮打开盘点管理。 快捷键：Alt+L。")},
+        {"BitBtn_Close", QStringLiteral("点此按钮关闭本窗口。 快捷键：ESC。")},
+        {"ComboBox_Select_Date", QStringLiteral("在此选择查询的日期范围。")},
+        {"DateEdit_Min", QStringLiteral("此处选择查询的开始日期。")},
+        {"DateEdit_Max", QStringLiteral("此处显示查询的结束日期。")},
+        {"ComboBox_Select_Person", QStringLiteral("此处选择盘点操作员。")},
+        {"ComboBox_CANG_KU1", QStringLiteral("此处选择盘点操作员。")},
+        {"BitBtn_Search", QStringLiteral("点此按钮查询盘点记录。")},
+        {"BitBtn_Delete_Order_Group", QStringLiteral("点此按钮删除盘点汇总记录。")},
+        {"BitBtn_Print_Order_Group", QStringLiteral("点此按钮打印盘点汇总报表。")},
+        {"BitBtn_Find_Order", QStringLiteral("点此按钮查询指定盘点单号。")},
+        {"BitBtn_Export_Order_Group", QStringLiteral("点此按钮导出盘点汇总记录。")},
+        {"Edit_GROUP_Records_Count", QStringLiteral("此处显示盘点汇总记录数。")},
+        {"Edit_KU_CUN_SHU_LIANG1", QStringLiteral("此处显示总库存数量。")},
+        {"Edit_PAN_DIAN_SHU_LIANG1", QStringLiteral("此处显示总盘点数量。")},
+        {"Edit_PAN_CUN_CHA_E1", QStringLiteral("此处显示总盘存差额。")},
+        {"BitBtn_Delete_Order_Detial", QStringLiteral("点击此按钮删除记录。")},
+        {"BitBtn_Print_Order_Detial", QStringLiteral("点击此按钮打印盘点记录。")},
+        {"BitBtn_Update_Orders", QStringLiteral("点击此按钮更新商品库存为盘点数字。")},
+        {"BitBtn_Export_Order_Detial", QStringLiteral("点击此按钮导出盘点记录。")},
+        {"BitBtn_Clear", QStringLiteral("点击此按钮导出盘点记录。")},
+        {"Edit_DETIAL_Records_Count", QStringLiteral("此处显示盘点记录数。")},
+        {"Edit_KU_CUN_SHU_LIANG2", QStringLiteral("此处显示库存商品总数量。")},
+        {"Edit_PAN_DIAN_SHU_LIANG2", QStringLiteral("此处显示盘点商品总数量。")},
+        {"Edit_PAN_CUN_CHA_E2", QStringLiteral("此处显示盘存差额数量。")},
+    });
 
     // The options as this machine last left them.
     const TIniFile ini(Stock_Taking_Options_File());
@@ -272,25 +334,73 @@ void Tform_stock_taking::Setup_List_Columns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Group,
-                       {{QStringLiteral("DAN_HAO"), QStringLiteral("盘点单号"), 0, {}, {}},
-                        {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0, {}, {}},
-                        {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0, {}, {}},
-                        {QStringLiteral("HANG_SHU"), QStringLiteral("商品数"), 0, right, {}},
-                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Money_Format},
-                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Money_Format},
-                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Money_Format}});
+                       {{QStringLiteral("DAN_HAO"), QStringLiteral("单号"), 0.10, Qt::AlignCenter, {}},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0.18, right, Quantity_Format},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0.18, right, Quantity_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0.18, right, Quantity_Format},
+                        {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0.15, {}, {}},
+                        {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0.15, {}, {}}});
     Setup_Grid_Columns(DBGrid_Detail,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
-                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Money_Format},
-                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Money_Format},
-                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Money_Format},
-                        {QStringLiteral("CANG_KU"), QStringLiteral("仓库"), 0, {}, {}},
-                        {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0, {}, {}}});
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.10, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, {}, {}},
+                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.10, {}, {}},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0.08, right, Quantity_Format},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0.08, right, Quantity_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0.08, right, Quantity_Format},
+                        {QStringLiteral("BEI_ZHU"), QStringLiteral("备注"), 0, {}, {}}});
+}
+
+QString Tform_stock_taking::Group_Status_Text() const
+{
+    const TZQuery* g = ZQuery_Group;
+    auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto n = [g](const char* f) { return Format_Money(Quantity_Format, g->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
+    return QStringLiteral("单号：") + s("DAN_HAO") + QStringLiteral("  库存数量：") + n("KU_CUN_SHU_LIANG")
+         + QStringLiteral("  盘点数量：") + n("PAN_DIAN_SHU_LIANG") + QStringLiteral("  盘存差额：") + n("KU_CUN_CHA_E")
+         + QStringLiteral("  操作员：") + s("CAO_ZUO_YUAN") + QStringLiteral("  日期：") + s("RI_QI");
+}
+
+QString Tform_stock_taking::Detail_Status_Text() const
+{
+    const TZQuery* d = ZQuery_Detail;
+    auto s = [d](const char* f) { return d->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto n = [d](const char* f) { return Format_Money(Quantity_Format, d->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
+    return QStringLiteral("  序号：") + QString::number(d->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
+         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：") + s("DAN_WEI") + QStringLiteral("  规格：")
+         + s("GUI_GE") + QStringLiteral("  类别：") + s("LEI_BIE") + QStringLiteral("  盘点数量：") + n("PAN_DIAN_SHU_LIANG")
+         + QStringLiteral("  库存数量：") + n("KU_CUN_SHU_LIANG") + QStringLiteral("  盘存差额：") + n("KU_CUN_CHA_E")
+         + QStringLiteral("  备注：") + s("BEI_ZHU");
+}
+
+QList<QPair<QString, QString>> Tform_stock_taking::Print_Texts(bool group) const
+{
+    if (group)
+        return {{"Memo_DAN_HAO", "单号"},
+                {"Memo_PAN_DIAN_SHU_LIANG", "盘点数量"},
+                {"Memo_KU_CUN_SHU_LIANG", "库存数量"},
+                {"Memo_PAN_CUN_CHA_E", "盘存差额"},
+                {"Memo_CAO_ZUO_YUAN", "操作员"},
+                {"Memo_RI_QI", "日期"},
+                {"Memo_Record_Count", "共有条数：" + Box_Text("Edit_GROUP_Records_Count")},
+                {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总盘点数量：" + Box_Text("Edit_PAN_DIAN_SHU_LIANG1")},
+                {"Memo_ZONG_KU_CUN_SHU_LIANG", "总库存数量：" + Box_Text("Edit_KU_CUN_SHU_LIANG1")},
+                {"Memo_ZONG_PAN_CUN_CHA_E", "总盘存差额：" + Box_Text("Edit_PAN_CUN_CHA_E1")},
+                {"Memo_Title", "盘点信息表"}};
+    return {{"Memo_TIAO_MA", "条码"},
+            {"Memo_PIN_MING", "品名"},
+            {"Memo_DAN_WEI", "单位"},
+            {"Memo_GUI_GE", "规格"},
+            {"Memo_PAN_DIAN_SHU_LIANG", "盘点数量"},
+            {"Memo_KU_CUN_SHU_LIANG", "库存数量"},
+            {"Memo_PAN_CUN_CHA_E", "盘存差额"},
+            {"Memo_Record_Count", "共有条数：" + Box_Text("Edit_DETIAL_Records_Count")},
+            {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总盘点数量：" + Box_Text("Edit_PAN_DIAN_SHU_LIANG2")},
+            {"Memo_ZONG_KU_CUN_SHU_LIANG", "总库存数量：" + Box_Text("Edit_KU_CUN_SHU_LIANG2")},
+            {"Memo_ZONG_PAN_CUN_CHA_E", "总盘存差额：" + Box_Text("Edit_PAN_CUN_CHA_E2")},
+            {"Memo_Title", "盘点详情 单号(" + QString::number(Current_Sheet()) + ")"}};
 }
 
 void Tform_stock_taking::Fill_Picker_Call(Inventory_Picker_Call& call)

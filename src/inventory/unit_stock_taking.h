@@ -49,6 +49,9 @@ protected:
     QString Line_Status_Text() const override;
     void Setup_Line_Columns() override;
     void Setup_List_Columns() override;
+    QString Group_Status_Text() const override;
+    QString Detail_Status_Text() const override;
+    QList<QPair<QString, QString>> Print_Texts(bool group) const override;
 
 private:
     void saveOption(QCheckBox* box);

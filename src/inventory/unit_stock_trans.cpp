@@ -50,9 +50,16 @@ Stock_Sheet_Texts transferTexts()
     t.generator = QStringLiteral("DIAO_BO_BIAO_DAN_HAO");
     t.groupReport = QStringLiteral("stock_trans_group.lrf");
     t.detailReport = QStringLiteral("stock_trans_detial.lrf");
-    t.groupTitle = QStringLiteral("调拔单信息表");
+    t.groupTitle = QStringLiteral("调拔信息表");
     t.detailTitle = QStringLiteral("调拔单详情");
-    t.groupSums = QStringLiteral("sum(SHU_LIANG) as SHU_LIANG, sum(JIN_E) as JIN_E");
+    t.groupSelect = QStringLiteral("select DAN_HAO,SUM(SHU_LIANG) AS SHU_LIANG,AVG(DAN_JIA) AS DAN_JIA,SUM(JIN_E) AS JIN_E,"
+                                   "DIAO_CHU_CANG_KU,DIAO_RU_CANG_KU,CAO_ZUO_YUAN,RI_QI FROM DIAO_BO_BIAO ");
+    t.groupTail = QStringLiteral("GROUP BY DAN_HAO,DIAO_CHU_CANG_KU,DIAO_RU_CANG_KU,CAO_ZUO_YUAN,RI_QI order by DAN_HAO");
+    t.whereTemplate = QStringLiteral("WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND DIAO_CHU_CANG_KU=:DIAO_CHU_CANG_KU AND "
+                                     "DIAO_RU_CANG_KU=:DIAO_RU_CANG_KU AND CAO_ZUO_YUAN=:CAO_ZUO_YUAN)");
+    t.sheetColumns = {QStringLiteral("DAN_HAO"), QStringLiteral("DIAO_CHU_CANG_KU"), QStringLiteral("DIAO_RU_CANG_KU"),
+                      QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("RI_QI")};
+    t.findMissing = QStringLiteral("找不到此调拔单。");
     return t;
 }
 
@@ -105,6 +112,39 @@ Tform_stock_trans::Tform_stock_trans(QWidget* parent)
     for (QComboBox* box : {ComboBox_CANG_KU, ComboBox_CANG_KU2})
         connect(box, &QComboBox::textActivated, this, [this, box] { warehouseChosen(box); });
 
+    Build_List_Filters({{"ComboBox_CANG_KU1", QStringLiteral("调出仓库："), QStringLiteral("DIAO_CHU_CANG_KU"), true},
+                        {"ComboBox_CANG_KU3", QStringLiteral("调入仓库："), QStringLiteral("DIAO_RU_CANG_KU"), true}},
+                       {{Stock_List_Box::Count, "Edit_GROUP_Records_Count", QStringLiteral("总记录数："), {}, {}},
+                        {Stock_List_Box::Sum, "Edit_DIAO_BO_SHU_LIANG1", QStringLiteral("总调拔数量："), QStringLiteral("SHU_LIANG"), {}},
+                        {Stock_List_Box::Average, "Edit_PING_JUN_DAN_JIA1", QStringLiteral("平均单价："), QStringLiteral("JIN_E"),
+                         QStringLiteral("SHU_LIANG")},
+                        {Stock_List_Box::Sum, "Edit_DIAO_BO_JIN_E1", QStringLiteral("总调拔金额："), QStringLiteral("JIN_E"), {}}},
+                       {{Stock_List_Box::Count, "Edit_DETIAL_Records_Count", QStringLiteral("总记录数："), {}, {}},
+                        {Stock_List_Box::Sum, "Edit_DIAO_BO_SHU_LIANG2", QStringLiteral("调拔数量："), QStringLiteral("SHU_LIANG"), {}},
+                        {Stock_List_Box::Average, "Edit_PING_JUN_DAN_JIA2", QStringLiteral("平均单价："), QStringLiteral("JIN_E"),
+                         QStringLiteral("SHU_LIANG")},
+                        {Stock_List_Box::Sum, "Edit_DIAO_BO_JIN_E2", QStringLiteral("调拔金额："), QStringLiteral("JIN_E"), {}}});
+    Set_Hints({
+        {"BitBtn_Purchase_Order", QStringLiteral("点此按钮录入调拔单。 快捷键：Alt+S。")},
+        {"BitBtn_Read_Barcode", QStringLiteral("点此按钮查找加载商品。 快捷键：Enter。")},
+        {"BitBtn_Select_Items", QStringLiteral("点此按钮选择商品。 快捷键：Alt+X。")},
+        {"BitBtn_Locate_Barcode", QStringLiteral("点此按钮查找定位商品。 快捷键：Alt+L。")},
+        {"BitBtn_Export_Data", QStringLiteral("点击此按钮导出调拔记录。快捷键：Alt+E。")},
+        {"BitBtn_Import_Data", QStringLiteral("点击此按钮导入调拔记录。快捷键：Alt+I。")},
+        {"BitBtn_Save", QStringLiteral("点此按钮保存调拔单。 快捷键：End。")},
+        {"BitBtn_Save_Print", QStringLiteral("点此按钮保存调拔单并打印。快捷键：Insert。")},
+        {"BitBtn_Cancel", QStringLiteral("点此按钮取消本次调拔。快捷键：ESC。")},
+        {"BitBtn_List", QStringLiteral("点此按钮打开调拔管理。 快捷键：Alt+L。")},
+        {"BitBtn_Search", QStringLiteral("点此按钮查询调拔记录。")},
+        {"BitBtn_Find_Order", QStringLiteral("点此按钮查询指定调拔单号。")},
+        {"BitBtn_Export_Order_Group", QStringLiteral("点此按钮导出调拔汇总记录。")},
+        {"BitBtn_Print_Order_Group", QStringLiteral("点此按钮打印调拔汇总报表。")},
+        {"BitBtn_Delete_Order_Group", QStringLiteral("点此按钮删除调拔汇总记录。")},
+        {"BitBtn_Export_Order_Detial", QStringLiteral("点击此按钮导出调拔记录。")},
+        {"BitBtn_Print_Order_Detial", QStringLiteral("点击此按钮打印调拔记录。")},
+        {"BitBtn_Delete_Order_Detial", QStringLiteral("点击此按钮删除记录。")},
+        {"BitBtn_Close", QStringLiteral("点此按钮关闭本窗口。 快捷键：ESC。")},
+    });
     Refresh_Warehouse_Boxes();
     Update_Totals();
     Setup_Line_Columns();
@@ -137,6 +177,7 @@ void Tform_stock_trans::Refresh_Warehouse_Boxes()
     ComboBox_CANG_KU2->setVisible(true);
     ComboBox_CANG_KU2->setEnabled(true);
     Label_CANG_KU2->setVisible(true);
+    Refresh_List_Warehouse_Boxes();
 }
 
 void Tform_stock_trans::warehouseChosen(QComboBox* box)
@@ -275,24 +316,67 @@ void Tform_stock_trans::Setup_List_Columns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Group,
-                       {{QStringLiteral("DAN_HAO"), QStringLiteral("调拔单号"), 0, {}, {}},
-                        {QStringLiteral("RI_QI"), QStringLiteral("调拔日期"), 0, {}, {}},
-                        {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0, {}, {}},
-                        {QStringLiteral("HANG_SHU"), QStringLiteral("商品数"), 0, right, {}},
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format}});
+                       {{QStringLiteral("DAN_HAO"), QStringLiteral("单号"), 0.10, Qt::AlignCenter, {}},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("总数量"), 0.10, right, Quantity_Format},
+                        {QStringLiteral("DAN_JIA"), QStringLiteral("平均单价"), 0.10, right, Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("总金额"), 0.10, right, Quantity_Format},
+                        {QStringLiteral("DIAO_CHU_CANG_KU"), QStringLiteral("调出仓库"), 0.12, {}, {}},
+                        {QStringLiteral("DIAO_RU_CANG_KU"), QStringLiteral("调入仓库"), 0.12, {}, {}},
+                        {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0.12, {}, {}},
+                        {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0.15, {}, {}}});
     Setup_Grid_Columns(DBGrid_Detail,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
-                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Money_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format},
-                        {QStringLiteral("DIAO_CHU_CANG_KU"), QStringLiteral("调出仓库"), 0, {}, {}},
-                        {QStringLiteral("DIAO_RU_CANG_KU"), QStringLiteral("调入仓库"), 0, {}, {}},
-                        {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0, {}, {}}});
+                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
+                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.10, {}, {}},
+                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
+                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
+                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, {}, {}},
+                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.10, {}, {}},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.10, right, Quantity_Format},
+                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0.10, right, Money_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.10, right, Money_Format}});
+    if (ZQuery_Detail->Active())
+        if (TField* f = ZQuery_Detail->FindField(QStringLiteral("BEI_ZHU"))) f->SetDisplayLabel(QStringLiteral("备注"));
+}
+
+QString Tform_stock_trans::Group_Status_Text() const
+{
+    const TZQuery* g = ZQuery_Group;
+    auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
+    auto n = [g](const char* f) { return Format_Money(Quantity_Format, g->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
+    return QStringLiteral("单号：") + s("DAN_HAO") + QStringLiteral("  调拔数量：") + n("SHU_LIANG") + QStringLiteral("  平均单价：")
+         + n("DAN_JIA") + QStringLiteral("  调拔金额：") + n("JIN_E") + QStringLiteral("  调出仓库：") + s("DIAO_CHU_CANG_KU")
+         + QStringLiteral("  调入仓库：") + s("DIAO_RU_CANG_KU") + QStringLiteral("  操作员：") + s("CAO_ZUO_YUAN")
+         + QStringLiteral("  日期：") + s("RI_QI");
+}
+
+QList<QPair<QString, QString>> Tform_stock_trans::Print_Texts(bool group) const
+{
+    if (group)
+        return {{"Memo_DAN_HAO", "单号"},
+                {"Memo_PAN_DIAN_SHU_LIANG", "总数量"},
+                {"Memo_KU_CUN_SHU_LIANG", "平均单价"},
+                {"Memo_PAN_CUN_CHA_E", "总金额"},
+                {"Memo_DIAO_CHU", "调出仓库"},
+                {"Memo_DIAO_RU", "调入仓库"},
+                {"Memo_CAO_ZUO_YUAN", "操作员"},
+                {"Memo_RI_QI", "日期"},
+                {"Memo_Record_Count", "共有条数：" + Box_Text("Edit_GROUP_Records_Count")},
+                {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总调拔数量：" + Box_Text("Edit_DIAO_BO_SHU_LIANG1")},
+                {"Memo_ZONG_KU_CUN_SHU_LIANG", "平均单价：" + Box_Text("Edit_PING_JUN_DAN_JIA1")},
+                {"Memo_ZONG_PAN_CUN_CHA_E", "总调拔金额：" + Box_Text("Edit_DIAO_BO_JIN_E1")},
+                {"Memo_Title", "调拔信息表"}};
+    return {{"Memo_TIAO_MA", "条码"},
+            {"Memo_PIN_MING", "品名"},
+            {"Memo_DAN_WEI", "单位"},
+            {"Memo_GUI_GE", "规格"},
+            {"Memo_PAN_DIAN_SHU_LIANG", "数量"},
+            {"Memo_KU_CUN_SHU_LIANG", "单价"},
+            {"Memo_PAN_CUN_CHA_E", "金额"},
+            {"Memo_Record_Count", "共有条数：" + Box_Text("Edit_DETIAL_Records_Count")},
+            {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总调拔数量：" + Box_Text("Edit_DIAO_BO_SHU_LIANG2")},
+            {"Memo_ZONG_KU_CUN_SHU_LIANG", "平均单价：" + Box_Text("Edit_PING_JUN_DAN_JIA2")},
+            {"Memo_ZONG_PAN_CUN_CHA_E", "总调拔金额：" + Box_Text("Edit_DIAO_BO_JIN_E2")},
+            {"Memo_Title", "调拔详情 单号(" + QString::number(Current_Sheet()) + ")"}};
 }
 
 void Tform_stock_trans::Save_Sheet(bool print)

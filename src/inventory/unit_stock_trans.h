@@ -35,6 +35,8 @@ protected:
     QString Line_Status_Text() const override;
     void Setup_Line_Columns() override;
     void Setup_List_Columns() override;
+    QString Group_Status_Text() const override;
+    QList<QPair<QString, QString>> Print_Texts(bool group) const override;
     void Refresh_Warehouse_Boxes() override;
 
 private:

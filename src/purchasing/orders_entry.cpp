@@ -3,6 +3,7 @@
 
 #include "purchasing/order_store.h"
 #include "sales/sale_rules.h"
+#include "shell/main_window_link.h"
 #include "shell/picker_targets.h"
 #include "shell/widget_factory.h"
 
@@ -286,6 +287,13 @@ void Tform_orders::buildEntryPage()
         Install_Focus_Colors(w);
     }
     ComboBox_Supplier->installEventFilter(this);
+    connect(ComboBox_Supplier, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index < 0 || index != ComboBox_Supplier->count() - 1 || ComboBox_Supplier->itemText(index) != Add_Entry_Text)
+            return;
+        ComboBox_Supplier->setCurrentIndex(-1);
+        ComboBox_Supplier->setEditText(QString());
+        if (Main_Window_Link* m = Main_Window()) m->Open_Suppliers_Add();
+    });
 }
 
 // --- modes and pages -----------------------------------------------------------------
@@ -784,6 +792,9 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
         QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO "));
         while (q.next())
             if (!q.value(0).toString().trimmed().isEmpty()) ComboBox_Supplier->addItem(q.value(0).toString());
+        // The last entry opens the supplier window on its add page.
+        ComboBox_Supplier->addItem(Add_Entry_Text);
+        ComboBox_Supplier->setCurrentIndex(-1);
         ComboBox_Supplier->setEditText(keep);
         ComboBox_Supplier->blockSignals(false);
     }

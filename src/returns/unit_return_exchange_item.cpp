@@ -16,6 +16,7 @@
 #include "sales/return_exchange_link.h"
 #include "sales/sales_services.h"
 #include "sales/unit_sales.h"
+#include "sales/unit_select_salesman.h"
 #include "shell/key_preview.h"
 #include "shell/picker_targets.h"
 #include "shell/widget_factory.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextStream>
@@ -212,6 +215,17 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
         Exchange_Grid->Copy_Sales_Menu_Visibility();
     }
     connect(ComboBox_Salesman, &QComboBox::activated, this, [this] { ComboBox_SalesmanSelect(); });
+    // A click or double click into the salesman box, or its label's key Alt+S,
+    // opens the salesman picker for the return lines.
+    for (QObject* box : {static_cast<QObject*>(ComboBox_Salesman), static_cast<QObject*>(ComboBox_Salesman->lineEdit())}) {
+        if (!box) continue;
+        On_Events(box, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
+                  [this](QEvent*) { ComboBox_SalesmanClick(); });
+        On_Events(box, {QEvent::FocusIn}, [this](QEvent* e) {
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
+                QTimer::singleShot(0, this, [this] { ComboBox_SalesmanClick(); });
+        });
+    }
 
     connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
     connect(BitBtn_Read_Barcode1, &QPushButton::clicked, this, [this] { BitBtn_Read_Barcode1Click(); });
@@ -577,6 +591,18 @@ void Tform_return_exchange_item::Open_Picker(bool exchange, const QString& searc
 void Tform_return_exchange_item::BitBtn_Select_ItemsClick() { Open_Picker(false, QString()); }
 
 void Tform_return_exchange_item::BitBtn_Select_Items1Click() { Open_Picker(true, QString()); }
+
+void Tform_return_exchange_item::ComboBox_SalesmanClick()
+{
+    if (!ComboBox_Salesman->isEnabled()) return;
+    if (!ComboBox_Salesman->hasFocus()) ComboBox_Salesman->setFocus(Qt::OtherFocusReason);
+    if (!MemDataset_Return->Active()) return;
+    Salesman_Picker_Request r;
+    r.callerKey = QStringLiteral("memdataset_return");
+    r.lines = MemDataset_Return;
+    r.chosen = [this](const QString& code) { ComboBox_Salesman->setEditText(code); };
+    if (Open_Salesman_Picker(r)) Edit_Enter->setFocus(Qt::OtherFocusReason);
+}
 
 void Tform_return_exchange_item::ComboBox_SalesmanSelect()
 {

@@ -95,6 +95,7 @@ public:
     void BitBtn_Select_Items1Click();
     // Appends the staged lines to the sale (all or nothing) and closes.
     void BitBtn_OKClick();
+    void ComboBox_SalesmanClick();
     void ComboBox_SalesmanSelect();
     void Setup_Grid_Columns(TDBGrid* grid);
     bool FormKeyDown(QKeyEvent* event);

@@ -15,6 +15,7 @@
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
+#include "shell/key_preview.h"
 #include "shell/main_window_link.h"
 #include "shell/module_form.h"
 #include "shell/widget_factory.h"
@@ -33,24 +34,6 @@
 #include <QTimer>
 
 namespace {
-
-// Runs a function on the chosen events of a control.
-class Event_Hook : public QObject {
-public:
-    Event_Hook(QObject* target, QList<QEvent::Type> types, std::function<void(QEvent*)> run)
-        : QObject(target), m_types(std::move(types)), m_run(std::move(run))
-    {
-        target->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (m_types.contains(event->type())) m_run(event);
-        return false;
-    }
-private:
-    QList<QEvent::Type> m_types;
-    std::function<void(QEvent*)> m_run;
-};
 
 QStringList Combo_Items(const QComboBox* combo)
 {
@@ -101,17 +84,17 @@ void Tform_sales::Build_Sale_Wide_Commands()
     // label's key Alt+S.
     for (QObject* box : {static_cast<QObject*>(ComboBox_Salesman), static_cast<QObject*>(ComboBox_Salesman->lineEdit())}) {
         if (!box) continue;
-        new Event_Hook(box, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
+        On_Events(box, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
                        [this](QEvent*) { ComboBox_SalesmanClick(); });
-        new Event_Hook(box, {QEvent::FocusIn}, [this](QEvent* e) {
+        On_Events(box, {QEvent::FocusIn}, [this](QEvent* e) {
             if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
                 QTimer::singleShot(0, this, [this] { ComboBox_SalesmanClick(); });
         });
     }
 
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1ChangeBounds(); });
-    new Event_Hook(Panel_Company_Name, {QEvent::MouseMove, QEvent::Enter}, [this](QEvent*) { Panel_Company_NameMouseMove(); });
-    new Event_Hook(Panel_Company_Name, {QEvent::Leave}, [this](QEvent*) { Panel_Company_NameMouseLeave(); });
+    On_Events(Panel_Company_Name, {QEvent::MouseMove, QEvent::Enter}, [this](QEvent*) { Panel_Company_NameMouseMove(); });
+    On_Events(Panel_Company_Name, {QEvent::Leave}, [this](QEvent*) { Panel_Company_NameMouseLeave(); });
     Panel_Company_Name->setMouseTracking(true);
 }
 

@@ -57,3 +57,30 @@ void Remove_Key_Preview(QWidget* window)
 {
     filter()->handlers.remove(window);
 }
+
+namespace {
+
+class Event_Hook : public QObject {
+public:
+    Event_Hook(QObject* target, QList<QEvent::Type> types, std::function<void(QEvent*)> run)
+        : QObject(target), m_types(std::move(types)), m_run(std::move(run))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_types.contains(event->type())) m_run(event);
+        return false;
+    }
+
+private:
+    QList<QEvent::Type> m_types;
+    std::function<void(QEvent*)> m_run;
+};
+
+} // namespace
+
+void On_Events(QObject* target, QList<QEvent::Type> types, std::function<void(QEvent*)> run)
+{
+    new Event_Hook(target, std::move(types), std::move(run));
+}

@@ -184,6 +184,7 @@ private slots:
     void listTemplateToPdf();
     void slipToPdf_data();
     void slipToPdf();
+    void everyShippedTemplateRenders();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -333,4 +334,21 @@ void TestReportTemplates::slipToPdf()
 }
 
 QTEST_MAIN(TestReportTemplates)
+// Every template the program ships loads without a message and renders a
+// page with no rows: a window that prints through it never meets a broken file.
+void TestReportTemplates::everyShippedTemplateRenders()
+{
+    const QStringList files = QDir(Program_Path(QStringLiteral("reports"))).entryList({QStringLiteral("*.lrf")}, QDir::Files);
+    QVERIFY(files.size() > 20);
+    for (const QString& file : files) {
+        ScriptedDialogs dialogs;
+        ReportEngine report;
+        QVERIFY2(report.load(file), qPrintable(file));
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(file + QLatin1Char(' ') + dialogs.texts().join(QLatin1Char('|'))));
+        QTemporaryDir out;
+        QVERIFY2(report.exportPdf(out.filePath(QStringLiteral("r.pdf"))), qPrintable(file));
+        QVERIFY2(report.pageCount() >= 1, qPrintable(file));
+    }
+}
+
 #include "test_report_templates.moc"
