@@ -551,6 +551,35 @@ private slots:
         QCoreApplication::sendEvent(form->BitBtn_Return_Order, &leave);
         QCOMPARE(form->StatusBar1->PanelText(1), Status_Default_Text);
     }
+
+    // The order list reads its orders as the grid scrolls; the count, the
+    // sums and the status line come from the database, and an order saved
+    // last is still found and shown.
+    void orderListFetchesOnDemand()
+    {
+        const int x = addItem("690030", "0", "2");
+        const int orders = 250;
+        for (int i = 1; i <= orders; ++i)
+            Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, JIN_JIA, SHU_LIANG, JIN_E, PI_CI_RI_QI, "
+                          "GONG_YING_SHANG, LEI_XING, JING_SHOU_REN, RI_QI, ID1) "
+                          "values (?, '690030', '690030名', '个', '', 2, 1, 2, ?, '甲', '进货单', 'admin', CURRENT_DATE, ?)",
+                     {Next_Generator_Id("JIN_HUO_BIAO"), Next_Generator_Id("PI_CI"), x});
+        form->BitBtn_List->click();
+        form->BitBtn_Search->click();
+        TZQuery* g = form->ZQuery_JIN_HUO_BIAO_GROUP;
+        QVERIFY(g->RecordCount() < orders);
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString::number(orders));
+        QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("250.00"));
+        QCOMPARE(form->StatusBar1->PanelText(0), QString("共 250 项"));
+
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("乙");
+        scan("690030", "3");
+        save();
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString::number(orders + 1));
+        QCOMPARE(g->FieldByName("GONG_YING_SHANG")->AsString(), QString("乙"));
+        QCOMPARE(form->Edit_DETIAL_Quantity->text(), QString("3.00"));
+    }
 };
 
 QTEST_MAIN(TestPurchaseOrders)
