@@ -881,6 +881,9 @@ bool Tform_orders::entryKeyDown(QKeyEvent* e)
     case Qt::Key_Delete:
         Delete_Current_Line();
         return false;
+    case Qt::Key_Menu:
+        if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()) PopupMenu_DBGrid_Orders->popup(QCursor::pos());
+        return true;
     default:
         return false;
     }
@@ -900,6 +903,10 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
             if (commandCharacter(k->text())) return true;
         }
         return entryKeyDown(k);
+    }
+    if (w == Edit_Enter && event->type() == QEvent::MouseButtonDblClick) {
+        BitBtn_Select_Items->click();
+        return true;
     }
     if (w == Edit_Enter && event->type() == QEvent::KeyRelease) {
         Key_Up_Tick = tick();

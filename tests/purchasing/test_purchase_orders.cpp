@@ -242,6 +242,20 @@ private slots:
         QCOMPARE(form->Edit_Enter->text(), QString());
     }
 
+    // A double click in the barcode box opens the picker as well.
+    void doubleClickOpensThePicker()
+    {
+        form->BitBtn_Purchase_Order->click();
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            opened = form_select_item != nullptr;
+            if (form_select_item) form_select_item->close();
+        });
+        QTest::mouseDClick(form->Edit_Enter, Qt::LeftButton);
+        QVERIFY(opened);
+        QVERIFY(form->MemDataset_Orders->IsEmpty());
+    }
+
     // A return lowers the stock; a known supplier in other letter case is not added again.
     void saveReturnOrder()
     {
