@@ -3,6 +3,7 @@
 
 #include "purchasing/order_store.h"
 #include "sales/sale_rules.h"
+#include "sales/unit_edit_sales_item.h"
 #include "shell/main_window_link.h"
 #include "shell/picker_targets.h"
 #include "shell/widget_factory.h"
@@ -37,10 +38,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 Tform_orders* form_orders = nullptr;
-std::function<void()> Order_Items_Add_Hook;
 
 CORVANE_MODULE_WINDOW(Tform_orders, form_orders, Orders_Entries)
 
@@ -88,6 +89,7 @@ Tform_orders::Tform_orders(QWidget* parent) : TModuleForm(QStringLiteral("form_o
 
     buildEntryPage();
     buildListPage();
+    buildHints();
 
     connect(BitBtn_Purchase_Order, &QPushButton::clicked, this, [this] { BitBtn_Purchase_OrderClick(); });
     connect(BitBtn_Return_Order, &QPushButton::clicked, this, [this] { BitBtn_Return_OrderClick(); });
@@ -220,11 +222,26 @@ void Tform_orders::buildEntryPage()
         connect(a, &QAction::triggered, this, f);
         return a;
     };
+    MenuItem_Edit_Quantity = entry("MenuItem_Edit_Quantity", QStringLiteral("修改数量 *"), [this] { Edit_Line(Line_Edit::Quantity); });
+    MenuItem_Edit_Price = entry("MenuItem_Edit_Price", QStringLiteral("修改进价 ~"), [this] { Edit_Line(Line_Edit::Price); });
+    MenuItem_Edit_Amount = entry("MenuItem_Edit_Amount", QStringLiteral("修改金额 $"), [this] { Edit_Line(Line_Edit::Amount); });
+    PopupMenu_DBGrid_Orders->addSeparator();
+    MenuItem_Edit_Retail_Price = entry("MenuItem_Edit_Retail_Price", QStringLiteral("修改零售价"), [this] {
+        Edit_Line_Price_Field(QStringLiteral("LING_SHOU_JIA"), QStringLiteral("修改零售价"), QStringLiteral("请输入商品零售价："));
+    });
+    MenuItem_Edit_Member_Price = entry("MenuItem_Edit_Member_Price", QStringLiteral("修改会员价"), [this] {
+        Edit_Line_Price_Field(QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("修改会员价"), QStringLiteral("请输入商品会员价："));
+    });
+    PopupMenu_DBGrid_Orders->addSeparator();
     entry("MenuItem_Add", QStringLiteral("数量 +"), [this] { Quantity_Step(1); });
     entry("MenuItem_Sub", QStringLiteral("数量 -"), [this] { Quantity_Step(-1); });
+    PopupMenu_DBGrid_Orders->addSeparator();
     MenuItem_Delete = entry("MenuItem_Delete", QStringLiteral("删除选择"), [this] { Delete_Current_Line(); });
-    MenuItem_Clear = entry("MenuItem_Clear", QStringLiteral("清空所有"), [this] { Clear_All_Lines(); });
     entry("MenuItem_Copy", QStringLiteral("复制条码"), [this] { Copy_Barcode_Column(*MemDataset_Orders); });
+    PopupMenu_DBGrid_Orders->addSeparator();
+    MenuItem_Clear = entry("MenuItem_Clear", QStringLiteral("清空所有"), [this] { Ask_Clear_All_Lines(); });
+    DBGrid_Orders->installEventFilter(this);
+    connect(DBGrid_Orders, &QAbstractItemView::doubleClicked, this, [this] { Edit_Line(Line_Edit::Price); });
     DBGrid_Orders->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid_Orders, &QWidget::customContextMenuRequested, this, [this] {
         if (!MemDataset_Orders->IsEmpty()) PopupMenu_DBGrid_Orders->popup(QCursor::pos());
@@ -294,6 +311,56 @@ void Tform_orders::buildEntryPage()
         ComboBox_Supplier->setEditText(QString());
         if (Main_Window_Link* m = Main_Window()) m->Open_Suppliers_Add();
     });
+}
+
+void Tform_orders::buildHints()
+{
+    Hints = new Status_Hints(StatusBar1, this);
+    const QList<QPair<QWidget*, const char*>> hints = {
+        {this, "点击此按钮，录入进货单。"},
+        {BitBtn_Purchase_Order, "点击此按钮，录入商品进货单。快捷键：Alt+P。"},
+        {BitBtn_Return_Order, "点击此按钮，录入商品退货单。快捷键：Alt+R。"},
+        {BitBtn_List, "点击此按钮，显示商品进货单列表。快捷键：Alt+L。"},
+        {BitBtn_Close, "点击此按钮，关闭当前窗口。快捷键：Esc。"},
+        {ComboBox_Mode, "点击选择定单类型。快速切入键：Alt+T。"},
+        {Edit_Order_Id, "此处显示当前的进货/退货单号。"},
+        {ComboBox_Supplier, "在此选择进货商品供应商。快速切入键：Alt+S。"},
+        {DateEdit1, "在此选择进货日期。快速切入键：Alt+D。"},
+        {ComboBox_Person, "在此选择进货商品经手人。快速切入键：Alt+A。"},
+        {Edit_Enter, "在此输入商品条码或品名。按空格可选择商品。按空格键或用鼠标双击浏览选择所有商品。快速切入键：Alt+C。"},
+        {BitBtn_Read_Barcode, "点击此按钮，读取输入的商品条码，加载商品信息。快捷键：Enter。"},
+        {BitBtn_Select_Items, "点击此按钮，浏览选择所有商品。快捷键：空格键。"},
+        {BitBtn_Import_Orders, "点击此按钮，批量导入进货单。"},
+        {DBGrid_Orders, "此处显示进货/退货商品列表。点击鼠标右键可弹出快捷菜单。"},
+        {Edit_Quantity, "此处显示进货/退货商品总数量。"},
+        {Edit_Total, "此处显示进货/退货商品总金额。"},
+        {BitBtn_Save, "点击此按钮，保存当前进货单。"},
+        {BitBtn_Save_Print, "点击此按钮，保存并打印当前进货单。"},
+        {BitBtn_Cancel, "点击此按钮，取消保存当前进货单，并返回进货单列表。"},
+        // The list page.
+        {ComboBox_Select_Date, "在此选择要查询的日期范围。按Tab转到下一个输入框。"},
+        {DateEdit_Min, "在此选择要查询的开始日期。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"},
+        {DateEdit_Max, "在此选择要查询的结束日期。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"},
+        {ComboBox_Select_Supplier, "在此选择要查询的供应商。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"},
+        {ComboBox_Select_Barcode, "在此选择要查询的商品条码。按Shift+Tab转到上一个输入框。"},
+        {BitBtn_Search, "点击此按钮，查询进货/退货单。"},
+        {BitBtn_Find_Order, "点击此按钮，以单号查找进货/退货单。"},
+        {BitBtn_Delete_Order_Group, "点击此按钮，删除选中的进货单。"},
+        {BitBtn_Print_Order_Group, "点击此按钮，打印进货单列表。"},
+        {BitBtn_Export_Order_Group, "点击此按钮，导出进货单列表。"},
+        {BitBtn_Delete_Order_Detial, "点击此按钮，删除当前选择进货商品记录。"},
+        {BitBtn_Print_Order_Detial, "点击此按钮，打印当前商品进货记录。"},
+        {BitBtn_Export_Order_Detial, "点击此按钮，导出当前商品进货记录。"},
+        {Edit_GROUP_Records_Count, "此处显示进货单总记录数。"},
+        {Edit_GROUP_Quantity, "此处显示当前进货商品总数量。"},
+        {Edit_GROUP_Total, "此处显示当前进货商品总金额。"},
+        {Edit_GROUP_Avg_Cost_Price, "此处显示当前进货商品平均进价。"},
+        {Edit_DETIAL_Records_Count, "此处显示当前选择进货单中的进货商品总记录数。"},
+        {Edit_DETIAL_Quantity, "此处显示当前选择进货单中的进货商品总数量。"},
+        {Edit_DETIAL_Total, "此处显示当前选择进货单中的进货商品总金额。"},
+        {Edit_DETIAL_Avg_Cost_Price, "此处显示当前选择进货单中的进货商品平均进价。"},
+    };
+    for (const auto& h : hints) Hints->Set(h.first, QString::fromUtf8(h.second));
 }
 
 // --- modes and pages -----------------------------------------------------------------
@@ -446,8 +513,8 @@ void Tform_orders::BitBtn_Read_BarcodeClick()
     } else {
         Beep(500, 100);
         done();
-        if (Ask_Yes_No(QStringLiteral("找不到此商品，是否添加 ？"), QStringLiteral("提示")) && Order_Items_Add_Hook)
-            Order_Items_Add_Hook();
+        if (Ask_Yes_No(QStringLiteral("找不到此商品，是否添加 ？"), QStringLiteral("提示")))
+            if (Main_Window_Link* m = Main_Window()) m->Open_Items_Add();
     }
 }
 
@@ -580,7 +647,44 @@ void Tform_orders::Quantity_Step(int delta)
 
 void Tform_orders::Delete_Current_Line()
 {
-    if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()) MemDataset_Orders->Delete();
+    if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()) Confirm_Delete(MemDataset_Orders);
+}
+
+void Tform_orders::Ask_Clear_All_Lines()
+{
+    if (!MemDataset_Orders->Active() || MemDataset_Orders->IsEmpty()) return;
+    if (Ask(QStringLiteral("确认清空 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
+        return;
+    Clear_All_Lines();
+}
+
+void Tform_orders::Edit_Line(Line_Edit what)
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (!m->Active() || m->IsEmpty()) return;
+    Line_Editor_Request r;
+    r.callerKey = QStringLiteral("MemDataSet_Orders");
+    r.lines = m;
+    r.mode = what == Line_Edit::Quantity ? Line_Editor_Mode::Quantity
+           : what == Line_Edit::Price    ? Line_Editor_Mode::Price
+                                         : Line_Editor_Mode::Amount;
+    // Purchase lines are not sale lines: the till's price and discount rights do not apply.
+    r.checkRight = false;
+    Open_Line_Editor(r);
+}
+
+void Tform_orders::Edit_Line_Price_Field(const QString& field, const QString& caption, const QString& prompt)
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (!m->Active() || m->IsEmpty()) return;
+    TField* f = m->FieldByName(field);
+    QString answer = f->AsString().trimmed();
+    if (answer.isEmpty()) answer = QStringLiteral("0");
+    if (!Input_Box(caption, prompt, answer)) return;
+    Edit_Guard guard(m);
+    m->Edit();
+    f->SetAsFloat(Text_To_Currency(answer).toDouble());
+    m->Post();
 }
 
 void Tform_orders::Clear_All_Lines()
@@ -715,17 +819,36 @@ void Tform_orders::BitBtn_CancelClick()
 
 bool Tform_orders::commandCharacter(const QString& text)
 {
-    if (!Edit_Enter->text().trimmed().isEmpty() || text.size() != 1) return false;
+    if (!Edit_Enter->text().trimmed().isEmpty()) return false;
     const QString c = text;
     if (c == QStringLiteral(" ")) {
         BitBtn_Select_Items->click();
         return true;
     }
-    if (c == QStringLiteral("-") || c == QStringLiteral("_")) Quantity_Step(-1);
+    // The other command characters are still typed; the box's change
+    // handler clears them again.
+    if (c == QStringLiteral("-") || c == QStringLiteral("_") || c == QStringLiteral("——")) Quantity_Step(-1);
     else if (c == QStringLiteral("=") || c == QStringLiteral("+")) Quantity_Step(1);
-    // "~", "$", "*": the line editor of the sales screen, reached through the
-    // line-editor registration once it takes this window's caller key.
+    else if (c == QStringLiteral("~")) Edit_Line(Line_Edit::Price);
+    else if (c == QStringLiteral("$") || c == QStringLiteral("￥")) Edit_Line(Line_Edit::Amount);
+    else if (c == QStringLiteral("*")) Edit_Line(Line_Edit::Quantity);
     return false;
+}
+
+bool Tform_orders::gridKeyDown(QKeyEvent* e)
+{
+    // By the character typed: "~" cost price, "$" amount, "*" quantity,
+    // "_" or the keypad's "-" one less, "+" one more.
+    const QString t = e->text();
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    if (t == QStringLiteral("~")) Edit_Line(Line_Edit::Price);
+    else if (t == QStringLiteral("$")) Edit_Line(Line_Edit::Amount);
+    else if (t == QStringLiteral("*")) Edit_Line(Line_Edit::Quantity);
+    else if (t == QStringLiteral("_") || (keypad && t == QStringLiteral("-"))) Quantity_Step(-1);
+    else if (t == QStringLiteral("+")) Quantity_Step(1);
+    else if (e->key() == Qt::Key_Delete) Delete_Current_Line();
+    else return false;
+    return true;
 }
 
 bool Tform_orders::entryKeyDown(QKeyEvent* e)
@@ -758,6 +881,9 @@ bool Tform_orders::entryKeyDown(QKeyEvent* e)
     case Qt::Key_Delete:
         Delete_Current_Line();
         return false;
+    case Qt::Key_Menu:
+        if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()) PopupMenu_DBGrid_Orders->popup(QCursor::pos());
+        return true;
     default:
         return false;
     }
@@ -766,6 +892,7 @@ bool Tform_orders::entryKeyDown(QKeyEvent* e)
 bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
 {
     QWidget* w = qobject_cast<QWidget*>(watched);
+    if (w == DBGrid_Orders && event->type() == QEvent::KeyPress && gridKeyDown(static_cast<QKeyEvent*>(event))) return true;
     const bool entryBox = w == Edit_Enter || w == ComboBox_Supplier || w == DateEdit1 || w == ComboBox_Person
         || w == ComboBox_Select_Date || w == ComboBox_Select_Supplier || w == ComboBox_Select_Barcode || w == DateEdit_Min
         || w == DateEdit_Max;
@@ -776,6 +903,10 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
             if (commandCharacter(k->text())) return true;
         }
         return entryKeyDown(k);
+    }
+    if (w == Edit_Enter && event->type() == QEvent::MouseButtonDblClick) {
+        BitBtn_Select_Items->click();
+        return true;
     }
     if (w == Edit_Enter && event->type() == QEvent::KeyRelease) {
         Key_Up_Tick = tick();

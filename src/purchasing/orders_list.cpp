@@ -213,6 +213,8 @@ void Tform_orders::BitBtn_SearchClick()
         if (it.value().typeId() == QMetaType::QDate) g->ParamByName(it.key())->SetAsDateTime(QDateTime(it.value().toDate(), QTime()));
         else g->ParamByName(it.key())->SetAsString(it.value().toString());
     }
+    // The orders are read as the grid scrolls; their count and sums come from SQL.
+    g->SetPaged(true);
     g->Open();
     m_groupWhere = where;
     m_groupParams = params;
@@ -225,7 +227,22 @@ void Tform_orders::groupSummary()
     // The sums come from the database over the same conditions as the rows.
     const List_Summary s = Sql_List_Summary(Shared_Connection(), QStringLiteral("FROM JIN_HUO_BIAO ") + m_groupWhere,
                                             m_groupParams, QStringLiteral("SHU_LIANG"), QStringLiteral("JIN_E"));
-    Edit_GROUP_Records_Count->setText(QString::number(g->Active() ? g->RecordCount() : 0));
+    qint64 orders = 0;
+    if (g->Active()) {
+        // The group rows over the same conditions, counted in the database.
+        QVariantList values;
+        const QString counted = Sql_Positional(
+            QStringLiteral("select count(*) from (select 1 as N from JIN_HUO_BIAO ") + m_groupWhere
+                + QStringLiteral(" GROUP BY PI_CI_RI_QI,GONG_YING_SHANG,LEI_XING,JING_SHOU_REN,CANG_KU,RI_QI)"),
+            [this, &values](const QString& name) {
+                QVariant v;
+                for (auto p = m_groupParams.constBegin(); p != m_groupParams.constEnd(); ++p)
+                    if (p.key().compare(name, Qt::CaseInsensitive) == 0) v = p.value();
+                values << (v.typeId() == QMetaType::QDate ? QVariant(QDateTime(v.toDate(), QTime())) : v);
+            });
+        orders = Sql_Value(Shared_Connection(), counted, values).toLongLong();
+    }
+    Edit_GROUP_Records_Count->setText(QString::number(orders));
     Edit_GROUP_Quantity->setText(Format_Money(Quantity_Format, s.quantity));
     Edit_GROUP_Total->setText(Format_Money(Money_Format, s.amount));
     Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
@@ -256,7 +273,7 @@ void Tform_orders::groupRowChanged()
         return;
     }
     auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
-    StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(g->RecordCount()));
+    StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(Edit_GROUP_Records_Count->text()));
     StatusBar1->SetPanelText(1, QStringLiteral("单号：") + s("PI_CI_RI_QI") + QStringLiteral("  供应商：") + s("GONG_YING_SHANG")
                                     + QStringLiteral("  数量：") + Format_Money(Quantity_Format, g->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency())
                                     + QStringLiteral("  金额：") + Format_Money(Money_Format, g->FieldByName(QStringLiteral("JIN_E"))->AsCurrency())

@@ -83,9 +83,15 @@ public:
     QPushButton* BitBtn_Cancel = nullptr;
     QListWidget* ListBox_Barcodes = nullptr;
     QMenu* PopupMenu_DBGrid_Orders = nullptr;
+    QAction* MenuItem_Edit_Quantity = nullptr;       // "修改数量 *"
+    QAction* MenuItem_Edit_Price = nullptr;          // "修改进价 ~"
+    QAction* MenuItem_Edit_Amount = nullptr;         // "修改金额 $"
+    QAction* MenuItem_Edit_Retail_Price = nullptr;   // "修改零售价"
+    QAction* MenuItem_Edit_Member_Price = nullptr;   // "修改会员价"
     QAction* MenuItem_Delete = nullptr;        // "删除选择"
     QAction* MenuItem_Clear = nullptr;         // "清空所有"
     TStatusBar* StatusBar1 = nullptr;
+    Status_Hints* Hints = nullptr;
     TZQuery* ZQuery1 = nullptr;
 
     // --- list page -----------------------------------------------------------------
@@ -165,7 +171,15 @@ public:
     void Refresh_Hit_List();
     void ComboBox_ModeChange();
     void Quantity_Step(int delta);
+    // The line editor on the current line, in quantity, cost price or amount mode.
+    enum class Line_Edit { Quantity, Price, Amount };
+    void Edit_Line(Line_Edit what);
+    // The retail or member price of the current line through an input box.
+    void Edit_Line_Price_Field(const QString& field, const QString& caption, const QString& prompt);
+    // "删除选择": asks "删除记录 ？" first.
     void Delete_Current_Line();
+    // "清空所有": asks "确认清空 ？" first.
+    void Ask_Clear_All_Lines();
     void Clear_All_Lines();
     void Update_Totals();
 
@@ -180,6 +194,8 @@ protected:
 private:
     void buildEntryPage();
     void buildListPage();
+    void buildHints();
+    bool gridKeyDown(QKeyEvent* e);
     void showEntryPage();
     void resignLines();
     bool entryKeyDown(QKeyEvent* e);
@@ -201,8 +217,3 @@ extern Tform_orders* form_orders;
 // lines of the list page): record number, barcode, name, unit, spec,
 // category, cost, quantity and amount.
 QString Order_Line_Status_Text(TDataSet* ds);
-
-// The item picker for caller "memdataset_orders": set by the picker's unit.
-// "找不到此商品，是否添加 ？" answered Yes: the item editor's add page
-// (Open_Items_Add), set by the shell.
-extern std::function<void()> Order_Items_Add_Hook;

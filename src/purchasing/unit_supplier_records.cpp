@@ -130,6 +130,20 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
                        static_cast<QWidget*>(DateEdit_Max), static_cast<QWidget*>(ComboBox_Supplier),
                        static_cast<QWidget*>(ComboBox_Barcode)})
         Install_Focus_Colors(w);
+    const QList<QPair<QWidget*, const char*>> hints = {
+        {ComboBox_Date, "在此选择要查询的日期范围。按Tab转到下一个输入框。"},
+        {DateEdit_Min, "在此选择要查询的开始日期。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"},
+        {DateEdit_Max, "在此选择要查询的结束日期。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"},
+        {ComboBox_Supplier, "在此选择要查询的供应商。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"},
+        {ComboBox_Barcode, "在此选择要查询的商品。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"},
+        {BitBtn_Close, "点击此按钮关闭本窗口。快捷键：ESC。"},
+        {Edit_DETIAL_Records_Count, "此处显示进货总记录数。"},
+        {Edit_DETIAL_Avg_Cost_Price, "此处显示进货商品平均进价。"},
+        {Edit_DETIAL_Quantity, "此处显示进货商品总数量。"},
+        {Edit_DETIAL_Total, "此处显示进货总金额。"},
+    };
+    if (Hints)
+        for (const auto& h : hints) Hints->Set(h.first, QString::fromUtf8(h.second));
     Show_List_Page();
     BitBtn_SearchClick();
 }

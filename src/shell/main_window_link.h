@@ -77,6 +77,7 @@ public:
     virtual void Enable_Module_Forms(bool enabled) { (void)enabled; }
     virtual void Open_Warehouse_Form() {}
     virtual void Open_Suppliers_Add() {}
+    virtual void Open_Items_Add() {}
     virtual void Open_Multi_Price_Form(const QString& itemIdText, const QString& barcode) { (void)itemIdText; (void)barcode; }
     virtual void Open_Add_Size_Color_Form() {}
     virtual void Open_Zero_Form() {}

@@ -9,6 +9,8 @@
 #include "purchasing/order_rules.h"
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
+#include "sales/unit_edit_sales_item.h"
+#include "shell/main_window_link.h"
 #include "picker/unit_select_item.h"
 #include "shell/window_parts.h"
 #include "support/fixtures.h"
@@ -19,6 +21,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 #include <QFocusEvent>
@@ -46,6 +49,28 @@ private:
         return Currency::fromVariant(Sql_Value(c(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {id})).toString();
     }
     int purchaseRows() { return Sql_Value(c(), "select count(*) from JIN_HUO_BIAO").toInt(); }
+    double line(const char* field) { return form->MemDataset_Orders->FieldByName(QString::fromLatin1(field))->AsFloat(); }
+    // Runs the line editor the trigger opens: sets one box, leaves it, OK.
+    bool editLine(const std::function<void()>& trigger, QLineEdit* Tform_edit_sales_item::*box, const QString& text,
+                  bool* salesmanShown = nullptr)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            Tform_edit_sales_item* d = form_edit_sales_item;
+            if (!d) return;
+            shown = true;
+            if (salesmanShown) *salesmanShown = d->ComboBox_Salesman->isVisible();
+            QLineEdit* e = d->*box;
+            e->setFocus();
+            e->setText(text);
+            d->BitBtn_OK->setFocus();   // leaving the box recomputes the others
+            QCoreApplication::processEvents();
+            d->BitBtn_OK->click();
+        });
+        trigger();
+        QCoreApplication::processEvents();
+        return shown;
+    }
     void scan(const QString& code, const QString& quantity)
     {
         dialogs->answerInput(quantity);
@@ -239,6 +264,20 @@ private slots:
         QCOMPARE(form->Edit_Enter->text(), QString());
     }
 
+    // A double click in the barcode box opens the picker as well.
+    void doubleClickOpensThePicker()
+    {
+        form->BitBtn_Purchase_Order->click();
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            opened = form_select_item != nullptr;
+            if (form_select_item) form_select_item->close();
+        });
+        QTest::mouseDClick(form->Edit_Enter, Qt::LeftButton);
+        QVERIFY(opened);
+        QVERIFY(form->MemDataset_Orders->IsEmpty());
+    }
+
     // A return lowers the stock; a known supplier in other letter case is not added again.
     void saveReturnOrder()
     {
@@ -420,6 +459,162 @@ private slots:
         QCOMPARE(dialogs->questions().last(), QString("有进货单未保存，确认要关闭当前窗口吗？"));
         QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_Add);
+    }
+
+    // The line commands: the line editor from the barcode box's "~", the
+    // grid's "*" and the menu's "修改金额 $"; retail and member prices by
+    // input box; deleting and emptying ask first.
+    void lineCommandsEditTheLine()
+    {
+        const int x = addItem("690020", "0", "2");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲");
+        scan("690020", "3");
+        QCOMPARE(form->Edit_Total->text(), QString("6.00"));
+
+        bool salesman = true;
+        QVERIFY(editLine([&] { QTest::keyClicks(form->Edit_Enter, "~"); }, &Tform_edit_sales_item::Edit_Price, "2.5", &salesman));
+        QVERIFY(!salesman);
+        QCOMPARE(form->Edit_Enter->text(), QString());
+        QCOMPARE(line("JIN_JIA"), 2.5);
+        QCOMPARE(line("JIN_E"), 7.5);
+        QCOMPARE(form->Edit_Total->text(), QString("7.50"));
+
+        QVERIFY(editLine([&] { QTest::keyClicks(form->DBGrid_Orders, "*"); }, &Tform_edit_sales_item::Edit_Quantity, "4"));
+        QCOMPARE(line("SHU_LIANG"), 4.0);
+        QCOMPARE(line("JIN_E"), 10.0);
+        QCOMPARE(form->Edit_Quantity->text(), QString("4.00"));
+
+        QVERIFY(editLine([&] { form->MenuItem_Edit_Amount->trigger(); }, &Tform_edit_sales_item::Edit_Amount, "12"));
+        QCOMPARE(line("JIN_E"), 12.0);
+        QCOMPARE(line("JIN_JIA"), 3.0);
+        QCOMPARE(form->Edit_Total->text(), QString("12.00"));
+
+        dialogs->answerInput("12.5");
+        form->MenuItem_Edit_Retail_Price->trigger();
+        QCOMPARE(dialogs->entries().last().text, QString("请输入商品零售价："));
+        QCOMPARE(line("LING_SHOU_JIA"), 12.5);
+        dialogs->answerInput("abc");   // no number: 0
+        form->MenuItem_Edit_Member_Price->trigger();
+        QCOMPARE(dialogs->entries().last().text, QString("请输入商品会员价："));
+        QCOMPARE(line("HUI_YUAN_JIA"), 0.0);
+        dialogs->cancelInput();
+        form->MenuItem_Edit_Retail_Price->trigger();
+        QCOMPARE(line("LING_SHOU_JIA"), 12.5);
+
+        // The grid's keys: "+" and "_" step the quantity.
+        QTest::keyClicks(form->DBGrid_Orders, "+");
+        QCOMPARE(line("SHU_LIANG"), 5.0);
+        QTest::keyClicks(form->DBGrid_Orders, "_");
+        QCOMPARE(line("SHU_LIANG"), 4.0);
+
+        // Delete asks; Cancel keeps the line.
+        QTest::keyClick(form->DBGrid_Orders, Qt::Key_Delete);
+        QCOMPARE(dialogs->questions().last(), QString("删除记录 ？"));
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        form->MenuItem_Clear->trigger();
+        QCOMPARE(dialogs->questions().last(), QString("确认清空 ？"));
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+
+        form->activateWindow();   // back from the modal editor
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        save();
+        auto row = Sql_Sole_Row(c(), "select SHU_LIANG, JIN_JIA, JIN_E from JIN_HUO_BIAO");
+        QVERIFY(row);
+        QCOMPARE(Currency::fromVariant(row->value(0)).toString(), QString("4.0000"));
+        QCOMPARE(Currency::fromVariant(row->value(1)).toString(), QString("3.0000"));
+        QCOMPARE(Currency::fromVariant(row->value(2)).toString(), QString("12.0000"));
+        QCOMPARE(stockOf(x), QString("4.0000"));
+
+        // With lines again, Delete answered OK removes the line.
+        form->BitBtn_Purchase_Order->click();
+        scan("690020", "1");
+        dialogs->answer(DialogAnswer::Ok);
+        QTest::keyClick(form->DBGrid_Orders, Qt::Key_Delete);
+        QVERIFY(form->MemDataset_Orders->IsEmpty());
+        QCOMPARE(form->Edit_Total->text(), QString("0.00"));
+    }
+
+    // An unknown code: a beep, the question, and Yes opens the item editor's
+    // add page through the main window.
+    void unknownItemOpensTheItemEditor()
+    {
+        struct Main_Stub : Main_Window_Link {
+            int itemsAdd = 0;
+            QWidget* Link_Widget() override { return nullptr; }
+            QAction* Action(const QString&) const override { return nullptr; }
+            QList<QPair<QAction*, QString>> Show_Window_Entries() const override { return {}; }
+            QAction* Link_MenuItem_YOU_XIAO_QI() const override { return nullptr; }
+            QMenu* Link_MenuItem_Taxes() const override { return nullptr; }
+            bool Has_Module_Right(const QString&) override { return true; }
+            bool Is_Administrator() override { return true; }
+            void Refresh_Module_Forms() override {}
+            void Lock_System() override {}
+            void Relogin() override {}
+            void Open_Home_Form() override {}
+            void Open_Modify_Password_Form() override {}
+            void Open_Backup_Form() override {}
+            void Open_Properties_Form(const QString&) override {}
+            void Open_Items_Add() override { ++itemsAdd; }
+        } stub;
+        Set_Main_Window(&stub);
+        form->BitBtn_Purchase_Order->click();
+        dialogs->answer(DialogAnswer::No);
+        form->Edit_Enter->setText("NOSUCH");
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        QCOMPARE(dialogs->questions().last(), QString("找不到此商品，是否添加 ？"));
+        QCOMPARE(stub.itemsAdd, 0);
+        dialogs->answer(DialogAnswer::Yes);
+        form->Edit_Enter->setText("NOSUCH");
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Set_Main_Window(nullptr);
+        QCOMPARE(stub.itemsAdd, 1);
+        QVERIFY(dialogs->beeps() >= 2);
+        QVERIFY(form->MemDataset_Orders->IsEmpty());
+        QCOMPARE(form->Edit_Enter->text(), QString());
+    }
+
+    // Every control of both pages carries its hint into the status line.
+    void hintsFollowTheMouse()
+    {
+        QVERIFY(form->Hints);
+        QCOMPARE(form->Hints->Hint(form->BitBtn_Save), QString("点击此按钮，保存当前进货单。"));
+        QCOMPARE(form->Hints->Hint(form->Edit_DETIAL_Avg_Cost_Price), QString("此处显示当前选择进货单中的进货商品平均进价。"));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(form->BitBtn_Return_Order, &enter);
+        QCOMPARE(form->StatusBar1->PanelText(1), QString("点击此按钮，录入商品退货单。快捷键：Alt+R。"));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form->BitBtn_Return_Order, &leave);
+        QCOMPARE(form->StatusBar1->PanelText(1), Status_Default_Text);
+    }
+
+    // The order list reads its orders as the grid scrolls; the count, the
+    // sums and the status line come from the database, and an order saved
+    // last is still found and shown.
+    void orderListFetchesOnDemand()
+    {
+        const int x = addItem("690030", "0", "2");
+        const int orders = 250;
+        for (int i = 1; i <= orders; ++i)
+            Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, JIN_JIA, SHU_LIANG, JIN_E, PI_CI_RI_QI, "
+                          "GONG_YING_SHANG, LEI_XING, JING_SHOU_REN, RI_QI, ID1) "
+                          "values (?, '690030', '690030名', '个', '', 2, 1, 2, ?, '甲', '进货单', 'admin', CURRENT_DATE, ?)",
+                     {Next_Generator_Id("JIN_HUO_BIAO"), Next_Generator_Id("PI_CI"), x});
+        form->BitBtn_List->click();
+        form->BitBtn_Search->click();
+        TZQuery* g = form->ZQuery_JIN_HUO_BIAO_GROUP;
+        QVERIFY(g->RecordCount() < orders);
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString::number(orders));
+        QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("250.00"));
+        QCOMPARE(form->StatusBar1->PanelText(0), QString("共 250 项"));
+
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("乙");
+        scan("690030", "3");
+        save();
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString::number(orders + 1));
+        QCOMPARE(g->FieldByName("GONG_YING_SHANG")->AsString(), QString("乙"));
+        QCOMPARE(form->Edit_DETIAL_Quantity->text(), QString("3.00"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "purchasing/unit_supplier_records.h"
+#include "shell/window_parts.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -74,6 +75,8 @@ private slots:
         form_supplier_records = w;
         w->show();
         QVERIFY(!w->ComboBox_CANG_KU->isHidden());
+        QCOMPARE(w->Hints->Hint(w->Edit_DETIAL_Total), QString("此处显示进货总金额。"));
+        QCOMPARE(w->Hints->Hint(w->ComboBox_Barcode), QString("在此选择要查询的商品。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"));
         w->ComboBox_Supplier->setEditText(supplier);
         w->ComboBox_Barcode->setEditText(item);
         w->ComboBox_CANG_KU->setCurrentText(warehouse);
