@@ -2,6 +2,7 @@
 #include "members/member_redemption.h"
 #include "members/member_rules.h"
 #include "members/unit_members.h"
+#include "shell/picker_targets.h"
 
 #include "shell/widget_factory.h"
 
@@ -266,11 +267,18 @@ void Tform_members::BitBtn_Select_ItemsClick()
         Edit_Dui_Huan_Ka_Hao->setFocus();
         return;
     }
-    if (!itemPicker()) {
-        Show_Message(QStringLiteral("此功能尚未提供。"));
+    if (itemPicker()) {
+        itemPicker()(this);
         return;
     }
-    itemPicker()(this);
+    // The item picker fills the goods list, asking each item's quantity and points.
+    TMemDataset* goods = MemDataset_DUI_HUAN_SHANG_PIN;
+    if (!goods->Active()) goods->Open();
+    const Picker_Target_Token token = Register_Item_Picker_Target(
+        Picker_Key::Points_Exchange, [goods, card](Picker_Pick& p) { return Pick_Into_Redemption_Line(p.item, *goods, card); });
+    Item_Picker_Request request;
+    request.callerKey = QStringLiteral("memdataset_ji_fen_dui_huan");
+    if (!Open_Item_Picker(request)) Show_Message(QStringLiteral("此功能尚未提供。"));
 }
 
 void Tform_members::Add_Redemption_Item(const QString& itemId, const QString& name, Currency quantity, Currency points)
