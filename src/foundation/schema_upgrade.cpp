@@ -555,6 +555,10 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
         // The statistics window's last purchase of a report row's item.
         idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
+        // The item sales records: the lines of one barcode, newest first.
+        idx("XIAO_SHOU_BIAO_UPPER_TIAO_MA", "XIAO_SHOU_BIAO", "UPPER(TIAO_MA)"),
+        Lookup_Index{QStringLiteral("XIAO_SHOU_BIAO_SHI_JIAN_DESC"), QStringLiteral("XIAO_SHOU_BIAO"),
+                     QStringLiteral("SHI_JIAN"), true},
     };
 }
 
