@@ -1,9 +1,9 @@
 // A batch price over the listed items beside the same updates run bare, in
-// the same run, rounds alternating (bare, batch, bare, batch, ...): 20,000
+// the same run, rounds alternating (bare then batch, batch then bare, ...): 20,000
 // items, a search that lists 10,000 of them (the paged list has read only
 // its first rows), "批量会员价" at 20 percent off through Walk_Listed_Rows
 // against one transaction of the bare statements: the same keys and
-// retail prices read with one SELECT, the prices computed the same way, one
+// retail prices read with one SELECT inside it, the prices computed the same way, one
 // prepared UPDATE per row. Prints the medians and their ratio.
 // Not a test; run by hand:
 //   QT_QPA_PLATFORM=offscreen bench_item_batch [listed items]
@@ -11,6 +11,7 @@
 #include "shell/batch_changes.h"
 #include "shell/list_window.h"
 
+#include "foundation/app_setup.h"
 #include "foundation/connection.h"
 #include "foundation/document.h"
 #include "foundation/program_paths.h"
@@ -81,21 +82,26 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const Currency rate = Batch_Rate(QStringLiteral("20"), 0);
     QList<double> bare, batch;
-    for (int round = 0; round < 7; ++round) {
+    const auto runBare = [&] {
         {
             QElapsedTimer t;
             t.start();
-            QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, LING_SHOU_JIA from SHANG_PIN_BIAO where LEI_BIE=?"),
-                                   {QStringLiteral("C0")});
             QList<QPair<QVariant, Currency>> rows;
-            while (q.next()) rows.append({q.value(0), Currency::fromVariant(q.value(1))});
             Write_Document(c, [&] {
+                rows.clear();
+                {
+                    QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, LING_SHOU_JIA from SHANG_PIN_BIAO where LEI_BIE=?"),
+                                           {QStringLiteral("C0")});
+                    while (q.next()) rows.append({q.value(0), Currency::fromVariant(q.value(1))});
+                }
                 Sql_Prepared update(c, QStringLiteral("update SHANG_PIN_BIAO set HUI_YUAN_JIA=? where ID=?"));
                 for (const auto& r : rows) update.run({Batch_Price(r.second, rate, 0).toVariant(), r.first});
             });
             bare << t.nsecsElapsed() / 1e6;
             if (rows.size() != listed) qFatal("bare read %d rows", int(rows.size()));
         }
+    };
+    const auto runBatch = [&] {
         {
             QElapsedTimer t;
             t.start();
@@ -107,7 +113,22 @@ int main(int argc, char** argv)
             batch << t.nsecsElapsed() / 1e6;
             if (r.rows != listed || !r.Done()) qFatal("batch changed %d rows", r.rows);
         }
+    };
+    // Each side goes first in every other round.
+    for (int round = 0; round < 8; ++round) {
+        if (round % 2 == 0) {
+            runBare();
+            runBatch();
+        } else {
+            runBatch();
+            runBare();
+        }
     }
+    QStringList bareText, batchText;
+    for (double v : bare) bareText << QString::number(v, 'f', 0);
+    for (double v : batch) batchText << QString::number(v, 'f', 0);
+    out << "  rounds, bare:  " << bareText.join(QLatin1Char(' ')) << " ms\n"
+        << "  rounds, batch: " << batchText.join(QLatin1Char(' ')) << " ms\n";
     const double b = Batch_Median(bare), l = Batch_Median(batch);
     out << "  bare SELECT and " << listed << " UPDATEs in one transaction, median: " << QString::number(b, 'f', 1) << " ms\n"
         << "  batch member price over the listed items, median:      " << QString::number(l, 'f', 1) << " ms (ratio "

@@ -31,13 +31,15 @@ Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, 
 {
     TZQuery* q = list.List_Query;
     Connection& c = q->GetConnection();
-    const QList<QVariantList> rows = list.Listed_Rows(readColumns);
     Walk_Result result;
-    result.rows = int(rows.size());
     const QString sql = QStringLiteral("update ") + list.Table_Name() + QStringLiteral(" set ") + setClause +
                         QStringLiteral(" where ID=?");
     try {
         Write_Document(c, [&] {
+            // The rows and the values read inside the transaction: a rerun
+            // after another till's change reads them afresh.
+            const QList<QVariantList> rows = list.Listed_Rows(readColumns);
+            result.rows = int(rows.size());
             result.refused = 0;
             result.firstError.clear();
             Sql_Prepared update(c, sql);
