@@ -147,3 +147,24 @@ QList<Size_Variant> Expand_Size_Grid(const QList<Size_Grid_Row>& rows)
     }
     return variants;
 }
+
+Currency Batch_Rate(const QString& text, int discountType)
+{
+    const Currency neutral = discountType == 1 ? Currency::fromInt(100) : Currency();
+    if (text.trimmed().isEmpty()) return neutral;
+    const std::optional<Currency> rate = Strict_Quantity(text);
+    return rate ? *rate : neutral;
+}
+
+Currency Batch_Price(Currency retail, Currency rate, int discountType)
+{
+    const Currency hundred = Currency::fromInt(100);
+    if (discountType == 1) return retail * rate / hundred;
+    return retail - retail * rate / hundred;
+}
+
+bool Batch_Rate_Refused(Currency rate, int discountType)
+{
+    if (discountType == 1) return rate < Currency();
+    return rate > Currency::fromInt(100);
+}

@@ -110,3 +110,17 @@ struct Size_Variant {
 // The rows that make variants: every row whose trimmed colour and size are
 // not both empty, in grid order; quantities through Text_To_Currency.
 QList<Size_Variant> Expand_Size_Grid(const QList<Size_Grid_Row>& rows);
+
+// The batch prices of the item list ("批量进价", "批量会员价", "批量批发价"),
+// computed from each item's retail price and one typed rate.
+// The rate: the typed text read strictly as a decimal number; a text that is
+// no number (a blank one too) gives the neutral rate, which leaves the
+// retail price as it is: 0 when a rate is percent off (discount type 0), 100
+// when it is the percent paid (discount type 1).
+Currency Batch_Rate(const QString& text, int discountType);
+// The new price from the retail price: percent off (type 0)
+// retail − retail × rate ÷ 100; percent paid (type 1) retail × rate ÷ 100.
+Currency Batch_Price(Currency retail, Currency rate, int discountType);
+// A rate that would make a positive retail price negative: more than 100
+// percent off, or a negative share paid. Such a rate is refused.
+bool Batch_Rate_Refused(Currency rate, int discountType);

@@ -292,6 +292,7 @@ void TForm_Items::buildPopupMenu()
                                          [this] { MenuItem_Category_RuleClick(); });
     Popup_Separator(m);
     MenuItem_Show_All = Popup_Entry(m, "MenuItem_Show_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
+    buildBatchMenu();
 }
 
 void TForm_Items::buildHints() {}

@@ -14,6 +14,7 @@
 // fails, and the editor keeps every value for another try.
 #include "catalogue/item_rules.h"
 #include "catalogue/item_save.h"
+#include "shell/batch_changes.h"
 #include "shell/list_window.h"
 #include "shell/module_entries.h"
 
@@ -206,6 +207,30 @@ public:
     // of rows filled.
     int Fill_Search_Codes();
 
+    // --- batch changes of the listed items (grid pop-up) ----------------------------------
+    QMenu* MenuItem_Modifys = nullptr;                 // "批量置零"
+    QAction* MenuItem_Delete_CangKu = nullptr;         // "清空仓库": while the warehouse box shows
+    QAction* MenuItem_batch_edit = nullptr;
+    QAction* MenuItem_Pi_Liang_Hui_Yuan_Jia = nullptr;
+    QAction* MenuItem_Pi_Liang_Pi_Fa_Jia = nullptr;
+    QAction* MenuItem_PI_LANG_JIN_FEN_BI = nullptr;
+    QAction* MenuItem_Pi_Liang_Jin_Jia = nullptr;
+    QAction* MenuItem8 = nullptr;                      // "批量税率1"
+    QAction* MenuItem7 = nullptr;                      // "批量税率2"
+    void MenuItem_batch_editClick();
+    // Each true when the run changed the listed rows.
+    bool MenuItem_Pi_Liang_Jin_JiaClick();
+    bool MenuItem_Pi_Liang_Hui_Yuan_JiaClick();
+    bool MenuItem_Pi_Liang_Pi_Fa_JiaClick();
+    bool MenuItem_PI_LANG_JIN_FEN_BIClick();
+    bool MenuItem8Click();
+    bool MenuItem7Click();
+    void MenuItem_ModifysClick();
+    // A "批量置零" entry: the column set to 0 (or emptied) on every listed row
+    // after the question asked three times.
+    bool Batch_Zero(const QString& column, const QVariant& value, const QString& question);
+    bool MenuItem_Batch_PinYinClick();
+
     // --- editor ----------------------------------------------------------------------------
     void SpeedButton_AddClick();
     void SpeedButton_EditClick();
@@ -267,6 +292,11 @@ private:
     void buildEditor();
     void buildSizeGrid(QWidget* parent);
     void buildHints();
+    void buildBatchMenu();
+    bool batchPrice(const QString& column, const QString& caption, const QString& question, const QString& done);
+    bool batchTax(const QString& column, int number);
+    bool runBatchWalk(const QStringList& readColumns, const QString& setClause,
+                      const std::function<QVariantList(const Listed_Row&)>& values, const QString& done);
     void refillWarehouseCombos();
     void setZeroTexts();
     void loadCurrentRow();

@@ -109,15 +109,6 @@ void TMaintenanceDialog::Enable_File_Choice()
     m_fileChoice.select->setEnabled(m_fileChoice.edit->isEnabled());
 }
 
-bool TMaintenanceDialog::Confirm_Three_Times(const QString& text, bool numberedCaptions)
-{
-    for (int i = 1; i <= 3; ++i) {
-        const QString caption = numberedCaptions ? QStringLiteral("第%1次 确认").arg(i) : QStringLiteral("确认");
-        if (!Ask_Yes_No(text, caption)) return false;
-    }
-    return true;
-}
-
 void TMaintenanceDialog::Run_Copy(
     const std::function<void(Connection& shared, const std::function<void(int)>& progress)>& copy)
 {

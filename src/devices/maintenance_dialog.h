@@ -6,6 +6,8 @@
 // while a copy runs, the choice of a file the user names, the three-fold
 // confirmation, the run of a database copy, and the refresh of the open
 // module windows after the data changed.
+#include "shell/batch_changes.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -59,9 +61,7 @@ protected:
     // the file choice is checked.
     void Enable_File_Choice();
 
-    // Asks the question three times; true only when every answer is yes. The
-    // captions are "第1次 确认" ... "第3次 确认" when numbered, else "确认".
-    static bool Confirm_Three_Times(const QString& text, bool numberedCaptions);
+    // The three-fold confirmation: Confirm_Three_Times (shell/batch_changes.h).
 
     // Runs a copy of the shop database on the shared connection with the
     // window busy and the progress bar fed; afterwards the bar is hidden and

@@ -107,6 +107,18 @@ inline const QString Sale_Lines_Between_Of_Employee =
     QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191))) or UPPER(SHOU_YIN_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191)))) ");
 inline const QString Sale_Lines_Between_Of_Item =
     QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) or UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))))");
+// The item sales records: the lines of a date range (RI_QI), newest first,
+// narrowed to a barcode, a unit, a 规格 and a warehouse where given.
+inline const QString Item_Records_Between = QStringLiteral(
+    "select TIAO_MA,PIN_MING,DAN_WEI,HUI_YUAN_KA_HAO,LIU_SHUI_HAO,GUI_GE,SHU_LIANG AS SHU_LIANG,SHI_SHOU_JIN_E AS JIN_E,"
+    "JI_FEN AS JI_FEN,CHENG_BEN_JIN_E AS CHENG_BEN,LI_RUN_JIN_E AS LI_RUN,CANG_KU,RI_QI from XIAO_SHOU_BIAO "
+    "where (RI_QI>=:MIN_RI_QI and RI_QI<=:MAX_RI_QI)");
+inline const QString Item_Records_Of_Barcode =
+    QStringLiteral(" and UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))");
+inline const QString Item_Records_Of_Unit = QStringLiteral(" and UPPER(DAN_WEI)=UPPER(CAST(:DAN_WEI AS VARCHAR(8191)))");
+inline const QString Item_Records_Of_Spec = QStringLiteral(" and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191)))");
+inline const QString Item_Records_Of_Warehouse = QStringLiteral(" and CANG_KU=CAST(:CANG_KU AS VARCHAR(8191))");
+inline const QString Item_Records_Order = QStringLiteral(" ORDER BY SHI_JIAN DESC");
 // A receipt's lines for a return, each with its item's present stock and
 // points factor (ITEM_ROW null when the item is gone).
 inline const QString Return_Lines_Of_Receipt = QStringLiteral(
@@ -168,6 +180,10 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Sale_Lines_Between"), Sale_Lines_Between},
         {QStringLiteral("Sale_Lines_Between employee"), Sale_Lines_Between + Sale_Lines_Between_Of_Employee},
         {QStringLiteral("Sale_Lines_Between item"), Sale_Lines_Between + Sale_Lines_Between_Of_Item},
+        {QStringLiteral("Item_Records_Between"), Item_Records_Between + Item_Records_Order},
+        {QStringLiteral("Item_Records_Between barcode"),
+         Item_Records_Between + Item_Records_Of_Barcode + Item_Records_Of_Unit + Item_Records_Of_Spec +
+             Item_Records_Of_Warehouse + Item_Records_Order},
         {QStringLiteral("Sale_Lines_Between employee item"),
          Sale_Lines_Between + Sale_Lines_Between_Of_Employee + Sale_Lines_Between_Of_Item},
         {QStringLiteral("Payments_Of_Receipt"), Payments_Of_Receipt},

@@ -557,6 +557,10 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
         // The debts window: a debtor's debts and repayments by name.
         idx("QIAN_ZHANG_BIAO_UPPER_KE_HU", "QIAN_ZHANG_BIAO", "UPPER(KE_HU_XING_MING)"),
+        // The item sales records: the lines of one barcode, newest first.
+        idx("XIAO_SHOU_BIAO_UPPER_TIAO_MA", "XIAO_SHOU_BIAO", "UPPER(TIAO_MA)"),
+        Lookup_Index{QStringLiteral("XIAO_SHOU_BIAO_SHI_JIAN_DESC"), QStringLiteral("XIAO_SHOU_BIAO"),
+                     QStringLiteral("SHI_JIAN"), true},
     };
 }
 

@@ -2,6 +2,8 @@
 #include "members/member_rules.h"
 #include "members/unit_members.h"
 
+#include "shell/batch_changes.h"
+
 #include "foundation/dialogs.h"
 #include "foundation/sql.h"
 #include "platform/shell.h"
@@ -108,8 +110,8 @@ QString Tform_members::MenuItem_Export_MobileClick()
 
 void Tform_members::MenuItem_batch_editClick()
 {
-    if (!services().batchEdit) return notThereYet();
-    services().batchEdit(this);
+    if (services().batchEdit) return services().batchEdit(this);
+    Open_Batch_Edit_Form(*this, QStringLiteral("HUI_YUAN_BIAO"));
 }
 
 void Tform_members::MenuItem_Send_SMSClick()

@@ -367,6 +367,7 @@ public:
     QLineEdit* Link_Edit_Cashier() const override;
     QComboBox* Link_ComboBox_Salesman() const override;
     QAction* Link_MenuItem_Lock_Salesman() const override { return MenuItem_Lock_Salesman; }
+    TMemDataset* Link_MemDataset_Sales() const override { return MemDataset_Sales; }
     QAction* Link_MenuItem_Zheng_Ti() const override { return MenuItem_Zheng_Ti; }
     QAction* Link_MenuItem_Mei_Xiang() const override { return MenuItem_Mei_Xiang; }
 

@@ -345,6 +345,26 @@ qint64 TListWindow::List_Row_Count()
     return List_Totals({QStringLiteral("count(*)")}).value(0).toLongLong();
 }
 
+QList<QVariantList> TListWindow::Listed_Rows(const QStringList& columns)
+{
+    QVariantList values;
+    const QString inner = listStatement(*List_Query, values);
+    QString select = QStringLiteral("select L.ID");
+    for (const QString& column : columns) select += QStringLiteral(", L.") + column;
+    QSqlQuery q = Sql_Exec(List_Query->GetConnection(), select + QStringLiteral(" from (") + inner + QStringLiteral(") L"),
+                           values);
+    QList<QVariantList> rows;
+    const int width = int(columns.size()) + 1;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i) row << q.value(i);
+        rows << row;
+    }
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    return rows;
+}
+
 QVariantList TListWindow::Listed_Keys()
 {
     QVariantList values;

@@ -143,6 +143,10 @@ public:
     bool Go_To_Listed_Id(const QVariant& id);
     // The key (ID) of every row of the list, read or not.
     QVariantList Listed_Keys();
+    // The key (ID) and the given columns of every row of the list, read or
+    // not, in one statement over the list's own: one list per row, the key
+    // first.
+    QList<QVariantList> Listed_Rows(const QStringList& columns);
     // Runs f for every row of the list by its key, in one document
     // transaction (rerun whole on an update conflict); the list is read
     // again afterwards. Returns the number of keys.

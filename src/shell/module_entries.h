@@ -302,6 +302,17 @@ public:
     virtual void Set_Texts(const QString& text1, const QString& text2) = 0;   // trimmed
 };
 
+// The batch edit dialog over the rows a list window shows (the item and the
+// member list): the list and its table key ("SHANG_PIN_BIAO" or
+// "HUI_YUAN_BIAO"). Opened by Open_Batch_Edit_Form (shell/batch_changes.h).
+class TListWindow;
+class Batch_Edit_Entries {
+public:
+    CORVANE_COMPONENT("form_batch_edit")
+    virtual ~Batch_Edit_Entries() = default;
+    virtual void Set_Target(TListWindow* list, const QString& tableKey) = 0;
+};
+
 // The pick-list editor of one list ("DAN_WEI", "LEI_BIE" ...).
 class Properties_Entries {
 public:

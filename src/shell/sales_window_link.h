@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class TMemDataset;
+
 class Sales_Window_Link {
 public:
     CORVANE_COMPONENT("form_sales")
@@ -32,6 +34,9 @@ public:
     virtual QAction* Link_MenuItem_Lock_Salesman() const { return nullptr; }
     virtual QAction* Link_MenuItem_Zheng_Ti() const { return nullptr; }
     virtual QAction* Link_MenuItem_Mei_Xiang() const { return nullptr; }
+    // The lines of the open sale (MemDataset_Sales), which the picture viewer
+    // steps through (none by default).
+    virtual TMemDataset* Link_MemDataset_Sales() const { return nullptr; }
 };
 
 class TModuleForm;

@@ -69,9 +69,10 @@ DialogAnswer ScriptedDialogs::question(const QString& text, const QString& capti
     }
 }
 
-bool ScriptedDialogs::input(const QString& caption, const QString& prompt, QString& value, bool)
+bool ScriptedDialogs::input(const QString& caption, const QString& prompt, QString& value, bool password)
 {
     m_entries << Entry{QStringLiteral("input"), caption, prompt};
+    m_inputMasks << password;
     if (onEntry) onEntry(m_entries.last());
     if (m_inputs.isEmpty()) return false;
     auto v = m_inputs.takeFirst();

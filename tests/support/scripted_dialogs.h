@@ -41,6 +41,8 @@ public:
     std::function<void(const Entry&)> onEntry;
 
     const QList<Entry>& entries() const { return m_entries; }
+    // For every input box shown, in order: whether it hid what was typed.
+    const QList<bool>& inputMasks() const { return m_inputMasks; }
     QStringList texts() const;           // every recorded text except beeps and file choosers
     QStringList messages() const;        // texts of plain messages
     QStringList questions() const;
@@ -59,6 +61,7 @@ public:
 
 private:
     QList<Entry> m_entries;
+    QList<bool> m_inputMasks;
     QList<DialogAnswer> m_answers;
     QList<std::optional<QString>> m_inputs;
     QList<QPair<QString, QString>> m_files;

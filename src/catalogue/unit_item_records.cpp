@@ -1,0 +1,424 @@
+#include "catalogue/unit_item_records.h"
+
+#include "foundation/csv.h"
+#include "foundation/date_presets.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
+#include "foundation/lookup_sql.h"
+#include "foundation/lookups.h"
+#include "foundation/program_paths.h"
+#include "foundation/settings_cache.h"
+#include "foundation/sql.h"
+#include "foundation/translation.h"
+#include "foundation/unit_money.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+Tform_item_records* form_item_records = nullptr;
+
+CORVANE_MODULE_WINDOW(Tform_item_records, form_item_records, Item_Records_Entries)
+
+QString Item_Records_Sql(const Item_Records_Filter& filter, QVariantMap& params)
+{
+    QString sql = Lookup_Sql::Item_Records_Between;
+    params.clear();
+    params.insert(QStringLiteral("MIN_RI_QI"), filter.allDates ? QDate(1999, 1, 1) : filter.from);
+    params.insert(QStringLiteral("MAX_RI_QI"), filter.allDates ? QDate(9999, 12, 31) : filter.to);
+    const QString barcode = filter.barcode.trimmed();
+    const QString unit = filter.unit.trimmed();
+    const QString spec = filter.spec.trimmed();
+    if (!barcode.isEmpty()) {
+        sql += Lookup_Sql::Item_Records_Of_Barcode;
+        params.insert(QStringLiteral("TIAO_MA"), Lookup_Sql::Text(barcode));
+    }
+    if (!unit.isEmpty()) {
+        sql += Lookup_Sql::Item_Records_Of_Unit;
+        params.insert(QStringLiteral("DAN_WEI"), Lookup_Sql::Text(unit));
+    }
+    if (!spec.isEmpty()) {
+        sql += Lookup_Sql::Item_Records_Of_Spec;
+        params.insert(QStringLiteral("GUI_GE"), Lookup_Sql::Text(spec));
+    }
+    if (!filter.warehouse.isEmpty()) {
+        sql += Lookup_Sql::Item_Records_Of_Warehouse;
+        params.insert(QStringLiteral("CANG_KU"), Lookup_Sql::Text(filter.warehouse));
+    }
+    return sql;
+}
+
+namespace {
+
+QString recordsText(TDataSet* ds, const char* field)
+{
+    const TField* f = ds->FindField(QString::fromLatin1(field));
+    return f ? f->AsString() : QString();
+}
+
+Currency recordsMoney(TDataSet* ds, const char* field)
+{
+    const TField* f = ds->FindField(QString::fromLatin1(field));
+    return f ? f->AsCurrency() : Currency();
+}
+
+} // namespace
+
+Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item_records"))
+{
+    setWindowTitle(QStringLiteral("商品销售记录"));
+    resize(900, 560);
+    Load_Po_Translations();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Panel_Top = new QWidget(this);
+    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    auto* top = new QHBoxLayout(Panel_Top);
+    top->setContentsMargins(6, 4, 6, 4);
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    ComboBox_Date = new QComboBox(Panel_Top);
+    named(ComboBox_Date, "ComboBox_Date");
+    DateEdit_Min = new QDateEdit(Panel_Top);
+    named(DateEdit_Min, "DateEdit_Min");
+    DateEdit_Max = new QDateEdit(Panel_Top);
+    named(DateEdit_Max, "DateEdit_Max");
+    Setup_Date_Box(DateEdit_Min);
+    Setup_Date_Box(DateEdit_Max);
+    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    Edit_Barcode = new QLineEdit(Panel_Top);
+    named(Edit_Barcode, "Edit_Barcode");
+    Edit_Barcode->setMinimumWidth(140);
+    Edit_DAN_WEI = new QLineEdit(Panel_Top);
+    named(Edit_DAN_WEI, "Edit_DAN_WEI");
+    Edit_DAN_WEI->hide();
+    Edit_GUI_GE = new QLineEdit(Panel_Top);
+    named(Edit_GUI_GE, "Edit_GUI_GE");
+    Edit_GUI_GE->hide();
+    Label_CANG_KU = new QLabel(QStringLiteral("仓库:"), Panel_Top);
+    named(Label_CANG_KU, "Label_CANG_KU");
+    ComboBox_CANG_KU = new QComboBox(Panel_Top);
+    named(ComboBox_CANG_KU, "ComboBox_CANG_KU");
+    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), Panel_Top);
+    named(BitBtn_Search, "BitBtn_Search");
+    BitBtn_Close = new QPushButton(QStringLiteral("关闭(Esc)"), Panel_Top);
+    named(BitBtn_Close, "BitBtn_Close");
+    top->addWidget(new QLabel(QStringLiteral("日期："), Panel_Top));
+    top->addWidget(ComboBox_Date);
+    top->addWidget(new QLabel(QStringLiteral("从"), Panel_Top));
+    top->addWidget(DateEdit_Min);
+    top->addWidget(new QLabel(QStringLiteral("到"), Panel_Top));
+    top->addWidget(DateEdit_Max);
+    top->addWidget(new QLabel(QStringLiteral("商品条码："), Panel_Top));
+    top->addWidget(Edit_Barcode, 1);
+    top->addWidget(Label_CANG_KU);
+    top->addWidget(ComboBox_CANG_KU);
+    top->addWidget(BitBtn_Search);
+    top->addWidget(BitBtn_Close);
+    root->addWidget(Panel_Top);
+
+    DBGrid_Item_Records = new TDBGrid(this);
+    named(DBGrid_Item_Records, "DBGrid_Item_Records");
+    root->addWidget(DBGrid_Item_Records, 1);
+    PopupMenu_DBGrid_Item_Records = new QMenu(this);
+    named(PopupMenu_DBGrid_Item_Records, "PopupMenu_DBGrid_Item_Records");
+    MenuItem_Export = PopupMenu_DBGrid_Item_Records->addAction(QStringLiteral("导出数据"));
+    MenuItem_Export->setObjectName(QStringLiteral("MenuItem_Export"));
+    PopupMenu_DBGrid_Item_Records->addSeparator();
+    MenuItem_Print = PopupMenu_DBGrid_Item_Records->addAction(QStringLiteral("打印报表"));
+    MenuItem_Print->setObjectName(QStringLiteral("MenuItem_Print"));
+    connect(DBGrid_Item_Records, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu_DBGrid_Item_Records->popup(DBGrid_Item_Records->viewport()->mapToGlobal(pos));
+    });
+
+    auto* totals = new QWidget(this);
+    totals->setObjectName(QStringLiteral("Panel1"));
+    auto* row = new QHBoxLayout(totals);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->addStretch(1);
+    auto total = [&](QLabel*& label, QLineEdit*& edit, const char* labelName, const char* editName, const QString& caption) {
+        label = new QLabel(caption, totals);
+        label->setObjectName(QString::fromLatin1(labelName));
+        edit = new QLineEdit(totals);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(label);
+        row->addWidget(edit);
+    };
+    total(Label_Sales_Quantity, Edit_Sales_Quantity, "Label_Sales_Quantity", "Edit_Sales_Quantity",
+          QStringLiteral("总销售数量："));
+    total(Label_Sales_Amount, Edit_Sales_Amount, "Label_Sales_Amount", "Edit_Sales_Amount", QStringLiteral("总销售金额："));
+    root->addWidget(totals);
+
+    StatusBar1 = new TStatusBar(this);
+    root->addWidget(StatusBar1);
+    Hints = new Status_Hints(StatusBar1, this);
+
+    ZQuery_Item_Records = new TZQuery(this);
+    ZQuery_Item_Records->setObjectName(QStringLiteral("ZQuery_Item_Records"));
+    ZQuery_Item_Records->SetReadOnly(true);
+    // Millions of lines: the grid reads them as it scrolls.
+    ZQuery_Item_Records->SetPaged(true);
+    ZQuery1 = new TZQuery(this);
+    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    Datasource_Item_Records = new TDataSource(this);
+    Datasource_Item_Records->setObjectName(QStringLiteral("Datasource_Item_Records"));
+    Datasource_Item_Records->SetDataSet(ZQuery_Item_Records);
+    DBGrid_Item_Records->SetDataSource(Datasource_Item_Records);
+    DBGrid_Item_Records->SetRowSelect(true);
+    frDBDataSet_Item_Records.setDataSource(Datasource_Item_Records);
+    ZQuery_Item_Records->AfterScroll = [this](TDataSet&) { Update_Status_Line(); };
+
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+    connect(MenuItem_Export, &QAction::triggered, this, [this] { MenuItem_ExportClick(); });
+    connect(MenuItem_Print, &QAction::triggered, this, [this] { MenuItem_PrintClick(); });
+    // A typed barcode finds every unit and 规格 of it.
+    connect(Edit_Barcode, &QLineEdit::textChanged, this, [this] {
+        Edit_DAN_WEI->clear();
+        Edit_GUI_GE->clear();
+    });
+
+    const QList<QPair<QWidget*, QString>> hints = {
+        {BitBtn_Search, QStringLiteral("点击此按钮，开始查询。 快捷键：F1。")},
+        {BitBtn_Close, QStringLiteral("点击此按钮，关闭窗口。 快捷键：ESC。")},
+        {ComboBox_Date, QStringLiteral("在此选择要查询的日期范围。按Tab转到下一个输入框。")},
+        {DateEdit_Min, QStringLiteral("在此选择要查询的开始日期。按Shift+Tab转到上一个输入框，按Tab转到下一个输入框。")},
+        {DateEdit_Max, QStringLiteral("在此选择要查询的结束日期。按Shift+Tab转到上一个输入框，按Tab转到下一个输入框。")},
+        {Edit_Barcode, QStringLiteral("在此输入要查询的商品条码。按Shift+Tab转到上一个输入框。")},
+        {Edit_Sales_Quantity, QStringLiteral("此处显示商品销售总数量。")},
+        {Edit_Sales_Amount, QStringLiteral("此处显示商品销售总金额。")},
+    };
+    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode}) Install_Focus_Colors(w);
+
+    const QString zero = Format_Money(Currency());
+    Edit_Sales_Quantity->setText(zero);
+    Edit_Sales_Amount->setText(zero);
+    fillWarehouses();
+}
+
+Tform_item_records::~Tform_item_records()
+{
+    ZQuery_Item_Records->AfterScroll = nullptr;
+    if (ZQuery_Item_Records->Active()) Save_Grid_Layout(DBGrid_Item_Records);
+    if (form_item_records == this) form_item_records = nullptr;
+}
+
+void Tform_item_records::Show_Records(const QString& barcode, const QString& guiGe, const QString& unit)
+{
+    Edit_Barcode->setText(barcode);
+    Edit_GUI_GE->setText(guiGe);
+    Edit_DAN_WEI->setText(unit);
+}
+
+void Tform_item_records::fillWarehouses()
+{
+    Warehouse_Combo(ZQuery1->GetConnection(), ComboBox_CANG_KU, true);
+    Label_CANG_KU->setVisible(ComboBox_CANG_KU->isVisibleTo(this));
+}
+
+void Tform_item_records::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    Setup_Grid();
+}
+
+void Tform_item_records::resizeEvent(QResizeEvent* event)
+{
+    TModuleForm::resizeEvent(event);
+    Setup_Grid();
+}
+
+void Tform_item_records::changeEvent(QEvent* event)
+{
+    TModuleForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void Tform_item_records::FormActivate()
+{
+    // A warehouse added meanwhile shows up; the choice falls back to the default.
+    fillWarehouses();
+}
+
+void Tform_item_records::FormShow()
+{
+    StatusBar1->Show_Default_Texts();
+    ComboBox_Date->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    BitBtn_SearchClick();
+    Edit_Barcode->setFocus();
+}
+
+Item_Records_Filter Tform_item_records::Current_Filter() const
+{
+    Item_Records_Filter f;
+    f.barcode = Edit_Barcode->text();
+    f.unit = Edit_DAN_WEI->text();
+    f.spec = Edit_GUI_GE->text();
+    if (ComboBox_CANG_KU->isVisibleTo(this)) {
+        const QString warehouse = ComboBox_CANG_KU->currentText().trimmed();
+        if (warehouse != All_Warehouses_Text) f.warehouse = warehouse;
+    }
+    f.from = DateEdit_Min->date();
+    f.to = DateEdit_Max->date();
+    f.allDates = ComboBox_Date->currentIndex() == Date_Preset_Count - 1;
+    return f;
+}
+
+void Tform_item_records::BitBtn_SearchClick()
+{
+    QVariantMap params;
+    const QString where = Item_Records_Sql(Current_Filter(), params);
+    TZQuery* q = ZQuery_Item_Records;
+    q->Close();
+    q->SetSQL(where + Lookup_Sql::Item_Records_Order);
+    q->SetParams(params);
+
+    // The totals: one aggregate over the same rows (the warehouse included).
+    QVariantList values;
+    const QString positional = Sql_Positional(where, [&params, &values](const QString& name) {
+        values << params.value(name.toUpper());
+    });
+    const int from = int(positional.indexOf(QStringLiteral(" from XIAO_SHOU_BIAO ")));
+    QSqlQuery t = Sql_Exec(q->GetConnection(),
+                           QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E")
+                               + QStringLiteral(")") + positional.mid(from),
+                           values);
+    m_rows = 0;
+    Currency quantity, amount;
+    if (t.next()) {
+        m_rows = t.value(0).toLongLong();
+        quantity = Currency::fromVariant(t.value(1));
+        amount = Currency::fromVariant(t.value(2));
+    }
+    Edit_Sales_Quantity->setText(Format_Quantity(quantity));
+    Edit_Sales_Amount->setText(Format_Money(amount));
+
+    q->Open();
+    const QString money = Current_Money_Format();
+    for (const char* name : {"JIN_E", "JI_FEN", "CHENG_BEN", "LI_RUN"})
+        if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);
+    if (TField* f = q->FindField(QStringLiteral("SHU_LIANG"))) f->SetDisplayFormat(Current_Quantity_Format());
+    DBGrid_Item_Records->setContextMenuPolicy(Qt::CustomContextMenu);
+    Setup_Grid();
+    Update_Status_Line();
+}
+
+void Tform_item_records::Setup_Grid()
+{
+    TDBGrid* grid = DBGrid_Item_Records;
+    TZQuery* q = ZQuery_Item_Records;
+    if (grid->ColumnCount() < 1 || !q->Active()) return;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Setup_Grid_Columns(grid, {
+                                 {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.10, {}, {}},
+                                 {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
+                                 {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
+                                 {QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("会员卡号"), 0.10, {}, {}},
+                                 {QStringLiteral("LIU_SHUI_HAO"), QStringLiteral("单号"), 0.10, {}, {}},
+                                 {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, {}, {}},
+                                 {QStringLiteral("SHU_LIANG"), QStringLiteral("销售数量"), 0.10, right, Current_Quantity_Format()},
+                                 {QStringLiteral("JIN_E"), QStringLiteral("销售金额"), 0.10, right, Current_Money_Format()},
+                                 {QStringLiteral("RI_QI"), QStringLiteral("销售日期"), 0.12, {}, {}},
+                             });
+    // Titles of the fields the grid keeps hidden (CSV headers, layouts).
+    for (const auto& h : QList<QPair<const char*, QString>>{{"CHENG_BEN", QStringLiteral("销售成本")},
+                                                            {"LI_RUN", QStringLiteral("销售利润")}})
+        if (TField* f = q->FindField(QString::fromLatin1(h.first)); f && f->DisplayLabel() != h.second)
+            f->SetDisplayLabel(h.second);
+}
+
+void Tform_item_records::Update_Status_Line()
+{
+    TZQuery* q = ZQuery_Item_Records;
+    if (!q->Active() || q->IsEmpty()) {
+        StatusBar1->Show_Default_Texts();
+        return;
+    }
+    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_rows) + QStringLiteral(" 条"));
+    StatusBar1->SetPanelText(1, QStringLiteral("条码：") + recordsText(q, "TIAO_MA") + QStringLiteral("  品名：") +
+                                    recordsText(q, "PIN_MING") + QStringLiteral("  单位：") + recordsText(q, "DAN_WEI") +
+                                    QStringLiteral("  规格：") + recordsText(q, "GUI_GE") + QStringLiteral("  数量：") +
+                                    Format_Quantity(recordsMoney(q, "SHU_LIANG")) + QStringLiteral("  金额：") +
+                                    Format_Money(recordsMoney(q, "JIN_E")) + QStringLiteral("  积分：") +
+                                    Format_Money(recordsMoney(q, "JI_FEN")));
+}
+
+void Tform_item_records::MenuItem_ExportClick() { Export_Csv(*ZQuery_Item_Records, 0); }
+
+bool Tform_item_records::MenuItem_PrintClick()
+{
+    if (!QFile::exists(Program_Path(QStringLiteral("reports/Item_Records.lrf")))) {
+        Show_Message(QStringLiteral("找不到报表文件Item_Records.lrf。"));
+        return false;
+    }
+    if (!frReport1.load(QStringLiteral("Item_Records.lrf"), QStringLiteral("找不到报表文件Item_Records.lrf。"))) return false;
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
+        {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
+        {QStringLiteral("Memo_DAN_WEI"), QStringLiteral("单位")},
+        {QStringLiteral("Memo_GUI_GE"), QStringLiteral("规格")},
+        {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
+        {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+        {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+         QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
+        {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总销售数量：") + Edit_Sales_Quantity->text()},
+        {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总销售金额：") + Edit_Sales_Amount->text()},
+        {QStringLiteral("Memo_Title"), QStringLiteral("商品销售记录表 ") + Edit_Barcode->text().trimmed()},
+        {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+        {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+    };
+    for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    const QString money = Current_Money_Format();
+    frReport1.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), money);
+    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), money);
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_Item_Records"), &frDBDataSet_Item_Records);
+    frReport1.preview(this);
+    return true;
+}
+
+bool Tform_item_records::FormKeyDown(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        return Click_Control(QStringLiteral("BitBtn_Search"));
+    case Qt::Key_Escape:
+        return Click_Control(QStringLiteral("BitBtn_Close"));
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode}) {
+            if (focus == w || (focus && w->isAncestorOf(focus))) {
+                Move_Focus_On_Key(this, event->key(), true);
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,206 @@
+#include "catalogue/unit_show_picture.h"
+
+#include "shell/sales_window_link.h"
+
+#include "foundation/dataset.h"
+
+#include "foundation/lookup_sql.h"
+#include "foundation/sql.h"
+#include "foundation/unit_money.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+Tform_show_picture* form_show_picture = nullptr;
+
+CORVANE_DIALOG_WINDOW(Tform_show_picture, form_show_picture, Show_Picture_Entries)
+
+Tform_show_picture::Tform_show_picture(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("form_show_picture"));
+    setWindowTitle(QStringLiteral("显示图片"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEnabled(false);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), this);
+    BitBtn_Search->setObjectName(QStringLiteral("BitBtn_Search"));
+    top->addWidget(new QLabel(QStringLiteral("商品编号："), this));
+    top->addWidget(Edit1);
+    top->addWidget(new QLabel(QStringLiteral("条码："), this));
+    top->addWidget(Edit2, 1);
+    top->addWidget(BitBtn_Search);
+    root->addLayout(top);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("商品图片："), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* box = new QVBoxLayout(GroupBox1);
+    Image1 = new QLabel(GroupBox1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setMinimumSize(360, 270);
+    box->addWidget(Image1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(GroupBox1, 1);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFixedWidth(220);
+    middle->addWidget(Memo1);
+    root->addLayout(middle, 1);
+
+    auto* bottom = new QHBoxLayout;
+    BitBtn_Up = new QPushButton(QStringLiteral("上一条↑"), this);
+    BitBtn_Up->setObjectName(QStringLiteral("BitBtn_Up"));
+    BitBtn_Down = new QPushButton(QStringLiteral("下一条↓"), this);
+    BitBtn_Down->setObjectName(QStringLiteral("BitBtn_Down"));
+    BitBtn_Close = new QPushButton(QStringLiteral("关闭(&Enter)"), this);
+    BitBtn_Close->setObjectName(QStringLiteral("BitBtn_Close"));
+    BitBtn_Close->setDefault(true);
+    for (QPushButton* b : {BitBtn_Search, BitBtn_Up, BitBtn_Down}) b->setAutoDefault(false);
+    bottom->addWidget(BitBtn_Up);
+    bottom->addWidget(BitBtn_Down);
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn_Close);
+    root->addLayout(bottom);
+
+    connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { reject(); });
+    connect(BitBtn_Up, &QPushButton::clicked, this, [this] { BitBtn_UpClick(); });
+    connect(BitBtn_Down, &QPushButton::clicked, this, [this] { BitBtn_DownClick(); });
+    // A barcode box emptied forgets the id and the details.
+    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.trimmed().isEmpty()) return;
+        Edit1->clear();
+        Memo1->clear();
+    });
+    // The window previews the keys of its controls.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    adjustSize();
+    setFixedSize(sizeHint());
+    Edit2->setFocus();
+}
+
+Tform_show_picture::~Tform_show_picture()
+{
+    if (form_show_picture == this) form_show_picture = nullptr;
+}
+
+void Tform_show_picture::Set_Texts(const QString& text1, const QString& text2)
+{
+    Edit1->setText(text1.trimmed());
+    Edit2->setText(text2.trimmed());
+}
+
+void Tform_show_picture::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    Edit2->setFocus();
+    if (!(Edit1->text() + Edit2->text()).trimmed().isEmpty()) BitBtn_SearchClick();
+}
+
+void Tform_show_picture::BitBtn_SearchClick()
+{
+    Memo1->clear();
+    m_picture = QImage();
+    Image1->clear();
+    const QString id = Edit1->text().trimmed();
+    const QString barcode = Edit2->text().trimmed();
+    QSqlQuery q;
+    Connection& c = Shared_Connection();
+    if (!id.isEmpty()) {
+        q = Sql_Exec(c, QStringLiteral("select * from SHANG_PIN_BIAO where ID=?"), {Lookup_Sql::Number(id)});
+    } else if (!barcode.isEmpty()) {
+        q = Sql_Exec(c, QStringLiteral("select first 2 * from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                     {Lookup_Sql::Text(barcode)});
+    } else {
+        Edit2->setFocus();
+        return;
+    }
+    QSqlRecord first;
+    int rows = 0;
+    while (q.next()) {
+        if (rows++ == 0) first = q.record();
+        if (rows > 1) break;
+    }
+    // A picture only for exactly one item row.
+    if (rows == 1 && !first.value(QStringLiteral("TU_PIAN")).isNull()) {
+        m_picture = QImage::fromData(first.value(QStringLiteral("TU_PIAN")).toByteArray());
+        if (!m_picture.isNull()) Image1->setPixmap(QPixmap::fromImage(m_picture));
+    }
+    auto text = [&first](const char* field) {
+        return first.isEmpty() ? QString() : first.value(QString::fromLatin1(field)).toString();
+    };
+    auto money = [&first](const char* field) {
+        return Format_Money(first.isEmpty() ? Currency() : Currency::fromVariant(first.value(QString::fromLatin1(field))));
+    };
+    Memo1->setPlainText(QStringList{QStringLiteral("条码：") + text("TIAO_MA"), QStringLiteral("品名：") + text("PIN_MING"),
+                                    QStringLiteral("类别：") + text("LEI_BIE"), QStringLiteral("单位：") + text("DAN_WEI"),
+                                    QStringLiteral("规格：") + text("GUI_GE"),
+                                    QStringLiteral("零售价：") + money("LING_SHOU_JIA"),
+                                    QStringLiteral("会员价：") + money("HUI_YUAN_JIA")}
+                            .join(QLatin1Char('\n')));
+}
+
+void Tform_show_picture::stepSaleLine(bool forward)
+{
+    Sales_Window_Link* sales = Sales_Window();
+    TMemDataset* lines = sales ? sales->Link_MemDataset_Sales() : nullptr;
+    if (!lines || !lines->Active() || lines->IsEmpty()) return;
+    if (forward)
+        lines->Next();
+    else
+        lines->Prior();
+    const TField* id = lines->FindField(QStringLiteral("ID1"));
+    const TField* barcode = lines->FindField(QStringLiteral("TIAO_MA"));
+    Edit1->setText(id ? id->AsString() : QString());
+    Edit2->setText(barcode ? barcode->AsString() : QString());
+    BitBtn_SearchClick();
+}
+
+void Tform_show_picture::BitBtn_UpClick() { stepSaleLine(false); }
+void Tform_show_picture::BitBtn_DownClick() { stepSaleLine(true); }
+
+bool Tform_show_picture::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (key->key()) {
+            case Qt::Key_Up:
+                BitBtn_Up->click();
+                return true;
+            case Qt::Key_Down:
+                BitBtn_Down->click();
+                return true;
+            case Qt::Key_F1:
+                BitBtn_Search->click();
+                return true;
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                reject();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
