@@ -15,6 +15,7 @@
 #include "members/member_rules.h"
 #include "members/unit_add_member.h"
 #include "members/unit_members.h"
+#include "picker/unit_select_item.h"
 #include "platform/report/report_engine.h"
 
 #include <QCheckBox>
@@ -561,6 +562,37 @@ private slots:
         QCOMPARE(db->value(QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=12")).toInt(), 8);
         QVERIFY(w->MemDataset_DUI_HUAN_SHANG_PIN->IsEmpty());
         QCOMPARE(w->PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet_HUI_YUAN_LIE_BIAO"));
+    }
+
+    // "选择商品" opens the item picker: the chosen item becomes a goods line
+    // with the quantity and points typed for it.
+    void redemptionGoodsFromTheItemPicker()
+    {
+        const int id = addMember(QStringLiteral("R3"), QStringLiteral("0"), QStringLiteral("500"));
+        db->exec(QStringLiteral("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, ZHUANG_TAI) "
+                                "VALUES (21, '21', '水杯', 10, 1)"));
+        openWindow();
+        QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id));
+        w->SpeedButton_Point_ChargeClick();
+        bool picked = false;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(form_select_item);
+            TZQuery* list = form_select_item->ZQuery_SHANG_PIN_BIAO;
+            QTRY_VERIFY(list->Active() && list->RecordCount() >= 1);
+            QVERIFY(list->Locate("TIAO_MA", "21"));
+            db->dialogs->answerInput(QStringLiteral("2"));
+            db->dialogs->answerInput(QStringLiteral("120"));
+            form_select_item->Button1Click();
+            picked = true;
+            if (form_select_item) form_select_item->close();
+        });
+        w->BitBtn_Select_ItemsClick();
+        QVERIFY(picked);
+        TMemDataset* goods = w->MemDataset_DUI_HUAN_SHANG_PIN;
+        QCOMPARE(goods->RecordCount(), 1);
+        QCOMPARE(goods->FieldByName(QStringLiteral("PIN_MING"))->AsString(), QStringLiteral("水杯"));
+        QCOMPARE(goods->FieldByName(QStringLiteral("SHU_LIANG"))->AsInteger(), 2);
+        QCOMPARE(w->Edit_Point->text(), QStringLiteral("120.00"));
     }
 
     void redemptionWithoutGoodsAndItsHistory()
