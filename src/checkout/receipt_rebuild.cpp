@@ -5,6 +5,7 @@
 #include "checkout/shipping_details.h"
 #include "devices/receipt_composer.h"
 #include "foundation/lookup_statements.h"
+#include "foundation/ini_file.h"
 #include "foundation/lookups.h"
 #include "foundation/os_helpers.h"
 #include "foundation/settings_cache.h"
@@ -102,6 +103,9 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const QList<Row> lines = rowsOf(lineRows);
     if (lines.isEmpty()) return std::nullopt;
 
+    // The files are a copy of what the database holds, rebuilt on every
+    // step through the receipts: replaced atomically, not forced to disk.
+    const Unsynced_File_Saves unsynced;
     const Shipping_File_Keeper keeper(rules.restoreShippingFile);
     Clear_Receipt_Files();
     QFile::remove(Shipping_File_Path());
