@@ -116,8 +116,11 @@ void Bare_Search(Connection& c, const Day_Filter& filter, const Day_Clause& clau
     mark("receipt list totals");
     firstRows(All_Lines_Sql(clause));
     mark("day lines, first rows");
-    one(Line_Totals_Sql(clause.where));
-    mark("day line totals");
+    // Over every date the receipt list's totals hold the lines' too.
+    if (!clause.everyDate) {
+        one(Line_Totals_Sql(clause.where));
+        mark("day line totals");
+    }
     // The takings by tender are the window's own statements (one function).
     Compute_Day_Takings(c, filter);
     mark("takings");
@@ -173,6 +176,25 @@ int main(int argc, char** argv)
         out.flush();
     };
     measure("one day", [&] { w->Set_Dates(day, day); });
+    // Every date as the search ran it before: the date index and one sort
+    // of every line for the receipt list and again for its totals (once).
+    {
+        const int all = w->ComboBox_Date->findText(QStringLiteral("所有"));
+        if (all >= 0) {
+            w->ComboBox_Date->setCurrentIndex(all);
+            w->ComboBox_DateSelect();
+        }
+        Day_Clause old = Day_List_Clause(w->Current_Filter(true));
+        old.everyDate = false;
+        old.where.replace(QStringLiteral("RI_QI+0"), QStringLiteral("RI_QI"));
+        Show_Steps = true;
+        QElapsedTimer t;
+        t.start();
+        Bare_Search(c, w->Current_Filter(false), old);
+        out << "every date (所有), the statements of the search before: " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1)
+            << " ms\n";
+        out.flush();
+    }
     measure("every date (所有)", [&] {
         const int all = w->ComboBox_Date->findText(QStringLiteral("所有"));
         if (all >= 0) {

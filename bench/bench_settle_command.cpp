@@ -11,6 +11,7 @@
 #include "checkout/unit_payment.h"
 #include "foundation/app_setup.h"
 #include "foundation/db_helpers.h"
+#include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
@@ -95,6 +96,10 @@ int main(int argc, char** argv)
     Connection& c = main->ZConnection1;
     Sql_Exec(c, QStringLiteral("update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, "
                                "XIAN_SHI_LIE_BIAO=0, MO_LING_LEI_XING=0"));
+    // The shop name and the till number a new shop asks for at its first
+    // scan, given beforehand (nobody answers a question here).
+    Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG='BENCH'"));
+    TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini"))).WriteString("Cashier", "ID", "01");
     QList<int> items;
     QStringList barcodes;
     for (int i = 0; i < lines; ++i) {
@@ -129,10 +134,19 @@ int main(int argc, char** argv)
             Tform_payment* d = form_payment;
             if (!d || !d->isVisible()) return;
             poll.stop();
+            // The window's keys are read where the focus is: the window must
+            // be the active one, as on a real screen.
+            d->activateWindow();
+            QCoreApplication::processEvents();
             d->Edit_XIAN_JIN_JIN_E->setText(cash);
             d->Edit_XIAN_JIN_JIN_E->setFocus();
+            QWidget* focused = QApplication::focusWidget();
+            if (focused != d->Edit_XIAN_JIN_JIN_E) {
+                std::fprintf(stderr, "bench_settle_command: the cash box has no focus\n");
+                std::_Exit(2);
+            }
             t.start();
-            key(d->Edit_XIAN_JIN_JIN_E, Qt::Key_Return);
+            key(focused, Qt::Key_Return);
         });
         poll.start();
         s->Edit_Barcode->clear();

@@ -289,7 +289,9 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
     // old ones go first, and a file that cannot be written stops here (the
     // caller reports it; the text stays empty).
     Clear_Receipt_Files();
-    Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Receipt));
+    // The printed receipt lists the lines in receipt form; the file keeps
+    // the settle form written after the sale (one write of it per settle).
+    const QStringList receiptItems = Items_List_Of(s->Sale_Lines(), Items_List_Form::Receipt);
     {
         const Sale_Settlement open = s->Sale_For_Settlement();
         Sale_Receipt_Input in;
@@ -343,7 +345,7 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
         }
         Write_Receipt_Text(entries);
     }
-    text = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
+    text = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message, receiptItems);
 }
 
 void Tform_payment::Close_Stale_Forms()

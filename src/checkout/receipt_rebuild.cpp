@@ -5,6 +5,7 @@
 #include "checkout/shipping_details.h"
 #include "devices/receipt_composer.h"
 #include "foundation/lookup_statements.h"
+#include "foundation/ini_file.h"
 #include "foundation/lookups.h"
 #include "foundation/os_helpers.h"
 #include "foundation/settings_cache.h"
@@ -87,8 +88,10 @@ Receipt_Rebuild_Rules Receipt_Rebuild_Rules::Receipt_Browser()
     return r;
 }
 
+const QString Stored_Receipt_Lines_Sql = QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0");
+
 std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
-                                              const Receipt_Rebuild_Rules& rules)
+                                              const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
 {
     const QString number = receiptNumber.trimmed();
     bool isNumber = false;
@@ -97,11 +100,13 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     // Every read is a prepared look-up: a cashier steps through receipts.
     // The lines are sorted after they are found by their receipt's index
     // ("ID+0": walking the whole table in key order would be slower).
-    const Lookup_Rows lineRows =
-        Run_Lookup(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0"), {value});
+    const Lookup_Rows lineRows = linesRead ? *linesRead : Run_Lookup(c, Stored_Receipt_Lines_Sql, {value});
     const QList<Row> lines = rowsOf(lineRows);
     if (lines.isEmpty()) return std::nullopt;
 
+    // The files are a copy of what the database holds, rebuilt on every
+    // step through the receipts: replaced atomically, not forced to disk.
+    const Unsynced_File_Saves unsynced;
     const Shipping_File_Keeper keeper(rules.restoreShippingFile);
     Clear_Receipt_Files();
     QFile::remove(Shipping_File_Path());

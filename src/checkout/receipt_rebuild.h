@@ -6,6 +6,7 @@
 // now. The end-of-day window and the receipt browser both reprint through
 // it; they differ only in the rules below.
 #include "foundation/connection.h"
+#include "foundation/lookup_statements.h"
 
 #include <QString>
 #include <optional>
@@ -43,7 +44,13 @@ struct Receipt_Rebuild_Rules {
     static Receipt_Rebuild_Rules Receipt_Browser();
 };
 
+// The statement of a stored receipt's lines, in the order the rebuild reads
+// them (one bound value: the receipt number).
+extern const QString Stored_Receipt_Lines_Sql;
+
 // Rebuilds the exchange files of the receipt and returns the composed text;
-// nothing (and no file touched) when the number has no stored line.
+// nothing (and no file touched) when the number has no stored line. A caller
+// that has just read the receipt's lines through Stored_Receipt_Lines_Sql
+// hands them over instead of having them read again.
 std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
-                                              const Receipt_Rebuild_Rules& rules);
+                                              const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead = nullptr);

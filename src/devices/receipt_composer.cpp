@@ -365,7 +365,27 @@ QString Join_Receipt_Lines(const QStringList& lines)
     return out;
 }
 
+namespace {
+QString composeReceipt(const QString& receiptTemplate, const QString& title, const QString& message,
+                       const QStringList* itemLines);
+} // namespace
+
 QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message)
+{
+    return composeReceipt(receiptTemplate, title, message, nullptr);
+}
+
+QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message,
+                        const QStringList& itemLines)
+{
+    return composeReceipt(receiptTemplate, title, message, &itemLines);
+}
+
+namespace {
+QString expandItems(const QString& workingText, const QStringList* itemLines);
+
+QString composeReceipt(const QString& receiptTemplate, const QString& title, const QString& message,
+                       const QStringList* itemLines)
 {
     if (blank(receiptTemplate)) return QString();
     const Receipt_Values values;
@@ -375,10 +395,19 @@ QString Compose_Receipt(const QString& receiptTemplate, const QString& title, co
     thin_separator_lines(lines);
     QString working = Join_Receipt_Lines(lines);
     fill_placeholders(working, values, title, message);
-    return Expand_Receipt_Items(working);
+    return expandItems(working, itemLines);
+}
+} // namespace
+
+QString Expand_Receipt_Items(const QString& workingText) { return expandItems(workingText, nullptr); }
+
+QString Expand_Receipt_Items(const QString& workingText, const QStringList& itemLines)
+{
+    return expandItems(workingText, &itemLines);
 }
 
-QString Expand_Receipt_Items(const QString& workingText)
+namespace {
+QString expandItems(const QString& workingText, const QStringList* itemLines)
 {
     const QStringList lines = Split_Receipt_Lines(workingText);
     int first = -1, last = -1;
@@ -394,8 +423,13 @@ QString Expand_Receipt_Items(const QString& workingText)
     block.chop(1);
     if (block.size() <= 1) return workingText;
 
-    const QString itemsPath = Program_Path(QStringLiteral("receipts/items_list.txt"));
-    const QStringList items = QFile::exists(itemsPath) ? Split_Receipt_Lines(Read_Receipt_File(itemsPath)) : QStringList();
+    QStringList items;
+    if (itemLines) {
+        items = *itemLines;
+    } else {
+        const QString itemsPath = Program_Path(QStringLiteral("receipts/items_list.txt"));
+        if (QFile::exists(itemsPath)) items = Split_Receipt_Lines(Read_Receipt_File(itemsPath));
+    }
 
     QStringList copies;
     for (const QString& item : items) {
@@ -412,6 +446,7 @@ QString Expand_Receipt_Items(const QString& workingText)
     result.replace(block, itemsText);
     return result;
 }
+} // namespace
 
 QString Items_List_Field(const QString& value)
 {

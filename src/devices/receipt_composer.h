@@ -15,11 +15,16 @@
 // template. Reads Shop_Name from the settings cache; shows nothing, writes
 // nothing.
 QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message);
+// The same with the sold lines given (each as a line of "items_list.txt"
+// would be) instead of read from that file.
+QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message,
+                        const QStringList& itemLines);
 
 // The last step of composing: the item block of the working text (from the
 // first line holding "[" to the last one) repeated once per line of
 // "receipts/items_list.txt", with the item placeholders filled.
 QString Expand_Receipt_Items(const QString& workingText);
+QString Expand_Receipt_Items(const QString& workingText, const QStringList& itemLines);
 
 // --- writing "receipts/items_list.txt" --------------------------------------
 // A field as the writer puts it into the file: a "!" (the field separator)

@@ -528,6 +528,9 @@ void TZQuery::StatementSortChanged()
 
 bool TZQuery::RowMayExist(const QList<int>& fields, const QVariantList& values, TLocateOptions options)
 {
+    // A block cannot be read as a derived table: its rows are searched as
+    // they are read.
+    if (m_sql.trimmed().startsWith(QLatin1String("EXECUTE BLOCK"), Qt::CaseInsensitive)) return true;
     // SELECT FIRST 1 1 FROM (the statement) WHERE the located fields match.
     QStringList where;
     QVariantList params;

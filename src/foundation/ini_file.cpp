@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #define SI_NO_CONVERSION
 // Debian's header keeps the template bodies behind this switch (they are
@@ -37,11 +41,40 @@ bool ownerOnly(const QString& path)
 
 void Set_File_Save_Observer(File_Save_Observer o) { observer() = std::move(o); }
 
+namespace {
+thread_local bool t_unsynced = false;
+
+// The file written beside its place and renamed over it, without a sync.
+void saveUnsynced(const QString& path, const QFileInfo& fi, const QByteArray& bytes)
+{
+    QTemporaryFile f(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+    if (!f.open()) throw writeError(path, f.errorString());
+    // The new file keeps the old one's mode (a new one: read-write for its
+    // owner, readable for the others; a secret: its owner only).
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                  | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (ownerOnly(path)) mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    else if (fi.exists()) mode = fi.permissions();
+    if (!f.setPermissions(mode) || f.write(bytes) != bytes.size() || !f.flush()) throw writeError(path, f.errorString());
+    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw writeError(path, QString::fromLocal8Bit(std::strerror(errno)));
+    f.setAutoRemove(false);
+}
+} // namespace
+
+Unsynced_File_Saves::Unsynced_File_Saves() : m_was(t_unsynced) { t_unsynced = true; }
+Unsynced_File_Saves::~Unsynced_File_Saves() { t_unsynced = m_was; }
+
 void Save_File_Atomically(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo fi(path);
     if (!QDir().mkpath(fi.absolutePath()))
         throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
+    if (t_unsynced) {
+        saveUnsynced(path, fi, bytes);
+        if (observer()) observer()(path);
+        return;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw writeError(path, f.errorString());
     // The new file is renamed over the old one and keeps the mode set here.

@@ -27,6 +27,20 @@ private:
 // ("无法写入文件 <path>：<reason>").
 void Save_File_Atomically(const QString& path, const QByteArray& bytes);
 
+// While one lives (on this thread), Save_File_Atomically still replaces a file
+// in one atomic step but does not wait for it to reach the disk: for files
+// rebuilt from the database whenever they are wanted (a stored receipt's
+// exchange files), whose loss in a power cut costs nothing.
+class Unsynced_File_Saves {
+public:
+    Unsynced_File_Saves();
+    ~Unsynced_File_Saves();
+    Unsynced_File_Saves(const Unsynced_File_Saves&) = delete;
+    Unsynced_File_Saves& operator=(const Unsynced_File_Saves&) = delete;
+private:
+    bool m_was;
+};
+
 // Called with the path of every file saved through Save_File_Atomically (and
 // so every INI save); for tests and benchmarks that count writes. Empty: none.
 using File_Save_Observer = std::function<void(const QString& path)>;

@@ -449,6 +449,13 @@ void TLookupQuery::Open_Lookup(Connection& c, const QString& sql, const QVariant
     Open();
 }
 
+void TLookupQuery::Open_Rows(Lookup_Rows rows)
+{
+    Close();
+    m_pending = std::move(rows);
+    Open();
+}
+
 void TLookupQuery::DoOpen()
 {
     ClearRows();

@@ -55,6 +55,8 @@ public:
     explicit TLookupQuery(QObject* parent = nullptr);
     // Runs the look-up and opens on its first row.
     void Open_Lookup(Connection& c, const QString& sql, const QVariantList& params = {}, int maxRows = -1);
+    // Opens on rows a look-up has already read.
+    void Open_Rows(Lookup_Rows rows);
 
 protected:
     void DoOpen() override;

@@ -4,6 +4,7 @@
 #include "foundation/sql.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -34,6 +35,119 @@ void addFilters(QString& where, QVariantMap& params, const Day_Filter& f, bool w
     if (withWarehouse && Warehouse_Filter_On(f)) add("CANG_KU", f.warehouse);
 }
 
+// Every date: the date compared through an expression, so that the engine
+// reads the lines in table (or receipt) order instead of fetching each of a
+// million rows through the date index; the rows are the same.
+const QString Every_Date_Column = QStringLiteral("RI_QI+0");
+
+bool Every_Date_Range(const Day_Filter& f) { return f.from <= Day_Every_Date_From && f.to >= Day_Every_Date_To; }
+
+// The receipt list's group columns after the number, in the list's order.
+QStringList receiptGroupColumns(bool warehouseOn)
+{
+    QStringList keys{QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN")};
+    if (warehouseOn) keys << QStringLiteral("CANG_KU");
+    keys << QStringLiteral("XIAO_SHOU_YUAN") << QStringLiteral("RI_QI") << QStringLiteral("SHI_JIAN");
+    return keys;
+}
+
+// True (in SQL) when the lines of one receipt number form a single group:
+// every group column holds one value (or is empty on every line).
+QString oneGroupCondition(bool warehouseOn)
+{
+    QStringList parts;
+    for (const QString& k : receiptGroupColumns(warehouseOn))
+        parts << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
+    return parts.join(QStringLiteral(" AND "));
+}
+
+// The clause of a statement inside a block: its values are the block's
+// inputs (named P_ + the parameter name; ": " keeps them apart from the
+// statement's own parameters).
+QString blockClause(const QString& where)
+{
+    QString out = where;
+    static const QRegularExpression param(QStringLiteral(":([A-Za-z_][A-Za-z0-9_$]*)"));
+    out.replace(param, QStringLiteral(": P_\\1"));
+    return out;
+}
+
+QString blockInputs(const QVariantMap& params)
+{
+    QStringList inputs;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QString type;
+        switch (it.value().typeId()) {
+        case QMetaType::QDate: type = QStringLiteral("DATE"); break;
+        case QMetaType::QDateTime: type = QStringLiteral("TIMESTAMP"); break;
+        case QMetaType::Int:
+        case QMetaType::LongLong: type = QStringLiteral("BIGINT"); break;
+        default: type = QStringLiteral("VARCHAR(8191) CHARACTER SET UTF8"); break;
+        }
+        inputs << QStringLiteral("P_") + it.key() + QLatin1Char(' ') + type + QStringLiteral(" = :") + it.key();
+    }
+    return inputs.join(QStringLiteral(", "));
+}
+
+// The receipt list over every date: the receipts walked in number order (the
+// receipt number index, no sort of every line); a receipt whose lines form
+// one group gives its row at once, any other is grouped alone.
+QString everyDateReceiptList(const Day_Clause& c, bool warehouseOn)
+{
+    const QStringList keys = receiptGroupColumns(warehouseOn);
+    struct Sum { const char* name; const char* expr; };
+    const Sum sums[] = {{"SHU_LIANG", "SUM(SHU_LIANG)"}, {"ZONG_JIN_E", "SUM(ZONG_JIN_E)"},
+                        {"ZHE_KOU_JIN_E", "SUM(ZHE_KOU_JIN_E)"}, {"SHI_SHOU_JIN_E", "SUM(SHI_SHOU_JIN_E)"},
+                        {"TAX1", "SUM(TAX_VALUE1)"}, {"TAX2", "SUM(TAX_VALUE2)"}, {"TAX3", "SUM(TAX_VALUE3)"},
+                        {"JI_FEN", "SUM(JI_FEN)"}, {"YUN_FEI", "AVG(YUN_FEI)"}};
+    // The columns as the grouped statement gives them.
+    QStringList outputs, oneGroupSelect, groupSelect, into;
+    auto column = [&](const QString& name, const QString& type, const QString& oneGroup, const QString& grouped) {
+        outputs << name + QLatin1Char(' ') + type;
+        oneGroupSelect << oneGroup;
+        groupSelect << grouped;
+        into << name;
+    };
+    auto typeOf = [](const QString& col) { return QStringLiteral("TYPE OF COLUMN XIAO_SHOU_BIAO.") + col; };
+    column(QStringLiteral("LIU_SHUI_HAO"), typeOf(QStringLiteral("LIU_SHUI_HAO")), QStringLiteral("LIU_SHUI_HAO"),
+           QStringLiteral("LIU_SHUI_HAO"));
+    column(keys[0], typeOf(keys[0]), QStringLiteral("MIN(") + keys[0] + QLatin1Char(')'), keys[0]);
+    for (const Sum& s : sums)
+        column(QString::fromLatin1(s.name), QStringLiteral("NUMERIC(18,4)"), QString::fromLatin1(s.expr), QString::fromLatin1(s.expr));
+    for (int i = 1; i < keys.size(); ++i)
+        column(keys[i], typeOf(keys[i]), QStringLiteral("MIN(") + keys[i] + QLatin1Char(')'), keys[i]);
+    const QString where = blockClause(c.where);
+    return QStringLiteral("EXECUTE BLOCK (") + blockInputs(c.params) + QStringLiteral(")\nRETURNS (") + outputs.join(QStringLiteral(", "))
+         + QStringLiteral(")\nAS\nDECLARE ONE_GROUP SMALLINT;\nBEGIN\n  FOR SELECT ") + oneGroupSelect.join(QStringLiteral(","))
+         + QStringLiteral(", CASE WHEN ") + oneGroupCondition(warehouseOn) + QStringLiteral(" THEN 1 ELSE 0 END FROM XIAO_SHOU_BIAO ")
+         + where + QStringLiteral(" GROUP BY LIU_SHUI_HAO INTO ") + into.join(QStringLiteral(",")) + QStringLiteral(", ONE_GROUP DO\n")
+         + QStringLiteral("    IF (ONE_GROUP = 1) THEN SUSPEND;\n    ELSE FOR SELECT ") + groupSelect.join(QStringLiteral(","))
+         + QStringLiteral(" FROM XIAO_SHOU_BIAO ") + where + QStringLiteral(" AND LIU_SHUI_HAO IS NOT DISTINCT FROM : LIU_SHUI_HAO GROUP BY LIU_SHUI_HAO,")
+         + keys.join(QStringLiteral(",")) + QStringLiteral(" INTO ") + into.join(QStringLiteral(",")) + QStringLiteral(" DO SUSPEND;\nEND");
+}
+
+// The receipt list's totals over every date, receipt by receipt in number
+// order: a receipt of one group counts once with the average fee of its
+// lines; any other is grouped alone. The same pass sums the lines' totals.
+QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn)
+{
+    const QString keys = receiptGroupColumns(warehouseOn).join(QStringLiteral(","));
+    const QString alone = QStringLiteral(" FROM XIAO_SHOU_BIAO B ") + c.where
+                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM A.LIU_SHUI_HAO GROUP BY ") + keys;
+    const QString oneGroup = oneGroupCondition(warehouseOn);
+    return QStringLiteral("select COALESCE(SUM(R.GROUPS),0) AS COUNT_ROWS,SUM(R.SHU_LIANG) AS SHU_LIANG,"
+                          "SUM(R.SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,SUM(R.TAX) AS TAX,SUM(R.YUN_FEI) AS YUN_FEI,"
+                          "COALESCE(SUM(R.LINES),0) AS LINE_ROWS,SUM(R.CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
+                          "SUM(R.LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(R.TI_CHENG_JIN_E) AS TI_CHENG_JIN_E FROM ("
+                          "select A.LIU_SHUI_HAO AS N,COUNT(*) AS LINES,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
+                          "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E,CASE WHEN ")
+         + oneGroup + QStringLiteral(" THEN 1 ELSE (select COUNT(*) from (select 1 AS ONE") + alone
+         + QStringLiteral(")) END AS GROUPS,SUM(SHU_LIANG) AS SHU_LIANG,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
+                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,CASE WHEN ")
+         + oneGroup + QStringLiteral(" THEN AVG(YUN_FEI) ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE") + alone
+         + QStringLiteral(") G) END AS YUN_FEI FROM XIAO_SHOU_BIAO A ") + c.where + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
+}
+
 Currency money(const QSqlRecord& r, const char* name)
 {
     return Currency::fromVariant(r.value(QString::fromLatin1(name)));
@@ -44,7 +158,9 @@ Currency money(const QSqlRecord& r, const char* name)
 Day_Clause Day_List_Clause(const Day_Filter& f)
 {
     Day_Clause c;
-    c.where = QStringLiteral("WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI");
+    c.everyDate = Every_Date_Range(f);
+    const QString date = c.everyDate ? Every_Date_Column : QStringLiteral("RI_QI");
+    c.where = QStringLiteral("WHERE (") + date + QStringLiteral(">=:MIN_RI_QI AND ") + date + QStringLiteral("<=:MAX_RI_QI");
     c.params.insert(QStringLiteral("MIN_RI_QI"), f.from);
     c.params.insert(QStringLiteral("MAX_RI_QI"), f.to);
     addFilters(c.where, c.params, f, true, true);
@@ -54,6 +170,7 @@ Day_Clause Day_List_Clause(const Day_Filter& f)
 
 QString Receipt_List_Sql(const Day_Clause& c, bool warehouseOn)
 {
+    if (c.everyDate) return everyDateReceiptList(c, warehouseOn);
     const QString warehouse = warehouseOn ? QStringLiteral("CANG_KU,") : QString();
     return QStringLiteral("select LIU_SHUI_HAO,HUI_YUAN_KA_HAO,SUM(SHU_LIANG) AS SHU_LIANG,SUM(ZONG_JIN_E) AS ZONG_JIN_E, "
                           "SUM(ZHE_KOU_JIN_E) AS ZHE_KOU_JIN_E,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
@@ -71,6 +188,7 @@ QString All_Lines_Sql(const Day_Clause& c)
 
 QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn)
 {
+    if (c.everyDate) return everyDateReceiptTotals(c, warehouseOn);
     QString list = Receipt_List_Sql(c, warehouseOn);
     list.chop(QStringLiteral(" Order By LIU_SHUI_HAO").size());
     return QStringLiteral("select COUNT(*) AS COUNT_ROWS,SUM(SHU_LIANG) AS SHU_LIANG,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
@@ -109,7 +227,8 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     const QString change = QStringLiteral("COALESCE(ZHAO_LING_JIN_E,0)");
     const QString fromCash = QStringLiteral("(CASE WHEN %1>=%2 THEN %2 ELSE 0 END)").arg(cash, change);
     const QString fromStored = QStringLiteral("(CASE WHEN %1>=%2 THEN 0 ELSE %2 END)").arg(cash, change);
-    QString where = QStringLiteral(" WHERE (RI_QI>=? AND RI_QI<=?");
+    const QString date = Every_Date_Range(f) ? Every_Date_Column : QStringLiteral("RI_QI");
+    QString where = QStringLiteral(" WHERE (") + date + QStringLiteral(">=? AND ") + date + QStringLiteral("<=?");
     QVariantList params{f.from, f.to};
     {
         QVariantMap named;

@@ -30,17 +30,28 @@ bool Filter_Text_Off(const QString& text);
 // (neither "所有仓库" nor blank).
 bool Warehouse_Filter_On(const Day_Filter& f);
 
+// The range the lists read for "所有" (every date).
+inline const QDate Day_Every_Date_From(1999, 1, 1);
+inline const QDate Day_Every_Date_To(9999, 12, 31);
+
 // A WHERE clause with its parameters (named, every value bound).
 struct Day_Clause {
     QString where;       // "WHERE (RI_QI>=:MIN_RI_QI and ...)"
     QVariantMap params;
+    // The range holds every date: the statements read the lines in table or
+    // receipt order instead of through the date index, and the receipt list
+    // comes receipt by receipt (its first rows at once, in bounded memory).
+    bool everyDate = false;
 };
 // The clause of the sale lines and payment rows: the business date range,
-// then the shop, till, cashier, salesman and warehouse that are on.
+// then the shop, till, cashier, salesman and warehouse that are on. A range
+// from Day_Every_Date_From to Day_Every_Date_To (or wider) is every date.
 Day_Clause Day_List_Clause(const Day_Filter& f);
 
 // The receipt list: one row per receipt (and card, shop, cashier, salesman,
-// date, time; warehouse only while that filter is on).
+// date, time; warehouse only while that filter is on), in receipt order. Over
+// every date the same rows come from a block that walks the receipts in
+// order and groups each one alone, so the list needs no sort of every line.
 QString Receipt_List_Sql(const Day_Clause& c, bool warehouseOn);
 // Every line of the range, in ID order.
 QString All_Lines_Sql(const Day_Clause& c);
@@ -51,7 +62,12 @@ QStringList Day_Line_Find_Columns(const QStringList& listFields);
 // (bound as FIND_0, FIND_1, ...). An empty text or no column leaves it.
 Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns, const QString& text);
 // One aggregate row over the receipt list: COUNT_ROWS, SHU_LIANG,
-// SHI_SHOU_JIN_E, TAX, YUN_FEI.
+// SHI_SHOU_JIN_E, TAX, YUN_FEI. Over every date it aggregates receipt by
+// receipt in receipt order (no sort of every line); the figures are the same,
+// and the row also holds the totals of the lines under the same clause
+// (LINE_ROWS, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E beside the
+// shared quantity, amount and tax), so one pass over a million lines fills
+// both lists' boxes.
 QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn);
 // One aggregate row over the lines: COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E,
 // TAX, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E.

@@ -15,6 +15,7 @@
 #include "foundation/unit_money.h"
 
 #include <QApplication>
+#include <vector>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -230,9 +231,32 @@ void Tform_reports::afterOpen(int page)
     if (TField* rate = t.query->FindField(QStringLiteral("LI_RUN_LV")))
         rate->SetDisplayFormat(Current_Money_Format() + QLatin1Char('%'));
 
-    // Totals and the row count over exactly the rows of the statement.
+    // Totals and the row count over exactly the rows of the statement. A
+    // result that the first page already holds whole is summed from its own
+    // rows (exact fields only): the statement is not run a second time.
     QStringList fields;
-    for (const Report_Tab::Total& total : t.totals) fields << total.field;
+    bool exact = !t.query->CanFetchMore();
+    for (const Report_Tab::Total& total : t.totals) {
+        fields << total.field;
+        const TField* f = t.query->FindField(total.field);
+        exact = exact && f
+                && (f->DataType() == TFieldType::Currency || f->DataType() == TFieldType::Integer
+                    || f->DataType() == TFieldType::LargeInt);
+    }
+    if (exact) {
+        std::vector<Currency> sums(size_t(t.totals.size()));
+        t.rows = t.query->ViewRowCount();
+        for (int r = 0; r < t.rows; ++r)
+            t.query->WithViewRow(r, [&] {
+                for (int i = 0; i < t.totals.size(); ++i) {
+                    const TField* f = t.query->FieldByName(t.totals[i].field);
+                    if (!f->IsNull()) sums[size_t(i)] += f->AsCurrency();
+                }
+            });
+        for (int i = 0; i < t.totals.size(); ++i)
+            t.totals[i].edit->setText(t.totals[i].quantity ? Rc_Quantity(sums[size_t(i)]) : Rc_Money(sums[size_t(i)]));
+        return;
+    }
     ZQuery1->Close();
     ZQuery1->SetSQL(Report_Totals_Sql(t.shown, fields));
     ZQuery1->SetParams(t.shownParams);

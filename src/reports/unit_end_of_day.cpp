@@ -102,8 +102,8 @@ QString Box_Value(const QLineEdit* box)
 
 namespace {
 
-const QDate All_From(1999, 1, 1);
-const QDate All_To(9999, 12, 31);
+const QDate All_From = Day_Every_Date_From;
+const QDate All_To = Day_Every_Date_To;
 
 QString money(Currency v) { return Format_Money(Current_Money_Format(), v); }
 QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
@@ -562,6 +562,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
 
     m_findText.clear();
     openDayLines();
+    m_searchLineTotals.reset();
 
     if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
         for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
@@ -609,6 +610,18 @@ void Tform_end_of_day::fillTotals(TZQuery* list)
     t.amount = ZQuery1->FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency();
     t.tax = ZQuery1->FieldByName(QStringLiteral("TAX"))->AsCurrency();
     t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
+    m_searchLineTotals.reset();
+    if (m_clause.everyDate) {
+        Day_Totals lines;
+        lines.rows = ZQuery1->FieldByName(QStringLiteral("LINE_ROWS"))->AsInteger();
+        lines.quantity = t.quantity;
+        lines.amount = t.amount;
+        lines.tax = t.tax;
+        lines.cost = ZQuery1->FieldByName(QStringLiteral("CHENG_BEN_JIN_E"))->AsCurrency();
+        lines.profit = ZQuery1->FieldByName(QStringLiteral("LI_RUN_JIN_E"))->AsCurrency();
+        lines.commission = ZQuery1->FieldByName(QStringLiteral("TI_CHENG_JIN_E"))->AsCurrency();
+        m_searchLineTotals = lines;
+    }
     ZQuery1->Close();
     m_groupRows = t.rows;
     Set_Box_Text(Edit_Orders_Count, quantity(Currency::fromInt(t.rows)));
@@ -623,19 +636,24 @@ void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& p
                                       QLineEdit* quantityBox, QLineEdit* amount, QLineEdit* shipping, QLineEdit* total,
                                       bool dayLines)
 {
-    ZQuery1->Close();
-    ZQuery1->SetSQL(Line_Totals_Sql(where));
-    ZQuery1->SetParams(params);
-    ZQuery1->Open();
     Day_Totals t;
-    auto sum = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name))->AsCurrency(); };
-    t.rows = ZQuery1->FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger();
-    t.quantity = sum("SHU_LIANG");
-    t.amount = sum("SHI_SHOU_JIN_E");
-    t.tax = sum("TAX");
-    t.cost = sum("CHENG_BEN_JIN_E");
-    t.profit = sum("LI_RUN_JIN_E");
-    t.commission = sum("TI_CHENG_JIN_E");
+    if (dayLines && m_searchLineTotals && where == m_clause.where) {
+        // Read with the receipt list's totals by this search.
+        t = *m_searchLineTotals;
+    } else {
+        ZQuery1->Close();
+        ZQuery1->SetSQL(Line_Totals_Sql(where));
+        ZQuery1->SetParams(params);
+        ZQuery1->Open();
+        auto sum = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name))->AsCurrency(); };
+        t.rows = ZQuery1->FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger();
+        t.quantity = sum("SHU_LIANG");
+        t.amount = sum("SHI_SHOU_JIN_E");
+        t.tax = sum("TAX");
+        t.cost = sum("CHENG_BEN_JIN_E");
+        t.profit = sum("LI_RUN_JIN_E");
+        t.commission = sum("TI_CHENG_JIN_E");
+    }
     // The shipping of a line list is the fee of its first line.
     ZQuery1->Close();
     ZQuery1->SetSQL(QStringLiteral("select first 1 YUN_FEI from XIAO_SHOU_BIAO ") + where + QStringLiteral(" order by ID"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The end-of-day window Tform_end_of_day (global form_end_of_day, caption
 // "每日明细"): the receipts and sold lines of a date range under the filters
 // of its search panel, the takings by tender, the summary slip, receipt
@@ -264,6 +265,9 @@ private:
     bool m_profitShown = false;
     int m_groupRows = 0;     // rows of the receipt list (its totals)
     int m_dayLineRows = 0;   // rows of the day lines (their totals)
+    // A search over every date: the day lines' totals, read with the receipt
+    // list's totals in one pass, for the day lines opened by that search.
+    std::optional<Day_Totals> m_searchLineTotals;
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
     Day_Clause m_clause;
     QString m_findText;   // the day lines' find, in force until the next search or refresh

@@ -185,21 +185,24 @@ void Tform_print_receipt::BitBtn_SearchClick()
     }
     TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     lines->Close();
-    lines->Open_Lookup(Shared_Connection(), QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0"),
-                       {day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt()});
+    // The lines are read once: the list shows them and the receipt is
+    // rebuilt from them.
+    const Lookup_Rows read = Run_Lookup(Shared_Connection(), Stored_Receipt_Lines_Sql,
+                                        {day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt()});
+    lines->Open_Rows(read);
     Datasource_XIAO_SHOU_BIAO_DETIAL->SetDataSet(lines);
     frDBDataSet_XIAO_SHOU_BIAO_DETIAL.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
     frDBDataSet_Sales.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
-    Memo1->setPlainText(Rebuild_Receipt());
+    Memo1->setPlainText(Rebuild_Receipt(&read));
 }
 
-QString Tform_print_receipt::Rebuild_Receipt()
+QString Tform_print_receipt::Rebuild_Receipt(const Lookup_Rows* linesRead)
 {
     TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     if (!lines->Active() || lines->IsEmpty()) return QString();
     const std::optional<QString> text =
         Rebuild_Stored_Receipt(Shared_Connection(), lines->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString(),
-                               Receipt_Rebuild_Rules::Receipt_Browser());
+                               Receipt_Rebuild_Rules::Receipt_Browser(), linesRead);
     return text.value_or(QString());
 }
 

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+struct Lookup_Rows;
+
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -53,7 +55,7 @@ public:
 
     // The shown receipt's exchange files rebuilt and its text composed;
     // empty when no receipt is shown.
-    QString Rebuild_Receipt();
+    QString Rebuild_Receipt(const Lookup_Rows* linesRead = nullptr);
 
     void BitBtn_SearchClick();
     void BitBtn_FirstClick();

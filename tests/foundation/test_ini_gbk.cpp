@@ -37,6 +37,7 @@ private slots:
     void valuesStoredAsWritten();
     void windowsSavedFile();
     void sectionListsAndErasing();
+    void unsyncedSavesReplaceWholeFiles();
 
     void gbkBytesOfZhong();
     void gbkRoundTrip_data();
@@ -200,6 +201,36 @@ void TestIniGbk::windowsSavedFile()
     QCOMPARE(ini.ReadInteger("Connection", "Port"), 3050);
     QCOMPARE(ini.ReadString("Set", "Name"), QString("店铺"));
     QCOMPARE(ini.ReadSections(), (QStringList{"Connection", "Set"}));
+}
+
+void TestIniGbk::unsyncedSavesReplaceWholeFiles()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("receipts/receipt_text.ini"));
+    QStringList saved;
+    Set_File_Save_Observer([&](const QString& p) { saved << p; });
+    {
+        const Unsynced_File_Saves unsynced;
+        // A new file in a new folder, then a shorter one over it.
+        Save_File_Atomically(path, QByteArray("[Text]\r\nNumberic=12345\r\n"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TIniFile ini(path);
+        ini.WriteString(QStringLiteral("Text"), QStringLiteral("Numberic"), QStringLiteral("7"));
+    }
+    Set_File_Save_Observer({});
+    QCOMPARE(saved, QStringList({path, path}));
+    TIniFile back(path);
+    QCOMPARE(back.ReadString(QStringLiteral("Text"), QStringLiteral("Numberic")), QStringLiteral("7"));
+    // The file kept its mode and no temporary file stayed beside it.
+    QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOwner),
+             QFileDevice::Permissions(QFileDevice::WriteOwner));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("receipts"))).entryList(QDir::Files | QDir::Hidden), QStringList{"receipt_text.ini"});
+    // A folder where the file should be: the failure names the file.
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("receipts/items_list.txt"))));
+    const Unsynced_File_Saves unsynced;
+    QVERIFY_THROWS_EXCEPTION(File_Write_Error,
+                             Save_File_Atomically(dir.filePath(QStringLiteral("receipts/items_list.txt")), QByteArray("x")));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("receipts"))).entryList(QDir::Files | QDir::Hidden), QStringList{"receipt_text.ini"});
 }
 
 void TestIniGbk::sectionListsAndErasing()

@@ -88,6 +88,7 @@ private slots:
     void changeIsDeductedOnce_data();
     void changeIsDeductedOnce();
     void allPresetListsEveryDate();
+    void everyDateListsMatchTheGroupedStatements();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
     void voidNeedsTheAdministrator();
@@ -438,7 +439,121 @@ void TestEndOfDay::allPresetListsEveryDate()
     w->BitBtn_Search->click();
     // The lists cover every date; the takings follow the date boxes.
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
+    // The day lines' totals come with the receipt list's.
+    const int lines = db->column(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).value(0).toInt();
+    QVERIFY(lines >= 3);
+    QCOMPARE(box("Edit_Orders_Count2"), Format_Money(Current_Quantity_Format(), Currency::fromInt(lines)));
+    QCOMPARE(box("Edit_Sales_Amount2"),
+             Format_Money(Current_Money_Format(),
+                          Currency::fromString(db->column(QStringLiteral("select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO")).value(0))));
     QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("0.00"));
+}
+
+void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
+{
+    // Receipts of one group, receipts whose lines differ in salesman, card
+    // (empty against none), time or warehouse, lines without a number, and
+    // lines outside every date.
+    struct Line {
+        QVariant number, card, salesman, warehouse, date;
+        int minute;
+        const char* fee;
+        QVariant tax;
+    };
+    const QDate d(2026, 3, 5);
+    const QList<Line> lines{
+        {1, "C1", "S1", "W1", d, 0, "5", 1},          {1, "C1", "S1", "W1", d, 0, "5", 2},
+        {2, QVariant(), "S1", "W1", d, 1, "4", QVariant()}, {2, QVariant(), "S2", "W1", d, 1, "6", 3},
+        {2, QVariant(), "S1", "W1", d, 1, "8", 4},   {3, QVariant(), "S1", "W1", d, 2, "2", 0},
+        {3, "", "S1", "W1", d, 2, "3", 0},           {4, "C4", "S1", "W1", d, 3, "1", 0},
+        {4, "C4", "S1", "W1", d, 4, "7", 0},         {5, "C5", "S1", "W1", d, 5, "2", 0},
+        {5, "C5", "S1", "W2", d, 5, "4", 0},         {QVariant(), "C6", "S1", "W1", d, 6, "1", 0},
+        {QVariant(), "C6", "S1", "W1", d, 6, "3", 0}, {6, "C7", "S1", "W1", QVariant(), 7, "9", 0},
+        {7, "C8", "S1", "W1", QDate(1998, 12, 31), 8, "9", 0}};
+    int id = 0;
+    for (const Line& l : lines) {
+        const QDate day = l.date.isNull() ? d : l.date.toDate();
+        db->exec(QStringLiteral("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, HUI_YUAN_KA_HAO, XIAO_SHOU_YUAN, CANG_KU, RI_QI, "
+                                "SHI_JIAN, YUN_FEI, TAX_VALUE1, SHU_LIANG, SHI_SHOU_JIN_E, ZONG_JIN_E, GONG_SI_MING_CHENG, "
+                                "SHOU_YIN_YUAN, CHENG_BEN_JIN_E, LI_RUN_JIN_E) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 10, 10, "
+                                "'S''1', '001', 4, 6)"),
+                 {++id, l.number, l.card, l.salesman, l.warehouse, l.date, QDateTime(day, QTime(10, l.minute)), l.fee, l.tax});
+    }
+    auto rowsOf = [](const QString& sql, const QVariantMap& params) {
+        TZQuery q;
+        q.SetSQL(sql);
+        q.SetParams(params);
+        q.Open();
+        QStringList rows;
+        QStringList names;
+        for (int i = 0; i < q.FieldCount(); ++i) names << q.Fields(i)->FieldName();
+        rows << names.join(QLatin1Char(','));
+        QStringList body;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values << (q.Fields(i)->IsNull() ? QStringLiteral("<null>") : q.Fields(i)->AsString());
+            body << values.join(QLatin1Char('|'));
+        }
+        // Rows of one receipt number come in any order.
+        QStringList numbers;
+        for (const QString& r : body) numbers << r.section(QLatin1Char('|'), 0, 0);
+        std::sort(body.begin(), body.end());
+        return rows + QStringList{numbers.join(QLatin1Char(','))} + body;
+    };
+    auto totalsOf = [](const QString& sql, const QVariantMap& params, const QStringList& fields) {
+        TZQuery q;
+        q.SetSQL(sql);
+        q.SetParams(params);
+        q.Open();
+        QStringList values;
+        for (const QString& f : fields)
+            values << (q.FieldByName(f)->IsNull() ? QStringLiteral("<null>") : q.FieldByName(f)->AsString());
+        return values;
+    };
+    for (const QString& shop : {QStringLiteral("所有店铺"), QStringLiteral("S'1"), QStringLiteral("O'Brien")}) {
+        Day_Filter f{shop, QString(), QString(), QString(), QString(), false, Day_Every_Date_From, Day_Every_Date_To};
+        const Day_Clause every = Day_List_Clause(f);
+        QVERIFY(every.everyDate);
+        Day_Clause plain = every;
+        plain.everyDate = false;
+        plain.where.replace(QStringLiteral("RI_QI+0"), QStringLiteral("RI_QI"));
+        for (bool warehouseOn : {false, true}) {
+            const QStringList expected = rowsOf(Receipt_List_Sql(plain, warehouseOn), plain.params);
+            const QStringList listed = rowsOf(Receipt_List_Sql(every, warehouseOn), every.params);
+            QCOMPARE(listed.value(0), expected.value(0));
+            // In receipt order, with the same rows.
+            QStringList order = listed.value(1).split(QLatin1Char(','));
+            QStringList sortedOrder = order;
+            std::sort(sortedOrder.begin(), sortedOrder.end(), [](const QString& a, const QString& b) {
+                if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && !b.isEmpty();
+                return a.toInt() < b.toInt();
+            });
+            if (listed.size() > 2) QCOMPARE(order, sortedOrder);
+            QCOMPARE(listed.mid(2), expected.mid(2));
+            if (shop != QStringLiteral("O'Brien")) QCOMPARE(listed.size() - 2, warehouseOn ? 10 : 9);
+            // The receipt totals, and the line totals read in the same pass.
+            const QStringList receiptFields{"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "YUN_FEI"};
+            QCOMPARE(totalsOf(Receipt_List_Totals_Sql(every, warehouseOn), every.params, receiptFields),
+                     totalsOf(Receipt_List_Totals_Sql(plain, warehouseOn), plain.params, receiptFields));
+            QCOMPARE(totalsOf(Receipt_List_Totals_Sql(every, warehouseOn), every.params,
+                              {"LINE_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}),
+                     totalsOf(Line_Totals_Sql(plain.where), plain.params,
+                              {"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}));
+        }
+        QCOMPARE(rowsOf(Line_Totals_Sql(every.where), every.params), rowsOf(Line_Totals_Sql(plain.where), plain.params));
+    }
+    // The block's rows are found as they are read.
+    TZQuery paged;
+    paged.SetPaged(true);
+    Day_Filter all{QString(), QString(), QString(), QString(), QString(), false, Day_Every_Date_From, Day_Every_Date_To};
+    const Day_Clause every = Day_List_Clause(all);
+    paged.SetSQL(Receipt_List_Sql(every, false));
+    paged.SetParams(every.params);
+    paged.Open();
+    QVERIFY(paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 5));
+    QCOMPARE(paged.FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString(), QStringLiteral("C5"));
+    QVERIFY(!paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 7));
 }
 
 void TestEndOfDay::lineVoidGivesStockPaymentAndMemberBack()

@@ -655,8 +655,8 @@ void TestCheckoutWindow::unwritableReceiptFilesPrintNoOldReceipt()
 void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
 {
     // Every receipt file of a settle is saved in one write (each save is a
-    // sync and a rename); the items list is written in its two forms, the
-    // receipt's and the settled sale's.
+    // sync and a rename); the items list once, in the settled sale's form
+    // (the printed receipt takes the receipt's form without a file).
     Tform_sales* s = openSales();
     QVERIFY(s);
     scan("6901");
@@ -674,7 +674,7 @@ void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
     QVERIFY(ran);
     QVERIFY(Payment_Done);
     const QMap<QString, int> expected{{"receipt_text.ini", 1}, {"last_receipt_id.ini", 1}, {"last_receipt.txt", 1},
-                                      {"items_list.txt", 2}};
+                                      {"items_list.txt", 1}};
     QCOMPARE(saves, expected);
 }
 
