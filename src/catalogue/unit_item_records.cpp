@@ -292,31 +292,48 @@ void Tform_item_records::BitBtn_SearchClick()
     QVariantMap params;
     const QString where = Item_Records_Sql(Current_Filter(), params);
     TZQuery* q = ZQuery_Item_Records;
-    q->Close();
-    q->SetSQL(where + Lookup_Sql::Item_Records_Order);
-    q->SetParams(params);
 
-    // The totals: one aggregate over the same rows (the warehouse included).
+    // The totals: one aggregate over the same rows (the warehouse included),
+    // read before the list is closed, so a database error leaves the list
+    // and its totals as they were.
     QVariantList values;
     const QString positional = Sql_Positional(where, [&params, &values](const QString& name) {
         values << params.value(name.toUpper());
     });
     const int from = int(positional.indexOf(QStringLiteral(" from XIAO_SHOU_BIAO ")));
-    QSqlQuery t = Sql_Exec(q->GetConnection(),
-                           QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E")
-                               + QStringLiteral(")") + positional.mid(from),
-                           values);
-    m_rows = 0;
+    qint64 rows = 0;
     Currency quantity, amount;
-    if (t.next()) {
-        m_rows = t.value(0).toLongLong();
-        quantity = Currency::fromVariant(t.value(1));
-        amount = Currency::fromVariant(t.value(2));
+    try {
+        QSqlQuery t = Sql_Exec(q->GetConnection(),
+                               QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E)") + positional.mid(from),
+                               values);
+        if (t.next()) {
+            rows = t.value(0).toLongLong();
+            quantity = Currency::fromVariant(t.value(1));
+            amount = Currency::fromVariant(t.value(2));
+        }
+    } catch (const DbError& e) {
+        Show_Message(e.message(), QString(), DialogIcon::Error);
+        return;
     }
+
+    q->Close();
+    q->SetSQL(where + Lookup_Sql::Item_Records_Order);
+    q->SetParams(params);
+    try {
+        q->Open();
+    } catch (const DbError& e) {
+        // No list: no totals either.
+        m_rows = 0;
+        Edit_Sales_Quantity->setText(Format_Quantity(Currency()));
+        Edit_Sales_Amount->setText(Format_Money(Currency()));
+        Update_Status_Line();
+        Show_Message(e.message(), QString(), DialogIcon::Error);
+        return;
+    }
+    m_rows = rows;
     Edit_Sales_Quantity->setText(Format_Quantity(quantity));
     Edit_Sales_Amount->setText(Format_Money(amount));
-
-    q->Open();
     const QString money = Current_Money_Format();
     for (const char* name : {"JIN_E", "JI_FEN", "CHENG_BEN", "LI_RUN"})
         if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);

@@ -86,7 +86,7 @@ std::optional<Paste_Field> Paste_Field_Of(const Import_Mode_Keys& keys)
     return std::nullopt;
 }
 
-QStringList Paste_Lines(const QString& text)
+QStringList Paste_Lines(const QString& text, int keepLines)
 {
     QString t = text;
     t.remove(QLatin1Char('"'));
@@ -95,7 +95,12 @@ QStringList Paste_Lines(const QString& text)
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines;
     for (const QString& line : t.split(QLatin1Char('\n'))) lines << Paste_Trimmed(line);
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    // A line break at the very end ends the last line; it starts no other.
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    qsizetype filled = lines.size();
+    while (filled > 0 && lines.at(filled - 1).isEmpty()) --filled;
+    if (filled == 0) return {};
+    lines.resize(qMax(filled, qMin<qsizetype>(lines.size(), keepLines)));
     return lines;
 }
 

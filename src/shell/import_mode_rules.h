@@ -46,7 +46,12 @@ std::optional<Paste_Field> Paste_Field_Of(const Import_Mode_Keys& keys);
 // each line break (CR LF, LF or CR), each line trimmed of blanks, tabs and
 // control characters at both ends, blank lines at the end dropped. Line n of
 // the result is line n of the memo; a tab inside a line stays.
-QStringList Paste_Lines(const QString& text);
+// A line break at the very end ends the last line (a spreadsheet ends every
+// copied cell with one). keepLines: blank lines at the end are kept as far
+// as they make up that many lines, so a later column whose last cells are
+// empty (copied as blank lines) still fills every row; a text of blank
+// lines only gives no lines.
+QStringList Paste_Lines(const QString& text, int keepLines = 0);
 
 // A line as a number: an optional '-', digits with at most one decimal
 // point, nothing else ("12", "-3.5", ".5"); read to four decimals. Nothing

@@ -137,7 +137,7 @@ Import_Mode_Keys Tform_import_mode::Keys() const { return {Edit1->text(), Edit2-
 
 void Tform_import_mode::BitBtn1Click()
 {
-    const QStringList lines = Paste_Lines(Memo1->toPlainText());
+    QStringList lines = Paste_Lines(Memo1->toPlainText());
     if (lines.isEmpty()) {
         Show_Message(Paste_Empty_Text);
         Memo1->setFocus();
@@ -147,6 +147,10 @@ void Tform_import_mode::BitBtn1Click()
     if (!Is_Paste_Target(Keys().target) || !m_target) return;
     const std::optional<Paste_Field> field = Paste_Field_Of(Keys());
     if (field) {
+        // A later column: its empty last cells count as far as they reach
+        // the rows it fills.
+        if (field->kind != Paste_Kind::First)
+            lines = Paste_Lines(Memo1->toPlainText(), int(m_target->Rows_To_Fill().size()));
         const QString refusal = m_target->Write_Column(*field, lines);
         if (!refusal.isEmpty()) {
             Show_Message(refusal);

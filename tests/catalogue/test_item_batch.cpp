@@ -13,6 +13,8 @@
 #include "catalogue/unit_show_picture.h"
 #include "members/unit_members.h"
 #include "shell/batch_changes.h"
+#include "shell/module_form.h"
+#include "shell/sales_window_link.h"
 
 #include "foundation/date_presets.h"
 #include "foundation/pinyin.h"
@@ -97,6 +99,7 @@ private slots:
     void batchEditFromTheMemberList();
     void itemRecordsTotalsFollowTheWarehouse();
     void pictureViewer();
+    void pictureViewerStepsThroughTheSale();
 };
 
 void TestItemBatch::batchPriceRule_data()
@@ -560,6 +563,77 @@ void TestItemBatch::pictureViewer()
     QVERIFY(none.Memo1->toPlainText().contains(QStringLiteral("零售价：") + Format_Money(M("0"))));
     QVERIFY(Dialog_Form_Registered(QStringLiteral("form_show_picture")));
     QVERIFY(Module_Form_Registered(QStringLiteral("form_item_records")));
+}
+
+namespace {
+// The lines of an open sale as the sales window offers them to the viewer.
+class Picture_Test_Sales : public TModuleForm, public Sales_Window_Link {
+public:
+    Picture_Test_Sales() : TModuleForm(QStringLiteral("form_sales"))
+    {
+        Lines.FieldDefs.Add(QStringLiteral("ID1"), ftInteger);
+        Lines.FieldDefs.Add(QStringLiteral("TIAO_MA"), ftString, 50);
+        Lines.CreateTable();
+        Lines.Open();
+    }
+    void Add_Line(int id, const QString& barcode)
+    {
+        Lines.Append();
+        Lines.FieldByName(QStringLiteral("ID1"))->SetAsInteger(id);
+        Lines.FieldByName(QStringLiteral("TIAO_MA"))->SetAsString(barcode);
+        Lines.Post();
+    }
+    QWidget* Link_Edit_Barcode() const override { return nullptr; }
+    QWidget* Link_Edit_Card_Id() const override { return nullptr; }
+    QAbstractButton* Link_BitBtn_Show_Receipt() const override { return nullptr; }
+    QAbstractButton* Link_BitBtn_Unhold_Order() const override { return nullptr; }
+    QAbstractButton* Link_BitBtn_Payment() const override { return nullptr; }
+    QAbstractButton* Link_BitBtn_Return_Exchange_Items() const override { return nullptr; }
+    QLineEdit* Link_Edit_Cashier() const override { return nullptr; }
+    QComboBox* Link_ComboBox_Salesman() const override { return nullptr; }
+    TMemDataset* Link_MemDataset_Sales() const override { return const_cast<TMemDataset*>(&Lines); }
+    TMemDataset Lines;
+};
+} // namespace
+
+void TestItemBatch::pictureViewerStepsThroughTheSale()
+{
+    const int a = db->addItem(QStringLiteral("P1"), QStringLiteral("图"));
+    const int b = db->addItem(QStringLiteral("P2"), QStringLiteral("画"));
+    auto* sales = new Picture_Test_Sales;
+    auto closeSales = qScopeGuard([&sales] { delete sales; });
+    sales->Add_Line(a, QStringLiteral("P1"));
+    sales->Add_Line(b, QStringLiteral("P2"));
+    sales->Add_Line(b, QString());
+    sales->Lines.First();
+    QCOMPARE(Sales_Window(), static_cast<Sales_Window_Link*>(sales));
+
+    Tform_show_picture d;
+    d.Set_Texts(QString::number(a), QStringLiteral("P1"));
+    QVERIFY(Show_Active(&d));
+    QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：P1")));
+    // Down: the next line's item; the sale's current line moves with it.
+    QTest::keyClick(d.Edit2, Qt::Key_Down);
+    QCOMPARE(sales->Lines.RecNo(), 2);
+    QCOMPARE(d.Edit1->text(), QString::number(b));
+    QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：P2")));
+    // A line without a barcode empties the id and the details: nothing to look up.
+    d.BitBtn_DownClick();
+    QCOMPARE(sales->Lines.RecNo(), 3);
+    QVERIFY(d.Edit1->text().isEmpty());
+    QVERIFY(d.Memo1->toPlainText().isEmpty());
+    // Past the last line it stays there.
+    d.BitBtn_DownClick();
+    QCOMPARE(sales->Lines.RecNo(), 3);
+    QTest::keyClick(d.Edit2, Qt::Key_Up);
+    QCOMPARE(sales->Lines.RecNo(), 2);
+    QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：P2")));
+    // Without a sales window the buttons do nothing.
+    delete sales;
+    sales = nullptr;
+    d.BitBtn_UpClick();
+    QCOMPARE(d.Edit1->text(), QString::number(b));
+    QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：P2")));
 }
 
 QTEST_MAIN(TestItemBatch)

@@ -68,28 +68,36 @@ private slots:
     void firstColumnRowTakesExtraFields();
     void dialogRefusesAndStaysOpen();
     void dialogWritesAndCloses();
+    void dialogLaterColumnWithEmptyLastCells();
 };
 
 void TestImportMode::lines_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("keep");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("crlf, trailing break") << "a\r\nb\r\n" << QStringList{"a", "b"};
-    QTest::newRow("trailing blank lines") << "a\nb\n\n  \n\t\n" << QStringList{"a", "b"};
-    QTest::newRow("leading blank kept") << "\nb\nc" << QStringList{"", "b", "c"};
-    QTest::newRow("inner blank kept") << "a\n\nc" << QStringList{"a", "", "c"};
-    QTest::newRow("each line trimmed") << "  a \t\n\tb  " << QStringList{"a", "b"};
-    QTest::newRow("quotes removed") << "  \"苹果\"  \n'x'y" << QStringList{"苹果", "xy"};
-    QTest::newRow("tab inside stays") << "a\tb\n" << QStringList{"a\tb"};
-    QTest::newRow("lone cr") << "a\rb" << QStringList{"a", "b"};
-    QTest::newRow("blank only") << " \n \r\n" << QStringList{};
+    QTest::newRow("crlf, trailing break") << "a\r\nb\r\n" << 0 << QStringList{"a", "b"};
+    QTest::newRow("trailing blank lines") << "a\nb\n\n  \n\t\n" << 0 << QStringList{"a", "b"};
+    QTest::newRow("leading blank kept") << "\nb\nc" << 0 << QStringList{"", "b", "c"};
+    QTest::newRow("inner blank kept") << "a\n\nc" << 0 << QStringList{"a", "", "c"};
+    QTest::newRow("each line trimmed") << "  a \t\n\tb  " << 0 << QStringList{"a", "b"};
+    QTest::newRow("quotes removed") << "  \"苹果\"  \n'x'y" << 0 << QStringList{"苹果", "xy"};
+    QTest::newRow("tab inside stays") << "a\tb\n" << 0 << QStringList{"a\tb"};
+    QTest::newRow("lone cr") << "a\rb" << 0 << QStringList{"a", "b"};
+    QTest::newRow("blank only") << " \n \r\n" << 0 << QStringList{};
+    // A later column of 4 rows whose last two cells are empty.
+    QTest::newRow("empty last cells fill the rows") << "a\r\nb\r\n\r\n\r\n" << 4 << QStringList{"a", "b", "", ""};
+    QTest::newRow("blank lines beyond the rows") << "a\nb\n\n\n\n\n" << 3 << QStringList{"a", "b", ""};
+    QTest::newRow("the last break starts no line") << "a\nb\n" << 3 << QStringList{"a", "b"};
+    QTest::newRow("blank only, rows to fill") << "\n\n\n" << 3 << QStringList{};
 }
 
 void TestImportMode::lines()
 {
     QFETCH(QString, text);
+    QFETCH(int, keep);
     QFETCH(QStringList, lines);
-    QCOMPARE(Paste_Lines(text), lines);
+    QCOMPARE(Paste_Lines(text, keep), lines);
 }
 
 void TestImportMode::numbers_data()
@@ -300,6 +308,32 @@ void TestImportMode::dialogWritesAndCloses()
     QVERIFY(dialogs.messages().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(form_import_mode, nullptr);
+}
+
+void TestImportMode::dialogLaterColumnWithEmptyLastCells()
+{
+    ScriptedDialogs dialogs;
+    auto m = itemGrid();
+    Paste_Target t(m.get());
+    QCOMPARE(t.Write_Column(barcodeField, Paste_Lines("1\n2\n3")), QString());
+    const Import_Mode_Keys prices{QStringLiteral("shangpinbiao"), QStringLiteral("lingshoujia")};
+    const auto pasteThrough = [&](const QString& text) {
+        Tform_import_mode d;
+        d.setAttribute(Qt::WA_DeleteOnClose, false);
+        d.Set_Call(QStringLiteral("请粘贴要导入的零售价列表："), prices, &t);
+        d.show();
+        d.Memo1->setPlainText(text);
+        d.BitBtn1->click();
+        return d.isVisible();
+    };
+    // One value on a line of its own: fewer lines than rows, refused.
+    QVERIFY(pasteThrough(QStringLiteral("5\r\n")));
+    QCOMPARE(dialogs.messages(), QStringList{Paste_Fewer_Lines_Text});
+    QCOMPARE(columnOf(m.get(), "LING_SHOU_JIA"), (QStringList{"<null>", "<null>", "<null>"}));
+    // The same column copied with its two empty cells: every row, no value in the last two.
+    QVERIFY(!pasteThrough(QStringLiteral("5\r\n\r\n\r\n")));
+    QCOMPARE(dialogs.messages().size(), 1);
+    QCOMPARE(columnOf(m.get(), "LING_SHOU_JIA"), (QStringList{"5", "<null>", "<null>"}));
 }
 
 QTEST_MAIN(TestImportMode)
