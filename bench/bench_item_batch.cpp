@@ -84,6 +84,9 @@ int main(int argc, char** argv)
     QList<double> bare, batch;
     const auto runBare = [&] {
         {
+            // The same window as the batch runs in: the list's open statement
+            // ended while the rows are written (untimed), read again after.
+            w.List_Query->Close();
             QElapsedTimer t;
             t.start();
             QList<QPair<QVariant, Currency>> rows;
@@ -98,6 +101,7 @@ int main(int argc, char** argv)
                 for (const auto& r : rows) update.run({Batch_Price(r.second, rate, 0).toVariant(), r.first});
             });
             bare << t.nsecsElapsed() / 1e6;
+            w.List_Query->Open();
             if (rows.size() != listed) qFatal("bare read %d rows", int(rows.size()));
         }
     };

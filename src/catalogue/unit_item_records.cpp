@@ -411,6 +411,9 @@ bool Tform_item_records::MenuItem_PrintClick()
     const QString money = Current_Money_Format();
     frReport1.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), money);
     frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), money);
+    // The report reads the rows the list holds: every row of the search, not
+    // only those the grid has read so far.
+    if (ZQuery_Item_Records->Active()) ZQuery_Item_Records->FetchAll();
     frReport1.setDataSource(QStringLiteral("frDBDataSet_Item_Records"), &frDBDataSet_Item_Records);
     frReport1.preview(this);
     return true;

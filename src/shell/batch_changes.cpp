@@ -32,6 +32,25 @@ Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, 
     TZQuery* q = list.List_Query;
     Connection& c = q->GetConnection();
     Walk_Result result;
+    // A paged list keeps its statement open in a transaction of its own.
+    // While that transaction lives the engine keeps the old version of every
+    // row the run changes, and the next run over the same rows pays for
+    // collecting them (seconds for thousands of rows). So the statement is
+    // ended before the run and the list read again afterwards, on the row it
+    // stood on.
+    const bool reopen = q->Active() && q->Paged();
+    QVariant place;
+    if (reopen && !q->IsEmpty() && q->FindField(QStringLiteral("ID")))
+        place = q->FieldByName(QStringLiteral("ID"))->Value();
+    if (reopen) q->Close();
+    const auto readListAgain = [q, reopen, &place] {
+        if (!reopen) {
+            if (q->Active()) q->Refresh();
+            return;
+        }
+        q->Open();
+        if (place.isValid()) q->Locate_Within(QStringLiteral("ID"), place, Paged_Keep_Place_Rows);
+    };
     const QString sql = QStringLiteral("update ") + list.Table_Name() + QStringLiteral(" set ") + setClause +
                         QStringLiteral(" where ID=?");
     try {
@@ -60,9 +79,17 @@ Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, 
             if (result.refused > 0) throw Batch_Rows_Refused{};
         });
     } catch (const Batch_Rows_Refused&) {
+        readListAgain();
         return result;
+    } catch (...) {
+        // The run's own error is the one to tell.
+        try {
+            readListAgain();
+        } catch (...) {
+        }
+        throw;
     }
-    if (q->Active()) q->Refresh();
+    readListAgain();
     return result;
 }
 

@@ -98,6 +98,7 @@ private slots:
     void batchEditRefusedRowChangesNothing();
     void batchEditFromTheMemberList();
     void itemRecordsTotalsFollowTheWarehouse();
+    void itemRecordsPrintEveryRow();
     void pictureViewer();
     void pictureViewerStepsThroughTheSale();
 };
@@ -520,6 +521,35 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     for (const Lookup_Index& i : Lookup_Indexes()) names << i.name;
     QVERIFY(names.contains(QStringLiteral("XIAO_SHOU_BIAO_UPPER_TIAO_MA")));
     QVERIFY(names.contains(QStringLiteral("XIAO_SHOU_BIAO_SHI_JIAN_DESC")));
+}
+
+void TestItemBatch::itemRecordsPrintEveryRow()
+{
+    // More lines than the grid reads when the list opens: the print has them all.
+    const int lines = Paged_First_Rows + 30;
+    db->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+                            "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, SHU_LIANG, SHI_SHOU_JIN_E, "
+                            "RI_QI, SHI_JIAN) VALUES (:i, :i, 'R9', '品', 1, 2, CURRENT_DATE, "
+                            "CURRENT_TIMESTAMP - :i / 1440.0); i = i + 1; END END")
+                 .arg(lines));
+    auto* r = new Tform_item_records;
+    auto closeRecords = qScopeGuard([r] { delete r; });
+    r->Show_Records(QStringLiteral("R9"), QString(), QString());
+    r->resize(1000, 600);
+    QVERIFY(Show_Active(r));
+    QCOMPARE(r->Row_Count(), lines);
+    QVERIFY(r->ZQuery_Item_Records->RecordCount() < lines);
+    int printed = -1;
+    QString total;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+        const ReportDataSource* rows = report.dataSource(QStringLiteral("frDBDataSet_Item_Records"));
+        printed = rows ? rows->rowCount() : -1;
+        total = report.text(QStringLiteral("Memo_ZONG_SHU_LIANG"));
+    });
+    auto unhook = qScopeGuard([] { Set_Report_Output_Hook({}); });
+    QVERIFY(r->MenuItem_PrintClick());
+    QCOMPARE(printed, lines);
+    QCOMPARE(total, QStringLiteral("总销售数量：") + Format_Quantity(Currency::fromInt(lines)));
 }
 
 void TestItemBatch::pictureViewer()
