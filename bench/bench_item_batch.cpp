@@ -4,7 +4,10 @@
 // its first rows), "批量会员价" at 20 percent off through Walk_Listed_Rows
 // against one transaction of the bare statements: the same keys and
 // retail prices read with one SELECT inside it, the prices computed the same way, one
-// prepared UPDATE per row. Prints the medians and their ratio.
+// prepared UPDATE per row. Both sides write with the list's open statement
+// ended (the batch ends it itself; for the bare side it is closed before and
+// opened again after, untimed), so neither leaves the other old row versions
+// to collect. Prints the medians and their ratio.
 // Not a test; run by hand:
 //   QT_QPA_PLATFORM=offscreen bench_item_batch [listed items]
 #include "catalogue/item_rules.h"
