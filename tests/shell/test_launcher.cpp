@@ -650,6 +650,8 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
     QTest::keyClick(keyTarget(f.main), Qt::Key(key));
     QPointer<TModuleForm> w = Find_Module_Form(window);
     QVERIFY(w);
+    if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK"))
+        f.main->grab().save(qEnvironmentVariable("CORVANE_LOOK") + "/key-" + QTest::currentDataTag()[0] + ".png");
     for (int i = 0; i < escapes; ++i) {
         // The keys go to the window in front, wherever its pages left the focus.
         QVERIFY2(focusInside(w), qPrintable(QString("Esc %1: focus on %2").arg(i).arg(
