@@ -220,6 +220,8 @@ private slots:
         QTest::newRow("whole") << "12" << "12";
         QTest::newRow("half rounds up") << "2.5" << "3";
         QTest::newRow("padded") << "  7.20 " << "7";
+        QTest::newRow("thousands separator") << "1,234.00" << "1234";
+        QTest::newRow("currency sign") << "¥12.00" << "12";
         QTest::newRow("not a number") << "abc" << "0";
         QTest::newRow("empty") << "" << "0";
     }
