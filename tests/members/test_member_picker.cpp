@@ -167,14 +167,20 @@ private slots:
         addMember(2, QStringLiteral("B2"), QStringLiteral("乙"));
         addMember(3, QStringLiteral("B3"), QStringLiteral("丙"));
         addMember(4, QStringLiteral("B4"), QStringLiteral("丁"), QString(), 0);
+        addMember(5, QStringLiteral("B5"), QStringLiteral("戊"));
         db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='03-15' WHERE ID IN (1, 4)"));
+        // The key anywhere in the text, as the member window's reminder finds it.
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='1988-03-15' WHERE ID=5"));
         db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='农历 02-16' WHERE ID=2"));
         db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='农历 03-15' WHERE ID=3"));
         openPicker();
         w->List_Birthday_Members(QStringLiteral("03-15"), QStringLiteral("02-16"));
-        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4")}));
+        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4"), QStringLiteral("B5")}));
+        // An empty key finds none of its calendar's birthdays.
         w->List_Birthday_Members(QStringLiteral("03-15"), QString());
-        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B4")}));
+        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B4"), QStringLiteral("B5")}));
+        w->List_Birthday_Members(QString(), QStringLiteral("02-16"));
+        QCOMPARE(cards(), QStringList{QStringLiteral("B2")});
     }
 
     void rowNumbersFollowTheList()
