@@ -192,6 +192,18 @@ private slots:
         QCOMPARE(w->Edit_Dui_Huan_Ji_Fen->text(), QStringLiteral("75.00"));
         QCOMPARE(w->Edit_Ke_Yong_Ji_Fen->text(), QStringLiteral("425.00"));
         QCOMPARE(w->ZQuery_JI_FEN_DUI_HUAN->RecordCount(), 1);
+
+        // The redemption tab, shown later, lays its columns out on its own width.
+        w->resize(1000, 500);
+        w->PageControl1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        TDBGrid* g = w->DBGrid_JI_FEN_DUI_HUAN;
+        const int width = g->viewport()->width();
+        QVERIFY(width > 500);
+        for (const auto& [field, share] : {std::pair{"DUI_HUAN_RI_QI", 0.12}, std::pair{"DUI_HUAN_NEI_RONG", 0.18}}) {
+            const int column = w->ZQuery_JI_FEN_DUI_HUAN->FieldByName(QString::fromLatin1(field))->Index();
+            QVERIFY2(qAbs(g->ColumnWidth(column) - qRound(share * width)) <= 1, field);
+        }
     }
 };
 
