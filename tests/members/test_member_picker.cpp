@@ -5,6 +5,8 @@
 #include "shell/employee_window_fixture.h"
 
 #include "foundation/db_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
 #include "foundation/unit_money.h"
 #include "members/member_picker_rules.h"
 #include "members/unit_select_member.h"
@@ -12,6 +14,7 @@
 #include "members/unit_sms.h"
 #include "shell/window_parts.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -318,6 +321,31 @@ private slots:
         QVERIFY(picked);
         QCOMPARE(sms->Recipients().trimmed(), QStringLiteral("13800000002"));
         delete sms;
+    }
+
+    // The level panel is remembered in Privates/panelshow1.ini; F12 shows
+    // every active member again after a search.
+    void levelPanelMemoryAndKeys()
+    {
+        addMember(1, QStringLiteral("K1"), QStringLiteral("甲"));
+        addMember(2, QStringLiteral("K2"), QStringLiteral("乙"));
+        openPicker();
+        QVERIFY(w->Panel_Left->isVisible());
+        w->MenuItem_Show_Level->trigger();
+        QVERIFY(w->Panel_Left->isHidden());
+        QCOMPARE(TIniFile(Program_Path(QStringLiteral("Privates/panelshow1.ini"))).ReadString(QStringLiteral("set"),
+                                                                                           QStringLiteral("Panel_Left")),
+                 QStringLiteral("0"));
+        w->Edit_Search_Text->setText(QStringLiteral("K2"));
+        QTest::keyClick(w->Edit_Search_Text, Qt::Key_Return);
+        QCOMPARE(cards(), QStringList{QStringLiteral("K2")});
+        QTest::keyClick(w->Edit_Search_Text, Qt::Key_F12);
+        QCOMPARE(cards(), (QStringList{QStringLiteral("K1"), QStringLiteral("K2")}));
+        delete w;
+        openPicker();
+        QVERIFY(w->Panel_Left->isHidden());
+        w->MenuItem_Show_Level->trigger();
+        QVERIFY(w->Panel_Left->isVisible());
     }
 
     void saleKeyWithoutSaleDoesNothing()
