@@ -37,6 +37,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Tform_end_of_day* form_end_of_day = nullptr;
@@ -542,6 +543,9 @@ void Tform_end_of_day::BitBtn_SearchClick()
     const Day_Filter f = Current_Filter(true);
     m_clause = Day_List_Clause(f);
     const bool warehouseOn = Warehouse_Filter_On(f);
+    ++m_totalsRun;
+    m_totalsPending = false;
+    m_searchLineTotals.reset();
 
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     group->DisableControls();
@@ -550,22 +554,85 @@ void Tform_end_of_day::BitBtn_SearchClick()
         group->SetSQL(Receipt_List_Sql(m_clause, warehouseOn));
         group->SetParams(m_clause.params);
         group->Open();
+        formatGroupList(group);
+        // A receipt list bigger than its first page shows its rows first:
+        // the totals (a pass over every line of the range) come next.
+        m_totalsPending = group->CanFetchMore();
+        if (m_totalsPending) clearSearchTotals();
+        else fillTotals(group);
     } catch (...) {
+        m_totalsPending = false;
         group->EnableControls();
         throw;
     }
-    fillTotals(group);
     group->EnableControls();
     Receipt_Changed();
 
-    Fill_Takings();
+    if (!m_totalsPending) Fill_Takings();
 
     m_findText.clear();
     openDayLines();
-    m_searchLineTotals.reset();
+    if (!m_totalsPending) m_searchLineTotals.reset();
 
     if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
         for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
+    if (m_totalsPending) {
+        const int run = m_totalsRun;
+        QTimer::singleShot(0, this, [this, run] {
+            if (run == m_totalsRun) Complete_Totals();
+        });
+    }
+}
+
+void Tform_end_of_day::Complete_Totals()
+{
+    if (!m_totalsPending) return;
+    m_totalsPending = false;
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    if (!group->Active() || !lines->Active()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        fillTotals(group);
+        Fill_Takings();
+        // The day lines as the search opened them (no find yet).
+        fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+                       Edit_Sales_Shipping2, Edit_Total_Amount2, true);
+    } catch (const std::exception& e) {
+        m_searchLineTotals.reset();
+        ZQuery1->Close();
+        QApplication::restoreOverrideCursor();
+        Show_Message(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_searchLineTotals.reset();
+    QApplication::restoreOverrideCursor();
+    showRowCount(m_countShown);
+}
+
+void Tform_end_of_day::clearSearchTotals()
+{
+    m_groupRows = 0;
+    m_dayLineRows = 0;
+    for (QLineEdit* e : {Edit_Orders_Count, Edit_Sales_Quantity, Edit_Sales_Amount, Edit_Sales_Tax, Edit_Sales_Shipping,
+                         Edit_Total_Amount, Edit_Cash_Amount, Edit_XIAN_JIN_JIN_E, Edit_CHONG_ZHI_JIN_E,
+                         Edit_XIN_YONG_KA_JIN_E, Edit_CHU_ZHI_KA_JIN_E, Edit_JIE_JI_KA_JIN_E, Edit_ZHI_PIAO_JIN_E,
+                         Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+                         Edit_Total_Amount2, Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2, Edit_Ti_Cheng})
+        Set_Box_Text(e, QString());
+}
+
+void Tform_end_of_day::showRowCount(TZQuery* list)
+{
+    m_countShown = list;
+    if (!list || !list->Active() || list->IsEmpty()) return;
+    // The lists read their rows on demand: the counts come from their
+    // totals, unknown until those are read.
+    int rows = list->RecordCount();
+    if (list == ZQuery_XIAO_SHOU_BIAO_GROUP) rows = m_groupRows;
+    else if (list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1) rows = m_dayLineRows;
+    const bool pending = m_totalsPending && list != ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    StatusBar1->SetPanelText(0, pending ? QString() : QStringLiteral("共 ") + QString::number(rows) + QStringLiteral(" 条"));
 }
 
 void Tform_end_of_day::openDayLines()
@@ -588,18 +655,23 @@ void Tform_end_of_day::openDayLines()
         throw;
     }
     Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
-    fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
-                   Edit_Sales_Shipping2, Edit_Total_Amount2, true);
+    if (!m_totalsPending)
+        fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+                       Edit_Sales_Shipping2, Edit_Total_Amount2, true);
     lines->EnableControls();
 }
 
-void Tform_end_of_day::fillTotals(TZQuery* list)
+void Tform_end_of_day::formatGroupList(TZQuery* list)
 {
     Setup_Group_Grid();
     for (const char* f : {"SHU_LIANG"})
         if (TField* field = list->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
     for (const char* f : {"ZONG_JIN_E", "ZHE_KOU_JIN_E", "SHI_SHOU_JIN_E", "TAX1", "TAX2", "TAX3", "JI_FEN", "YUN_FEI"})
         if (TField* field = list->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Money_Format());
+}
+
+void Tform_end_of_day::fillTotals(TZQuery* list)
+{
     ZQuery1->Close();
     ZQuery1->SetSQL(Receipt_List_Totals_Sql(m_clause, list->FindField(QStringLiteral("CANG_KU")) != nullptr));
     ZQuery1->SetParams(m_clause.params);
@@ -705,8 +777,7 @@ void Tform_end_of_day::Receipt_Changed()
         StatusBar1->Show_Default_Texts();
         return;
     }
-    // The list reads its rows on demand: the count comes from its totals.
-    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_groupRows) + QStringLiteral(" 条"));
+    showRowCount(group);
     StatusBar1->SetPanelText(
         1, QStringLiteral("小票流水号：") + group->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString()
                + QStringLiteral("  会员卡号：") + group->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString()
@@ -731,8 +802,7 @@ void Tform_end_of_day::lineChanged(TZQuery* list)
     }
     auto text = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsString(); };
     auto amount = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsCurrency(); };
-    const int rowCount = list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1 ? m_dayLineRows : list->RecordCount();
-    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(rowCount) + QStringLiteral(" 条"));
+    showRowCount(list);
     StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(list->RecNo()) + QStringLiteral("    条码：")
                                     + text("TIAO_MA") + QStringLiteral("  品名：") + text("PIN_MING")
                                     + QStringLiteral("  售价：") + money(amount("SHOU_JIA")) + QStringLiteral("  数量：")
@@ -843,6 +913,7 @@ void Tform_end_of_day::saveLayouts()
 
 void Tform_end_of_day::BitBtn_Show_ProfitClick()
 {
+    Complete_Totals();
     if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) return;
     if (!m_profitShown && !Employee_Is_Administrator() && !Confirm_Admin_Password(Shared_Connection())) return;
     m_profitShown = !m_profitShown;
@@ -889,7 +960,11 @@ Day_Slip_Texts Tform_end_of_day::Slip_Texts() const
     return t;
 }
 
-void Tform_end_of_day::BitBtn_PrintClick() { Print_Receipt(Day_Summary_Slip(Slip_Texts(), false), 1); }
+void Tform_end_of_day::BitBtn_PrintClick()
+{
+    Complete_Totals();
+    Print_Receipt(Day_Summary_Slip(Slip_Texts(), false), 1);
+}
 
 bool Tform_end_of_day::FormKeyDown(QKeyEvent* event)
 {
