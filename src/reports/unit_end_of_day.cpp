@@ -103,6 +103,30 @@ QString Box_Value(const QLineEdit* box)
 
 namespace {
 
+// Runs a list's set-up (open, columns, totals) with its controls off; they
+// come back also after a failure.
+template <class Set_Up>
+void Eod_With_Controls_Off(TZQuery* list, Set_Up&& setUp)
+{
+    list->DisableControls();
+    try {
+        setUp();
+    } catch (...) {
+        list->EnableControls();
+        throw;
+    }
+    list->EnableControls();
+}
+
+// The list closed, given its statement and values, and opened.
+void Eod_Reopen(TZQuery* list, const QString& sql, const QVariantMap& params)
+{
+    list->Close();
+    list->SetSQL(sql);
+    list->SetParams(params);
+    list->Open();
+}
+
 const QDate All_From = Day_Every_Date_From;
 const QDate All_To = Day_Every_Date_To;
 
@@ -548,24 +572,20 @@ void Tform_end_of_day::BitBtn_SearchClick()
     m_searchLineTotals.reset();
 
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
-    group->DisableControls();
     try {
-        group->Close();
-        group->SetSQL(Receipt_List_Sql(m_clause, warehouseOn));
-        group->SetParams(m_clause.params);
-        group->Open();
-        formatGroupList(group);
-        // A receipt list bigger than its first page shows its rows first:
-        // the totals (a pass over every line of the range) come next.
-        m_totalsPending = group->CanFetchMore();
-        if (m_totalsPending) clearSearchTotals();
-        else fillTotals(group);
+        Eod_With_Controls_Off(group, [&] {
+            Eod_Reopen(group, Receipt_List_Sql(m_clause, warehouseOn), m_clause.params);
+            formatGroupList(group);
+            // A receipt list bigger than its first page shows its rows first:
+            // the totals (a pass over every line of the range) come next.
+            m_totalsPending = group->CanFetchMore();
+            if (m_totalsPending) clearSearchTotals();
+            else fillTotals(group);
+        });
     } catch (...) {
         m_totalsPending = false;
-        group->EnableControls();
         throw;
     }
-    group->EnableControls();
     Receipt_Changed();
 
     if (!m_totalsPending) Fill_Takings();
@@ -644,21 +664,13 @@ void Tform_end_of_day::openDayLines()
     for (int i = 0; i < lines->FieldCount(); ++i) fields << lines->Fields(i)->FieldName();
     const Day_Clause clause = Day_Line_Find_Clause(m_clause, Day_Line_Find_Columns(fields), m_findText);
     lines->SetFiltered(false);
-    lines->DisableControls();
-    try {
-        lines->Close();
-        lines->SetSQL(All_Lines_Sql(clause));
-        lines->SetParams(clause.params);
-        lines->Open();
-    } catch (...) {
-        lines->EnableControls();
-        throw;
-    }
-    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
-    if (!m_totalsPending)
-        fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
-                       Edit_Sales_Shipping2, Edit_Total_Amount2, true);
-    lines->EnableControls();
+    Eod_With_Controls_Off(lines, [&] {
+        Eod_Reopen(lines, All_Lines_Sql(clause), clause.params);
+        Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+        if (!m_totalsPending)
+            fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+                           Edit_Sales_Shipping2, Edit_Total_Amount2, true);
+    });
 }
 
 void Tform_end_of_day::formatGroupList(TZQuery* list)
@@ -755,23 +767,15 @@ void Tform_end_of_day::Receipt_Changed()
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     const bool same = lines->Active() && lines->property("receipt") == number && !property("requery").toBool();
     if (!same) {
-        lines->DisableControls();
-        try {
-            lines->Close();
-            lines->SetSQL(QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"));
-            lines->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetValue(number);
-            lines->Open();
-        } catch (...) {
-            lines->EnableControls();
-            throw;
-        }
-        lines->setProperty("receipt", number);
-        Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
         QVariantMap p;
         p.insert(QStringLiteral("LIU_SHUI_HAO"), number);
-        fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
-                       Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
-        lines->EnableControls();
+        Eod_With_Controls_Off(lines, [&] {
+            Eod_Reopen(lines, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p);
+            lines->setProperty("receipt", number);
+            Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
+            fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
+                           Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
+        });
     }
     if (group->IsEmpty()) {
         StatusBar1->Show_Default_Texts();
