@@ -279,18 +279,31 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     lowerLayout->addWidget(DBGrid_XIAO_SHOU_BIAO_DETIAL, 1);
     Panel1 = Make<QWidget>(lower, "Panel1");
     auto* p1 = new QGridLayout(Panel1);
-    QLabel* l1 = nullptr;
-    place(p1, l1, "Label_Orders_Count1", QStringLiteral("记录数："), Edit_Orders_Count1, "Edit_Orders_Count1", 0, 0);
-    l1 = nullptr;
-    place(p1, l1, "Label_Sales_Quantity1", QStringLiteral("销售数量："), Edit_Sales_Quantity1, "Edit_Sales_Quantity1", 0, 2);
-    l1 = nullptr;
-    place(p1, l1, "Label_Sales_Amount1", QStringLiteral("销售金额："), Edit_Sales_Amount1, "Edit_Sales_Amount1", 0, 4);
-    l1 = nullptr;
-    place(p1, l1, "Label_Sales_Shipping1", QStringLiteral("运费金额："), Edit_Sales_Shipping1, "Edit_Sales_Shipping1", 0,
-          6, false);
-    l1 = nullptr;
-    place(p1, l1, "Label_Total_Amount1", QStringLiteral("总计金额："), Edit_Total_Amount1, "Edit_Total_Amount1", 0, 8,
-          false);
+    // The totals of a line list (the receipt's lines, the day lines): the
+    // same five boxes, named with the list's number.
+    auto lineTotals = [&](QGridLayout* grid, const char* number, QLineEdit*& count, QLineEdit*& quantityBox,
+                          QLineEdit*& amount, QLineEdit*& shipping, QLineEdit*& total) {
+        struct Line_Total_Box {
+            const char* base;
+            const char* caption;
+            QLineEdit*& edit;
+            int col;
+            bool shown;
+        };
+        const Line_Total_Box boxes[] = {{"Orders_Count", "记录数：", count, 0, true},
+                                        {"Sales_Quantity", "销售数量：", quantityBox, 2, true},
+                                        {"Sales_Amount", "销售金额：", amount, 4, true},
+                                        {"Sales_Shipping", "运费金额：", shipping, 6, false},
+                                        {"Total_Amount", "总计金额：", total, 8, false}};
+        for (const Line_Total_Box& b : boxes) {
+            const QByteArray label = QByteArray("Label_") + b.base + number;
+            const QByteArray edit = QByteArray("Edit_") + b.base + number;
+            QLabel* unused = nullptr;
+            place(grid, unused, label.constData(), QString::fromUtf8(b.caption), b.edit, edit.constData(), 0, b.col, b.shown);
+        }
+    };
+    lineTotals(p1, "1", Edit_Orders_Count1, Edit_Sales_Quantity1, Edit_Sales_Amount1, Edit_Sales_Shipping1,
+               Edit_Total_Amount1);
     BitBtn_Print_Receipt = Make<QPushButton>(Panel1, "BitBtn_Print_Receipt", QStringLiteral("打印小票(&X)"));
     p1->addWidget(BitBtn_Print_Receipt, 0, 10);
     lowerLayout->addWidget(Panel1);
@@ -303,19 +316,9 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     tab2->addWidget(DBGrid_XIAO_SHOU_BIAO_DETIAL1, 1);
     Panel6 = Make<QWidget>(TabSheet2, "Panel6");
     auto* p6 = new QGridLayout(Panel6);
+    lineTotals(p6, "2", Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+               Edit_Total_Amount2);
     QLabel* l6 = nullptr;
-    place(p6, l6, "Label_Orders_Count2", QStringLiteral("记录数："), Edit_Orders_Count2, "Edit_Orders_Count2", 0, 0);
-    l6 = nullptr;
-    place(p6, l6, "Label_Sales_Quantity2", QStringLiteral("销售数量："), Edit_Sales_Quantity2, "Edit_Sales_Quantity2", 0, 2);
-    l6 = nullptr;
-    place(p6, l6, "Label_Sales_Amount2", QStringLiteral("销售金额："), Edit_Sales_Amount2, "Edit_Sales_Amount2", 0, 4);
-    l6 = nullptr;
-    place(p6, l6, "Label_Sales_Shipping2", QStringLiteral("运费金额："), Edit_Sales_Shipping2, "Edit_Sales_Shipping2", 0,
-          6, false);
-    l6 = nullptr;
-    place(p6, l6, "Label_Total_Amount2", QStringLiteral("总计金额："), Edit_Total_Amount2, "Edit_Total_Amount2", 0, 8,
-          false);
-    l6 = nullptr;
     place(p6, l6, "Label_Cost_Amount2", QStringLiteral("成本金额："), Edit_Cost_Amount2, "Edit_Cost_Amount2", 1, 0);
     l6 = nullptr;
     place(p6, l6, "Label_Profit_Amount2", QStringLiteral("利润金额："), Edit_Profit_Amount2, "Edit_Profit_Amount2", 1, 2);
