@@ -88,6 +88,58 @@ private slots:
         QCOMPARE(f.text("HUI_YUAN_KA_HAO"), QString());
     }
 
+    // The "选择" button and a space in the empty card box run the picker on
+    // every active member; the chosen member's rate reaches the open sale.
+    void chooseButtonAndSpaceRunThePicker_data()
+    {
+        QTest::addColumn<bool>("bySpace");
+        QTest::newRow("选择") << false;
+        QTest::newRow("space") << true;
+    }
+    void chooseButtonAndSpaceRunThePicker()
+    {
+        QFETCH(bool, bySpace);
+        addMember("2002", "张三", "13800000001");
+        addMember("3003", "李四", "13800000002");
+        addMember("4004", "赵六", "13800000004");
+        Sql_Exec(Shared_Connection(), "update HUI_YUAN_BIAO set ZHE_KOU_LV=10 where KA_HAO='3003'");
+        Sql_Exec(Shared_Connection(), "update HUI_YUAN_BIAO set ZHUANG_TAI=0 where KA_HAO='4004'");
+        f.addItem({"A", "甲", "100"});
+        f.open();
+        f.scan("A");
+        f.dialogs->answer(DialogAnswer::Ok);
+        QStringList listed;
+        QString key;
+        bool selectAllEnabled = true;
+        QTimer::singleShot(0, [&] {
+            Tform_select_member* p = form_select_member;
+            if (!p) return;
+            key = p->Member_Picker_Caller_Key;
+            selectAllEnabled = p->BitBtn_Select_All->isEnabled();
+            TZQuery* q = p->ZQuery_HUI_YUAN_BIAO;
+            for (q->First(); !q->Eof(); q->Next()) listed << q->FieldByName("KA_HAO")->AsString();
+            QVERIFY(q->Locate("KA_HAO", QStringLiteral("3003")));
+            p->BitBtn_OK->click();
+        });
+        if (bySpace) {
+            f.form->Edit_Card_Id->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_Space);
+        } else {
+            f.form->BitBtn_Select_Member->click();
+        }
+        QCOMPARE(key, QStringLiteral("sale"));
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"2002", "3003"}));
+        QCOMPARE(selectAllEnabled, bySpace);   // the button's picker picks one member
+        QVERIFY(!form_select_member);
+        QCOMPARE(f.dialogs->questions(), QStringList{"对当前会员应用 10 折扣？"});
+        QVERIFY(f.dialogs->messages().isEmpty());
+        QCOMPARE(f.form->Edit_Card_Id->text(), QStringLiteral("3003"));
+        QCOMPARE(f.text("HUI_YUAN_KA_HAO"), QStringLiteral("3003"));
+        QCOMPARE(f.form->Edit_Discount_Rate->text(), QStringLiteral("10.00"));
+        QCOMPARE(f.money("SHOU_JIA"), Money_Of("90"));
+    }
+
     void photoShowsTheMembersPicture()
     {
         addMember("5005", "王五", "13800000005");
