@@ -3,10 +3,13 @@
 // window shows the sale member's picture.
 #include "sales/sales_window_fixture.h"
 
+#include "members/unit_add_member.h"
 #include "members/unit_member_photo.h"
 #include "members/unit_select_member.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QRadioButton>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
@@ -140,9 +143,72 @@ private slots:
         QCOMPARE(f.money("SHOU_JIA"), Money_Of("90"));
     }
 
+    // F5 opens the real editor for a new member; "编辑" opens it on the
+    // member shown, and on nothing once the card box holds another text.
+    void editorFromTheTill()
+    {
+        addMember("2002", "张三", "13800000001");
+        f.open();
+        struct Seen {
+            bool opened = false;
+            QString caption, card, name;
+            bool addMode = false;
+        };
+        auto watch = [](Seen* seen) {
+            QTimer::singleShot(0, [seen] {
+                Tform_add_member* d = form_add_member;
+                if (!d) return;
+                seen->opened = true;
+                seen->caption = d->windowTitle();
+                seen->card = d->Edit_KA_HAO->text();
+                seen->name = d->Edit_XING_MING->text();
+                seen->addMode = d->RadioButton_Tian_Jia->isChecked();
+                d->BitBtn_Close->click();
+            });
+        };
+        Seen added;
+        QApplication::setActiveWindow(f.form);
+        f.form->Focus_Barcode();
+        watch(&added);
+        QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F5);
+        QCoreApplication::processEvents();
+        QVERIFY(added.opened);
+        QCOMPARE(added.caption, QStringLiteral("新增会员"));
+        QVERIFY(added.addMode);
+        QCOMPARE(added.card, QString());
+        QVERIFY(!form_add_member);
+
+        f.form->Edit_Card_Id->setText("2002");
+        f.form->BitBtn_Find_Member->click();
+        Seen edited;
+        watch(&edited);
+        f.form->BitBtn_Edit_Member->click();
+        QCoreApplication::processEvents();
+        QVERIFY(edited.opened);
+        QCOMPARE(edited.caption, QStringLiteral("编辑会员"));
+        QVERIFY(!edited.addMode);
+        QCOMPARE(edited.card, QStringLiteral("2002"));
+        QCOMPARE(edited.name, QStringLiteral("张三"));
+
+        f.form->Edit_Card_Id->setText("9999");
+        Seen other;
+        watch(&other);
+        f.form->BitBtn_Edit_Member->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!other.opened);
+        QVERIFY(f.dialogs->messages().isEmpty());
+    }
+
     void photoShowsTheMembersPicture()
     {
         addMember("5005", "王五", "13800000005");
+        f.open();
+        // No photo: the message, and no window.
+        f.loadMember("5005");
+        f.form->MenuItem_Member_PhotoClick();
+        QCOMPARE(f.dialogs->messages(), QStringList{"会员照片为空，不能查看。"});
+        QVERIFY(!form_member_photo);
+        f.dialogs->clear();
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QByteArray bytes;
