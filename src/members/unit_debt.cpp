@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -69,6 +72,19 @@ QAction* debtEntry(QMenu* menu, const char* name, const QString& caption)
     return a;
 }
 
+// A debt total shows the largest amount a small shop reaches, a debt's minus
+// sign included, whole in the box's own font.
+void Debt_Fit_Total_Box(QLineEdit* box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    const int frame = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QMargins text = box->textMargins();
+    // The line edit keeps 2 pixels on either side of its text.
+    box->setMinimumWidth(QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("-9,999,999.99")) + 4 + text.left()
+                         + text.right() + 2 * frame);
+}
+
 // One tab's strip under its grid: the repayment list's title at the left, a total at the right.
 QWidget* debtStrip(QWidget* page, const char* titleName, QLabel*& totalLabel, const char* totalLabelName,
                    const QString& totalCaption, QLineEdit*& total, const char* totalName)
@@ -81,6 +97,7 @@ QWidget* debtStrip(QWidget* page, const char* titleName, QLabel*& totalLabel, co
     totalLabel = debtLabel(strip, totalLabelName, totalCaption);
     h->addWidget(totalLabel);
     total = Make_Summary_Box(strip, totalName, true);
+    Debt_Fit_Total_Box(total);
     h->addWidget(total);
     return strip;
 }
@@ -190,6 +207,7 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     Label_Pay_Debts = debtLabel(Panel6, "Label_Pay_Debts", QStringLiteral("总还款金额："));
     Edit_Pay_Debts = Make_Summary_Box(Panel6, "Edit_Pay_Debts");
     Edit_Current_Debts = Make_Summary_Box(Panel6, "Edit_Current_Debts", true);
+    for (QLineEdit* box : {Edit_Total_Debts, Edit_Pay_Debts, Edit_Current_Debts}) Debt_Fit_Total_Box(box);
     BitBtn_Pay_Debts = new QPushButton(QStringLiteral("现在还款(F2)"), Panel6);
     BitBtn_Pay_Debts->setObjectName(QStringLiteral("BitBtn_Pay_Debts"));
     QFont bold = BitBtn_Pay_Debts->font();

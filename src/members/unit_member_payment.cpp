@@ -159,6 +159,8 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     Panel_Member_Information = new QLabel(Panel1);
     Panel_Member_Information->setObjectName(QStringLiteral("Panel_Member_Information"));
     Panel_Member_Information->setFixedHeight(37);
+    // A long line (long name, big balance) goes on to the second line.
+    Panel_Member_Information->setWordWrap(true);
     bar->addWidget(Panel_Member_Information);
     Panel_Member_Information->hide();
     Panel1->setFixedHeight(Payment_Bar_Low);

@@ -1,6 +1,7 @@
 // The statistics window's frame: the seven tabs with their filters, grids,
 // totals and pop-up menus, the top panel, keys, hints and closing.
 #include "reports/unit_reports.h"
+#include "reports/report_total_box.h"
 
 #include "shell/main_window_link.h"
 #include "shell/widget_factory.h"
@@ -14,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -167,7 +169,7 @@ void Tform_reports::buildTab(int page)
         const char *search, *searchHint, *print, *printHint, *exportName, *exportHint;
     };
     static const Names names[Page_Count] = {
-        {"TabSheet_Top_Sale_Items", "  商品销售排行  ", "BitBtn_Top_Sales", "商品销售排行榜(&Rw)",
+        {"TabSheet_Top_Sale_Items", "  商品销售排行  ", "BitBtn_Top_Sales", "商品销售排行榜(&S)",
          "点击此按钮，显示查看商品销售排行榜。快捷键：Alt+S。", "ZQuery_Top_Sale_Items", "Datasource_Top_Sale_Items",
          "DBGrid_Top_Sale_Items", "frDBDataSet_Top_Sale_Items", "PopupMenu_DBGrid_Top_Sale_Items", "BitBtn_Search_Top_Sales",
          "点击此按钮，查询商品销售排行。", "BitBtn_Print_Top_Sales", "点击此按钮，打印当前商品排行资料列表。",
@@ -231,7 +233,7 @@ void Tform_reports::buildTab(int page)
     layout->addWidget(t.grid, 1);
     auto* totalsPanel = new QWidget(t.sheet);
     totalsPanel->setObjectName(QStringLiteral("Panel_Totals") + QString::number(page));
-    auto* totals = new QHBoxLayout(totalsPanel);
+    auto* totals = new QGridLayout(totalsPanel);
     totals->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(totalsPanel);
 
@@ -470,18 +472,23 @@ void Tform_reports::buildTab(int page)
     default:
         break;
     }
+    // More totals than a row of a small screen holds go on two rows, one
+    // above the other.
+    const int perRow = int(sums.size() > 5 ? (sums.size() + 1) / 2 : sums.size());
     for (const Rw_Total_Desc& d : sums) {
+        const int at = int(t.totals.size());
         Report_Tab::Total total;
         total.field = QString::fromLatin1(d.field);
         total.label = Make<QLabel>(totalsPanel, d.label, Rw(d.caption));
         total.edit = Make_Summary_Box(totalsPanel, d.edit, d.bold);
+        Fit_Report_Total_Box(total.edit);
         total.quantity = d.quantity;
-        totals->addWidget(total.label);
-        totals->addWidget(total.edit);
+        totals->addWidget(total.label, at / perRow, at % perRow * 2);
+        totals->addWidget(total.edit, at / perRow, at % perRow * 2 + 1);
         Hints->Set(total.edit, Rw(d.hint));
         t.totals << total;
     }
-    totals->addStretch(1);
+    totals->setColumnStretch(2 * perRow, 1);
 
     // Data.
     t.query = new TZQuery(this);

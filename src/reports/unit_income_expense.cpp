@@ -84,7 +84,9 @@ Tform_income_expense::Tform_income_expense()
     barLayout->addWidget(new QLabel(QStringLiteral("到"), bar));
     DateEdit_Max = Make<QDateEdit>(bar, "DateEdit_Max");
     barLayout->addWidget(DateEdit_Max);
-    barLayout->addWidget(new QLabel(QStringLiteral("类型(&T)："), bar));
+    // The caption's access key is shown underlined as the other captions
+    // are; Alt+T stays the export button's.
+    barLayout->addWidget(new QLabel(QStringLiteral("类型(<u>T</u>)："), bar));
     ComboBox_Lei_Xing = Make<QComboBox>(bar, "ComboBox_Lei_Xing");
     barLayout->addWidget(ComboBox_Lei_Xing);
     BitBtn_Search = Make<QPushButton>(bar, "BitBtn_Search", QStringLiteral("查询(F1)"));

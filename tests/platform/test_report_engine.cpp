@@ -69,6 +69,7 @@ private slots:
     void pagination();
     void labelsFillAcrossThenDown();
     void slipIsOnePageAsTallAsItsContents();
+    void numberWiderThanItsCellShowsWhole();
     void parseErrorsNameTheLine_data();
     void parseErrorsNameTheLine();
     void missingTemplateSaysSo_data();
@@ -296,6 +297,43 @@ void TestReportEngine::slipIsOnePageAsTallAsItsContents()
     QCOMPARE(Items(p, 0, QStringLiteral("V")).size(), 100);
     QCOMPARE(Items(p, 0, QStringLiteral("P"))[0].rect.top(), 4 + 20 + 500 + 12.0);
     QCOMPARE(r.renderPage(0, 100).height(), qCeil(p.pageSize.height() * 100 / 25.4));
+}
+
+void TestReportEngine::numberWiderThanItsCellShowsWhole()
+{
+    // A right-aligned cell of 15 mm at 9 points: an amount with thousands
+    // separators is wider than the cell; it is drawn smaller and shows whole
+    // instead of losing digits to the clip.
+    ReportEngine r;
+    QString error;
+    QVERIFY2(r.loadText(QStringLiteral("report page=60x20 margins=0 size=9\n"
+                                       "band data height=8\n"
+                                       "text A x=10 y=0 w=15 h=8 align=right format=number mask=\"#,##0.00\" text=\"[N]\"\n"),
+                        &error),
+             qPrintable(error));
+    ReportTable table({"N"});
+    table.addRow({9999999.99});
+    r.setDataSource(QStringLiteral("rows"), &table);
+    const int dpi = 300;
+    const QImage page = r.renderPage(0, dpi);
+    // The first and last inked columns inside [from, to) millimetres, from `from`.
+    auto ink = [&](double from, double to) {
+        const int x0 = int(from * dpi / 25.4), x1 = int(to * dpi / 25.4);
+        int first = -1, last = -1;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < page.height(); ++y)
+                if (qGray(page.pixel(x, y)) < 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return qMakePair((first - x0) * 25.4 / dpi, (last - x0) * 25.4 / dpi);
+    };
+    // The whole amount lies inside the cell's inner margins (0.6 mm) with
+    // room to spare: one too wide starts right at the left margin and is cut
+    // at the cell's right side.
+    const auto amount = ink(10, 30);
+    QVERIFY2(amount.first >= 0.75 && amount.second <= 15 - 0.4, qPrintable(QStringLiteral("%1 %2").arg(amount.first).arg(amount.second)));
 }
 
 void TestReportEngine::parseErrorsNameTheLine_data()

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,6 +70,24 @@ void Report_Paint_Text(QPainter& p, const ReportPaintFont& pf, const ReportObjec
     } else {
         spills = text.contains(QLatin1Char('\n')) || fm.horizontalAdvance(text) > inner.width() + 0.5
                  || fm.height() > box.height() + 0.5;
+    }
+    // A number wider than its cell is drawn smaller, down to 60 % of its
+    // size, rather than losing its leading digits to the clip.
+    if (spills && !o.wrap && o.format == ReportObject::Format::Number && !text.contains(QLatin1Char('\n'))) {
+        QFont smaller = font;
+        for (int step = 0; step < 4; ++step) {
+            const double advance = QFontMetricsF(smaller, p.device()).horizontalAdvance(text);
+            if (advance <= inner.width() + 0.5) break;
+            const double size = std::max(font.pointSizeF() * 0.6, smaller.pointSizeF() * inner.width() / advance * 0.98);
+            if (size >= smaller.pointSizeF()) break;
+            smaller.setPointSizeF(size);
+        }
+        const QFontMetricsF sm(smaller, p.device());
+        if (sm.horizontalAdvance(text) <= inner.width() + 0.5 && sm.height() <= box.height() + 0.5) {
+            p.setFont(smaller);
+            p.drawText(inner, flags, text);
+            return;
+        }
     }
     if (spills) {
         p.save();
