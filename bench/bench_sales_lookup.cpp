@@ -37,7 +37,11 @@
 namespace {
 
 // Separate functions, so a profiler can be pointed at either part.
-[[gnu::noinline]] void Paint_After_Scan() { QCoreApplication::processEvents(); }
+[[gnu::noinline]] void Paint_After_Scan()
+{
+    QCoreApplication::processEvents();
+    asm volatile("" ::: "memory");   // no tail call: the profiler sees this frame
+}
 [[gnu::noinline]] void Send_Enter(QWidget* w)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
