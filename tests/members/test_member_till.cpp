@@ -3,12 +3,15 @@
 // window shows the sale member's picture.
 #include "sales/sales_window_fixture.h"
 
+#include "checkout/unit_payment.h"
 #include "members/unit_member_photo.h"
+#include "members/unit_members.h"
 #include "members/unit_select_member.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -86,6 +89,38 @@ private slots:
         f.form->BitBtn_Find_Member->click();
         QVERIFY(!form_select_member);
         QCOMPARE(f.text("HUI_YUAN_KA_HAO"), QString());
+    }
+
+    // A top-up for the member of the open sale goes back to the sale: the
+    // member window closes once the payment is settled.
+    void topUpForTheSaleMemberReturnsToTheSale()
+    {
+        addMember("4004", "赵六", "13800000004");
+        f.open();
+        f.form->Edit_Card_Id->setText("4004");
+        f.form->BitBtn_Find_Member->click();
+        QCOMPARE(f.form->Edit_Card_Id->text(), QStringLiteral("4004"));
+        auto* members = new Tform_members;
+        form_members = members;
+        members->show();
+        members->SpeedButton_Member_ChargeClick();
+        members->Edit_Chong_Zhi_Ka_Hao->setText("4004");
+        members->Edit_Jiao_Fei_Jin_E->setText("100");
+        bool settled = false;
+        QTimer::singleShot(0, [&] {
+            if (!form_payment) return;
+            form_payment->Edit_XIAN_JIN_JIN_E->setText("100.00");
+            form_payment->BitBtn_OKClick();
+            settled = true;
+        });
+        QVERIFY(members->BitBtn_ChargeClick());
+        QVERIFY(settled);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY(!form_members);
+        QCOMPARE(Currency::fromVariant(Sql_Value(Shared_Connection(), "select JIN_E from HUI_YUAN_BIAO where KA_HAO='4004'")),
+                 Currency::fromInt(150));
+        QVERIFY(f.dialogs->messages().isEmpty());
     }
 
     void photoShowsTheMembersPicture()
