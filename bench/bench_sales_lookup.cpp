@@ -8,6 +8,8 @@
 // Prints medians and ratios, and the window's paints per scan. Not a test;
 // run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_sales_lookup [count ...]
+// BENCH_CPU_TIME=1 times the scan and its bare look-up by this thread's CPU
+// time instead of the wall clock.
 #include "foundation/app_setup.h"
 #include "foundation/connection.h"
 #include "foundation/ini_file.h"
@@ -33,16 +35,41 @@
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
 // Separate functions, so a profiler can be pointed at either part.
-[[gnu::noinline]] void Paint_After_Scan() { QCoreApplication::processEvents(); }
+[[gnu::noinline]] void Paint_After_Scan()
+{
+    QCoreApplication::processEvents();
+    asm volatile("" ::: "memory");   // no tail call: the profiler sees this frame
+}
 [[gnu::noinline]] void Send_Enter(QWidget* w)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(w, &press);
 }
+
+// Wall time, or with BENCH_CPU_TIME set the CPU time of this thread: steadier
+// on a machine that other work keeps busy (the embedded engine runs its
+// statements in this thread).
+class Bench_Clock {
+public:
+    Bench_Clock() : m_cpu(qEnvironmentVariableIsSet("BENCH_CPU_TIME")), m_start(cpuNs()) { m_wall.start(); }
+    qint64 nsecsElapsed() const { return m_cpu ? cpuNs() - m_start : m_wall.nsecsElapsed(); }
+
+private:
+    static qint64 cpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    bool m_cpu;
+    qint64 m_start;
+    QElapsedTimer m_wall;
+};
 
 QString Barcode_Of(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }
 
@@ -150,8 +177,7 @@ Result Run(int count, int scans)
 
     // ---- the scan, beside the bare look-up of its barcode
     auto bareLookup = [&](int i) {
-        QElapsedTimer t;
-        t.start();
+        Bench_Clock t;
         QSqlQuery q = Sql_Exec(c, QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where "
                                                  "UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 "),
                                {Barcode_Of(i)});
@@ -171,8 +197,7 @@ Result Run(int count, int scans)
         paints.counts.clear();
         paints.total = 0;
         qApp->installEventFilter(&paints);
-        QElapsedTimer t;
-        t.start();
+        Bench_Clock t;
         Send_Enter(form->Edit_Barcode);
         now += 4;
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));

@@ -187,6 +187,14 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         }
         return false;
     };
+    // The receipt files written after the commit are copies of the stored
+    // sale (the receipt browser rebuilds them from the database): each is
+    // replaced in one atomic step without waiting for the disk, as a rebuilt
+    // receipt's are.
+    auto receiptCopy = [&guarded](const std::function<void()>& step) {
+        const Unsynced_File_Saves copies;
+        return guarded(step);
+    };
     // False once a receipt file of this sale could not be written: the
     // files may then hold another sale, and nothing is composed from them.
     bool receiptFilesWritten = true;
@@ -197,7 +205,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     // The receipt with the stored number, printed after the commit.
     QString receipt;
     if (sale) {
-        receiptFilesWritten = guarded([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt, command); });
+        receiptFilesWritten = receiptCopy([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt, command); });
         if (!receiptFilesWritten) {
             receipt.clear();
         } else if (command.print == Settle_Command::Print::Receipt && Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
@@ -229,7 +237,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         }
         // The items list in settle form.
         if (receiptFilesWritten)
-            receiptFilesWritten = guarded([&] { Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Settle)); });
+            receiptFilesWritten = receiptCopy([&] { Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Settle)); });
         // The sales text message to the member.
         const QString card = s->Member_Card_Text();
         if (!card.isEmpty() && !Payment_Sms_Host.trimmed().isEmpty() && smsSender())
@@ -250,7 +258,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     if (sale) {
         // The sale's receipt text, composed from the files this sale wrote.
         receipt.clear();
-        guarded([&] {
+        receiptCopy([&] {
             if (receiptFilesWritten) receipt = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
             Write_Last_Receipt_Id(result.receiptNumber);
         });
@@ -272,7 +280,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         }
     }
     // The last receipt, for a reprint.
-    guarded([&] { Write_Last_Receipt(receipt); });
+    receiptCopy([&] { Write_Last_Receipt(receipt); });
     // Windows whose figures the sale changed are closed.
     if (sale) Close_Stale_Forms();
     Close_Dialog(QDialog::Accepted);

@@ -323,8 +323,12 @@ void Tform_payment::FormActivate() { Read_Till_Id(); }
 
 void Tform_payment::FormCloseQuery()
 {
-    TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
-        .WriteBool(QStringLiteral("set"), QStringLiteral("CheckBox_Save_ZhaoLing"), CheckBox_Save_ZhaoLing->isChecked());
+    // Written when it changed (the window closes after every settle).
+    TIniFile shown(Program_Path(QStringLiteral("Privates\\panelshow.ini")));
+    const QString section = QStringLiteral("set"), key = QStringLiteral("CheckBox_Save_ZhaoLing");
+    const bool checked = CheckBox_Save_ZhaoLing->isChecked();
+    if (!shown.ValueExists(section, key) || shown.ReadBool(section, key, !checked) != checked)
+        shown.WriteBool(section, key, checked);
 }
 
 void Tform_payment::FormClose()

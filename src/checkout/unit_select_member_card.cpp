@@ -34,6 +34,7 @@ Tform_select_member_card::Tform_select_member_card(QWidget* parent)
     layout->addWidget(BitBtn_Cancel, 2, 1);
     connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+    Use_Focus_Colors({Edit_Card_Id});
     Edit_Card_Id->installEventFilter(this);
     form_select_member_card = this;
 }
@@ -62,12 +63,6 @@ bool Tform_select_member_card::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit_Card_Id) {
         switch (event->type()) {
-        case QEvent::FocusIn:
-            if (Edit_Enter_Color.isValid()) Color_On_Enter(Edit_Card_Id, Edit_Enter_Color);
-            break;
-        case QEvent::FocusOut:
-            if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Card_Id, Edit_Exit_Color);
-            break;
         case QEvent::MouseButtonRelease:
             Edit_Card_Id->selectAll();
             break;

@@ -110,11 +110,11 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent)
     setTabOrder(DateEdit_Send_Date, Edit_Send_Company);
 
     Install_Numeric_Key_Filter(Edit_Send_Amount);
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Name, Edit_Address, ComboBox_Country, ComboBox_State,
-                                                       ComboBox_City, Edit_Zip, Edit_Phone, Edit_IM, Edit_Email,
-                                                       Edit_Send_Company, Edit_Send_PO, Edit_Send_Amount,
-                                                       DateEdit_Send_Date})
-        w->installEventFilter(this);
+    const QList<QWidget*> boxes{Edit_Name,  Edit_Address, ComboBox_Country,  ComboBox_State, ComboBox_City,
+                                Edit_Zip,   Edit_Phone,   Edit_IM,           Edit_Email,     Edit_Send_Company,
+                                Edit_Send_PO, Edit_Send_Amount, DateEdit_Send_Date};
+    Use_Focus_Colors(boxes);
+    for (QWidget* w : boxes) w->installEventFilter(this);
     for (QComboBox* c : {ComboBox_Country, ComboBox_State, ComboBox_City})
         connect(c, QOverload<int>::of(&QComboBox::activated), this, [this, c](int i) { Pick_List_Chosen(c, i); });
     connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
@@ -316,12 +316,10 @@ bool Tform_shipping_information::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && event->type() == QEvent::FocusIn) {
-        Color_On_Enter(w, Edit_Enter_Color);
         if (auto* c = qobject_cast<QComboBox*>(w)) Load_Pick_List(c);
     } else if (w && event->type() == QEvent::FocusOut) {
         if (w == ComboBox_State) Load_Pick_List(ComboBox_State);
         if (w == Edit_Send_Amount) Edit_Send_AmountExit();
-        Color_On_Exit(w, Edit_Exit_Color);
     } else if (w == Edit_Send_Amount && event->type() == QEvent::MouseButtonRelease) {
         QMetaObject::invokeMethod(Edit_Send_Amount, &QLineEdit::selectAll, Qt::QueuedConnection);
     }

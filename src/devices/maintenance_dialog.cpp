@@ -1,4 +1,5 @@
 #include "devices/maintenance_dialog.h"
+#include "shell/widget_factory.h"
 #include "devices/db_maintenance.h"
 
 #include "foundation/connection.h"
@@ -28,8 +29,7 @@ TMaintenanceDialog::TMaintenanceDialog(const QString& componentName, const QStri
     // Border style single with only the system menu: no minimise, no maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1 = Make<QProgressBar>(this, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     QSizePolicy keepPlace = ProgressBar1->sizePolicy();

@@ -1,5 +1,6 @@
 // The settings window's widget tree, its pages and the wiring of their fields.
 #include "devices/unit_setups.h"
+#include "shell/window_parts.h"
 
 #include "devices/tax_dialog_link.h"
 #include "devices/cash_drawer.h"
@@ -626,13 +627,26 @@ void Tform_setups::buildTaxPage()
 
 void Tform_setups::watch(QWidget* control, const QString& hint, bool colours, bool enterMoves)
 {
-    m_hints.insert(control, hint);
-    if (colours) m_colourControls << control;
+    if (!Hints) {
+        Use_Status_Line([this](const QString& text) { Set_Status_Text(1, text); },
+                        [this] {
+                            Set_Status_Text(0, Status_Hint_Prefix);
+                            Set_Status_Text(1, Status_Default_Text);
+                        });
+        Hints->Set_Follow_Mouse_Moves(true);
+    }
+    Set_Hint(control, hint);
+    // Leaving the money format keeps its hint; leaving the receipt title or
+    // the identification code runs their own handlers.
+    if (control == Edit_FormatCurr || control == Memo_Receipt_Title || control == Edit_Identification_Code)
+        Hints->Keep_On_Leave(control);
+    // Edit_FormatCurr keeps its colour when entered (the window's filter
+    // gives it the normal one when left).
+    if (colours && control == Edit_FormatCurr) m_colourControls << control;
+    else if (colours) Use_Focus_Colors({control});
     if (enterMoves) m_enterControls << control;
     control->installEventFilter(this);
 }
-
-QString Tform_setups::Hint_Of(const QWidget* control) const { return m_hints.value(control); }
 
 void Tform_setups::wireFields()
 {

@@ -1,4 +1,5 @@
 #include "devices/unit_auto_backup_set.h"
+#include "shell/widget_factory.h"
 
 #include "foundation/ini_file.h"
 #include "foundation/dialogs.h"
@@ -29,14 +30,12 @@ Tform_auto_backup_set::Tform_auto_backup_set(QWidget* parent)
     form_auto_backup_set = this;
     auto* grid = new QGridLayout(this);
 
-    CheckBox_Enable_Auto_Backup = new QCheckBox(QStringLiteral("启动自动备份(&E)"), this);
-    CheckBox_Enable_Auto_Backup->setObjectName(QStringLiteral("CheckBox_Enable_Auto_Backup"));
+    CheckBox_Enable_Auto_Backup = Make<QCheckBox>(this, "CheckBox_Enable_Auto_Backup", QStringLiteral("启动自动备份(&E)"));
     CheckBox_Enable_Auto_Backup->setChecked(true);
     grid->addWidget(CheckBox_Enable_Auto_Backup, 0, 0, 1, 4);
 
     Label1 = New_Label(QStringLiteral("Label1"), QStringLiteral("备份路径(&P)："));
-    Edit_Auto_Backup_Path = new QLineEdit(this);
-    Edit_Auto_Backup_Path->setObjectName(QStringLiteral("Edit_Auto_Backup_Path"));
+    Edit_Auto_Backup_Path = Make<QLineEdit>(this, "Edit_Auto_Backup_Path");
     Edit_Auto_Backup_Path->setMinimumWidth(320);
     Label1->setBuddy(Edit_Auto_Backup_Path);
     BitBtn_Select_Path = New_Button(QStringLiteral("BitBtn_Select_Path"), QStringLiteral("选择..."));
@@ -47,23 +46,19 @@ Tform_auto_backup_set::Tform_auto_backup_set(QWidget* parent)
     grid->addWidget(BitBtn_Open_Folder, 1, 3);
 
     Label2 = New_Label(QStringLiteral("Label2"), QStringLiteral("备份时间："));
-    ComboBox_Backup_Time = new QComboBox(this);
-    ComboBox_Backup_Time->setObjectName(QStringLiteral("ComboBox_Backup_Time"));
+    ComboBox_Backup_Time = Make<QComboBox>(this, "ComboBox_Backup_Time");
     Label2->setVisible(false);
     ComboBox_Backup_Time->setVisible(false);
 
     Label3 = New_Label(QStringLiteral("Label3"), QStringLiteral("备份时间(&T)："));
-    CheckListBox1 = new QListWidget(this);
-    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    CheckListBox1 = Make<QListWidget>(this, "CheckListBox1");
     Label3->setBuddy(CheckListBox1);
     grid->addWidget(Label3, 2, 0, Qt::AlignTop);
     grid->addWidget(CheckListBox1, 2, 1, 1, 3);
 
-    CheckBox_Backups = new QCheckBox(QStringLiteral("只保留最近"), this);
-    CheckBox_Backups->setObjectName(QStringLiteral("CheckBox_Backups"));
+    CheckBox_Backups = Make<QCheckBox>(this, "CheckBox_Backups", QStringLiteral("只保留最近"));
     CheckBox_Backups->setChecked(true);
-    Edit_Backups = new QLineEdit(QStringLiteral("10"), this);
-    Edit_Backups->setObjectName(QStringLiteral("Edit_Backups"));
+    Edit_Backups = Make<QLineEdit>(this, "Edit_Backups", QStringLiteral("10"));
     Edit_Backups->setAlignment(Qt::AlignCenter);
     Edit_Backups->setMaximumWidth(60);
     Label4 = New_Label(QStringLiteral("Label4"), QStringLiteral("次备份"));

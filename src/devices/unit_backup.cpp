@@ -1,4 +1,5 @@
 #include "devices/unit_backup.h"
+#include "shell/widget_factory.h"
 #include "devices/db_maintenance.h"
 
 #include "foundation/connection.h"
@@ -50,12 +51,10 @@ Tform_backup::Tform_backup(QWidget* parent) : TMaintenanceDialog(QStringLiteral(
     form_backup = this;
     auto* grid = new QGridLayout(this);
 
-    RadioButton_Backup_To_Default_Location = new QRadioButton(QStringLiteral("备份到默认位置(&D)"), this);
-    RadioButton_Backup_To_Default_Location->setObjectName(QStringLiteral("RadioButton_Backup_To_Default_Location"));
+    RadioButton_Backup_To_Default_Location = Make<QRadioButton>(this, "RadioButton_Backup_To_Default_Location", QStringLiteral("备份到默认位置(&D)"));
     grid->addWidget(RadioButton_Backup_To_Default_Location, 0, 0, 1, 3);
     Label1 = New_Label(QStringLiteral("Label1"), QStringLiteral("文件名(&F)："));
-    Edit_Default_File = new QLineEdit(this);
-    Edit_Default_File->setObjectName(QStringLiteral("Edit_Default_File"));
+    Edit_Default_File = Make<QLineEdit>(this, "Edit_Default_File");
     Label1->setBuddy(Edit_Default_File);
     grid->addWidget(Label1, 1, 0);
     grid->addWidget(Edit_Default_File, 1, 1, 1, 2);

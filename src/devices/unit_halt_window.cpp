@@ -1,4 +1,5 @@
 #include "devices/unit_halt_window.h"
+#include "shell/widget_factory.h"
 
 #include "shell/main_window_link.h"
 
@@ -22,16 +23,14 @@ TForm_Halt_Window::TForm_Halt_Window(QWidget* cover) : QWidget(cover)
     if (cover) setGeometry(cover->rect());
     else resize(320, 240);
 
-    Button1 = new QPushButton(QStringLiteral("Button1"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = Make<QPushButton>(this, "Button1", QStringLiteral("Button1"));
     Button1->setGeometry(0, 0, 0, 0);
     Button1->setFlat(true);
     Button1->setFocusPolicy(Qt::StrongFocus);
     Button1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = Make<QTimer>(this, "Timer1");
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });

@@ -1,4 +1,5 @@
 #include "devices/unit_initialize.h"
+#include "shell/widget_factory.h"
 
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
@@ -183,16 +184,12 @@ Tform_initialize::Tform_initialize(QWidget* parent)
     Label1 = New_Label(QStringLiteral("Label1"), QStringLiteral("日期："));
     Label2 = New_Label(QStringLiteral("Label2"), QStringLiteral("从"));
     Label3 = New_Label(QStringLiteral("Label3"), QStringLiteral("到"));
-    ComboBox_Date = new QComboBox(this);
-    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
-    DateEdit_Min = new QDateEdit(this);
-    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
+    ComboBox_Date = Make<QComboBox>(this, "ComboBox_Date");
+    DateEdit_Min = Make<QDateEdit>(this, "DateEdit_Min");
     DateEdit_Min->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateEdit_Max = new QDateEdit(this);
-    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    DateEdit_Max = Make<QDateEdit>(this, "DateEdit_Max");
     DateEdit_Max->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    CheckBox_Select_All = new QCheckBox(QStringLiteral("选择所有(&A)"), this);
-    CheckBox_Select_All->setObjectName(QStringLiteral("CheckBox_Select_All"));
+    CheckBox_Select_All = Make<QCheckBox>(this, "CheckBox_Select_All", QStringLiteral("选择所有(&A)"));
     BitBtn_Backup = New_Button(QStringLiteral("BitBtn_Backup"), QStringLiteral("备份数据"));
     for (QWidget* hidden : std::initializer_list<QWidget*>{Label1, Label2, Label3, ComboBox_Date, DateEdit_Min,
                                                            DateEdit_Max, CheckBox_Select_All, BitBtn_Backup})
@@ -200,8 +197,7 @@ Tform_initialize::Tform_initialize(QWidget* parent)
 
     Add_OK_Cancel(grid, row, columns);
 
-    PopupMenu_Select_CheckBox = new QMenu(this);
-    PopupMenu_Select_CheckBox->setObjectName(QStringLiteral("PopupMenu_Select_CheckBox"));
+    PopupMenu_Select_CheckBox = Make<QMenu>(this, "PopupMenu_Select_CheckBox");
     MenuItem_Select_All_CheckBox = PopupMenu_Select_CheckBox->addAction(QStringLiteral("全部选中"));
     MenuItem_Select_All_CheckBox->setObjectName(QStringLiteral("MenuItem_Select_All_CheckBox"));
     PopupMenu_Select_CheckBox->addSeparator();

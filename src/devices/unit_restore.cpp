@@ -1,4 +1,5 @@
 #include "devices/unit_restore.h"
+#include "shell/widget_factory.h"
 #include "devices/db_maintenance.h"
 
 #include "foundation/connection.h"
@@ -47,12 +48,10 @@ Tform_restore::Tform_restore(QWidget* parent)
     form_restore = this;
     auto* grid = new QGridLayout(this);
 
-    RadioButton_Restore_From_Default_Location = new QRadioButton(QStringLiteral("从默认位置恢复(&D)"), this);
-    RadioButton_Restore_From_Default_Location->setObjectName(QStringLiteral("RadioButton_Restore_From_Default_Location"));
+    RadioButton_Restore_From_Default_Location = Make<QRadioButton>(this, "RadioButton_Restore_From_Default_Location", QStringLiteral("从默认位置恢复(&D)"));
     grid->addWidget(RadioButton_Restore_From_Default_Location, 0, 0, 1, 3);
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = Make<QListWidget>(this, "ListBox1");
     ListBox1->setMinimumSize(360, 180);
     grid->addWidget(ListBox1, 1, 0, 1, 2);
     auto* side = new QVBoxLayout;
@@ -63,8 +62,7 @@ Tform_restore::Tform_restore(QWidget* parent)
     side->addStretch();
     grid->addLayout(side, 1, 2);
 
-    PopupMenu_Delete = new QMenu(this);
-    PopupMenu_Delete->setObjectName(QStringLiteral("PopupMenu_Delete"));
+    PopupMenu_Delete = Make<QMenu>(this, "PopupMenu_Delete");
     MenuItem_Delete_Select = PopupMenu_Delete->addAction(QStringLiteral("删除选择"));
     MenuItem_Delete_Select->setObjectName(QStringLiteral("MenuItem_Delete_Select"));
     PopupMenu_Delete->addSeparator();

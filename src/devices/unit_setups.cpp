@@ -632,23 +632,10 @@ bool Tform_setups::eventFilter(QObject* watched, QEvent* event)
     auto* control = qobject_cast<QWidget*>(watched);
     if (!control) return TModuleForm::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::MouseMove:
-        if (m_hints.contains(control)) Set_Status_Text(1, m_hints.value(control));
-        break;
+    // The hints and the focus colours are the base's (watch).
     case QEvent::Leave:
         if (control == Memo_Receipt_Title) Memo_Receipt_TitleExit();
         else if (control == Edit_Identification_Code) Edit_Identification_CodeMouseLeave();
-        else if (control != Edit_FormatCurr && m_hints.contains(control)) {
-            Set_Status_Text(0, Status_Hint_Prefix);
-            Set_Status_Text(1, Status_Default_Text);
-        }
-        break;
-    case QEvent::FocusIn:
-        // The colours are fixed by the main window at start; without it the
-        // controls keep their own.
-        if (m_colourControls.contains(control) && control != Edit_FormatCurr && Edit_Enter_Color.isValid())
-            Color_On_Enter(control, Edit_Enter_Color);
         break;
     case QEvent::FocusOut:
         if (m_colourControls.contains(control) && Edit_Exit_Color.isValid()) Color_On_Exit(control, Edit_Exit_Color);

@@ -346,7 +346,6 @@ public:
     void Set_Status_Text(int panel, const QString& text);
     QString Caption() const;
     // The hint a control shows in the status bar (empty when it has none).
-    QString Hint_Of(const QWidget* control) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -375,8 +374,7 @@ private:
     void setRadio(QRadioButton* button, bool on);
     bool runGuarded(const std::function<void()>& work);
 
-    QHash<const QObject*, QString> m_hints;
-    QList<QWidget*> m_colourControls;
+    QList<QWidget*> m_colourControls;   // Edit_FormatCurr: the normal colour when left
     QList<QWidget*> m_enterControls;
     QList<QLabel*> m_statusPanels;
     QPointer<QMdiSubWindow> m_watchedFrame;

@@ -1,6 +1,7 @@
 #include "foundation/dbgrid.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -154,6 +155,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetMode
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // The titles do not show the selection (their sections are never
+    // highlighted): they get a selection of their own, so that a new current
+    // row does not repaint the whole title row.
+    horizontalHeader()->setSelectionModel(new QItemSelectionModel(m_model, horizontalHeader()));
+    verticalHeader()->setSelectionModel(new QItemSelectionModel(m_model, verticalHeader()));
     // A paged dataset reads its next rows before the last one read scrolls
     // into view.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -303,12 +309,19 @@ void TDBGrid::doItemsLayout()
         QTableView::doItemsLayout();
         return;
     }
-    // As the base does, but only the rows from the first new one down are
-    // painted again (the rows above did not move).
+    // As the base does, but only the rows from the first new one down to the
+    // last row are painted again: the rows above did not move, and below the
+    // last row the grid was empty before and is empty now.
     updateGeometries();
     if (!verticalHeader()->updatesEnabled()) verticalHeader()->setUpdatesEnabled(true);
-    const int top = rowViewportPosition(from);
-    viewport()->update(QRect(0, qMax(0, top), viewport()->width(), viewport()->height() - qMax(0, top)));
+    const int top = qMax(0, rowViewportPosition(from));
+    const int last = m_model->rowCount() - 1;
+    int bottom = viewport()->height();
+    if (last >= from) {
+        const int lastTop = rowViewportPosition(last);
+        if (lastTop >= 0) bottom = qMin(bottom, lastTop + rowHeight(last) + 1);   // and the grid line below it
+    }
+    viewport()->update(QRect(0, top, viewport()->width(), qMax(0, bottom - top)));
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)

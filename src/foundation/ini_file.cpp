@@ -1,5 +1,7 @@
 #include "foundation/ini_file.h"
 
+#include <atomic>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,12 @@ bool ownerOnly(const QString& path)
 void Set_File_Save_Observer(File_Save_Observer o) { observer() = std::move(o); }
 
 namespace {
+std::atomic<quint64> g_fileSaves{0};
+} // namespace
+
+quint64 File_Save_Count() { return g_fileSaves.load(); }
+
+namespace {
 thread_local bool t_unsynced = false;
 
 // The file written beside its place and renamed over it, without a sync.
@@ -70,6 +78,7 @@ void Save_File_Atomically(const QString& path, const QByteArray& bytes)
     const QFileInfo fi(path);
     if (!QDir().mkpath(fi.absolutePath()))
         throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
+    ++g_fileSaves;
     if (t_unsynced) {
         saveUnsynced(path, fi, bytes);
         if (observer()) observer()(path);

@@ -46,6 +46,11 @@ private:
 using File_Save_Observer = std::function<void(const QString& path)>;
 void Set_File_Save_Observer(File_Save_Observer observer);
 
+// How many files this process has saved through Save_File_Atomically so far:
+// a reader that keeps what it read of a file may trust it while this count
+// and the file's own stamp (inode, size, times) stay as they were.
+quint64 File_Save_Count();
+
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName);

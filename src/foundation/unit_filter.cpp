@@ -1,4 +1,5 @@
 #include "foundation/unit_filter.h"
+#include "foundation/widget_factory.h"
 
 #include "foundation/unit_search.h"
 
@@ -62,21 +63,15 @@ Tform_filter::Tform_filter(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(323, 334);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    BitBtn_OK = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    Label1 = Make<QLabel>(this, "Label1");
+    ListBox1 = Make<QListWidget>(this, "ListBox1");
+    BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定"));
     BitBtn_OK->setAutoDefault(false);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消"));
     BitBtn_Cancel->setAutoDefault(false);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = Make<QLineEdit>(this, "Edit1");
     Edit1->hide();
-    ZQuery1 = new TZQuery(&Shared_Connection(), this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1", &Shared_Connection());
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(Label1);

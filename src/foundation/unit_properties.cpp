@@ -1,4 +1,5 @@
 #include "foundation/unit_properties.h"
+#include "foundation/widget_factory.h"
 
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
@@ -119,8 +120,7 @@ Tform_properties::Tform_properties(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(443, 492);
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = Make<QListWidget>(this, "ListBox1");
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
@@ -135,17 +135,13 @@ Tform_properties::Tform_properties(QWidget* parent) : QDialog(parent)
     BitBtn_Get_Sales_List = button("BitBtn_Get_Sales_List", QStringLiteral("重新获取所有记录"));
     BitBtn_OK = button("BitBtn_OK", QStringLiteral("保存(End)"));
     BitBtn_Cancel = button("BitBtn_Cancel", QStringLiteral("取消(Esc)"));
-    Edit_Mode = new QLineEdit(this);
-    Edit_Mode->setObjectName(QStringLiteral("Edit_Mode"));
+    Edit_Mode = Make<QLineEdit>(this, "Edit_Mode");
     Edit_Mode->hide();
-    ZQuery1 = new TZQuery(&Shared_Connection(), this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
-    ZQuery2 = new TZQuery(&Shared_Connection(), this);
-    ZQuery2->setObjectName(QStringLiteral("ZQuery2"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1", &Shared_Connection());
+    ZQuery2 = Make<TZQuery>(this, "ZQuery2", &Shared_Connection());
     ZQuery2->SetReadOnly(true);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = Make<QMenu>(this, "PopupMenu1");
     MenuItem_Add = PopupMenu1->addAction(QStringLiteral("添加"));
     MenuItem_Edit = PopupMenu1->addAction(QStringLiteral("编辑"));
     PopupMenu1->addSeparator();

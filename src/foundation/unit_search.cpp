@@ -1,4 +1,5 @@
 #include "foundation/unit_search.h"
+#include "foundation/widget_factory.h"
 #include "foundation/lookup_sql.h"
 
 #include "foundation/dialogs.h"
@@ -103,30 +104,21 @@ Tform_search::Tform_search(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(514, 377);
 
-    Label1 = new QLabel(QStringLiteral("输入要查询的文字(F1)："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label2 = new QLabel(QStringLiteral("选择要查询的列(F2)："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    CheckListBox1 = new QListWidget(this);
-    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    RadioButton_Asc = new QRadioButton(QStringLiteral("升序排列"), this);
-    RadioButton_Asc->setObjectName(QStringLiteral("RadioButton_Asc"));
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入要查询的文字(F1)："));
+    Edit1 = Make<QLineEdit>(this, "Edit1");
+    Label2 = Make<QLabel>(this, "Label2", QStringLiteral("选择要查询的列(F2)："));
+    CheckListBox1 = Make<QListWidget>(this, "CheckListBox1");
+    RadioButton_Asc = Make<QRadioButton>(this, "RadioButton_Asc", QStringLiteral("升序排列"));
     RadioButton_Asc->setChecked(true);
-    RadioButton_Desc = new QRadioButton(QStringLiteral("降序排列"), this);
-    RadioButton_Desc->setObjectName(QStringLiteral("RadioButton_Desc"));
-    CheckBox_Select_All = new QCheckBox(QStringLiteral("选择所有(&A)"), this);
-    CheckBox_Select_All->setObjectName(QStringLiteral("CheckBox_Select_All"));
+    RadioButton_Desc = Make<QRadioButton>(this, "RadioButton_Desc", QStringLiteral("降序排列"));
+    CheckBox_Select_All = Make<QCheckBox>(this, "CheckBox_Select_All", QStringLiteral("选择所有(&A)"));
     CheckBox_Select_All->setChecked(true);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1 = Make<QComboBox>(this, "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->hide();
     Create_OK_Cancel_Buttons(this, BitBtn_OK, BitBtn_Cancel);
 
-    PopupMenu_CheckListBox = new QMenu(this);
-    PopupMenu_CheckListBox->setObjectName(QStringLiteral("PopupMenu_CheckListBox"));
+    PopupMenu_CheckListBox = Make<QMenu>(this, "PopupMenu_CheckListBox");
     MenuItem_Select_Item = PopupMenu_CheckListBox->addAction(QStringLiteral("选中"));
     MenuItem_Select_Item->setObjectName(QStringLiteral("MenuItem_Select_Item"));
     MenuItem_Select_Item->setVisible(false);

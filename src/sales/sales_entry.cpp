@@ -55,7 +55,48 @@
 #include <QStatusBar>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
 using namespace Sales_Window_Detail;
+
+namespace {
+
+// The till number file is read on every entry; what was read is kept while
+// this program saved no file and the file's stamp stays the same (a file
+// changed by another program has a new stamp).
+struct Till_File_Memo {
+    QString path;
+    quint64 saves = 0;
+    bool exists = false;
+    struct stat stamp {};
+    QString id;
+};
+
+bool Same_File_Stamp(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+        && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+QString Read_Till_Number_File(const QString& path)
+{
+    static Till_File_Memo memo;
+    struct stat now {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &now) == 0;
+    const quint64 saves = File_Save_Count();
+    if (memo.path == path && memo.saves == saves && memo.exists == exists
+        && (!exists || Same_File_Stamp(memo.stamp, now)))
+        return memo.id;
+    memo.id = TIniFile(path).ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"));
+    memo.path = path;
+    memo.saves = saves;
+    memo.exists = exists;
+    memo.stamp = now;
+    return memo.id;
+}
+
+} // namespace
 
 // ============================================================================
 // Item entry
@@ -85,8 +126,8 @@ bool Tform_sales::Ask_First_Run_Values()
     Panel_Company_Name->setText(Shop_Name.trimmed());
 
     // The till number, once per machine.
-    TIniFile ids(Program_Path(QStringLiteral("Privates\\cashier_id.ini")));
-    Edit_Cashier_ID->setText(ids.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID")));
+    const QString idsPath = Program_Path(QStringLiteral("Privates\\cashier_id.ini"));
+    Edit_Cashier_ID->setText(Read_Till_Number_File(idsPath));
     if (Edit_Cashier_ID->text().trimmed().isEmpty()) {
         QString reply;
         if (!Input_Box(QStringLiteral("收银台编号"),
@@ -97,7 +138,7 @@ bool Tform_sales::Ask_First_Run_Values()
             return false;
         }
         Edit_Cashier_ID->setText(reply);
-        ids.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), reply.trimmed());
+        TIniFile(idsPath).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), reply.trimmed());
         Till_Id = reply;
     }
     return true;

@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 using namespace Sales_Window_Detail;
@@ -45,6 +47,39 @@ public:
             option->palette.setColor(QPalette::Text, c);
             option->palette.setColor(QPalette::HighlightedText, c);
         }
+    }
+    // A one-line text cell: its background and selection as the style paints
+    // them, its text drawn once (the style lays every cell's text out three
+    // times, and a scan paints two rows of cells). Other cells take the
+    // style's way.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if ((opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator
+                             | QStyleOptionViewItem::WrapText))
+            || opt.text.contains(QLatin1Char('\n')) || (opt.state & QStyle::State_HasFocus)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                         : (opt.state & QStyle::State_Active)   ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        painter->setFont(opt.font);
+        const QString shown = opt.fontMetrics.horizontalAdvance(opt.text) <= textRect.width()
+                                  ? opt.text
+                                  : opt.fontMetrics.elidedText(opt.text, opt.textElideMode, textRect.width());
+        painter->drawText(textRect, int(QStyle::visualAlignment(opt.direction, opt.displayAlignment)), shown);
+        painter->restore();
     }
 private:
     Tform_sales* m_form;

@@ -94,6 +94,31 @@ private:
     }
 };
 
+// The place of a steady label in a layout: a holder without a layout of its
+// own, which the label fills. A new text of the label (every scan) then asks
+// no layout to run again: without it, the window laid itself out again and
+// the status line painted all of its panels for every text.
+class Steady_Label_Holder : public QWidget {
+public:
+    Steady_Label_Holder(QLabel* label, QWidget* parent) : QWidget(parent), m_label(label)
+    {
+        label->setParent(this);
+        setSizePolicy(label->sizePolicy());
+    }
+    QSize sizeHint() const override { return m_label->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_label->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_label->setGeometry(rect());
+    }
+
+private:
+    QLabel* m_label;
+};
+
 } // namespace
 
 void Tform_sales::buildWindow()
@@ -243,7 +268,7 @@ void Tform_sales::buildWindow()
     Panel_Total->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* totalBox = new QVBoxLayout;
     totalBox->addWidget(new QLabel(QStringLiteral("合计："), this));
-    totalBox->addWidget(Panel_Total, 1);
+    totalBox->addWidget(new Steady_Label_Holder(Panel_Total, this), 1);
     infoRow->addLayout(totalBox);
     root->addLayout(infoRow);
 
@@ -288,7 +313,7 @@ void Tform_sales::buildWindow()
         if (i != 1) panel->setAlignment(Qt::AlignCenter);
         // Long texts are cut, never widen the window.
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        StatusBar1->addWidget(panel, i == 1 ? 8 : 1);
+        StatusBar1->addWidget(new Steady_Label_Holder(panel, StatusBar1), i == 1 ? 8 : 1);
         m_statusPanels << panel;
     }
     root->addWidget(StatusBar1);

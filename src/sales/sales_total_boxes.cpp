@@ -44,6 +44,8 @@ void Tform_sales::Fit_Total_Boxes()
     // The big total beside the boxes draws a text wider than itself in
     // smaller type (Steady_Label).
     Panel_Total->setMinimumWidth(qMin(150, QFontMetrics(Panel_Total->font()).horizontalAdvance(widest) + 8));
+    // Its holder in the layout takes the new size.
+    if (QWidget* holder = Panel_Total->parentWidget(); holder && holder != this) holder->updateGeometry();
 }
 
 namespace {

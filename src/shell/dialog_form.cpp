@@ -1,4 +1,6 @@
 #include "shell/dialog_form.h"
+#include "shell/module_form.h"
+#include "shell/window_parts.h"
 
 #include <QEvent>
 
@@ -22,3 +24,30 @@ void TDialogForm::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown) FormActivate();
 }
+
+void TDialogForm::Use_Status_Line(TStatusBar* bar)
+{
+    delete m_hints;
+    m_hints = new Status_Hints(bar, this);
+}
+
+void TDialogForm::Use_Status_Line(std::function<void(const QString&)> show, std::function<void()> reset)
+{
+    delete m_hints;
+    m_hints = new Status_Hints(std::move(show), std::move(reset), this);
+}
+
+void TDialogForm::Set_Hint(QWidget* control, const QString& hint)
+{
+    if (!m_hints) throw Window_Contract_Error(objectName().toStdString() + ": a hint before the status line");
+    m_hints->Set(control, hint);
+}
+
+void TDialogForm::Set_Hints(std::initializer_list<std::pair<QWidget*, QString>> hints)
+{
+    for (const auto& h : hints) Set_Hint(h.first, h.second);
+}
+
+QString TDialogForm::Hint_Of(const QWidget* control) const { return m_hints ? m_hints->Hint(control) : QString(); }
+
+void TDialogForm::Use_Focus_Colors(const QList<QWidget*>& controls) { Install_Focus_Colors(controls); }

@@ -6,8 +6,19 @@
 // - FormActivate runs whenever the dialog becomes the active window after
 //   that (with Activate_On_Show, also at every show);
 // - the dialog takes its component name as its object name.
+//
+// Like the module windows (TModuleForm), a dialog's status-line hints and
+// focus colours are set up through the base (Use_Status_Line, Set_Hint,
+// Use_Focus_Colors).
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class Status_Hints;
+class TStatusBar;
 
 class TDialogForm : public QDialog {
     Q_OBJECT
@@ -16,6 +27,18 @@ public:
 
     // True once FormShow has run.
     bool Was_Shown() const { return m_shown; }
+
+    // While the mouse is over a control, its hint stands in the dialog's
+    // status line (the second panel of bar, or what show writes); leaving
+    // the control puts the dialog's own texts back (reset).
+    void Use_Status_Line(TStatusBar* bar);
+    void Use_Status_Line(std::function<void(const QString&)> show, std::function<void()> reset);
+    void Set_Hint(QWidget* control, const QString& hint);
+    void Set_Hints(std::initializer_list<std::pair<QWidget*, QString>> hints);
+    QString Hint_Of(const QWidget* control) const;
+    // The controls take Edit_Enter_Color while they have the focus and
+    // Edit_Exit_Color when they lose it.
+    void Use_Focus_Colors(const QList<QWidget*>& controls);
 
 protected:
     virtual void FormShow() {}
@@ -27,6 +50,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    Status_Hints* m_hints = nullptr;
     bool m_shown = false;
     bool m_activateOnShow = false;
 };

@@ -35,8 +35,7 @@ TImport_Staging_Form::TImport_Staging_Form(const QString& componentName, const Q
     Panel_Top->setMinimumHeight(87);
     v->addWidget(Panel_Top);
 
-    MemDataset1 = new TMemDataset(this);
-    MemDataset1->setObjectName(QStringLiteral("MemDataset1"));
+    MemDataset1 = Make<TMemDataset>(this, "MemDataset1");
     Datasource1 = new TDataSource(this);
     Datasource1->SetDataSet(MemDataset1);
     DBGrid1 = Make<TDBGrid>(this, "DBGrid1");
@@ -49,8 +48,7 @@ TImport_Staging_Form::TImport_Staging_Form(const QString& componentName, const Q
     Paste.Grid = MemDataset1;
     Paste.No_Rows_Text = firstColumnText;
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = Make<QMenu>(this, "PopupMenu1");
     MenuItem_Edit_Mode = PopupMenu1->addAction(QStringLiteral("编辑模式"));
     MenuItem_Edit_Mode->setObjectName(QStringLiteral("MenuItem_Edit_Mode"));
     MenuItem_Edit_Mode->setCheckable(true);

@@ -1,4 +1,5 @@
 #include "shell/list_window.h"
+#include "shell/widget_factory.h"
 
 #include "foundation/csv.h"
 #include "foundation/dialogs.h"
@@ -32,8 +33,7 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Panel_Top = new QWidget(this);
-    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    Panel_Top = Make<QWidget>(this, "Panel_Top");
     Panel_Top->setFixedHeight(40);
     m_toolbar = new QHBoxLayout(Panel_Top);
     m_toolbar->setContentsMargins(4, 4, 4, 4);
@@ -41,12 +41,10 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     m_toolbar->addStretch();
     root->addWidget(Panel_Top);
 
-    SpeedButton_Menu_Item = new QPushButton(QStringLiteral("菜单事件"), Panel_Top);
-    SpeedButton_Menu_Item->setObjectName(QStringLiteral("SpeedButton_Menu_Item"));
+    SpeedButton_Menu_Item = Make<QPushButton>(Panel_Top, "SpeedButton_Menu_Item", QStringLiteral("菜单事件"));
     SpeedButton_Menu_Item->hide();
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
     Hide_All_Tabs(PageControl1);
     PageControl1->setDocumentMode(true);
     root->addWidget(PageControl1, 1);
@@ -58,27 +56,24 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     List_Grid = new TDBGrid(TabSheet_List);
     List_Grid->setObjectName(QStringLiteral("DBGrid_") + table);
     listLayout->addWidget(List_Grid, 1);
-    Panel1 = new QWidget(TabSheet_List);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Make<QWidget>(TabSheet_List, "Panel1");
     auto* bottom = new QHBoxLayout(Panel1);
     bottom->setContentsMargins(6, 4, 6, 4);
     bottom->addStretch();
-    BitBtn_Close = new QPushButton(QStringLiteral("关闭(Esc)"), Panel1);
-    BitBtn_Close->setObjectName(QStringLiteral("BitBtn_Close"));
+    BitBtn_Close = Make<QPushButton>(Panel1, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
     BitBtn_Close->setMinimumWidth(100);
     bottom->addWidget(BitBtn_Close);
     listLayout->addWidget(Panel1);
 
     StatusBar1 = new TStatusBar(this);
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
-    Hints->Set(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
+    Use_Status_Line(StatusBar1);
+    Set_Hint(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
 
     List_Query = new TZQuery(this);
     List_Query->setObjectName(QStringLiteral("ZQuery_") + table);
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     List_Source = new TDataSource(this);
     List_Source->setObjectName(QStringLiteral("Datasource_") + table);
     List_Source->SetDataSet(List_Query);
@@ -87,10 +82,8 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     Show_Row_Numbers(List_Grid);
     List_Report_Data.setDataSource(List_Source);
 
-    PopupMenu_DBGrid = new QMenu(this);
-    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid"));
-    PopupMenu_Sort = new QMenu(this);
-    PopupMenu_Sort->setObjectName(QStringLiteral("PopupMenu_Sort"));
+    PopupMenu_DBGrid = Make<QMenu>(this, "PopupMenu_DBGrid");
+    PopupMenu_Sort = Make<QMenu>(this, "PopupMenu_Sort");
     List_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(List_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (!PopupMenu_DBGrid->isEmpty()) PopupMenu_DBGrid->popup(List_Grid->viewport()->mapToGlobal(pos));
@@ -156,7 +149,7 @@ QPushButton* TListWindow::Tool_Button(const char* name, const QString& caption, 
     b->setFocusPolicy(Qt::NoFocus);
     m_toolbar->insertWidget(m_toolbar->count() - 1, b);
     if (handler) connect(b, &QPushButton::clicked, this, [handler] { handler(); });
-    if (!hint.isEmpty()) Hints->Set(b, hint);
+    if (!hint.isEmpty()) Set_Hint(b, hint);
     b->setVisible(visible);
     return b;
 }

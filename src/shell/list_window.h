@@ -113,7 +113,6 @@ public:
     QPushButton* SpeedButton_Menu_Item = nullptr;
     ReportDataSetSource List_Report_Data;    // frDBDataSet_<table>
     ReportEngine frReport1;
-    Status_Hints* Hints = nullptr;
 
     // --- pages ------------------------------------------------------------------------
     // Hides every tab and shows the page (the launcher's way as well).

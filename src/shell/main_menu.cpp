@@ -1,6 +1,7 @@
 // The main window's menus, toolbar and keys, and the per-machine options of
 // the File menu.
 #include "shell/employee_codes.h"
+#include "shell/widget_factory.h"
 #include "shell/connection_settings.h"
 #include "shell/sales_window_link.h"
 #include "shell/shell_os.h"
@@ -292,8 +293,7 @@ void Tform_main::buildMenus()
 
 void Tform_main::buildToolBar()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1 = Make<QToolBar>(this, "ToolBar1");
     ToolBar1->setIconSize(QSize(32, 32));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, ToolBar1);

@@ -1,5 +1,6 @@
 #include "shell/module_form.h"
 #include "shell/key_preview.h"
+#include "shell/window_parts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -60,6 +61,33 @@ TModuleForm::~TModuleForm()
 }
 
 bool TModuleForm::FormKeyDown(QKeyEvent*) { return false; }
+
+void TModuleForm::Use_Status_Line(TStatusBar* bar)
+{
+    delete Hints;
+    Hints = new Status_Hints(bar, this);
+}
+
+void TModuleForm::Use_Status_Line(std::function<void(const QString&)> show, std::function<void()> reset)
+{
+    delete Hints;
+    Hints = new Status_Hints(std::move(show), std::move(reset), this);
+}
+
+void TModuleForm::Set_Hint(QWidget* control, const QString& hint)
+{
+    if (!Hints) throw Window_Contract_Error(objectName().toStdString() + ": a hint before the status line");
+    Hints->Set(control, hint);
+}
+
+void TModuleForm::Set_Hints(std::initializer_list<std::pair<QWidget*, QString>> hints)
+{
+    for (const auto& h : hints) Set_Hint(h.first, h.second);
+}
+
+QString TModuleForm::Hint_Of(const QWidget* control) const { return Hints ? Hints->Hint(control) : QString(); }
+
+void TModuleForm::Use_Focus_Colors(const QList<QWidget*>& controls) { Install_Focus_Colors(controls); }
 
 void TModuleForm::Main_Option_Changed(const QString&, bool) {}
 

@@ -49,15 +49,19 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 class QAbstractButton;
 class QKeyEvent;
 class QMdiSubWindow;
 class QTabWidget;
+class Status_Hints;
+class TStatusBar;
 
 // A control name, page name or entry point that a window does not have.
 class Window_Contract_Error : public std::logic_error {
@@ -141,6 +145,23 @@ public:
     void Set_Opened() { m_opened = true; }
     // Close the window (as the user would).
     bool Close_Form();
+
+    // --- status-line hints and focus colours ---
+    // While the mouse is over a control, its hint stands in the window's
+    // status line; leaving the control puts the window's own texts back.
+    // The status line is the second panel of bar (its default texts come
+    // back), or one the window writes itself (show / reset). Set it before
+    // the first hint.
+    void Use_Status_Line(TStatusBar* bar);
+    void Use_Status_Line(std::function<void(const QString&)> show, std::function<void()> reset);
+    void Set_Hint(QWidget* control, const QString& hint);
+    void Set_Hints(std::initializer_list<std::pair<QWidget*, QString>> hints);
+    QString Hint_Of(const QWidget* control) const;
+    // The controls take Edit_Enter_Color while they have the focus and
+    // Edit_Exit_Color when they lose it.
+    void Use_Focus_Colors(const QList<QWidget*>& controls);
+    // The hints of the window's controls (null until Use_Status_Line).
+    Status_Hints* Hints = nullptr;
 
     // Gates that let the window in (the launcher records them).
     const QList<Module_Gate>& Admitted_By() const { return m_gates; }

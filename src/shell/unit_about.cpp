@@ -1,4 +1,5 @@
 #include "shell/unit_about.h"
+#include "shell/widget_factory.h"
 #include "shell/key_preview.h"
 #include "shell/unit_main.h"
 
@@ -48,8 +49,7 @@ Tform_about::Tform_about(QWidget* parent) : QDialog(parent)
     fixedDialog(this);
     setWindowTitle(QStringLiteral("关于"));
     auto* root = new QVBoxLayout(this);
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = Make<QLabel>(this, "Label3");
     Label3->setAutoFillBackground(true);
     QPalette pal = Label3->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -63,8 +63,7 @@ Tform_about::Tform_about(QWidget* parent) : QDialog(parent)
     Label3->setText(QString(About_Text()).replace(kAboutCrLf, QStringLiteral("\n")));
     Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
     root->addWidget(Label3, 1);
-    BitBtn_OK = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定"));
     BitBtn_OK->setDefault(true);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -81,9 +80,8 @@ Tform_about::~Tform_about()
 
 // --- branding editor ---------------------------------------------------------
 
-Tform_app_info::Tform_app_info(QWidget* parent) : QDialog(parent)
+Tform_app_info::Tform_app_info(QWidget* parent) : TDialogForm(QStringLiteral("form_app_info"), parent)
 {
-    setObjectName(QStringLiteral("form_app_info"));
     form_app_info = this;
     fixedDialog(this);
     setWindowTitle(QStringLiteral("软件信息"));
@@ -94,7 +92,7 @@ Tform_app_info::Tform_app_info(QWidget* parent) : QDialog(parent)
         e->setObjectName(QString::fromLatin1(name));
         auto* l = new QLabel(label, this);
         form->addRow(l, e);
-        e->installEventFilter(this);
+        Use_Focus_Colors({e});
         return std::pair{e, l};
     };
     Edit1 = addEdit("Edit1", QStringLiteral("软件名称：")).first;
@@ -173,11 +171,3 @@ bool Tform_app_info::FormKeyDown(QKeyEvent* event)
     return false;
 }
 
-bool Tform_app_info::eventFilter(QObject* watched, QEvent* event)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(watched)) {
-        if (event->type() == QEvent::FocusIn) Color_On_Enter(e, Edit_Enter_Color);
-        else if (event->type() == QEvent::FocusOut) Color_On_Exit(e, Edit_Exit_Color);
-    }
-    return QDialog::eventFilter(watched, event);
-}

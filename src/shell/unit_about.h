@@ -2,6 +2,8 @@
 // The about box Tform_about (component name form_about, caption "关于") and
 // the branding editor Tform_app_info (component name form_app_info, caption
 // "软件信息") of "AppInfo.ini".
+#include "shell/dialog_form.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -20,7 +22,7 @@ public:
     QPushButton* BitBtn_OK = nullptr;
 };
 
-class Tform_app_info : public QDialog {
+class Tform_app_info : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_app_info(QWidget* parent = nullptr);   // FormCreate
@@ -38,9 +40,6 @@ public:
     QLineEdit* Edit6 = nullptr;   // sBuyUrl (hidden)
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern Tform_about* form_about;

@@ -1,4 +1,5 @@
 #include "shell/unit_employee_records.h"
+#include "shell/widget_factory.h"
 #include "shell/unit_main.h"
 
 #include "foundation/lookup_sql.h"
@@ -82,37 +83,29 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     root->setSpacing(0);
 
     // Search bar.
-    Panel_Top = new QWidget(this);
-    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    Panel_Top = Make<QWidget>(this, "Panel_Top");
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
     auto label = [](const QString& text, QWidget* parent) {
         auto* l = new QLabel(text, parent);
         return l;
     };
-    ComboBox_Date = new QComboBox(Panel_Top);
-    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
+    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
     Fill_Date_Preset_Combo(ComboBox_Date);
-    DateEdit_Min = new QDateEdit(Panel_Top);
-    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
-    DateEdit_Max = new QDateEdit(Panel_Top);
-    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
     Setup_Date_Box(DateEdit_Min);
     Setup_Date_Box(DateEdit_Max);
-    ComboBox_Employee = new QComboBox(Panel_Top);
-    ComboBox_Employee->setObjectName(QStringLiteral("ComboBox_Employee"));
+    ComboBox_Employee = Make<QComboBox>(Panel_Top, "ComboBox_Employee");
     ComboBox_Employee->setEditable(true);
     ComboBox_Employee->setInsertPolicy(QComboBox::NoInsert);
     ComboBox_Employee->setMinimumWidth(110);
-    ComboBox_Barcode = new QComboBox(Panel_Top);
-    ComboBox_Barcode->setObjectName(QStringLiteral("ComboBox_Barcode"));
+    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode");
     ComboBox_Barcode->setEditable(true);
     ComboBox_Barcode->setInsertPolicy(QComboBox::NoInsert);
     ComboBox_Barcode->setMinimumWidth(200);
-    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), Panel_Top);
-    BitBtn_Search->setObjectName(QStringLiteral("BitBtn_Search"));
-    BitBtn_Close = new QPushButton(QStringLiteral("关闭(Esc)"), Panel_Top);
-    BitBtn_Close->setObjectName(QStringLiteral("BitBtn_Close"));
+    BitBtn_Search = Make<QPushButton>(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
+    BitBtn_Close = Make<QPushButton>(Panel_Top, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
     top->addWidget(ComboBox_Date);
     top->addWidget(label(QStringLiteral("从"), Panel_Top));
     top->addWidget(DateEdit_Min);
@@ -127,11 +120,9 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     root->addWidget(Panel_Top);
 
     // The lines.
-    DBGrid_YUAN_GONG_JI_LU_BIAO = new TDBGrid(this);
-    DBGrid_YUAN_GONG_JI_LU_BIAO->setObjectName(QStringLiteral("DBGrid_YUAN_GONG_JI_LU_BIAO"));
+    DBGrid_YUAN_GONG_JI_LU_BIAO = Make<TDBGrid>(this, "DBGrid_YUAN_GONG_JI_LU_BIAO");
     root->addWidget(DBGrid_YUAN_GONG_JI_LU_BIAO, 1);
-    PopupMenu_DBGrid = new QMenu(this);
-    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid"));
+    PopupMenu_DBGrid = Make<QMenu>(this, "PopupMenu_DBGrid");
     MenuItem_Export_Data = PopupMenu_DBGrid->addAction(QStringLiteral("导出数据"));
     MenuItem_Export_Data->setObjectName(QStringLiteral("MenuItem_Export_Data"));
     PopupMenu_DBGrid->addSeparator();
@@ -143,8 +134,7 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     });
 
     // Totals.
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Make<QWidget>(this, "Panel1");
     auto* totals = new QGridLayout(Panel1);
     totals->setContentsMargins(6, 4, 6, 4);
     auto total = [&](const char* name, const QString& caption, int row, int column) {
@@ -167,24 +157,20 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     Edit_Zong_Ti_Cheng1 = total("Edit_Zong_Ti_Cheng1", QStringLiteral("百分提成额："), 1, 1);
     Edit_Zong_Li_Run = total("Edit_Zong_Li_Run", QStringLiteral("总利润金额："), 1, 2);
     // A second record-count box that nothing fills: kept, never shown.
-    Edit_DETIAL_Records_Count1 = new QLineEdit(QStringLiteral("0.00"), Panel1);
-    Edit_DETIAL_Records_Count1->setObjectName(QStringLiteral("Edit_DETIAL_Records_Count1"));
+    Edit_DETIAL_Records_Count1 = Make<QLineEdit>(Panel1, "Edit_DETIAL_Records_Count1", QStringLiteral("0.00"));
     Edit_DETIAL_Records_Count1->setReadOnly(true);
     Edit_DETIAL_Records_Count1->hide();
     root->addWidget(Panel1);
 
     StatusBar1 = new TStatusBar(this);
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
 
     // Queries, data source, report data.
-    ZQuery_YUAN_GONG_JI_LU_BIAO = new TZQuery(this);
-    ZQuery_YUAN_GONG_JI_LU_BIAO->setObjectName(QStringLiteral("ZQuery_YUAN_GONG_JI_LU_BIAO"));
+    ZQuery_YUAN_GONG_JI_LU_BIAO = Make<TZQuery>(this, "ZQuery_YUAN_GONG_JI_LU_BIAO");
     ZQuery_YUAN_GONG_JI_LU_BIAO->SetReadOnly(true);
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
-    Datasource_YUAN_GONG_JI_LU_BIAO = new TDataSource(this);
-    Datasource_YUAN_GONG_JI_LU_BIAO->setObjectName(QStringLiteral("Datasource_YUAN_GONG_JI_LU_BIAO"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
+    Datasource_YUAN_GONG_JI_LU_BIAO = Make<TDataSource>(this, "Datasource_YUAN_GONG_JI_LU_BIAO");
     Datasource_YUAN_GONG_JI_LU_BIAO->SetDataSet(ZQuery_YUAN_GONG_JI_LU_BIAO);
     DBGrid_YUAN_GONG_JI_LU_BIAO->SetDataSource(Datasource_YUAN_GONG_JI_LU_BIAO);
     DBGrid_YUAN_GONG_JI_LU_BIAO->SetRowSelect(true);
@@ -200,7 +186,7 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     connect(MenuItem_Print_Data, &QAction::triggered, this, [this] { MenuItem_Print_DataClick(); });
 
     // Status-bar hints, focus colours.
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {BitBtn_Search, QStringLiteral("点击此按钮开始查询。快捷键：F1。")},
         {BitBtn_Close, QStringLiteral("点击此按钮关闭本窗口。快捷键：ESC。")},
         {ComboBox_Date, QStringLiteral("在此选择要查询的日期范围。按Tab转到下一个输入框。")},
@@ -216,10 +202,8 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
         {Edit_Zong_Ti_Cheng1, QStringLiteral("此处显示当前销售总提成。")},
         {Edit_Zong_Li_Run, QStringLiteral("此处显示当前销售总利润。")},
         {DBGrid_YUAN_GONG_JI_LU_BIAO, QString()},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
-    for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode})
-        Install_Focus_Colors(w);
+    });
+    Use_Focus_Colors({ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode});
 
     fillCombos();
 }

@@ -73,7 +73,6 @@ public:
     TDataSource* Datasource_YUAN_GONG_JI_LU_BIAO = nullptr;
     ReportDataSetSource frDBDataSet_YUAN_GONG_JI_LU_BIAO;
     ReportEngine frReport1;
-    Status_Hints* Hints = nullptr;
 
     // The commission rate of the last search (0 unless exactly one employee matched).
     Currency Commission_Rate() const { return m_rate; }

@@ -1,4 +1,5 @@
 #include "shell/unit_employees.h"
+#include "shell/widget_factory.h"
 #include "shell/employee_codes.h"
 #include "shell/unit_main.h"
 
@@ -280,12 +281,10 @@ void Tform_employees::buildEditor()
     TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
     auto* pageLayout = new QVBoxLayout(TabSheet_Add);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* area = new QWidget(TabSheet_Add);
-    area->setObjectName(QStringLiteral("Panel_Area"));
+    auto* area = Make<QWidget>(TabSheet_Add, "Panel_Area");
     pageLayout->addWidget(area, 1);
 
-    Panel_Center = new QWidget(area);
-    Panel_Center->setObjectName(QStringLiteral("Panel_Center"));
+    Panel_Center = Make<QWidget>(area, "Panel_Center");
     auto* center = new QHBoxLayout(Panel_Center);
     auto* inputs = new QGridLayout;
     center->addLayout(inputs);
@@ -331,22 +330,18 @@ void Tform_employees::buildEditor()
     for (int d = 1; d <= 31; ++d) ComboBox_RI->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
     ComboBox_YUE->setCurrentIndex(-1);
     ComboBox_RI->setCurrentIndex(-1);
-    CheckBox_NONG_LI = new QCheckBox(QStringLiteral("农历"), Panel_Center);
-    CheckBox_NONG_LI->setObjectName(QStringLiteral("CheckBox_NONG_LI"));
+    CheckBox_NONG_LI = Make<QCheckBox>(Panel_Center, "CheckBox_NONG_LI", QStringLiteral("农历"));
     ComboBox_SHENG_FEN = comboBox(Panel_Center, "ComboBox_SHENG_FEN", true);
     ComboBox_CHENG_SHI = comboBox(Panel_Center, "ComboBox_CHENG_SHI", true);
     ComboBox_GUO_JIA = comboBox(Panel_Center, "ComboBox_GUO_JIA", true);
     Edit_YOU_BIAN = lineEdit(Panel_Center, "Edit_YOU_BIAN");
     Edit_IM_HAO = lineEdit(Panel_Center, "Edit_IM_HAO");
     Edit_BEI_ZHU = lineEdit(Panel_Center, "Edit_BEI_ZHU");
-    CheckBox_Zhuang_Tai = new QCheckBox(QStringLiteral("启用员工"), Panel_Center);
-    CheckBox_Zhuang_Tai->setObjectName(QStringLiteral("CheckBox_Zhuang_Tai"));
+    CheckBox_Zhuang_Tai = Make<QCheckBox>(Panel_Center, "CheckBox_Zhuang_Tai", QStringLiteral("启用员工"));
     CheckBox_Zhuang_Tai->setChecked(true);
-    GroupBox1 = new QGroupBox(Panel_Center);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1 = Make<QGroupBox>(Panel_Center, "GroupBox1");
     auto* pictureLayout = new QVBoxLayout(GroupBox1);
-    Image1 = new QLabel(GroupBox1);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = Make<QLabel>(GroupBox1, "Image1");
     Image1->setScaledContents(true);
     Image1->setFixedSize(120, 140);
     SpeedButton_Tian_Jia_Tu_Pian = button(GroupBox1, "SpeedButton_Tian_Jia_Tu_Pian", QStringLiteral("添加图片..."));
@@ -356,10 +351,8 @@ void Tform_employees::buildEditor()
     pictureLayout->addWidget(SpeedButton_Tian_Jia_Tu_Pian1);
     connect(SpeedButton_Tian_Jia_Tu_Pian, &QPushButton::clicked, this, [this] { SpeedButton_Tian_Jia_Tu_PianClick(); });
     connect(SpeedButton_Tian_Jia_Tu_Pian1, &QPushButton::clicked, this, [this] { SpeedButton_Tian_Jia_Tu_Pian1Click(); });
-    RadioButton_Tian_Jia = new QRadioButton(QStringLiteral("添加"), Panel_Center);
-    RadioButton_Tian_Jia->setObjectName(QStringLiteral("RadioButton_Tian_Jia"));
-    RadioButton_Bian_Ji = new QRadioButton(QStringLiteral("编辑"), Panel_Center);
-    RadioButton_Bian_Ji->setObjectName(QStringLiteral("RadioButton_Bian_Ji"));
+    RadioButton_Tian_Jia = Make<QRadioButton>(Panel_Center, "RadioButton_Tian_Jia", QStringLiteral("添加"));
+    RadioButton_Bian_Ji = Make<QRadioButton>(Panel_Center, "RadioButton_Bian_Ji", QStringLiteral("编辑"));
     RadioButton_Tian_Jia->setChecked(true);
     connect(RadioButton_Tian_Jia, &QRadioButton::toggled, this, [this] { updateModeControls(); });
     for (QWidget* w : QList<QWidget*>{ComboBox_SHENG_RI_NIAN, ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI,
@@ -384,8 +377,7 @@ void Tform_employees::buildEditor()
     ComboBox_SHENG_RI_NIAN->installEventFilter(this);
 
     // Rights: 14 rows of two boxes; the others hidden below them.
-    GroupBox_Quan_Xian = new QGroupBox(QStringLiteral("权限设置："), Panel_Center);
-    GroupBox_Quan_Xian->setObjectName(QStringLiteral("GroupBox_Quan_Xian"));
+    GroupBox_Quan_Xian = Make<QGroupBox>(Panel_Center, "GroupBox_Quan_Xian", QStringLiteral("权限设置："));
     auto* rightsLayout = new QGridLayout(GroupBox_Quan_Xian);
     rightsLayout->setVerticalSpacing(2);
     int index = 0;
@@ -403,8 +395,7 @@ void Tform_employees::buildEditor()
     }
     center->addWidget(GroupBox_Quan_Xian, 0, Qt::AlignTop);
     GroupBox_Quan_Xian->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopupMenu_Select_CheckBox = new QMenu(this);
-    PopupMenu_Select_CheckBox->setObjectName(QStringLiteral("PopupMenu_Select_CheckBox"));
+    PopupMenu_Select_CheckBox = Make<QMenu>(this, "PopupMenu_Select_CheckBox");
     MenuItem_Select_All_CheckBox = Popup_Entry(PopupMenu_Select_CheckBox, "MenuItem_Select_All_CheckBox",
                                                QStringLiteral("全部选中"), [this] { MenuItem_Select_All_CheckBoxClick(); });
     Popup_Separator(PopupMenu_Select_CheckBox);
@@ -419,12 +410,10 @@ void Tform_employees::buildEditor()
     Panel_Center->setFixedSize(Panel_Center->sizeHint());
 
     // Bottom panel.
-    Panel3 = new QWidget(TabSheet_Add);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3 = Make<QWidget>(TabSheet_Add, "Panel3");
     auto* bottom = new QHBoxLayout(Panel3);
     bottom->setContentsMargins(6, 4, 6, 4);
-    Label_Bi_Tian = new QLabel(QStringLiteral("* 必填项目"), Panel3);
-    Label_Bi_Tian->setObjectName(QStringLiteral("Label_Bi_Tian"));
+    Label_Bi_Tian = Make<QLabel>(Panel3, "Label_Bi_Tian", QStringLiteral("* 必填项目"));
     bottom->addWidget(Label_Bi_Tian);
     bottom->addStretch();
     BitBtn_Save = button(Panel3, "BitBtn_Save", QStringLiteral("保存(End)"));
@@ -455,15 +444,14 @@ void Tform_employees::buildEditor()
     order << BitBtn_Save << BitBtn_Save_New << BitBtn_Copy_One << BitBtn_Cancel;
     for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 
-    for (QWidget* w : QList<QWidget*>{Edit_DAI_MA, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE, ComboBox_ZHI_WU,
-                                      Edit_YONG_JIN_LV, Edit_ZHE_KOU_LV, Edit_DIAN_HUA, Edit_YOU_XIANG, Edit_DI_ZHI})
-        Install_Focus_Colors(w);
+    Use_Focus_Colors({Edit_DAI_MA, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE, ComboBox_ZHI_WU, Edit_YONG_JIN_LV,
+                      Edit_ZHE_KOU_LV, Edit_DIAN_HUA, Edit_YOU_XIANG, Edit_DI_ZHI});
 }
 
 void Tform_employees::buildHints()
 {
     const QString tail = QString::fromUtf8(Edit_Hint_Tail);
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {Edit_DAI_MA, QStringLiteral("在此输入或扫描员工编号，员工登陆时，以此编号做为用户名登陆。按Tab或Enter转到下一个输入框。")},
         {Edit_MI_MA, QStringLiteral("在此输入员工登陆密码，员工登陆时，输入此密码才能登陆系统。为了安全性，建议每个员工都设置一个登陆密码。")
                          + tail},
@@ -479,10 +467,9 @@ void Tform_employees::buildHints()
         {BitBtn_Save, QStringLiteral("点击此按钮，保存当前员工资料，返回员工列表。快捷键：End。")},
         {BitBtn_Save_New, QStringLiteral("点击此按钮，保存当前员工资料，新增下一个员工资料。快捷键：Insert。")},
         {BitBtn_Copy_One, QStringLiteral("点击此按钮，保存当前员工资料，并保留除员工编号外的资料新增下一个员工。快捷键：Home。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    });
     for (const Employee_Right& r : Employee_Rights())
-        Hints->Set(m_rightBoxes.value(QString::fromLatin1(r.column)), Employee_Right_Hint(r));
+        Set_Hint(m_rightBoxes.value(QString::fromLatin1(r.column)), Employee_Right_Hint(r));
 }
 
 // --- list page ---------------------------------------------------------------------------

@@ -146,7 +146,6 @@ public:
     // The picture of Image1 (null when none).
     QImage Picture() const { return m_picture; }
     void Set_Picture(const QImage& picture);
-    QString Hint_Of(const QWidget* control) const { return Hints->Hint(control); }
 
     // --- commands --------------------------------------------------------------------
     void SpeedButton_ListClick();

@@ -1,6 +1,8 @@
 #include "shell/unit_home.h"
+#include "shell/widget_factory.h"
 #include "shell/sales_window_link.h"
 #include "shell/unit_main.h"
+#include "shell/window_parts.h"
 
 #include "devices/customer_display.h"
 #include "foundation/program_paths.h"
@@ -36,25 +38,25 @@ void Tform_home::Show_Quick_Start() { Select_Page(TabSheet_Help); }
 
 Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"), parent)
 {
+    // The buttons' hints stand in the bottom panel while the mouse is over them.
+    Use_Status_Line([this](const QString& hint) { Panel_Bottom->setText(hint); },
+                    [this] { Panel_Bottom->setText(Status_Hint_Prefix + Status_Default_Text); });
+    Hints->Set_Follow_Mouse_Moves(true);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Make<QWidget>(this, "Panel1");
     root->addWidget(Panel1);
     auto* p1 = new QVBoxLayout(Panel1);
     p1->setContentsMargins(2, 2, 2, 2);
 
-    PageControl1 = new QTabWidget(Panel1);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = Make<QTabWidget>(Panel1, "PageControl1");
     p1->addWidget(PageControl1, 1);
 
     // Navigation page: three rows of three groups.
-    TabSheet_Nav = new QWidget;
-    TabSheet_Nav->setObjectName(QStringLiteral("TabSheet_Nav"));
+    TabSheet_Nav = Make<QWidget>(nullptr, "TabSheet_Nav");
     auto* navLayout = new QVBoxLayout(TabSheet_Nav);
     navLayout->setContentsMargins(0, 0, 0, 0);
-    Panel_Bak = new QWidget(TabSheet_Nav);
-    Panel_Bak->setObjectName(QStringLiteral("Panel_Bak"));
+    Panel_Bak = Make<QWidget>(TabSheet_Nav, "Panel_Bak");
     navLayout->addWidget(Panel_Bak);
     auto* rows = new QVBoxLayout(Panel_Bak);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -125,17 +127,14 @@ Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"
     PageControl1->addTab(TabSheet_Nav, QStringLiteral("导航面板"));
 
     // Quick-start page.
-    TabSheet_Help = new QWidget;
-    TabSheet_Help->setObjectName(QStringLiteral("TabSheet_Help"));
+    TabSheet_Help = Make<QWidget>(nullptr, "TabSheet_Help");
     auto* helpLayout = new QVBoxLayout(TabSheet_Help);
-    Memo1 = new QPlainTextEdit(TabSheet_Help);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1 = Make<QPlainTextEdit>(TabSheet_Help, "Memo1");
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     helpLayout->addWidget(Memo1);
     PageControl1->addTab(TabSheet_Help, QStringLiteral("快速入门"));
 
-    Panel_Bottom = new QLabel(Panel1);
-    Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
+    Panel_Bottom = Make<QLabel>(Panel1, "Panel_Bottom");
     Panel_Bottom->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel_Bottom->setMinimumHeight(26);
     p1->addWidget(Panel_Bottom);
@@ -179,8 +178,7 @@ QToolButton* Tform_home::addButton(QGroupBox* box, const char* name, const QStri
     b->setAutoRaise(false);
     box->layout()->addWidget(b);
     connect(b, &QToolButton::clicked, this, [action] { if (form_main) action(); });
-    b->installEventFilter(this);
-    m_hints.insert(b, hint);
+    Set_Hint(b, hint);
     m_keys.insert(key, b);
     return b;
 }
@@ -218,16 +216,6 @@ void Tform_home::TabSheet_HelpShow()
     pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
     Memo1->setPalette(pal);
     Memo1->setReadOnly(true);
-}
-
-bool Tform_home::eventFilter(QObject* watched, QEvent* event)
-{
-    auto it = m_hints.constFind(watched);
-    if (it != m_hints.constEnd()) {
-        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) Panel_Bottom->setText(*it);
-        else if (event->type() == QEvent::Leave) Panel_Bottom->setText(Status_Hint_Prefix + Status_Default_Text);
-    }
-    return TModuleForm::eventFilter(watched, event);
 }
 
 bool Tform_home::FormKeyDown(QKeyEvent* event)

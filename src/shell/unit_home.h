@@ -71,7 +71,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* addButton(QGroupBox* box, const char* name, const QString& caption, const QString& hint,
@@ -80,7 +79,6 @@ private:
     void setCaption(const QString& caption);
 
     QHash<int, QToolButton*> m_keys;
-    QHash<QObject*, QString> m_hints;
 };
 
 extern Tform_home* form_home;

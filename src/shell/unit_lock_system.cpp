@@ -1,4 +1,5 @@
 #include "shell/unit_lock_system.h"
+#include "shell/widget_factory.h"
 #include "shell/key_preview.h"
 
 #include "devices/cash_drawer.h"
@@ -20,9 +21,8 @@
 
 Tform_lock_system* form_lock_system = nullptr;
 
-Tform_lock_system::Tform_lock_system(QWidget* parent) : QDialog(parent)
+Tform_lock_system::Tform_lock_system(QWidget* parent) : TDialogForm(QStringLiteral("form_lock_system"), parent)
 {
-    setObjectName(QStringLiteral("form_lock_system"));
     form_lock_system = this;
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
@@ -30,11 +30,9 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : QDialog(parent)
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(24, 20, 24, 20);
-    Label1 = new QLabel(QStringLiteral("请输入当前操作员密码："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("请输入当前操作员密码："));
     grid->addWidget(Label1, 0, 0, 1, 2);
-    Edit_Password = new QLineEdit(this);
-    Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
+    Edit_Password = Make<QLineEdit>(this, "Edit_Password");
     Edit_Password->setEchoMode(QLineEdit::Password);
     Edit_Password->setMinimumWidth(260);
     grid->addWidget(Edit_Password, 1, 0, 1, 2);
@@ -44,7 +42,7 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : QDialog(parent)
 
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_lock_system::BitBtn_OKClick);
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_lock_system::BitBtn_CancelClick);
-    Edit_Password->installEventFilter(this);
+    Use_Focus_Colors({Edit_Password});
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     // The employee's password, read once. Nobody logged in (no active
@@ -143,11 +141,3 @@ bool Tform_lock_system::FormKeyDown(QKeyEvent* event)
     return false;
 }
 
-bool Tform_lock_system::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Edit_Password) {
-        if (event->type() == QEvent::FocusIn) Color_On_Enter(Edit_Password, Edit_Enter_Color);
-        else if (event->type() == QEvent::FocusOut) Color_On_Exit(Edit_Password, Edit_Exit_Color);
-    }
-    return QDialog::eventFilter(watched, event);
-}

@@ -2,6 +2,8 @@
 // The lock window Tform_lock_system (global form_lock_system): no title bar,
 // unlocked only by the logged-in employee's password ("unlock_system"), or
 // asking that password before the cash drawer opens ("open_cash_drawer").
+#include "shell/dialog_form.h"
+
 #include <QDialog>
 #include <QString>
 #include <optional>
@@ -10,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Tform_lock_system : public QDialog {
+class Tform_lock_system : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_lock_system(QWidget* parent = nullptr);   // FormCreate
@@ -34,7 +36,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool drawerMode() const;

@@ -1,4 +1,5 @@
 #include "shell/unit_login.h"
+#include "shell/widget_factory.h"
 #include "shell/connection_settings.h"
 #include "shell/key_preview.h"
 #include "shell/sales_window_link.h"
@@ -44,18 +45,10 @@ const QString kLoginSection = QStringLiteral("Login");
 
 QString loginIniPath() { return Program_Path(kLoginIni); }
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
 } // namespace
 
-Tform_login::Tform_login(QWidget* parent) : QDialog(parent)
+Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_login"), parent)
 {
-    setObjectName(QStringLiteral("form_login"));
     form_login = this;
     // FormCreate
     Login_Status_Text = App_Title + QLatin1Char(' ') + Web_Site + QStringLiteral(" v") + App_Version;
@@ -67,34 +60,28 @@ Tform_login::Tform_login(QWidget* parent) : QDialog(parent)
     setModal(true);
 
     auto* root = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
     root->addWidget(PageControl1);
 
     // User page.
-    TabSheet_User = new QWidget;
-    TabSheet_User->setObjectName(QStringLiteral("TabSheet_User"));
+    TabSheet_User = Make<QWidget>(nullptr, "TabSheet_User");
     auto* ug = new QGridLayout(TabSheet_User);
-    ug->addWidget(makeLabel(QStringLiteral("Label1"), QStringLiteral("员工编号(F1)："), TabSheet_User), 0, 0);
-    ComboBox_Login_Name = new QComboBox(TabSheet_User);
-    ComboBox_Login_Name->setObjectName(QStringLiteral("ComboBox_Login_Name"));
+    ug->addWidget(Make<QLabel>(TabSheet_User, "Label1", QStringLiteral("员工编号(F1)：")), 0, 0);
+    ComboBox_Login_Name = Make<QComboBox>(TabSheet_User, "ComboBox_Login_Name");
     ComboBox_Login_Name->setEditable(true);
     ComboBox_Login_Name->setInsertPolicy(QComboBox::NoInsert);
     ComboBox_Login_Name->setMinimumWidth(220);
     ug->addWidget(ComboBox_Login_Name, 0, 1, 1, 2);
-    ug->addWidget(makeLabel(QStringLiteral("Label2"), QStringLiteral("登陆密码(F2)："), TabSheet_User), 1, 0);
-    Edit_Login_Password = new QLineEdit(TabSheet_User);
-    Edit_Login_Password->setObjectName(QStringLiteral("Edit_Login_Password"));
+    ug->addWidget(Make<QLabel>(TabSheet_User, "Label2", QStringLiteral("登陆密码(F2)：")), 1, 0);
+    Edit_Login_Password = Make<QLineEdit>(TabSheet_User, "Edit_Login_Password");
     Edit_Login_Password->setEchoMode(QLineEdit::Password);
     ug->addWidget(Edit_Login_Password, 1, 1, 1, 2);
-    CheckBox_Save_Password = new QCheckBox(QStringLiteral("记住密码(&P)"), TabSheet_User);
-    CheckBox_Save_Password->setObjectName(QStringLiteral("CheckBox_Save_Password"));
-    CheckBox_Auto_Login = new QCheckBox(QStringLiteral("自动登陆(&L)"), TabSheet_User);
-    CheckBox_Auto_Login->setObjectName(QStringLiteral("CheckBox_Auto_Login"));
+    CheckBox_Save_Password = Make<QCheckBox>(TabSheet_User, "CheckBox_Save_Password", QStringLiteral("记住密码(&P)"));
+    CheckBox_Auto_Login = Make<QCheckBox>(TabSheet_User, "CheckBox_Auto_Login", QStringLiteral("自动登陆(&L)"));
     ug->addWidget(CheckBox_Save_Password, 2, 1);
     ug->addWidget(CheckBox_Auto_Login, 2, 2);
-    auto* info1 = makeLabel(QStringLiteral("Label6"), QStringLiteral("初始登陆密码为907,登陆后可在员工管理模块中进行修改。"), TabSheet_User);
-    auto* info2 = makeLabel(QStringLiteral("Label7"), QStringLiteral("在员工管理中编辑权限可实现不同员工登陆后操作功能不同。"), TabSheet_User);
+    auto* info1 = Make<QLabel>(TabSheet_User, "Label6", QStringLiteral("初始登陆密码为907,登陆后可在员工管理模块中进行修改。"));
+    auto* info2 = Make<QLabel>(TabSheet_User, "Label7", QStringLiteral("在员工管理中编辑权限可实现不同员工登陆后操作功能不同。"));
     info1->setStyleSheet(QStringLiteral("color: #555555;"));
     info2->setStyleSheet(QStringLiteral("color: #555555;"));
     ug->addWidget(info1, 3, 0, 1, 3);
@@ -103,18 +90,15 @@ Tform_login::Tform_login(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(TabSheet_User, QStringLiteral("用户信息(Home)"));
 
     // Connection page.
-    TabSheet_Server = new QWidget;
-    TabSheet_Server->setObjectName(QStringLiteral("TabSheet_Server"));
+    TabSheet_Server = Make<QWidget>(nullptr, "TabSheet_Server");
     auto* sg = new QGridLayout(TabSheet_Server);
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("服务器IP,单机使用请不要输入，保持为空(F1)："), TabSheet_Server);
+    Label3 = Make<QLabel>(TabSheet_Server, "Label3", QStringLiteral("服务器IP,单机使用请不要输入，保持为空(F1)："));
     sg->addWidget(Label3, 0, 0, 1, 2);
-    Edit_Ip_Address = new QLineEdit(TabSheet_Server);
-    Edit_Ip_Address->setObjectName(QStringLiteral("Edit_Ip_Address"));
+    Edit_Ip_Address = Make<QLineEdit>(TabSheet_Server, "Edit_Ip_Address");
     Edit_Ip_Address->setToolTip(QStringLiteral("提示：单机使用请不要填写IP．"));
     sg->addWidget(Edit_Ip_Address, 1, 0);
-    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("端口(&O)："), TabSheet_Server);
-    Edit_Ip_Port = new QLineEdit(TabSheet_Server);
-    Edit_Ip_Port->setObjectName(QStringLiteral("Edit_Ip_Port"));
+    Label5 = Make<QLabel>(TabSheet_Server, "Label5", QStringLiteral("端口(&O)："));
+    Edit_Ip_Port = Make<QLineEdit>(TabSheet_Server, "Edit_Ip_Port");
     Label5->setBuddy(Edit_Ip_Port);
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(Label5);
@@ -123,12 +107,11 @@ Tform_login::Tform_login(QWidget* parent) : QDialog(parent)
     // The port changes only through the file.
     Label5->setVisible(false);
     Edit_Ip_Port->setVisible(false);
-    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("默认数据库文件路径，一般情况下不需要修改(F2)："), TabSheet_Server);
+    Label4 = Make<QLabel>(TabSheet_Server, "Label4", QStringLiteral("默认数据库文件路径，一般情况下不需要修改(F2)："));
     sg->addWidget(Label4, 2, 0, 1, 2);
-    Edit_Database_File = new QLineEdit(TabSheet_Server);
-    Edit_Database_File->setObjectName(QStringLiteral("Edit_Database_File"));
+    Edit_Database_File = Make<QLineEdit>(TabSheet_Server, "Edit_Database_File");
     sg->addWidget(Edit_Database_File, 3, 0, 1, 2);
-    Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("网络使用说明(单机用请不要点这个,直接点[登陆]即可>>)"), TabSheet_Server);
+    Label9 = Make<QLabel>(TabSheet_Server, "Label9", QStringLiteral("网络使用说明(单机用请不要点这个,直接点[登陆]即可>>)"));
     Label9->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Label9->setCursor(Qt::PointingHandCursor);
     sg->addWidget(Label9, 4, 0, 1, 2);
@@ -138,18 +121,15 @@ Tform_login::Tform_login(QWidget* parent) : QDialog(parent)
     // Buttons.
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BitBtn_OK = new QPushButton(QStringLiteral("登陆(Enter)"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("登陆(Enter)"));
     BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("退出(Esc)"));
     BitBtn_Cancel->setAutoDefault(false);
     buttons->addWidget(BitBtn_OK);
     buttons->addWidget(BitBtn_Cancel);
     root->addLayout(buttons);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = Make<QStatusBar>(this, "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     Label_Status = new QLabel(StatusBar1);
     Label_Status->setAlignment(Qt::AlignCenter);
@@ -170,6 +150,20 @@ Tform_login::Tform_login(QWidget* parent) : QDialog(parent)
         if (PageControl1->currentWidget() == TabSheet_User) Edit_Login_Password->setFocus();
         else Edit_Ip_Address->setFocus();
     });
+    // Status-line hints and focus colours.
+    Use_Status_Line([this](const QString& hint) { setStatus(hint); }, [this] { setStatus(Login_Status_Text); });
+    Set_Hints({
+        {BitBtn_OK, QStringLiteral("点击此按钮或按回车键，登陆收银系统。")},
+        {CheckBox_Auto_Login, QStringLiteral("选中此复选框自动登陆。")},
+        {CheckBox_Save_Password, QStringLiteral("选中此复选框记住密码。")},
+        {ComboBox_Login_Name, QStringLiteral("在此选择要登陆的员工编号，如果没有任何员工，则为空。")},
+        {Edit_Login_Password, QStringLiteral("在此输入登陆员工的登陆密码，系统初始密码为907。")},
+        {Edit_Ip_Address, QStringLiteral("在此输入服务器IP，局域网IP或ADSL动态IP,单机用或服务器端请填写为空。")},
+        {Edit_Ip_Port, QStringLiteral("在此输入要连接的服务器端口号，默认端口号为：3050。")},
+        {Edit_Database_File, QStringLiteral("在此输入要连接的数据库文件路径，单机使用请保持默认。")},
+    });
+    setCancelHint();
+    Use_Focus_Colors({ComboBox_Login_Name, Edit_Login_Password});
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_Login_Name, Edit_Login_Password, Edit_Ip_Address,
                                                       Edit_Ip_Port, Edit_Database_File, BitBtn_OK, BitBtn_Cancel,
                                                       CheckBox_Auto_Login, CheckBox_Save_Password, Label9})
@@ -209,6 +203,8 @@ void Tform_login::Show_Server_Page() { PageControl1->setCurrentWidget(TabSheet_S
 
 void Tform_login::showEvent(QShowEvent* event)
 {
+    // The base's show handler is not used: the show steps run once, for a
+    // show of the program's own (not one the window system sends).
     QDialog::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
@@ -231,6 +227,7 @@ void Tform_login::FormShow()
     Show_User_Page();
     Edit_Login_Password->setFocus();
     BitBtn_Cancel->setText(Relogin_Mode ? QStringLiteral("取消(Esc)") : QStringLiteral("退出(Esc)"));
+    setCancelHint();
     setStatus(Login_Status_Text);
     // Help for starting the database server: only a connection to a server
     // has one to start, and a start with an argument never shows it.
@@ -567,22 +564,12 @@ void Tform_login::Label9Click()
     if (QFileInfo::exists(doc)) Shell_Open(doc);
 }
 
-QString Tform_login::hintFor(QObject* control) const
+void Tform_login::setCancelHint()
 {
-    if (control == BitBtn_OK) return QStringLiteral("点击此按钮或按回车键，登陆收银系统。");
-    if (control == BitBtn_Cancel) {
-        if (BitBtn_Cancel->text().contains(QStringLiteral("退出"))) return QStringLiteral("点击此按钮或按Esc键，退出收银系统。");
-        if (BitBtn_Cancel->text().contains(QStringLiteral("取消"))) return QStringLiteral("点击此按钮或按Esc键，取消注销交班。");
-        return QString();
-    }
-    if (control == CheckBox_Auto_Login) return QStringLiteral("选中此复选框自动登陆。");
-    if (control == CheckBox_Save_Password) return QStringLiteral("选中此复选框记住密码。");
-    if (control == ComboBox_Login_Name) return QStringLiteral("在此选择要登陆的员工编号，如果没有任何员工，则为空。");
-    if (control == Edit_Login_Password) return QStringLiteral("在此输入登陆员工的登陆密码，系统初始密码为907。");
-    if (control == Edit_Ip_Address) return QStringLiteral("在此输入服务器IP，局域网IP或ADSL动态IP,单机用或服务器端请填写为空。");
-    if (control == Edit_Ip_Port) return QStringLiteral("在此输入要连接的服务器端口号，默认端口号为：3050。");
-    if (control == Edit_Database_File) return QStringLiteral("在此输入要连接的数据库文件路径，单机使用请保持默认。");
-    return QString();
+    const QString caption = BitBtn_Cancel->text();
+    if (caption.contains(QStringLiteral("退出"))) Set_Hint(BitBtn_Cancel, QStringLiteral("点击此按钮或按Esc键，退出收银系统。"));
+    else if (caption.contains(QStringLiteral("取消"))) Set_Hint(BitBtn_Cancel, QStringLiteral("点击此按钮或按Esc键，取消注销交班。"));
+    else Set_Hint(BitBtn_Cancel, QString());
 }
 
 bool Tform_login::eventFilter(QObject* watched, QEvent* event)
@@ -590,27 +577,15 @@ bool Tform_login::eventFilter(QObject* watched, QEvent* event)
     QObject* control = watched;
     if (ComboBox_Login_Name->lineEdit() && watched == ComboBox_Login_Name->lineEdit()) control = ComboBox_Login_Name;
     switch (event->type()) {
-    case QEvent::Enter: {
-        const QString hint = hintFor(control);
-        if (!hint.isEmpty()) setStatus(hint);
-        break;
-    }
-    case QEvent::Leave:
-        if (!hintFor(control).isEmpty()) setStatus(Login_Status_Text);
-        break;
+    // The connection boxes are checked as they lose the focus (the check
+    // puts their colour back).
     case QEvent::FocusIn:
-        if (control == ComboBox_Login_Name && watched == ComboBox_Login_Name) {
-            Color_On_Enter(ComboBox_Login_Name, Edit_Enter_Color);
-        } else if (control == Edit_Login_Password || control == Edit_Ip_Address || control == Edit_Ip_Port
-                   || control == Edit_Database_File) {
+        if (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File)
             Color_On_Enter(static_cast<QWidget*>(control), Edit_Enter_Color);
-        }
         break;
     case QEvent::FocusOut:
         if (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File) {
             if (!m_closing) Edit_Ip_AddressExit(static_cast<QLineEdit*>(control));
-        } else if (control == Edit_Login_Password || (control == ComboBox_Login_Name && watched == ComboBox_Login_Name)) {
-            Color_On_Exit(static_cast<QWidget*>(control), Edit_Exit_Color);
         }
         break;
     case QEvent::MouseButtonDblClick:

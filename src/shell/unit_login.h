@@ -6,7 +6,10 @@
 // Shown modally at start-up ("用户登陆") and for a relogin ("注销登陆").
 #include "foundation/connection.h"
 
+#include "shell/dialog_form.h"
+
 #include <QDateTime>
+
 #include <QDialog>
 #include <QString>
 
@@ -26,7 +29,7 @@ extern QString Login_Status_Text;
 // program ends without showing its main window.
 extern bool Login_Abandoned;
 
-class Tform_login : public QDialog {
+class Tform_login : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_login(QWidget* parent = nullptr);   // FormCreate
@@ -88,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void FormCloseQuery();
     void FormClose();
     void loadRemembered(const QString& code);
@@ -97,7 +100,7 @@ private:
     void failureHelp(bool serverAnswered);
     void setStatus(const QString& text);
     void replaceNames(const QStringList& codes, bool keepText);
-    QString hintFor(QObject* control) const;
+    void setCancelHint();
 
     bool m_shown = false;
     QString m_connectError;   // the engine's reason of the last failed opening

@@ -1,4 +1,5 @@
 #include "shell/unit_main.h"
+#include "shell/widget_factory.h"
 #include "shell/connection_settings.h"
 #include "shell/key_preview.h"
 #include "shell/sales_window_link.h"
@@ -99,8 +100,7 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent), ZConnection1(Shar
     buildWindow();
     buildMenus();
     buildToolBar();
-    IdleTimer1 = new QTimer(this);
-    IdleTimer1->setObjectName(QStringLiteral("IdleTimer1"));
+    IdleTimer1 = Make<QTimer>(this, "IdleTimer1");
     IdleTimer1->setSingleShot(true);
     IdleTimer1->setInterval(10);
     connect(IdleTimer1, &QTimer::timeout, this, &Tform_main::IdleTimer1Timer);
@@ -117,27 +117,23 @@ Tform_main::~Tform_main()
 
 void Tform_main::buildWindow()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Make<QWidget>(this, "Panel1");
     Panel1->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    MdiArea_Modules = new QMdiArea(Panel1);
-    MdiArea_Modules->setObjectName(QStringLiteral("MdiArea_Modules"));
+    MdiArea_Modules = Make<QMdiArea>(Panel1, "MdiArea_Modules");
     MdiArea_Modules->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MdiArea_Modules->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MdiArea_Modules->setBackground(palette().brush(QPalette::Button));
     MdiArea_Modules->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     layout->addWidget(MdiArea_Modules, 1);
-    Panel_Bottom = new QFrame(Panel1);
-    Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
+    Panel_Bottom = Make<QFrame>(Panel1, "Panel_Bottom");
     Panel_Bottom->setFrameStyle(QFrame::Box | QFrame::Plain);
     Panel_Bottom->setFixedHeight(32);
     auto* bottom = new QHBoxLayout(Panel_Bottom);
     bottom->setContentsMargins(6, 0, 6, 0);
-    Label_Status = new QLabel(Panel_Bottom);
-    Label_Status->setObjectName(QStringLiteral("Label_Status"));
+    Label_Status = Make<QLabel>(Panel_Bottom, "Label_Status");
     Label_Status->setStyleSheet(QStringLiteral("color: blue;"));
     bottom->addWidget(Label_Status, 1);
     layout->addWidget(Panel_Bottom);

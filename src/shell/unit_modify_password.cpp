@@ -1,4 +1,5 @@
 #include "shell/unit_modify_password.h"
+#include "shell/widget_factory.h"
 #include "shell/key_preview.h"
 #include "shell/unit_main.h"
 
@@ -18,9 +19,8 @@
 
 Tform_modify_password* form_modify_password = nullptr;
 
-Tform_modify_password::Tform_modify_password(QWidget* parent) : QDialog(parent)
+Tform_modify_password::Tform_modify_password(QWidget* parent) : TDialogForm(QStringLiteral("form_modify_password"), parent)
 {
-    setObjectName(QStringLiteral("form_modify_password"));
     form_modify_password = this;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
@@ -28,20 +28,15 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("修改密码"));
 
     auto* grid = new QGridLayout(this);
-    Label3 = new QLabel(QStringLiteral("请输入当前操作员的原密码和新密码进行修改："), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = Make<QLabel>(this, "Label3", QStringLiteral("请输入当前操作员的原密码和新密码进行修改："));
     grid->addWidget(Label3, 0, 0, 1, 3);
-    Label1 = new QLabel(QStringLiteral("原密码："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit_YUAN_MI_MA = new QLineEdit(this);
-    Edit_YUAN_MI_MA->setObjectName(QStringLiteral("Edit_YUAN_MI_MA"));
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("原密码："));
+    Edit_YUAN_MI_MA = Make<QLineEdit>(this, "Edit_YUAN_MI_MA");
     Edit_YUAN_MI_MA->setEchoMode(QLineEdit::Password);
     grid->addWidget(Label1, 1, 0);
     grid->addWidget(Edit_YUAN_MI_MA, 1, 1, 1, 2);
-    Label2 = new QLabel(QStringLiteral("新密码："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit_XIN_MI_MA = new QLineEdit(this);
-    Edit_XIN_MI_MA->setObjectName(QStringLiteral("Edit_XIN_MI_MA"));
+    Label2 = Make<QLabel>(this, "Label2", QStringLiteral("新密码："));
+    Edit_XIN_MI_MA = Make<QLineEdit>(this, "Edit_XIN_MI_MA");
     Edit_XIN_MI_MA->setEchoMode(QLineEdit::Password);
     grid->addWidget(Label2, 2, 0);
     grid->addWidget(Edit_XIN_MI_MA, 2, 1, 1, 2);
@@ -51,8 +46,7 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : QDialog(parent)
 
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_OKClick);
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_CancelClick);
-    Edit_YUAN_MI_MA->installEventFilter(this);
-    Edit_XIN_MI_MA->installEventFilter(this);
+    Use_Focus_Colors({Edit_YUAN_MI_MA, Edit_XIN_MI_MA});
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     if (const auto row = Sql_Sole_Row(Shared_Connection(),
@@ -96,11 +90,3 @@ bool Tform_modify_password::FormKeyDown(QKeyEvent* event)
     return false;
 }
 
-bool Tform_modify_password::eventFilter(QObject* watched, QEvent* event)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(watched)) {
-        if (event->type() == QEvent::FocusIn) Color_On_Enter(e, Edit_Enter_Color);
-        else if (event->type() == QEvent::FocusOut) Color_On_Exit(e, Edit_Exit_Color);
-    }
-    return QDialog::eventFilter(watched, event);
-}

@@ -1,6 +1,8 @@
 #pragma once
 // The password window Tform_modify_password (global form_modify_password):
 // the logged-in employee changes the own password.
+#include "shell/dialog_form.h"
+
 #include <QDialog>
 #include <QString>
 #include <optional>
@@ -9,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Tform_modify_password : public QDialog {
+class Tform_modify_password : public TDialogForm {
     Q_OBJECT
 public:
     explicit Tform_modify_password(QWidget* parent = nullptr);   // FormCreate
@@ -28,7 +30,6 @@ public:
     QPushButton* BitBtn_Cancel = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Row { int id; QString password; };

@@ -1,29 +1,5 @@
 #pragma once
-// One way to create a named control: the control, its parent and its object
-// name (the name tests and readers find it by) in one call,
-//
-//     Edit_Barcode = Make<QLineEdit>(Panel_Barcode, "Edit_Barcode");
-//     BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定"));
-//
-// Arguments after the name go to the constructor before the parent, the
-// order Qt's classes take them in (QPushButton(text, parent)). A null
-// parent makes a control that a layout or a tab adopts later.
-#include <QObject>
-#include <QString>
-#include <utility>
-
-template <class W, class P, class... Args>
-W* Make(P* parent, const char* name, Args&&... args)
-{
-    W* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-template <class W, class... Args>
-W* Make(std::nullptr_t, const char* name, Args&&... args)
-{
-    W* w = new W(std::forward<Args>(args)...);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+// The widget factory lives with the foundation's widgets (the dialogs of the
+// foundation make their controls with it too); windows may include it by
+// either name.
+#include "foundation/widget_factory.h"

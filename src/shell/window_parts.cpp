@@ -51,26 +51,42 @@ void TStatusBar::Show_Default_Texts()
     SetPanelText(1, Status_Default_Text);
 }
 
-Status_Hints::Status_Hints(TStatusBar* bar, QObject* parent) : QObject(parent), m_bar(bar) {}
+Status_Hints::Status_Hints(TStatusBar* bar, QObject* parent) : QObject(parent), m_bar(bar)
+{
+    m_show = [this](const QString& hint) {
+        if (m_bar) m_bar->SetPanelText(1, hint);
+    };
+    m_reset = [this] {
+        if (m_bar) m_bar->Show_Default_Texts();
+    };
+}
+
+Status_Hints::Status_Hints(std::function<void(const QString&)> show, std::function<void()> reset, QObject* parent)
+    : QObject(parent), m_show(std::move(show)), m_reset(std::move(reset))
+{
+}
 
 void Status_Hints::Set(QWidget* control, const QString& hint)
 {
     if (!control) return;
     if (!m_hints.contains(control)) {
         control->installEventFilter(this);
-        connect(control, &QObject::destroyed, this, [this](QObject* o) { m_hints.remove(o); });
+        connect(control, &QObject::destroyed, this, [this](QObject* o) {
+            m_hints.remove(o);
+            m_keepOnLeave.remove(o);
+        });
     }
     m_hints.insert(control, hint);
 }
 
 bool Status_Hints::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_bar && m_hints.contains(watched)) {
-        if (event->type() == QEvent::Enter) {
-            const QString hint = m_hints.value(watched);
-            if (!hint.isEmpty()) m_bar->SetPanelText(1, hint);
+    const auto it = m_hints.constFind(watched);
+    if (it != m_hints.constEnd()) {
+        if (event->type() == QEvent::Enter || (m_followMoves && event->type() == QEvent::MouseMove)) {
+            if (!it->isEmpty() && m_show) m_show(*it);
         } else if (event->type() == QEvent::Leave) {
-            m_bar->Show_Default_Texts();
+            if (m_reset && !m_keepOnLeave.contains(watched)) m_reset();
         }
     }
     return QObject::eventFilter(watched, event);
@@ -105,6 +121,11 @@ void Install_Focus_Colors(QWidget* control)
     control->installEventFilter(filter);
     if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(filter);
+}
+
+void Install_Focus_Colors(const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls) Install_Focus_Colors(control);
 }
 
 // --- grid row numbers -------------------------------------------------------------

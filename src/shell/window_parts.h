@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStatusBar>
 #include <QString>
 #include <QVariantMap>
@@ -56,15 +57,28 @@ class Status_Hints : public QObject {
     Q_OBJECT
 public:
     explicit Status_Hints(TStatusBar* bar, QObject* parent = nullptr);
+    // A status line of the window's own: show puts a hint there, reset puts
+    // the window's own texts back.
+    Status_Hints(std::function<void(const QString&)> show, std::function<void()> reset, QObject* parent = nullptr);
     // An empty hint: entering changes nothing, leaving still resets.
     void Set(QWidget* control, const QString& hint);
     QString Hint(const QWidget* control) const { return m_hints.value(control); }
     bool Watches(const QWidget* control) const { return m_hints.contains(control); }
+    // Moving the mouse over a control shows its hint again (after something
+    // else wrote to the status line meanwhile).
+    void Set_Follow_Mouse_Moves(bool on) { m_followMoves = on; }
+    // Leaving this control leaves the status line as it is (the window
+    // handles that leave itself).
+    void Keep_On_Leave(QWidget* control) { m_keepOnLeave.insert(control); }
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 private:
     QPointer<TStatusBar> m_bar;
+    std::function<void(const QString&)> m_show;
+    std::function<void()> m_reset;
+    bool m_followMoves = false;
     QHash<const QObject*, QString> m_hints;
+    QSet<const QObject*> m_keepOnLeave;
 };
 
 // --- focus colours -----------------------------------------------------------------
@@ -74,6 +88,7 @@ private:
 // boxes keep their colour). For an editable combo the focus of its line edit
 // counts.
 void Install_Focus_Colors(QWidget* control);
+void Install_Focus_Colors(const QList<QWidget*>& controls);
 
 // --- grid row numbers -------------------------------------------------------------
 

@@ -676,6 +676,22 @@ void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
     const QMap<QString, int> expected{{"receipt_text.ini", 1}, {"last_receipt_id.ini", 1}, {"last_receipt.txt", 1},
                                       {"items_list.txt", 1}};
     QCOMPARE(saves, expected);
+    // The payment window's own option is saved only when it changed: the
+    // next sale saves its receipt files and nothing else.
+    scan("6901");
+    QStringList others;
+    Set_File_Save_Observer([&](const QString& path) {
+        const QFileInfo file(path);
+        if (file.dir().dirName() != QLatin1String("receipts")) others << file.fileName();
+    });
+    const bool again = checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    });
+    Set_File_Save_Observer({});
+    QVERIFY(again);
+    QVERIFY(Payment_Done);
+    QCOMPARE(others, QStringList());
 }
 
 void TestCheckoutWindow::anotherWindowsConsigneeNeverReachesTheReceipt()

@@ -1,6 +1,7 @@
 // The login window: checks of the typed login, the remembered login of this
 // machine, the connection page and the help of a failed connection.
 #include "shell/connection_settings.h"
+#include "shell/main_window_link.h"
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
 
@@ -93,6 +94,8 @@ private slots:
     void keyOfABoxSelectsItsText();
     void okChecksTheAddress_data();
     void okChecksTheAddress();
+    void hintsAndFocusColours_data();
+    void hintsAndFocusColours();
 };
 
 void TestLogin::loginChecks_data()
@@ -544,6 +547,56 @@ void TestLogin::okChecksTheAddress()
     QCOMPARE(Current_Employee_Code, refused ? QStringLiteral("before") : QStringLiteral("admin"));
     QVERIFY(QFileInfo::exists(Connection_File_Path()));
     QCOMPARE(TIniFile(Connection_File_Path()).ReadString("Connection", "Ip", "<none>"), QString());
+}
+
+
+void TestLogin::hintsAndFocusColours_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("relogin");
+    QTest::addColumn<QString>("hint");   // empty: the status line stays
+
+    QTest::newRow("login button") << "BitBtn_OK" << false << "点击此按钮或按回车键，登陆收银系统。";
+    QTest::newRow("exit at the first login") << "BitBtn_Cancel" << false << "点击此按钮或按Esc键，退出收银系统。";
+    QTest::newRow("cancel at a relogin") << "BitBtn_Cancel" << true << "点击此按钮或按Esc键，取消注销交班。";
+    QTest::newRow("name box") << "ComboBox_Login_Name" << false << "在此选择要登陆的员工编号，如果没有任何员工，则为空。";
+    QTest::newRow("password box") << "Edit_Login_Password" << true << "在此输入登陆员工的登陆密码，系统初始密码为907。";
+    QTest::newRow("port box") << "Edit_Ip_Port" << false << "在此输入要连接的服务器端口号，默认端口号为：3050。";
+    QTest::newRow("help link has none") << "Label9" << false << "";
+}
+
+void TestLogin::hintsAndFocusColours()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, relogin);
+    QFETCH(QString, hint);
+    LoginFixture fx;
+    const QColor enterWas = Edit_Enter_Color, exitWas = Edit_Exit_Color;
+    Edit_Enter_Color = QColor(Qt::yellow);
+    Edit_Exit_Color = QColor(Qt::white);
+    Tform_login* l = fx.make();
+    l->Relogin_Mode = relogin;
+    l->show();
+    QWidget* w = l->findChild<QWidget*>(control);
+    QVERIFY(w);
+    // The hint while the mouse is over the control, the window's own text after.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(w, &enter);
+    QCOMPARE(l->Status_Text(), hint.isEmpty() ? Login_Status_Text : hint);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &leave);
+    QCOMPARE(l->Status_Text(), Login_Status_Text);
+    // The name and password boxes take the focus colours.
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(l->Edit_Login_Password, &in);
+    QCOMPARE(l->Edit_Login_Password->palette().color(QPalette::Base), QColor(Qt::yellow));
+    QCoreApplication::sendEvent(l->Edit_Login_Password, &out);
+    QCOMPARE(l->Edit_Login_Password->palette().color(QPalette::Base), QColor(Qt::white));
+    QCoreApplication::sendEvent(l->ComboBox_Login_Name, &in);
+    QCOMPARE(l->ComboBox_Login_Name->palette().color(QPalette::Base), QColor(Qt::yellow));
+    l->hide();
+    Edit_Enter_Color = enterWas;
+    Edit_Exit_Color = exitWas;
 }
 
 QTEST_MAIN(TestLogin)
