@@ -886,7 +886,8 @@ void TStock_Sheet_Form::groupSummary()
 
 void TStock_Sheet_Form::detailSummary()
 {
-    fillBoxes(m_detailBoxes, QStringLiteral("select * from %1 where DAN_HAO=?").arg(m_texts.table), {Current_Sheet_Value()});
+    const QVariant sheet = m_detailSheet > 0 ? QVariant(m_detailSheet) : Current_Sheet_Value();
+    fillBoxes(m_detailBoxes, QStringLiteral("select * from %1 where DAN_HAO=?").arg(m_texts.table), {sheet});
 }
 
 void TStock_Sheet_Form::Reopen_List_Queries()
@@ -975,12 +976,16 @@ void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
         BitBtn_Print_Order_DetialClick();
         return;
     }
-    // The saved sheet outside the list's filters: it is printed by its number.
+    // The saved sheet outside the list's filters: it is printed by its number,
+    // with its own lines, totals and title.
+    m_detailSheet = sheetNo;
     ZQuery_Detail->Close();
     ZQuery_Detail->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
     ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(sheetNo);
     ZQuery_Detail->Open();
+    detailSummary();
     BitBtn_Print_Order_DetialClick();
+    m_detailSheet = 0;
     groupRowChanged();
 }
 

@@ -196,6 +196,9 @@ public:
     // The sheet number under the list's cursor, 0 when none.
     int Current_Sheet() const;
     QVariant Current_Sheet_Value() const;   // null when no sheet is listed
+    // The sheet whose lines the line list shows: the one under the cursor,
+    // or the sheet just saved while it is printed by its number.
+    int Detail_Sheet() const { return m_detailSheet > 0 ? m_detailSheet : Current_Sheet(); }
 
     bool FormKeyDown(QKeyEvent* event) override;
     bool FormCloseQuery() override;
@@ -266,5 +269,6 @@ private:
     QList<Stock_List_Warehouse> m_warehouses;
     QString m_groupSql;          // the sheet statement as last run, without its order
     QVariantList m_groupParams;  // its values, in the order of its markers
+    int m_detailSheet = 0;       // a sheet printed by its number, 0 otherwise
     void changeQuantity(const std::function<Currency(Currency)>& change);
 };

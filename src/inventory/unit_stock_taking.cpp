@@ -400,7 +400,7 @@ QList<QPair<QString, QString>> Tform_stock_taking::Print_Texts(bool group) const
             {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总盘点数量：" + Box_Text("Edit_PAN_DIAN_SHU_LIANG2")},
             {"Memo_ZONG_KU_CUN_SHU_LIANG", "总库存数量：" + Box_Text("Edit_KU_CUN_SHU_LIANG2")},
             {"Memo_ZONG_PAN_CUN_CHA_E", "总盘存差额：" + Box_Text("Edit_PAN_CUN_CHA_E2")},
-            {"Memo_Title", "盘点详情 单号(" + QString::number(Current_Sheet()) + ")"}};
+            {"Memo_Title", "盘点详情 单号(" + QString::number(Detail_Sheet()) + ")"}};
 }
 
 void Tform_stock_taking::Fill_Picker_Call(Inventory_Picker_Call& call)

@@ -376,7 +376,7 @@ QList<QPair<QString, QString>> Tform_stock_trans::Print_Texts(bool group) const
             {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总调拔数量：" + Box_Text("Edit_DIAO_BO_SHU_LIANG2")},
             {"Memo_ZONG_KU_CUN_SHU_LIANG", "平均单价：" + Box_Text("Edit_PING_JUN_DAN_JIA2")},
             {"Memo_ZONG_PAN_CUN_CHA_E", "总调拔金额：" + Box_Text("Edit_DIAO_BO_JIN_E2")},
-            {"Memo_Title", "调拔详情 单号(" + QString::number(Current_Sheet()) + ")"}};
+            {"Memo_Title", "调拔详情 单号(" + QString::number(Detail_Sheet()) + ")"}};
 }
 
 void Tform_stock_trans::Save_Sheet(bool print)

@@ -803,10 +803,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
     Edit_Enter->setFocus();
     Show_List();
-    if (print) {
-        ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
-        BitBtn_Print_Order_DetialClick();
-    }
+    if (print) Print_Order_By_Number(saved.orderId);
 }
 
 void Tform_orders::BitBtn_CancelClick()
