@@ -544,12 +544,8 @@ int TStock_Sheet_Form::Accumulate_Target(const QString& itemId) const
     QList<QString> ids;
     int current = -1;
     if (!Lines->IsEmpty()) {
-        const int at = Lines->RecNo();
-        Lines->DisableControls();
-        for (Lines->First(); !Lines->Eof(); Lines->Next()) ids << Lines->FieldByName(QStringLiteral("ID1"))->AsString();
-        Lines->SetRecNo(at);
-        Lines->EnableControls();
-        current = at - 1;
+        For_Each_Line([&] { ids << Lines->FieldByName(QStringLiteral("ID1"))->AsString(); });
+        current = Lines->RecNo() - 1;
     }
     return Accumulate_Line(ids, current, itemId, Merge_Same_Item);
 }
@@ -989,30 +985,20 @@ void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
     groupRowChanged();
 }
 
-bool TStock_Sheet_Form::BitBtn_Print_Order_DetialClick()
-{
-    ReportEngine report;
-    if (!report.load(m_texts.detailReport, Missing_Report_Message(m_texts.detailReport))) return false;
-    if (ZQuery_Detail->Active()) ZQuery_Detail->FetchAll();
-    ReportDataSetSource rows(ZQuery_Detail);
-    report.setDataSource(QStringLiteral("frDBDataSet_Detail"), &rows);
-    for (const auto& t : Print_Texts(false)) report.setText(t.first, t.second);
-    report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
-    report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
-    for (const char* o : {"Memo_PAN_DIAN_SHU_LIANG_VALUE", "Memo_KU_CUN_SHU_LIANG_VALUE", "Memo_PAN_CUN_CHA_E_VALUE"})
-        report.setNumberFormat(QString::fromLatin1(o), Money_Format);
-    report.preview(this);
-    return true;
-}
+bool TStock_Sheet_Form::BitBtn_Print_Order_DetialClick() { return printList(false); }
 
-bool TStock_Sheet_Form::BitBtn_Print_Order_GroupClick()
+bool TStock_Sheet_Form::BitBtn_Print_Order_GroupClick() { return printList(true); }
+
+bool TStock_Sheet_Form::printList(bool group)
 {
+    const QString& file = group ? m_texts.groupReport : m_texts.detailReport;
+    TZQuery* q = group ? ZQuery_Group : ZQuery_Detail;
     ReportEngine report;
-    if (!report.load(m_texts.groupReport, Missing_Report_Message(m_texts.groupReport))) return false;
-    if (ZQuery_Group->Active()) ZQuery_Group->FetchAll();
-    ReportDataSetSource rows(ZQuery_Group);
-    report.setDataSource(QStringLiteral("frDBDataSet_Group"), &rows);
-    for (const auto& t : Print_Texts(true)) report.setText(t.first, t.second);
+    if (!report.load(file, Missing_Report_Message(file))) return false;
+    if (q->Active()) q->FetchAll();
+    ReportDataSetSource rows(q);
+    report.setDataSource(group ? QStringLiteral("frDBDataSet_Group") : QStringLiteral("frDBDataSet_Detail"), &rows);
+    for (const auto& t : Print_Texts(group)) report.setText(t.first, t.second);
     report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
     report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
     for (const char* o : {"Memo_PAN_DIAN_SHU_LIANG_VALUE", "Memo_KU_CUN_SHU_LIANG_VALUE", "Memo_PAN_CUN_CHA_E_VALUE"})
@@ -1025,4 +1011,24 @@ QString TStock_Sheet_Form::Box_Text(const char* name) const
 {
     auto* box = findChild<QLineEdit*>(QString::fromLatin1(name));
     return box ? box->text() : QString();
+}
+
+void TStock_Sheet_Form::For_Each_Line(const std::function<void()>& visit) const
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    const int at = Lines->RecNo();
+    Lines->DisableControls();
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) visit();
+    Lines->SetRecNo(at);
+    Lines->EnableControls();
+}
+
+QList<Currency> TStock_Sheet_Form::Sum_Lines(std::initializer_list<const char*> fields) const
+{
+    QList<Currency> sums(int(fields.size()));
+    For_Each_Line([&] {
+        int i = 0;
+        for (const char* f : fields) sums[i++] += Line_Money(Lines, f);
+    });
+    return sums;
 }

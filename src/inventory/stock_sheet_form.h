@@ -230,6 +230,11 @@ protected:
     virtual QList<QPair<QString, QString>> Print_Texts(bool group) const = 0;
     // The text of a summary box of the list page.
     QString Box_Text(const char* name) const;
+    // Runs visit on every line in order, the grid not repainting meanwhile;
+    // the current line stays current.
+    void For_Each_Line(const std::function<void()>& visit) const;
+    // The sums of number fields over every line, in the order asked.
+    QList<Currency> Sum_Lines(std::initializer_list<const char*> fields) const;
     void Open_Picker(const QString& search, bool checked);
     // The list page's filters and summary boxes; called once by the window's
     // constructor, before the first search.
@@ -261,6 +266,7 @@ private:
     void refillPersonBox();
     void groupSummary();
     void detailSummary();
+    bool printList(bool group);
     void fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params);
     QVBoxLayout* m_listLayout = nullptr;
     QHBoxLayout* m_groupBoxRow = nullptr;

@@ -283,22 +283,10 @@ void Tform_stock_taking::Recompute_Line(bool imported)
 void Tform_stock_taking::Update_Totals()
 {
     if (!Edit_KU_CUN_SHU_LIANG) return;
-    TMemDataset* m = MemDataset_Stocks;
-    Currency stock, counted, diff;
-    if (m->Active() && !m->IsEmpty()) {
-        const int at = m->RecNo();
-        m->DisableControls();
-        for (m->First(); !m->Eof(); m->Next()) {
-            stock += Line_Money(m, "KU_CUN_SHU_LIANG");
-            counted += Line_Money(m, "PAN_DIAN_SHU_LIANG");
-            diff += Line_Money(m, "KU_CUN_CHA_E");
-        }
-        m->SetRecNo(at);
-        m->EnableControls();
-    }
-    Edit_KU_CUN_SHU_LIANG->setText(Format_Money(Money_Format, stock));
-    Edit_PAN_DIAN_SHU_LIANG->setText(Format_Money(Money_Format, counted));
-    Edit_PAN_CUN_CHA_E->setText(Format_Money(Money_Format, diff));
+    const QList<Currency> sums = Sum_Lines({"KU_CUN_SHU_LIANG", "PAN_DIAN_SHU_LIANG", "KU_CUN_CHA_E"});
+    Edit_KU_CUN_SHU_LIANG->setText(Format_Money(Money_Format, sums.at(0)));
+    Edit_PAN_DIAN_SHU_LIANG->setText(Format_Money(Money_Format, sums.at(1)));
+    Edit_PAN_CUN_CHA_E->setText(Format_Money(Money_Format, sums.at(2)));
 }
 
 QString Tform_stock_taking::Line_Status_Text() const
@@ -421,9 +409,7 @@ void Tform_stock_taking::Save_Sheet(bool print)
     TMemDataset* m = MemDataset_Stocks;
     if (!m->Active() || m->IsEmpty()) return;
     QList<Count_Line> lines;
-    const int at = m->RecNo();
-    m->DisableControls();
-    for (m->First(); !m->Eof(); m->Next()) {
+    For_Each_Line([&] {
         Count_Line l;
         Read_Line_Item(m, l);
         l.cangKu = m->FieldByName(QStringLiteral("CANG_KU"))->AsString();
@@ -433,9 +419,7 @@ void Tform_stock_taking::Save_Sheet(bool print)
         l.retail = Line_Money(m, "LING_SHOU_JIA");
         l.amount = Line_Money(m, "JIN_E");
         lines << l;
-    }
-    m->SetRecNo(at);
-    m->EnableControls();
+    });
     Count_Header h;
     h.date = DateEdit1->date();
     h.person = ComboBox_Person->currentText().trimmed();
@@ -462,18 +446,14 @@ void Tform_stock_taking::BitBtn1Click()
     if (Ask(QStringLiteral("确认将下列商品的盘点数字全部清零 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
             DialogIcon::Question) != DialogAnswer::Yes)
         return;
-    const int at = m->RecNo();
-    m->DisableControls();
-    for (m->First(); !m->Eof(); m->Next()) {
+    For_Each_Line([m] {
         Edit_Guard guard(m);
         m->Edit();
         m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(0);
         m->FieldByName(QStringLiteral("KU_CUN_CHA_E"))->SetAsFloat((-Line_Money(m, "KU_CUN_SHU_LIANG")).toDouble());
         m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat(0);
         if (!m->Post()) m->Cancel();
-    }
-    m->SetRecNo(at);
-    m->EnableControls();
+    });
     Update_Totals();
     Show_Message(QStringLiteral("操作完毕．"));
 }

@@ -264,18 +264,8 @@ void Tform_stock_trans::Recompute_Line(bool)
 void Tform_stock_trans::Update_Totals()
 {
     if (!Edit_DIAO_BO_JIN_E) return;
-    TMemDataset* m = MemDataset_Trans;
-    Currency quantity, amount;
-    if (m->Active() && !m->IsEmpty()) {
-        const int at = m->RecNo();
-        m->DisableControls();
-        for (m->First(); !m->Eof(); m->Next()) {
-            quantity += Line_Money(m, "SHU_LIANG");
-            amount += Line_Money(m, "JIN_E");
-        }
-        m->SetRecNo(at);
-        m->EnableControls();
-    }
+    const QList<Currency> sums = Sum_Lines({"SHU_LIANG", "JIN_E"});
+    const Currency quantity = sums.at(0), amount = sums.at(1);
     Edit_DIAO_BO_SHU_LIANG->setText(Format_Money(Money_Format, quantity));
     Edit_DIAO_BO_JIN_E->setText(Format_Money(Money_Format, amount));
     Edit_PING_JUN_DAN_JIA->setText(Format_Money(Money_Format, quantity.isZero() ? Currency() : amount / quantity));
@@ -384,9 +374,7 @@ void Tform_stock_trans::Save_Sheet(bool print)
     TMemDataset* m = MemDataset_Trans;
     if (!m->Active() || m->IsEmpty()) return;
     QList<Transfer_Line> lines;
-    const int at = m->RecNo();
-    m->DisableControls();
-    for (m->First(); !m->Eof(); m->Next()) {
+    For_Each_Line([&] {
         auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
         Transfer_Line l;
         Read_Line_Item(m, l);
@@ -395,9 +383,7 @@ void Tform_stock_trans::Save_Sheet(bool print)
         l.quantity = Line_Money(m, "SHU_LIANG");
         l.price = Line_Money(m, "DAN_JIA");
         lines << l;
-    }
-    m->SetRecNo(at);
-    m->EnableControls();
+    });
     Transfer_Header h;
     h.date = DateEdit1->date();
     h.person = ComboBox_Person->currentText().trimmed();
