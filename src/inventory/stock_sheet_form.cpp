@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -1021,6 +1022,40 @@ void TStock_Sheet_Form::For_Each_Line(const std::function<void()>& visit) const
     for (Lines->First(); !Lines->Eof(); Lines->Next()) visit();
     Lines->SetRecNo(at);
     Lines->EnableControls();
+}
+
+std::optional<Currency> TStock_Sheet_Form::Scan_Quantity(const QString& caption, const QString& prompt)
+{
+    if (CheckBox_Auto_Quantity->isChecked()) return Currency::fromInt(1);
+    QString answer = QStringLiteral("1");
+    if (!Input_Box(caption, prompt, answer)) {
+        Edit_Enter->clear();
+        Edit_Enter->setFocus();
+        return std::nullopt;
+    }
+    return Text_To_Currency(answer);
+}
+
+std::optional<Currency> TStock_Sheet_Form::Edit_Item_Line(const QString& itemId)
+{
+    const int line = Accumulate_Target(itemId);
+    if (line >= 0) {
+        Lines->SetRecNo(line + 1);
+        const Currency before = Line_Money(Lines, m_texts.quantityField.toLatin1().constData());
+        Lines->Edit();
+        return before;
+    }
+    Lines->Append();
+    Lines->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
+    return std::nullopt;
+}
+
+bool TStock_Sheet_Form::Post_Item_Line()
+{
+    Recompute_Line(false);
+    if (Lines->Post()) return true;
+    Lines->Cancel();
+    return false;
 }
 
 QList<Currency> TStock_Sheet_Form::Sum_Lines(std::initializer_list<const char*> fields) const

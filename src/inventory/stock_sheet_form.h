@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -235,6 +236,17 @@ protected:
     void For_Each_Line(const std::function<void()>& visit) const;
     // The sums of number fields over every line, in the order asked.
     QList<Currency> Sum_Lines(std::initializer_list<const char*> fields) const;
+    // What one scan adds: 1 with CheckBox_Auto_Quantity ticked, else the
+    // number typed into the input box (default "1"); nothing when cancelled,
+    // the barcode box then emptied and focused.
+    std::optional<Currency> Scan_Quantity(const QString& caption, const QString& prompt);
+    // Puts the lines in edit on the line a scan of the item grows, returning
+    // its quantity before, or appends a new line stamped with the time
+    // (returning nothing). The caller holds an Edit_Guard.
+    std::optional<Currency> Edit_Item_Line(const QString& itemId);
+    // Recomputes and posts the line in edit; false, the edit cancelled, when
+    // the post is refused.
+    bool Post_Item_Line();
     void Open_Picker(const QString& search, bool checked);
     // The list page's filters and summary boxes; called once by the window's
     // constructor, before the first search.

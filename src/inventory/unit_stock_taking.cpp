@@ -228,42 +228,19 @@ void Tform_stock_taking::BitBtn_Purchase_OrderClick()
 
 bool Tform_stock_taking::Add_Item_Row(TZQuery* r)
 {
-    Currency q = Currency::fromInt(1);
-    if (!CheckBox_Auto_Quantity->isChecked()) {
-        QString answer = QStringLiteral("1");
-        if (!Input_Box(QStringLiteral("数量"), QStringLiteral("请输入盘点数量："), answer)) {
-            Edit_Enter->clear();
-            Edit_Enter->setFocus();
-            return false;
-        }
-        q = Text_To_Currency(answer);
-    }
+    const std::optional<Currency> q = Scan_Quantity(QStringLiteral("数量"), QStringLiteral("请输入盘点数量："));
+    if (!q) return false;
     TMemDataset* m = MemDataset_Stocks;
-    const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
-    const int line = Accumulate_Target(itemId);
-    std::optional<Currency> before;
     Edit_Guard guard(m);
-    if (line >= 0) {
-        m->SetRecNo(line + 1);
-        before = Line_Money(m, "PAN_DIAN_SHU_LIANG");
-        m->Edit();
-    } else {
-        m->Append();
-        m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
-    }
+    const std::optional<Currency> before = Edit_Item_Line(r->FieldByName(QStringLiteral("ID"))->AsString());
     Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE",
                            "CHI_MA", "CHAN_DI", "CAI_ZHI"});
     m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(r->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsCurrency().toDouble());
     m->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))
         ->SetAsFloat(r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency().toDouble());
-    m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, q).toDouble());
+    m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, *q).toDouble());
     m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
-    Recompute_Line(false);
-    if (!m->Post()) {
-        m->Cancel();
-        return false;
-    }
-    return true;
+    return Post_Item_Line();
 }
 
 void Tform_stock_taking::Recompute_Line(bool imported)

@@ -211,46 +211,23 @@ void Tform_stock_trans::Fill_Picker_Call(Inventory_Picker_Call& call)
 
 bool Tform_stock_trans::Add_Item_Row(TZQuery* r)
 {
-    Currency q = Currency::fromInt(1);
-    if (!CheckBox_Auto_Quantity->isChecked()) {
-        QString answer = QStringLiteral("1");
-        const QString prompt = QStringLiteral("请输入调拔数量：(当前库存: ")
-                             + Format_Money(Money_Format, r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
-                             + QStringLiteral(" )");
-        if (!Input_Box(QStringLiteral("输入"), prompt, answer)) {
-            Edit_Enter->clear();
-            Edit_Enter->setFocus();
-            return false;
-        }
-        q = Text_To_Currency(answer);
-    }
+    const QString prompt = QStringLiteral("请输入调拔数量：(当前库存: ")
+                         + Format_Money(Money_Format, r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
+                         + QStringLiteral(" )");
+    const std::optional<Currency> q = Scan_Quantity(QStringLiteral("输入"), prompt);
+    if (!q) return false;
     TMemDataset* m = MemDataset_Trans;
-    const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
-    const int line = Accumulate_Target(itemId);
-    std::optional<Currency> before;
     Edit_Guard guard(m);
-    if (line >= 0) {
-        m->SetRecNo(line + 1);
-        before = Line_Money(m, "SHU_LIANG");
-        m->Edit();
-    } else {
-        m->Append();
-        m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
-    }
+    const std::optional<Currency> before = Edit_Item_Line(r->FieldByName(QStringLiteral("ID"))->AsString());
     Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA",
                            "CHAN_DI", "CAI_ZHI"});
     m->FieldByName(QStringLiteral("DIAO_CHU_CANG_KU"))->SetAsString(r->FieldByName(QStringLiteral("CANG_KU"))->AsString());
     m->FieldByName(QStringLiteral("DIAO_RU_CANG_KU"))
         ->SetAsString(m_target.isEmpty() ? ComboBox_CANG_KU2->currentText().trimmed() : m_target);
     m->FieldByName(QStringLiteral("DAN_JIA"))->SetAsFloat(r->FieldByName(QStringLiteral("JIN_JIA"))->AsCurrency().toDouble());
-    m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, q).toDouble());
+    m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, *q).toDouble());
     m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
-    Recompute_Line(false);
-    if (!m->Post()) {
-        m->Cancel();
-        return false;
-    }
-    return true;
+    return Post_Item_Line();
 }
 
 void Tform_stock_trans::Recompute_Line(bool)
