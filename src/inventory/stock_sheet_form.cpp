@@ -747,10 +747,7 @@ bool TStock_Sheet_Form::eventFilter(QObject* watched, QEvent* event)
         Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
     }
     if (watched == Edit_Enter && event->type() == QEvent::MouseButtonDblClick) Open_Picker(QString(), false);
-    if (watched == Edit_Enter && event->type() == QEvent::FocusIn) {
-        QFile f(Program_Path(QStringLiteral("key1.txt")));
-        Edit_Enter->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
-    }
+    if (watched == Edit_Enter && event->type() == QEvent::FocusIn) Show_Key_Hint_Tooltip(Edit_Enter);
     return TModuleForm::eventFilter(watched, event);
 }
 
@@ -761,33 +758,16 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
         Accumulate_Quantity();
         return true;
     }
-    const bool entry = PageControl1->currentWidget() == TabSheet_Add;
-    auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
-    switch (e->key()) {
-    case Qt::Key_End:
-        if (entry && clickable(BitBtn_Save)) { BitBtn_Save->click(); return true; }
-        break;
-    case Qt::Key_Insert:
-        if (entry && clickable(BitBtn_Save_Print)) { BitBtn_Save_Print->click(); return true; }
-        break;
-    case Qt::Key_Escape:
-        if (entry && clickable(BitBtn_Cancel)) {
-            if (!Edit_Enter->text().trimmed().isEmpty()) {
-                Edit_Enter->clear();
-                return true;
-            }
-            // An empty box: unsaved lines are dropped only when the user agrees.
-            if (Lines->IsEmpty() || Ask_Yes_No(m_texts.unsavedQuestion, QStringLiteral("确认"))) BitBtn_Cancel->click();
-            return true;
-        }
-        if (!entry && clickable(BitBtn_Close)) { BitBtn_Close->click(); return true; }
-        break;
-    case Qt::Key_F1:
-        if (entry) { Edit_Enter->setFocus(); return true; }
-        break;
-    default: break;
-    }
-    return false;
+    Document_Page_Keys page;
+    page.entryPage = PageControl1->currentWidget() == TabSheet_Add;
+    page.box = Edit_Enter;
+    page.save = BitBtn_Save;
+    page.savePrint = BitBtn_Save_Print;
+    page.cancel = BitBtn_Cancel;
+    page.close = BitBtn_Close;
+    page.hasLines = !Lines->IsEmpty();
+    page.unsavedQuestion = m_texts.unsavedQuestion;
+    return Document_Page_Key(page, e->key());
 }
 
 bool TStock_Sheet_Form::FormCloseQuery()

@@ -2,6 +2,7 @@
 #include "purchasing/unit_orders.h"
 
 #include "purchasing/order_store.h"
+#include "shell/document_entry.h"
 #include "sales/sale_rules.h"
 #include "sales/unit_edit_sales_item.h"
 #include "shell/main_window_link.h"
@@ -909,10 +910,7 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
         Key_Up_Tick = tick();
         Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
     }
-    if (w == Edit_Enter && event->type() == QEvent::FocusIn) {
-        QFile f(Program_Path(QStringLiteral("key1.txt")));
-        Edit_Enter->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
-    }
+    if (w == Edit_Enter && event->type() == QEvent::FocusIn) Show_Key_Hint_Tooltip(Edit_Enter);
     if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn) {
         const QString keep = ComboBox_Supplier->currentText();
         ComboBox_Supplier->blockSignals(true);
@@ -931,35 +929,16 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
 
 bool Tform_orders::FormKeyDown(QKeyEvent* e)
 {
-    const bool entry = PageControl1->currentWidget() == TabSheet_Add;
-    auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
-    switch (e->key()) {
-    case Qt::Key_End:
-        if (entry && clickable(BitBtn_Save)) { BitBtn_Save->click(); return true; }
-        break;
-    case Qt::Key_Insert:
-        if (entry && clickable(BitBtn_Save_Print)) { BitBtn_Save_Print->click(); return true; }
-        break;
-    case Qt::Key_Escape:
-        if (entry && clickable(BitBtn_Cancel)) {
-            if (!Edit_Enter->text().trimmed().isEmpty()) {
-                Edit_Enter->clear();
-                return true;
-            }
-            // An empty box: the lines are dropped only when the user agrees.
-            if (MemDataset_Orders->IsEmpty()
-                || Ask_Yes_No(QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？"), QStringLiteral("确认")))
-                BitBtn_Cancel->click();
-            return true;
-        }
-        if (!entry && clickable(BitBtn_Close)) { BitBtn_Close->click(); return true; }
-        break;
-    case Qt::Key_F1:
-        if (entry) { Edit_Enter->setFocus(); return true; }
-        break;
-    default: break;
-    }
-    return false;
+    Document_Page_Keys page;
+    page.entryPage = PageControl1->currentWidget() == TabSheet_Add;
+    page.box = Edit_Enter;
+    page.save = BitBtn_Save;
+    page.savePrint = BitBtn_Save_Print;
+    page.cancel = BitBtn_Cancel;
+    page.close = BitBtn_Close;
+    page.hasLines = !MemDataset_Orders->IsEmpty();
+    page.unsavedQuestion = QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？");
+    return Document_Page_Key(page, e->key());
 }
 
 bool Tform_orders::FormCloseQuery()

@@ -1,6 +1,7 @@
 #include "shell/document_entry.h"
 
 #include "foundation/dataset.h"
+#include "foundation/dialogs.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
 #include "foundation/settings_cache.h"
@@ -9,8 +10,10 @@
 #include "foundation/unit_money.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlQuery>
 
 int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem)
@@ -135,4 +138,40 @@ void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
     h.list->setGeometry(at.x() + 4, at.y() + h.box->height() + 45, h.box->width(), qRound(rowHeight * (h.list->count() + 0.5)));
     h.list->show();
     h.list->raise();
+}
+
+bool Document_Page_Key(const Document_Page_Keys& page, int key)
+{
+    auto clickable = [](QPushButton* b) { return b && b->isVisible() && b->isEnabled(); };
+    switch (key) {
+    case Qt::Key_End:
+        if (page.entryPage && clickable(page.save)) { page.save->click(); return true; }
+        break;
+    case Qt::Key_Insert:
+        if (page.entryPage && clickable(page.savePrint)) { page.savePrint->click(); return true; }
+        break;
+    case Qt::Key_Escape:
+        if (page.entryPage && clickable(page.cancel)) {
+            if (!page.box->text().trimmed().isEmpty()) {
+                page.box->clear();
+                return true;
+            }
+            // An empty box: the lines are dropped only when the user agrees.
+            if (!page.hasLines || Ask_Yes_No(page.unsavedQuestion, QStringLiteral("确认"))) page.cancel->click();
+            return true;
+        }
+        if (!page.entryPage && clickable(page.close)) { page.close->click(); return true; }
+        break;
+    case Qt::Key_F1:
+        if (page.entryPage) { page.box->setFocus(); return true; }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void Show_Key_Hint_Tooltip(QLineEdit* box)
+{
+    QFile f(Program_Path(QStringLiteral("key1.txt")));
+    box->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
 }

@@ -77,3 +77,28 @@ struct Entry_Hit_List {
 // warehouse; hides it for a blank box or no row. The caller runs it only
 // after a key held long enough (the scanner test).
 void Refresh_Entry_Hit_List(const Entry_Hit_List& h);
+
+// --- the page keys of a document-entry window ----------------------------------------
+
+class QPushButton;
+
+// What the page keys act on. A button acts only while visible and enabled.
+struct Document_Page_Keys {
+    bool entryPage = false;             // the entry page is shown (else the list page)
+    QLineEdit* box = nullptr;           // the barcode box
+    QPushButton* save = nullptr;        // End
+    QPushButton* savePrint = nullptr;   // Insert
+    QPushButton* cancel = nullptr;      // Esc on the entry page
+    QPushButton* close = nullptr;       // Esc on the list page
+    bool hasLines = false;              // unsaved lines on the entry page
+    QString unsavedQuestion;            // asked before Esc drops them
+};
+// On the entry page End saves, Insert saves and prints, F1 focuses the
+// barcode box, and Esc empties a barcode box that holds text or else cancels
+// the page (unsaved lines only when the user agrees); on the list page Esc
+// closes. True when the key was acted on.
+bool Document_Page_Key(const Document_Page_Keys& page, int key);
+
+// The barcode box's hint from "key1.txt" in the program folder (none without
+// the file), set when the box takes the focus.
+void Show_Key_Hint_Tooltip(QLineEdit* box);
