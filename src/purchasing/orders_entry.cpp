@@ -69,24 +69,13 @@ Tform_orders::Tform_orders(QWidget* parent) : TModuleForm(QStringLiteral("form_o
     ZQuery1 = new TZQuery(this);
     ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
 
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     BitBtn_Purchase_Order = Make<QPushButton>(this, "BitBtn_Purchase_Order", QStringLiteral("录进货单(&P)"));
     BitBtn_Return_Order = Make<QPushButton>(this, "BitBtn_Return_Order", QStringLiteral("录退货单(&R)"));
     BitBtn_List = Make<QPushButton>(this, "BitBtn_List", QStringLiteral("进货管理(&L)"));
     BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
-    top->addWidget(BitBtn_Purchase_Order);
-    top->addWidget(BitBtn_Return_Order);
-    top->addWidget(BitBtn_List);
-    top->addStretch();
-    top->addWidget(BitBtn_Close);
-    root->addLayout(top);
-    PageControl1 = Make<QTabWidget>(this, "PageControl1");
-    PageControl1->tabBar()->hide();
-    root->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    root->addWidget(StatusBar1);
+    const Document_Frame frame = Build_Document_Frame(this, {BitBtn_Purchase_Order, BitBtn_Return_Order, BitBtn_List}, BitBtn_Close);
+    PageControl1 = frame.pages;
+    StatusBar1 = frame.status;
 
     buildEntryPage();
     buildListPage();

@@ -3,6 +3,7 @@
 #include "purchasing/unit_orders.h"
 
 #include "purchasing/order_store.h"
+#include "shell/document_entry.h"
 #include "shell/widget_factory.h"
 
 #include "foundation/csv.h"
@@ -47,14 +48,10 @@ void Tform_orders::buildListPage()
     PageControl1->addTab(TabSheet_List, QStringLiteral("列表"));
     auto* v = new QVBoxLayout(TabSheet_List);
     auto* filters = new QHBoxLayout;
-    ComboBox_Select_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Date");
-    DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
-    Bind_Date_Preset_Combo(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
-    ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
-    Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    const Document_Date_Strip dates = Add_Document_Date_Strip(TabSheet_List, filters);
+    ComboBox_Select_Date = dates.preset;
+    DateEdit_Min = dates.from;
+    DateEdit_Max = dates.to;
     ComboBox_Select_Supplier = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Supplier");
     ComboBox_Select_Supplier->setEditable(true);
     ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
@@ -69,12 +66,6 @@ void Tform_orders::buildListPage()
     BitBtn_Print_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Group", QStringLiteral("打印"));
     BitBtn_Find_Order = Make<QPushButton>(TabSheet_List, "BitBtn_Find_Order", QStringLiteral("查找"));
     BitBtn_Export_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Group", QStringLiteral("导出"));
-    filters->addWidget(new QLabel(QStringLiteral("日期："), TabSheet_List));
-    filters->addWidget(ComboBox_Select_Date);
-    filters->addWidget(new QLabel(QStringLiteral("从"), TabSheet_List));
-    filters->addWidget(DateEdit_Min);
-    filters->addWidget(new QLabel(QStringLiteral("到"), TabSheet_List));
-    filters->addWidget(DateEdit_Max);
     filters->addWidget(new QLabel(QStringLiteral("供应商："), TabSheet_List));
     filters->addWidget(ComboBox_Select_Supplier);
     filters->addWidget(new QLabel(QStringLiteral("条码："), TabSheet_List));

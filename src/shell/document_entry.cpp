@@ -1,6 +1,10 @@
 #include "shell/document_entry.h"
 
+#include "shell/widget_factory.h"
+#include "shell/window_parts.h"
+
 #include "foundation/dataset.h"
+#include "foundation/date_presets.h"
 #include "foundation/dialogs.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
@@ -10,11 +14,17 @@
 #include "foundation/unit_money.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem)
 {
@@ -174,4 +184,42 @@ void Show_Key_Hint_Tooltip(QLineEdit* box)
 {
     QFile f(Program_Path(QStringLiteral("key1.txt")));
     box->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+}
+
+Document_Frame Build_Document_Frame(QWidget* window, const QList<QPushButton*>& pageButtons, QPushButton* close)
+{
+    auto* root = new QVBoxLayout(window);
+    auto* top = new QHBoxLayout;
+    for (QPushButton* b : pageButtons) top->addWidget(b);
+    top->addStretch();
+    top->addWidget(close);
+    root->addLayout(top);
+    Document_Frame f;
+    f.pages = Make<QTabWidget>(window, "PageControl1");
+    f.pages->tabBar()->hide();
+    root->addWidget(f.pages, 1);
+    f.status = new TStatusBar(window);
+    f.status->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(f.status);
+    return f;
+}
+
+Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row)
+{
+    Document_Date_Strip d;
+    d.preset = Make<QComboBox>(page, "ComboBox_Select_Date");
+    d.from = Make<QDateEdit>(page, "DateEdit_Min");
+    d.to = Make<QDateEdit>(page, "DateEdit_Max");
+    Setup_Date_Box(d.from);
+    Setup_Date_Box(d.to);
+    Bind_Date_Preset_Combo(d.preset, d.from, d.to);
+    d.preset->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(d.preset, d.from, d.to);
+    row->addWidget(new QLabel(QStringLiteral("日期："), page));
+    row->addWidget(d.preset);
+    row->addWidget(new QLabel(QStringLiteral("从"), page));
+    row->addWidget(d.from);
+    row->addWidget(new QLabel(QStringLiteral("到"), page));
+    row->addWidget(d.to);
+    return d;
 }

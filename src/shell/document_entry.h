@@ -102,3 +102,27 @@ bool Document_Page_Key(const Document_Page_Keys& page, int key);
 // The barcode box's hint from "key1.txt" in the program folder (none without
 // the file), set when the box takes the focus.
 void Show_Key_Hint_Tooltip(QLineEdit* box);
+
+// --- the frame and the list date strip of a document-entry window --------------------
+
+class QDateEdit;
+class QHBoxLayout;
+class QTabWidget;
+class TStatusBar;
+
+struct Document_Frame {
+    QTabWidget* pages = nullptr;    // PageControl1, its tab bar hidden
+    TStatusBar* status = nullptr;   // StatusBar1
+};
+// Lays the window out: the top strip (the page buttons in order, a stretch,
+// the close button), the page control taking the rest, the status line.
+Document_Frame Build_Document_Frame(QWidget* window, const QList<QPushButton*>& pageButtons, QPushButton* close);
+
+struct Document_Date_Strip {
+    QComboBox* preset = nullptr;   // ComboBox_Select_Date, the 17 presets, on "本月"
+    QDateEdit* from = nullptr;     // DateEdit_Min
+    QDateEdit* to = nullptr;       // DateEdit_Max
+};
+// Makes the date filter of a list page and adds it to the row: "日期：" with
+// the preset combo, "从" and the first day, "到" and the last day.
+Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row);
