@@ -607,10 +607,10 @@ void TStock_Sheet_Form::Export_Lines()
 void TStock_Sheet_Form::Import_Lines()
 {
     if (!Lines->Active()) return;
-    if (!Lines->IsEmpty()
+    // The lines go only once a file of the right layout is chosen.
+    const bool replace = !Lines->IsEmpty()
         && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
-               == DialogAnswer::Yes)
-        Clear_All_Lines();
+               == DialogAnswer::Yes;
     FileRequest r;
     r.kind = FileChoice::Open;
     r.filter = QStringLiteral("OpenOffice数据表格文件(*.csv)");
@@ -631,6 +631,7 @@ void TStock_Sheet_Form::Import_Lines()
             return;
         }
     }
+    if (replace) Clear_All_Lines();
     const int before = Lines->RecordCount();
     Import_Csv(*Lines, file, QString(), false);
     // The imported lines: difference and amount again, the price as it stands.

@@ -256,6 +256,21 @@ private slots:
         form->BitBtn_Import_Data->click();
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
         QCOMPARE(f.dialogs->messages().last(), QString("导入文件的格式不正确，没有导入任何数据。"));
+        // Yes to emptying, then a file of another layout or no file: the lines stay.
+        f.dialogs->answer(DialogAnswer::Yes);
+        f.dialogs->answerFile(other);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        f.dialogs->answer(DialogAnswer::Yes);
+        f.dialogs->answerFile(QString());
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        // Yes and the right file: the file's line replaces them.
+        f.dialogs->answer(DialogAnswer::Yes);
+        f.dialogs->answerFile(file);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
+        QCOMPARE(counted(1), 3.0);
     }
 
     void optionsPersistPerMachine()
