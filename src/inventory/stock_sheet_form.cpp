@@ -693,20 +693,8 @@ bool TStock_Sheet_Form::entryKeyDown(QKeyEvent* e)
         BitBtn_Locate_BarcodeClick();
         return true;
     case Qt::Key_Up:
-        if (!ListBox_Barcodes->isHidden()) {
-            if (ListBox_Barcodes->currentRow() > 0) ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() - 1);
-        } else {
-            Go_Prior(Lines);
-        }
-        return true;
     case Qt::Key_Down:
-        if (!ListBox_Barcodes->isHidden()) {
-            if (ListBox_Barcodes->currentRow() < ListBox_Barcodes->count() - 1)
-                ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() + 1);
-        } else {
-            Go_Next(Lines);
-        }
-        return true;
+        return Entry_Box_Arrow_Key(ListBox_Barcodes, Lines, e->key());
     case Qt::Key_Delete:
         MenuItem_Delete->trigger();
         return false;

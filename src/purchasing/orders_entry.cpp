@@ -851,20 +851,8 @@ bool Tform_orders::entryKeyDown(QKeyEvent* e)
         BitBtn_Read_Order_IdClick();
         return true;
     case Qt::Key_Up:
-        if (!ListBox_Barcodes->isHidden()) {
-            if (ListBox_Barcodes->currentRow() > 0) ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() - 1);
-        } else {
-            Go_Prior(MemDataset_Orders);
-        }
-        return true;
     case Qt::Key_Down:
-        if (!ListBox_Barcodes->isHidden()) {
-            const int row = ListBox_Barcodes->currentRow();
-            if (row < ListBox_Barcodes->count() - 1) ListBox_Barcodes->setCurrentRow(row + 1);
-        } else {
-            Go_Next(MemDataset_Orders);
-        }
-        return true;
+        return Entry_Box_Arrow_Key(ListBox_Barcodes, MemDataset_Orders, key);
     case Qt::Key_Delete:
         Delete_Current_Line();
         return false;

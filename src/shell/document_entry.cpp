@@ -6,6 +6,7 @@
 #include "foundation/dataset.h"
 #include "foundation/date_presets.h"
 #include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
 #include "foundation/settings_cache.h"
@@ -222,4 +223,19 @@ Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row)
     row->addWidget(new QLabel(QStringLiteral("到"), page));
     row->addWidget(d.to);
     return d;
+}
+
+bool Entry_Box_Arrow_Key(QListWidget* hits, TDataSet* lines, int key)
+{
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    if (!hits->isHidden()) {
+        const int row = hits->currentRow();
+        if (key == Qt::Key_Up && row > 0) hits->setCurrentRow(row - 1);
+        if (key == Qt::Key_Down && row < hits->count() - 1) hits->setCurrentRow(row + 1);
+    } else if (key == Qt::Key_Up) {
+        Go_Prior(lines);
+    } else {
+        Go_Next(lines);
+    }
+    return true;
 }

@@ -126,3 +126,9 @@ struct Document_Date_Strip {
 // Makes the date filter of a list page and adds it to the row: "日期：" with
 // the preset combo, "从" and the first day, "到" and the last day.
 Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row);
+
+class TDataSet;
+// Up and Down in the barcode box: a step in the hit list while it is shown
+// (staying at its ends), else to the prior or next line. True for these two
+// keys, false for any other.
+bool Entry_Box_Arrow_Key(QListWidget* hits, TDataSet* lines, int key);

@@ -491,6 +491,22 @@ private slots:
         QCOMPARE(purchaseRows(), 2);
     }
 
+    // Up and Down in the barcode box step through the lines (no hit list shown).
+    void arrowKeysStepThroughLines()
+    {
+        for (const char* code : {"690041", "690042", "690043"}) addItem(code, "0", "1");
+        form->BitBtn_Purchase_Order->click();
+        for (const char* code : {"690041", "690042", "690043"}) scan(code, "1");
+        QCOMPARE(form->MemDataset_Orders->RecNo(), 3);
+        form->Edit_Enter->setFocus();
+        QList<int> seen;
+        for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(form->Edit_Enter, k);
+            seen << form->MemDataset_Orders->RecNo();
+        }
+        QCOMPARE(seen, (QList<int>{2, 1, 1, 2}));
+    }
+
     // Esc on an empty barcode box asks before the lines go.
     void escapeAsksBeforeDroppingLines()
     {
