@@ -1,9 +1,12 @@
 // The end-of-day window on a big sale history: N sale lines (1,000,000 by
 // default) over a year, four lines to a receipt, one payment row each.
 // - one day's search (the receipt list, its totals, the takings, the day
-//   lines and their totals) until the lists show their first rows, beside
-//   the same statements run bare, in alternating rounds;
-// - the search over every date ("所有") the same way, with the resident memory.
+//   lines and their totals) until the lists show their first rows and until
+//   every box is filled (a list bigger than its first page reads its totals
+//   after its rows), beside the same statements run bare, in alternating
+//   rounds;
+// - the search over this month ("本月") and over every date ("所有") the same
+//   way, with the resident memory.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_end_of_day [lines]
 #include "foundation/app_setup.h"
@@ -155,27 +158,52 @@ int main(int argc, char** argv)
         setUp();
         const Day_Clause clause = Day_List_Clause(w->Current_Filter(true));
         const Day_Filter takings = w->Current_Filter(false);
-        QList<double> bare, window;
+        QList<double> bare, rows, window;
         for (int run = 0; run < 5; ++run) {
             Show_Steps = run == 0;
-            QElapsedTimer t;
-            t.start();
-            Bare_Search(c, takings, clause);
-            bare << t.nsecsElapsed() / 1e6;
-            t.restart();
-            w->BitBtn_SearchClick();
-            QCoreApplication::processEvents();
-            window << t.nsecsElapsed() / 1e6;
+            auto timeBare = [&] {
+                QElapsedTimer t;
+                t.start();
+                Bare_Search(c, takings, clause);
+                bare << t.nsecsElapsed() / 1e6;
+            };
+            auto timeWindow = [&] {
+                QElapsedTimer t;
+                t.start();
+                w->BitBtn_SearchClick();
+                rows << t.nsecsElapsed() / 1e6;
+                w->Complete_Totals();
+                QCoreApplication::processEvents();
+                window << t.nsecsElapsed() / 1e6;
+            };
+            if (run % 2 == 0) {
+                timeBare();
+                timeWindow();
+            } else {
+                timeWindow();
+                timeBare();
+            }
         }
         out << what << "\n"
             << "  bare statements, median: " << QString::number(Median(bare), 'f', 1) << " ms\n"
-            << "  window search, median:   " << QString::number(Median(window), 'f', 1) << " ms"
+            << "  window, first rows shown, median: " << QString::number(Median(rows), 'f', 1) << " ms"
+            << " (ratio " << QString::number(Median(rows) / Median(bare), 'f', 2) << ")\n"
+            << "  window, every box filled, median: " << QString::number(Median(window), 'f', 1) << " ms"
             << " (ratio " << QString::number(Median(window) / Median(bare), 'f', 2) << ")\n"
             << "  receipts listed: " << w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount()
             << ", resident: " << Resident_Kb() / 1024 << " MB\n";
         out.flush();
     };
     measure("one day", [&] { w->Set_Dates(day, day); });
+    measure("this month (本月)", [&] {
+        const int month = w->ComboBox_Date->findText(QStringLiteral("本月"));
+        if (month >= 0) {
+            w->ComboBox_Date->setCurrentIndex(month);
+            w->ComboBox_DateSelect();
+        }
+        // The month of the sample day (the history is in 2026).
+        w->Set_Dates(QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), 1).addMonths(1).addDays(-1));
+    });
     // Every date as the search ran it before: the date index and one sort
     // of every line for the receipt list and again for its totals (once).
     {

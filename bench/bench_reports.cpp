@@ -1,7 +1,7 @@
 // The statistics window on N sale lines in date order (1,000,000 by default)
 // over 100,000 items, a payment row for every third line and 100,000
-// members: each tab's search for one month (its grid's first rows, totals
-// and status line) beside the bare statement of the same search opened in
+// members: each tab's search for one month (its grid's first rows, then
+// with its totals and status line) beside the bare statement of the same search opened in
 // the same run (the first rows read), in alternating rounds; and the stock
 // tab's first rows and totals. Prints medians and ratios. Not a test; run
 // by hand (offscreen is fine):
@@ -98,7 +98,9 @@ int main(int argc, char** argv)
     w->show();
     // Open each tab once (its lists and first search), then time the month.
     for (int page = 0; page < Tform_reports::Page_Count; ++page) w->Show_Report_Page(page);
-    out << "tab                 search ms   bare ms   ratio   rows\n";
+    // A result bigger than the first page shows its rows first and reads its
+    // totals next: both times are printed, each beside the bare statement.
+    out << "tab              first rows ms  +totals ms   bare ms   ratio  ratio+totals   rows\n";
     const int rounds = 5;
     for (int page = 0; page < Tform_reports::Page_Count; ++page) {
         Report_Tab& t = w->Tab(page);
@@ -108,14 +110,16 @@ int main(int argc, char** argv)
             t.dateMin->setText(QStringLiteral("2024-06-01"));
             t.dateMax->setText(QStringLiteral("2024-06-30"));
         }
-        QList<double> search, bare;
+        QList<double> search, complete, bare;
         for (int r = 0; r < rounds; ++r) {
             auto timeSearch = [&] {
                 QElapsedTimer e;
                 e.start();
                 w->Search_Click(page);
-                QCoreApplication::processEvents();
                 search << e.nsecsElapsed() / 1e6;
+                w->Complete_Totals(page);
+                QCoreApplication::processEvents();
+                complete << e.nsecsElapsed() / 1e6;
             };
             auto timeBare = [&] {
                 const Report_Statement st = Build_Report_Statement(w->Tab_Search(page), w->Tab_Controls(page));
@@ -130,12 +134,14 @@ int main(int argc, char** argv)
             };
             if (r % 2 == 0) { timeSearch(); timeBare(); } else { timeBare(); timeSearch(); }
         }
-        const double s = Median(search), b = Median(bare);
-        out << QStringLiteral("%1 %2 %3 %4 %5\n")
+        const double s = Median(search), full = Median(complete), b = Median(bare);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                    .arg(t.caption, -16)
                    .arg(Ms(s), 12)
+                   .arg(Ms(full), 11)
                    .arg(Ms(b), 9)
                    .arg(QString::number(b > 0 ? s / b : 0, 'f', 2), 7)
+                   .arg(QString::number(b > 0 ? full / b : 0, 'f', 2), 13)
                    .arg(t.rows, 6);
         out.flush();
     }
@@ -150,6 +156,7 @@ int main(int argc, char** argv)
             QElapsedTimer e;
             e.start();
             w->Search_Click(Tform_reports::Inventorys);
+            w->Complete_Totals(Tform_reports::Inventorys);
             QCoreApplication::processEvents();
             times << e.nsecsElapsed() / 1e6;
         }

@@ -90,9 +90,9 @@ QString Sms_Record_Text(const QSqlRecord& row, const QString& column)
 
 QString Sms_Sale_Points_Text(const QString& currentPoints)
 {
-    bool ok = false;
-    const Currency points = Currency::fromString(currentPoints.trimmed(), &ok);
-    return Format_Money(QStringLiteral("0"), ok ? points : Currency());
+    // As the till wrote it (with the money format's separators and sign);
+    // a text that is not a number counts as 0.
+    return Format_Money(QStringLiteral("0"), Text_To_Currency(currentPoints));
 }
 
 QString Member_Sale_Placeholders(const QString& templ, const QSqlRecord& member, const QString& salePoints,

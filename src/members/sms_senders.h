@@ -30,7 +30,8 @@ QString Daily_Sales_Placeholders(const QString& templ, const Daily_Sales_Values&
 // trailing zeros ("12.5").
 QString Sms_Record_Text(const QSqlRecord& row, const QString& column);
 // The points of this sale as the message shows them: the number formatted
-// with "0"; a text that is not a number counts as 0.
+// with "0"; separators and a currency sign are read past, a text that is
+// not a number counts as 0.
 QString Sms_Sale_Points_Text(const QString& currentPoints);
 // The member template's placeholders ([卡号]/[会员卡号] ... [地址]/[会员地址],
 // [本次积分]), then the common ones.

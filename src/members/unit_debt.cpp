@@ -34,6 +34,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 TForm_debts* form_debts = nullptr;
 
@@ -424,15 +426,18 @@ void TForm_debts::setupGrid(TDBGrid* grid)
     if (!ds || !ds->Active() || grid->ColumnCount() < 1) return;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const QString money = Current_Money_Format();
+    // Widths are shares of the window's width, in pixels: the grid of the
+    // page not shown has no width of its own yet.
+    const auto share = [this](double part) { return double(std::max(2L, std::lround(part * width()))); };
     if (grid == DBGrid_Debt_Group) {
-        ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.32, {}, {}},
-                                    {QStringLiteral("LIAN_XI_DIAN_HUA"), QStringLiteral("联系电话"), 0.32, {}, {}},
-                                    {QStringLiteral("ZONG_JIN_E"), QStringLiteral("欠款金额"), 0.30, right, money}});
+        ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), share(0.32), {}, {}},
+                                    {QStringLiteral("LIAN_XI_DIAN_HUA"), QStringLiteral("联系电话"), share(0.32), {}, {}},
+                                    {QStringLiteral("ZONG_JIN_E"), QStringLiteral("欠款金额"), share(0.30), right, money}});
         return;
     }
-    ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), 0.30, {}, {}},
-                                {QStringLiteral("ZONG_JIN_E"), QStringLiteral("金额"), 0.30, right, money},
-                                {QStringLiteral("SHI_JIAN"), QStringLiteral("日期"), 0.30, {}, {}}});
+    ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), share(0.30), {}, {}},
+                                {QStringLiteral("ZONG_JIN_E"), QStringLiteral("金额"), share(0.30), right, money},
+                                {QStringLiteral("SHI_JIAN"), QStringLiteral("日期"), share(0.30), {}, {}}});
     // Hidden, but named in the exports.
     if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DIAN_HUA"))) f->SetDisplayLabel(QStringLiteral("联系电话"));
     if (TField* f = ds->FindField(QStringLiteral("LIAN_XI_DI_ZHI"))) f->SetDisplayLabel(QStringLiteral("联系地址"));

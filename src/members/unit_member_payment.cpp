@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 Tform_member_payment* form_member_payment = nullptr;
 
@@ -453,18 +455,21 @@ void Tform_member_payment::Edit_Card_IdChange()
 void Tform_member_payment::Setup_Grid_Columns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    // Widths are shares of the window's width, in pixels: the grid of the
+    // page not shown has no width of its own yet.
+    const auto share = [this](double part) { return double(std::max(2L, std::lround(part * width()))); };
     for (bool topUps : {true, false}) {
         TDBGrid* grid = topUps ? DBGrid_CHONG_ZHI_JI_LU : DBGrid_ZHI_FU_JI_LU;
         TDataSet* ds = grid->DataSet();
         if (!ds || !ds->Active() || grid->ColumnCount() < 1) continue;
-        ::Setup_Grid_Columns(grid, {{QStringLiteral("ID"), QStringLiteral("序号"), 0.10, Qt::AlignCenter, {}},
-                                    {QStringLiteral("LIU_SHUI_HAO"), topUps ? QStringLiteral("充值流水号") : QStringLiteral("小票流水号"), 0.15, {}, {}},
-                                    {QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("会员卡号"), 0.12, {}, {}},
-                                    {paymentAmountColumn(topUps), topUps ? QStringLiteral("充值金额") : QStringLiteral("储值卡支付金额"), 0.15,
+        ::Setup_Grid_Columns(grid, {{QStringLiteral("ID"), QStringLiteral("序号"), share(0.10), Qt::AlignCenter, {}},
+                                    {QStringLiteral("LIU_SHUI_HAO"), topUps ? QStringLiteral("充值流水号") : QStringLiteral("小票流水号"), share(0.15), {}, {}},
+                                    {QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("会员卡号"), share(0.12), {}, {}},
+                                    {paymentAmountColumn(topUps), topUps ? QStringLiteral("充值金额") : QStringLiteral("储值卡支付金额"), share(0.15),
                                      right, Current_Money_Format()},
-                                    {QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("收银员"), 0.15, {}, {}},
-                                    {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("店铺名称"), 0.15, {}, {}},
-                                    {QStringLiteral("RI_QI"), topUps ? QStringLiteral("充值日期") : QStringLiteral("支付日期"), 0.14, {}, {}}});
+                                    {QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("收银员"), share(0.15), {}, {}},
+                                    {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("店铺名称"), share(0.15), {}, {}},
+                                    {QStringLiteral("RI_QI"), topUps ? QStringLiteral("充值日期") : QStringLiteral("支付日期"), share(0.14), {}, {}}});
     }
 }
 

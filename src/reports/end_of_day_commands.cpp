@@ -281,6 +281,7 @@ void Tform_end_of_day::MenuItem_Print_All_ReceiptClick()
 {
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     if (!group->Active() || group->IsEmpty()) return;
+    Complete_Totals();
     if (Ask(QStringLiteral("确认打印所有 ") + QString::number(m_groupRows) + QStringLiteral(" 张小票 ？"),
             Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
         != DialogAnswer::Yes)

@@ -194,6 +194,7 @@ void Tform_end_of_day::MenuItem_Find_ReceiptClick()
 void Tform_end_of_day::MenuItem_Find_ItemClick()
 {
     if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) return;
+    Complete_Totals();
     QString answer;
     if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入查找的文字："), answer)) return;
     if (answer.trimmed().isEmpty()) {
@@ -210,6 +211,7 @@ void Tform_end_of_day::MenuItem_Refersh_Detail1Click()
 {
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
     if (!lines->Active()) return;
+    Complete_Totals();
     const QVariant id = lines->IsEmpty() ? QVariant() : lines->FieldValue(QStringLiteral("ID"));
     m_findText.clear();
     openDayLines();
@@ -303,6 +305,7 @@ void Tform_end_of_day::MenuItem_Member_RecordClick()
 
 bool Tform_end_of_day::loadReport(const QString& file, const QString& missingMessage)
 {
+    Complete_Totals();
     if (!QFile::exists(Program_Path(QStringLiteral("reports/") + file))) {
         Show_Message(missingMessage);
         return false;

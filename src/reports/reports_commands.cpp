@@ -234,15 +234,15 @@ void Tform_reports::afterOpen(int page)
     // Totals and the row count over exactly the rows of the statement. A
     // result that the first page already holds whole is summed from its own
     // rows (exact fields only): the statement is not run a second time.
-    QStringList fields;
     bool exact = !t.query->CanFetchMore();
     for (const Report_Tab::Total& total : t.totals) {
-        fields << total.field;
         const TField* f = t.query->FindField(total.field);
         exact = exact && f
                 && (f->DataType() == TFieldType::Currency || f->DataType() == TFieldType::Integer
                     || f->DataType() == TFieldType::LargeInt);
     }
+    t.totalsPending = false;
+    ++t.totalsRun;
     if (exact) {
         std::vector<Currency> sums(size_t(t.totals.size()));
         t.rows = t.query->ViewRowCount();
@@ -257,6 +257,42 @@ void Tform_reports::afterOpen(int page)
             t.totals[i].edit->setText(t.totals[i].quantity ? Rc_Quantity(sums[size_t(i)]) : Rc_Money(sums[size_t(i)]));
         return;
     }
+    if (!t.query->CanFetchMore()) {
+        readTotals(page);
+        return;
+    }
+    // A bigger result: its first rows show at once, its totals follow.
+    for (const Report_Tab::Total& total : t.totals) total.edit->clear();
+    t.rows = 0;
+    t.totalsPending = true;
+    const int run = ++t.totalsRun;
+    QTimer::singleShot(0, this, [this, page, run] {
+        if (Tab(page).totalsRun == run) Complete_Totals(page);
+    });
+}
+
+void Tform_reports::Complete_Totals(int page)
+{
+    Report_Tab& t = Tab(page);
+    if (!t.totalsPending) return;
+    t.totalsPending = false;
+    if (!t.query->Active()) return;
+    Rc_Wait_Cursor wait;
+    try {
+        readTotals(page);
+    } catch (const std::exception& e) {
+        ZQuery1->Close();
+        if (!Tab_Search(page).swallowErrors) Show_Message(QString::fromUtf8(e.what()));
+        return;
+    }
+    showRowCount(page);
+}
+
+void Tform_reports::readTotals(int page)
+{
+    Report_Tab& t = Tab(page);
+    QStringList fields;
+    for (const Report_Tab::Total& total : t.totals) fields << total.field;
     ZQuery1->Close();
     ZQuery1->SetSQL(Report_Totals_Sql(t.shown, fields));
     ZQuery1->SetParams(t.shownParams);
@@ -338,7 +374,7 @@ void Tform_reports::rowChanged(int page)
         if (t.query->IsEmpty()) {
             StatusBar1->Show_Default_Texts();
         } else {
-            StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(t.rows) + QStringLiteral(" 条"));
+            showRowCount(page);
             StatusBar1->SetPanelText(1, rowSummary(page));
         }
     }
@@ -351,6 +387,15 @@ void Tform_reports::rowChanged(int page)
         m_labelPage = page;
         m_labelTimer->start();
     }
+}
+
+void Tform_reports::showRowCount(int page)
+{
+    const Report_Tab& t = Tab(page);
+    if (PageControl1->currentWidget() != t.sheet || !t.query->Active() || t.query->IsEmpty()) return;
+    // Until the totals are read the count is not known yet.
+    StatusBar1->SetPanelText(0, t.totalsPending ? QString()
+                                                : QStringLiteral("共 ") + QString::number(t.rows) + QStringLiteral(" 条"));
 }
 
 QString Tform_reports::rowSummary(int page) const
@@ -581,6 +626,7 @@ void Tform_reports::Print_Click(int page)
     static const char* files[Page_Count] = {"top_sales.lrf", "top_returns.lrf", "top_customers.lrf", "top_employees.lrf",
                                             "profits.lrf",   "incomes.lrf",     "inventorys.lrf"};
     const QString file = QString::fromLatin1(files[page]);
+    Complete_Totals(page);
     if (!frReport1.load(file)) return;
     QList<QPair<QString, QString>> texts;
     QStringList valueMemos;

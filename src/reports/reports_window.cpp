@@ -220,8 +220,12 @@ void Tform_reports::buildTab(int page)
     layout->setContentsMargins(2, 2, 2, 2);
     auto* filterPanel = new QWidget(t.sheet);
     filterPanel->setObjectName(QStringLiteral("Panel_Filter") + QString::number(page));
-    auto* filters = new QHBoxLayout(filterPanel);
-    filters->setContentsMargins(0, 0, 0, 0);
+    // Two rows of filters: the dates and pick lists, then the order, the count
+    // and the buttons, so that every box keeps its width at 1024 pixels.
+    auto* filterRows = new QVBoxLayout(filterPanel);
+    filterRows->setContentsMargins(0, 0, 0, 0);
+    auto* filters = new QHBoxLayout;
+    filterRows->addLayout(filters);
     layout->addWidget(filterPanel);
     t.grid = Make<TDBGrid>(t.sheet, n.grid);
     layout->addWidget(t.grid, 1);
@@ -319,6 +323,9 @@ void Tform_reports::buildTab(int page)
             l->setObjectName(QStringLiteral("Label_CANG_KU"));
         }
     }
+    filters->addStretch(1);
+    filters = new QHBoxLayout;
+    filterRows->addLayout(filters);
     const QString suffix = page == Top_Sales ? QString() : QString::number(page);
     const QString orderName = QStringLiteral("ComboBox_Order_By") + suffix;
     const QString countName = QStringLiteral("ComboBox_Record_Count") + suffix;

@@ -37,6 +37,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Tform_end_of_day* form_end_of_day = nullptr;
@@ -101,6 +102,30 @@ QString Box_Value(const QLineEdit* box)
 }
 
 namespace {
+
+// Runs a list's set-up (open, columns, totals) with its controls off; they
+// come back also after a failure.
+template <class Set_Up>
+void Eod_With_Controls_Off(TZQuery* list, Set_Up&& setUp)
+{
+    list->DisableControls();
+    try {
+        setUp();
+    } catch (...) {
+        list->EnableControls();
+        throw;
+    }
+    list->EnableControls();
+}
+
+// The list closed, given its statement and values, and opened.
+void Eod_Reopen(TZQuery* list, const QString& sql, const QVariantMap& params)
+{
+    list->Close();
+    list->SetSQL(sql);
+    list->SetParams(params);
+    list->Open();
+}
 
 const QDate All_From = Day_Every_Date_From;
 const QDate All_To = Day_Every_Date_To;
@@ -254,18 +279,31 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     lowerLayout->addWidget(DBGrid_XIAO_SHOU_BIAO_DETIAL, 1);
     Panel1 = Make<QWidget>(lower, "Panel1");
     auto* p1 = new QGridLayout(Panel1);
-    QLabel* l1 = nullptr;
-    place(p1, l1, "Label_Orders_Count1", QStringLiteral("记录数："), Edit_Orders_Count1, "Edit_Orders_Count1", 0, 0);
-    l1 = nullptr;
-    place(p1, l1, "Label_Sales_Quantity1", QStringLiteral("销售数量："), Edit_Sales_Quantity1, "Edit_Sales_Quantity1", 0, 2);
-    l1 = nullptr;
-    place(p1, l1, "Label_Sales_Amount1", QStringLiteral("销售金额："), Edit_Sales_Amount1, "Edit_Sales_Amount1", 0, 4);
-    l1 = nullptr;
-    place(p1, l1, "Label_Sales_Shipping1", QStringLiteral("运费金额："), Edit_Sales_Shipping1, "Edit_Sales_Shipping1", 0,
-          6, false);
-    l1 = nullptr;
-    place(p1, l1, "Label_Total_Amount1", QStringLiteral("总计金额："), Edit_Total_Amount1, "Edit_Total_Amount1", 0, 8,
-          false);
+    // The totals of a line list (the receipt's lines, the day lines): the
+    // same five boxes, named with the list's number.
+    auto lineTotals = [&](QGridLayout* grid, const char* number, QLineEdit*& count, QLineEdit*& quantityBox,
+                          QLineEdit*& amount, QLineEdit*& shipping, QLineEdit*& total) {
+        struct Line_Total_Box {
+            const char* base;
+            const char* caption;
+            QLineEdit*& edit;
+            int col;
+            bool shown;
+        };
+        const Line_Total_Box boxes[] = {{"Orders_Count", "记录数：", count, 0, true},
+                                        {"Sales_Quantity", "销售数量：", quantityBox, 2, true},
+                                        {"Sales_Amount", "销售金额：", amount, 4, true},
+                                        {"Sales_Shipping", "运费金额：", shipping, 6, false},
+                                        {"Total_Amount", "总计金额：", total, 8, false}};
+        for (const Line_Total_Box& b : boxes) {
+            const QByteArray label = QByteArray("Label_") + b.base + number;
+            const QByteArray edit = QByteArray("Edit_") + b.base + number;
+            QLabel* unused = nullptr;
+            place(grid, unused, label.constData(), QString::fromUtf8(b.caption), b.edit, edit.constData(), 0, b.col, b.shown);
+        }
+    };
+    lineTotals(p1, "1", Edit_Orders_Count1, Edit_Sales_Quantity1, Edit_Sales_Amount1, Edit_Sales_Shipping1,
+               Edit_Total_Amount1);
     BitBtn_Print_Receipt = Make<QPushButton>(Panel1, "BitBtn_Print_Receipt", QStringLiteral("打印小票(&X)"));
     p1->addWidget(BitBtn_Print_Receipt, 0, 10);
     lowerLayout->addWidget(Panel1);
@@ -278,19 +316,9 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     tab2->addWidget(DBGrid_XIAO_SHOU_BIAO_DETIAL1, 1);
     Panel6 = Make<QWidget>(TabSheet2, "Panel6");
     auto* p6 = new QGridLayout(Panel6);
+    lineTotals(p6, "2", Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+               Edit_Total_Amount2);
     QLabel* l6 = nullptr;
-    place(p6, l6, "Label_Orders_Count2", QStringLiteral("记录数："), Edit_Orders_Count2, "Edit_Orders_Count2", 0, 0);
-    l6 = nullptr;
-    place(p6, l6, "Label_Sales_Quantity2", QStringLiteral("销售数量："), Edit_Sales_Quantity2, "Edit_Sales_Quantity2", 0, 2);
-    l6 = nullptr;
-    place(p6, l6, "Label_Sales_Amount2", QStringLiteral("销售金额："), Edit_Sales_Amount2, "Edit_Sales_Amount2", 0, 4);
-    l6 = nullptr;
-    place(p6, l6, "Label_Sales_Shipping2", QStringLiteral("运费金额："), Edit_Sales_Shipping2, "Edit_Sales_Shipping2", 0,
-          6, false);
-    l6 = nullptr;
-    place(p6, l6, "Label_Total_Amount2", QStringLiteral("总计金额："), Edit_Total_Amount2, "Edit_Total_Amount2", 0, 8,
-          false);
-    l6 = nullptr;
     place(p6, l6, "Label_Cost_Amount2", QStringLiteral("成本金额："), Edit_Cost_Amount2, "Edit_Cost_Amount2", 1, 0);
     l6 = nullptr;
     place(p6, l6, "Label_Profit_Amount2", QStringLiteral("利润金额："), Edit_Profit_Amount2, "Edit_Profit_Amount2", 1, 2);
@@ -542,30 +570,92 @@ void Tform_end_of_day::BitBtn_SearchClick()
     const Day_Filter f = Current_Filter(true);
     m_clause = Day_List_Clause(f);
     const bool warehouseOn = Warehouse_Filter_On(f);
+    ++m_totalsRun;
+    m_totalsPending = false;
+    m_searchLineTotals.reset();
 
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
-    group->DisableControls();
     try {
-        group->Close();
-        group->SetSQL(Receipt_List_Sql(m_clause, warehouseOn));
-        group->SetParams(m_clause.params);
-        group->Open();
+        Eod_With_Controls_Off(group, [&] {
+            Eod_Reopen(group, Receipt_List_Sql(m_clause, warehouseOn), m_clause.params);
+            formatGroupList(group);
+            // A receipt list bigger than its first page shows its rows first:
+            // the totals (a pass over every line of the range) come next.
+            m_totalsPending = group->CanFetchMore();
+            if (m_totalsPending) clearSearchTotals();
+            else fillTotals(group);
+        });
     } catch (...) {
-        group->EnableControls();
+        m_totalsPending = false;
         throw;
     }
-    fillTotals(group);
-    group->EnableControls();
     Receipt_Changed();
 
-    Fill_Takings();
+    if (!m_totalsPending) Fill_Takings();
 
     m_findText.clear();
     openDayLines();
-    m_searchLineTotals.reset();
+    if (!m_totalsPending) m_searchLineTotals.reset();
 
     if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
         for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
+    if (m_totalsPending) {
+        const int run = m_totalsRun;
+        QTimer::singleShot(0, this, [this, run] {
+            if (run == m_totalsRun) Complete_Totals();
+        });
+    }
+}
+
+void Tform_end_of_day::Complete_Totals()
+{
+    if (!m_totalsPending) return;
+    m_totalsPending = false;
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    if (!group->Active() || !lines->Active()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        fillTotals(group);
+        Fill_Takings();
+        // The day lines as the search opened them (no find yet).
+        fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+                       Edit_Sales_Shipping2, Edit_Total_Amount2, true);
+    } catch (const std::exception& e) {
+        m_searchLineTotals.reset();
+        ZQuery1->Close();
+        QApplication::restoreOverrideCursor();
+        Show_Message(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_searchLineTotals.reset();
+    QApplication::restoreOverrideCursor();
+    showRowCount(m_countShown);
+}
+
+void Tform_end_of_day::clearSearchTotals()
+{
+    m_groupRows = 0;
+    m_dayLineRows = 0;
+    for (QLineEdit* e : {Edit_Orders_Count, Edit_Sales_Quantity, Edit_Sales_Amount, Edit_Sales_Tax, Edit_Sales_Shipping,
+                         Edit_Total_Amount, Edit_Cash_Amount, Edit_XIAN_JIN_JIN_E, Edit_CHONG_ZHI_JIN_E,
+                         Edit_XIN_YONG_KA_JIN_E, Edit_CHU_ZHI_KA_JIN_E, Edit_JIE_JI_KA_JIN_E, Edit_ZHI_PIAO_JIN_E,
+                         Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+                         Edit_Total_Amount2, Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2, Edit_Ti_Cheng})
+        Set_Box_Text(e, QString());
+}
+
+void Tform_end_of_day::showRowCount(TZQuery* list)
+{
+    m_countShown = list;
+    if (!list || !list->Active() || list->IsEmpty()) return;
+    // The lists read their rows on demand: the counts come from their
+    // totals, unknown until those are read.
+    int rows = list->RecordCount();
+    if (list == ZQuery_XIAO_SHOU_BIAO_GROUP) rows = m_groupRows;
+    else if (list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1) rows = m_dayLineRows;
+    const bool pending = m_totalsPending && list != ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    StatusBar1->SetPanelText(0, pending ? QString() : QStringLiteral("共 ") + QString::number(rows) + QStringLiteral(" 条"));
 }
 
 void Tform_end_of_day::openDayLines()
@@ -577,29 +667,26 @@ void Tform_end_of_day::openDayLines()
     for (int i = 0; i < lines->FieldCount(); ++i) fields << lines->Fields(i)->FieldName();
     const Day_Clause clause = Day_Line_Find_Clause(m_clause, Day_Line_Find_Columns(fields), m_findText);
     lines->SetFiltered(false);
-    lines->DisableControls();
-    try {
-        lines->Close();
-        lines->SetSQL(All_Lines_Sql(clause));
-        lines->SetParams(clause.params);
-        lines->Open();
-    } catch (...) {
-        lines->EnableControls();
-        throw;
-    }
-    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
-    fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
-                   Edit_Sales_Shipping2, Edit_Total_Amount2, true);
-    lines->EnableControls();
+    Eod_With_Controls_Off(lines, [&] {
+        Eod_Reopen(lines, All_Lines_Sql(clause), clause.params);
+        Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+        if (!m_totalsPending)
+            fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+                           Edit_Sales_Shipping2, Edit_Total_Amount2, true);
+    });
 }
 
-void Tform_end_of_day::fillTotals(TZQuery* list)
+void Tform_end_of_day::formatGroupList(TZQuery* list)
 {
     Setup_Group_Grid();
     for (const char* f : {"SHU_LIANG"})
         if (TField* field = list->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
     for (const char* f : {"ZONG_JIN_E", "ZHE_KOU_JIN_E", "SHI_SHOU_JIN_E", "TAX1", "TAX2", "TAX3", "JI_FEN", "YUN_FEI"})
         if (TField* field = list->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Money_Format());
+}
+
+void Tform_end_of_day::fillTotals(TZQuery* list)
+{
     ZQuery1->Close();
     ZQuery1->SetSQL(Receipt_List_Totals_Sql(m_clause, list->FindField(QStringLiteral("CANG_KU")) != nullptr));
     ZQuery1->SetParams(m_clause.params);
@@ -683,30 +770,21 @@ void Tform_end_of_day::Receipt_Changed()
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     const bool same = lines->Active() && lines->property("receipt") == number && !property("requery").toBool();
     if (!same) {
-        lines->DisableControls();
-        try {
-            lines->Close();
-            lines->SetSQL(QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"));
-            lines->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetValue(number);
-            lines->Open();
-        } catch (...) {
-            lines->EnableControls();
-            throw;
-        }
-        lines->setProperty("receipt", number);
-        Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
         QVariantMap p;
         p.insert(QStringLiteral("LIU_SHUI_HAO"), number);
-        fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
-                       Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
-        lines->EnableControls();
+        Eod_With_Controls_Off(lines, [&] {
+            Eod_Reopen(lines, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p);
+            lines->setProperty("receipt", number);
+            Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
+            fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
+                           Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
+        });
     }
     if (group->IsEmpty()) {
         StatusBar1->Show_Default_Texts();
         return;
     }
-    // The list reads its rows on demand: the count comes from its totals.
-    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_groupRows) + QStringLiteral(" 条"));
+    showRowCount(group);
     StatusBar1->SetPanelText(
         1, QStringLiteral("小票流水号：") + group->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString()
                + QStringLiteral("  会员卡号：") + group->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString()
@@ -731,8 +809,7 @@ void Tform_end_of_day::lineChanged(TZQuery* list)
     }
     auto text = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsString(); };
     auto amount = [list](const char* f) { return list->FieldByName(QString::fromLatin1(f))->AsCurrency(); };
-    const int rowCount = list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1 ? m_dayLineRows : list->RecordCount();
-    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(rowCount) + QStringLiteral(" 条"));
+    showRowCount(list);
     StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(list->RecNo()) + QStringLiteral("    条码：")
                                     + text("TIAO_MA") + QStringLiteral("  品名：") + text("PIN_MING")
                                     + QStringLiteral("  售价：") + money(amount("SHOU_JIA")) + QStringLiteral("  数量：")
@@ -843,6 +920,7 @@ void Tform_end_of_day::saveLayouts()
 
 void Tform_end_of_day::BitBtn_Show_ProfitClick()
 {
+    Complete_Totals();
     if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) return;
     if (!m_profitShown && !Employee_Is_Administrator() && !Confirm_Admin_Password(Shared_Connection())) return;
     m_profitShown = !m_profitShown;
@@ -889,7 +967,11 @@ Day_Slip_Texts Tform_end_of_day::Slip_Texts() const
     return t;
 }
 
-void Tform_end_of_day::BitBtn_PrintClick() { Print_Receipt(Day_Summary_Slip(Slip_Texts(), false), 1); }
+void Tform_end_of_day::BitBtn_PrintClick()
+{
+    Complete_Totals();
+    Print_Receipt(Day_Summary_Slip(Slip_Texts(), false), 1);
+}
 
 bool Tform_end_of_day::FormKeyDown(QKeyEvent* event)
 {

@@ -240,6 +240,12 @@ public:
     Day_Slip_Texts Slip_Texts() const;
     // Saves the three grids' layouts, never with cost and profit shown.
     void saveLayouts();
+    // A search whose receipt list is bigger than its first page shows the
+    // lists' first rows at once and reads the totals and takings next, once
+    // the window is painted; this reads them now while still pending (the
+    // commands that print or narrow the lists call it first).
+    void Complete_Totals();
+    bool Totals_Pending() const { return m_totalsPending; }
 
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
@@ -251,6 +257,9 @@ protected:
 
 private:
     void fillTotals(TZQuery* list);
+    void formatGroupList(TZQuery* list);
+    void clearSearchTotals();
+    void showRowCount(TZQuery* list);
     void fillLineTotals(const QString& where, const QVariantMap& params, QLineEdit* count, QLineEdit* quantity,
                         QLineEdit* amount, QLineEdit* shipping, QLineEdit* total, bool dayLines);
     void lineChanged(TZQuery* list);
@@ -269,6 +278,9 @@ private:
     // list's totals in one pass, for the day lines opened by that search.
     std::optional<Day_Totals> m_searchLineTotals;
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
+    bool m_totalsPending = false;
+    int m_totalsRun = 0;              // a pending read runs only for the search that asked for it
+    TZQuery* m_countShown = nullptr;  // the list whose row count the status line shows
     Day_Clause m_clause;
     QString m_findText;   // the day lines' find, in force until the next search or refresh
 };

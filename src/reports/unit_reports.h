@@ -76,6 +76,11 @@ struct Report_Tab {
     QString unhidden;
     QVariantMap unhiddenParams;
     int rows = 0;                     // rows of the result (its aggregate)
+    // A result bigger than the first page shows its rows first; its totals
+    // and row count are read next, once the grid is painted. A later opening
+    // of the tab drops a pending read (its run number no longer matches).
+    bool totalsPending = false;
+    int totalsRun = 0;
 };
 
 class Tform_reports : public TModuleForm, public Reports_Entries {
@@ -141,6 +146,9 @@ public:
     // The stock and last-purchase labels of the current row (run once the
     // cursor settles; tests call it directly).
     void Update_Row_Labels(int page);
+    // Reads the tab's totals and row count now when they are still pending
+    // (print and the tests need them at once).
+    void Complete_Totals(int page);
 
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
@@ -156,6 +164,9 @@ private:
     // totals and status line. False when it failed (the grid is then empty).
     bool openStatement(int page, const QString& sql, const QVariantMap& params);
     void afterOpen(int page);
+    // The one aggregate over the shown statement: totals and row count.
+    void readTotals(int page);
+    void showRowCount(int page);
     void rowChanged(int page);
     QString rowSummary(int page) const;
     void hideRowLabels(int page);

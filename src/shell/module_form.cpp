@@ -330,6 +330,17 @@ std::shared_ptr<void> Hide_Form_Registration(const QString& componentName)
     });
 }
 
+std::shared_ptr<void> Keep_Form_Registration(const QString& componentName)
+{
+    const QString k = key(componentName);
+    const bool had = registry().contains(k);
+    const Registration saved = registry().value(k);
+    return std::shared_ptr<void>(nullptr, [k, had, saved](void*) {
+        if (had) registry().insert(k, saved);
+        else registry().remove(k);
+    });
+}
+
 bool Module_Form_Registered(const QString& componentName)
 {
     auto it = registry().constFind(key(componentName));

@@ -177,6 +177,9 @@ void Unregister_Form(const QString& componentName);   // tests
 // Takes a registration out until the returned object is dropped (tests that
 // need a command whose window is missing).
 std::shared_ptr<void> Hide_Form_Registration(const QString& componentName);
+// Tests: the registration as it stands now comes back when the returned
+// handle is released, whatever was registered in between.
+std::shared_ptr<void> Keep_Form_Registration(const QString& componentName);
 bool Module_Form_Registered(const QString& componentName);
 bool Dialog_Form_Registered(const QString& componentName);
 // Creates the window through its factory (null when none is registered).

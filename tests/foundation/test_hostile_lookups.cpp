@@ -143,7 +143,8 @@ void TestHostileLookups::everyLookup()
     QFETCH(Hits, hits);
     // The statements that find rows regardless of the text.
     const Hits always = {{"Sale_Lines_Of_Day", 1}, {"Sale_Lines_Between", 1},
-                                        {"Payments_Of_Day", 1}, {"Payments_Between", 1}};
+                                        {"Payments_Of_Day", 1}, {"Payments_Between", 1},
+                                        {"Item_Records_Between", 1}};
     for (const auto& [name, sql] : Lookup_Sql::All()) {
         int n = -1;
         try {

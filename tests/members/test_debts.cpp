@@ -243,6 +243,17 @@ private slots:
         QCOMPARE(w->Edit_Pay_Debts->text(), QStringLiteral("20.00"));
         // Newest first.
         QCOMPARE(w->ZQuery_Debt_Detail->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency(), M("-50"));
+        // The debt grid, on the page not shown, has its columns' widths of the window's width.
+        const int wide = int(std::lround(0.30 * w->width()));
+        QCOMPARE(w->DBGrid_Debt_Detail->ColumnWidth(w->ZQuery_Debt_Detail->FieldByName(QStringLiteral("ZONG_JIN_E"))->Index()), wide);
+        QCOMPARE(w->DBGrid_Pay_Detail->ColumnWidth(w->ZQuery_Pay_Detail->FieldByName(QStringLiteral("SHI_JIAN"))->Index()), wide);
+        QCOMPARE(w->DBGrid_Debt_Group->ColumnWidth(0), int(std::lround(0.32 * w->width())));
+        if (const QString pictures = qEnvironmentVariable("CORVANE_MEMBERS_PNG_DIR"); !pictures.isEmpty()) {
+            w->grab().save(pictures + QStringLiteral("/debts_summary.png"));
+            w->PageControl1->setCurrentWidget(w->TabSheet2);
+            w->grab().save(pictures + QStringLiteral("/debts_detail.png"));
+            w->PageControl1->setCurrentWidget(w->TabSheet1);
+        }
 
         // A date range: the day alone (the whole of its last day counts).
         w->ComboBox_Date->setCurrentIndex(0);

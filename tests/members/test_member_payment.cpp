@@ -125,6 +125,17 @@ private slots:
         QVERIFY(w->Panel_Member_Information->text().contains(QStringLiteral("当前积分：7.00  账户余额：88.00")));
         // Row numbers in the ID column.
         QCOMPARE(Grid_Shown_Text(w->DBGrid_CHONG_ZHI_JI_LU, 1, 0), QStringLiteral("2"));
+        // The payment grid, on the page not shown, has its columns' widths of the window's width.
+        QCOMPARE(w->DBGrid_ZHI_FU_JI_LU->ColumnWidth(w->ZQuery_ZHI_FU_JI_LU->FieldByName(QStringLiteral("CHU_ZHI_KA_JIN_E"))->Index()),
+                 int(std::lround(0.15 * w->width())));
+        QCOMPARE(w->DBGrid_CHONG_ZHI_JI_LU->ColumnWidth(0), int(std::lround(0.10 * w->width())));
+        if (const QString pictures = qEnvironmentVariable("CORVANE_MEMBERS_PNG_DIR"); !pictures.isEmpty())
+        {
+            w->grab().save(pictures + QStringLiteral("/member_payment.png"));
+            w->PageControl1->setCurrentWidget(w->TabSheet2);
+            w->grab().save(pictures + QStringLiteral("/member_payment_2.png"));
+            w->PageControl1->setCurrentWidget(w->TabSheet1);
+        }
 
         // Emptying the card box hides the member line at once.
         w->Edit_Card_Id->clear();

@@ -220,6 +220,8 @@ private slots:
         QTest::newRow("whole") << "12" << "12";
         QTest::newRow("half rounds up") << "2.5" << "3";
         QTest::newRow("padded") << "  7.20 " << "7";
+        QTest::newRow("thousands separator") << "1,234.00" << "1234";
+        QTest::newRow("currency sign") << "¥12.00" << "12";
         QTest::newRow("not a number") << "abc" << "0";
         QTest::newRow("empty") << "" << "0";
     }
@@ -547,6 +549,11 @@ private slots:
         w->Memo_text1->moveCursor(QTextCursor::End);
         w->PopupMenu1->actions().at(1)->trigger();
         QVERIFY(w->Memo_text1->toPlainText().endsWith("[店铺名称]。[姓名]"));
+        if (const QString pictures = qEnvironmentVariable("CORVANE_MEMBERS_PNG_DIR"); !pictures.isEmpty())
+            for (QWidget* page : {w->TabSheet1, w->TabSheet2, w->TabSheet3}) {
+                w->PageControl1->setCurrentWidget(page);
+                w->grab().save(pictures + QStringLiteral("/sms_") + page->objectName() + QStringLiteral(".png"));
+            }
         // Closing writes the file; the templates come back whole.
         w->Memo_Mobile->setPlainText("13800000000,\n13900000000");
         w->BitBtn10->click();

@@ -172,6 +172,12 @@ void TestSmsTill::menusSendTheDailyMessage()
     QCOMPARE(m_dialogs->messages(), QStringList{"发送成功!"});
     QCOMPARE(gateway.last().body, QByteArray("accountname=A&accountpwd=P&mobilecodes=13800000000&msgcontent=12")
                                       + To_Ansi("【G】"));
+    // And from the sales window's menu, to the gateway it read when it was made.
+    m_dialogs->clear();
+    form_sales->MenuItem_Send_Sms->trigger();
+    QCOMPARE(m_dialogs->messages(), QStringList{"发送成功!"});
+    QCOMPARE(gateway.count(), 2);
+    QCOMPARE(gateway.last().path, QByteArray("/submitsms.aspx"));
 }
 
 void TestSmsTill::mainMenuOpensTheSmsWindow()

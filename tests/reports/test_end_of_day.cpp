@@ -88,6 +88,7 @@ private slots:
     void changeIsDeductedOnce_data();
     void changeIsDeductedOnce();
     void allPresetListsEveryDate();
+    void bigListShowsRowsFirstThenTotals();
     void everyDateListsMatchTheGroupedStatements();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
@@ -447,6 +448,54 @@ void TestEndOfDay::allPresetListsEveryDate()
              Format_Money(Current_Money_Format(),
                           Currency::fromString(db->column(QStringLiteral("select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO")).value(0))));
     QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("0.00"));
+}
+
+// A receipt list bigger than its first page shows its rows at once; the
+// totals and takings follow. Printing reads them first; a newer search drops
+// a read still pending.
+void TestEndOfDay::bigListShowsRowsFirstThenTotals()
+{
+    writeDay();
+    db->exec(QStringLiteral(
+                 "EXECUTE BLOCK (D DATE = ?) AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 120) DO BEGIN "
+                 "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, SHU_LIANG, SHI_SHOU_JIN_E, SHOU_YIN_YUAN, RI_QI, "
+                 "SHI_JIAN) VALUES (900000 + :i, 500000 + :i, 'Z', 1, 1, '001', :D, CAST(:D AS TIMESTAMP)); "
+                 "i = i + 1; END END"),
+             {Today});
+    openWindow();
+    QCoreApplication::processEvents();
+    QVERIFY(!w->Totals_Pending());
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->CanFetchMore());
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
+    QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
+
+    // Searched again: rows at once, the boxes and the count not yet.
+    w->BitBtn_Search->click();
+    QVERIFY(w->Totals_Pending());
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount() > 0);
+    QCOMPARE(box("Edit_Sales_Amount"), QString());
+    QCOMPARE(box("Edit_Cash_Amount"), QString());
+    QCOMPARE(w->StatusBar1->PanelText(0), QString());
+    // The summary slip reads them first.
+    w->BitBtn_Print->click();
+    QVERIFY(!w->Totals_Pending());
+    const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
+    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：123.00\r\n")));
+    QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("123.00"));
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
+
+    // A read still pending never overwrites a newer search's totals.
+    w->BitBtn_Search->click();
+    QVERIFY(w->Totals_Pending());
+    w->ComboBox_Cashier->setEditText(QStringLiteral("002"));
+    w->BitBtn_Search->click();
+    QVERIFY(!w->Totals_Pending());
+    QCoreApplication::processEvents();
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
 }
 
 void TestEndOfDay::everyDateListsMatchTheGroupedStatements()

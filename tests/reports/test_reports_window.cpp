@@ -265,6 +265,45 @@ private slots:
         QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("30.00"));
     }
 
+    // A result bigger than the first page shows its rows first; its totals
+    // and row count follow. Print reads them at once; a newer search drops a
+    // read still pending.
+    void bigResultTotalsFollowTheFirstRows()
+    {
+        Sql_Exec(Db(), QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 150) DO BEGIN "
+            "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, HUI_YUAN_JIA, JIN_JIA, KU_CUN_SHU_LIANG, "
+            "ZHUANG_TAI) VALUES (1000 + :i, 'T' || :i, 'N' || :i, 10, 9, 4, 1, 1); i = i + 1; END END"));
+        openWindow(Tform_reports::Inventorys);
+        QCoreApplication::processEvents();
+        TZQuery* stock = w->ZQuery_inventorys;
+        QVERIFY(stock->CanFetchMore());
+        QCOMPARE(box("Edit_KU_CUN_SHU_LIANG"), QStringLiteral("150.00"));
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("1500.00"));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 150 条"));
+
+        // Searched again: the rows are there, the totals not yet.
+        click("BitBtn_Search_Inventorys");
+        QVERIFY(stock->RecordCount() > 0);
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QString());
+        QCOMPARE(w->StatusBar1->PanelText(0), QString());
+        QString total;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { total = report.text(QStringLiteral("Memo_ZONG_JIN_E")); });
+        w->Print_Click(Tform_reports::Inventorys);
+        QCOMPARE(total, QStringLiteral("总库存金额：1500.00"));
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("1500.00"));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 150 条"));
+
+        // A pending read of an older search never overwrites a newer one.
+        click("BitBtn_Search_Inventorys");
+        combo("ComboBox_Record_Count6")->setEditText(QStringLiteral("2"));
+        click("BitBtn_Search_Inventorys");
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("20.00"));
+        QCoreApplication::processEvents();
+        QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("20.00"));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 2 条"));
+    }
+
     void memberAndIncomeTabs()
     {
         Add_Member(Db(), QStringLiteral("M1"), QStringLiteral("张三"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("100"));

@@ -55,13 +55,14 @@ bool focusInside(QWidget* window)
 class TestLauncher : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup()
+    void init()
     {
-        // The fakes only: the real windows stay registered.
+        // A test may put a fake in place of a window; the real one comes back after it.
         for (const char* n : {"form_items", "form_stock_taking", "form_stock_trans", "form_members",
-                              "form_zero", "form_sql_search"})
-            Unregister_Form(n);
+                              "form_zero", "form_sql_search", "form_sales"})
+            m_kept.push_back(Keep_Form_Registration(n));
     }
+    void cleanup() { m_kept.clear(); }
     void rightGatesTheModule_data();
     void rightGatesTheModule();
     void moduleWindowLivesInPanel1();
@@ -89,6 +90,9 @@ private slots:
     void unknownControlNamesFailLoudly();
     void escClosesAWindowOpenedByItsKey_data();
     void escClosesAWindowOpenedByItsKey();
+
+private:
+    std::vector<std::shared_ptr<void>> m_kept;
 };
 
 void TestLauncher::rightGatesTheModule_data()
@@ -620,6 +624,16 @@ void TestLauncher::escClosesAWindowOpenedByItsKey_data()
     QTest::newRow("E: add employee") << int(Qt::Key_E) << "form_employees" << 2;
     QTest::newRow("T: settings") << int(Qt::Key_T) << "form_setups" << 1;
     QTest::newRow("S: sales") << int(Qt::Key_S) << "form_sales" << 1;
+    QTest::newRow("A: add item") << int(Qt::Key_A) << "form_items" << 2;
+    QTest::newRow("I: item list") << int(Qt::Key_I) << "form_items" << 1;
+    QTest::newRow("D: end of day") << int(Qt::Key_D) << "form_end_of_day" << 1;
+    QTest::newRow("C: add member") << int(Qt::Key_C) << "form_members" << 2;
+    QTest::newRow("M: member list") << int(Qt::Key_M) << "form_members" << 1;
+    QTest::newRow("O: purchase order") << int(Qt::Key_O) << "form_orders" << 2;
+    QTest::newRow("L: order list") << int(Qt::Key_L) << "form_orders" << 1;
+    QTest::newRow("J: add supplier") << int(Qt::Key_J) << "form_suppliers" << 2;
+    QTest::newRow("K: supplier list") << int(Qt::Key_K) << "form_suppliers" << 1;
+    QTest::newRow("V: statistics") << int(Qt::Key_V) << "form_reports" << 1;
 }
 
 void TestLauncher::escClosesAWindowOpenedByItsKey()
@@ -636,6 +650,8 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
     QTest::keyClick(keyTarget(f.main), Qt::Key(key));
     QPointer<TModuleForm> w = Find_Module_Form(window);
     QVERIFY(w);
+    if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK"))
+        f.main->grab().save(qEnvironmentVariable("CORVANE_LOOK") + "/key-" + QTest::currentDataTag()[0] + ".png");
     for (int i = 0; i < escapes; ++i) {
         // The keys go to the window in front, wherever its pages left the focus.
         QVERIFY2(focusInside(w), qPrintable(QString("Esc %1: focus on %2").arg(i).arg(
