@@ -5,7 +5,8 @@
 //    bare indexed day statement read to its end;
 //  - stepping: one receipt older (its lines, payment, debt, member, delivery
 //    read, the exchange files written and the receipt composed), beside the
-//    bare indexed lines statement of one receipt.
+//    bare indexed lines statement of one receipt, and beside the bare
+//    statements a step reads (lines, debt, payment, delivery).
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_receipt_browser [lines ...]
 #include "foundation/app_setup.h"
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
             "SUM(TAX_VALUE2) AS TAX2,SUM(TAX_VALUE3) AS TAX3,AVG(JI_FEN) AS JI_FEN,AVG(YUN_FEI)AS YUN_FEI,"
             "GONG_SI_MING_CHENG,SHOU_YIN_YUAN,RI_QI ,SHI_JIAN FROM XIAO_SHOU_BIAO WHERE (RI_QI=?) GROUP BY "
             "LIU_SHUI_HAO ,HUI_YUAN_KA_HAO,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,RI_QI,SHI_JIAN Order By LIU_SHUI_HAO DESC");
-        QList<double> bareDay, opening, bareLines, stepping;
+        QList<double> bareDay, opening, bareLines, bareReads, stepping;
         const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 20;
         for (int round = 0; round < rounds; ++round) {
             auto bare = [&] {
@@ -142,6 +143,18 @@ int main(int argc, char** argv)
                     while (q.next()) ++n;
                     if (n != Lines_Per_Receipt) qFatal("receipt of %d lines", n);
                     bareLines << t.nsecsElapsed() / 1e6;
+                    // The other reads of a step, each read to its end.
+                    const QList<std::pair<const char*, QVariant>> reads{
+                        {"select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO Where YE_WU_HAO_MA=?",
+                         QString::number(number)},
+                        {"select * from ZHI_FU_BIAO Where LIU_SHUI_HAO=?", number},
+                        {"select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID+0", number}};
+                    for (const auto& [sql, value] : reads) {
+                        QSqlQuery r = Sql_Exec(c, QString::fromLatin1(sql), {value});
+                        while (r.next()) {
+                        }
+                    }
+                    bareReads << t.nsecsElapsed() / 1e6;
                 };
                 auto windowStep = [&] {
                     QElapsedTimer t;
@@ -163,7 +176,9 @@ int main(int argc, char** argv)
             << "  one receipt older, " << stepping.size() << " steps:\n"
             << "    bare lines statement, median:     " << Ms(Median(bareLines)) << " ms\n"
             << "    step shown, median:               " << Ms(Median(stepping)) << " ms\n"
-            << "    ratio: " << QString::number(Median(stepping) / Median(bareLines), 'f', 2) << "\n";
+            << "    ratio: " << QString::number(Median(stepping) / Median(bareLines), 'f', 2) << "\n"
+            << "    bare reads of a step, median:     " << Ms(Median(bareReads)) << " ms\n"
+            << "    ratio to them: " << QString::number(Median(stepping) / Median(bareReads), 'f', 2) << "\n";
         out.flush();
         c.close();
         Set_Program_Folder(QString());

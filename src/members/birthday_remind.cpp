@@ -25,12 +25,17 @@ Birthday_Remind_Keys Birthday_Remind_Keys_Of(const QDate& day)
     return k;
 }
 
-QString Birthday_Remind_Statement()
+QString Birthday_Remind_Condition()
 {
     // "containing" finds the key anywhere in the stored text, letter case
     // ignored; a Gregorian key leaves the lunar birthdays out.
-    return QStringLiteral("select * from HUI_YUAN_BIAO where ((SHENG_RI containing :GONG_LI_SHENG_RI) "
+    return QStringLiteral("((SHENG_RI containing :GONG_LI_SHENG_RI) "
                           "and not (SHENG_RI containing :NONG_LI)) or (SHENG_RI containing :NONG_LI_SHENG_RI)");
+}
+
+QString Birthday_Remind_Statement()
+{
+    return QStringLiteral("select * from HUI_YUAN_BIAO where ") + Birthday_Remind_Condition();
 }
 
 QVariantMap Birthday_Remind_Params(const Birthday_Remind_Keys& keys)
@@ -38,6 +43,16 @@ QVariantMap Birthday_Remind_Params(const Birthday_Remind_Keys& keys)
     return {{QStringLiteral("GONG_LI_SHENG_RI"), keys.gregorian},
             {QStringLiteral("NONG_LI"), Remind_Lunar_Mark},
             {QStringLiteral("NONG_LI_SHENG_RI"), keys.lunar}};
+}
+
+QVariantMap Birthday_Remind_Params(const QString& gregorianKey, const QString& lunarKey)
+{
+    // NULL matches nothing.
+    auto key = [](const QString& k) { return k.trimmed().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(k); };
+    return {{QStringLiteral("GONG_LI_SHENG_RI"), key(gregorianKey)},
+            {QStringLiteral("NONG_LI"), Remind_Lunar_Mark},
+            {QStringLiteral("NONG_LI_SHENG_RI"),
+             lunarKey.trimmed().isEmpty() ? key(QString()) : QVariant(Remind_Lunar_Mark + QLatin1Char(' ') + lunarKey.trimmed())}};
 }
 
 QString Birthday_Remind_Label(const QDate& day) { return QStringLiteral("农历：") + Lunar_Date_Caption(day); }

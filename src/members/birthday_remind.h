@@ -21,7 +21,12 @@ Birthday_Remind_Keys Birthday_Remind_Keys_Of(const QDate& day);
 // "select * from HUI_YUAN_BIAO where ..." with the named parameters
 // GONG_LI_SHENG_RI, NONG_LI_SHENG_RI and NONG_LI (the lunar mark).
 QString Birthday_Remind_Statement();
+// Its condition alone, for other lists of the same members.
+QString Birthday_Remind_Condition();
 QVariantMap Birthday_Remind_Params(const Birthday_Remind_Keys& keys);
+// The same for the two keys alone: an empty key finds nothing (never every
+// birthday of its calendar).
+QVariantMap Birthday_Remind_Params(const QString& gregorianKey, const QString& lunarKey);
 
 // The label under the date box: "农历：" + the lunar month and day of the
 // day ("农历：二月(闰)初五"); "农历：" alone outside the lunar table.

@@ -1,5 +1,7 @@
 #include "members/member_picker_rules.h"
 
+#include "members/birthday_remind.h"
+
 #include "foundation/lookup_sql.h"
 #include "foundation/unit_money.h"
 
@@ -44,13 +46,6 @@ bool pickerTextColumn(const QString& column)
     return text.contains(column);
 }
 
-QVariant pickerKey(const QString& key)
-{
-    // An empty key matches nothing.
-    if (key.isEmpty()) return QVariant(QMetaType::fromType<QString>());
-    return key;
-}
-
 // A list entry as the text it shows: the empty entry is the empty text, never NULL.
 QString pickerEntry(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
@@ -92,11 +87,9 @@ Member_Picker_Statement Member_Picker_Sql(const Member_Picker_Filter& f)
         s.params.insert(QStringLiteral("MAX_ID"), f.maxId);
         break;
     case Member_Picker_Filter::Birthday:
-        where = QStringLiteral("(SHENG_RI=CAST(:GONG_LI_SHENG_RI AS VARCHAR(8191)) "
-                               "or SHENG_RI=CAST(:NONG_LI_SHENG_RI AS VARCHAR(8191)))");
-        s.params.insert(QStringLiteral("GONG_LI_SHENG_RI"), pickerKey(f.gregorianKey));
-        s.params.insert(QStringLiteral("NONG_LI_SHENG_RI"),
-                        f.lunarKey.isEmpty() ? pickerKey(QString()) : QVariant(QStringLiteral("农历 ") + f.lunarKey));
+        // The reminder's own condition: the member window lists the same members.
+        where = QLatin1Char('(') + Birthday_Remind_Condition() + QLatin1Char(')');
+        s.params.insert(Birthday_Remind_Params(f.gregorianKey, f.lunarKey));
         break;
     }
     const QString column = Member_Picker_Threshold_Column(f.thresholdBox);

@@ -63,11 +63,9 @@ void Tform_members::buildBatchMenu()
 bool Tform_members::Zero_Listed_Members(const QString& column, const QString& question)
 {
     if (!List_Has_Rows()) return false;
-    if (!services().checkAdminPassword) {
-        notThereYet();
+    // The admin password, typed masked (a test may answer for it).
+    if (!(services().checkAdminPassword ? services().checkAdminPassword() : Check_Admin_Password(connection())))
         return false;
-    }
-    if (!services().checkAdminPassword()) return false;
     for (int i = 0; i < 3; ++i)
         if (!Ask_Yes_No(question, QStringLiteral("确认"))) return false;
     // Every listed member (read by the grid or not) in one document
@@ -117,9 +115,20 @@ void Tform_members::MenuItem_batch_editClick()
 void Tform_members::MenuItem_Send_SMSClick()
 {
     if (!List_Has_Rows()) return;
-    if (!services().openSms) return notThereYet();
-    services().openSms(List_Query->FieldByName(QStringLiteral("DIAN_HUA"))->AsString().trimmed(),
-                       List_Query->FieldByName(QStringLiteral("XING_MING"))->AsString().trimmed());
+    // The member's number, and the name as the start of the message.
+    const QString phone = List_Query->FieldByName(QStringLiteral("DIAN_HUA"))->AsString().trimmed();
+    const QString name = List_Query->FieldByName(QStringLiteral("XING_MING"))->AsString().trimmed();
+    if (services().openSms) return services().openSms(phone, name);
+    if (Main_Window_Link* main = Main_Window()) return main->Open_Sms_Form(phone, name);
+    notThereYet();
+}
+
+void Tform_members::SpeedButton_LocateClick()
+{
+    // An empty SMS window: the numbers and the text are typed or picked there.
+    if (services().openSms) return services().openSms(QString(), QString());
+    if (Main_Window_Link* main = Main_Window()) return main->Open_Sms_Form(QString(), QString());
+    notThereYet();
 }
 
 void Tform_members::MenuItem_Member_RecordsClick()

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -62,6 +63,22 @@ QPushButton* Records_Button(QWidget* parent, const char* name, const QString& ca
 }
 
 } // namespace
+
+QPair<QString, QVariantList> Member_Records_Positional(const QString& sql, const QVariantMap& params)
+{
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    QVariantList values;
+    qsizetype last = 0;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += sql.mid(last, m.capturedStart() - last) + QLatin1Char('?');
+        values << params.value(m.captured(1));
+        last = m.capturedEnd();
+    }
+    out += sql.mid(last);
+    return {out, values};
+}
 
 Member_Records_Search Build_Member_Records_Search(const QString& card, const QDate& from, const QDate& to)
 {
@@ -119,6 +136,8 @@ Tform_member_records::Tform_member_records() : TModuleForm(QStringLiteral("form_
 
 Tform_member_records::~Tform_member_records()
 {
+    DBGrid_Member_Records->viewport()->removeEventFilter(this);
+    DBGrid_JI_FEN_DUI_HUAN->viewport()->removeEventFilter(this);
     Save_Grid_Layout(DBGrid_Member_Records);
     Save_Grid_Layout(DBGrid_JI_FEN_DUI_HUAN);
     ZQuery_Member_Records->AfterOpen = nullptr;
@@ -250,14 +269,14 @@ void Tform_member_records::buildWindow()
     Datasource_Member_Records->SetDataSet(ZQuery_Member_Records);
     DBGrid_Member_Records->SetDataSource(Datasource_Member_Records);
     frDBDataSet_Member_Records.setDataSource(Datasource_Member_Records);
-    ZQuery_JI_FEN_DUI_HUAN = Make<TZQuery>(this, "ZQuery_JI_FEN_DUI_HUAN");
-    ZQuery_JI_FEN_DUI_HUAN->SetReadOnly(true);
+    ZQuery_JI_FEN_DUI_HUAN = Make<TLookupQuery>(this, "ZQuery_JI_FEN_DUI_HUAN");
     Datasource_JI_FEN_DUI_HUAN = Make<TDataSource>(this, "Datasource_JI_FEN_DUI_HUAN");
     Datasource_JI_FEN_DUI_HUAN->SetDataSet(ZQuery_JI_FEN_DUI_HUAN);
     DBGrid_JI_FEN_DUI_HUAN->SetDataSource(Datasource_JI_FEN_DUI_HUAN);
+    DBGrid_Member_Records->viewport()->installEventFilter(this);
+    DBGrid_JI_FEN_DUI_HUAN->viewport()->installEventFilter(this);
     frDBDataSet_JI_FEN_BIAO.setDataSource(Datasource_JI_FEN_DUI_HUAN);
-    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
-    ZQuery1->SetReadOnly(true);
+    ZQuery1 = Make<TLookupQuery>(this, "ZQuery1");
     ZQuery_Member_Records->AfterOpen = [this](TDataSet&) { saleLinesOpened(); };
     ZQuery_Member_Records->AfterScroll = [this](TDataSet&) { saleLineChanged(); };
 
@@ -337,6 +356,14 @@ void Tform_member_records::resizeEvent(QResizeEvent* event)
     setupGrids();
 }
 
+bool Tform_member_records::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize
+        && (watched == DBGrid_Member_Records->viewport() || watched == DBGrid_JI_FEN_DUI_HUAN->viewport()))
+        setupGrids();
+    return TModuleForm::eventFilter(watched, event);
+}
+
 // ---- search -----------------------------------------------------------------------------
 
 void Tform_member_records::BitBtn_SearchClick()
@@ -348,10 +375,8 @@ void Tform_member_records::BitBtn_SearchClick()
     m_followedCard.clear();
     try {
         // Totals first: the rows' first scroll reads the status line's count.
-        ZQuery1->Close();
-        ZQuery1->SetSQL(s.totalsSql);
-        ZQuery1->SetParams(s.params);
-        ZQuery1->Open();
+        const auto [totalsSql, totalsParams] = Member_Records_Positional(s.totalsSql, s.params);
+        ZQuery1->Open_Lookup(Shared_Connection(), totalsSql, totalsParams);
         m_saleLineCount = ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger();
         Edit_Sales_Quantity->setText(Format_Money(Quantity_Format, ZQuery1->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency()));
         Edit_Sales_Amount->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("JIN_E"))->AsCurrency()));
@@ -422,12 +447,12 @@ void Tform_member_records::Show_Member_Line(const QString& card)
 {
     m_followedCard = card;
     try {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(QStringLiteral("Select KA_HAO,XING_MING,XING_BIE,SHENG_RI,LEI_XING,XIAO_FEI_CI_SHU,XIAO_FEI_SHU_LIANG,"
-                                       "XIAO_FEI_JIN_E,JI_FEN,JIN_E,CI_SHU,KAI_KA_RI_QI from HUI_YUAN_BIAO "
-                                       "where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
-        ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card));
-        ZQuery1->Open();
+        // Two rows are enough to tell that the card is not one member's.
+        ZQuery1->Open_Lookup(Shared_Connection(),
+                             QStringLiteral("Select KA_HAO,XING_MING,XING_BIE,SHENG_RI,LEI_XING,XIAO_FEI_CI_SHU,XIAO_FEI_SHU_LIANG,"
+                                            "XIAO_FEI_JIN_E,JI_FEN,JIN_E,CI_SHU,KAI_KA_RI_QI from HUI_YUAN_BIAO "
+                                            "where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                             {Lookup_Sql::Text(card)}, 2);
     } catch (const std::exception& e) {
         Show_Message(QString::fromUtf8(e.what()));
         return;
@@ -462,23 +487,18 @@ void Tform_member_records::Open_Redemptions(const QString& card)
     const Member_Records_Search s = Build_Point_Records_Search(card, DateEdit_Min->date(), DateEdit_Max->date());
     Currency available;
     try {
-        ZQuery_JI_FEN_DUI_HUAN->Close();
-        ZQuery_JI_FEN_DUI_HUAN->SetSQL(s.rowsSql);
-        ZQuery_JI_FEN_DUI_HUAN->SetParams(s.params);
-        ZQuery_JI_FEN_DUI_HUAN->Open();
+        const auto [rowsSql, rowsParams] = Member_Records_Positional(s.rowsSql, s.params);
+        ZQuery_JI_FEN_DUI_HUAN->Open_Lookup(Shared_Connection(), rowsSql, rowsParams);
         if (TField* f = ZQuery_JI_FEN_DUI_HUAN->FindField(QStringLiteral("DUI_HUAN_JI_FEN"))) f->SetDisplayFormat(Money_Format);
-        ZQuery1->Close();
-        ZQuery1->SetSQL(s.totalsSql);
-        ZQuery1->SetParams(s.params);
-        ZQuery1->Open();
+        const auto [totalsSql, totalsParams] = Member_Records_Positional(s.totalsSql, s.params);
+        ZQuery1->Open_Lookup(Shared_Connection(), totalsSql, totalsParams);
         Edit_Dui_Huan_Ci_Shu->setText(
             Format_Money(Money_Format, Currency::fromInt(ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger())));
         Edit_Dui_Huan_Ji_Fen->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("DUI_HUAN_JI_FEN"))->AsCurrency()));
         // The points still available belong to the card of the card box.
-        ZQuery1->Close();
-        ZQuery1->SetSQL(QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
-        ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(Edit_Card_Id->text().trimmed()));
-        ZQuery1->Open();
+        ZQuery1->Open_Lookup(Shared_Connection(),
+                             QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                             {Lookup_Sql::Text(Edit_Card_Id->text().trimmed())}, 2);
         if (ZQuery1->RecordCount() == 1) available = ZQuery1->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency();
         ZQuery1->Close();
     } catch (const std::exception& e) {

@@ -15,10 +15,12 @@
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
+#include "foundation/lookup_statements.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 
 #include <QDate>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 
@@ -39,6 +41,9 @@ struct Member_Records_Search {
     QString totalsSql;
     QVariantMap params;
 };
+// A statement's named parameters (":NAME") as '?' in their order, with their
+// values, for a statement prepared once (Run_Lookup).
+QPair<QString, QVariantList> Member_Records_Positional(const QString& sql, const QVariantMap& params);
 Member_Records_Search Build_Member_Records_Search(const QString& card, const QDate& from, const QDate& to);
 // The redemptions of one card in a date range, newest first, and their
 // totals (count, points).
@@ -83,9 +88,11 @@ public:
     TStatusBar* StatusBar1 = nullptr;
     TZQuery* ZQuery_Member_Records = nullptr;
     TDataSource* Datasource_Member_Records = nullptr;
-    TZQuery* ZQuery_JI_FEN_DUI_HUAN = nullptr;
+    // The redemptions of one member and the single-row reads (member line,
+    // totals): few rows, read by statements prepared once.
+    TLookupQuery* ZQuery_JI_FEN_DUI_HUAN = nullptr;
     TDataSource* Datasource_JI_FEN_DUI_HUAN = nullptr;
-    TZQuery* ZQuery1 = nullptr;
+    TLookupQuery* ZQuery1 = nullptr;
     QMenu* PopupMenu_DBGrid_Member_Records = nullptr;
     QMenu* PopupMenu_DBGrid_JI_FEN_DUI_HUAN = nullptr;
     ReportEngine frReport1;
@@ -112,6 +119,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A grid's columns are shares of its width: laid out again whenever the
+    // grid's view gets its size (the second tab's grid only when it is shown).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();

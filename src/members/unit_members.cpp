@@ -174,6 +174,9 @@ void Tform_members::buildToolbar()
     SpeedButton_Change_Card_ID = Tool_Button("SpeedButton_Change_Card_ID", QStringLiteral("会员换卡(&D)"),
                                              QStringLiteral("点击此按钮，进行会员换卡操作。快捷键：Alt+D。"),
                                              [this] { SpeedButton_Change_Card_IDClick(); });
+    SpeedButton_Locate = Tool_Button("SpeedButton_Locate", QStringLiteral("发短信(&S)"),
+                                     QStringLiteral("点击此按钮，对会员发送短信。快0捷键：Alt+S。"),
+                                     [this] { SpeedButton_LocateClick(); });
     SpeedButton_Print_Label = Tool_Button("SpeedButton_Print_Label", QStringLiteral("打印标签(&I)"),
                                           QStringLiteral("点击此按钮，打印当前会员卡标签。快捷键：Alt+I。"),
                                           [this] { SpeedButton_Print_LabelClick(); }, false);

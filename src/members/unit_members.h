@@ -74,6 +74,7 @@ public:
     QPushButton* SpeedButton_Sort = nullptr;
     QPushButton* SpeedButton_Member_Charge = nullptr;
     QPushButton* SpeedButton_Change_Card_ID = nullptr;
+    QPushButton* SpeedButton_Locate = nullptr;        // 发短信: the SMS window
     QPushButton* SpeedButton_Print_Label = nullptr;   // hidden: member card labels
     QAction* MenuItem_Add = nullptr;
     QAction* MenuItem_Edit = nullptr;
@@ -263,6 +264,7 @@ public:
     QString MenuItem_Export_MobileClick();
     void MenuItem_batch_editClick();
     void MenuItem_Send_SMSClick();
+    void SpeedButton_LocateClick();
     void MenuItem_Member_RecordsClick();
     void MenuItem_member_paymentClick();
 

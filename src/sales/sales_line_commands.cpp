@@ -4,6 +4,7 @@
 #include "sales/unit_sales.h"
 
 #include "foundation/dialogs.h"
+#include "foundation/os_helpers.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
 #include "sales/line_recompute.h"
@@ -210,8 +211,9 @@ void Tform_sales::Build_Line_Command_Menus()
     connect(MenuItem_Modify_Password, &QAction::triggered, this, [] {
         if (Main_Window()) Main_Window()->Open_Modify_Password_Form();
     });
-    // The program keeps fixed date formats: nothing to set.
-    connect(MenuItem_Date_Format, &QAction::triggered, this, [] {});
+    // The same date formats as the main window's command (the program's own
+    // fixed formats; the desktop's settings are left alone).
+    connect(MenuItem_Date_Format, &QAction::triggered, this, [] { Set_Windows_Date_Formats(); });
     // The locks are ticked by their commands (also when clicked from code).
     for (QAction* a : {MenuItem_Lock_Salesman, MenuItem_Lock_Discount_Rate, MenuItem_Lock_Price_Type}) a->setCheckable(true);
     auto lock = [this](QAction* a, void (Tform_sales::*fn)()) {

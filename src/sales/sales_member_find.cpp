@@ -101,7 +101,10 @@ void Tform_sales::Build_Member_Controls()
         b = new QPushButton(caption, GroupBox_Member_Info);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // Their whole captions where the screen has room; on a narrow one
+        // they give way to the order boxes.
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setMinimumWidth(16);
         return b;
     };
     auto* grid = new QGridLayout;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QEvent>
 
 int Line_Edit_Width_For(const QLineEdit* e, const QString& text)
 {
@@ -43,4 +44,47 @@ void Tform_sales::Fit_Total_Boxes()
     // The big total beside the boxes draws a text wider than itself in
     // smaller type (Steady_Label).
     Panel_Total->setMinimumWidth(qMin(150, QFontMetrics(Panel_Total->font()).horizontalAdvance(widest) + 8));
+}
+
+namespace {
+// Sets the box's type to the largest size up to its own at which the box
+// shows its whole text.
+class Sales_Box_Type_Fitter : public QObject {
+public:
+    Sales_Box_Type_Fitter(QLineEdit* box, int largest) : QObject(box), m_box(box), m_largest(largest)
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::Resize) fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        if (m_fitting) return;
+        m_fitting = true;
+        QFont f = m_box->font();
+        for (int size = m_largest; size >= 6; --size) {
+            f.setPointSize(size);
+            m_box->setFont(f);
+            if (Line_Edit_Width_For(m_box, m_box->text()) <= m_box->width()) break;
+        }
+        m_fitting = false;
+    }
+
+    QLineEdit* m_box;
+    int m_largest;
+    bool m_fitting = false;
+};
+} // namespace
+
+void Keep_Text_In_Box(QLineEdit* box, int largestPointSize)
+{
+    new Sales_Box_Type_Fitter(box, largestPointSize);
 }

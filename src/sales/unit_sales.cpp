@@ -205,7 +205,10 @@ void Tform_sales::FormCreate()
     QFont barcodeFont = Edit_Barcode->font();
     barcodeFont.setPointSize(12);
     Edit_Barcode->setFont(barcodeFont);
-    for (QLineEdit* e : {Edit_Ying_Fu, Edit_Shi_Shou, Edit_Zhao_Ling}) e->setText(zero);
+    for (QLineEdit* e : {Edit_Ying_Fu, Edit_Shi_Shou, Edit_Zhao_Ling}) {
+        Keep_Text_In_Box(e, e->font().pointSize());
+        e->setText(zero);
+    }
     Label_Member_Information->clear();
     Fit_Total_Boxes();
 

@@ -10,13 +10,41 @@ class KeyPreviewFilter : public QObject {
 public:
     QHash<QWidget*, std::function<bool(QKeyEvent*)>> handlers;
 
+    // Key events previewed lately (the newest last) and the widget each was
+    // delivered to last; events nest while a handler runs a modal window.
+    struct Delivery {
+        const QEvent* event;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp;
+        QPointer<QWidget> receiver;
+        bool same(const QKeyEvent* e) const
+        {
+            return e == event && e->key() == key && e->modifiers() == modifiers && e->timestamp() == timestamp;
+        }
+    };
+    QList<Delivery> deliveries;
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress || handlers.isEmpty()) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
         // A key event travels from the focus widget up to its parents; preview
-        // it once, on its first delivery.
+        // it once, on its first delivery. A handler may change the focus (a
+        // modal window it opened has closed and none has the focus yet), so
+        // once previewed, a delivery of the event to a parent of the widget
+        // that had it is never a first one.
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool passedOn = false;
+        for (qsizetype i = deliveries.size() - 1; i >= 0; --i) {
+            Delivery& d = deliveries[i];
+            if (!d.same(key) || !d.receiver || d.receiver == w || !w->isAncestorOf(d.receiver)) continue;
+            d.receiver = w;
+            passedOn = true;
+            break;
+        }
+        if (passedOn) return false;
         QWidget* focus = QApplication::focusWidget();
         if (focus ? w != focus : !w->isWindow()) return false;
         // The nearest window that asked for it, within the key's own window: a
@@ -24,6 +52,8 @@ public:
         for (QWidget* p = w; p; p = p->parentWidget()) {
             auto it = handlers.find(p);
             if (it != handlers.end()) {
+                deliveries.append({event, key->key(), key->modifiers(), key->timestamp(), w});
+                if (deliveries.size() > 16) deliveries.removeFirst();
                 auto handler = it.value();   // the handler may remove itself
                 return handler(static_cast<QKeyEvent*>(event));
             }

@@ -119,6 +119,8 @@ public:
 
     // The home panel's status line while the home panel is open.
     virtual std::optional<QString> Link_Home_Status_Text() const { return std::nullopt; }
+    // The SMS window with its numbers and text (the member list's commands).
+    virtual void Open_Sms_Form(const QString& mobileNumbers, const QString& text) { (void)mobileNumbers; (void)text; }
 };
 
 // The main window while it exists, or null (a window tested on its own).

@@ -5,6 +5,8 @@
 #include "shell/employee_window_fixture.h"
 
 #include "foundation/db_helpers.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
 #include "foundation/unit_money.h"
 #include "members/member_picker_rules.h"
 #include "members/unit_select_member.h"
@@ -12,6 +14,7 @@
 #include "members/unit_sms.h"
 #include "shell/window_parts.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,14 +170,20 @@ private slots:
         addMember(2, QStringLiteral("B2"), QStringLiteral("乙"));
         addMember(3, QStringLiteral("B3"), QStringLiteral("丙"));
         addMember(4, QStringLiteral("B4"), QStringLiteral("丁"), QString(), 0);
+        addMember(5, QStringLiteral("B5"), QStringLiteral("戊"));
         db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='03-15' WHERE ID IN (1, 4)"));
+        // The key anywhere in the text, as the member window's reminder finds it.
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='1988-03-15' WHERE ID=5"));
         db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='农历 02-16' WHERE ID=2"));
         db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET SHENG_RI='农历 03-15' WHERE ID=3"));
         openPicker();
         w->List_Birthday_Members(QStringLiteral("03-15"), QStringLiteral("02-16"));
-        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4")}));
+        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4"), QStringLiteral("B5")}));
+        // An empty key finds none of its calendar's birthdays.
         w->List_Birthday_Members(QStringLiteral("03-15"), QString());
-        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B4")}));
+        QCOMPARE(cards(), (QStringList{QStringLiteral("B1"), QStringLiteral("B4"), QStringLiteral("B5")}));
+        w->List_Birthday_Members(QString(), QStringLiteral("02-16"));
+        QCOMPARE(cards(), QStringList{QStringLiteral("B2")});
     }
 
     void rowNumbersFollowTheList()
@@ -312,6 +321,31 @@ private slots:
         QVERIFY(picked);
         QCOMPARE(sms->Recipients().trimmed(), QStringLiteral("13800000002"));
         delete sms;
+    }
+
+    // The level panel is remembered in Privates/panelshow1.ini; F12 shows
+    // every active member again after a search.
+    void levelPanelMemoryAndKeys()
+    {
+        addMember(1, QStringLiteral("K1"), QStringLiteral("甲"));
+        addMember(2, QStringLiteral("K2"), QStringLiteral("乙"));
+        openPicker();
+        QVERIFY(w->Panel_Left->isVisible());
+        w->MenuItem_Show_Level->trigger();
+        QVERIFY(w->Panel_Left->isHidden());
+        QCOMPARE(TIniFile(Program_Path(QStringLiteral("Privates/panelshow1.ini"))).ReadString(QStringLiteral("set"),
+                                                                                           QStringLiteral("Panel_Left")),
+                 QStringLiteral("0"));
+        w->Edit_Search_Text->setText(QStringLiteral("K2"));
+        QTest::keyClick(w->Edit_Search_Text, Qt::Key_Return);
+        QCOMPARE(cards(), QStringList{QStringLiteral("K2")});
+        QTest::keyClick(w->Edit_Search_Text, Qt::Key_F12);
+        QCOMPARE(cards(), (QStringList{QStringLiteral("K1"), QStringLiteral("K2")}));
+        delete w;
+        openPicker();
+        QVERIFY(w->Panel_Left->isHidden());
+        w->MenuItem_Show_Level->trigger();
+        QVERIFY(w->Panel_Left->isVisible());
     }
 
     void saleKeyWithoutSaleDoesNothing()

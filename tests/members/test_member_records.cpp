@@ -6,9 +6,12 @@
 
 #include "foundation/db_helpers.h"
 #include "foundation/date_presets.h"
+#include "foundation/gbk.h"
+#include "foundation/program_paths.h"
 #include "foundation/unit_money.h"
 #include "members/unit_member_records.h"
 #include "members/unit_point_change.h"
+#include "platform/report/report_engine.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -119,6 +122,60 @@ private slots:
         QCOMPARE(w->Edit_Sales_Amount->text(), QStringLiteral("95.49"));
     }
 
+    // Both lists print through their templates with the totals shown, and
+    // export to CSV (the redemptions without their id); a missing template
+    // is named.
+    void printsAndExportsBothLists()
+    {
+        const QDate today = QDate::currentDate();
+        addMember(QStringLiteral("A100"), QStringLiteral("500"));
+        saleLine(QStringLiteral("A100"), today, "2", "20.50", "20");
+        saleLine(QStringLiteral("A100"), today, "1", "9.50", "9");
+        db->exec(QStringLiteral("INSERT INTO JI_FEN_DUI_HUAN_BIAO (ID, DUI_HUAN_RI_QI, KA_HAO, DUI_HUAN_JI_FEN, DUI_HUAN_NEI_RONG, "
+                                "GONG_SI_MING_CHENG, CAO_ZUO_REN, SHI_JIAN) VALUES (1, CURRENT_DATE, 'A100', 50, '杯子', '本店', "
+                                "'op1', CURRENT_TIMESTAMP)"));
+        openRecords(QStringLiteral("A100"));
+        QMap<QString, QString> texts;
+        int rows = -1;
+        Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {
+            for (const char* memo : {"Memo_Title", "Memo_ZONG_JIN_E", "Memo_ZONG_JI_FEN", "Memo_DUI_HUAN_JI_FEN",
+                                     "Memo_KE_YONG_JI_FEN", "Memo_RI_QI_FAN_WEI"})
+                texts[QString::fromLatin1(memo)] = r.text(QString::fromLatin1(memo));
+            rows = r.pageCount();
+        });
+        auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
+        w->SpeedButton3->click();
+        QCOMPARE(texts.value(QStringLiteral("Memo_Title")), QStringLiteral("会员消费积分记录表 A100"));
+        QCOMPARE(texts.value(QStringLiteral("Memo_ZONG_JIN_E")), QStringLiteral("总金额：30.00"));
+        QCOMPARE(texts.value(QStringLiteral("Memo_ZONG_JI_FEN")), QStringLiteral("消费积分：29.00"));
+        QCOMPARE(texts.value(QStringLiteral("Memo_RI_QI_FAN_WEI")),
+                 QStringLiteral("日期：") + w->DateEdit_Min->text() + u'-' + w->DateEdit_Max->text());
+        QCOMPARE(rows, 1);
+        w->SpeedButton4->click();
+        QCOMPARE(texts.value(QStringLiteral("Memo_Title")), QStringLiteral("会员积分兑换记录表 A100"));
+        QCOMPARE(texts.value(QStringLiteral("Memo_DUI_HUAN_JI_FEN")), QStringLiteral("总兑换积分：50.00"));
+        QCOMPARE(texts.value(QStringLiteral("Memo_KE_YONG_JI_FEN")), QStringLiteral("总可用积分：500.00"));
+        QVERIFY(db->dialogs->messages().isEmpty());
+        QVERIFY(QFile::remove(Program_Path(QStringLiteral("reports/point_records.lrf"))));
+        QVERIFY(!w->Print_Redemptions());
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到报表文件point_records.lrf。")});
+
+        auto exported = [&](QPushButton* button, const QString& name) {
+            const QString csv = db->folder.path() + QLatin1Char('/') + name;
+            db->dialogs->answerFile(csv);
+            button->click();
+            QFile f(csv);
+            if (!f.open(QIODevice::ReadOnly)) return QStringList();
+            return From_Ansi(f.readAll()).split(QStringLiteral("\r\n"));
+        };
+        const QStringList lines = exported(w->SpeedButton1, QStringLiteral("lines.csv"));
+        QCOMPARE(lines.size(), 4);   // header, two lines, the final line end
+        QVERIFY(lines.value(0).startsWith(QStringLiteral("会员卡号,条码,品名")));
+        const QStringList points = exported(w->SpeedButton5, QStringLiteral("points.csv"));
+        QCOMPARE(points.size(), 3);
+        QVERIFY2(points.value(0).startsWith(QStringLiteral("兑换日期,会员卡号,兑换积分,兑换商品")), qPrintable(points.value(0)));
+    }
+
     void redemptionChecksAndWrites()
     {
         Current_Employee_Code = QStringLiteral("op1");
@@ -192,6 +249,18 @@ private slots:
         QCOMPARE(w->Edit_Dui_Huan_Ji_Fen->text(), QStringLiteral("75.00"));
         QCOMPARE(w->Edit_Ke_Yong_Ji_Fen->text(), QStringLiteral("425.00"));
         QCOMPARE(w->ZQuery_JI_FEN_DUI_HUAN->RecordCount(), 1);
+
+        // The redemption tab, shown later, lays its columns out on its own width.
+        w->resize(1000, 500);
+        w->PageControl1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        TDBGrid* g = w->DBGrid_JI_FEN_DUI_HUAN;
+        const int width = g->viewport()->width();
+        QVERIFY(width > 500);
+        for (const auto& [field, share] : {std::pair{"DUI_HUAN_RI_QI", 0.12}, std::pair{"DUI_HUAN_NEI_RONG", 0.18}}) {
+            const int column = w->ZQuery_JI_FEN_DUI_HUAN->FieldByName(QString::fromLatin1(field))->Index();
+            QVERIFY2(qAbs(g->ColumnWidth(column) - qRound(share * width)) <= 1, field);
+        }
     }
 };
 

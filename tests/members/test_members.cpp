@@ -663,9 +663,22 @@ private slots:
         const int other = addMember(QStringLiteral("O1"), QStringLiteral("40"));
         db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET LEI_XING='金卡' WHERE ID=?"), {gold});
         openWindow();
-        // Without the admin password check the command is not there yet.
+        // The admin password, typed masked: a wrong one changes nothing.
+        if (db->value(QStringLiteral("select count(*) from YUAN_GONG_BIAO where DAI_MA='admin'")).toInt() == 0)
+            db->addEmployee(900, QStringLiteral("admin"));
+        db->exec(QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA='secret' WHERE DAI_MA='admin'"));
+        db->dialogs->answerInput(QStringLiteral("wrong"));
         QVERIFY(!w->Zero_Listed_Members(QStringLiteral("JIN_E"), QStringLiteral("q")));
-        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("此功能尚未提供。")});
+        QCOMPARE(db->dialogs->inputMasks(), QList<bool>{true});
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("admin密码错误。")});
+        QCOMPARE(memberMoney(gold, "JIN_E"), M("30"));
+        // The right one leads to the three questions (here the first is No).
+        db->dialogs->clear();
+        db->dialogs->answerInput(QStringLiteral("SECRET"));
+        db->dialogs->answer(DialogAnswer::No);
+        QVERIFY(!w->Zero_Listed_Members(QStringLiteral("JIN_E"), QStringLiteral("q")));
+        QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("q")});
+        QCOMPARE(memberMoney(gold, "JIN_E"), M("30"));
         db->dialogs->clear();
 
         Member_Batch_Services services;

@@ -8,10 +8,14 @@
 #include "members/unit_debt.h"
 #include "members/unit_member_payment.h"
 #include "members/unit_members.h"
+#include "members/unit_sms.h"
 #include "shell/unit_main.h"
 #include "support/scripted_dialogs.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
@@ -22,6 +26,7 @@ private slots:
     void openersShowTheirPages();
     void recordsOpenFromTheMemberList();
     void recordsAndDebtsWindows();
+    void smsWindowFromTheMemberList();
 };
 
 void TestMembersLauncher::openersShowTheirPages()
@@ -98,6 +103,38 @@ void TestMembersLauncher::recordsAndDebtsWindows()
     QVERIFY(form_debts);
     QCOMPARE(form_debts->windowTitle(), QStringLiteral("欠账管理"));
     QVERIFY(form_debts->ZQuery_Debt_Group->Active());
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+// "发送短信" opens the SMS window with the member's number and name, the
+// toolbar's "发短信" an empty one.
+void TestMembersLauncher::smsWindowFromTheMemberList()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    Sql_Exec(Shared_Connection(), QStringLiteral("INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, DIAN_HUA, ZHUANG_TAI) "
+                                                 "VALUES (?, 'A100', ' 张三 ', ' 13800000001 ', 1)"),
+             {Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"))});
+    f.main->Open_Members_List();
+    QVERIFY(form_members);
+    QVERIFY(form_members->List_Query->Locate(QStringLiteral("KA_HAO"), QStringLiteral("A100")));
+    QStringList shown;
+    auto readSms = [&] {
+        QTimer::singleShot(0, [&] {
+            Tform_sms* s = form_sms;
+            if (!s) return;
+            shown << s->Memo_Mobile->toPlainText() + u'|' + s->Memo_Text->toPlainText();
+            s->reject();
+        });
+    };
+    readSms();
+    form_members->MenuItem_Send_SMS->trigger();
+    QVERIFY(form_members->SpeedButton_Locate);
+    QCOMPARE(form_members->SpeedButton_Locate->text(), QStringLiteral("发短信(&S)"));
+    readSms();
+    form_members->SpeedButton_Locate->click();
+    QCOMPARE(shown, (QStringList{QStringLiteral("13800000001|张三"), QStringLiteral("|")}));
     QVERIFY(dialogs.messages().isEmpty());
 }
 

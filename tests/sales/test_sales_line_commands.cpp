@@ -4,6 +4,7 @@
 #include "sales_window_fixture.h"
 
 #include "checkout/shipping_details.h"
+#include "foundation/os_helpers.h"
 #include "platform/report/report_engine.h"
 #include "sales/line_recompute.h"
 
@@ -381,6 +382,14 @@ void TestSalesLineCommands::dateChangeStampsEveryLine()
     f.form->DateEdit1->setDate(QDate(2026, 1, 2));
     for (f.lines().First(); !f.lines().Eof(); f.lines().Next())
         QCOMPARE(f.lines().FieldByName(SHI_JIAN)->AsDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+    // "日期格式" keeps the program's fixed formats: the sale and its date box
+    // stay as they were, without a message.
+    f.dialogs->clear();
+    f.form->MenuItem_Date_Format->trigger();
+    QVERIFY(f.dialogs->texts().isEmpty());
+    QCOMPARE(f.form->DateEdit1->displayFormat(), Program_Date_Formats().shortDate);
+    QCOMPARE(f.form->DateEdit1->text(), QString("2026-01-02"));
+    QCOMPARE(f.lines().RecordCount(), 2);
 }
 
 void TestSalesLineCommands::shippingNoteOnlyWithTheFile()

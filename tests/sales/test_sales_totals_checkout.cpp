@@ -555,6 +555,16 @@ void TestSalesTotalsCheckout::totalBoxesShowTheirWholeValue()
         QVERIFY2(Line_Edit_Width_For(e, widest) <= e->width(),
                  qPrintable(e->objectName() + QStringLiteral(" %1 < %2").arg(e->width()).arg(Line_Edit_Width_For(e, widest))));
     }
+    // The last sale's boxes are narrow: their type shrinks until the figure fits whole.
+    for (QLineEdit* e : {f.form->Edit_Ying_Fu, f.form->Edit_Shi_Shou, f.form->Edit_Zhao_Ling}) {
+        e->setText(widest);
+        QVERIFY2(Line_Edit_Width_For(e, widest) <= e->width(),
+                 qPrintable(e->objectName() + QStringLiteral(" %1 < %2").arg(e->width()).arg(Line_Edit_Width_For(e, widest))));
+    }
+    QCOMPARE(f.form->Edit_Zhao_Ling->font().pointSize() < 18, true);
+    f.form->Edit_Zhao_Ling->setText(QStringLiteral("0.00"));
+    QCOMPARE(f.form->Edit_Zhao_Ling->text(), QStringLiteral("0.00"));
+    QVERIFY(Line_Edit_Width_For(f.form->Edit_Zhao_Ling, QStringLiteral("0.00")) <= f.form->Edit_Zhao_Ling->width());
     QCOMPARE(f.form->width(), 1024);
     if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) f.form->grab().save(QDir::temp().filePath("sales_1024.png"));
 }
