@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,22 +79,12 @@ TStock_Sheet_Form::TStock_Sheet_Form(const QString& componentName, const Stock_S
 {
     ZQuery1 = new TZQuery(this);
     ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     BitBtn_Purchase_Order = Make<QPushButton>(this, "BitBtn_Purchase_Order", texts.entryButton);
     BitBtn_List = Make<QPushButton>(this, "BitBtn_List", texts.listButton);
     BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
-    top->addWidget(BitBtn_Purchase_Order);
-    top->addWidget(BitBtn_List);
-    top->addStretch();
-    top->addWidget(BitBtn_Close);
-    root->addLayout(top);
-    PageControl1 = Make<QTabWidget>(this, "PageControl1");
-    PageControl1->tabBar()->hide();
-    root->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    root->addWidget(StatusBar1);
+    const Document_Frame frame = Build_Document_Frame(this, {BitBtn_Purchase_Order, BitBtn_List}, BitBtn_Close);
+    PageControl1 = frame.pages;
+    StatusBar1 = frame.status;
     buildEntryPage();
     buildListPage();
     connect(BitBtn_Purchase_Order, &QPushButton::clicked, this, [this] { BitBtn_Purchase_OrderClick(); });
@@ -243,14 +234,10 @@ void TStock_Sheet_Form::buildListPage()
     m_listLayout = v;
     auto* filters = new QHBoxLayout;
     List_Filters = filters;
-    ComboBox_Select_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Date");
-    DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
-    Bind_Date_Preset_Combo(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
-    ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
-    Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    const Document_Date_Strip dates = Add_Document_Date_Strip(TabSheet_List, filters);
+    ComboBox_Select_Date = dates.preset;
+    DateEdit_Min = dates.from;
+    DateEdit_Max = dates.to;
     ComboBox_Select_Person = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Person");
     ComboBox_Select_Person->setEditable(true);
     BitBtn_Search = Make<QPushButton>(TabSheet_List, "BitBtn_Search", QStringLiteral("查询"));
@@ -258,12 +245,6 @@ void TStock_Sheet_Form::buildListPage()
     BitBtn_Delete_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Delete_Order_Group", QStringLiteral("删除"));
     BitBtn_Print_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Group", QStringLiteral("打印"));
     BitBtn_Export_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Group", QStringLiteral("导出"));
-    filters->addWidget(new QLabel(QStringLiteral("日期："), TabSheet_List));
-    filters->addWidget(ComboBox_Select_Date);
-    filters->addWidget(new QLabel(QStringLiteral("从"), TabSheet_List));
-    filters->addWidget(DateEdit_Min);
-    filters->addWidget(new QLabel(QStringLiteral("到"), TabSheet_List));
-    filters->addWidget(DateEdit_Max);
     filters->addWidget(new QLabel(QStringLiteral("操作员："), TabSheet_List));
     filters->addWidget(ComboBox_Select_Person);
     v->addLayout(filters);
@@ -544,12 +525,8 @@ int TStock_Sheet_Form::Accumulate_Target(const QString& itemId) const
     QList<QString> ids;
     int current = -1;
     if (!Lines->IsEmpty()) {
-        const int at = Lines->RecNo();
-        Lines->DisableControls();
-        for (Lines->First(); !Lines->Eof(); Lines->Next()) ids << Lines->FieldByName(QStringLiteral("ID1"))->AsString();
-        Lines->SetRecNo(at);
-        Lines->EnableControls();
-        current = at - 1;
+        For_Each_Line([&] { ids << Lines->FieldByName(QStringLiteral("ID1"))->AsString(); });
+        current = Lines->RecNo() - 1;
     }
     return Accumulate_Line(ids, current, itemId, Merge_Same_Item);
 }
@@ -630,10 +607,10 @@ void TStock_Sheet_Form::Export_Lines()
 void TStock_Sheet_Form::Import_Lines()
 {
     if (!Lines->Active()) return;
-    if (!Lines->IsEmpty()
+    // The lines go only once a file of the right layout is chosen.
+    const bool replace = !Lines->IsEmpty()
         && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
-               == DialogAnswer::Yes)
-        Clear_All_Lines();
+               == DialogAnswer::Yes;
     FileRequest r;
     r.kind = FileChoice::Open;
     r.filter = QStringLiteral("OpenOffice数据表格文件(*.csv)");
@@ -654,6 +631,7 @@ void TStock_Sheet_Form::Import_Lines()
             return;
         }
     }
+    if (replace) Clear_All_Lines();
     const int before = Lines->RecordCount();
     Import_Csv(*Lines, file, QString(), false);
     // The imported lines: difference and amount again, the price as it stands.
@@ -715,20 +693,8 @@ bool TStock_Sheet_Form::entryKeyDown(QKeyEvent* e)
         BitBtn_Locate_BarcodeClick();
         return true;
     case Qt::Key_Up:
-        if (!ListBox_Barcodes->isHidden()) {
-            if (ListBox_Barcodes->currentRow() > 0) ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() - 1);
-        } else {
-            Go_Prior(Lines);
-        }
-        return true;
     case Qt::Key_Down:
-        if (!ListBox_Barcodes->isHidden()) {
-            if (ListBox_Barcodes->currentRow() < ListBox_Barcodes->count() - 1)
-                ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() + 1);
-        } else {
-            Go_Next(Lines);
-        }
-        return true;
+        return Entry_Box_Arrow_Key(ListBox_Barcodes, Lines, e->key());
     case Qt::Key_Delete:
         MenuItem_Delete->trigger();
         return false;
@@ -750,10 +716,7 @@ bool TStock_Sheet_Form::eventFilter(QObject* watched, QEvent* event)
         Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
     }
     if (watched == Edit_Enter && event->type() == QEvent::MouseButtonDblClick) Open_Picker(QString(), false);
-    if (watched == Edit_Enter && event->type() == QEvent::FocusIn) {
-        QFile f(Program_Path(QStringLiteral("key1.txt")));
-        Edit_Enter->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
-    }
+    if (watched == Edit_Enter && event->type() == QEvent::FocusIn) Show_Key_Hint_Tooltip(Edit_Enter);
     return TModuleForm::eventFilter(watched, event);
 }
 
@@ -764,33 +727,16 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
         Accumulate_Quantity();
         return true;
     }
-    const bool entry = PageControl1->currentWidget() == TabSheet_Add;
-    auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
-    switch (e->key()) {
-    case Qt::Key_End:
-        if (entry && clickable(BitBtn_Save)) { BitBtn_Save->click(); return true; }
-        break;
-    case Qt::Key_Insert:
-        if (entry && clickable(BitBtn_Save_Print)) { BitBtn_Save_Print->click(); return true; }
-        break;
-    case Qt::Key_Escape:
-        if (entry && clickable(BitBtn_Cancel)) {
-            if (!Edit_Enter->text().trimmed().isEmpty()) {
-                Edit_Enter->clear();
-                return true;
-            }
-            // An empty box: unsaved lines are dropped only when the user agrees.
-            if (Lines->IsEmpty() || Ask_Yes_No(m_texts.unsavedQuestion, QStringLiteral("确认"))) BitBtn_Cancel->click();
-            return true;
-        }
-        if (!entry && clickable(BitBtn_Close)) { BitBtn_Close->click(); return true; }
-        break;
-    case Qt::Key_F1:
-        if (entry) { Edit_Enter->setFocus(); return true; }
-        break;
-    default: break;
-    }
-    return false;
+    Document_Page_Keys page;
+    page.entryPage = PageControl1->currentWidget() == TabSheet_Add;
+    page.box = Edit_Enter;
+    page.save = BitBtn_Save;
+    page.savePrint = BitBtn_Save_Print;
+    page.cancel = BitBtn_Cancel;
+    page.close = BitBtn_Close;
+    page.hasLines = !Lines->IsEmpty();
+    page.unsavedQuestion = m_texts.unsavedQuestion;
+    return Document_Page_Key(page, e->key());
 }
 
 bool TStock_Sheet_Form::FormCloseQuery()
@@ -886,7 +832,8 @@ void TStock_Sheet_Form::groupSummary()
 
 void TStock_Sheet_Form::detailSummary()
 {
-    fillBoxes(m_detailBoxes, QStringLiteral("select * from %1 where DAN_HAO=?").arg(m_texts.table), {Current_Sheet_Value()});
+    const QVariant sheet = m_detailSheet > 0 ? QVariant(m_detailSheet) : Current_Sheet_Value();
+    fillBoxes(m_detailBoxes, QStringLiteral("select * from %1 where DAN_HAO=?").arg(m_texts.table), {sheet});
 }
 
 void TStock_Sheet_Form::Reopen_List_Queries()
@@ -975,39 +922,33 @@ void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
         BitBtn_Print_Order_DetialClick();
         return;
     }
-    // The saved sheet outside the list's filters: it is printed by its number.
+    // The saved sheet outside the list's filters: it is printed by its number,
+    // with its own lines, totals and title.
+    m_detailSheet = sheetNo;
     ZQuery_Detail->Close();
     ZQuery_Detail->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
     ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(sheetNo);
     ZQuery_Detail->Open();
+    detailSummary();
     BitBtn_Print_Order_DetialClick();
+    m_detailSheet = 0;
     groupRowChanged();
 }
 
-bool TStock_Sheet_Form::BitBtn_Print_Order_DetialClick()
-{
-    ReportEngine report;
-    if (!report.load(m_texts.detailReport, Missing_Report_Message(m_texts.detailReport))) return false;
-    if (ZQuery_Detail->Active()) ZQuery_Detail->FetchAll();
-    ReportDataSetSource rows(ZQuery_Detail);
-    report.setDataSource(QStringLiteral("frDBDataSet_Detail"), &rows);
-    for (const auto& t : Print_Texts(false)) report.setText(t.first, t.second);
-    report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
-    report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
-    for (const char* o : {"Memo_PAN_DIAN_SHU_LIANG_VALUE", "Memo_KU_CUN_SHU_LIANG_VALUE", "Memo_PAN_CUN_CHA_E_VALUE"})
-        report.setNumberFormat(QString::fromLatin1(o), Money_Format);
-    report.preview(this);
-    return true;
-}
+bool TStock_Sheet_Form::BitBtn_Print_Order_DetialClick() { return printList(false); }
 
-bool TStock_Sheet_Form::BitBtn_Print_Order_GroupClick()
+bool TStock_Sheet_Form::BitBtn_Print_Order_GroupClick() { return printList(true); }
+
+bool TStock_Sheet_Form::printList(bool group)
 {
+    const QString& file = group ? m_texts.groupReport : m_texts.detailReport;
+    TZQuery* q = group ? ZQuery_Group : ZQuery_Detail;
     ReportEngine report;
-    if (!report.load(m_texts.groupReport, Missing_Report_Message(m_texts.groupReport))) return false;
-    if (ZQuery_Group->Active()) ZQuery_Group->FetchAll();
-    ReportDataSetSource rows(ZQuery_Group);
-    report.setDataSource(QStringLiteral("frDBDataSet_Group"), &rows);
-    for (const auto& t : Print_Texts(true)) report.setText(t.first, t.second);
+    if (!report.load(file, Missing_Report_Message(file))) return false;
+    if (q->Active()) q->FetchAll();
+    ReportDataSetSource rows(q);
+    report.setDataSource(group ? QStringLiteral("frDBDataSet_Group") : QStringLiteral("frDBDataSet_Detail"), &rows);
+    for (const auto& t : Print_Texts(group)) report.setText(t.first, t.second);
     report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
     report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
     for (const char* o : {"Memo_PAN_DIAN_SHU_LIANG_VALUE", "Memo_KU_CUN_SHU_LIANG_VALUE", "Memo_PAN_CUN_CHA_E_VALUE"})
@@ -1020,4 +961,58 @@ QString TStock_Sheet_Form::Box_Text(const char* name) const
 {
     auto* box = findChild<QLineEdit*>(QString::fromLatin1(name));
     return box ? box->text() : QString();
+}
+
+void TStock_Sheet_Form::For_Each_Line(const std::function<void()>& visit) const
+{
+    if (!Lines->Active() || Lines->IsEmpty()) return;
+    const int at = Lines->RecNo();
+    Lines->DisableControls();
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) visit();
+    Lines->SetRecNo(at);
+    Lines->EnableControls();
+}
+
+std::optional<Currency> TStock_Sheet_Form::Scan_Quantity(const QString& caption, const QString& prompt)
+{
+    if (CheckBox_Auto_Quantity->isChecked()) return Currency::fromInt(1);
+    QString answer = QStringLiteral("1");
+    if (!Input_Box(caption, prompt, answer)) {
+        Edit_Enter->clear();
+        Edit_Enter->setFocus();
+        return std::nullopt;
+    }
+    return Text_To_Currency(answer);
+}
+
+std::optional<Currency> TStock_Sheet_Form::Edit_Item_Line(const QString& itemId)
+{
+    const int line = Accumulate_Target(itemId);
+    if (line >= 0) {
+        Lines->SetRecNo(line + 1);
+        const Currency before = Line_Money(Lines, m_texts.quantityField.toLatin1().constData());
+        Lines->Edit();
+        return before;
+    }
+    Lines->Append();
+    Lines->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
+    return std::nullopt;
+}
+
+bool TStock_Sheet_Form::Post_Item_Line()
+{
+    Recompute_Line(false);
+    if (Lines->Post()) return true;
+    Lines->Cancel();
+    return false;
+}
+
+QList<Currency> TStock_Sheet_Form::Sum_Lines(std::initializer_list<const char*> fields) const
+{
+    QList<Currency> sums(int(fields.size()));
+    For_Each_Line([&] {
+        int i = 0;
+        for (const char* f : fields) sums[i++] += Line_Money(Lines, f);
+    });
+    return sums;
 }

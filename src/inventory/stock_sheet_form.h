@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -196,6 +197,9 @@ public:
     // The sheet number under the list's cursor, 0 when none.
     int Current_Sheet() const;
     QVariant Current_Sheet_Value() const;   // null when no sheet is listed
+    // The sheet whose lines the line list shows: the one under the cursor,
+    // or the sheet just saved while it is printed by its number.
+    int Detail_Sheet() const { return m_detailSheet > 0 ? m_detailSheet : Current_Sheet(); }
 
     bool FormKeyDown(QKeyEvent* event) override;
     bool FormCloseQuery() override;
@@ -227,6 +231,22 @@ protected:
     virtual QList<QPair<QString, QString>> Print_Texts(bool group) const = 0;
     // The text of a summary box of the list page.
     QString Box_Text(const char* name) const;
+    // Runs visit on every line in order, the grid not repainting meanwhile;
+    // the current line stays current.
+    void For_Each_Line(const std::function<void()>& visit) const;
+    // The sums of number fields over every line, in the order asked.
+    QList<Currency> Sum_Lines(std::initializer_list<const char*> fields) const;
+    // What one scan adds: 1 with CheckBox_Auto_Quantity ticked, else the
+    // number typed into the input box (default "1"); nothing when cancelled,
+    // the barcode box then emptied and focused.
+    std::optional<Currency> Scan_Quantity(const QString& caption, const QString& prompt);
+    // Puts the lines in edit on the line a scan of the item grows, returning
+    // its quantity before, or appends a new line stamped with the time
+    // (returning nothing). The caller holds an Edit_Guard.
+    std::optional<Currency> Edit_Item_Line(const QString& itemId);
+    // Recomputes and posts the line in edit; false, the edit cancelled, when
+    // the post is refused.
+    bool Post_Item_Line();
     void Open_Picker(const QString& search, bool checked);
     // The list page's filters and summary boxes; called once by the window's
     // constructor, before the first search.
@@ -258,6 +278,7 @@ private:
     void refillPersonBox();
     void groupSummary();
     void detailSummary();
+    bool printList(bool group);
     void fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params);
     QVBoxLayout* m_listLayout = nullptr;
     QHBoxLayout* m_groupBoxRow = nullptr;
@@ -266,5 +287,6 @@ private:
     QList<Stock_List_Warehouse> m_warehouses;
     QString m_groupSql;          // the sheet statement as last run, without its order
     QVariantList m_groupParams;  // its values, in the order of its markers
+    int m_detailSheet = 0;       // a sheet printed by its number, 0 otherwise
     void changeQuantity(const std::function<Currency(Currency)>& change);
 };

@@ -228,42 +228,19 @@ void Tform_stock_taking::BitBtn_Purchase_OrderClick()
 
 bool Tform_stock_taking::Add_Item_Row(TZQuery* r)
 {
-    Currency q = Currency::fromInt(1);
-    if (!CheckBox_Auto_Quantity->isChecked()) {
-        QString answer = QStringLiteral("1");
-        if (!Input_Box(QStringLiteral("数量"), QStringLiteral("请输入盘点数量："), answer)) {
-            Edit_Enter->clear();
-            Edit_Enter->setFocus();
-            return false;
-        }
-        q = Text_To_Currency(answer);
-    }
+    const std::optional<Currency> q = Scan_Quantity(QStringLiteral("数量"), QStringLiteral("请输入盘点数量："));
+    if (!q) return false;
     TMemDataset* m = MemDataset_Stocks;
-    const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
-    const int line = Accumulate_Target(itemId);
-    std::optional<Currency> before;
     Edit_Guard guard(m);
-    if (line >= 0) {
-        m->SetRecNo(line + 1);
-        before = Line_Money(m, "PAN_DIAN_SHU_LIANG");
-        m->Edit();
-    } else {
-        m->Append();
-        m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
-    }
+    const std::optional<Currency> before = Edit_Item_Line(r->FieldByName(QStringLiteral("ID"))->AsString());
     Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE",
                            "CHI_MA", "CHAN_DI", "CAI_ZHI"});
     m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(r->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsCurrency().toDouble());
     m->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))
         ->SetAsFloat(r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency().toDouble());
-    m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, q).toDouble());
+    m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, *q).toDouble());
     m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
-    Recompute_Line(false);
-    if (!m->Post()) {
-        m->Cancel();
-        return false;
-    }
-    return true;
+    return Post_Item_Line();
 }
 
 void Tform_stock_taking::Recompute_Line(bool imported)
@@ -283,22 +260,10 @@ void Tform_stock_taking::Recompute_Line(bool imported)
 void Tform_stock_taking::Update_Totals()
 {
     if (!Edit_KU_CUN_SHU_LIANG) return;
-    TMemDataset* m = MemDataset_Stocks;
-    Currency stock, counted, diff;
-    if (m->Active() && !m->IsEmpty()) {
-        const int at = m->RecNo();
-        m->DisableControls();
-        for (m->First(); !m->Eof(); m->Next()) {
-            stock += Line_Money(m, "KU_CUN_SHU_LIANG");
-            counted += Line_Money(m, "PAN_DIAN_SHU_LIANG");
-            diff += Line_Money(m, "KU_CUN_CHA_E");
-        }
-        m->SetRecNo(at);
-        m->EnableControls();
-    }
-    Edit_KU_CUN_SHU_LIANG->setText(Format_Money(Money_Format, stock));
-    Edit_PAN_DIAN_SHU_LIANG->setText(Format_Money(Money_Format, counted));
-    Edit_PAN_CUN_CHA_E->setText(Format_Money(Money_Format, diff));
+    const QList<Currency> sums = Sum_Lines({"KU_CUN_SHU_LIANG", "PAN_DIAN_SHU_LIANG", "KU_CUN_CHA_E"});
+    Edit_KU_CUN_SHU_LIANG->setText(Format_Money(Money_Format, sums.at(0)));
+    Edit_PAN_DIAN_SHU_LIANG->setText(Format_Money(Money_Format, sums.at(1)));
+    Edit_PAN_CUN_CHA_E->setText(Format_Money(Money_Format, sums.at(2)));
 }
 
 QString Tform_stock_taking::Line_Status_Text() const
@@ -400,7 +365,7 @@ QList<QPair<QString, QString>> Tform_stock_taking::Print_Texts(bool group) const
             {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总盘点数量：" + Box_Text("Edit_PAN_DIAN_SHU_LIANG2")},
             {"Memo_ZONG_KU_CUN_SHU_LIANG", "总库存数量：" + Box_Text("Edit_KU_CUN_SHU_LIANG2")},
             {"Memo_ZONG_PAN_CUN_CHA_E", "总盘存差额：" + Box_Text("Edit_PAN_CUN_CHA_E2")},
-            {"Memo_Title", "盘点详情 单号(" + QString::number(Current_Sheet()) + ")"}};
+            {"Memo_Title", "盘点详情 单号(" + QString::number(Detail_Sheet()) + ")"}};
 }
 
 void Tform_stock_taking::Fill_Picker_Call(Inventory_Picker_Call& call)
@@ -421,9 +386,7 @@ void Tform_stock_taking::Save_Sheet(bool print)
     TMemDataset* m = MemDataset_Stocks;
     if (!m->Active() || m->IsEmpty()) return;
     QList<Count_Line> lines;
-    const int at = m->RecNo();
-    m->DisableControls();
-    for (m->First(); !m->Eof(); m->Next()) {
+    For_Each_Line([&] {
         Count_Line l;
         Read_Line_Item(m, l);
         l.cangKu = m->FieldByName(QStringLiteral("CANG_KU"))->AsString();
@@ -433,9 +396,7 @@ void Tform_stock_taking::Save_Sheet(bool print)
         l.retail = Line_Money(m, "LING_SHOU_JIA");
         l.amount = Line_Money(m, "JIN_E");
         lines << l;
-    }
-    m->SetRecNo(at);
-    m->EnableControls();
+    });
     Count_Header h;
     h.date = DateEdit1->date();
     h.person = ComboBox_Person->currentText().trimmed();
@@ -462,18 +423,14 @@ void Tform_stock_taking::BitBtn1Click()
     if (Ask(QStringLiteral("确认将下列商品的盘点数字全部清零 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
             DialogIcon::Question) != DialogAnswer::Yes)
         return;
-    const int at = m->RecNo();
-    m->DisableControls();
-    for (m->First(); !m->Eof(); m->Next()) {
+    For_Each_Line([m] {
         Edit_Guard guard(m);
         m->Edit();
         m->FieldByName(QStringLiteral("PAN_DIAN_SHU_LIANG"))->SetAsFloat(0);
         m->FieldByName(QStringLiteral("KU_CUN_CHA_E"))->SetAsFloat((-Line_Money(m, "KU_CUN_SHU_LIANG")).toDouble());
         m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat(0);
         if (!m->Post()) m->Cancel();
-    }
-    m->SetRecNo(at);
-    m->EnableControls();
+    });
     Update_Totals();
     Show_Message(QStringLiteral("操作完毕．"));
 }

@@ -211,46 +211,23 @@ void Tform_stock_trans::Fill_Picker_Call(Inventory_Picker_Call& call)
 
 bool Tform_stock_trans::Add_Item_Row(TZQuery* r)
 {
-    Currency q = Currency::fromInt(1);
-    if (!CheckBox_Auto_Quantity->isChecked()) {
-        QString answer = QStringLiteral("1");
-        const QString prompt = QStringLiteral("请输入调拔数量：(当前库存: ")
-                             + Format_Money(Money_Format, r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
-                             + QStringLiteral(" )");
-        if (!Input_Box(QStringLiteral("输入"), prompt, answer)) {
-            Edit_Enter->clear();
-            Edit_Enter->setFocus();
-            return false;
-        }
-        q = Text_To_Currency(answer);
-    }
+    const QString prompt = QStringLiteral("请输入调拔数量：(当前库存: ")
+                         + Format_Money(Money_Format, r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
+                         + QStringLiteral(" )");
+    const std::optional<Currency> q = Scan_Quantity(QStringLiteral("输入"), prompt);
+    if (!q) return false;
     TMemDataset* m = MemDataset_Trans;
-    const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
-    const int line = Accumulate_Target(itemId);
-    std::optional<Currency> before;
     Edit_Guard guard(m);
-    if (line >= 0) {
-        m->SetRecNo(line + 1);
-        before = Line_Money(m, "SHU_LIANG");
-        m->Edit();
-    } else {
-        m->Append();
-        m->FieldByName(QStringLiteral("SHI_JIAN"))->SetValue(QDateTime::currentDateTime());
-    }
+    const std::optional<Currency> before = Edit_Item_Line(r->FieldByName(QStringLiteral("ID"))->AsString());
     Copy_Item_Texts(m, r, {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA",
                            "CHAN_DI", "CAI_ZHI"});
     m->FieldByName(QStringLiteral("DIAO_CHU_CANG_KU"))->SetAsString(r->FieldByName(QStringLiteral("CANG_KU"))->AsString());
     m->FieldByName(QStringLiteral("DIAO_RU_CANG_KU"))
         ->SetAsString(m_target.isEmpty() ? ComboBox_CANG_KU2->currentText().trimmed() : m_target);
     m->FieldByName(QStringLiteral("DAN_JIA"))->SetAsFloat(r->FieldByName(QStringLiteral("JIN_JIA"))->AsCurrency().toDouble());
-    m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, q).toDouble());
+    m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(Count_After_Scan(before, *q).toDouble());
     m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
-    Recompute_Line(false);
-    if (!m->Post()) {
-        m->Cancel();
-        return false;
-    }
-    return true;
+    return Post_Item_Line();
 }
 
 void Tform_stock_trans::Recompute_Line(bool)
@@ -264,18 +241,8 @@ void Tform_stock_trans::Recompute_Line(bool)
 void Tform_stock_trans::Update_Totals()
 {
     if (!Edit_DIAO_BO_JIN_E) return;
-    TMemDataset* m = MemDataset_Trans;
-    Currency quantity, amount;
-    if (m->Active() && !m->IsEmpty()) {
-        const int at = m->RecNo();
-        m->DisableControls();
-        for (m->First(); !m->Eof(); m->Next()) {
-            quantity += Line_Money(m, "SHU_LIANG");
-            amount += Line_Money(m, "JIN_E");
-        }
-        m->SetRecNo(at);
-        m->EnableControls();
-    }
+    const QList<Currency> sums = Sum_Lines({"SHU_LIANG", "JIN_E"});
+    const Currency quantity = sums.at(0), amount = sums.at(1);
     Edit_DIAO_BO_SHU_LIANG->setText(Format_Money(Money_Format, quantity));
     Edit_DIAO_BO_JIN_E->setText(Format_Money(Money_Format, amount));
     Edit_PING_JUN_DAN_JIA->setText(Format_Money(Money_Format, quantity.isZero() ? Currency() : amount / quantity));
@@ -376,7 +343,7 @@ QList<QPair<QString, QString>> Tform_stock_trans::Print_Texts(bool group) const
             {"Memo_ZONG_PAN_DIAN_SHU_LIANG", "总调拔数量：" + Box_Text("Edit_DIAO_BO_SHU_LIANG2")},
             {"Memo_ZONG_KU_CUN_SHU_LIANG", "平均单价：" + Box_Text("Edit_PING_JUN_DAN_JIA2")},
             {"Memo_ZONG_PAN_CUN_CHA_E", "总调拔金额：" + Box_Text("Edit_DIAO_BO_JIN_E2")},
-            {"Memo_Title", "调拔详情 单号(" + QString::number(Current_Sheet()) + ")"}};
+            {"Memo_Title", "调拔详情 单号(" + QString::number(Detail_Sheet()) + ")"}};
 }
 
 void Tform_stock_trans::Save_Sheet(bool print)
@@ -384,9 +351,7 @@ void Tform_stock_trans::Save_Sheet(bool print)
     TMemDataset* m = MemDataset_Trans;
     if (!m->Active() || m->IsEmpty()) return;
     QList<Transfer_Line> lines;
-    const int at = m->RecNo();
-    m->DisableControls();
-    for (m->First(); !m->Eof(); m->Next()) {
+    For_Each_Line([&] {
         auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
         Transfer_Line l;
         Read_Line_Item(m, l);
@@ -395,9 +360,7 @@ void Tform_stock_trans::Save_Sheet(bool print)
         l.quantity = Line_Money(m, "SHU_LIANG");
         l.price = Line_Money(m, "DAN_JIA");
         lines << l;
-    }
-    m->SetRecNo(at);
-    m->EnableControls();
+    });
     Transfer_Header h;
     h.date = DateEdit1->date();
     h.person = ComboBox_Person->currentText().trimmed();

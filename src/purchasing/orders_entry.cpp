@@ -2,6 +2,7 @@
 #include "purchasing/unit_orders.h"
 
 #include "purchasing/order_store.h"
+#include "shell/document_entry.h"
 #include "sales/sale_rules.h"
 #include "sales/unit_edit_sales_item.h"
 #include "shell/main_window_link.h"
@@ -68,24 +69,13 @@ Tform_orders::Tform_orders(QWidget* parent) : TModuleForm(QStringLiteral("form_o
     ZQuery1 = new TZQuery(this);
     ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
 
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     BitBtn_Purchase_Order = Make<QPushButton>(this, "BitBtn_Purchase_Order", QStringLiteral("录进货单(&P)"));
     BitBtn_Return_Order = Make<QPushButton>(this, "BitBtn_Return_Order", QStringLiteral("录退货单(&R)"));
     BitBtn_List = Make<QPushButton>(this, "BitBtn_List", QStringLiteral("进货管理(&L)"));
     BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
-    top->addWidget(BitBtn_Purchase_Order);
-    top->addWidget(BitBtn_Return_Order);
-    top->addWidget(BitBtn_List);
-    top->addStretch();
-    top->addWidget(BitBtn_Close);
-    root->addLayout(top);
-    PageControl1 = Make<QTabWidget>(this, "PageControl1");
-    PageControl1->tabBar()->hide();
-    root->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    root->addWidget(StatusBar1);
+    const Document_Frame frame = Build_Document_Frame(this, {BitBtn_Purchase_Order, BitBtn_Return_Order, BitBtn_List}, BitBtn_Close);
+    PageControl1 = frame.pages;
+    StatusBar1 = frame.status;
 
     buildEntryPage();
     buildListPage();
@@ -803,10 +793,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
     Edit_Enter->setFocus();
     Show_List();
-    if (print) {
-        ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
-        BitBtn_Print_Order_DetialClick();
-    }
+    if (print) Print_Order_By_Number(saved.orderId);
 }
 
 void Tform_orders::BitBtn_CancelClick()
@@ -864,20 +851,8 @@ bool Tform_orders::entryKeyDown(QKeyEvent* e)
         BitBtn_Read_Order_IdClick();
         return true;
     case Qt::Key_Up:
-        if (!ListBox_Barcodes->isHidden()) {
-            if (ListBox_Barcodes->currentRow() > 0) ListBox_Barcodes->setCurrentRow(ListBox_Barcodes->currentRow() - 1);
-        } else {
-            Go_Prior(MemDataset_Orders);
-        }
-        return true;
     case Qt::Key_Down:
-        if (!ListBox_Barcodes->isHidden()) {
-            const int row = ListBox_Barcodes->currentRow();
-            if (row < ListBox_Barcodes->count() - 1) ListBox_Barcodes->setCurrentRow(row + 1);
-        } else {
-            Go_Next(MemDataset_Orders);
-        }
-        return true;
+        return Entry_Box_Arrow_Key(ListBox_Barcodes, MemDataset_Orders, key);
     case Qt::Key_Delete:
         Delete_Current_Line();
         return false;
@@ -912,10 +887,7 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
         Key_Up_Tick = tick();
         Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
     }
-    if (w == Edit_Enter && event->type() == QEvent::FocusIn) {
-        QFile f(Program_Path(QStringLiteral("key1.txt")));
-        Edit_Enter->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
-    }
+    if (w == Edit_Enter && event->type() == QEvent::FocusIn) Show_Key_Hint_Tooltip(Edit_Enter);
     if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn) {
         const QString keep = ComboBox_Supplier->currentText();
         ComboBox_Supplier->blockSignals(true);
@@ -934,35 +906,16 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
 
 bool Tform_orders::FormKeyDown(QKeyEvent* e)
 {
-    const bool entry = PageControl1->currentWidget() == TabSheet_Add;
-    auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
-    switch (e->key()) {
-    case Qt::Key_End:
-        if (entry && clickable(BitBtn_Save)) { BitBtn_Save->click(); return true; }
-        break;
-    case Qt::Key_Insert:
-        if (entry && clickable(BitBtn_Save_Print)) { BitBtn_Save_Print->click(); return true; }
-        break;
-    case Qt::Key_Escape:
-        if (entry && clickable(BitBtn_Cancel)) {
-            if (!Edit_Enter->text().trimmed().isEmpty()) {
-                Edit_Enter->clear();
-                return true;
-            }
-            // An empty box: the lines are dropped only when the user agrees.
-            if (MemDataset_Orders->IsEmpty()
-                || Ask_Yes_No(QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？"), QStringLiteral("确认")))
-                BitBtn_Cancel->click();
-            return true;
-        }
-        if (!entry && clickable(BitBtn_Close)) { BitBtn_Close->click(); return true; }
-        break;
-    case Qt::Key_F1:
-        if (entry) { Edit_Enter->setFocus(); return true; }
-        break;
-    default: break;
-    }
-    return false;
+    Document_Page_Keys page;
+    page.entryPage = PageControl1->currentWidget() == TabSheet_Add;
+    page.box = Edit_Enter;
+    page.save = BitBtn_Save;
+    page.savePrint = BitBtn_Save_Print;
+    page.cancel = BitBtn_Cancel;
+    page.close = BitBtn_Close;
+    page.hasLines = !MemDataset_Orders->IsEmpty();
+    page.unsavedQuestion = QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？");
+    return Document_Page_Key(page, e->key());
 }
 
 bool Tform_orders::FormCloseQuery()

@@ -3,6 +3,7 @@
 #include "purchasing/unit_orders.h"
 
 #include "purchasing/order_store.h"
+#include "shell/document_entry.h"
 #include "shell/widget_factory.h"
 
 #include "foundation/csv.h"
@@ -47,14 +48,10 @@ void Tform_orders::buildListPage()
     PageControl1->addTab(TabSheet_List, QStringLiteral("列表"));
     auto* v = new QVBoxLayout(TabSheet_List);
     auto* filters = new QHBoxLayout;
-    ComboBox_Select_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Date");
-    DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
-    Bind_Date_Preset_Combo(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
-    ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
-    Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
+    const Document_Date_Strip dates = Add_Document_Date_Strip(TabSheet_List, filters);
+    ComboBox_Select_Date = dates.preset;
+    DateEdit_Min = dates.from;
+    DateEdit_Max = dates.to;
     ComboBox_Select_Supplier = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Supplier");
     ComboBox_Select_Supplier->setEditable(true);
     ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
@@ -69,12 +66,6 @@ void Tform_orders::buildListPage()
     BitBtn_Print_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Print_Order_Group", QStringLiteral("打印"));
     BitBtn_Find_Order = Make<QPushButton>(TabSheet_List, "BitBtn_Find_Order", QStringLiteral("查找"));
     BitBtn_Export_Order_Group = Make<QPushButton>(TabSheet_List, "BitBtn_Export_Order_Group", QStringLiteral("导出"));
-    filters->addWidget(new QLabel(QStringLiteral("日期："), TabSheet_List));
-    filters->addWidget(ComboBox_Select_Date);
-    filters->addWidget(new QLabel(QStringLiteral("从"), TabSheet_List));
-    filters->addWidget(DateEdit_Min);
-    filters->addWidget(new QLabel(QStringLiteral("到"), TabSheet_List));
-    filters->addWidget(DateEdit_Max);
     filters->addWidget(new QLabel(QStringLiteral("供应商："), TabSheet_List));
     filters->addWidget(ComboBox_Select_Supplier);
     filters->addWidget(new QLabel(QStringLiteral("条码："), TabSheet_List));
@@ -369,12 +360,40 @@ void Tform_orders::BitBtn_Delete_Order_DetialClick()
 
 bool Tform_orders::BitBtn_Print_Order_DetialClick()
 {
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    auto gs = [g](const char* f) { return g->Active() && !g->IsEmpty() ? g->FieldByName(QString::fromLatin1(f))->AsString() : QString(); };
+    return printOrderLines(gs("PI_CI_RI_QI"), gs("GONG_YING_SHANG"), gs("LEI_XING"));
+}
+
+bool Tform_orders::Print_Order_By_Number(int orderId)
+{
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    if (g->Active() && g->Locate(QStringLiteral("PI_CI_RI_QI"), orderId)) return BitBtn_Print_Order_DetialClick();
+    // The order is outside the list's filters: its own lines are printed, and
+    // the line list then follows the list's current order again.
+    TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
+    d->Close();
+    d->SetSQL(QStringLiteral("Select * from JIN_HUO_BIAO WHERE PI_CI_RI_QI=:PI_CI_RI_QI Order by ID"));
+    d->ParamByName(QStringLiteral("PI_CI_RI_QI"))->SetAsInteger(orderId);
+    d->Open();
+    detailSummary();
+    QString supplier, type;
+    if (!d->IsEmpty()) {
+        d->First();
+        supplier = d->FieldByName(QStringLiteral("GONG_YING_SHANG"))->AsString();
+        type = d->FieldByName(QStringLiteral("LEI_XING"))->AsString();
+    }
+    const bool printed = printOrderLines(QString::number(orderId), supplier, type);
+    groupRowChanged();
+    return printed;
+}
+
+bool Tform_orders::printOrderLines(const QString& orderId, const QString& supplier, const QString& type)
+{
     ReportEngine report;
     if (!report.load(QStringLiteral("order_detial.lrf"), Missing_Report_Message(QStringLiteral("order_detial.lrf")))) return false;
     ReportDataSetSource rows(ZQuery_JIN_HUO_BIAO_DETIAL);
     report.setDataSource(QStringLiteral("frDBDataSet_JIN_HUO_BIAO_DETIAL"), &rows);
-    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
-    auto gs = [g](const char* f) { return g->Active() && !g->IsEmpty() ? g->FieldByName(QString::fromLatin1(f))->AsString() : QString(); };
     const QList<QPair<QString, QString>> texts = {
         {"Memo_TIAO_MA", "条码"}, {"Memo_PIN_MING", "品名"}, {"Memo_LEI_BIE", "类别"}, {"Memo_JIN_JIA", "进价"},
         {"Memo_SHU_LIANG", "数量"}, {"Memo_JIN_E", "金额"}, {"Memo_RI_QI", "日期"}, {"Memo_Title", "进货单详情"},
@@ -383,9 +402,9 @@ bool Tform_orders::BitBtn_Print_Order_DetialClick()
         {"Memo_Avg_Price", "平均进价：" + Edit_DETIAL_Avg_Cost_Price->text()},
         {"Memo_Quantity", "总 数 量：" + Edit_DETIAL_Quantity->text()},
         {"Memo_Total", "总 金 额：" + Edit_DETIAL_Total->text()},
-        {"Memo_Order_Id", "订货单号：" + gs("PI_CI_RI_QI")},
-        {"Memo_Supplier", "供 应 商：" + gs("GONG_YING_SHANG")},
-        {"Memo_Type", "订单类型：" + gs("LEI_XING")}};
+        {"Memo_Order_Id", "订货单号：" + orderId},
+        {"Memo_Supplier", "供 应 商：" + supplier},
+        {"Memo_Type", "订单类型：" + type}};
     for (const auto& t : texts) report.setText(t.first, t.second);
     for (const char* f : {"Memo_JIN_JIA_VALUE", "Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE"})
         report.setNumberFormat(QString::fromLatin1(f), Money_Format);

@@ -166,6 +166,9 @@ public:
     void BitBtn_Find_OrderClick();
     bool BitBtn_Print_Order_DetialClick();
     bool BitBtn_Print_Order_GroupClick();
+    // Prints the lines of one order by its number, whether or not the list's
+    // filters show it ("保存打印").
+    bool Print_Order_By_Number(int orderId);
     void Edit_EnterChange();
     void ListBox_BarcodesClick();
     void Refresh_Hit_List();
@@ -201,6 +204,7 @@ private:
     bool entryKeyDown(QKeyEvent* e);
     bool commandCharacter(const QString& text);
     void groupRowChanged();
+    bool printOrderLines(const QString& orderId, const QString& supplier, const QString& type);
     void detailSummary();
     void groupSummary();
     QString m_groupWhere;          // the WHERE text of the last search

@@ -1,6 +1,12 @@
 #include "shell/document_entry.h"
 
+#include "shell/widget_factory.h"
+#include "shell/window_parts.h"
+
 #include "foundation/dataset.h"
+#include "foundation/date_presets.h"
+#include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_paths.h"
 #include "foundation/settings_cache.h"
@@ -9,9 +15,17 @@
 #include "foundation/unit_money.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem)
 {
@@ -135,4 +149,93 @@ void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
     h.list->setGeometry(at.x() + 4, at.y() + h.box->height() + 45, h.box->width(), qRound(rowHeight * (h.list->count() + 0.5)));
     h.list->show();
     h.list->raise();
+}
+
+bool Document_Page_Key(const Document_Page_Keys& page, int key)
+{
+    auto clickable = [](QPushButton* b) { return b && b->isVisible() && b->isEnabled(); };
+    switch (key) {
+    case Qt::Key_End:
+        if (page.entryPage && clickable(page.save)) { page.save->click(); return true; }
+        break;
+    case Qt::Key_Insert:
+        if (page.entryPage && clickable(page.savePrint)) { page.savePrint->click(); return true; }
+        break;
+    case Qt::Key_Escape:
+        if (page.entryPage && clickable(page.cancel)) {
+            if (!page.box->text().trimmed().isEmpty()) {
+                page.box->clear();
+                return true;
+            }
+            // An empty box: the lines are dropped only when the user agrees.
+            if (!page.hasLines || Ask_Yes_No(page.unsavedQuestion, QStringLiteral("确认"))) page.cancel->click();
+            return true;
+        }
+        if (!page.entryPage && clickable(page.close)) { page.close->click(); return true; }
+        break;
+    case Qt::Key_F1:
+        if (page.entryPage) { page.box->setFocus(); return true; }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void Show_Key_Hint_Tooltip(QLineEdit* box)
+{
+    QFile f(Program_Path(QStringLiteral("key1.txt")));
+    box->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+}
+
+Document_Frame Build_Document_Frame(QWidget* window, const QList<QPushButton*>& pageButtons, QPushButton* close)
+{
+    auto* root = new QVBoxLayout(window);
+    auto* top = new QHBoxLayout;
+    for (QPushButton* b : pageButtons) top->addWidget(b);
+    top->addStretch();
+    top->addWidget(close);
+    root->addLayout(top);
+    Document_Frame f;
+    f.pages = Make<QTabWidget>(window, "PageControl1");
+    f.pages->tabBar()->hide();
+    root->addWidget(f.pages, 1);
+    f.status = new TStatusBar(window);
+    f.status->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(f.status);
+    return f;
+}
+
+Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row)
+{
+    Document_Date_Strip d;
+    d.preset = Make<QComboBox>(page, "ComboBox_Select_Date");
+    d.from = Make<QDateEdit>(page, "DateEdit_Min");
+    d.to = Make<QDateEdit>(page, "DateEdit_Max");
+    Setup_Date_Box(d.from);
+    Setup_Date_Box(d.to);
+    Bind_Date_Preset_Combo(d.preset, d.from, d.to);
+    d.preset->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(d.preset, d.from, d.to);
+    row->addWidget(new QLabel(QStringLiteral("日期："), page));
+    row->addWidget(d.preset);
+    row->addWidget(new QLabel(QStringLiteral("从"), page));
+    row->addWidget(d.from);
+    row->addWidget(new QLabel(QStringLiteral("到"), page));
+    row->addWidget(d.to);
+    return d;
+}
+
+bool Entry_Box_Arrow_Key(QListWidget* hits, TDataSet* lines, int key)
+{
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    if (!hits->isHidden()) {
+        const int row = hits->currentRow();
+        if (key == Qt::Key_Up && row > 0) hits->setCurrentRow(row - 1);
+        if (key == Qt::Key_Down && row < hits->count() - 1) hits->setCurrentRow(row + 1);
+    } else if (key == Qt::Key_Up) {
+        Go_Prior(lines);
+    } else {
+        Go_Next(lines);
+    }
+    return true;
 }

@@ -77,3 +77,58 @@ struct Entry_Hit_List {
 // warehouse; hides it for a blank box or no row. The caller runs it only
 // after a key held long enough (the scanner test).
 void Refresh_Entry_Hit_List(const Entry_Hit_List& h);
+
+// --- the page keys of a document-entry window ----------------------------------------
+
+class QPushButton;
+
+// What the page keys act on. A button acts only while visible and enabled.
+struct Document_Page_Keys {
+    bool entryPage = false;             // the entry page is shown (else the list page)
+    QLineEdit* box = nullptr;           // the barcode box
+    QPushButton* save = nullptr;        // End
+    QPushButton* savePrint = nullptr;   // Insert
+    QPushButton* cancel = nullptr;      // Esc on the entry page
+    QPushButton* close = nullptr;       // Esc on the list page
+    bool hasLines = false;              // unsaved lines on the entry page
+    QString unsavedQuestion;            // asked before Esc drops them
+};
+// On the entry page End saves, Insert saves and prints, F1 focuses the
+// barcode box, and Esc empties a barcode box that holds text or else cancels
+// the page (unsaved lines only when the user agrees); on the list page Esc
+// closes. True when the key was acted on.
+bool Document_Page_Key(const Document_Page_Keys& page, int key);
+
+// The barcode box's hint from "key1.txt" in the program folder (none without
+// the file), set when the box takes the focus.
+void Show_Key_Hint_Tooltip(QLineEdit* box);
+
+// --- the frame and the list date strip of a document-entry window --------------------
+
+class QDateEdit;
+class QHBoxLayout;
+class QTabWidget;
+class TStatusBar;
+
+struct Document_Frame {
+    QTabWidget* pages = nullptr;    // PageControl1, its tab bar hidden
+    TStatusBar* status = nullptr;   // StatusBar1
+};
+// Lays the window out: the top strip (the page buttons in order, a stretch,
+// the close button), the page control taking the rest, the status line.
+Document_Frame Build_Document_Frame(QWidget* window, const QList<QPushButton*>& pageButtons, QPushButton* close);
+
+struct Document_Date_Strip {
+    QComboBox* preset = nullptr;   // ComboBox_Select_Date, the 17 presets, on "本月"
+    QDateEdit* from = nullptr;     // DateEdit_Min
+    QDateEdit* to = nullptr;       // DateEdit_Max
+};
+// Makes the date filter of a list page and adds it to the row: "日期：" with
+// the preset combo, "从" and the first day, "到" and the last day.
+Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row);
+
+class TDataSet;
+// Up and Down in the barcode box: a step in the hit list while it is shown
+// (staying at its ends), else to the prior or next line. True for these two
+// keys, false for any other.
+bool Entry_Box_Arrow_Key(QListWidget* hits, TDataSet* lines, int key);

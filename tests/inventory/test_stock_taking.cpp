@@ -7,6 +7,8 @@
 #include "inventory_fixture.h"
 
 #include "foundation/ini_file.h"
+#include "foundation/program_paths.h"
+#include "platform/report/report_engine.h"
 #include "foundation/unit_money.h"
 
 #include <QCheckBox>
@@ -172,6 +174,48 @@ private slots:
         QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 1);
     }
 
+    // "保存打印" prints the sheet just saved, with its own title, lines and
+    // totals, also when its count date is outside the list's month and another
+    // sheet is the list's current one.
+    void savePrintPrintsTheSavedSheet_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("this month") << QDate::currentDate();
+        QTest::newRow("outside the list") << QDate(2020, 1, 5);
+    }
+    void savePrintPrintsTheSavedSheet()
+    {
+        QFETCH(QDate, date);
+        Install_Shipped_Files();
+        f.addItem("A", "", "10");
+        f.addItem("B", "", "4");
+        form->CheckBox_Update_Ku_Cun->setChecked(false);
+        scan("A", "7");
+        save();
+        form->BitBtn_Purchase_Order->click();
+        form->DateEdit1->setDate(date);
+        scan("B", "3");
+        scan("A", "2");
+        const QString shown = form->Edit_Order_Id->text();
+        QString title, records, counted;
+        QStringList barcodes;
+        Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {
+            title = r.text("Memo_Title");
+            records = r.text("Memo_Record_Count");
+            counted = r.text("Memo_ZONG_PAN_DIAN_SHU_LIANG");
+            const ReportDataSource* rows = r.dataSource("frDBDataSet_Detail");
+            QVERIFY(rows);
+            for (int i = 0; i < rows->rowCount(); ++i) barcodes << rows->value(i, rows->columnOf("TIAO_MA")).toString();
+        });
+        form->Edit_Enter->setFocus();
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Insert);
+        Set_Report_Output_Hook({});
+        QCOMPARE(title, "盘点详情 单号(" + shown + ")");
+        QCOMPARE(barcodes, (QStringList{"B", "A"}));
+        QCOMPARE(records, "共有条数：" + Format_Money(Quantity_Format, Currency::fromInt(2)));
+        QCOMPARE(counted, "总盘点数量：" + Format_Money(Quantity_Format, Currency::fromInt(5)));
+    }
+
     void escapeAsksBeforeDroppingLines()
     {
         f.addItem("A", "", "10");
@@ -212,6 +256,21 @@ private slots:
         form->BitBtn_Import_Data->click();
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
         QCOMPARE(f.dialogs->messages().last(), QString("导入文件的格式不正确，没有导入任何数据。"));
+        // Yes to emptying, then a file of another layout or no file: the lines stay.
+        f.dialogs->answer(DialogAnswer::Yes);
+        f.dialogs->answerFile(other);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        f.dialogs->answer(DialogAnswer::Yes);
+        f.dialogs->answerFile(QString());
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        // Yes and the right file: the file's line replaces them.
+        f.dialogs->answer(DialogAnswer::Yes);
+        f.dialogs->answerFile(file);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
+        QCOMPARE(counted(1), 3.0);
     }
 
     void optionsPersistPerMachine()

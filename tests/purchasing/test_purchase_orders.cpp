@@ -1,6 +1,7 @@
 // Purchase orders: the line rules, the list search template, and the window
 // driven offscreen on a fresh database (save, delete, failure, read-back).
 #include "foundation/db_helpers.h"
+#include "foundation/program_paths.h"
 #include "foundation/schema_upgrade.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
@@ -9,6 +10,7 @@
 #include "purchasing/order_rules.h"
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
+#include "platform/report/report_engine.h"
 #include "sales/unit_edit_sales_item.h"
 #include "shell/main_window_link.h"
 #include "picker/unit_select_item.h"
@@ -445,6 +447,64 @@ private slots:
         QCOMPARE(form->MemDataset_Orders->FieldByName("SHU_LIANG")->AsFloat(), 2.5);
         QCOMPARE(form->ComboBox_Supplier->currentText(), QString("丙"));
         QCOMPARE(form->DateEdit1->date(), QDate(2026, 3, 1));
+    }
+
+    // "保存打印" prints the order just saved, by its number, also when its date
+    // lies outside the list's month and another order is the list's current one.
+    void savePrintPrintsTheSavedOrder_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("this month") << QDate::currentDate();
+        QTest::newRow("outside the list") << QDate(2020, 1, 5);
+    }
+    void savePrintPrintsTheSavedOrder()
+    {
+        QFETCH(QDate, date);
+        Install_Shipped_Files();
+        addItem("690031", "0", "2");
+        addItem("690032", "0", "3");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲");
+        scan("690031", "1");
+        save();
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("乙");
+        form->DateEdit1->setDate(date);
+        const QString shown = form->Edit_Order_Id->text();
+        scan("690032", "4");
+        QString orderId, supplier;
+        QStringList barcodes;
+        Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {
+            orderId = r.text("Memo_Order_Id");
+            supplier = r.text("Memo_Supplier");
+            const ReportDataSource* rows = r.dataSource("frDBDataSet_JIN_HUO_BIAO_DETIAL");
+            QVERIFY(rows);
+            for (int i = 0; i < rows->rowCount(); ++i) barcodes << rows->value(i, rows->columnOf("TIAO_MA")).toString();
+        });
+        dialogs->answer(DialogAnswer::Yes);
+        form->Edit_Enter->setFocus();
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Insert);
+        Set_Report_Output_Hook({});
+        QCOMPARE(orderId, "订货单号：" + shown);
+        QCOMPARE(supplier, QString("供 应 商：乙"));
+        QCOMPARE(barcodes, QStringList{"690032"});
+        QCOMPARE(purchaseRows(), 2);
+    }
+
+    // Up and Down in the barcode box step through the lines (no hit list shown).
+    void arrowKeysStepThroughLines()
+    {
+        for (const char* code : {"690041", "690042", "690043"}) addItem(code, "0", "1");
+        form->BitBtn_Purchase_Order->click();
+        for (const char* code : {"690041", "690042", "690043"}) scan(code, "1");
+        QCOMPARE(form->MemDataset_Orders->RecNo(), 3);
+        form->Edit_Enter->setFocus();
+        QList<int> seen;
+        for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(form->Edit_Enter, k);
+            seen << form->MemDataset_Orders->RecNo();
+        }
+        QCOMPARE(seen, (QList<int>{2, 1, 1, 2}));
     }
 
     // Esc on an empty barcode box asks before the lines go.
