@@ -326,8 +326,13 @@ void Tform_member_payment::FormShow()
 
 bool Tform_member_payment::FormKeyDown(QKeyEvent* event)
 {
-    // No keys of its own; Enter moves on from the four filter boxes.
+    // Enter moves on from the four filter boxes; Esc closes, as the close
+    // button's caption says.
     if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    if (event->key() == Qt::Key_Escape) {
+        BitBtn2->click();
+        return true;
+    }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
     QWidget* focus = QApplication::focusWidget();
     for (QWidget* w : QList<QWidget*>{Edit_Card_Id, ComboBox_Date, DateEdit_Min, DateEdit_Max}) {

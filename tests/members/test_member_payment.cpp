@@ -180,6 +180,12 @@ private slots:
         w->BitBtn_Search->click();
         QCOMPARE(column(w->ZQuery_CHONG_ZHI_JI_LU, "YING_SHOU_JIN_E"), QStringList{QStringLiteral("999")});
         QVERIFY(w->ZQuery_ZHI_FU_JI_LU->IsEmpty());
+        // Esc closes the window, as its close button says.
+        QPointer<Tform_member_payment> open = w;
+        QTest::keyClick(w->Edit_Card_Id, Qt::Key_Escape);
+        Flush_Closed_Windows();
+        QVERIFY(!open || !open->isVisible());
+        if (!open) w = nullptr;
     }
 
     // Counts and sums cover every row of the statement, also those the grid has not read.
