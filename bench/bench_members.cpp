@@ -18,7 +18,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include "foundation/dbgrid.h"
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -105,6 +108,38 @@ int main(int argc, char** argv)
         << "  list window to first rows, median: " << QString::number(Median(window), 'f', 3) << " ms\n"
         << "  ratio: " << QString::number(Median(window) / Median(bare), 'f', 2) << "\n";
     out.flush();
+
+    // The list in a window already open ("显示全部"): its first rows in the
+    // grid and painted, beside the bare statement reading every value of
+    // the same rows; rounds alternating.
+    {
+        auto* w = new Tform_members;
+        form_members = w;
+        w->resize(1000, 700);
+        w->show();
+        QCoreApplication::processEvents();
+        QList<double> bareRead, listed;
+        for (int run = 0; run < 7; ++run) {
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q = Sql_Exec(c, QStringLiteral("Select first 100 * from HUI_YUAN_BIAO order by ID"));
+            const int columns = q.record().count();
+            while (q.next())
+                for (int i = 0; i < columns; ++i) (void)q.value(i);
+            bareRead << t.nsecsElapsed() / 1e6;
+            t.restart();
+            w->SpeedButton_All->click();
+            w->List_Grid->viewport()->repaint();
+            listed << t.nsecsElapsed() / 1e6;
+            QCoreApplication::processEvents();
+        }
+        delete w;
+        form_members = nullptr;
+        out << "  bare first rows with their values, median: " << QString::number(Median(bareRead), 'f', 3) << " ms\n"
+            << "  显示全部 to first rows painted, median:      " << QString::number(Median(listed), 'f', 3) << " ms\n"
+            << "  ratio: " << QString::number(Median(listed) / Median(bareRead), 'f', 2) << "\n";
+        out.flush();
+    }
 
     // The edit save beside a growing sale history.
     int filled = 0;
