@@ -220,19 +220,16 @@ void TForm_Items::buildToolbar()
                                            [this] { SpeedButton_Stock_TakingClick(); });
 
     Label_CANG_KU1 = Make<QLabel>(nullptr, "Label_CANG_KU1", QStringLiteral("仓库："));
-    ComboBox_CANG_KU1 = new QComboBox;
-    ComboBox_CANG_KU1->setObjectName(QStringLiteral("ComboBox_CANG_KU1"));
+    ComboBox_CANG_KU1 = Make<QComboBox>(nullptr, "ComboBox_CANG_KU1");
     ComboBox_CANG_KU1->setMinimumWidth(120);
     Add_Tool_Widget(Label_CANG_KU1);
     Add_Tool_Widget(ComboBox_CANG_KU1);
     connect(ComboBox_CANG_KU1, &QComboBox::activated, this, [this](int) { ComboBox_CANG_KU1Select(); });
 
     Label26 = Make<QLabel>(nullptr, "Label26", QStringLiteral("商品类别："));
-    ComboBox_Categorys_List = new QComboBox;
-    ComboBox_Categorys_List->setObjectName(QStringLiteral("ComboBox_Categorys_List"));
+    ComboBox_Categorys_List = Make<QComboBox>(nullptr, "ComboBox_Categorys_List");
     Label28 = Make<QLabel>(nullptr, "Label28", QStringLiteral("供应商："));
-    ComboBox_Suppliers_List = new QComboBox;
-    ComboBox_Suppliers_List->setObjectName(QStringLiteral("ComboBox_Suppliers_List"));
+    ComboBox_Suppliers_List = Make<QComboBox>(nullptr, "ComboBox_Suppliers_List");
     for (QWidget* w : QList<QWidget*>{Label26, ComboBox_Categorys_List, Label28, ComboBox_Suppliers_List}) {
         Add_Tool_Widget(w);
         w->hide();

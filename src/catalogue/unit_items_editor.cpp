@@ -267,8 +267,7 @@ void TForm_Items::buildEditor()
     auto* bottom = new QHBoxLayout(Panel3);
     bottom->setContentsMargins(6, 4, 6, 4);
     bottom->addWidget(new QLabel(QStringLiteral("* 必填项目"), Panel3));
-    Label42 = new QLabel(QStringLiteral("<a href=\"zero\">商品拆零&gt;&gt;</a>"), Panel3);
-    Label42->setObjectName(QStringLiteral("Label42"));
+    Label42 = Make<QLabel>(Panel3, "Label42", QStringLiteral("<a href=\"zero\">商品拆零&gt;&gt;</a>"));
     connect(Label42, &QLabel::linkActivated, this, [this] { MenuItem_ZeroClick(); });
     bottom->addWidget(Label42);
     bottom->addStretch();
