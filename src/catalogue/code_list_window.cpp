@@ -9,6 +9,7 @@
 #include "foundation/lookups.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
+#include "foundation/widget_factory.h"
 #include "platform/report/report_data.h"
 
 #include <QAction>
@@ -37,7 +38,7 @@ void TCode_List_Window::Finish_Window()
     buildEditor();
     Reset_Number_Boxes(true);
     for (const auto& [name, hint] : m_texts.hints)
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) Hints->Set(w, hint);
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) Set_Hint(w, hint);
     // A double click edits the row, unless the grid is being typed in.
     List_Grid->OnDblClick = [this](TDBGrid&) {
         if (MenuItem_Edit_Mode->isVisible() && !MenuItem_Edit_Mode->isChecked()) SpeedButton_Edit->click();
@@ -105,45 +106,34 @@ void TCode_List_Window::buildEditor()
     auto* pageLayout = new QVBoxLayout(TabSheet_Add);
     auto* area = new QWidget(TabSheet_Add);
     pageLayout->addWidget(area, 1);
-    Panel_Center = new QWidget(area);
-    Panel_Center->setObjectName(QStringLiteral("Panel_Center"));
+    Panel_Center = Make<QWidget>(area, "Panel_Center");
     auto* centerLayout = new QVBoxLayout(Panel_Center);
-    Group_Box = new QGroupBox(m_texts.groupCaption, Panel_Center);
-    Group_Box->setObjectName(QString::fromLatin1(m_texts.groupBox));
+    Group_Box = Make<QGroupBox>(Panel_Center, m_texts.groupBox, m_texts.groupCaption);
     centerLayout->addWidget(Group_Box);
     auto* grid = new QGridLayout(Group_Box);
-    Label1 = new QLabel(m_texts.keyLabel, Group_Box);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Key_Edit = new QLineEdit(Group_Box);
-    Key_Edit->setObjectName(QString::fromLatin1(m_texts.keyEdit));
+    Label1 = Make<QLabel>(Group_Box, "Label1", m_texts.keyLabel);
+    Key_Edit = Make<QLineEdit>(Group_Box, m_texts.keyEdit);
     Key_Edit->setMinimumWidth(240);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Key_Edit, 0, 1);
     Build_Number_Boxes(grid, 1);
     const int row = grid->rowCount();
-    Label5 = new QLabel(QStringLiteral("备注："), Group_Box);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Edit_BEI_ZHU = new QLineEdit(Group_Box);
-    Edit_BEI_ZHU->setObjectName(QStringLiteral("Edit_BEI_ZHU"));
-    CheckBox_ZHUANG_TAI = new QCheckBox(QStringLiteral("可用"), Group_Box);
-    CheckBox_ZHUANG_TAI->setObjectName(QStringLiteral("CheckBox_ZHUANG_TAI"));
+    Label5 = Make<QLabel>(Group_Box, "Label5", QStringLiteral("备注："));
+    Edit_BEI_ZHU = Make<QLineEdit>(Group_Box, "Edit_BEI_ZHU");
+    CheckBox_ZHUANG_TAI = Make<QCheckBox>(Group_Box, "CheckBox_ZHUANG_TAI", QStringLiteral("可用"));
     CheckBox_ZHUANG_TAI->setChecked(true);
-    RadioButton_Tian_Jia = new QRadioButton(QStringLiteral("添加模式"), Group_Box);
-    RadioButton_Tian_Jia->setObjectName(QStringLiteral("RadioButton_Tian_Jia"));
-    RadioButton_Bian_Ji = new QRadioButton(QStringLiteral("编辑模式"), Group_Box);
-    RadioButton_Bian_Ji->setObjectName(QStringLiteral("RadioButton_Bian_Ji"));
+    RadioButton_Tian_Jia = Make<QRadioButton>(Group_Box, "RadioButton_Tian_Jia", QStringLiteral("添加模式"));
+    RadioButton_Bian_Ji = Make<QRadioButton>(Group_Box, "RadioButton_Bian_Ji", QStringLiteral("编辑模式"));
     RadioButton_Tian_Jia->setChecked(true);
     for (QWidget* w : QList<QWidget*>{Label5, Edit_BEI_ZHU, CheckBox_ZHUANG_TAI, RadioButton_Tian_Jia, RadioButton_Bian_Ji})
         w->hide();
     grid->addWidget(Label5, row, 0);
     grid->addWidget(Edit_BEI_ZHU, row, 1);
     auto* buttons = new QHBoxLayout;
-    Label_Bi_Tian = new QLabel(QStringLiteral("* 必填项目"), Group_Box);
-    Label_Bi_Tian->setObjectName(QStringLiteral("Label_Bi_Tian"));
+    Label_Bi_Tian = Make<QLabel>(Group_Box, "Label_Bi_Tian", QStringLiteral("* 必填项目"));
     buttons->addWidget(Label_Bi_Tian);
     auto button = [this, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, Group_Box);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Make<QPushButton>(Group_Box, name, caption);
         b->setFocusPolicy(Qt::TabFocus);
         buttons->addWidget(b);
         return b;
@@ -159,18 +149,17 @@ void TCode_List_Window::buildEditor()
         connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
-    for (QWidget* w : QList<QWidget*>{Key_Edit, Edit_BEI_ZHU}) Install_Focus_Colors(w);
+    Use_Focus_Colors({Key_Edit, Edit_BEI_ZHU});
 }
 
 QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& caption, QGridLayout* grid, int row)
 {
     auto* label = new QLabel(caption, Group_Box);
-    auto* box = new QLineEdit(Group_Box);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Make<QLineEdit>(Group_Box, name);
     grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
     Install_Numeric_Key_Filter(box);
-    Install_Focus_Colors(box);
+    Use_Focus_Colors({box});
     return box;
 }
 

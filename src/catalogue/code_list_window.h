@@ -106,7 +106,6 @@ public:
     bool BitBtn_SaveClick(const QString& senderName);
     void TabSheet_AddShow();
     void TabSheet_ListShow();
-    QString Hint_Of(const QWidget* control) const { return Hints->Hint(control); }
     bool Adding() const;
 
     QWidget* Focus_Target() const override;

@@ -66,19 +66,17 @@ Tform_barcodes::Tform_barcodes(QWidget* parent) : TModuleForm(QStringLiteral("fo
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
     PageControl1->tabBar()->hide();
     root->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = Make<TStatusBar>(this, "StatusBar1");
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
 
     buildListPage();
     buildAddPage();
 
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     ZQuery1->SetReadOnly(true);
 
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {SpeedButton_Add, QStringLiteral("点击此按钮，添加新条码记录。快捷键：Alt+A。")},
         {SpeedButton_Edit, QStringLiteral("点击此按钮，编辑当前条码记录。快捷键：Alt+E。")},
         {SpeedButton_Delete, QStringLiteral("点击此按钮，删除当前选择的条码记录。快捷键：Alt+D。")},
@@ -97,8 +95,7 @@ Tform_barcodes::Tform_barcodes(QWidget* parent) : TModuleForm(QStringLiteral("fo
         {Edit_Pin_Ming, QStringLiteral("在此输入商品名称。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
         {Edit_Ling_Shou_Jia, QStringLiteral("在此输入商品零售价。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
         {Edit_Da_Yin_Shu_Liang, QStringLiteral("在此输入要打印的商品条码数量。按Shift+Tab转到上一个输入框。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    });
 
     refillWarehouses();
     RadioButton_Tian_Jia->setChecked(true);
@@ -136,8 +133,7 @@ void Tform_barcodes::buildToolbar()
     tools->addStretch();
 
     // The print menu opens under the print button's lower left corner.
-    PopupMenu_Print_Barcodes = new QMenu(this);
-    PopupMenu_Print_Barcodes->setObjectName(QStringLiteral("PopupMenu_Print_Barcodes"));
+    PopupMenu_Print_Barcodes = Make<QMenu>(this, "PopupMenu_Print_Barcodes");
     const QList<Label_Format>& formats = Label_Window_Formats();
     for (int i = 0; i < formats.size(); ++i) {
         if (i == 3) PopupMenu_Print_Barcodes->addSeparator()->setObjectName(QStringLiteral("MenuItem5"));
@@ -157,10 +153,8 @@ void Tform_barcodes::buildListPage()
     PageControl1->addTab(TabSheet_List, QStringLiteral("条码列表"));
     auto* v = new QVBoxLayout(TabSheet_List);
 
-    MemDataset_TIAO_MA = new TMemDataset(this);
-    MemDataset_TIAO_MA->setObjectName(QStringLiteral("MemDataset_TIAO_MA"));
-    Datasource_TIAO_MA = new TDataSource(this);
-    Datasource_TIAO_MA->setObjectName(QStringLiteral("Datasource_TIAO_MA"));
+    MemDataset_TIAO_MA = Make<TMemDataset>(this, "MemDataset_TIAO_MA");
+    Datasource_TIAO_MA = Make<TDataSource>(this, "Datasource_TIAO_MA");
     Datasource_TIAO_MA->SetDataSet(MemDataset_TIAO_MA);
     frDBDataSet_TIAO_MA.setDataSource(Datasource_TIAO_MA);
     DBGrid_TIAO_MA = Make<TDBGrid>(TabSheet_List, "DBGrid_TIAO_MA");
@@ -181,8 +175,7 @@ void Tform_barcodes::buildListPage()
     v->addLayout(bottom);
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
 
-    PopupMenu_DBGrid = new QMenu(this);
-    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid"));
+    PopupMenu_DBGrid = Make<QMenu>(this, "PopupMenu_DBGrid");
     auto entry = [this](const char* name, const QString& text, std::function<void()> fn) {
         QAction* a = PopupMenu_DBGrid->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
@@ -256,7 +249,7 @@ void Tform_barcodes::buildAddPage()
     ListBox_Barcodes->setFocusPolicy(Qt::NoFocus);
     ListBox_Barcodes->hide();
 
-    for (QLineEdit* e : {Edit_Tiao_Ma, Edit_Pin_Ming, Edit_Ling_Shou_Jia, Edit_Da_Yin_Shu_Liang}) Install_Focus_Colors(e);
+    Use_Focus_Colors({Edit_Tiao_Ma, Edit_Pin_Ming, Edit_Ling_Shou_Jia, Edit_Da_Yin_Shu_Liang});
     Install_Numeric_Key_Filter(Edit_Ling_Shou_Jia);
     for (QWidget* w : {static_cast<QWidget*>(Edit_Tiao_Ma), static_cast<QWidget*>(Edit_Pin_Ming),
                        static_cast<QWidget*>(Edit_Ling_Shou_Jia), static_cast<QWidget*>(Edit_Da_Yin_Shu_Liang)})

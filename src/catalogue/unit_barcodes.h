@@ -55,7 +55,6 @@ public:
     QWidget* TabSheet_List = nullptr;
     QWidget* TabSheet_Add = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    Status_Hints* Hints = nullptr;
 
     // --- list page --------------------------------------------------------------------
     TMemDataset* MemDataset_TIAO_MA = nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/sql.h"
 #include "foundation/translation.h"
 #include "foundation/unit_money.h"
+#include "foundation/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,40 +85,25 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Panel_Top = new QWidget(this);
-    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    Panel_Top = Make<QWidget>(this, "Panel_Top");
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    ComboBox_Date = new QComboBox(Panel_Top);
-    named(ComboBox_Date, "ComboBox_Date");
-    DateEdit_Min = new QDateEdit(Panel_Top);
-    named(DateEdit_Min, "DateEdit_Min");
-    DateEdit_Max = new QDateEdit(Panel_Top);
-    named(DateEdit_Max, "DateEdit_Max");
+    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
+    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
     Setup_Date_Box(DateEdit_Min);
     Setup_Date_Box(DateEdit_Max);
     Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
-    Edit_Barcode = new QLineEdit(Panel_Top);
-    named(Edit_Barcode, "Edit_Barcode");
+    Edit_Barcode = Make<QLineEdit>(Panel_Top, "Edit_Barcode");
     Edit_Barcode->setMinimumWidth(140);
-    Edit_DAN_WEI = new QLineEdit(Panel_Top);
-    named(Edit_DAN_WEI, "Edit_DAN_WEI");
+    Edit_DAN_WEI = Make<QLineEdit>(Panel_Top, "Edit_DAN_WEI");
     Edit_DAN_WEI->hide();
-    Edit_GUI_GE = new QLineEdit(Panel_Top);
-    named(Edit_GUI_GE, "Edit_GUI_GE");
+    Edit_GUI_GE = Make<QLineEdit>(Panel_Top, "Edit_GUI_GE");
     Edit_GUI_GE->hide();
-    Label_CANG_KU = new QLabel(QStringLiteral("仓库:"), Panel_Top);
-    named(Label_CANG_KU, "Label_CANG_KU");
-    ComboBox_CANG_KU = new QComboBox(Panel_Top);
-    named(ComboBox_CANG_KU, "ComboBox_CANG_KU");
-    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), Panel_Top);
-    named(BitBtn_Search, "BitBtn_Search");
-    BitBtn_Close = new QPushButton(QStringLiteral("关闭(Esc)"), Panel_Top);
-    named(BitBtn_Close, "BitBtn_Close");
+    Label_CANG_KU = Make<QLabel>(Panel_Top, "Label_CANG_KU", QStringLiteral("仓库:"));
+    ComboBox_CANG_KU = Make<QComboBox>(Panel_Top, "ComboBox_CANG_KU");
+    BitBtn_Search = Make<QPushButton>(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
+    BitBtn_Close = Make<QPushButton>(Panel_Top, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
     top->addWidget(new QLabel(QStringLiteral("日期："), Panel_Top));
     top->addWidget(ComboBox_Date);
     top->addWidget(new QLabel(QStringLiteral("从"), Panel_Top));
@@ -132,11 +118,9 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
     top->addWidget(BitBtn_Close);
     root->addWidget(Panel_Top);
 
-    DBGrid_Item_Records = new TDBGrid(this);
-    named(DBGrid_Item_Records, "DBGrid_Item_Records");
+    DBGrid_Item_Records = Make<TDBGrid>(this, "DBGrid_Item_Records");
     root->addWidget(DBGrid_Item_Records, 1);
-    PopupMenu_DBGrid_Item_Records = new QMenu(this);
-    named(PopupMenu_DBGrid_Item_Records, "PopupMenu_DBGrid_Item_Records");
+    PopupMenu_DBGrid_Item_Records = Make<QMenu>(this, "PopupMenu_DBGrid_Item_Records");
     MenuItem_Export = PopupMenu_DBGrid_Item_Records->addAction(QStringLiteral("导出数据"));
     MenuItem_Export->setObjectName(QStringLiteral("MenuItem_Export"));
     PopupMenu_DBGrid_Item_Records->addSeparator();
@@ -146,16 +130,13 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
         PopupMenu_DBGrid_Item_Records->popup(DBGrid_Item_Records->viewport()->mapToGlobal(pos));
     });
 
-    auto* totals = new QWidget(this);
-    totals->setObjectName(QStringLiteral("Panel1"));
+    auto* totals = Make<QWidget>(this, "Panel1");
     auto* row = new QHBoxLayout(totals);
     row->setContentsMargins(6, 4, 6, 4);
     row->addStretch(1);
     auto total = [&](QLabel*& label, QLineEdit*& edit, const char* labelName, const char* editName, const QString& caption) {
-        label = new QLabel(caption, totals);
-        label->setObjectName(QString::fromLatin1(labelName));
-        edit = new QLineEdit(totals);
-        edit->setObjectName(QString::fromLatin1(editName));
+        label = Make<QLabel>(totals, labelName, caption);
+        edit = Make<QLineEdit>(totals, editName);
         edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(label);
@@ -168,17 +149,14 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
 
     StatusBar1 = new TStatusBar(this);
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
 
-    ZQuery_Item_Records = new TZQuery(this);
-    ZQuery_Item_Records->setObjectName(QStringLiteral("ZQuery_Item_Records"));
+    ZQuery_Item_Records = Make<TZQuery>(this, "ZQuery_Item_Records");
     ZQuery_Item_Records->SetReadOnly(true);
     // Millions of lines: the grid reads them as it scrolls.
     ZQuery_Item_Records->SetPaged(true);
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
-    Datasource_Item_Records = new TDataSource(this);
-    Datasource_Item_Records->setObjectName(QStringLiteral("Datasource_Item_Records"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
+    Datasource_Item_Records = Make<TDataSource>(this, "Datasource_Item_Records");
     Datasource_Item_Records->SetDataSet(ZQuery_Item_Records);
     DBGrid_Item_Records->SetDataSource(Datasource_Item_Records);
     DBGrid_Item_Records->SetRowSelect(true);
@@ -195,7 +173,7 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
         Edit_GUI_GE->clear();
     });
 
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {BitBtn_Search, QStringLiteral("点击此按钮，开始查询。 快捷键：F1。")},
         {BitBtn_Close, QStringLiteral("点击此按钮，关闭窗口。 快捷键：ESC。")},
         {ComboBox_Date, QStringLiteral("在此选择要查询的日期范围。按Tab转到下一个输入框。")},
@@ -204,9 +182,8 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
         {Edit_Barcode, QStringLiteral("在此输入要查询的商品条码。按Shift+Tab转到上一个输入框。")},
         {Edit_Sales_Quantity, QStringLiteral("此处显示商品销售总数量。")},
         {Edit_Sales_Amount, QStringLiteral("此处显示商品销售总金额。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
-    for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode}) Install_Focus_Colors(w);
+    });
+    Use_Focus_Colors({ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode});
 
     const QString zero = Format_Money(Currency());
     Edit_Sales_Quantity->setText(zero);

@@ -82,7 +82,6 @@ public:
     TDataSource* Datasource_Item_Records = nullptr;
     ReportDataSetSource frDBDataSet_Item_Records;
     ReportEngine frReport1;
-    Status_Hints* Hints = nullptr;
 
     // The filter as the boxes stand.
     Item_Records_Filter Current_Filter() const;

@@ -17,6 +17,7 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 #include "foundation/unit_search.h"
+#include "foundation/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,6 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
     buildPopupMenu();
     buildLabelMenus();
     buildEditor();
-    buildHints();
 
     // The search dialog narrows this list and reads its warehouse box.
     Register_List_Target(QStringLiteral("Form_Items"), []() -> ListTarget {
@@ -219,23 +219,17 @@ void TForm_Items::buildToolbar()
                                            QStringLiteral("点击此按钮，盘点商品库存。快捷键：Alt+P。"),
                                            [this] { SpeedButton_Stock_TakingClick(); });
 
-    Label_CANG_KU1 = new QLabel(QStringLiteral("仓库："));
-    Label_CANG_KU1->setObjectName(QStringLiteral("Label_CANG_KU1"));
-    ComboBox_CANG_KU1 = new QComboBox;
-    ComboBox_CANG_KU1->setObjectName(QStringLiteral("ComboBox_CANG_KU1"));
+    Label_CANG_KU1 = Make<QLabel>(nullptr, "Label_CANG_KU1", QStringLiteral("仓库："));
+    ComboBox_CANG_KU1 = Make<QComboBox>(nullptr, "ComboBox_CANG_KU1");
     ComboBox_CANG_KU1->setMinimumWidth(120);
     Add_Tool_Widget(Label_CANG_KU1);
     Add_Tool_Widget(ComboBox_CANG_KU1);
     connect(ComboBox_CANG_KU1, &QComboBox::activated, this, [this](int) { ComboBox_CANG_KU1Select(); });
 
-    Label26 = new QLabel(QStringLiteral("商品类别："));
-    Label26->setObjectName(QStringLiteral("Label26"));
-    ComboBox_Categorys_List = new QComboBox;
-    ComboBox_Categorys_List->setObjectName(QStringLiteral("ComboBox_Categorys_List"));
-    Label28 = new QLabel(QStringLiteral("供应商："));
-    Label28->setObjectName(QStringLiteral("Label28"));
-    ComboBox_Suppliers_List = new QComboBox;
-    ComboBox_Suppliers_List->setObjectName(QStringLiteral("ComboBox_Suppliers_List"));
+    Label26 = Make<QLabel>(nullptr, "Label26", QStringLiteral("商品类别："));
+    ComboBox_Categorys_List = Make<QComboBox>(nullptr, "ComboBox_Categorys_List");
+    Label28 = Make<QLabel>(nullptr, "Label28", QStringLiteral("供应商："));
+    ComboBox_Suppliers_List = Make<QComboBox>(nullptr, "ComboBox_Suppliers_List");
     for (QWidget* w : QList<QWidget*>{Label26, ComboBox_Categorys_List, Label28, ComboBox_Suppliers_List}) {
         Add_Tool_Widget(w);
         w->hide();
@@ -244,10 +238,8 @@ void TForm_Items::buildToolbar()
     connect(ComboBox_Suppliers_List, &QComboBox::activated, this, [this](int) { ComboBox_Suppliers_ListSelect(); });
 
     // Bottom of the list page: the two check boxes before the close button.
-    CheckBox_Hide_Zero = new QCheckBox(QStringLiteral("隐藏库存等于0的商品"), Panel1);
-    CheckBox_Hide_Zero->setObjectName(QStringLiteral("CheckBox_Hide_Zero"));
-    CheckBox_Low_Red_Color = new QCheckBox(QStringLiteral("红色显示库存低于0的商品"), Panel1);
-    CheckBox_Low_Red_Color->setObjectName(QStringLiteral("CheckBox_Low_Red_Color"));
+    CheckBox_Hide_Zero = Make<QCheckBox>(Panel1, "CheckBox_Hide_Zero", QStringLiteral("隐藏库存等于0的商品"));
+    CheckBox_Low_Red_Color = Make<QCheckBox>(Panel1, "CheckBox_Low_Red_Color", QStringLiteral("红色显示库存低于0的商品"));
     if (auto* box = qobject_cast<QHBoxLayout*>(Panel1->layout())) {
         box->insertWidget(0, CheckBox_Low_Red_Color);
         box->insertWidget(0, CheckBox_Hide_Zero);
@@ -294,8 +286,6 @@ void TForm_Items::buildPopupMenu()
     MenuItem_Show_All = Popup_Entry(m, "MenuItem_Show_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
     buildBatchMenu();
 }
-
-void TForm_Items::buildHints() {}
 
 // --- the list ----------------------------------------------------------------------------
 

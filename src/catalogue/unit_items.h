@@ -166,7 +166,6 @@ public:
     const Item_List_Order& List_Order() const { return m_order; }
     QImage Picture() const { return m_picture; }
     void Set_Picture(const QImage& picture);
-    QString Hint_Of(const QWidget* control) const { return Hints->Hint(control); }
     // Whether a list row is drawn in red (CheckBox_Low_Red_Color and stock <= 0).
     bool Row_Drawn_Red(int row) const;
 
@@ -291,7 +290,6 @@ private:
     void buildLabelMenus();
     void buildEditor();
     void buildSizeGrid(QWidget* parent);
-    void buildHints();
     void buildBatchMenu();
     bool batchPrice(const QString& column, const QString& caption, const QString& question, const QString& done);
     bool batchTax(const QString& column, int number);

@@ -17,6 +17,7 @@
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
 #include "foundation/unit_properties.h"
+#include "foundation/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,15 +44,13 @@ const QDate No_Expiry(9999, 12, 31);
 
 QLineEdit* itemEdit(QWidget* parent, const char* name)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    auto* e = Make<QLineEdit>(parent, name);
     return e;
 }
 
 QComboBox* itemCombo(QWidget* parent, const char* name)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
+    auto* c = Make<QComboBox>(parent, name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
@@ -59,16 +58,14 @@ QComboBox* itemCombo(QWidget* parent, const char* name)
 
 QCheckBox* itemCheck(QWidget* parent, const char* name, const QString& caption, bool checked)
 {
-    auto* b = new QCheckBox(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = Make<QCheckBox>(parent, name, caption);
     b->setChecked(checked);
     return b;
 }
 
 QPushButton* itemButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = Make<QPushButton>(parent, name, caption);
     return b;
 }
 
@@ -95,12 +92,10 @@ void TForm_Items::buildEditor()
     TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
     auto* pageLayout = new QVBoxLayout(TabSheet_Add);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* area = new QWidget(TabSheet_Add);
-    area->setObjectName(QStringLiteral("Panel_Area"));
+    auto* area = Make<QWidget>(TabSheet_Add, "Panel_Area");
     pageLayout->addWidget(area, 1);
 
-    Panel_Center = new QWidget(area);
-    Panel_Center->setObjectName(QStringLiteral("Panel_Center"));
+    Panel_Center = Make<QWidget>(area, "Panel_Center");
     auto* center = new QHBoxLayout(Panel_Center);
     auto* inputs = new QGridLayout;
     center->addLayout(inputs);
@@ -124,8 +119,7 @@ void TForm_Items::buildEditor()
     Edit_Ku_Cun_Xia_Xian = itemEdit(Panel_Center, "Edit_Ku_Cun_Xia_Xian");
     Edit_Ti_Cheng = itemEdit(Panel_Center, "Edit_Ti_Cheng");
     Edit_Ji_Fen = itemEdit(Panel_Center, "Edit_Ji_Fen");
-    ComboBox_CANG_KU = new QComboBox(Panel_Center);
-    ComboBox_CANG_KU->setObjectName(QStringLiteral("ComboBox_CANG_KU"));
+    ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
     DateEdit_YOU_XIAO_QI = itemEdit(Panel_Center, "DateEdit_YOU_XIAO_QI");
     DateEdit_YOU_XIAO_QI->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
 
@@ -134,10 +128,8 @@ void TForm_Items::buildEditor()
     barcodeRow->addWidget(Edit_Tiao_Ma, 1);
     barcodeRow->addWidget(BitBtn_Repeat);
     struct Row { const char* label; QWidget* control; QLayout* layout; };
-    Label_CANG_KU = new QLabel(QStringLiteral("所属仓库："), Panel_Center);
-    Label_CANG_KU->setObjectName(QStringLiteral("Label_CANG_KU"));
-    Label_YOU_XIAO_QI = new QLabel(QStringLiteral("失效日期："), Panel_Center);
-    Label_YOU_XIAO_QI->setObjectName(QStringLiteral("Label_YOU_XIAO_QI"));
+    Label_CANG_KU = Make<QLabel>(Panel_Center, "Label_CANG_KU", QStringLiteral("所属仓库："));
+    Label_YOU_XIAO_QI = Make<QLabel>(Panel_Center, "Label_YOU_XIAO_QI", QStringLiteral("失效日期："));
     const QList<QPair<QString, QWidget*>> left = {
         {QStringLiteral("*  品名："), Edit_Pin_Ming},         {QStringLiteral("货号："), Edit_HUO_HAO},
         {QStringLiteral("单位/颜色："), ComboBox_Dan_Wei},     {QStringLiteral("规格/尺码："), Combobox_Gui_Ge},
@@ -184,11 +176,9 @@ void TForm_Items::buildEditor()
     // Picture and size grid on the right.
     auto* side = new QVBoxLayout;
     center->addLayout(side);
-    GroupBox1 = new QGroupBox(Panel_Center);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1 = Make<QGroupBox>(Panel_Center, "GroupBox1");
     auto* pictureLayout = new QVBoxLayout(GroupBox1);
-    Image1 = new QLabel(GroupBox1);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = Make<QLabel>(GroupBox1, "Image1");
     Image1->setScaledContents(true);
     Image1->setFixedSize(140, 120);
     Image1->installEventFilter(this);
@@ -225,10 +215,8 @@ void TForm_Items::buildEditor()
     CheckBox_Zhuang_Tai = itemCheck(Panel_Center, "CheckBox_Zhuang_Tai", QStringLiteral("启用商品"), true);
     CheckBox_Can_Yu_Ti_Cheng = itemCheck(Panel_Center, "CheckBox_Can_Yu_Ti_Cheng", QStringLiteral("参与提成"), true);
     CheckBox_lei_bie = itemCheck(Panel_Center, "CheckBox_lei_bie", QStringLiteral("检查类别"), false);
-    RadioButton_Tian_Jia = new QRadioButton(QStringLiteral("添加"), Panel_Center);
-    RadioButton_Tian_Jia->setObjectName(QStringLiteral("RadioButton_Tian_Jia"));
-    RadioButton_Bian_Ji = new QRadioButton(QStringLiteral("编辑"), Panel_Center);
-    RadioButton_Bian_Ji->setObjectName(QStringLiteral("RadioButton_Bian_Ji"));
+    RadioButton_Tian_Jia = Make<QRadioButton>(Panel_Center, "RadioButton_Tian_Jia", QStringLiteral("添加"));
+    RadioButton_Bian_Ji = Make<QRadioButton>(Panel_Center, "RadioButton_Bian_Ji", QStringLiteral("编辑"));
     RadioButton_Tian_Jia->setChecked(true);
     for (QWidget* w : QList<QWidget*>{ComboBox_SHUI_LV1, ComboBox_SHUI_LV2, ComboBox_SHUI_LV3, Edit_Yuan_Gong_Jia,
                                       Edit_Li_Run_Lv, ComboBox_Pin_Pai, ComboBox_Yan_Se, ComboBox_CHI_MA, ComboBox_CAI_ZHI,
@@ -275,13 +263,11 @@ void TForm_Items::buildEditor()
     Panel_Center->setFixedSize(Panel_Center->sizeHint());
 
     // Bottom panel.
-    Panel3 = new QWidget(TabSheet_Add);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3 = Make<QWidget>(TabSheet_Add, "Panel3");
     auto* bottom = new QHBoxLayout(Panel3);
     bottom->setContentsMargins(6, 4, 6, 4);
     bottom->addWidget(new QLabel(QStringLiteral("* 必填项目"), Panel3));
-    Label42 = new QLabel(QStringLiteral("<a href=\"zero\">商品拆零&gt;&gt;</a>"), Panel3);
-    Label42->setObjectName(QStringLiteral("Label42"));
+    Label42 = Make<QLabel>(Panel3, "Label42", QStringLiteral("<a href=\"zero\">商品拆零&gt;&gt;</a>"));
     connect(Label42, &QLabel::linkActivated, this, [this] { MenuItem_ZeroClick(); });
     bottom->addWidget(Label42);
     bottom->addStretch();
@@ -301,7 +287,7 @@ void TForm_Items::buildEditor()
     }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
 
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {SpeedButton_Add, QStringLiteral("点击此按钮，添加新商品资料。快捷键：Alt+A。")},
         {BitBtn_Save, QStringLiteral("点击此按钮，保存当前商品资料，返回商品资料列表。快捷键：End。")},
         {BitBtn_Save_New, QStringLiteral("点击此按钮，保存当前商品资料,并新增下一个商品资料。快捷键：Insert。")},
@@ -319,30 +305,24 @@ void TForm_Items::buildEditor()
         {Edit_Ku_Cun_Xia_Xian, QStringLiteral("在此输入商品的最低库存数字。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
         {Edit_Ti_Cheng, QStringLiteral("在此输入商品的销售提成金额。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
         {Edit_Ji_Fen, QStringLiteral("在此输入商品的消费积分值，为0则默认按系统积分比。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
-    for (QWidget* w : QList<QWidget*>{Edit_Tiao_Ma, Edit_Pin_Ming, Edit_HUO_HAO, ComboBox_Dan_Wei, Combobox_Gui_Ge,
-                                      ComboBox_Lei_Bie, ComboBox_Gong_Ying_Shang, Edit_Shu_Liang, Edit_Jin_Jia,
-                                      Edit_Ling_Shou_Jia, Edit_Hui_Yuan_Jia, Edit_Pi_Fa_Jia, Edit_Ku_Cun_Xia_Xian,
-                                      Edit_Ti_Cheng, Edit_Ji_Fen})
-        Install_Focus_Colors(w);
+    });
+    Use_Focus_Colors({Edit_Tiao_Ma, Edit_Pin_Ming, Edit_HUO_HAO, ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie,
+                      ComboBox_Gong_Ying_Shang, Edit_Shu_Liang, Edit_Jin_Jia, Edit_Ling_Shou_Jia, Edit_Hui_Yuan_Jia,
+                      Edit_Pi_Fa_Jia, Edit_Ku_Cun_Xia_Xian, Edit_Ti_Cheng, Edit_Ji_Fen});
 }
 
 void TForm_Items::buildSizeGrid(QWidget* parent)
 {
-    MemDataset1 = new TMemDataset(this);
-    MemDataset1->setObjectName(QStringLiteral("MemDataset1"));
+    MemDataset1 = Make<TMemDataset>(this, "MemDataset1");
     MemDataset1->FieldDefs.Add(QStringLiteral("ID"), ftString, 255);
     MemDataset1->FieldDefs.Add(QStringLiteral("DAN_WEI"), ftString, 255);
     MemDataset1->FieldDefs.Add(QStringLiteral("GUI_GE"), ftString, 255);
     MemDataset1->FieldDefs.Add(QStringLiteral("SHU_LIANG"), ftFloat);
     MemDataset1->CreateTable();
     MemDataset1->Open();
-    Datasource1 = new TDataSource(this);
-    Datasource1->setObjectName(QStringLiteral("Datasource1"));
+    Datasource1 = Make<TDataSource>(this, "Datasource1");
     Datasource1->SetDataSet(MemDataset1);
-    DBGrid1 = new TDBGrid(parent);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1 = Make<TDBGrid>(parent, "DBGrid1");
     DBGrid1->SetDataSource(Datasource1);
     Show_Row_Numbers(DBGrid1);
     const struct { const char* field; const char* caption; int width; } columns[] = {
@@ -354,8 +334,7 @@ void TForm_Items::buildSizeGrid(QWidget* parent)
     }
     MemDataset1->FieldByName(QStringLiteral("ID"))->SetAlignment(Qt::AlignCenter);
     DBGrid1->setMinimumHeight(200);
-    PopupMenu_MemDataSet1 = new QMenu(this);
-    PopupMenu_MemDataSet1->setObjectName(QStringLiteral("PopupMenu_MemDataSet1"));
+    PopupMenu_MemDataSet1 = Make<QMenu>(this, "PopupMenu_MemDataSet1");
     MenuItem_Add_Size = Popup_Entry(PopupMenu_MemDataSet1, "MenuItem_Add_Size", QStringLiteral("添加"), [] {
         if (Main_Window_Link* m = Main_Window()) m->Open_Add_Size_Color_Form();
     }, false);

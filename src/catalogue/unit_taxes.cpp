@@ -10,6 +10,7 @@
 #include "foundation/lookups.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
+#include "foundation/widget_factory.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,14 +41,12 @@ void Rename_Tax_In_Items(Connection& c, const QString& oldName, const QString& n
 namespace {
 QPushButton* taxButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = Make<QPushButton>(parent, name, caption);
     return b;
 }
 QRadioButton* taxRadio(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* r = new QRadioButton(caption, parent);
-    r->setObjectName(QString::fromLatin1(name));
+    auto* r = Make<QRadioButton>(parent, name, caption);
     return r;
 }
 } // namespace
@@ -97,15 +96,13 @@ Tform_taxes::Tform_taxes() : TListWindow(QStringLiteral("form_taxes"), QStringLi
     MenuItem_Show_All = Popup_Entry(m, "MenuItem_Show_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
 
     // The tax settings below the list.
-    GroupBox1 = new QGroupBox(QStringLiteral("税率类型"), Panel1);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1 = Make<QGroupBox>(Panel1, "GroupBox1", QStringLiteral("税率类型"));
     auto* g1 = new QHBoxLayout(GroupBox1);
     RadioButton_Tax_mode0 = taxRadio(GroupBox1, "RadioButton_Tax_mode0", QStringLiteral("价外税"));
     RadioButton_Tax_Mode1 = taxRadio(GroupBox1, "RadioButton_Tax_Mode1", QStringLiteral("价内税"));
     g1->addWidget(RadioButton_Tax_mode0);
     g1->addWidget(RadioButton_Tax_Mode1);
-    GroupBox2 = new QGroupBox(QStringLiteral("计算模式"), Panel1);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2 = Make<QGroupBox>(Panel1, "GroupBox2", QStringLiteral("计算模式"));
     auto* g2 = new QHBoxLayout(GroupBox2);
     RadioButton_Cal_Mode0 = taxRadio(GroupBox2, "RadioButton_Cal_Mode0", QStringLiteral("累加模式"));
     RadioButton_Cal_Mode1 = taxRadio(GroupBox2, "RadioButton_Cal_Mode1", QStringLiteral("累积模式"));
@@ -159,28 +156,22 @@ void Tform_taxes::buildEditor()
     auto* pageLayout = new QVBoxLayout(TabSheet_Add);
     auto* area = new QWidget(TabSheet_Add);
     pageLayout->addWidget(area, 1);
-    Panel_Center = new QWidget(area);
-    Panel_Center->setObjectName(QStringLiteral("Panel_Center"));
+    Panel_Center = Make<QWidget>(area, "Panel_Center");
     auto* centerLayout = new QVBoxLayout(Panel_Center);
-    GroupBox_Add_Tax = new QGroupBox(QStringLiteral("添加税率"), Panel_Center);
-    GroupBox_Add_Tax->setObjectName(QStringLiteral("GroupBox_Add_Tax"));
+    GroupBox_Add_Tax = Make<QGroupBox>(Panel_Center, "GroupBox_Add_Tax", QStringLiteral("添加税率"));
     centerLayout->addWidget(GroupBox_Add_Tax);
     auto* grid = new QGridLayout(GroupBox_Add_Tax);
     Label1 = new QLabel(QStringLiteral("*  Tax Name:"), GroupBox_Add_Tax);
-    Edit_MING_CHENG = new QLineEdit(GroupBox_Add_Tax);
-    Edit_MING_CHENG->setObjectName(QStringLiteral("Edit_MING_CHENG"));
+    Edit_MING_CHENG = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_MING_CHENG");
     Edit_MING_CHENG->setMinimumWidth(240);
     Label2 = new QLabel(QStringLiteral("Tax Rate(%):"), GroupBox_Add_Tax);
-    Edit_SHUI_LV = new QLineEdit(GroupBox_Add_Tax);
-    Edit_SHUI_LV->setObjectName(QStringLiteral("Edit_SHUI_LV"));
+    Edit_SHUI_LV = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_SHUI_LV");
     Edit_SHUI_LV->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+\\-.]*")), Edit_SHUI_LV));
     Label3 = new QLabel(QStringLiteral("备注："), GroupBox_Add_Tax);
-    Edit_BEI_ZHU = new QLineEdit(GroupBox_Add_Tax);
-    Edit_BEI_ZHU->setObjectName(QStringLiteral("Edit_BEI_ZHU"));
+    Edit_BEI_ZHU = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_BEI_ZHU");
     Label3->hide();
     Edit_BEI_ZHU->hide();
-    CheckBox_Edit = new QCheckBox(QStringLiteral("编辑状态"), GroupBox_Add_Tax);
-    CheckBox_Edit->setObjectName(QStringLiteral("CheckBox_Edit"));
+    CheckBox_Edit = Make<QCheckBox>(GroupBox_Add_Tax, "CheckBox_Edit", QStringLiteral("编辑状态"));
     CheckBox_Edit->hide();
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit_MING_CHENG, 0, 1);
@@ -205,15 +196,14 @@ void Tform_taxes::buildEditor()
         connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
-    for (QWidget* w : QList<QWidget*>{Edit_MING_CHENG, Edit_SHUI_LV, Edit_BEI_ZHU}) Install_Focus_Colors(w);
-    const QList<QPair<QWidget*, QString>> hints = {
+    Use_Focus_Colors({Edit_MING_CHENG, Edit_SHUI_LV, Edit_BEI_ZHU});
+    Set_Hints({
         {BitBtn_Save, QStringLiteral("点击此按钮，保存当前税率资料，并返回税率列表。快捷键：End。")},
         {BitBtn_Save_New, QStringLiteral("点击此按钮，保存当前税率资料，并新增下一个税率资料。快捷键：Insert。")},
         {BitBtn_Close1, QStringLiteral("点击此按钮，取消保存当前税率资料，并返回税率列表。快捷键：Esc。")},
         {Edit_MING_CHENG, QStringLiteral("在此处输入税率名称。按Tab或Enter键转到下一个输入框。")},
         {Edit_SHUI_LV, QStringLiteral("在此处输入税率(如10)。按Shift+Tab键转到上一个输入框。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    });
 }
 
 void Tform_taxes::loadTaxSettings()

@@ -82,7 +82,6 @@ public:
     // A radio button of either group clicked: the settings row takes its value.
     void Tax_Setting_Click(QRadioButton* button);
     void TabSheet_AddShow();
-    QString Hint_Of(const QWidget* control) const { return Hints->Hint(control); }
 
     bool FormKeyDown(QKeyEvent* event) override;
 

@@ -77,8 +77,7 @@ void Copy_Item_Texts(TDataSet* lines, const TDataSet* row, std::initializer_list
 TStock_Sheet_Form::TStock_Sheet_Form(const QString& componentName, const Stock_Sheet_Texts& texts, QWidget* parent)
     : TModuleForm(componentName, parent), m_texts(texts)
 {
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     BitBtn_Purchase_Order = Make<QPushButton>(this, "BitBtn_Purchase_Order", texts.entryButton);
     BitBtn_List = Make<QPushButton>(this, "BitBtn_List", texts.listButton);
     BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
@@ -223,7 +222,7 @@ void TStock_Sheet_Form::buildEntryPage()
     });
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     Edit_Enter->installEventFilter(this);
-    Install_Focus_Colors(Edit_Enter);
+    Use_Focus_Colors({Edit_Enter});
 }
 
 void TStock_Sheet_Form::buildListPage()
@@ -249,8 +248,7 @@ void TStock_Sheet_Form::buildListPage()
     filters->addWidget(ComboBox_Select_Person);
     v->addLayout(filters);
 
-    ZQuery_Group = new TZQuery(this);
-    ZQuery_Group->setObjectName(QStringLiteral("ZQuery_Group"));
+    ZQuery_Group = Make<TZQuery>(this, "ZQuery_Group");
     ZQuery_Group->SetReadOnly(true);
     Datasource_Group = new TDataSource(this);
     Datasource_Group->SetDataSet(ZQuery_Group);
@@ -271,8 +269,7 @@ void TStock_Sheet_Form::buildListPage()
     for (QPushButton* b : {BitBtn_Delete_Order_Detial, BitBtn_Print_Order_Detial, BitBtn_Export_Order_Detial})
         lineButtons->addWidget(b);
     v->addLayout(lineButtons);
-    ZQuery_Detail = new TZQuery(this);
-    ZQuery_Detail->setObjectName(QStringLiteral("ZQuery_Detail"));
+    ZQuery_Detail = Make<TZQuery>(this, "ZQuery_Detail");
     Datasource_Detail = new TDataSource(this);
     Datasource_Detail->SetDataSet(ZQuery_Detail);
     DBGrid_Detail = Make<TDBGrid>(TabSheet_List, "DBGrid_Detail");
@@ -284,10 +281,8 @@ void TStock_Sheet_Form::buildListPage()
     v->addLayout(m_detailBoxRow);
 
     // The grids' menus, each while its grid has rows.
-    PopupMenu_Group = new QMenu(this);
-    PopupMenu_Group->setObjectName(QStringLiteral("PopupMenu_DBGrid_Group"));
-    PopupMenu_Detail = new QMenu(this);
-    PopupMenu_Detail->setObjectName(QStringLiteral("PopupMenu_DBGrid_Detail"));
+    PopupMenu_Group = Make<QMenu>(this, "PopupMenu_DBGrid_Group");
+    PopupMenu_Detail = Make<QMenu>(this, "PopupMenu_DBGrid_Detail");
     auto entry = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> fn) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
@@ -315,7 +310,7 @@ void TStock_Sheet_Form::buildListPage()
         });
     }
 
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
     ZQuery_Group->AfterScroll = [this](TDataSet&) { groupRowChanged(); };
     ZQuery_Detail->AfterScroll = [this](TDataSet&) { detailRowChanged(); };
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
@@ -382,7 +377,7 @@ void TStock_Sheet_Form::Build_List_Filters(const QList<Stock_List_Warehouse>& wa
 
 void TStock_Sheet_Form::Set_Hints(const QList<QPair<const char*, QString>>& hints)
 {
-    for (const auto& h : hints) Hints->Set(Control(QString::fromLatin1(h.first)), h.second);
+    for (const auto& h : hints) Set_Hint(Control(QString::fromLatin1(h.first)), h.second);
 }
 
 void TStock_Sheet_Form::refillPersonBox()

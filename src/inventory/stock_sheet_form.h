@@ -163,7 +163,6 @@ public:
     QList<QLabel*> List_Warehouse_Labels;
     QMenu* PopupMenu_Group = nullptr;
     QMenu* PopupMenu_Detail = nullptr;
-    Status_Hints* Hints = nullptr;
 
     qint64 Key_Down_Tick = 0;
     qint64 Key_Up_Tick = 36;

@@ -153,7 +153,7 @@ void Tform_select_item::buildWindow()
     Label1 = Make<QLabel>(Panel_Top, "Label1", QStringLiteral("输入要查询的文字(F1)："));
     Edit_Search_Text = Make<QLineEdit>(Panel_Top, "Edit_Search_Text");
     Label1->setBuddy(Edit_Search_Text);
-    Install_Focus_Colors(Edit_Search_Text);
+    Use_Focus_Colors({Edit_Search_Text});
     BitBtn_Search = Picker_Button(Panel_Top, "BitBtn_Search", QStringLiteral("查找(F3)"));
     BitBtn_Show_All = Picker_Button(Panel_Top, "BitBtn_Show_All", QStringLiteral("显示所有(F12)"));
     Label_CANG_KU = Make<QLabel>(Panel_Top, "Label_CANG_KU", QStringLiteral("仓库(&W)："));

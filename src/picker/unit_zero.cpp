@@ -146,10 +146,8 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     Show_Row_Numbers(DBGrid_CHAI_LING_BIAO);
     Edit3->setText(Format_Money(Money_Format, Currency()));
 
-    for (QLineEdit* e : {Edit1, Edit2, Edit3}) {
-        Install_Focus_Colors(e);
-        e->installEventFilter(this);
-    }
+    Use_Focus_Colors({Edit1, Edit2, Edit3});
+    for (QLineEdit* e : {Edit1, Edit2, Edit3}) e->installEventFilter(this);
     Install_Numeric_Key_Filter(Edit3);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });

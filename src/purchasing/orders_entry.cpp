@@ -66,8 +66,7 @@ std::optional<Currency> optionalMoney(TField* f)
 
 Tform_orders::Tform_orders(QWidget* parent) : TModuleForm(QStringLiteral("form_orders"), parent)
 {
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
 
     BitBtn_Purchase_Order = Make<QPushButton>(this, "BitBtn_Purchase_Order", QStringLiteral("录进货单(&P)"));
     BitBtn_Return_Order = Make<QPushButton>(this, "BitBtn_Return_Order", QStringLiteral("录退货单(&R)"));
@@ -156,8 +155,7 @@ void Tform_orders::buildEntryPage()
     scan->addWidget(BitBtn_Import_Orders);
     v->addLayout(scan);
 
-    MemDataset_Orders = new TMemDataset(this);
-    MemDataset_Orders->setObjectName(QStringLiteral("MemDataset_Orders"));
+    MemDataset_Orders = Make<TMemDataset>(this, "MemDataset_Orders");
     auto& d = MemDataset_Orders->FieldDefs;
     d.Add(QStringLiteral("ID"), ftString, 20);
     for (const char* n : kLineFields) d.Add(QString::fromLatin1(n), ftString, 255);
@@ -204,8 +202,7 @@ void Tform_orders::buildEntryPage()
                         {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format}},
                        false);
 
-    PopupMenu_DBGrid_Orders = new QMenu(this);
-    PopupMenu_DBGrid_Orders->setObjectName(QStringLiteral("PopupMenu_DBGrid_Orders"));
+    PopupMenu_DBGrid_Orders = Make<QMenu>(this, "PopupMenu_DBGrid_Orders");
     auto entry = [this](const char* name, const QString& text, std::function<void()> f) {
         QAction* a = PopupMenu_DBGrid_Orders->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
@@ -288,11 +285,9 @@ void Tform_orders::buildEntryPage()
     connect(Edit_Enter, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(); });
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     connect(ComboBox_Mode, &QComboBox::currentIndexChanged, this, [this] { ComboBox_ModeChange(); });
-    for (QWidget* w : {static_cast<QWidget*>(Edit_Enter), static_cast<QWidget*>(ComboBox_Supplier),
-                       static_cast<QWidget*>(DateEdit1), static_cast<QWidget*>(ComboBox_Person)}) {
-        w->installEventFilter(this);
-        Install_Focus_Colors(w);
-    }
+    const QList<QWidget*> entryBoxes = {Edit_Enter, ComboBox_Supplier, DateEdit1, ComboBox_Person};
+    for (QWidget* w : entryBoxes) w->installEventFilter(this);
+    Use_Focus_Colors(entryBoxes);
     ComboBox_Supplier->installEventFilter(this);
     connect(ComboBox_Supplier, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (index < 0 || index != ComboBox_Supplier->count() - 1 || ComboBox_Supplier->itemText(index) != Add_Entry_Text)
@@ -305,7 +300,7 @@ void Tform_orders::buildEntryPage()
 
 void Tform_orders::buildHints()
 {
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
     const QList<QPair<QWidget*, const char*>> hints = {
         {this, "点击此按钮，录入进货单。"},
         {BitBtn_Purchase_Order, "点击此按钮，录入商品进货单。快捷键：Alt+P。"},
@@ -350,7 +345,7 @@ void Tform_orders::buildHints()
         {Edit_DETIAL_Total, "此处显示当前选择进货单中的进货商品总金额。"},
         {Edit_DETIAL_Avg_Cost_Price, "此处显示当前选择进货单中的进货商品平均进价。"},
     };
-    for (const auto& h : hints) Hints->Set(h.first, QString::fromUtf8(h.second));
+    for (const auto& h : hints) Set_Hint(h.first, QString::fromUtf8(h.second));
 }
 
 // --- modes and pages -----------------------------------------------------------------

@@ -80,8 +80,7 @@ void Tform_orders::buildListPage()
     Warehouse_Combo(Combobox_CANG_KU1, true);
     Label_CANG_KU1->setVisible(!Combobox_CANG_KU1->isHidden());
 
-    ZQuery_JIN_HUO_BIAO_GROUP = new TZQuery(this);
-    ZQuery_JIN_HUO_BIAO_GROUP->setObjectName(QStringLiteral("ZQuery_JIN_HUO_BIAO_GROUP"));
+    ZQuery_JIN_HUO_BIAO_GROUP = Make<TZQuery>(this, "ZQuery_JIN_HUO_BIAO_GROUP");
     Datasource_JIN_HUO_BIAO_GROUP = new TDataSource(this);
     Datasource_JIN_HUO_BIAO_GROUP->SetDataSet(ZQuery_JIN_HUO_BIAO_GROUP);
     DBGrid_JIN_HUO_BIAO_GROUP = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_GROUP");
@@ -110,8 +109,7 @@ void Tform_orders::buildListPage()
     detailStrip->addWidget(BitBtn_Print_Order_Detial);
     detailStrip->addWidget(BitBtn_Export_Order_Detial);
     v->addLayout(detailStrip);
-    ZQuery_JIN_HUO_BIAO_DETIAL = new TZQuery(this);
-    ZQuery_JIN_HUO_BIAO_DETIAL->setObjectName(QStringLiteral("ZQuery_JIN_HUO_BIAO_DETIAL"));
+    ZQuery_JIN_HUO_BIAO_DETIAL = Make<TZQuery>(this, "ZQuery_JIN_HUO_BIAO_DETIAL");
     Datasource_JIN_HUO_BIAO_DETIAL = new TDataSource(this);
     Datasource_JIN_HUO_BIAO_DETIAL->SetDataSet(ZQuery_JIN_HUO_BIAO_DETIAL);
     DBGrid_JIN_HUO_BIAO_DETAIL = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_DETAIL");
@@ -147,12 +145,10 @@ void Tform_orders::buildListPage()
         if (TField* f = ZQuery_JIN_HUO_BIAO_DETIAL->FindField(QStringLiteral("GENG_XIN_KU_CUN"))) f->SetVisible(false);
         Export_Csv(*ZQuery_JIN_HUO_BIAO_DETIAL, 0);
     });
-    for (QWidget* w : {static_cast<QWidget*>(ComboBox_Select_Date), static_cast<QWidget*>(ComboBox_Select_Supplier),
-                       static_cast<QWidget*>(ComboBox_Select_Barcode), static_cast<QWidget*>(DateEdit_Min),
-                       static_cast<QWidget*>(DateEdit_Max)}) {
-        w->installEventFilter(this);
-        Install_Focus_Colors(w);
-    }
+    const QList<QWidget*> searchBoxes = {ComboBox_Select_Date, ComboBox_Select_Supplier, ComboBox_Select_Barcode,
+                                         DateEdit_Min, DateEdit_Max};
+    for (QWidget* w : searchBoxes) w->installEventFilter(this);
+    Use_Focus_Colors(searchBoxes);
     BitBtn_SearchClick();
 }
 

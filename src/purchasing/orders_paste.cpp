@@ -6,6 +6,7 @@
 
 #include "foundation/dialogs.h"
 #include "foundation/lookups.h"
+#include "foundation/widget_factory.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,8 +42,7 @@ const Order_Paste_Entry Order_Paste_Entries[] = {
 void Tform_orders::BitBtn_Import_OrdersClick()
 {
     if (!PopupMenu_Import_Orders) {
-        PopupMenu_Import_Orders = new QMenu(this);
-        PopupMenu_Import_Orders->setObjectName(QStringLiteral("PopupMenu_Import_Orders"));
+        PopupMenu_Import_Orders = Make<QMenu>(this, "PopupMenu_Import_Orders");
         for (const Order_Paste_Entry& e : Order_Paste_Entries) {
             QAction* a = PopupMenu_Import_Orders->addAction(QString::fromUtf8(e.caption));
             a->setObjectName(QString::fromLatin1(e.name));

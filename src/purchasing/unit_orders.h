@@ -91,7 +91,6 @@ public:
     QAction* MenuItem_Delete = nullptr;        // "删除选择"
     QAction* MenuItem_Clear = nullptr;         // "清空所有"
     TStatusBar* StatusBar1 = nullptr;
-    Status_Hints* Hints = nullptr;
     TZQuery* ZQuery1 = nullptr;
 
     // --- list page -----------------------------------------------------------------

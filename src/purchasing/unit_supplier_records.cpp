@@ -6,6 +6,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
+#include "foundation/widget_factory.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -56,16 +57,13 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
         Add_Tool_Widget(l);
     };
     label(QStringLiteral("日期："));
-    ComboBox_Date = new QComboBox(Panel_Top);
-    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
+    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
     Add_Tool_Widget(ComboBox_Date);
     label(QStringLiteral("从"));
-    DateEdit_Min = new QDateEdit(Panel_Top);
-    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
+    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
     Add_Tool_Widget(DateEdit_Min);
     label(QStringLiteral("到"));
-    DateEdit_Max = new QDateEdit(Panel_Top);
-    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
     Add_Tool_Widget(DateEdit_Max);
     Setup_Date_Box(DateEdit_Min);
     Setup_Date_Box(DateEdit_Max);
@@ -73,20 +71,16 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
     ComboBox_Date->setCurrentIndex(Date_Preset_This_Month);
     Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
     label(QStringLiteral("供应商："));
-    ComboBox_Supplier = new QComboBox(Panel_Top);
-    ComboBox_Supplier->setObjectName(QStringLiteral("ComboBox_Supplier"));
+    ComboBox_Supplier = Make<QComboBox>(Panel_Top, "ComboBox_Supplier");
     ComboBox_Supplier->setEditable(true);
     Add_Tool_Widget(ComboBox_Supplier);
     label(QStringLiteral("商品："));
-    ComboBox_Barcode = new QComboBox(Panel_Top);
-    ComboBox_Barcode->setObjectName(QStringLiteral("ComboBox_Barcode"));
+    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode");
     ComboBox_Barcode->setEditable(true);
     Add_Tool_Widget(ComboBox_Barcode);
-    Label_CANG_KU = new QLabel(QStringLiteral("仓库:"), Panel_Top);
-    Label_CANG_KU->setObjectName(QStringLiteral("Label_CANG_KU"));
+    Label_CANG_KU = Make<QLabel>(Panel_Top, "Label_CANG_KU", QStringLiteral("仓库:"));
     Add_Tool_Widget(Label_CANG_KU);
-    ComboBox_CANG_KU = new QComboBox(Panel_Top);
-    ComboBox_CANG_KU->setObjectName(QStringLiteral("ComboBox_CANG_KU"));
+    ComboBox_CANG_KU = Make<QComboBox>(Panel_Top, "ComboBox_CANG_KU");
     Add_Tool_Widget(ComboBox_CANG_KU);
     BitBtn_Search = Tool_Button("BitBtn_Search", QStringLiteral("查询(F1)"), QStringLiteral("点击此按钮开始查询。快捷键：F1。"),
                                 [this] { BitBtn_SearchClick(); });
@@ -126,10 +120,7 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
     ComboBox_Barcode->setCurrentIndex(0);
     Warehouse_Combo(ComboBox_CANG_KU, true);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
-    for (QWidget* w : {static_cast<QWidget*>(ComboBox_Date), static_cast<QWidget*>(DateEdit_Min),
-                       static_cast<QWidget*>(DateEdit_Max), static_cast<QWidget*>(ComboBox_Supplier),
-                       static_cast<QWidget*>(ComboBox_Barcode)})
-        Install_Focus_Colors(w);
+    Use_Focus_Colors({ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Supplier, ComboBox_Barcode});
     const QList<QPair<QWidget*, const char*>> hints = {
         {ComboBox_Date, "在此选择要查询的日期范围。按Tab转到下一个输入框。"},
         {DateEdit_Min, "在此选择要查询的开始日期。按Tab转到下一个输入框,按Shift+Tab转到上一个输入框。"},
@@ -142,8 +133,7 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
         {Edit_DETIAL_Quantity, "此处显示进货商品总数量。"},
         {Edit_DETIAL_Total, "此处显示进货总金额。"},
     };
-    if (Hints)
-        for (const auto& h : hints) Hints->Set(h.first, QString::fromUtf8(h.second));
+    for (const auto& h : hints) Set_Hint(h.first, QString::fromUtf8(h.second));
     Show_List_Page();
     BitBtn_SearchClick();
 }

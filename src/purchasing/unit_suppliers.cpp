@@ -7,6 +7,7 @@
 #include "foundation/db_helpers.h"
 #include "foundation/dialogs.h"
 #include "foundation/sql.h"
+#include "foundation/widget_factory.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -113,25 +114,20 @@ Tform_suppliers::Tform_suppliers() : TListWindow(QStringLiteral("form_suppliers"
 
     TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
     auto* page = new QVBoxLayout(TabSheet_Add);
-    auto* center = new QWidget(TabSheet_Add);
-    center->setObjectName(QStringLiteral("Panel_Center"));
+    auto* center = Make<QWidget>(TabSheet_Add, "Panel_Center");
     auto* form = new QFormLayout(center);
     auto edit = [center](const char* name) {
-        auto* e = new QLineEdit(center);
-        e->setObjectName(QString::fromLatin1(name));
+        auto* e = Make<QLineEdit>(center, name);
         return e;
     };
-    RadioButton_Tian_Jia = new QRadioButton(QStringLiteral("添加"), center);
-    RadioButton_Tian_Jia->setObjectName(QStringLiteral("RadioButton_Tian_Jia"));
-    RadioButton_Bian_Ji = new QRadioButton(QStringLiteral("编辑"), center);
-    RadioButton_Bian_Ji->setObjectName(QStringLiteral("RadioButton_Bian_Ji"));
+    RadioButton_Tian_Jia = Make<QRadioButton>(center, "RadioButton_Tian_Jia", QStringLiteral("添加"));
+    RadioButton_Bian_Ji = Make<QRadioButton>(center, "RadioButton_Bian_Ji", QStringLiteral("编辑"));
     RadioButton_Tian_Jia->setChecked(true);
     RadioButton_Tian_Jia->hide();
     RadioButton_Bian_Ji->hide();
     Edit_MING_CHENG = edit("Edit_MING_CHENG");
     Edit_XING_MING = edit("Edit_XING_MING");
-    ComboBox_XING_BIE = new QComboBox(center);
-    ComboBox_XING_BIE->setObjectName(QStringLiteral("ComboBox_XING_BIE"));
+    ComboBox_XING_BIE = Make<QComboBox>(center, "ComboBox_XING_BIE");
     ComboBox_XING_BIE->setEditable(true);
     Edit_DIAN_HUA = edit("Edit_DIAN_HUA");
     Edit_CHUAN_ZHEN = edit("Edit_CHUAN_ZHEN");
@@ -151,8 +147,7 @@ Tform_suppliers::Tform_suppliers() : TListWindow(QStringLiteral("form_suppliers"
     bottom->addWidget(new QLabel(QStringLiteral("* 必填项目"), TabSheet_Add));
     bottom->addStretch();
     auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, TabSheet_Add);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Make<QPushButton>(TabSheet_Add, name, text);
         return b;
     };
     BitBtn_Save = button("BitBtn_Save", QStringLiteral("保存(End)"));
@@ -166,11 +161,8 @@ Tform_suppliers::Tform_suppliers() : TListWindow(QStringLiteral("form_suppliers"
         connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
-    for (QWidget* w : {static_cast<QWidget*>(Edit_MING_CHENG), static_cast<QWidget*>(Edit_XING_MING),
-                       static_cast<QWidget*>(ComboBox_XING_BIE), static_cast<QWidget*>(Edit_DIAN_HUA),
-                       static_cast<QWidget*>(Edit_CHUAN_ZHEN), static_cast<QWidget*>(Edit_YOU_XIANG),
-                       static_cast<QWidget*>(Edit_ZHANG_HU), static_cast<QWidget*>(Edit_DI_ZHI)})
-        Install_Focus_Colors(w);
+    Use_Focus_Colors({Edit_MING_CHENG, Edit_XING_MING, ComboBox_XING_BIE, Edit_DIAN_HUA, Edit_CHUAN_ZHEN, Edit_YOU_XIANG,
+                      Edit_ZHANG_HU, Edit_DI_ZHI});
     List_Grid->OnDblClick = [this](TDBGrid&) { SpeedButton_EditClick(); };
 
     Open_List(QStringLiteral("Select * from GONG_YING_SHANG_BIAO"), QStringLiteral("ID"));
