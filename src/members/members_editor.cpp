@@ -195,10 +195,10 @@ void Tform_members::buildEditor()
         connect(combo, &QComboBox::activated, this, [this, combo](int index) { Pick_Combo_Select(combo, index); });
     }
 
-    Hints->Set(Edit_KA_HAO, QStringLiteral("在此输入或扫描会员卡面上的会员卡号，若没有会员卡，也可以输入一个自编数字为会员卡号，然后用[打印标签]功能打印出来，做为会员卡。按Tab或Enter转到下一个输入框。"));
-    Hints->Set(BitBtn_Save, QStringLiteral("点击此按钮，保存当前会员资料，返回会员资料列表。快捷键：End。"));
-    Hints->Set(BitBtn_Save_New, QStringLiteral("点击此按钮，保存当前会员资料,并新增下一个会员资料。快捷键：Insert。"));
-    Hints->Set(BitBtn_Close1, QStringLiteral("点击此按钮，取消当前会员资料，返回会员列表。快捷键：Esc。"));
+    Set_Hint(Edit_KA_HAO, QStringLiteral("在此输入或扫描会员卡面上的会员卡号，若没有会员卡，也可以输入一个自编数字为会员卡号，然后用[打印标签]功能打印出来，做为会员卡。按Tab或Enter转到下一个输入框。"));
+    Set_Hint(BitBtn_Save, QStringLiteral("点击此按钮，保存当前会员资料，返回会员资料列表。快捷键：End。"));
+    Set_Hint(BitBtn_Save_New, QStringLiteral("点击此按钮，保存当前会员资料,并新增下一个会员资料。快捷键：Insert。"));
+    Set_Hint(BitBtn_Close1, QStringLiteral("点击此按钮，取消当前会员资料，返回会员列表。快捷键：Esc。"));
 }
 
 bool Tform_members::Add_Mode() const { return RadioButton_Tian_Jia->isChecked(); }

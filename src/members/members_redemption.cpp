@@ -82,8 +82,7 @@ void Tform_members::buildRedemptionPage()
     PageControl2->addTab(TabSheet2, QStringLiteral("兑换历史"));
 
     // The chosen goods.
-    MemDataset_DUI_HUAN_SHANG_PIN = new TMemDataset(this);
-    MemDataset_DUI_HUAN_SHANG_PIN->setObjectName(QStringLiteral("MemDataset_DUI_HUAN_SHANG_PIN"));
+    MemDataset_DUI_HUAN_SHANG_PIN = Make<TMemDataset>(this, "MemDataset_DUI_HUAN_SHANG_PIN");
     MemDataset_DUI_HUAN_SHANG_PIN->FieldDefs.Add(QStringLiteral("ID"), ftString, 255, true);
     MemDataset_DUI_HUAN_SHANG_PIN->FieldDefs.Add(QStringLiteral("PIN_MING"), ftString, 255, true);
     MemDataset_DUI_HUAN_SHANG_PIN->FieldDefs.Add(QStringLiteral("SHU_LIANG"), TFieldType::Float);
@@ -122,8 +121,7 @@ void Tform_members::buildRedemptionPage()
     goods->addLayout(goodsBar);
 
     // The history of the card.
-    ZQuery_Dui_Huan_Li_Shi = new TZQuery(this);
-    ZQuery_Dui_Huan_Li_Shi->setObjectName(QStringLiteral("ZQuery_Dui_Huan_Li_Shi"));
+    ZQuery_Dui_Huan_Li_Shi = Make<TZQuery>(this, "ZQuery_Dui_Huan_Li_Shi");
     ZQuery_Dui_Huan_Li_Shi->SetReadOnly(true);
     Datasource_DUI_HUAN_LI_SHI = new TDataSource(this);
     Datasource_DUI_HUAN_LI_SHI->SetDataSet(ZQuery_Dui_Huan_Li_Shi);
@@ -174,9 +172,9 @@ void Tform_members::buildRedemptionPage()
     connect(BitBtn_Point_Change, &QPushButton::clicked, this, [this] { BitBtn_Point_ChangeClick(); });
     connect(BitBtn_Point_Change_Cancel, &QPushButton::clicked, this, [this] { BitBtn_Point_Change_CancelClick(); });
 
-    Hints->Set(BitBtn_Point_Change, QStringLiteral("点击此按钮，进行会员积分兑换操作。快捷键：End。"));
-    Hints->Set(BitBtn_Point_Change_Cancel, QStringLiteral("点击此按钮，取消积分兑换，返回会员资料列表。快捷键：Esc。"));
-    Hints->Set(Edit_Dui_Huan_Ka_Hao, QStringLiteral("在此输入要进行积分兑换的会员卡号。按Tab或Enter转到下一个输入框。"));
+    Set_Hint(BitBtn_Point_Change, QStringLiteral("点击此按钮，进行会员积分兑换操作。快捷键：End。"));
+    Set_Hint(BitBtn_Point_Change_Cancel, QStringLiteral("点击此按钮，取消积分兑换，返回会员资料列表。快捷键：Esc。"));
+    Set_Hint(Edit_Dui_Huan_Ka_Hao, QStringLiteral("在此输入要进行积分兑换的会员卡号。按Tab或Enter转到下一个输入框。"));
 }
 
 void Tform_members::updateRedemptionTotal()

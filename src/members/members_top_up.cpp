@@ -120,11 +120,11 @@ void Tform_members::buildTopUpPage()
     connect(BitBtn_Cancel_Charge, &QPushButton::clicked, this, [this] { BitBtn_Cancel_ChargeClick(); });
     Enable_Children(GroupBox_JI_CI_KA, false);
 
-    Hints->Set(BitBtn_Charge, QStringLiteral("点击此按钮，进行会员充值操作。快捷键：End。"));
-    Hints->Set(BitBtn_Cancel_Charge, QStringLiteral("点击此按钮，取消会员充值，返回会员资料列表。快捷键：Esc。"));
-    Hints->Set(Edit_Chong_Zhi_Ka_Hao, QStringLiteral("在此输入要充值的会员卡号。按Tab或Enter转到下一个输入框。"));
-    Hints->Set(Edit_Jiao_Fei_Jin_E, QStringLiteral("在此输入储值卡充值交费金额。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。"));
-    Hints->Set(Edit_Jiao_Fei_Jin_E1, QStringLiteral("在此输入计次卡充值金额。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。"));
+    Set_Hint(BitBtn_Charge, QStringLiteral("点击此按钮，进行会员充值操作。快捷键：End。"));
+    Set_Hint(BitBtn_Cancel_Charge, QStringLiteral("点击此按钮，取消会员充值，返回会员资料列表。快捷键：Esc。"));
+    Set_Hint(Edit_Chong_Zhi_Ka_Hao, QStringLiteral("在此输入要充值的会员卡号。按Tab或Enter转到下一个输入框。"));
+    Set_Hint(Edit_Jiao_Fei_Jin_E, QStringLiteral("在此输入储值卡充值交费金额。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。"));
+    Set_Hint(Edit_Jiao_Fei_Jin_E1, QStringLiteral("在此输入计次卡充值金额。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。"));
 }
 
 void Tform_members::buildCardChangePage()
@@ -164,8 +164,8 @@ void Tform_members::buildCardChangePage()
     });
     connect(BitBtn_Change_Card, &QPushButton::clicked, this, [this] { BitBtn_Change_CardClick(); });
     connect(BitBtn_Cancel_Change_Card, &QPushButton::clicked, this, [this] { BitBtn_Cancel_Change_CardClick(); });
-    Hints->Set(BitBtn_Change_Card, QStringLiteral("点击此按钮，进行会员换卡操作。快捷键：End。"));
-    Hints->Set(Edit_YUAN_KA_HAO, QStringLiteral("在此输入要换卡的会员原会员卡号。按Tab或Enter转到下一个输入框。"));
+    Set_Hint(BitBtn_Change_Card, QStringLiteral("点击此按钮，进行会员换卡操作。快捷键：End。"));
+    Set_Hint(Edit_YUAN_KA_HAO, QStringLiteral("在此输入要换卡的会员原会员卡号。按Tab或Enter转到下一个输入框。"));
 }
 
 // --- top-up ------------------------------------------------------------------------------

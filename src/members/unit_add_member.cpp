@@ -38,11 +38,9 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("新增会员"));
     resize(397, 471);
-    ZQuery_HUI_YUAN_BIAO = new TZQuery(this);
-    ZQuery_HUI_YUAN_BIAO->setObjectName(QStringLiteral("ZQuery_HUI_YUAN_BIAO"));
+    ZQuery_HUI_YUAN_BIAO = Make<TZQuery>(this, "ZQuery_HUI_YUAN_BIAO");
     ZQuery_HUI_YUAN_BIAO->SetTableName(QStringLiteral("HUI_YUAN_BIAO"));
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

@@ -11,6 +11,7 @@
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/lookup_sql.h"
+#include "foundation/widget_factory.h"
 #include "foundation/program_paths.h"
 #include "foundation/session.h"
 #include "foundation/settings_cache.h"
@@ -115,17 +116,13 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     root->setSpacing(0);
 
     // The filter bar.
-    Panel_Top = new QWidget(this);
-    Panel_Top->setObjectName(QStringLiteral("Panel_Top"));
+    Panel_Top = Make<QWidget>(this, "Panel_Top");
     Panel_Top->setFixedHeight(49);
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
-    ComboBox_Date = new QComboBox(Panel_Top);
-    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
-    DateEdit_Min = new QDateEdit(Panel_Top);
-    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
-    DateEdit_Max = new QDateEdit(Panel_Top);
-    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
+    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
     Setup_Date_Box(DateEdit_Min);
     Setup_Date_Box(DateEdit_Max);
     auto button = [this](const char* name, const QString& caption) {
@@ -155,10 +152,8 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     root->addWidget(Panel_Top);
 
     // The summary and the debts in tabs, the repayments below the splitter.
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    PageControl1 = new QTabWidget(Splitter1);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    Splitter1 = Make<QSplitter>(this, "Splitter1", Qt::Vertical);
+    PageControl1 = Make<QTabWidget>(Splitter1, "PageControl1");
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet2 = new QWidget;
@@ -168,8 +163,7 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     {
         auto* v = new QVBoxLayout(TabSheet1);
         v->setContentsMargins(0, 0, 0, 0);
-        DBGrid_Debt_Group = new TDBGrid(TabSheet1);
-        DBGrid_Debt_Group->setObjectName(QStringLiteral("DBGrid_Debt_Group"));
+        DBGrid_Debt_Group = Make<TDBGrid>(TabSheet1, "DBGrid_Debt_Group");
         v->addWidget(DBGrid_Debt_Group, 1);
         v->addWidget(debtStrip(TabSheet1, "Label4", Label_total_Debt, "Label_total_Debt", QStringLiteral("总计欠款金额："),
                                Edit_Total_Debt, "Edit_Total_Debt"));
@@ -177,29 +171,24 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     {
         auto* v = new QVBoxLayout(TabSheet2);
         v->setContentsMargins(0, 0, 0, 0);
-        DBGrid_Debt_Detail = new TDBGrid(TabSheet2);
-        DBGrid_Debt_Detail->setObjectName(QStringLiteral("DBGrid_Debt_Detail"));
+        DBGrid_Debt_Detail = Make<TDBGrid>(TabSheet2, "DBGrid_Debt_Detail");
         v->addWidget(DBGrid_Debt_Detail, 1);
         v->addWidget(debtStrip(TabSheet2, "Label5", Label_total_Debt1, "Label_total_Debt1", QStringLiteral("总欠款金额："),
                                Edit_Current_Debt, "Edit_Current_Debt"));
     }
-    DBGrid_Pay_Detail = new TDBGrid(Splitter1);
-    DBGrid_Pay_Detail->setObjectName(QStringLiteral("DBGrid_Pay_Detail"));
+    DBGrid_Pay_Detail = Make<TDBGrid>(Splitter1, "DBGrid_Pay_Detail");
     Splitter1->addWidget(PageControl1);
     Splitter1->addWidget(DBGrid_Pay_Detail);
     Splitter1->setSizes({234, 200});
     root->addWidget(Splitter1, 1);
 
     // The debtor strip and the repayment command.
-    Panel6 = new QWidget(this);
-    Panel6->setObjectName(QStringLiteral("Panel6"));
+    Panel6 = Make<QWidget>(this, "Panel6");
     Panel6->setFixedHeight(49);
     auto* bottom = new QHBoxLayout(Panel6);
     bottom->setContentsMargins(6, 4, 6, 4);
-    CheckBox_debt_print_receipt = new QCheckBox(QStringLiteral("还款后打小票"), Panel6);
-    CheckBox_debt_print_receipt->setObjectName(QStringLiteral("CheckBox_debt_print_receipt"));
-    CheckBox_debt_open_cash_drawer = new QCheckBox(QStringLiteral("还款后开钱箱"), Panel6);
-    CheckBox_debt_open_cash_drawer->setObjectName(QStringLiteral("CheckBox_debt_open_cash_drawer"));
+    CheckBox_debt_print_receipt = Make<QCheckBox>(Panel6, "CheckBox_debt_print_receipt", QStringLiteral("还款后打小票"));
+    CheckBox_debt_open_cash_drawer = Make<QCheckBox>(Panel6, "CheckBox_debt_open_cash_drawer", QStringLiteral("还款后开钱箱"));
     Edit_Name = Make_Summary_Box(Panel6, "Edit_Name", true);
     Edit_Name->clear();
     Label_Total_Debts = debtLabel(Panel6, "Label_Total_Debts", QStringLiteral("总欠款金额："));
@@ -208,8 +197,7 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     Edit_Pay_Debts = Make_Summary_Box(Panel6, "Edit_Pay_Debts");
     Edit_Current_Debts = Make_Summary_Box(Panel6, "Edit_Current_Debts", true);
     for (QLineEdit* box : {Edit_Total_Debts, Edit_Pay_Debts, Edit_Current_Debts}) Debt_Fit_Total_Box(box);
-    BitBtn_Pay_Debts = new QPushButton(QStringLiteral("现在还款(F2)"), Panel6);
-    BitBtn_Pay_Debts->setObjectName(QStringLiteral("BitBtn_Pay_Debts"));
+    BitBtn_Pay_Debts = Make<QPushButton>(Panel6, "BitBtn_Pay_Debts", QStringLiteral("现在还款(F2)"));
     QFont bold = BitBtn_Pay_Debts->font();
     bold.setBold(true);
     BitBtn_Pay_Debts->setFont(bold);

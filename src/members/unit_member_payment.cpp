@@ -7,6 +7,7 @@
 #include "foundation/translation.h"
 #include "foundation/unit_money.h"
 #include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,8 +121,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     root->setSpacing(0);
 
     // The filter bar with the member line under it.
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = Make<QWidget>(this, "Panel1");
     auto* bar = new QVBoxLayout(Panel1);
     bar->setContentsMargins(6, 4, 6, 0);
     auto* row = new QHBoxLayout;
@@ -131,20 +131,14 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    Edit_Card_Id = new QLineEdit(Panel1);
-    Edit_Card_Id->setObjectName(QStringLiteral("Edit_Card_Id"));
-    ComboBox_Date = new QComboBox(Panel1);
-    ComboBox_Date->setObjectName(QStringLiteral("ComboBox_Date"));
-    DateEdit_Min = new QDateEdit(Panel1);
-    DateEdit_Min->setObjectName(QStringLiteral("DateEdit_Min"));
-    DateEdit_Max = new QDateEdit(Panel1);
-    DateEdit_Max->setObjectName(QStringLiteral("DateEdit_Max"));
+    Edit_Card_Id = Make<QLineEdit>(Panel1, "Edit_Card_Id");
+    ComboBox_Date = Make<QComboBox>(Panel1, "ComboBox_Date");
+    DateEdit_Min = Make<QDateEdit>(Panel1, "DateEdit_Min");
+    DateEdit_Max = Make<QDateEdit>(Panel1, "DateEdit_Max");
     Setup_Date_Box(DateEdit_Min);
     Setup_Date_Box(DateEdit_Max);
-    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), Panel1);
-    BitBtn_Search->setObjectName(QStringLiteral("BitBtn_Search"));
-    BitBtn2 = new QPushButton(QStringLiteral("关闭(Esc)"), Panel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn_Search = Make<QPushButton>(Panel1, "BitBtn_Search", QStringLiteral("查询(F1)"));
+    BitBtn2 = Make<QPushButton>(Panel1, "BitBtn2", QStringLiteral("关闭(Esc)"));
     row->addWidget(label(Panel1, "Label4", QStringLiteral("会员卡号：")));
     row->addWidget(Edit_Card_Id);
     row->addWidget(label(Panel1, "Label1", QStringLiteral("日期：")));
@@ -156,8 +150,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     row->addWidget(BitBtn_Search);
     row->addStretch(1);
     row->addWidget(BitBtn2);
-    Panel_Member_Information = new QLabel(Panel1);
-    Panel_Member_Information->setObjectName(QStringLiteral("Panel_Member_Information"));
+    Panel_Member_Information = Make<QLabel>(Panel1, "Panel_Member_Information");
     Panel_Member_Information->setFixedHeight(37);
     // A long line (long name, big balance) goes on to the second line.
     Panel_Member_Information->setWordWrap(true);
@@ -167,8 +160,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     root->addWidget(Panel1);
 
     // The two lists.
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
     auto page = [this, &label](const char* name, const QString& caption, TDBGrid*& grid, const char* gridName,
                                QList<std::tuple<QLabel**, const char*, QString, QLineEdit**, const char*>> totals,
                                QPushButton*& exportButton, const char* exportName, QPushButton*& printButton,
@@ -215,7 +207,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
 
     StatusBar1 = new TStatusBar(this, 2, 50);
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
 
     // Queries (read on demand), data sources, report data.
     auto query = [this](const char* name) {
@@ -267,7 +259,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     connect(MenuItem_Print_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_CHONG_ZHI_JI_LUClick(); });
     connect(MenuItem_Print_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_ZHI_FU_JI_LUClick(); });
 
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {Edit_Card_Id, QStringLiteral("在此输入要查询的会员卡号。按Shift+Tab转到上一个输入框。")},
         {ComboBox_Date, QStringLiteral("在此选择要查询的日期范围。按Tab转到下一个输入框。")},
         {DateEdit_Min, QStringLiteral("在此选择要查询的开始日期。按Shift+Tab转到上一个输入框，按Tab转到下一个输入框。")},
@@ -282,9 +274,8 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
         {Edit_KE_YONG_JIN_E1, QStringLiteral("此处显示总可用余额。")},
         {DBGrid_CHONG_ZHI_JI_LU, QString()},
         {DBGrid_ZHI_FU_JI_LU, QString()},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
-    for (QWidget* w : QList<QWidget*>{Edit_Card_Id, ComboBox_Date, DateEdit_Min, DateEdit_Max}) Install_Focus_Colors(w);
+    });
+    Use_Focus_Colors({Edit_Card_Id, ComboBox_Date, DateEdit_Min, DateEdit_Max});
 
     const QString zero = Format_Money(Currency());
     for (QLineEdit* e : {Edit_CHONG_ZHI_CI_SHU, Edit_CHONG_ZHI_JIN_E, Edit_KE_YONG_JIN_E, Edit_ZHI_FU_CI_SHU, Edit_ZHI_FU_JIN_E,

@@ -87,7 +87,6 @@ public:
     QPushButton* BitBtn4 = nullptr;
     QPushButton* BitBtn5 = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    Status_Hints* Hints = nullptr;
     TZQuery* ZQuery_CHONG_ZHI_JI_LU = nullptr;
     TZQuery* ZQuery_ZHI_FU_JI_LU = nullptr;
     TZQuery* ZQuery1 = nullptr;

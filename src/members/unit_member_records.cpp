@@ -259,7 +259,7 @@ void Tform_member_records::buildWindow()
 
     StatusBar1 = new TStatusBar(this);
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
 
     // Queries: the sale lines read on demand.
     ZQuery_Member_Records = Make<TZQuery>(this, "ZQuery_Member_Records");
@@ -313,7 +313,7 @@ void Tform_member_records::buildWindow()
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { Print_Redemptions(); });
     connect(printPoints, &QAction::triggered, this, [this] { Print_Redemptions(); });
 
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {ComboBox_Date, QStringLiteral("在此选择要查询的日期范围。按Tab转到下一个输入框。")},
         {DateEdit_Min, QStringLiteral("在此选择要查询的开始日期。按Shift+Tab转到上一个输入框，按Tab转到下一个输入框。")},
         {DateEdit_Max, QStringLiteral("在此选择要查询的结束日期。按Shift+Tab转到上一个输入框，按Tab转到下一个输入框。")},
@@ -329,9 +329,8 @@ void Tform_member_records::buildWindow()
         {Edit_Dui_Huan_Ci_Shu, QStringLiteral("此处显示会员总兑换次数。")},
         {Edit_Dui_Huan_Ji_Fen, QStringLiteral("此处显示会员总兑换积分。")},
         {Edit_Ke_Yong_Ji_Fen, QStringLiteral("此处显示会员总可用积分。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
-    for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Card_Id}) Install_Focus_Colors(w);
+    });
+    Use_Focus_Colors({ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Card_Id});
 }
 
 void Tform_member_records::Show_Records(const QString& card)

@@ -98,7 +98,6 @@ public:
     ReportEngine frReport1;
     ReportDataSetSource frDBDataSet_Member_Records;
     ReportDataSetSource frDBDataSet_JI_FEN_BIAO;
-    Status_Hints* Hints = nullptr;
 
     // The opener's entry: the card box of a new window.
     void Show_Records(const QString& card) override;

@@ -220,8 +220,8 @@ void Tform_members::buildPopupMenu()
 
 void Tform_members::buildHints()
 {
-    Hints->Set(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hint(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
+    Set_Hints({
         {Edit_MI_MA, QStringLiteral("在此输入会员刷卡消费密码，如果为空，则刷会员卡时不用输入密码。按Tab或Enter转到下一个输入框，Shfit+Tab转到上一个输入框。")},
         {Edit_XING_MING, QStringLiteral("在此输入会员姓名。按Tab或Enter转到下一个输入框，Shfit+Tab转到上一个输入框。")},
         {ComboBox_XING_BIE, QStringLiteral("在此选择添加会员性别。按Tab或Enter转到下一个输入框，按Shfit+Tab转到上一个输入框。")},
@@ -245,8 +245,7 @@ void Tform_members::buildHints()
         {Edit_Ke_Yong_Ci_Shu, QStringLiteral("在此输入本次充值可用服务次数。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
         {Edit_Bei_Zhu1, QStringLiteral("在此输入计次卡充值备注信息。按Tab或Enter转到下一个输入框。")},
         {Edit_Bei_Zhu2, QStringLiteral("在此输入充值备注信息。按Tab或Enter转到下一个输入框,按Shift+Tab转到上一个输入框。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
+    });
 }
 
 // --- the list ------------------------------------------------------------------------

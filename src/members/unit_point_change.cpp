@@ -66,8 +66,7 @@ Tform_point_change::Tform_point_change(QWidget* parent) : TDialogForm(QStringLit
     buttons->addWidget(BitBtn_Point_Change_Cancel);
     root->addLayout(buttons);
 
-    for (QWidget* w : QList<QWidget*>{Edit_Dui_Huan_Ka_Hao, Edit_Dui_Huan_Ji_Fen, Edit_Dui_Huan_Nei_Rong, DateEdit1})
-        Install_Focus_Colors(w);
+    Use_Focus_Colors({Edit_Dui_Huan_Ka_Hao, Edit_Dui_Huan_Ji_Fen, Edit_Dui_Huan_Nei_Rong, DateEdit1});
     connect(Edit_Dui_Huan_Ka_Hao, &QLineEdit::textChanged, this, [this] { Edit_Dui_Huan_Ka_HaoChange(); });
     connect(BitBtn_Point_Change, &QPushButton::clicked, this, [this] { BitBtn_Point_ChangeClick(); });
     connect(BitBtn_Point_Change_Cancel, &QPushButton::clicked, this, [this] { reject(); });

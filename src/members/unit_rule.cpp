@@ -160,8 +160,7 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     }
 
     BitBtn_Close = button(this, "BitBtn_Close", QStringLiteral("关闭(&Esc)"));
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     auto* root = new QVBoxLayout(this);
     root->addWidget(PageControl1, 1);
     auto* bottom = new QHBoxLayout;
@@ -184,8 +183,8 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
         box->installEventFilter(this);
     }
     for (QLineEdit* box : {Edit_ZHE_KOU_LV, Edit_JI_FEN, Edit_Zhe_kou_Lv1, Edit_JI_FEN1}) Install_Numeric_Key_Filter(box);
-    for (QWidget* w : {static_cast<QWidget*>(ComboBox_Category), static_cast<QWidget*>(ComboBox_Level)}) Install_Focus_Colors(w);
-    for (QLineEdit* box : m_numberBoxes) Install_Focus_Colors(box);
+    Use_Focus_Colors({ComboBox_Category, ComboBox_Level});
+    Use_Focus_Colors({m_numberBoxes.begin(), m_numberBoxes.end()});
     // Enter and the arrows move between the input boxes.
     Install_Key_Preview(this, [this](QKeyEvent* e) {
         const int key = e->key();

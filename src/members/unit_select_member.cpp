@@ -103,7 +103,7 @@ void Tform_select_member::buildWindow()
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入要查询的文字(F1)："));
     Edit_Search_Text = Make<QLineEdit>(this, "Edit_Search_Text");
     Label1->setBuddy(Edit_Search_Text);
-    Install_Focus_Colors(Edit_Search_Text);
+    Use_Focus_Colors({Edit_Search_Text});
     BitBtn_Search = Member_Picker_Button(this, "BitBtn_Search", QStringLiteral("查找(Enter)"));
     BitBtn_Show_All = Member_Picker_Button(this, "BitBtn_Show_All", QStringLiteral("显示所有(F12)"));
     BitBtn_Close = Member_Picker_Button(this, "BitBtn_Close", QStringLiteral("关闭(Esc)"));

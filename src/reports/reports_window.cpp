@@ -108,12 +108,10 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
     root->addWidget(Panel1);
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
     root->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = Make<TStatusBar>(this, "StatusBar1");
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    Use_Status_Line(StatusBar1);
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     ZQuery1->SetReadOnly(true);
     m_labelTimer = new QTimer(this);
     m_labelTimer->setSingleShot(true);
@@ -132,7 +130,7 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
     top->addWidget(BitBtn_Close);
     for (QPushButton* b : {BitBtn_Close1, BitBtn_Close})
         connect(b, &QPushButton::clicked, this, [this] { Close_Form(); });
-    Hints->Set(BitBtn_Close1, Rw("点击此按钮，关闭当前窗口。快捷键：Esc。"));
+    Set_Hint(BitBtn_Close1, Rw("点击此按钮，关闭当前窗口。快捷键：Esc。"));
     Hide_All_Tabs(PageControl1);
 
     ZQuery_Top_Sale_Items = Tab(Top_Sales).query;
@@ -211,7 +209,7 @@ void Tform_reports::buildTab(int page)
     t.sheet = Make<QWidget>(nullptr, n.sheet);
     PageControl1->addTab(t.sheet, Rw(n.caption));
     t.tabButton = Make<QPushButton>(Panel1, n.button, Rw(n.buttonCaption));
-    Hints->Set(t.tabButton, Rw(n.buttonHint));
+    Set_Hint(t.tabButton, Rw(n.buttonHint));
     connect(t.tabButton, &QPushButton::clicked, this, [this, page] {
         Show_Page(Tab(page).sheet);
         PageControl1->update();
@@ -240,7 +238,7 @@ void Tform_reports::buildTab(int page)
     // Focus moves and colours for every filter box but the shop and
     // warehouse boxes.
     auto moving = [this](QWidget* w) {
-        Install_Focus_Colors(w);
+        Use_Focus_Colors({w});
         w->setProperty("reportsMovesFocus", true);
     };
     auto labelled = [&](QWidget* w, const char* caption) {
@@ -258,9 +256,9 @@ void Tform_reports::buildTab(int page)
         labelled(t.date, "日期：");
         labelled(t.dateMin, "从");
         labelled(t.dateMax, "到");
-        Hints->Set(t.date, Rw("在此选择日期范围。按Tab转到下一个输入框。"));
-        Hints->Set(t.dateMin, Rw("在此选择开始日期。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
-        Hints->Set(t.dateMax, Rw("在此选择结束日期。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
+        Set_Hint(t.date, Rw("在此选择日期范围。按Tab转到下一个输入框。"));
+        Set_Hint(t.dateMin, Rw("在此选择开始日期。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
+        Set_Hint(t.dateMax, Rw("在此选择结束日期。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
         for (QWidget* w : {static_cast<QWidget*>(t.date), static_cast<QWidget*>(t.dateMin), static_cast<QWidget*>(t.dateMax)})
             moving(w);
         connect(t.date, &QComboBox::activated, this, [this, page](int index) {
@@ -300,7 +298,7 @@ void Tform_reports::buildTab(int page)
                   {"ComboBox_Company_Name3", "店铺：", shopHint}};
         t.kind = Make<QComboBox>(filterPanel, "ComboBox_Category4");
         labelled(t.kind, "分类：");
-        Hints->Set(t.kind, Rw(categoryHint));
+        Set_Hint(t.kind, Rw(categoryHint));
         moving(t.kind);
         break;
     case Inventorys:
@@ -315,7 +313,7 @@ void Tform_reports::buildTab(int page)
         combo->setMinimumWidth(100);
         QLabel* l = labelled(combo, c.label);
         t.filters << combo;
-        if (c.hint) Hints->Set(combo, Rw(c.hint));
+        if (c.hint) Set_Hint(combo, Rw(c.hint));
         const QString name = Rw(c.name);
         if (!name.startsWith(QStringLiteral("ComboBox_Company_Name")) && name != QStringLiteral("ComboBox_CANG_KU"))
             moving(combo);
@@ -343,8 +341,8 @@ void Tform_reports::buildTab(int page)
                        static_cast<QWidget*>(countLabel), static_cast<QWidget*>(t.recordCount)})
         w->setVisible(ordered);
     if (ordered) {
-        Hints->Set(t.orderBy, Rw("在此选择排序方式。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
-        Hints->Set(t.recordCount, Rw("在此选择要显示的记录数。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
+        Set_Hint(t.orderBy, Rw("在此选择排序方式。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
+        Set_Hint(t.recordCount, Rw("在此选择要显示的记录数。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。"));
     }
     moving(t.orderBy);
     moving(t.recordCount);
@@ -372,9 +370,9 @@ void Tform_reports::buildTab(int page)
     filters->addWidget(t.search);
     filters->addWidget(t.exportButton);
     filters->addWidget(t.print);
-    Hints->Set(t.search, Rw(n.searchHint));
-    Hints->Set(t.exportButton, Rw(n.exportHint));
-    Hints->Set(t.print, Rw(n.printHint));
+    Set_Hint(t.search, Rw(n.searchHint));
+    Set_Hint(t.exportButton, Rw(n.exportHint));
+    Set_Hint(t.print, Rw(n.printHint));
     connect(t.search, &QPushButton::clicked, this, [this, page] { Search_Click(page); });
     connect(t.exportButton, &QPushButton::clicked, this, [this, page] { Export_Click(page); });
     connect(t.print, &QPushButton::clicked, this, [this, page] { Print_Click(page); });
@@ -485,7 +483,7 @@ void Tform_reports::buildTab(int page)
         total.quantity = d.quantity;
         totals->addWidget(total.label, at / perRow, at % perRow * 2);
         totals->addWidget(total.edit, at / perRow, at % perRow * 2 + 1);
-        Hints->Set(total.edit, Rw(d.hint));
+        Set_Hint(total.edit, Rw(d.hint));
         t.totals << total;
     }
     totals->setColumnStretch(2 * perRow, 1);

@@ -64,7 +64,7 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
     right->setRowStretch(6, 1);
     root->addLayout(right, 0, 1);
 
-    for (QLineEdit* e : {Edit_MING_CHENG, Edit_JIN_E, Edit_BEI_ZHU}) Install_Focus_Colors(e);
+    Use_Focus_Colors({Edit_MING_CHENG, Edit_JIN_E, Edit_BEI_ZHU});
     Install_Numeric_Key_Filter(Edit_JIN_E);
     connect(Edit_JIN_E, &QLineEdit::editingFinished, this,
             [this] { Edit_JIN_E->setText(Format_Money(Text_To_Currency(Edit_JIN_E->text()))); });
@@ -73,10 +73,8 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { reject(); });
     connect(CheckBox_Edit_Mode, &QCheckBox::clicked, this, [this] { CheckBox_Edit_ModeClick(); });
 
-    ZQuery_ZHANG_HU_BIAO = new TZQuery(this);
-    ZQuery_ZHANG_HU_BIAO->setObjectName(QStringLiteral("ZQuery_ZHANG_HU_BIAO"));
-    Datasource_ZHANG_HU_BIAO = new TDataSource(this);
-    Datasource_ZHANG_HU_BIAO->setObjectName(QStringLiteral("Datasource_ZHANG_HU_BIAO"));
+    ZQuery_ZHANG_HU_BIAO = Make<TZQuery>(this, "ZQuery_ZHANG_HU_BIAO");
+    Datasource_ZHANG_HU_BIAO = Make<TDataSource>(this, "Datasource_ZHANG_HU_BIAO");
     Datasource_ZHANG_HU_BIAO->SetDataSet(ZQuery_ZHANG_HU_BIAO);
     DBGrid_ZHANG_HU_BIAO->SetDataSource(Datasource_ZHANG_HU_BIAO);
     DBGrid_ZHANG_HU_BIAO->SetRowSelect(true);

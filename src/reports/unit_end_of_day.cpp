@@ -213,7 +213,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     root->addWidget(PageControl1, 1);
     StatusBar1 = new TStatusBar(this);
     root->addWidget(StatusBar1);
-    Hints = new Status_Hints(StatusBar1, this);
+    Use_Status_Line(StatusBar1);
 
     // First tab: receipts, summary panel, lines of the current receipt.
     auto* tab1 = new QVBoxLayout(TabSheet1);
@@ -427,7 +427,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
             if (m_settingUp == 0 && isVisible()) saveLayouts();
         };
 
-    const QList<QPair<QWidget*, QString>> hints = {
+    Set_Hints({
         {BitBtn_Search, QStringLiteral("点击此按钮，查询销售明细。快捷键：Alt+S。")},
         {ComboBox_Company_Name, QStringLiteral("在此选择要查询的店铺名称。快速切入键：Alt+N。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
         {ComboBox_Cashier_ID, QStringLiteral("在此选择要查询收银台编号。快速切入键：Alt+C。按Tab转到下一个输入框，按Shift+Tab转到上一个输入框。")},
@@ -455,10 +455,8 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
         {Edit_CHU_ZHI_KA_JIN_E, QStringLiteral("此外显示当前商品销售中会员储值卡收入金额。")},
         {Edit_JIE_JI_KA_JIN_E, QStringLiteral("此外显示当前商品销售中微信收入金额。")},
         {Edit_ZHI_PIAO_JIN_E, QStringLiteral("此外显示当前商品销售中支付宝收入金额。")},
-    };
-    for (const auto& h : hints) Hints->Set(h.first, h.second);
-    for (QWidget* w : QList<QWidget*>{ComboBox_Company_Name, ComboBox_Cashier_ID, ComboBox_Cashier, ComboBox_Salesman})
-        Install_Focus_Colors(w);
+    });
+    Use_Focus_Colors({ComboBox_Company_Name, ComboBox_Cashier_ID, ComboBox_Cashier, ComboBox_Salesman});
     StatusBar1->Show_Default_Texts();
 }
 

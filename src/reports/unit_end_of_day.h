@@ -124,7 +124,6 @@ public:
     QLineEdit* Edit_Profit_Rate2 = nullptr;
     QLineEdit* Edit_Ti_Cheng = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    Status_Hints* Hints = nullptr;
     // --- menus
     QMenu* PopupMenu_XIAO_SHOU_BIAO_GROUP = nullptr;
     QMenu* PopupMenu_XIAO_SHOU_BIAO_DETIAL = nullptr;

@@ -85,12 +85,9 @@ Tform_hand_over::Tform_hand_over(QWidget* parent) : TDialogForm(QStringLiteral("
         grid->addWidget(w, row, 1);
         ++row;
     };
-    ComboBox_Cashier = new Lazy_List_Combo(distinctOf("SHOU_YIN_YUAN"), this);
-    ComboBox_Cashier->setObjectName(QStringLiteral("ComboBox_Cashier"));
-    ComboBox_Cashier_Id = new Lazy_List_Combo(distinctOf("SHOU_YIN_TAI"), this);
-    ComboBox_Cashier_Id->setObjectName(QStringLiteral("ComboBox_Cashier_Id"));
-    ComboBox_Company_Name = new Lazy_List_Combo(distinctOf("GONG_SI_MING_CHENG"), this);
-    ComboBox_Company_Name->setObjectName(QStringLiteral("ComboBox_Company_Name"));
+    ComboBox_Cashier = Make<Lazy_List_Combo>(this, "ComboBox_Cashier", distinctOf("SHOU_YIN_YUAN"));
+    ComboBox_Cashier_Id = Make<Lazy_List_Combo>(this, "ComboBox_Cashier_Id", distinctOf("SHOU_YIN_TAI"));
+    ComboBox_Company_Name = Make<Lazy_List_Combo>(this, "ComboBox_Company_Name", distinctOf("GONG_SI_MING_CHENG"));
     DateEdit_Start_Date = Make<QDateEdit>(this, "DateEdit_Start_Date");
     Edit_Start_Time = Make<QLineEdit>(this, "Edit_Start_Time");
     DateEdit_End_Date = Make<QDateEdit>(this, "DateEdit_End_Date");
@@ -131,11 +128,8 @@ Tform_hand_over::Tform_hand_over(QWidget* parent) : TDialogForm(QStringLiteral("
     checks->addWidget(CheckBox_Doubles);
     grid->addLayout(checks, row++, 0, 1, 2);
 
-    for (QWidget* w : {static_cast<QWidget*>(ComboBox_Cashier), static_cast<QWidget*>(ComboBox_Cashier_Id),
-                       static_cast<QWidget*>(ComboBox_Company_Name), static_cast<QWidget*>(DateEdit_Start_Date),
-                       static_cast<QWidget*>(Edit_Start_Time), static_cast<QWidget*>(DateEdit_End_Date),
-                       static_cast<QWidget*>(Edit_End_Time), static_cast<QWidget*>(Edit_SHI_JIAO_JIN_E)})
-        Install_Focus_Colors(w);
+    Use_Focus_Colors({ComboBox_Cashier, ComboBox_Cashier_Id, ComboBox_Company_Name, DateEdit_Start_Date, Edit_Start_Time,
+                      DateEdit_End_Date, Edit_End_Time, Edit_SHI_JIAO_JIN_E});
     Install_Numeric_Key_Filter(Edit_SHI_JIAO_JIN_E);
 
     // Every change of the window, cashier, till or shop recomputes the

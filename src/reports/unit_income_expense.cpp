@@ -157,13 +157,11 @@ Tform_income_expense::Tform_income_expense()
     connect(Edit_JIN_E, &QLineEdit::editingFinished, this, [this] { Edit_JIN_EExit(); });
     connect(ComboBox_Account, &QComboBox::activated, this, [this](int index) { accountChosen(index); });
     Install_Numeric_Key_Filter(Edit_JIN_E);
-    for (QWidget* w : {static_cast<QWidget*>(Edit_MING_CHENG), static_cast<QWidget*>(Edit_JIN_E),
-                       static_cast<QWidget*>(ComboBox_Account), static_cast<QWidget*>(DateEdit1)})
-        Install_Focus_Colors(w);
-    Hints->Set(Edit_MING_CHENG, QStringLiteral("在此输入收支名称。按Tab或Enter转到下一个输入框。"));
-    Hints->Set(Edit_JIN_E, QStringLiteral("在此输入收支金额。按Tab或Enter转到下一个输入框。"));
-    Hints->Set(ComboBox_Account, QStringLiteral("在此输入收支账户名称。按Tab或Enter转到下一个输入框。"));
-    Hints->Set(DateEdit1, QStringLiteral("在此输入选择收支日期。按Tab或Enter转到下一个输入框。"));
+    Use_Focus_Colors({Edit_MING_CHENG, Edit_JIN_E, ComboBox_Account, DateEdit1});
+    Set_Hint(Edit_MING_CHENG, QStringLiteral("在此输入收支名称。按Tab或Enter转到下一个输入框。"));
+    Set_Hint(Edit_JIN_E, QStringLiteral("在此输入收支金额。按Tab或Enter转到下一个输入框。"));
+    Set_Hint(ComboBox_Account, QStringLiteral("在此输入收支账户名称。按Tab或Enter转到下一个输入框。"));
+    Set_Hint(DateEdit1, QStringLiteral("在此输入选择收支日期。按Tab或Enter转到下一个输入框。"));
     List_Grid->OnDblClick = [this](TDBGrid&) { SpeedButton_EditClick(); };
 
     Open_List(All_Entries_Sql, QStringLiteral("ID"));

@@ -97,7 +97,6 @@ public:
     QPushButton* BitBtn_Close1 = nullptr;
     QPushButton* BitBtn_Close = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    Status_Hints* Hints = nullptr;
     TZQuery* ZQuery1 = nullptr;
     ReportEngine frReport1;
     TZQuery* ZQuery_Top_Sale_Items = nullptr;

@@ -82,26 +82,22 @@ Tform_sql_search::Tform_sql_search() : TModuleForm(QStringLiteral("form_sql_sear
     root->addLayout(top);
     DBGrid1 = Make<TDBGrid>(this, "DBGrid1");
     root->addWidget(DBGrid1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = Make<TStatusBar>(this, "StatusBar1");
     root->addWidget(StatusBar1);
     StatusBar1->Show_Default_Texts();
 
-    ZQuery1 = new TZQuery(this);
-    ZQuery1->setObjectName(QStringLiteral("ZQuery1"));
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     // Rows are read as the grid scrolls; a sort or a find reads the rest first.
     ZQuery1->SetPaged(true);
     ZQuery1->SetPagedInTransaction(true);
     ZQuery1->SetSortInMemory(true);
     ZQuery1->SetReadOnly(true);
-    Datasource1 = new TDataSource(this);
-    Datasource1->setObjectName(QStringLiteral("Datasource1"));
+    Datasource1 = Make<TDataSource>(this, "Datasource1");
     Datasource1->SetDataSet(ZQuery1);
     DBGrid1->SetDataSource(Datasource1);
     DBGrid1->SetRowSelect(true);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = Make<QMenu>(this, "PopupMenu1");
     MenuItem_Find = PopupMenu1->addAction(QStringLiteral("查找内容"), this, [this] { MenuItem_FindClick(); });
     MenuItem_Find->setObjectName(QStringLiteral("MenuItem_Find"));
     MenuItem1 = PopupMenu1->addAction(QStringLiteral("复制条码"), this, [this] {

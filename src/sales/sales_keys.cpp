@@ -297,13 +297,6 @@ bool Tform_sales::eventFilter(QObject* watched, QEvent* event)
             if (m_lastEntered == w) m_lastEntered = nullptr;
         }
     }
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
-        auto it = m_hints.constFind(watched);
-        if (it != m_hints.constEnd()) Set_Status_Text(1, it.value());
-    } else if (event->type() == QEvent::Leave && m_hints.contains(watched)) {
-        Set_Status_Text(0, Status_Hint_Prefix);
-        Set_Status_Text(1, Status_Default_Text);
-    }
     return TModuleForm::eventFilter(watched, event);
 }
 

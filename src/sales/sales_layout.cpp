@@ -257,8 +257,7 @@ void Tform_sales::buildWindow()
     order->addWidget(BitBtn_Member_Records, row, 5);
     infoRow->addLayout(order, 1);
 
-    Panel_Total = new Steady_Label(QStringLiteral("0.00"), this);
-    Panel_Total->setObjectName(QStringLiteral("Panel_Total"));
+    Panel_Total = Make<Steady_Label>(this, "Panel_Total", QStringLiteral("0.00"));
     Panel_Total->setAlignment(Qt::AlignCenter);
     QFont totalFont = Panel_Total->font();
     totalFont.setPointSize(28);
@@ -327,10 +326,8 @@ void Tform_sales::buildWindow()
     ListBox_Members->hide();
 
     // Data.
-    MemDataset_Sales = new TMemDataset(this);
-    MemDataset_Sales->setObjectName(QStringLiteral("MemDataset_Sales"));
-    Datasource_Sales = new TDataSource(this);
-    Datasource_Sales->setObjectName(QStringLiteral("Datasource_Sales"));
+    MemDataset_Sales = Make<TMemDataset>(this, "MemDataset_Sales");
+    Datasource_Sales = Make<TDataSource>(this, "Datasource_Sales");
     auto query = [this](TZQuery*& q, const char* name) {
         q = new TZQuery(this);
         q->setObjectName(QString::fromLatin1(name));
@@ -391,8 +388,7 @@ void Tform_sales::buildMenus()
         return a;
     };
 
-    PopupMenu_MO_LING = new QMenu(this);
-    PopupMenu_MO_LING->setObjectName(QStringLiteral("PopupMenu_MO_LING"));
+    PopupMenu_MO_LING = Make<QMenu>(this, "PopupMenu_MO_LING");
     action(PopupMenu_MO_LING, MenuItem_MoLing_Yuan, "MenuItem_MoLing_Yuan", QStringLiteral("抹零取整到元"));
     action(PopupMenu_MO_LING, MenuItem_MoLing_JIao, "MenuItem_MoLing_JIao", QStringLiteral("抹零取整到角"));
     action(PopupMenu_MO_LING, MenuItem_MoLing_Fen, "MenuItem_MoLing_Fen", QStringLiteral("抹零取整到分"));
@@ -422,8 +418,7 @@ void Tform_sales::buildMenus()
     connect(MenuItem15, &QAction::triggered, this, [this] { MenuItem15Click(); });
     connect(MenuItem14, &QAction::triggered, this, [this] { MenuItem14Click(); });
 
-    PopupMenu_DBGrid_Sales = new QMenu(this);
-    PopupMenu_DBGrid_Sales->setObjectName(QStringLiteral("PopupMenu_DBGrid_Sales"));
+    PopupMenu_DBGrid_Sales = Make<QMenu>(this, "PopupMenu_DBGrid_Sales");
     action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Quantity, "MenuItem_Edit_Quantity", QStringLiteral("修改数量 *"));
     action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Price, "MenuItem_Edit_Price", QStringLiteral("修改售价 Insert"));
     action(PopupMenu_DBGrid_Sales, MenuItem_Edit_Amount, "MenuItem_Edit_Amount", QStringLiteral("修改总金额 $"));
@@ -459,13 +454,11 @@ void Tform_sales::buildMenus()
         if (CheckBox_PIN_YIN->isChecked() != on) CheckBox_PIN_YIN->setChecked(on);
     });
 
-    PopupMenu_Keys = new QMenu(this);
-    PopupMenu_Keys->setObjectName(QStringLiteral("PopupMenu_Keys"));
+    PopupMenu_Keys = Make<QMenu>(this, "PopupMenu_Keys");
     action(PopupMenu_Keys, MenuItem_Hide_Key_List, "MenuItem_Hide_Key_List", QStringLiteral("隐藏快捷键列表(&H)"));
     connect(MenuItem_Hide_Key_List, &QAction::triggered, this, [this] { MenuItem_Hide_Key_ListClick(); });
 
-    PopupMenu_Shipping = new QMenu(this);
-    PopupMenu_Shipping->setObjectName(QStringLiteral("PopupMenu_Shipping"));
+    PopupMenu_Shipping = Make<QMenu>(this, "PopupMenu_Shipping");
     action(PopupMenu_Shipping, MenuItem_Edit_Shipping_Information, "MenuItem_Edit_Shipping_Information",
            QStringLiteral("编辑"));
     action(PopupMenu_Shipping, MenuItem_Delete_Shipping_Information, "MenuItem_Delete_Shipping_Information",

@@ -14,6 +14,7 @@
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/main_window_link.h"
+#include "shell/widget_factory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -121,8 +122,7 @@ void Tform_sales::Build_Look_Menus()
            QStringLiteral("恢复默认"), &Tform_sales::MenuItem_DBGridSales_DefaultClick);
 
     // The shop sign's menu (a double click renames the shop).
-    PopupMenu_Panel_Company_Name = new QMenu(this);
-    PopupMenu_Panel_Company_Name->setObjectName(QStringLiteral("PopupMenu_Panel_Company_Name"));
+    PopupMenu_Panel_Company_Name = Make<QMenu>(this, "PopupMenu_Panel_Company_Name");
     QMenu* sign = PopupMenu_Panel_Company_Name;
     action(sign, MenuItem_Company_Name, "MenuItem_Company_Name", QStringLiteral("店铺名称"),
            &Tform_sales::MenuItem_Company_NameClick);

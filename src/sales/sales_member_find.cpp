@@ -14,6 +14,7 @@
 #include "shell/main_window_link.h"
 #include "shell/module_entries.h"
 #include "shell/module_form.h"
+#include "shell/widget_factory.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -123,8 +124,7 @@ void Tform_sales::Build_Member_Controls()
     auto open = [](const std::function<void(Main_Window_Link*)>& fn) {
         if (Main_Window_Link* m = Main_Window()) fn(m);
     };
-    PopupMenu_Member = new QMenu(this);
-    PopupMenu_Member->setObjectName(QStringLiteral("PopupMenu_Member"));
+    PopupMenu_Member = Make<QMenu>(this, "PopupMenu_Member");
     MenuItem_Point_Record = action(PopupMenu_Member, "MenuItem_Point_Record", QStringLiteral("消费记录"));
     MenuItem_Charge_Record = action(PopupMenu_Member, "MenuItem_Charge_Record", QStringLiteral("充值记录"));
     MenuItem_Member_Photo = action(PopupMenu_Member, "MenuItem_Member_Photo", QStringLiteral("会员照片"));
@@ -134,8 +134,7 @@ void Tform_sales::Build_Member_Controls()
             [=] { open([&](Main_Window_Link* m) { m->Open_Member_Payment_Form(card()); }); });
     connect(MenuItem_Member_Photo, &QAction::triggered, this, [this] { MenuItem_Member_PhotoClick(); });
 
-    PopupMenu_Member_Options = new QMenu(this);
-    PopupMenu_Member_Options->setObjectName(QStringLiteral("PopupMenu_Member_Options"));
+    PopupMenu_Member_Options = Make<QMenu>(this, "PopupMenu_Member_Options");
     connect(action(PopupMenu_Member_Options, "MenuItem18", QStringLiteral("积分兑换")), &QAction::triggered, this,
             [this, open] { open([&](Main_Window_Link* m) { m->Open_Members_Points_Exchange(Edit_Card_Id->text()); }); });
     connect(action(PopupMenu_Member_Options, "MenuItem22", QStringLiteral("积分兑换记录")), &QAction::triggered, this,
@@ -169,18 +168,14 @@ void Tform_sales::Build_Member_Controls()
     ListBox_Members->installEventFilter(keys);
     ListBox_Members->setFocusPolicy(Qt::NoFocus);
 
-    const QList<QPair<QWidget*, QString>> hints{
+    Set_Hints({
         {BitBtn_Find_Member, QStringLiteral("点击此按钮，查找会员信息。")},
         {BitBtn_Select_Member, QStringLiteral("点击此按钮，浏览选择会员。")},
         {BitBtn_New_Members, QStringLiteral("点击此按钮，添加录入新会员资料。快捷键：F5。")},
         {Edit_Card_Id, QStringLiteral("在此处输入会员卡号(如1001、1002)/姓名，按回车键确认。会员卡号必须事先在会员管理中添加。"
                                       "按空格键或用鼠标双击浏览选择所有会员。快速切入键：F2。")},
         {ComboBox_Price_Type, QStringLiteral("在此处修改当前销售价格类型，用上下方向键可快速选择。快速切入键：Alt+T。")},
-    };
-    for (const auto& h : hints) {
-        h.first->installEventFilter(this);
-        m_hints.insert(h.first, h.second);
-    }
+    });
 }
 
 // ============================================================================

@@ -58,8 +58,7 @@ void Tform_sales::Build_Sale_Wide_Commands()
     connect(MenuItem_Edit_Discount, &QAction::triggered, this, [this] { MenuItem_Edit_DiscountClick(); });
     connect(BitBtn_Edit_Items, &QPushButton::clicked, this, [this] { BitBtn_Edit_ItemsClick(); });
 
-    MenuItem_Select_Salesman = new QAction(QStringLiteral("当前销售员"), PopupMenu_DBGrid_Sales);
-    MenuItem_Select_Salesman->setObjectName(QStringLiteral("MenuItem_Select_Salesman"));
+    MenuItem_Select_Salesman = Make<QAction>(PopupMenu_DBGrid_Sales, "MenuItem_Select_Salesman", QStringLiteral("当前销售员"));
     PopupMenu_DBGrid_Sales->insertAction(MenuItem_Quantity_Add, MenuItem_Select_Salesman);
     connect(MenuItem_Select_Salesman, &QAction::triggered, this, [this] { MenuItem_Select_SalesmanClick(); });
 
@@ -67,8 +66,7 @@ void Tform_sales::Build_Sale_Wide_Commands()
 
     // The member's menu (made with the member's boxes) takes the count card.
     if (!PopupMenu_Member_Options) {
-        PopupMenu_Member_Options = new QMenu(this);
-        PopupMenu_Member_Options->setObjectName(QStringLiteral("PopupMenu_Member_Options"));
+        PopupMenu_Member_Options = Make<QMenu>(this, "PopupMenu_Member_Options");
     }
     MenuItem_Reduce_Times = PopupMenu_Member_Options->addAction(QStringLiteral("扣减次数"));
     MenuItem_Reduce_Times->setObjectName(QStringLiteral("MenuItem_Reduce_Times"));

@@ -108,11 +108,9 @@ void Tform_print_receipt::buildWindow()
         q->setObjectName(QString::fromLatin1(name));
     };
     query(ZQuery_XIAO_SHOU_BIAO_GROUP, "ZQuery_XIAO_SHOU_BIAO_GROUP");
-    ZQUERY_XIAO_SHOU_BIAO_DETIAL = new TLookupQuery(this);
-    ZQUERY_XIAO_SHOU_BIAO_DETIAL->setObjectName(QStringLiteral("ZQUERY_XIAO_SHOU_BIAO_DETIAL"));
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL = Make<TLookupQuery>(this, "ZQUERY_XIAO_SHOU_BIAO_DETIAL");
     query(ZQuery1, "ZQuery1");
-    Datasource_XIAO_SHOU_BIAO_DETIAL = new TDataSource(this);
-    Datasource_XIAO_SHOU_BIAO_DETIAL->setObjectName(QStringLiteral("Datasource_XIAO_SHOU_BIAO_DETIAL"));
+    Datasource_XIAO_SHOU_BIAO_DETIAL = Make<TDataSource>(this, "Datasource_XIAO_SHOU_BIAO_DETIAL");
 
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn_First, &QPushButton::clicked, this, [this] { BitBtn_FirstClick(); });
@@ -124,7 +122,7 @@ void Tform_print_receipt::buildWindow()
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { BitBtn_CloseClick(); });
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
     Edit1->installEventFilter(this);
-    Memo1->installEventFilter(this);
+    Use_Focus_Colors({Edit1, Memo1});
 }
 
 void Tform_print_receipt::FormCreate()
@@ -342,10 +340,6 @@ bool Tform_print_receipt::Edit1KeyPress(const QString& text)
 
 bool Tform_print_receipt::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && Edit_Enter_Color.isValid())
-        if (watched == Edit1 || watched == Memo1) Color_On_Enter(static_cast<QWidget*>(watched), Edit_Enter_Color);
-    if (event->type() == QEvent::FocusOut && Edit_Exit_Color.isValid())
-        if (watched == Edit1 || watched == Memo1) Color_On_Exit(static_cast<QWidget*>(watched), Edit_Exit_Color);
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         // Typing admits digits only (Page Up and Page Down acted in the key preview).

@@ -75,6 +75,15 @@ void Set_Item_Picker_Opener(Item_Picker_Opener opener) { pickerOpener() = std::m
 Tform_sales::Tform_sales(QWidget* parent) : TModuleForm(QStringLiteral("form_sales"), parent)
 {
     buildWindow();
+    // A control's hint stands in the second panel of the window's own status
+    // line while the mouse is over it (moves show it again); leaving puts the
+    // prefix and the default text back.
+    Use_Status_Line([this](const QString& hint) { Set_Status_Text(1, hint); },
+                    [this] {
+                        Set_Status_Text(0, Status_Hint_Prefix);
+                        Set_Status_Text(1, Status_Default_Text);
+                    });
+    Hints->Set_Follow_Mouse_Moves(true);
     Build_Order_Controls();
     Build_Sale_Wide_Commands();
     FormCreate();
@@ -370,7 +379,7 @@ void Tform_sales::FormShow()
                                             "按空格键或用鼠标双击浏览选择所有会员。快速切入键：F2。"));
     if (!Edit_Total->isReadOnly())
         Edit_Total->setToolTip(QStringLiteral("在此点击修改合计金额为实收金额，按回车确认,即可自动折扣。"));
-    const QList<QPair<QWidget*, QString>> hints{
+    Set_Hints({
         {BitBtn_Shipping_Items, QStringLiteral("点击此按钮，输入商品送货信息。")},
         {BitBtn_Shipping_PopupMenu, QStringLiteral("点击此按钮，修改、打印、删除商品送货信息。")},
         {BitBtn_Show_Receipt, QStringLiteral("点击此按钮，浏览当天销售小票。快捷键：PageUp。")},
@@ -404,11 +413,7 @@ void Tform_sales::FormShow()
         {Edit_Tax, QStringLiteral("此处显示所售商品税收金额。")},
         {Edit_Tax_Rate, QStringLiteral("此处显示所售商品销售税率。")},
         {Edit_Total, QStringLiteral("此处显示本次销售总计应收金额。")},
-    };
-    for (const auto& h : hints) {
-        if (!m_hints.contains(h.first)) h.first->installEventFilter(this);
-        m_hints.insert(h.first, h.second);
-    }
+    });
     Set_Status_Text(2, QStringLiteral("操作员：") + Edit_Cashier->text().trimmed());
     // The window's own texts, not what another window's hint left there.
     if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {

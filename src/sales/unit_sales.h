@@ -644,7 +644,6 @@ private:
     // The delivery box shows item pictures (set with its caption).
     bool m_pictureMode = false;
     QList<QPointer<QWidget>> m_entryControls;
-    QHash<QObject*, QString> m_hints;
     QList<QLabel*> m_statusPanels;
     // The live hit list: its search, the run that may go on (a changed text
     // starts another), a key of the barcode box held down now, and whether

@@ -82,7 +82,7 @@ Tform_select_salesman::Tform_select_salesman(QWidget* parent) : TDialogForm(Sale
     auto* root = new QVBoxLayout(this);
     Label5 = Make<QLabel>(this, "Label5", QStringLiteral("请用上下方向键选择整单销售员(F1)："));
     ListBox1 = Make<QListWidget>(this, "ListBox1");
-    ListBox1->installEventFilter(this);
+    Use_Focus_Colors({ListBox1});
     root->addWidget(Label5);
     root->addWidget(ListBox1, 1);
     auto* buttons = new QHBoxLayout;
@@ -164,11 +164,3 @@ void Tform_select_salesman::keyPressEvent(QKeyEvent* event)
     if (!FormKeyPress(event)) TDialogForm::keyPressEvent(event);
 }
 
-bool Tform_select_salesman::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ListBox1) {
-        if (event->type() == QEvent::FocusIn && Edit_Enter_Color.isValid()) Color_On_Enter(ListBox1, Edit_Enter_Color);
-        if (event->type() == QEvent::FocusOut && Edit_Exit_Color.isValid()) Color_On_Exit(ListBox1, Edit_Exit_Color);
-    }
-    return TDialogForm::eventFilter(watched, event);
-}

@@ -69,7 +69,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern Tform_select_salesman* form_select_salesman;

@@ -44,10 +44,8 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
     ListBox_Hold_Orders = Make<QListWidget>(this, "ListBox_Hold_Orders");
     Label2 = Make<QLabel>(this, "Label2", QStringLiteral("单据预览(F2)："));
     DBGrid_Unhold_Order = Make<TDBGrid>(this, "DBGrid_Unhold_Order");
-    Datasource_Unhold_Order = new TDataSource(this);
-    Datasource_Unhold_Order->setObjectName(QStringLiteral("Datasource_Unhold_Order"));
-    MemDataset_Unhold_Order = new TMemDataset(this);
-    MemDataset_Unhold_Order->setObjectName(QStringLiteral("MemDataset_Unhold_Order"));
+    Datasource_Unhold_Order = Make<TDataSource>(this, "Datasource_Unhold_Order");
+    MemDataset_Unhold_Order = Make<TMemDataset>(this, "MemDataset_Unhold_Order");
     Label_Information = Make<QLabel>(this, "Label_Information", QStringLiteral("信息"));
     QFont bold = Label_Information->font();
     bold.setBold(true);
@@ -97,8 +95,7 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
         f->SetDisplayFormat(quantity ? Quantity_Format : Money_Format);
     }
 
-    PopupMenu_Delete = new QMenu(this);
-    PopupMenu_Delete->setObjectName(QStringLiteral("PopupMenu_Delete"));
+    PopupMenu_Delete = Make<QMenu>(this, "PopupMenu_Delete");
     PopupMenu_Delete->addAction(QStringLiteral("删除选择"), this, [this] { BitBtn_Delete_OrderClick(); });
     PopupMenu_Delete->addSeparator();
     PopupMenu_Delete->addAction(QStringLiteral("全部删除"), this, [this] { BitBtn_Empty_OrderClick(); });

@@ -7,6 +7,7 @@
 #include "shell/unit_main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -247,6 +248,24 @@ void TestSalesTotalsCheckout::statusLineOnShowAndCashierChange()
     // A relogin sets the cashier box through the link.
     f.form->Link_Edit_Cashier()->setText("0002");
     QCOMPARE(f.form->Status_Text(2), QString("操作员：0002"));
+
+    // Hovering a control shows its hint in the second panel; leaving puts
+    // the window's texts back.
+    auto hover = [](QWidget* control, QEvent::Type type) {
+        QEvent e(type);
+        QApplication::sendEvent(control, &e);
+    };
+    const QString pickHint = QStringLiteral("点击此按钮，浏览选择所有商品。快捷键：空格键。");
+    hover(f.form->BitBtn_Select_Items, QEvent::Enter);
+    QCOMPARE(f.form->Status_Text(1), pickHint);
+    f.form->Set_Status_Text(0, QStringLiteral("y"));
+    hover(f.form->BitBtn_Select_Items, QEvent::Leave);
+    QCOMPARE(f.form->Status_Text(0), Status_Hint_Prefix);
+    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
+    hover(f.form->ComboBox_Price_Type, QEvent::Enter);
+    QCOMPARE(f.form->Status_Text(1), QStringLiteral("在此处修改当前销售价格类型，用上下方向键可快速选择。快速切入键：Alt+T。"));
+    hover(f.form->ComboBox_Price_Type, QEvent::Leave);
+    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
 }
 
 void TestSalesTotalsCheckout::captionKeysMoveTheFocus_data()
