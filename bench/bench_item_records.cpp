@@ -9,6 +9,7 @@
 //  - "所有": the same item over every date.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_item_records [lines ...]
+#include "bench_database.h"
 #include "catalogue/unit_item_records.h"
 
 #include "foundation/app_setup.h"
@@ -72,24 +73,12 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     for (int count : counts) {
         QTemporaryDir dir;
-        Set_Program_Folder(dir.path());
-        QString error;
-        if (!Prepare_Program_Folder(&error)) qFatal("%s", qPrintable(error));
-        ConnectionParams p;
-        p.database = Program_Path(QStringLiteral("data.db"));
-        Connection& c = Shared_Connection();
-        if (!c.open(p, &error)) qFatal("%s", qPrintable(error));
-        Upgrade_Schema(c);
+        Connection& c = Open_Bench_Database(dir);
         Install_Shipped_Files();
         QElapsedTimer fill;
         fill.start();
         Fill_Record_Lines(c, count);
-        Ensure_Lookup_Indexes(c);
-        QSqlQuery indexes = Sql_Exec(
-            c, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$RELATION_NAME='XIAO_SHOU_BIAO'"));
-        QStringList names;
-        while (indexes.next()) names << indexes.value(0).toString();
-        for (const QString& index : names) Sql_Exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(index));
+        Refresh_Index_Statistics(c, QStringLiteral("'XIAO_SHOU_BIAO'"));
         Load_Global_Settings();
         out << "lines: " << count << " (" << Records_Lines_A_Day << " a day, " << Records_Items
             << " items), filled and indexed in " << fill.elapsed() / 1000.0 << " s\n";
