@@ -214,10 +214,7 @@ void Tform_item_records::fillWarehouses()
 void Tform_item_records::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    if (First_Show()) FormShow();
     Setup_Grid();
 }
 

@@ -106,7 +106,6 @@ protected:
 private:
     void fillWarehouses();
     qint64 m_rows = 0;
-    bool m_shown = false;
 };
 
 extern Tform_item_records* form_item_records;

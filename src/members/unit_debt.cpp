@@ -307,10 +307,7 @@ TForm_debts::~TForm_debts()
 void TForm_debts::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    if (First_Show()) FormShow();
     Setup_Grid_Columns();
 }
 

@@ -121,7 +121,6 @@ private:
     QString m_phone;
     int m_summaryGeneration = 0;   // openings of the summary
     int m_filledGeneration = -1;   // the opening the detail lists were filled for
-    bool m_shown = false;
     bool m_layoutsSaved = false;
 };
 

@@ -294,10 +294,7 @@ void Tform_member_payment::Show_Payments(const QString& card) { Edit_Card_Id->se
 void Tform_member_payment::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    if (First_Show()) FormShow();
 }
 
 void Tform_member_payment::resizeEvent(QResizeEvent* event)

@@ -121,7 +121,6 @@ private:
     void showMember(const QString& card);
     Currency memberBalance(const QString& card);
     bool printList(bool topUps);
-    bool m_shown = false;
     bool m_searching = false;
     bool m_layoutsSaved = false;
     QString m_topUpCard;   // the card of the top-ups' statement (blank: every card)

@@ -336,16 +336,13 @@ void Tform_member_records::buildWindow()
 void Tform_member_records::Show_Records(const QString& card)
 {
     Edit_Card_Id->setText(card);
-    if (m_shown) BitBtn_SearchClick();
+    if (Was_Shown()) BitBtn_SearchClick();
 }
 
 void Tform_member_records::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        BitBtn_SearchClick();
-    }
+    if (First_Show()) BitBtn_SearchClick();
     setupGrids();
 }
 

@@ -127,7 +127,6 @@ private:
     void saleLinesOpened();
     void saleLineChanged();
     void setupGrids();
-    bool m_shown = false;
     bool m_redemptionsTable = false;
     qint64 m_saleLineCount = 0;
     QString m_followedCard;   // the card whose member line and redemptions are shown

@@ -478,7 +478,7 @@ void Tform_end_of_day::Show_Period(const QDateTime& from, const QDateTime& to) {
 
 bool Tform_end_of_day::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate && m_shown) {
+    if (e->type() == QEvent::WindowActivate && Was_Shown()) {
         FormActivate();
     }
     return TModuleForm::event(e);
@@ -487,8 +487,7 @@ bool Tform_end_of_day::event(QEvent* e)
 void Tform_end_of_day::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
+    if (First_Show()) {
         FormShow();
         FormActivate();
     }
@@ -497,7 +496,7 @@ void Tform_end_of_day::showEvent(QShowEvent* event)
 void Tform_end_of_day::resizeEvent(QResizeEvent* event)
 {
     TModuleForm::resizeEvent(event);
-    if (!m_shown) return;
+    if (!Was_Shown()) return;
     Setup_Group_Grid();
     Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
     Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);

@@ -269,7 +269,6 @@ private:
     void Void_Sale_Line(TZQuery* list);
     bool confirmVoid(bool administratorRule);
 
-    bool m_shown = false;
     bool m_profitShown = false;
     int m_groupRows = 0;     // rows of the receipt list (its totals)
     int m_dayLineRows = 0;   // rows of the day lines (their totals)

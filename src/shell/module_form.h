@@ -173,6 +173,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // True on the window's first show only: a showEvent does its first-show
+    // work under it.
+    bool First_Show()
+    {
+        if (m_wasShown) return false;
+        m_wasShown = true;
+        return true;
+    }
+    // True once the window has been shown.
+    bool Was_Shown() const { return m_wasShown; }
 
 private:
     QTabWidget* pageControl() const;
@@ -183,6 +193,7 @@ private:
     bool m_closed = false;
     bool m_inClose = false;
     bool m_opened = false;
+    bool m_wasShown = false;
     QList<Module_Gate> m_gates;
 };
 

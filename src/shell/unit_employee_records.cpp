@@ -241,10 +241,7 @@ void Tform_employee_records::fillCombos()
 void Tform_employee_records::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    if (First_Show()) FormShow();
     Setup_Grid();
 }
 

@@ -94,7 +94,6 @@ protected:
 private:
     void fillCombos();
     Currency m_rate;
-    bool m_shown = false;
 };
 
 extern Tform_employee_records* form_employee_records;
