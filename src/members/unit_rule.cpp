@@ -319,18 +319,25 @@ bool Tform_rule::BitBtn_AddClick()
     v.discountRate = Text_To_Currency(Edit_ZHE_KOU_LV->text());
     v.pointsRatio = Text_To_Currency(Edit_JI_FEN->text());
     v.taxFree = CheckBox_Not_Tax->isChecked();
+    return Save_Rule([&] { return Save_Category_Rule(Shared_Connection(), v); }, TabSheet1, ComboBox_Category,
+                     ZQuery_LEI_BIE_GUI_ZE, ComboBox_Category);
+}
+
+bool Tform_rule::Save_Rule(const std::function<int()>& save, QWidget* page, QComboBox* pickList, TZQuery* rules,
+                           QWidget* next)
+{
     int id = 0;
     try {
-        id = Save_Category_Rule(Shared_Connection(), v);
+        id = save();
     } catch (const DbError& e) {
         Show_Message(e.message());
         return false;
     }
-    Clear_Inputs(TabSheet1);
+    Clear_Inputs(page);
     Refill_Pick_Lists();
-    ComboBox_Category->setEditText(QString());
-    reopen(ZQuery_LEI_BIE_GUI_ZE, id);
-    if (ComboBox_Category->isVisible() && ComboBox_Category->isEnabled()) ComboBox_Category->setFocus();
+    pickList->setEditText(QString());
+    reopen(rules, id);
+    if (next->isVisible() && next->isEnabled()) next->setFocus();
     return true;
 }
 
@@ -350,19 +357,8 @@ bool Tform_rule::BitBtn_Add1Click()
     v.discountRate = Text_To_Currency(Edit_Zhe_kou_Lv1->text());
     v.pointsRatio = Text_To_Currency(Edit_JI_FEN1->text());
     v.taxFree = CheckBox_Not_Tax1->isChecked();
-    int id = 0;
-    try {
-        id = Save_Level_Rule(Shared_Connection(), v);
-    } catch (const DbError& e) {
-        Show_Message(e.message());
-        return false;
-    }
-    Clear_Inputs(TabSheet2);
-    Refill_Pick_Lists();
-    ComboBox_Level->setEditText(QString());
-    reopen(ZQuery_HUI_YUAN_GUI_ZE, id);
-    if (Edit_JIN_E->isVisible() && Edit_JIN_E->isEnabled()) Edit_JIN_E->setFocus();
-    return true;
+    return Save_Rule([&] { return Save_Level_Rule(Shared_Connection(), v); }, TabSheet2, ComboBox_Level,
+                     ZQuery_HUI_YUAN_GUI_ZE, Edit_JIN_E);
 }
 
 void Tform_rule::BitBtn_DeleteClick()

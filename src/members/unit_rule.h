@@ -11,6 +11,8 @@
 #include "foundation/dataset.h"
 #include "foundation/dbgrid.h"
 
+#include <functional>
+
 class QAbstractItemDelegate;
 class QCheckBox;
 class QComboBox;
@@ -91,6 +93,10 @@ private:
     void setupLevelColumns();
     void editMode(bool editing, TDBGrid* grid, QPushButton* add, QPushButton* del, bool categoryGrid);
     void reopen(TZQuery* query, int id);
+    // Runs a rule's save; on success empties the page, refills the pick
+    // lists, shows the saved row and puts the focus on next.
+    bool Save_Rule(const std::function<int()>& save, QWidget* page, QComboBox* pickList, TZQuery* rules,
+                   QWidget* next);
     QList<QLineEdit*> m_numberBoxes;
     QAbstractItemDelegate* m_readOnlyColumn = nullptr;   // the category column's delegate in edit mode
 };
