@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -61,6 +62,28 @@ void Fill(Connection& c, int members, int lines)
         "(:i, :i, 'B' || MOD(:i, 5000), 'ITEM', 1, 9.5, 5, 4.5, 9, 'VIP' || LPAD(MOD(:i, %2) + 1, 8, '0'), "
         "DATEADD(-MOD(:i, 730) DAY TO CURRENT_DATE), CURRENT_TIMESTAMP); "
         "i = i + 1; END END").arg(lines).arg(members));
+}
+
+// Rounds alternating which side goes first, each side on a member of its
+// own; prints both medians and their ratio.
+void Alternate_Rounds(const char* what, int rounds, int members, const std::function<double(int)>& bare,
+                      const std::function<double(int)>& window)
+{
+    QList<double> bareMs, windowMs;
+    for (int round = 0; round < rounds; ++round) {
+        const int a = 1 + int(QRandomGenerator::global()->bounded(members));
+        const int b = 1 + int(QRandomGenerator::global()->bounded(members));
+        if (round % 2 == 0) {
+            bareMs << bare(a);
+            windowMs << window(b);
+        } else {
+            windowMs << window(b);
+            bareMs << bare(a);
+        }
+    }
+    const double mb = Median(bareMs), mw = Median(windowMs);
+    QTextStream(stdout) << what << ": window " << Ms(mw) << " ms, bare statement " << Ms(mb) << " ms, ratio "
+                        << QString::number(mb > 0 ? mw / mb : 0, 'f', 2) << "\n";
 }
 
 } // namespace
@@ -128,21 +151,7 @@ int main(int argc, char** argv)
             if (picker->ZQuery_HUI_YUAN_BIAO->IsEmpty()) qFatal("member not listed");
             return ms;
         };
-        QList<double> bareMs, windowMs;
-        for (int round = 0; round < rounds; ++round) {
-            const int a = 1 + int(QRandomGenerator::global()->bounded(members));
-            const int b = 1 + int(QRandomGenerator::global()->bounded(members));
-            if (round % 2 == 0) {
-                bareMs << bare(a);
-                windowMs << search(b);
-            } else {
-                windowMs << search(b);
-                bareMs << bare(a);
-            }
-        }
-        const double mb = Median(bareMs), mw = Median(windowMs);
-        QTextStream(stdout) << "picker search to first rows: window " << Ms(mw) << " ms, bare statement " << Ms(mb)
-                            << " ms, ratio " << QString::number(mb > 0 ? mw / mb : 0, 'f', 2) << "\n";
+        Alternate_Rounds("picker search to first rows", rounds, members, bare, search);
         delete picker;
     }
 
@@ -179,21 +188,7 @@ int main(int argc, char** argv)
             if (records->ZQuery_Member_Records->IsEmpty()) qFatal("no lines shown");
             return ms;
         };
-        QList<double> bareMs, windowMs;
-        for (int round = 0; round < rounds; ++round) {
-            const int a = 1 + int(QRandomGenerator::global()->bounded(members));
-            const int b = 1 + int(QRandomGenerator::global()->bounded(members));
-            if (round % 2 == 0) {
-                bareMs << bare(a);
-                windowMs << show(b);
-            } else {
-                windowMs << show(b);
-                bareMs << bare(a);
-            }
-        }
-        const double mb = Median(bareMs), mw = Median(windowMs);
-        QTextStream(stdout) << "one card's records: window " << Ms(mw) << " ms, bare statement " << Ms(mb)
-                            << " ms, ratio " << QString::number(mb > 0 ? mw / mb : 0, 'f', 2) << "\n";
+        Alternate_Rounds("one card's records", rounds, members, bare, show);
         delete records;
         form_member_records = nullptr;
     }
