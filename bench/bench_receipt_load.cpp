@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -51,6 +52,38 @@ void Fill(Connection& c, int lines)
         "20, 0, 20, 5, 10, 10, 20, 1, 1, 1, 0, ''); "
         "i = i + 1; END END").arg(lines));
 }
+
+// Separate functions, so a profiler can be pointed at either part.
+[[gnu::noinline]] void Load_Receipt(Tform_return_exchange_item* window)
+{
+    window->BitBtn_Read_Order_IDClick();
+    asm volatile("" ::: "memory");   // no tail call: the profiler sees this frame
+}
+[[gnu::noinline]] void Paint_After_Load()
+{
+    QCoreApplication::processEvents();
+    asm volatile("" ::: "memory");
+}
+
+// Lists the paint events of one load (BENCH_PAINT_DETAIL set): widget and
+// painted region.
+class Paint_Log : public QObject {
+public:
+    QStringList lines;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            QString name = o->objectName();
+            if (name.isEmpty()) name = QString::fromLatin1(o->metaObject()->className());
+            if (o->parent() && o->parent()->objectName().size()) name = o->parent()->objectName() + "/" + name;
+            const QRegion& r = static_cast<QPaintEvent*>(e)->region();
+            const QRect b = r.boundingRect();
+            lines << QStringLiteral("    paint %1 %2,%3 %4x%5 rects %6")
+                         .arg(name).arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height()).arg(r.rectCount());
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -86,12 +119,14 @@ int main(int argc, char** argv)
         if (rows == 0) qFatal("receipt not found");
         return t.nsecsElapsed() / 1e6;
     };
+    QList<double> handlerMs;
     auto load = [&](int receipt) {
         window->Edit_Enter->setText(QString::number(receipt));
         QElapsedTimer t;
         t.start();
-        window->BitBtn_Read_Order_IDClick();
-        QCoreApplication::processEvents();
+        Load_Receipt(window);
+        handlerMs << t.nsecsElapsed() / 1e6;
+        Paint_After_Load();
         if (window->MemDataset_Return->IsEmpty()) qFatal("no return line");
         return t.nsecsElapsed() / 1e6;
     };
@@ -99,6 +134,14 @@ int main(int argc, char** argv)
         bare(i);
         load(i);
     }
+    if (qEnvironmentVariableIsSet("BENCH_PAINT_DETAIL")) {
+        Paint_Log log;
+        qApp->installEventFilter(&log);
+        load(7);
+        qApp->removeEventFilter(&log);
+        QTextStream(stdout) << "paints of one load:\n" << log.lines.join(QLatin1Char('\n')) << "\n";
+    }
+    handlerMs.clear();
     QList<double> bareMs, loadMs;
     for (int round = 0; round < 200; ++round) {
         const int receipt = 1 + int(QRandomGenerator::global()->bounded(receipts));
@@ -112,7 +155,8 @@ int main(int argc, char** argv)
     }
     const double b = Median(bareMs), l = Median(loadMs);
     QTextStream(stdout) << "bare statement (4 lines): median " << b << " ms\n"
-                        << "receipt load (F12):       median " << l << " ms\n"
+                        << "receipt load (F12):       median " << l << " ms (the load itself " << Median(handlerMs)
+                        << " ms, then the repaint)\n"
                         << "ratio: " << (b > 0 ? l / b : 0) << "\n";
     delete window;
     delete sale;

@@ -309,6 +309,9 @@ Return_Grid_Target Tform_return_exchange_item::Target(bool exchange) const
 
 void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
 {
+    // The hit search of the typed number ends here: its further slices
+    // would show the list again over the loaded lines.
+    ++m_hitRun;
     ListBox_Barcodes->hide();
     ListBox_Barcodes1->hide();
     const QString typed = Edit_Enter->text().trimmed();
@@ -342,17 +345,30 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     ds->EmptyTable();
     Return_Grid->Data_Change();
     Tform_sales* sale = form_sales;
-    auto text = [q](const char* f) { return q->FieldByName(QLatin1String(f))->AsString(); };
-    auto money = [q](const char* f) {
-        const TField* field = q->FindField(QLatin1String(f));
-        return field ? field->AsCurrency() : Currency();
+    // The fields of both sides, looked up once for the whole receipt. A
+    // column the statement does not give reads as 0 (an amount) or raises
+    // (a text or a flag, as FieldByName does) when a line comes to it.
+    const auto from = [q](const char* f) -> const TField* { return q->FindField(QLatin1String(f)); };
+    const auto to = [ds](const char* f) { return ds->FieldByName(QLatin1String(f)); };
+    struct Copy {
+        const char* name;
+        const TField* from;
+        TField* to;
     };
+    const auto copies = [&](std::initializer_list<const char*> names) {
+        QList<Copy> out;
+        for (const char* f : names) out << Copy{f, from(f), to(f)};
+        return out;
+    };
+    const auto source = [q](const Copy& c) { return c.from ? c.from : q->FieldByName(QLatin1String(c.name)); };
+    const auto money = [](const TField* f) { return f ? f->AsCurrency() : Currency(); };
+    const TField* const actual = from(SHI_SHOU_JIN_E);
 
     // The receipt's member goes to the sale once, before the points of the
     // lines are worked out.
     for (q->First(); !q->Eof(); q->Next()) {
-        if (money(SHI_SHOU_JIN_E) <= Currency()) continue;
-        const QString card = text(HUI_YUAN_KA_HAO).trimmed();
+        if (money(actual) <= Currency()) continue;
+        const QString card = q->FieldByName(QLatin1String(HUI_YUAN_KA_HAO))->AsString().trimmed();
         if (!card.isEmpty() && sale) {
             sale->Find_Member(card);
             break;
@@ -370,6 +386,29 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     QHash<QString, Currency> categoryRatios;
 
     const QDate date = sale ? sale->DateEdit1->date() : QDate::currentDate();
+    const QList<Copy> texts = copies({ID1, TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE,
+                                      CHI_MA, CAI_ZHI, CHAN_DI, XIAO_SHOU_YUAN, GONG_YING_SHANG, SHOU_YIN_YUAN,
+                                      SHOU_YIN_TAI, GONG_SI_MING_CHENG, HUI_YUAN_KA_HAO, Tax_Name1, Tax_Name2, Tax_Name3});
+    const QList<Copy> amounts =
+        copies({YUAN_JIA, SHOU_JIA, ZHE_KOU_LV, CHENG_BEN_JIA, Tax_Rate1, Tax_Rate2, Tax_Rate3});
+    const QList<Copy> negated = copies({SHU_LIANG, ZONG_JIN_E, ZHE_KOU_JIN_E, SHI_SHOU_JIN_E, CHENG_BEN_JIN_E,
+                                        TI_CHENG_JIN_E, LI_RUN_JIN_E, Tax_Value1, Tax_Value2, Tax_Value3, JI_FEN});
+    const QList<Copy> flags = copies({CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG});
+    const TField* const note = q->FindField(QStringLiteral("BEI_ZHU1"));
+    const TField* const priceType = from(JIA_GE_LEI_XING);
+    const TField* const itemRow = from("ITEM_ROW");
+    const TField* const itemStock = from("ITEM_STOCK");
+    const TField* const itemPoints = from("ITEM_POINTS");
+    TField* const toNote = to(BEI_ZHU);
+    TField* const toTime = to(SHI_JIAN);
+    TField* const toPriceType = to(JIA_GE_LEI_XING);
+    TField* const toKind = to(YE_WU_LEI_XING);
+    TField* const toQuantity = to(SHU_LIANG);
+    TField* const toStock = to(KU_CUN_SHU_LIANG);
+    TField* const toPoints = to(JI_FEN);
+    const QDateTime time(date, QTime(0, 0));
+    const QString returned = QStringLiteral("-1");
+
     // The grid repaints and sums once, after the walk.
     ds->DisableControls();
     Return_Grid->Hold_Refresh(true);
@@ -387,45 +426,36 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         ~Release() { done(); }
     } release{ds, Return_Grid};
     for (q->First(); !q->Eof(); q->Next()) {
-        if (money(SHI_SHOU_JIN_E) <= Currency()) continue;   // gifts and returned lines
+        if (money(actual) <= Currency()) continue;   // gifts and returned lines
         ds->Append();
         try {
-            auto setText = [&](const char* to, const QString& v) { ds->FieldByName(QLatin1String(to))->SetAsString(v); };
-            auto setReal = [&](const char* to, Currency v) { ds->FieldByName(QLatin1String(to))->SetAsFloat(v.toDouble()); };
-            for (const char* f : {ID1, TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE, CHI_MA,
-                                  CAI_ZHI, CHAN_DI, XIAO_SHOU_YUAN, GONG_YING_SHANG, SHOU_YIN_YUAN, SHOU_YIN_TAI,
-                                  GONG_SI_MING_CHENG, HUI_YUAN_KA_HAO, Tax_Name1, Tax_Name2, Tax_Name3})
-                setText(f, text(f));
-            for (const char* f : {YUAN_JIA, SHOU_JIA, ZHE_KOU_LV, CHENG_BEN_JIA, Tax_Rate1, Tax_Rate2, Tax_Rate3})
-                setReal(f, money(f));
-            for (const char* f : {SHU_LIANG, ZONG_JIN_E, ZHE_KOU_JIN_E, SHI_SHOU_JIN_E, CHENG_BEN_JIN_E, TI_CHENG_JIN_E,
-                                  LI_RUN_JIN_E, Tax_Value1, Tax_Value2, Tax_Value3, JI_FEN})
-                setReal(f, Currency() - money(f));
-            for (const char* f : {CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG}) {
-                const TField* from = q->FieldByName(QLatin1String(f));
-                TField* to = ds->FieldByName(QLatin1String(f));
-                if (from->IsNull()) to->Clear();
-                else to->SetAsBoolean(from->AsBoolean());
+            for (const Copy& c : texts) c.to->SetAsString(source(c)->AsString());
+            for (const Copy& c : amounts) c.to->SetAsFloat(money(c.from).toDouble());
+            for (const Copy& c : negated) c.to->SetAsFloat((Currency() - money(c.from)).toDouble());
+            for (const Copy& c : flags) {
+                const TField* f = source(c);
+                if (f->IsNull()) c.to->Clear();
+                else c.to->SetAsBoolean(f->AsBoolean());
             }
-            if (const TField* note = q->FindField(QStringLiteral("BEI_ZHU1"))) setText(BEI_ZHU, note->AsString());
-            ds->FieldByName(QLatin1String(SHI_JIAN))->SetAsDateTime(QDateTime(date, QTime(0, 0)));
-            if (const TField* type = q->FindField(QLatin1String(JIA_GE_LEI_XING)); type && !type->IsNull())
-                ds->FieldByName(QLatin1String(JIA_GE_LEI_XING))->SetAsInteger(type->AsInteger());
-            setText(YE_WU_LEI_XING, QStringLiteral("-1"));
+            if (note) toNote->SetAsString(note->AsString());
+            toTime->SetAsDateTime(time);
+            if (priceType && !priceType->IsNull()) toPriceType->SetAsInteger(priceType->AsInteger());
+            toKind->SetAsString(returned);
             // The stock once the goods are back (the item as it is now).
-            const bool itemFound = !q->FieldByName(QStringLiteral("ITEM_ROW"))->IsNull();
-            const double quantity = ds->FieldByName(QLatin1String(SHU_LIANG))->AsFloat();
-            if (itemFound) setReal(KU_CUN_SHU_LIANG, Currency::fromDouble(money("ITEM_STOCK").toDouble() - quantity));
+            const bool itemFound = !(itemRow ? itemRow : q->FieldByName(QStringLiteral("ITEM_ROW")))->IsNull();
+            const double quantity = toQuantity->AsFloat();
+            if (itemFound) toStock->SetAsFloat(Currency::fromDouble(money(itemStock).toDouble() - quantity).toDouble());
             // Points by the present rules, on the negative amount.
             Grid_Line line = Read_Grid_Line(*ds);
             Line_Rule_Inputs in = base;
-            if (itemFound && !q->FieldByName(QStringLiteral("ITEM_POINTS"))->IsNull()) in.itemPoints = money("ITEM_POINTS");
+            if (itemFound && !(itemPoints ? itemPoints : q->FieldByName(QStringLiteral("ITEM_POINTS")))->IsNull())
+                in.itemPoints = money(itemPoints);
             auto ratio = categoryRatios.find(line.category);
             if (ratio == categoryRatios.end())
-                ratio = categoryRatios.insert(line.category, Sales_Category_Points_Ratio(line.category));
+                ratio = categoryRatios.insert(line.category, Sales_Category_Rule(line.category).pointsRatio);
             in.categoryRatio = *ratio;
             Apply_Line_Points(line, in);
-            ds->FieldByName(QLatin1String(JI_FEN))->SetAsFloat(line.points);
+            toPoints->SetAsFloat(line.points);
         } catch (...) {
             if (ds->State() == dsInsert) ds->Cancel();
             throw;
