@@ -2,7 +2,9 @@
 // window) with N sale lines in XIAO_SHOU_BIAO (1,000,000 by default, four
 // lines a receipt), beside the bare indexed statement that reads the same
 // receipt's lines, in alternating rounds (the order flips every round).
-// Prints medians and the ratio. Not a test; run by hand (offscreen is fine):
+// Prints medians and the ratio, and the load's own time apart from the
+// repaint that follows it; with BENCH_PAINT_DETAIL set, also what one load
+// shows, hides, moves and paints. Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_receipt_load [lines]
 #include "bench_database.h"
 #include "foundation/connection.h"
@@ -65,17 +67,25 @@ void Fill(Connection& c, int lines)
     asm volatile("" ::: "memory");
 }
 
-// Lists the paint events of one load (BENCH_PAINT_DETAIL set): widget and
-// painted region.
+// Lists what one load (typing the number included) does to the widgets
+// (BENCH_PAINT_DETAIL set): the widgets shown, hidden, moved and resized,
+// and each paint with its region.
 class Paint_Log : public QObject {
 public:
     QStringList lines;
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        QString name = o->objectName();
+        if (name.isEmpty()) name = QString::fromLatin1(o->metaObject()->className());
+        if (o->parent() && o->parent()->objectName().size()) name = o->parent()->objectName() + "/" + name;
+        switch (e->type()) {
+        case QEvent::Show: lines << QStringLiteral("    shown %1").arg(name); break;
+        case QEvent::Hide: lines << QStringLiteral("    hidden %1").arg(name); break;
+        case QEvent::Move: lines << QStringLiteral("    moved %1").arg(name); break;
+        case QEvent::Resize: lines << QStringLiteral("    resized %1").arg(name); break;
+        default: break;
+        }
         if (e->type() == QEvent::Paint) {
-            QString name = o->objectName();
-            if (name.isEmpty()) name = QString::fromLatin1(o->metaObject()->className());
-            if (o->parent() && o->parent()->objectName().size()) name = o->parent()->objectName() + "/" + name;
             const QRegion& r = static_cast<QPaintEvent*>(e)->region();
             const QRect b = r.boundingRect();
             lines << QStringLiteral("    paint %1 %2,%3 %4x%5 rects %6")
@@ -139,7 +149,7 @@ int main(int argc, char** argv)
         qApp->installEventFilter(&log);
         load(7);
         qApp->removeEventFilter(&log);
-        QTextStream(stdout) << "paints of one load:\n" << log.lines.join(QLatin1Char('\n')) << "\n";
+        QTextStream(stdout) << "one load:\n" << log.lines.join(QLatin1Char('\n')) << "\n";
     }
     handlerMs.clear();
     QList<double> bareMs, loadMs;

@@ -35,6 +35,7 @@ private slots:
     void barcodeRoads_data();
     void barcodeRoads();
     void hitListPicksTheItem();
+    void receiptLoadEndsTheHitSearch();
     void severalHitsOpenThePicker_data();
     void severalHitsOpenThePicker();
     void taxesOfAScannedLine();
@@ -218,6 +219,25 @@ void TestReturnExchange::hitListPicksTheItem()
         QTest::keyClick(w->Edit_Enter, Qt::Key_B, Qt::NoModifier);   // held 0 ms
         QTest::keyClick(w->Edit_Enter, Qt::Key_1, Qt::NoModifier);
         QVERIFY(w->ListBox_Barcodes->isHidden());
+    });
+}
+
+void TestReturnExchange::receiptLoadEndsTheHitSearch()
+{
+    // The only item whose barcode holds the typed receipt number lies far
+    // beyond the first slice of the search: the search is still running
+    // when F12 loads the receipt, and must not show its list afterwards.
+    Smart_Suggest = true;
+    Sql_Exec(Shared_Connection(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) values (100000, 'A77B', '远处', 1)");
+    addReceiptLine(77, m_milk, "牛奶", "1", "25", "25");
+    withWindow([&](Tform_return_exchange_item* w) {
+        w->Edit_Enter->setText(QStringLiteral("77"));   // typed by hand: the key hold passes
+        QVERIFY(w->ListBox_Barcodes->isHidden());
+        w->BitBtn_Read_Order_IDClick();
+        QCOMPARE(w->MemDataset_Return->RecordCount(), 1);
+        QTest::qWait(300);
+        QVERIFY(w->ListBox_Barcodes->isHidden());
+        QVERIFY(f.dialogs->messages().isEmpty());
     });
 }
 
