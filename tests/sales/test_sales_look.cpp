@@ -27,6 +27,7 @@ private slots:
     void shopNameFollowsIntoTheTitle();
     void gridCellsPaintAsTheStyleDoes_data();
     void gridCellsPaintAsTheStyleDoes();
+    void boxesPaintAsTheStyleDoes();
 private:
     Sales_Window_Fixture f;
     QTemporaryDir desktop;
@@ -254,6 +255,42 @@ void TestSalesLook::gridCellsPaintAsTheStyleDoes()
         style.save(QDir::temp().filePath(QStringLiteral("sales_cells_style_%1.png").arg(wrap)));
     }
     QCOMPARE(mine, style);
+}
+
+// The boxes whose frames are kept look exactly as the style paints them:
+// with the focus, disabled, in a colour of their own, before and after a
+// new text, and after a new size.
+void TestSalesLook::boxesPaintAsTheStyleDoes()
+{
+    f.addItem(Test_Item{QStringLiteral("6901"), QStringLiteral("可乐")});
+    f.open();
+    f.form->resize(1024, 700);
+    Tform_sales* w = f.form;
+    QPalette yellow = w->Edit_Shipping->palette();
+    yellow.setColor(QPalette::Base, QColor(255, 255, 160));
+    w->Edit_Shipping->setPalette(yellow);
+    w->Edit_Tax_Rate->setEnabled(false);
+    w->Edit_Barcode->setFocus();
+    const QList<QLineEdit*> boxes{w->Edit_Barcode, w->Edit_Card_Id, w->Edit_Quantity, w->Edit_Subtotal,
+                                  w->Edit_SubTotal1, w->Edit_Discount, w->Edit_Discount_Rate, w->Edit_Point,
+                                  w->Edit_Tax_Rate, w->Edit_Tax, w->Edit_Shipping, w->Edit_Total};
+    auto compare = [&] {
+        QCoreApplication::processEvents();
+        for (QLineEdit* box : boxes) {
+            QStyle* kept = box->style();
+            const QImage mine = box->grab().toImage();
+            box->setStyle(nullptr);
+            const QImage style = box->grab().toImage();
+            box->setStyle(kept);
+            QVERIFY2(mine == style, qPrintable(box->objectName()));
+        }
+    };
+    compare();
+    f.scan(QStringLiteral("6901"));
+    w->Edit_Barcode->setText(QStringLiteral("69"));
+    compare();
+    w->Edit_Total->resize(w->Edit_Total->width() + 7, w->Edit_Total->height() + 3);
+    compare();
 }
 
 QTEST_MAIN(TestSalesLook)
