@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 
 using namespace Sales_Window_Detail;
 
@@ -49,36 +51,57 @@ public:
         }
     }
     // A one-line text cell: its background and selection as the style paints
-    // them, its text drawn once (the style lays every cell's text out three
-    // times, and a scan paints two rows of cells). Other cells take the
-    // style's way.
+    // them, its text laid out once and drawn where the style draws it (the
+    // style lays every cell's text out three times, and a scan paints two
+    // rows of cells). Other cells take the style's way, and so does a text
+    // wider than its cell (the style wraps or cuts it).
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        if ((opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator
-                             | QStyleOptionViewItem::WrapText))
-            || opt.text.contains(QLatin1Char('\n')) || (opt.state & QStyle::State_HasFocus)) {
+        if ((opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
+            || opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)
+            || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode((opt.features & QStyleOptionViewItem::WrapText) ? QTextOption::WordWrap
+                                                                                : QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        QTextLayout layout(opt.text, opt.font);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool oneLine = line.isValid() && line.textLength() == opt.text.size()
+                          && line.naturalTextWidth() <= textRect.width() && !layout.createLine().isValid();
+        layout.endLayout();
+        if (!oneLine && !opt.text.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
         painter->save();
         painter->setClipRect(opt.rect);
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                         : (opt.state & QStyle::State_Active)   ? QPalette::Normal
-                                                                                : QPalette::Inactive;
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                       : QPalette::Text));
-        painter->setFont(opt.font);
-        const QString shown = opt.fontMetrics.horizontalAdvance(opt.text) <= textRect.width()
-                                  ? opt.text
-                                  : opt.fontMetrics.elidedText(opt.text, opt.textElideMode, textRect.width());
-        painter->drawText(textRect, int(QStyle::visualAlignment(opt.direction, opt.displayAlignment)), shown);
+        if (!opt.text.isEmpty()) {
+            const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                             : (opt.state & QStyle::State_Active)   ? QPalette::Normal
+                                                                                    : QPalette::Inactive;
+            painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                           : QPalette::Text));
+            const QRect at = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                 layout.boundingRect().size().toSize(), textRect);
+            layout.draw(painter, QPointF(textRect.x(), at.top()));
+        }
         painter->restore();
     }
 private:

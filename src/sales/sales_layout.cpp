@@ -160,7 +160,11 @@ void Tform_sales::buildWindow()
     auto* infoRow = new QHBoxLayout;
     GroupBox_Member_Info = Make<QGroupBox>(this, "GroupBox_Member_Info", QStringLiteral("会员信息"));
     Label_Member_Information = Make<QLabel>(GroupBox_Member_Info, "Label_Member_Information");
-    (new QVBoxLayout(GroupBox_Member_Info))->addWidget(Label_Member_Information);
+    // The member's text changes with every find: its box keeps its size, and
+    // a new text lays no window out again (its holder has no layout).
+    Label_Member_Information->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    (new QVBoxLayout(GroupBox_Member_Info))
+        ->addWidget(new Steady_Label_Holder(Label_Member_Information, GroupBox_Member_Info));
     GroupBox_Ship_Info = Make<QGroupBox>(this, "GroupBox_Ship_Info", QStringLiteral("  商品送货:  "));
     auto* shipLayout = new QVBoxLayout(GroupBox_Ship_Info);
     Label_Shipping_Information = Make<QLabel>(GroupBox_Ship_Info, "Label_Shipping_Information");

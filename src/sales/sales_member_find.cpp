@@ -93,9 +93,6 @@ private:
 
 void Tform_sales::Build_Member_Controls()
 {
-    // The member's text changes with every find: its box keeps its size, so
-    // the window is not laid out again for it.
-    Label_Member_Information->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Label_Member_Information->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The member box's buttons, two by two; they never widen the window.
     auto button = [this](QPushButton*& b, const char* name, const QString& caption) {

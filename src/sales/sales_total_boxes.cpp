@@ -1,17 +1,25 @@
 // The widths of the order boxes: each shows its whole value up to
 // 9,999,999.99 in its own font (the total box's big type included), so a
-// total never scrolls inside its box.
+// total never scrolls inside its box. The frames of the boxes whose text
+// changes with every scan are drawn once and kept.
 #include "sales/unit_sales.h"
 
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QEvent>
+#include <tuple>
 
 int Line_Edit_Width_For(const QLineEdit* e, const QString& text)
 {
@@ -89,4 +97,73 @@ private:
 void Keep_Text_In_Box(QLineEdit* box, int largestPointSize)
 {
     new Sales_Box_Type_Fitter(box, largestPointSize);
+}
+
+namespace {
+// The application's style, but a line edit's frame and background are drawn
+// once for each size, palette and state and then copied: a box whose text
+// changes (every scan, every member find) is painted again with its frame
+// as it was, without the style drawing the frame's rounded outline anew.
+class Kept_Frame_Style : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        const QTransform t = painter ? painter->transform() : QTransform();
+        if (element != PE_PanelLineEdit || !frame || !painter || option->rect.isEmpty()
+            || option->palette.base().style() != Qt::SolidPattern || painter->opacity() != 1.0
+            || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+            || t.type() > QTransform::TxTranslate || t.dx() != int(t.dx()) || t.dy() != int(t.dy())
+            || !painter->device() || painter->device()->devicePixelRatio() != 1.0) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const Key key{option->rect.width(), option->rect.height(), int(option->state), frame->lineWidth,
+                      frame->midLineWidth, int(frame->features), int(option->direction),
+                      option->palette.cacheKey(), int(option->palette.currentColorGroup())};
+        auto kept = std::find_if(m_kept.cbegin(), m_kept.cend(), [&](const Kept& k) { return k.key == key; });
+        if (kept == m_kept.cend()) {
+            if (m_kept.size() >= 64) m_kept.clear();
+            QImage image(option->rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QStyleOptionFrame at = *frame;
+            at.rect.moveTo(0, 0);
+            QPainter p(&image);
+            QProxyStyle::drawPrimitive(element, &at, &p, widget);
+            p.end();
+            m_kept.append({key, image});
+            kept = m_kept.cend() - 1;
+        }
+        painter->drawImage(option->rect.topLeft(), kept->image);
+    }
+
+private:
+    using Key = std::tuple<int, int, int, int, int, int, int, qint64, int>;
+    struct Kept {
+        Key key;
+        QImage image;
+    };
+    mutable QList<Kept> m_kept;
+};
+} // namespace
+
+void Keep_Box_Frames(const QList<QLineEdit*>& boxes)
+{
+    // One style for every window, on top of the application's own.
+    static QPointer<QStyle> kept;
+    if (!kept) {
+        QStyle* own = QApplication::style();
+        QStyle* base = QStyleFactory::create(own->name());
+        if (!base || base->metaObject() != own->metaObject()) {
+            delete base;
+            return;
+        }
+        kept = new Kept_Frame_Style(base);
+        kept->setParent(qApp);
+    }
+    if (static_cast<QProxyStyle*>(kept.data())->baseStyle()->metaObject() != QApplication::style()->metaObject()) return;
+    for (QLineEdit* box : boxes) box->setStyle(kept);
 }

@@ -220,6 +220,8 @@ void Tform_sales::FormCreate()
     }
     Label_Member_Information->clear();
     Fit_Total_Boxes();
+    Keep_Box_Frames({Edit_Barcode, Edit_Card_Id, Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Discount,
+                     Edit_Discount_Rate, Edit_Point, Edit_Tax_Rate, Edit_Tax, Edit_Shipping, Edit_Total});
 
     // The cashier as the salesman of every line.
     if (Salesman_Is_Cashier) {

@@ -665,3 +665,6 @@ int Line_Edit_Width_For(const QLineEdit* e, const QString& text);
 // The box's type shrinks below largestPointSize whenever its text would
 // not fit it whole (the last sale's boxes, too narrow for their figures).
 void Keep_Text_In_Box(QLineEdit* box, int largestPointSize);
+// The boxes' frames are drawn once for each size, palette and state and
+// copied while only their texts change; they look the same.
+void Keep_Box_Frames(const QList<QLineEdit*>& boxes);

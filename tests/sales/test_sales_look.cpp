@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 
 class TestSalesLook : public QObject {
@@ -24,6 +25,9 @@ private slots:
     void onlyTheAdministratorStyles();
     void boxesTicksAndLoginOptions();
     void shopNameFollowsIntoTheTitle();
+    void gridCellsPaintAsTheStyleDoes_data();
+    void gridCellsPaintAsTheStyleDoes();
+    void boxesPaintAsTheStyleDoes();
 private:
     Sales_Window_Fixture f;
     QTemporaryDir desktop;
@@ -189,6 +193,104 @@ void TestSalesLook::shopNameFollowsIntoTheTitle()
     QVERIFY(QFile::exists(Desktop_Folder() + QStringLiteral("二号店") + Shortcut_Extension()));
     QCOMPARE(QDir(desktop.path()).entryList(QDir::Files).size(), 1);
     App_Title = title;
+}
+
+void TestSalesLook::gridCellsPaintAsTheStyleDoes_data()
+{
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("texts wrapped") << true;
+    QTest::newRow("texts cut") << false;
+}
+
+// The sale's cells look exactly as the style paints them: short texts, a
+// name wider than its column, the line with the focus and a red line of
+// quantity 0, with and without wrapped texts.
+void TestSalesLook::gridCellsPaintAsTheStyleDoes()
+{
+    QFETCH(bool, wrap);
+    Test_Item shortName{QStringLiteral("6901"), QStringLiteral("可乐")};
+    Test_Item longName{QStringLiteral("6902"), QStringLiteral("特别长的商品名称").repeated(12)};
+    Test_Item zero{QStringLiteral("6903"), QStringLiteral("Zero line")};
+    zero.retail = QStringLiteral("12.5");
+    for (const Test_Item& item : {shortName, longName, zero}) f.addItem(item);
+    f.open();
+    f.form->resize(1024, 700);
+    for (const Test_Item& item : {zero, shortName, longName}) f.scan(item.barcode);
+    QCOMPARE(f.lines().RecordCount(), 3);
+    f.lines().First();
+    f.lines().Edit();
+    f.lines().FieldByName(Sale_Line::SHU_LIANG)->SetAsFloat(0);
+    QVERIFY(f.lines().Post());
+    f.lines().Last();
+    TDBGrid* grid = f.form->DBGrid_Sales;
+    QVERIFY(f.form->Row_Text_Color(0) == QColor(Qt::red));
+    grid->setWordWrap(wrap);
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    const QImage mine = grid->viewport()->grab().toImage();
+
+    // The style's own way, with the same text colours.
+    class Style_Cells : public QStyledItemDelegate {
+    public:
+        Style_Cells(Tform_sales* form, QObject* parent) : QStyledItemDelegate(parent), m_form(form) {}
+        void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+        {
+            QStyledItemDelegate::initStyleOption(option, index);
+            if (const QColor c = m_form->Row_Text_Color(index.row()); c.isValid()) {
+                option->palette.setColor(QPalette::Text, c);
+                option->palette.setColor(QPalette::HighlightedText, c);
+            }
+        }
+
+    private:
+        Tform_sales* m_form;
+    };
+    QAbstractItemDelegate* own = grid->itemDelegate();
+    grid->setItemDelegate(new Style_Cells(f.form, grid));
+    QCoreApplication::processEvents();
+    const QImage style = grid->viewport()->grab().toImage();
+    grid->setItemDelegate(own);
+    if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) {
+        mine.save(QDir::temp().filePath(QStringLiteral("sales_cells_%1.png").arg(wrap)));
+        style.save(QDir::temp().filePath(QStringLiteral("sales_cells_style_%1.png").arg(wrap)));
+    }
+    QCOMPARE(mine, style);
+}
+
+// The boxes whose frames are kept look exactly as the style paints them:
+// with the focus, disabled, in a colour of their own, before and after a
+// new text, and after a new size.
+void TestSalesLook::boxesPaintAsTheStyleDoes()
+{
+    f.addItem(Test_Item{QStringLiteral("6901"), QStringLiteral("可乐")});
+    f.open();
+    f.form->resize(1024, 700);
+    Tform_sales* w = f.form;
+    QPalette yellow = w->Edit_Shipping->palette();
+    yellow.setColor(QPalette::Base, QColor(255, 255, 160));
+    w->Edit_Shipping->setPalette(yellow);
+    w->Edit_Tax_Rate->setEnabled(false);
+    w->Edit_Barcode->setFocus();
+    const QList<QLineEdit*> boxes{w->Edit_Barcode, w->Edit_Card_Id, w->Edit_Quantity, w->Edit_Subtotal,
+                                  w->Edit_SubTotal1, w->Edit_Discount, w->Edit_Discount_Rate, w->Edit_Point,
+                                  w->Edit_Tax_Rate, w->Edit_Tax, w->Edit_Shipping, w->Edit_Total};
+    auto compare = [&] {
+        QCoreApplication::processEvents();
+        for (QLineEdit* box : boxes) {
+            QStyle* kept = box->style();
+            const QImage mine = box->grab().toImage();
+            box->setStyle(nullptr);
+            const QImage style = box->grab().toImage();
+            box->setStyle(kept);
+            QVERIFY2(mine == style, qPrintable(box->objectName()));
+        }
+    };
+    compare();
+    f.scan(QStringLiteral("6901"));
+    w->Edit_Barcode->setText(QStringLiteral("69"));
+    compare();
+    w->Edit_Total->resize(w->Edit_Total->width() + 7, w->Edit_Total->height() + 3);
+    compare();
 }
 
 QTEST_MAIN(TestSalesLook)
