@@ -771,6 +771,17 @@ QList<int> TDataSet::FieldIndexes(const QString& names) const
     return out;
 }
 
+void TDataSet::Load_Rows(const QList<TFieldDef>& defs, QList<QVariantList>&& rows)
+{
+    ClearRows();
+    DefineFields(defs);
+    for (QVariantList& values : rows) {
+        RowPtr row = NewRow();
+        row->values = std::move(values);
+        AddRow(row);
+    }
+}
+
 void TDataSet::DefineFields(const QList<TFieldDef>& defs)
 {
     std::vector<std::unique_ptr<TField>> old;

@@ -464,6 +464,8 @@ protected:
     RowPtr NewRow() const;
     void AddRow(RowPtr row);          // appends to the stored rows (no events)
     void ClearRows();                 // drops every stored row (no events)
+    // Replaces the stored rows and fields with rows read elsewhere (no events).
+    void Load_Rows(const QList<TFieldDef>& defs, QList<QVariantList>&& rows);
     const std::vector<RowPtr>& StoredRows() const { return m_rows; }
     // Rebuilds the view (filter + sort) and places the cursor on `keep` when
     // it is still visible, otherwise near `fallbackIndex`.
@@ -664,6 +666,13 @@ public:
     // reading on demand; its owner ends the transaction only after closing
     // the query (a query that must never write: the free SQL window).
     void SetPagedInTransaction(bool on) { m_pagedInTransaction = on; }
+    // A query opened again and again on the same statements with other
+    // values (the sale's member, one row by card): Open runs its statement
+    // as a look-up kept prepared on the connection (see lookup_statements.h)
+    // instead of preparing it anew. Outside the connection's transaction
+    // only: inside it, and in paged mode, Open goes the usual way, so the
+    // rows always include what the transaction itself wrote.
+    void SetKeepPrepared(bool on) { m_keepPrepared = on; }
     // A paged query that sorts the rows read so far in memory instead of in
     // its statement (a statement that cannot be wrapped); its owner reads
     // the rest first (FetchAll).
@@ -714,6 +723,7 @@ private:
     int m_rowsAffected = 0;
     bool m_paged = false;
     bool m_pagedInTransaction = false;
+    bool m_keepPrepared = false;
     bool m_sortInMemory = false;
     std::unique_ptr<Cursor> m_cursor;   // the open statement of a paged query
 };

@@ -1,6 +1,7 @@
 // SQL query datasets and the data-source link.
 #include <QSqlError>
 #include "foundation/dataset.h"
+#include "foundation/lookup_statements.h"
 #include "foundation/sql.h"
 
 #include <QHash>
@@ -374,6 +375,11 @@ void TZQuery::DoOpen()
     if (!c.isConnected()) throw DataSetError(QStringLiteral("数据库没有连接。"));
     ReleaseCursor();
     PreparedSql ps = Prepare();
+    if (m_keepPrepared && !m_paged && !c.inTransaction()) {
+        Lookup_Rows found = Run_Lookup(c, ps.text, ps.values);
+        Load_Rows(found.fields, std::move(found.rows));
+        return;
+    }
     const quint64 generation = Sql_Schema_Generation();
     QSqlQuery q = Sql_Exec(c, ps.text, ps.values);
     if (!q.isSelect()) throw DataSetError(QStringLiteral("语句没有返回数据。"));

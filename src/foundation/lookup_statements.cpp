@@ -458,13 +458,7 @@ void TLookupQuery::Open_Rows(Lookup_Rows rows)
 
 void TLookupQuery::DoOpen()
 {
-    ClearRows();
-    DefineFields(m_pending.fields);
-    for (QVariantList& values : m_pending.rows) {
-        RowPtr row = NewRow();
-        row->values = std::move(values);
-        AddRow(row);
-    }
+    Load_Rows(m_pending.fields, std::move(m_pending.rows));
     m_pending = Lookup_Rows();
 }
 

@@ -338,6 +338,8 @@ void Tform_sales::buildWindow()
     };
     query(ZQuery_SHANG_PIN_BIAO, "ZQuery_SHANG_PIN_BIAO");
     query(ZQuery_HUI_YUAN_BIAO, "ZQuery_HUI_YUAN_BIAO");
+    // Opened on every member find: its statements stay prepared.
+    ZQuery_HUI_YUAN_BIAO->SetKeepPrepared(true);
     query(ZQuery_SHUI_LV_BIAO, "ZQuery_SHUI_LV_BIAO");
     query(ZQuery_YOU_HUI_MA_BIAO, "ZQuery_YOU_HUI_MA_BIAO");
     query(ZQuery1, "ZQuery1");

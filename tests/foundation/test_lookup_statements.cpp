@@ -13,6 +13,7 @@ class TestLookupStatements : public QObject {
 private slots:
     void valuesAndCommitsOfOthers();
     void closeAndDefinitionsWithPreparedStatements();
+    void queryKeptPrepared();
 };
 
 void TestLookupStatements::valuesAndCommitsOfOthers()
@@ -86,6 +87,66 @@ void TestLookupStatements::closeAndDefinitionsWithPreparedStatements()
     QCOMPARE(Run_Lookup(c, sql, {1}).rows.size(), 1);
     c.close();
     QVERIFY(QFile::remove(f.databasePath()));
+}
+
+// A query dataset kept prepared reads what the plain query reads: the same
+// fields (names, types, sizes) and values, parameters by name; inside the
+// connection's own transaction it goes the plain way and sees that
+// transaction's rows.
+void TestLookupStatements::queryKeptPrepared()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    Sql_Exec(c, "create table T_KEPT (ID integer not null primary key, NAME varchar(40), PRICE numeric(18,4), "
+                "RATE double precision, NOTE blob sub_type 1, PIC blob, STAMP timestamp, DAY_ON date, FLAG smallint, "
+                "BIG bigint)");
+    Sql_Exec(c, "insert into T_KEPT values (1, '张三', 12.3456, 0.5, '备注', x'00FF10', '2026-12-01 10:20:30', "
+                "'2026-12-02', 1, 9000000000)");
+    Sql_Exec(c, "insert into T_KEPT values (2, 'Li', null, null, null, null, null, null, null, null)");
+    const QString sql = QStringLiteral("select * from T_KEPT where (UPPER(NAME)=UPPER(CAST(:NAME AS VARCHAR(255))) "
+                                       "or ID=:ID)");
+    TZQuery plain(&c), kept(&c);
+    kept.SetKeepPrepared(true);
+    for (TZQuery* q : {&plain, &kept}) q->SetSQL(sql);
+    const int before = Prepared_Lookup_Count(c);
+    for (const auto& [name, id] : QList<QPair<QString, QVariant>>{{"张三", QVariant()}, {"li", QVariant()}, {"x", 1}, {"x", 7}}) {
+        for (TZQuery* q : {&plain, &kept}) {
+            q->Close();
+            q->ParamByName("NAME")->SetValue(name);
+            q->ParamByName("ID")->SetValue(id);
+            q->Open();
+        }
+        QCOMPARE(kept.RecordCount(), plain.RecordCount());
+        QCOMPARE(kept.FieldCount(), plain.FieldCount());
+        for (int i = 0; i < plain.FieldCount(); ++i) {
+            const TField* a = plain.Fields(i);
+            const TField* b = kept.Fields(i);
+            QCOMPARE(b->FieldName(), a->FieldName());
+            QCOMPARE(int(b->DataType()), int(a->DataType()));
+            QCOMPARE(b->Size(), a->Size());
+            if (plain.IsEmpty()) continue;
+            QCOMPARE(b->IsNull(), a->IsNull());
+            QCOMPARE(b->AsString(), a->AsString());
+            QCOMPARE(b->Value(), a->Value());
+        }
+    }
+    QCOMPARE(Prepared_Lookup_Count(c), before + 1);
+
+    c.begin();
+    Sql_Exec(c, "insert into T_KEPT (ID, NAME) values (3, 'NEW')");
+    kept.Close();
+    kept.ParamByName("NAME")->SetValue("new");
+    kept.ParamByName("ID")->SetValue(QVariant());
+    kept.Open();
+    QCOMPARE(kept.RecordCount(), 1);
+    c.rollback();
+    kept.Refresh();
+    QVERIFY(kept.IsEmpty());
+    kept.Close();
+    plain.Close();
+    c.close();
 }
 
 QTEST_MAIN(TestLookupStatements)
