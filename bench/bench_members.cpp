@@ -89,12 +89,15 @@ int main(int argc, char** argv)
     // The list: the bare first rows with every value the list reads and
     // shows, then the window until painted (of which: its construction,
     // with the list's statement).
+    // The number of columns is known beforehand: asking the driver for a
+    // result's columns costs catalogue queries that the list does not run
+    // (it keeps the columns of its statement).
+    const int columns = Sql_Exec(c, QStringLiteral("Select first 1 * from HUI_YUAN_BIAO")).record().count();
     QList<double> bare, window, built;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         QSqlQuery q = Sql_Exec(c, QStringLiteral("Select first 100 * from HUI_YUAN_BIAO order by ID"));
-        const int columns = q.record().count();
         while (q.next())
             for (int i = 0; i < columns; ++i) (void)q.value(i);
         bare << t.nsecsElapsed() / 1e6;
@@ -130,7 +133,6 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             QSqlQuery q = Sql_Exec(c, QStringLiteral("Select first 100 * from HUI_YUAN_BIAO order by ID"));
-            const int columns = q.record().count();
             while (q.next())
                 for (int i = 0; i < columns; ++i) (void)q.value(i);
             bareRead << t.nsecsElapsed() / 1e6;

@@ -102,7 +102,11 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
             Update_Status_Line();
             return;
         }
-        if (m_statusPending) return;
+        if (m_statusPending) {
+            // The rows are painted already: this change's status line now.
+            if (!m_statusWaitsForPaint) pendingStatusLine();
+            return;
+        }
         m_statusPending = true;
         m_statusWaitsForPaint = true;
         QTimer::singleShot(0, this, [this] {
