@@ -178,17 +178,20 @@ int main(int argc, char** argv)
             if (rows < 1) qFatal("no lines");
             return t.nsecsElapsed() / 1e6;
         };
+        QList<double> searched;   // of the window's time: the search until its paint
         auto show = [&](int i) {
             QElapsedTimer t;
             t.start();
             records->Edit_Card_Id->setText(Card_Of(i));
             records->BitBtn_Search->click();
+            searched << t.nsecsElapsed() / 1e6;
             QCoreApplication::processEvents();
             const double ms = t.nsecsElapsed() / 1e6;
             if (records->ZQuery_Member_Records->IsEmpty()) qFatal("no lines shown");
             return ms;
         };
         Alternate_Rounds("one card's records", rounds, members, bare, show);
+        QTextStream(stdout) << "  of which the search before its paint: " << Ms(Median(searched)) << " ms\n";
         delete records;
         form_member_records = nullptr;
     }

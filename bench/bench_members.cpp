@@ -86,26 +86,36 @@ int main(int argc, char** argv)
     Ensure_Lookup_Indexes(c);
     out << "members: " << members << "\n";
 
-    // The list: the bare first rows, then the window until painted.
-    QList<double> bare, window;
+    // The list: the bare first rows with every value the list reads and
+    // shows, then the window until painted (of which: its construction,
+    // with the list's statement).
+    // The number of columns is known beforehand: asking the driver for a
+    // result's columns costs catalogue queries that the list does not run
+    // (it keeps the columns of its statement).
+    const int columns = Sql_Exec(c, QStringLiteral("Select first 1 * from HUI_YUAN_BIAO")).record().count();
+    QList<double> bare, window, built;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         QSqlQuery q = Sql_Exec(c, QStringLiteral("Select first 100 * from HUI_YUAN_BIAO order by ID"));
-        int rows = 0;
-        while (q.next()) ++rows;
+        while (q.next())
+            for (int i = 0; i < columns; ++i) (void)q.value(i);
         bare << t.nsecsElapsed() / 1e6;
         t.restart();
         auto* w = new Tform_members;
         form_members = w;
+        built << t.nsecsElapsed() / 1e6;
         w->show();
         QCoreApplication::processEvents();
         window << t.nsecsElapsed() / 1e6;
+        // The status line's count of every member follows the first rows.
+        QCoreApplication::processEvents();
         delete w;
         form_members = nullptr;
     }
-    out << "  bare first rows, median:          " << QString::number(Median(bare), 'f', 3) << " ms\n"
-        << "  list window to first rows, median: " << QString::number(Median(window), 'f', 3) << " ms\n"
+    out << "  bare first rows with their values, median: " << QString::number(Median(bare), 'f', 3) << " ms\n"
+        << "  list window to first rows, median:         " << QString::number(Median(window), 'f', 3) << " ms"
+        << " (constructed in " << QString::number(Median(built), 'f', 3) << " ms)\n"
         << "  ratio: " << QString::number(Median(window) / Median(bare), 'f', 2) << "\n";
     out.flush();
 
@@ -123,7 +133,6 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             QSqlQuery q = Sql_Exec(c, QStringLiteral("Select first 100 * from HUI_YUAN_BIAO order by ID"));
-            const int columns = q.record().count();
             while (q.next())
                 for (int i = 0; i < columns; ++i) (void)q.value(i);
             bareRead << t.nsecsElapsed() / 1e6;

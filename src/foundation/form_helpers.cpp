@@ -207,12 +207,16 @@ void Setup_Grid_Columns(TDBGrid* grid, const QList<GridColumnSetup>& columns, bo
     if (!ds || !ds->Active()) return;
     ds->DisableControls();
     try {
-        for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i)->SetVisible(false);
+        // Each field's visibility is set once: a set-up that changes nothing
+        // leaves the grid as it is (no reset of its rows).
+        QList<bool> shown(ds->FieldCount(), false);
+        for (const GridColumnSetup& c : columns)
+            if (TField* f = ds->FindField(c.field)) shown[f->Index()] = true;
+        for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i)->SetVisible(shown[i]);
         const int viewWidth = grid->viewport()->width();
         for (const GridColumnSetup& c : columns) {
             TField* f = ds->FindField(c.field);
             if (!f) continue;
-            f->SetVisible(true);
             if (!c.caption.isEmpty()) f->SetDisplayLabel(c.caption);
             if (c.width > 1) grid->SetColumnWidth(f->Index(), int(std::lround(c.width)));
             else if (c.width > 0) grid->SetColumnWidth(f->Index(), int(std::lround(c.width * viewWidth)));

@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
+#include <utility>
 
 Tform_member_records* form_member_records = nullptr;
 
@@ -369,22 +371,6 @@ void Tform_member_records::BitBtn_SearchClick()
     const Member_Records_Search s = Build_Member_Records_Search(card, allDates ? Records_All_Dates_From : DateEdit_Min->date(),
                                                                 allDates ? Records_All_Dates_To : DateEdit_Max->date());
     m_followedCard.clear();
-    try {
-        // Totals first: the rows' first scroll reads the status line's count.
-        const auto [totalsSql, totalsParams] = Member_Records_Positional(s.totalsSql, s.params);
-        ZQuery1->Open_Lookup(Shared_Connection(), totalsSql, totalsParams);
-        m_saleLineCount = ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger();
-        Edit_Sales_Quantity->setText(Format_Money(Quantity_Format, ZQuery1->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency()));
-        Edit_Sales_Amount->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("JIN_E"))->AsCurrency()));
-        Edit_Cost_Amount->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("CHENG_BEN"))->AsCurrency()));
-        Edit_Profit_Amount->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("LI_RUN"))->AsCurrency()));
-        Edit_Point_Amount->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency()));
-        ZQuery1->Close();
-
-    } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
-        return;
-    }
     // The member line and the redemptions of the card box; then those of
     // the first line's member when the box is blank.
     Show_Member_Line(card);
@@ -395,12 +381,43 @@ void Tform_member_records::BitBtn_SearchClick()
         ZQuery_Member_Records->SetSQL(s.rowsSql);
         ZQuery_Member_Records->SetParams(s.params);
         ZQuery_Member_Records->Open();
+        showSaleTotals(s);
     } catch (const std::exception& e) {
         Show_Message(QString::fromUtf8(e.what()));
         return;
     }
     saleLineChanged();
     setupGrids();
+}
+
+void Tform_member_records::showSaleTotals(const Member_Records_Search& s)
+{
+    // Lines that all came with the first read are summed as they are; more
+    // lines than that are summed by the server over the same conditions.
+    TZQuery* q = ZQuery_Member_Records;
+    const QStringList columns = {QStringLiteral("SHU_LIANG"), QStringLiteral("JIN_E"), QStringLiteral("CHENG_BEN"),
+                                 QStringLiteral("LI_RUN"), QStringLiteral("JI_FEN")};
+    QList<Currency> sums;
+    if (!q->CanFetchMore()) {
+        m_saleLineCount = q->RecordCount();
+        for (const QString& column : columns) {
+            const int field = q->FieldByName(column)->Index();
+            Currency sum;
+            for (int row = 0; row < q->ViewRowCount(); ++row) sum += Currency::fromVariant(q->ViewValue(row, field));
+            sums << sum;
+        }
+    } else {
+        const auto [totalsSql, totalsParams] = Member_Records_Positional(s.totalsSql, s.params);
+        ZQuery1->Open_Lookup(Shared_Connection(), totalsSql, totalsParams);
+        m_saleLineCount = ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger();
+        for (const QString& column : columns) sums << ZQuery1->FieldByName(column)->AsCurrency();
+        ZQuery1->Close();
+    }
+    Edit_Sales_Quantity->setText(Format_Money(Quantity_Format, sums[0]));
+    Edit_Sales_Amount->setText(Format_Money(Money_Format, sums[1]));
+    Edit_Cost_Amount->setText(Format_Money(Money_Format, sums[2]));
+    Edit_Profit_Amount->setText(Format_Money(Money_Format, sums[3]));
+    Edit_Point_Amount->setText(Format_Money(Money_Format, sums[4]));
 }
 
 void Tform_member_records::saleLinesOpened()
@@ -453,6 +470,10 @@ void Tform_member_records::Show_Member_Line(const QString& card)
         Show_Message(QString::fromUtf8(e.what()));
         return;
     }
+    // The redemption page's available points are the same row's when the
+    // card box asked for this card (Open_Redemptions, right after).
+    m_lineCard = card;
+    m_linePoints = ZQuery1->RecordCount() == 1 ? ZQuery1->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency() : Currency();
     if (ZQuery1->RecordCount() != 1) {
         Panel_Member_information->hide();
         ZQuery1->Close();
@@ -481,22 +502,32 @@ void Tform_member_records::Open_Redemptions(const QString& card)
 {
     if (!m_redemptionsTable) return;
     const Member_Records_Search s = Build_Point_Records_Search(card, DateEdit_Min->date(), DateEdit_Max->date());
+    // The member line read just before is used once.
+    const std::optional<QString> lineCard = std::exchange(m_lineCard, std::nullopt);
     Currency available;
     try {
         const auto [rowsSql, rowsParams] = Member_Records_Positional(s.rowsSql, s.params);
         ZQuery_JI_FEN_DUI_HUAN->Open_Lookup(Shared_Connection(), rowsSql, rowsParams);
-        if (TField* f = ZQuery_JI_FEN_DUI_HUAN->FindField(QStringLiteral("DUI_HUAN_JI_FEN"))) f->SetDisplayFormat(Money_Format);
-        const auto [totalsSql, totalsParams] = Member_Records_Positional(s.totalsSql, s.params);
-        ZQuery1->Open_Lookup(Shared_Connection(), totalsSql, totalsParams);
-        Edit_Dui_Huan_Ci_Shu->setText(
-            Format_Money(Money_Format, Currency::fromInt(ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger())));
-        Edit_Dui_Huan_Ji_Fen->setText(Format_Money(Money_Format, ZQuery1->FieldByName(QStringLiteral("DUI_HUAN_JI_FEN"))->AsCurrency()));
+        // Every redemption of the range is read: the totals are theirs.
+        Currency redeemed;
+        if (TField* f = ZQuery_JI_FEN_DUI_HUAN->FindField(QStringLiteral("DUI_HUAN_JI_FEN"))) {
+            f->SetDisplayFormat(Money_Format);
+            for (int row = 0; row < ZQuery_JI_FEN_DUI_HUAN->ViewRowCount(); ++row)
+                redeemed += Currency::fromVariant(ZQuery_JI_FEN_DUI_HUAN->ViewValue(row, f->Index()));
+        }
+        Edit_Dui_Huan_Ci_Shu->setText(Format_Money(Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
+        Edit_Dui_Huan_Ji_Fen->setText(Format_Money(Money_Format, redeemed));
         // The points still available belong to the card of the card box.
-        ZQuery1->Open_Lookup(Shared_Connection(),
-                             QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                             {Lookup_Sql::Text(Edit_Card_Id->text().trimmed())}, 2);
-        if (ZQuery1->RecordCount() == 1) available = ZQuery1->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency();
-        ZQuery1->Close();
+        const QString boxCard = Edit_Card_Id->text().trimmed();
+        if (lineCard && *lineCard == boxCard) {
+            available = m_linePoints;
+        } else {
+            ZQuery1->Open_Lookup(Shared_Connection(),
+                                 QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                 {Lookup_Sql::Text(boxCard)}, 2);
+            if (ZQuery1->RecordCount() == 1) available = ZQuery1->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency();
+            ZQuery1->Close();
+        }
     } catch (const std::exception& e) {
         Show_Message(QString::fromUtf8(e.what()));
         return;

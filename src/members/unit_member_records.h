@@ -23,6 +23,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -127,9 +128,16 @@ private:
     void saleLinesOpened();
     void saleLineChanged();
     void setupGrids();
+    // The sale lines' totals and count: summed from the lines when the
+    // first read brought all of them, else by the totals statement.
+    void showSaleTotals(const Member_Records_Search& s);
     bool m_redemptionsTable = false;
     qint64 m_saleLineCount = 0;
     QString m_followedCard;   // the card whose member line and redemptions are shown
+    // The card of the member line just read and its member's points (0
+    // unless exactly one member has the card); Open_Redemptions uses them once.
+    std::optional<QString> m_lineCard;
+    Currency m_linePoints;
 };
 
 extern Tform_member_records* form_member_records;

@@ -95,19 +95,30 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
         List_After_Open();
     };
     // A paged list shows its first screen before the totals of its status
-    // line are read (an aggregate over every row of the list).
+    // line are read (an aggregate over every row of the list): while the
+    // grid is on the screen, they wait for its paint.
     List_Source->OnDataChange = [this](TDataSource&) {
         if (!List_Paged() || !m_totalsKey.isEmpty() || !List_Has_Rows()) {
             Update_Status_Line();
             return;
         }
-        if (m_statusPending) return;
+        if (m_statusPending) {
+            // The rows are painted already: this change's status line now.
+            if (!m_statusWaitsForPaint) pendingStatusLine();
+            return;
+        }
         m_statusPending = true;
+        m_statusWaitsForPaint = true;
         QTimer::singleShot(0, this, [this] {
-            m_statusPending = false;
-            Update_Status_Line();
+            if (!m_statusWaitsForPaint || !List_Grid->isVisible()) {
+                pendingStatusLine();
+                return;
+            }
+            // Should no paint come, the status line is not left behind.
+            QTimer::singleShot(Status_Line_Paint_Wait_Ms, this, [this] { pendingStatusLine(); });
         });
     };
+    List_Grid->viewport()->installEventFilter(this);
     // The totals of the status line are read again once the rows change.
     for (auto signal : {&TDataSet::viewReset, &TDataSet::stateChanged})
         connect(List_Query, signal, this, [this] { m_totalsKey.clear(); });
@@ -265,8 +276,21 @@ void TListWindow::resizeEvent(QResizeEvent* event)
     Setup_Grid();
 }
 
+void TListWindow::pendingStatusLine()
+{
+    if (!m_statusPending) return;
+    m_statusPending = false;
+    m_statusWaitsForPaint = false;
+    Update_Status_Line();
+}
+
 bool TListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid paints its rows now; the status line's totals come after.
+    if (event->type() == QEvent::Paint && m_statusWaitsForPaint && watched == List_Grid->viewport()) {
+        m_statusWaitsForPaint = false;
+        QTimer::singleShot(0, this, [this] { pendingStatusLine(); });
+    }
     if (event->type() == QEvent::Resize && watched->property("corvane_centres").toBool()) {
         if (auto* w = qobject_cast<QWidget*>(watched))
             if (auto* p = w->findChild<QWidget*>(QStringLiteral("Panel_Center"), Qt::FindDirectChildrenOnly))

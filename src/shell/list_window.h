@@ -248,6 +248,8 @@ protected:
 private:
     void pageChanged();
     void centerEditorPanels();
+    // The status line the last change of rows left pending, once.
+    void pendingStatusLine();
 
     QString m_table;
     QString m_listSql;
@@ -255,6 +257,9 @@ private:
     QString m_totalsKey;
     QVariantList m_totals;
     bool m_statusPending = false;
+    // The pending status line waits for the grid's paint (see the constructor).
+    bool m_statusWaitsForPaint = false;
+    static constexpr int Status_Line_Paint_Wait_Ms = 200;
     QString m_sortField;
     QHBoxLayout* m_toolbar = nullptr;
     QWidget* m_shownPage = nullptr;

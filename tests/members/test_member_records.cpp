@@ -122,6 +122,23 @@ private slots:
         QCOMPARE(w->Edit_Sales_Amount->text(), QStringLiteral("95.49"));
     }
 
+    // More lines than the first read brings: the totals still cover every
+    // line, read or not.
+    void totalsCoverLinesNotReadYet()
+    {
+        const QDate today = QDate::currentDate();
+        addMember(QStringLiteral("C300"), QStringLiteral("0"));
+        for (int i = 0; i < Paged_First_Rows + 20; ++i) saleLine(QStringLiteral("C300"), today, "1", "2.25", "0.5");
+        openRecords(QStringLiteral("C300"));
+        QVERIFY2(w->ZQuery_Member_Records->Active(), qPrintable(db->dialogs->messages().join(u'\n')));
+        QVERIFY(w->ZQuery_Member_Records->CanFetchMore());
+        const QList<Currency> boxes = boxSums();
+        const int lines = Paged_First_Rows + 20;
+        QCOMPARE(boxes, (QList<Currency>{Currency::fromInt(lines), Currency::fromInt(lines),
+                                         Text_To_Currency("2.25") * Currency::fromInt(lines), Text_To_Currency("0.5") * Currency::fromInt(lines)}));
+        QCOMPARE(boxes, shownSums());
+    }
+
     // Both lists print through their templates with the totals shown, and
     // export to CSV (the redemptions without their id); a missing template
     // is named.
