@@ -112,6 +112,13 @@ TIniFile::TIniFile(const QString& fileName)
     }
 }
 
+TIniFile::TIniFile(const QString& fileName, const QByteArray& contents)
+    : d(std::make_unique<Impl>()), m_fileName(fileName)
+{
+    d->ini.SetSpaces(false);
+    d->ini.LoadData(contents.constData(), size_t(contents.size()));
+}
+
 TIniFile::~TIniFile() = default;
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
@@ -223,19 +230,21 @@ void TIniFile::EndUpdate()
     if (--m_batch == 0 && m_dirty) UpdateFile();
 }
 
-void TIniFile::UpdateFile()
+QByteArray TIniFile::Contents() const
 {
     std::string out;
-    if (d->ini.Save(out) < 0) {
-        m_writeFailed = true;
-        throw writeError(m_fileName, QStringLiteral("内存不足"));
-    }
+    if (d->ini.Save(out) < 0) throw writeError(m_fileName, QStringLiteral("内存不足"));
     // The shop's INI files keep the CR LF line ends they have always had.
     QByteArray bytes(out.data(), qsizetype(out.size()));
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+void TIniFile::UpdateFile()
+{
     try {
-        Save_File_Atomically(m_fileName, bytes);
+        Save_File_Atomically(m_fileName, Contents());
     } catch (const File_Write_Error&) {
         m_writeFailed = true;
         throw;
