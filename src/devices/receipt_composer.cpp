@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 
 #include <optional>
@@ -34,6 +35,22 @@ struct Receipt_Values {
 
     QString value(const QString& key) const { return text.ReadString(TEXT_SECTION, key); }
     QString delivery(const QString& key) const { return shipping.ReadString(SHIPPING_SECTION, key); }
+    // An amount of either file (0 when missing); the rules test a key many
+    // times, it is converted once.
+    Currency amount(bool ofShipping, const QString& key) const
+    {
+        QHash<QString, Currency>& known = amounts[ofShipping ? 1 : 0];
+        auto it = known.constFind(key);
+        if (it == known.cend()) {
+            const QString read = ofShipping ? shipping.ReadString(SHIPPING_SECTION, key, QStringLiteral("0"))
+                                            : text.ReadString(TEXT_SECTION, key, QStringLiteral("0"));
+            it = known.insert(key, Text_To_Currency(read));
+        }
+        return *it;
+    }
+
+private:
+    mutable QHash<QString, Currency> amounts[2];
 };
 
 // One rule that drops a template line when the sale lacks its value.
@@ -58,11 +75,7 @@ struct Drop_Rule {
             const QString joined = shipping ? v.delivery(k1) + v.delivery(k2) : v.value(k1) + v.value(k2);
             return joined.isEmpty();
         }
-        const TIniFile& ini = shipping ? v.shipping : v.text;
-        const QString& section = shipping ? SHIPPING_SECTION : TEXT_SECTION;
-        const Currency sum = Text_To_Currency(ini.ReadString(section, k1, QStringLiteral("0")))
-                           + Text_To_Currency(ini.ReadString(section, k2, QStringLiteral("0")));
-        return sum == Currency::fromInt(amount);
+        return v.amount(shipping, k1) + v.amount(shipping, k2) == Currency::fromInt(amount);
     }
 
     bool matches(const QString& line) const
