@@ -1,6 +1,7 @@
 #include "foundation/ini_file.h"
 
 #include <atomic>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 
 struct TIniFile::Impl {
     CSimpleIniA ini{true /*utf8*/, false /*multi key*/, false /*multi line*/};
+    // The bytes of the last save while nothing has changed since.
+    std::optional<QByteArray> saved;
 };
 
 namespace {
@@ -218,6 +221,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TIniFile::changed()
 {
+    d->saved.reset();
     m_dirty = true;
     if (m_batch == 0) UpdateFile();
 }
@@ -232,6 +236,7 @@ void TIniFile::EndUpdate()
 
 QByteArray TIniFile::Contents() const
 {
+    if (d->saved) return *d->saved;
     std::string out;
     if (d->ini.Save(out) < 0) throw writeError(m_fileName, QStringLiteral("内存不足"));
     // The shop's INI files keep the CR LF line ends they have always had.
@@ -243,11 +248,14 @@ QByteArray TIniFile::Contents() const
 
 void TIniFile::UpdateFile()
 {
+    QByteArray bytes;
     try {
-        Save_File_Atomically(m_fileName, Contents());
+        bytes = Contents();
+        Save_File_Atomically(m_fileName, bytes);
     } catch (const File_Write_Error&) {
         m_writeFailed = true;
         throw;
     }
+    d->saved = bytes;
     m_dirty = false;
 }
