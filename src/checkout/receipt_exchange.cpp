@@ -36,20 +36,25 @@ template <typename Fn> void receiptFile(Fn&& writes)
     }
 }
 
-void writeFile(const QString& relative, const QString& text)
+QByteArray writeFile(const QString& relative, const QString& text)
 {
-    receiptFile([&] { Save_File_Atomically(Program_Path(relative), text.toUtf8()); });
+    const QByteArray bytes = text.toUtf8();
+    receiptFile([&] { Save_File_Atomically(Program_Path(relative), bytes); });
+    return bytes;
 }
 
-// Writes the keys into one INI file with a single save.
-void writeIni(const QString& relative, const QString& section, const Receipt_Entries& entries)
+// Writes the keys into one INI file with a single save; the file's bytes.
+QByteArray writeIni(const QString& relative, const QString& section, const Receipt_Entries& entries)
 {
+    QByteArray bytes;
     receiptFile([&] {
         TIniFile ini(Program_Path(relative));
         Ini_Batch(ini, [&] {
             for (const auto& [key, value] : entries) ini.WriteString(section, key, value);
         });
+        bytes = ini.Contents();
     });
+    return bytes;
 }
 
 Currency realField(const TDataSet& ds, const char* name)
@@ -126,9 +131,9 @@ void Clear_Receipt_Files()
     if (!failed.isEmpty()) throw Receipt_File_Error(failed);
 }
 
-void Write_Receipt_Text(const Receipt_Entries& entries)
+QByteArray Write_Receipt_Text(const Receipt_Entries& entries)
 {
-    writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, entries);
+    return writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, entries);
 }
 
 void Write_Receipt_Text_Value(const QString& key, const QString& value)
@@ -174,11 +179,11 @@ QStringList Items_List_Of(TDataSet& lines, Items_List_Form form)
     return out;
 }
 
-void Write_Items_List(const QStringList& lines)
+QByteArray Write_Items_List(const QStringList& lines)
 {
     QString text;
     for (const QString& l : lines) text += l + kReceiptCrLf;
-    writeFile(QStringLiteral("receipts\\items_list.txt"), text);
+    return writeFile(QStringLiteral("receipts\\items_list.txt"), text);
 }
 
 void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipts\\last_receipt.txt"), text + kReceiptCrLf); }

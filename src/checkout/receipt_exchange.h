@@ -60,8 +60,9 @@ Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in);
 // Receipt_File_Error when a file stays.
 void Clear_Receipt_Files();
 // Writes the entries into "receipts\receipt_text.ini" [Text]; other keys of
-// the file stay as they are. Raises Receipt_File_Error.
-void Write_Receipt_Text(const Receipt_Entries& entries);
+// the file stay as they are. Returns the bytes the file now holds. Raises
+// Receipt_File_Error.
+QByteArray Write_Receipt_Text(const Receipt_Entries& entries);
 // Writes one key of [Text] (the receipt note of the payment window). Raises
 // Receipt_File_Error.
 void Write_Receipt_Text_Value(const QString& key, const QString& value);
@@ -75,8 +76,9 @@ QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form
 // Every line of the dataset from its first; the current row and the views
 // are left as they were.
 QStringList Items_List_Of(TDataSet& lines, Items_List_Form form);
-// Replaces "receipts\items_list.txt" with the lines. Raises Receipt_File_Error.
-void Write_Items_List(const QStringList& lines);
+// Replaces "receipts\items_list.txt" with the lines; returns the bytes
+// written. Raises Receipt_File_Error.
+QByteArray Write_Items_List(const QStringList& lines);
 
 // Replaces "receipts\last_receipt.txt" with the text followed by CR LF.
 void Write_Last_Receipt(const QString& text);

@@ -50,9 +50,10 @@ QString stampOf(const QVariant& v) { return v.toDateTime().toString(QStringLiter
 // The shipping file as it stood, put back on request.
 class Shipping_File_Keeper {
 public:
-    explicit Shipping_File_Keeper(bool keep) : m_keep(keep), m_path(Shipping_File_Path())
+    explicit Shipping_File_Keeper(bool keep) : m_keep(keep)
     {
         if (!m_keep) return;
+        m_path = Shipping_File_Path();
         QFile f(m_path);
         m_had = f.exists();
         if (m_had && f.open(QIODevice::ReadOnly)) m_bytes = f.readAll();
@@ -141,7 +142,9 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         taxes[1] += moneyOf(r, "TAX_VALUE2");
         taxes[2] += moneyOf(r, "TAX_VALUE3");
     }
-    Write_Items_List(items);
+    // The composer reads what is written here, as the files now hold it.
+    Receipt_Exchange_Files written;
+    written.items = Write_Items_List(items);
     const Currency count = Currency::fromInt(lines.size());
     shipping = shipping / count;   // every line carries the receipt's fee
 
@@ -251,7 +254,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         } else {
             add("Current Points", fm(moneyOf(head, "JI_FEN")));
         }
-        Write_Receipt_Text(e);
+        written.text = Write_Receipt_Text(e);
     };
 
     auto writeShipping = [&] {
@@ -274,14 +277,17 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         const QVariant sendDate = r.value("YUN_SONG_RI_QI");
         d.sendDate = sendDate.isNull() ? QString() : sendDate.toDate().toString(Program_Date_Formats().shortDate);
         d.sendAmount = fm(moneyOf(r, "YUN_FEI"));
-        Write_Shipping_File(d);
+        written.shipping = Write_Shipping_File(d);
     };
 
+    // After a quiet error the files hold what was written before it.
+    bool allWritten = true;
     if (rules.quietFileErrors) {
         try {
             writeText();
             writeShipping();
         } catch (const std::exception&) {
+            allWritten = false;
         }
     } else {
         writeText();
@@ -293,5 +299,6 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
                            || key == QStringLiteral("[store name]") || key == QStringLiteral("[company name]"))
                               ? textOf(head, "GONG_SI_MING_CHENG")
                               : Receipt_Title;
-    return Compose_Receipt(Receipt_Template, title, Receipt_Message);
+    return allWritten ? Compose_Receipt(Receipt_Template, title, Receipt_Message, written)
+                      : Compose_Receipt(Receipt_Template, title, Receipt_Message);
 }

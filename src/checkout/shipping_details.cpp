@@ -12,7 +12,7 @@ const QString Section = QStringLiteral("Shipping");
 
 QString Shipping_File_Path() { return Program_Path(QStringLiteral("receipts\\shipping_information.ini")); }
 
-void Write_Shipping_File(const Shipping_Details& d)
+QByteArray Write_Shipping_File(const Shipping_Details& d)
 {
     TIniFile ini(Shipping_File_Path());
     ini.BeginUpdate();
@@ -30,6 +30,7 @@ void Write_Shipping_File(const Shipping_Details& d)
     ini.WriteString(Section, QStringLiteral("SendDate"), d.sendDate);
     ini.WriteString(Section, QStringLiteral("SendAmount"), d.sendAmount);
     ini.EndUpdate();
+    return ini.Contents();
 }
 
 std::optional<Shipping_Details> Read_Shipping_File()

@@ -8,6 +8,7 @@
 // the shared file in the meantime (a reprint of a past receipt) can neither
 // replace nor remove the delivery of the sale being paid. They are forgotten
 // once the sale is settled or the cashier deletes them.
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -31,8 +32,9 @@ struct Shipping_Details {
 
 // "receipts\shipping_information.ini" under the program folder.
 QString Shipping_File_Path();
-// Writes the thirteen keys, in order, into section "Shipping".
-void Write_Shipping_File(const Shipping_Details& d);
+// Writes the thirteen keys, in order, into section "Shipping"; returns the
+// bytes the file now holds.
+QByteArray Write_Shipping_File(const Shipping_Details& d);
 // The file's keys (empty defaults); nothing when the file does not exist.
 std::optional<Shipping_Details> Read_Shipping_File();
 // The shipping date as a date: SendDate when it reads as one, else the

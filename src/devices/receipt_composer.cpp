@@ -9,8 +9,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,58 +21,82 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString TEXT_SECTION = QStringLiteral("Text");
 const QString SHIPPING_SECTION = QStringLiteral("Shipping");
 
-// The two exchange files of a sale's values.
+// The two exchange files of a sale's values: read from disk, or from the
+// bytes just saved.
 struct Receipt_Values {
-    TIniFile text{Program_Path(QStringLiteral("receipts/receipt_text.ini"))};
-    TIniFile shipping{Program_Path(QStringLiteral("receipts/shipping_information.ini"))};
+    TIniFile text;
+    TIniFile shipping;
+
+    Receipt_Values()
+        : text(Program_Path(QStringLiteral("receipts/receipt_text.ini"))),
+          shipping(Program_Path(QStringLiteral("receipts/shipping_information.ini"))) {}
+    explicit Receipt_Values(const Receipt_Exchange_Files& f)
+        : text(QStringLiteral("receipt_text.ini"), f.text), shipping(QStringLiteral("shipping_information.ini"), f.shipping) {}
 
     QString value(const QString& key) const { return text.ReadString(TEXT_SECTION, key); }
     QString delivery(const QString& key) const { return shipping.ReadString(SHIPPING_SECTION, key); }
+    // An amount of either file (0 when missing); the rules test a key many
+    // times, it is converted once.
+    Currency amount(bool ofShipping, const QString& key) const
+    {
+        QHash<QString, Currency>& known = amounts[ofShipping ? 1 : 0];
+        auto it = known.constFind(key);
+        if (it == known.cend()) {
+            const QString read = ofShipping ? shipping.ReadString(SHIPPING_SECTION, key, QStringLiteral("0"))
+                                            : text.ReadString(TEXT_SECTION, key, QStringLiteral("0"));
+            it = known.insert(key, Text_To_Currency(read));
+        }
+        return *it;
+    }
+
+private:
+    mutable QHash<QString, Currency> amounts[2];
 };
 
 // One rule that drops a template line when the sale lacks its value.
 struct Drop_Rule {
     enum Kind { TextEmpty, AmountIs };
+    Drop_Rule(Kind kind, bool shipping, const char* key1, const char* key2, int amount,
+              const std::vector<const char*>& search)
+        : kind(kind), shipping(shipping), k1(QString::fromUtf8(key1)), k2(QString::fromUtf8(key2)), amount(amount)
+    {
+        for (const char* s : search) this->search << QString::fromUtf8(s);
+    }
     Kind kind;
     bool shipping;       // keys of the delivery file
-    const char* key1;
-    const char* key2;
+    QString k1;
+    QString k2;
     int amount;          // AmountIs: the sum that drops the line (0 or 100)
-    std::vector<const char*> search;
+    QStringList search;
 
     bool holds(const Receipt_Values& v) const
     {
-        const QString k1 = QString::fromUtf8(key1), k2 = QString::fromUtf8(key2);
         if (kind == TextEmpty) {
             const QString joined = shipping ? v.delivery(k1) + v.delivery(k2) : v.value(k1) + v.value(k2);
             return joined.isEmpty();
         }
-        const TIniFile& ini = shipping ? v.shipping : v.text;
-        const QString& section = shipping ? SHIPPING_SECTION : TEXT_SECTION;
-        const Currency sum = Text_To_Currency(ini.ReadString(section, k1, QStringLiteral("0")))
-                           + Text_To_Currency(ini.ReadString(section, k2, QStringLiteral("0")));
-        return sum == Currency::fromInt(amount);
+        return v.amount(shipping, k1) + v.amount(shipping, k2) == Currency::fromInt(amount);
     }
 
     bool matches(const QString& line) const
     {
-        for (const char* s : search)
-            if (line.contains(QString::fromUtf8(s))) return true;
+        for (const QString& s : search)
+            if (line.contains(s)) return true;
         return false;
     }
 };
 
-Drop_Rule text(const char* k1, const char* k2, std::vector<const char*> search)
+Drop_Rule text(const char* k1, const char* k2, const std::vector<const char*>& search)
 {
-    return {Drop_Rule::TextEmpty, false, k1, k2, 0, std::move(search)};
+    return {Drop_Rule::TextEmpty, false, k1, k2, 0, search};
 }
-Drop_Rule ship(const char* k1, const char* k2, std::vector<const char*> search)
+Drop_Rule ship(const char* k1, const char* k2, const std::vector<const char*>& search)
 {
-    return {Drop_Rule::TextEmpty, true, k1, k2, 0, std::move(search)};
+    return {Drop_Rule::TextEmpty, true, k1, k2, 0, search};
 }
-Drop_Rule amount(const char* k1, const char* k2, int is, std::vector<const char*> search)
+Drop_Rule amount(const char* k1, const char* k2, int is, const std::vector<const char*>& search)
 {
-    return {Drop_Rule::AmountIs, false, k1, k2, is, std::move(search)};
+    return {Drop_Rule::AmountIs, false, k1, k2, is, search};
 }
 
 // The dropping rules, in their order; rules 1 to 40 make the first pass,
@@ -329,13 +355,20 @@ const Item_Placeholder item_placeholders[] = {
 
 } // namespace
 
+namespace {
+// A receipt file's bytes as its text.
+QString receiptFileText(QByteArray data)
+{
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    return QString::fromUtf8(data);
+}
+} // namespace
+
 QString Read_Receipt_File(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    return QString::fromUtf8(data);
+    return receiptFileText(f.readAll());
 }
 
 QStringList Split_Receipt_Lines(const QString& text)
@@ -366,8 +399,10 @@ QString Join_Receipt_Lines(const QStringList& lines)
 }
 
 namespace {
+// The sold lines from itemLines, else from the files given, else from disk;
+// the sale's values from the files given, else from disk.
 QString composeReceipt(const QString& receiptTemplate, const QString& title, const QString& message,
-                       const QStringList* itemLines);
+                       const QStringList* itemLines, const Receipt_Exchange_Files* files = nullptr);
 } // namespace
 
 QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message)
@@ -381,14 +416,29 @@ QString Compose_Receipt(const QString& receiptTemplate, const QString& title, co
     return composeReceipt(receiptTemplate, title, message, &itemLines);
 }
 
+QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message,
+                        const Receipt_Exchange_Files& files)
+{
+    return composeReceipt(receiptTemplate, title, message, nullptr, &files);
+}
+
 namespace {
 QString expandItems(const QString& workingText, const QStringList* itemLines);
 
 QString composeReceipt(const QString& receiptTemplate, const QString& title, const QString& message,
-                       const QStringList* itemLines)
+                       const QStringList* itemLines, const Receipt_Exchange_Files* files)
 {
     if (blank(receiptTemplate)) return QString();
-    const Receipt_Values values;
+    std::optional<Receipt_Values> read;
+    QStringList fileItems;
+    if (files) {
+        read.emplace(*files);
+        fileItems = Split_Receipt_Lines(receiptFileText(files->items));
+        if (!itemLines) itemLines = &fileItems;
+    } else {
+        read.emplace();
+    }
+    const Receipt_Values& values = *read;
     QStringList lines = Split_Receipt_Lines(receiptTemplate);
     drop_lines(lines, values);
     lines = thin_blank_lines(lines);

@@ -8,6 +8,7 @@
 //                                           joined by "!"
 // Lines whose value is missing are dropped, blank and dash lines thinned,
 // placeholders filled, and the item block repeated once per sold line.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,17 @@ QString Compose_Receipt(const QString& receiptTemplate, const QString& title, co
 // would be) instead of read from that file.
 QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message,
                         const QStringList& itemLines);
+
+// The three exchange files as the caller has just saved them (their bytes;
+// empty for a file that is not there): the same text as composing after
+// reading them back, without reading them.
+struct Receipt_Exchange_Files {
+    QByteArray text;       // "receipts/receipt_text.ini"
+    QByteArray shipping;   // "receipts/shipping_information.ini"
+    QByteArray items;      // "receipts/items_list.txt"
+};
+QString Compose_Receipt(const QString& receiptTemplate, const QString& title, const QString& message,
+                        const Receipt_Exchange_Files& files);
 
 // The last step of composing: the item block of the working text (from the
 // first line holding "[" to the last one) repeated once per line of

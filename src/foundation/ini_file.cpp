@@ -1,6 +1,7 @@
 #include "foundation/ini_file.h"
 
 #include <atomic>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 
 struct TIniFile::Impl {
     CSimpleIniA ini{true /*utf8*/, false /*multi key*/, false /*multi line*/};
+    // The bytes of the last save while nothing has changed since.
+    std::optional<QByteArray> saved;
 };
 
 namespace {
@@ -110,6 +113,13 @@ TIniFile::TIniFile(const QString& fileName)
         QByteArray data = f.readAll();
         d->ini.LoadData(data.constData(), size_t(data.size()));
     }
+}
+
+TIniFile::TIniFile(const QString& fileName, const QByteArray& contents)
+    : d(std::make_unique<Impl>()), m_fileName(fileName)
+{
+    d->ini.SetSpaces(false);
+    d->ini.LoadData(contents.constData(), size_t(contents.size()));
 }
 
 TIniFile::~TIniFile() = default;
@@ -211,6 +221,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TIniFile::changed()
 {
+    d->saved.reset();
     m_dirty = true;
     if (m_batch == 0) UpdateFile();
 }
@@ -223,22 +234,28 @@ void TIniFile::EndUpdate()
     if (--m_batch == 0 && m_dirty) UpdateFile();
 }
 
-void TIniFile::UpdateFile()
+QByteArray TIniFile::Contents() const
 {
+    if (d->saved) return *d->saved;
     std::string out;
-    if (d->ini.Save(out) < 0) {
-        m_writeFailed = true;
-        throw writeError(m_fileName, QStringLiteral("内存不足"));
-    }
+    if (d->ini.Save(out) < 0) throw writeError(m_fileName, QStringLiteral("内存不足"));
     // The shop's INI files keep the CR LF line ends they have always had.
     QByteArray bytes(out.data(), qsizetype(out.size()));
     bytes.replace("\r\n", "\n");
     bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+void TIniFile::UpdateFile()
+{
+    QByteArray bytes;
     try {
+        bytes = Contents();
         Save_File_Atomically(m_fileName, bytes);
     } catch (const File_Write_Error&) {
         m_writeFailed = true;
         throw;
     }
+    d->saved = bytes;
     m_dirty = false;
 }

@@ -54,6 +54,9 @@ quint64 File_Save_Count();
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName);
+    // The file as if it held `contents` (nothing is read from disk): a file
+    // this process has just saved, read back without reading it.
+    TIniFile(const QString& fileName, const QByteArray& contents);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
@@ -88,6 +91,8 @@ public:
 
     // Saves the file now; raises File_Write_Error when that fails.
     void UpdateFile();
+    // The bytes a save writes now.
+    QByteArray Contents() const;
     // True once any save through this object has failed.
     bool lastWriteFailed() const { return m_writeFailed; }
 

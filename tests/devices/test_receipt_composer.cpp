@@ -16,6 +16,18 @@ void write_ini(const QString& relative, const QString& section, const QStringLis
     }
 }
 
+// The three exchange files as they are on disk (empty when missing), for
+// composing from what a writer has just saved.
+Receipt_Exchange_Files files_on_disk()
+{
+    auto bytes = [](const char* relative) {
+        QFile f(Program_Path(QString::fromLatin1(relative)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    return {bytes("receipts/receipt_text.ini"), bytes("receipts/shipping_information.ini"),
+            bytes("receipts/items_list.txt")};
+}
+
 } // namespace
 
 class TestReceiptComposer : public QObject {
@@ -148,6 +160,9 @@ void TestReceiptComposer::composes_data()
         << "[店铺名称]欢迎您\r\n" << "谢谢惠顾\r\n" << "小店欢迎您\r\n\r\n9.90\r\n谢谢惠顾\r\n\r\n";
     QTest::newRow("company name in the title")
         << "[Receipt Title]" << none << none << "[Company Name]" << "" << "小店\r\n";
+    QTest::newRow("values read back without the blanks around them")
+        << "现金:[现金]|[Consignee]|" << QStringList{"Cash=  5.00  "} << QStringList{"Name= 张三 "} << "" << ""
+        << "现金:5.00|张三|\r\n";
     QTest::newRow("a value is subject only to later rows")
         << "会员:[Member Name]" << QStringList{"Member Name=X[Zip]"} << QStringList{"Zip=100000"} << "" << ""
         << "会员:X100000\r\n";
@@ -163,6 +178,8 @@ void TestReceiptComposer::composes()
     QFETCH(QString, expected);
     prepare(text, shipping, nullptr);
     QCOMPARE(Compose_Receipt(tmpl, title, message), expected);
+    // The same from the files' bytes handed over.
+    QCOMPARE(Compose_Receipt(tmpl, title, message, files_on_disk()), expected);
 }
 
 // The item block repeated per sold line.
@@ -195,6 +212,9 @@ void TestReceiptComposer::itemLines_data()
         << "[品名]|[单价]|[数量]|[备注]|[序号]" << QStringList{} << "" << true << "A!1.00" << "A|1.00|||\r\n";
     QTest::newRow("no items file leaves a line feed")
         << "头\r\n[品名]\r\n尾" << QStringList{} << "" << false << "" << "头\r\n\n尾\r\n";
+    QTest::newRow("items file with a byte-order mark")
+        << "头\r\n[品名]|[单价]\r\n尾" << QStringList{} << "" << true << QString(QChar(0xFEFF)) + "A!1.00\r\nB!2.00"
+        << "头\r\nA|1.00\r\nB|2.00\r\n尾\r\n";
     QTest::newRow("empty items file")
         << "头\r\n[品名]\r\n尾" << QStringList{} << "" << true << "" << "头\r\n\n尾\r\n";
     QTest::newRow("retail and selling prices")
@@ -224,6 +244,7 @@ void TestReceiptComposer::itemLines()
     QFETCH(QString, expected);
     prepare(text, {}, hasItems ? &items : nullptr);
     QCOMPARE(Compose_Receipt(tmpl, QString(), message), expected);
+    QCOMPARE(Compose_Receipt(tmpl, QString(), message, files_on_disk()), expected);
 }
 
 void TestReceiptComposer::goldenReceipt()

@@ -2,6 +2,7 @@
 #include "foundation/ini_file.h"
 
 #include <QtTest>
+#include <functional>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,6 +39,7 @@ private slots:
     void windowsSavedFile();
     void sectionListsAndErasing();
     void unsyncedSavesReplaceWholeFiles();
+    void contentsAreTheFileBytes();
 
     void gbkBytesOfZhong();
     void gbkRoundTrip_data();
@@ -231,6 +233,39 @@ void TestIniGbk::unsyncedSavesReplaceWholeFiles()
     QVERIFY_THROWS_EXCEPTION(File_Write_Error,
                              Save_File_Atomically(dir.filePath(QStringLiteral("receipts/items_list.txt")), QByteArray("x")));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("receipts"))).entryList(QDir::Files | QDir::Hidden), QStringList{"receipt_text.ini"});
+}
+
+// What Contents gives is what a save writes (or has written), after every
+// kind of change; a file read from those bytes reads as the file.
+void TestIniGbk::contentsAreTheFileBytes()
+{
+    const QString file = path(QStringLiteral("contents.ini"));
+    TIniFile ini(file);
+    Ini_Batch(ini, [&] {
+        ini.WriteString(QStringLiteral("Text"), QStringLiteral("Cash"), QStringLiteral("  5.00 "));
+        ini.WriteString(QStringLiteral("Text"), QStringLiteral("Note"), QStringLiteral("a\r\nb"));
+    });
+    QCOMPARE(ini.Contents(), readFile(file));
+    const QList<std::function<void()>> changes{
+        [&] { ini.WriteString(QStringLiteral("Text"), QStringLiteral("Debt"), QStringLiteral("1.00")); },
+        [&] { ini.DeleteKey(QStringLiteral("Text"), QStringLiteral("Cash")); },
+        [&] { ini.EraseSection(QStringLiteral("Text")); },
+    };
+    for (const auto& change : changes) {
+        const QByteArray before = ini.Contents();
+        ini.BeginUpdate();
+        change();
+        QVERIFY(ini.Contents() != before);
+        QCOMPARE(readFile(file), before);
+        ini.EndUpdate();
+        QCOMPARE(ini.Contents(), readFile(file));
+    }
+    ini.WriteString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral(" v "));
+    const TIniFile fromBytes(file, ini.Contents());
+    const TIniFile fromDisk(file);
+    QCOMPARE(fromBytes.ReadString(QStringLiteral("other"), QStringLiteral("key")),
+             fromDisk.ReadString(QStringLiteral("Other"), QStringLiteral("Key")));
+    QCOMPARE(fromBytes.ReadSections(), fromDisk.ReadSections());
 }
 
 void TestIniGbk::sectionListsAndErasing()

@@ -4,6 +4,7 @@
 #include "shell/employee_window_fixture.h"
 
 #include "checkout/shipping_details.h"
+#include "devices/receipt_composer.h"
 #include "foundation/ini_file.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"
@@ -148,6 +149,17 @@ private slots:
         QCOMPARE(Text_Key("Change"), QString("5.00"));
         QCOMPARE(Text_Key("Debt"), QString("0.00"));
         QCOMPARE(Text_Key("PayAmount"), QString("100.00"));
+        // The receipt shown is the one composed from the files as written.
+        Receipt_Title = QStringLiteral("标题");
+        Receipt_Template = QStringLiteral("[小票标题]\r\n单号:[单号]\r\n[品名] [数量] [金额]\r\n欠款:[欠款] 欠账人:[欠账人]\r\n"
+                                          "实付:[实付] 找零:[找零]\r\n收货人:[收货人]\r\n");
+        for (const char* number : {"5", "6"}) {
+            w->Edit1->setText(QString::fromLatin1(number));
+            w->BitBtn_Search->click();
+            const QString shown = w->Rebuild_Receipt();
+            QVERIFY(shown.contains(QStringLiteral("单号:") + QString::fromLatin1(number)));
+            QCOMPARE(shown, Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message));
+        }
     }
 
     void memberPointsOnlyForAKnownCard()
