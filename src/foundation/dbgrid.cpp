@@ -160,6 +160,24 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetMode
     // row does not repaint the whole title row.
     horizontalHeader()->setSelectionModel(new QItemSelectionModel(m_model, horizontalHeader()));
     verticalHeader()->setSelectionModel(new QItemSelectionModel(m_model, verticalHeader()));
+    // A changed cell leaves the titles as they were, but the toolkit's title
+    // row drops its size hint on any change of the model's data, and the
+    // next layout (every new sale line) measures all titles again. The title
+    // row hears of changed cells only where a column sizes itself to its
+    // contents.
+    QHeaderView* titles = horizontalHeader();
+    if (QObject::disconnect(m_model, SIGNAL(dataChanged(QModelIndex,QModelIndex,QList<int>)), titles,
+                            SLOT(dataChanged(QModelIndex,QModelIndex,QList<int>)))) {
+        connect(m_model, &QAbstractItemModel::dataChanged, titles,
+                [titles](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                    for (int c = qMax(0, topLeft.column()); c <= bottomRight.column() && c < titles->count(); ++c) {
+                        if (titles->sectionResizeMode(c) != QHeaderView::ResizeToContents) continue;
+                        QMetaObject::invokeMethod(titles, "dataChanged", Qt::DirectConnection, Q_ARG(QModelIndex, topLeft),
+                                                  Q_ARG(QModelIndex, bottomRight), Q_ARG(QList<int>, roles));
+                        return;
+                    }
+                });
+    }
     // A paged dataset reads its next rows before the last one read scrolls
     // into view.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {

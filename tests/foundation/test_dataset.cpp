@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
+#include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -106,6 +107,7 @@ private slots:
     void gridAndCursorFollowEachOther();
     void gridEditingGoesThroughPost();
     void gridWaitsWhileControlsAreDisabled();
+    void gridTitlesFollowTitlesAndSizedColumnsFollowCells();
 
     void queryRoundTripOnItems();
     void queryMoneyRoundTrip_data();
@@ -796,6 +798,39 @@ void TestDataset::gridWaitsWhileControlsAreDisabled()
     QCOMPARE(grid.model()->rowCount(), 5);
     QCOMPARE(gridDump(grid), dump(*ds));
     QCOMPARE(grid.currentIndex().row(), 0);
+}
+
+void TestDataset::gridTitlesFollowTitlesAndSizedColumnsFollowCells()
+{
+    auto ds = makeItems();
+    TDBGrid grid;
+    grid.SetDataSet(ds.get());
+    grid.resize(600, 300);
+    grid.show();
+    QHeaderView* titles = grid.horizontalHeader();
+    titles->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    QCoreApplication::processEvents();
+    const int nameWidth = grid.columnWidth(2);
+    const int titleHeight = titles->height();
+    // A cell grows: the column sized to its contents grows with it, the
+    // title row keeps its height.
+    ds->Locate("ID", 4);
+    ds->Edit();
+    ds->FieldByName("PIN_MING")->SetAsString(QString(60, QLatin1Char('W')));
+    ds->Post();
+    QCoreApplication::processEvents();
+    QVERIFY(grid.columnWidth(2) > nameWidth);
+    QCOMPARE(titles->height(), titleHeight);
+    // A new row does not change the titles either.
+    ds->AppendRecord({6, "E006", "egg"});
+    QCoreApplication::processEvents();
+    QCOMPARE(titles->height(), titleHeight);
+    QCOMPARE(titles->sizeHint().height(), titleHeight);
+    // A title of two lines makes the title row taller.
+    ds->FieldByName("TIAO_MA")->SetDisplayLabel(QStringLiteral("条码\n编号"));
+    QCoreApplication::processEvents();
+    QVERIFY(titles->height() > titleHeight);
+    QCOMPARE(titles->height(), titles->sizeHint().height());
 }
 
 // ---------------------------------------------------------------- queries
