@@ -104,16 +104,16 @@ void Save_File_Atomically(const QString& path, const QByteArray& bytes)
     if (observer()) observer()(path);
 }
 
-TIniFile::TIniFile(const QString& fileName)
-    : d(std::make_unique<Impl>()), m_fileName(fileName)
+namespace {
+QByteArray fileBytes(const QString& fileName)
 {
-    d->ini.SetSpaces(false);
     QFile f(fileName);
-    if (f.open(QIODevice::ReadOnly)) {
-        QByteArray data = f.readAll();
-        d->ini.LoadData(data.constData(), size_t(data.size()));
-    }
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+} // namespace
+
+// A missing or unreadable file reads as an empty one.
+TIniFile::TIniFile(const QString& fileName) : TIniFile(fileName, fileBytes(fileName)) {}
 
 TIniFile::TIniFile(const QString& fileName, const QByteArray& contents)
     : d(std::make_unique<Impl>()), m_fileName(fileName)
