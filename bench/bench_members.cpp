@@ -25,6 +25,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 namespace {
 
@@ -138,8 +143,20 @@ int main(int argc, char** argv)
             bareRead << t.nsecsElapsed() / 1e6;
             t.restart();
             w->SpeedButton_All->click();
+            const double clicked = t.nsecsElapsed() / 1e6;
+            if (qEnvironmentVariableIsSet("BENCH_FIRST_PAINT")) CALLGRIND_TOGGLE_COLLECT;
             w->List_Grid->viewport()->repaint();
+            if (qEnvironmentVariableIsSet("BENCH_FIRST_PAINT")) CALLGRIND_TOGGLE_COLLECT;
             listed << t.nsecsElapsed() / 1e6;
+            if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
+                QElapsedTimer u; u.start();
+                w->List_Grid->viewport()->repaint();
+                const double again = u.nsecsElapsed() / 1e6; u.restart();
+                w->repaint();
+                const double whole = u.nsecsElapsed() / 1e6; u.restart();
+                QCoreApplication::processEvents();
+                out << "   click " << clicked << " grid paint " << (listed.last() - clicked) << " grid again " << again << " whole window " << whole << " events " << u.nsecsElapsed() / 1e6 << "\n";
+            }
             QCoreApplication::processEvents();
         }
         delete w;

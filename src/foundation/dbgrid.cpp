@@ -1,8 +1,14 @@
 #include "foundation/dbgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -145,9 +151,84 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
 
 // ---------------------------------------------------------------- grid
 
+struct TGridCellDelegate::Laid_Out_Text {
+    QTextLayout layout;
+    QSize size;
+    bool oneLine = false;
+};
+
+TGridCellDelegate::~TGridCellDelegate() { delete m_texts; }
+
+const TGridCellDelegate::Laid_Out_Text* TGridCellDelegate::laidOut(const QStyleOptionViewItem& opt, int width) const
+{
+    const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
+    const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    Text_Key key{opt.text, opt.font, width, int(alignment) | (wrap ? 1 << 30 : 0) | (opt.direction == Qt::RightToLeft ? 1 << 29 : 0)};
+    if (!m_texts) m_texts = new QCache<Text_Key, Laid_Out_Text>(2048);
+    if (const Laid_Out_Text* kept = m_texts->object(key)) return kept;
+    auto* text = new Laid_Out_Text;
+    QTextOption textOption;
+    textOption.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(alignment);
+    text->layout.setText(opt.text);
+    text->layout.setFont(opt.font);
+    text->layout.setTextOption(textOption);
+    text->layout.setCacheEnabled(true);   // keeps the shaped glyphs for drawing
+    text->layout.beginLayout();
+    QTextLine line = text->layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+    }
+    text->oneLine = line.isValid() && line.textLength() == opt.text.size() && line.naturalTextWidth() <= width
+                 && !text->layout.createLine().isValid();
+    text->layout.endLayout();
+    text->size = text->layout.boundingRect().size().toSize();
+    const Laid_Out_Text* result = text;
+    m_texts->insert(std::move(key), text);
+    return result;
+}
+
+void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if ((opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
+        || opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)
+        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    const Laid_Out_Text* text = opt.text.isEmpty() ? nullptr : laidOut(opt, textRect.width());
+    if (text && !text->oneLine) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (text) {
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                         : (opt.state & QStyle::State_Active)   ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        const QRect at = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, text->size, textRect);
+        text->layout.draw(painter, QPointF(textRect.x(), at.top()));
+    }
+    painter->restore();
+}
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new TGridCellDelegate(this));
+    setGridStyle(Qt::NoPen);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -316,6 +397,60 @@ void TDBGrid::reset()
 {
     m_insertedFrom = -2;
     QTableView::reset();
+}
+
+void TDBGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    // The lines the table draws with a solid pen, over the same dirty areas.
+    if (!showGrid() || gridStyle() != Qt::NoPen || isRightToLeft() || !model()) return;
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (columns->count() == 0 || rows->count() == 0) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool leftTopLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const int x = columns->length() - columns->offset() - 1;
+    const int y = rows->length() - rows->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect dirty : event->region()) {
+        dirty.setBottom(qMin(dirty.bottom(), y));
+        dirty.setRight(qMin(dirty.right(), x));
+        if (!dirty.isValid()) continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (left == -1) left = 0;
+        if (right == -1) right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1) bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom) continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom))) --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row)) continue;
+            const int at = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(dirty.left(), at, dirty.width(), 1), color);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column)) continue;
+            const int at = columnViewportPosition(column) + columnWidth(column) - 1;
+            painter.fillRect(QRect(at, dirty.top(), 1, dirty.height()), color);
+        }
+        // Styles that draw the first lines where a header is hidden.
+        if (leftTopLines && columns->isHidden()) {
+            const int row = rows->logicalIndex(top);
+            if (!rows->isSectionHidden(row) && rowViewportPosition(row) == dirty.top())
+                painter.fillRect(QRect(dirty.left(), dirty.top(), dirty.width(), 1), color);
+        }
+        if (leftTopLines && rows->isHidden()) {
+            const int column = columns->logicalIndex(left);
+            if (!columns->isSectionHidden(column) && columnViewportPosition(column) == dirty.left())
+                painter.fillRect(QRect(dirty.left(), dirty.top(), 1, dirty.height()), color);
+        }
+    }
 }
 
 void TDBGrid::doItemsLayout()

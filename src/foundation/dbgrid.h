@@ -6,7 +6,10 @@
 #include "foundation/dataset.h"
 
 #include <QAbstractTableModel>
+#include <QCache>
+#include <QFont>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
 
@@ -42,6 +45,38 @@ private:
     int m_cols = 0;
     bool m_editable = false;
     int m_changing = 0;
+};
+
+// The cells of every grid: a one-line text cell gets its background and
+// selection as the style paints them and its text laid out once, drawn
+// where the style draws it (the style lays every cell's text out three
+// times). Other cells take the style's way: a decoration or check box, the
+// focused or edited cell, and a text that does not fit on one line (the
+// style wraps or cuts it). Grids with cells of their own derive from it and
+// change only the cell's options.
+// The laid-out texts are kept for the texts seen again (a list's repeated
+// values, rows painted again), by text, font, width and placement.
+class TGridCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    ~TGridCellDelegate() override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    struct Laid_Out_Text;
+    struct Text_Key {
+        QString text;
+        QFont font;
+        int width = 0;
+        int placement = 0;
+        bool operator==(const Text_Key& other) const = default;
+        friend size_t qHash(const Text_Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.font, key.width, key.placement);
+        }
+    };
+    const Laid_Out_Text* laidOut(const QStyleOptionViewItem& opt, int width) const;
+    mutable QCache<Text_Key, Laid_Out_Text>* m_texts = nullptr;
 };
 
 class TDBGrid : public QTableView {
@@ -92,6 +127,10 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void reset() override;
     void doItemsLayout() override;
+    // The grid lines are drawn here as filled one-pixel rectangles, on the
+    // pixels the table would stroke them (the toolkit strokes them a pixel
+    // at a time, a sixth of a list's repaint); the table's own pen is none.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void bind(TDataSet* ds);

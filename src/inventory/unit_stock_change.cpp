@@ -6,6 +6,7 @@
 #include "shell/widget_factory.h"
 #include "shell/window_parts.h"
 
+#include "foundation/dbgrid.h"
 #include "foundation/connection.h"
 #include "foundation/csv.h"
 #include "foundation/date_presets.h"
@@ -47,9 +48,9 @@ const QStringList kReasons = {QStringLiteral("损坏"), QStringLiteral("丢失")
                               QStringLiteral("其它")};
 
 // A grid column that is never edited in place.
-class Read_Only_Column : public QStyledItemDelegate {
+class Read_Only_Column : public TGridCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TGridCellDelegate::TGridCellDelegate;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 

@@ -1,5 +1,6 @@
 #include "picker/unit_select_item.h"
 
+#include "foundation/dbgrid.h"
 #include "foundation/dialogs.h"
 #include "foundation/form_helpers.h"
 #include "foundation/ini_file.h"
@@ -61,9 +62,9 @@ void Write_Option(const QString& file, const QString& key, bool on)
 
 // The grid's cells: the row number in the ID column, the member price in
 // blue, rows out of stock in red while the low-stock option is on.
-class Item_Cell_Delegate : public QStyledItemDelegate {
+class Item_Cell_Delegate : public TGridCellDelegate {
 public:
-    Item_Cell_Delegate(Tform_select_item* form) : QStyledItemDelegate(form->DBGrid_SHANG_PIN_BIAO), m_form(form) {}
+    Item_Cell_Delegate(Tform_select_item* form) : TGridCellDelegate(form->DBGrid_SHANG_PIN_BIAO), m_form(form) {}
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);

@@ -387,9 +387,9 @@ QAction* Sales_Menu_Item(Grid_Command c)
 
 // The cells of a document grid: the first column shows the line's position,
 // and a line whose quantity is 0 is drawn in red.
-class Document_Line_Delegate : public QStyledItemDelegate {
+class Document_Line_Delegate : public TGridCellDelegate {
 public:
-    Document_Line_Delegate(TDataSet* lines, QObject* parent) : QStyledItemDelegate(parent), m_lines(lines) {}
+    Document_Line_Delegate(TDataSet* lines, QObject* parent) : TGridCellDelegate(parent), m_lines(lines) {}
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);

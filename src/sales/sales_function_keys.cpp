@@ -27,20 +27,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
-#include <QPainter>
-#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
-#include <QTextOption>
 
 using namespace Sales_Window_Detail;
 
 namespace {
 
 // Paints the text of a line whose quantity is 0 red.
-class Sales_Row_Delegate : public QStyledItemDelegate {
+class Sales_Row_Delegate : public TGridCellDelegate {
 public:
-    Sales_Row_Delegate(Tform_sales* form, QObject* parent) : QStyledItemDelegate(parent), m_form(form) {}
+    Sales_Row_Delegate(Tform_sales* form, QObject* parent) : TGridCellDelegate(parent), m_form(form) {}
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -49,60 +45,6 @@ public:
             option->palette.setColor(QPalette::Text, c);
             option->palette.setColor(QPalette::HighlightedText, c);
         }
-    }
-    // A one-line text cell: its background and selection as the style paints
-    // them, its text laid out once and drawn where the style draws it (the
-    // style lays every cell's text out three times, and a scan paints two
-    // rows of cells). Other cells take the style's way, and so does a text
-    // wider than its cell (the style wraps or cuts it).
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        if ((opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
-            || opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)
-            || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        QTextOption textOption;
-        textOption.setWrapMode((opt.features & QStyleOptionViewItem::WrapText) ? QTextOption::WordWrap
-                                                                                : QTextOption::ManualWrap);
-        textOption.setTextDirection(opt.direction);
-        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-        QTextLayout layout(opt.text, opt.font);
-        layout.setTextOption(textOption);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(textRect.width());
-            line.setPosition(QPointF(0, 0));
-        }
-        const bool oneLine = line.isValid() && line.textLength() == opt.text.size()
-                          && line.naturalTextWidth() <= textRect.width() && !layout.createLine().isValid();
-        layout.endLayout();
-        if (!oneLine && !opt.text.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->save();
-        painter->setClipRect(opt.rect);
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-        if (!opt.text.isEmpty()) {
-            const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                             : (opt.state & QStyle::State_Active)   ? QPalette::Normal
-                                                                                    : QPalette::Inactive;
-            painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                           : QPalette::Text));
-            const QRect at = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
-                                                 layout.boundingRect().size().toSize(), textRect);
-            layout.draw(painter, QPointF(textRect.x(), at.top()));
-        }
-        painter->restore();
     }
 private:
     Tform_sales* m_form;

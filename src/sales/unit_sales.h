@@ -59,9 +59,9 @@ void Set_Item_Picker_Opener(Item_Picker_Opener opener);
 
 // The line-number column of the sales grid: each cell shows the 1-based
 // position of its row, whatever the field holds.
-class Sales_Line_Number_Delegate : public QStyledItemDelegate {
+class Sales_Line_Number_Delegate : public TGridCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TGridCellDelegate::TGridCellDelegate;
     static QString Cell_Text(const QModelIndex& index) { return QString::number(index.row() + 1); }
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {

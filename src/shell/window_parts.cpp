@@ -1,6 +1,7 @@
 #include "shell/window_parts.h"
 #include "shell/main_window_link.h"
 
+#include "foundation/dbgrid.h"
 #include "foundation/form_helpers.h"
 #include "foundation/sql.h"
 
@@ -145,9 +146,9 @@ bool isRowNumberColumn(const QModelIndex& index)
     return f && Is_Row_Number_Field(f->FieldName());
 }
 
-class RowNumberDelegate : public QStyledItemDelegate {
+class RowNumberDelegate : public TGridCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TGridCellDelegate::TGridCellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (isRowNumberColumn(index)) return nullptr;
@@ -165,8 +166,8 @@ protected:
 
 bool Is_Row_Number_Field(const QString& fieldName)
 {
-    const QString n = fieldName.toLower();
-    return n == QLatin1String("id") || n == QStringLiteral("编号");
+    // Asked for every painted cell: compared in place, nothing allocated.
+    return fieldName.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || fieldName == QStringLiteral("编号");
 }
 
 void Show_Row_Numbers(TDBGrid* grid)

@@ -8,6 +8,8 @@
 #include "support/scripted_dialogs.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -108,6 +110,8 @@ private slots:
     void gridEditingGoesThroughPost();
     void gridWaitsWhileControlsAreDisabled();
     void gridTitlesFollowTitlesAndSizedColumnsFollowCells();
+    void gridPaintsAsTheTableDoes_data();
+    void gridPaintsAsTheTableDoes();
 
     void queryRoundTripOnItems();
     void queryMoneyRoundTrip_data();
@@ -831,6 +835,66 @@ void TestDataset::gridTitlesFollowTitlesAndSizedColumnsFollowCells()
     QCoreApplication::processEvents();
     QVERIFY(titles->height() > titleHeight);
     QCOMPARE(titles->height(), titles->sizeHint().height());
+}
+
+// The grid's own cell texts and grid lines give the very pixels of the
+// table's own painting (the style's cell delegate, the table's pen), over
+// the whole grid and over parts of it.
+void TestDataset::gridPaintsAsTheTableDoes_data()
+{
+    QTest::addColumn<int>("hiddenColumn");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QPoint>("scroll");
+    QTest::addColumn<QRect>("area");   // empty: the whole viewport
+    QTest::newRow("whole grid") << -1 << false << QPoint() << QRect();
+    QTest::newRow("wrapping texts") << -1 << true << QPoint() << QRect();
+    QTest::newRow("hidden column") << 1 << false << QPoint() << QRect();
+    QTest::newRow("scrolled") << -1 << false << QPoint(37, 5) << QRect();
+    QTest::newRow("part of it") << -1 << false << QPoint() << QRect(13, 7, 151, 61);
+    QTest::newRow("part, scrolled, hidden column") << 3 << true << QPoint(50, 3) << QRect(40, 20, 300, 35);
+}
+
+void TestDataset::gridPaintsAsTheTableDoes()
+{
+    QFETCH(int, hiddenColumn);
+    QFETCH(bool, wrap);
+    QFETCH(QPoint, scroll);
+    QFETCH(QRect, area);
+    auto ds = makeItems();
+    for (int i = 6; i <= 40; ++i)
+        ds->AppendRecord({i, QStringLiteral("X%1").arg(i), i % 7 ? QStringLiteral("商品 %1").arg(i) : QString(90, QLatin1Char('W')),
+                          QStringLiteral("仓"), money(QByteArray::number(i * 1.25).constData()), double(i), QVariant(), i % 2 == 0});
+    ds->Locate("ID", 3);
+    TDBGrid grid;
+    grid.SetDataSet(ds.get());
+    grid.resize(420, 260);
+    if (hiddenColumn >= 0) grid.SetColumnVisible(hiddenColumn, false);
+    grid.SetColumnAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+    grid.setWordWrap(wrap);
+    grid.show();
+    grid.setFocus();
+    QCoreApplication::processEvents();
+    grid.horizontalScrollBar()->setValue(scroll.x());
+    grid.verticalScrollBar()->setValue(scroll.y());
+    QCoreApplication::processEvents();
+    auto paint = [&] {
+        QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        grid.viewport()->render(&image, QPoint(), area.isEmpty() ? QRegion(grid.viewport()->rect()) : QRegion(area));
+        return image;
+    };
+    const QImage mine = paint();
+    QCOMPARE(paint(), mine);   // the texts laid out before, drawn again
+    QAbstractItemDelegate* own = grid.itemDelegate();
+    grid.setItemDelegate(new QStyledItemDelegate(&grid));
+    grid.setGridStyle(Qt::SolidLine);
+    const QImage table = paint();
+    grid.setItemDelegate(own);
+    if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) {
+        mine.save(QDir::temp().filePath(QStringLiteral("grid_mine.png")));
+        table.save(QDir::temp().filePath(QStringLiteral("grid_table.png")));
+    }
+    QCOMPARE(mine, table);
 }
 
 // ---------------------------------------------------------------- queries
