@@ -107,12 +107,15 @@ int main(int argc, char** argv)
             for (int i = 0; i < columns; ++i) (void)q.value(i);
         bare << t.nsecsElapsed() / 1e6;
         t.restart();
+        const bool profiled = qEnvironmentVariableIsSet("BENCH_OPEN_PROFILE") && run >= 2;   // past the first loads of fonts and styles
+        if (profiled) CALLGRIND_TOGGLE_COLLECT;
         auto* w = new Tform_members;
         form_members = w;
         built << t.nsecsElapsed() / 1e6;
         w->show();
         QCoreApplication::processEvents();
         window << t.nsecsElapsed() / 1e6;
+        if (profiled) CALLGRIND_TOGGLE_COLLECT;
         // The status line's count of every member follows the first rows.
         QCoreApplication::processEvents();
         delete w;

@@ -40,6 +40,39 @@ Currency Currency::fromDouble(double value)
 
 Currency Currency::fromString(const QString& text, bool* ok)
 {
+    // The usual form, as the database gives every money column of every row
+    // read ("-123.4500"): a sign, at most 14 whole digits and 4 decimals,
+    // read directly. Anything else takes the general way below.
+    {
+        const QChar* p = text.constData();
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        const bool negative = size > 0 && p[0] == QLatin1Char('-');
+        if (size > 0 && (negative || p[0] == QLatin1Char('+'))) i = 1;
+        std::int64_t value = 0;
+        int whole = 0, decimals = 0;
+        bool dot = false, plain = true;
+        for (; i < size; ++i) {
+            const char16_t c = p[i].unicode();
+            if (c >= u'0' && c <= u'9') {
+                if (dot ? ++decimals > 4 : ++whole > 14) {
+                    plain = false;
+                    break;
+                }
+                value = value * 10 + (c - u'0');
+            } else if (c == u'.' && !dot) {
+                dot = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && whole + decimals > 0) {
+            for (int d = decimals; d < 4; ++d) value *= 10;
+            if (ok) *ok = true;
+            return fromRaw(negative ? -value : value);
+        }
+    }
     if (ok) *ok = false;
     QString t = text.trimmed();
     static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));

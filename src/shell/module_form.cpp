@@ -228,7 +228,10 @@ QTabWidget* TModuleForm::requirePageControl() const
 void TModuleForm::Hide_All_Pages()
 {
     QTabWidget* pc = requirePageControl();
-    for (int i = 0; i < pc->count(); ++i) pc->setTabVisible(i, false);
+    // Only the tabs still shown: the page control lays itself out again for
+    // every tab it is told about, hidden before or not.
+    for (int i = 0; i < pc->count(); ++i)
+        if (pc->isTabVisible(i)) pc->setTabVisible(i, false);
 }
 
 bool TModuleForm::Show_Page(const QString& tabSheet) { return Show_Page(Control(tabSheet)); }

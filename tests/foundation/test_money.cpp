@@ -68,6 +68,12 @@ void TestMoney::currencyParsing_data()
     QTest::newRow("exponent 1E+3") << "1E+3" << true << qint64(10000000);
     QTest::newRow("exponent with decimals") << "1.5e2" << true << qint64(1500000);
     QTest::newRow("driver's long text") << "1234567890123.4568" << true << qint64(12345678901234568);
+    QTest::newRow("driver's four decimals") << "-123.4500" << true << qint64(-1234500);
+    QTest::newRow("driver's zero") << "0.0000" << true << qint64(0);
+    QTest::newRow("negative zero") << "-0" << true << qint64(0);
+    QTest::newRow("fourteen whole digits") << "99999999999999.9999" << true << qint64(999999999999999999);
+    QTest::newRow("fifteen whole digits") << "-900000000000000.0001" << true << qint64(-9000000000000000001);
+    QTest::newRow("leading zeros") << "007.10" << true << qint64(71000);
     QTest::newRow("leading point") << ".5" << true << qint64(5000);
     QTest::newRow("trailing point") << "5." << true << qint64(50000);
     QTest::newRow("fifth decimal half up") << "1.00005" << true << qint64(10001);
