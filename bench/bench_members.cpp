@@ -153,7 +153,9 @@ int main(int argc, char** argv)
             listed << t.nsecsElapsed() / 1e6;
             if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
                 QElapsedTimer u; u.start();
+                if (qEnvironmentVariableIsSet("BENCH_AGAIN_PAINT")) CALLGRIND_TOGGLE_COLLECT;
                 w->List_Grid->viewport()->repaint();
+                if (qEnvironmentVariableIsSet("BENCH_AGAIN_PAINT")) CALLGRIND_TOGGLE_COLLECT;
                 const double again = u.nsecsElapsed() / 1e6; u.restart();
                 w->repaint();
                 const double whole = u.nsecsElapsed() / 1e6; u.restart();

@@ -151,10 +151,29 @@ TListWindow::~TListWindow()
 
 // --- building ------------------------------------------------------------------------
 
+namespace {
+// A button of the tool bar: where the window is too narrow for every
+// button at its usual width (a long tool bar on a 1024-pixel screen), the
+// buttons give up their padding first and never their caption.
+class Tool_Bar_Button : public QPushButton {
+public:
+    Tool_Bar_Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize size = sizeHint();
+        size.setWidth(qMin(size.width(), fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&'))) + 8));
+        return size;
+    }
+};
+} // namespace
+
 QPushButton* TListWindow::Tool_Button(const char* name, const QString& caption, const QString& hint,
                                       std::function<void()> handler, bool visible)
 {
-    auto* b = new QPushButton(caption, Panel_Top);
+    auto* b = new Tool_Bar_Button(caption, Panel_Top);
     b->setObjectName(QString::fromLatin1(name));
     b->setFlat(true);
     b->setFocusPolicy(Qt::NoFocus);

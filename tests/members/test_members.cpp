@@ -168,6 +168,35 @@ private slots:
         QTest::newRow("lunar") << "05" << "08" << true << "农历 05-08";
         QTest::newRow("no day") << "05" << "" << false << "";
     }
+    // On a 1024-pixel screen the member window's long tool bar squeezes its
+    // buttons' padding, never their captions, and no button runs into the next.
+    void toolBarCaptionsFitANarrowScreen()
+    {
+        // The program's own font.
+        const QFont kept = QApplication::font();
+        const auto restore = qScopeGuard([kept] { QApplication::setFont(kept); });
+        QFont font = kept;
+        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
+        QApplication::setFont(font);
+        openWindow();
+        w->resize(1000, 600);   // in the main window of a 1024-pixel screen
+        QCoreApplication::processEvents();
+        QList<QPushButton*> buttons;
+        for (QPushButton* b : w->Panel_Top->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->isVisible()) buttons << b;
+        QVERIFY(buttons.size() >= 14);
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        for (int i = 0; i < buttons.size(); ++i) {
+            QPushButton* b = buttons[i];
+            // The caption inside the button's frame, where the style draws it.
+            const int caption = b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&')))
+                              + 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            QVERIFY2(b->width() >= caption, qPrintable(b->objectName()));
+            if (i > 0) QVERIFY2(b->x() >= buttons[i - 1]->geometry().right(), qPrintable(b->objectName()));
+            QVERIFY2(b->geometry().right() < w->Panel_Top->width(), qPrintable(b->objectName()));
+        }
+    }
+
     void birthdayText()
     {
         QFETCH(QString, month);
