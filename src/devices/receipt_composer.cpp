@@ -33,8 +33,10 @@ struct Receipt_Values {
     explicit Receipt_Values(const Receipt_Exchange_Files& f)
         : text(QStringLiteral("receipt_text.ini"), f.text), shipping(QStringLiteral("shipping_information.ini"), f.shipping) {}
 
-    QString value(const QString& key) const { return text.ReadString(TEXT_SECTION, key); }
-    QString delivery(const QString& key) const { return shipping.ReadString(SHIPPING_SECTION, key); }
+    // A value of either file; the rules and the placeholders ask for many
+    // keys more than once, each is read once.
+    QString value(const QString& key) const { return read(false, key); }
+    QString delivery(const QString& key) const { return read(true, key); }
     // An amount of either file (0 when missing); the rules test a key many
     // times, it is converted once.
     Currency amount(bool ofShipping, const QString& key) const
@@ -50,6 +52,17 @@ struct Receipt_Values {
     }
 
 private:
+    QString read(bool ofShipping, const QString& key) const
+    {
+        QHash<QString, QString>& known = texts[ofShipping ? 1 : 0];
+        auto it = known.constFind(key);
+        if (it == known.cend())
+            it = known.insert(key, ofShipping ? shipping.ReadString(SHIPPING_SECTION, key)
+                                              : text.ReadString(TEXT_SECTION, key));
+        return *it;
+    }
+
+    mutable QHash<QString, QString> texts[2];
     mutable QHash<QString, Currency> amounts[2];
 };
 
@@ -232,9 +245,18 @@ void thin_separator_lines(QStringList& lines)
     }
 }
 
+// A placeholder's text, converted once (on each thread that composes).
+const QString& placeholder(const char* utf8)
+{
+    thread_local QHash<const char*, QString> known;
+    auto it = known.find(utf8);
+    if (it == known.end()) it = known.insert(utf8, QString::fromUtf8(utf8));
+    return *it;
+}
+
 void replace_all(QString& text, std::initializer_list<const char*> placeholders, const QString& value)
 {
-    for (const char* p : placeholders) text.replace(QString::fromUtf8(p), value);
+    for (const char* p : placeholders) text.replace(placeholder(p), value);
 }
 
 // The "Total" value in capital money words.
@@ -251,8 +273,8 @@ QString weekday_name()
 
 void fill_placeholders(QString& t, const Receipt_Values& v, const QString& title, const QString& message)
 {
-    auto val = [&](const char* key) { return v.value(QString::fromUtf8(key)); };
-    auto ship = [&](const char* key) { return v.delivery(QString::fromUtf8(key)); };
+    auto val = [&](const char* key) { return v.value(placeholder(key)); };
+    auto ship = [&](const char* key) { return v.delivery(placeholder(key)); };
 
     replace_all(t, {"[Numberic]", "[单号]"}, val("Numberic"));
     replace_all(t, {"[Cashier_ID]", "[收银台]", "[收银台编号]"}, val("Cashier_ID"));
@@ -486,7 +508,7 @@ QString expandItems(const QString& workingText, const QStringList* itemLines)
         const QStringList fields = item.split(QLatin1Char('!'));
         QString copy = block;
         for (const Item_Placeholder& p : item_placeholders)
-            copy.replace(QString::fromUtf8(p.text), p.field < fields.size() ? fields[p.field] : QString());
+            copy.replace(placeholder(p.text), p.field < fields.size() ? fields[p.field] : QString());
         copies << trim_right_controls(copy);
     }
     QString itemsText = Join_Receipt_Lines(copies);
