@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 
 #include <optional>
@@ -91,13 +92,28 @@ struct Drop_Rule {
         return v.amount(shipping, k1) + v.amount(shipping, k2) == Currency::fromInt(amount);
     }
 
-    bool matches(const QString& line) const
+    // Whether the line holds one of the searched texts; its bracketed names
+    // are given: a searched "[name]" (no bracket inside) is in the line
+    // exactly when it is one of them.
+    bool matches(const QString& line, const QSet<QString>& names) const
     {
         for (const QString& s : search)
-            if (line.contains(s)) return true;
+            if (s.startsWith(QLatin1Char('[')) ? names.contains(s) : line.contains(s)) return true;
         return false;
     }
 };
+
+// The bracketed names of a line: from each "[" to the first "]" after it.
+QSet<QString> bracketed_names(const QString& line)
+{
+    QSet<QString> names;
+    for (qsizetype open = line.indexOf(QLatin1Char('[')); open >= 0; open = line.indexOf(QLatin1Char('['), open + 1)) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0) break;
+        names.insert(line.mid(open, close - open + 1));
+    }
+    return names;
+}
 
 Drop_Rule text(const char* k1, const char* k2, const std::vector<const char*>& search)
 {
@@ -193,13 +209,21 @@ void drop_lines(QStringList& lines, const Receipt_Values& values)
     std::vector<bool> holds(rules.size());
     for (size_t r = 0; r < rules.size(); ++r) holds[r] = rules[r].holds(values);
 
+    QList<QSet<QString>> names;
+    names.reserve(lines.size());
+    for (const QString& line : lines) names << bracketed_names(line);
+    auto drop = [&](int i) {
+        lines.removeAt(i);
+        names.removeAt(i);
+    };
+
     // First pass: rules 1 to 40 on every line, from the bottom up. A line
     // dropped by one of rules 1 to 10 ends the pass.
     bool stop = false;
     for (int i = int(lines.size()) - 1; i >= 0 && !stop; --i) {
         for (size_t r = 0; r < 40; ++r) {
-            if (holds[r] && rules[r].matches(lines[i])) {
-                lines.removeAt(i);
+            if (holds[r] && rules[r].matches(lines[i], names[i])) {
+                drop(i);
                 stop = r < 10;
                 break;
             }
@@ -209,8 +233,8 @@ void drop_lines(QStringList& lines, const Receipt_Values& values)
     for (size_t r = 40; r < rules.size(); ++r) {
         if (!holds[r]) continue;
         for (int i = int(lines.size()) - 1; i >= 0; --i) {
-            if (rules[r].matches(lines[i])) {
-                lines.removeAt(i);
+            if (rules[r].matches(lines[i], names[i])) {
+                drop(i);
                 break;
             }
         }

@@ -88,9 +88,9 @@ void Show_Receipt_Text(QPlainTextEdit* view, const QString& text)
         // layout lays out and repaints the line alone when the change ends
         // within it: in one change when the old middle is no longer than
         // the rest of the line, else the new middle put in after the old
-        // one before the old one is taken out. Each change is an edit block
-        // of its own, so the cursor does not lay the line out to learn
-        // where it stands.
+        // one before the old one is taken out. Each change, with the moves
+        // of its cursor, is an edit block of its own, so that the cursor
+        // does not lay the line out to learn where it stands.
         qsizetype head = 0;
         const qsizetype common = qMin(shown.size(), line.size());
         while (head < common && shown.at(head) == line.at(head)) ++head;
@@ -99,23 +99,20 @@ void Show_Receipt_Text(QPlainTextEdit* view, const QString& text)
         const int from = at.position() + int(head);
         const int removed = int(shown.size() - head - tail);
         const QString added = line.mid(head, line.size() - head - tail);
-        QTextCursor c(doc);
-        auto change = [&c](const std::function<void()>& edit) {
+        auto change = [doc](int start, int end, const QString& insert) {
+            QTextCursor c(doc);
             c.beginEditBlock();
-            edit();
+            c.setPosition(start);
+            c.setPosition(end, QTextCursor::KeepAnchor);
+            c.insertText(insert);
             c.endEditBlock();
         };
         if (removed <= tail + 1) {
-            c.setPosition(from);
-            c.setPosition(from + removed, QTextCursor::KeepAnchor);
-            change([&] { c.insertText(added); });
-            continue;
+            change(from, from + removed, added);
+        } else {
+            change(from + removed, from + removed, added);
+            change(from, from + removed, QString());
         }
-        c.setPosition(from + removed);
-        change([&] { c.insertText(added); });
-        c.setPosition(from);
-        c.setPosition(from + removed, QTextCursor::KeepAnchor);
-        change([&] { c.removeSelectedText(); });
     }
     if (!fits()) {
         view->setPlainText(text);
