@@ -10,9 +10,10 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QLocale>
 
+#include <algorithm>
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -92,28 +93,7 @@ struct Drop_Rule {
         return v.amount(shipping, k1) + v.amount(shipping, k2) == Currency::fromInt(amount);
     }
 
-    // Whether the line holds one of the searched texts; its bracketed names
-    // are given: a searched "[name]" (no bracket inside) is in the line
-    // exactly when it is one of them.
-    bool matches(const QString& line, const QSet<QString>& names) const
-    {
-        for (const QString& s : search)
-            if (s.startsWith(QLatin1Char('[')) ? names.contains(s) : line.contains(s)) return true;
-        return false;
-    }
 };
-
-// The bracketed names of a line: from each "[" to the first "]" after it.
-QSet<QString> bracketed_names(const QString& line)
-{
-    QSet<QString> names;
-    for (qsizetype open = line.indexOf(QLatin1Char('[')); open >= 0; open = line.indexOf(QLatin1Char('['), open + 1)) {
-        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
-        if (close < 0) break;
-        names.insert(line.mid(open, close - open + 1));
-    }
-    return names;
-}
 
 Drop_Rule text(const char* k1, const char* k2, const std::vector<const char*>& search)
 {
@@ -202,19 +182,60 @@ const std::vector<Drop_Rule>& drop_rules()
     return rules;
 }
 
+// The rules whose searched texts a line holds. A searched "[name]" (no
+// bracket inside) is in the line exactly when it runs from one of the line's
+// "[" to the first "]" after it, so each such run is looked up among the
+// searched texts; the others ("Sign:") are searched for.
+using Rule_Set = std::bitset<64>;
+Rule_Set rules_matching(const QString& line)
+{
+    struct Index {
+        QHash<QString, Rule_Set> bracketed;
+        QList<std::pair<QString, Rule_Set>> other;
+    };
+    static const Index index = [] {
+        Index x;
+        const std::vector<Drop_Rule>& rules = drop_rules();
+        for (size_t r = 0; r < rules.size(); ++r) {
+            for (const QString& text : rules[r].search) {
+                if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))
+                    && text.indexOf(QLatin1Char('['), 1) < 0 && text.indexOf(QLatin1Char(']')) == text.size() - 1) {
+                    x.bracketed[text].set(r);
+                    continue;
+                }
+                auto it = std::find_if(x.other.begin(), x.other.end(), [&](const auto& o) { return o.first == text; });
+                if (it == x.other.end()) it = x.other.insert(x.other.end(), {text, Rule_Set()});
+                it->second.set(r);
+            }
+        }
+        return x;
+    }();
+    Rule_Set found;
+    for (qsizetype open = line.indexOf(QLatin1Char('[')); open >= 0; open = line.indexOf(QLatin1Char('['), open + 1)) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0) break;
+        const auto it = index.bracketed.constFind(QStringView(line).mid(open, close - open + 1).toString());
+        if (it != index.bracketed.cend()) found |= *it;
+    }
+    for (const auto& [text, rules] : index.other)
+        if (line.contains(text)) found |= rules;
+    return found;
+}
+
 void drop_lines(QStringList& lines, const Receipt_Values& values)
 {
     const std::vector<Drop_Rule>& rules = drop_rules();
+    Q_ASSERT(rules.size() <= Rule_Set().size());
     // Which rules hold depends on the files only.
-    std::vector<bool> holds(rules.size());
+    Rule_Set holds;
     for (size_t r = 0; r < rules.size(); ++r) holds[r] = rules[r].holds(values);
-
-    QList<QSet<QString>> names;
-    names.reserve(lines.size());
-    for (const QString& line : lines) names << bracketed_names(line);
+    // Which rules each line matches, kept beside the lines.
+    QList<Rule_Set> matching;
+    matching.reserve(lines.size());
+    for (const QString& line : lines) matching << (rules_matching(line) & holds);
     auto drop = [&](int i) {
         lines.removeAt(i);
-        names.removeAt(i);
+        matching.removeAt(i);
     };
 
     // First pass: rules 1 to 40 on every line, from the bottom up. A line
@@ -222,7 +243,7 @@ void drop_lines(QStringList& lines, const Receipt_Values& values)
     bool stop = false;
     for (int i = int(lines.size()) - 1; i >= 0 && !stop; --i) {
         for (size_t r = 0; r < 40; ++r) {
-            if (holds[r] && rules[r].matches(lines[i], names[i])) {
+            if (matching[i][r]) {
                 drop(i);
                 stop = r < 10;
                 break;
@@ -231,9 +252,8 @@ void drop_lines(QStringList& lines, const Receipt_Values& values)
     }
     // Then one pass per rule 41 to 63, each dropping at most the lowest match.
     for (size_t r = 40; r < rules.size(); ++r) {
-        if (!holds[r]) continue;
         for (int i = int(lines.size()) - 1; i >= 0; --i) {
-            if (rules[r].matches(lines[i], names[i])) {
+            if (matching[i][r]) {
                 drop(i);
                 break;
             }
