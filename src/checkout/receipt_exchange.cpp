@@ -122,11 +122,12 @@ void Clear_Receipt_Files()
     QString failed;
     for (const char* relative : {"receipts\\receipt_text.ini", "receipts\\items_list.txt"}) {
         const QString path = Program_Path(QString::fromLatin1(relative));
-        QFileInfo fi(path);
-        if (!fi.exists() && !fi.isSymLink()) continue;
         QFile f(path);
-        if (!f.remove() && failed.isEmpty())
-            failed = QStringLiteral("不能删除文件 ") + path + QStringLiteral("：") + f.errorString();
+        if (f.remove()) continue;
+        // A file that was not there needs no removing.
+        const QFileInfo fi(path);
+        if (!fi.exists() && !fi.isSymLink()) continue;
+        if (failed.isEmpty()) failed = QStringLiteral("不能删除文件 ") + path + QStringLiteral("：") + f.errorString();
     }
     if (!failed.isEmpty()) throw Receipt_File_Error(failed);
 }

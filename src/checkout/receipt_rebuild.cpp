@@ -8,6 +8,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/lookups.h"
 #include "foundation/os_helpers.h"
+#include "foundation/program_paths.h"
 #include "foundation/settings_cache.h"
 #include "foundation/sql.h"
 #include "foundation/unit_money.h"
@@ -15,30 +16,54 @@
 
 #include <QFile>
 #include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
+// The columns of a prepared look-up's rows by name, each name looked up
+// once (the rows of a receipt are read field by field).
+class Columns {
+public:
+    explicit Columns(const Lookup_Rows* rows) : m_rows(rows) {}
+    int of(const char* name) const
+    {
+        for (const auto& [known, i] : m_known)
+            if (known == name || qstrcmp(known, name) == 0) return i;
+        const int i = m_rows->indexOf(QLatin1String(name));
+        m_known.emplace_back(name, i);
+        return i;
+    }
+private:
+    const Lookup_Rows* m_rows;
+    mutable std::vector<std::pair<const char*, int>> m_known;
+};
+
 // One row of a prepared look-up, read by column name.
 class Row {
 public:
     Row() = default;
-    Row(const Lookup_Rows* rows, int index) : m_rows(rows), m_index(index) {}
+    Row(const Lookup_Rows* rows, int index, std::shared_ptr<const Columns> columns = {})
+        : m_rows(rows), m_index(index), m_columns(columns ? std::move(columns) : std::make_shared<const Columns>(rows)) {}
     QVariant value(const char* name) const
     {
         if (!m_rows) return {};
-        const int i = m_rows->indexOf(QLatin1String(name));
+        const int i = m_columns->of(name);
         return i < 0 ? QVariant() : m_rows->rows.at(m_index).value(i);
     }
 private:
     const Lookup_Rows* m_rows = nullptr;
     int m_index = 0;
+    std::shared_ptr<const Columns> m_columns;
 };
 QList<Row> rowsOf(const Lookup_Rows& r)
 {
+    const auto columns = std::make_shared<const Columns>(&r);
     QList<Row> out;
-    for (int i = 0; i < r.rows.size(); ++i) out << Row(&r, i);
+    for (int i = 0; i < r.rows.size(); ++i) out << Row(&r, i, columns);
     return out;
 }
 
@@ -108,6 +133,8 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     // The files are a copy of what the database holds, rebuilt on every
     // step through the receipts: replaced atomically, not forced to disk.
     const Unsynced_File_Saves unsynced;
+    // The files are removed and written again under the names found first.
+    const Program_Path_Memo paths;
     const Shipping_File_Keeper keeper(rules.restoreShippingFile);
     Clear_Receipt_Files();
     QFile::remove(Shipping_File_Path());

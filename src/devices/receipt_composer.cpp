@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -33,8 +35,10 @@ struct Receipt_Values {
     explicit Receipt_Values(const Receipt_Exchange_Files& f)
         : text(QStringLiteral("receipt_text.ini"), f.text), shipping(QStringLiteral("shipping_information.ini"), f.shipping) {}
 
-    QString value(const QString& key) const { return text.ReadString(TEXT_SECTION, key); }
-    QString delivery(const QString& key) const { return shipping.ReadString(SHIPPING_SECTION, key); }
+    // A value of either file; the rules and the placeholders ask for many
+    // keys more than once, each is read once.
+    QString value(const QString& key) const { return read(false, key); }
+    QString delivery(const QString& key) const { return read(true, key); }
     // An amount of either file (0 when missing); the rules test a key many
     // times, it is converted once.
     Currency amount(bool ofShipping, const QString& key) const
@@ -50,6 +54,17 @@ struct Receipt_Values {
     }
 
 private:
+    QString read(bool ofShipping, const QString& key) const
+    {
+        QHash<QString, QString>& known = texts[ofShipping ? 1 : 0];
+        auto it = known.constFind(key);
+        if (it == known.cend())
+            it = known.insert(key, ofShipping ? shipping.ReadString(SHIPPING_SECTION, key)
+                                              : text.ReadString(TEXT_SECTION, key));
+        return *it;
+    }
+
+    mutable QHash<QString, QString> texts[2];
     mutable QHash<QString, Currency> amounts[2];
 };
 
@@ -78,12 +93,6 @@ struct Drop_Rule {
         return v.amount(shipping, k1) + v.amount(shipping, k2) == Currency::fromInt(amount);
     }
 
-    bool matches(const QString& line) const
-    {
-        for (const QString& s : search)
-            if (line.contains(s)) return true;
-        return false;
-    }
 };
 
 Drop_Rule text(const char* k1, const char* k2, const std::vector<const char*>& search)
@@ -173,20 +182,69 @@ const std::vector<Drop_Rule>& drop_rules()
     return rules;
 }
 
+// The rules whose searched texts a line holds. A searched "[name]" (no
+// bracket inside) is in the line exactly when it runs from one of the line's
+// "[" to the first "]" after it, so each such run is looked up among the
+// searched texts; the others ("Sign:") are searched for.
+using Rule_Set = std::bitset<64>;
+Rule_Set rules_matching(const QString& line)
+{
+    struct Index {
+        QHash<QString, Rule_Set> bracketed;
+        QList<std::pair<QString, Rule_Set>> other;
+    };
+    static const Index index = [] {
+        Index x;
+        const std::vector<Drop_Rule>& rules = drop_rules();
+        for (size_t r = 0; r < rules.size(); ++r) {
+            for (const QString& text : rules[r].search) {
+                if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))
+                    && text.indexOf(QLatin1Char('['), 1) < 0 && text.indexOf(QLatin1Char(']')) == text.size() - 1) {
+                    x.bracketed[text].set(r);
+                    continue;
+                }
+                auto it = std::find_if(x.other.begin(), x.other.end(), [&](const auto& o) { return o.first == text; });
+                if (it == x.other.end()) it = x.other.insert(x.other.end(), {text, Rule_Set()});
+                it->second.set(r);
+            }
+        }
+        return x;
+    }();
+    Rule_Set found;
+    for (qsizetype open = line.indexOf(QLatin1Char('[')); open >= 0; open = line.indexOf(QLatin1Char('['), open + 1)) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0) break;
+        const auto it = index.bracketed.constFind(QStringView(line).mid(open, close - open + 1).toString());
+        if (it != index.bracketed.cend()) found |= *it;
+    }
+    for (const auto& [text, rules] : index.other)
+        if (line.contains(text)) found |= rules;
+    return found;
+}
+
 void drop_lines(QStringList& lines, const Receipt_Values& values)
 {
     const std::vector<Drop_Rule>& rules = drop_rules();
+    Q_ASSERT(rules.size() <= Rule_Set().size());
     // Which rules hold depends on the files only.
-    std::vector<bool> holds(rules.size());
+    Rule_Set holds;
     for (size_t r = 0; r < rules.size(); ++r) holds[r] = rules[r].holds(values);
+    // Which rules each line matches, kept beside the lines.
+    QList<Rule_Set> matching;
+    matching.reserve(lines.size());
+    for (const QString& line : lines) matching << (rules_matching(line) & holds);
+    auto drop = [&](int i) {
+        lines.removeAt(i);
+        matching.removeAt(i);
+    };
 
     // First pass: rules 1 to 40 on every line, from the bottom up. A line
     // dropped by one of rules 1 to 10 ends the pass.
     bool stop = false;
     for (int i = int(lines.size()) - 1; i >= 0 && !stop; --i) {
         for (size_t r = 0; r < 40; ++r) {
-            if (holds[r] && rules[r].matches(lines[i])) {
-                lines.removeAt(i);
+            if (matching[i][r]) {
+                drop(i);
                 stop = r < 10;
                 break;
             }
@@ -194,10 +252,9 @@ void drop_lines(QStringList& lines, const Receipt_Values& values)
     }
     // Then one pass per rule 41 to 63, each dropping at most the lowest match.
     for (size_t r = 40; r < rules.size(); ++r) {
-        if (!holds[r]) continue;
         for (int i = int(lines.size()) - 1; i >= 0; --i) {
-            if (rules[r].matches(lines[i])) {
-                lines.removeAt(i);
+            if (matching[i][r]) {
+                drop(i);
                 break;
             }
         }
@@ -232,9 +289,18 @@ void thin_separator_lines(QStringList& lines)
     }
 }
 
+// A placeholder's text, converted once (on each thread that composes).
+const QString& placeholder(const char* utf8)
+{
+    thread_local QHash<const char*, QString> known;
+    auto it = known.find(utf8);
+    if (it == known.end()) it = known.insert(utf8, QString::fromUtf8(utf8));
+    return *it;
+}
+
 void replace_all(QString& text, std::initializer_list<const char*> placeholders, const QString& value)
 {
-    for (const char* p : placeholders) text.replace(QString::fromUtf8(p), value);
+    for (const char* p : placeholders) text.replace(placeholder(p), value);
 }
 
 // The "Total" value in capital money words.
@@ -251,8 +317,8 @@ QString weekday_name()
 
 void fill_placeholders(QString& t, const Receipt_Values& v, const QString& title, const QString& message)
 {
-    auto val = [&](const char* key) { return v.value(QString::fromUtf8(key)); };
-    auto ship = [&](const char* key) { return v.delivery(QString::fromUtf8(key)); };
+    auto val = [&](const char* key) { return v.value(placeholder(key)); };
+    auto ship = [&](const char* key) { return v.delivery(placeholder(key)); };
 
     replace_all(t, {"[Numberic]", "[单号]"}, val("Numberic"));
     replace_all(t, {"[Cashier_ID]", "[收银台]", "[收银台编号]"}, val("Cashier_ID"));
@@ -486,7 +552,7 @@ QString expandItems(const QString& workingText, const QStringList* itemLines)
         const QStringList fields = item.split(QLatin1Char('!'));
         QString copy = block;
         for (const Item_Placeholder& p : item_placeholders)
-            copy.replace(QString::fromUtf8(p.text), p.field < fields.size() ? fields[p.field] : QString());
+            copy.replace(placeholder(p.text), p.field < fields.size() ? fields[p.field] : QString());
         copies << trim_right_controls(copy);
     }
     QString itemsText = Join_Receipt_Lines(copies);

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #define SI_NO_CONVERSION
 // Debian's header keeps the template bodies behind this switch (they are
@@ -55,21 +58,66 @@ quint64 File_Save_Count() { return g_fileSaves.load(); }
 namespace {
 thread_local bool t_unsynced = false;
 
-// The file written beside its place and renamed over it, without a sync.
+// The mode a saved file gets: the old file's (a new one: read-write for its
+// owner, readable for the others; a secret: its owner only).
+QFileDevice::Permissions savedMode(const QString& path, const QFileInfo& fi)
+{
+    if (ownerOnly(path)) return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (fi.exists()) return fi.permissions();
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+         | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+}
+
+mode_t unixMode(QFileDevice::Permissions p)
+{
+    mode_t m = 0;
+    if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser)) m |= S_IRUSR;
+    if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser)) m |= S_IWUSR;
+    if (p & (QFileDevice::ExeOwner | QFileDevice::ExeUser)) m |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup) m |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) m |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup) m |= S_IXGRP;
+    if (p & QFileDevice::ReadOther) m |= S_IROTH;
+    if (p & QFileDevice::WriteOther) m |= S_IWOTH;
+    if (p & QFileDevice::ExeOther) m |= S_IXOTH;
+    return m;
+}
+
+QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// The file written beside its place and renamed over it, without a sync:
+// a temporary file made, given its mode, written, closed and renamed, and
+// the folder made only when the temporary file finds none.
 void saveUnsynced(const QString& path, const QFileInfo& fi, const QByteArray& bytes)
 {
-    QTemporaryFile f(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-    if (!f.open()) throw writeError(path, f.errorString());
-    // The new file keeps the old one's mode (a new one: read-write for its
-    // owner, readable for the others; a secret: its owner only).
-    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                  | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (ownerOnly(path)) mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    else if (fi.exists()) mode = fi.permissions();
-    if (!f.setPermissions(mode) || f.write(bytes) != bytes.size() || !f.flush()) throw writeError(path, f.errorString());
-    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw writeError(path, QString::fromLocal8Bit(std::strerror(errno)));
-    f.setAutoRemove(false);
+    const mode_t mode = unixMode(savedMode(path, fi));
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray pattern = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()) + ".XXXXXX";
+    QByteArray temp = pattern;
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        if (!QDir().mkpath(fi.absolutePath()))
+            throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
+        temp = pattern;
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    }
+    if (fd < 0) throw writeError(path, errnoText(errno));
+    auto fail = [&](int e) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.constData());
+        return writeError(path, errnoText(e));
+    };
+    if (::fchmod(fd, mode) != 0) throw fail(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) throw fail(errno);
+    if (std::rename(temp.constData(), target.constData()) != 0) throw fail(errno);
 }
 } // namespace
 
@@ -79,14 +127,15 @@ Unsynced_File_Saves::~Unsynced_File_Saves() { t_unsynced = m_was; }
 void Save_File_Atomically(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo fi(path);
-    if (!QDir().mkpath(fi.absolutePath()))
-        throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
-    ++g_fileSaves;
     if (t_unsynced) {
+        ++g_fileSaves;
         saveUnsynced(path, fi, bytes);
         if (observer()) observer()(path);
         return;
     }
+    if (!QDir().mkpath(fi.absolutePath()))
+        throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
+    ++g_fileSaves;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw writeError(path, f.errorString());
     // The new file is renamed over the old one and keeps the mode set here.

@@ -24,7 +24,27 @@ void Set_Program_Folder(const QString& folder)
     g_override = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }
 
+namespace {
+thread_local Program_Path_Memo* t_memo = nullptr;
+QString resolve(const QString& relative);
+} // namespace
+
+Program_Path_Memo::Program_Path_Memo() : m_outer(t_memo), m_folder(Program_Folder()) { t_memo = this; }
+Program_Path_Memo::~Program_Path_Memo() { t_memo = m_outer; }
+
 QString Program_Path(const QString& relative)
+{
+    Program_Path_Memo* memo = t_memo;
+    if (!memo || memo->m_folder != Program_Folder()) return resolve(relative);
+    for (const auto& [asked, found] : memo->m_paths)
+        if (asked == relative) return found;
+    const QString found = resolve(relative);
+    memo->m_paths.append({relative, found});
+    return found;
+}
+
+namespace {
+QString resolve(const QString& relative)
 {
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -44,6 +64,7 @@ QString Program_Path(const QString& relative)
     }
     return current;
 }
+} // namespace
 
 QString Program_Dir(const QString& relative)
 {

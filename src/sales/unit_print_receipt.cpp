@@ -24,6 +24,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 Tform_print_receipt* form_print_receipt = nullptr;
 
@@ -40,6 +44,83 @@ const QString Day_List_Sql =
     + QStringLiteral("GONG_SI_MING_CHENG,SHOU_YIN_YUAN,RI_QI,SHI_JIAN Order By LIU_SHUI_HAO DESC");
 
 QString Last_Receipt_Path() { return Program_Path(QStringLiteral("receipts\\last_receipt.txt")); }
+
+// The text cut into the blocks QTextDocument::setPlainText makes of it (CR LF,
+// CR, LF, the paragraph separator and the frame marks each end one).
+QStringList Plain_Text_Blocks(const QString& text)
+{
+    QStringList blocks;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator && c != 0xFDD0 && c != 0xFDD1) continue;
+        blocks << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    blocks << text.mid(start);
+    return blocks;
+}
+
+// Shows the text as setPlainText does (cursor at the start, no selection,
+// scrolled to the top), but when the shown text has as many lines, only the
+// lines that differ are changed: the others keep their layout and are not
+// repainted. Receipts of one template differ in a few lines.
+void Show_Receipt_Text(QPlainTextEdit* view, const QString& text)
+{
+    QTextDocument* doc = view->document();
+    const QStringList lines = Plain_Text_Blocks(text);
+    // A wider line than the view may have set the width the scroll bar
+    // offers; setPlainText measures the new lines afresh.
+    auto fits = [view] { return view->horizontalScrollBar()->maximum() == 0; };
+    if (text.isEmpty() || doc->isUndoRedoEnabled() || doc->blockCount() != lines.size() || !fits()) {
+        view->setPlainText(text);
+        return;
+    }
+    QTextBlock block = doc->firstBlock();
+    for (const QString& line : lines) {
+        const QTextBlock at = block;
+        block = block.next();
+        const QString shown = at.text();
+        if (shown == line) continue;
+        // Only the differing middle of the line is replaced. The document's
+        // layout lays out and repaints the line alone when the change ends
+        // within it: in one change when the old middle is no longer than
+        // the rest of the line, else the new middle put in after the old
+        // one before the old one is taken out. Each change, with the moves
+        // of its cursor, is an edit block of its own, so that the cursor
+        // does not lay the line out to learn where it stands.
+        qsizetype head = 0;
+        const qsizetype common = qMin(shown.size(), line.size());
+        while (head < common && shown.at(head) == line.at(head)) ++head;
+        qsizetype tail = 0;
+        while (tail < common - head && shown.at(shown.size() - 1 - tail) == line.at(line.size() - 1 - tail)) ++tail;
+        const int from = at.position() + int(head);
+        const int removed = int(shown.size() - head - tail);
+        const QString added = line.mid(head, line.size() - head - tail);
+        auto change = [doc](int start, int end, const QString& insert) {
+            QTextCursor c(doc);
+            c.beginEditBlock();
+            c.setPosition(start);
+            c.setPosition(end, QTextCursor::KeepAnchor);
+            c.insertText(insert);
+            c.endEditBlock();
+        };
+        if (removed <= tail + 1) {
+            change(from, from + removed, added);
+        } else {
+            change(from + removed, from + removed, added);
+            change(from, from + removed, QString());
+        }
+    }
+    if (!fits()) {
+        view->setPlainText(text);
+        return;
+    }
+    view->setTextCursor(QTextCursor(doc));
+    doc->setModified(false);
+}
 
 } // namespace
 
@@ -79,6 +160,8 @@ void Tform_print_receipt::buildWindow()
     Memo1 = Make<QPlainTextEdit>(this, "Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setReadOnly(true);
+    // Nothing is typed into it: replacing the shown receipt keeps no undo steps.
+    Memo1->setUndoRedoEnabled(false);
     QFont mono = Memo1->font();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -191,7 +274,7 @@ void Tform_print_receipt::BitBtn_SearchClick()
     Datasource_XIAO_SHOU_BIAO_DETIAL->SetDataSet(lines);
     frDBDataSet_XIAO_SHOU_BIAO_DETIAL.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
     frDBDataSet_Sales.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
-    Memo1->setPlainText(Rebuild_Receipt(&read));
+    Show_Receipt_Text(Memo1, Rebuild_Receipt(&read));
 }
 
 QString Tform_print_receipt::Rebuild_Receipt(const Lookup_Rows* linesRead)

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -112,6 +115,45 @@ private slots:
         w->Edit1->setText(QString("7"));
         w->BitBtn_Search->click();
         QVERIFY(w->Memo1->toPlainText().contains(QString("货7")));
+    }
+
+    // Stepping changes only the lines that differ from the shown receipt's;
+    // what is shown is still the rebuilt receipt, from its top, with nothing
+    // selected, and a receipt wider than the view widens the scroll bar
+    // only while it is shown.
+    void theShownTextIsTheRebuiltReceipt()
+    {
+        const QStringList names{QStringLiteral("货"), QStringLiteral("货物名称很长"), QStringLiteral("物"),
+                                QStringLiteral("货2"), QString(200, QLatin1Char('W')), QStringLiteral("货3")};
+        for (int r = 0; r < names.size(); ++r) line(r + 1, names[r]);
+        line(3, QStringLiteral("第二行"));   // one receipt of two lines
+        open();
+        QPlainTextEdit shown;
+        shown.setLineWrapMode(QPlainTextEdit::NoWrap);
+        auto check = [&](const QString& name, bool wide) {
+            const QString rebuilt = w->Rebuild_Receipt();
+            QVERIFY(rebuilt.contains(name));
+            shown.setPlainText(rebuilt);
+            QCOMPARE(w->Memo1->toPlainText(), shown.toPlainText());
+            QCOMPARE(w->Memo1->document()->blockCount(), shown.document()->blockCount());
+            QCOMPARE(w->Memo1->textCursor().position(), 0);
+            QVERIFY(!w->Memo1->textCursor().hasSelection());
+            QCOMPARE(w->Memo1->verticalScrollBar()->value(), 0);
+            QCOMPARE(w->Memo1->horizontalScrollBar()->value(), 0);
+            QCOMPARE(w->Memo1->horizontalScrollBar()->maximum() > 0, wide);
+            QVERIFY(!w->Memo1->document()->isModified());
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (int r = int(names.size()); r >= 1; --r) {
+                QCOMPARE(w->Edit1->text(), QString::number(r));
+                check(names[r - 1], r == 5);
+                // Whatever the cashier selected or scrolled to goes.
+                w->Memo1->selectAll();
+                w->Memo1->verticalScrollBar()->setValue(w->Memo1->verticalScrollBar()->maximum());
+                QTest::keyClick(w->Edit1, Qt::Key_Up);
+            }
+            QTest::keyClick(w->Edit1, Qt::Key_PageUp);
+        }
     }
 
     void debtPaymentAndItemLines()
