@@ -669,9 +669,11 @@ public:
     // A query opened again and again on the same statements with other
     // values (the sale's member, one row by card): Open runs its statement
     // as a look-up kept prepared on the connection (see lookup_statements.h)
-    // instead of preparing it anew. Outside the connection's transaction
-    // only: inside it, and in paged mode, Open goes the usual way, so the
-    // rows always include what the transaction itself wrote.
+    // instead of preparing it anew; in paged mode through a Lookup_Cursor,
+    // whose snapshot transaction of its own lasts while rows remain to be
+    // read, as the driver's does. Outside the connection's transaction
+    // only: inside it Open goes the usual way, so the rows always include
+    // what the transaction itself wrote.
     void SetKeepPrepared(bool on) { m_keepPrepared = on; }
     // A paged query that sorts the rows read so far in memory instead of in
     // its statement (a statement that cannot be wrapped); its owner reads

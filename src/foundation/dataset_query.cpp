@@ -18,8 +18,10 @@ struct TZQuery::PreparedSql {
     QVariantList values;   // one per placeholder, in order
 };
 
-// The open statement of a paged query.
+// The open statement of a paged query: through the driver, or kept
+// prepared on the connection (SetKeepPrepared).
 struct TZQuery::Cursor {
+    std::unique_ptr<Lookup_Cursor> kept;
     QSqlQuery query;
     QList<TFieldType> types;
     Connection* connection = nullptr;
@@ -380,6 +382,17 @@ void TZQuery::DoOpen()
         Load_Rows(found.fields, std::move(found.rows));
         return;
     }
+    if (m_keepPrepared && m_paged && !c.inTransaction()) {
+        auto cursor = std::make_unique<Cursor>();
+        cursor->kept = std::make_unique<Lookup_Cursor>(c, ps.text, ps.values);
+        ClearRows();
+        DefineFields(cursor->kept->Fields());
+        cursor->connection = &c;
+        cursor->closeHook = c.addCloseHook([this] { ReleaseCursor(); });
+        m_cursor = std::move(cursor);
+        FetchRows(Paged_First_Rows);
+        return;
+    }
     const quint64 generation = Sql_Schema_Generation();
     QSqlQuery q = Sql_Exec(c, ps.text, ps.values);
     if (!q.isSelect()) throw DataSetError(QStringLiteral("语句没有返回数据。"));
@@ -431,6 +444,7 @@ void TZQuery::ReleaseCursor()
     cursor->connection->removeCloseHook(cursor->closeHook);
     // Ends the statement (and the driver's transaction of it) while the
     // connection is still open.
+    cursor->kept.reset();
     cursor->query.finish();
     cursor->query = QSqlQuery();
 }
@@ -440,6 +454,28 @@ bool TZQuery::MoreRows() const { return m_cursor != nullptr; }
 int TZQuery::FetchRows(int count)
 {
     if (!m_cursor) return 0;
+    if (Lookup_Cursor* kept = m_cursor->kept.get()) {
+        int read = 0;
+        while (read < count) {
+            QVariantList values;
+            bool more = false;
+            try {
+                more = kept->Next(values);
+            } catch (const DbError&) {
+                ReleaseCursor();
+                throw;
+            }
+            if (!more) {
+                ReleaseCursor();
+                break;
+            }
+            RowPtr row = NewRow();
+            row->values = std::move(values);
+            AddRow(row);
+            ++read;
+        }
+        return read;
+    }
     QSqlQuery& q = m_cursor->query;
     const QList<TFieldType>& types = m_cursor->types;
     int read = 0;

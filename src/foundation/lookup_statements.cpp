@@ -96,7 +96,17 @@ struct Lookup_Statement {
     std::vector<short> outNull;
     QList<TFieldDef> fields;
     QList<TFieldType> types;
+    // Open in a cursor (Lookup_Cursor): no one else runs it meanwhile.
+    bool busy = false;
+    // Let go of by the registry while busy: the cursor drops it when done.
+    bool orphaned = false;
 };
+
+void dropStatement(Lookup_Statement& s)
+{
+    ISC_STATUS_ARRAY status{};
+    if (s.handle) isc_dsql_free_statement(status, &s.handle, DSQL_drop);
+}
 
 struct Attachment_Lookups {
     isc_db_handle db = 0;
@@ -108,8 +118,10 @@ struct Attachment_Lookups {
     void release()
     {
         ISC_STATUS_ARRAY status{};
-        for (auto& s : statements)
-            if (s->handle) isc_dsql_free_statement(status, &s->handle, DSQL_drop);
+        for (auto& s : statements) {
+            if (s->busy) s->orphaned = true;
+            else dropStatement(*s);
+        }
         statements.clear();
         if (tr) {
             isc_commit_transaction(status, &tr);
@@ -145,6 +157,7 @@ Attachment_Lookups& lookupsFor(Connection& c)
         // Another opening of the connection: its statements went with the
         // old attachment. Definitions changed: prepare again.
         if (a.db == handle && a.driver == db.driver()) a.release();
+        for (auto& s : a.statements) s->orphaned = true;
         a.statements.clear();
         a.tr = 0;
         a.db = handle;
@@ -161,10 +174,16 @@ Attachment_Lookups& lookupsFor(Connection& c)
     return a;
 }
 
+// The statement of a text, prepared when the registry has none that is free;
+// one open in a cursor is left to it (see Lookup_Statement::orphaned).
 std::shared_ptr<Lookup_Statement> prepareLookup(Attachment_Lookups& a, const QString& sql)
 {
     const auto found = a.statements.constFind(sql);
-    if (found != a.statements.constEnd()) return *found;
+    if (found != a.statements.constEnd()) {
+        if (!(*found)->busy) return *found;
+        (*found)->orphaned = true;
+        a.statements.erase(found);
+    }
     auto s = std::make_shared<Lookup_Statement>();
     ISC_STATUS_ARRAY status{};
     if (isc_dsql_allocate_statement(status, &a.db, &s->handle)) raiseLookup(status, sql);
@@ -265,11 +284,11 @@ void bindLookup(Lookup_Statement& s, const QVariantList& params, const QString& 
     }
 }
 
-QVariant readBlob(Attachment_Lookups& a, ISC_QUAD id, bool text, const QString& sql)
+QVariant readBlob(isc_db_handle db, isc_tr_handle tr, ISC_QUAD id, bool text, const QString& sql)
 {
     ISC_STATUS_ARRAY status{};
     isc_blob_handle blob = 0;
-    if (isc_open_blob2(status, &a.db, &a.tr, &blob, &id, 0, nullptr)) raiseLookup(status, sql);
+    if (isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr)) raiseLookup(status, sql);
     QByteArray bytes;
     char segment[16384];
     for (;;) {
@@ -288,7 +307,7 @@ QVariant readBlob(Attachment_Lookups& a, ISC_QUAD id, bool text, const QString& 
     return bytes;
 }
 
-QVariant readColumn(Attachment_Lookups& a, const XSQLVAR& v, TFieldType t, const QString& sql)
+QVariant readColumn(isc_db_handle db, isc_tr_handle tr, const XSQLVAR& v, TFieldType t, const QString& sql)
 {
     if (*v.sqlind < 0) return QVariant();
     const char* d = v.sqldata;
@@ -354,7 +373,7 @@ QVariant readColumn(Attachment_Lookups& a, const XSQLVAR& v, TFieldType t, const
     case SQL_BLOB: {
         ISC_QUAD id;
         std::memcpy(&id, d, sizeof id);
-        return readBlob(a, id, t == TFieldType::Memo, sql);
+        return readBlob(db, tr, id, t == TFieldType::Memo, sql);
     }
     case SQL_BOOLEAN: return *reinterpret_cast<const unsigned char*>(d) != 0;
     default: return QVariant();
@@ -388,13 +407,106 @@ Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList&
         if (rc) raiseLookup(status, sql);
         QVariantList row;
         row.reserve(s->out->sqld);
-        for (int i = 0; i < s->out->sqld; ++i) row << readColumn(a, s->out->sqlvar[i], s->types[i], sql);
+        for (int i = 0; i < s->out->sqld; ++i) row << readColumn(a.db, a.tr, s->out->sqlvar[i], s->types[i], sql);
         result.rows << row;
     }
     return result;
 }
 
 } // namespace
+
+struct Lookup_Cursor::State {
+    QString sql;
+    std::shared_ptr<Lookup_Statement> statement;
+    QList<TFieldDef> fields;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    bool open = false;   // the statement's cursor
+
+    // Closes the statement's cursor, ends the transaction and hands the
+    // statement back (or drops it when the registry let go of it).
+    void finish()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (statement) {
+            if (open) isc_dsql_free_statement(status, &statement->handle, DSQL_close);
+            open = false;
+            statement->busy = false;
+            if (statement->orphaned) dropStatement(*statement);
+            statement.reset();
+        }
+        if (tr) {
+            isc_commit_transaction(status, &tr);
+            if (lookupFailed(status)) isc_rollback_transaction(status, &tr);
+            tr = 0;
+        }
+    }
+
+    void start(Connection& c, const QVariantList& params)
+    {
+        Attachment_Lookups& a = lookupsFor(c);
+        statement = prepareLookup(a, sql);
+        statement->busy = true;
+        fields = statement->fields;
+        db = a.db;
+        // A snapshot of its own, as a list read through the driver has: the
+        // rows read later are of the same moment as the first.
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+        ISC_STATUS_ARRAY status{};
+        if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) raiseLookup(status, sql);
+        bindLookup(*statement, params, sql);
+        if (isc_dsql_execute(status, &tr, &statement->handle, Lookup_Dialect,
+                             statement->in->sqld ? statement->in.get() : nullptr))
+            raiseLookup(status, sql);
+        open = statement->out->sqld > 0;
+    }
+};
+
+Lookup_Cursor::Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params) : d(std::make_unique<State>())
+{
+    if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
+    d->sql = sql;
+    try {
+        d->start(c, params);
+    } catch (const DbError&) {
+        // As Run_Lookup: once more on fresh statements.
+        d->finish();
+        Release_Lookups(c.name());
+        try {
+            d->start(c, params);
+        } catch (...) {
+            d->finish();
+            throw;
+        }
+    }
+}
+
+Lookup_Cursor::~Lookup_Cursor() { d->finish(); }
+
+const QList<TFieldDef>& Lookup_Cursor::Fields() const { return d->fields; }
+
+bool Lookup_Cursor::Next(QVariantList& row)
+{
+    if (!d->open) return false;
+    Lookup_Statement& s = *d->statement;
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS rc = isc_dsql_fetch(status, &s.handle, Lookup_Dialect, s.out.get());
+    if (rc == 100) {
+        d->finish();
+        return false;
+    }
+    if (rc) {
+        const QString text = lookupStatusText(status);
+        d->finish();
+        throw DbError(text + QStringLiteral("\n") + d->sql);
+    }
+    row.clear();
+    row.reserve(s.out->sqld);
+    for (int i = 0; i < s.out->sqld; ++i) row << readColumn(d->db, d->tr, s.out->sqlvar[i], s.types[i], d->sql);
+    return true;
+}
+
+void Lookup_Cursor::Close() { d->finish(); }
 
 int Lookup_Rows::indexOf(const QString& name) const
 {

@@ -27,6 +27,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 struct Lookup_Rows {
     QList<TFieldDef> fields;
     QList<QVariantList> rows;
@@ -36,6 +38,32 @@ struct Lookup_Rows {
 // Runs a prepared look-up on the connection; at most maxRows rows are
 // fetched (all when negative). Raises DbError on failure.
 Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& params = {}, int maxRows = -1);
+
+// The rows of a look-up read on demand (a list read a page at a time): its
+// statement is kept prepared on the connection with the look-ups', but it
+// runs in a read-only snapshot transaction of its own, begun when the
+// cursor opens and ended when it closes, so rows read later are of the same
+// moment as the first (as with a statement run through Qt's driver). While
+// the cursor is open the statement is its alone: a look-up or cursor of the
+// same text meanwhile prepares one of its own. Raises DbError on failure
+// (opening is tried once more on fresh statements, as Run_Lookup does).
+class Lookup_Cursor {
+public:
+    Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params = {});
+    ~Lookup_Cursor();
+    Lookup_Cursor(const Lookup_Cursor&) = delete;
+    Lookup_Cursor& operator=(const Lookup_Cursor&) = delete;
+    // The result's columns (valid while the cursor lives).
+    const QList<TFieldDef>& Fields() const;
+    // The next row; false after the last, when the cursor has closed.
+    bool Next(QVariantList& row);
+    // Closes early (also done by the destructor).
+    void Close();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 // Lets go of the look-ups prepared on the named connection and ends their
 // transaction (nothing when there are none).

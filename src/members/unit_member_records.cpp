@@ -11,6 +11,7 @@
 #include "foundation/settings_cache.h"
 #include "foundation/translation.h"
 #include "foundation/unit_money.h"
+#include "shell/steady_label_holder.h"
 #include "shell/widget_factory.h"
 
 #include <QAction>
@@ -48,6 +49,12 @@ QString Records_Card_Condition(const QString& card, const char* column, QVariant
     if (card.isEmpty()) return QStringLiteral("(%1<>'')").arg(c);
     params.insert(c, Lookup_Sql::Text(card));
     return QStringLiteral("UPPER(%1)=UPPER(CAST(:%1 AS VARCHAR(8191)))").arg(c);
+}
+
+// A total box repainted only when its text changes.
+void Records_Set_Total(QLineEdit* box, const QString& text)
+{
+    if (box->text() != text) box->setText(text);
 }
 
 QLineEdit* Records_Total_Box(QWidget* parent, const char* name)
@@ -184,10 +191,14 @@ void Tform_member_records::buildWindow()
     top->addWidget(BitBtn_Print);
     root->addWidget(Panel_Top);
 
+    // The member line changes with every search: it sits in a holder, so a
+    // new text lays out no other part of the window.
     Panel_Member_information = Make<QLabel>(this, "Panel_Member_information");
     Panel_Member_information->setFixedHeight(28);
     Panel_Member_information->setContentsMargins(6, 0, 6, 0);
-    root->addWidget(Panel_Member_information);
+    m_memberLineHolder = new Steady_Label_Holder(Panel_Member_information, this);
+    m_memberLineHolder->setFixedHeight(28);
+    root->addWidget(m_memberLineHolder);
 
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
     root->addWidget(PageControl1, 1);
@@ -267,6 +278,8 @@ void Tform_member_records::buildWindow()
     ZQuery_Member_Records = Make<TZQuery>(this, "ZQuery_Member_Records");
     ZQuery_Member_Records->SetReadOnly(true);
     ZQuery_Member_Records->SetPaged(true);
+    // Searched again and again with other values: the statement stays prepared.
+    ZQuery_Member_Records->SetKeepPrepared(true);
     Datasource_Member_Records = Make<TDataSource>(this, "Datasource_Member_Records");
     Datasource_Member_Records->SetDataSet(ZQuery_Member_Records);
     DBGrid_Member_Records->SetDataSource(Datasource_Member_Records);
@@ -413,11 +426,11 @@ void Tform_member_records::showSaleTotals(const Member_Records_Search& s)
         for (const QString& column : columns) sums << ZQuery1->FieldByName(column)->AsCurrency();
         ZQuery1->Close();
     }
-    Edit_Sales_Quantity->setText(Format_Money(Quantity_Format, sums[0]));
-    Edit_Sales_Amount->setText(Format_Money(Money_Format, sums[1]));
-    Edit_Cost_Amount->setText(Format_Money(Money_Format, sums[2]));
-    Edit_Profit_Amount->setText(Format_Money(Money_Format, sums[3]));
-    Edit_Point_Amount->setText(Format_Money(Money_Format, sums[4]));
+    Records_Set_Total(Edit_Sales_Quantity, Format_Money(Quantity_Format, sums[0]));
+    Records_Set_Total(Edit_Sales_Amount, Format_Money(Money_Format, sums[1]));
+    Records_Set_Total(Edit_Cost_Amount, Format_Money(Money_Format, sums[2]));
+    Records_Set_Total(Edit_Profit_Amount, Format_Money(Money_Format, sums[3]));
+    Records_Set_Total(Edit_Point_Amount, Format_Money(Money_Format, sums[4]));
 }
 
 void Tform_member_records::saleLinesOpened()
@@ -475,7 +488,7 @@ void Tform_member_records::Show_Member_Line(const QString& card)
     m_lineCard = card;
     m_linePoints = ZQuery1->RecordCount() == 1 ? ZQuery1->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency() : Currency();
     if (ZQuery1->RecordCount() != 1) {
-        Panel_Member_information->hide();
+        showMemberLine(false);
         ZQuery1->Close();
         return;
     }
@@ -495,7 +508,14 @@ void Tform_member_records::Show_Member_Line(const QString& card)
                                QStringLiteral("开卡日期：") + t("KAI_KA_RI_QI")};
     ZQuery1->Close();
     Panel_Member_information->setText(pairs.join(QStringLiteral("  ")));
-    Panel_Member_information->show();
+    showMemberLine(true);
+}
+
+void Tform_member_records::showMemberLine(bool on)
+{
+    // The holder takes the line's place in the window.
+    Panel_Member_information->setVisible(on);
+    m_memberLineHolder->setVisible(on);
 }
 
 void Tform_member_records::Open_Redemptions(const QString& card)
@@ -515,8 +535,8 @@ void Tform_member_records::Open_Redemptions(const QString& card)
             for (int row = 0; row < ZQuery_JI_FEN_DUI_HUAN->ViewRowCount(); ++row)
                 redeemed += Currency::fromVariant(ZQuery_JI_FEN_DUI_HUAN->ViewValue(row, f->Index()));
         }
-        Edit_Dui_Huan_Ci_Shu->setText(Format_Money(Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
-        Edit_Dui_Huan_Ji_Fen->setText(Format_Money(Money_Format, redeemed));
+        Records_Set_Total(Edit_Dui_Huan_Ci_Shu, Format_Money(Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
+        Records_Set_Total(Edit_Dui_Huan_Ji_Fen, Format_Money(Money_Format, redeemed));
         // The points still available belong to the card of the card box.
         const QString boxCard = Edit_Card_Id->text().trimmed();
         if (lineCard && *lineCard == boxCard) {
@@ -532,7 +552,7 @@ void Tform_member_records::Open_Redemptions(const QString& card)
         Show_Message(QString::fromUtf8(e.what()));
         return;
     }
-    Edit_Ke_Yong_Ji_Fen->setText(Format_Money(Money_Format, available));
+    Records_Set_Total(Edit_Ke_Yong_Ji_Fen, Format_Money(Money_Format, available));
     setupGrids();
 }
 

@@ -131,6 +131,9 @@ private:
     // The sale lines' totals and count: summed from the lines when the
     // first read brought all of them, else by the totals statement.
     void showSaleTotals(const Member_Records_Search& s);
+    // Shows or hides the member line with its place in the window.
+    void showMemberLine(bool on);
+    QWidget* m_memberLineHolder = nullptr;
     bool m_redemptionsTable = false;
     qint64 m_saleLineCount = 0;
     QString m_followedCard;   // the card whose member line and redemptions are shown

@@ -18,6 +18,7 @@
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "shell/main_window_link.h"
+#include "shell/steady_label_holder.h"
 #include "shell/widget_factory.h"
 
 #include <QAbstractItemView>
@@ -92,31 +93,6 @@ private:
         return QSize(minimumWidth() + m.left() + m.right() + 2 * margin(),
                      fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
     }
-};
-
-// The place of a steady label in a layout: a holder without a layout of its
-// own, which the label fills. A new text of the label (every scan) then asks
-// no layout to run again: without it, the window laid itself out again and
-// the status line painted all of its panels for every text.
-class Steady_Label_Holder : public QWidget {
-public:
-    Steady_Label_Holder(QLabel* label, QWidget* parent) : QWidget(parent), m_label(label)
-    {
-        label->setParent(this);
-        setSizePolicy(label->sizePolicy());
-    }
-    QSize sizeHint() const override { return m_label->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_label->minimumSizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        m_label->setGeometry(rect());
-    }
-
-private:
-    QLabel* m_label;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/window_parts.h"
 #include "shell/main_window_link.h"
+#include "shell/steady_label_holder.h"
 
 #include "foundation/dbgrid.h"
 #include "foundation/form_helpers.h"
@@ -21,16 +22,21 @@ TStatusBar::TStatusBar(QWidget* parent, int panels, int firstWidth) : QStatusBar
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(false);
+    // Each panel sits in a steady holder with the panel's widths: a new
+    // text repaints the panel without laying out the status line again.
     for (int i = 0; i < panels; ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        auto* holder = new Steady_Label_Holder(panel, this);
         if (i == 0 && panels > 1) {
             panel->setFixedWidth(firstWidth);
+            holder->setFixedWidth(firstWidth);
             panel->setAlignment(Qt::AlignCenter);
-            addWidget(panel);
+            addWidget(holder);
         } else {
             panel->setMinimumWidth(50);
-            addWidget(panel, 1);
+            holder->setMinimumWidth(50);
+            addWidget(holder, 1);
         }
         m_panels << panel;
     }

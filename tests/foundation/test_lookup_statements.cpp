@@ -14,6 +14,7 @@ private slots:
     void valuesAndCommitsOfOthers();
     void closeAndDefinitionsWithPreparedStatements();
     void queryKeptPrepared();
+    void pagedQueryKeptPrepared();
 };
 
 void TestLookupStatements::valuesAndCommitsOfOthers()
@@ -147,6 +148,75 @@ void TestLookupStatements::queryKeptPrepared()
     kept.Close();
     plain.Close();
     c.close();
+}
+
+// A paged query kept prepared reads what the plain paged query reads, page
+// by page, from the moment it opened (a commit made while rows remain to be
+// read is not among them); its statement is prepared once, and a look-up or
+// a second query of the same text while its rows are being read runs on a
+// statement of its own. The sort goes into the statement as before.
+void TestLookupStatements::pagedQueryKeptPrepared()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    Sql_Exec(c, "create table T_PAGED (ID integer not null primary key, NAME varchar(40), PRICE numeric(18,4), "
+                "NOTE blob sub_type 1, DAY_ON date)");
+    const int rows = Paged_First_Rows * 2 + 7;
+    Sql_Exec(c, QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+                               "INSERT INTO T_PAGED VALUES (:i, 'N' || :i, :i / 3.0, IIF(MOD(:i, 2) = 0, 'note ' || :i, null), "
+                               "DATEADD(:i DAY TO DATE '2026-01-01')); i = i + 1; END END").arg(rows));
+    const QString sql = QStringLiteral("select * from T_PAGED where ID >= :FROM_ID");
+    TZQuery plain(&c), kept(&c), second(&c);
+    for (TZQuery* q : {&plain, &kept, &second}) {
+        q->SetPaged(true);
+        q->SetSQL(sql);
+        q->ParamByName("FROM_ID")->SetValue(2);
+    }
+    kept.SetKeepPrepared(true);
+    second.SetKeepPrepared(true);
+    const int before = Prepared_Lookup_Count(c);
+    for (int round = 0; round < 2; ++round) {
+        plain.Open();
+        kept.Open();
+        QCOMPARE(kept.RecordCount(), Paged_First_Rows);
+        QVERIFY(kept.CanFetchMore());
+        // While the first is open: the same text again, as a query and as a look-up.
+        second.Open();
+        QCOMPARE(second.RecordCount(), Paged_First_Rows);
+        QCOMPARE(Run_Lookup(c, QStringLiteral("select * from T_PAGED where ID >= ?"), {rows}).rows.size(), 1 + round);
+        second.Close();
+        // Committed after the first page: not among the rows still to come.
+        Sql_Exec(c, QStringLiteral("insert into T_PAGED (ID, NAME) values (%1, 'LATE')").arg(rows + 1 + round));
+        kept.FetchAll();
+        plain.FetchAll();
+        QCOMPARE(kept.RecordCount(), rows - 1 + round);
+        QCOMPARE(kept.RecordCount(), plain.RecordCount());
+        QVERIFY(!kept.CanFetchMore());
+        QCOMPARE(kept.FieldCount(), plain.FieldCount());
+        for (int i = 0; i < plain.FieldCount(); ++i) {
+            QCOMPARE(kept.Fields(i)->FieldName(), plain.Fields(i)->FieldName());
+            QCOMPARE(int(kept.Fields(i)->DataType()), int(plain.Fields(i)->DataType()));
+            QCOMPARE(kept.Fields(i)->Size(), plain.Fields(i)->Size());
+        }
+        for (int row = 0; row < plain.ViewRowCount(); row += 37)
+            for (int i = 0; i < plain.FieldCount(); ++i) QCOMPARE(kept.ViewValue(row, i), plain.ViewValue(row, i));
+        kept.Close();
+        plain.Close();
+    }
+    QCOMPARE(Prepared_Lookup_Count(c), before + 1);
+
+    // A sort goes into the statement, as with the plain paged query.
+    kept.Open();
+    kept.SetSortedFields("ID");
+    kept.SetSortType(TSortType::Descending);
+    QCOMPARE(kept.FieldByName("ID")->AsInteger(), rows + 2);
+    // Closing the connection with rows still to read ends the cursor.
+    kept.SetSortedFields(QString());
+    QVERIFY(kept.CanFetchMore());
+    c.close();
+    QVERIFY(!kept.CanFetchMore());
 }
 
 QTEST_MAIN(TestLookupStatements)
