@@ -235,6 +235,8 @@ void Tform_sales::buildWindow()
     order->addWidget(BitBtn_Find_Member, row, 4);
     button(BitBtn_Member_Records, "BitBtn_Member_Records", QStringLiteral("操作>>"), this);
     order->addWidget(BitBtn_Member_Records, row, 5);
+    // On a narrow screen these two give up their padding, never their captions.
+    for (QPushButton* b : {BitBtn_Find_Member, BitBtn_Member_Records}) b->setMinimumWidth(Caption_Width_Of(b));
     infoRow->addLayout(order, 1);
 
     Panel_Total = Make<Steady_Label>(this, "Panel_Total", QStringLiteral("0.00"));
@@ -247,7 +249,12 @@ void Tform_sales::buildWindow()
     Panel_Total->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* totalBox = new QVBoxLayout;
     totalBox->addWidget(new QLabel(QStringLiteral("合计："), this));
-    totalBox->addWidget(new Steady_Label_Holder(Panel_Total, this), 1);
+    // The big total is 150 pixels wide where the screen has room; on a narrow
+    // one it takes the room the boxes leave, never less than a zero total's
+    // figure (Fit_Total_Boxes).
+    auto* totalHolder = new Steady_Label_Holder(Panel_Total, this, 150);
+    totalHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    totalBox->addWidget(totalHolder, 1);
     infoRow->addLayout(totalBox);
     root->addLayout(infoRow);
 

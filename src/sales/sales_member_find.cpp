@@ -99,10 +99,10 @@ void Tform_sales::Build_Member_Controls()
         b = new QPushButton(caption, GroupBox_Member_Info);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
-        // Their whole captions where the screen has room; on a narrow one
-        // they give way to the order boxes.
+        // Their padding where the screen has room; on a narrow one they give
+        // way to the order boxes down to their whole captions.
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        b->setMinimumWidth(16);
+        b->setMinimumWidth(Caption_Width_Of(b));
         return b;
     };
     auto* grid = new QGridLayout;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -38,6 +39,16 @@ int Line_Edit_Width_For(const QLineEdit* e, const QString& text)
     return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, contents, e).width();
 }
 
+namespace {
+// The smallest type of a box that shrinks its type to show its text whole.
+constexpr int Smallest_Box_Point_Size = 6;
+} // namespace
+
+int Caption_Width_Of(const QPushButton* b)
+{
+    return b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 6;
+}
+
 QString Tform_sales::Widest_Total_Text() const
 {
     return Format_Money(Money_Format, Currency::fromString(QStringLiteral("9999999.99")));
@@ -50,8 +61,18 @@ void Tform_sales::Fit_Total_Boxes()
                          Edit_Total})
         e->setMinimumWidth(Line_Edit_Width_For(e, widest));
     // The big total beside the boxes draws a text wider than itself in
-    // smaller type (Steady_Label).
-    Panel_Total->setMinimumWidth(qMin(150, QFontMetrics(Panel_Total->font()).horizontalAdvance(widest) + 8));
+    // smaller type (Steady_Label); it never gets narrower than a zero total.
+    const QString zero = Format_Money(Money_Format, Currency());
+    Panel_Total->setMinimumWidth(qMin(150, QFontMetrics(Panel_Total->font()).horizontalAdvance(zero) + 2));
+    // The last sale's boxes shrink their type down to the smallest size: on a
+    // narrow screen they may be as narrow as the widest figure in that type.
+    // (The change's box is in bold type.)
+    QLineEdit probe;
+    QFont smallest = Edit_Zhao_Ling->font();
+    smallest.setPointSize(Smallest_Box_Point_Size);
+    probe.setFont(smallest);
+    const int narrowest = qMax(Edit_Ying_Fu->minimumSizeHint().width(), Line_Edit_Width_For(&probe, widest));
+    for (QLineEdit* e : {Edit_Ying_Fu, Edit_Shi_Shou, Edit_Zhao_Ling}) e->setMinimumWidth(narrowest);
     // Its holder in the layout takes the new size.
     if (QWidget* holder = Panel_Total->parentWidget(); holder && holder != this) holder->updateGeometry();
 }
@@ -80,7 +101,7 @@ private:
         if (m_fitting) return;
         m_fitting = true;
         QFont f = m_box->font();
-        for (int size = m_largest; size >= 6; --size) {
+        for (int size = m_largest; size >= Smallest_Box_Point_Size; --size) {
             f.setPointSize(size);
             m_box->setFont(f);
             if (Line_Edit_Width_For(m_box, m_box->text()) <= m_box->width()) break;

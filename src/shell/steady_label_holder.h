@@ -4,19 +4,26 @@
 // fills. A new text of the label then asks no layout to run again: without
 // it, a window lays itself out again, measuring every label, for every text.
 // The holder takes the label's size policy; its size hints are the label's
-// as they are when a layout asks for them.
+// as they are when a layout asks for them, its preferred width at least
+// preferredWidth (a large total that keeps its width where there is room).
 #include <QLabel>
 #include <QResizeEvent>
 #include <QWidget>
 
 class Steady_Label_Holder : public QWidget {
 public:
-    Steady_Label_Holder(QLabel* label, QWidget* parent) : QWidget(parent), m_label(label)
+    Steady_Label_Holder(QLabel* label, QWidget* parent, int preferredWidth = 0)
+        : QWidget(parent), m_label(label), m_preferredWidth(preferredWidth)
     {
         label->setParent(this);
         setSizePolicy(label->sizePolicy());
     }
-    QSize sizeHint() const override { return m_label->sizeHint(); }
+    QSize sizeHint() const override
+    {
+        QSize size = m_label->sizeHint();
+        size.setWidth(qMax(size.width(), m_preferredWidth));
+        return size;
+    }
     QSize minimumSizeHint() const override { return m_label->minimumSizeHint(); }
 
 protected:
@@ -28,4 +35,5 @@ protected:
 
 private:
     QLabel* m_label;
+    int m_preferredWidth = 0;
 };

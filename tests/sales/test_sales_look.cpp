@@ -11,6 +11,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 
@@ -28,6 +31,8 @@ private slots:
     void gridCellsPaintAsTheStyleDoes_data();
     void gridCellsPaintAsTheStyleDoes();
     void boxesPaintAsTheStyleDoes();
+    void everyControlFitsTheScreen_data();
+    void everyControlFitsTheScreen();
 private:
     Sales_Window_Fixture f;
     QTemporaryDir desktop;
@@ -291,6 +296,69 @@ void TestSalesLook::boxesPaintAsTheStyleDoes()
     compare();
     w->Edit_Total->resize(w->Edit_Total->width() + 7, w->Edit_Total->height() + 3);
     compare();
+}
+
+void TestSalesLook::everyControlFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("size");
+    // The main window's module area on a 1024 x 768 screen, and on larger ones.
+    QTest::newRow("1024x768") << QSize(1016, 690);
+    QTest::newRow("1280x1024") << QSize(1272, 946);
+    QTest::newRow("1920x1080") << QSize(1912, 1002);
+}
+
+// With the program's own font, every control of the window is whole and
+// inside it: the boxes under the sale side by side, the big total at least
+// as wide as its figure, every button at least as wide as its caption.
+void TestSalesLook::everyControlFitsTheScreen()
+{
+    QFETCH(QSize, size);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        f.close();
+        QApplication::setFont(before);
+    });
+    QFont own = before;
+    own.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
+    QApplication::setFont(own);
+    Tform_sales* w = f.open();
+    w->resize(size);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->size(), size);
+    if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS"))
+        w->grab().save(QDir::temp().filePath(QStringLiteral("sales_fit_%1.png").arg(size.width())));
+
+    auto placeOf = [w](const QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+    auto shown = [w](const QWidget* c) { return c->isVisibleTo(w) && !c->isWindow(); };
+    for (const QWidget* c : w->findChildren<QWidget*>()) {
+        if (!shown(c)) continue;
+        QVERIFY2(w->rect().contains(placeOf(c)),
+                 qPrintable(c->objectName() + QLatin1Char(' ') + QString::fromLatin1(c->metaObject()->className())
+                           + QStringLiteral(" at %1,%2 %3x%4").arg(placeOf(c).x()).arg(placeOf(c).y())
+                                 .arg(c->width()).arg(c->height())));
+    }
+    // The window's own controls, and the member box's buttons, never overlap.
+    for (const QWidget* parent : {static_cast<QWidget*>(w), static_cast<QWidget*>(w->GroupBox_Member_Info)}) {
+        QList<const QWidget*> row;
+        for (const QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (shown(c)) row << c;
+        for (int i = 0; i < row.size(); ++i)
+            for (int j = i + 1; j < row.size(); ++j)
+                QVERIFY2(!row[i]->geometry().intersects(row[j]->geometry()),
+                         qPrintable(row[i]->objectName() + QLatin1Char('/') + QString::fromLatin1(row[i]->metaObject()->className())
+                                    + QStringLiteral(" overlaps ") + row[j]->objectName() + QLatin1Char('/')
+                                    + QString::fromLatin1(row[j]->metaObject()->className())));
+    }
+    QVERIFY(shown(w->Panel_Total));
+    QVERIFY2(w->Panel_Total->width() >= w->Panel_Total->fontMetrics().horizontalAdvance(w->Panel_Total->text()),
+             qPrintable(QString::number(w->Panel_Total->width())));
+    for (const QPushButton* b : w->findChildren<QPushButton*>()) {
+        if (!shown(b)) continue;
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        const int caption = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+        QVERIFY2(b->width() >= caption + 2 * frame,
+                 qPrintable(b->objectName() + QStringLiteral(" %1 < %2").arg(b->width()).arg(caption + 2 * frame)));
+    }
 }
 
 QTEST_MAIN(TestSalesLook)
