@@ -514,6 +514,11 @@ void Hide_All_Tabs(QTabWidget* pages)
     pages->tabBar()->hide();
 }
 
+int Caption_Width_Of(const QPushButton* b)
+{
+    return b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 6;
+}
+
 void Create_OK_Cancel_Buttons(QWidget* owner, QPushButton*& ok, QPushButton*& cancel, const QString& okName,
                               const QString& cancelName)
 {

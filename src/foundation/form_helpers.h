@@ -114,6 +114,9 @@ int Field_Count(const QString& text, const QString& separator);
 
 // ---- window layout
 void Hide_All_Tabs(QTabWidget* pages);
+// The narrowest a button may be on a narrow screen: its whole caption
+// (without the '&' of its key) and little more than its frame.
+int Caption_Width_Of(const QPushButton* b);
 // The pair a confirming window ends with, created on the owner: "确定(Enter)",
 // the default button, and "取消(Esc)", which Enter does not press.
 void Create_OK_Cancel_Buttons(QWidget* owner, QPushButton*& ok, QPushButton*& cancel,

@@ -6,6 +6,7 @@
 
 #include "checkout/unit_select_member_card.h"
 #include "foundation/dialogs.h"
+#include "foundation/form_helpers.h"
 #include "foundation/lookup_sql.h"
 #include "foundation/settings_cache.h"
 #include "foundation/unit_money.h"

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -43,11 +42,6 @@ namespace {
 // The smallest type of a box that shrinks its type to show its text whole.
 constexpr int Smallest_Box_Point_Size = 6;
 } // namespace
-
-int Caption_Width_Of(const QPushButton* b)
-{
-    return b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 6;
-}
 
 QString Tform_sales::Widest_Total_Text() const
 {

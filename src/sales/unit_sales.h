@@ -662,9 +662,6 @@ extern Tform_sales* form_sales;
 
 // The width a line edit needs to show the text whole in its own font.
 int Line_Edit_Width_For(const QLineEdit* e, const QString& text);
-// The narrowest a button may be on a narrow screen: its whole caption
-// without the padding.
-int Caption_Width_Of(const QPushButton* b);
 // The box's type shrinks below largestPointSize whenever its text would
 // not fit it whole (the last sale's boxes, too narrow for their figures).
 void Keep_Text_In_Box(QLineEdit* box, int largestPointSize);

@@ -164,7 +164,7 @@ public:
     QSize minimumSizeHint() const override
     {
         QSize size = sizeHint();
-        size.setWidth(qMin(size.width(), fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&'))) + 8));
+        size.setWidth(qMin(size.width(), Caption_Width_Of(this)));
         return size;
     }
 };
