@@ -43,12 +43,21 @@ QByteArray writeFile(const QString& relative, const QString& text)
     return bytes;
 }
 
-// Writes the keys into one INI file with a single save; the file's bytes.
-QByteArray writeIni(const QString& relative, const QString& section, const Receipt_Entries& entries)
+// Writes the keys into one INI file with a single save, over what the file
+// holds or over nothing; the file's bytes.
+enum class Ini_Over { File, Nothing };
+QByteArray writeIni(const QString& relative, const QString& section, const Receipt_Entries& entries,
+                    Ini_Over over = Ini_Over::File)
 {
     QByteArray bytes;
     receiptFile([&] {
-        TIniFile ini(Program_Path(relative));
+        const QString path = Program_Path(relative);
+        if (over == Ini_Over::Nothing) {
+            bytes = Ini_Section_Bytes(section, entries);
+            Save_File_Atomically(path, bytes);
+            return;
+        }
+        TIniFile ini(path);
         Ini_Batch(ini, [&] {
             for (const auto& [key, value] : entries) ini.WriteString(section, key, value);
         });
@@ -135,6 +144,17 @@ void Clear_Receipt_Files()
 QByteArray Write_Receipt_Text(const Receipt_Entries& entries)
 {
     return writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, entries);
+}
+
+QByteArray Replace_Receipt_Text(const Receipt_Entries& entries)
+{
+    return writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, entries, Ini_Over::Nothing);
+}
+
+void Remove_Receipt_Files(bool text, bool items)
+{
+    if (text) QFile::remove(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
+    if (items) QFile::remove(Program_Path(QStringLiteral("receipts\\items_list.txt")));
 }
 
 void Write_Receipt_Text_Value(const QString& key, const QString& value)

@@ -66,6 +66,13 @@ QByteArray Write_Receipt_Text(const Receipt_Entries& entries);
 // Writes one key of [Text] (the receipt note of the payment window). Raises
 // Receipt_File_Error.
 void Write_Receipt_Text_Value(const QString& key, const QString& value);
+// Replaces "receipts\receipt_text.ini" with a [Text] section of the entries
+// alone: nothing the file held before is kept. Returns the file's bytes.
+// Raises Receipt_File_Error.
+QByteArray Replace_Receipt_Text(const Receipt_Entries& entries);
+// Removes "receipts\receipt_text.ini" (text) and "receipts\items_list.txt"
+// (items) where asked, quietly: a file that cannot be removed stays.
+void Remove_Receipt_Files(bool text, bool items);
 
 // The items list in receipt form (printed receipt: amounts padded to
 // Receipt_Pad_Width) or in settle form (saved last receipt: padded to

@@ -98,6 +98,23 @@ private:
     QByteArray m_bytes;
 };
 
+// The exchange files a rebuild writes again where they are. Whichever it
+// has not written when it ends (an error stopped it, the receipt has no
+// delivery) is removed, so that nothing is composed or printed from an
+// earlier receipt's values.
+class Rebuilt_Exchange_Files {
+public:
+    ~Rebuilt_Exchange_Files() { dropUnwritten(); }
+    void dropUnwritten() const
+    {
+        if (!text || !items) Remove_Receipt_Files(!text, !items);
+        if (!shipping) QFile::remove(Shipping_File_Path());
+    }
+    bool items = false;
+    bool text = false;
+    bool shipping = false;
+};
+
 } // namespace
 
 Receipt_Rebuild_Rules Receipt_Rebuild_Rules::Receipt_Browser()
@@ -133,11 +150,10 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     // The files are a copy of what the database holds, rebuilt on every
     // step through the receipts: replaced atomically, not forced to disk.
     const Unsynced_File_Saves unsynced;
-    // The files are removed and written again under the names found first.
+    // The files are written again under the names found first.
     const Program_Path_Memo paths;
     const Shipping_File_Keeper keeper(rules.restoreShippingFile);
-    Clear_Receipt_Files();
-    QFile::remove(Shipping_File_Path());
+    Rebuilt_Exchange_Files files;
 
     const QString moneyMask = Current_Money_Format();
     const QString qtyMask = Current_Quantity_Format();
@@ -172,6 +188,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     // The composer reads what is written here, as the files now hold it.
     Receipt_Exchange_Files written;
     written.items = Write_Items_List(items);
+    files.items = true;
     const Currency count = Currency::fromInt(lines.size());
     shipping = shipping / count;   // every line carries the receipt's fee
 
@@ -281,7 +298,8 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         } else {
             add("Current Points", fm(moneyOf(head, "JI_FEN")));
         }
-        written.text = Write_Receipt_Text(e);
+        written.text = Replace_Receipt_Text(e);
+        files.text = true;
     };
 
     auto writeShipping = [&] {
@@ -304,7 +322,8 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         const QVariant sendDate = r.value("YUN_SONG_RI_QI");
         d.sendDate = sendDate.isNull() ? QString() : sendDate.toDate().toString(Program_Date_Formats().shortDate);
         d.sendAmount = fm(moneyOf(r, "YUN_FEI"));
-        written.shipping = Write_Shipping_File(d);
+        written.shipping = Replace_Shipping_File(d);
+        files.shipping = true;
     };
 
     // After a quiet error the files hold what was written before it.
@@ -315,6 +334,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
             writeShipping();
         } catch (const std::exception&) {
             allWritten = false;
+            files.dropUnwritten();
         }
     } else {
         writeText();

@@ -12,9 +12,9 @@ const QString Section = QStringLiteral("Shipping");
 
 QString Shipping_File_Path() { return Program_Path(QStringLiteral("receipts\\shipping_information.ini")); }
 
-QByteArray Write_Shipping_File(const Shipping_Details& d)
+namespace {
+QByteArray writeShipping(TIniFile& ini, const Shipping_Details& d)
 {
-    TIniFile ini(Shipping_File_Path());
     ini.BeginUpdate();
     ini.WriteString(Section, QStringLiteral("Name"), d.name);
     ini.WriteString(Section, QStringLiteral("Address"), d.address);
@@ -31,6 +31,19 @@ QByteArray Write_Shipping_File(const Shipping_Details& d)
     ini.WriteString(Section, QStringLiteral("SendAmount"), d.sendAmount);
     ini.EndUpdate();
     return ini.Contents();
+}
+} // namespace
+
+QByteArray Write_Shipping_File(const Shipping_Details& d)
+{
+    TIniFile ini(Shipping_File_Path());
+    return writeShipping(ini, d);
+}
+
+QByteArray Replace_Shipping_File(const Shipping_Details& d)
+{
+    TIniFile ini(Shipping_File_Path(), QByteArray());
+    return writeShipping(ini, d);
 }
 
 std::optional<Shipping_Details> Read_Shipping_File()

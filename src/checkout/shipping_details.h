@@ -35,6 +35,8 @@ QString Shipping_File_Path();
 // Writes the thirteen keys, in order, into section "Shipping"; returns the
 // bytes the file now holds.
 QByteArray Write_Shipping_File(const Shipping_Details& d);
+// The same thirteen keys alone: nothing the file held before is kept.
+QByteArray Replace_Shipping_File(const Shipping_Details& d);
 // The file's keys (empty defaults); nothing when the file does not exist.
 std::optional<Shipping_Details> Read_Shipping_File();
 // The shipping date as a date: SendDate when it reads as one, else the

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <bitset>
@@ -24,21 +25,21 @@ const QString TEXT_SECTION = QStringLiteral("Text");
 const QString SHIPPING_SECTION = QStringLiteral("Shipping");
 
 // The two exchange files of a sale's values: read from disk, or from the
-// bytes just saved.
+// bytes just saved; each file's section is read once.
 struct Receipt_Values {
-    TIniFile text;
-    TIniFile shipping;
+    Ini_Section_Values text;
+    Ini_Section_Values shipping;
 
     Receipt_Values()
-        : text(Program_Path(QStringLiteral("receipts/receipt_text.ini"))),
-          shipping(Program_Path(QStringLiteral("receipts/shipping_information.ini"))) {}
+        : text(TIniFile(Program_Path(QStringLiteral("receipts/receipt_text.ini"))).ReadSectionValues(TEXT_SECTION)),
+          shipping(TIniFile(Program_Path(QStringLiteral("receipts/shipping_information.ini")))
+                       .ReadSectionValues(SHIPPING_SECTION)) {}
     explicit Receipt_Values(const Receipt_Exchange_Files& f)
-        : text(QStringLiteral("receipt_text.ini"), f.text), shipping(QStringLiteral("shipping_information.ini"), f.shipping) {}
+        : text(TIniFile(QStringLiteral("receipt_text.ini"), f.text).ReadSectionValues(TEXT_SECTION)),
+          shipping(TIniFile(QStringLiteral("shipping_information.ini"), f.shipping).ReadSectionValues(SHIPPING_SECTION)) {}
 
-    // A value of either file; the rules and the placeholders ask for many
-    // keys more than once, each is read once.
-    QString value(const QString& key) const { return read(false, key); }
-    QString delivery(const QString& key) const { return read(true, key); }
+    QString value(const QString& key) const { return text.value(key); }
+    QString delivery(const QString& key) const { return shipping.value(key); }
     // An amount of either file (0 when missing); the rules test a key many
     // times, it is converted once.
     Currency amount(bool ofShipping, const QString& key) const
@@ -46,25 +47,13 @@ struct Receipt_Values {
         QHash<QString, Currency>& known = amounts[ofShipping ? 1 : 0];
         auto it = known.constFind(key);
         if (it == known.cend()) {
-            const QString read = ofShipping ? shipping.ReadString(SHIPPING_SECTION, key, QStringLiteral("0"))
-                                            : text.ReadString(TEXT_SECTION, key, QStringLiteral("0"));
+            const QString read = ofShipping ? shipping.value(key, QStringLiteral("0")) : text.value(key, QStringLiteral("0"));
             it = known.insert(key, Text_To_Currency(read));
         }
         return *it;
     }
 
 private:
-    QString read(bool ofShipping, const QString& key) const
-    {
-        QHash<QString, QString>& known = texts[ofShipping ? 1 : 0];
-        auto it = known.constFind(key);
-        if (it == known.cend())
-            it = known.insert(key, ofShipping ? shipping.ReadString(SHIPPING_SECTION, key)
-                                              : text.ReadString(TEXT_SECTION, key));
-        return *it;
-    }
-
-    mutable QHash<QString, QString> texts[2];
     mutable QHash<QString, Currency> amounts[2];
 };
 
@@ -298,9 +287,48 @@ const QString& placeholder(const char* utf8)
     return *it;
 }
 
-void replace_all(QString& text, std::initializer_list<const char*> placeholders, const QString& value)
+// The placeholders a text may hold, so that those it lacks are not looked
+// for. A placeholder has no bracket inside, so each of its places runs from
+// a "[" to the first "]" after it: the set of such runs holds every one
+// present. While no run holds a second "[" and nothing put in holds a
+// bracket, a replacement makes no new run and the set stays true; else it is
+// read again after each replacement that puts in a bracket, and every
+// placeholder is looked for while a run holds a second "[".
+class Present_Placeholders {
+public:
+    explicit Present_Placeholders(const QString& text) { scan(text); }
+    bool mayHold(const QString& placeholder) const { return m_nested || m_runs.contains(placeholder); }
+    void replaced(const QString& text, const QString& value)
+    {
+        if (value.contains(QLatin1Char('[')) || value.contains(QLatin1Char(']'))) scan(text);
+    }
+
+private:
+    void scan(const QString& text)
+    {
+        m_runs.clear();
+        m_nested = false;
+        for (qsizetype open = text.indexOf(QLatin1Char('[')); open >= 0; open = text.indexOf(QLatin1Char('['), open + 1)) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+            if (close < 0) break;
+            const QStringView run = QStringView(text).mid(open, close - open + 1);
+            if (run.indexOf(QLatin1Char('['), 1) >= 0) m_nested = true;
+            m_runs.insert(run.toString());
+        }
+    }
+    QSet<QString> m_runs;
+    bool m_nested = false;
+};
+
+void replace_all(QString& text, std::initializer_list<const char*> placeholders, const QString& value,
+                 Present_Placeholders* present = nullptr)
 {
-    for (const char* p : placeholders) text.replace(placeholder(p), value);
+    for (const char* p : placeholders) {
+        const QString& name = placeholder(p);
+        if (present && !present->mayHold(name)) continue;
+        text.replace(name, value);
+        if (present) present->replaced(text, value);
+    }
 }
 
 // The "Total" value in capital money words.
@@ -319,6 +347,10 @@ void fill_placeholders(QString& t, const Receipt_Values& v, const QString& title
 {
     auto val = [&](const char* key) { return v.value(placeholder(key)); };
     auto ship = [&](const char* key) { return v.delivery(placeholder(key)); };
+    Present_Placeholders present(t);
+    auto replace_all = [&present](QString& text, std::initializer_list<const char*> placeholders, const QString& value) {
+        ::replace_all(text, placeholders, value, &present);
+    };
 
     replace_all(t, {"[Numberic]", "[单号]"}, val("Numberic"));
     replace_all(t, {"[Cashier_ID]", "[收银台]", "[收银台编号]"}, val("Cashier_ID"));
@@ -381,7 +413,7 @@ void fill_placeholders(QString& t, const Receipt_Values& v, const QString& title
     replace_all(t, {"[SendDate]", "[运送日期]"}, ship("SendDate"));
 
     QString shopTitle = title;
-    replace_all(shopTitle, {"[Company Name]", "[Store Name]", "[公司名称]", "[店铺名称]"}, Shop_Name);
+    ::replace_all(shopTitle, {"[Company Name]", "[Store Name]", "[公司名称]", "[店铺名称]"}, Shop_Name);
     replace_all(t, {"[Receipt Title]", "[小票标题]"}, shopTitle);
     replace_all(t, {"[Additional Message]", "[附加文本]", "[附加消息]", "[底部文本]", "[底部消息]"}, message);
     replace_all(t, {"[Week]", "[WeekDay]", "[星期]", "[周几]", "[星期几]"}, weekday_name());
@@ -548,11 +580,18 @@ QString expandItems(const QString& workingText, const QStringList* itemLines)
     }
 
     QStringList copies;
+    const Present_Placeholders inBlock(block);
     for (const QString& item : items) {
         const QStringList fields = item.split(QLatin1Char('!'));
         QString copy = block;
-        for (const Item_Placeholder& p : item_placeholders)
-            copy.replace(placeholder(p.text), p.field < fields.size() ? fields[p.field] : QString());
+        Present_Placeholders present = inBlock;
+        for (const Item_Placeholder& p : item_placeholders) {
+            const QString& name = placeholder(p.text);
+            if (!present.mayHold(name)) continue;
+            const QString value = p.field < fields.size() ? fields[p.field] : QString();
+            copy.replace(name, value);
+            present.replaced(copy, value);
+        }
         copies << trim_right_controls(copy);
     }
     QString itemsText = Join_Receipt_Lines(copies);

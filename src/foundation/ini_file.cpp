@@ -1,5 +1,6 @@
 #include "foundation/ini_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -29,7 +30,7 @@ struct TIniFile::Impl {
 };
 
 namespace {
-std::string u8(const QString& s) { return s.toUtf8().toStdString(); }
+QByteArray u8(const QString& s) { return s.toUtf8(); }
 File_Save_Observer& observer()
 {
     static File_Save_Observer o;
@@ -88,7 +89,7 @@ QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 // The file written beside its place and renamed over it, without a sync:
 // a temporary file made, given its mode, written, closed and renamed, and
 // the folder made only when the temporary file finds none.
-void saveUnsynced(const QString& path, const QFileInfo& fi, const QByteArray& bytes)
+void saveBesideUnsynced(const QString& path, const QFileInfo& fi, const QByteArray& bytes)
 {
     const mode_t mode = unixMode(savedMode(path, fi));
     const QByteArray target = QFile::encodeName(path);
@@ -119,6 +120,42 @@ void saveUnsynced(const QString& path, const QFileInfo& fi, const QByteArray& by
     if (closed != 0) throw fail(errno);
     if (std::rename(temp.constData(), target.constData()) != 0) throw fail(errno);
 }
+
+// Without a sync, a file that is there is written where it is: opened,
+// written, cut to its new length and closed, four system calls and no
+// change to its folder (making, renaming and removing names is what costs
+// on a journalling file system). A file that is not there, or not a plain
+// file, is made beside its place and renamed, as above. A write that fails
+// half-way removes the file: it never holds a mix of two versions.
+void saveUnsynced(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        saveBesideUnsynced(path, QFileInfo(path), bytes);
+        return;
+    }
+    auto fail = [&](int e) {
+        ::close(fd);
+        ::unlink(target.constData());
+        return writeError(path, errnoText(e));
+    };
+    if (ownerOnly(path) && (st.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        throw fail(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    if (st.st_size != bytes.size() && ::ftruncate(fd, off_t(bytes.size())) != 0) throw fail(errno);
+    if (::close(fd) != 0) {
+        ::unlink(target.constData());
+        throw writeError(path, errnoText(errno));
+    }
+}
 } // namespace
 
 Unsynced_File_Saves::Unsynced_File_Saves() : m_was(t_unsynced) { t_unsynced = true; }
@@ -126,13 +163,13 @@ Unsynced_File_Saves::~Unsynced_File_Saves() { t_unsynced = m_was; }
 
 void Save_File_Atomically(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo fi(path);
     if (t_unsynced) {
         ++g_fileSaves;
-        saveUnsynced(path, fi, bytes);
+        saveUnsynced(path, bytes);
         if (observer()) observer()(path);
         return;
     }
+    const QFileInfo fi(path);
     if (!QDir().mkpath(fi.absolutePath()))
         throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
     ++g_fileSaves;
@@ -175,7 +212,7 @@ TIniFile::~TIniFile() = default;
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const char* v = d->ini.GetValue(u8(section).c_str(), u8(key).c_str(), nullptr);
+    const char* v = d->ini.GetValue(u8(section).constData(), u8(key).constData(), nullptr);
     if (!v) return def;
     return QString::fromUtf8(v);
 }
@@ -207,7 +244,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 {
     QString v = value;
     v.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    d->ini.SetValue(u8(section).c_str(), u8(key).c_str(), u8(v).c_str());
+    d->ini.SetValue(u8(section).constData(), u8(key).constData(), u8(v).constData());
     changed();
 }
 
@@ -228,12 +265,12 @@ void TIniFile::WriteFloat(const QString& section, const QString& key, double val
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return d->ini.GetSection(u8(section).c_str()) != nullptr;
+    return d->ini.GetSection(u8(section).constData()) != nullptr;
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return d->ini.GetValue(u8(section).c_str(), u8(key).c_str(), nullptr) != nullptr;
+    return d->ini.GetValue(u8(section).constData(), u8(key).constData(), nullptr) != nullptr;
 }
 
 QStringList TIniFile::ReadSections() const
@@ -249,22 +286,82 @@ QStringList TIniFile::ReadSections() const
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     CSimpleIniA::TNamesDepend names;
-    d->ini.GetAllKeys(u8(section).c_str(), names);
+    d->ini.GetAllKeys(u8(section).constData(), names);
     names.sort(CSimpleIniA::Entry::LoadOrder());
     QStringList out;
     for (const auto& n : names) out << QString::fromUtf8(n.pItem);
     return out;
 }
 
+Ini_Section_Values TIniFile::ReadSectionValues(const QString& section) const
+{
+    Ini_Section_Values out;
+    if (const CSimpleIniA::TKeyVal* keys = d->ini.GetSection(u8(section).constData())) {
+        out.m_values.reserve(qsizetype(keys->size()));
+        for (const auto& [key, value] : *keys)
+            out.m_values.insert(Ini_Section_Values::fold(QString::fromUtf8(key.pItem)), QString::fromUtf8(value));
+    }
+    return out;
+}
+
+QByteArray Ini_Section_Bytes(const QString& section, const QList<std::pair<QString, QString>>& entries)
+{
+    // One place per key as the reader folds it, the later value kept.
+    QList<std::pair<QString, QString>> keys;
+    QHash<QString, qsizetype> placeOf;
+    keys.reserve(entries.size());
+    placeOf.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        const QString folded = Ini_Section_Values::fold(key);
+        const auto at = placeOf.constFind(folded);
+        if (at != placeOf.cend()) {
+            keys[*at].second = value;
+            continue;
+        }
+        placeOf.insert(folded, keys.size());
+        keys.append({key, value});
+    }
+    QString text = QLatin1Char('[') + section + QLatin1String("]\n");
+    for (const auto& [key, value] : keys) {
+        // As WriteString stores a value: on one line.
+        QString v = value;
+        if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')))
+            v.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += key + QLatin1Char('=') + v + QLatin1Char('\n');
+    }
+    QByteArray bytes = text.toUtf8();
+    // As TIniFile::Contents: every line end, whatever it was, a CR LF.
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+QString Ini_Section_Values::fold(const QString& key)
+{
+    // As the INI reader compares keys: A to Z alone, byte by byte.
+    auto capital = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    if (std::none_of(key.cbegin(), key.cend(), capital)) return key;
+    QString folded = key;
+    for (QChar& c : folded)
+        if (capital(c)) c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+QString Ini_Section_Values::value(const QString& key, const QString& def) const
+{
+    const auto it = m_values.constFind(fold(key));
+    return it == m_values.cend() ? def : *it;
+}
+
 void TIniFile::EraseSection(const QString& section)
 {
-    d->ini.Delete(u8(section).c_str(), nullptr);
+    d->ini.Delete(u8(section).constData(), nullptr);
     changed();
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    d->ini.Delete(u8(section).c_str(), u8(key).c_str());
+    d->ini.Delete(u8(section).constData(), u8(key).constData());
     changed();
 }
 

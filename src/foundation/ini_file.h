@@ -7,11 +7,14 @@
 // EndUpdate, is kept in memory and saved with the others in one atomic save.
 // A save that fails raises File_Write_Error naming the file.
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 // A file that could not be written; the message names the file.
 class File_Write_Error : public std::runtime_error {
@@ -27,10 +30,11 @@ private:
 // ("无法写入文件 <path>：<reason>").
 void Save_File_Atomically(const QString& path, const QByteArray& bytes);
 
-// While one lives (on this thread), Save_File_Atomically still replaces a file
-// in one atomic step but does not wait for it to reach the disk: for files
-// rebuilt from the database whenever they are wanted (a stored receipt's
-// exchange files), whose loss in a power cut costs nothing.
+// While one lives (on this thread), Save_File_Atomically does not wait for a
+// file to reach the disk, and writes a file that is there where it is (a new
+// file is still made in one atomic step): for files rebuilt from the database
+// whenever they are wanted (a stored receipt's exchange files), whose loss in
+// a power cut costs nothing. A write that fails removes the file.
 class Unsynced_File_Saves {
 public:
     Unsynced_File_Saves();
@@ -50,6 +54,25 @@ void Set_File_Save_Observer(File_Save_Observer observer);
 // a reader that keeps what it read of a file may trust it while this count
 // and the file's own stamp (inode, size, times) stay as they were.
 quint64 File_Save_Count();
+
+// The keys of one section of an INI file with their values, read at once
+// for many reads: a key is found as TIniFile::ReadString finds it (letters
+// A to Z match a to z; nothing else is folded).
+class Ini_Section_Values {
+public:
+    QString value(const QString& key, const QString& def = QString()) const;
+private:
+    friend class TIniFile;
+    friend QByteArray Ini_Section_Bytes(const QString&, const QList<std::pair<QString, QString>>&);
+    static QString fold(const QString& key);
+    QHash<QString, QString> m_values;
+};
+
+// The bytes TIniFile saves for a file of one section holding the keys with
+// their values, written in their order (a key written again under any case
+// of A to Z keeps its first place and spelling and takes the later value),
+// without building the file's tree: for a file rewritten whole many times.
+QByteArray Ini_Section_Bytes(const QString& section, const QList<std::pair<QString, QString>>& entries);
 
 class TIniFile {
 public:
@@ -77,6 +100,7 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSections() const;
     QStringList ReadSection(const QString& section) const; // key names
+    Ini_Section_Values ReadSectionValues(const QString& section) const;
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 

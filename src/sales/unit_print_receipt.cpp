@@ -1,4 +1,5 @@
 #include "sales/unit_print_receipt.h"
+#include "sales/unit_sales.h"
 
 #include "checkout/receipt_rebuild.h"
 #include "devices/receipt_printing.h"
@@ -28,6 +29,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 Tform_print_receipt* form_print_receipt = nullptr;
 
@@ -74,8 +76,15 @@ void Show_Receipt_Text(QPlainTextEdit* view, const QString& text)
     // A wider line than the view may have set the width the scroll bar
     // offers; setPlainText measures the new lines afresh.
     auto fits = [view] { return view->horizontalScrollBar()->maximum() == 0; };
+    // Each line keeps its shaped glyphs from its layout to its painting (a
+    // changed line is laid out, then painted, and was shaped for both).
+    auto keepShapes = [doc] {
+        for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+            if (QTextLayout* l = b.layout()) l->setCacheEnabled(true);
+    };
     if (text.isEmpty() || doc->isUndoRedoEnabled() || doc->blockCount() != lines.size() || !fits()) {
         view->setPlainText(text);
+        keepShapes();
         return;
     }
     QTextBlock block = doc->firstBlock();
@@ -116,6 +125,7 @@ void Show_Receipt_Text(QPlainTextEdit* view, const QString& text)
     }
     if (!fits()) {
         view->setPlainText(text);
+        keepShapes();
         return;
     }
     view->setTextCursor(QTextCursor(doc));
@@ -206,6 +216,7 @@ void Tform_print_receipt::buildWindow()
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
     Edit1->installEventFilter(this);
     Use_Focus_Colors({Edit1, Memo1});
+    Keep_Box_Frames({Edit1});
 }
 
 void Tform_print_receipt::FormCreate()

@@ -166,6 +166,10 @@ void TestReceiptComposer::composes_data()
     QTest::newRow("a value is subject only to later rows")
         << "会员:[Member Name]" << QStringList{"Member Name=X[Zip]"} << QStringList{"Zip=100000"} << "" << ""
         << "会员:X100000\r\n";
+    QTest::newRow("a placeholder made by an earlier row is filled by a later one")
+        << "[Ca[Date]h]|" << QStringList{"Date=s", "Cash=7"} << none << "" << "" << "7|\r\n";
+    QTest::newRow("a bracket put in by a value opens a placeholder with the text after it")
+        << "[Member Name]Zip]" << QStringList{"Member Name=x["} << QStringList{"Zip=100"} << "" << "" << "x100\r\n";
 }
 
 void TestReceiptComposer::composes()
@@ -229,6 +233,8 @@ void TestReceiptComposer::itemLines_data()
     QTest::newRow("the other names of rate and discount")
         << "[DiscountRate][Discount][折扣率][折扣额][折扣金额][售价]" << QStringList{} << "" << true
         << "n!p!q!a!r!d!x" << "dxdxxp\r\n";
+    QTest::newRow("an item's name holding a later item placeholder")
+        << "[品名]|[Desc]" << QStringList{} << "" << true << "X[unit]!1!1!1!1!1!1!个" << "X个|X个\r\n";
     QTest::newRow("a value keeping a receipt placeholder")
         << "会员:[Member Name]" << QStringList{"Member Name=Y[Date]", "Date=2024-05-01"} << "" << true << "苹果"
         << "会员:Y[Date]\r\n";

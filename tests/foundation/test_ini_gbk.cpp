@@ -37,6 +37,8 @@ private slots:
     void valuesStoredAsWritten_data();
     void valuesStoredAsWritten();
     void windowsSavedFile();
+    void sectionValuesReadAsReadString();
+    void sectionBytesAsTheFileSaves();
     void sectionListsAndErasing();
     void unsyncedSavesReplaceWholeFiles();
     void contentsAreTheFileBytes();
@@ -205,6 +207,45 @@ void TestIniGbk::windowsSavedFile()
     QCOMPARE(ini.ReadSections(), (QStringList{"Connection", "Set"}));
 }
 
+// A section read at once finds each key as ReadString does: any case of
+// A to Z, no other folding, the later of two equal keys, blanks trimmed.
+void TestIniGbk::sectionValuesReadAsReadString()
+{
+    const QString file = path(QStringLiteral("section.ini"));
+    writeFile(file, "[Text]\r\nCash=  5.00 \r\nMember Card Id=K1\r\n会员卡号=K2\r\nCASH=6.00\r\n"
+                    "\xC3\x84pfel=1\r\nEmpty=\r\n[text]\r\nLate=1\r\n[Other]\r\nOnly=here\r\n");
+    const TIniFile ini(file);
+    for (const char* section : {"Text", "TEXT", "Other", "Missing"}) {
+        const Ini_Section_Values values = ini.ReadSectionValues(QString::fromUtf8(section));
+        for (const char* key : {"Cash", "cash", "MEMBER CARD ID", "member card id", "会员卡号", "Äpfel", "äpfel",
+                                "Empty", "Late", "Only", "Missing", ""}) {
+            const QString k = QString::fromUtf8(key);
+            QCOMPARE(values.value(k, QStringLiteral("<none>")),
+                     ini.ReadString(QString::fromUtf8(section), k, QStringLiteral("<none>")));
+        }
+    }
+    QCOMPARE(ini.ReadSectionValues(QStringLiteral("text")).value(QStringLiteral("cash")), QStringLiteral("6.00"));
+}
+
+// The bytes of a one-section file made without the file's tree are the
+// bytes the file saves for the same writes.
+void TestIniGbk::sectionBytesAsTheFileSaves()
+{
+    using Entries = QList<std::pair<QString, QString>>;
+    const QList<Entries> cases{
+        {{"Numberic", "12"}, {"Cash", "  5.00 "}, {"Empty", ""}, {"会员卡号", "卡"}},
+        {{"Cash", "5"}, {"CASH", "6"}, {"Total", "1"}, {"cash", "7"}},
+        {{" Sp ", "x"}, {"Note", "a\r\nb"}, {"Line", "c\nd"}, {"Semi", ";x"}, {"Eq", "a=b"}},
+        {{"Äpfel", "1"}, {"äpfel", "2"}},
+    };
+    for (const Entries& entries : cases) {
+        TIniFile ini(path(QStringLiteral("bytes.ini")), QByteArray());
+        ini.BeginUpdate();
+        for (const auto& [key, value] : entries) ini.WriteString(QStringLiteral("Text"), key, value);
+        QCOMPARE(Ini_Section_Bytes(QStringLiteral("Text"), entries), ini.Contents());
+    }
+}
+
 void TestIniGbk::unsyncedSavesReplaceWholeFiles()
 {
     QTemporaryDir dir;
@@ -221,8 +262,8 @@ void TestIniGbk::unsyncedSavesReplaceWholeFiles()
     }
     Set_File_Save_Observer({});
     QCOMPARE(saved, QStringList({path, path}));
-    TIniFile back(path);
-    QCOMPARE(back.ReadString(QStringLiteral("Text"), QStringLiteral("Numberic")), QStringLiteral("7"));
+    // The shorter file leaves nothing of the longer one behind it.
+    QCOMPARE(readFile(path), QByteArray("[Text]\r\nNumberic=7\r\n"));
     // The file kept its mode and no temporary file stayed beside it.
     QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOwner),
              QFileDevice::Permissions(QFileDevice::WriteOwner));

@@ -204,6 +204,49 @@ private slots:
         }
     }
 
+    // The exchange files hold the shown receipt alone: nothing a sale or a
+    // hand wrote into them before stays, and a receipt without a delivery
+    // leaves no delivery file.
+    void theFilesHoldTheShownReceiptAlone()
+    {
+        line(11, QStringLiteral("送货"));
+        db->exec(QStringLiteral("insert into SONG_HUO_BIAO (ID, LIU_SHUI_HAO, XING_MING, DI_ZHI) values (1, 11, '王五', '新路1号')"));
+        line(12, QStringLiteral("自提"));
+        const QString textPath = Program_Path(QStringLiteral("receipts\\receipt_text.ini"));
+        QDir().mkpath(QFileInfo(textPath).absolutePath());
+        QFile stale(textPath);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QStringLiteral("[Text]\r\nCashier_ID=99\r\nNumberic=1\r\n[Other]\r\nx=1\r\n").toUtf8());
+        stale.close();
+        QFile staleShip(Shipping_File_Path());
+        QVERIFY(staleShip.open(QIODevice::WriteOnly));
+        staleShip.write(QStringLiteral("[Shipping]\r\nAddress1=旧地址\r\nName=旧人\r\n").toUtf8());
+        staleShip.close();
+        open(QStringLiteral("11"));
+        QCOMPARE(w->Edit1->text(), QString("12"));
+        QCOMPARE(Text_Key("Numberic"), QString("12"));
+        QCOMPARE(Text_Key("Cashier_ID"), QString("<none>"));
+        QCOMPARE(TIniFile(textPath).ReadSections(), QStringList{"Text"});
+        QVERIFY(!QFile::exists(Shipping_File_Path()));
+        // The delivery file again, over a longer stale one.
+        staleShip.open(QIODevice::WriteOnly);
+        staleShip.write(QStringLiteral("[Shipping]\r\nAddress1=旧地址\r\nName=%1\r\n").arg(QString(300, QLatin1Char('x'))).toUtf8());
+        staleShip.close();
+        QTest::keyClick(w->Edit1, Qt::Key_Up);
+        QCOMPARE(w->Edit1->text(), QString("11"));
+        const std::optional<Shipping_Details> ship = Read_Shipping_File();
+        QVERIFY(ship.has_value());
+        QCOMPARE(ship->name, QString("王五"));
+        QCOMPARE(ship->address, QString("新路1号"));
+        TIniFile shipFile(Shipping_File_Path());
+        QCOMPARE(shipFile.ReadString(QStringLiteral("Shipping"), QStringLiteral("Address1"), QStringLiteral("<none>")),
+                 QString("<none>"));
+        QCOMPARE(shipFile.ReadSections(), QStringList{"Shipping"});
+        QTest::keyClick(w->Edit1, Qt::Key_Down);
+        QVERIFY(!QFile::exists(Shipping_File_Path()));
+        QCOMPARE(Text_Key("Numberic"), QString("12"));
+    }
+
     void memberPointsOnlyForAKnownCard()
     {
         db->exec(QStringLiteral("insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIN_E, JI_FEN, CI_SHU, ZHUANG_TAI) "
