@@ -15,6 +15,7 @@
 #include "shell/main_window_link.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -131,7 +132,27 @@ Receipt_Rebuild_Rules Receipt_Rebuild_Rules::Receipt_Browser()
     return r;
 }
 
-const QString Stored_Receipt_Lines_Sql = QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=? order by ID+0");
+namespace {
+// The rows in the order of their ID column (every row has one, unique): a
+// few rows are put in order here at once, where the server would set up a
+// sort for them on every read.
+void Order_By_Id(Lookup_Rows& rows)
+{
+    const int id = rows.indexOf(QStringLiteral("ID"));
+    if (id < 0 || rows.rows.size() < 2) return;
+    std::stable_sort(rows.rows.begin(), rows.rows.end(), [id](const QVariantList& a, const QVariantList& b) {
+        return a.at(id).toLongLong() < b.at(id).toLongLong();
+    });
+}
+} // namespace
+
+Lookup_Rows Read_Stored_Receipt_Lines(Connection& c, qlonglong receiptNumber)
+{
+    // Found by the receipt's index, then put in the order of their ID.
+    Lookup_Rows lines = Run_Lookup(c, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=?"), {receiptNumber});
+    Order_By_Id(lines);
+    return lines;
+}
 
 std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
                                               const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
@@ -143,7 +164,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     // Every read is a prepared look-up: a cashier steps through receipts.
     // The lines are sorted after they are found by their receipt's index
     // ("ID+0": walking the whole table in key order would be slower).
-    const Lookup_Rows lineRows = linesRead ? *linesRead : Run_Lookup(c, Stored_Receipt_Lines_Sql, {value});
+    const Lookup_Rows lineRows = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
     const QList<Row> lines = rowsOf(lineRows);
     if (lines.isEmpty()) return std::nullopt;
 
@@ -303,8 +324,9 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     };
 
     auto writeShipping = [&] {
-        const Lookup_Rows ship =
-            Run_Lookup(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=? order by ID+0"), {value}, 1);
+        // The first delivery by ID (there is seldom a second).
+        Lookup_Rows ship = Run_Lookup(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=?"), {value});
+        Order_By_Id(ship);
         if (ship.rows.isEmpty()) return;
         const Row r(&ship, 0);
         Shipping_Details d;

@@ -44,13 +44,13 @@ struct Receipt_Rebuild_Rules {
     static Receipt_Rebuild_Rules Receipt_Browser();
 };
 
-// The statement of a stored receipt's lines, in the order the rebuild reads
-// them (one bound value: the receipt number).
-extern const QString Stored_Receipt_Lines_Sql;
+// A stored receipt's lines, in the order of their ID (as the rebuild reads
+// them). Raises DbError.
+Lookup_Rows Read_Stored_Receipt_Lines(Connection& c, qlonglong receiptNumber);
 
 // Rebuilds the exchange files of the receipt and returns the composed text;
 // nothing (and no file touched) when the number has no stored line. A caller
-// that has just read the receipt's lines through Stored_Receipt_Lines_Sql
+// that has just read the receipt's lines through Read_Stored_Receipt_Lines
 // hands them over instead of having them read again.
 std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
                                               const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead = nullptr);

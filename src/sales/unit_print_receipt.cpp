@@ -279,8 +279,8 @@ void Tform_print_receipt::BitBtn_SearchClick()
     lines->Close();
     // The lines are read once: the list shows them and the receipt is
     // rebuilt from them.
-    const Lookup_Rows read = Run_Lookup(Shared_Connection(), Stored_Receipt_Lines_Sql,
-                                        {day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt()});
+    const Lookup_Rows read =
+        Read_Stored_Receipt_Lines(Shared_Connection(), day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt());
     lines->Open_Rows(read);
     Datasource_XIAO_SHOU_BIAO_DETIAL->SetDataSet(lines);
     frDBDataSet_XIAO_SHOU_BIAO_DETIAL.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);

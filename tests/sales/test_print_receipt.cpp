@@ -247,6 +247,27 @@ private slots:
         QCOMPARE(Text_Key("Numberic"), QString("12"));
     }
 
+    // A receipt's lines, and its deliveries, in the order of their ID,
+    // whatever order they were stored in.
+    void linesInTheOrderOfTheirId()
+    {
+        nextId = 100;
+        line(31, QStringLiteral("后"));
+        nextId = 90;
+        line(31, QStringLiteral("前"));
+        db->exec(QStringLiteral("insert into SONG_HUO_BIAO (ID, LIU_SHUI_HAO, XING_MING) values (5, 31, '后人')"));
+        db->exec(QStringLiteral("insert into SONG_HUO_BIAO (ID, LIU_SHUI_HAO, XING_MING) values (3, 31, '前人')"));
+        open();
+        QCOMPARE(w->Edit1->text(), QString("31"));
+        QFile items(Program_Path(QStringLiteral("receipts\\items_list.txt")));
+        QVERIFY(items.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(items.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.at(0).startsWith(QStringLiteral("前!")));
+        QVERIFY(rows.at(1).startsWith(QStringLiteral("后!")));
+        QCOMPARE(Read_Shipping_File()->name, QString("前人"));
+    }
+
     void memberPointsOnlyForAKnownCard()
     {
         db->exec(QStringLiteral("insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIN_E, JI_FEN, CI_SHU, ZHUANG_TAI) "
