@@ -1,6 +1,7 @@
 #include "foundation/dbgrid.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
@@ -155,6 +156,9 @@ struct TGridCellDelegate::Laid_Out_Text {
     QTextLayout layout;
     QSize size;
     bool oneLine = false;
+    // A one-line text's glyphs where the layout draws them: drawn straight
+    // from these few arrays, without the layout's walk over its items.
+    QList<QGlyphRun> glyphs;
 };
 
 TGridCellDelegate::~TGridCellDelegate() { delete m_texts; }
@@ -185,6 +189,7 @@ const TGridCellDelegate::Laid_Out_Text* TGridCellDelegate::laidOut(const QStyleO
                  && !text->layout.createLine().isValid();
     text->layout.endLayout();
     text->size = text->layout.boundingRect().size().toSize();
+    if (text->oneLine) text->glyphs = text->layout.glyphRuns();
     const Laid_Out_Text* result = text;
     m_texts->insert(std::move(key), text);
     return result;
@@ -219,7 +224,8 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                        : QPalette::Text));
         const QRect at = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, text->size, textRect);
-        text->layout.draw(painter, QPointF(textRect.x(), at.top()));
+        const QPointF origin(textRect.x(), at.top());
+        for (const QGlyphRun& run : text->glyphs) painter->drawGlyphRun(origin, run);
     }
     painter->restore();
 }
