@@ -19,6 +19,8 @@ namespace {
 
 const QString Text_Section = QStringLiteral("Text");
 const QString kReceiptCrLf = QStringLiteral("\r\n");
+const QString Receipt_Text_File = QStringLiteral("receipts\\receipt_text.ini");
+const QString Items_List_File = QStringLiteral("receipts\\items_list.txt");
 
 QString receiptMoney(Currency v) { return Format_Money(Current_Money_Format(), v); }
 QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
@@ -129,8 +131,8 @@ Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in)
 void Clear_Receipt_Files()
 {
     QString failed;
-    for (const char* relative : {"receipts\\receipt_text.ini", "receipts\\items_list.txt"}) {
-        const QString path = Program_Path(QString::fromLatin1(relative));
+    for (const QString& relative : {Receipt_Text_File, Items_List_File}) {
+        const QString path = Program_Path(relative);
         QFile f(path);
         if (f.remove()) continue;
         // A file that was not there needs no removing.
@@ -143,23 +145,23 @@ void Clear_Receipt_Files()
 
 QByteArray Write_Receipt_Text(const Receipt_Entries& entries)
 {
-    return writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, entries);
+    return writeIni(Receipt_Text_File, Text_Section, entries);
 }
 
 QByteArray Replace_Receipt_Text(const Receipt_Entries& entries)
 {
-    return writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, entries, Ini_Over::Nothing);
+    return writeIni(Receipt_Text_File, Text_Section, entries, Ini_Over::Nothing);
 }
 
 void Remove_Receipt_Files(bool text, bool items)
 {
-    if (text) QFile::remove(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
-    if (items) QFile::remove(Program_Path(QStringLiteral("receipts\\items_list.txt")));
+    if (text) QFile::remove(Program_Path(Receipt_Text_File));
+    if (items) QFile::remove(Program_Path(Items_List_File));
 }
 
 void Write_Receipt_Text_Value(const QString& key, const QString& value)
 {
-    writeIni(QStringLiteral("receipts\\receipt_text.ini"), Text_Section, {{key, value}});
+    writeIni(Receipt_Text_File, Text_Section, {{key, value}});
 }
 
 QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form form)
@@ -204,7 +206,7 @@ QByteArray Write_Items_List(const QStringList& lines)
 {
     QString text;
     for (const QString& l : lines) text += l + kReceiptCrLf;
-    return writeFile(QStringLiteral("receipts\\items_list.txt"), text);
+    return writeFile(Items_List_File, text);
 }
 
 void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipts\\last_receipt.txt"), text + kReceiptCrLf); }

@@ -99,6 +99,18 @@ private:
     QByteArray m_bytes;
 };
 
+// The rows in the order of their ID column (every row has one, unique): a
+// few rows are put in order here at once, where the server would set up a
+// sort for them on every read.
+void Order_By_Id(Lookup_Rows& rows)
+{
+    const int id = rows.indexOf(QStringLiteral("ID"));
+    if (id < 0 || rows.rows.size() < 2) return;
+    std::stable_sort(rows.rows.begin(), rows.rows.end(), [id](const QVariantList& a, const QVariantList& b) {
+        return a.at(id).toLongLong() < b.at(id).toLongLong();
+    });
+}
+
 // The exchange files a rebuild writes again where they are. Whichever it
 // has not written when it ends (an error stopped it, the receipt has no
 // delivery) is removed, so that nothing is composed or printed from an
@@ -132,20 +144,6 @@ Receipt_Rebuild_Rules Receipt_Rebuild_Rules::Receipt_Browser()
     return r;
 }
 
-namespace {
-// The rows in the order of their ID column (every row has one, unique): a
-// few rows are put in order here at once, where the server would set up a
-// sort for them on every read.
-void Order_By_Id(Lookup_Rows& rows)
-{
-    const int id = rows.indexOf(QStringLiteral("ID"));
-    if (id < 0 || rows.rows.size() < 2) return;
-    std::stable_sort(rows.rows.begin(), rows.rows.end(), [id](const QVariantList& a, const QVariantList& b) {
-        return a.at(id).toLongLong() < b.at(id).toLongLong();
-    });
-}
-} // namespace
-
 Lookup_Rows Read_Stored_Receipt_Lines(Connection& c, qlonglong receiptNumber)
 {
     // Found by the receipt's index, then put in the order of their ID.
@@ -162,14 +160,12 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const qlonglong value = number.toLongLong(&isNumber);
     if (!isNumber) return std::nullopt;
     // Every read is a prepared look-up: a cashier steps through receipts.
-    // The lines are sorted after they are found by their receipt's index
-    // ("ID+0": walking the whole table in key order would be slower).
     const Lookup_Rows lineRows = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
     const QList<Row> lines = rowsOf(lineRows);
     if (lines.isEmpty()) return std::nullopt;
 
     // The files are a copy of what the database holds, rebuilt on every
-    // step through the receipts: replaced atomically, not forced to disk.
+    // step through the receipts: written where they are, not forced to disk.
     const Unsynced_File_Saves unsynced;
     // The files are written again under the names found first.
     const Program_Path_Memo paths;

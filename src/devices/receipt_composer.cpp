@@ -297,9 +297,12 @@ const QString& placeholder(const char* utf8)
 class Present_Placeholders {
 public:
     explicit Present_Placeholders(const QString& text) { scan(text); }
-    bool mayHold(const QString& placeholder) const { return m_nested || m_runs.contains(placeholder); }
-    void replaced(const QString& text, const QString& value)
+    // Replaces the placeholder in the text (which this set describes) where
+    // the text may hold it.
+    void replace(QString& text, const QString& placeholder, const QString& value)
     {
+        if (!m_nested && !m_runs.contains(placeholder)) return;
+        text.replace(placeholder, value);
         if (value.contains(QLatin1Char('[')) || value.contains(QLatin1Char(']'))) scan(text);
     }
 
@@ -321,14 +324,9 @@ private:
 };
 
 void replace_all(QString& text, std::initializer_list<const char*> placeholders, const QString& value,
-                 Present_Placeholders* present = nullptr)
+                 Present_Placeholders& present)
 {
-    for (const char* p : placeholders) {
-        const QString& name = placeholder(p);
-        if (present && !present->mayHold(name)) continue;
-        text.replace(name, value);
-        if (present) present->replaced(text, value);
-    }
+    for (const char* p : placeholders) present.replace(text, placeholder(p), value);
 }
 
 // The "Total" value in capital money words.
@@ -348,75 +346,73 @@ void fill_placeholders(QString& t, const Receipt_Values& v, const QString& title
     auto val = [&](const char* key) { return v.value(placeholder(key)); };
     auto ship = [&](const char* key) { return v.delivery(placeholder(key)); };
     Present_Placeholders present(t);
-    auto replace_all = [&present](QString& text, std::initializer_list<const char*> placeholders, const QString& value) {
-        ::replace_all(text, placeholders, value, &present);
-    };
 
-    replace_all(t, {"[Numberic]", "[单号]"}, val("Numberic"));
-    replace_all(t, {"[Cashier_ID]", "[收银台]", "[收银台编号]"}, val("Cashier_ID"));
-    replace_all(t, {"[Cashier]", "[收银员]"}, val("Cashier"));
-    replace_all(t, {"[Date]", "[日期]"}, val("Date"));
-    replace_all(t, {"[Time]", "[时间]"}, val("Time"));
-    replace_all(t, {"[Subtotal]", "[小计]"}, val("Subtotal"));
-    replace_all(t, {"[Quantity]", "[件数]"}, val("Quantity"));
-    replace_all(t, {"[Tax]", "[消费税]"}, val("Tax"));
-    replace_all(t, {"[Tax1]", "[消费税1]"}, val("Tax1"));
-    replace_all(t, {"[Tax2]", "[消费税2]"}, val("Tax2"));
-    replace_all(t, {"[Tax3]", "[消费税3]"}, val("Tax3"));
-    replace_all(t, {"[Shipping]", "[运费]"}, val("Shipping"));
-    replace_all(t, {"[ReceiptMemo]"}, val("ReceiptMemo"));
-    replace_all(t, {"[ReceiptNote]", "[小票备注]"}, val("ReceiptNote"));
-    replace_all(t, {"[Total]", "[合计]", "[总计]"}, val("Total"));
-    replace_all(t, {"[应收]", "[应付]"}, val("Payable"));
-    replace_all(t, {"[大写金额]", "[金额大写]"}, total_in_words(v));
-    replace_all(t, {"[Cash]", "[现金]"}, val("Cash"));
-    replace_all(t, {"[Credit Card]", "[信用卡]"}, val("Credit Card"));
-    replace_all(t, {"[Debit Card]", "[微信]", "[借记卡]"}, val("Debit Card"));
-    replace_all(t, {"[Gift Card]", "[礼品卡]"}, val("Gift Card"));
-    replace_all(t, {"[Check]", "[支付宝]", "[支票]"}, val("Check"));
-    replace_all(t, {"[Balance]", "[余额]", "[会员卡]", "[储值卡]"}, val("Balance"));
-    replace_all(t, {"[Paypal]"}, val("Paypal"));
-    replace_all(t, {"[Change]", "[找零]"}, val("Change"));
-    replace_all(t, {"[Debt]", "[欠款]", "[欠账]"}, val("Debt"));
-    replace_all(t, {"[Warehouse]", "[仓库]", "[仓库名称]"}, val("Warehouse"));
-    replace_all(t, {"[PayAmount]", "[实付]", "[实收]"}, val("PayAmount"));
-    replace_all(t, {"[TotalDiscount]", "[总折扣]"}, val("TotalDiscount"));
-    replace_all(t, {"[TotalDiscountRate]", "[总折扣率]"}, val("TotalDiscountRate"));
-    replace_all(t, {"[Salesman]", "[销售员]"}, val("Salesman"));
-    replace_all(t, {"[Member Card Id]", "[会员卡号]"}, val("Member Card Id"));
-    replace_all(t, {"[Member Name]", "[会员姓名]"}, val("Member Name"));
-    replace_all(t, {"[Member Phone]", "[会员电话]"}, val("Member Phone"));
-    replace_all(t, {"[Member Email]", "[会员邮箱]"}, val("Member Email"));
-    replace_all(t, {"[Member City]", "[会员城市]"}, val("Member City"));
-    replace_all(t, {"[Member State]", "[会员省份]"}, val("Member State"));
-    replace_all(t, {"[Member Country]", "[会员国家]"}, val("Member Country"));
-    replace_all(t, {"[Member Zip]", "[会员邮编]"}, val("Member Zip"));
-    replace_all(t, {"[Member Address]", "[会员地址]"}, val("Member Address"));
-    replace_all(t, {"[Current Points]", "[本次积分]"}, val("Current Points"));
-    replace_all(t, {"[Total Points]", "[总积分]"}, val("Total Points"));
-    replace_all(t, {"[Card Balance]", "[卡余额]"}, val("Card Balance"));
-    replace_all(t, {"[Available Times]", "[可用次数]"}, val("Available Times"));
-    replace_all(t, {"[Zip]", "[邮编]", "[邮政编码]"}, ship("Zip"));
-    replace_all(t, {"[Debtor]", "[欠账人]", "[欠账人姓名]"}, val("Debtor"));
-    replace_all(t, {"[Debtor Phone]", "[欠账人电话]"}, val("Debtor Phone"));
-    replace_all(t, {"[Consignee]", "[收货人]"}, ship("Name"));
-    replace_all(t, {"[Country]", "[国家]"}, ship("Country"));
-    replace_all(t, {"[State]", "[省份]"}, ship("State"));
-    replace_all(t, {"[City]", "[城市]"}, ship("City"));
-    replace_all(t, {"[Address1]", "[地址1]"}, ship("Address1"));
-    replace_all(t, {"[Address]", "[地址]"}, ship("Address"));
-    replace_all(t, {"[Phone]", "[电话]"}, ship("Phone"));
-    replace_all(t, {"[Email]", "[邮箱]"}, ship("Email"));
-    replace_all(t, {"[IM]", "[网号]"}, ship("IM"));
-    replace_all(t, {"[SendCompany]", "[运送公司]"}, ship("SendCompany"));
-    replace_all(t, {"[SendPo]", "[运送单号]"}, ship("SendPo"));
-    replace_all(t, {"[SendDate]", "[运送日期]"}, ship("SendDate"));
+    replace_all(t, {"[Numberic]", "[单号]"}, val("Numberic"), present);
+    replace_all(t, {"[Cashier_ID]", "[收银台]", "[收银台编号]"}, val("Cashier_ID"), present);
+    replace_all(t, {"[Cashier]", "[收银员]"}, val("Cashier"), present);
+    replace_all(t, {"[Date]", "[日期]"}, val("Date"), present);
+    replace_all(t, {"[Time]", "[时间]"}, val("Time"), present);
+    replace_all(t, {"[Subtotal]", "[小计]"}, val("Subtotal"), present);
+    replace_all(t, {"[Quantity]", "[件数]"}, val("Quantity"), present);
+    replace_all(t, {"[Tax]", "[消费税]"}, val("Tax"), present);
+    replace_all(t, {"[Tax1]", "[消费税1]"}, val("Tax1"), present);
+    replace_all(t, {"[Tax2]", "[消费税2]"}, val("Tax2"), present);
+    replace_all(t, {"[Tax3]", "[消费税3]"}, val("Tax3"), present);
+    replace_all(t, {"[Shipping]", "[运费]"}, val("Shipping"), present);
+    replace_all(t, {"[ReceiptMemo]"}, val("ReceiptMemo"), present);
+    replace_all(t, {"[ReceiptNote]", "[小票备注]"}, val("ReceiptNote"), present);
+    replace_all(t, {"[Total]", "[合计]", "[总计]"}, val("Total"), present);
+    replace_all(t, {"[应收]", "[应付]"}, val("Payable"), present);
+    replace_all(t, {"[大写金额]", "[金额大写]"}, total_in_words(v), present);
+    replace_all(t, {"[Cash]", "[现金]"}, val("Cash"), present);
+    replace_all(t, {"[Credit Card]", "[信用卡]"}, val("Credit Card"), present);
+    replace_all(t, {"[Debit Card]", "[微信]", "[借记卡]"}, val("Debit Card"), present);
+    replace_all(t, {"[Gift Card]", "[礼品卡]"}, val("Gift Card"), present);
+    replace_all(t, {"[Check]", "[支付宝]", "[支票]"}, val("Check"), present);
+    replace_all(t, {"[Balance]", "[余额]", "[会员卡]", "[储值卡]"}, val("Balance"), present);
+    replace_all(t, {"[Paypal]"}, val("Paypal"), present);
+    replace_all(t, {"[Change]", "[找零]"}, val("Change"), present);
+    replace_all(t, {"[Debt]", "[欠款]", "[欠账]"}, val("Debt"), present);
+    replace_all(t, {"[Warehouse]", "[仓库]", "[仓库名称]"}, val("Warehouse"), present);
+    replace_all(t, {"[PayAmount]", "[实付]", "[实收]"}, val("PayAmount"), present);
+    replace_all(t, {"[TotalDiscount]", "[总折扣]"}, val("TotalDiscount"), present);
+    replace_all(t, {"[TotalDiscountRate]", "[总折扣率]"}, val("TotalDiscountRate"), present);
+    replace_all(t, {"[Salesman]", "[销售员]"}, val("Salesman"), present);
+    replace_all(t, {"[Member Card Id]", "[会员卡号]"}, val("Member Card Id"), present);
+    replace_all(t, {"[Member Name]", "[会员姓名]"}, val("Member Name"), present);
+    replace_all(t, {"[Member Phone]", "[会员电话]"}, val("Member Phone"), present);
+    replace_all(t, {"[Member Email]", "[会员邮箱]"}, val("Member Email"), present);
+    replace_all(t, {"[Member City]", "[会员城市]"}, val("Member City"), present);
+    replace_all(t, {"[Member State]", "[会员省份]"}, val("Member State"), present);
+    replace_all(t, {"[Member Country]", "[会员国家]"}, val("Member Country"), present);
+    replace_all(t, {"[Member Zip]", "[会员邮编]"}, val("Member Zip"), present);
+    replace_all(t, {"[Member Address]", "[会员地址]"}, val("Member Address"), present);
+    replace_all(t, {"[Current Points]", "[本次积分]"}, val("Current Points"), present);
+    replace_all(t, {"[Total Points]", "[总积分]"}, val("Total Points"), present);
+    replace_all(t, {"[Card Balance]", "[卡余额]"}, val("Card Balance"), present);
+    replace_all(t, {"[Available Times]", "[可用次数]"}, val("Available Times"), present);
+    replace_all(t, {"[Zip]", "[邮编]", "[邮政编码]"}, ship("Zip"), present);
+    replace_all(t, {"[Debtor]", "[欠账人]", "[欠账人姓名]"}, val("Debtor"), present);
+    replace_all(t, {"[Debtor Phone]", "[欠账人电话]"}, val("Debtor Phone"), present);
+    replace_all(t, {"[Consignee]", "[收货人]"}, ship("Name"), present);
+    replace_all(t, {"[Country]", "[国家]"}, ship("Country"), present);
+    replace_all(t, {"[State]", "[省份]"}, ship("State"), present);
+    replace_all(t, {"[City]", "[城市]"}, ship("City"), present);
+    replace_all(t, {"[Address1]", "[地址1]"}, ship("Address1"), present);
+    replace_all(t, {"[Address]", "[地址]"}, ship("Address"), present);
+    replace_all(t, {"[Phone]", "[电话]"}, ship("Phone"), present);
+    replace_all(t, {"[Email]", "[邮箱]"}, ship("Email"), present);
+    replace_all(t, {"[IM]", "[网号]"}, ship("IM"), present);
+    replace_all(t, {"[SendCompany]", "[运送公司]"}, ship("SendCompany"), present);
+    replace_all(t, {"[SendPo]", "[运送单号]"}, ship("SendPo"), present);
+    replace_all(t, {"[SendDate]", "[运送日期]"}, ship("SendDate"), present);
 
     QString shopTitle = title;
-    ::replace_all(shopTitle, {"[Company Name]", "[Store Name]", "[公司名称]", "[店铺名称]"}, Shop_Name);
-    replace_all(t, {"[Receipt Title]", "[小票标题]"}, shopTitle);
-    replace_all(t, {"[Additional Message]", "[附加文本]", "[附加消息]", "[底部文本]", "[底部消息]"}, message);
-    replace_all(t, {"[Week]", "[WeekDay]", "[星期]", "[周几]", "[星期几]"}, weekday_name());
+    Present_Placeholders inTitle(shopTitle);
+    replace_all(shopTitle, {"[Company Name]", "[Store Name]", "[公司名称]", "[店铺名称]"}, Shop_Name, inTitle);
+    replace_all(t, {"[Receipt Title]", "[小票标题]"}, shopTitle, present);
+    replace_all(t, {"[Additional Message]", "[附加文本]", "[附加消息]", "[底部文本]", "[底部消息]"}, message, present);
+    replace_all(t, {"[Week]", "[WeekDay]", "[星期]", "[周几]", "[星期几]"}, weekday_name(), present);
 }
 
 bool blank(const QString& s)
@@ -585,13 +581,8 @@ QString expandItems(const QString& workingText, const QStringList* itemLines)
         const QStringList fields = item.split(QLatin1Char('!'));
         QString copy = block;
         Present_Placeholders present = inBlock;
-        for (const Item_Placeholder& p : item_placeholders) {
-            const QString& name = placeholder(p.text);
-            if (!present.mayHold(name)) continue;
-            const QString value = p.field < fields.size() ? fields[p.field] : QString();
-            copy.replace(name, value);
-            present.replaced(copy, value);
-        }
+        for (const Item_Placeholder& p : item_placeholders)
+            present.replace(copy, placeholder(p.text), p.field < fields.size() ? fields[p.field] : QString());
         copies << trim_right_controls(copy);
     }
     QString itemsText = Join_Receipt_Lines(copies);

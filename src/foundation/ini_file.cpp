@@ -86,6 +86,34 @@ mode_t unixMode(QFileDevice::Permissions p)
 
 QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
+// Writes every byte to the open file; 0, or the error's number.
+int writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += n;
+    }
+    return 0;
+}
+
+// A value as the file stores it: on one line.
+QString oneLine(const QString& value)
+{
+    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'))) return value;
+    QString v = value;
+    return v.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// The shop's INI files keep the CR LF line ends they have always had.
+QByteArray crLfLines(QByteArray bytes)
+{
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
 // The file written beside its place and renamed over it, without a sync:
 // a temporary file made, given its mode, written, closed and renamed, and
 // the folder made only when the temporary file finds none.
@@ -109,12 +137,7 @@ void saveBesideUnsynced(const QString& path, const QFileInfo& fi, const QByteArr
         return writeError(path, errnoText(e));
     };
     if (::fchmod(fd, mode) != 0) throw fail(errno);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw fail(n < 0 ? errno : EIO);
-        done += n;
-    }
+    if (const int e = writeAll(fd, bytes)) throw fail(e);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) throw fail(errno);
@@ -144,12 +167,7 @@ void saveUnsynced(const QString& path, const QByteArray& bytes)
     };
     if (ownerOnly(path) && (st.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         throw fail(errno);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw fail(n < 0 ? errno : EIO);
-        done += n;
-    }
+    if (const int e = writeAll(fd, bytes)) throw fail(e);
     if (st.st_size != bytes.size() && ::ftruncate(fd, off_t(bytes.size())) != 0) throw fail(errno);
     if (::close(fd) != 0) {
         ::unlink(target.constData());
@@ -242,9 +260,7 @@ double TIniFile::ReadFloat(const QString& section, const QString& key, double de
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    QString v = value;
-    v.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    d->ini.SetValue(u8(section).constData(), u8(key).constData(), u8(v).constData());
+    d->ini.SetValue(u8(section).constData(), u8(key).constData(), u8(oneLine(value)).constData());
     changed();
 }
 
@@ -322,18 +338,8 @@ QByteArray Ini_Section_Bytes(const QString& section, const QList<std::pair<QStri
         keys.append({key, value});
     }
     QString text = QLatin1Char('[') + section + QLatin1String("]\n");
-    for (const auto& [key, value] : keys) {
-        // As WriteString stores a value: on one line.
-        QString v = value;
-        if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')))
-            v.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        text += key + QLatin1Char('=') + v + QLatin1Char('\n');
-    }
-    QByteArray bytes = text.toUtf8();
-    // As TIniFile::Contents: every line end, whatever it was, a CR LF.
-    bytes.replace("\r\n", "\n");
-    bytes.replace("\n", "\r\n");
-    return bytes;
+    for (const auto& [key, value] : keys) text += key + QLatin1Char('=') + oneLine(value) + QLatin1Char('\n');
+    return crLfLines(text.toUtf8());
 }
 
 QString Ini_Section_Values::fold(const QString& key)
@@ -385,11 +391,7 @@ QByteArray TIniFile::Contents() const
     if (d->saved) return *d->saved;
     std::string out;
     if (d->ini.Save(out) < 0) throw writeError(m_fileName, QStringLiteral("内存不足"));
-    // The shop's INI files keep the CR LF line ends they have always had.
-    QByteArray bytes(out.data(), qsizetype(out.size()));
-    bytes.replace("\r\n", "\n");
-    bytes.replace("\n", "\r\n");
-    return bytes;
+    return crLfLines(QByteArray(out.data(), qsizetype(out.size())));
 }
 
 void TIniFile::UpdateFile()
