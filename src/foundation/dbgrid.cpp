@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGlyphRun>
 #include <QHeaderView>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -214,9 +215,19 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    painter->save();
+    // Most cells of a list: nothing behind the text, and the painter as the
+    // grid hands it over (no clip of its own). Only the pen and the clip are
+    // changed, and set back, instead of saving the painter's whole state.
+    const bool plain = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush
+                    && !painter->hasClipping() && plainPanelEmpty(opt, style);
+    QPen pen;
+    if (plain) {
+        pen = painter->pen();
+    } else {
+        painter->save();
+    }
     painter->setClipRect(opt.rect);
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (!plain) style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
     if (text) {
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                          : (opt.state & QStyle::State_Active)   ? QPalette::Normal
@@ -227,7 +238,43 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QPointF origin(textRect.x(), at.top());
         for (const QGlyphRun& run : text->glyphs) painter->drawGlyphRun(origin, run);
     }
-    painter->restore();
+    if (plain) {
+        painter->setClipping(false);
+        painter->setPen(pen);
+    } else {
+        painter->restore();
+    }
+}
+
+bool TGridCellDelegate::plainPanelEmpty(const QStyleOptionViewItem& opt, QStyle* style) const
+{
+    if (m_probedStyle != style) {
+        m_probedStyle = style;
+        m_plainPanels.clear();
+    }
+    const quint64 key = quint64(uint(opt.state)) | quint64(uint(opt.features)) << 32;
+    const auto kept = m_plainPanels.constFind(key);
+    if (kept != m_plainPanels.constEnd()) return *kept;
+    QImage probe(16, 16, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter p(&probe);
+        QStyleOptionViewItem at = opt;
+        at.rect = probe.rect();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &at, &p, opt.widget);
+    }
+    bool empty = true;
+    for (int y = 0; y < probe.height() && empty; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x) {
+            if (line[x] != 0) {
+                empty = false;
+                break;
+            }
+        }
+    }
+    m_plainPanels.insert(key, empty);
+    return empty;
 }
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetModel(this))
@@ -456,6 +503,32 @@ void TDBGrid::paintEvent(QPaintEvent* event)
             if (!columns->isSectionHidden(column) && columnViewportPosition(column) == dirty.left())
                 painter.fillRect(QRect(dirty.left(), dirty.top(), 1, dirty.height()), color);
         }
+    }
+}
+
+void TDBGrid::updateGeometries()
+{
+    struct Frame {
+        QWidget* widget;
+        QRect geometry;
+        bool visible;
+        bool updatesDisabled;
+    };
+    QList<Frame> frames;
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        QWidget* frame = bar ? bar->parentWidget() : nullptr;
+        if (!frame || frame == this) continue;
+        frames.append({frame, frame->geometry(), frame->isVisible(), frame->testAttribute(Qt::WA_UpdatesDisabled)});
+        // Only the attribute: the toolkit's switch would mark the frame for painting.
+        frame->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    QTableView::updateGeometries();
+    for (const Frame& f : frames) {
+        f.widget->setAttribute(Qt::WA_UpdatesDisabled, f.updatesDisabled);
+        if (f.updatesDisabled) continue;
+        // What a frame's move or showing would have marked: its old and new places.
+        if (f.widget->geometry() != f.geometry || f.widget->isVisible() != f.visible)
+            update(f.geometry.united(f.widget->geometry()));
     }
 }
 

@@ -76,7 +76,13 @@ private:
         }
     };
     const Laid_Out_Text* laidOut(const QStyleOptionViewItem& opt, int width) const;
+    // True when the style paints nothing behind a cell in this state (no
+    // selection, no background of its own): such cells skip the style's
+    // panel. Asked of the style once per state, by painting into a probe.
+    bool plainPanelEmpty(const QStyleOptionViewItem& opt, QStyle* style) const;
     mutable QCache<Text_Key, Laid_Out_Text>* m_texts = nullptr;
+    mutable QPointer<QStyle> m_probedStyle;
+    mutable QHash<quint64, bool> m_plainPanels;
 };
 
 class TDBGrid : public QTableView {
@@ -127,6 +133,12 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void reset() override;
     void doItemsLayout() override;
+    // The toolkit lays the scroll bars out on every layout of the rows (a new
+    // list, rows added) and raises both their frames each time, which marks
+    // the bars and everything under them to be painted again although
+    // nothing there changed. Here they are painted again only when a frame
+    // moved, changed size, or was shown or hidden.
+    void updateGeometries() override;
     // The grid lines are drawn here as filled one-pixel rectangles, on the
     // pixels the table would stroke them (the toolkit strokes them a pixel
     // at a time, a sixth of a list's repaint); the table's own pen is none.

@@ -8,6 +8,10 @@
 #include "support/scripted_dialogs.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QSqlDatabase>
@@ -112,6 +116,7 @@ private slots:
     void gridTitlesFollowTitlesAndSizedColumnsFollowCells();
     void gridPaintsAsTheTableDoes_data();
     void gridPaintsAsTheTableDoes();
+    void gridScrollBarsOnScreenFollowTheRows();
 
     void queryRoundTripOnItems();
     void queryMoneyRoundTrip_data();
@@ -837,6 +842,22 @@ void TestDataset::gridTitlesFollowTitlesAndSizedColumnsFollowCells()
     QCOMPARE(titles->height(), titles->sizeHint().height());
 }
 
+namespace {
+// A style that paints behind every cell, also behind cells neither selected
+// nor given a background.
+class Cell_Panel_Style : public QProxyStyle {
+public:
+    Cell_Panel_Style() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelItemViewItem && !(option->state & State_Selected))
+            painter->fillRect(option->rect.adjusted(1, 1, -2, -2), QColor(200, 230, 255));
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+} // namespace
+
 // The grid's own cell texts and grid lines give the very pixels of the
 // table's own painting (the style's cell delegate, the table's pen), over
 // the whole grid and over parts of it.
@@ -846,12 +867,15 @@ void TestDataset::gridPaintsAsTheTableDoes_data()
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<QPoint>("scroll");
     QTest::addColumn<QRect>("area");   // empty: the whole viewport
-    QTest::newRow("whole grid") << -1 << false << QPoint() << QRect();
-    QTest::newRow("wrapping texts") << -1 << true << QPoint() << QRect();
-    QTest::newRow("hidden column") << 1 << false << QPoint() << QRect();
-    QTest::newRow("scrolled") << -1 << false << QPoint(37, 5) << QRect();
-    QTest::newRow("part of it") << -1 << false << QPoint() << QRect(13, 7, 151, 61);
-    QTest::newRow("part, scrolled, hidden column") << 3 << true << QPoint(50, 3) << QRect(40, 20, 300, 35);
+    QTest::addColumn<bool>("panelStyle");   // a style painting behind every cell
+    QTest::newRow("whole grid") << -1 << false << QPoint() << QRect() << false;
+    QTest::newRow("wrapping texts") << -1 << true << QPoint() << QRect() << false;
+    QTest::newRow("hidden column") << 1 << false << QPoint() << QRect() << false;
+    QTest::newRow("scrolled") << -1 << false << QPoint(37, 5) << QRect() << false;
+    QTest::newRow("part of it") << -1 << false << QPoint() << QRect(13, 7, 151, 61) << false;
+    QTest::newRow("part, scrolled, hidden column") << 3 << true << QPoint(50, 3) << QRect(40, 20, 300, 35) << false;
+    QTest::newRow("style painting behind cells") << -1 << false << QPoint() << QRect() << true;
+    QTest::newRow("style painting behind cells, part") << -1 << false << QPoint(20, 2) << QRect(13, 7, 151, 61) << true;
 }
 
 void TestDataset::gridPaintsAsTheTableDoes()
@@ -860,12 +884,18 @@ void TestDataset::gridPaintsAsTheTableDoes()
     QFETCH(bool, wrap);
     QFETCH(QPoint, scroll);
     QFETCH(QRect, area);
+    QFETCH(bool, panelStyle);
     auto ds = makeItems();
     for (int i = 6; i <= 40; ++i)
         ds->AppendRecord({i, QStringLiteral("X%1").arg(i), i % 7 ? QStringLiteral("商品 %1").arg(i) : QString(90, QLatin1Char('W')),
                           QStringLiteral("仓"), money(QByteArray::number(i * 1.25).constData()), double(i), QVariant(), i % 2 == 0});
     ds->Locate("ID", 3);
+    Cell_Panel_Style cellPanels;   // outlives the grid
     TDBGrid grid;
+    if (panelStyle) {
+        grid.setStyle(&cellPanels);
+        grid.viewport()->setStyle(&cellPanels);
+    }
     grid.SetDataSet(ds.get());
     grid.resize(420, 260);
     if (hiddenColumn >= 0) grid.SetColumnVisible(hiddenColumn, false);
@@ -895,6 +925,60 @@ void TestDataset::gridPaintsAsTheTableDoes()
         table.save(QDir::temp().filePath(QStringLiteral("grid_table.png")));
     }
     QCOMPARE(mine, table);
+    if (panelStyle) {
+        bool panelShown = false;
+        for (int y = 0; y < mine.height() && !panelShown; ++y)
+            for (int x = 0; x < mine.width() && !panelShown; ++x) panelShown = mine.pixelColor(x, y) == QColor(200, 230, 255);
+        QVERIFY(panelShown);
+    }
+}
+
+// The window's pixels on the screen (what was painted, not a fresh
+// painting) stay those of the grid drawn anew while its rows and columns
+// make the scroll bars come, move and go.
+void TestDataset::gridScrollBarsOnScreenFollowTheRows()
+{
+    auto ds = makeItems();
+    TDBGrid grid;
+    grid.SetDataSet(ds.get());
+    for (int column = 3; column < grid.ColumnCount(); ++column) grid.SetColumnVisible(column, false);
+    for (int column = 0; column < 3; ++column) grid.SetColumnWidth(column, 80);
+    grid.resize(320, 160);
+    grid.show();
+    auto onScreenAsDrawn = [&grid](const char* step) {
+        // The table lays out and paints a resized column on its next turns.
+        for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+        const QImage screen = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (screen != drawn && qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) {
+            screen.save(QDir::temp().filePath(QStringLiteral("grid_screen_%1.png").arg(QLatin1String(step))));
+            drawn.save(QDir::temp().filePath(QStringLiteral("grid_drawn_%1.png").arg(QLatin1String(step))));
+        }
+        return screen == drawn;
+    };
+    QVERIFY(onScreenAsDrawn("shown"));
+    QVERIFY(!grid.verticalScrollBar()->isVisible());
+    QVERIFY(!grid.horizontalScrollBar()->isVisible());
+    for (int i = 6; i <= 40; ++i) ds->AppendRecord({i, QStringLiteral("X%1").arg(i), QStringLiteral("商品 %1").arg(i)});
+    QVERIFY(onScreenAsDrawn("rows added"));
+    QVERIFY(grid.verticalScrollBar()->isVisible());
+    grid.SetColumnWidth(2, 500);
+    QVERIFY(onScreenAsDrawn("wide column"));
+    QVERIFY(grid.horizontalScrollBar()->isVisible());
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    ds->Last();
+    QVERIFY(onScreenAsDrawn("scrolled"));
+    grid.SetColumnVisible(2, false);
+    QVERIFY(onScreenAsDrawn("column hidden"));
+    QVERIFY(!grid.horizontalScrollBar()->isVisible());
+    ds->DisableControls();
+    while (ds->RecordCount() > 2) ds->Delete();
+    ds->EnableControls();
+    QVERIFY(onScreenAsDrawn("rows gone"));
+    QVERIFY(!grid.verticalScrollBar()->isVisible());
+    grid.resize(200, 90);
+    grid.SetColumnVisible(2, true);
+    QVERIFY(onScreenAsDrawn("smaller"));
 }
 
 // ---------------------------------------------------------------- queries
