@@ -27,6 +27,7 @@ void TDataSetModel::SetDataSet(TDataSet* ds)
     m_ds = ds;
     m_rows = ds ? ds->ViewRowCount() : 0;
     m_cols = ds ? ds->FieldCount() : 0;
+    m_columns = columnKeys();
     endResetModel();
     --m_changing;
     if (!ds) return;
@@ -77,6 +78,7 @@ void TDataSetModel::SetDataSet(TDataSet* ds)
         beginResetModel();
         m_ds = nullptr;
         m_rows = m_cols = 0;
+        m_columns.clear();
         endResetModel();
     });
 }
@@ -84,11 +86,39 @@ void TDataSetModel::SetDataSet(TDataSet* ds)
 void TDataSetModel::reset()
 {
     ++m_changing;
-    beginResetModel();
-    m_rows = m_ds ? m_ds->ViewRowCount() : 0;
-    m_cols = m_ds ? m_ds->FieldCount() : 0;
-    endResetModel();
+    QStringList columns = columnKeys();
+    if (m_cols > 0 && columns == m_columns) {
+        if (m_rows > 0) {
+            beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+            m_rows = 0;
+            endRemoveRows();
+        }
+        const int rows = m_ds ? m_ds->ViewRowCount() : 0;
+        if (rows > 0) {
+            beginInsertRows(QModelIndex(), 0, rows - 1);
+            m_rows = rows;
+            endInsertRows();
+        }
+    } else {
+        beginResetModel();
+        m_rows = m_ds ? m_ds->ViewRowCount() : 0;
+        m_cols = m_ds ? m_ds->FieldCount() : 0;
+        m_columns = std::move(columns);
+        endResetModel();
+    }
     --m_changing;
+}
+
+QStringList TDataSetModel::columnKeys() const
+{
+    QStringList keys;
+    const int count = m_ds ? m_ds->FieldCount() : 0;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const TField* f = m_ds->Fields(i);
+        keys << f->FieldName() + QLatin1Char('\n') + f->DisplayLabel();
+    }
+    return keys;
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }

@@ -38,9 +38,15 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    // A new set of rows. With the same columns as before (a list read again,
+    // searched, sorted) only the rows are replaced: the title row keeps its
+    // sections, sizes and hidden columns instead of being laid out and
+    // painted anew.
     void reset();
+    QStringList columnKeys() const;
     QPointer<TDataSet> m_ds;
     QList<QMetaObject::Connection> m_links;
+    QStringList m_columns;   // columnKeys() of the columns the views have
     int m_rows = 0;
     int m_cols = 0;
     bool m_editable = false;

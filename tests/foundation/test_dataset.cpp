@@ -117,6 +117,7 @@ private slots:
     void gridPaintsAsTheTableDoes_data();
     void gridPaintsAsTheTableDoes();
     void gridScrollBarsOnScreenFollowTheRows();
+    void gridOverAQueryReadAgain();
 
     void queryRoundTripOnItems();
     void queryMoneyRoundTrip_data();
@@ -979,6 +980,59 @@ void TestDataset::gridScrollBarsOnScreenFollowTheRows()
     grid.resize(200, 90);
     grid.SetColumnVisible(2, true);
     QVERIFY(onScreenAsDrawn("smaller"));
+}
+
+// A list read again (searched, sorted, shown in full) gets its new rows under
+// the columns as the user left them; a statement with other columns gets
+// their titles.
+void TestDataset::gridOverAQueryReadAgain()
+{
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    Connection& c = Shared_Connection();
+    Sql_Exec(c, "create table T_LIST (ID integer not null primary key, CODE varchar(20), NAME varchar(40))");
+    for (int i = 1; i <= 30; ++i) Sql_Exec(c, "insert into T_LIST values (?, ?, ?)", {i, QStringLiteral("C%1").arg(i), QStringLiteral("名称 %1").arg(i)});
+    TZQuery q;
+    q.SetSQL("select * from T_LIST where ID <= :LAST order by ID");
+    q.ParamByName("LAST")->setValue(30);
+    q.Open();
+    TDBGrid grid;
+    grid.SetDataSet(&q);
+    grid.resize(400, 200);
+    grid.show();
+    QCoreApplication::processEvents();
+    grid.horizontalHeader()->resizeSection(2, 177);   // as the user drags it
+    grid.SetColumnVisible(1, false);
+    q.FieldByName("NAME")->SetDisplayLabel(QStringLiteral("名称"));
+    q.Last();
+    QCoreApplication::processEvents();
+
+    q.Close();
+    q.ParamByName("LAST")->setValue(3);
+    q.Open();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(grid.CellText(2, 2), QStringLiteral("名称 3"));
+    QCOMPARE(grid.ColumnWidth(2), 177);
+    QVERIFY(!grid.ColumnVisible(1));
+    QCOMPARE(grid.ColumnTitle(2), QStringLiteral("名称"));
+    QCOMPARE(grid.currentIndex().row(), 0);   // on the first row, as the dataset is
+    QCOMPARE(q.RecNo(), 1);
+    QCOMPARE(grid.verticalScrollBar()->value(), 0);
+
+    // Another statement: other columns in another order, each with its own
+    // title and width.
+    q.Close();
+    q.SetSQL("select NAME, ID from T_LIST where ID > 28 order by ID desc");
+    q.Open();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid.ColumnCount(), 2);
+    QCOMPARE(grid.ColumnTitle(0), QStringLiteral("名称"));
+    QCOMPARE(grid.ColumnTitle(1), QStringLiteral("ID"));
+    QCOMPARE(grid.ColumnWidth(0), 177);
+    QCOMPARE(grid.model()->rowCount(), 2);
+    QCOMPARE(grid.CellText(0, 0), QStringLiteral("名称 30"));
+    QVERIFY(grid.ColumnVisible(0) && grid.ColumnVisible(1));
 }
 
 // ---------------------------------------------------------------- queries
