@@ -74,6 +74,14 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     List_Query = new TZQuery(this);
     List_Query->setObjectName(QStringLiteral("ZQuery_") + table);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
+    // The totals of the status line are read again once the rows change.
+    // Heard before the data source hears of the change: the status line it
+    // asks for then waits for the new rows' first paint instead of counting
+    // a new list before its rows are shown.
+    for (auto signal : {&TDataSet::viewReset, &TDataSet::stateChanged})
+        connect(List_Query, signal, this, [this] { m_totalsKey.clear(); });
+    connect(List_Query, &TDataSet::viewRowRemoved, this, [this] { m_totalsKey.clear(); });
+    connect(List_Query, &TDataSet::viewRowInserted, this, [this] { m_totalsKey.clear(); });
     List_Source = new TDataSource(this);
     List_Source->setObjectName(QStringLiteral("Datasource_") + table);
     List_Source->SetDataSet(List_Query);
@@ -119,11 +127,6 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
         });
     };
     List_Grid->viewport()->installEventFilter(this);
-    // The totals of the status line are read again once the rows change.
-    for (auto signal : {&TDataSet::viewReset, &TDataSet::stateChanged})
-        connect(List_Query, signal, this, [this] { m_totalsKey.clear(); });
-    connect(List_Query, &TDataSet::viewRowRemoved, this, [this] { m_totalsKey.clear(); });
-    connect(List_Query, &TDataSet::viewRowInserted, this, [this] { m_totalsKey.clear(); });
 
     // Watched only now: the first page is current already, and the window's
     // own part is not built yet.

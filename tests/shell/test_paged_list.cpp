@@ -82,6 +82,7 @@ private slots:
     void searchByBarcodeIsTheBareSelect();
     void filterByCategoryTotalsAndLastRow();
     void sortAndLocateRunInTheDatabase();
+    void newListCountedAfterItsRowsAreShown();
     void deleteListedRowsDeletesTheFilteredRows();
 
 private:
@@ -239,6 +240,30 @@ void TestPagedList::sortAndLocateRunInTheDatabase()
     QCOMPARE(q.FieldByName("ID")->AsInteger(), m_items - 1);
     QVERIFY(q.RecordCount() < m_items);
     q.Sort(QStringLiteral("ID"), stAscending);
+}
+
+// A list narrowed or shown in full again shows its rows first: the totals
+// of the list shown before are not read again, and the new list's totals
+// are read once its rows are painted.
+void TestPagedList::newListCountedAfterItsRowsAreShown()
+{
+    m_list->Show_All_Command();
+    const QString all = QStringLiteral("共 %1 项  ").arg(m_items);
+    QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
+    const QString category = QStringLiteral("类42");
+    const int inCategory = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt();
+    Tform_filter dlg;
+    dlg.Edit1->setText(QStringLiteral("leibie"));
+    dlg.ListBox1->clear();
+    dlg.ListBox1->addItems({QStringLiteral("全部"), category});
+    dlg.ListBox1->setCurrentRow(1);
+    dlg.ListBox1Click();
+    QCOMPARE(m_list->StatusBar1->PanelText(0), all);   // not counted before the rows are shown
+    QTRY_COMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
+    dlg.ListBox1->setCurrentRow(0);
+    dlg.ListBox1Click();
+    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
+    QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
 }
 
 void TestPagedList::deleteListedRowsDeletesTheFilteredRows()
