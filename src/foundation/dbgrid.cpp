@@ -157,6 +157,15 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     }
 }
 
+bool TDataSetModel::Cell_Display(const QModelIndex& index, QString& text, Qt::Alignment& alignment) const
+{
+    if (!m_ds || !index.isValid() || index.row() >= m_ds->ViewRowCount() || index.column() >= m_ds->FieldCount())
+        return false;
+    text = m_ds->ViewDisplayText(index.row(), index.column());
+    alignment = m_ds->Fields(index.column())->Alignment();
+    return true;
+}
+
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || !m_ds) return QAbstractTableModel::headerData(section, orientation, role);
@@ -274,6 +283,28 @@ void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     } else {
         painter->restore();
     }
+}
+
+void TGridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const TDataSetModel*>(index.model());
+    if (!model) {
+        QStyledItemDelegate::initStyleOption(option, index);
+        return;
+    }
+    // As the style's delegate sets them up from the model's answers: no font,
+    // colour, check box, decoration or background of the cell's own.
+    QString text;
+    Qt::Alignment alignment;
+    const bool shown = model->Cell_Display(index, text, alignment);
+    option->index = index;
+    if (shown) {
+        option->displayAlignment = alignment;
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->text = displayText(text, option->locale);
+    }
+    option->backgroundBrush = QBrush();
+    option->styleObject = nullptr;
 }
 
 bool TGridCellDelegate::plainPanelEmpty(const QStyleOptionViewItem& opt, QStyle* style) const

@@ -36,6 +36,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The text and alignment a cell shows, as data() gives them (the model's
+    // only roles for showing); false for a cell the dataset no longer has.
+    bool Cell_Display(const QModelIndex& index, QString& text, Qt::Alignment& alignment) const;
 
 private:
     // A new set of rows. With the same columns as before (a list read again,
@@ -67,6 +70,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     ~TGridCellDelegate() override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    // A cell of the grid's own model gets its text and alignment straight
+    // from it (it has no other roles) instead of answering every role the
+    // style's delegate asks for; a cell of another model as the style's
+    // delegate sets it up. Cells of their own call this, not the toolkit's.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     struct Laid_Out_Text;

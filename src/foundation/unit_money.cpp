@@ -157,12 +157,25 @@ ParsedMask parseMask(const QString& mask)
     return m;
 }
 
+// A list formats a column with one mask, cell after cell: the last mask
+// read is kept.
+ParsedMask parsedMask(const QString& mask)
+{
+    thread_local QString lastMask;
+    thread_local ParsedMask last;
+    if (lastMask.isNull() || mask != lastMask) {
+        last = parseMask(mask);
+        lastMask = mask;
+    }
+    return last;
+}
+
 } // namespace
 
 QString Format_Money(const QString& mask, Currency amount)
 {
     if (mask.isEmpty()) return amount.toPlainString();
-    const ParsedMask m = parseMask(mask);
+    const ParsedMask m = parsedMask(mask);
     if (m.intPlaceholders == 0 && m.maxDecimals == 0) return QStringLiteral("0");
 
     // Round the magnitude half away from zero to the largest count of decimals.

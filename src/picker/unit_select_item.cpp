@@ -67,7 +67,7 @@ public:
     Item_Cell_Delegate(Tform_select_item* form) : TGridCellDelegate(form->DBGrid_SHANG_PIN_BIAO), m_form(form) {}
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        TGridCellDelegate::initStyleOption(option, index);
         TDataSet* ds = m_form->ZQuery_SHANG_PIN_BIAO;
         if (!ds->Active() || ds->IsEmpty()) return;
         const TField* f = ds->Fields(index.column());

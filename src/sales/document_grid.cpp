@@ -392,7 +392,7 @@ public:
     Document_Line_Delegate(TDataSet* lines, QObject* parent) : TGridCellDelegate(parent), m_lines(lines) {}
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        TGridCellDelegate::initStyleOption(option, index);
         if (index.column() == 0) option->text = QString::number(index.row() + 1);
         const TField* quantity = m_lines ? m_lines->FindField(QLatin1String(SHU_LIANG)) : nullptr;
         if (quantity && index.row() < m_lines->ViewRowCount()

@@ -39,7 +39,7 @@ public:
     Sales_Row_Delegate(Tform_sales* form, QObject* parent) : TGridCellDelegate(parent), m_form(form) {}
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        TGridCellDelegate::initStyleOption(option, index);
         const QColor c = m_form->Row_Text_Color(index.row());
         if (c.isValid()) {
             option->palette.setColor(QPalette::Text, c);

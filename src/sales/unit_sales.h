@@ -65,7 +65,7 @@ public:
     static QString Cell_Text(const QModelIndex& index) { return QString::number(index.row() + 1); }
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        TGridCellDelegate::initStyleOption(option, index);
         option->text = Cell_Text(index);
     }
 };

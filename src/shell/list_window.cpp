@@ -491,8 +491,23 @@ void TListWindow::Setup_Grid()
 
 void TListWindow::Rebuild_Sort_Menus()
 {
+    // A list read again with the same fields shown keeps its entries.
+    QString key = QString::number(quintptr(MenuItem_Sort), 16);
+    int shown = 0;
+    if (List_Query->Active()) {
+        for (int i = 0; i < List_Query->FieldCount(); ++i) {
+            const TField* f = List_Query->Fields(i);
+            if (!f->Visible()) continue;
+            key += QLatin1Char('\n') + f->FieldName() + QLatin1Char('\t') + f->DisplayLabel();
+            ++shown;
+        }
+    }
+    if (key == m_sortMenusKey && PopupMenu_Sort->actions().size() == shown
+        && (!MenuItem_Sort || MenuItem_Sort->actions().size() == shown))
+        return;
     Build_Sort_Menus(List_Query, PopupMenu_Sort, MenuItem_Sort,
                      [this](QAction* entry) { SpeedButton_Menu_ItemClick(entry); });
+    m_sortMenusKey = key;
 }
 
 void TListWindow::Update_Status_Line()

@@ -255,6 +255,7 @@ private:
     QString m_listSql;
     // List_Totals kept for one statement, its values and one state of the rows.
     QString m_totalsKey;
+    QString m_sortMenusKey;   // the fields the sort entries were built for
     QVariantList m_totals;
     bool m_statusPending = false;
     // The pending status line waits for the grid's paint (see the constructor).

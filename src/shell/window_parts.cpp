@@ -163,7 +163,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        TGridCellDelegate::initStyleOption(option, index);
         if (isRowNumberColumn(index)) option->text = QString::number(index.row() + 1);
     }
 };

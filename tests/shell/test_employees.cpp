@@ -804,9 +804,15 @@ void TestEmployees::sortEntries()
     QStringList codes;
     for (int r = 0; r < 3; ++r) codes << w->DBGrid_YUAN_GONG_BIAO->CellText(r, 1);
     QCOMPARE(codes, (QStringList{"admin", "bai", "zhang"}));
-    // The entries follow the list after it reopens.
+    // The entries follow the list after it reopens, and still sort it.
     w->SpeedButton_All->click();
     QCOMPARE(w->PopupMenu_Sort->actions().size(), 12);
+    w->PopupMenu_Sort->actions().at(0)->trigger();
+    QCOMPARE(w->DBGrid_YUAN_GONG_BIAO->CellText(1, 1), QStringLiteral("zhang"));   // in ID order
+    w->PopupMenu_Sort->actions().at(1)->trigger();
+    codes.clear();
+    for (int r = 0; r < 3; ++r) codes << w->DBGrid_YUAN_GONG_BIAO->CellText(r, 1);
+    QCOMPARE(codes, (QStringList{"admin", "bai", "zhang"}));
 }
 
 void TestEmployees::exportWritesShownColumnsButTheFirst()
