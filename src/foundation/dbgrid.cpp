@@ -137,10 +137,7 @@ int TDataSetModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const
 {
-    // The dataset may have changed while its controls were disabled; answer
-    // only for rows and fields it still has.
-    if (!m_ds || !index.isValid() || index.row() >= m_ds->ViewRowCount() || index.column() >= m_ds->FieldCount())
-        return QVariant();
+    if (!hasCell(index)) return QVariant();
     TField* f = m_ds->Fields(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -157,10 +154,16 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     }
 }
 
+bool TDataSetModel::hasCell(const QModelIndex& index) const
+{
+    // The dataset may have changed while its controls were disabled; answer
+    // only for rows and fields it still has.
+    return m_ds && index.isValid() && index.row() < m_ds->ViewRowCount() && index.column() < m_ds->FieldCount();
+}
+
 bool TDataSetModel::Cell_Display(const QModelIndex& index, QString& text, Qt::Alignment& alignment) const
 {
-    if (!m_ds || !index.isValid() || index.row() >= m_ds->ViewRowCount() || index.column() >= m_ds->FieldCount())
-        return false;
+    if (!hasCell(index)) return false;
     text = m_ds->ViewDisplayText(index.row(), index.column());
     alignment = m_ds->Fields(index.column())->Alignment();
     return true;
@@ -316,24 +319,16 @@ bool TGridCellDelegate::plainPanelEmpty(const QStyleOptionViewItem& opt, QStyle*
     const quint64 key = quint64(uint(opt.state)) | quint64(uint(opt.features)) << 32;
     const auto kept = m_plainPanels.constFind(key);
     if (kept != m_plainPanels.constEnd()) return *kept;
-    QImage probe(16, 16, QImage::Format_ARGB32_Premultiplied);
-    probe.fill(Qt::transparent);
+    QImage blank(16, 16, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    QImage probe = blank.copy();
     {
         QPainter p(&probe);
         QStyleOptionViewItem at = opt;
         at.rect = probe.rect();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &at, &p, opt.widget);
     }
-    bool empty = true;
-    for (int y = 0; y < probe.height() && empty; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
-        for (int x = 0; x < probe.width(); ++x) {
-            if (line[x] != 0) {
-                empty = false;
-                break;
-            }
-        }
-    }
+    const bool empty = probe == blank;
     m_plainPanels.insert(key, empty);
     return empty;
 }

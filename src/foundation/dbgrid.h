@@ -47,6 +47,7 @@ private:
     // painted anew.
     void reset();
     QStringList columnKeys() const;
+    bool hasCell(const QModelIndex& index) const;
     QPointer<TDataSet> m_ds;
     QList<QMetaObject::Connection> m_links;
     QStringList m_columns;   // columnKeys() of the columns the views have

@@ -71,6 +71,17 @@ QVariant bareValue(const QString& sql, const QVariantList& params = {})
     return Sql_Value(Shared_Connection(), sql, params);
 }
 
+// The filter dialog on the category column, with "全部" and the category
+// offered; the category chosen.
+void chooseCategory(Tform_filter& dlg, const QString& category)
+{
+    dlg.Edit1->setText(QStringLiteral("leibie"));
+    dlg.ListBox1->clear();
+    dlg.ListBox1->addItems({QStringLiteral("全部"), category});
+    dlg.ListBox1->setCurrentRow(1);
+    dlg.ListBox1Click();
+}
+
 } // namespace
 
 class TestPagedList : public QObject {
@@ -182,11 +193,7 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     TZQuery& q = *m_list->List_Query;
     const QString category = QStringLiteral("类37");
     Tform_filter dlg;
-    dlg.Edit1->setText(QStringLiteral("leibie"));
-    dlg.ListBox1->clear();
-    dlg.ListBox1->addItems({QStringLiteral("全部"), category});
-    dlg.ListBox1->setCurrentRow(1);
-    dlg.ListBox1Click();
+    chooseCategory(dlg, category);
     QVERIFY(q.Paged());
     QCOMPARE(q.RecordCount(), Paged_First_Rows);   // still read on demand
     const QList<int> expected =
@@ -253,11 +260,7 @@ void TestPagedList::newListCountedAfterItsRowsAreShown()
     const QString category = QStringLiteral("类42");
     const int inCategory = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt();
     Tform_filter dlg;
-    dlg.Edit1->setText(QStringLiteral("leibie"));
-    dlg.ListBox1->clear();
-    dlg.ListBox1->addItems({QStringLiteral("全部"), category});
-    dlg.ListBox1->setCurrentRow(1);
-    dlg.ListBox1Click();
+    chooseCategory(dlg, category);
     QCOMPARE(m_list->StatusBar1->PanelText(0), all);   // not counted before the rows are shown
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
     dlg.ListBox1->setCurrentRow(0);
@@ -274,11 +277,7 @@ void TestPagedList::deleteListedRowsDeletesTheFilteredRows()
     const int inCategory = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt();
     const int neighbour = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {QStringLiteral("类6")}).toInt();
     Tform_filter dlg;
-    dlg.Edit1->setText(QStringLiteral("leibie"));
-    dlg.ListBox1->clear();
-    dlg.ListBox1->addItems({QStringLiteral("全部"), category});
-    dlg.ListBox1->setCurrentRow(1);
-    dlg.ListBox1Click();
+    chooseCategory(dlg, category);
     QVERIFY(q.RecordCount() < inCategory);   // most rows not read yet
     QCOMPARE(m_list->Delete_Listed_Rows(), inCategory);
     QCOMPARE(bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt(), 0);
