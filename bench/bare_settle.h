@@ -4,7 +4,7 @@
 // its transaction (as the settle routine does), the values bound directly.
 // One line per item id, each of 1 piece at 10.00 (cost 4.00), paid with
 // 50.00 over the total.
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -1,11 +1,11 @@
 #pragma once
 // What the benchmarks share: a shop database in a temporary program folder,
 // upgraded, and fresh index statistics once the tables are filled.
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -11,11 +11,11 @@
 #include "reports/unit_hand_over.h"
 #include "reports/unit_sql_search.h"
 
-#include "foundation/connection.h"
-#include "foundation/dataset.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/dataset.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 
 #include <QApplication>
 #include <QLineEdit>

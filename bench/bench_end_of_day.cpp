@@ -9,14 +9,14 @@
 //   way, with the resident memory.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_end_of_day [lines]
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/dataset.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/dataset.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "reports/end_of_day_rules.h"
 #include "reports/unit_end_of_day.h"
 

@@ -3,10 +3,10 @@
 // database it left (every later start). Prints the times, the statements
 // sent and the transactions the engine counted for each step.
 // Not a test; run by hand: bench_first_start [rounds]
-#include "foundation/connection.h"
-#include "foundation/schema.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/schema.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

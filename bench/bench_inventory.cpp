@@ -2,12 +2,12 @@
 // their document saves, each beside the same statements run bare in one
 // transaction; and a warehouse rename over 1,000,000 sale lines (its time).
 // Not a test; run by hand: bench_inventory [rounds] [sale lines]
-#include "foundation/connection.h"
-#include "foundation/db_helpers.h"
-#include "foundation/schema.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
-#include "foundation/sql_prepared.h"
+#include "core/connection.h"
+#include "core/db_helpers.h"
+#include "core/schema.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
+#include "core/sql_prepared.h"
 #include "inventory/stock_store.h"
 
 #include <QCoreApplication>

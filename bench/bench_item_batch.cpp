@@ -11,16 +11,16 @@
 // Not a test; run by hand:
 //   QT_QPA_PLATFORM=offscreen bench_item_batch [listed items]
 #include "catalogue/item_rules.h"
-#include "shell/batch_changes.h"
-#include "shell/list_window.h"
+#include "window_base/batch_changes.h"
+#include "window_base/list_window.h"
 
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/document.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
-#include "foundation/sql_prepared.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/document.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
+#include "core/sql_prepared.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,12 +10,12 @@
 //   over the same WHERE.
 // Prints the medians and their ratios. Not a test; run by hand:
 //   QT_QPA_PLATFORM=offscreen bench_item_list [item count ...]
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
-#include "shell/list_window.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
+#include "window_base/list_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

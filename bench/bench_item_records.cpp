@@ -12,13 +12,13 @@
 #include "bench_database.h"
 #include "catalogue/unit_item_records.h"
 
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/date_presets.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "widgets/date_presets.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 
 #include <QApplication>
 #include <QComboBox>

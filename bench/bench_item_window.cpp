@@ -8,14 +8,14 @@
 #include "catalogue/item_save.h"
 #include "catalogue/unit_items.h"
 
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/db_helpers.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/db_helpers.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,14 +5,14 @@
 // rounds (the order of the two flips every round). Prints medians and ratios.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_member_find [count]
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "sales/unit_sales.h"
 
 #include <QApplication>

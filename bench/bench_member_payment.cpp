@@ -9,10 +9,10 @@
 //   QT_QPA_PLATFORM=offscreen bench_member_payment [payment rows]
 #include "bench_support.h"
 
-#include "foundation/dataset.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/dataset.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "members/unit_member_payment.h"
 
 #include <QApplication>

@@ -6,20 +6,20 @@
 //   grow with the sale lines (the re-keys run on the computed card indexes).
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_members [members] [sale lines ...]
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "members/unit_members.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include "foundation/dbgrid.h"
+#include "widgets/dbgrid.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Pinyin search codes for 100,000 item names: prints the rate.
 // Not a test; run by hand: bench_pinyin [count]
-#include "foundation/pinyin.h"
+#include "core/pinyin.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,14 +3,14 @@
 // statement over 100,000 purchase lines to its first rows, beside the bare
 // grouped query. Prints the times and their ratios.
 // Not a test; run by hand: bench_purchase [orders]
-#include "foundation/connection.h"
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
-#include "foundation/schema.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/schema.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
 #include "purchasing/order_store.h"
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

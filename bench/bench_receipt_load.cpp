@@ -7,13 +7,13 @@
 // shows, hides, moves and paints. Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_receipt_load [lines]
 #include "bench_database.h"
-#include "foundation/connection.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "returns/unit_return_exchange_item.h"
 #include "sales/unit_sales.h"
 

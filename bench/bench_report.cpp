@@ -1,8 +1,8 @@
 // A 10,000-row list through the report engine to PDF: prints the time per
 // page. Not a test; run by hand: bench_report [rows] [pdf file]
 // (QT_QPA_PLATFORM=offscreen without a display).
-#include "foundation/currency.h"
-#include "foundation/program_paths.h"
+#include "core/currency.h"
+#include "core/program_paths.h"
 #include "platform/report/report_engine.h"
 
 #include <QCoreApplication>

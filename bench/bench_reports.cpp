@@ -6,14 +6,14 @@
 // tab's first rows and totals. Prints medians and ratios. Not a test; run
 // by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_reports [lines]
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/dataset.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/dataset.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "reports/unit_reports.h"
 
 #include <QApplication>

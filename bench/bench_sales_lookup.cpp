@@ -10,14 +10,14 @@
 //   QT_QPA_PLATFORM=offscreen bench_sales_lookup [count ...]
 // BENCH_CPU_TIME=1 times the scan and its bare look-up by this thread's CPU
 // time instead of the wall clock.
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "sales/unit_sales.h"
 
 #include <QApplication>

@@ -4,12 +4,12 @@
 // database. Prints both times per sale and their ratio.
 // Not a test; run by hand: bench_settle [sales]
 #include "checkout/settle.h"
-#include "foundation/connection.h"
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
-#include "foundation/schema.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/schema.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
 #include "checkout/sale_lines.h"
 #include "bare_settle.h"
 

@@ -7,12 +7,12 @@
 //   QT_QPA_PLATFORM=offscreen bench_sms [lines]
 #include "bench_support.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/lookup_sql.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/ini_file.h"
+#include "core/lookup_sql.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
 

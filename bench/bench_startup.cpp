@@ -5,8 +5,8 @@
 // rounds. Prints the times of each round and their medians.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_startup [rounds]
-#include "foundation/app_setup.h"
-#include "foundation/program_paths.h"
+#include "widgets/app_setup.h"
+#include "core/program_paths.h"
 #include "sales/unit_sales.h"
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"

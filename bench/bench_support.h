@@ -2,10 +2,10 @@
 // What the benchmarks share: medians of timed runs, the resident memory,
 // and a fresh upgraded shop database on the shared connection in a
 // temporary program folder.
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
 
 #include <QElapsedTimer>
 #include <QFile>

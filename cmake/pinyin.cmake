@@ -22,5 +22,5 @@ add_custom_command(OUTPUT ${PINYIN_TABLE_CPP}
   DEPENDS corvane_pinyin_gen ${CORVANE_UNIHAN_READINGS}
   COMMENT "Generating the pinyin table"
   VERBATIM)
-target_sources(corvane_foundation_core PRIVATE ${PINYIN_TABLE_CPP})
+target_sources(corvane_core PRIVATE ${PINYIN_TABLE_CPP})
 set_source_files_properties(${PINYIN_TABLE_CPP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

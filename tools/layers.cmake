@@ -1,4 +1,10 @@
-# The layered libraries and the check of their includes (see CMakeLists.txt).
+# The layered libraries and the check of their includes.
+#
+# Each folder of src/ is one layer: its CMakeLists.txt calls corvane_layer()
+# with the layers it builds on, and every .cpp and .h below the folder is the
+# layer's. A layer may include its own headers and those of the layers below
+# it; before the layer compiles, tools/check_layers.cmake fails the build at
+# any `#include "folder/..."` that reaches a layer above it (or beside it).
 
 # What every layer and everything linking the program sees: the include root
 # and the framework.
@@ -6,25 +12,34 @@ add_library(corvane_usage INTERFACE)
 target_include_directories(corvane_usage INTERFACE ${CMAKE_SOURCE_DIR}/src ${SIMPLEINI_INCLUDE})
 target_link_libraries(corvane_usage INTERFACE Qt6::Core Qt6::Gui Qt6::Sql Qt6::Network)
 
-set(CORVANE_LAYERS "")
+set_property(GLOBAL PROPERTY CORVANE_LAYERS "")
 
-# corvane_layer(<name> SOURCES <files> [DEPENDS <layers>] [LIBS <libraries>])
-# Makes the object library corvane_<name>. Every layer in DEPENDS must be
-# defined already; the layer may include its own headers and those of every
-# layer it builds on, directly or through another.
+# corvane_layer(<name> [DEPENDS <layers>] [LIBS <libraries>] [BASE])
+# Called from src/<name>/CMakeLists.txt: makes the object library
+# corvane_<name> of the folder's files. Every layer in DEPENDS must be
+# defined already (the folders are added from the bottom up, so the
+# dependencies cannot form a cycle). BASE puts the layer into the base
+# library (no windows); the others go into the windows' library.
 function(corvane_layer name)
-  cmake_parse_arguments(L "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "BASE" "" "DEPENDS;LIBS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(NOT folder STREQUAL name)
+    message(FATAL_ERROR "Layer ${name} is declared in src/${folder}: a layer is its folder")
+  endif()
+  get_property(layers GLOBAL PROPERTY CORVANE_LAYERS)
   set(allowed ${name})
   foreach(dep ${L_DEPENDS})
-    if(NOT dep IN_LIST CORVANE_LAYERS)
+    if(NOT dep IN_LIST layers)
       message(FATAL_ERROR "Layer ${name} builds on ${dep}, which is not a layer below it")
     endif()
-    list(APPEND allowed ${dep} ${CORVANE_LAYER_BELOW_${dep}})
+    get_property(dep_below GLOBAL PROPERTY CORVANE_LAYER_BELOW_${dep})
+    list(APPEND allowed ${dep} ${dep_below})
   endforeach()
   list(REMOVE_DUPLICATES allowed)
-  set(sources ${L_SOURCES})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
-    set(sources ${CMAKE_SOURCE_DIR}/src/empty.cpp)
+    message(FATAL_ERROR "Layer ${name} has no files: a folder without code is no layer")
   endif()
   add_library(corvane_${name} OBJECT ${sources})
   set_target_properties(corvane_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -38,9 +53,12 @@ function(corvane_layer name)
   if(CORVANE_UNITY)
     set_target_properties(corvane_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
-  set(CORVANE_LAYER_BELOW_${name} ${allowed} PARENT_SCOPE)
-  set(CORVANE_LAYER_FILES_${name} ${L_SOURCES} PARENT_SCOPE)
-  set(CORVANE_LAYERS ${CORVANE_LAYERS} ${name} PARENT_SCOPE)
+  set_property(GLOBAL PROPERTY CORVANE_LAYER_BELOW_${name} ${allowed})
+  set_property(GLOBAL PROPERTY CORVANE_LAYER_FILES_${name} ${sources})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_LAYERS ${name})
+  if(L_BASE)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_BASE_LAYERS ${name})
+  endif()
 endfunction()
 
 # Adds to each layer's library a step that runs tools/check_layers.cmake on
@@ -48,10 +66,12 @@ endfunction()
 function(corvane_layer_checks)
   set(dir ${CMAKE_BINARY_DIR}/layers)
   set(src ${CMAKE_SOURCE_DIR}/src)
+  get_property(layers GLOBAL PROPERTY CORVANE_LAYERS)
   # Which layer each file belongs to, one "path=layer" per line.
   set(owners "")
-  foreach(layer ${CORVANE_LAYERS})
-    foreach(f ${CORVANE_LAYER_FILES_${layer}})
+  foreach(layer ${layers})
+    get_property(files_${layer} GLOBAL PROPERTY CORVANE_LAYER_FILES_${layer})
+    foreach(f ${files_${layer}})
       file(RELATIVE_PATH rel ${src} ${f})
       string(APPEND owners "${rel}=${layer}\n")
     endforeach()
@@ -59,13 +79,14 @@ function(corvane_layer_checks)
   file(CONFIGURE OUTPUT ${dir}/owners.txt CONTENT "${owners}")
   string(REPLACE ";" "\n" exceptions "${CORVANE_LAYER_EXCEPTIONS}")
   file(CONFIGURE OUTPUT ${dir}/exceptions.txt CONTENT "${exceptions}\n")
-  foreach(layer ${CORVANE_LAYERS})
+  foreach(layer ${layers})
     set(files "")
-    foreach(f ${CORVANE_LAYER_FILES_${layer}})
+    foreach(f ${files_${layer}})
       file(RELATIVE_PATH rel ${src} ${f})
       string(APPEND files "${rel}\n")
     endforeach()
-    string(REPLACE ";" "\n" below "${CORVANE_LAYER_BELOW_${layer}}")
+    get_property(below GLOBAL PROPERTY CORVANE_LAYER_BELOW_${layer})
+    string(REPLACE ";" "\n" below "${below}")
     file(CONFIGURE OUTPUT ${dir}/${layer}.files CONTENT "${files}")
     file(CONFIGURE OUTPUT ${dir}/${layer}.below CONTENT "${below}\n")
     set(stamp ${dir}/${layer}.checked)
@@ -73,7 +94,7 @@ function(corvane_layer_checks)
       COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DSRC=${src} -DDIR=${dir}
               -P ${CMAKE_SOURCE_DIR}/tools/check_layers.cmake
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${CORVANE_LAYER_FILES_${layer}} ${dir}/owners.txt ${dir}/exceptions.txt
+      DEPENDS ${files_${layer}} ${dir}/owners.txt ${dir}/exceptions.txt
               ${dir}/${layer}.files ${dir}/${layer}.below ${CMAKE_SOURCE_DIR}/tools/check_layers.cmake
       COMMENT "Checking the includes of layer ${layer}"
       VERBATIM)

@@ -1,6 +1,6 @@
 #include "catalogue/catalogue_links.h"
 
-#include "shell/picker_targets.h"
+#include "window_base/picker_targets.h"
 
 #include <QHash>
 

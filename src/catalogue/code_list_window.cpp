@@ -2,14 +2,14 @@
 
 #include "catalogue/item_rules.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookup_sql.h"
-#include "foundation/lookups.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "foundation/widget_factory.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/lookup_sql.h"
+#include "widgets/lookups.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "widgets/widget_factory.h"
 #include "platform/report/report_data.h"
 
 #include <QAction>

@@ -6,9 +6,9 @@
 // sort, export, print the list and print barcode labels of the current
 // code. The windows add their number boxes, columns, status line and label
 // texts; everything else is here.
-#include "shell/list_window.h"
+#include "window_base/list_window.h"
 
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QList>
 #include <QPair>

@@ -9,7 +9,7 @@
 // A new item is active and, with stock records, gets a purchase number of
 // its own. Its stock record, like a matched one's, carries the item's texts
 // and cost (the staged cost, else the cost the item has).
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QList>
 #include <QString>

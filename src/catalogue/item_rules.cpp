@@ -1,7 +1,7 @@
 #include "catalogue/item_rules.h"
 
-#include "foundation/lookups.h"
-#include "foundation/unit_money.h"
+#include "widgets/lookups.h"
+#include "core/unit_money.h"
 
 #include <QRegularExpression>
 

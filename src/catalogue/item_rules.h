@@ -4,7 +4,7 @@
 // the red-price rule, the counted caption, the item list's statement (every
 // filter and sort in SQL, with bound values), the checks of a quantity-break
 // tier and the expansion of the size grid into item variants.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QList>

@@ -2,11 +2,11 @@
 
 #include "catalogue/item_rules.h"
 
-#include "foundation/document.h"
-#include "foundation/db_helpers.h"
-#include "foundation/pinyin.h"
-#include "foundation/sql.h"
-#include "foundation/unit_properties.h"
+#include "core/document.h"
+#include "core/db_helpers.h"
+#include "core/pinyin.h"
+#include "core/sql.h"
+#include "widgets/unit_properties.h"
 
 #include <QSqlQuery>
 

@@ -6,8 +6,8 @@
 // names the shop does not know yet. It is written in one transaction: either
 // all of it is stored or nothing is.
 #include "catalogue/item_rules.h"
-#include "foundation/connection.h"
-#include "foundation/currency.h"
+#include "core/connection.h"
+#include "core/currency.h"
 
 #include <QByteArray>
 #include <QDate>

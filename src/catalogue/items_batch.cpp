@@ -1,16 +1,16 @@
 // The item list's batch changes: prices from the retail price, the points
 // ratio, the tax names, the "批量置零" family and the batch edit dialog.
 // Each acts on every item the list shows (as searched and filtered), behind
-// the admin password, in one transaction (shell/batch_changes.h).
+// the admin password, in one transaction (window_base/batch_changes.h).
 #include "catalogue/unit_items.h"
 
-#include "shell/batch_changes.h"
+#include "window_base/batch_changes.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/lookups.h"
-#include "foundation/pinyin.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/dialogs.h"
+#include "widgets/lookups.h"
+#include "core/pinyin.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "catalogue/label_print.h"
 
-#include "foundation/dialogs.h"
+#include "core/dialogs.h"
 #include "platform/report/report_dataset_source.h"
 
 #include <QAction>

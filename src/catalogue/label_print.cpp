@@ -1,10 +1,10 @@
 #include "catalogue/label_print.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dialogs.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/unit_money.h"
+#include "core/dataset.h"
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/unit_money.h"
 #include "platform/printers.h"
 #include "platform/report/report_engine.h"
 

@@ -2,11 +2,11 @@
 
 #include "catalogue/unit_items.h"
 
-#include "shell/module_form.h"
+#include "window_base/module_form.h"
 
-#include "foundation/form_helpers.h"
-#include "foundation/unit_money.h"
-#include "foundation/unit_properties.h"
+#include "widgets/form_helpers.h"
+#include "core/unit_money.h"
+#include "widgets/unit_properties.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

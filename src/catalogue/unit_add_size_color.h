@@ -3,8 +3,8 @@
 // form_add_size_color): picks a unit or colour and a spec (规格) or size
 // from the pick lists, with a quantity, and appends that row to the item
 // window's size grid.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,11 +2,11 @@
 #include "catalogue/unit_taxes.h"
 
 #include "devices/tax_dialog_link.h"
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/sql.h"
-#include "shell/module_form.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "core/sql.h"
+#include "window_base/module_form.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

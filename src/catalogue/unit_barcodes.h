@@ -6,12 +6,12 @@
 // and printed on A4 label sheets or label rolls. Nothing is written to the
 // database; the price caption file is the only thing that outlives the window.
 #include "catalogue/label_rules.h"
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 #include "sales/item_hit_search.h"

@@ -2,11 +2,11 @@
 
 #include "catalogue/item_rules.h"
 
-#include "shell/batch_changes.h"
-#include "shell/list_window.h"
-#include "shell/module_form.h"
+#include "window_base/batch_changes.h"
+#include "window_base/list_window.h"
+#include "window_base/module_form.h"
 
-#include "foundation/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -8,9 +8,9 @@
 // The value is checked against the column's type before anything is asked;
 // the run then writes every listed row in one transaction (all or none) and
 // says "批量修改完成。" only when every row took the value.
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/dataset.h"
+#include "core/dataset.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,7 +2,7 @@
 // The gift cards window Tform_gift_cards (global form_gift_cards): the cards
 // of LI_PIN_KA_BIAO, each a number the till scans and the amount still on it.
 #include "catalogue/code_list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 class Tform_gift_cards : public TCode_List_Window, public Gift_Cards_Entries {
     Q_OBJECT

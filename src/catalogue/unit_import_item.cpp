@@ -3,15 +3,15 @@
 #include "catalogue/catalogue_links.h"
 #include "catalogue/item_import.h"
 #include "catalogue/unit_items.h"
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/ini_file.h"
-#include "foundation/lookups.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "widgets/lookups.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
 
 #include <QCheckBox>
 #include <QComboBox>

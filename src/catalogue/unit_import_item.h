@@ -7,8 +7,8 @@
 // quantity is also written as a stock record. Rows that could not be
 // imported stay in the grid with their reason. The item window, when open,
 // shows the result; the import does not need it.
-#include "shell/import_staging_form.h"
-#include "shell/module_entries.h"
+#include "window_base/import_staging_form.h"
+#include "window_base/module_entries.h"
 
 class QCheckBox;
 class QComboBox;

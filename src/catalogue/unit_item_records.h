@@ -11,13 +11,13 @@
 // grid scrolls), every condition (the warehouse too) is part of its
 // statement on the indexes of RI_QI, UPPER(TIAO_MA) and SHI_JIAN (highest
 // first), and the totals are one aggregate over exactly the rows listed.
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 

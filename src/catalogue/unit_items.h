@@ -14,11 +14,11 @@
 // fails, and the editor keeps every value for another try.
 #include "catalogue/item_rules.h"
 #include "catalogue/item_save.h"
-#include "shell/batch_changes.h"
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/batch_changes.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QImage>
 #include <QList>

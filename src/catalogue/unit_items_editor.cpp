@@ -3,21 +3,21 @@
 
 #include "catalogue/catalogue_links.h"
 
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
-#include "foundation/csv.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/ini_file.h"
-#include "foundation/lookups.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "foundation/unit_properties.h"
-#include "foundation/widget_factory.h"
+#include "core/csv.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "widgets/lookups.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "widgets/unit_properties.h"
+#include "widgets/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "catalogue/unit_promo_codes.h"
 
-#include "foundation/lookup_sql.h"
-#include "foundation/unit_money.h"
+#include "core/lookup_sql.h"
+#include "core/unit_money.h"
 
 #include <QEvent>
 #include <QGridLayout>

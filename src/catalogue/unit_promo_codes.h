@@ -3,7 +3,7 @@
 // codes of YOU_HUI_MA_BIAO, each with the sale total it needs and either an
 // amount off or a discount rate.
 #include "catalogue/code_list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 class Tform_promo_codes : public TCode_List_Window, public Promo_Codes_Entries {
     Q_OBJECT

@@ -1,12 +1,12 @@
 #include "catalogue/unit_show_picture.h"
 
-#include "shell/sales_window_link.h"
+#include "window_base/sales_window_link.h"
 
-#include "foundation/dataset.h"
+#include "core/dataset.h"
 
-#include "foundation/lookup_sql.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/lookup_sql.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 // stored picture (SHANG_PIN_BIAO.TU_PIAN) and the main details of one item,
 // found by its id or else by its barcode, and steps through the lines of the
 // open sale ("上一条↑", "下一条↓"). It only reads.
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 #include <QDialog>
 #include <QImage>

@@ -2,15 +2,15 @@
 
 #include "catalogue/unit_items.h"
 
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
-#include "foundation/document.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/lookups.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "foundation/widget_factory.h"
+#include "core/document.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "widgets/lookups.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "widgets/widget_factory.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 // one tax on TabSheet_Add. Items name their taxes (SHUI_LV1 to SHUI_LV3), so
 // renaming a tax here renames it in every item, in the same transaction as
 // the tax row.
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
 class QCheckBox;
 class QGroupBox;

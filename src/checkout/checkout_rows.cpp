@@ -1,8 +1,8 @@
 #include "checkout/checkout_rows.h"
 
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
-#include "foundation/sql.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/sql.h"
 #include "checkout/sale_lines.h"
 
 #include <QScopeGuard>

@@ -12,8 +12,8 @@
 // ("SET X = COALESCE(X,0) - ?"), so two tills changing one row never lose
 // a change. Values reach the statements only as bound parameters.
 #include "checkout/shipping_details.h"
-#include "foundation/connection.h"
-#include "foundation/currency.h"
+#include "core/connection.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "checkout/open_sale.h"
 
-#include "shell/module_form.h"
+#include "window_base/module_form.h"
 
 bool Credit_Sale_Allowed = false;
 

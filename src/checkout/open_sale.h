@@ -11,7 +11,7 @@
 // interface lives here, below the sales window, so that the checkout never
 // includes the sales window's headers.
 #include "checkout/settle.h"
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QString>

@@ -4,12 +4,12 @@
 // keyless row of ER_WEI_MA_BIAO, so every till shows the same ones.
 #include "checkout/unit_payment.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/document.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
-#include "shell/widget_factory.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "core/document.h"
+#include "core/session.h"
+#include "core/sql.h"
+#include "widgets/widget_factory.h"
 
 #include <QBuffer>
 #include <QEvent>

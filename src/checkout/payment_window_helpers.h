@@ -4,8 +4,8 @@
 // include this.
 #include "checkout/open_sale.h"
 #include "checkout/unit_payment.h"
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
+#include "core/currency.h"
+#include "core/dataset.h"
 
 #include <QColor>
 #include <QPalette>

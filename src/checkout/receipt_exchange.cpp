@@ -1,13 +1,13 @@
 #include "checkout/receipt_exchange.h"
 
 #include "devices/receipt_composer.h"
-#include "foundation/dataset.h"
-#include "foundation/ini_file.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
-#include "foundation/unit_money.h"
+#include "core/dataset.h"
+#include "core/ini_file.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
+#include "core/unit_money.h"
 #include "checkout/sale_lines.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,9 @@
 // All UTF-8 without a byte-order mark; the text files end every line with
 // CR LF.
 #include "checkout/tender_rules.h"
-#include "foundation/currency.h"
+#include "core/currency.h"
 
-#include "foundation/ini_file.h"
+#include "core/ini_file.h"
 
 #include <QDateTime>
 #include <QList>

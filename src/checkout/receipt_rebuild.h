@@ -5,8 +5,8 @@
 // composed from them with the template, title and bottom message in force
 // now. The end-of-day window and the receipt browser both reprint through
 // it; they differ only in the rules below.
-#include "foundation/connection.h"
-#include "foundation/lookup_statements.h"
+#include "core/connection.h"
+#include "core/lookup_statements.h"
 
 #include <QString>
 #include <optional>

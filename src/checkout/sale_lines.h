@@ -54,7 +54,7 @@
 // 49  CANG_KU             text      warehouse
 // 50  BEI_ZHU             text      note or mark ("+" gift, "免税" tax exempt, promo code)
 // 51  JIN_JIA             money     purchase price (the below-cost check); a gift card's amount
-#include "foundation/dataset.h"
+#include "core/dataset.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "checkout/sales_slip.h"
 
 #include "checkout/unit_payment.h"
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
-#include "foundation/os_helpers.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/os_helpers.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 

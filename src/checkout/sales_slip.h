@@ -4,7 +4,7 @@
 // or shown in the report preview. One filler serves the payment window (F7
 // preview, the slip settles) and the sales window's "打印预览".
 #include "checkout/open_sale.h"
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <optional>
 

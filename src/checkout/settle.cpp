@@ -1,9 +1,9 @@
 #include "checkout/settle.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/os_helpers.h"
-#include "foundation/unit_money.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/os_helpers.h"
+#include "core/unit_money.h"
 
 #include <algorithm>
 

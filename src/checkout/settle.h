@@ -26,12 +26,12 @@
 // the same rows at the same moment the engine reports an update conflict;
 // the whole transaction is then run again (the receipt number stays the
 // one taken first), so concurrent tills never lose a change. The transaction
-// is Write_Document's (foundation/document.h).
+// is Write_Document's (core/document.h).
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
 #include "checkout/tender_rules.h"
-#include "foundation/connection.h"
-#include "foundation/currency.h"
+#include "core/connection.h"
+#include "core/currency.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "checkout/shipping_details.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
+#include "core/ini_file.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // the change, its colour, what a box receives when it is entered, the caps of
 // the card tenders, the stored-value checks, the acceptance test of a settle
 // and which of the window's extra buttons are shown.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QString>
 

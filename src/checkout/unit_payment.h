@@ -20,10 +20,10 @@
 #include "checkout/open_sale.h"
 #include "checkout/settle.h"
 #include "checkout/tender_rules.h"
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QDateTime>
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "checkout/unit_select_member_card.h"
 
 #include "checkout/open_sale.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // form_select_member_card): the cashier swipes or types a card; OK hands the
 // trimmed number to the open sale's member find, which reports everything
 // that follows, and closes.
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 class QLineEdit;
 class QLabel;

@@ -8,7 +8,7 @@
 // sale's member.
 #include "checkout/shipping_details.h"
 
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QDialog>
 

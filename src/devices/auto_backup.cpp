@@ -1,10 +1,10 @@
 #include "devices/auto_backup.h"
 #include "devices/db_maintenance.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/local_server.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
+#include "core/ini_file.h"
+#include "core/local_server.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
 
 #include <QDir>
 #include <QFile>

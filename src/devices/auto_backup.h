@@ -2,7 +2,7 @@
 // The automatic backup plan ("privates/auto_backup.ini" [Backup]), the rules
 // that say whether a day is due, the clean-up of old backups, and the run at
 // the end of the program on the machine that holds the database.
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "devices/cash_drawer.h"
 
 #include "devices/printer_choice.h"
-#include "foundation/dialogs.h"
-#include "foundation/settings_cache.h"
+#include "core/dialogs.h"
+#include "widgets/settings_cache.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
 #include "platform/raw_print.h"

@@ -1,9 +1,9 @@
 #include "devices/db_maintenance.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/local_server.h"
-#include "foundation/os_helpers.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/local_server.h"
+#include "core/os_helpers.h"
+#include "core/sql.h"
 
 #include <QDir>
 #include <QFile>

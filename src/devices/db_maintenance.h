@@ -12,7 +12,7 @@
 // A restore copies the chosen backup into a new file beside the database,
 // checks that new file the same way, and swaps it in with a rename while no
 // other till is attached; the old database stays untouched on every failure.
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "devices/maintenance_dialog.h"
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 #include "devices/db_maintenance.h"
 
-#include "foundation/connection.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "shell/main_window_link.h"
+#include "core/connection.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "window_base/main_window_link.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 // while a copy runs, the choice of a file the user names, the three-fold
 // confirmation, the run of a database copy, and the refresh of the open
 // module windows after the data changed.
-#include "shell/batch_changes.h"
+#include "window_base/batch_changes.h"
 
 #include <QDialog>
 #include <functional>
@@ -61,7 +61,7 @@ protected:
     // the file choice is checked.
     void Enable_File_Choice();
 
-    // The three-fold confirmation: Confirm_Three_Times (shell/batch_changes.h).
+    // The three-fold confirmation: Confirm_Three_Times (window_base/batch_changes.h).
 
     // Runs a copy of the shop database on the shared connection with the
     // window busy and the progress bar fed; afterwards the bar is hidden and

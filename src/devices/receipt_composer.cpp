@@ -1,11 +1,11 @@
 #include "devices/receipt_composer.h"
 
 #include "devices/receipt_text_lines.h"
-#include "foundation/currency.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/currency.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 
 #include <QDate>
 #include <QFile>

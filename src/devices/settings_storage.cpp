@@ -1,13 +1,13 @@
 #include "devices/settings_storage.h"
 
 #include "devices/receipt_text_lines.h"
-#include "foundation/currency.h"
-#include "foundation/db_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/currency.h"
+#include "core/db_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QDir>
 #include <QFile>

@@ -23,7 +23,7 @@
 // Each settings table holds one row and no key; a save updates its first row
 // (or inserts one into an empty table). Database errors are not caught
 // (DbError): the rows and files written before the failing step stay.
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QString>
 #include <QList>

@@ -3,10 +3,10 @@
 // chooser and printer query, money and number helpers. Only the settings
 // window's own files include this.
 #include "devices/unit_setups.h"
-#include "foundation/currency.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/currency.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "platform/printers.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "devices/unit_auto_backup_set.h"
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/dialogs.h"
-#include "foundation/program_paths.h"
+#include "core/ini_file.h"
+#include "core/dialogs.h"
+#include "core/program_paths.h"
 #include "platform/shell.h"
-#include "shell/module_form.h"
+#include "window_base/module_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // as the window shows it.
 #include "devices/auto_backup.h"
 #include "devices/maintenance_dialog.h"
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 class QCheckBox;
 class QComboBox;

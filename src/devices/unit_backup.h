@@ -3,7 +3,7 @@
 // a consistent backup of the shop database, either into "backups/" under the
 // program folder as "YYYYMMDD_hhmmss.bak" or into a file the user names.
 #include "devices/maintenance_dialog.h"
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 #include <QString>
 

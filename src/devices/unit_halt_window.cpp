@@ -1,7 +1,7 @@
 #include "devices/unit_halt_window.h"
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "devices/unit_initialize.h"
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/sql.h"
-#include "shell/module_form.h"
-#include "shell/main_window_link.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "core/sql.h"
+#include "window_base/module_form.h"
+#include "window_base/main_window_link.h"
 
 #include <QAction>
 #include <QCheckBox>

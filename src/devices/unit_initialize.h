@@ -4,8 +4,8 @@
 // confirmations, and sets each cleared table's id generator back to the
 // highest id that is left.
 #include "devices/maintenance_dialog.h"
-#include "shell/module_entries.h"
-#include "foundation/connection.h"
+#include "window_base/module_entries.h"
+#include "core/connection.h"
 
 #include <QDateTime>
 #include <QList>

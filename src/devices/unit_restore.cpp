@@ -1,12 +1,12 @@
 #include "devices/unit_restore.h"
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 #include "devices/db_maintenance.h"
 
-#include "foundation/connection.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/program_paths.h"
-#include "shell/module_form.h"
+#include "core/connection.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/program_paths.h"
+#include "window_base/module_form.h"
 
 #include <QAction>
 #include <QFile>

@@ -5,7 +5,7 @@
 // names; it also deletes backups of that list. The opener hands it
 // the backup names (without folder and extension) through List_Backups.
 #include "devices/maintenance_dialog.h"
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 #include <QString>
 

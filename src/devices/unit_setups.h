@@ -11,12 +11,12 @@
 // The main window opens it through its launcher (Open_Setups_Form); the
 // window registers itself under "form_setups".
 #include "devices/settings_storage.h"
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
 
 #include <QHash>
 #include <QPointer>

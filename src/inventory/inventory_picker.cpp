@@ -1,6 +1,6 @@
 #include "inventory/inventory_picker.h"
 
-#include "shell/picker_targets.h"
+#include "window_base/picker_targets.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "inventory/stock_rules.h"
 
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 
 Currency Count_Difference(Currency counted, Currency stock) { return counted - stock; }
 

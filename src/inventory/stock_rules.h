@@ -2,7 +2,7 @@
 // The rules of count sheets, transfers and write-offs as plain functions
 // without widgets: the count difference, the counted quantity after a scan,
 // a typed count, the stock statement of a count sheet, the write-off check.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QString>
 #include <optional>

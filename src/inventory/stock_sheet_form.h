@@ -8,11 +8,11 @@
 // implements adding a found row and saving.
 #include "inventory/stock_store.h"
 #include "inventory/inventory_picker.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 
 #include <QList>
 #include <QPair>

@@ -1,12 +1,12 @@
 #include "inventory/stock_store.h"
 
 #include "inventory/stock_rules.h"
-#include "shell/document_entry.h"
+#include "window_base/document_entry.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/sql.h"
-#include "foundation/sql_prepared.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/sql.h"
+#include "core/sql_prepared.h"
 
 #include <QSqlField>
 #include <QSqlQuery>

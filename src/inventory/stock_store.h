@@ -4,8 +4,8 @@
 // row it changes (Write_Document); stock moves by relative updates, except
 // that a count sheet in replace mode sets the stock to the counted quantity.
 // On any error nothing is written and DbError reaches the caller.
-#include "foundation/connection.h"
-#include "foundation/currency.h"
+#include "core/connection.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QDateTime>

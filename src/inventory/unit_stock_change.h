@@ -3,12 +3,12 @@
 // off stock of one item row (damaged, lost, own use, given away, other); its
 // list page lists, filters, sums, prints, exports and deletes write-offs
 // (deleting gives the stock back).
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 
 class QAction;
 class QComboBox;

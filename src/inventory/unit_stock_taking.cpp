@@ -2,17 +2,17 @@
 
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
-#include "shell/document_entry.h"
-#include "shell/widget_factory.h"
+#include "window_base/document_entry.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/connection.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/lookups.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/connection.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/ini_file.h"
+#include "widgets/lookups.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 
 #include <QCheckBox>
 #include <QComboBox>

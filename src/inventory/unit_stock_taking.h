@@ -5,7 +5,7 @@
 // exports and deletes saved sheets, and writes a saved sheet's counts into
 // the stock again ("更新") or clears the stock of its items ("清零").
 #include "inventory/stock_sheet_form.h"
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 class QCheckBox;
 class QLabel;

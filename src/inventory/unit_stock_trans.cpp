@@ -2,16 +2,16 @@
 
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
-#include "shell/document_entry.h"
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "window_base/document_entry.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/connection.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookups.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/connection.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "widgets/lookups.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 
 #include <QCheckBox>
 #include <QComboBox>

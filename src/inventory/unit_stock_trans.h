@@ -4,7 +4,7 @@
 // quantity from the source row to the target row. Its list page finds,
 // prints, exports and deletes saved transfer sheets.
 #include "inventory/stock_sheet_form.h"
-#include "shell/module_entries.h"
+#include "window_base/module_entries.h"
 
 class Tform_stock_trans : public TStock_Sheet_Form, public Stock_Trans_Entries {
     Q_OBJECT

@@ -1,17 +1,17 @@
 #include "inventory/unit_warehouse.h"
 
 #include "inventory/stock_store.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
-#include "shell/window_parts.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/connection.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "core/sql.h"
 
 #include <QCheckBox>
 #include <QComboBox>

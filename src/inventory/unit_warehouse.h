@@ -4,11 +4,11 @@
 // of the name, delete) and pins this machine to one warehouse
 // ("Privates/warehouse.ini" [set] locked, warehouse_name), which every
 // warehouse box reads (Warehouse_Combo).
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 
 class QCheckBox;
 class QComboBox;

@@ -8,7 +8,7 @@
 // A debt is a row of QIAN_ZHANG_BIAO with ZONG_JIN_E below zero (a credit
 // sale), a repayment a row above zero. A debtor is the pair name and phone
 // copied into every row; its current debt is the sum of its rows.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QDateTime>

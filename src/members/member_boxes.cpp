@@ -1,8 +1,8 @@
 #include "members/member_boxes.h"
 
-#include "foundation/birthday.h"
-#include "foundation/dataset.h"
-#include "foundation/unit_money.h"
+#include "core/birthday.h"
+#include "core/dataset.h"
+#include "core/unit_money.h"
 
 #include <QCheckBox>
 #include <QComboBox>

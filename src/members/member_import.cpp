@@ -1,12 +1,12 @@
 #include "members/member_import.h"
 
-#include "foundation/connection.h"
-#include "foundation/currency.h"
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/lookup_sql.h"
-#include "foundation/pinyin.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/currency.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/lookup_sql.h"
+#include "core/pinyin.h"
+#include "core/sql.h"
 
 #include <QDate>
 #include <QSqlQuery>

@@ -2,8 +2,8 @@
 
 #include "members/birthday_remind.h"
 
-#include "foundation/lookup_sql.h"
-#include "foundation/unit_money.h"
+#include "core/lookup_sql.h"
+#include "core/unit_money.h"
 
 #include <QRegularExpression>
 #include <limits>

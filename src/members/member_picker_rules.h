@@ -4,7 +4,7 @@
 // members of a birthday) and at most one spending threshold. Every typed
 // value is a bound parameter; a typed number is read first and only a number
 // reaches the statement.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // particular), in one transaction: the points and the item stock change by
 // relative updates, one JI_FEN_DUI_HUAN_BIAO row per line (one row for the
 // whole total without goods), each under the card as stored.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QList>

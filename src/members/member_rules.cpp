@@ -1,8 +1,8 @@
 #include "members/member_rules.h"
 
-#include "foundation/connection.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/connection.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

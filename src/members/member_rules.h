@@ -1,7 +1,7 @@
 #pragma once
 // The member window's rules without widgets: the operator's discount limit,
 // the member line of the card look-ups and the top-up checks.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QList>
 #include <QString>

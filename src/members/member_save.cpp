@@ -1,13 +1,13 @@
 #include "members/member_save.h"
 #include "members/member_rules.h"
 
-#include "foundation/connection.h"
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/pinyin.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_properties.h"
+#include "core/connection.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/pinyin.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "widgets/unit_properties.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -4,7 +4,7 @@
 // transaction the card's copies carried to an edited member's new number,
 // the member row, the sex and level pick lists and, on request, the member
 // price mode.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QByteArray>
 #include <QDate>

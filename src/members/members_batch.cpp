@@ -2,12 +2,12 @@
 #include "members/member_rules.h"
 #include "members/unit_members.h"
 
-#include "shell/batch_changes.h"
+#include "window_base/batch_changes.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/sql.h"
+#include "core/dialogs.h"
+#include "core/sql.h"
 #include "platform/shell.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QAction>
 #include <QDateTime>

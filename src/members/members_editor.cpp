@@ -4,20 +4,20 @@
 #include "members/member_boxes.h"
 #include "members/member_save.h"
 
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/birthday.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookups.h"
-#include "foundation/os_helpers.h"
-#include "foundation/pinyin.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "foundation/unit_properties.h"
+#include "core/birthday.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "widgets/lookups.h"
+#include "core/os_helpers.h"
+#include "core/pinyin.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "widgets/unit_properties.h"
 
 #include <QBuffer>
 #include <QCheckBox>

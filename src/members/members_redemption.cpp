@@ -2,18 +2,18 @@
 #include "members/member_redemption.h"
 #include "members/member_rules.h"
 #include "members/unit_members.h"
-#include "shell/picker_targets.h"
+#include "window_base/picker_targets.h"
 
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 
 #include "devices/receipt_printing.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

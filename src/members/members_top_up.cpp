@@ -2,20 +2,20 @@
 #include "members/unit_members.h"
 #include "members/member_rules.h"
 
-#include "shell/main_window_link.h"
-#include "shell/sales_window_link.h"
-#include "shell/widget_factory.h"
+#include "window_base/main_window_link.h"
+#include "window_base/sales_window_link.h"
+#include "widgets/widget_factory.h"
 
 #include "checkout/settle.h"
 #include "checkout/unit_payment.h"
 #include "devices/customer_display.h"
-#include "foundation/dialogs.h"
-#include "foundation/document.h"
-#include "foundation/form_helpers.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/dialogs.h"
+#include "core/document.h"
+#include "widgets/form_helpers.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "members/rule_store.h"
 
-#include "foundation/connection.h"
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/sql.h"
-#include "foundation/unit_properties.h"
+#include "core/connection.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/sql.h"
+#include "widgets/unit_properties.h"
 
 #include <QSqlQuery>
 #include <algorithm>

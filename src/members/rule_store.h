@@ -9,7 +9,7 @@
 // of the highest threshold the member's spending reaches. So a category has
 // one row (letter case and blanks around ignored) and a threshold one row:
 // adding a rule for either replaces the rule that is there.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QList>
 #include <QPair>

@@ -1,11 +1,11 @@
 #include "members/sms_gateway.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/gbk.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/dialogs.h"
+#include "core/gbk.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "platform/http_post.h"
 
 #include <array>

@@ -13,7 +13,7 @@
 //
 // Every value is read from "sms.ini" at the time of the call. Requests wait
 // for the reply up to Sms_Timeout_Ms (user input held back, a busy cursor).
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QByteArray>
 #include <QDateTime>

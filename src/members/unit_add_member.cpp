@@ -2,15 +2,15 @@
 #include "members/member_boxes.h"
 #include "members/member_save.h"
 
-#include "shell/main_window_link.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
+#include "window_base/main_window_link.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/birthday.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/unit_money.h"
-#include "foundation/unit_properties.h"
+#include "core/birthday.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/unit_money.h"
+#include "widgets/unit_properties.h"
 
 #include <QCheckBox>
 #include <QComboBox>

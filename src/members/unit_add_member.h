@@ -4,10 +4,10 @@
 // member window's checks and save (an edited card number is carried into
 // the sale lines, payments and redemptions the same way). It never writes
 // the points ratio, the end date or the member price mode.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/dataset.h"
+#include "core/dataset.h"
 
 #include <QImage>
 #include <QString>

@@ -3,10 +3,10 @@
 #include "members/birthday_remind.h"
 #include "members/unit_members.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/os_helpers.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
+#include "core/dialogs.h"
+#include "core/os_helpers.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

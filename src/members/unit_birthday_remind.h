@@ -6,8 +6,8 @@
 // calendar, and closes. Opened modally by Open_Birthday_Remind_Form with
 // the key: "ZQuery_HUI_YUAN_BIAO" (the member window's list) or "sms" (the
 // member picker's list, see Set_Birthday_List_Target).
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 #include <QDate>
 

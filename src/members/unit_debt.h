@@ -7,13 +7,13 @@
 // CSV export, the search by name, the sale behind a debt, and the repayment
 // (F2) with its receipt and drawer. The two options "还款后打小票" and
 // "还款后开钱箱" live in "Privates/sort.ini" [set].
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 

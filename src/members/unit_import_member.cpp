@@ -2,9 +2,9 @@
 
 #include "members/member_import.h"
 #include "members/unit_members.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
-#include "foundation/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QPointer>
 

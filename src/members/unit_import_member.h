@@ -5,8 +5,8 @@
 // card is new, in one transaction (members/member_import.h). Rows that were
 // not imported stay in the grid with their reason. The member window, when
 // open, shows the result; the import does not need it.
-#include "shell/import_staging_form.h"
-#include "shell/module_entries.h"
+#include "window_base/import_staging_form.h"
+#include "window_base/module_entries.h"
 
 class Tform_import_member : public TImport_Staging_Form, public Import_Member_Entries {
     Q_OBJECT

@@ -1,13 +1,13 @@
 #include "members/unit_member_payment.h"
 
-#include "foundation/csv.h"
-#include "foundation/date_presets.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/translation.h"
-#include "foundation/unit_money.h"
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "core/csv.h"
+#include "widgets/date_presets.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "widgets/translation.h"
+#include "core/unit_money.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>

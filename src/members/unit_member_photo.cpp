@@ -1,10 +1,10 @@
 #include "members/unit_member_photo.h"
 
 #include "checkout/open_sale.h"
-#include "foundation/dataset.h"
-#include "foundation/dialogs.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
+#include "core/dataset.h"
+#include "core/dialogs.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 // caption "会员照片"): the picture of the member the open sale holds
 // (Open_Sale::Sale_Member), so that the cashier can check the card's owner.
 // It reads the sale's member row and writes nothing.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 class QLabel;
 class QPushButton;

@@ -2,17 +2,17 @@
 
 #include "members/unit_point_change.h"
 
-#include "foundation/csv.h"
-#include "foundation/date_presets.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookup_sql.h"
-#include "foundation/settings_cache.h"
-#include "foundation/translation.h"
-#include "foundation/unit_money.h"
-#include "shell/steady_label_holder.h"
-#include "shell/widget_factory.h"
+#include "core/csv.h"
+#include "widgets/date_presets.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/lookup_sql.h"
+#include "widgets/settings_cache.h"
+#include "widgets/translation.h"
+#include "core/unit_money.h"
+#include "window_base/steady_label_holder.h"
+#include "widgets/widget_factory.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,14 +8,14 @@
 // same conditions as the rows shown. F2 opens the point redemption dialog.
 //
 // Opener: Open_Member_Records_Form(card) -> Show_Records.
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
-#include "foundation/lookup_statements.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
+#include "core/lookup_statements.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 

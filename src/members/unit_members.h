@@ -13,10 +13,10 @@
 //
 // A top-up writes nothing here: the payment window settles it (one
 // transaction, relative updates of the member) and reports back.
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QImage>
 #include <QList>

@@ -3,17 +3,17 @@
 #include "members/member_redemption.h"
 #include "members/member_rules.h"
 
-#include "foundation/connection.h"
-#include "foundation/date_presets.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
-#include "shell/key_preview.h"
-#include "shell/widget_factory.h"
-#include "shell/window_parts.h"
+#include "core/connection.h"
+#include "widgets/date_presets.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
+#include "window_base/key_preview.h"
+#include "widgets/widget_factory.h"
+#include "window_base/window_parts.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -5,7 +5,7 @@
 // the points by a relative update, its JI_FEN_DUI_HUAN_BIAO row under the
 // card as the member row stores it. Opened by the member records window
 // (F2) with the card filled in.
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 class QDateEdit;
 class QGroupBox;

@@ -2,16 +2,16 @@
 
 #include "members/rule_store.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
-#include "foundation/unit_properties.h"
-#include "shell/key_preview.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
-#include "shell/window_parts.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
+#include "widgets/unit_properties.h"
+#include "window_base/key_preview.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
+#include "window_base/window_parts.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -5,11 +5,11 @@
 // HUI_YUAN_GUI_ZE_BIAO) by Open_Member_Rules_Form. Adding a rule for a
 // category or threshold that has one replaces it (rule_store.h); the grids
 // can also be edited in place in edit mode.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 
 #include <functional>
 

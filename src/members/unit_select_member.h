@@ -10,10 +10,10 @@
 // read on demand; the password and the picture are never read.
 #include "members/member_picker_rules.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 class QAction;
 class QCheckBox;

@@ -4,8 +4,8 @@
 // and switches of the member sale message and the daily sales message, the
 // daily message sent by hand, the account's balance and password. It keeps
 // "sms.ini": loaded when shown, written when closed.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,8 +9,8 @@
 //
 // With Merge_Same_Item on, a second pick of the same item grows the line
 // already there (the current line first, then the first line with that ID1).
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
+#include "core/currency.h"
+#include "core/dataset.h"
 
 #include <QDate>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // the chosen items become lines of the open sale.
 #include "checkout/open_sale.h"
 #include "picker/picked_lines.h"
-#include "shell/picker_targets.h"
+#include "window_base/picker_targets.h"
 #include "picker/unit_select_item.h"
 #include "sales/unit_sales.h"
 

@@ -8,12 +8,12 @@
 //
 // The list runs in SQL: conditions, warehouse and order in the statement,
 // the row count and stock total from one aggregate over the same rows.
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "picker/item_list_sql.h"
-#include "shell/picker_targets.h"
+#include "window_base/picker_targets.h"
 
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QPointer>
 

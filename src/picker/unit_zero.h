@@ -4,8 +4,8 @@
 // runs out at the till (CHAI_LING_BIAO, read by Unpack_Bulk_Item). Lists,
 // adds, enables, disables and deletes rules; every change is committed row
 // by row as it is posted.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 class QCheckBox;
 class QComboBox;

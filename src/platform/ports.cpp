@@ -1,7 +1,7 @@
 #include "platform/ports.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
 #include "platform/exclusive_open.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/shell.h"
 
-#include "foundation/os_helpers.h"
+#include "core/os_helpers.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "purchasing/order_rules.h"
 
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 
 QString Purchase_Document_Type(Order_Mode mode)
 {

@@ -2,8 +2,8 @@
 // The rules of a purchase order's lines and of its save, as plain functions
 // without widgets: the sign of a quantity by the document type, which line a
 // scanned item accumulates on, the totals of the lines.
-#include "foundation/currency.h"
-#include "shell/document_entry.h"
+#include "core/currency.h"
+#include "window_base/document_entry.h"
 
 #include <QDate>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "purchasing/order_store.h"
 
 #include "checkout/settle.h"
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/sql.h"
-#include "foundation/sql_prepared.h"
-#include "foundation/unit_money.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/sql.h"
+#include "core/sql_prepared.h"
+#include "core/unit_money.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 // with its cascades. Each runs in one transaction that is retried when
 // another till held a row it changes; on any error nothing is written and
 // DbError reaches the caller.
-#include "foundation/connection.h"
+#include "core/connection.h"
 #include "purchasing/order_rules.h"
 
 #include <QList>

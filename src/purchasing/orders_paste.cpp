@@ -1,12 +1,12 @@
 // Pasting order lines: the "批量导入(&I)" menu of the purchase order window.
 // The barcode column makes the lines (each taking the warehouse chosen in
 // Combobox_CANG_KU); every other column fills exactly those lines, line n
-// taking pasted line n (shell/unit_import_mode.h).
+// taking pasted line n (window_base/unit_import_mode.h).
 #include "purchasing/unit_orders.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/lookups.h"
-#include "foundation/widget_factory.h"
+#include "core/dialogs.h"
+#include "widgets/lookups.h"
+#include "widgets/widget_factory.h"
 
 #include <QAction>
 #include <QComboBox>

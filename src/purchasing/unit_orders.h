@@ -9,13 +9,13 @@
 // line editor through Add_Item_Line and the current line; "批量导入" pastes
 // columns of a spreadsheet into the lines through the paste dialog
 // (target "jinhuobiao", orders_paste.cpp).
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/unit_import_mode.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/unit_import_mode.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "purchasing/order_rules.h"
 
 #include <QString>

@@ -1,12 +1,12 @@
 #include "purchasing/unit_supplier_records.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookups.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "foundation/widget_factory.h"
+#include "widgets/date_presets.h"
+#include "widgets/form_helpers.h"
+#include "widgets/lookups.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "widgets/widget_factory.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -6,8 +6,8 @@
 // the lines shown.
 //
 // Opener: Open_Supplier_Records_Form(item, supplier) -> Show_Records.
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
 class QComboBox;
 class QDateEdit;

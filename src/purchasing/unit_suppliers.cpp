@@ -1,13 +1,13 @@
 #include "purchasing/unit_suppliers.h"
 
-#include "foundation/document.h"
+#include "core/document.h"
 
 #include "purchasing/order_store.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/sql.h"
-#include "foundation/widget_factory.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "core/sql.h"
+#include "widgets/widget_factory.h"
 
 #include <QComboBox>
 #include <QFormLayout>

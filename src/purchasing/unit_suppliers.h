@@ -7,8 +7,8 @@
 //
 // Openers: Open_Suppliers_List (list page), Open_Suppliers_Add (entry page,
 // add mode).
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
 #include <QString>
 

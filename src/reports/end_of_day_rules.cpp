@@ -1,7 +1,7 @@
 #include "reports/end_of_day_rules.h"
 
-#include "foundation/lookups.h"
-#include "foundation/sql.h"
+#include "widgets/lookups.h"
+#include "core/sql.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

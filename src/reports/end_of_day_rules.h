@@ -3,8 +3,8 @@
 // of the day lists (every value bound), the statements of the lists and of
 // their totals, the takings by tender, the summary slip, the payment
 // correction of a line void and the reprint's item lines.
-#include "foundation/connection.h"
-#include "foundation/currency.h"
+#include "core/connection.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QString>

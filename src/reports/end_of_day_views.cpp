@@ -2,19 +2,19 @@
 // the member behind a sale, and the printed day reports and slips.
 #include "reports/unit_end_of_day.h"
 
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/csv.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookups.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/csv.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "widgets/lookups.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QDateEdit>
 #include <QFile>

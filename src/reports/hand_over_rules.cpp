@@ -1,10 +1,10 @@
 #include "reports/hand_over_rules.h"
 
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The rules of the shift hand-over, as plain functions: the cash a payment
 // row leaves in the drawer, the expected cash of a cashier's shift, the
 // over/short, the question and the slip, and the hand-over row.
-#include "foundation/connection.h"
-#include "foundation/currency.h"
+#include "core/connection.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QDateTime>

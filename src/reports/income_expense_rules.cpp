@@ -1,8 +1,8 @@
 #include "reports/income_expense_rules.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/document.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/sql.h"
 
 #include <QSqlQuery>
 

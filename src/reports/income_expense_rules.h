@@ -3,8 +3,8 @@
 // functions: the kind of an amount, the account moves of a save, and the
 // writes (an entry with its account moves, an account), each in one
 // transaction with relative balance updates.
-#include "foundation/connection.h"
-#include "foundation/currency.h"
+#include "core/connection.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QList>

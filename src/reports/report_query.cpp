@@ -1,7 +1,7 @@
 #include "reports/report_query.h"
 
-#include "foundation/dataset.h"
-#include "foundation/unit_money.h"
+#include "core/dataset.h"
+#include "core/unit_money.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

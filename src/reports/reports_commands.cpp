@@ -3,16 +3,16 @@
 // commands, print and export.
 #include "reports/unit_reports.h"
 
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
-#include "foundation/csv.h"
-#include "foundation/date_presets.h"
-#include "foundation/dialogs.h"
-#include "foundation/lookup_sql.h"
-#include "foundation/lookups.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/csv.h"
+#include "widgets/date_presets.h"
+#include "core/dialogs.h"
+#include "core/lookup_sql.h"
+#include "widgets/lookups.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QApplication>
 #include <vector>

@@ -3,11 +3,11 @@
 #include "reports/unit_reports.h"
 #include "reports/report_total_box.h"
 
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/lookups.h"
+#include "widgets/date_presets.h"
+#include "widgets/lookups.h"
 
 #include <QAction>
 #include <QApplication>

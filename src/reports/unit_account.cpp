@@ -2,14 +2,14 @@
 #include "reports/income_expense_rules.h"
 #include "reports/unit_income_expense.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
-#include "shell/widget_factory.h"
-#include "shell/window_parts.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
+#include "widgets/widget_factory.h"
+#include "window_base/window_parts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -4,8 +4,8 @@
 // with their balances; add (a unique name), delete, and an edit mode in
 // which balances and notes are edited in the grid. Modal; opened by
 // Open_Account_Form.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 class QCheckBox;
 class QLineEdit;

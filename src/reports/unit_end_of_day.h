@@ -10,13 +10,13 @@
 // from one aggregate statement over the same clause and parameters.
 #include "reports/end_of_day_rules.h"
 
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 

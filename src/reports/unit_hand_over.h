@@ -5,10 +5,10 @@
 // hand-over (one JIAO_BAN_BIAO row), prints the slip once, twice or not at
 // all, and offers to log the user out. Opened modally by
 // Open_Hand_Over_Form.
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QComboBox>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "reports/unit_handovers.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/dialogs.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "shell/employee_rights.h"
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "widgets/date_presets.h"
+#include "core/dialogs.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "window_base/employee_rights.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
 #include <QComboBox>
 #include <QDateEdit>

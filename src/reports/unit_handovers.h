@@ -4,8 +4,8 @@
 // and till or all, with the totals of the expected cash, counted cash and
 // over/short; printed list, CSV export, the administrator's delete, and a
 // new hand-over (F2).
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #include "reports/unit_income_expense.h"
 #include "reports/income_expense_rules.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "shell/main_window_link.h"
-#include "shell/widget_factory.h"
+#include "widgets/date_presets.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "window_base/main_window_link.h"
+#include "widgets/widget_factory.h"
 
 #include <QComboBox>
 #include <QDateEdit>

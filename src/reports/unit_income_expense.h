@@ -6,8 +6,8 @@
 // entry that names an account moves that account's balance; a new account
 // name creates the account. Openers: Open_Income_Expense_Add and
 // Open_Income_Expense_List.
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
 class QComboBox;
 class QDateEdit;

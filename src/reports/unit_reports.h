@@ -11,13 +11,13 @@
 // opens the window on a tab (Reports_Entries::Show_Report_Page).
 #include "reports/report_query.h"
 
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
-#include "foundation/form_helpers.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
+#include "widgets/form_helpers.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 

@@ -11,10 +11,10 @@
 // runs only for the administrator, in its own transaction. Edit mode
 // writes back, by key, only a result of one table that holds the table's
 // primary key.
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
 
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QString>
 #include <QStringList>

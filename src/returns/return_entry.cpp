@@ -5,8 +5,8 @@
 // nothing); a picked hit is read as "@-" + its item id.
 #include "returns/unit_return_exchange_item.h"
 
-#include "foundation/connection.h"
-#include "foundation/settings_cache.h"
+#include "core/connection.h"
+#include "widgets/settings_cache.h"
 #include "sales/sale_rules.h"
 #include "sales/unit_sales.h"
 

@@ -7,7 +7,7 @@
 // the item picker; OK appends the return lines, then the exchange lines, to
 // the open sale, all or nothing, for the checkout to settle.
 #include "sales/item_hit_search.h"
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QString>
 #include <functional>

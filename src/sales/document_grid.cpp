@@ -2,15 +2,15 @@
 
 #include "checkout/sale_lines.h"
 #include "devices/customer_display.h"
-#include "foundation/dbgrid.h"
-#include "foundation/dialogs.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "widgets/dbgrid.h"
+#include "core/dialogs.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "sales/sales_services.h"
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
-#include "shell/employee_rights.h"
-#include "shell/main_window_link.h"
+#include "window_base/employee_rights.h"
+#include "window_base/main_window_link.h"
 
 #include <QAction>
 #include <QStyledItemDelegate>

@@ -14,8 +14,8 @@
 // The arithmetic is plain functions over a Grid_Line (the values of one
 // line); what differs between the grids is a table of traits. The controller
 // at the end binds a grid's dataset, menu and label to them.
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
+#include "core/currency.h"
+#include "core/dataset.h"
 #include "sales/sale_rules.h"
 
 #include <QObject>

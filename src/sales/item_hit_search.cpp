@@ -1,9 +1,9 @@
 #include "sales/item_hit_search.h"
 
-#include "foundation/lookup_sql.h"
+#include "core/lookup_sql.h"
 
-#include "foundation/lookup_statements.h"
-#include "foundation/sql.h"
+#include "core/lookup_statements.h"
+#include "core/sql.h"
 
 #include <QElapsedTimer>
 #include <QHash>

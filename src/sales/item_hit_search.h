@@ -15,7 +15,7 @@
 // Start() runs the prefix passes and the first slice; the caller runs the
 // further slices with Step() while nothing else is waiting (the sales window
 // stops as soon as the text changes).
-#include "foundation/connection.h"
+#include "core/connection.h"
 #include "sales/sale_rules.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "sales/line_editor_rules.h"
 
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 #include "sales/sale_rules.h"
 
 namespace {

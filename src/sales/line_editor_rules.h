@@ -6,7 +6,7 @@
 //
 // Every value is a Currency (four decimals). Each computed value is worked
 // out exactly and rounded once to four decimals, halves to even.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QList>
 #include <QString>

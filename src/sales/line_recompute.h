@@ -3,7 +3,7 @@
 // quantity steps, discount on and off, gift, tax exemption), as plain
 // functions on the values of one line. The window reads the line into
 // Line_Figures, runs one of these and writes the figures back.
-#include "foundation/currency.h"
+#include "core/currency.h"
 #include "sales/sale_rules.h"
 
 #include <QString>

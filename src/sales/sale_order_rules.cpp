@@ -1,6 +1,6 @@
 #include "sales/sale_order_rules.h"
 
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // operator's discount limit, a typed total, the re-pricing of one line by an
 // order rate or by a price type, the spread of typed points, promo code
 // offers and the member texts of the member box.
-#include "foundation/currency.h"
+#include "core/currency.h"
 #include "sales/sale_rules.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "sales/sale_rules.h"
 
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/scale_layout.h"
+#include "core/scale_layout.h"
 // The arithmetic of a sale line and of the sale's totals, as plain functions
 // without widgets or database: the sales window, the item picker, held
 // orders, returns and checkout call them on the values of one line.
@@ -8,7 +8,7 @@
 // real fields of the line table); the other amounts are Currency (the money
 // fields). Results meant for a money field are returned as Currency, rounded
 // to four decimals half to even as a store into a money field rounds.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QList>
 #include <QString>

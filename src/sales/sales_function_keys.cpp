@@ -3,16 +3,16 @@
 // that open another service.
 #include "sales/unit_sales.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
 #include "sales/daily_sales_sms_link.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/employee_rights.h"
-#include "shell/main_window_link.h"
-#include "shell/module_form.h"
+#include "window_base/employee_rights.h"
+#include "window_base/main_window_link.h"
+#include "window_base/module_form.h"
 
 #include <QTimer>
 #include <QApplication>

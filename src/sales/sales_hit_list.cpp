@@ -2,8 +2,8 @@
 // parts (Item_Hit_Search) and the list under the box.
 #include "sales/unit_sales.h"
 
-#include "foundation/connection.h"
-#include "foundation/settings_cache.h"
+#include "core/connection.h"
+#include "widgets/settings_cache.h"
 #include "sales/sales_window_helpers.h"
 
 #include <QCheckBox>

@@ -2,16 +2,16 @@
 // take-back and return commands.
 #include "sales/held_orders.h"
 
-#include "foundation/csv.h"
-#include "foundation/dialogs.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
+#include "core/csv.h"
+#include "core/dialogs.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
 #include "sales/return_exchange_link.h"
 #include "sales/unit_sales.h"
 #include "sales/unit_unhold_order.h"
-#include "shell/employee_rights.h"
-#include "shell/main_window_link.h"
-#include "shell/module_form.h"
+#include "window_base/employee_rights.h"
+#include "window_base/main_window_link.h"
+#include "window_base/module_form.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,15 +3,15 @@
 // note and listing, and the three lock toggles of the window.
 #include "sales/unit_sales.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/os_helpers.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/dialogs.h"
+#include "core/os_helpers.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "sales/line_recompute.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/employee_rights.h"
-#include "shell/main_window_link.h"
+#include "window_base/employee_rights.h"
+#include "window_base/main_window_link.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

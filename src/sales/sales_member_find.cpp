@@ -5,17 +5,17 @@
 #include "sales/unit_sales.h"
 
 #include "checkout/unit_select_member_card.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookup_sql.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/lookup_sql.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "sales/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/main_window_link.h"
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
+#include "window_base/main_window_link.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -4,7 +4,7 @@
 
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 #include "sales/sales_window_helpers.h"
 
 #include <QComboBox>

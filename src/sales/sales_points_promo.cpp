@@ -2,13 +2,13 @@
 // the order discount.
 #include "sales/unit_sales.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/lookup_sql.h"
-#include "foundation/unit_money.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/lookup_sql.h"
+#include "core/unit_money.h"
 #include "sales/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QLineEdit>
 

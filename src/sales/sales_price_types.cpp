@@ -2,11 +2,11 @@
 // prices re-prices every line from the catalogue; the pinyin search switch.
 #include "sales/unit_sales.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/lookup_statements.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/ini_file.h"
+#include "core/lookup_statements.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "sales/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"

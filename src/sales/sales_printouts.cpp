@@ -4,9 +4,9 @@
 
 #include "checkout/sales_slip.h"
 #include "checkout/shipping_details.h"
-#include "foundation/dialogs.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
 #include "platform/report/report_engine.h"
 #include "sales/sales_window_helpers.h"
 

@@ -4,21 +4,21 @@
 // query.
 #include "sales/unit_sales.h"
 
-#include "foundation/settings_cache.h"
-#include "foundation/dialogs.h"
-#include "foundation/document.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "widgets/settings_cache.h"
+#include "core/dialogs.h"
+#include "core/document.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
-#include "shell/key_preview.h"
-#include "shell/main_window_link.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
+#include "window_base/key_preview.h"
+#include "window_base/main_window_link.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

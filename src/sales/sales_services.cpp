@@ -1,15 +1,15 @@
 #include "sales/sales_services.h"
 
-#include "foundation/connection.h"
-#include "foundation/ini_file.h"
-#include "foundation/local_server.h"
-#include "foundation/program_paths.h"
-#include "foundation/lookup_statements.h"
-#include "foundation/lookups.h"
-#include "foundation/unpack.h"
-#include "shell/main_window_link.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/ini_file.h"
+#include "core/local_server.h"
+#include "core/program_paths.h"
+#include "core/lookup_statements.h"
+#include "widgets/lookups.h"
+#include "widgets/unpack.h"
+#include "window_base/main_window_link.h"
+#include "core/session.h"
+#include "core/sql.h"
 
 #include <QComboBox>
 #include <QSqlQuery>

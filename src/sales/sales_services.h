@@ -2,7 +2,7 @@
 // The shared services the sales window calls, gathered in one place: the
 // category rules, an item's commission and points by id, opening a big pack,
 // the till's last receipt number and the warehouse drop-down.
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QString>
 #include <optional>

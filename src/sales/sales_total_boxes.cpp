@@ -4,8 +4,8 @@
 // changes with every scan are drawn once and kept.
 #include "sales/unit_sales.h"
 
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 
 #include <QApplication>
 #include <QFontMetrics>

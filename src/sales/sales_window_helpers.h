@@ -2,10 +2,10 @@
 // What the files of the sales window share: field access on the current
 // line, the read transaction of an item entry, the installed openers and the
 // stored-colour helpers. Only the sales window's own files include this.
-#include "foundation/connection.h"
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
+#include "core/connection.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
 #include "checkout/sale_lines.h"
 #include "sales/unit_sales.h"
 

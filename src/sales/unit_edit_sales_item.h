@@ -20,7 +20,7 @@
 // OK writes the boxes into the current line and posts it, so the owner's own
 // line handlers run.
 #include "sales/line_editor_rules.h"
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,9 +3,9 @@
 // form_no_barcode_sales), "无码销售": adds a line for goods that are not in
 // the item catalogue to the open sale (item id "0", no stock), or adds the
 // quantity to an equal line already in the sale.
-#include "foundation/currency.h"
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "core/currency.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 #include <QPointer>
 

@@ -6,8 +6,8 @@
 // Opened by the main window's Open_Print_Receipt_Form with a receipt number.
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "shell/dialog_form.h"
-#include "shell/module_entries.h"
+#include "window_base/dialog_form.h"
+#include "window_base/module_entries.h"
 
 #include <functional>
 

@@ -8,13 +8,13 @@
 // Every rule that runs when a box is left is a member function here, called
 // by the commands that need it; focus changes only call the same functions.
 #include "checkout/open_sale.h"
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "sales/item_hit_search.h"
 #include "sales/sale_rules.h"
-#include "shell/module_form.h"
-#include "shell/sales_window_link.h"
+#include "window_base/module_form.h"
+#include "window_base/sales_window_link.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "sales/unit_select_salesman.h"
 
-#include "foundation/dataset.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "shell/key_preview.h"
-#include "shell/main_window_link.h"
-#include "shell/module_form.h"
-#include "shell/widget_factory.h"
+#include "core/dataset.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "window_base/key_preview.h"
+#include "window_base/main_window_link.h"
+#include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -11,7 +11,7 @@
 //     r.lines = MemDataset_Return;
 //     r.chosen = [this](const QString& code) { ComboBox_Salesman->setEditText(code); };
 //     Open_Salesman_Picker(r);
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QString>
 #include <QStringList>

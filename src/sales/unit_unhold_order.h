@@ -4,8 +4,8 @@
 // where its lines can still be corrected, and on OK appends them to the open
 // sale, restores the sale-level values that travelled with them and deletes
 // the held file. It also deletes held orders without taking them back.
-#include "foundation/currency.h"
-#include "shell/dialog_form.h"
+#include "core/currency.h"
+#include "window_base/dialog_form.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "shell/application.h"
 #include "shell/unit_main.h"
 
-#include "foundation/app_setup.h"
-#include "foundation/dialogs.h"
-#include "foundation/termination.h"
+#include "widgets/app_setup.h"
+#include "core/dialogs.h"
+#include "core/termination.h"
 
 #include <QScreen>
 

@@ -1,11 +1,11 @@
 #include "shell/connection_settings.h"
-#include "shell/shell_os.h"
+#include "window_base/shell_os.h"
 #include "shell/unit_main.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/ini_file.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -8,7 +8,7 @@
 // (there is no server to start). Any host: the Firebird server at host and
 // port; when it does not answer, the login waits for its port a bounded time
 // (cancellable) and then explains how to start the Firebird service.
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QString>
 

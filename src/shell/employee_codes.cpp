@@ -1,9 +1,9 @@
 #include "shell/employee_codes.h"
-#include "shell/sales_window_link.h"
+#include "window_base/sales_window_link.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
+#include "core/dialogs.h"
+#include "core/session.h"
+#include "core/sql.h"
 
 #include <QSqlQuery>
 

@@ -3,7 +3,7 @@
 // salesman and cashier), so a new code is carried into them; the logged-in
 // employee and an open sales window follow. The employee editor and the
 // main menu's administrator restore use these.
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QString>
 #include <functional>

@@ -1,10 +1,10 @@
 // Rights, gates and the module launcher of the main window; the lock screen,
 // relogin and password change; the small main-window commands.
-#include "shell/employee_rights.h"
+#include "window_base/employee_rights.h"
 #include "catalogue/catalogue_links.h"
-#include "shell/module_entries.h"
-#include "shell/sales_window_link.h"
-#include "shell/shell_os.h"
+#include "window_base/module_entries.h"
+#include "window_base/sales_window_link.h"
+#include "window_base/shell_os.h"
 #include "shell/unit_about.h"
 #include "shell/unit_lock_system.h"
 #include "shell/unit_login.h"
@@ -13,15 +13,15 @@
 
 #include "devices/cash_drawer.h"
 #include "devices/unit_halt_window.h"
-#include "foundation/dialogs.h"
-#include "foundation/ini_file.h"
-#include "foundation/local_server.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "core/local_server.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QApplication>
 #include <QDialog>

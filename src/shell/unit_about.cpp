@@ -1,11 +1,11 @@
 #include "shell/unit_about.h"
-#include "shell/widget_factory.h"
-#include "shell/key_preview.h"
+#include "widgets/widget_factory.h"
+#include "window_base/key_preview.h"
 #include "shell/unit_main.h"
 
-#include "foundation/form_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
+#include "widgets/form_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
 
 #include <QApplication>
 #include <QFormLayout>

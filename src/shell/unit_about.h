@@ -2,7 +2,7 @@
 // The about box Tform_about (component name form_about, caption "关于") and
 // the branding editor Tform_app_info (component name form_app_info, caption
 // "软件信息") of "AppInfo.ini".
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QDialog>
 

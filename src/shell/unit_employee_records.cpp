@@ -1,15 +1,15 @@
 #include "shell/unit_employee_records.h"
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 #include "shell/unit_main.h"
 
-#include "foundation/lookup_sql.h"
-#include "foundation/csv.h"
-#include "foundation/date_presets.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/sql.h"
-#include "foundation/translation.h"
-#include "foundation/unit_money.h"
+#include "core/lookup_sql.h"
+#include "core/csv.h"
+#include "widgets/date_presets.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/sql.h"
+#include "widgets/translation.h"
+#include "core/unit_money.h"
 
 #include <QAction>
 #include <QApplication>

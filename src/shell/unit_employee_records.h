@@ -6,13 +6,13 @@
 // percentage commission of the employee's commission rate. Prints through
 // "reports/employee_records.lrf" and exports CSV. The launcher opens it with
 // an employee code (from the employee list or the statistics window).
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/window_parts.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
 
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/dbgrid.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 

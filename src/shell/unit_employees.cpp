@@ -1,16 +1,16 @@
 #include "shell/unit_employees.h"
-#include "shell/widget_factory.h"
+#include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
 #include "shell/unit_main.h"
 
-#include "foundation/lookup_sql.h"
-#include "foundation/db_helpers.h"
-#include "foundation/dialogs.h"
-#include "foundation/lookups.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
-#include "foundation/unit_properties.h"
+#include "core/lookup_sql.h"
+#include "core/db_helpers.h"
+#include "core/dialogs.h"
+#include "widgets/lookups.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "widgets/unit_properties.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,11 +11,11 @@
 // payments that hold the old code (letter case ignored); the renames, the row,
 // its rights and the pick lists of sexes and job titles are written in one
 // transaction.
-#include "shell/list_window.h"
-#include "shell/module_entries.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
 
-#include "foundation/birthday.h"
-#include "foundation/currency.h"
+#include "core/birthday.h"
+#include "core/currency.h"
 
 #include <QHash>
 #include <QImage>

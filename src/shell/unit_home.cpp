@@ -1,13 +1,13 @@
 #include "shell/unit_home.h"
-#include "shell/widget_factory.h"
-#include "shell/sales_window_link.h"
+#include "widgets/widget_factory.h"
+#include "window_base/sales_window_link.h"
 #include "shell/unit_main.h"
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 
 #include "devices/customer_display.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 
 #include <QAction>
 #include <QApplication>

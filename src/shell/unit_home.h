@@ -2,8 +2,8 @@
 // The home panel Tform_home (component name form_home): the navigation page
 // of eighteen large buttons in nine groups, each with a letter key, and the
 // quick-start page showing "fguide.txt" with the web site and contact line.
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
 
 #include <QHash>
 #include <optional>

@@ -1,13 +1,13 @@
 #include "shell/unit_lock_system.h"
-#include "shell/widget_factory.h"
-#include "shell/key_preview.h"
+#include "widgets/widget_factory.h"
+#include "window_base/key_preview.h"
 
 #include "devices/cash_drawer.h"
-#include "foundation/connection.h"
-#include "foundation/dialogs.h"
-#include "foundation/form_helpers.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/session.h"
+#include "core/sql.h"
 #include "shell/unit_main.h"
 
 #include <QApplication>

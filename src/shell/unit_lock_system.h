@@ -2,7 +2,7 @@
 // The lock window Tform_lock_system (global form_lock_system): no title bar,
 // unlocked only by the logged-in employee's password ("unlock_system"), or
 // asking that password before the cash drawer opens ("open_cash_drawer").
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QDialog>
 #include <QString>

@@ -4,9 +4,9 @@
 // the remembered login of this machine ("privates\login.ini"), and the
 // connection page ("Privates\connection.ini") with its checks and help.
 // Shown modally at start-up ("用户登陆") and for a relogin ("注销登陆").
-#include "foundation/connection.h"
+#include "core/connection.h"
 
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QDateTime>
 

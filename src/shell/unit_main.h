@@ -3,9 +3,9 @@
 // shared connection, the menus, toolbar and keys, the rights and the module
 // launcher, the hosting of module windows inside Panel1, the lock screen,
 // relogin and password change, and the small main-window commands.
-#include "foundation/connection.h"
-#include "shell/main_window_link.h"
-#include "shell/module_form.h"
+#include "core/connection.h"
+#include "window_base/main_window_link.h"
+#include "window_base/module_form.h"
 
 #include <QColor>
 #include <QDate>
@@ -22,7 +22,7 @@ class QMenu;
 class QTimer;
 class QToolBar;
 
-// --- process-wide values set at start-up (see shell/main_window_link.h) ------
+// --- process-wide values set at start-up (see window_base/main_window_link.h) ------
 // Reads the seven branding keys (defaults for a missing file or key).
 void Read_Branding();
 QString Compose_Status_Default_Text();

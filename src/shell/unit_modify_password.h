@@ -1,7 +1,7 @@
 #pragma once
 // The password window Tform_modify_password (global form_modify_password):
 // the logged-in employee changes the own password.
-#include "shell/dialog_form.h"
+#include "window_base/dialog_form.h"
 
 #include <QDialog>
 #include <QString>

@@ -4,8 +4,8 @@
 // and helpers that write items, warehouses and taxes and read them back.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/csv.h"
-#include "foundation/currency.h"
+#include "core/csv.h"
+#include "core/currency.h"
 #include "shell/unit_main.h"
 
 #include <QComboBox>

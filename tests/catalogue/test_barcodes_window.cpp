@@ -12,14 +12,14 @@
 #include "catalogue/label_rules.h"
 #include "catalogue/unit_barcodes.h"
 #include "catalogue/unit_items.h"
-#include "foundation/gbk.h"
-#include "foundation/ini_file.h"
-#include "foundation/unit_money.h"
+#include "core/gbk.h"
+#include "core/ini_file.h"
+#include "core/unit_money.h"
 #include "platform/printers.h"
-#include "foundation/program_paths.h"
+#include "core/program_paths.h"
 #include "picker/unit_select_item.h"
 #include "platform/report/report_engine.h"
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 
 #include <QAction>
 #include <QComboBox>

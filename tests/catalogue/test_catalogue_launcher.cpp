@@ -3,7 +3,7 @@
 // menu and from the item editor, and the expiry option of the main menu.
 #include "shell/main_window_fixture.h"
 
-#include "catalogue/Unit_duo_ji_jia_ge.h"
+#include "catalogue/unit_duo_ji_jia_ge.h"
 #include "catalogue/unit_gift_cards.h"
 #include "catalogue/unit_promo_codes.h"
 #include "catalogue/unit_items.h"

@@ -6,7 +6,7 @@
 
 #include "catalogue/unit_gift_cards.h"
 #include "catalogue/unit_promo_codes.h"
-#include "foundation/gbk.h"
+#include "core/gbk.h"
 
 #include <QCheckBox>
 #include <QFile>

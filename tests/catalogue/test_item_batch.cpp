@@ -12,16 +12,16 @@
 #include "catalogue/unit_items.h"
 #include "catalogue/unit_show_picture.h"
 #include "members/unit_members.h"
-#include "shell/batch_changes.h"
-#include "shell/module_form.h"
-#include "shell/sales_window_link.h"
+#include "window_base/batch_changes.h"
+#include "window_base/module_form.h"
+#include "window_base/sales_window_link.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/pinyin.h"
-#include "foundation/unit_money.h"
+#include "widgets/date_presets.h"
+#include "core/pinyin.h"
+#include "core/unit_money.h"
 #include "platform/report/report_engine.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/settings_cache.h"
+#include "core/schema_upgrade.h"
+#include "widgets/settings_cache.h"
 
 #include <QAction>
 #include <QBuffer>

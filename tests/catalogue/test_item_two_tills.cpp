@@ -5,7 +5,7 @@
 
 #include "catalogue/unit_items.h"
 
-#include "foundation/schema_upgrade.h"
+#include "core/schema_upgrade.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -8,11 +8,11 @@
 #include "catalogue/catalogue_links.h"
 #include "catalogue/unit_add_size_color.h"
 #include "catalogue/unit_items.h"
-#include "foundation/unit_properties.h"
+#include "widgets/unit_properties.h"
 #include <QListWidget>
 #include "platform/report/report_engine.h"
 
-#include "foundation/settings_cache.h"
+#include "widgets/settings_cache.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // of both print menus, the CSV header of a label list, and the shipped
 // templates (page sizes, capacities, the objects the prints set).
 #include "catalogue/label_rules.h"
-#include "foundation/program_paths.h"
+#include "core/program_paths.h"
 #include "platform/report/report_data.h"
 #include "platform/report/report_engine.h"
 

@@ -3,7 +3,7 @@
 // the picker's hand-over, and the tiers as the till reads them.
 #include "catalogue_fixture.h"
 
-#include "catalogue/Unit_duo_ji_jia_ge.h"
+#include "catalogue/unit_duo_ji_jia_ge.h"
 #include "catalogue/catalogue_links.h"
 #include "picker/unit_select_item.h"
 #include <QTimer>

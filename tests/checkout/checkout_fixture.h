@@ -3,10 +3,10 @@
 // and gift cards on a database, sale lines built in a line table the way
 // the sales window holds them, and settle requests around them.
 #include "checkout/settle.h"
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/db_helpers.h"
-#include "foundation/sql.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/sql.h"
 #include "checkout/sale_lines.h"
 
 #include <QDateTime>

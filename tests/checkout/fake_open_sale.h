@@ -4,7 +4,7 @@
 // records what the payment window asks of it.
 #include "checkout/open_sale.h"
 #include "checkout_fixture.h"
-#include "shell/module_form.h"
+#include "window_base/module_form.h"
 
 #include <QStringList>
 

@@ -7,9 +7,9 @@
 #include "fake_open_sale.h"
 
 #include "checkout/unit_payment.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

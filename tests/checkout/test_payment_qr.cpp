@@ -6,9 +6,9 @@
 #include "payment_fixture.h"
 
 #include "checkout/unit_payment.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

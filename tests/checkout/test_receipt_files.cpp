@@ -4,9 +4,9 @@
 #include "checkout_fixture.h"
 
 #include "checkout/receipt_exchange.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/unit_money.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/unit_money.h"
 #include "shell/unit_main.h"
 
 #include <QDir>

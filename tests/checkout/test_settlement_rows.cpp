@@ -5,7 +5,7 @@
 
 #include "checkout/checkout_rows.h"
 #include "checkout/settle.h"
-#include "foundation/schema_upgrade.h"
+#include "core/schema_upgrade.h"
 #include "support/fixtures.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 // a credit sale, its debt row) or absent.
 #include "till_worker.h"
 
-#include "foundation/schema_upgrade.h"
+#include "core/schema_upgrade.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // may be lost and no receipt number may repeat.
 #include "till_worker.h"
 
-#include "foundation/schema_upgrade.h"
+#include "core/schema_upgrade.h"
 #include "support/fixtures.h"
 
 #include <QTemporaryDir>

@@ -14,7 +14,7 @@
 #include "checkout_fixture.h"
 
 #include "checkout/settle.h"
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,8 +2,8 @@
 // Device sinks for tests: a pseudo-terminal standing in for a serial or
 // parallel port, a listener standing in for a network receipt printer, and a
 // private print server (cupsd) whose raw queues deliver to such a listener.
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

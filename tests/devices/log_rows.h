@@ -1,8 +1,8 @@
 #pragma once
 // Rows of the log table (RI_ZHI_BIAO) that the backup and restore tests
 // write and look for, to tell one state of the database from another.
-#include "foundation/connection.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/sql.h"
 
 #include <QSet>
 #include <QSqlQuery>

@@ -4,10 +4,10 @@
 #include "devices/db_maintenance.h"
 #include "devices/unit_auto_backup_set.h"
 
-#include "foundation/connection.h"
-#include "foundation/ini_file.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
+#include "core/connection.h"
+#include "core/ini_file.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

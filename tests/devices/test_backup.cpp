@@ -8,10 +8,10 @@
 #include "devices/unit_backup.h"
 #include "devices/unit_restore.h"
 
-#include "foundation/connection.h"
-#include "foundation/program_paths.h"
-#include "foundation/sql.h"
-#include "shell/module_form.h"
+#include "core/connection.h"
+#include "core/program_paths.h"
+#include "core/sql.h"
+#include "window_base/module_form.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

@@ -6,11 +6,11 @@
 #include "devices/db_maintenance.h"
 #include "devices/unit_restore.h"
 
-#include "foundation/connection.h"
-#include "foundation/os_helpers.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
+#include "core/schema.h"
+#include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "devices/cash_drawer.h"
 #include "devices/device_sinks.h"
-#include "foundation/settings_cache.h"
+#include "widgets/settings_cache.h"
 #include "support/scripted_dialogs.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "devices/customer_display.h"
 #include "devices/device_sinks.h"
-#include "foundation/settings_cache.h"
+#include "widgets/settings_cache.h"
 #include "platform/pole_display_lib.h"
 
 #include <QtTest>

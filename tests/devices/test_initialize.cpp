@@ -3,9 +3,9 @@
 // one transaction that a missing column or generator does not break.
 #include "devices/unit_initialize.h"
 
-#include "foundation/connection.h"
-#include "foundation/db_helpers.h"
-#include "foundation/sql.h"
+#include "core/connection.h"
+#include "core/db_helpers.h"
+#include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

@@ -1,7 +1,7 @@
 #include "devices/device_sinks.h"
 #include "devices/receipt_composer.h"
-#include "foundation/ini_file.h"
-#include "foundation/settings_cache.h"
+#include "core/ini_file.h"
+#include "widgets/settings_cache.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "devices/device_sinks.h"
 #include "devices/receipt_printing.h"
-#include "foundation/settings_cache.h"
+#include "widgets/settings_cache.h"
 #include "platform/canvas_print.h"
 #include "support/scripted_dialogs.h"
 

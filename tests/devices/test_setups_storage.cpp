@@ -2,7 +2,7 @@
 // and on a till, what the rows receive, and what the window shows after a
 // load from rows and per-machine files.
 #include "devices/setups_fixture.h"
-#include "foundation/db_helpers.h"
+#include "core/db_helpers.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "catalogue/unit_add_tax.h"
 #include "devices/setups_fixture.h"
 #include "devices/unit_halt_window.h"
-#include "foundation/db_helpers.h"
+#include "core/db_helpers.h"
 #include "platform/report/report_engine.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 #pragma once
 // What the inventory tests share: a fresh database in a program folder, the
 // scripted dialogs, and item rows and warehouses made in one line.
-#include "foundation/db_helpers.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

@@ -6,7 +6,7 @@
 #include "inventory/unit_stock_change.h"
 #include "inventory_fixture.h"
 
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "inventory/unit_stock_trans.h"
 #include "inventory_fixture.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/unit_search.h"
+#include "widgets/date_presets.h"
+#include "widgets/unit_search.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The rules of count sheets, transfers and write-offs as tables of cases.
 #include "inventory/stock_rules.h"
-#include "shell/document_entry.h"
+#include "window_base/document_entry.h"
 
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 
 #include <QtTest>
 

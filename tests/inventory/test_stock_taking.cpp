@@ -6,10 +6,10 @@
 #include "inventory/unit_stock_taking.h"
 #include "inventory_fixture.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
 #include "platform/report/report_engine.h"
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "inventory/unit_stock_trans.h"
 #include "inventory_fixture.h"
 
-#include "foundation/unit_money.h"
+#include "core/unit_money.h"
 
 #include <QComboBox>
 #include <QLineEdit>

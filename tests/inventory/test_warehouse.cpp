@@ -4,7 +4,7 @@
 #include "inventory/unit_warehouse.h"
 #include "inventory_fixture.h"
 
-#include "foundation/ini_file.h"
+#include "core/ini_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>

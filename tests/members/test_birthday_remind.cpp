@@ -4,11 +4,11 @@
 // by the lunar key only.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
+#include "core/db_helpers.h"
 #include "members/birthday_remind.h"
 #include "members/unit_birthday_remind.h"
 #include "members/unit_members.h"
-#include "shell/module_form.h"
+#include "window_base/module_form.h"
 
 #include <QLabel>
 #include <QLineEdit>

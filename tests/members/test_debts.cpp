@@ -5,17 +5,17 @@
 // behind a debt, the printed debt list's total, and the rules behind them.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/gbk.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/db_helpers.h"
+#include "core/gbk.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "members/debt_rules.h"
 #include "members/unit_debt.h"
 #include "platform/report/report_engine.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>

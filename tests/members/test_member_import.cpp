@@ -5,8 +5,8 @@
 // member window's "批量导入(&I)", and the skip decision as a table.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/pinyin.h"
+#include "core/db_helpers.h"
+#include "core/pinyin.h"
 #include "members/member_import.h"
 #include "members/unit_import_member.h"
 #include "members/unit_members.h"

@@ -4,13 +4,13 @@
 // selected top-up, row numbers, the printed list and the CSV export.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/gbk.h"
-#include "foundation/program_paths.h"
-#include "foundation/unit_money.h"
+#include "core/db_helpers.h"
+#include "core/gbk.h"
+#include "core/program_paths.h"
+#include "core/unit_money.h"
 #include "members/unit_member_payment.h"
 #include "platform/report/report_engine.h"
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,15 +4,15 @@
 // database; the threshold and range readings as tables of cases.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/unit_money.h"
+#include "core/db_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/unit_money.h"
 #include "members/member_picker_rules.h"
 #include "members/unit_select_member.h"
 #include "members/unit_birthday_remind.h"
 #include "members/unit_sms.h"
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 
 #include <QAction>
 #include <QCheckBox>

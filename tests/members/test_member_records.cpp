@@ -4,11 +4,11 @@
 // amounts write nothing; driven offscreen on a real database.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/date_presets.h"
-#include "foundation/gbk.h"
-#include "foundation/program_paths.h"
-#include "foundation/unit_money.h"
+#include "core/db_helpers.h"
+#include "widgets/date_presets.h"
+#include "core/gbk.h"
+#include "core/program_paths.h"
+#include "core/unit_money.h"
 #include "members/unit_member_records.h"
 #include "members/unit_point_change.h"
 #include "platform/report/report_engine.h"

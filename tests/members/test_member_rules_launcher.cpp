@@ -2,8 +2,8 @@
 // member window's birthday reminder, through the launcher's modal dialogs.
 #include "shell/main_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/sql.h"
 #include "members/unit_birthday_remind.h"
 #include "members/unit_members.h"
 #include "members/unit_rule.h"

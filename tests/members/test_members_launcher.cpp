@@ -2,8 +2,8 @@
 // entry points: the page each one asks for, with its card.
 #include "shell/main_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/sql.h"
 #include "members/unit_member_records.h"
 #include "members/unit_debt.h"
 #include "members/unit_member_payment.h"

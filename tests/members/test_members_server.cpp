@@ -3,10 +3,10 @@
 // keep what the sale changed (balance, points, purchase totals).
 #include "checkout/checkout_fixture.h"
 
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
 #include "members/unit_members.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"

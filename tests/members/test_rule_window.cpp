@@ -5,13 +5,13 @@
 #include "shell/employee_window_fixture.h"
 
 #include "checkout/checkout_rows.h"
-#include "foundation/db_helpers.h"
-#include "foundation/unit_money.h"
-#include "foundation/unit_properties.h"
+#include "core/db_helpers.h"
+#include "core/unit_money.h"
+#include "widgets/unit_properties.h"
 #include "members/rule_store.h"
 #include "members/unit_rule.h"
 #include "sales/sales_services.h"
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,12 +4,12 @@
 // gateway, on a real shop database. No test reaches a real gateway.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/gbk.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
+#include "core/db_helpers.h"
+#include "core/gbk.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
 #include "members/unit_sms.h"

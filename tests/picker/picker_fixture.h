@@ -4,7 +4,7 @@
 // while it is shown modally, and item rows as the picker hands them over.
 #include "picker/item_list_sql.h"
 #include "picker/picked_lines.h"
-#include "shell/picker_targets.h"
+#include "window_base/picker_targets.h"
 #include "picker/unit_select_item.h"
 #include "sales/sales_window_fixture.h"
 

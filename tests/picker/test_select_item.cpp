@@ -3,7 +3,7 @@
 // several or all rows, keys, the clipboard and the caller's entry box.
 #include "picker_fixture.h"
 
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // disabling, deleting, the warehouse, and the pick buttons through the picker.
 #include "picker_fixture.h"
 #include "picker/unit_zero.h"
-#include "shell/module_form.h"
+#include "window_base/module_form.h"
 
-#include "foundation/unpack.h"
+#include "widgets/unpack.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The design command's template editor and the preview window, driven the
 // way a user drives them.
-#include "foundation/program_paths.h"
+#include "core/program_paths.h"
 #include "platform/report/report_editor.h"
 #include "platform/report/report_engine.h"
 #include "support/scripted_dialogs.h"

@@ -1,9 +1,9 @@
 // The report engine without PDF files: template reading, number and date
 // formats, references, pagination, the missing-template message, the shipped
 // templates' named objects and the dataset adapter.
-#include "foundation/currency.h"
-#include "foundation/dataset.h"
-#include "foundation/program_paths.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "core/program_paths.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_format.h"

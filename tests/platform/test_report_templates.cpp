@@ -1,8 +1,8 @@
 // The shipped list templates, filled the way their windows fill them and
 // written to PDF: the text a reader finds in the file, every row exactly
 // once, page numbers on every page.
-#include "foundation/currency.h"
-#include "foundation/program_paths.h"
+#include "core/currency.h"
+#include "core/program_paths.h"
 #include "platform/report/report_engine.h"
 #include "support/scripted_dialogs.h"
 

@@ -4,8 +4,8 @@
 // pasted order saves like any other.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/session.h"
+#include "core/db_helpers.h"
+#include "core/session.h"
 #include "purchasing/unit_orders.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // Two tills on one Firebird server save 100 purchase orders each of 1 unit of
 // the same item at the same time: the stock rises by exactly 200 and every
 // order number is unique.
-#include "foundation/db_helpers.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
 #include "purchasing/order_store.h"
 #include "support/fixtures.h"
 

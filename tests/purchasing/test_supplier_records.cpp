@@ -1,9 +1,9 @@
 // The supply records window: its filters and totals on real rows.
-#include "foundation/schema_upgrade.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/schema_upgrade.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "purchasing/unit_supplier_records.h"
-#include "shell/window_parts.h"
+#include "window_base/window_parts.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

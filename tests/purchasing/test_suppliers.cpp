@@ -1,9 +1,9 @@
 // The supplier window offscreen: unique names, the rename carried into items,
 // purchase and sale lines, and the name column locked in grid edit mode.
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "purchasing/unit_suppliers.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"

@@ -6,12 +6,12 @@
 #include "reports/report_day_fixture.h"
 
 #include "checkout/shipping_details.h"
-#include "foundation/date_presets.h"
-#include "foundation/form_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/unit_money.h"
-#include "shell/main_window_link.h"
-#include "foundation/settings_cache.h"
+#include "widgets/date_presets.h"
+#include "widgets/form_helpers.h"
+#include "core/ini_file.h"
+#include "core/unit_money.h"
+#include "window_base/main_window_link.h"
+#include "widgets/settings_cache.h"
 #include "reports/unit_end_of_day.h"
 #include "platform/report/report_engine.h"
 

@@ -5,17 +5,17 @@
 #include "shell/employee_window_fixture.h"
 #include "reports/report_day_fixture.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/gbk.h"
-#include "foundation/unit_money.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/settings_cache.h"
+#include "widgets/date_presets.h"
+#include "core/gbk.h"
+#include "core/unit_money.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
 #include "reports/hand_over_rules.h"
 #include "reports/unit_hand_over.h"
 #include "reports/unit_handovers.h"
-#include "foundation/form_helpers.h"
-#include "shell/main_window_link.h"
+#include "widgets/form_helpers.h"
+#include "window_base/main_window_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 // accounts window (unique names, grid edits of one cell).
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/dbgrid.h"
-#include "shell/main_window_link.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "widgets/date_presets.h"
+#include "widgets/dbgrid.h"
+#include "window_base/main_window_link.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "reports/income_expense_rules.h"
 #include "reports/unit_account.h"
 #include "reports/unit_income_expense.h"

@@ -5,7 +5,7 @@
 // on a real database.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/dataset.h"
+#include "core/dataset.h"
 #include "reports/report_query.h"
 
 #include <QtTest>

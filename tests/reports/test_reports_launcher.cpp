@@ -4,7 +4,7 @@
 #include "shell/main_window_fixture.h"
 #include "checkout/checkout_fixture.h"
 
-#include "foundation/db_helpers.h"
+#include "core/db_helpers.h"
 #include "reports/unit_reports.h"
 #include "shell/unit_main.h"
 #include "support/scripted_dialogs.h"

@@ -5,10 +5,10 @@
 #include "shell/employee_window_fixture.h"
 #include "checkout/checkout_fixture.h"
 
-#include "foundation/date_presets.h"
-#include "foundation/db_helpers.h"
+#include "widgets/date_presets.h"
+#include "core/db_helpers.h"
 #include "reports/unit_reports.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // edit mode limited to one table with its primary key.
 #include "shell/employee_window_fixture.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/dbgrid.h"
+#include "core/db_helpers.h"
+#include "widgets/dbgrid.h"
 #include "reports/unit_sql_search.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "sales/document_grid.h"
 #include "sales/held_orders.h"
 #include "sales/unit_unhold_order.h"
-#include "foundation/csv.h"
+#include "core/csv.h"
 
 #include <QComboBox>
 #include <QDateEdit>

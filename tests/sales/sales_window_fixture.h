@@ -2,14 +2,14 @@
 // A sales window on a fresh shop database in a temporary program folder,
 // with helpers to add items, change till settings and scan codes the way a
 // cashier does (type into Edit_Barcode, press Enter).
-#include "foundation/db_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
-#include "foundation/unit_money.h"
+#include "core/db_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
 #include "checkout/sale_lines.h"
 #include "sales/unit_sales.h"
 #include "support/fixtures.h"

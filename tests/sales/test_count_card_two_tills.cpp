@@ -3,13 +3,13 @@
 // refused and no use is lost or taken twice.
 #include "sales/unit_sales.h"
 
-#include "foundation/db_helpers.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/db_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

@@ -5,7 +5,7 @@
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
 #include "sales_window_fixture.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>

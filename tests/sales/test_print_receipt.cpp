@@ -5,9 +5,9 @@
 
 #include "checkout/shipping_details.h"
 #include "devices/receipt_composer.h"
-#include "foundation/ini_file.h"
-#include "foundation/settings_cache.h"
-#include "foundation/unit_money.h"
+#include "core/ini_file.h"
+#include "widgets/settings_cache.h"
+#include "core/unit_money.h"
 #include "platform/report/report_engine.h"
 #include "sales/unit_print_receipt.h"
 

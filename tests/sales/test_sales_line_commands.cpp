@@ -4,7 +4,7 @@
 #include "sales_window_fixture.h"
 
 #include "checkout/shipping_details.h"
-#include "foundation/os_helpers.h"
+#include "core/os_helpers.h"
 #include "platform/report/report_engine.h"
 #include "sales/line_recompute.h"
 

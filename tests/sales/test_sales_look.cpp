@@ -4,7 +4,7 @@
 #include "sales_window_fixture.h"
 
 #include "platform/shell.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "sales_window_fixture.h"
 
 #include "checkout/unit_select_member_card.h"
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
 
 #include <QAction>
 #include <QComboBox>

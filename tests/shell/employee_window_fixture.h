@@ -3,12 +3,12 @@
 // connection, the settings loaded, the shipped report templates and a
 // scripted dialog service; helpers that write employees, sale lines and
 // payments. The employee and records windows are created by the tests.
-#include "foundation/csv.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/csv.h"
+#include "core/schema_upgrade.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "platform/report/report_engine.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"

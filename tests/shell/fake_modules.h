@@ -3,9 +3,9 @@
 // add page and a list page (registered under the component name of any of the
 // entry interfaces it implements), and a sales window with the controls the
 // shell acts on. Windows that exist are tested as themselves.
-#include "shell/module_entries.h"
-#include "shell/module_form.h"
-#include "shell/sales_window_link.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+#include "window_base/sales_window_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,17 +9,17 @@
 //
 // The desktop, autostart and "open with the default program" of the window
 // go to temporary folders and a recorder (f.opened).
-#include "shell/module_form.h"
-#include "shell/shell_os.h"
+#include "window_base/module_form.h"
+#include "window_base/shell_os.h"
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/settings_cache.h"
-#include "foundation/sql.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "widgets/settings_cache.h"
+#include "core/sql.h"
 #include "support/fixtures.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // or cashier, the item filter, the totals, printing and export.
 #include "employee_window_fixture.h"
 
-#include "foundation/csv.h"
-#include "foundation/date_presets.h"
-#include "foundation/gbk.h"
-#include "foundation/unit_money.h"
+#include "core/csv.h"
+#include "widgets/date_presets.h"
+#include "core/gbk.h"
+#include "core/unit_money.h"
 #include "platform/report/report_engine.h"
 #include "shell/unit_employee_records.h"
 

@@ -6,10 +6,10 @@
 // by the components' names.
 #include "employee_window_fixture.h"
 
-#include "foundation/csv.h"
-#include "foundation/gbk.h"
-#include "foundation/unit_properties.h"
-#include "foundation/unit_search.h"
+#include "core/csv.h"
+#include "core/gbk.h"
+#include "widgets/unit_properties.h"
+#include "widgets/unit_search.h"
 #include "platform/report/report_engine.h"
 #include "shell/unit_employees.h"
 #include "shell/unit_main.h"

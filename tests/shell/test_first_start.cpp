@@ -3,12 +3,12 @@
 // with the administrator and reaches the login.
 #include "shell/unit_login.h"
 
-#include "foundation/app_setup.h"
-#include "foundation/connection.h"
-#include "foundation/db_helpers.h"
-#include "foundation/program_paths.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/db_helpers.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

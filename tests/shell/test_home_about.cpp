@@ -2,7 +2,7 @@
 #include "fake_modules.h"
 #include "main_window_fixture.h"
 
-#include "foundation/ini_file.h"
+#include "core/ini_file.h"
 #include "shell/unit_about.h"
 #include "shell/unit_home.h"
 #include "shell/unit_lock_system.h"

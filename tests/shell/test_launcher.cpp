@@ -4,7 +4,7 @@
 
 #include "devices/unit_restore.h"
 #include "devices/unit_setups.h"
-#include "foundation/ini_file.h"
+#include "core/ini_file.h"
 #include "sales/unit_sales.h"
 #include "shell/unit_employee_records.h"
 #include "shell/unit_employees.h"

@@ -2,8 +2,8 @@
 // password change.
 #include "main_window_fixture.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/settings_cache.h"
+#include "core/ini_file.h"
+#include "widgets/settings_cache.h"
 #include "shell/unit_lock_system.h"
 #include "shell/unit_modify_password.h"
 #include "support/scripted_dialogs.h"

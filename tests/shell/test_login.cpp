@@ -1,15 +1,15 @@
 // The login window: checks of the typed login, the remembered login of this
 // machine, the connection page and the help of a failed connection.
 #include "shell/connection_settings.h"
-#include "shell/main_window_link.h"
+#include "window_base/main_window_link.h"
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema_upgrade.h"
-#include "foundation/session.h"
-#include "foundation/sql.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/session.h"
+#include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 

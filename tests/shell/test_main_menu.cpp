@@ -4,8 +4,8 @@
 #include "fake_modules.h"
 #include "main_window_fixture.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/settings_cache.h"
+#include "core/ini_file.h"
+#include "widgets/settings_cache.h"
 #include "platform/shell.h"
 #include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"

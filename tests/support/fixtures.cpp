@@ -1,6 +1,6 @@
 #include "support/fixtures.h"
-#include "foundation/program_paths.h"
-#include "foundation/schema.h"
+#include "core/program_paths.h"
+#include "core/schema.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #pragma once
 // Test fixtures: a fresh program folder holding a new embedded database made
 // from the delivered scripts, and a private Firebird server on a loopback port.
-#include "foundation/connection.h"
+#include "core/connection.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // A dialog service for tests: answers questions, input boxes and file
 // choosers from a queue, records every message, question, input, file chooser
 // and beep in order.
-#include "foundation/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QList>
 #include <QString>

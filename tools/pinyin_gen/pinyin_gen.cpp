@@ -292,7 +292,7 @@ int main(int argc, char** argv)
     std::ostringstream o;
     o << "// Generated at build time by corvane_pinyin_gen from the Unihan readings\n"
          "// and ICU's GBK converter. Do not edit.\n"
-         "#include \"foundation/pinyin_table.h\"\n\n"
+         "#include \"core/pinyin_table.h\"\n\n"
          "namespace pinyin_data {\n\n"
          "const int Filled_Cells = "
       << filled

@@ -5,7 +5,7 @@
 //
 //   ReportDataSetSource frDBDataSet_YUAN_GONG_BIAO{&Datasource_YUAN_GONG_BIAO};
 //   frReport1.setDataSource("frDBDataSet_YUAN_GONG_BIAO", &frDBDataSet_YUAN_GONG_BIAO);
-#include "foundation/dataset.h"
+#include "core/dataset.h"
 #include "platform/report/report_data.h"
 
 #include <QPointer>

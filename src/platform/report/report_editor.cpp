@@ -1,6 +1,6 @@
 #include "platform/report/report_editor.h"
 
-#include "foundation/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/report/report_engine.h"
 
-#include "foundation/dialogs.h"
-#include "foundation/program_paths.h"
+#include "core/dialogs.h"
+#include "core/program_paths.h"
 #include "platform/report/report_editor.h"
 #include "platform/report/report_painter.h"
 

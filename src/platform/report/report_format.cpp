@@ -1,6 +1,6 @@
 #include "platform/report/report_format.h"
 
-#include "foundation/currency.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QDateTime>

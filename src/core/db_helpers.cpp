@@ -1,0 +1,342 @@
+#include "core/db_helpers.h"
+#include "core/sql.h"
+
+#include <QSqlDriver>
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+#include "core/fb_status.h"
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int generatorValue(Connection& c, const QString& table, int step)
+{
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select GEN_ID(S_%1_ID,%2) as ID from RDB$DATABASE").arg(table).arg(step));
+    if (!q.next()) throw DbError(QStringLiteral("生成子加1错误"));
+    bool ok = false;
+    qlonglong v = q.value(0).toLongLong(&ok);
+    if (!ok) throw DbError(QStringLiteral("生成子加1错误"));
+    return int(v);
+}
+
+QString upperAscii(const QString& s)
+{
+    QString out = s;
+    for (QChar& ch : out) if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ch = ch.toUpper();
+    return out;
+}
+
+
+// --- the catalogue ---------------------------------------------------------------------------
+
+
+// Runs a query whose columns are all text and gives its rows, inside the
+// given transaction, through the client library (the Qt driver would start a
+// read-write transaction of its own for every statement).
+QList<QStringList> readRows(isc_db_handle* db, isc_tr_handle* tr, const char* sql, int columns)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_stmt_handle stmt = 0;
+    auto fail = [&]() -> DbError { return DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + QString::fromLatin1(sql)); };
+    if (isc_dsql_allocate_statement(status, db, &stmt)) throw fail();
+    struct Free {
+        isc_stmt_handle* h;
+        ~Free() { ISC_STATUS_ARRAY s{}; isc_dsql_free_statement(s, h, DSQL_drop); }
+    } freeStatement{&stmt};
+    std::vector<char> area(XSQLDA_LENGTH(columns));
+    auto* out = reinterpret_cast<XSQLDA*>(area.data());
+    out->version = SQLDA_VERSION1;
+    out->sqln = short(columns);
+    if (isc_dsql_prepare(status, tr, &stmt, 0, sql, SQL_DIALECT_V6, out)) throw fail();
+    if (out->sqld != columns) throw DbError(QStringLiteral("目录查询的列数不对。"));
+    std::vector<std::vector<char>> buffers(static_cast<size_t>(columns));
+    std::vector<short> nulls(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        XSQLVAR& v = out->sqlvar[i];
+        if ((v.sqltype & ~1) != SQL_VARYING) throw DbError(QStringLiteral("目录查询的列不是文字。"));
+        buffers[size_t(i)].resize(size_t(v.sqllen) + sizeof(short));
+        v.sqldata = buffers[size_t(i)].data();
+        v.sqlind = &nulls[size_t(i)];
+    }
+    if (isc_dsql_execute(status, tr, &stmt, SQL_DIALECT_V6, nullptr)) throw fail();
+    QList<QStringList> rows;
+    for (;;) {
+        const ISC_STATUS fetched = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, out);
+        if (fetched == 100) break;
+        if (fetched) throw fail();
+        QStringList row;
+        for (int i = 0; i < columns; ++i) {
+            if (nulls[size_t(i)] < 0) { row << QString(); continue; }
+            const char* data = buffers[size_t(i)].data();
+            short length = 0;
+            memcpy(&length, data, sizeof length);
+            row << QString::fromUtf8(data + sizeof(short), length).trimmed().toUpper();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+// The client library's handle of the connection's attachment.
+isc_db_handle nativeHandle(Connection& c)
+{
+    QSqlDatabase db = c.database();
+    if (!db.isOpen() || !db.driver()) throw DbError(QStringLiteral("数据库没有连接。"));
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    return *static_cast<const isc_db_handle*>(handle.constData());
+}
+
+// A read-only transaction of its own, committed when it goes.
+struct Read_Only_Transaction {
+    isc_tr_handle tr = 0;
+    explicit Read_Only_Transaction(isc_db_handle* db)
+    {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_nowait};
+        ISC_STATUS_ARRAY status{};
+        if (isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb)) throw DbError(Firebird_Status_Text(status));
+    }
+    ~Read_Only_Transaction()
+    {
+        ISC_STATUS_ARRAY s{};
+        if (tr) isc_commit_transaction(s, &tr);
+    }
+};
+
+Schema_Catalogue readCatalogue(Connection& c)
+{
+    isc_db_handle dbHandle = nativeHandle(c);
+    // One read-only transaction for the four queries.
+    Read_Only_Transaction t(&dbHandle);
+    isc_tr_handle tr = t.tr;
+    Schema_Catalogue cat;
+    for (const QStringList& r : readRows(&dbHandle, &tr,
+                                         "select cast(RDB$RELATION_NAME as varchar(63)), cast(RDB$FIELD_NAME as varchar(63)) "
+                                         "from RDB$RELATION_FIELDS order by RDB$RELATION_NAME, RDB$FIELD_POSITION",
+                                         2))
+        cat.columns[r[0]] << r[1];
+    for (const QStringList& r : readRows(&dbHandle, &tr, "select cast(RDB$RELATION_NAME as varchar(63)) from RDB$RELATIONS", 1))
+        cat.tables.insert(r[0]);
+    for (const QStringList& r :
+         readRows(&dbHandle, &tr, "select cast(RDB$GENERATOR_NAME as varchar(63)) from RDB$GENERATORS", 1))
+        cat.generators.insert(r[0]);
+    for (const QStringList& r : readRows(&dbHandle, &tr, "select cast(RDB$INDEX_NAME as varchar(63)) from RDB$INDICES", 1))
+        cat.indexes.insert(r[0]);
+    Sql_Statement_Seen(QStringLiteral("<catalogue>"), 4);
+    return cat;
+}
+
+struct Kept_Catalogue {
+    quint64 opening = 0;
+    quint64 generation = 0;
+    Schema_Catalogue catalogue;
+};
+
+
+std::map<QString, Kept_Catalogue>& keptCatalogues()
+{
+    static std::map<QString, Kept_Catalogue> kept;
+    return kept;
+}
+
+// Runs a definition of these helpers and brings a catalogue that was up to
+// date before it up to date again by `change`, without reading it again.
+template <typename Change> void define(Connection& c, const QString& sql, Change change)
+{
+    Kept_Catalogue& k = keptCatalogues()[c.name()];
+    const bool current = k.opening != 0 && k.opening == c.openSerial() && k.generation == Sql_Schema_Generation();
+    Sql_Exec(c, sql);
+    if (!current) return;
+    change(k.catalogue);
+    k.generation = Sql_Schema_Generation();
+}
+
+} // namespace
+
+const Schema_Catalogue& Catalogue_Of(Connection& c)
+{
+    // One per connection name; stale once the connection reopened or a
+    // definition changed.
+    Kept_Catalogue& k = keptCatalogues()[c.name()];
+    const quint64 generation = Sql_Schema_Generation();
+    if (k.opening == 0 || k.opening != c.openSerial() || k.generation != generation) {
+        k.catalogue = readCatalogue(c);
+        k.opening = c.openSerial();
+        k.generation = generation;
+    }
+    return k.catalogue;
+}
+
+void Forget_Catalogue(Connection& c) { keptCatalogues()[c.name()].opening = 0; }
+
+void Keep_Catalogue_Across(Connection& c, quint64 from)
+{
+    Kept_Catalogue& k = keptCatalogues()[c.name()];
+    if (k.opening != 0 && k.opening == c.openSerial() && k.generation == from) k.generation = Sql_Schema_Generation();
+}
+
+namespace {
+
+// Prepares the statement (not run) in a read-only transaction and reads one
+// item of its information; the item's bytes after its tag and length.
+QByteArray statementInfo(Connection& c, const QString& text, const QString& sql, char item, int bufferSize)
+{
+    const QByteArray bytes = text.toUtf8();
+    isc_db_handle db = nativeHandle(c);
+    Read_Only_Transaction t(&db);
+    ISC_STATUS_ARRAY status{};
+    isc_stmt_handle stmt = 0;
+    if (isc_dsql_allocate_statement(status, &db, &stmt)) throw DbError(Firebird_Status_Text(status));
+    struct Free {
+        isc_stmt_handle* h;
+        ~Free() { ISC_STATUS_ARRAY s{}; isc_dsql_free_statement(s, h, DSQL_drop); }
+    } freeStatement{&stmt};
+    if (isc_dsql_prepare(status, &t.tr, &stmt, 0, bytes.constData(), SQL_DIALECT_V6, nullptr))
+        throw DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + sql);
+    const char items[] = {item};
+    std::vector<char> buffer(static_cast<size_t>(bufferSize));
+    if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()))
+        throw DbError(Firebird_Status_Text(status));
+    if (buffer[0] != item) return QByteArray();
+    const int length = isc_vax_integer(buffer.data() + 1, 2);
+    return QByteArray(buffer.data() + 3, length);
+}
+
+} // namespace
+
+QString Statement_Plan(Connection& c, const QString& sql)
+{
+    // The client library takes '?' only: named parameters become '?'.
+    QString text = sql;
+    text.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), QStringLiteral("?"));
+    return QString::fromUtf8(statementInfo(c, text, sql, isc_info_sql_get_plan, 32000)).trimmed();
+}
+
+int Statement_Type(Connection& c, const QString& sql)
+{
+    const QByteArray type = statementInfo(c, sql, sql, isc_info_sql_stmt_type, 16);
+    if (type.isEmpty()) throw DbError(QStringLiteral("statement type unknown\n") + sql);
+    return int(isc_vax_integer(type.constData(), short(type.size())));
+}
+
+bool Statement_Type_Is_Query(int type)
+{
+    return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+}
+
+int Next_Generator_Id(Connection& c, const QString& table) { return generatorValue(c, table, 1); }
+int Current_Generator_Id(Connection& c, const QString& table) { return generatorValue(c, table, 0); }
+int Peek_Generator_Id(Connection& c, const QString& table) { return generatorValue(c, table, 0) + 1; }
+
+QDateTime Server_Now(Connection& c)
+{
+    if (!c.isConnected()) return QDateTime::currentDateTime();
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"));
+    if (!c.protocol().contains(QLatin1String("firebird"))) return QDateTime::currentDateTime();
+    if (!q.next()) return QDateTime::currentDateTime();
+    QDateTime t = q.value(0).toDateTime();
+    return t.isValid() ? t : QDateTime::currentDateTime();
+}
+
+bool Table_Exists(Connection& c, const QString& table)
+{
+    return Catalogue_Of(c).tables.contains(upperAscii(table));
+}
+
+bool Generator_Exists(Connection& c, const QString& generator)
+{
+    return Catalogue_Of(c).generators.contains(upperAscii(generator));
+}
+
+bool Index_Exists(Connection& c, const QString& index)
+{
+    return Catalogue_Of(c).indexes.contains(upperAscii(index));
+}
+
+void Create_Generator(Connection& c, const QString& generator)
+{
+    if (Generator_Exists(c, generator)) return;
+    const QString name = upperAscii(generator);
+    define(c, QStringLiteral("CREATE GENERATOR ") + name, [&](Schema_Catalogue& k) { k.generators.insert(name); });
+}
+
+bool Column_Exists(Connection& c, const QString& column, const QString& table)
+{
+    return Catalogue_Of(c).columns.value(upperAscii(table)).contains(upperAscii(column));
+}
+
+void Add_Column(Connection& c, const QString& column, const QString& table, const QString& type)
+{
+    if (!Table_Exists(c, table) || Column_Exists(c, column, table)) return;
+    define(c, QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type),
+           [&](Schema_Catalogue& k) { k.columns[upperAscii(table)] << upperAscii(column); });
+}
+
+void Drop_Column(Connection& c, const QString& column, const QString& table)
+{
+    if (!Table_Exists(c, table) || !Column_Exists(c, column, table)) return;
+    define(c, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column),
+           [&](Schema_Catalogue& k) { k.columns[upperAscii(table)].removeAll(upperAscii(column)); });
+}
+
+void Rename_Column(Connection& c, const QString& column, const QString& newName, const QString& table)
+{
+    if (!Table_Exists(c, table) || !Column_Exists(c, column, table)) return;
+    define(c, QStringLiteral("ALTER TABLE %1 ALTER %2 TO %3").arg(table, column, newName),
+           [&](Schema_Catalogue& k) {
+               QStringList& order = k.columns[upperAscii(table)];
+               const qsizetype at = order.indexOf(upperAscii(column));
+               if (at >= 0) order[at] = upperAscii(newName);
+           });
+}
+
+void Set_Column_Position(Connection& c, const QString& column, const QString& table, int position)
+{
+    if (!Column_Exists(c, column, table)) return;
+    // A move to where the column already stands changes nothing: skip it, so
+    // that an up-to-date database sees no DDL at start-up.
+    if (Column_Position(c, column, table) == position) return;
+    define(c, QStringLiteral("ALTER TABLE %1 ALTER %2 POSITION %3").arg(table, column).arg(position),
+           [&](Schema_Catalogue& k) {
+               // The column lands at the position (1-based), the ones between
+               // shifting by one; last when the position is past the end.
+               QStringList& order = k.columns[upperAscii(table)];
+               const QString name = upperAscii(column);
+               if (!order.removeOne(name) || position < 1) return;
+               order.insert(qMin(position - 1, int(order.size())), name);
+           });
+}
+
+void Drop_Table(Connection& c, const QString& table)
+{
+    if (!Table_Exists(c, table)) return;
+    define(c, QStringLiteral("DROP TABLE ") + table, [&](Schema_Catalogue& k) {
+        k.tables.remove(upperAscii(table));
+        k.columns.remove(upperAscii(table));
+    });
+}
+
+void Drop_Generator(Connection& c, const QString& generator)
+{
+    if (!Generator_Exists(c, generator)) return;
+    define(c, QStringLiteral("DROP GENERATOR ") + generator,
+           [&](Schema_Catalogue& k) { k.generators.remove(upperAscii(generator)); });
+}
+
+int Table_Column_Count(Connection& c, const QString& table)
+{
+    if (!c.isConnected() || !Table_Exists(c, table)) return -1;
+    return int(Catalogue_Of(c).columns.value(upperAscii(table)).size());
+}
+
+int Column_Position(Connection& c, const QString& column, const QString& table)
+{
+    if (!c.isConnected()) return -1;
+    const qsizetype i = Catalogue_Of(c).columns.value(upperAscii(table)).indexOf(upperAscii(column));
+    return i < 0 ? -1 : int(i) + 1;
+}

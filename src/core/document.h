@@ -1,0 +1,41 @@
+#pragma once
+// One document (a sale with its payment rows, a top-up, a purchase order, a
+// count sheet, a transfer, a write-off, a return, a repayment) is written in
+// ONE transaction, the same way everywhere:
+//
+//   const Document_Write w = Write_Document(c, [&] {
+//       ... statements on c; stock, balances and points by relative updates ...
+//   });
+//   // w.attempts: transactions run (1 unless another writer collided)
+//
+// Write_Document begins a transaction, runs the function, commits. When the
+// engine reports an update conflict or a deadlock (another till changed the
+// same rows at the same moment), the transaction is rolled back and the whole
+// function runs again after a short random pause, at most
+// Document_Max_Attempts times. Any other error (and a conflict past the last
+// attempt) rolls back and reaches the caller unchanged. The function must
+// therefore be safe to run again: what it takes that a rollback does not undo
+// (a generator value, a receipt number) it takes once, outside or guarded, and
+// keeps across the runs. Nothing here talks to the user.
+#include "core/connection.h"
+
+#include <functional>
+
+// Attempts before an update conflict is given up and reaches the caller.
+constexpr int Document_Max_Attempts = 200;
+
+struct Document_Write {
+    int attempts = 0;   // transactions run; more than 1 after conflicts
+};
+
+// attempt: 1 for the first run, 2 for the first rerun, ...
+Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write);
+Document_Write Write_Document(Connection& c, const std::function<void()>& write);
+
+// True for the engine's errors that a rerun of the whole transaction cures
+// (update conflicts, deadlocks and lock conflicts between concurrent
+// transactions), told by the engine's code, not by the message text.
+bool Is_Update_Conflict(const DbError& e);
+// The pause before the given rerun, in milliseconds (random, growing with the
+// attempt, bounded).
+int Document_Retry_Pause(int attempt);

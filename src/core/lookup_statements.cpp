@@ -1,0 +1,577 @@
+#include "core/lookup_statements.h"
+
+#include "core/sql.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDriver>
+#include <QtEndian>
+
+#include <cstring>
+#include <ibase.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr short Lookup_Dialect = SQL_DIALECT_V6;
+constexpr short Charset_Utf8 = 4;
+
+QString lookupStatusText(const ISC_STATUS* status)
+{
+    QString text;
+    char buf[512];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buf, sizeof buf, &p)) text += QString::fromUtf8(buf) + QLatin1Char('\n');
+    return text.trimmed();
+}
+
+bool lookupFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] > 0; }
+
+[[noreturn]] void raiseLookup(const ISC_STATUS* status, const QString& sql)
+{
+    throw DbError(lookupStatusText(status) + QStringLiteral("\n") + sql);
+}
+
+XSQLDA* newSqlda(int columns)
+{
+    const int n = qMax(1, columns);
+    auto* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    da->version = SQLDA_VERSION1;
+    da->sqln = short(n);
+    return da;
+}
+
+struct Sqlda_Free {
+    void operator()(XSQLDA* da) const { std::free(da); }
+};
+using Sqlda_Ptr = std::unique_ptr<XSQLDA, Sqlda_Free>;
+
+TFieldType lookupFieldType(const XSQLVAR& v)
+{
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING:
+    case SQL_TEXT: return TFieldType::String;
+    case SQL_SHORT:
+    case SQL_LONG: return v.sqlscale < 0 ? TFieldType::Currency : TFieldType::Integer;
+    case SQL_INT64: return v.sqlscale < 0 ? TFieldType::Currency : TFieldType::LargeInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return TFieldType::Float;
+    case SQL_TIMESTAMP: return TFieldType::DateTime;
+    case SQL_TYPE_DATE: return TFieldType::Date;
+    case SQL_TYPE_TIME: return TFieldType::Time;
+    case SQL_BLOB: return v.sqlsubtype == 1 ? TFieldType::Memo : TFieldType::Blob;
+    case SQL_BOOLEAN: return TFieldType::Boolean;
+    default: return TFieldType::String;
+    }
+}
+
+// A scaled whole number as money (four decimals kept exactly).
+Currency scaledMoney(qint64 raw, int scale)
+{
+    // Currency keeps four decimals: bring the value to scale -4.
+    qint64 v = raw;
+    int s = scale;
+    while (s > -4) { v *= 10; --s; }
+    while (s < -4) {
+        // Round half away from zero on the dropped digit.
+        const qint64 q = v / 10, r = v % 10;
+        v = q + (r >= 5 ? 1 : r <= -5 ? -1 : 0);
+        ++s;
+    }
+    return Currency::fromRaw(v);
+}
+
+// One prepared statement with its buffers.
+struct Lookup_Statement {
+    isc_stmt_handle handle = 0;
+    Sqlda_Ptr in;
+    Sqlda_Ptr out;
+    std::vector<QByteArray> inData;    // one buffer per parameter
+    std::vector<short> inNull;
+    std::vector<short> inType;         // as described (binding changes the SQLDA)
+    std::vector<short> inLength;
+    std::vector<QByteArray> outData;   // one buffer per column
+    std::vector<short> outNull;
+    QList<TFieldDef> fields;
+    QList<TFieldType> types;
+    // Open in a cursor (Lookup_Cursor): no one else runs it meanwhile.
+    bool busy = false;
+    // Let go of by the registry while busy: the cursor drops it when done.
+    bool orphaned = false;
+};
+
+void dropStatement(Lookup_Statement& s)
+{
+    ISC_STATUS_ARRAY status{};
+    if (s.handle) isc_dsql_free_statement(status, &s.handle, DSQL_drop);
+}
+
+struct Attachment_Lookups {
+    isc_db_handle db = 0;
+    const QSqlDriver* driver = nullptr;
+    isc_tr_handle tr = 0;
+    quint64 generation = 0;
+    QHash<QString, std::shared_ptr<Lookup_Statement>> statements;
+
+    void release()
+    {
+        ISC_STATUS_ARRAY status{};
+        for (auto& s : statements) {
+            if (s->busy) s->orphaned = true;
+            else dropStatement(*s);
+        }
+        statements.clear();
+        if (tr) {
+            isc_commit_transaction(status, &tr);
+            if (lookupFailed(status)) isc_rollback_transaction(status, &tr);
+            tr = 0;
+        }
+    }
+};
+
+QHash<QString, Attachment_Lookups>& lookupRegistry()
+{
+    // Never destroyed: connections may still close during the program's exit.
+    static auto* registry = new QHash<QString, Attachment_Lookups>;
+    return *registry;
+}
+
+isc_db_handle attachmentOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver hands its attachment handle over as a plain number.
+    if (!h.isValid() || h.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle))) return 0;
+    return *static_cast<const isc_db_handle*>(h.constData());
+}
+
+Attachment_Lookups& lookupsFor(Connection& c)
+{
+    const QSqlDatabase db = c.database();
+    const isc_db_handle handle = attachmentOf(db);
+    if (!handle) throw DbError(QStringLiteral("数据库没有连接。"));
+    Attachment_Lookups& a = lookupRegistry()[c.name()];
+    const quint64 generation = Sql_Schema_Generation();
+    if (a.db != handle || a.driver != db.driver() || a.generation != generation) {
+        // Another opening of the connection: its statements went with the
+        // old attachment. Definitions changed: prepare again.
+        if (a.db == handle && a.driver == db.driver()) a.release();
+        for (auto& s : a.statements) s->orphaned = true;
+        a.statements.clear();
+        a.tr = 0;
+        a.db = handle;
+        a.driver = db.driver();
+        a.generation = generation;
+    }
+    if (!a.tr) {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_nowait};
+        ISC_STATUS_ARRAY status{};
+        if (isc_start_transaction(status, &a.tr, 1, &a.db, short(sizeof tpb), tpb))
+            raiseLookup(status, QStringLiteral("start transaction"));
+    }
+    return a;
+}
+
+// The statement of a text, prepared when the registry has none that is free;
+// one open in a cursor is left to it (see Lookup_Statement::orphaned).
+std::shared_ptr<Lookup_Statement> prepareLookup(Attachment_Lookups& a, const QString& sql)
+{
+    const auto found = a.statements.constFind(sql);
+    if (found != a.statements.constEnd()) {
+        if (!(*found)->busy) return *found;
+        (*found)->orphaned = true;
+        a.statements.erase(found);
+    }
+    auto s = std::make_shared<Lookup_Statement>();
+    ISC_STATUS_ARRAY status{};
+    if (isc_dsql_allocate_statement(status, &a.db, &s->handle)) raiseLookup(status, sql);
+    struct Drop_On_Failure {
+        Lookup_Statement* s;
+        ~Drop_On_Failure()
+        {
+            if (!s) return;
+            ISC_STATUS_ARRAY st{};
+            isc_dsql_free_statement(st, &s->handle, DSQL_drop);
+        }
+    } guard{s.get()};
+    const QByteArray text = sql.toUtf8();
+    s->out.reset(newSqlda(32));
+    if (isc_dsql_prepare(status, &a.tr, &s->handle, 0, text.constData(), Lookup_Dialect, s->out.get()))
+        raiseLookup(status, sql);
+    if (s->out->sqld > s->out->sqln) {
+        s->out.reset(newSqlda(s->out->sqld));
+        if (isc_dsql_describe(status, &s->handle, Lookup_Dialect, s->out.get())) raiseLookup(status, sql);
+    }
+    s->in.reset(newSqlda(8));
+    if (isc_dsql_describe_bind(status, &s->handle, Lookup_Dialect, s->in.get())) raiseLookup(status, sql);
+    if (s->in->sqld > s->in->sqln) {
+        s->in.reset(newSqlda(s->in->sqld));
+        if (isc_dsql_describe_bind(status, &s->handle, Lookup_Dialect, s->in.get())) raiseLookup(status, sql);
+    }
+    s->inData.resize(size_t(s->in->sqld));
+    s->inNull.assign(size_t(s->in->sqld), 0);
+    for (int i = 0; i < s->in->sqld; ++i) {
+        s->inType.push_back(short(s->in->sqlvar[i].sqltype & ~1));
+        s->inLength.push_back(s->in->sqlvar[i].sqllen);
+    }
+
+    const int columns = s->out->sqld;
+    s->outData.resize(size_t(columns));
+    s->outNull.assign(size_t(columns), 0);
+    for (int i = 0; i < columns; ++i) {
+        XSQLVAR& v = s->out->sqlvar[i];
+        const int type = v.sqltype & ~1;
+        int size = v.sqllen;
+        if (type == SQL_VARYING) size += int(sizeof(short));
+        s->outData[size_t(i)] = QByteArray(qMax(size, 8), '\0');
+        v.sqldata = s->outData[size_t(i)].data();
+        v.sqltype = short(v.sqltype | 1);   // always with a null indicator
+        v.sqlind = &s->outNull[size_t(i)];
+        const TFieldType t = lookupFieldType(v);
+        const QString name = QString::fromUtf8(v.aliasname, v.aliasname_length);
+        s->fields << TFieldDef{name, t, t == TFieldType::String ? qMax(0, v.sqllen / 4) : 0, false};
+        s->types << t;
+    }
+    guard.s = nullptr;
+    a.statements.insert(sql, s);
+    return s;
+}
+
+void bindLookup(Lookup_Statement& s, const QVariantList& params, const QString& sql)
+{
+    const int n = s.in->sqld;
+    if (params.size() != n)
+        throw DbError(QStringLiteral("参数个数不对（需要 %1 个，给了 %2 个）。\n%3").arg(n).arg(params.size()).arg(sql));
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = s.in->sqlvar[i];
+        const QVariant& p = params[i];
+        QByteArray& buf = s.inData[size_t(i)];
+        v.sqlind = &s.inNull[size_t(i)];
+        if (!p.isValid() || p.isNull()) {
+            s.inNull[size_t(i)] = -1;
+            v.sqltype = short((v.sqltype & ~1) | 1);
+            continue;
+        }
+        s.inNull[size_t(i)] = 0;
+        const int id = p.metaType().id();
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Short) {
+            const qint64 value = p.toLongLong();
+            buf = QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+            v.sqltype = SQL_INT64 | 1;
+            v.sqlscale = 0;
+            v.sqlsubtype = 0;
+            v.sqllen = short(sizeof value);
+        } else {
+            QByteArray text = p.toString().toUtf8();
+            // As the driver does: text longer than the parameter is cut (at
+            // a character's start).
+            const short type = s.inType[size_t(i)];
+            const int room = type == SQL_VARYING || type == SQL_TEXT ? s.inLength[size_t(i)] : 32767;
+            if (text.size() > room) {
+                int cut = room;
+                while (cut > 0 && (uchar(text[cut]) & 0xC0) == 0x80) --cut;
+                text.truncate(cut);
+            }
+            buf = text;
+            v.sqltype = SQL_TEXT | 1;
+            v.sqlscale = 0;
+            v.sqlsubtype = Charset_Utf8;
+            v.sqllen = short(text.size());
+        }
+        v.sqldata = buf.data();
+    }
+}
+
+QVariant readBlob(isc_db_handle db, isc_tr_handle tr, ISC_QUAD id, bool text, const QString& sql)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_blob_handle blob = 0;
+    if (isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr)) raiseLookup(status, sql);
+    QByteArray bytes;
+    char segment[16384];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);
+        if (rc == isc_segstr_eof) break;
+        if (rc && rc != isc_segment) {
+            ISC_STATUS_ARRAY st{};
+            isc_close_blob(st, &blob);
+            raiseLookup(status, sql);
+        }
+        bytes.append(segment, got);
+    }
+    isc_close_blob(status, &blob);
+    if (text) return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+QVariant readColumn(isc_db_handle db, isc_tr_handle tr, const XSQLVAR& v, TFieldType t, const QString& sql)
+{
+    if (*v.sqlind < 0) return QVariant();
+    const char* d = v.sqldata;
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING: {
+        short len = 0;
+        std::memcpy(&len, d, sizeof len);
+        if (v.sqlsubtype == 1) return QByteArray(d + sizeof len, len);   // octets
+        return QString::fromUtf8(d + sizeof len, len);
+    }
+    case SQL_TEXT:
+        if (v.sqlsubtype == 1) return QByteArray(d, v.sqllen);
+        return QString::fromUtf8(d, v.sqllen);
+    case SQL_SHORT: {
+        short x;
+        std::memcpy(&x, d, sizeof x);
+        return t == TFieldType::Currency ? QVariant::fromValue(scaledMoney(x, v.sqlscale)) : QVariant(int(x));
+    }
+    case SQL_LONG: {
+        ISC_LONG x;
+        std::memcpy(&x, d, sizeof x);
+        return t == TFieldType::Currency ? QVariant::fromValue(scaledMoney(x, v.sqlscale)) : QVariant(int(x));
+    }
+    case SQL_INT64: {
+        ISC_INT64 x;
+        std::memcpy(&x, d, sizeof x);
+        return t == TFieldType::Currency ? QVariant::fromValue(scaledMoney(x, v.sqlscale)) : QVariant(qlonglong(x));
+    }
+    case SQL_FLOAT: {
+        float x;
+        std::memcpy(&x, d, sizeof x);
+        return double(x);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        std::memcpy(&x, d, sizeof x);
+        return x;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, d, sizeof ts);
+        struct tm tm {};
+        isc_decode_timestamp(&ts, &tm);
+        const int ms = int((ts.timestamp_time % 10000) / 10);
+        return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                         QTime(tm.tm_hour, tm.tm_min, tm.tm_sec, ms));
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE x;
+        std::memcpy(&x, d, sizeof x);
+        struct tm tm {};
+        isc_decode_sql_date(&x, &tm);
+        return QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME x;
+        std::memcpy(&x, d, sizeof x);
+        struct tm tm {};
+        isc_decode_sql_time(&x, &tm);
+        return QTime(tm.tm_hour, tm.tm_min, tm.tm_sec, int((x % 10000) / 10));
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, d, sizeof id);
+        return readBlob(db, tr, id, t == TFieldType::Memo, sql);
+    }
+    case SQL_BOOLEAN: return *reinterpret_cast<const unsigned char*>(d) != 0;
+    default: return QVariant();
+    }
+}
+
+Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
+{
+    Attachment_Lookups& a = lookupsFor(c);
+    const std::shared_ptr<Lookup_Statement> s = prepareLookup(a, sql);
+    bindLookup(*s, params, sql);
+    ISC_STATUS_ARRAY status{};
+    if (isc_dsql_execute(status, &a.tr, &s->handle, Lookup_Dialect, s->in->sqld ? s->in.get() : nullptr))
+        raiseLookup(status, sql);
+    struct Close_Cursor {
+        isc_stmt_handle* h;
+        bool open;
+        ~Close_Cursor()
+        {
+            if (!open) return;
+            ISC_STATUS_ARRAY st{};
+            isc_dsql_free_statement(st, h, DSQL_close);
+        }
+    } cursor{&s->handle, s->out->sqld > 0};
+    Lookup_Rows result;
+    result.fields = s->fields;
+    if (!s->out->sqld) return result;
+    while (maxRows < 0 || result.rows.size() < maxRows) {
+        const ISC_STATUS rc = isc_dsql_fetch(status, &s->handle, Lookup_Dialect, s->out.get());
+        if (rc == 100) break;
+        if (rc) raiseLookup(status, sql);
+        QVariantList row;
+        row.reserve(s->out->sqld);
+        for (int i = 0; i < s->out->sqld; ++i) row << readColumn(a.db, a.tr, s->out->sqlvar[i], s->types[i], sql);
+        result.rows << row;
+    }
+    return result;
+}
+
+} // namespace
+
+struct Lookup_Cursor::State {
+    QString sql;
+    std::shared_ptr<Lookup_Statement> statement;
+    QList<TFieldDef> fields;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    bool open = false;   // the statement's cursor
+
+    // Closes the statement's cursor, ends the transaction and hands the
+    // statement back (or drops it when the registry let go of it).
+    void finish()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (statement) {
+            if (open) isc_dsql_free_statement(status, &statement->handle, DSQL_close);
+            open = false;
+            statement->busy = false;
+            if (statement->orphaned) dropStatement(*statement);
+            statement.reset();
+        }
+        if (tr) {
+            isc_commit_transaction(status, &tr);
+            if (lookupFailed(status)) isc_rollback_transaction(status, &tr);
+            tr = 0;
+        }
+    }
+
+    void start(Connection& c, const QVariantList& params)
+    {
+        Attachment_Lookups& a = lookupsFor(c);
+        statement = prepareLookup(a, sql);
+        statement->busy = true;
+        fields = statement->fields;
+        db = a.db;
+        // A snapshot of its own, as a list read through the driver has: the
+        // rows read later are of the same moment as the first.
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+        ISC_STATUS_ARRAY status{};
+        if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) raiseLookup(status, sql);
+        bindLookup(*statement, params, sql);
+        if (isc_dsql_execute(status, &tr, &statement->handle, Lookup_Dialect,
+                             statement->in->sqld ? statement->in.get() : nullptr))
+            raiseLookup(status, sql);
+        open = statement->out->sqld > 0;
+    }
+};
+
+Lookup_Cursor::Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params) : d(std::make_unique<State>())
+{
+    if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
+    d->sql = sql;
+    try {
+        d->start(c, params);
+    } catch (const DbError&) {
+        // As Run_Lookup: once more on fresh statements.
+        d->finish();
+        Release_Lookups(c.name());
+        try {
+            d->start(c, params);
+        } catch (...) {
+            d->finish();
+            throw;
+        }
+    }
+}
+
+Lookup_Cursor::~Lookup_Cursor() { d->finish(); }
+
+const QList<TFieldDef>& Lookup_Cursor::Fields() const { return d->fields; }
+
+bool Lookup_Cursor::Next(QVariantList& row)
+{
+    if (!d->open) return false;
+    Lookup_Statement& s = *d->statement;
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS rc = isc_dsql_fetch(status, &s.handle, Lookup_Dialect, s.out.get());
+    if (rc == 100) {
+        d->finish();
+        return false;
+    }
+    if (rc) {
+        const QString text = lookupStatusText(status);
+        d->finish();
+        throw DbError(text + QStringLiteral("\n") + d->sql);
+    }
+    row.clear();
+    row.reserve(s.out->sqld);
+    for (int i = 0; i < s.out->sqld; ++i) row << readColumn(d->db, d->tr, s.out->sqlvar[i], s.types[i], d->sql);
+    return true;
+}
+
+void Lookup_Cursor::Close() { d->finish(); }
+
+int Lookup_Rows::indexOf(const QString& name) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
+{
+    if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
+    try {
+        return runLookupOnce(c, sql, params, maxRows);
+    } catch (const DbError&) {
+        // A statement or transaction the server no longer knows (a lost
+        // connection, definitions changed by another till): once more on
+        // fresh ones; a second failure is the caller's.
+        Release_Lookups(c.name());
+        return runLookupOnce(c, sql, params, maxRows);
+    }
+}
+
+void Release_Lookups(const QString& connectionName)
+{
+    auto& registry = lookupRegistry();
+    const auto it = registry.find(connectionName);
+    if (it == registry.end()) return;
+    it->release();
+    registry.erase(it);
+}
+
+void Release_All_Lookups()
+{
+    auto& registry = lookupRegistry();
+    for (auto& a : registry) a.release();
+    registry.clear();
+}
+
+int Prepared_Lookup_Count(const Connection& c)
+{
+    const auto& registry = lookupRegistry();
+    const auto it = registry.constFind(c.name());
+    return it == registry.constEnd() ? 0 : int(it->statements.size());
+}
+
+TLookupQuery::TLookupQuery(QObject* parent) : TDataSet(parent) {}
+
+void TLookupQuery::Open_Lookup(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
+{
+    Close();
+    m_pending = Run_Lookup(c, sql, params, maxRows);
+    Open();
+}
+
+void TLookupQuery::Open_Rows(Lookup_Rows rows)
+{
+    Close();
+    m_pending = std::move(rows);
+    Open();
+}
+
+void TLookupQuery::DoOpen()
+{
+    Load_Rows(m_pending.fields, std::move(m_pending.rows));
+    m_pending = Lookup_Rows();
+}
+
+void TLookupQuery::DoClose() { ClearRows(); }

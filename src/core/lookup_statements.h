@@ -1,0 +1,95 @@
+#pragma once
+// Look-ups that run on every scan and every typed key (an item by its
+// barcode, the rule of its category, its quantity tiers, the live hit
+// list): prepared once per connection and run, through the database
+// client directly, in a read-only read-committed transaction of their own
+// on the connection's attachment. Such a transaction sees every commit as
+// soon as it is made and holds nothing back on the server, so it stays
+// open; the statements stay prepared with it.
+//
+// Qt's driver cannot do this: a statement it keeps prepared is bound to the
+// transaction it first ran in, and it asks the catalogue about every money
+// column of a result again and again.
+//
+// The statements are let go (and the transaction ended) when the connection
+// closes, before this process changes a definition on the connection
+// on any connection (Sql_Exec of CREATE/ALTER/DROP), when the schema generation moves on, and
+// after a failed run (which is then tried once more on fresh statements).
+//
+// Parameters are positional ('?'); text goes over as UTF-8 text, whole
+// numbers as numbers, an invalid or null QVariant as NULL. Values come back
+// in the dataset layer's canonical types (money exactly, as Currency; text
+// blobs as QString).
+#include "core/connection.h"
+#include "core/dataset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+struct Lookup_Rows {
+    QList<TFieldDef> fields;
+    QList<QVariantList> rows;
+    int indexOf(const QString& name) const;   // -1 when missing (case-insensitive)
+};
+
+// Runs a prepared look-up on the connection; at most maxRows rows are
+// fetched (all when negative). Raises DbError on failure.
+Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& params = {}, int maxRows = -1);
+
+// The rows of a look-up read on demand (a list read a page at a time): its
+// statement is kept prepared on the connection with the look-ups', but it
+// runs in a read-only snapshot transaction of its own, begun when the
+// cursor opens and ended when it closes, so rows read later are of the same
+// moment as the first (as with a statement run through Qt's driver). While
+// the cursor is open the statement is its alone: a look-up or cursor of the
+// same text meanwhile prepares one of its own. Raises DbError on failure
+// (opening is tried once more on fresh statements, as Run_Lookup does).
+class Lookup_Cursor {
+public:
+    Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params = {});
+    ~Lookup_Cursor();
+    Lookup_Cursor(const Lookup_Cursor&) = delete;
+    Lookup_Cursor& operator=(const Lookup_Cursor&) = delete;
+    // The result's columns (valid while the cursor lives).
+    const QList<TFieldDef>& Fields() const;
+    // The next row; false after the last, when the cursor has closed.
+    bool Next(QVariantList& row);
+    // Closes early (also done by the destructor).
+    void Close();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// Lets go of the look-ups prepared on the named connection and ends their
+// transaction (nothing when there are none).
+void Release_Lookups(const QString& connectionName);
+// The same for every connection (before a definition changes: a prepared
+// statement keeps the tables it reads in use).
+void Release_All_Lookups();
+
+// How many statements are prepared on the connection now (for tests).
+int Prepared_Lookup_Count(const Connection& c);
+
+// A read-only dataset holding the rows of one prepared look-up, for code
+// that reads a row through the dataset API.
+class TLookupQuery : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TLookupQuery(QObject* parent = nullptr);
+    // Runs the look-up and opens on its first row.
+    void Open_Lookup(Connection& c, const QString& sql, const QVariantList& params = {}, int maxRows = -1);
+    // Opens on rows a look-up has already read.
+    void Open_Rows(Lookup_Rows rows);
+
+protected:
+    void DoOpen() override;
+    void DoClose() override;
+
+private:
+    Lookup_Rows m_pending;
+};

@@ -1,0 +1,630 @@
+#include "core/schema_upgrade.h"
+
+#include "core/db_helpers.h"
+#include "core/os_helpers.h"
+#include "core/program_paths.h"
+#include "core/sql.h"
+
+#include <QDate>
+#include <functional>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+
+// The DDL of the tables the upgrade creates, columns in their fixed order.
+const char* const kCreateXiaoShouLanSheZhi =
+    "CREATE TABLE XIAO_SHOU_LAN_SHE_ZHI_BIAO (BEI_JING_YAN_SE INTEGER, ZI_TI_MING_CHENG VARCHAR(255), "
+    "ZI_TI_DA_XIAO INTEGER, ZI_TI_YANG_SHI VARCHAR(255), ZI_TI_YAN_SE INTEGER, BIAO_TI_MING_CHENG VARCHAR(255), "
+    "BIAO_TI_DA_XIAO INTEGER, BIAO_TI_YANG_SHI VARCHAR(255), BIAO_TI_YAN_SE INTEGER, GAO_LIANG_YAN_SE INTEGER, "
+    "HANG_HAO INTEGER)";
+const char* const kCreateJiFenDuiHuan =
+    "CREATE TABLE JI_FEN_DUI_HUAN_BIAO (ID INTEGER NOT NULL PRIMARY KEY, DUI_HUAN_RI_QI DATE, KA_HAO VARCHAR(255), "
+    "DUI_HUAN_JI_FEN D_MONEY, DUI_HUAN_NEI_RONG VARCHAR(255), GONG_SI_MING_CHENG VARCHAR(255), "
+    "CAO_ZUO_REN VARCHAR(255), SHI_JIAN TIMESTAMP)";
+const char* const kCreateQianZhang =
+    "CREATE TABLE QIAN_ZHANG_BIAO (ID INTEGER NOT NULL PRIMARY KEY, KE_HU_XING_MING VARCHAR(255), "
+    "YE_WU_LEI_XING VARCHAR(255), YE_WU_HAO_MA VARCHAR(255), ZONG_JIN_E D_MONEY, LIAN_XI_DIAN_HUA VARCHAR(255), "
+    "LIAN_XI_DI_ZHI VARCHAR(255), CAO_ZUO_YUAN VARCHAR(255), SHI_JIAN TIMESTAMP)";
+const char* const kCreateJiaoBan =
+    "CREATE TABLE JIAO_BAN_BIAO (ID INTEGER NOT NULL PRIMARY KEY, GONG_SI_MING_CHENG VARCHAR(255), "
+    "SHOU_YIN_YUAN VARCHAR(255), SHOU_YIN_TAI VARCHAR(255), YING_JIAO_JIN_E D_MONEY, SHI_JIAO_JIN_E D_MONEY, "
+    "CHANG_DUAN_KUAN_JIN_E D_MONEY, RI_QI DATE, KAI_SHI_SHI_JIAN TIME, JIE_SHU_SHI_JIAN TIME, "
+    "CAO_ZUO_YUAN VARCHAR(255), SHI_JIAN TIMESTAMP)";
+const char* const kCreateDuoJiJiaGe =
+    "CREATE TABLE DUO_JI_JIA_GE_BIAO (ID INTEGER NOT NULL PRIMARY KEY, ID1 INTEGER, TIAO_MA VARCHAR(100), "
+    "PIN_MING VARCHAR(255), SHU_LIANG D_MONEY, JIA_GE D_MONEY, CANG_KU VARCHAR(100), RI_QI DATE, "
+    "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
+const char* const kCreateKunBang =
+    "CREATE TABLE KUN_BANG_BIAO (ID INTEGER NOT NULL PRIMARY KEY, DA_TIAO_MA VARCHAR(100), DA_PIN_MING VARCHAR(255), "
+    "JIA_GE D_MONEY, ID1 INTEGER, TIAO_MA VARCHAR(100), PIN_MING VARCHAR(255), SHU_LIANG D_MONEY, DAN_JIA D_MONEY, "
+    "CANG_KU VARCHAR(100), RI_QI DATE, CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
+const char* const kCreatePanDian =
+    "CREATE TABLE PAN_DIAN_BIAO (ID INTEGER NOT NULL PRIMARY KEY, DAN_HAO INTEGER, ID1 INTEGER, "
+    "TIAO_MA VARCHAR(250), PIN_MING VARCHAR(250), DAN_WEI VARCHAR(250), GUI_GE VARCHAR(250), LEI_BIE VARCHAR(250), "
+    "HUO_HAO VARCHAR(250), PIN_PAI VARCHAR(250), YAN_SE VARCHAR(250), CHI_MA VARCHAR(250), CAI_ZHI VARCHAR(250), "
+    "CHAN_DI VARCHAR(250), KU_CUN_SHU_LIANG D_MONEY DEFAULT 0, PAN_DIAN_SHU_LIANG D_MONEY DEFAULT 0, "
+    "KU_CUN_CHA_E D_MONEY DEFAULT 0, LING_SHOU_JIA D_MONEY DEFAULT 0, JIN_E D_MONEY DEFAULT 0, "
+    "CAO_ZUO_YUAN VARCHAR(250), BEI_ZHU VARCHAR(250), RI_QI DATE, SHI_JIAN TIMESTAMP)";
+const char* const kCreateZhangHu =
+    "CREATE TABLE ZHANG_HU_BIAO (ID INTEGER NOT NULL PRIMARY KEY, MING_CHENG VARCHAR(255), JIN_E D_MONEY DEFAULT 0, "
+    "GONG_SI VARCHAR(255), BEI_ZHU VARCHAR(255), RI_QI DATE, SHI_JIAN TIMESTAMP)";
+const char* const kCreateShouZhi =
+    "CREATE TABLE SHOU_ZHI_BIAO (ID INTEGER NOT NULL PRIMARY KEY, MING_CHENG VARCHAR(255), LEI_XING VARCHAR(255), "
+    "JIN_E D_MONEY DEFAULT 0, GONG_SI VARCHAR(255), BEI_ZHU VARCHAR(255), RI_QI DATE, SHI_JIAN TIMESTAMP)";
+const char* const kCreateYingShouYingFu =
+    "CREATE TABLE YING_SHOU_YING_FU_BIAO (ID INTEGER NOT NULL PRIMARY KEY, MING_CHENG VARCHAR(255), "
+    "LEI_XING VARCHAR(255), JIN_E D_MONEY DEFAULT 0, ZHUANG_TAI VARCHAR(255), GONG_SI VARCHAR(255), "
+    "BEI_ZHU VARCHAR(255), RI_QI DATE, SHI_JIAN TIMESTAMP)";
+const char* const kCreateHuiYuanGuiZe =
+    "CREATE TABLE HUI_YUAN_GUI_ZE_BIAO (ID INTEGER NOT NULL PRIMARY KEY, XIAO_FEI_JIN_E D_MONEY DEFAULT 0, "
+    "JI_BIE VARCHAR(250), ZHE_KOU_LV D_MONEY DEFAULT 0, JI_FEN_BI D_MONEY DEFAULT 0, MIAN_SHUI D_BOOLEAN, "
+    "BEI_ZHU VARCHAR(250), RI_QI DATE, SHI_JIAN TIMESTAMP)";
+const char* const kCreateLeiBieGuiZe =
+    "CREATE TABLE LEI_BIE_GUI_ZE_BIAO (ID INTEGER NOT NULL PRIMARY KEY, LEI_BIE VARCHAR(255), "
+    "ZHE_KOU_LV D_MONEY DEFAULT 0, JI_FEN_BI D_MONEY DEFAULT 0, MIAN_SHUI D_BOOLEAN, BEI_ZHU VARCHAR(255), "
+    "RI_QI DATE, SHI_JIAN TIMESTAMP)";
+const char* const kCreateCangKu =
+    "CREATE TABLE CANG_KU_BIAO (ID INTEGER NOT NULL PRIMARY KEY, MING_CHENG VARCHAR(255), YUAN_GONG VARCHAR(100), "
+    "CAO_ZUO_YUAN VARCHAR(50), SHI_JIAN TIMESTAMP)";
+const char* const kCreateDiaoBo =
+    "CREATE TABLE DIAO_BO_BIAO (ID INTEGER NOT NULL PRIMARY KEY, DAN_HAO INTEGER, ID1 INTEGER, "
+    "TIAO_MA VARCHAR(250), PIN_MING VARCHAR(250), DAN_WEI VARCHAR(250), GUI_GE VARCHAR(250), LEI_BIE VARCHAR(250), "
+    "HUO_HAO VARCHAR(250), PIN_PAI VARCHAR(250), YAN_SE VARCHAR(250), CHI_MA VARCHAR(250), CAI_ZHI VARCHAR(250), "
+    "CHAN_DI VARCHAR(250), SHU_LIANG D_MONEY DEFAULT 0, DAN_JIA D_MONEY DEFAULT 0, JIN_E D_MONEY DEFAULT 0, "
+    "DIAO_CHU_CANG_KU VARCHAR(250), DIAO_RU_CANG_KU VARCHAR(250), CAO_ZUO_YUAN VARCHAR(250), "
+    "BEI_ZHU VARCHAR(250), RI_QI DATE, SHI_JIAN TIMESTAMP)";
+const char* const kCreateChaiLing =
+    "CREATE TABLE CHAI_LING_BIAO (ID INTEGER NOT NULL PRIMARY KEY, XIAO_TIAO_MA VARCHAR(100), "
+    "DA_TIAO_MA VARCHAR(100), SHU_LIANG D_MONEY DEFAULT 0, QI_YONG D_BOOLEAN, SHI_JIAN TIMESTAMP)";
+const char* const kCreateErWeiMa =
+    "CREATE TABLE ER_WEI_MA_BIAO (WEI_XIN BLOB SUB_TYPE 0, ZHI_FU_BAO BLOB SUB_TYPE 0, "
+    "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
+
+void exec(Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    Sql_Exec(c, sql, params);
+}
+
+void createTableIfMissing(Connection& c, const QString& table, const char* ddl)
+{
+    if (!Table_Exists(c, table)) exec(c, QString::fromLatin1(ddl));
+}
+
+void createGeneratorIfMissing(Connection& c, const QString& generator)
+{
+    if (!Generator_Exists(c, generator)) Create_Generator(c, generator);
+}
+
+// Adds the column when the table lacks it; true when it was added. One
+// statement: a cut leaves either no column or the whole step done.
+bool addColumn(Connection& c, const QString& table, const QString& column, const QString& type)
+{
+    if (Column_Exists(c, column, table)) return false;
+    if (!Table_Exists(c, table)) return false;
+    Add_Column(c, column, table, type);
+    return true;
+}
+
+// The name a column is added under until its step is complete.
+QString pendingName(const QString& column) { return QStringLiteral("NEW$") + column; }
+
+// What a step does besides adding its column: the fill of the existing rows
+// ("%1" stands for the column; the statement must change only rows that
+// still need it, e.g. "... WHERE %1 IS NULL") and the work to do before the
+// step counts as done.
+struct Step_Work {
+    QString fill;
+    QVariantList fillParams;
+    std::function<void()> beforeDone;
+};
+
+// Add C type -> position, then the step's work. The column is added under its
+// pending name, moved, filled, and takes its own name last: a start that
+// finds the pending column (a start cut short) finishes the step from where
+// it stopped, and a column under its own name is never touched again. The
+// position is computed after the add, when the pending column is last (it
+// is not last only when a cut run has moved it already); an empty position
+// leaves the column last.
+bool addColumnAt(Connection& c, const QString& table, const QString& column, const QString& type,
+                 const std::function<int()>& position, const Step_Work& work = {})
+{
+    if (Column_Exists(c, column, table) || !Table_Exists(c, table)) return false;
+    const QString pending = pendingName(column);
+    Add_Column(c, pending, table, type);   // nothing when a cut run added it
+    const QStringList order = Catalogue_Of(c).columns.value(table.toUpper());
+    if (position && !order.isEmpty() && order.last() == pending.toUpper())
+        Set_Column_Position(c, pending, table, position());
+    if (!work.fill.isEmpty()) exec(c, work.fill.arg(pending), work.fillParams);
+    if (work.beforeDone) work.beforeDone();
+    Rename_Column(c, pending, column, table);
+    return true;
+}
+
+bool addColumnAt(Connection& c, const QString& table, const QString& column, const QString& type, int position,
+                 const Step_Work& work = {})
+{
+    return addColumnAt(c, table, column, type, [position] { return position; }, work);
+}
+
+// The fill of a new column with one value for every row.
+Step_Work fillWith(const QString& table, const QString& value, const QVariantList& params = {})
+{
+    return {QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2 IS NULL").arg(table, QStringLiteral("%1"), value), params, {}};
+}
+
+int pos(Connection& c, const QString& table, const QString& column) { return Column_Position(c, column, table); }
+
+// The table's column names in their stored order.
+QStringList columnOrder(Connection& c, const QString& table)
+{
+    return Catalogue_Of(c).columns.value(table.toUpper());
+}
+
+// The table's column count without the pending columns at its end (a later
+// step cut short before moving its column): what a move towards the end
+// counts from, so that a start after the cut places columns as one never cut.
+int placedColumnCount(Connection& c, const QString& table)
+{
+    QStringList order = columnOrder(c, table);
+    const QString pending = pendingName(QString());
+    while (!order.isEmpty() && order.last().startsWith(pending)) order.removeLast();
+    return int(order.size());
+}
+
+// Where a column ends after "ALTER ... POSITION n": exactly at n (1-based),
+// the columns in between shifting by one; last when n exceeds the count.
+void simulateMove(QStringList& order, const QString& column, int position)
+{
+    const int from = order.indexOf(column.toUpper());
+    if (from < 0 || position < 1) return;
+    order.removeAt(from);
+    order.insert(qMin(position - 1, int(order.size())), column.toUpper());
+}
+
+void reconnect(Connection& c)
+{
+    const ConnectionParams params = c.params();
+    c.close();
+    QString error;
+    if (!c.open(params, &error)) throw DbError(error);
+}
+
+void deleteLayoutFile(const QString& relative)
+{
+    const QString path = Program_Path(relative);
+    if (QFileInfo(path).isFile()) QFile::remove(path);
+}
+
+void upgrade(Connection& c, bool& resetGridLayouts)
+{
+    const QString tillOptions = QStringLiteral("SHOU_YIN_TAI_SHE_ZHI_BIAO");
+    const QString employees = QStringLiteral("YUAN_GONG_BIAO");
+    const QString items = QStringLiteral("SHANG_PIN_BIAO");
+    const QString members = QStringLiteral("HUI_YUAN_BIAO");
+    const QString saleLines = QStringLiteral("XIAO_SHOU_BIAO");
+    const QString payments = QStringLiteral("ZHI_FU_BIAO");
+    const QString writeOffs = QStringLiteral("YI_DONG_BIAO");
+    const QString purchases = QStringLiteral("JIN_HUO_BIAO");
+    const QString debts = QStringLiteral("QIAN_ZHANG_BIAO");
+    const QString boolean = QStringLiteral("D_BOOLEAN");
+    const QString money = QStringLiteral("D_MONEY");
+
+    // Till options.
+    addColumn(c, tillOptions, QStringLiteral("MO_LING_LEI_XING"), QStringLiteral("INTEGER"));
+    addColumnAt(c, tillOptions, QStringLiteral("FU_SHU_XIAO_SHOU"), boolean, 6);
+    addColumnAt(c, tillOptions, QStringLiteral("DI_YU_JIN_JIA"), boolean, 6);
+    addColumnAt(c, tillOptions, QStringLiteral("XIAN_JIN_DENG_YING_FU"), boolean, 7);
+    addColumnAt(c, tillOptions, QStringLiteral("ZHI_NENG_TI_SHI"), boolean, 8);
+    addColumnAt(c, tillOptions, QStringLiteral("XIU_GAI_RI_QI"), boolean, 9);
+    addColumnAt(c, tillOptions, QStringLiteral("HUI_YUAN_TOU_ZHI"), boolean, 10);
+    addColumn(c, tillOptions, QStringLiteral("DENG_SHOU_YIN_YUAN"), boolean);
+    addColumn(c, tillOptions, QStringLiteral("HUI_YUAN_BU_TI_SHI"), boolean);
+    addColumn(c, tillOptions, QStringLiteral("SHU_LIANG_MO_LING"), boolean);
+    addColumn(c, tillOptions, QStringLiteral("ZHI_JIE_DA_YIN"), boolean);
+    addColumn(c, tillOptions, QStringLiteral("HUO_BI_GE_SHI"), QStringLiteral("VARCHAR(50)"));
+    addColumn(c, tillOptions, QStringLiteral("SHU_LIANG_GE_SHI"), QStringLiteral("VARCHAR(50)"));
+
+    createTableIfMissing(c, QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"), kCreateXiaoShouLanSheZhi);
+
+    createGeneratorIfMissing(c, QStringLiteral("S_JI_FEN_DUI_HUAN_BIAO_ID"));
+    createTableIfMissing(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), kCreateJiFenDuiHuan);
+
+    createGeneratorIfMissing(c, QStringLiteral("S_QIAN_ZHANG_BIAO_ID"));
+    createTableIfMissing(c, debts, kCreateQianZhang);
+
+    // Obsolete debt columns (their data is lost).
+    if (Table_Exists(c, debts)) {
+        for (const char* col : {"HUI_YUAN_KA_HAO", "YI_FU_JIN_E", "QIAN_KUAN_JIN_E", "ZHUANG_TAI", "BEI_ZHU"})
+            if (Column_Exists(c, QString::fromLatin1(col), debts)) Drop_Column(c, QString::fromLatin1(col), debts);
+    }
+    addColumnAt(c, debts, QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("VARCHAR(255)"), 9);
+    addColumnAt(c, debts, QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("VARCHAR(100)"), 10);
+    addColumnAt(c, debts, QStringLiteral("SHOU_YIN_TAI"), QStringLiteral("VARCHAR(100)"), 11);
+
+    addColumnAt(c, employees, QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"), boolean, 30);
+    addColumnAt(c, employees, QStringLiteral("Q_YING_SHOU_GUAN_LI"), boolean, 31);
+    addColumnAt(c, employees, QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("VARCHAR(20)"), 50);
+
+    createGeneratorIfMissing(c, QStringLiteral("S_JIAO_BAN_BIAO_ID"));
+    createTableIfMissing(c, QStringLiteral("JIAO_BAN_BIAO"), kCreateJiaoBan);
+    createGeneratorIfMissing(c, QStringLiteral("S_DUO_JI_JIA_GE_BIAO_ID"));
+    createTableIfMissing(c, QStringLiteral("DUO_JI_JIA_GE_BIAO"), kCreateDuoJiJiaGe);
+    createGeneratorIfMissing(c, QStringLiteral("S_KUN_BANG_BIAO_ID"));
+    createTableIfMissing(c, QStringLiteral("KUN_BANG_BIAO"), kCreateKunBang);
+
+    const QString shifts = QStringLiteral("JIAO_BAN_BIAO");
+    addColumnAt(c, shifts, QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("TIME"), 9);
+    addColumnAt(c, shifts, QStringLiteral("JIE_SHU_SHI_JIAN"), QStringLiteral("TIME"), 10);
+    addColumnAt(c, shifts, QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("VARCHAR(255)"), 11);
+
+    addColumnAt(c, employees, QStringLiteral("Q_SHOU_YIN_JIAO_BAN"), boolean, 35);
+    addColumnAt(c, employees, QStringLiteral("Q_JIAO_BAN_GUAN_LI"), boolean, 36);
+    addColumnAt(c, employees, QStringLiteral("Q_XIU_GAI_ZONG_JI"), boolean, 50);
+
+    // Members: card dates before the note; then the note and the status last
+    // but one, in that order. The two moves of every start run only when
+    // they would change the order, so an ordered table sees no DDL.
+    addColumnAt(c, members, QStringLiteral("KAI_KA_RI_QI"), QStringLiteral("DATE"),
+                [&] { return pos(c, members, QStringLiteral("BEI_ZHU")) - 1; });
+    addColumnAt(c, members, QStringLiteral("JIE_SHU_RI_QI"), QStringLiteral("DATE"),
+                [&] { return pos(c, members, QStringLiteral("BEI_ZHU")) - 1; });
+    {
+        const int count = placedColumnCount(c, members);
+        const QStringList before = columnOrder(c, members);
+        QStringList after = before;
+        simulateMove(after, QStringLiteral("BEI_ZHU"), count - 1);
+        simulateMove(after, QStringLiteral("ZHUANG_TAI"), count - 1);
+        if (after != before) {
+            Set_Column_Position(c, QStringLiteral("BEI_ZHU"), members, count - 1);
+            Set_Column_Position(c, QStringLiteral("ZHUANG_TAI"), members, placedColumnCount(c, members) - 1);
+        }
+    }
+
+    const QString zero = QStringLiteral("0");
+    addColumnAt(c, items, QStringLiteral("LI_RUN_LV"), money, 8, fillWith(items, zero));
+    addColumnAt(c, items, QStringLiteral("KU_CUN_XIA_XIAN"), money, 14, fillWith(items, zero));
+    addColumnAt(c, items, QStringLiteral("TI_CHENG"), money, 15, fillWith(items, zero));
+
+    addColumnAt(c, saleLines, QStringLiteral("TI_CHENG_JIN_E"), money,
+                [&] { return pos(c, saleLines, QStringLiteral("CHENG_BEN_JIN_E")) + 1; });
+
+    addColumnAt(c, items, QStringLiteral("JI_FEN"), money, 16, fillWith(items, QStringLiteral(":JI_FEN_BI"), {0}));
+    addColumnAt(c, items, QStringLiteral("SHI_XIAO_RI_QI"), QStringLiteral("DATE"), 17);
+
+    // Stock write-offs.
+    if (Column_Exists(c, QStringLiteral("YI_DONG_BIAN_HAO"), writeOffs))
+        Drop_Column(c, QStringLiteral("YI_DONG_BIAN_HAO"), writeOffs);
+    addColumnAt(c, writeOffs, QStringLiteral("ID1"), QStringLiteral("INTEGER"),
+                [&] { return pos(c, writeOffs, QStringLiteral("ID")) + 1; });
+    addColumnAt(c, writeOffs, QStringLiteral("DAN_WEI"), QStringLiteral("VARCHAR(255)"),
+                [&] { return pos(c, writeOffs, QStringLiteral("PIN_MING")) + 1; });
+    addColumnAt(c, writeOffs, QStringLiteral("GUI_GE"), QStringLiteral("VARCHAR(255)"),
+                [&] { return pos(c, writeOffs, QStringLiteral("DAN_WEI")) + 1; });
+    addColumnAt(c, writeOffs, QStringLiteral("DAN_JIA"), money,
+                [&] { return pos(c, writeOffs, QStringLiteral("SHU_LIANG")) + 1; });
+    addColumnAt(c, writeOffs, QStringLiteral("JIN_E"), money,
+                [&] { return pos(c, writeOffs, QStringLiteral("DAN_JIA")) + 1; },
+                {{}, {}, [&] {
+                     Set_Column_Position(c, QStringLiteral("RI_QI"), writeOffs, Table_Column_Count(c, writeOffs) - 1);
+                 }});
+
+    addColumnAt(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), QStringLiteral("DUI_HUAN_SHU_LIANG"), money,
+                [&] { return pos(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), QStringLiteral("DUI_HUAN_NEI_RONG")) + 1; });
+
+    {
+        const int wanted = pos(c, items, QStringLiteral("HUI_YUAN_JIA")) + 1;
+        if (pos(c, items, QStringLiteral("PI_FA_JIA")) != wanted)
+            Set_Column_Position(c, QStringLiteral("PI_FA_JIA"), items, wanted);
+    }
+
+    addColumnAt(c, members, QStringLiteral("MI_MA"), QStringLiteral("VARCHAR(100)"),
+                [&] { return pos(c, members, QStringLiteral("KA_HAO")) + 1; });
+    addColumnAt(c, members, QStringLiteral("JI_FEN_BI"), money,
+                [&] { return pos(c, members, QStringLiteral("ZHE_KOU_LV")) + 1; }, fillWith(members, zero));
+
+    addColumnAt(c, payments, QStringLiteral("XIAO_SHOU_YUAN"), QStringLiteral("VARCHAR(100)"),
+                [&] { return pos(c, payments, QStringLiteral("SHI_JIAN")) - 1; });
+
+    const QString pickLists = QStringLiteral("SHU_XING_BIAO");
+    addColumnAt(c, pickLists, QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("Blob sub_type 1"),
+                [&] { return pos(c, pickLists, QStringLiteral("GUO_JIA")) + 1; });
+    addColumnAt(c, pickLists, QStringLiteral("SHOU_YIN_TAI"), QStringLiteral("Blob sub_type 1"),
+                [&] { return pos(c, pickLists, QStringLiteral("GUO_JIA")) + 1; });
+
+    createGeneratorIfMissing(c, QStringLiteral("S_PAN_DIAN_BIAO_ID"));
+    createGeneratorIfMissing(c, QStringLiteral("S_PAN_DIAN_DAN_HAO_ID"));
+    createTableIfMissing(c, QStringLiteral("PAN_DIAN_BIAO"), kCreatePanDian);
+
+    addColumnAt(c, employees, QStringLiteral("Q_KU_CUN_YI_DONG"), boolean, 31);
+    addColumnAt(c, employees, QStringLiteral("Q_KU_CUN_PAN_DIAN"), boolean, std::function<int()>(),
+                {{}, {}, [&] { Set_Column_Position(c, QStringLiteral("Q_YING_SHOU_GUAN_LI"), employees, 33); }});
+
+    // Column order checks of every start (a move to the place a column
+    // already has is skipped by Set_Column_Position).
+    if (pos(c, items, QStringLiteral("GONG_YING_SHANG")) != 6)
+        Set_Column_Position(c, QStringLiteral("GONG_YING_SHANG"), items, pos(c, items, QStringLiteral("LEI_BIE")) + 1);
+    if (pos(c, items, QStringLiteral("HUO_HAO")) != 4)
+        Set_Column_Position(c, QStringLiteral("HUO_HAO"), items, pos(c, items, QStringLiteral("PIN_MING")) + 1);
+    if (pos(c, purchases, QStringLiteral("HUO_HAO")) != 4)
+        Set_Column_Position(c, QStringLiteral("HUO_HAO"), purchases, pos(c, purchases, QStringLiteral("PIN_MING")) + 1);
+    if (pos(c, saleLines, QStringLiteral("HUO_HAO")) != 7)
+        Set_Column_Position(c, QStringLiteral("HUO_HAO"), saleLines, pos(c, saleLines, QStringLiteral("PIN_MING")) + 1);
+
+    if (!Table_Exists(c, QStringLiteral("ZHANG_HU_BIAO"))) {
+        Create_Generator(c, QStringLiteral("S_ZHANG_HU_BIAO_ID"));
+        exec(c, QString::fromLatin1(kCreateZhangHu));
+    }
+    // The old income table (with SHOU_RU) is replaced; its rows are lost.
+    if (Column_Exists(c, QStringLiteral("SHOU_RU"), QStringLiteral("SHOU_ZHI_BIAO"))) {
+        Drop_Generator(c, QStringLiteral("S_SHOU_ZHI_BIAO_ID"));
+        Drop_Table(c, QStringLiteral("SHOU_ZHI_BIAO"));
+    }
+    struct Created { const char* table; const char* generator; const char* ddl; };
+    const Created ledgers[] = {
+        {"SHOU_ZHI_BIAO", "S_SHOU_ZHI_BIAO_ID", kCreateShouZhi},
+        {"YING_SHOU_YING_FU_BIAO", "S_YING_SHOU_YING_FU_BIAO_ID", kCreateYingShouYingFu},
+        {"HUI_YUAN_GUI_ZE_BIAO", "S_HUI_YUAN_GUI_ZE_BIAO_ID", kCreateHuiYuanGuiZe},
+        {"LEI_BIE_GUI_ZE_BIAO", "S_LEI_BIE_GUI_ZE_BIAO_ID", kCreateLeiBieGuiZe},
+    };
+    for (const Created& t : ledgers) {
+        if (Table_Exists(c, QString::fromLatin1(t.table))) continue;
+        Create_Generator(c, QString::fromLatin1(t.generator));
+        exec(c, QString::fromLatin1(t.ddl));
+    }
+
+    addColumnAt(c, items, QStringLiteral("JIAN_MA"), QStringLiteral("VARCHAR(100)"), 4);
+
+    addColumnAt(c, items, QStringLiteral("ZHE_KOU_LV"), money, 13,
+                {{}, {}, [] {
+                     deleteLayoutFile(QStringLiteral("Privates/form_sales.DBGrid_Sales.ini"));
+                     deleteLayoutFile(QStringLiteral("Privates/form_select_item.DBGrid_SHANG_PIN_BIAO.ini"));
+                 }});
+
+    // The steps below reset every saved grid layout: the layouts go before
+    // the step is done, so that a start cut short after it has no layout of
+    // the old columns left either.
+    if (addColumnAt(c, members, QStringLiteral("JIAN_MA"), QStringLiteral("VARCHAR(100)"), 4,
+                    {{}, {}, [] {
+                         deleteLayoutFile(QStringLiteral("Privates/form_members.DBGrid_HUI_YUAN_BIAO.ini"));
+                         deleteLayoutFile(QStringLiteral("Privates/form_select_member.DBGrid_HUI_YUAN_BIAO.ini"));
+                         Delete_Saved_Grid_Layouts();
+                     }})) {
+        reconnect(c);
+        resetGridLayouts = true;
+    }
+
+    // Each step of several columns runs while any of its columns is missing.
+    const auto anyMissing = [&](const QString& table, std::initializer_list<const char*> columns) {
+        if (!Table_Exists(c, table)) return false;
+        for (const char* column : columns)
+            if (!Column_Exists(c, QString::fromLatin1(column), table)) return true;
+        return false;
+    };
+    if (Table_Exists(c, tillOptions)
+        && (anyMissing(tillOptions, {"SHUI_LV_LEI_XING", "JI_SUAN_MO_SHI"})
+            || anyMissing(employees, {"Q_XI_TONG_RI_ZHI"}))) {
+        Delete_Saved_Grid_Layouts();
+        addColumn(c, tillOptions, QStringLiteral("SHUI_LV_LEI_XING"), boolean);
+        addColumn(c, tillOptions, QStringLiteral("JI_SUAN_MO_SHI"), boolean);
+        addColumnAt(c, employees, QStringLiteral("Q_XI_TONG_RI_ZHI"), boolean, 32);
+        reconnect(c);
+        resetGridLayouts = true;
+    }
+
+    if (anyMissing(purchases, {"ZHE_KOU_LV", "ZHE_KOU_E", "FEE", "SHI_SHOU_JIN_E"})) {
+        Delete_Saved_Grid_Layouts();
+        addColumnAt(c, purchases, QStringLiteral("ZHE_KOU_LV"), money, 11, fillWith(purchases, zero));
+        addColumnAt(c, purchases, QStringLiteral("ZHE_KOU_E"), money, 12, fillWith(purchases, zero));
+        addColumnAt(c, purchases, QStringLiteral("FEE"), money, 13, fillWith(purchases, zero));
+        addColumnAt(c, purchases, QStringLiteral("SHI_SHOU_JIN_E"), money, 14,
+                    fillWith(purchases, QStringLiteral("JIN_E")));
+        reconnect(c);
+        resetGridLayouts = true;
+    }
+
+    if (resetGridLayouts) Delete_Saved_Grid_Layouts();
+
+    addColumnAt(c, employees, QStringLiteral("Q_FA_SONG_DUAN_XIN"), boolean, 32);
+    addColumnAt(c, employees, QStringLiteral("Q_XIAN_SHI_JIN_JIA"), boolean, 33);
+
+    // Warehouse columns.
+    const QString warehouse = QStringLiteral("CANG_KU");
+    const QString v100 = QStringLiteral("VARCHAR(100)");
+    struct After { const char* table; const char* column; };
+    const After warehouseAfter[] = {
+        {"SHANG_PIN_BIAO", "ZHUANG_TAI"}, {"XIAO_SHOU_BIAO", "RI_QI"}, {"JIN_HUO_BIAO", "JING_SHOU_REN"},
+        {"PAN_DIAN_BIAO", "CAO_ZUO_YUAN"}, {"YI_DONG_BIAO", "YUAN_YIN"}, {"ZHI_FU_BIAO", "SHI_JIAN"},
+        {"SONG_HUO_BIAO", "YUN_SONG_RI_QI"},
+    };
+    for (const After& a : warehouseAfter) {
+        const QString table = QString::fromLatin1(a.table);
+        const QString column = QString::fromLatin1(a.column);
+        addColumnAt(c, table, warehouse, v100, [&] { return pos(c, table, column) + 1; });
+    }
+    addColumnAt(c, writeOffs, QStringLiteral("CAO_ZUO_YUAN"), v100, 12);
+
+    if (!Table_Exists(c, QStringLiteral("CANG_KU_BIAO"))) {
+        Create_Generator(c, QStringLiteral("S_CANG_KU_BIAO_ID"));
+        exec(c, QString::fromLatin1(kCreateCangKu));
+    }
+    if (!Table_Exists(c, QStringLiteral("DIAO_BO_BIAO"))) {
+        Create_Generator(c, QStringLiteral("S_DIAO_BO_BIAO_ID"));
+        Create_Generator(c, QStringLiteral("S_DIAO_BO_BIAO_DAN_HAO_ID"));
+        exec(c, QString::fromLatin1(kCreateDiaoBo));
+    }
+    // Runs once per database: the run that creates the unpack rules sets every
+    // item's expiry date to "never".
+    // The table is made last: a start cut short before it does the move and
+    // the dates again (the same values), one after it finds the step done.
+    if (!Table_Exists(c, QStringLiteral("CHAI_LING_BIAO"))) {
+        Create_Generator(c, QStringLiteral("S_CHAI_LING_BIAO_ID"));
+        // Moved once, from before the warehouse (a second move would not land
+        // where the first did).
+        if (pos(c, items, QStringLiteral("SHI_XIAO_RI_QI")) < pos(c, items, warehouse))
+            Set_Column_Position(c, QStringLiteral("SHI_XIAO_RI_QI"), items, pos(c, items, warehouse) + 1);
+        exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET SHI_XIAO_RI_QI=:SHI_XIAO_RI_QI"), {QDate(9999, 12, 31)});
+        exec(c, QString::fromLatin1(kCreateChaiLing));
+    }
+    addColumnAt(c, QStringLiteral("CHAI_LING_BIAO"), warehouse, v100, 5);
+
+    // The note column of payments and sale lines is renamed once; a rename
+    // already done is not tried again, and any error here is ignored.
+    for (const char* table : {"ZHI_FU_BIAO", "XIAO_SHOU_BIAO"}) {
+        try {
+            const QString t = QString::fromLatin1(table);
+            if (Column_Exists(c, QStringLiteral("BEI_ZHU"), t) && !Column_Exists(c, QStringLiteral("BEI_ZHU1"), t))
+                exec(c, QStringLiteral("alter table %1 alter bei_zhu to bei_zhu1").arg(t.toLower()));
+        } catch (const DbError&) {
+        }
+    }
+
+    createTableIfMissing(c, QStringLiteral("ER_WEI_MA_BIAO"), kCreateErWeiMa);
+
+    // Whether a purchase row's stock was applied (0: saved with the stock box
+    // unticked; NULL, every older row: applied). Always the last column.
+    addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
+
+    Ensure_Lookup_Indexes(c);
+}
+
+} // namespace
+
+QList<Lookup_Index> Lookup_Indexes()
+{
+    // Expressions as the look-up statements (lookup_sql.h) compare them.
+    auto idx = [](const char* name, const char* table, const char* expression) {
+        return Lookup_Index{QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(expression)};
+    };
+    return {
+        // Items: code, barcode, name.
+        idx("SHANG_PIN_BIAO_UPPER_TIAO_MA", "SHANG_PIN_BIAO", "UPPER(TIAO_MA)"),
+        idx("SHANG_PIN_BIAO_UPPER_ID", "SHANG_PIN_BIAO", "UPPER(ID)"),
+        idx("SHANG_PIN_BIAO_UPPER_PIN_MING", "SHANG_PIN_BIAO", "UPPER(PIN_MING)"),
+        // The live hit list's prefix passes with the pinyin search on.
+        idx("SHANG_PIN_BIAO_UPPER_JIAN_MA", "SHANG_PIN_BIAO", "UPPER(JIAN_MA)"),
+        idx("SHANG_PIN_BIAO_UPPER_HUO_HAO", "SHANG_PIN_BIAO", "UPPER(HUO_HAO)"),
+        idx("DUO_JI_JIA_GE_UPPER_ID1", "DUO_JI_JIA_GE_BIAO", "UPPER(ID1)"),
+        // The item list's category filter (LEI_BIE = ?).
+        idx("SHANG_PIN_BIAO_LEI_BIE", "SHANG_PIN_BIAO", "LEI_BIE"),
+        // Members: card, phone, name; gift cards by number.
+        idx("HUI_YUAN_BIAO_UPPER_KA_HAO", "HUI_YUAN_BIAO", "UPPER(KA_HAO)"),
+        idx("HUI_YUAN_BIAO_UPPER_DIAN_HUA", "HUI_YUAN_BIAO", "UPPER(DIAN_HUA)"),
+        idx("HUI_YUAN_BIAO_UPPER_XING_MING", "HUI_YUAN_BIAO", "UPPER(XING_MING)"),
+        idx("LI_PIN_KA_BIAO_UPPER_KA_HAO", "LI_PIN_KA_BIAO", "UPPER(KA_HAO)"),
+        // Sale lines: receipt number, date, time, member card.
+        idx("XIAO_SHOU_BIAO_LIU_SHUI_HAO", "XIAO_SHOU_BIAO", "LIU_SHUI_HAO"),
+        idx("XIAO_SHOU_BIAO_RI_QI", "XIAO_SHOU_BIAO", "RI_QI"),
+        idx("XIAO_SHOU_BIAO_SHI_JIAN", "XIAO_SHOU_BIAO", "SHI_JIAN"),
+        idx("XIAO_SHOU_BIAO_UPPER_KA_HAO", "XIAO_SHOU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
+        // Payments: the same.
+        idx("ZHI_FU_BIAO_LIU_SHUI_HAO", "ZHI_FU_BIAO", "LIU_SHUI_HAO"),
+        idx("ZHI_FU_BIAO_RI_QI", "ZHI_FU_BIAO", "RI_QI"),
+        idx("ZHI_FU_BIAO_SHI_JIAN", "ZHI_FU_BIAO", "SHI_JIAN"),
+        idx("ZHI_FU_BIAO_UPPER_KA_HAO", "ZHI_FU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
+        // The item picker: a category, the list by units sold (highest first).
+        idx("SHANG_PIN_BIAO_UPPER_LEI_BIE", "SHANG_PIN_BIAO", "UPPER(LEI_BIE)"),
+        Lookup_Index{QStringLiteral("SHANG_PIN_BIAO_XIAO_SHOU_DESC"), QStringLiteral("SHANG_PIN_BIAO"),
+                     QStringLiteral("XIAO_SHOU_SHU_LIANG"), true},
+        // Unpack rules by big and small barcode.
+        idx("CHAI_LING_UPPER_DA_TIAO_MA", "CHAI_LING_BIAO", "UPPER(DA_TIAO_MA)"),
+        idx("CHAI_LING_UPPER_XIAO_TIAO_MA", "CHAI_LING_BIAO", "UPPER(XIAO_TIAO_MA)"),
+        // Debts by time stamp (the day's takings) and by receipt (voids,
+        // reprints); deliveries by receipt.
+        idx("QIAN_ZHANG_BIAO_SHI_JIAN", "QIAN_ZHANG_BIAO", "SHI_JIAN"),
+        idx("QIAN_ZHANG_BIAO_YE_WU_HAO_MA", "QIAN_ZHANG_BIAO", "YE_WU_HAO_MA"),
+        idx("SONG_HUO_BIAO_LIU_SHUI_HAO", "SONG_HUO_BIAO", "LIU_SHUI_HAO"),
+        // Point redemptions: member card (re-keyed with the member's card).
+        idx("JI_FEN_DUI_HUAN_UPPER_KA_HAO", "JI_FEN_DUI_HUAN_BIAO", "UPPER(KA_HAO)"),
+        // Purchase lines: order number and time; supplier names, which every
+        // supplier rename compares in items, purchase and sale lines.
+        idx("JIN_HUO_BIAO_PI_CI_RI_QI", "JIN_HUO_BIAO", "PI_CI_RI_QI"),
+        idx("JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"),
+        idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
+        idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
+        // Count sheets and transfers: the rows of one sheet by its number.
+        idx("PAN_DIAN_BIAO_DAN_HAO", "PAN_DIAN_BIAO", "DAN_HAO"),
+        idx("DIAO_BO_BIAO_DAN_HAO", "DIAO_BO_BIAO", "DAN_HAO"),
+        // Promo codes by name (the till and the duplicate check of the codes window).
+        idx("YOU_HUI_MA_UPPER_MING_CHENG", "YOU_HUI_MA_BIAO", "UPPER(MING_CHENG)"),
+        // Hand-overs and income and expense entries by business date.
+        idx("JIAO_BAN_BIAO_RI_QI", "JIAO_BAN_BIAO", "RI_QI"),
+        idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
+        // The statistics window's last purchase of a report row's item.
+        idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
+        // The debts window: a debtor's debts and repayments by name.
+        idx("QIAN_ZHANG_BIAO_UPPER_KE_HU", "QIAN_ZHANG_BIAO", "UPPER(KE_HU_XING_MING)"),
+        // The item sales records: the lines of one barcode, newest first.
+        idx("XIAO_SHOU_BIAO_UPPER_TIAO_MA", "XIAO_SHOU_BIAO", "UPPER(TIAO_MA)"),
+        Lookup_Index{QStringLiteral("XIAO_SHOU_BIAO_SHI_JIAN_DESC"), QStringLiteral("XIAO_SHOU_BIAO"),
+                     QStringLiteral("SHI_JIAN"), true},
+    };
+}
+
+QString Lookup_Index_Ddl(const Lookup_Index& i)
+{
+    // An expression (with a bracket) takes a computed-by index.
+    if (i.expression.contains(QLatin1Char('(')))
+        return QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(i.name, i.table, i.expression);
+    if (i.descending) return QStringLiteral("CREATE DESCENDING INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.expression);
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.expression);
+}
+
+int Ensure_Lookup_Indexes(Connection& c)
+{
+    int created = 0;
+    for (const Lookup_Index& i : Lookup_Indexes()) {
+        if (!Table_Exists(c, i.table) || Index_Exists(c, i.name)) continue;
+        try {
+            exec(c, Lookup_Index_Ddl(i));
+            ++created;
+        } catch (const DbError&) {
+            // Another till holds the table: the look-ups still work, only
+            // slower, and the next start tries again.
+        }
+    }
+    return created;
+}
+
+void Delete_Saved_Grid_Layouts()
+{
+    const QStringList names = Find_Files(Program_Path(QStringLiteral("privates")), QStringLiteral(".ini"));
+    for (const QString& name : names) {
+        const QString lower = name.toLower();
+        if (!lower.contains(QLatin1String("dbgrid_"))) continue;
+        const QString path = Program_Path(QStringLiteral("privates/") + lower + QStringLiteral(".ini"));
+        if (QFileInfo(path).isFile()) QFile::remove(path);
+    }
+}
+
+void Upgrade_Schema(Connection& c, bool* resetGridLayouts)
+{
+    bool reset = resetGridLayouts ? *resetGridLayouts : false;
+    // The catalogue is read afresh for the upgrade (another till may have
+    // changed a definition since it was read).
+    Forget_Catalogue(c);
+    const quint64 before = Sql_Schema_Generation();
+    struct Keep {
+        Connection& c; bool* out; bool& value;
+        ~Keep()
+        {
+            if (out) *out = value;
+            // What was known about the tables' columns may be out of date now
+            // (also after a step that failed half-way, or a change by another
+            // attachment); the catalogue the upgrade has just kept current
+            // stays so.
+            const quint64 now = Sql_Schema_Generation();
+            Sql_Schema_Changed();
+            Keep_Catalogue_Across(c, now);
+        }
+    } keep{c, resetGridLayouts, reset};
+    upgrade(c, reset);
+    // The order checks of one pass can still find work that a pass over the
+    // result would do (the item code column behind the name): when this pass
+    // changed any definition, run the steps once more, so that the next start
+    // of any till finds nothing to change.
+    if (Sql_Schema_Generation() != before) upgrade(c, reset);
+}

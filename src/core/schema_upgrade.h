@@ -1,0 +1,44 @@
+#pragma once
+// Brings the shop database up to date in place: adds missing columns, creates
+// missing tables and generators, drops obsolete columns, puts columns into
+// their fixed order and fills new columns with their starting values. Every
+// step tests first, so a database that is already up to date receives no DDL
+// at all (several tills may start against one shared database).
+#include "core/connection.h"
+
+#include <QString>
+#include <QList>
+#include <QStringList>
+
+// Runs the upgrade on the connection. Database errors are not caught
+// (DbError): the steps already done stay done, the rest does not run.
+// Where the upgrade adds columns that saved grid layouts do not know, it
+// reconnects the connection and sets the reset flag; while the flag is set,
+// every saved grid layout of "Privates/" is deleted. resetGridLayouts (may be
+// null) is read on entry and written on return: the main window keeps it for
+// its whole life (false when it is created, never cleared).
+void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
+
+// Every index the look-ups need (the statements of lookup_sql.h), each on
+// the exact expression its statement compares: a computed-by index where
+// the statement compares UPPER(col), a plain one where it compares the
+// column.
+struct Lookup_Index {
+    QString name;
+    QString table;
+    QString expression;  // "UPPER(TIAO_MA)" or a column name
+    bool descending = false;   // a column read highest first (ORDER BY ... desc)
+};
+QList<Lookup_Index> Lookup_Indexes();
+// The statement that makes the index.
+QString Lookup_Index_Ddl(const Lookup_Index& index);
+
+// The last step of the upgrade: creates the look-up indexes that are
+// missing. A table that does not exist is skipped; an index that cannot be
+// created now (the table in use on the server) is left for the next start.
+// Returns the number of indexes created.
+int Ensure_Lookup_Indexes(Connection& c);
+
+// Deletes every ".ini" file of "Privates/" whose name holds "dbgrid_" (letter
+// case ignored): the saved grid layouts.
+void Delete_Saved_Grid_Layouts();

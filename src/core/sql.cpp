@@ -1,0 +1,169 @@
+#include "core/sql.h"
+#include "core/currency.h"
+#include "core/lookup_statements.h"
+
+#include <QHash>
+#include <QSet>
+#include <QMutex>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+
+#include <atomic>
+
+namespace {
+std::atomic<quint64> g_schemaGeneration{1};
+
+Sql_Statement_Observer& statementObserver()
+{
+    static Sql_Statement_Observer o;
+    return o;
+}
+
+// Column information of result sets by driver and statement text, for one
+// schema generation.
+class Record_Layouts {
+public:
+    static Record_Layouts& instance()
+    {
+        // Never destroyed: drivers may still go away during the program's exit.
+        static Record_Layouts* layouts = new Record_Layouts;
+        return *layouts;
+    }
+    QSqlRecord layout(const QSqlQuery& q)
+    {
+        const QSqlDriver* driver = q.driver();
+        const QString sql = q.lastQuery();
+        const quint64 generation = Sql_Schema_Generation();
+        {
+            QMutexLocker lock(&m_mutex);
+            if (generation != m_generation) {
+                m_byDriver.clear();
+                m_generation = generation;
+            }
+            const auto d = m_byDriver.constFind(driver);
+            if (d != m_byDriver.constEnd()) {
+                const auto it = d->constFind(sql);
+                if (it != d->constEnd()) return *it;
+            }
+        }
+        QSqlRecord r = q.record();
+        r.clearValues();
+        QMutexLocker lock(&m_mutex);
+        if (generation != m_generation) return r;
+        if (!m_watched.contains(driver)) {
+            m_watched.insert(driver);
+            QObject::connect(driver, &QObject::destroyed, [this, driver] {
+                QMutexLocker l(&m_mutex);
+                m_byDriver.remove(driver);
+                m_watched.remove(driver);
+            });
+        }
+        m_byDriver[driver].insert(sql, r);
+        return r;
+    }
+private:
+    QMutex m_mutex;
+    quint64 m_generation = 0;
+    QHash<const QSqlDriver*, QHash<QString, QSqlRecord>> m_byDriver;
+    QSet<const QSqlDriver*> m_watched;
+};
+} // namespace
+
+void Set_Sql_Statement_Observer(Sql_Statement_Observer o) { statementObserver() = std::move(o); }
+
+void Sql_Statement_Seen(const QString& sql, int statements)
+{
+    if (statementObserver()) statementObserver()(sql, statements);
+}
+
+QSqlRecord Sql_Record(const QSqlQuery& q)
+{
+    QSqlRecord r = Record_Layouts::instance().layout(q);
+    if (q.isValid())
+        for (int i = 0; i < r.count(); ++i) r.setValue(i, q.value(i));
+    return r;
+}
+
+quint64 Sql_Schema_Generation() { return g_schemaGeneration.load(std::memory_order_acquire); }
+
+void Sql_Schema_Changed() { g_schemaGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+bool Sql_Is_Definition(const QString& sql)
+{
+    // The first word, past blanks and comments.
+    const int n = int(sql.size());
+    int i = 0;
+    for (;;) {
+        while (i < n && sql[i].isSpace()) ++i;
+        if (i + 1 < n && sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+        } else if (i + 1 < n && sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    int j = i;
+    while (j < n && sql[j].isLetter()) ++j;
+    const QStringView word = QStringView(sql).mid(i, j - i);
+    for (const char* keyword : {"CREATE", "ALTER", "DROP", "RECREATE"})
+        if (word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QVariant Sql_Bind_Value(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>()) return value.value<Currency>().toDouble();
+    return value;
+}
+
+QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+{
+    // Tables that prepared look-ups read are in use for the server.
+    if (Sql_Is_Definition(sql)) Release_All_Lookups();
+    QSqlQuery q(db);
+    // Rows are read once, in order: the driver keeps no second copy of them.
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) throw Db_Error(q.lastError(), sql);
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, Sql_Bind_Value(params[i]));
+    Sql_Statement_Seen(sql);
+    const bool ok = q.exec();
+    // Also after a failed definition: part of it may have been done.
+    if (Sql_Is_Definition(sql)) Sql_Schema_Changed();
+    if (!ok) throw Db_Error(q.lastError(), sql);
+    return q;
+}
+
+QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params)
+{
+    return Sql_Exec(c.database(), sql, params);
+}
+
+QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = Sql_Exec(c, sql, params);
+    if (!q.next()) {
+        // A fetch that fails reads as "no more rows" unless the error is asked for.
+        if (q.lastError().isValid()) throw Db_Error(q.lastError(), sql);
+        return QVariant();
+    }
+    return q.value(0);
+}
+
+std::optional<QSqlRecord> Sql_Sole_Row(Connection& c, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = Sql_Exec(c, sql, params);
+    // A fetch that fails is an error, not "no row".
+    auto fetch = [&] {
+        if (q.next()) return true;
+        if (q.lastError().isValid()) throw Db_Error(q.lastError(), sql);
+        return false;
+    };
+    if (!fetch()) return std::nullopt;
+    const QSqlRecord row = Sql_Record(q);
+    if (fetch()) return std::nullopt;
+    return row;
+}

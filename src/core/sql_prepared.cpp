@@ -1,0 +1,17 @@
+#include "core/sql_prepared.h"
+
+#include "core/sql.h"
+
+#include <QSqlError>
+
+Sql_Prepared::Sql_Prepared(Connection& c, const QString& sql) : m_q(c.database())
+{
+    if (!m_q.prepare(sql)) throw Db_Error(m_q.lastError(), sql);
+}
+
+QSqlQuery& Sql_Prepared::run(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, Sql_Bind_Value(values[i]));
+    if (!m_q.exec()) throw Db_Error(m_q.lastError(), m_q.lastQuery());
+    return m_q;
+}

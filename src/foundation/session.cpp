@@ -1,5 +1,0 @@
-#include "foundation/session.h"
-
-QString Current_Employee_Code;
-QDateTime Login_Time;
-bool Payment_Done = false;

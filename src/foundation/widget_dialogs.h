@@ -1,5 +1,0 @@
-#pragma once
-// The window layer's side of the services that the widget-free foundation
-// offers: the message boxes of the dialog service and the CSV file chooser.
-// Installed when the program loads; installing again is harmless.
-void Install_Widget_Services();

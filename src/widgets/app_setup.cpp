@@ -1,0 +1,45 @@
+#include "widgets/app_setup.h"
+#include "core/connection.h"
+#include "core/dataset.h"
+#include "core/dialogs.h"
+#include "core/program_paths.h"
+#include "core/schema.h"
+#include "widgets/widget_dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <exception>
+
+CorvaneApplication::CorvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("corvane"));
+    setOrganizationName(QStringLiteral("corvane"));
+    Install_Widget_Services();
+    QFont f = font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
+    setFont(f);
+}
+
+bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        // The silent exception: the handler stopped on purpose.
+    } catch (const DbError& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+    } catch (const std::exception& e) {
+        Show_Message(QString::fromUtf8(e.what()), QStringLiteral("错误"), DialogIcon::Error);
+    }
+    return false;
+}
+
+bool Prepare_Program_Folder(QString* error)
+{
+    QDir().mkpath(Program_Folder());
+    Install_Shipped_Files();
+    QString db = Program_Path(QStringLiteral("data.db"));
+    if (!QFileInfo::exists(db) && !Create_Shop_Database(db, error)) return false;
+    return true;
+}

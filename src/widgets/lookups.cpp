@@ -1,0 +1,181 @@
+#include "core/lookup_sql.h"
+#include "widgets/lookups.h"
+
+#include "core/dataset.h"
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/sql.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool Fetch_Next(QSqlQuery& q)
+{
+    if (q.next()) return true;
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    return false;
+}
+
+namespace {
+
+// The first column of the only row, or an invalid value when the statement
+// returns no row or more than one.
+QVariant onlyRowValue(Connection& c, const QString& sql, const QVariantList& params, int column = 0)
+{
+    QSqlQuery q = Sql_Exec(c, sql, params);
+    if (!Fetch_Next(q)) return QVariant();
+    const QVariant v = q.value(column);
+    if (Fetch_Next(q)) return QVariant();
+    return v;
+}
+
+Currency moneyOrZero(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return Currency();
+    return Currency::fromVariant(v);
+}
+
+Currency categoryColumn(Connection& c, const QString& category, const QString& column)
+{
+    const QString sql = QStringLiteral("Select %1 from LEI_BIE_GUI_ZE_BIAO Where UPPER(LEI_BIE)=UPPER(:LEI_BIE)")
+                            .arg(column);
+    return moneyOrZero(onlyRowValue(c, sql, {category.trimmed()}));
+}
+
+Currency itemColumn(Connection& c, const QVariant& id, const QString& column)
+{
+    if (!c.isConnected()) return Currency();
+    bool ok = false;
+    const qlonglong n = id.toString().trimmed().toLongLong(&ok);
+    if (!ok) return Currency(); // no item carries such an id
+    const QString sql = QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column);
+    return moneyOrZero(onlyRowValue(c, sql, {n}));
+}
+
+bool anyRow(Connection& c, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = Sql_Exec(c, sql, params);
+    return Fetch_Next(q);
+}
+
+} // namespace
+
+Currency Category_Discount_Rate(Connection& c, const QString& category)
+{
+    return categoryColumn(c, category, QStringLiteral("ZHE_KOU_LV"));
+}
+
+Currency Category_Points_Ratio(Connection& c, const QString& category)
+{
+    return categoryColumn(c, category, QStringLiteral("JI_FEN_BI"));
+}
+
+Currency Item_Retail_Price_By_Id(Connection& c, const QVariant& id)
+{
+    return itemColumn(c, id, QStringLiteral("LING_SHOU_JIA"));
+}
+
+Currency Item_Commission_By_Id(Connection& c, const QVariant& id)
+{
+    return itemColumn(c, id, QStringLiteral("TI_CHENG"));
+}
+
+Currency Item_Points_By_Id(Connection& c, const QVariant& id)
+{
+    return itemColumn(c, id, QStringLiteral("JI_FEN"));
+}
+
+bool Item_Barcode_Exists(Connection& c, const QString& barcode)
+{
+    const QString b = barcode.trimmed();
+    if (b.isEmpty()) return false;
+    return anyRow(c, Lookup_Sql::Item_Id_By_Barcode, {Lookup_Sql::Text(b)});
+}
+
+bool Member_Card_Exists(Connection& c, const QString& card)
+{
+    const QString k = card.trimmed();
+    if (k.isEmpty()) return false;
+    return anyRow(c, Lookup_Sql::Member_Id_By_Card, {Lookup_Sql::Text(k)});
+}
+
+QString Member_Name_By_Card(Connection& c, const QString& card)
+{
+    if (!c.isConnected()) return QString();
+    const QVariant v =
+        onlyRowValue(c, Lookup_Sql::Member_Name_By_Card, {Lookup_Sql::Text(card)});
+    return v.toString();
+}
+
+int Max_Receipt_Number(Connection& c, const QString& till)
+{
+    const QVariant v = Sql_Value(
+        c,
+        QStringLiteral("select MAX(LIU_SHUI_HAO) AS LIU_SHUI_HAO from XIAO_SHOU_BIAO "
+                       "WHERE UPPER(SHOU_YIN_TAI)=UPPER(:SHOU_YIN_TAI)"),
+        {till.trimmed().toUpper()});
+    return v.isNull() ? 0 : v.toInt();
+}
+
+int Table_Row_Count(Connection& c, const QString& table)
+{
+    if (!c.isConnected()) return 0;
+    return Sql_Value(c, QStringLiteral("select Count(*) From ") + table).toInt();
+}
+
+int Warehouse_Count(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select Count(*) from CANG_KU_BIAO")).toInt();
+}
+
+void Copy_Barcode_Column(TDataSet& ds)
+{
+    if (!ds.Active() || ds.IsEmpty()) return;
+    TField* barcode = nullptr;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        if (ds.Fields(i)->FieldName().toLower() == QLatin1String("tiao_ma")) {
+            barcode = ds.Fields(i);
+            break;
+        }
+    }
+    if (!barcode) {
+        Show_Message(QStringLiteral("没有找到条码列，不能复制．"));
+        return;
+    }
+    if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(barcode->AsString());
+}
+
+void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll)
+{
+    if (!combo) return;
+    const TIniFile ini(Program_Path(QStringLiteral("Privates/warehouse.ini")));
+    const bool locked = ini.ReadBool(QStringLiteral("set"), QStringLiteral("locked"), false);
+    const QString pinned = ini.ReadString(QStringLiteral("set"), QStringLiteral("warehouse_name")).trimmed();
+
+    if (combo->isEditable()) combo->setEditText(QString());
+    combo->setCurrentIndex(-1);
+    combo->hide();
+
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO"));
+    QStringList names;
+    while (Fetch_Next(q)) names << q.value(0).toString();
+    if (names.isEmpty()) return;
+
+    combo->clear();
+    if (withAll) combo->addItem(All_Warehouses_Text);
+    combo->addItems(names);
+    combo->addItem(QString());
+    combo->setEditable(false);
+    if (locked) {
+        combo->setCurrentIndex(combo->findText(pinned, Qt::MatchExactly));
+        combo->setEnabled(false);
+    } else {
+        combo->setCurrentIndex(combo->findText(QString(), Qt::MatchExactly));
+        combo->setEnabled(true);
+    }
+    combo->show();
+}

@@ -1,0 +1,363 @@
+#include "widgets/unit_search.h"
+#include "widgets/widget_factory.h"
+#include "core/lookup_sql.h"
+
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "widgets/lookups.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+Tform_search* form_search = nullptr;
+
+namespace {
+
+QHash<QString, ListTargetResolver>& targets()
+{
+    static QHash<QString, ListTargetResolver> t;
+    return t;
+}
+
+struct SearchTable {
+    const char* table;
+    const char* window;
+};
+// The nine tables the dialog serves, in the order the key is compared.
+const SearchTable kSearchTables[] = {
+    {"SHANG_PIN_BIAO", "Form_Items"},
+    {"HUI_YUAN_BIAO", "form_members"},
+    {"GONG_YING_SHANG_BIAO", "form_suppliers"},
+    {"SHUI_LV_BIAO", "form_taxes"},
+    {"YUAN_GONG_BIAO", "form_employees"},
+    {"YOU_HUI_MA_BIAO", "form_promo_codes"},
+    {"LI_PIN_KA_BIAO", "form_gift_cards"},
+    {"YI_DONG_BIAO", "form_stock_change"},
+    {"SHOU_ZHI_BIAO", "form_income_expense"},
+};
+
+QString searchedColumn(const TField& f)
+{
+    switch (f.DataType()) {
+    case TFieldType::String:
+    case TFieldType::Memo:
+    case TFieldType::Blob:
+    case TFieldType::Unknown:
+        return f.FieldName();
+    default:
+        return QStringLiteral("CAST(") + f.FieldName() + QStringLiteral(" AS VARCHAR(64))");
+    }
+}
+
+QColor enterColor()
+{
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}
+
+QColor exitColor()
+{
+    return QApplication::palette().color(QPalette::Base);
+}
+
+} // namespace
+
+void Register_List_Target(const QString& componentName, ListTargetResolver resolver)
+{
+    if (resolver) targets().insert(componentName.toLower(), std::move(resolver));
+    else targets().remove(componentName.toLower());
+}
+
+ListTarget Find_List_Target(const QString& componentName)
+{
+    const auto it = targets().constFind(componentName.toLower());
+    if (it == targets().constEnd() || !it.value()) return ListTarget();
+    return it.value()();
+}
+
+QString Search_Target_Window(const QString& tableKey)
+{
+    for (const SearchTable& t : kSearchTables)
+        if (tableKey == QLatin1String(t.table)) return QString::fromLatin1(t.window);
+    return QString();
+}
+
+Tform_search::Tform_search(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("form_search"));
+    setWindowTitle(QStringLiteral("查询"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(514, 377);
+
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入要查询的文字(F1)："));
+    Edit1 = Make<QLineEdit>(this, "Edit1");
+    Label2 = Make<QLabel>(this, "Label2", QStringLiteral("选择要查询的列(F2)："));
+    CheckListBox1 = Make<QListWidget>(this, "CheckListBox1");
+    RadioButton_Asc = Make<QRadioButton>(this, "RadioButton_Asc", QStringLiteral("升序排列"));
+    RadioButton_Asc->setChecked(true);
+    RadioButton_Desc = Make<QRadioButton>(this, "RadioButton_Desc", QStringLiteral("降序排列"));
+    CheckBox_Select_All = Make<QCheckBox>(this, "CheckBox_Select_All", QStringLiteral("选择所有(&A)"));
+    CheckBox_Select_All->setChecked(true);
+    ComboBox1 = Make<QComboBox>(this, "ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->hide();
+    Create_OK_Cancel_Buttons(this, BitBtn_OK, BitBtn_Cancel);
+
+    PopupMenu_CheckListBox = Make<QMenu>(this, "PopupMenu_CheckListBox");
+    MenuItem_Select_Item = PopupMenu_CheckListBox->addAction(QStringLiteral("选中"));
+    MenuItem_Select_Item->setObjectName(QStringLiteral("MenuItem_Select_Item"));
+    MenuItem_Select_Item->setVisible(false);
+    MenuItem_Cancel_Item = PopupMenu_CheckListBox->addAction(QStringLiteral("取消"));
+    MenuItem_Cancel_Item->setObjectName(QStringLiteral("MenuItem_Cancel_Item"));
+    MenuItem_Cancel_Item->setVisible(false);
+    MenuItem_Separator = PopupMenu_CheckListBox->addSeparator();
+    MenuItem_Separator->setVisible(false);
+    MenuItem_Select_All = PopupMenu_CheckListBox->addAction(QStringLiteral("选中所有"));
+    MenuItem_Select_All->setObjectName(QStringLiteral("MenuItem_Select_All"));
+    MenuItem_Cancel_All = PopupMenu_CheckListBox->addAction(QStringLiteral("取消所有"));
+    MenuItem_Cancel_All->setObjectName(QStringLiteral("MenuItem_Cancel_All"));
+    CheckListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(CheckListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu_CheckListBox->popup(CheckListBox1->viewport()->mapToGlobal(p)); });
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(Label1);
+    main->addWidget(Edit1);
+    main->addWidget(Label2);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(CheckListBox1, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(RadioButton_Asc);
+    side->addWidget(RadioButton_Desc);
+    side->addSpacing(12);
+    side->addWidget(CheckBox_Select_All);
+    side->addStretch(1);
+    middle->addLayout(side);
+    main->addLayout(middle, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn_OK);
+    buttons->addWidget(BitBtn_Cancel);
+    main->addLayout(buttons);
+
+    connect(CheckBox_Select_All, &QCheckBox::clicked, this, [this] { CheckBox_Select_AllClick(); });
+    connect(MenuItem_Select_All, &QAction::triggered, this, [this] { MenuItem_Select_AllClick(); });
+    connect(MenuItem_Cancel_All, &QAction::triggered, this, [this] { MenuItem_Cancel_AllClick(); });
+    connect(MenuItem_Select_Item, &QAction::triggered, this, [this] { MenuItem_Select_ItemClick(); });
+    connect(MenuItem_Cancel_Item, &QAction::triggered, this, [this] { MenuItem_Cancel_ItemClick(); });
+    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
+
+    // Key preview (F1, F2) and the focus colours of the two entry controls.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    Edit1->setFocus();
+}
+
+void Tform_search::AddColumn(const QString& displayLabel, bool ticked)
+{
+    auto* item = new QListWidgetItem(displayLabel, CheckListBox1);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool Tform_search::IsTicked(int index) const
+{
+    const QListWidgetItem* item = CheckListBox1->item(index);
+    return item && item->checkState() == Qt::Checked;
+}
+
+void Tform_search::SetTicked(int index, bool ticked)
+{
+    if (QListWidgetItem* item = CheckListBox1->item(index)) item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void Tform_search::setAllTicks(bool ticked)
+{
+    for (int i = 0; i < CheckListBox1->count(); ++i) SetTicked(i, ticked);
+}
+
+bool Tform_search::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F1) {
+            Edit1->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_F2) {
+            CheckListBox1->setFocus();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (watched == Edit1 || watched == CheckListBox1)
+            Color_On_Enter(static_cast<QWidget*>(watched),
+                           event->type() == QEvent::FocusIn ? enterColor() : exitColor());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tform_search::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    FormDblClick();
+    QDialog::mouseDoubleClickEvent(event);
+}
+
+void Tform_search::FormDblClick()
+{
+    CheckBox_Select_All->setChecked(!CheckBox_Select_All->isChecked());
+    CheckBox_Select_AllClick();
+}
+
+void Tform_search::CheckBox_Select_AllClick()
+{
+    setAllTicks(CheckBox_Select_All->isChecked());
+    Edit1->setFocus();
+}
+
+void Tform_search::MenuItem_Select_AllClick()
+{
+    setAllTicks(true);
+}
+
+void Tform_search::MenuItem_Cancel_AllClick()
+{
+    setAllTicks(false);
+}
+
+void Tform_search::MenuItem_Select_ItemClick()
+{
+    if (CheckListBox1->currentRow() >= 0) SetTicked(CheckListBox1->currentRow(), true);
+}
+
+void Tform_search::MenuItem_Cancel_ItemClick()
+{
+    if (CheckListBox1->currentRow() >= 0) SetTicked(CheckListBox1->currentRow(), false);
+}
+
+void Tform_search::BitBtn_CancelClick()
+{
+    reject();
+}
+
+void Tform_search::BitBtn_OKClick()
+{
+    const QString text = Edit1->text().trimmed();
+    if (text.isEmpty()) {
+        Show_Message(QStringLiteral("请输入要查询的文字。"));
+        Edit1->setFocus();
+        return;
+    }
+    int ticked = 0;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (IsTicked(i)) ++ticked;
+    if (ticked == 0) {
+        Show_Message(QStringLiteral("请选择要查询的列。"));
+        if (CheckListBox1->isVisible()) CheckListBox1->setFocus();
+        return;
+    }
+
+    const QString table = ComboBox1->currentText();
+    const QString window = Search_Target_Window(table);
+    if (window.isEmpty()) return; // not one of the nine tables: the dialog stays open
+    const ListTarget target = Find_List_Target(window);
+    TZQuery* q = target.query ? target.query : SourceQuery;
+    if (!q) { // the list window is not open: nothing to narrow
+        reject();
+        return;
+    }
+    const bool itemTable = table == QLatin1String("SHANG_PIN_BIAO");
+
+    // One clause per field whose label is a ticked entry; every clause tests
+    // the same bound text. Number and date columns are read as text of the
+    // connection's character set, so that any typed text can be compared.
+    QStringList clauses;
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+        if (!IsTicked(i)) continue;
+        const QString label = CheckListBox1->item(i)->text();
+        for (int f = 0; f < q->FieldCount(); ++f) {
+            const TField* field = q->Fields(f);
+            if (field->DisplayLabel() == label)
+                clauses << QStringLiteral("(") + searchedColumn(*field)
+                               + QStringLiteral(" containing CAST(:S AS VARCHAR(8191)))");
+        }
+    }
+    if (clauses.isEmpty()) { // the ticked entries name no field of the list
+        Show_Message(QStringLiteral("请选择要查询的列。"));
+        return;
+    }
+    const QString firstField = q->FieldCount() > 0 ? q->Fields(0)->FieldName() : QString();
+
+    const TSortType order = RadioButton_Asc->isChecked() ? TSortType::Ascending : TSortType::Descending;
+    if (q->Paged()) {
+        // A paged list searches and sorts in its statement; the item list's
+        // warehouse is a condition of the statement as well.
+        QString where = QStringLiteral("(") + clauses.join(QStringLiteral(" or ")) + QStringLiteral(")");
+        QString warehouse;
+        if (itemTable && target.warehouseCombo && !target.warehouseCombo->isHidden()) {
+            warehouse = target.warehouseCombo->currentText();
+            if (warehouse == All_Warehouses_Text || warehouse.trimmed().isEmpty()) warehouse.clear();
+        }
+        if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = :W");
+        q->SetFiltered(false);
+        q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + where);
+        q->ParamByName(QStringLiteral("S"))->SetValue(text);
+        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(warehouse);
+        if (!firstField.isEmpty()) q->Sort(firstField, order);
+        q->Open();
+        accept();
+        return;
+    }
+    if (itemTable) q->SetFiltered(false);
+    q->Close();
+    q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") +
+              clauses.join(QStringLiteral(" or ")));
+    q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
+    if (itemTable) {
+        QComboBox* combo = target.warehouseCombo;
+        const QString w = combo ? combo->currentText() : QString();
+        if (combo && !combo->isHidden() && w != All_Warehouses_Text && !w.trimmed().isEmpty()) {
+            QString quoted = w;
+            quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+            q->SetFilter(QStringLiteral("CANG_KU ='") + quoted + QStringLiteral("'"));
+            q->SetFiltered(true);
+        }
+    }
+    q->Open();
+    if (!firstField.isEmpty())
+        q->Sort(q->FieldCount() > 0 ? q->Fields(0)->FieldName() : firstField,
+                RadioButton_Asc->isChecked() ? TSortType::Ascending : TSortType::Descending);
+    accept();
+}
+
+void Open_Search_Dialog(TZQuery* listQuery, const QString& tableKey, int firstField)
+{
+    if (!listQuery) return;
+    if (!listQuery->Active()) listQuery->Open();
+    Tform_search dlg;
+    form_search = &dlg;
+    for (int i = qMax(0, firstField); i < listQuery->FieldCount(); ++i) {
+        const TField* f = listQuery->Fields(i);
+        if (f->Visible()) dlg.AddColumn(f->DisplayLabel(), true);
+    }
+    dlg.RadioButton_Asc->setChecked(true);
+    dlg.ComboBox1->setEditText(tableKey);
+    dlg.SourceQuery = listQuery;
+    dlg.exec();
+    form_search = nullptr;
+}

@@ -1,0 +1,118 @@
+#include "window_base/batch_changes.h"
+
+#include "window_base/employee_rights.h"
+#include "window_base/list_window.h"
+#include "window_base/module_entries.h"
+#include "window_base/module_form.h"
+
+#include "core/document.h"
+#include "core/sql_prepared.h"
+
+#include <QPointer>
+
+bool Check_Admin_Password(Connection& c) { return Confirm_Admin_Password(c); }
+
+bool Confirm_Three_Times(const QString& text, bool numberedCaptions)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QString caption = numberedCaptions ? QStringLiteral("第%1次 确认").arg(i) : QStringLiteral("确认");
+        if (!Ask_Yes_No(text, caption)) return false;
+    }
+    return true;
+}
+
+namespace {
+// Thrown inside the run's transaction to roll it back after refused rows.
+struct Batch_Rows_Refused {};
+} // namespace
+
+Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, const QString& setClause,
+                             const std::function<QVariantList(const Listed_Row&)>& values)
+{
+    TZQuery* q = list.List_Query;
+    Connection& c = q->GetConnection();
+    Walk_Result result;
+    // A paged list keeps its statement open in a transaction of its own.
+    // While that transaction lives the engine keeps the old version of every
+    // row the run changes, and the next run over the same rows pays for
+    // collecting them (seconds for thousands of rows). So the statement is
+    // ended before the run and the list read again afterwards, on the row it
+    // stood on.
+    const bool reopen = q->Active() && q->Paged();
+    QVariant place;
+    if (reopen && !q->IsEmpty() && q->FindField(QStringLiteral("ID")))
+        place = q->FieldByName(QStringLiteral("ID"))->Value();
+    if (reopen) q->Close();
+    const auto readListAgain = [q, reopen, &place] {
+        if (!reopen) {
+            if (q->Active()) q->Refresh();
+            return;
+        }
+        q->Open();
+        if (place.isValid()) q->Locate_Within(QStringLiteral("ID"), place, Paged_Keep_Place_Rows);
+    };
+    const QString sql = QStringLiteral("update ") + list.Table_Name() + QStringLiteral(" set ") + setClause +
+                        QStringLiteral(" where ID=?");
+    try {
+        Write_Document(c, [&] {
+            // The rows and the values read inside the transaction: a rerun
+            // after another till's change reads them afresh.
+            const QList<QVariantList> rows = list.Listed_Rows(readColumns);
+            result.rows = int(rows.size());
+            result.refused = 0;
+            result.firstError.clear();
+            Sql_Prepared update(c, sql);
+            Listed_Row row;
+            for (const QVariantList& r : rows) {
+                row.key = r.value(0);
+                row.values = r.mid(1);
+                QVariantList bound = values(row);
+                bound << row.key;
+                try {
+                    update.run(bound);
+                } catch (const DbError& e) {
+                    // Another writer: the whole run again (Write_Document).
+                    if (Is_Update_Conflict(e)) throw;
+                    if (result.refused++ == 0) result.firstError = e.message();
+                }
+            }
+            if (result.refused > 0) throw Batch_Rows_Refused{};
+        });
+    } catch (const Batch_Rows_Refused&) {
+        readListAgain();
+        return result;
+    } catch (...) {
+        // The run's own error is the one to tell.
+        try {
+            readListAgain();
+        } catch (...) {
+        }
+        throw;
+    }
+    readListAgain();
+    return result;
+}
+
+QString Walk_Refused_Text(const Walk_Result& result)
+{
+    return QStringLiteral("有 ") + QString::number(result.refused) + QStringLiteral(" 条记录不能修改：") +
+           result.firstError + QStringLiteral("\n没有修改任何记录。");
+}
+
+void Open_Batch_Edit_Form(TListWindow& list, const QString& tableKey)
+{
+    if (!list.List_Has_Rows()) return;
+    const QString name = Batch_Edit_Entries::Component_Name();
+    if (!Dialog_Form_Registered(name)) {
+        Show_Message(QStringLiteral("此功能尚未提供。"));
+        return;
+    }
+    if (!Check_Admin_Password(list.List_Query->GetConnection())) return;
+    QDialog* d = Create_Dialog_Form(name);
+    if (!d) return;
+    if (auto* entries = dynamic_cast<Batch_Edit_Entries*>(d)) entries->Set_Target(&list, tableKey);
+    QPointer<QDialog> guard(d);
+    d->exec();
+    if (guard) delete guard.data();
+    Clear_Form_Global(name);
+}

@@ -1,0 +1,241 @@
+#include "window_base/document_entry.h"
+
+#include "widgets/widget_factory.h"
+#include "window_base/window_parts.h"
+
+#include "core/dataset.h"
+#include "widgets/date_presets.h"
+#include "core/dialogs.h"
+#include "widgets/form_helpers.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "widgets/settings_cache.h"
+#include "widgets/lookups.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem)
+{
+    if (!mergeSameItem || current < 0 || current >= lineItemIds.size()) return -1;
+    if (lineItemIds.at(current).trimmed().isEmpty()) return -1;
+    if (lineItemIds.at(current) == itemId) return current;
+    return int(lineItemIds.indexOf(itemId));
+}
+
+QString Entry_Warehouse_Filter(const QComboBox* box)
+{
+    if (!box || box->isHidden()) return QString();
+    const QString w = box->currentText();
+    if (w == All_Warehouses_Text) return QString();
+    return w.trimmed();
+}
+
+Entry_Lookup Look_Up_Entry(TZQuery* q, const QString& s, const QString& warehouse)
+{
+    q->Close();
+    if (s.isEmpty()) return Entry_Lookup::Blank;
+    if (s.startsWith(QStringLiteral("@-")) && Is_Numeric(s.mid(2))) {
+        q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
+        q->ParamByName(QStringLiteral("ID"))->SetAsString(s.mid(2));
+        q->Open();
+        return Entry_Lookup::By_Id;
+    }
+    auto lookUp = [&](const QString& sql, const QString& param) {
+        q->Close();
+        q->SetSQL(sql + (warehouse.isEmpty() ? QString() : QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)")));
+        q->ParamByName(param)->SetAsString(s);
+        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse);
+        q->Open();
+    };
+    lookUp(QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 "),
+           QStringLiteral("TIAO_MA"));
+    if (q->IsEmpty())
+        lookUp(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "),
+               QStringLiteral("PIN_MING"));
+    return Entry_Lookup::By_Code;
+}
+
+namespace {
+std::optional<QString> listedName(const QStringList& warehouses, const QString& name)
+{
+    for (const QString& w : warehouses)
+        if (w.trimmed().compare(name, Qt::CaseInsensitive) == 0) return w.trimmed();
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<Transfer_Refusal> Transfer_Warehouse_Refusal(const QString& source, const QString& target,
+                                                           const QStringList& warehouses, QString* listedTarget)
+{
+    const QString from = source.trimmed();
+    const QString to = target.trimmed();
+    if (to.isEmpty()) return Transfer_Refusal{QStringLiteral("调入仓库不能为空."), Transfer_Refusal::Target};
+    if (from.compare(to, Qt::CaseInsensitive) == 0)
+        return Transfer_Refusal{QStringLiteral("调出仓库和调入库存不能相同."), Transfer_Refusal::Source};
+    if (!from.isEmpty() && !listedName(warehouses, from))
+        return Transfer_Refusal{QStringLiteral("调出仓库名称不存在。"), Transfer_Refusal::Source};
+    const std::optional<QString> listed = listedName(warehouses, to);
+    if (!listed) return Transfer_Refusal{QStringLiteral("调入仓库名称不存在。"), Transfer_Refusal::Target};
+    if (listedTarget) *listedTarget = *listed;
+    return std::nullopt;
+}
+
+QStringList Warehouse_Names(Connection& c)
+{
+    QStringList names;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO order by ID"));
+    while (q.next()) names << q.value(0).toString().trimmed();
+    return names;
+}
+
+QStringList Warehouse_Names() { return Warehouse_Names(Shared_Connection()); }
+
+void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
+{
+    const QString text = h.box->text().trimmed();
+    if (text.isEmpty()) {
+        h.list->hide();
+        h.list->clear();
+        return;
+    }
+    const bool pinyin = TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
+                            .ReadBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), false);
+    const QString columns = QStringLiteral("ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,%1,CANG_KU").arg(h.amountField);
+    QString sql = pinyin
+        ? QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S)or"
+                         "(JIAN_MA containing :S)or(HUO_HAO containing :S))").arg(columns)
+        : QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S))")
+              .arg(columns);
+    const QString warehouse = Entry_Warehouse_Filter(h.warehouseBox);
+    if (!warehouse.isEmpty()) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
+    TZQuery* q = h.query;
+    q->Close();
+    q->SetSQL(sql);
+    q->ParamByName(QStringLiteral("S"))->SetAsString(text);
+    if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse);
+    q->Open();
+    h.list->hide();
+    if (q->IsEmpty()) return;
+    h.list->clear();
+    const bool showWarehouse = !(h.warehouseBox && h.warehouseBox->isEnabled() && !h.warehouseBox->currentText().trimmed().isEmpty());
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto s = [q](const QString& f) { return q->FieldByName(f)->AsString(); };
+        QString entry = s(QStringLiteral("ID")).rightJustified(4, u' ') + QStringLiteral(" < ");
+        QStringList parts{s(QStringLiteral("TIAO_MA"))};
+        if (pinyin && h.articleNumber) parts << s(QStringLiteral("HUO_HAO"));
+        parts << s(QStringLiteral("PIN_MING")) << s(QStringLiteral("DAN_WEI")) << s(QStringLiteral("GUI_GE"));
+        for (const QString& p : parts)
+            if (!p.isEmpty()) entry += p + QStringLiteral("  ");
+        entry += Format_Money(Money_Format, q->FieldByName(h.amountField)->AsCurrency()) + QStringLiteral(" >");
+        if (showWarehouse && !s(QStringLiteral("CANG_KU")).isEmpty()) entry += u' ' + s(QStringLiteral("CANG_KU"));
+        h.list->addItem(entry);
+    }
+    h.list->setCurrentRow(-1);
+    const QPoint at = h.box->mapTo(h.window, QPoint(0, 0));
+    const int rowHeight = qMax(h.list->sizeHintForRow(0), h.list->fontMetrics().height());
+    h.list->setGeometry(at.x() + 4, at.y() + h.box->height() + 45, h.box->width(), qRound(rowHeight * (h.list->count() + 0.5)));
+    h.list->show();
+    h.list->raise();
+}
+
+bool Document_Page_Key(const Document_Page_Keys& page, int key)
+{
+    auto clickable = [](QPushButton* b) { return b && b->isVisible() && b->isEnabled(); };
+    switch (key) {
+    case Qt::Key_End:
+        if (page.entryPage && clickable(page.save)) { page.save->click(); return true; }
+        break;
+    case Qt::Key_Insert:
+        if (page.entryPage && clickable(page.savePrint)) { page.savePrint->click(); return true; }
+        break;
+    case Qt::Key_Escape:
+        if (page.entryPage && clickable(page.cancel)) {
+            if (!page.box->text().trimmed().isEmpty()) {
+                page.box->clear();
+                return true;
+            }
+            // An empty box: the lines are dropped only when the user agrees.
+            if (!page.hasLines || Ask_Yes_No(page.unsavedQuestion, QStringLiteral("确认"))) page.cancel->click();
+            return true;
+        }
+        if (!page.entryPage && clickable(page.close)) { page.close->click(); return true; }
+        break;
+    case Qt::Key_F1:
+        if (page.entryPage) { page.box->setFocus(); return true; }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void Show_Key_Hint_Tooltip(QLineEdit* box)
+{
+    QFile f(Program_Path(QStringLiteral("key1.txt")));
+    box->setToolTip(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+}
+
+Document_Frame Build_Document_Frame(QWidget* window, const QList<QPushButton*>& pageButtons, QPushButton* close)
+{
+    auto* root = new QVBoxLayout(window);
+    auto* top = new QHBoxLayout;
+    for (QPushButton* b : pageButtons) top->addWidget(b);
+    top->addStretch();
+    top->addWidget(close);
+    root->addLayout(top);
+    Document_Frame f;
+    f.pages = Make<QTabWidget>(window, "PageControl1");
+    f.pages->tabBar()->hide();
+    root->addWidget(f.pages, 1);
+    f.status = new TStatusBar(window);
+    f.status->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(f.status);
+    return f;
+}
+
+Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row)
+{
+    Document_Date_Strip d;
+    d.preset = Make<QComboBox>(page, "ComboBox_Select_Date");
+    d.from = Make<QDateEdit>(page, "DateEdit_Min");
+    d.to = Make<QDateEdit>(page, "DateEdit_Max");
+    Setup_Date_Box(d.from);
+    Setup_Date_Box(d.to);
+    Bind_Date_Preset_Combo(d.preset, d.from, d.to);
+    d.preset->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(d.preset, d.from, d.to);
+    row->addWidget(new QLabel(QStringLiteral("日期："), page));
+    row->addWidget(d.preset);
+    row->addWidget(new QLabel(QStringLiteral("从"), page));
+    row->addWidget(d.from);
+    row->addWidget(new QLabel(QStringLiteral("到"), page));
+    row->addWidget(d.to);
+    return d;
+}
+
+bool Entry_Box_Arrow_Key(QListWidget* hits, TDataSet* lines, int key)
+{
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    if (!hits->isHidden()) {
+        const int row = hits->currentRow();
+        if (key == Qt::Key_Up && row > 0) hits->setCurrentRow(row - 1);
+        if (key == Qt::Key_Down && row < hits->count() - 1) hits->setCurrentRow(row + 1);
+    } else if (key == Qt::Key_Up) {
+        Go_Prior(lines);
+    } else {
+        Go_Next(lines);
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The logged-in employee's rights, as every window checks them: the right
+// columns of YUAN_GONG_BIAO (NULL or 1 grants, 0 refuses; no row grants) and
+// the administrator (the employee with the smallest id; nobody logged in
+// counts as the administrator).
+#include "core/connection.h"
+
+#include <QString>
+
+bool Employee_Has_Right(Connection& c, const QString& rightColumn);
+bool Employee_Is_Administrator(Connection& c);
+// The same on the shared connection.
+bool Employee_Has_Right(const QString& rightColumn);
+bool Employee_Is_Administrator();
+// The administrator password prompt: the stored password of "admin" (exactly
+// one row, else false without a message) against the answer of an input box
+// "输入密码" / "请输入admin密码：", both trimmed and lower-cased; a wrong answer
+// says "admin密码错误。". Cancelling gives false.
+bool Confirm_Admin_Password(Connection& c);

@@ -1,0 +1,670 @@
+#include "window_base/list_window.h"
+#include "widgets/widget_factory.h"
+
+#include "core/csv.h"
+#include "core/dialogs.h"
+#include "core/document.h"
+#include "core/sql.h"
+#include "widgets/form_helpers.h"
+#include "widgets/settings_cache.h"
+#include "widgets/unit_search.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TListWindow::TListWindow(const QString& componentName, const QString& table, QWidget* parent)
+    : TModuleForm(componentName, parent), m_table(table)
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Panel_Top = Make<QWidget>(this, "Panel_Top");
+    Panel_Top->setFixedHeight(40);
+    m_toolbar = new QHBoxLayout(Panel_Top);
+    m_toolbar->setContentsMargins(4, 4, 4, 4);
+    m_toolbar->setSpacing(2);
+    m_toolbar->addStretch();
+    root->addWidget(Panel_Top);
+
+    SpeedButton_Menu_Item = Make<QPushButton>(Panel_Top, "SpeedButton_Menu_Item", QStringLiteral("菜单事件"));
+    SpeedButton_Menu_Item->hide();
+
+    PageControl1 = Make<QTabWidget>(this, "PageControl1");
+    Hide_All_Tabs(PageControl1);
+    PageControl1->setDocumentMode(true);
+    root->addWidget(PageControl1, 1);
+
+    TabSheet_List = Add_Page("TabSheet_List", QStringLiteral("列表"));
+    auto* listLayout = new QVBoxLayout(TabSheet_List);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    List_Grid = new TDBGrid(TabSheet_List);
+    List_Grid->setObjectName(QStringLiteral("DBGrid_") + table);
+    listLayout->addWidget(List_Grid, 1);
+    Panel1 = Make<QWidget>(TabSheet_List, "Panel1");
+    auto* bottom = new QHBoxLayout(Panel1);
+    bottom->setContentsMargins(6, 4, 6, 4);
+    bottom->addStretch();
+    BitBtn_Close = Make<QPushButton>(Panel1, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
+    BitBtn_Close->setMinimumWidth(100);
+    bottom->addWidget(BitBtn_Close);
+    listLayout->addWidget(Panel1);
+
+    StatusBar1 = new TStatusBar(this);
+    root->addWidget(StatusBar1);
+    Use_Status_Line(StatusBar1);
+    Set_Hint(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
+    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
+
+    List_Query = new TZQuery(this);
+    List_Query->setObjectName(QStringLiteral("ZQuery_") + table);
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
+    // The totals of the status line are read again once the rows change.
+    // Heard before the data source hears of the change: the status line it
+    // asks for then waits for the new rows' first paint instead of counting
+    // a new list before its rows are shown.
+    for (auto signal : {&TDataSet::viewReset, &TDataSet::stateChanged})
+        connect(List_Query, signal, this, [this] { m_totalsKey.clear(); });
+    connect(List_Query, &TDataSet::viewRowRemoved, this, [this] { m_totalsKey.clear(); });
+    connect(List_Query, &TDataSet::viewRowInserted, this, [this] { m_totalsKey.clear(); });
+    List_Source = new TDataSource(this);
+    List_Source->setObjectName(QStringLiteral("Datasource_") + table);
+    List_Source->SetDataSet(List_Query);
+    List_Grid->SetDataSource(List_Source);
+    List_Grid->SetRowSelect(true);
+    Show_Row_Numbers(List_Grid);
+    List_Report_Data.setDataSource(List_Source);
+
+    PopupMenu_DBGrid = Make<QMenu>(this, "PopupMenu_DBGrid");
+    PopupMenu_Sort = Make<QMenu>(this, "PopupMenu_Sort");
+    List_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(List_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!PopupMenu_DBGrid->isEmpty()) PopupMenu_DBGrid->popup(List_Grid->viewport()->mapToGlobal(pos));
+    });
+
+    List_Query->AfterOpen = [this](TDataSet&) {
+        Setup_Grid();
+        Rebuild_Sort_Menus();
+        List_After_Open();
+    };
+    // A paged list shows its first screen before the totals of its status
+    // line are read (an aggregate over every row of the list): while the
+    // grid is on the screen, they wait for its paint.
+    List_Source->OnDataChange = [this](TDataSource&) {
+        if (!List_Paged() || !m_totalsKey.isEmpty() || !List_Has_Rows()) {
+            Update_Status_Line();
+            return;
+        }
+        if (m_statusPending) {
+            // The rows are painted already: this change's status line now.
+            if (!m_statusWaitsForPaint) pendingStatusLine();
+            return;
+        }
+        m_statusPending = true;
+        m_statusWaitsForPaint = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_statusWaitsForPaint || !List_Grid->isVisible()) {
+                pendingStatusLine();
+                return;
+            }
+            // Should no paint come, the status line is not left behind.
+            QTimer::singleShot(Status_Line_Paint_Wait_Ms, this, [this] { pendingStatusLine(); });
+        });
+    };
+    List_Grid->viewport()->installEventFilter(this);
+
+    // Watched only now: the first page is current already, and the window's
+    // own part is not built yet.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { pageChanged(); });
+
+    // The search dialog narrows this window's list.
+    const QString name = componentName;
+    Register_List_Target(name, [name]() -> ListTarget {
+        auto* w = dynamic_cast<TListWindow*>(Find_Module_Form(name));
+        if (!w) return {};
+        ListTarget t;
+        t.query = w->List_Query;
+        t.showAllButton = w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton_All"));
+        return t;
+    });
+
+    StatusBar1->Show_Default_Texts();
+}
+
+TListWindow::~TListWindow()
+{
+    List_Query->AfterOpen = nullptr;
+    List_Source->OnDataChange = nullptr;
+}
+
+// --- building ------------------------------------------------------------------------
+
+namespace {
+// A button of the tool bar: where the window is too narrow for every
+// button at its usual width (a long tool bar on a 1024-pixel screen), the
+// buttons give up their padding first and never their caption.
+class Tool_Bar_Button : public QPushButton {
+public:
+    Tool_Bar_Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize size = sizeHint();
+        size.setWidth(qMin(size.width(), Caption_Width_Of(this)));
+        return size;
+    }
+};
+} // namespace
+
+QPushButton* TListWindow::Tool_Button(const char* name, const QString& caption, const QString& hint,
+                                      std::function<void()> handler, bool visible)
+{
+    auto* b = new Tool_Bar_Button(caption, Panel_Top);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    m_toolbar->insertWidget(m_toolbar->count() - 1, b);
+    if (handler) connect(b, &QPushButton::clicked, this, [handler] { handler(); });
+    if (!hint.isEmpty()) Set_Hint(b, hint);
+    b->setVisible(visible);
+    return b;
+}
+
+void TListWindow::Add_Tool_Widget(QWidget* widget)
+{
+    if (!widget) return;
+    widget->setParent(Panel_Top);
+    m_toolbar->insertWidget(m_toolbar->count() - 1, widget);
+}
+
+QAction* TListWindow::Popup_Entry(QMenu* menu, const char* name, const QString& caption,
+                                  std::function<void()> handler, bool visible)
+{
+    auto* a = new QAction(caption, menu);
+    a->setObjectName(QString::fromLatin1(name));
+    if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
+    a->setVisible(visible);
+    menu->addAction(a);
+    return a;
+}
+
+QAction* TListWindow::Popup_Separator(QMenu* menu, bool visible)
+{
+    QAction* a = menu->addSeparator();
+    a->setVisible(visible);
+    return a;
+}
+
+QMenu* TListWindow::Sort_Submenu(const QString& caption)
+{
+    MenuItem_Sort = PopupMenu_DBGrid->addMenu(caption);
+    MenuItem_Sort->setObjectName(QStringLiteral("MenuItem_Sort"));
+    MenuItem_Sort->menuAction()->setObjectName(QStringLiteral("MenuItem_Sort"));
+    return MenuItem_Sort;
+}
+
+QWidget* TListWindow::Add_Page(const char* name, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    PageControl1->addTab(page, caption);
+    return page;
+}
+
+QString TListWindow::Status_Pairs(const QList<QPair<QString, QString>>& pairs) const
+{
+    QString s = QStringLiteral("  序号：") + QString::number(List_Query->RecNo());
+    for (const auto& p : pairs) s += QStringLiteral("    ") + p.first + p.second;
+    return s;
+}
+
+// --- pages ------------------------------------------------------------------------
+
+bool TListWindow::On_Page(const QWidget* page) const { return page && PageControl1->currentWidget() == page; }
+
+bool TListWindow::On_Editor_Page() const
+{
+    const QWidget* page = PageControl1->currentWidget();
+    return page && page != TabSheet_List;
+}
+
+void TListWindow::Show_List_Page() { Switch_To_Page(TabSheet_List); }
+
+void TListWindow::Switch_To_Page(QWidget* page)
+{
+    if (!page) return;
+    m_shownPage = nullptr;
+    Show_Page(page->objectName());
+    // The page control tells nothing when the page was current already.
+    if (m_shownPage != page && PageControl1->currentWidget() == page) pageChanged();
+}
+
+void TListWindow::pageChanged()
+{
+    QWidget* page = PageControl1->currentWidget();
+    if (!page) return;
+    // Leaving the list: its layout is kept (when layouts are remembered).
+    if (isVisible() && List_Query->Active()) Save_Grid_Layout(List_Grid);
+    m_shownPage = page;
+    if (page == TabSheet_List) {
+        Set_Module_Caption(this, List_Caption());
+        Setup_Grid();
+    }
+    centerEditorPanels();
+    Page_Shown(page);
+}
+
+void TListWindow::centerEditorPanels()
+{
+    const auto panels = PageControl1->findChildren<QWidget*>(QStringLiteral("Panel_Center"));
+    for (QWidget* p : panels) {
+        QWidget* parent = p->parentWidget();
+        if (!parent) continue;
+        if (!parent->property("corvane_centres").toBool()) {
+            parent->setProperty("corvane_centres", true);
+            parent->installEventFilter(this);
+        }
+        Center_In_Parent(p);
+    }
+}
+
+void TListWindow::showEvent(QShowEvent* event)
+{
+    TModuleForm::showEvent(event);
+    Setup_Grid();
+    centerEditorPanels();
+}
+
+void TListWindow::resizeEvent(QResizeEvent* event)
+{
+    TModuleForm::resizeEvent(event);
+    Setup_Grid();
+}
+
+void TListWindow::pendingStatusLine()
+{
+    if (!m_statusPending) return;
+    m_statusPending = false;
+    m_statusWaitsForPaint = false;
+    Update_Status_Line();
+}
+
+bool TListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid paints its rows now; the status line's totals come after.
+    if (event->type() == QEvent::Paint && m_statusWaitsForPaint && watched == List_Grid->viewport()) {
+        m_statusWaitsForPaint = false;
+        QTimer::singleShot(0, this, [this] { pendingStatusLine(); });
+    }
+    if (event->type() == QEvent::Resize && watched->property("corvane_centres").toBool()) {
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            if (auto* p = w->findChild<QWidget*>(QStringLiteral("Panel_Center"), Qt::FindDirectChildrenOnly))
+                Center_In_Parent(p);
+    }
+    return TModuleForm::eventFilter(watched, event);
+}
+
+// --- the list ------------------------------------------------------------------------
+
+void TListWindow::Open_List(const QString& sql, const QString& sortField, const QVariantMap& params)
+{
+    m_listSql = sql;
+    m_sortField = sortField;
+    List_Query->Close();
+    List_Query->SetSQL(sql);
+    if (!params.isEmpty()) List_Query->SetParams(params);
+    List_Query->Sort(sortField, TSortType::Ascending);
+    List_Query->Open();
+}
+
+void TListWindow::Set_List_Paged(bool on)
+{
+    List_Query->SetPaged(on);
+    // The search and filter commands wrap the statement: rows are still
+    // written to the window's table.
+    List_Query->SetTableName(on ? m_table : QString());
+}
+
+namespace {
+// The list's statement without its order, and its parameter values in
+// order of the markers ('?' in place of every ":NAME").
+QString listStatement(const TZQuery& q, QVariantList& values)
+{
+    return Sql_Positional(TZQuery::Without_Order_By(q.SQL()), [&q, &values](const QString& name) {
+        values << q.ParamByName(name)->Value();
+    });
+}
+} // namespace
+
+QVariantList TListWindow::List_Totals(const QStringList& aggregates)
+{
+    QVariantList values;
+    const QString inner = listStatement(*List_Query, values);
+    QString key = aggregates.join(QLatin1Char('|')) + QLatin1Char('\n') + inner;
+    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
+    if (key == m_totalsKey) return m_totals;
+    QStringList outer;
+    for (const QString& a : aggregates) outer << a;
+    QSqlQuery q = Sql_Exec(List_Query->GetConnection(),
+                           QStringLiteral("select ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" from (") + inner +
+                               QStringLiteral(") L"),
+                           values);
+    QVariantList totals;
+    if (q.next()) {
+        for (int i = 0; i < aggregates.size(); ++i) totals << q.value(i);
+    } else if (q.lastError().isValid()) {
+        throw Db_Error(q.lastError());
+    }
+    m_totals = totals;
+    m_totalsKey = key;
+    return totals;
+}
+
+qint64 TListWindow::List_Row_Count()
+{
+    if (!List_Query->Active()) return 0;
+    if (!List_Paged()) return List_Query->RecordCount();
+    return List_Totals({QStringLiteral("count(*)")}).value(0).toLongLong();
+}
+
+QList<QVariantList> TListWindow::Listed_Rows(const QStringList& columns)
+{
+    QVariantList values;
+    const QString inner = listStatement(*List_Query, values);
+    QString select = QStringLiteral("select L.ID");
+    for (const QString& column : columns) select += QStringLiteral(", L.") + column;
+    QSqlQuery q = Sql_Exec(List_Query->GetConnection(), select + QStringLiteral(" from (") + inner + QStringLiteral(") L"),
+                           values);
+    QList<QVariantList> rows;
+    const int width = int(columns.size()) + 1;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i) row << q.value(i);
+        rows << row;
+    }
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    return rows;
+}
+
+QVariantList TListWindow::Listed_Keys()
+{
+    QVariantList values;
+    const QString inner = listStatement(*List_Query, values);
+    QSqlQuery q = Sql_Exec(List_Query->GetConnection(), QStringLiteral("select L.ID from (") + inner + QStringLiteral(") L"),
+                           values);
+    QVariantList keys;
+    while (q.next()) keys << q.value(0);
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    return keys;
+}
+
+int TListWindow::For_Each_Listed_Key(const std::function<void(Connection&, const QVariant& key)>& f)
+{
+    Connection& c = List_Query->GetConnection();
+    const QVariantList keys = Listed_Keys();
+    Write_Document(c, [&] {
+        for (const QVariant& k : keys) f(c, k);
+    });
+    if (List_Query->Active()) List_Query->Refresh();
+    return int(keys.size());
+}
+
+namespace {
+// The conditions of a list statement over one table: "select * from TABLE
+// [where W]" narrowed by any number of "select * from (...) L where C"
+// (TZQuery::Narrow_Statement). False when the statement has another shape.
+// The conditions come in the order of the statement's text, so its
+// parameter markers keep their order.
+bool listConditions(const QString& sql, const QString& table, QStringList& conditions)
+{
+    static const QRegularExpression narrowed(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s*\\((.*)\\)\\s*L\\s+where\\s+(.*?);?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s*(?:where\\s+(.*?))?;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QStringList outer;   // outermost first
+    QString text = TZQuery::Without_Order_By(sql);
+    for (;;) {
+        const QRegularExpressionMatch m = narrowed.match(text);
+        if (!m.hasMatch()) break;
+        outer.prepend(m.captured(2).trimmed());
+        text = TZQuery::Without_Order_By(m.captured(1));
+    }
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch() || m.captured(1).compare(table, Qt::CaseInsensitive) != 0) return false;
+    conditions.clear();
+    if (!m.captured(2).trimmed().isEmpty()) conditions << m.captured(2).trimmed();
+    conditions << outer;
+    return true;
+}
+} // namespace
+
+int TListWindow::Delete_Listed_Rows()
+{
+    Connection& c = List_Query->GetConnection();
+    const TZQuery& q = *List_Query;
+    // One DELETE over the list's own WHERE (its table named L, as the
+    // narrowing conditions name it), so it runs on the same indexes as the
+    // list; a statement of another shape deletes by the keys it lists.
+    QString sql;
+    QStringList conditions;
+    if (listConditions(q.SQL(), m_table, conditions)) {
+        sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" L");
+        if (!conditions.isEmpty())
+            sql += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QStringLiteral(")");
+    } else {
+        sql = QStringLiteral("delete from ") + m_table + QStringLiteral(" where ID in (select L.ID from (") +
+              TZQuery::Without_Order_By(q.SQL()) + QStringLiteral(") L)");
+    }
+    QVariantList values;
+    sql = Sql_Positional(sql, [&q, &values](const QString& name) { values << q.ParamByName(name)->Value(); });
+    int deleted = 0;
+    Write_Document(c, [&] { deleted = Sql_Exec(c, sql, values).numRowsAffected(); });
+    if (List_Query->Active()) List_Query->Refresh();
+    return deleted;
+}
+
+void TListWindow::Setup_Grid()
+{
+    if (!List_Grid || List_Grid->ColumnCount() < 1 || !List_Query->Active()) return;
+    Setup_Grid_Columns(List_Grid, Grid_Columns(), true);
+}
+
+void TListWindow::Rebuild_Sort_Menus()
+{
+    // A list read again with the same fields shown keeps its entries.
+    QString key = QString::number(quintptr(MenuItem_Sort), 16);
+    int shown = 0;
+    if (List_Query->Active()) {
+        for (int i = 0; i < List_Query->FieldCount(); ++i) {
+            const TField* f = List_Query->Fields(i);
+            if (!f->Visible()) continue;
+            key += QLatin1Char('\n') + f->FieldName() + QLatin1Char('\t') + f->DisplayLabel();
+            ++shown;
+        }
+    }
+    if (key == m_sortMenusKey && PopupMenu_Sort->actions().size() == shown
+        && (!MenuItem_Sort || MenuItem_Sort->actions().size() == shown))
+        return;
+    Build_Sort_Menus(List_Query, PopupMenu_Sort, MenuItem_Sort,
+                     [this](QAction* entry) { SpeedButton_Menu_ItemClick(entry); });
+    m_sortMenusKey = key;
+}
+
+void TListWindow::Update_Status_Line()
+{
+    if (!List_Query->Active()) return;
+    if (List_Query->IsEmpty()) {
+        StatusBar1->Show_Default_Texts();
+        return;
+    }
+    QString first, second;
+    Status_Panels(first, second);
+    StatusBar1->SetPanelText(0, first);
+    StatusBar1->SetPanelText(1, second);
+}
+
+void TListWindow::Status_Panels(QString& first, QString& second)
+{
+    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
+    second = Status_Pairs({});
+}
+
+// --- standard commands ----------------------------------------------------------
+
+void TListWindow::Search_Command() { Open_Search_Dialog(List_Query, m_table, 1); }
+
+void TListWindow::Sort_Command() { PopupMenu_Sort->popup(QCursor::pos() + QPoint(-30, 12)); }
+
+void TListWindow::SpeedButton_Menu_ItemClick(QObject* sender) { Sort_By_Menu_Entry(List_Query, sender); }
+
+void TListWindow::Show_All_Command()
+{
+    QVariant id;
+    if (List_Has_Rows() && List_Query->FindField(QStringLiteral("ID")))
+        id = List_Query->FieldValue(QStringLiteral("ID"));
+    List_Query->SetFiltered(false);
+    List_Query->Close();
+    List_Query->SetSQL(m_listSql);
+    List_Query->Open();
+    Go_To_Listed_Id(id);
+}
+
+bool TListWindow::Go_To_Listed_Id(const QVariant& id)
+{
+    if (!id.isValid() || id.isNull() || id.toInt() == 0 || !List_Query->Active()) return false;
+    // A paged list keeps its place only near the top: reading a million rows
+    // up to a row deep down is no reason to wait; it starts at the top then.
+    if (List_Paged()) return List_Query->Locate_Within(QStringLiteral("ID"), id, Paged_Keep_Place_Rows);
+    return List_Query->Locate(QStringLiteral("ID"), id);
+}
+
+void TListWindow::Export_Command(int firstField)
+{
+    // Every row of the list, not only those read so far.
+    if (List_Query->Active()) List_Query->FetchAll();
+    Export_Csv(*List_Query, firstField);
+}
+
+void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
+
+bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
+                                const QString& missingMessage, const QStringList& moneyObjects)
+{
+    const bool loaded = missingMessage.isEmpty() ? frReport1.load(templateFile)
+                                                 : frReport1.load(templateFile, missingMessage);
+    if (!loaded) return false;
+    for (const auto& t : texts) frReport1.setText(t.first, t.second);
+    for (const QString& name : moneyObjects) frReport1.setNumberFormat(name, Money_Format);
+    if (List_Query->Active()) List_Query->FetchAll();
+    frReport1.setDataSource(QStringLiteral("frDBDataSet_") + m_table, &List_Report_Data);
+    frReport1.preview(this);
+    return true;
+}
+
+void TListWindow::Locate_Command(const QString& caption, const QString& prompt, const QString& field,
+                                 const QString& notFound)
+{
+    QString answer;
+    if (!Input_Box(caption, prompt, answer)) return;
+    const QString wanted = answer.trimmed();
+    if (wanted.isEmpty()) return;
+    if (!List_Query->Active()) List_Query->Open();
+    if (List_Query->IsEmpty() || !List_Query->Locate(field, wanted, loCaseInsensitive)) Show_Message(notFound);
+}
+
+void TListWindow::Delete_Command()
+{
+    if (!List_Has_Rows()) return;
+    if (Delete_Refused()) return;
+    Confirm_Delete(List_Query);
+}
+
+void TListWindow::Go_First_Command() { Go_First(List_Query); }
+
+void TListWindow::Go_Last_Command() { Go_Last(List_Query); }
+
+void TListWindow::Edit_Mode_Command(QAction* entry)
+{
+    if (!entry) return;
+    if (!List_Has_Rows()) {
+        // The entry toggled itself when it was chosen: nothing to switch.
+        entry->setChecked(false);
+        List_Grid->SetRowSelect(true);
+        List_Grid->SetReadOnly(true);
+        return;
+    }
+    const bool editing = entry->isChecked();
+    List_Grid->SetRowSelect(!editing);
+    List_Grid->SetReadOnly(!editing);
+}
+
+// --- what the main window calls -----------------------------------------------------
+
+void TListWindow::Reopen_List_Queries() { Reopen_Query(List_Query); }
+
+bool TListWindow::FormKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (On_List_Page()) {
+        if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+            return Click_Control(QStringLiteral("BitBtn_Close"));
+        return false;
+    }
+    if (!On_Editor_Page()) return false;
+    QWidget* page = PageControl1->currentWidget();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier) {
+        const char* button = nullptr;
+        switch (key) {
+        case Qt::Key_End: button = "BitBtn_Save"; break;
+        case Qt::Key_Insert: button = "BitBtn_Save_New"; break;
+        case Qt::Key_Home: button = "BitBtn_Copy_One"; break;
+        case Qt::Key_Escape: button = "BitBtn_Cancel"; break;
+        default: break;
+        }
+        if (button) {
+            auto* b = page->findChild<QAbstractButton*>(QString::fromLatin1(button));
+            if (!b || !b->isVisible() || !b->isEnabled()) return key == Qt::Key_Escape;
+            b->click();
+            return true;
+        }
+    }
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (mods != Qt::NoModifier || !(enter || key == Qt::Key_Up || key == Qt::Key_Down)) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !page->isAncestorOf(focus)) return false;
+    if (Editor_Focus_Key(focus, key)) return true;
+    if (enter) {
+        if (auto* b = qobject_cast<QAbstractButton*>(focus); b && !qobject_cast<QCheckBox*>(b)) {
+            b->click();
+            return true;
+        }
+    }
+    Move_Focus_On_Key(page, key, true);
+    return QApplication::focusWidget() != focus;
+}
+
+void TListWindow::FormClose()
+{
+    if (List_Query->Active()) Save_Grid_Layout(List_Grid);
+}

@@ -1,0 +1,267 @@
+#pragma once
+// List windows: module windows whose list page shows the rows of one table in
+// a grid, with a toolbar of commands above it and a status line below, and
+// whose editor page (TabSheet_Add) adds and edits one row. The employee,
+// item, member, supplier, promo-code and gift-card windows are built on it.
+//
+// TListWindow builds the frame and runs what every list window does the same
+// way; a window adds its own buttons, pop-up entries, editor page and rules.
+// Components are named after the table T the window lists:
+//
+//   Panel_Top          toolbar (the window adds its buttons with Tool_Button)
+//   PageControl1       pages without tabs: TabSheet_List, then the window's
+//                      own pages (Add_Page("TabSheet_Add"))
+//   DBGrid_T           the list grid (List_Grid), row numbers in its ID column
+//   Panel1, BitBtn_Close   bottom of the list page, "关闭(Esc)"
+//   StatusBar1         two panels: counts and current row, hints
+//   ZQuery_T           the list query (List_Query), on the shared connection
+//   ZQuery1            the work query
+//   Datasource_T       links the list to the grid, the status line and the
+//                      report data "frDBDataSet_T"
+//   PopupMenu_DBGrid   the grid's pop-up menu (the window adds the entries)
+//   PopupMenu_Sort, MenuItem_Sort   generated sort entries, rebuilt after
+//                      every opening of the list (Sort_Submenu adds
+//                      MenuItem_Sort to the grid's pop-up)
+//   SpeedButton_Menu_Item   hidden; carries the sort entries' handler
+//
+// What the base does:
+// - creation: the list query on the shared connection, sorted in memory on
+//   the sort field; the search dialog finds the list as the target of the
+//   window's component name;
+// - after every opening of the list: grid set-up (Grid_Columns, then the saved
+//   layout when layouts are remembered), the sort entries, List_After_Open;
+// - on every change of the current row: the status line (Status_Panels;
+//   the default texts while the list is empty or closed);
+// - page switching (Show_Page): the list page takes List_Caption and sets up
+//   the grid; Page_Shown tells the window; the caption also goes to the main
+//   window's show-window entry; the grid layout is saved on a page change
+//   and when the window closes;
+// - keys: Esc on the list page clicks BitBtn_Close; on an editor page End
+//   clicks BitBtn_Save, Insert BitBtn_Save_New, Home BitBtn_Copy_One, Esc
+//   BitBtn_Cancel (each only when visible and enabled); Enter, Up and Down
+//   move the focus between the inputs of an editor page;
+// - Panel_Center of an editor page stays centred in its page;
+// - Refresh_Module_Forms reopens the list on the same row;
+// - a big table's list is paged (Set_List_Paged, one call before Open_List):
+//   the grid reads rows as it scrolls; the search, filter and sort commands
+//   narrow and order the statement itself; the status line's figures come
+//   from one aggregate over the same statement (List_Totals); the batch
+//   commands (export, print, Delete_Listed_Rows, For_Each_Listed_Key) act on
+//   every row of the result, read or not;
+// - the standard commands below, which the window binds to its buttons and
+//   pop-up entries.
+//
+// A new list window:
+//
+//   class Tform_suppliers : public TListWindow, public Suppliers_Entries {
+//   public:
+//       Tform_suppliers() : TListWindow("form_suppliers", "GONG_YING_SHANG_BIAO") {
+//           SpeedButton_Add = Tool_Button("SpeedButton_Add", "添加(&A)", hint, [this] { SpeedButton_AddClick(); });
+//           SpeedButton_Search = Tool_Button("SpeedButton_Search", "查询(&S)", hint, [this] { Search_Command(); });
+//           ...                                          // editor page on Add_Page("TabSheet_Add")
+//           Open_List("Select * from GONG_YING_SHANG_BIAO", "ID");
+//       }
+//   protected:
+//       QString List_Caption() const override { return "供应商列表"; }
+//       QList<GridColumnSetup> Grid_Columns() const override { ... }
+//       void Status_Panels(QString& first, QString& second) override { ... }
+//   };
+//   CORVANE_MODULE_WINDOW(Tform_suppliers, form_suppliers, Suppliers_Entries)
+//   (with Show_List and Show_Add, the launcher's entry points: window_base/module_entries.h)
+#include "window_base/module_form.h"
+#include "window_base/window_parts.h"
+
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
+#include "widgets/form_helpers.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QHBoxLayout;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+class TListWindow : public TModuleForm {
+    Q_OBJECT
+public:
+    TListWindow(const QString& componentName, const QString& table, QWidget* parent = nullptr);
+    ~TListWindow() override;
+
+    QString Table_Name() const { return m_table; }
+
+    // --- components ----------------------------------------------------------------
+    QWidget* Panel_Top = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet_List = nullptr;
+    TDBGrid* List_Grid = nullptr;            // DBGrid_<table>
+    QWidget* Panel1 = nullptr;
+    QPushButton* BitBtn_Close = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    TZQuery* List_Query = nullptr;           // ZQuery_<table>
+    TZQuery* ZQuery1 = nullptr;
+    TDataSource* List_Source = nullptr;      // Datasource_<table>
+    QMenu* PopupMenu_DBGrid = nullptr;
+    QMenu* PopupMenu_Sort = nullptr;
+    QMenu* MenuItem_Sort = nullptr;          // null until Sort_Submenu
+    QPushButton* SpeedButton_Menu_Item = nullptr;
+    ReportDataSetSource List_Report_Data;    // frDBDataSet_<table>
+    ReportEngine frReport1;
+
+    // --- pages ------------------------------------------------------------------------
+    // Hides every tab and shows the page (the launcher's way as well).
+    void Show_List_Page();
+    // Hides every tab and shows the page; its page-shown work runs once.
+    void Switch_To_Page(QWidget* page);
+    bool On_Page(const QWidget* page) const;
+    bool On_List_Page() const { return On_Page(TabSheet_List); }
+
+    // --- the list ------------------------------------------------------------------------
+    // Closes the list, sets its statement and its sort (in memory, or the
+    // statement's ORDER BY when paged), opens it.
+    // params: values of the statement's named parameters.
+    void Open_List(const QString& sql, const QString& sortField, const QVariantMap& params = {});
+    // Paged list (the list query reads rows on demand; see above). Closes
+    // the list; the next Open_List opens it paged.
+    void Set_List_Paged(bool on);
+    bool List_Paged() const { return List_Query->Paged(); }
+    // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
+    // list as it stands (its statement with its search or filter), in one
+    // statement; kept until the list's rows change. Paged or not.
+    QVariantList List_Totals(const QStringList& aggregates);
+    // Rows of the list: read or not when paged (count(*) of List_Totals).
+    qint64 List_Row_Count();
+    // Moves to the row of this ID after a reopen; a paged list looks only
+    // among its first rows (false when not found there).
+    bool Go_To_Listed_Id(const QVariant& id);
+    // The key (ID) of every row of the list, read or not.
+    QVariantList Listed_Keys();
+    // The key (ID) and the given columns of every row of the list, read or
+    // not, in one statement over the list's own: one list per row, the key
+    // first.
+    QList<QVariantList> Listed_Rows(const QStringList& columns);
+    // Runs f for every row of the list by its key, in one document
+    // transaction (rerun whole on an update conflict); the list is read
+    // again afterwards. Returns the number of keys.
+    int For_Each_Listed_Key(const std::function<void(Connection&, const QVariant& key)>& f);
+    // Deletes every row of the list (as searched or filtered) from the
+    // table, in one transaction; the number deleted.
+    int Delete_Listed_Rows();
+    QString List_Sql() const { return m_listSql; }
+    bool List_Has_Rows() const { return List_Query->Active() && !List_Query->IsEmpty(); }
+    // Grid set-up: the columns of Grid_Columns, then the saved layout when
+    // layouts are remembered. Only while the grid has columns and the list
+    // is open.
+    void Setup_Grid();
+    // Rebuilds the sort entries from the visible fields.
+    void Rebuild_Sort_Menus();
+    // The status line for the current row.
+    void Update_Status_Line();
+
+    // --- standard commands ----------------------------------------------------------
+    // Search dialog on the list (caller key = the table name), from the
+    // second field on.
+    void Search_Command();
+    // Pops the sort entries up at the mouse, 30 pixels left and 12 below.
+    void Sort_Command();
+    // Handler of the generated sort entries (SpeedButton_Menu_ItemClick).
+    void SpeedButton_Menu_ItemClick(QObject* sender);
+    // Undoes a search: the list's own statement again, unfiltered, staying
+    // on the row with the same ID.
+    void Show_All_Command();
+    // CSV export of the shown columns from the given field on.
+    void Export_Command(int firstField = 1);
+    // CSV import into the list (file dialog; new IDs from the table's generator).
+    void Import_Command();
+    // Prints the shown rows through a report template: loads it (a missing
+    // file is reported by the report engine with missingMessage when given),
+    // sets the texts of its named objects, previews. False when not printed.
+    // moneyObjects: the value objects shown with Money_Format.
+    bool Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
+                       const QString& missingMessage = QString(), const QStringList& moneyObjects = {});
+    // Asks for a value (input box) and moves to the first row whose field
+    // equals the trimmed answer, letter case ignored; notFound when none.
+    void Locate_Command(const QString& caption, const QString& prompt, const QString& field,
+                        const QString& notFound);
+    // Deletes the current row after Confirm_Delete's question, unless
+    // Delete_Refused says no. Nothing on an empty or closed list.
+    void Delete_Command();
+    void Go_First_Command();
+    void Go_Last_Command();
+    // Grid editing on or off (the hidden "编辑模式" entry): when the list is
+    // open and not empty, toggles the entry's check mark; checked: no row
+    // selection, the grid editable except its row-number column.
+    void Edit_Mode_Command(QAction* entry);
+
+    // --- what the main window calls -----------------------------------------------------
+    void Reopen_List_Queries() override;
+    bool FormKeyDown(QKeyEvent* event) override;
+    void FormClose() override;
+
+protected:
+    // --- what a window provides ---------------------------------------------------------
+    virtual QString List_Caption() const = 0;
+    virtual QList<GridColumnSetup> Grid_Columns() const = 0;
+    // After the list opened, the grid was set up and the sort entries rebuilt.
+    virtual void List_After_Open() {}
+    // The status line of the current row; default: "共 n 项  " and the record number.
+    virtual void Status_Panels(QString& first, QString& second);
+    // Asked before the delete question; true when the window refused (and
+    // told the user).
+    virtual bool Delete_Refused() { return false; }
+    // A page became the current page (after the base's own work for it).
+    virtual void Page_Shown(QWidget* page) { Q_UNUSED(page); }
+    // Enter, Up or Down on an editor page, before the default move between
+    // inputs; true when the window moved the focus itself.
+    virtual bool Editor_Focus_Key(QWidget* focus, int key) { Q_UNUSED(focus); Q_UNUSED(key); return false; }
+
+    // --- building ----------------------------------------------------------------------
+    // A toolbar button (added to Panel_Top in call order) with its status hint.
+    QPushButton* Tool_Button(const char* name, const QString& caption, const QString& hint,
+                             std::function<void()> handler, bool visible = true);
+    // Any other control of the toolbar (a warehouse combo, a label), placed
+    // after the buttons added so far.
+    void Add_Tool_Widget(QWidget* widget);
+    // An entry of a pop-up menu, named, with its handler.
+    QAction* Popup_Entry(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler,
+                         bool visible = true);
+    QAction* Popup_Separator(QMenu* menu, bool visible = true);
+    // The "排序" submenu of the grid's pop-up (MenuItem_Sort).
+    QMenu* Sort_Submenu(const QString& caption = QStringLiteral("排序"));
+    // A page of PageControl1 (its tab is never shown).
+    QWidget* Add_Page(const char* name, const QString& caption);
+    // "  序号：" + record number, then "    " + label + value for each pair.
+    QString Status_Pairs(const QList<QPair<QString, QString>>& pairs) const;
+    // The editor pages: keys and focus moves act on these pages.
+    bool On_Editor_Page() const;
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void pageChanged();
+    void centerEditorPanels();
+    // The status line the last change of rows left pending, once.
+    void pendingStatusLine();
+
+    QString m_table;
+    QString m_listSql;
+    // List_Totals kept for one statement, its values and one state of the rows.
+    QString m_totalsKey;
+    QString m_sortMenusKey;   // the fields the sort entries were built for
+    QVariantList m_totals;
+    bool m_statusPending = false;
+    // The pending status line waits for the grid's paint (see the constructor).
+    bool m_statusWaitsForPaint = false;
+    static constexpr int Status_Line_Paint_Wait_Ms = 200;
+    QString m_sortField;
+    QHBoxLayout* m_toolbar = nullptr;
+    QWidget* m_shownPage = nullptr;
+};

@@ -1,0 +1,317 @@
+#include "window_base/window_parts.h"
+#include "window_base/main_window_link.h"
+#include "window_base/steady_label_holder.h"
+
+#include "widgets/dbgrid.h"
+#include "widgets/form_helpers.h"
+#include "core/sql.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QMenu>
+#include <QStyledItemDelegate>
+
+// --- status line -------------------------------------------------------------
+
+TStatusBar::TStatusBar(QWidget* parent, int panels, int firstWidth) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setSizeGripEnabled(false);
+    // Each panel sits in a steady holder with the panel's widths: a new
+    // text repaints the panel without laying out the status line again.
+    for (int i = 0; i < panels; ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        auto* holder = new Steady_Label_Holder(panel, this);
+        if (i == 0 && panels > 1) {
+            panel->setFixedWidth(firstWidth);
+            holder->setFixedWidth(firstWidth);
+            panel->setAlignment(Qt::AlignCenter);
+            addWidget(holder);
+        } else {
+            panel->setMinimumWidth(50);
+            holder->setMinimumWidth(50);
+            addWidget(holder, 1);
+        }
+        m_panels << panel;
+    }
+}
+
+void TStatusBar::SetPanelText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < m_panels.size()) m_panels[panel]->setText(text);
+}
+
+QString TStatusBar::PanelText(int panel) const
+{
+    return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
+}
+
+void TStatusBar::Show_Default_Texts()
+{
+    SetPanelText(0, Status_Hint_Prefix);
+    SetPanelText(1, Status_Default_Text);
+}
+
+Status_Hints::Status_Hints(TStatusBar* bar, QObject* parent) : QObject(parent), m_bar(bar)
+{
+    m_show = [this](const QString& hint) {
+        if (m_bar) m_bar->SetPanelText(1, hint);
+    };
+    m_reset = [this] {
+        if (m_bar) m_bar->Show_Default_Texts();
+    };
+}
+
+Status_Hints::Status_Hints(std::function<void(const QString&)> show, std::function<void()> reset, QObject* parent)
+    : QObject(parent), m_show(std::move(show)), m_reset(std::move(reset))
+{
+}
+
+void Status_Hints::Set(QWidget* control, const QString& hint)
+{
+    if (!control) return;
+    if (!m_hints.contains(control)) {
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, [this](QObject* o) {
+            m_hints.remove(o);
+            m_keepOnLeave.remove(o);
+        });
+    }
+    m_hints.insert(control, hint);
+}
+
+bool Status_Hints::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto it = m_hints.constFind(watched);
+    if (it != m_hints.constEnd()) {
+        if (event->type() == QEvent::Enter || (m_followMoves && event->type() == QEvent::MouseMove)) {
+            if (!it->isEmpty() && m_show) m_show(*it);
+        } else if (event->type() == QEvent::Leave) {
+            if (m_reset && !m_keepOnLeave.contains(watched)) m_reset();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- focus colours -----------------------------------------------------------------
+
+namespace {
+
+class FocusColors : public QObject {
+public:
+    FocusColors(QWidget* control) : QObject(control), m_control(control) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (Edit_Enter_Color.isValid()) Color_On_Enter(m_control, Edit_Enter_Color);
+        } else if (event->type() == QEvent::FocusOut) {
+            if (Edit_Exit_Color.isValid()) Color_On_Exit(m_control, Edit_Exit_Color);
+        }
+        return false;
+    }
+private:
+    QWidget* m_control;
+};
+
+} // namespace
+
+void Install_Focus_Colors(QWidget* control)
+{
+    if (!control) return;
+    auto* filter = new FocusColors(control);
+    control->installEventFilter(filter);
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
+void Install_Focus_Colors(const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls) Install_Focus_Colors(control);
+}
+
+// --- grid row numbers -------------------------------------------------------------
+
+namespace {
+
+const TField* fieldOfColumn(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const TDataSetModel*>(index.model());
+    if (!model || !model->DataSet()) return nullptr;
+    return model->DataSet()->Fields(index.column());
+}
+
+bool isRowNumberColumn(const QModelIndex& index)
+{
+    const TField* f = fieldOfColumn(index);
+    return f && Is_Row_Number_Field(f->FieldName());
+}
+
+class RowNumberDelegate : public TGridCellDelegate {
+public:
+    using TGridCellDelegate::TGridCellDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (isRowNumberColumn(index)) return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        TGridCellDelegate::initStyleOption(option, index);
+        if (isRowNumberColumn(index)) option->text = QString::number(index.row() + 1);
+    }
+};
+
+} // namespace
+
+bool Is_Row_Number_Field(const QString& fieldName)
+{
+    // Asked for every painted cell: compared in place, nothing allocated.
+    return fieldName.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || fieldName == QStringLiteral("编号");
+}
+
+void Show_Row_Numbers(TDBGrid* grid)
+{
+    if (!grid) return;
+    grid->setItemDelegate(new RowNumberDelegate(grid));
+}
+
+QString Grid_Shown_Text(const TDBGrid* grid, int row, int column)
+{
+    if (!grid) return QString();
+    const QModelIndex index = grid->Model()->index(row, column);
+    if (!index.isValid()) return QString();
+    if (dynamic_cast<RowNumberDelegate*>(grid->itemDelegate()) && isRowNumberColumn(index))
+        return QString::number(row + 1);
+    return grid->CellText(row, column);
+}
+
+// --- sort entries --------------------------------------------------------------------
+
+void Build_Sort_Menus(TDataSet* ds, QMenu* popup, QMenu* submenu, std::function<void(QAction*)> chosen)
+{
+    for (QMenu* m : {popup, submenu}) {
+        if (m) m->clear();   // deletes the entries the menu owns
+    }
+    if (!ds || !ds->Active()) return;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const TField* f = ds->Fields(i);
+        if (!f->Visible()) continue;
+        const struct { QMenu* menu; const char* prefix; } targets[] = {{popup, "MenuItem_Sort__"},
+                                                                         {submenu, "MenuItem_Sort1__"}};
+        for (const auto& t : targets) {
+            if (!t.menu) continue;
+            auto* a = new QAction(f->DisplayLabel(), t.menu);
+            a->setObjectName(QLatin1String(t.prefix) + f->FieldName());
+            QObject::connect(a, &QAction::triggered, a, [a, chosen] { if (chosen) chosen(a); });
+            t.menu->addAction(a);
+        }
+    }
+}
+
+bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender)
+{
+    if (!ds || !ds->Active() || ds->IsEmpty()) return false;
+    auto* entry = qobject_cast<QAction*>(sender);
+    if (!entry) return false;
+    const QString name = entry->objectName();
+    const int at = name.indexOf(QLatin1String("__"));
+    if (at < 0) return false;
+    const QString field = name.mid(at + 2);
+    if (field.isEmpty() || !ds->FindField(field)) return false;
+    ds->Sort(field, TSortType::Ascending);
+    return true;
+}
+
+// --- captions ------------------------------------------------------------------------
+
+void Set_Module_Caption(QWidget* window, const QString& caption)
+{
+    if (!window) return;
+    window->setWindowTitle(caption);
+    if (!Main_Window()) return;
+    for (const auto& entry : Main_Window()->Show_Window_Entries())
+        if (entry.first && entry.second.compare(window->objectName(), Qt::CaseInsensitive) == 0)
+            entry.first->setText(caption);
+}
+
+// --- list-window searches and summaries --------------------------------------------
+
+bool Template_Filter_Applies(const Template_Filter& filter)
+{
+    const QString t = filter.boxText.trimmed();
+    if (t.isEmpty() || t.contains(QStringLiteral("所有"))) return false;
+    if (filter.warehouse && (!filter.boxVisible || filter.boxText == QStringLiteral("所有仓库"))) return false;
+    return true;
+}
+
+QString Search_Template_Where(const QString& whereTemplate, const QList<Template_Filter>& filters)
+{
+    QString where = whereTemplate.toUpper();
+    for (const Template_Filter& f : filters) {
+        if (Template_Filter_Applies(f)) continue;
+        const QString column = f.column.toUpper();
+        where.replace(QStringLiteral("AND ") + column + QStringLiteral("=:") + column, QString(), Qt::CaseInsensitive);
+    }
+    where.replace(QStringLiteral("( AND "), QStringLiteral("("));
+    where.remove(QStringLiteral("WHERE (     )"));
+    return where.trimmed();
+}
+
+List_Summary Sql_List_Summary(Connection& c, const QString& fromWhere, const QVariantMap& params,
+                              const QString& quantityColumn, const QString& amountColumn)
+{
+    // Named parameters become positional ones in the order they occur.
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString sql = QStringLiteral("select count(*), sum(%1), sum(%2) ").arg(quantityColumn, amountColumn) + fromWhere;
+    QVariantList values;
+    QString bound;
+    qsizetype last = 0;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        bound += sql.mid(last, m.capturedStart() - last) + u'?';
+        last = m.capturedEnd();
+        QVariant v;
+        for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+            if (p.key().compare(m.captured(1), Qt::CaseInsensitive) == 0) v = p.value();
+        values << v;
+    }
+    bound += sql.mid(last);
+    QSqlQuery q = Sql_Exec(c, bound, values);
+    List_Summary s;
+    if (q.next()) {
+        s.count = q.value(0).toLongLong();
+        s.quantity = Currency::fromVariant(q.value(1));
+        s.amount = Currency::fromVariant(q.value(2));
+        if (!s.quantity.isZero()) s.averagePrice = s.amount / s.quantity;
+    }
+    return s;
+}
+
+QString Missing_Report_Message(const QString& fileName)
+{
+    return QStringLiteral("找不到报表文件") + fileName + QStringLiteral("。");
+}
+
+QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setText(QStringLiteral("0.00"));
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    e->setPalette(p);
+    if (bold) {
+        QFont f = e->font();
+        f.setBold(true);
+        e->setFont(f);
+    }
+    return e;
+}

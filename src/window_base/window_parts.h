@@ -1,0 +1,160 @@
+#pragma once
+// Parts that the module windows share, whether they are list windows with an
+// editor page (TListWindow, list_window.h) or record windows that list rows
+// over a date range:
+//
+//   TStatusBar        the two-panel status line (first panel 100 pixels,
+//                     centred) with the program's default texts;
+//   Status_Hints      the one-line hint a control writes into the status line
+//                     while the mouse is over it;
+//   Install_Focus_Colors   Edit_Enter_Color / Edit_Exit_Color on focus;
+//   Show_Row_Numbers  the grid column of the field "ID" (or "编号") shows the
+//                     row's position (1, 2, 3 ...) instead of its value;
+//   Build_Sort_Menus / Sort_By_Menu_Entry   the generated sort entries
+//                     ("MenuItem_Sort__" + field) and their shared handler;
+//   Set_Module_Caption     the window caption, copied to the main window's
+//                     show-window entry of the window.
+#include "core/connection.h"
+#include "core/currency.h"
+#include "core/dataset.h"
+#include "widgets/dbgrid.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStatusBar>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QWidget;
+
+// --- status line -------------------------------------------------------------
+
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    // panels: number of panels; the first is firstWidth pixels wide and centred,
+    // the last takes the rest.
+    explicit TStatusBar(QWidget* parent = nullptr, int panels = 2, int firstWidth = 100);
+    int PanelCount() const { return int(m_panels.size()); }
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+    // First panel Status_Hint_Prefix, second Status_Default_Text.
+    void Show_Default_Texts();
+private:
+    QList<QLabel*> m_panels;
+};
+
+// While the mouse is over a control, its hint stands in the status line's
+// second panel; leaving the control puts the default texts back.
+class Status_Hints : public QObject {
+    Q_OBJECT
+public:
+    explicit Status_Hints(TStatusBar* bar, QObject* parent = nullptr);
+    // A status line of the window's own: show puts a hint there, reset puts
+    // the window's own texts back.
+    Status_Hints(std::function<void(const QString&)> show, std::function<void()> reset, QObject* parent = nullptr);
+    // An empty hint: entering changes nothing, leaving still resets.
+    void Set(QWidget* control, const QString& hint);
+    QString Hint(const QWidget* control) const { return m_hints.value(control); }
+    bool Watches(const QWidget* control) const { return m_hints.contains(control); }
+    // Moving the mouse over a control shows its hint again (after something
+    // else wrote to the status line meanwhile).
+    void Set_Follow_Mouse_Moves(bool on) { m_followMoves = on; }
+    // Leaving this control leaves the status line as it is (the window
+    // handles that leave itself).
+    void Keep_On_Leave(QWidget* control) { m_keepOnLeave.insert(control); }
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+private:
+    QPointer<TStatusBar> m_bar;
+    std::function<void(const QString&)> m_show;
+    std::function<void()> m_reset;
+    bool m_followMoves = false;
+    QHash<const QObject*, QString> m_hints;
+    QSet<const QObject*> m_keepOnLeave;
+};
+
+// --- focus colours -----------------------------------------------------------------
+
+// The control takes Edit_Enter_Color while it has the focus and
+// Edit_Exit_Color when it loses it (Color_On_Enter / Color_On_Exit; read-only
+// boxes keep their colour). For an editable combo the focus of its line edit
+// counts.
+void Install_Focus_Colors(QWidget* control);
+void Install_Focus_Colors(const QList<QWidget*>& controls);
+
+// --- grid row numbers -------------------------------------------------------------
+
+// True for the field whose grid column shows row numbers: its name, lower-cased,
+// is "id" or "编号".
+bool Is_Row_Number_Field(const QString& fieldName);
+// Makes the row-number column of the grid show each row's position (1 for the
+// first row shown) instead of its value; the column cannot be edited in the grid.
+void Show_Row_Numbers(TDBGrid* grid);
+// The text the grid shows in a cell: the row number in the row-number
+// column, the cell's text elsewhere.
+QString Grid_Shown_Text(const TDBGrid* grid, int row, int column);
+
+// --- sort entries --------------------------------------------------------------------
+
+// Empties both menus and adds, for every visible field of the dataset in field
+// order, an entry captioned with the field's display label: in popup one named
+// "MenuItem_Sort__" + field name, in submenu one named "MenuItem_Sort1__" +
+// field name (either menu may be null). Every entry runs chosen with itself.
+void Build_Sort_Menus(TDataSet* ds, QMenu* popup, QMenu* submenu, std::function<void(QAction*)> chosen);
+// The handler of the generated entries: only when the dataset is open and
+// not empty and the sender is a menu entry; the field name is the part of the
+// entry's name after the first "__"; when it names a field, the dataset is
+// sorted on it in memory, ascending. True when sorted.
+bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender);
+
+// --- captions ------------------------------------------------------------------------
+
+// Sets the window's caption and the caption of the main window's show-window
+// entry of this window (when the main window exists).
+void Set_Module_Caption(QWidget* window, const QString& caption);
+
+// --- list-window searches and summaries --------------------------------------------
+
+// One filter of a search template: the column its clause compares
+// ("AND " + column + "=:" + column) and the text of its box.
+struct Template_Filter {
+    QString column;
+    QString boxText;
+    bool warehouse = false;     // also dropped when hidden or exactly "所有仓库"
+    bool boxVisible = true;
+};
+// The search-template rule of the document lists: upper-cases the WHERE
+// template, removes the clause of every filter whose box is blank or shows an
+// "所有" entry, then "( AND " becomes "(" and an emptied "WHERE (     )"
+// disappears. The date clause is never removed.
+QString Search_Template_Where(const QString& whereTemplate, const QList<Template_Filter>& filters);
+// Whether a filter's clause stays in the statement.
+bool Template_Filter_Applies(const Template_Filter& filter);
+
+// The totals of a list, computed by the database over the same FROM and
+// WHERE text (and parameters) as the rows shown.
+struct List_Summary {
+    qint64 count = 0;
+    Currency quantity;
+    Currency amount;
+    Currency averagePrice;   // amount / quantity, 0 when the quantity is 0
+};
+// fromWhere: "from T where ..." with named parameters in params (by name).
+List_Summary Sql_List_Summary(Connection& c, const QString& fromWhere, const QVariantMap& params,
+                              const QString& quantityColumn, const QString& amountColumn);
+
+// A summary box: a read-only single-line edit with the button-face colour
+// and the text "0.00" (bold when asked), named.
+QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold = false);
+
+// The message of a list print whose template is missing:
+// "找不到报表文件" + file name + "。".
+QString Missing_Report_Message(const QString& fileName);

@@ -1,0 +1,398 @@
+#include "core/csv.h"
+#include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/gbk.h"
+#include "core/sql.h"
+#include "core/unit_money.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// A list like the windows export: ID, a barcode text, a quantity float, a
+// price currency, a name text.
+std::unique_ptr<TMemDataset> makeList()
+{
+    auto ds = std::make_unique<TMemDataset>();
+    ds->FieldDefs.Add("ID", ftInteger);
+    ds->FieldDefs.Add("TIAO_MA", ftString, 100);
+    ds->FieldDefs.Add("SHU_LIANG", ftFloat);
+    ds->FieldDefs.Add("JIA_GE", ftCurrency);
+    ds->FieldDefs.Add("PIN_MING", ftString, 255);
+    ds->CreateTable();
+    ds->Open();
+    ds->FieldByName("TIAO_MA")->SetDisplayLabel("条码");
+    ds->FieldByName("SHU_LIANG")->SetDisplayLabel("数量");
+    ds->FieldByName("JIA_GE")->SetDisplayLabel("价格");
+    ds->FieldByName("PIN_MING")->SetDisplayLabel("品名");
+    return ds;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+void writeGbk(const QString& path, const QString& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(To_Ansi(text));
+}
+
+// The rows of the dataset, one line per row, values joined by '|', NULL as ~.
+QStringList rowsOf(TDataSet& ds)
+{
+    QStringList out;
+    ds.First();
+    while (!ds.Eof()) {
+        QStringList v;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            TField* f = ds.Fields(i);
+            if (f->IsNull()) v << "~";
+            else if (f->DataType() == ftCurrency) v << f->AsCurrency().toPlainString();
+            else if (f->DataType() == ftFloat) v << QString::number(f->AsFloat(), 'g', QLocale::FloatingPointShortest);
+            else v << f->AsString();
+        }
+        out << v.join('|');
+        ds.Next();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCsv : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void exportFormat();
+    void exportEmptyList();
+    void exportVisibleOnlyAndFirstField();
+    void heldOrderKeepsFullPrecision();
+    void roundTrip_data();
+    void roundTrip();
+    void legacyFiles_data();
+    void legacyFiles();
+    void importMessages_data();
+    void importMessages();
+    void importClearsPictureAndSkipsHiddenFields();
+    void badValueCancelsTheRowAndStops();
+    void importIntoTableTakesGeneratorIds();
+    void failingRowUndoesTheWholeTableImport();
+    void exportToFileInUse();
+    void tabFile();
+    void exportCommand();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+};
+
+void TestCsv::init()
+{
+    Set_Current_Formats("0.00", "0.00");
+}
+
+void TestCsv::exportFormat()
+{
+    auto ds = makeList();
+    ds->AppendRecord({1, "6901234567890", 0.126, QVariant::fromValue(Currency::fromString("2.005")), "可乐"});
+    ds->AppendRecord({2, "6902", 1.0, QVariant(), QVariant()});
+    QVERIFY(Write_Csv_File(*ds, path("list.csv"), 1, true));
+    QCOMPARE(readAll(path("list.csv")),
+             To_Ansi("条码,数量,价格,品名\r\n"
+                     "\t6901234567890,0.13,2.01,\t可乐\r\n"
+                     "\t6902,1.00,,\t\r\n"));
+    QVERIFY(ds->Eof());
+}
+
+void TestCsv::exportEmptyList()
+{
+    auto ds = makeList();
+    QVERIFY(Write_Csv_File(*ds, path("empty.csv"), 0, true));
+    QCOMPARE(readAll(path("empty.csv")), To_Ansi("ID,条码,数量,价格,品名\r\n"));
+}
+
+void TestCsv::exportVisibleOnlyAndFirstField()
+{
+    auto ds = makeList();
+    ds->AppendRecord({7, "A1", 2.0, QVariant::fromValue(Currency::fromInt(3)), "x"});
+    ds->FieldByName("SHU_LIANG")->SetVisible(false);
+    QVERIFY(Write_Csv_File(*ds, path("v.csv"), 1, true));
+    QCOMPARE(readAll(path("v.csv")), To_Ansi("条码,价格,品名\r\n\tA1,3.00,\tx\r\n"));
+    QVERIFY(Write_Csv_File(*ds, path("all.csv"), 0, false));
+    QCOMPARE(readAll(path("all.csv")), To_Ansi("ID,条码,数量,价格,品名\r\n\t7,\tA1,2.00,3.00,\tx\r\n"));
+}
+
+void TestCsv::heldOrderKeepsFullPrecision()
+{
+    auto held = makeList();
+    held->AppendRecord({1, "6901", 0.126, QVariant::fromValue(Currency::fromString("12.3456")), "散装糖"});
+    held->AppendRecord({2, "6902", 1.0 / 3.0, QVariant::fromValue(Currency::fromString("-0.0001")), "称重"});
+    QVERIFY(Write_Csv_File(*held, path("order.csv"), 1, false, CsvNumbers::Full));
+
+    auto back = makeList();
+    QCOMPARE(Import_Csv(*back, path("order.csv"), QString(), false), 2);
+    QStringList rows = rowsOf(*back);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], QString("~|6901|0.126|12.3456|散装糖"));
+    // A float keeps what the money domain can hold (four decimals).
+    QCOMPARE(rows[1], QString("~|6902|0.3333|-0.0001|称重"));
+}
+
+void TestCsv::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "可口可乐";
+    QTest::newRow("comma") << "大,中,小";
+    QTest::newRow("double quote") << "12\"寸";
+    QTest::newRow("apostrophe") << "O'Brien";
+    QTest::newRow("line break") << "第一行\r\n第二行";
+    QTest::newRow("lone line feed") << "a\nb";
+    QTest::newRow("blanks around") << "  两边空格 ";
+    QTest::newRow("tab inside") << "a\tb";
+    QTest::newRow("quoted looking") << "\"x\"";
+}
+
+void TestCsv::roundTrip()
+{
+    QFETCH(QString, text);
+    auto ds = makeList();
+    ds->AppendRecord({1, "6901", 1.5, QVariant::fromValue(Currency::fromString("3.25")), text});
+    ds->AppendRecord({2, text, 2.0, QVariant::fromValue(Currency::fromInt(1)), "next"});
+    QVERIFY(Write_Csv_File(*ds, path("rt.csv"), 1, true));
+    auto back = makeList();
+    QCOMPARE(Import_Csv(*back, path("rt.csv"), QString(), true), 2);
+    QCOMPARE(rowsOf(*back), QStringList({"~|6901|1.5|3.25|" + text, "~|" + text + "|2|1|next"}));
+}
+
+void TestCsv::legacyFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("old export") << "条码,数量,价格,品名\r\n\t6901,0.13,2.50,\t可乐\r\n"
+                                << QStringList{"~|6901|0.13|2.5|可乐"};
+    QTest::newRow("quotes of a hand-made file are removed")
+        << "条码,数量,价格,品名\r\n'6901',\"1.5\",'12.50',品'名\r\n" << QStringList{"~|6901|1.5|12.5|品名"};
+    QTest::newRow("blank values are NULL") << "条码,数量,价格,品名\r\n\t6901, ,,\t\r\n"
+                                           << QStringList{"~|6901|~|~|~"};
+    QTest::newRow("blank lines are skipped")
+        << "条码,数量,价格,品名\r\n\r\n\tA,1,1,\ta\r\n   \r\n\n\tB,2,2,\tb\r\n\r\n"
+        << QStringList{"~|A|1|1|a", "~|B|2|2|b"};
+    QTest::newRow("lines ended by LF or CR") << "条码,数量,价格,品名\n\tA,1,1,\ta\r\tB,2,2,\tb"
+                                             << QStringList{"~|A|1|1|a", "~|B|2|2|b"};
+    QTest::newRow("header in another order")
+        << "品名,价格,条码\r\n\t可乐,3.00,\t6901\r\n" << QStringList{"~|6901|~|3|可乐"};
+    QTest::newRow("header with the ID column") << "ID,条码,数量,价格,品名\r\n\t7,\t6901,1.00,2.00,\tx\r\n"
+                                               << QStringList{"~|6901|1|2|x"};
+    QTest::newRow("header with field names") << "tiao_ma,PIN_MING\r\n\t6901,\tx\r\n"
+                                             << QStringList{"~|6901|~|~|x"};
+    QTest::newRow("unknown header: by position")
+        << "a,b,c,d\r\n\t6901,1.00,2.00,\tx\r\n" << QStringList{"~|6901|1|2|x"};
+    QTest::newRow("more values than fields are dropped")
+        << "a,b,c,d\r\n\t6901,1.00,2.00,\tx,\textra,\tmore\r\n" << QStringList{"~|6901|1|2|x"};
+    QTest::newRow("fewer values than fields") << "a,b\r\n\t6901\r\n" << QStringList{"~|6901|~|~|~"};
+    QTest::newRow("money text with signs") << "条码,价格\r\n\tA,\"¥1,234.50\"\r\n" << QStringList{"~|A|~|1234.5|~"};
+}
+
+void TestCsv::legacyFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    writeGbk(path("legacy.csv"), file);
+    auto ds = makeList();
+    QCOMPARE(Import_Csv(*ds, path("legacy.csv"), QString(), true), int(rows.size()));
+    QCOMPARE(rowsOf(*ds), rows);
+}
+
+void TestCsv::importMessages_data()
+{
+    QTest::addColumn<QString>("content");   // "-" for no file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "-" << "要导入的文件不存在,请重新选择文件。";
+    QTest::newRow("empty file") << "" << "要导入的文件为空。";
+    QTest::newRow("blanks only") << "  \r\n \r\n" << "要导入的文件为空。";
+    QTest::newRow("header only") << "条码,数量\r\n" << "要导入的文件为空。";
+    QTest::newRow("header and blank lines") << "条码,数量\r\n\r\n  \r\n" << "要导入的文件为空。";
+}
+
+void TestCsv::importMessages()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, message);
+    ScriptedDialogs dialogs;
+    const QString file = path("m.csv");
+    QFile::remove(file);
+    if (content != "-") writeGbk(file, content);
+    auto ds = makeList();
+    QCOMPARE(Import_Csv(*ds, file, QString(), true), 0);
+    QCOMPARE(dialogs.messages(), QStringList{message});
+    QVERIFY(ds->IsEmpty());
+}
+
+void TestCsv::importClearsPictureAndSkipsHiddenFields()
+{
+    TMemDataset ds;
+    ds.FieldDefs.Add("ID", ftInteger);
+    ds.FieldDefs.Add("KA_HAO", ftString, 50);
+    ds.FieldDefs.Add("BEI_ZHU", ftString, 50);
+    ds.FieldDefs.Add("Tu_Pian", ftString, 50);
+    ds.CreateTable();
+    ds.Open();
+    ds.FieldByName("BEI_ZHU")->SetVisible(false);
+    writeGbk(path("p.csv"), "a,b,c\r\n\tK1,\tnote,\tpicture\r\n");
+    QCOMPARE(Import_Csv(ds, path("p.csv"), QString(), true), 1);
+    QCOMPARE(rowsOf(ds), QStringList{"~|K1|~|~"});
+    ds.EmptyTable();
+    QCOMPARE(Import_Csv(ds, path("p.csv"), QString(), false), 1);
+    QCOMPARE(rowsOf(ds), QStringList{"~|K1|note|~"});
+}
+
+void TestCsv::badValueCancelsTheRowAndStops()
+{
+    TMemDataset ds;
+    ds.FieldDefs.Add("ID", ftInteger);
+    ds.FieldDefs.Add("MING_CHENG", ftString, 50);
+    ds.FieldDefs.Add("RI_QI", ftDate);
+    ds.CreateTable();
+    ds.Open();
+    writeGbk(path("bad.csv"), "a,b\r\n\tA,2024-01-02\r\n\tB,not a date\r\n\tC,2024-01-03\r\n");
+    bool raised = false;
+    try {
+        Import_Csv(ds, path("bad.csv"), QString(), true);
+    } catch (const DbError&) {
+        raised = true;
+    }
+    QVERIFY(raised);
+    QCOMPARE(ds.State(), dsBrowse);
+    QCOMPARE(ds.RecordCount(), 1);
+    ds.First();
+    QCOMPARE(ds.FieldByName("MING_CHENG")->AsString(), QString("A"));
+    QCOMPARE(ds.FieldByName("RI_QI")->AsDateTime().date(), QDate(2024, 1, 2));
+    QVERIFY(!ds.ControlsDisabled());
+}
+
+void TestCsv::importIntoTableTakesGeneratorIds()
+{
+    ProgramFolderFixture folder;
+    QVERIFY2(folder.ok(), qPrintable(folder.error()));
+    QVERIFY(folder.openShared());
+    Connection& c = Shared_Connection();
+    const int before = Current_Generator_Id(c, "SHUI_LV_BIAO");
+    TZQuery q;
+    q.SetSQL("select * from SHUI_LV_BIAO order by ID");
+    q.Open();
+    const int existing = q.RecordCount();
+    q.FieldByName("MING_CHENG")->SetDisplayLabel("税率名称");
+    q.FieldByName("SHUI_LV")->SetDisplayLabel("税率");
+    writeGbk(path("tax.csv"), "税率名称,税率\r\n\t增值税,13.00\r\n\t消费税,5.50\r\n");
+    QCOMPARE(Import_Csv(q, path("tax.csv"), "SHUI_LV_BIAO", true), 2);
+    QSqlQuery rows = Sql_Exec(c, "select ID, MING_CHENG, SHUI_LV from SHUI_LV_BIAO where ID>? order by ID", {before});
+    QStringList got;
+    while (rows.next())
+        got << QString("%1 %2 %3")
+                   .arg(rows.value(0).toInt())
+                   .arg(rows.value(1).toString(), Currency::fromVariant(rows.value(2)).toPlainString());
+    QCOMPARE(got, QStringList({QString("%1 增值税 13").arg(before + 1), QString("%1 消费税 5.5").arg(before + 2)}));
+    QCOMPARE(Sql_Value(c, "select count(*) from SHUI_LV_BIAO").toInt(), existing + 2);
+}
+
+void TestCsv::failingRowUndoesTheWholeTableImport()
+{
+    ProgramFolderFixture folder;
+    QVERIFY2(folder.ok(), qPrintable(folder.error()));
+    QVERIFY(folder.openShared());
+    Connection& c = Shared_Connection();
+    TZQuery q;
+    q.SetSQL("select * from SHUI_LV_BIAO order by ID");
+    q.Open();
+    const int existing = q.RecordCount();
+    q.FieldByName("MING_CHENG")->SetDisplayLabel("税率名称");
+    q.FieldByName("SHUI_LV")->SetDisplayLabel("税率");
+    q.FieldByName("SHI_JIAN")->SetDisplayLabel("时间");
+    // The third row's date cannot be taken: the two before it go too.
+    writeGbk(path("tax.csv"), "税率名称,税率,时间\r\n\t增值税,13.00,2024-01-02\r\n\t消费税,5.50,2024-01-02\r\n"
+                              "\t关税,1,not a date\r\n");
+    bool raised = false;
+    try {
+        Import_Csv(q, path("tax.csv"), "SHUI_LV_BIAO", true);
+    } catch (const DbError&) {
+        raised = true;
+    }
+    QVERIFY(raised);
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(Sql_Value(c, "select count(*) from SHUI_LV_BIAO").toInt(), existing);
+    QCOMPARE(q.RecordCount(), existing);
+    QCOMPARE(q.State(), dsBrowse);
+    QVERIFY(!q.ControlsDisabled());
+}
+
+void TestCsv::exportToFileInUse()
+{
+    ScriptedDialogs dialogs;
+    auto ds = makeList();
+    ds->AppendRecord({1, "A", 1.0, QVariant(), "x"});
+    QVERIFY(!Write_Csv_File(*ds, path("no/such/folder/x.csv"), 1, true));
+    QVERIFY(!Write_Tab_File(*ds, path("no/such/folder/x.txt"), 1));
+    QCOMPARE(dialogs.messages(), QStringList({"要导出的文件正在使用，请关闭文件后重新导入。",
+                                              "要导出的文件正在使用，请关闭文件后重新导入。"}));
+}
+
+void TestCsv::tabFile()
+{
+    Set_Current_Formats("0.000", "0.00");
+    auto ds = makeList();
+    ds->AppendRecord({1, "A", 0.5, QVariant::fromValue(Currency::fromString("1.2345")), "增值税"});
+    ds->AppendRecord({2, "B", 2.0, QVariant(), "x"});
+    ds->FieldByName("PIN_MING")->SetVisible(false);
+    QVERIFY(Write_Tab_File(*ds, path("tax.txt"), 1));
+    QCOMPARE(readAll(path("tax.txt")), To_Ansi("条码\t数量\t价格\t\r"
+                                               "'A\t'0.500\t'1.235\t\r"
+                                               "'B\t'2.000\t'\t\r"
+                                               "\r\n"));
+}
+
+void TestCsv::exportCommand()
+{
+    ScriptedDialogs dialogs;
+    const QList<FileRequest>& asked = dialogs.fileRequests();
+    QString answer = path("chosen.csv");
+    dialogs.onFile = [&](const FileRequest&) { return answer; };
+    auto ds = makeList();
+    ds->AppendRecord({1, "A", 1.0, QVariant(), "x"});
+    Export_Csv(*ds, 1);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].kind == FileChoice::Save);
+    QCOMPARE(asked[0].caption, QString("导出"));
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY(dialogs.messages()[0].startsWith("温馨提示：导出的文件为CSV格式"));
+    QCOMPARE(readAll(answer), To_Ansi("条码,数量,价格,品名\r\n\tA,1.00,,\tx\r\n"));
+
+    // The import command reads the chosen file back; a cancelled dialog does nothing.
+    auto back = makeList();
+    Import_Csv_Dialog(*back, QString());
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked[1].kind == FileChoice::Open);
+    QCOMPARE(asked[1].caption, QString("导入"));
+    QCOMPARE(rowsOf(*back), QStringList{"~|A|1|~|x"});
+    answer.clear();
+    Import_Csv_Dialog(*back, QString());
+    QCOMPARE(back->RecordCount(), 1);
+
+    // A closed dataset is neither exported nor imported.
+    ds->Close();
+    Export_Csv(*ds, 1);
+    QCOMPARE(asked.size(), 3);
+}
+
+QTEST_MAIN(TestCsv)
+#include "test_csv.moc"

@@ -1,0 +1,184 @@
+#include "core/db_helpers.h"
+#include "core/schema.h"
+#include "core/sql.h"
+#include "core/currency.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QtTest>
+#include <QSqlRecord>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void quotesInTheCreateStatementAreEscaped_data();
+    void quotesInTheCreateStatementAreEscaped();
+    void deliveredDatabaseHoldsBaseTablesAndRows();
+    void generatorHelpers();
+    void metadataHelpers();
+    void moneyRoundTrip_data();
+    void moneyRoundTrip();
+    void missingGeneratorRaises();
+    void soleRowOnlyForExactlyOneRow_data();
+    void soleRowOnlyForExactlyOneRow();
+    void serverGivesDistinctIdsToTwoConnections();
+};
+
+void TestDatabase::deliveredDatabaseHoldsBaseTablesAndRows()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    QVERIFY(f.openShared());
+    Connection& c = Shared_Connection();
+    QSqlQuery q = Sql_Exec(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 24);
+    QCOMPARE(Sql_Value(c, "select DAI_MA from YUAN_GONG_BIAO where ID=1").toString(), QString("admin"));
+    QCOMPARE(Sql_Value(c, "select MI_MA from YUAN_GONG_BIAO where ID=1").toString(), QString("907"));
+    QCOMPARE(Current_Generator_Id(c, "YUAN_GONG_BIAO"), 1);
+    for (const char* t : {"SHOU_YIN_TAI_SHE_ZHI_BIAO", "SHUI_LV_SHE_ZHI_BIAO", "TIAO_MA_CHENG_SHE_ZHI_BIAO",
+                          "GONG_SI_XIN_XI_BIAO", "DA_YIN_JI_SHE_ZHI_BIAO", "QIAN_XIANG_SHE_ZHI_BIAO",
+                          "XIAN_SHI_PING_SHE_ZHI_BIAO", "XIAO_PIAO_SHE_ZHI_BIAO", "DIAN_BIAO_SHE_ZHI_BIAO"})
+        QCOMPARE(Sql_Value(c, QString("select count(*) from %1").arg(t)).toInt(), 1);
+    QString tpl = QString::fromUtf8(Sql_Value(c, "select XIAO_PIAO_MO_BAN from XIAO_PIAO_SHE_ZHI_BIAO").toByteArray());
+    QVERIFY(tpl.startsWith("[小票标题]\r\n单号:[单号]"));
+    QCOMPARE(Sql_Value(c, "select count(*) from SHANG_PIN_BIAO").toInt(), 0);
+}
+
+void TestDatabase::generatorHelpers()
+{
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    Create_Generator("s_test_new_id");
+    QVERIFY(Generator_Exists("S_TEST_NEW_ID"));
+    QCOMPARE(Current_Generator_Id("TEST_NEW"), 0);
+    QCOMPARE(Peek_Generator_Id("TEST_NEW"), 1);
+    QCOMPARE(Next_Generator_Id("TEST_NEW"), 1);
+    QCOMPARE(Peek_Generator_Id("TEST_NEW"), 2);
+    QCOMPARE(Next_Generator_Id("LIU_SHUI_HAO"), 1);
+    QVERIFY(qAbs(Server_Now().secsTo(QDateTime::currentDateTime())) < 120);
+}
+
+void TestDatabase::metadataHelpers()
+{
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    QVERIFY(Table_Exists("xiao_shou_biao"));
+    QVERIFY(!Table_Exists("NO_SUCH_BIAO"));
+    QVERIFY(Column_Exists("tiao_ma", "SHANG_PIN_BIAO"));
+    QCOMPARE(Column_Position("ID", "SHANG_PIN_BIAO"), 1);
+    QCOMPARE(Column_Position("NO_SUCH", "SHANG_PIN_BIAO"), -1);
+    QCOMPARE(Table_Column_Count("NO_SUCH_BIAO"), -1);
+    int count = Table_Column_Count("SHANG_PIN_BIAO");
+    Add_Column("X_TEST", "NO_SUCH_BIAO", "INTEGER");   // nothing, no error
+    Add_Column("X_TEST", "SHANG_PIN_BIAO", "INTEGER");
+    Add_Column("X_TEST", "SHANG_PIN_BIAO", "INTEGER"); // exists: nothing
+    QCOMPARE(Table_Column_Count("SHANG_PIN_BIAO"), count + 1);
+    QCOMPARE(Column_Position("X_TEST", "SHANG_PIN_BIAO"), count + 1);
+    Set_Column_Position("X_TEST", "SHANG_PIN_BIAO", 3);
+    QCOMPARE(Column_Position("X_TEST", "SHANG_PIN_BIAO"), 3);
+    Drop_Column("X_TEST", "SHANG_PIN_BIAO");
+    QVERIFY(!Column_Exists("X_TEST", "SHANG_PIN_BIAO"));
+}
+
+void TestDatabase::moneyRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    for (const char* v : {"0.0001", "0.29", "1.15", "-2.5", "19.99", "123456.7891", "1234567890.1234",
+                          "-899999999999.9999", "3000000.005", "0"})
+        QTest::newRow(v) << QString(v);
+}
+
+void TestDatabase::moneyRoundTrip()
+{
+    // Amounts go into D_MONEY columns and come back to the last decimal.
+    static ProgramFolderFixture* f = nullptr;
+    if (!f) { f = new ProgramFolderFixture; QVERIFY(f->openShared()); }
+    QFETCH(QString, value);
+    Currency v = Currency::fromString(value);
+    Connection& c = Shared_Connection();
+    Sql_Exec(c, "delete from SHANG_PIN_BIAO");
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, LING_SHOU_JIA) values (?, ?)", {1, v.toVariant()});
+    Currency back = Currency::fromVariant(Sql_Value(c, "select LING_SHOU_JIA from SHANG_PIN_BIAO where ID=1"));
+    QCOMPARE(back.toString(), v.toString());
+}
+
+void TestDatabase::missingGeneratorRaises()
+{
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    ScriptedDialogs dialogs;
+    QVERIFY_THROWS_EXCEPTION(DbError, Next_Generator_Id("NO_SUCH"));
+    QVERIFY(dialogs.entries().isEmpty());
+}
+
+void TestDatabase::soleRowOnlyForExactlyOneRow_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("one row, letter case ignored") << "ADMIN" << true;
+    QTest::newRow("no row") << "nobody" << false;
+    QTest::newRow("two rows") << "twice" << false;
+}
+
+void TestDatabase::soleRowOnlyForExactlyOneRow()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, found);
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    Connection& c = Shared_Connection();
+    for (int id : {2, 3})
+        Sql_Exec(c, "INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA, MI_MA) VALUES (?, ?, ?)", {id, "twice", "x"});
+    const auto row = Sql_Sole_Row(c, "Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)", {code});
+    QCOMPARE(row.has_value(), found);
+    if (found) {
+        QCOMPARE(row->value(0).toInt(), 1);
+        QCOMPARE(row->value(QStringLiteral("MI_MA")).toString(), QString("907"));
+    }
+}
+
+void TestDatabase::serverGivesDistinctIdsToTwoConnections()
+{
+    FirebirdServerFixture server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.createDatabase("shop.db", &error), qPrintable(error));
+    Connection a, b;
+    QVERIFY2(a.open(server.params("shop.db"), &error), qPrintable(error));
+    QVERIFY2(b.open(server.params("shop.db"), &error), qPrintable(error));
+    QSet<int> seen;
+    for (int i = 0; i < 50; ++i) {
+        int x = Next_Generator_Id(a, "LIU_SHUI_HAO");
+        int y = Next_Generator_Id(b, "LIU_SHUI_HAO");
+        QVERIFY(!seen.contains(x)); seen.insert(x);
+        QVERIFY(!seen.contains(y)); seen.insert(y);
+    }
+    QCOMPARE(seen.size(), 100);
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+void TestDatabase::quotesInTheCreateStatementAreEscaped_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("quote in the user") << "O'NEIL" << "masterkey";
+    QTest::newRow("quote in the password") << "SYSDBA" << "it's";
+}
+
+void TestDatabase::quotesInTheCreateStatementAreEscaped()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    ConnectionParams p;
+    p.database = dir.filePath("o'shop.fdb");
+    p.user = user;
+    p.password = password;
+    QString error;
+    // The embedded engine takes any account: only a broken statement fails.
+    QVERIFY2(Create_Empty_Database(p, &error), qPrintable(error));
+    QVERIFY(QFileInfo::exists(p.database));
+}
+
+#include "test_database.moc"

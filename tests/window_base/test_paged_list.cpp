@@ -1,0 +1,292 @@
+// A paged list window over a big item table: the first screen shows at
+// once, the search and filter dialogs and the sort narrow and order the
+// statement, the status totals come from the database over the same rows,
+// the last row is reachable, a key deep in the table is found, and deleting
+// the listed rows deletes exactly the filtered ones.
+//
+// The table holds 50,000 items, so that the fill stays within seconds;
+// CORVANE_PAGED_ITEMS=1000000 runs it over a million (bench_item_list times
+// the million).
+#include "window_base/list_window.h"
+
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
+#include "widgets/unit_filter.h"
+#include "widgets/unit_search.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// A list window over the item table, as the item window opens it.
+class Paged_Item_List : public TListWindow {
+public:
+    Paged_Item_List() : TListWindow(QStringLiteral("Form_Items"), QStringLiteral("SHANG_PIN_BIAO"))
+    {
+        Tool_Button("SpeedButton_All", QStringLiteral("全部"), QString(), [this] { Show_All_Command(); });
+        Set_List_Paged(true);
+        Open_List(QStringLiteral("select * from SHANG_PIN_BIAO"), QStringLiteral("ID"));
+        Switch_To_Page(TabSheet_List);
+    }
+protected:
+    QString List_Caption() const override { return QStringLiteral("商品列表"); }
+    QList<GridColumnSetup> Grid_Columns() const override { return {}; }
+    void Status_Panels(QString& first, QString& second) override
+    {
+        const QVariantList t = List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(KU_CUN_SHU_LIANG)")});
+        first = QStringLiteral("共 %1 项  ").arg(t.value(0).toLongLong());
+        second = QStringLiteral("库存：") + Currency::fromVariant(t.value(1)).toString();
+    }
+};
+
+QList<int> listedIds(TZQuery& q)
+{
+    QList<int> ids;
+    q.DisableControls();
+    for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName(QStringLiteral("ID"))->AsInteger();
+    q.EnableControls();
+    return ids;
+}
+
+QList<int> bareIds(const QString& sql, const QVariantList& params)
+{
+    QList<int> ids;
+    QSqlQuery q = Sql_Exec(Shared_Connection(), sql, params);
+    while (q.next()) ids << q.value(0).toInt();
+    return ids;
+}
+
+QVariant bareValue(const QString& sql, const QVariantList& params = {})
+{
+    return Sql_Value(Shared_Connection(), sql, params);
+}
+
+// The filter dialog on the category column, with "全部" and the category
+// offered; the category chosen.
+void chooseCategory(Tform_filter& dlg, const QString& category)
+{
+    dlg.Edit1->setText(QStringLiteral("leibie"));
+    dlg.ListBox1->clear();
+    dlg.ListBox1->addItems({QStringLiteral("全部"), category});
+    dlg.ListBox1->setCurrentRow(1);
+    dlg.ListBox1Click();
+}
+
+} // namespace
+
+class TestPagedList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstScreenShowsAtOnce();
+    void searchByBarcodeIsTheBareSelect();
+    void filterByCategoryTotalsAndLastRow();
+    void sortAndLocateRunInTheDatabase();
+    void newListCountedAfterItsRowsAreShown();
+    void deleteListedRowsDeletesTheFilteredRows();
+
+private:
+    std::unique_ptr<ProgramFolderFixture> m_folder;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<Paged_Item_List> m_list;
+    int m_items = 50000;
+};
+
+void TestPagedList::initTestCase()
+{
+    if (qEnvironmentVariableIsSet("CORVANE_PAGED_ITEMS")) m_items = qEnvironmentVariableIntValue("CORVANE_PAGED_ITEMS");
+    m_folder = std::make_unique<ProgramFolderFixture>();
+    QVERIFY2(m_folder->ok(), qPrintable(m_folder->error()));
+    QVERIFY(m_folder->openShared());
+    Connection& c = Shared_Connection();
+    Upgrade_Schema(c);
+    QElapsedTimer fill;
+    fill.start();
+    // One statement on the server: 100 categories, stock 0..12.
+    Sql_Exec(c, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN "
+        "WHILE (i <= %1) DO BEGIN "
+        "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LEI_BIE, DAN_WEI, LING_SHOU_JIA, KU_CUN_SHU_LIANG, JIN_JIA, "
+        "ZHUANG_TAI, JI_FEN, TI_CHENG, CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG) VALUES "
+        "(:i, '69' || LPAD(:i, 11, '0'), '商品' || :i, '类' || MOD(:i, 100), '个', 10, MOD(:i, 13) + 0.25, 5, 1, 0, 0, 1, 1, 1); "
+        "i = i + 1; END END").arg(m_items));
+    Sql_Exec(c, QStringLiteral("SET GENERATOR S_SHANG_PIN_BIAO_ID TO %1").arg(m_items));
+    Ensure_Lookup_Indexes(c);
+    qInfo("%d items filled in %.1f s", m_items, fill.elapsed() / 1000.0);
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestPagedList::cleanupTestCase()
+{
+    m_list.reset();
+    m_dialogs.reset();
+    Shared_Connection().close();
+}
+
+void TestPagedList::firstScreenShowsAtOnce()
+{
+    m_list = std::make_unique<Paged_Item_List>();
+    m_list->resize(900, 600);
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    TZQuery& q = *m_list->List_Query;
+    // Only the first page was read; the rest waits.
+    QCOMPARE(q.RecordCount(), Paged_First_Rows);
+    QVERIFY(q.CanFetchMore());
+    QCOMPARE(m_list->List_Grid->Model()->rowCount(), Paged_First_Rows);
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), 1);
+    // The status line counts every row of the table.
+    QCOMPARE(m_list->List_Row_Count(), qint64(m_items));
+    QTRY_VERIFY(m_list->StatusBar1->PanelText(0).contains(QString::number(m_items)));
+    // Scrolling down reads the next page.
+    QScrollBar* bar = m_list->List_Grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(m_list->List_Grid->Model()->rowCount() > Paged_First_Rows);
+    QCOMPARE(q.RecordCount(), m_list->List_Grid->Model()->rowCount());
+    // Moving the cursor past the rows read reads on as well.
+    q.SetRecNo(q.RecordCount() + 10);
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), q.RecNo());
+}
+
+void TestPagedList::searchByBarcodeIsTheBareSelect()
+{
+    TZQuery& q = *m_list->List_Query;
+    Tform_search dlg;
+    dlg.AddColumn(QStringLiteral("TIAO_MA"));
+    dlg.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
+    dlg.Edit1->setText(QStringLiteral("000001234"));
+    dlg.BitBtn_OKClick();
+    const QList<int> expected = bareIds(
+        QStringLiteral("select ID from SHANG_PIN_BIAO where TIAO_MA containing ? order by ID"), {QStringLiteral("000001234")});
+    QVERIFY(expected.size() > 1);
+    QCOMPARE(listedIds(q), expected);
+    const QVariantList totals = m_list->List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(KU_CUN_SHU_LIANG)")});
+    QCOMPARE(totals.value(0).toInt(), int(expected.size()));
+    QCOMPARE(Currency::fromVariant(totals.value(1)),
+             Currency::fromVariant(bareValue(QStringLiteral("select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where TIAO_MA containing ?"),
+                                             {QStringLiteral("000001234")})));
+    // Descending: the same rows, the other way round.
+    Tform_search desc;
+    desc.AddColumn(QStringLiteral("TIAO_MA"));
+    desc.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
+    desc.Edit1->setText(QStringLiteral("000001234"));
+    desc.RadioButton_Desc->setChecked(true);
+    desc.BitBtn_OKClick();
+    QList<int> reversed(expected.rbegin(), expected.rend());
+    QCOMPARE(listedIds(q), reversed);
+    q.Sort(QStringLiteral("ID"), stAscending);   // the list's own order again
+}
+
+void TestPagedList::filterByCategoryTotalsAndLastRow()
+{
+    TZQuery& q = *m_list->List_Query;
+    const QString category = QStringLiteral("类37");
+    Tform_filter dlg;
+    chooseCategory(dlg, category);
+    QVERIFY(q.Paged());
+    QCOMPARE(q.RecordCount(), Paged_First_Rows);   // still read on demand
+    const QList<int> expected =
+        bareIds(QStringLiteral("select ID from SHANG_PIN_BIAO where LEI_BIE = ? order by ID"), {category});
+    QCOMPARE(m_list->List_Row_Count(), qint64(expected.size()));
+    // The status line's totals: one aggregate over the same rows.
+    m_list->Update_Status_Line();
+    const Currency stock = Currency::fromVariant(
+        bareValue(QStringLiteral("select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}));
+    QCOMPARE(m_list->StatusBar1->PanelText(1), QStringLiteral("库存：") + stock.toString());
+    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(expected.size()));
+    // The last row is reachable.
+    q.Last();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), expected.last());
+    QCOMPARE(q.RecordCount(), int(expected.size()));
+    QVERIFY(!q.CanFetchMore());
+    QCOMPARE(listedIds(q), expected);
+    // The first entry shows everything again. The row the list stood on is
+    // far down: the list starts at the top instead of reading every row up
+    // to it.
+    dlg.ListBox1->setCurrentRow(0);
+    dlg.ListBox1Click();
+    QCOMPARE(m_list->List_Row_Count(), qint64(m_items));
+    QVERIFY(q.RecordCount() <= Paged_Keep_Place_Rows);
+    QCOMPARE(q.RecNo(), 1);
+    // A row near the top keeps its place.
+    QVERIFY(q.Locate(QStringLiteral("ID"), 321));
+    m_list->Show_All_Command();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), 321);
+}
+
+void TestPagedList::sortAndLocateRunInTheDatabase()
+{
+    TZQuery& q = *m_list->List_Query;
+    m_list->Show_All_Command();
+    // A key beyond the rows read is found (read up to it); one that is not
+    // there is not, and nothing more is read for it.
+    const int deep = qMin(m_items - 5, 20000);
+    QVERIFY(q.Locate(QStringLiteral("ID"), deep));
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), deep);
+    const int read = q.RecordCount();
+    QVERIFY(!q.Locate(QStringLiteral("ID"), m_items + 100));
+    QCOMPARE(q.RecordCount(), read);   // the database said no: nothing more was read
+    QVERIFY(!q.Locate(QStringLiteral("TIAO_MA"), QStringLiteral("no such code")));
+    // The sort becomes the statement's order.
+    q.Sort(QStringLiteral("TIAO_MA"), stDescending);
+    QVERIFY(q.Paged());
+    q.First();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), m_items);
+    q.Next();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), m_items - 1);
+    QVERIFY(q.RecordCount() < m_items);
+    q.Sort(QStringLiteral("ID"), stAscending);
+}
+
+// A list narrowed or shown in full again shows its rows first: the totals
+// of the list shown before are not read again, and the new list's totals
+// are read once its rows are painted.
+void TestPagedList::newListCountedAfterItsRowsAreShown()
+{
+    m_list->Show_All_Command();
+    const QString all = QStringLiteral("共 %1 项  ").arg(m_items);
+    QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
+    const QString category = QStringLiteral("类42");
+    const int inCategory = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt();
+    Tform_filter dlg;
+    chooseCategory(dlg, category);
+    QCOMPARE(m_list->StatusBar1->PanelText(0), all);   // not counted before the rows are shown
+    QTRY_COMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
+    dlg.ListBox1->setCurrentRow(0);
+    dlg.ListBox1Click();
+    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
+    QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
+}
+
+void TestPagedList::deleteListedRowsDeletesTheFilteredRows()
+{
+    TZQuery& q = *m_list->List_Query;
+    const QString category = QStringLiteral("类5");
+    const int before = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO")).toInt();
+    const int inCategory = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt();
+    const int neighbour = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {QStringLiteral("类6")}).toInt();
+    Tform_filter dlg;
+    chooseCategory(dlg, category);
+    QVERIFY(q.RecordCount() < inCategory);   // most rows not read yet
+    QCOMPARE(m_list->Delete_Listed_Rows(), inCategory);
+    QCOMPARE(bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt(), 0);
+    QCOMPARE(bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO")).toInt(), before - inCategory);
+    QCOMPARE(bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {QStringLiteral("类6")}).toInt(),
+             neighbour);
+    QVERIFY(q.IsEmpty());
+    QCOMPARE(m_list->List_Row_Count(), qint64(0));
+}
+
+QTEST_MAIN(TestPagedList)
+#include "test_paged_list.moc"
