@@ -1,6 +1,7 @@
 #include "platform/http_post.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
