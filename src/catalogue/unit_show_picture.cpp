@@ -7,6 +7,7 @@
 #include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "window_base/module_form.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -6,6 +6,7 @@
 
 #include "core/dialogs.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 
 Tform_import_member* form_import_member = nullptr;

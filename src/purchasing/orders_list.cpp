@@ -19,6 +19,7 @@
 #include "platform/report/report_engine.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -17,6 +17,7 @@
 #include "widgets/widget_factory.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>

@@ -3,6 +3,7 @@
 #include "sales/unit_sales.h"
 
 #include "core/ini_file.h"
+#include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/program_paths.h"
 #include "widgets/settings_cache.h"
