@@ -9,5 +9,5 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # tree shares one cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_UNITY=ON >/dev/null
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_UNITY="${CORVANE_UNITY:-OFF}" >/dev/null
 cmake --build "$BUILD_DIR" --parallel "${CORVANE_JOBS:-$(nproc)}"
