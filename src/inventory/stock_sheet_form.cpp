@@ -223,6 +223,8 @@ void TStock_Sheet_Form::buildEntryPage()
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     Edit_Enter->installEventFilter(this);
     Use_Focus_Colors({Edit_Enter});
+    // Enter in the header boxes walks on to the next box (the barcode box reads its entry).
+    Install_Enter_Moves(TabSheet_Add, {DateEdit1, ComboBox_Person, ComboBox_CANG_KU});
 }
 
 void TStock_Sheet_Form::buildListPage()
@@ -691,7 +693,8 @@ bool TStock_Sheet_Form::entryKeyDown(QKeyEvent* e)
     case Qt::Key_Down:
         return Entry_Box_Arrow_Key(ListBox_Barcodes, Lines, e->key());
     case Qt::Key_Delete:
-        MenuItem_Delete->trigger();
+        // In a box that holds text Delete edits the text, never a line.
+        if (!Text_Box_Keeps_Key(e)) MenuItem_Delete->trigger();
         return false;
     default:
         return false;
@@ -731,6 +734,8 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
     page.close = BitBtn_Close;
     page.hasLines = !Lines->IsEmpty();
     page.unsavedQuestion = m_texts.unsavedQuestion;
+    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
+    if (Text_Box_Keeps_Key(e)) return false;
     return Document_Page_Key(page, e->key());
 }
 

@@ -144,6 +144,8 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel}) buttons->addWidget(b);
     g->addLayout(buttons, row, 0, 1, 3);
     addLayout->addStretch();
+    Install_Enter_Moves(Panel_Center, {DateEdit1, Edit_TIAO_MA, Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_SHU_LIANG,
+                                       ComboBox_YUAN_YIN, ComboBox_CAO_ZUO_YUAN, ComboBox_CANG_KU, Edit_BEI_ZHU});
 
     // List page.
     TabSheet_List = Make<QWidget>(nullptr, "TabSheet_List");
@@ -634,6 +636,8 @@ bool Tform_stock_change::SpeedButton_PrintClick()
 bool Tform_stock_change::FormKeyDown(QKeyEvent* e)
 {
     const bool entry = PageControl1->currentWidget() == TabSheet_Add;
+    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
+    if (Text_Box_Keeps_Key(e)) return false;
     auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
     QPushButton* b = nullptr;
     switch (e->key()) {

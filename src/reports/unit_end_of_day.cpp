@@ -708,7 +708,7 @@ void Tform_end_of_day::fillTotals(TZQuery* list)
     }
     ZQuery1->Close();
     m_groupRows = t.rows;
-    Set_Box_Text(Edit_Orders_Count, quantity(Currency::fromInt(t.rows)));
+    Set_Box_Text(Edit_Orders_Count, QString::number(t.rows));   // a count, never a quantity with decimals
     Set_Box_Text(Edit_Sales_Quantity, quantity(t.quantity));
     Set_Box_Text(Edit_Sales_Amount, money(t.amount));
     Set_Box_Text(Edit_Sales_Tax, money(t.tax));
@@ -745,7 +745,7 @@ void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& p
     ZQuery1->Open();
     if (!ZQuery1->IsEmpty()) t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
     ZQuery1->Close();
-    Set_Box_Text(count, quantity(Currency::fromInt(t.rows)));
+    Set_Box_Text(count, QString::number(t.rows));
     if (dayLines) m_dayLineRows = t.rows;
     Set_Box_Text(quantityBox, quantity(t.quantity));
     Set_Box_Text(amount, money(t.amount));
