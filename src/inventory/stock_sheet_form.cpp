@@ -224,7 +224,7 @@ void TStock_Sheet_Form::buildEntryPage()
     Edit_Enter->installEventFilter(this);
     Use_Focus_Colors({Edit_Enter});
     // Enter in the header boxes walks on to the next box (the barcode box reads its entry).
-    Install_Enter_Moves(TabSheet_Add, {DateEdit1, ComboBox_Person, ComboBox_CANG_KU});
+    Install_Enter_Moves(TabSheet_Add, {DateEdit1, ComboBox_Person, ComboBox_CANG_KU, CheckBox_Auto_Quantity});
 }
 
 void TStock_Sheet_Form::buildListPage()

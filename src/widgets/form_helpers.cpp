@@ -120,9 +120,13 @@ bool isInput(const QWidget* w)
 QWidget* nextInput(QWidget* form, QWidget* from)
 {
     QWidget* w = from;
-    for (int guard = 0; guard < 10000; ++guard) {
-        w = nextControl(form, w, true);
+    for (int guard = 0; guard < 100000; ++guard) {
+        w = w->nextInFocusChain();
         if (!w || w == from) return nullptr;
+        if (w != form && !form->isAncestorOf(w)) continue;
+        // The line edit of the combo box being left belongs to it.
+        if (from->isAncestorOf(w)) continue;
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
         if (isInput(w) && w->width() > 0 && w->height() > 0) return w;
     }
     return nullptr;

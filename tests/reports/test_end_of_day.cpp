@@ -227,10 +227,10 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     for (const char* zero : {"Edit_XIN_YONG_KA_JIN_E", "Edit_CHU_ZHI_KA_JIN_E", "Edit_ZHI_PIAO_JIN_E"})
         QCOMPARE(box(zero), QStringLiteral("0.00"));
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("3.00"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("3"));
     QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("24.00"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("240.00"));
-    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("3.00"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("3"));
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("240.00"));
     // The current receipt's lines follow the receipt list.
     QCOMPARE(box("Edit_Sales_Amount1"), QStringLiteral("80.00"));
@@ -250,7 +250,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     w->BitBtn_Search->click();
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0"));
     QCOMPARE(w->StatusBar1->PanelText(1), Status_Default_Text);
     // The summary slip prints the boxes as shown.
     w->ComboBox_Cashier->setEditText(QStringLiteral("所有收银员"));
@@ -358,7 +358,7 @@ void TestEndOfDay::listLookUpsAndFind()
     db->dialogs->answerInput("货' or '1'='1");
     w->MenuItem_Find_Item->trigger();
     QCOMPARE(lines->RecordCount(), 0);
-    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("0.00"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("0"));
     db->dialogs->answerInput("  ");
     w->MenuItem_Find_Item->trigger();
     QCOMPARE(db->dialogs->messages().last(), QStringLiteral("输入不能为空。"));
@@ -443,7 +443,7 @@ void TestEndOfDay::allPresetListsEveryDate()
     // The day lines' totals come with the receipt list's.
     const int lines = db->column(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).value(0).toInt();
     QVERIFY(lines >= 3);
-    QCOMPARE(box("Edit_Orders_Count2"), Format_Money(Current_Quantity_Format(), Currency::fromInt(lines)));
+    QCOMPARE(box("Edit_Orders_Count2"), QString::number(lines));
     QCOMPARE(box("Edit_Sales_Amount2"),
              Format_Money(Current_Money_Format(),
                           Currency::fromString(db->column(QStringLiteral("select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO")).value(0))));
@@ -466,7 +466,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     QCoreApplication::processEvents();
     QVERIFY(!w->Totals_Pending());
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->CanFetchMore());
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
@@ -484,7 +484,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
     QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：123.00\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
-    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("123.00"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("123"));
     QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
 
     // A read still pending never overwrites a newer search's totals.
@@ -494,7 +494,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     w->BitBtn_Search->click();
     QVERIFY(!w->Totals_Pending());
     QCoreApplication::processEvents();
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
 }
 
