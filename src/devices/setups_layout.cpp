@@ -390,9 +390,10 @@ void Tform_setups::buildReceiptPage()
     };
     Memo_Receipt_Title = memo("Memo_Receipt_Title", 340, 50);
     Memo_Receipt_Message = memo("Memo_Receipt_Message", 340, 50);
-    Memo_Receipt_template = memo("Memo_Receipt_template", 340, 400);
+    // The memos' heights leave the whole page on a 1024 x 768 screen.
+    Memo_Receipt_template = memo("Memo_Receipt_template", 340, 280);
     Memo_Receipt_template->setToolTip(QStringLiteral("可添加[条码]、[货号]、[单位]、[规格]等内容。"));
-    Memo_Print_Preview = memo("Memo_Print_Preview", 340, 470);
+    Memo_Print_Preview = memo("Memo_Print_Preview", 340, 350);
     Memo_Print_Preview->setReadOnly(true);
     Label36 = Make<QLabel>(Panel_Center2, "Label36", QStringLiteral("注意：请不要在小票标题中加中括号."));
     Image1 = Make<QLabel>(Panel_Center2, "Image1");

@@ -360,10 +360,16 @@ void TStock_Sheet_Form::Build_List_Filters(const QList<Stock_List_Warehouse>& wa
         List_Warehouse_Boxes << box;
         if (List_Warehouse_Boxes.size() == 1) label->setObjectName(QStringLiteral("Label_CANG_KU1"));
     }
-    for (QPushButton* b : {BitBtn_Search, BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Find_Order,
-                           BitBtn_Export_Order_Group})
-        List_Filters->addWidget(b);
+    List_Filters->addWidget(BitBtn_Search);
     List_Filters->addStretch();
+    // The sheets' commands on a strip of their own, as the lines' are: on one
+    // row with the filters they squeezed the dates and boxes at 1024 pixels.
+    auto* groupStrip = new QHBoxLayout;
+    groupStrip->addWidget(new QLabel(QStringLiteral(" ") + m_texts.groupTitle + QStringLiteral("："), TabSheet_List));
+    groupStrip->addStretch();
+    for (QPushButton* b : {BitBtn_Find_Order, BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Export_Order_Group})
+        groupStrip->addWidget(b);
+    m_listLayout->insertLayout(m_listLayout->indexOf(List_Filters) + 1, groupStrip);
     auto addBoxes = [this](QHBoxLayout* row, const QList<Stock_List_Box>& boxes) {
         for (const Stock_List_Box& b : boxes) {
             row->addWidget(new QLabel(b.caption, TabSheet_List));

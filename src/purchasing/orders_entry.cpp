@@ -136,6 +136,10 @@ void Tform_orders::buildEntryPage()
     header->addWidget(ComboBox_Person, 1, 3);
     header->addWidget(Label_CANG_KU, 1, 4);
     header->addWidget(Combobox_CANG_KU, 1, 5);
+    // The supplier's whole name shows: its column takes the room the order number does not need.
+    ComboBox_Supplier->setMinimumWidth(Edit_Order_Id->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 24);
+    header->setColumnStretch(3, 1);
+    header->setColumnStretch(5, 2);
     v->addLayout(header);
 
     auto* scan = new QHBoxLayout;

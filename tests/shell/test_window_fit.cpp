@@ -9,6 +9,8 @@
 #include "support/fit_check.h"
 #include "support/scripted_dialogs.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -67,7 +69,8 @@ private:
         for (TModuleForm* w : Open_Module_Forms())
             if (w->objectName() != QLatin1String("form_home")) w->Close_Form();
         Flush_Deleted_Windows();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 controls cut (listed above)").arg(faults.size())));
     }
 
 private slots:
@@ -100,6 +103,7 @@ private slots:
     void recordWindows();
     void reportWindows();
     void setupPages();
+    void salesWindowWithAMember();
 };
 
 void TestWindowFit::listWindows()
@@ -124,10 +128,27 @@ void TestWindowFit::listWindows()
 void TestWindowFit::documentWindows()
 {
     check({
-        {"order_entry", "form_orders", [](Tform_main* m) { m->Open_Purchase_Order(); }},
+        {"order_entry", "form_orders",
+         [](Tform_main* m) {
+             m->Open_Purchase_Order();
+             // A supplier's whole name in the box.
+             Find_Module_Form(QStringLiteral("form_orders"))
+                 ->findChild<QComboBox*>(QStringLiteral("ComboBox_Supplier"))
+                 ->setEditText(QStringLiteral("广州市天河区某某食品贸易有限公司"));
+         }},
         {"order_list", "form_orders", [](Tform_main* m) { m->Open_Orders_List(); }},
         {"stock_taking", "form_stock_taking", [](Tform_main* m) { m->Open_Stock_Taking_Form(); }},
         {"stock_trans", "form_stock_trans", [](Tform_main* m) { m->Open_Stock_Trans_Form(); }},
+        {"stock_taking_list", "form_stock_taking",
+         [](Tform_main* m) {
+             m->Open_Stock_Taking_Form();
+             Find_Module_Form(QStringLiteral("form_stock_taking"))->Click_Control(QStringLiteral("BitBtn_List"));
+         }},
+        {"stock_trans_list", "form_stock_trans",
+         [](Tform_main* m) {
+             m->Open_Stock_Trans_Form();
+             Find_Module_Form(QStringLiteral("form_stock_trans"))->Click_Control(QStringLiteral("BitBtn_List"));
+         }},
         {"write_off_add", "form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_Add(); }},
         {"write_off_list", "form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_List(); }},
     });
@@ -164,6 +185,17 @@ void TestWindowFit::setupPages()
     for (int i = 0; i < 6; ++i)
         pages << Opening{names[i], "form_setups", [i](Tform_main* m) { m->Open_Setups_Form(i); }};
     check(pages);
+}
+
+void TestWindowFit::salesWindowWithAMember()
+{
+    check({{"sales_member", "form_sales", [](Tform_main* m) {
+                m->Open_Sales_Form();
+                auto* card = Find_Module_Form(QStringLiteral("form_sales"))->findChild<QLineEdit*>(QStringLiteral("Edit_Card_Id"));
+                card->setFocus(Qt::ShortcutFocusReason);
+                QTest::keyClicks(card, QStringLiteral("13800138000"));
+                QTest::keyClick(card, Qt::Key_Return);
+            }}});
 }
 
 QTEST_MAIN(TestWindowFit)

@@ -44,8 +44,14 @@ inline int lineEditRoom(const QLineEdit* e)
 
 inline QString plain(const QLabel* l)
 {
-    if (l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text())))
-        return l->text();
+    if (l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text()))) {
+        // A label with a buddy shows its "&" as the underline of the next letter.
+        if (!l->buddy()) return l->text();
+        QString shown = l->text();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i] == QLatin1Char('&')) shown.remove(i, 1);
+        return shown;
+    }
     QTextDocument d;
     d.setHtml(l->text());
     return d.toPlainText();
@@ -95,11 +101,18 @@ inline QStringList Cut_Controls(const QWidget* window)
             if (fm.horizontalAdvance(b->currentText()) > room)
                 faults << QStringLiteral("box cuts \"%1\": ").arg(b->currentText()) + describe(c, window);
         } else if (auto* l = qobject_cast<const QLabel*>(c)) {
-            if (l->wordWrap() || !l->pixmap().isNull()) continue;
+            if (!l->pixmap().isNull()) continue;
+            if (l->wordWrap()) {
+                if (l->heightForWidth(l->width()) > l->height())
+                    faults << QStringLiteral("label cuts \"%1\": ").arg(plain(l)) + describe(c, window);
+                continue;
+            }
             const QString text = plain(l);
-            if (text.contains(QLatin1Char('\n'))) continue;
-            const int room = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
-            if (fm.horizontalAdvance(text) > room)
+            int room = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
+            // A label that draws a long text whole in smaller type: at most a fifth smaller.
+            if (l->property("smallerTypeWhenLong").toBool()) room = room * 5 / 4;
+            const QSize needed = fm.size(0, text);
+            if (needed.width() > room || (text.contains(QLatin1Char('\n')) && needed.height() > l->contentsRect().height()))
                 faults << QStringLiteral("label cuts \"%1\": ").arg(text) + describe(c, window);
         } else if (auto* t = qobject_cast<const QCheckBox*>(c)) {
             if (t->sizeHint().width() > t->width())
