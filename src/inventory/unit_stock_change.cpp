@@ -144,7 +144,8 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel}) buttons->addWidget(b);
     g->addLayout(buttons, row, 0, 1, 3);
     addLayout->addStretch();
-    Install_Enter_Moves(Panel_Center, {DateEdit1, Edit_TIAO_MA, Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_SHU_LIANG,
+    // Enter in the barcode box looks the item up (and walks on when it is empty).
+    Install_Enter_Moves(Panel_Center, {DateEdit1, Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_SHU_LIANG,
                                        ComboBox_YUAN_YIN, ComboBox_CAO_ZUO_YUAN, ComboBox_CANG_KU, Edit_BEI_ZHU});
 
     // List page.
@@ -256,7 +257,10 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
         return t;
     });
     connect(BitBtn_Select, &QPushButton::clicked, this, [this] { BitBtn_SelectClick(); });
-    connect(Edit_TIAO_MA, &QLineEdit::returnPressed, this, [this] { Look_Up_Barcode(); });
+    connect(Edit_TIAO_MA, &QLineEdit::returnPressed, this, [this] {
+        if (Edit_TIAO_MA->text().trimmed().isEmpty()) Move_Focus_On_Key(Panel_Center, Qt::Key_Return, true);
+        else Look_Up_Barcode();
+    });
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One})
         connect(b, &QPushButton::clicked, this, [this, b] { BitBtn_SaveClick(b->objectName()); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });

@@ -105,12 +105,11 @@ QWidget* nextControl(QWidget* form, QWidget* from, bool forward)
 
 // A control the Enter road stops at: a box that takes a value (text, number,
 // date, pick list, tick), never a button, a grid or a box that only shows.
+// A memo is left out: Enter there starts a new line, Tab reaches and leaves it.
 bool isInput(const QWidget* w)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
     if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
-    if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return !t->isReadOnly();
-    if (auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
     if (qobject_cast<const QComboBox*>(w)) return true;
     return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
 }

@@ -115,7 +115,12 @@ private slots:
         QCOMPARE(form->Edit_PIN_MING->text(), QString("T名"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
         form->Edit_SHU_LIANG->setText("1");
+        // End moves the caret in the box; Insert saves.
+        form->Edit_SHU_LIANG->setCursorPosition(0);
         QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_End);
+        QCOMPARE(form->Edit_SHU_LIANG->cursorPosition(), 1);
+        QCOMPARE(f.stockOf(item), Money("4"));
+        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_Insert);
         QCOMPARE(f.stockOf(item), Money("3"));
         QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select JIN_E from YI_DONG_BIAO")), Money("3"));
     }

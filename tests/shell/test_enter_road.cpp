@@ -18,6 +18,7 @@ struct Road_Case {
     const char* start;                        // the box the walk starts in ("" : the focused one)
     QStringList boxes;                        // the boxes the walk must reach (empty: all of the page)
     const char* rows;                         // the table nothing may be written to ("" : none)
+    const char* row = "";                     // the case's name, where the window has several
 };
 
 const QList<Road_Case>& Road_Cases()
@@ -30,7 +31,8 @@ const QList<Road_Case>& Road_Cases()
         {"form_taxes", [](Tform_main* m) { m->Open_Taxes_Add(); }, "", {}, "SHUI_LV_BIAO"},
         {"form_gift_cards", [](Tform_main* m) { m->Open_Gift_Cards_Add(); }, "", {}, "LI_PIN_KA_BIAO"},
         {"form_promo_codes", [](Tform_main* m) { m->Open_Promo_Codes_Add(); }, "", {}, "YOU_HUI_MA_BIAO"},
-        {"form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_Add(); }, "", {}, "YI_DONG_BIAO"},
+        // Enter in a barcode box that holds a code looks it up; empty, it walks on.
+        {"form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_Add(); }, "DateEdit1", {}, "YI_DONG_BIAO"},
         // Document pages: Enter in the barcode box reads the entry; the
         // header boxes walk on to it.
         {"form_orders", [](Tform_main* m) { m->Open_Purchase_Order(); }, "ComboBox_Mode",
@@ -39,6 +41,9 @@ const QList<Road_Case>& Road_Cases()
         {"form_stock_taking", [](Tform_main* m) { m->Open_Stock_Taking_Form(); }, "DateEdit1", {}, "PAN_DIAN_BIAO"},
         {"form_stock_trans", [](Tform_main* m) { m->Open_Stock_Trans_Form(); }, "DateEdit1", {}, "DIAO_BO_BIAO"},
         {"form_setups", [](Tform_main* m) { m->Open_Setups_Form(0); }, "", {}, ""},
+        {"form_setups", [](Tform_main* m) { m->Open_Setups_Form(1); }, "", {}, "", "form_setups_1"},
+        {"form_setups", [](Tform_main* m) { m->Open_Setups_Form(2); }, "", {}, "", "form_setups_2"},
+        {"form_setups", [](Tform_main* m) { m->Open_Setups_Form(3); }, "", {}, "", "form_setups_3"},
     };
     return cases;
 }
@@ -57,7 +62,8 @@ private slots:
 void TestEnterRoad::enterWalksTheBoxesAndNeverSaves_data()
 {
     QTest::addColumn<int>("index");
-    for (int i = 0; i < Road_Cases().size(); ++i) QTest::newRow(Road_Cases()[i].window) << i;
+    for (int i = 0; i < Road_Cases().size(); ++i)
+        QTest::newRow(*Road_Cases()[i].row ? Road_Cases()[i].row : Road_Cases()[i].window) << i;
 }
 
 void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
@@ -101,7 +107,13 @@ void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
     QCOMPARE(dialogs.messages(), QStringList());
 }
 
-void TestEnterRoad::endAndHomeMoveTheCaret_data() { enterWalksTheBoxesAndNeverSaves_data(); }
+// One page of each window: the settings' other pages hold few text boxes.
+void TestEnterRoad::endAndHomeMoveTheCaret_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < Road_Cases().size(); ++i)
+        if (!*Road_Cases()[i].row) QTest::newRow(Road_Cases()[i].window) << i;
+}
 
 // End, Home and Insert bound to the save commands: in a box that holds text
 // End and Home move the caret and nothing is saved or copied.

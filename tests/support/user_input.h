@@ -60,15 +60,18 @@ inline bool Is_Entry_Box(const QWidget* w)
     if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
     if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return !t->isReadOnly();
     if (auto* t = qobject_cast<const QTextEdit*>(w)) return !t->isReadOnly();
-    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QCheckBox*>(w);
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
 }
 
-// The shown, enabled boxes of the page that take the focus by Tab.
+// The shown, enabled boxes of the page that take the focus by Tab, but its
+// memos (Enter there starts a new line; Tab reaches them).
 inline QList<QWidget*> Entry_Boxes(const QWidget* page)
 {
     QList<QWidget*> boxes;
     for (QWidget* w : page->findChildren<QWidget*>())
-        if (Is_Entry_Box(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) boxes << w;
+        if (Is_Entry_Box(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QTextEdit*>(w))
+            boxes << w;
     return boxes;
 }
 
