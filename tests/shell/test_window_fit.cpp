@@ -2,7 +2,8 @@
 // a task bar), opened from the menu as a shop opens it, with the program's
 // own font and some rows to show: each shown control lies inside its window,
 // each box shows its whole value, each label, button and tick its whole
-// caption. One test per family of windows built the same way.
+// caption, each grid's column a caption, never a column name. One test per
+// family of windows built the same way.
 #include "shell/main_window_fixture.h"
 
 #include "core/db_helpers.h"
@@ -64,7 +65,8 @@ private:
             QVERIFY2(w, o.name);
             QCoreApplication::processEvents();
             Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(o.name)));
-            for (const QString& fault : Cut_Controls(w)) faults << QLatin1String(o.name) + QStringLiteral(": ") + fault;
+            for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w))
+                faults << QLatin1String(o.name) + QStringLiteral(": ") + fault;
         }
         for (TModuleForm* w : Open_Module_Forms())
             if (w->objectName() != QLatin1String("form_home")) w->Close_Form();

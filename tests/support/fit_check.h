@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QHeaderView>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -125,6 +128,24 @@ inline QStringList Cut_Controls(const QWidget* window)
             const int caption = fm.horizontalAdvance(QString(pb->text()).remove(QLatin1Char('&')));
             if (pb->width() < caption + 2 * frame)
                 faults << QStringLiteral("button cuts \"%1\": ").arg(pb->text()) + describe(c, window);
+        }
+    }
+    return faults;
+}
+
+// The shown columns of the window's grids whose title is a column name
+// ("JI_FEN") where the user should read a caption.
+inline QStringList Raw_Column_Titles(const QWidget* window)
+{
+    static const QRegularExpression columnName(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$|^[A-Z]{2,}$"));
+    QStringList faults;
+    for (const QTableView* grid : window->findChildren<QTableView*>()) {
+        if (!grid->isVisibleTo(window) || !grid->model()) continue;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c) || grid->horizontalHeader()->isSectionHidden(c)) continue;
+            const QString title = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (columnName.match(title).hasMatch())
+                faults << QStringLiteral("column title \"%1\": ").arg(title) + fit_check_detail::describe(grid, window);
         }
     }
     return faults;
