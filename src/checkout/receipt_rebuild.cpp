@@ -220,7 +220,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         add("Numberic", textOf(head, "LIU_SHUI_HAO"));
         add("Cashier", textOf(head, "SHOU_YIN_YUAN"));
         // The till the sale was rung up at, as the checkout wrote it.
-        add("Cashier_ID", textOf(head, "SHOU_YIN_TAI"));
+        if (const QString till = textOf(head, "SHOU_YIN_TAI"); !till.isEmpty()) add("Cashier_ID", till);
         add("Date", when.toString(Program_Date_Formats().shortDate));
         add("Time", when.toString(Program_Date_Formats().time));
         add("Warehouse", textOf(head, "CANG_KU"));

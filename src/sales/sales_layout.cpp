@@ -276,8 +276,8 @@ void Tform_sales::buildWindow()
     order->addWidget(DateEdit1, row, 1);
     order->addWidget(new QLabel(QStringLiteral("会员卡号(F2)："), this), row, 2);
     edit(Edit_Card_Id, "Edit_Card_Id", this);
-    // A card number as long as a mobile number shows whole.
-    Edit_Card_Id->setMinimumWidth(Line_Edit_Width_For(Edit_Card_Id, QStringLiteral("00000000000")));
+    // A card number shows whole: in smaller type where the box is narrow.
+    Keep_Text_In_Box(Edit_Card_Id, Edit_Card_Id->font().pointSize());
     order->addWidget(Edit_Card_Id, row, 3);
     button(BitBtn_Find_Member, "BitBtn_Find_Member", QStringLiteral("查找会员"), this);
     order->addWidget(BitBtn_Find_Member, row, 4);

@@ -13,6 +13,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/settings_cache.h"
 #include "reports/unit_end_of_day.h"
+#include "support/user_input.h"
 #include "platform/report/report_engine.h"
 
 #include <QComboBox>
@@ -262,7 +263,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n微信：60.00\r\n")));
-    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：3.00\r\n")));
+    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：3\r\n")));
 }
 
 // The five printed documents: each fills its template's objects from the
@@ -291,14 +292,14 @@ void TestEndOfDay::printedReportsAndSlips()
     QCOMPARE(seen.value("Memo_WEI_XIN_JIN_E"), QStringLiteral("微信：60.00"));
     QCOMPARE(seen.value("Memo_ZHI_FU_BAO_JIN_E"), QStringLiteral("支付宝：0.00"));
     QCOMPARE(seen.value("Memo_SHI_SHOU_XIAN_JIN"), QStringLiteral("实收现金：180.00"));
-    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("销售单数：3.00"));
+    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("销售单数：3"));
     QCOMPARE(seen.value("Memo_RI_QI_FAN_WEI"), QStringLiteral("销售日期：") + from + " - " + to);
     QCOMPARE(rows, 1);
     // The current receipt's lines.
     const QString first = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldByName("LIU_SHUI_HAO")->AsString();
     w->BitBtn4->click();
     QCOMPARE(seen.value("Memo_Title"), QStringLiteral("每日销售单详情表 (单号：") + first + ")");
-    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("记录数：1.00"));
+    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("记录数：1"));
     QCOMPARE(seen.value("Memo_XIAO_SHOU_JIN_E"), QStringLiteral("销售金额：80.00"));
     // All lines: cost and profit only while shown.
     w->MenuItem_Print_Detial_Report1->trigger();
@@ -524,7 +525,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     w->BitBtn_Print->click();
     QVERIFY(!w->Totals_Pending());
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
-    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：123.00\r\n")));
+    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：123\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
     QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("123"));
     QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
@@ -758,7 +759,9 @@ void TestEndOfDay::profitViewIsNeverSavedInLayouts()
     TZQuery* lines = w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
     QVERIFY(lines->FieldByName(QStringLiteral("LI_RUN_JIN_E"))->Visible());
     QVERIFY(!w->Edit_Profit_Amount2->text().startsWith(QLatin1Char('*')));
-    w->DBGrid_XIAO_SHOU_BIAO_DETIAL1->SetColumnWidth(lines->FieldByName(QStringLiteral("PIN_MING"))->Index(), 177);
+    // Widened by hand, as only a width the user set is kept.
+    QVERIFY(QTest::qWaitForWindowExposed(w->DBGrid_XIAO_SHOU_BIAO_DETIAL1));
+    Drag_Column_Width(w->DBGrid_XIAO_SHOU_BIAO_DETIAL1, lines->FieldByName(QStringLiteral("PIN_MING"))->Index(), 177);
     QVERIFY(lines->FieldByName(QStringLiteral("LI_RUN_JIN_E"))->Visible());
     w->Close_Form();
     delete w;

@@ -139,8 +139,9 @@ void TestEnterRoad::endAndHomeMoveTheCaret()
     auto* pages = qobject_cast<QTabWidget*>(w->Control(QStringLiteral("PageControl1")));
     QWidget* page = pages->currentWidget();
     QLineEdit* box = nullptr;
+    // Not a barcode box: leaving it looks the typed code up.
     for (QWidget* b : Entry_Boxes(page))
-        if ((box = qobject_cast<QLineEdit*>(b))) break;
+        if ((box = qobject_cast<QLineEdit*>(b)) && !box->objectName().startsWith(QLatin1String("Edit_TIAO_MA"))) break;
     QVERIFY(box);
     box->setFocus(Qt::TabFocusReason);
     box->selectAll();
