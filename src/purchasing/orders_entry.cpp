@@ -883,7 +883,11 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
         Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
     }
     if (w == Edit_Enter && event->type() == QEvent::FocusIn) Show_Key_Hint_Tooltip(Edit_Enter);
-    if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn) {
+    // The list is read afresh when the box is entered, not when the focus
+    // comes back from its own drop-down: the entry picked there is chosen
+    // after that, from the list as it was.
+    if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !ComboBox_Supplier->view()->isVisible()) {
         const QString keep = ComboBox_Supplier->currentText();
         ComboBox_Supplier->blockSignals(true);
         ComboBox_Supplier->clear();

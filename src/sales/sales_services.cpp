@@ -94,6 +94,12 @@ int Sales_Max_Receipt_Number(const QString& till)
 void Sales_Warehouse_Combo(QComboBox* combo)
 {
     Warehouse_Combo(combo, true);
+    // The till sells from the warehouse its machine is pinned to, locked or
+    // not: a scan finds that warehouse's row of the item. Unlocked, the
+    // cashier may still choose another one.
+    if (!combo || combo->isHidden() || !combo->isEnabled()) return;
+    const int pinned = combo->findText(Pinned_Warehouse_Name(), Qt::MatchExactly);
+    if (pinned >= 0 && !Pinned_Warehouse_Name().isEmpty()) combo->setCurrentIndex(pinned);
 }
 
 void Sales_Store_Shop_Name(const QString& name)
