@@ -93,7 +93,7 @@ bool TForm_Items::runBatchWalk(const QStringList& readColumns, const QString& se
     try {
         result = Walk_Listed_Rows(*this, readColumns, setClause, values);
     } catch (const DbError& e) {
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     if (!result.Done()) {

@@ -201,7 +201,7 @@ bool Tform_batch_edit::BitBtn1Click()
         result = Walk_Listed_Rows(*m_list, {}, field->FieldName() + QStringLiteral("=?"),
                                   [value](const Listed_Row&) -> QVariantList { return {value}; });
     } catch (const DbError& e) {
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     if (!result.Done()) {

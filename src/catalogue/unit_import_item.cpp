@@ -156,7 +156,7 @@ void Tform_import_item::BitBtn_OKClick()
         result = Write_Item_Import(Shared_Connection(), request);
     } catch (const DbError& e) {
         // Nothing was written; the staged rows stay for another try.
-        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + e.message());
+        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + User_Error_Text(e));
         return;
     }
     QPointer<Tform_import_item> self(this);

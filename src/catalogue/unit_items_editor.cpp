@@ -848,7 +848,7 @@ bool TForm_Items::writeSave(const Item_Save_Request& request)
         return true;
     } catch (const DbError& e) {
         // Nothing was written; the editor keeps every value for another try.
-        Show_Message(QStringLiteral("保存失败：") + e.message(), QString(), DialogIcon::Error);
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
 }

@@ -363,7 +363,7 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
             }
         });
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + e.message(), QString(), DialogIcon::Error);
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     List_Query->Refresh();

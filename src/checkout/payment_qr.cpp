@@ -210,7 +210,7 @@ bool Tform_payment::Replace_QR_Picture(bool weChat)
                          {jpeg, employee, now});
         });
     } catch (const DbError& e) {
-        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
         return false;
     }
     (weChat ? QR_WEI_XIN : QR_ZHI_FU_BAO) = jpeg;

@@ -156,7 +156,7 @@ bool Tform_payment::Settle(const Settle_Command& command)
         Set_Settle_Buttons(true);
         return false;
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + kPaymentCrLf + e.message(), QStringLiteral("错误"),
+        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + kPaymentCrLf + User_Error_Text(e), QStringLiteral("错误"),
                      DialogIcon::Error);
         Set_Settle_Buttons(true);
         return false;
@@ -183,7 +183,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         } catch (const File_Write_Error& e) {
             Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
         } catch (const DbError& e) {
-            Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+            Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
         }
         return false;
     };

@@ -426,7 +426,7 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
     try {
         r = Save_Write_Off(Shared_Connection(), w, &id);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败，库存异动未保存：") + e.message());
+        Show_Message(QStringLiteral("保存失败，库存异动未保存：") + User_Error_Text(e));
         return false;
     }
     if (r == Write_Off_Result::No_Item) {
@@ -563,7 +563,7 @@ void Tform_stock_change::SpeedButton_DeleteClick()
     try {
         Delete_Write_Off(Shared_Connection(), ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger());
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("删除失败，库存未改变：") + e.message());
+        Show_Message(QStringLiteral("删除失败，库存未改变：") + User_Error_Text(e));
         return;
     }
     BitBtn_SearchClick();

@@ -49,7 +49,7 @@ const bool Sms_Senders_Installed = [] {
         try {
             Send_Daily_Sales_Sms(host, port, QString(), true);
         } catch (const std::exception& e) {
-            Show_Message(QString::fromUtf8(e.what()), QString(), DialogIcon::Error);
+            Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         }
     });
     return true;

@@ -145,7 +145,7 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
     } catch (const DbError& e) {
         // Another till spent the points meanwhile, or the database refused:
         // nothing was written.
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
         Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
         return false;
     }

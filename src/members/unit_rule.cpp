@@ -282,7 +282,7 @@ void Tform_rule::Refill_Pick_Lists()
         if (PageControl1->currentWidget() == TabSheet1) refill(ComboBox_Category, QStringLiteral("LEI_BIE"));
         else refill(ComboBox_Level, QStringLiteral("LEI_XING"));
     } catch (const DbError& e) {
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
     }
 }
 
@@ -330,7 +330,7 @@ bool Tform_rule::Save_Rule(const std::function<int()>& save, QWidget* page, QCom
     try {
         id = save();
     } catch (const DbError& e) {
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
         return false;
     }
     Clear_Inputs(page);

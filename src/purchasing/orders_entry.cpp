@@ -775,7 +775,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
         saved = Save_Purchase_Order(Shared_Connection(), h, Order_Lines());
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，进货单未保存：") + e.message());
+        Show_Message(QStringLiteral("保存失败，进货单未保存：") + User_Error_Text(e));
         return;
     }
     Clear_All_Lines();

@@ -127,7 +127,7 @@ void Tform_account::BitBtn_AddClick()
             return;
         }
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + e.message());
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e));
         return;
     }
     Edit_JIN_E->setText(Format_Money(Currency()));

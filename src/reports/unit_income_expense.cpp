@@ -188,7 +188,7 @@ void Tform_income_expense::Reload_Accounts()
         QSqlQuery q = Sql_Exec(List_Query->GetConnection(), QStringLiteral("select MING_CHENG from ZHANG_HU_BIAO"));
         while (q.next()) ComboBox_Account->addItem(q.value(0).toString());
     } catch (const DbError& e) {
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
     }
     ComboBox_Account->addItem(Add_Entry_Text);
     ComboBox_Account->setEditText(text);

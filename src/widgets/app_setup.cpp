@@ -27,10 +27,8 @@ bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const EAbort&) {
         // The silent exception: the handler stopped on purpose.
-    } catch (const DbError& e) {
-        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()), QStringLiteral("错误"), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
     }
     return false;
 }
