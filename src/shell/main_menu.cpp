@@ -566,8 +566,8 @@ void Tform_main::MenuItem_Check_Disk_SizeClick()
 
 void Tform_main::MenuItem_Auto_DateClick()
 {
-    Set_Windows_Date_Formats();
-    Show_Message(QStringLiteral("系统日期格式设置完毕，重启系统生效。"));
+    // Nothing is set on this system: the program's formats are its own.
+    Show_Message(Date_Formats_Fixed_Text(QDateTime::currentDateTime()));
 }
 
 void Tform_main::MenuItem_Send_Sms1Click()
