@@ -79,6 +79,9 @@ QString Shipped_Resources_Folder()
     if (!env.isEmpty()) return env;
     QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
     if (QFileInfo::exists(beside)) return beside;
+    // An installed program (bin/corvane) finds them in share/corvane.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/corvane/resources"));
+    if (QFileInfo::exists(installed)) return installed;
     return QStringLiteral(CORVANE_SOURCE_ROOT "/resources");
 }
 

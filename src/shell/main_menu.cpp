@@ -36,7 +36,6 @@
 namespace {
 const QString kAutoRun = QStringLiteral("Privates/auto_run.ini");
 const QString kSet = QStringLiteral("Set");
-QString programExecutable() { return QCoreApplication::applicationFilePath(); }
 } // namespace
 
 QAction* Tform_main::addEntry(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler,
@@ -428,8 +427,9 @@ void Tform_main::MenuItem_Startup_WindowsClick()
     const QString link = Startup_Folder() + Shortcut_Name() + Shortcut_Extension();
     if (MenuItem_Startup_Windows->isChecked()) {
         try {
-            Create_Shortcut(programExecutable(), QStringLiteral(" -minimized"), link,
-                            QStringLiteral("Location: ") + QDir::toNativeSeparators(Program_Folder()));
+            // The entry starts the installed program on this program folder:
+            // a till with a folder of its own starts on its own shop.
+            Create_Program_Shortcut(link, Program_Folder(), {QStringLiteral("-minimized")});
         } catch (const Os_Error&) {
         }
         Show_Message(QFileInfo::exists(link) ? QStringLiteral("开机自启软件设置成功。") : QStringLiteral("开机自启软件设置失败!"));

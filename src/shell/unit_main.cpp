@@ -246,8 +246,7 @@ bool Tform_main::FormCreate()
         if (QFileInfo::exists(oldLink)) {
             QFile::remove(oldLink);
             try {
-                Create_Shortcut(QCoreApplication::applicationFilePath(), QString(), Desktop_Folder() + App_Title + Shortcut_Extension(),
-                                QStringLiteral("Location: ") + QDir::toNativeSeparators(Program_Folder()));
+                Create_Program_Shortcut(Desktop_Folder() + App_Title + Shortcut_Extension(), Program_Folder());
             } catch (const Os_Error&) {
             }
         }

@@ -162,7 +162,10 @@ void TestMainMenu::functionKeysWithoutSalesWindow()
     QVERIFY(QFileInfo::exists(startup));
     QFile entry(startup);
     QVERIFY(entry.open(QIODevice::ReadOnly));
-    QVERIFY(entry.readAll().contains("-minimized"));
+    const QString text = QString::fromUtf8(entry.readAll());
+    QVERIFY(text.contains("-minimized"));
+    // It starts this program folder's shop, not the default one.
+    QVERIFY2(text.contains("CORVANE_HOME=" + QDir::cleanPath(Program_Folder())), qPrintable(text));
     Press_Main_Window_Key(f.main, Qt::Key_F1);
     QVERIFY(!QFileInfo::exists(startup));
     // F2: the sales window at start, kept in the option file.
