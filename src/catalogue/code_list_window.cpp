@@ -2,6 +2,7 @@
 
 #include "catalogue/item_rules.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"

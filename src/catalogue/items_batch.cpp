@@ -6,6 +6,7 @@
 
 #include "window_base/batch_changes.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/lookups.h"
 #include "core/pinyin.h"

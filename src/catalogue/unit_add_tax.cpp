@@ -2,7 +2,7 @@
 #include "catalogue/unit_taxes.h"
 
 #include "devices/tax_dialog_link.h"
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"

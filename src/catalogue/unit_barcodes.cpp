@@ -5,6 +5,7 @@
 #include "window_base/picker_targets.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/csv.h"
 #include "core/dialogs.h"

@@ -6,6 +6,7 @@
 #include "window_base/list_window.h"
 #include "window_base/module_form.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 
 #include <QComboBox>

@@ -5,6 +5,7 @@
 
 #include "window_base/module_form.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"

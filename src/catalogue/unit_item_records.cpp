@@ -1,5 +1,6 @@
 #include "catalogue/unit_item_records.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"

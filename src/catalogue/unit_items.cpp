@@ -5,6 +5,7 @@
 
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/document.h"
 #include "core/csv.h"
 #include "core/db_helpers.h"

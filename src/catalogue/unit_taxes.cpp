@@ -4,6 +4,7 @@
 
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/document.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"

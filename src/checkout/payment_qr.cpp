@@ -4,6 +4,7 @@
 // keyless row of ER_WEI_MA_BIAO, so every till shows the same ones.
 #include "checkout/unit_payment.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/document.h"

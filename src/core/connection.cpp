@@ -122,41 +122,6 @@ DbError Db_Error(const QSqlError& error, const QString& context)
     return DbError(text, error.nativeErrorCode());
 }
 
-namespace {
-bool hasChinese(const QString& text)
-{
-    for (const QChar ch : text)
-        if (ch.unicode() >= 0x3400 && ch.unicode() <= 0x9FFF) return true;
-    return false;
-}
-QString firstLine(const QString& text) { return text.section(QLatin1Char('\n'), 0, 0).trimmed(); }
-} // namespace
-
-QString User_Error_Text(const std::exception& e)
-{
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    const QString text = db ? db->message() : QString::fromUtf8(e.what());
-    if (hasChinese(firstLine(text))) return firstLine(text);
-    if (!db) return QStringLiteral("操作失败，程序遇到了意外错误。请重试；若问题仍在，请联系管理员。");
-    bool ok = false;
-    const qint64 code = db->nativeCode().trimmed().toLongLong(&ok);
-    const QString lower = text.toLower();
-    if (code == -913 || code == 335544336 || code == 335544345 || code == 335544451 || lower.contains(QLatin1String("deadlock"))
-        || lower.contains(QLatin1String("lock conflict")))
-        return QStringLiteral("数据正被另一台收银机或另一个窗口修改，请稍后再试。");
-    if (code == -803 || lower.contains(QLatin1String("unique key")) || lower.contains(QLatin1String("primary or unique")))
-        return QStringLiteral("数据重复，不能保存。");
-    if (code == -802 || lower.contains(QLatin1String("truncation")) || lower.contains(QLatin1String("overflow")))
-        return QStringLiteral("输入的内容太长或数值超出范围，不能保存。");
-    if (code == -625 || lower.contains(QLatin1String("validation error")))
-        return QStringLiteral("数据不完整或不符合要求，不能保存。");
-    if (code == -902 || lower.contains(QLatin1String("connection")) || lower.contains(QLatin1String("network"))
-        || lower.contains(QLatin1String("shutdown")))
-        return QStringLiteral("与数据库的连接中断，请检查网络和数据库服务器后重试。");
-    return QStringLiteral("数据库操作失败，请重试；若问题仍在，请联系管理员。") +
-           (ok ? QStringLiteral("（错误号 %1）").arg(code) : QString());
-}
-
 Connection& Shared_Connection()
 {
     static Connection shared(QStringLiteral("ZConnection1"));

@@ -35,11 +35,6 @@ private:
 // The error of a failed statement or call, its text followed by context
 // (the statement) when given, keeping the engine's code.
 DbError Db_Error(const QSqlError& error, const QString& context = QString());
-// What the user is told of an error: never the engine's English text nor a
-// statement. A database error gets a Chinese sentence chosen by its code (a
-// text of our own, already Chinese, stays: its first line); any other error
-// its own first line when that is Chinese, else a plain Chinese sentence.
-QString User_Error_Text(const std::exception& e);
 
 class Connection {
 public:

@@ -25,13 +25,6 @@ Date_Formats Set_Windows_Date_Formats()
     return Program_Date_Formats();
 }
 
-QString Date_Formats_Fixed_Text(const QDateTime& now)
-{
-    const Date_Formats f = Program_Date_Formats();
-    return QStringLiteral("本系统的日期格式是固定的，不需要设置，也不会改动电脑的系统设置：\n日期：%1\n长日期：%2\n时间：%3")
-        .arg(now.date().toString(f.shortDate), now.date().toString(f.longDate), now.time().toString(f.time));
-}
-
 qint64 Free_Space_In_Megabytes(qint64 bytes)
 {
     if (bytes < 0) return -1;

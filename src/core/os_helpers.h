@@ -4,7 +4,6 @@
 // files, a picture scaled to a box, and full-width punctuation for raw
 // printing. Device tests, printers and desktop entries are in src/platform.
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,9 +33,6 @@ Date_Formats Program_Date_Formats();
 // settings alone, so this changes nothing; it returns the formats in force
 // (Program_Date_Formats()).
 Date_Formats Set_Windows_Date_Formats();
-// What the date-format command tells the user: the program's formats are
-// fixed (they are shown with today's date), nothing is changed or needed.
-QString Date_Formats_Fixed_Text(const QDateTime& now);
 
 // Free space for this user on the volume of an existing folder, in units of
 // 1,000,000 bytes (truncated: 1,999,999 bytes give 1). -1 when the folder

@@ -73,6 +73,8 @@ QString Program_Dir(const QString& relative)
     return p;
 }
 
+// $CORVANE_RESOURCES, else resources/ beside the program, else (installed)
+// ../share/corvane/resources from the program, else the source tree's.
 QString Shipped_Resources_Folder()
 {
     QString env = qEnvironmentVariable("CORVANE_RESOURCES");

@@ -33,9 +33,7 @@ private:
 };
 // Program_Path of a folder, created when missing.
 QString Program_Dir(const QString& relative);
-// Folder of the files the program ships (report templates, guide texts):
-// $CORVANE_RESOURCES, else resources/ beside the program, else (installed)
-// ../share/corvane/resources from the program, else the source tree's.
+// Folder of the files the program ships (report templates, guide texts).
 QString Shipped_Resources_Folder();
 // Copies every shipped file that the program folder lacks.
 void Install_Shipped_Files();

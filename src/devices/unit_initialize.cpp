@@ -1,6 +1,7 @@
 #include "devices/unit_initialize.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/sql.h"

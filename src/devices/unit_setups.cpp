@@ -4,7 +4,7 @@
 // boxes), setups_devices.cpp (device tests and the receipt preview) and
 // setups_taxes.cpp (the tax list).
 #include "devices/unit_setups.h"
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/scale_layout.h"
 
 #include "devices/tax_dialog_link.h"

@@ -7,6 +7,7 @@
 #include "window_base/window_parts.h"
 
 #include "widgets/dbgrid.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"

@@ -6,6 +6,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"

@@ -5,6 +5,7 @@
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"

@@ -4,7 +4,7 @@
 
 #include "window_base/batch_changes.h"
 
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
 #include "platform/shell.h"

@@ -7,7 +7,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/birthday.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"

@@ -7,7 +7,7 @@
 #include "widgets/widget_factory.h"
 
 #include "devices/receipt_printing.h"
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"

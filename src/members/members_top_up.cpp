@@ -9,7 +9,7 @@
 #include "checkout/settle.h"
 #include "checkout/unit_payment.h"
 #include "devices/customer_display.h"
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "widgets/form_helpers.h"

@@ -1,6 +1,7 @@
 #include "members/sms_senders.h"
 
 #include "checkout/unit_payment.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"

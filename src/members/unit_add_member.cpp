@@ -6,7 +6,7 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/birthday.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"

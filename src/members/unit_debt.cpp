@@ -3,7 +3,7 @@
 
 #include "devices/cash_drawer.h"
 #include "devices/receipt_printing.h"
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"

@@ -4,6 +4,7 @@
 #include "members/unit_members.h"
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 
 #include <QHBoxLayout>

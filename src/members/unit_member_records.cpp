@@ -2,7 +2,7 @@
 
 #include "members/unit_point_change.h"
 
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"

@@ -3,6 +3,7 @@
 #include "members/member_redemption.h"
 #include "members/member_rules.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"

@@ -2,6 +2,7 @@
 
 #include "members/rule_store.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/session.h"

@@ -2,7 +2,7 @@
 #include "members/birthday_remind.h"
 
 #include "checkout/open_sale.h"
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"

@@ -10,6 +10,7 @@
 #include "widgets/widget_factory.h"
 
 #include "devices/customer_display.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"

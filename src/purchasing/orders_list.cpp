@@ -6,6 +6,7 @@
 #include "window_base/document_entry.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"

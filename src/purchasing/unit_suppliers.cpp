@@ -1,5 +1,6 @@
 #include "purchasing/unit_suppliers.h"
 
+#include "core/user_texts.h"
 #include "core/document.h"
 
 #include "purchasing/order_store.h"

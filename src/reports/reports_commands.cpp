@@ -5,7 +5,7 @@
 
 #include "window_base/main_window_link.h"
 
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"

@@ -2,6 +2,7 @@
 #include "reports/income_expense_rules.h"
 #include "reports/unit_income_expense.h"
 
+#include "core/user_texts.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"

@@ -9,7 +9,7 @@
 #include "widgets/widget_factory.h"
 
 #include "widgets/date_presets.h"
-#include "core/connection.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"

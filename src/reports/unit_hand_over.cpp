@@ -2,6 +2,7 @@
 #include "reports/hand_over_rules.h"
 
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"

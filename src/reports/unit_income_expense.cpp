@@ -2,6 +2,7 @@
 #include "reports/income_expense_rules.h"
 
 #include "widgets/date_presets.h"
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/settings_cache.h"

@@ -3,6 +3,7 @@
 // note and listing, and the three lock toggles of the window.
 #include "sales/unit_sales.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/os_helpers.h"
 #include "widgets/settings_cache.h"

@@ -26,8 +26,7 @@ Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& ware
 // The highest receipt number written by the till (0 when none).
 int Sales_Max_Receipt_Number(const QString& till);
 // Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
-// when there is no warehouse; it starts on the warehouse the machine is
-// pinned to ("Privates\warehouse.ini"), fixed there when the pin is locked.
+// when there is no warehouse; fixed by "Privates\warehouse.ini".
 void Sales_Warehouse_Combo(QComboBox* combo);
 // Stores the shop name where this machine keeps it: the company row on the
 // database server (appended when the table is empty), else

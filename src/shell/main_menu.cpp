@@ -9,6 +9,7 @@
 #include "shell/unit_main.h"
 
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"

@@ -149,18 +149,12 @@ void Copy_Barcode_Column(TDataSet& ds)
     if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(barcode->AsString());
 }
 
-QString Pinned_Warehouse_Name()
-{
-    const TIniFile ini(Program_Path(QStringLiteral("Privates/warehouse.ini")));
-    return ini.ReadString(QStringLiteral("set"), QStringLiteral("warehouse_name")).trimmed();
-}
-
 void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll)
 {
     if (!combo) return;
     const TIniFile ini(Program_Path(QStringLiteral("Privates/warehouse.ini")));
     const bool locked = ini.ReadBool(QStringLiteral("set"), QStringLiteral("locked"), false);
-    const QString pinned = Pinned_Warehouse_Name();
+    const QString pinned = ini.ReadString(QStringLiteral("set"), QStringLiteral("warehouse_name")).trimmed();
 
     if (combo->isEditable()) combo->setEditText(QString());
     combo->setCurrentIndex(-1);

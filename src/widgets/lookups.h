@@ -61,9 +61,6 @@ void Copy_Barcode_Column(TDataSet& ds);
 // warehouse.ini" [set] locked, warehouse_name) gets that warehouse chosen and
 // the combo disabled. With no warehouse rows the combo stays hidden and empty.
 void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll);
-// The warehouse this machine is pinned to ("Privates/warehouse.ini" [set]
-// warehouse_name, trimmed; empty when none), whether or not it is locked.
-QString Pinned_Warehouse_Name();
 
 // The same on the shared connection.
 inline Currency Category_Discount_Rate(const QString& x) { return Category_Discount_Rate(Shared_Connection(), x); }
