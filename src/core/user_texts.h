@@ -11,6 +11,9 @@
 // error its own first line when that is Chinese, else a plain Chinese
 // sentence.
 QString User_Error_Text(const std::exception& e);
+// The same for an engine's message and code as a failed connection reports
+// them.
+QString Database_Error_Text(const QString& message, const QString& nativeCode = QString());
 
 // What the date-format command tells the user: the program's formats are
 // fixed (shown with the given moment), nothing is changed or needed.

@@ -6,6 +6,7 @@
 #include "window_base/shell_os.h"
 #include "shell/unit_main.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -338,7 +339,7 @@ void Tform_login::failureHelp(bool serverAnswered)
     // database): the file and the engine's reason, not the server advice.
     if (Edit_Ip_Address->text().trimmed().isEmpty() && !m_connectError.isEmpty()) {
         Show_Message(QStringLiteral("数据库文件 %1 无法打开：%2")
-                         .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), m_connectError.trimmed()),
+                         .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), Database_Error_Text(m_connectError)),
                      QString(), DialogIcon::Error);
         Show_Server_Page();
         return;
