@@ -34,12 +34,12 @@ void TestUserTexts::engineErrorsInChinese()
     QVERIFY(c.open(f.params()));
     Sql_Exec(c, "insert into SHUI_LV_BIAO (ID, MING_CHENG) values (77, 'A')");
     struct Case {
-        const char* sql;
+        QString sql;
         QString expected;   // empty: the general sentence
     };
     const QList<Case> cases = {
         {"insert into SHUI_LV_BIAO (ID, MING_CHENG) values (77, 'B')", QStringLiteral("数据重复，不能保存。")},
-        {"insert into SHUI_LV_BIAO (ID, MING_CHENG) values (78, '" + QByteArray(300, 'x') + "')",
+        {"insert into SHUI_LV_BIAO (ID, MING_CHENG) values (78, '" + QString(300, 'x') + "')",
          QStringLiteral("输入的内容太长或数值超出范围，不能保存。")},
         {"insert into SHUI_LV_BIAO (MING_CHENG) values ('C')", QStringLiteral("数据不完整或不符合要求，不能保存。")},
         {"select NO_SUCH_COLUMN from SHUI_LV_BIAO", QString()},
@@ -47,12 +47,12 @@ void TestUserTexts::engineErrorsInChinese()
     for (const Case& k : cases) {
         QString shown;
         try {
-            Sql_Exec(c, QString::fromUtf8(k.sql));
+            Sql_Exec(c, k.sql);
         } catch (const DbError& e) {
             shown = User_Error_Text(e);
             QVERIFY2(hasLatinWord(e.message()), qPrintable(e.message()));   // the engine spoke English
         }
-        QVERIFY2(!shown.isEmpty(), k.sql);
+        QVERIFY2(!shown.isEmpty(), qPrintable(k.sql));
         QVERIFY2(!hasLatinWord(shown), qPrintable(shown));
         if (k.expected.isEmpty()) QVERIFY2(shown.startsWith(QStringLiteral("数据库操作失败")), qPrintable(shown));
         else QCOMPARE(shown, k.expected);
