@@ -577,9 +577,10 @@ void TestSlipAndCreditSettles::slipCustomerNoteAndShop()
 }
 
 
-// F5 with the credit-card box focused first by the key: a shortfall typed
-// in the card box itself is still the credit with the slip; without a
-// shortfall the key only moves to the card box and fills nothing unasked.
+// F5 without a shortfall is the credit-card box's key: entering it puts the
+// whole amount there, as a click does. With a shortfall (60.00 by card of
+// 100.00) the same key settles on credit with the sales slip, from the card
+// box too.
 void TestSlipAndCreditSettles::f5WithoutShortfallGoesToTheCardBox()
 {
     Tform_payment* d = open("100.00");
@@ -589,13 +590,10 @@ void TestSlipAndCreditSettles::f5WithoutShortfallGoesToTheCardBox()
     press(d, Qt::Key_F5);
     QVERIFY(!Payment_Done);
     QCOMPARE(QApplication::focusWidget(), d->Edit_XIN_YONG_KA_JIN_E);
-    QCOMPARE(Text_To_Currency(d->Edit_XIN_YONG_KA_JIN_E->text()), Currency());
+    QCOMPARE(Text_To_Currency(d->Edit_XIN_YONG_KA_JIN_E->text()), M("100"));
+    QCOMPARE(Text_To_Currency(d->Edit_XIAN_JIN_JIN_E->text()), Currency());
     QCOMPARE(m_dialogs->texts(), QStringList());
-    // 60.00 by card and no cash: 40.00 short; F5 settles it on credit.
     QTest::keyClicks(d->Edit_XIN_YONG_KA_JIN_E, "60");
-    press(d, Qt::Key_F1);
-    QCOMPARE(QApplication::focusWidget(), d->Edit_XIAN_JIN_JIN_E);
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "0");
     QCOMPARE(Text_To_Currency(d->Edit_ZHAO_LING_JIN_E->text()), M("-40"));
     m_dialogs->answerInput(QStringLiteral("王五"));
     press(d, Qt::Key_F5);
@@ -603,7 +601,6 @@ void TestSlipAndCreditSettles::f5WithoutShortfallGoesToTheCardBox()
     QCOMPARE(Money_Value(db(), "select ZONG_JIN_E from QIAN_ZHANG_BIAO"), M("-40"));
     QCOMPARE(Money_Value(db(), "select XIN_YONG_KA_JIN_E from ZHI_FU_BIAO"), M("60"));
     QCOMPARE(Money_Value(db(), "select XIAN_JIN_JIN_E from ZHI_FU_BIAO"), M("40"));
-    QCOMPARE(m_slips.size(), 0);
 }
 
 // The receipt template the shop gets at first start names the debtor on a

@@ -219,6 +219,8 @@ private slots:
         QCOMPARE(box->count(), 3);
         QAbstractItemView* list = box->view();
         const QRect second = list->visualRect(box->model()->index(1, 0));
+        // A release right after the list opened belongs to the opening click.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
         QTRY_VERIFY(!list->isVisible());
         QCOMPARE(box->currentText(), QString("乙供应商"));

@@ -569,7 +569,9 @@ void TestSalesEntry::pinnedWarehouseSells()
     QCOMPARE(f.form->ComboBox_CANG_KU->currentText(), pinned);
     QCOMPARE(f.form->ComboBox_CANG_KU->isEnabled(), !locked);
     QStringList titles, warehouses;
-    QTimer::singleShot(0, [&] {
+    // Bound to this row: a row that opens no picker leaves no timer behind.
+    QObject rowGuard;
+    QTimer::singleShot(0, &rowGuard, [&] {
         auto* picker = qobject_cast<QDialog*>(Find_Component("form_select_item"));
         if (!picker) return;
         auto* grid = picker->findChild<TDBGrid*>("DBGrid_SHANG_PIN_BIAO");
@@ -577,7 +579,7 @@ void TestSalesEntry::pinnedWarehouseSells()
             if (!grid->ColumnVisible(c)) continue;
             titles << grid->ColumnTitle(c);
             if (grid->ColumnTitle(c) == QStringLiteral("仓库"))
-                for (int r = 0; r < 2; ++r) warehouses << grid->CellText(r, c);
+                for (int r = 0; r < grid->model()->rowCount(); ++r) warehouses << grid->CellText(r, c);
         }
         picker->reject();
     });
@@ -585,7 +587,7 @@ void TestSalesEntry::pinnedWarehouseSells()
     TIniFile(Program_Path("Privates/warehouse.ini")).WriteString("set", "warehouse_name", "");
     TIniFile(Program_Path("Privates/warehouse.ini")).WriteBool("set", "locked", false);
     if (pinned.isEmpty()) {
-        QVERIFY2(titles.contains(QStringLiteral("仓库")), qPrintable(titles.join(',')));
+        QVERIFY2(titles.count(QStringLiteral("仓库")) == 1, qPrintable(titles.join(QLatin1Char(','))));
         warehouses.sort();
         QCOMPARE(warehouses, (QStringList{"一号库", "二号库"}));
         QCOMPARE(f.lines().RecordCount(), 0);
