@@ -221,9 +221,10 @@ Currency Profit_Rate(Currency profit, Currency amount)
 
 QString Payment_Debt_Sql()
 {
-    // Only a payment that took exactly what was due, with no change, can be
-    // a credit sale; the debt rows are looked up for those alone.
-    return QStringLiteral("(CASE WHEN ZHI_FU_BIAO.YE_WU_LEI_XING=0 AND ZHI_FU_BIAO.ZHAO_LING_JIN_E=0 "
+    // Only a sale payment with cash (the debt is folded into it) that took
+    // exactly what was due, with no change, can be a credit sale; the debt
+    // rows are looked up for those alone.
+    return QStringLiteral("(CASE WHEN ZHI_FU_BIAO.YE_WU_LEI_XING=0 AND ZHI_FU_BIAO.XIAN_JIN_JIN_E>0 AND ZHI_FU_BIAO.ZHAO_LING_JIN_E=0 "
                           "AND ZHI_FU_BIAO.SHI_SHOU_JIN_E=ZHI_FU_BIAO.YING_SHOU_JIN_E THEN "
                           "COALESCE((select SUM(D.ZONG_JIN_E) from QIAN_ZHANG_BIAO D where "
                           "D.YE_WU_HAO_MA=CAST(ZHI_FU_BIAO.LIU_SHUI_HAO AS VARCHAR(11)) and D.ZONG_JIN_E<0),0) "
