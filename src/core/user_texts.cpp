@@ -3,6 +3,8 @@
 #include "core/connection.h"
 #include "core/os_helpers.h"
 
+#include <QRegularExpression>
+
 namespace {
 bool hasChinese(const QString& text)
 {
@@ -23,6 +25,14 @@ QString User_Error_Text(const std::exception& e)
 
 QString Database_Error_Text(const QString& message, const QString& nativeCode)
 {
+    // A rule of the database itself (an exception raised by a trigger or a
+    // procedure) speaks the words its maker gave it: those are shown.
+    static const QRegularExpression userException(
+        QStringLiteral("^exception \\d+ - \\S+ - (.*?)(?: - At (?:trigger|procedure|block)\\b.*)?(?: Unable to .*)?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch raised = userException.match(message.trimmed());
+    if (raised.hasMatch() && !raised.captured(1).trimmed().isEmpty())
+        return QStringLiteral("数据库拒绝了这个操作：") + raised.captured(1).trimmed();
     if (hasChinese(firstLine(message))) return firstLine(message);
     bool ok = false;
     const qint64 code = nativeCode.trimmed().toLongLong(&ok);

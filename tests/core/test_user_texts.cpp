@@ -57,6 +57,15 @@ void TestUserTexts::engineErrorsInChinese()
         if (k.expected.isEmpty()) QVERIFY2(shown.startsWith(QStringLiteral("数据库操作失败")), qPrintable(shown));
         else QCOMPARE(shown, k.expected);
     }
+    // A trigger's own exception speaks its own words.
+    Sql_Exec(c, "CREATE EXCEPTION E_KEEP '不能删除：还有库存'");
+    Sql_Exec(c, "CREATE TRIGGER T_KEEP FOR SHUI_LV_BIAO BEFORE DELETE AS BEGIN EXCEPTION E_KEEP; END");
+    try {
+        Sql_Exec(c, "delete from SHUI_LV_BIAO");
+        QFAIL("the trigger did not refuse");
+    } catch (const DbError& e) {
+        QCOMPARE(User_Error_Text(e), QStringLiteral("数据库拒绝了这个操作：不能删除：还有库存"));
+    }
     // A conflict with another till, by its code; our own texts keep their first line.
     QCOMPARE(User_Error_Text(DbError("deadlock\nupdate conflicts with concurrent update", "-913")),
              QStringLiteral("数据正被另一台收银机或另一个窗口修改，请稍后再试。"));
