@@ -1522,6 +1522,28 @@ Edit_Guard::~Edit_Guard()
     }
 }
 
+Batch_Of_Rows::Batch_Of_Rows(TDataSet* dataSet) : m_dataSet(dataSet)
+{
+    if (!dataSet) return;
+    m_afterPost = std::move(dataSet->AfterPost);
+    m_afterDelete = std::move(dataSet->AfterDelete);
+    dataSet->AfterPost = [this](TDataSet&) { m_posted = true; };
+    dataSet->AfterDelete = [this](TDataSet&) { m_deleted = true; };
+}
+
+Batch_Of_Rows::~Batch_Of_Rows()
+{
+    if (!m_dataSet) return;
+    m_dataSet->AfterPost = std::move(m_afterPost);
+    m_dataSet->AfterDelete = std::move(m_afterDelete);
+    try {
+        if (m_posted && m_dataSet->AfterPost) m_dataSet->AfterPost(*m_dataSet);
+        else if (m_deleted && m_dataSet->AfterDelete) m_dataSet->AfterDelete(*m_dataSet);
+    } catch (...) {
+        // The rows are written; a handler that fails here must not end the program.
+    }
+}
+
 // ---- views
 
 void TDataSet::DisableControls() { ++m_disableCount; }

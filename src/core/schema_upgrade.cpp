@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
+#include "core/reader_user.h"
 #include "core/sql.h"
 
 #include <QDate>
@@ -182,6 +183,23 @@ void simulateMove(QStringList& order, const QString& column, int position)
     if (from < 0 || position < 1) return;
     order.removeAt(from);
     order.insert(qMin(position - 1, int(order.size())), column.toUpper());
+}
+
+// The record of the one-time steps done on this database.
+const char* const kCreateShengJiJiLu =
+    "CREATE TABLE SHENG_JI_JI_LU_BIAO (BU_ZHOU VARCHAR(63) NOT NULL PRIMARY KEY, SHI_JIAN TIMESTAMP)";
+
+// Runs the statement once per database: it and the record that it ran
+// commit together, and a start that finds the record does nothing.
+void runOnce(Connection& c, const QString& step, const QString& sql)
+{
+    createTableIfMissing(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"), kCreateShengJiJiLu);
+    if (Sql_Value(c, QStringLiteral("select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU=?"), {step}).toInt() > 0)
+        return;
+    Transaction t(c);
+    exec(c, sql);
+    exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"), {step});
+    t.commit();
 }
 
 void reconnect(Connection& c)
@@ -486,6 +504,20 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     // Whether a purchase row's stock was applied (0: saved with the stock box
     // unticked; NULL, every older row: applied). Always the last column.
     addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
+
+    // An older upgrade added these columns and filled them apart: one that
+    // was cut between the two left NULL in the rows of the day. The fill
+    // runs once more, where it is still missing.
+    if (Column_Exists(c, QStringLiteral("LI_RUN_LV"), items))
+        runOnce(c, QStringLiteral("FILL_SHANG_PIN_BIAO_LI_RUN_LV"),
+                QStringLiteral("UPDATE SHANG_PIN_BIAO SET LI_RUN_LV=0 WHERE LI_RUN_LV IS NULL"));
+    if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
+        runOnce(c, QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
+                QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL"));
+
+    // The user of the free statements of non-administrators: last but for
+    // the indexes, so that it may read every table made above.
+    Ensure_Reader_User(c);
 
     Ensure_Lookup_Indexes(c);
 }
