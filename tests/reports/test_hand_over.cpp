@@ -323,9 +323,11 @@ void TestHandOver::historyFiltersAndTotals()
     for (const Typed& t : typed) {
         h->ComboBox_Cashier->setCurrentIndex(0);
         h->ComboBox_Cashier_ID->setCurrentIndex(0);
+        const QString text = QString::fromUtf8(t.text);
         t.box->lineEdit()->clear();
-        QTest::keyClicks(t.box->lineEdit(), QString::fromUtf8(t.text));
-        t.box->lineEdit()->setText(QString::fromUtf8(t.text));   // whatever the completion added
+        // Typed as keys where the test keyboard has them (Latin-1 only).
+        if (text.toLatin1() == QByteArray(t.text)) QTest::keyClicks(t.box->lineEdit(), text);
+        t.box->lineEdit()->setText(text);   // whatever the completion added
         QTest::keyClick(h, Qt::Key_F1);
         QVERIFY2(h->List_Query->RecordCount() == t.rows, t.text);
         QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QString::fromLatin1(t.expected));
