@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/sql.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
@@ -19,23 +20,42 @@ QString randomText(int length, const char* alphabet)
 struct Reader {
     QString user;
     QString password;
+    QString granted;   // the signature of the tables the grants were made for
 };
 
 Reader readReader(Connection& c)
 {
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select YONG_HU, MI_MA from %1").arg(Reader_Table));
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select YONG_HU, MI_MA, SHOU_QUAN from %1").arg(Reader_Table));
     if (!q.next()) return {};
-    return {q.value(0).toString().trimmed(), q.value(1).toString()};
+    return {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()};
+}
+
+// The shop's tables and views as the kept catalogue knows them, as one
+// signature: when it is the one the grants were last made for, a start asks
+// the catalogue nothing more.
+QString tablesSignature(Connection& c)
+{
+    QStringList names;
+    for (const QString& t : Catalogue_Of(c).tables)
+        if (!t.startsWith(QLatin1String("RDB$")) && !t.startsWith(QLatin1String("MON$"))
+            && !t.startsWith(QLatin1String("SEC$")))
+            names << t;
+    names.sort();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(names.join(QLatin1Char(',')).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 bool onServer(Connection& c) { return !c.params().host.trimmed().isEmpty(); }
 
 } // namespace
 
-void Ensure_Reader_User(Connection& c)
+void Ensure_Reader_User(Connection& c, bool definitionsChanged)
 {
     if (!Table_Exists(c, Reader_Table))
-        Sql_Exec(c, QStringLiteral("CREATE TABLE %1 (YONG_HU VARCHAR(31), MI_MA VARCHAR(31))").arg(Reader_Table));
+        Sql_Exec(c, QStringLiteral("CREATE TABLE %1 (YONG_HU VARCHAR(31), MI_MA VARCHAR(31), SHOU_QUAN VARCHAR(40))")
+                        .arg(Reader_Table));
+    else if (!Column_Exists(c, QStringLiteral("SHOU_QUAN"), Reader_Table))
+        Add_Column(c, QStringLiteral("SHOU_QUAN"), Reader_Table, QStringLiteral("VARCHAR(40)"));
     Reader reader = readReader(c);
     if (reader.user.isEmpty()) {
         reader.user = QStringLiteral("CORVANE_R_") + randomText(8, "ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
@@ -55,6 +75,8 @@ void Ensure_Reader_User(Connection& c)
         }
     }
     // SELECT on every table and view of the shop but the one above.
+    const QString signature = tablesSignature(c);
+    if (!definitionsChanged && signature == reader.granted) return;
     QStringList missing;
     QSqlQuery q = Sql_Exec(c,
                            QStringLiteral("select trim(r.RDB$RELATION_NAME) from RDB$RELATIONS r "
@@ -69,10 +91,12 @@ void Ensure_Reader_User(Connection& c)
         try {
             Sql_Exec(c, QStringLiteral("GRANT SELECT ON \"%1\" TO USER %2").arg(relation, reader.user));
         } catch (const DbError&) {
-            // Not the owner on a shared server: the administrator grants.
-            break;
+            // Not the owner on a shared server: the administrator grants,
+            // and the next start looks again.
+            return;
         }
     }
+    Sql_Exec(c, QStringLiteral("update %1 set SHOU_QUAN=?").arg(Reader_Table), {signature});
 }
 
 ConnectionParams Reader_Params(Connection& c)

@@ -22,8 +22,10 @@ inline const QString Reader_Table = QStringLiteral("CHA_XUN_YONG_HU_BIAO");
 // there, and SELECT on every table and view the user lacks it on. What the
 // program's user may not do on a shared server (create the user, grant) is
 // left undone without an error. A database already set up gets no
-// definition and no write.
-void Ensure_Reader_User(Connection& c);
+// definition and no write. The grants are looked at when the shop's tables
+// are not the ones they were last made for, or when `definitionsChanged`
+// (a table may have been dropped and made again under its name).
+void Ensure_Reader_User(Connection& c, bool definitionsChanged = true);
 
 // The parameters that open the database of c as the reader (DbError when
 // the database names no reader).

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -189,17 +190,30 @@ void simulateMove(QStringList& order, const QString& column, int position)
 const char* const kCreateShengJiJiLu =
     "CREATE TABLE SHENG_JI_JI_LU_BIAO (BU_ZHOU VARCHAR(63) NOT NULL PRIMARY KEY, SHI_JIAN TIMESTAMP)";
 
-// Runs the statement once per database: it and the record that it ran
-// commit together, and a start that finds the record does nothing.
-void runOnce(Connection& c, const QString& step, const QString& sql)
+// One step run once per database: its name and its statement.
+struct Once_Step {
+    QString name;
+    QString sql;
+};
+
+// Runs each step not yet recorded: the statement and the record that it ran
+// commit together, and a start that finds every record asks nothing more.
+void runOnce(Connection& c, const QList<Once_Step>& steps)
 {
+    if (steps.isEmpty()) return;
     createTableIfMissing(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"), kCreateShengJiJiLu);
-    if (Sql_Value(c, QStringLiteral("select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU=?"), {step}).toInt() > 0)
-        return;
-    Transaction t(c);
-    exec(c, sql);
-    exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"), {step});
-    t.commit();
+    QSet<QString> done;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select BU_ZHOU from SHENG_JI_JI_LU_BIAO"));
+    while (q.next()) done.insert(q.value(0).toString().trimmed());
+    q.finish();
+    for (const Once_Step& step : steps) {
+        if (done.contains(step.name)) continue;
+        Transaction t(c);
+        exec(c, step.sql);
+        exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"),
+             {step.name});
+        t.commit();
+    }
 }
 
 void reconnect(Connection& c)
@@ -218,6 +232,7 @@ void deleteLayoutFile(const QString& relative)
 
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
+    const quint64 definitionsAtStart = Sql_Schema_Generation();
     const QString tillOptions = QStringLiteral("SHOU_YIN_TAI_SHE_ZHI_BIAO");
     const QString employees = QStringLiteral("YUAN_GONG_BIAO");
     const QString items = QStringLiteral("SHANG_PIN_BIAO");
@@ -508,16 +523,21 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill
     // runs once more, where it is still missing.
-    if (Column_Exists(c, QStringLiteral("LI_RUN_LV"), items))
-        runOnce(c, QStringLiteral("FILL_SHANG_PIN_BIAO_LI_RUN_LV"),
-                QStringLiteral("UPDATE SHANG_PIN_BIAO SET LI_RUN_LV=0 WHERE LI_RUN_LV IS NULL"));
-    if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
-        runOnce(c, QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
-                QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL"));
+    {
+        QList<Once_Step> fills;
+        if (Column_Exists(c, QStringLiteral("LI_RUN_LV"), items))
+            fills << Once_Step{QStringLiteral("FILL_SHANG_PIN_BIAO_LI_RUN_LV"),
+                               QStringLiteral("UPDATE SHANG_PIN_BIAO SET LI_RUN_LV=0 WHERE LI_RUN_LV IS NULL")};
+        if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
+            fills << Once_Step{QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
+                               QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL")};
+        runOnce(c, fills);
+    }
 
     // The user of the free statements of non-administrators: last but for
-    // the indexes, so that it may read every table made above.
-    Ensure_Reader_User(c);
+    // the indexes, so that it may read every table made above (a table
+    // dropped and made again under its old name included).
+    Ensure_Reader_User(c, Sql_Schema_Generation() != definitionsAtStart);
 
     Ensure_Lookup_Indexes(c);
 }

@@ -58,7 +58,7 @@ const QList<QPair<QString, QString>> kFinalOrders = {
     {"CHAI_LING_BIAO", "ID,XIAO_TIAO_MA,DA_TIAO_MA,SHU_LIANG,CANG_KU,QI_YONG,SHI_JIAN"},
     {"ER_WEI_MA_BIAO", "WEI_XIN,ZHI_FU_BAO,CAO_ZUO_YUAN,SHI_JIAN"},
     {"SHENG_JI_JI_LU_BIAO", "BU_ZHOU,SHI_JIAN"},
-    {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA"},
+    {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA,SHOU_QUAN"},
 };
 
 const QStringList kCreatedGenerators = {
@@ -301,6 +301,14 @@ void TestUpgrade::olderDatabases_data()
                        "select count(*) from SHENG_JI_JI_LU_BIAO", "2"}
         << QStringList{} << QStringList{} << false;
 
+    QTest::newRow("a table dropped and made again is read by the reader")
+        << QStringList{"DROP TABLE ER_WEI_MA_BIAO"}
+        << "ER_WEI_MA_BIAO" << "WEI_XIN,ZHI_FU_BAO,CAO_ZUO_YUAN,SHI_JIAN"
+        << QStringList{"select count(*) from RDB$USER_PRIVILEGES p join CHA_XUN_YONG_HU_BIAO r on p.RDB$USER=r.YONG_HU "
+                       "where p.RDB$RELATION_NAME='ER_WEI_MA_BIAO' and p.RDB$PRIVILEGE='S'",
+                       "1"}
+        << QStringList{} << QStringList{} << false;
+
     QTest::newRow("debts with obsolete columns")
         << QStringList{"DROP TABLE QIAN_ZHANG_BIAO",
                        "CREATE TABLE QIAN_ZHANG_BIAO (ID INTEGER NOT NULL PRIMARY KEY, KE_HU_XING_MING VARCHAR(255), "
@@ -395,7 +403,7 @@ QStringList upgradeOutcome(Connection& c)
         // time a one-time step was recorded.
         QString select = QString("select * from %1").arg(table);
         if (table == "CHA_XUN_YONG_HU_BIAO")
-            select = "select char_length(YONG_HU), char_length(MI_MA), (select count(*) from RDB$USER_PRIVILEGES p "
+            select = "select char_length(YONG_HU), char_length(MI_MA), SHOU_QUAN, (select count(*) from RDB$USER_PRIVILEGES p "
                      "where p.RDB$USER=r.YONG_HU and p.RDB$PRIVILEGE='S') from CHA_XUN_YONG_HU_BIAO r";
         if (table == "SHENG_JI_JI_LU_BIAO") select = "select BU_ZHOU from SHENG_JI_JI_LU_BIAO";
         QSqlQuery rows = Sql_Exec(c, select);
