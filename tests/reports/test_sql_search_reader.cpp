@@ -6,6 +6,8 @@
 // another till changes the same rows without waiting.
 #include "shell/employee_window_fixture.h"
 
+#include "checkout/checkout_fixture.h"
+
 #include "core/db_helpers.h"
 #include "core/reader_user.h"
 #include "reports/unit_sql_search.h"
@@ -170,6 +172,16 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
              0);
     QVERIFY(otherTillUpdatesItems(till2));
     QCOMPARE(Sql_Value(c, QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=1")).toInt(), 9);
+    // The other till's settle of the same item goes through at its first
+    // attempt: its receipt, its line and the stock.
+    Sale_Table lines;
+    lines.add({.itemId = 1, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 2,
+               .listPrice = 12.5, .price = 12.5});
+    const Settle_Result settled = Write_Settlement(till2, Cash_Sale(lines, M("25"), M("25")));
+    QCOMPARE(settled.attempts, 1);
+    QCOMPARE(settled.receiptNumber, 5001);
+    QCOMPARE(Sql_Value(c, QStringLiteral("select sum(SHU_LIANG) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=5001")).toInt(), 2);
+    QCOMPARE(Sql_Value(c, QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=1")).toInt(), 7);
     QCOMPARE(w.ZQuery1->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsInteger(), 10);
     w.Close_Form();
     form_sql_search = nullptr;
