@@ -313,7 +313,7 @@ void Tform_member_records::buildWindow()
                               std::pair{DBGrid_JI_FEN_DUI_HUAN, PopupMenu_DBGrid_JI_FEN_DUI_HUAN}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+                [grid = grid, menu = menu](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
         grid->OnColumnResized = [](TDBGrid& g, int, int) { Save_Grid_Layout(&g); };
     }
 
