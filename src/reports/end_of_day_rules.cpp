@@ -1,5 +1,6 @@
 #include "reports/end_of_day_rules.h"
 
+#include "core/lookup_sql.h"
 #include "widgets/lookups.h"
 #include "core/sql.h"
 
@@ -25,8 +26,8 @@ void addFilters(QString& where, QVariantMap& params, const Day_Filter& f, bool w
 {
     auto add = [&](const char* column, const QString& text) {
         const QString name = QString::fromLatin1(column);
-        where += QStringLiteral(" AND ") + name + QStringLiteral("=:") + name;
-        params.insert(name, text.trimmed());
+        where += QStringLiteral(" AND ") + name + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))");
+        params.insert(name, Lookup_Sql::Text(text.trimmed()));
     };
     if (!Filter_Text_Off(f.shop)) add("GONG_SI_MING_CHENG", f.shop);
     if (!Filter_Text_Off(f.till)) add("SHOU_YIN_TAI", f.till);
@@ -240,7 +241,7 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
                                 QStringLiteral("CANG_KU")};
         for (const QString& name : order)
             if (named.contains(name)) {
-                where += QStringLiteral(" AND ") + name + QStringLiteral("=?");
+                where += QStringLiteral(" AND ") + name + QStringLiteral("=CAST(? AS VARCHAR(8191))");
                 params << named.value(name);
             }
     }
@@ -277,8 +278,8 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     QString debtSql = QStringLiteral("Select SUM(ZONG_JIN_E) from QIAN_ZHANG_BIAO Where (SHI_JIAN>=? and SHI_JIAN<?)");
     QVariantList debtParams{QDateTime(f.from, QTime(0, 0)), QDateTime(f.to.addDays(1), QTime(0, 0))};
     if (!Filter_Text_Off(f.cashier)) {
-        debtSql += QStringLiteral(" AND CAO_ZUO_YUAN=?");
-        debtParams << f.cashier.trimmed();
+        debtSql += QStringLiteral(" AND CAO_ZUO_YUAN=CAST(? AS VARCHAR(8191))");
+        debtParams << Lookup_Sql::Text(f.cashier.trimmed());
     }
     t.debts = Currency::fromVariant(Sql_Value(c, debtSql, debtParams));
     t.cashReceived = t.cashReceived + t.debts;
@@ -359,8 +360,8 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
     QStringList parts;
     for (int i = 0; i < columns.size(); ++i) {
         const QString name = QStringLiteral("FIND_%1").arg(i);
-        parts << columns[i] + QStringLiteral("=:") + name;
-        found.params.insert(name, text);
+        parts << columns[i] + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))");
+        found.params.insert(name, Lookup_Sql::Text(text));
     }
     found.where += (found.where.trimmed().isEmpty() ? QStringLiteral("WHERE (") : QStringLiteral(" and ("))
                    + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');

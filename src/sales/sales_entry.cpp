@@ -216,7 +216,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     q->Close();
     q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
-    q->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(code);
+    q->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(code));
     q->Open();
     if (q->RecordCount() == 1) {
         Build_Gift_Card_Line();
