@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QUuid>
 #include <atomic>
@@ -123,6 +124,19 @@ bool mentions(const QString& text, const char* words)
     return text.contains(QLatin1String(words), Qt::CaseInsensitive);
 }
 
+// The message of the database's own exception (raised by a trigger or a
+// procedure of the shop's database): "exception 1", its name, its message,
+// where it was raised; the parts joined by new lines or " - ".
+QString exceptionMessage(const QString& text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("exception \\d+(?:\\s+-\\s+|\\s*\\n\\s*)\\S+(?:\\s+-\\s+|\\s*\\n\\s*)(.*?)"
+                       "(?:(?:\\s+-\\s+|\\s*\\n\\s*)At (?:trigger|procedure|block)|\\s+Unable to |\\n|$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 } // namespace
 
 QString Engine_Error_Message(const QString& engineText, const QString& nativeCode)
@@ -133,6 +147,11 @@ QString Engine_Error_Message(const QString& engineText, const QString& nativeCod
     // A text longer than its column, or cut inside a character on its way.
     // ("arithmetic exception, numeric overflow, or string truncation" heads
     // both kinds: the line after it tells which.)
+    // The database's own exception speaks to the user in its own words.
+    if (ok && code == -836) {
+        const QString own = exceptionMessage(t);
+        if (!own.isEmpty()) return own;
+    }
     if (mentions(t, "string right truncation") || mentions(t, "Malformed string") || mentions(t, "Cannot transliterate"))
         return QStringLiteral("输入的文字超过了允许的长度（或含有无法保存的字符），没有保存。请改短后再试。");
     if ((ok && code == -802) || mentions(t, "numeric overflow") || mentions(t, "numeric value is out of range"))
