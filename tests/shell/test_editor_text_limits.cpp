@@ -26,6 +26,7 @@
 #include "picker/unit_zero.h"
 #include "purchasing/unit_orders.h"
 #include "purchasing/unit_suppliers.h"
+#include "sales/unit_sales.h"
 #include "reports/unit_account.h"
 #include "reports/unit_income_expense.h"
 #include "shell/unit_employees.h"
@@ -166,6 +167,7 @@ private slots:
     {
         delete window;
         window = nullptr;
+        form_sales = nullptr;
         qDeleteAll(m_windows);
         m_windows.clear();
         Flush_Closed_Windows();
@@ -535,6 +537,7 @@ void TestEditorTextLimits::smallerEditors_data()
     QTest::newRow("new card") << "Edit_XIN_KA_HAO" << "新卡号" << 100;
     QTest::newRow("delivery name") << "Edit_Name" << "姓名" << 255;
     QTest::newRow("delivery number") << "Edit_Send_PO" << "单号" << 100;
+    QTest::newRow("till salesman") << "ComboBox_Salesman" << "销售员" << 100;
 }
 
 void TestEditorTextLimits::smallerEditors()
@@ -572,6 +575,23 @@ void TestEditorTextLimits::smallerEditors()
         w->Edit_YUAN_KA_HAO->setText("8001");
         refused(w->TabSheet_HUI_YUAN_HUAN_KA, [w] { w->BitBtn_Change_Card->click(); }, "HUI_YUAN_BIAO");
         QCOMPARE(db->value("select KA_HAO from HUI_YUAN_BIAO where ID=1").toString(), QString("8001"));
+    } else if (tag == "till salesman") {
+        // The salesman goes into every line the till adds: the scan is refused.
+        db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, KU_CUN_SHU_LIANG, ZHUANG_TAI) "
+                 "VALUES (1, 'P1', '甲', 5, 5, 1)");
+        Load_Global_Settings();
+        auto* w = open(new Tform_sales);
+        form_sales = w;
+        refused(w, [w] {
+            w->Edit_Barcode->setText("P1");
+            QTest::keyClick(w->Edit_Barcode, Qt::Key_Return);
+        }, "XIAO_SHOU_BIAO");
+        QCOMPARE(w->MemDataset_Sales->RecordCount(), 0);
+        // Shortened, the same scan adds the line.
+        w->ComboBox_Salesman->setEditText("admin");
+        w->Edit_Barcode->setText("P1");
+        QTest::keyClick(w->Edit_Barcode, Qt::Key_Return);
+        QCOMPARE(w->MemDataset_Sales->RecordCount(), 1);
     } else {
         auto* d = open(new Tform_shipping_information);
         d->Edit_Name->setText("李四");

@@ -8,8 +8,11 @@
 #include "shell/employee_window_fixture.h"
 
 #include "catalogue/unit_duo_ji_jia_ge.h"
+#include "catalogue/unit_gift_cards.h"
 #include "catalogue/unit_item_records.h"
 #include "catalogue/unit_items.h"
+#include "catalogue/unit_promo_codes.h"
+#include "catalogue/unit_taxes.h"
 #include "inventory/unit_stock_change.h"
 #include "inventory/unit_stock_taking.h"
 #include "inventory/unit_stock_trans.h"
@@ -17,13 +20,18 @@
 #include "members/unit_member_records.h"
 #include "members/unit_members.h"
 #include "members/unit_point_change.h"
+#include "members/unit_select_member.h"
 #include "picker/unit_select_item.h"
 #include "purchasing/unit_orders.h"
 #include "purchasing/unit_supplier_records.h"
+#include "purchasing/unit_suppliers.h"
 #include "reports/unit_end_of_day.h"
+#include "reports/unit_handovers.h"
+#include "reports/unit_income_expense.h"
 #include "reports/unit_reports.h"
 #include "sales/unit_sales.h"
 #include "shell/unit_employee_records.h"
+#include "shell/unit_employees.h"
 #include "widgets/unit_search.h"
 
 #include <QAction>
@@ -83,6 +91,53 @@ private:
         return w;
     }
 
+    // A list window of the nine the search dialog serves, its list and the
+    // table the dialog is told.
+    struct List_Window {
+        QWidget* window = nullptr;
+        TZQuery* list = nullptr;
+        QString table;
+    };
+    List_Window openList(const QString& family)
+    {
+        if (family == "items") {
+            auto* w = open(new TForm_Items);
+            return {w, w->ZQuery_SHANG_PIN_BIAO, "SHANG_PIN_BIAO"};
+        }
+        if (family == "members") {
+            auto* w = open(new Tform_members);
+            return {w, w->List_Query, "HUI_YUAN_BIAO"};
+        }
+        if (family == "suppliers") {
+            auto* w = open(new Tform_suppliers);
+            return {w, w->List_Query, "GONG_YING_SHANG_BIAO"};
+        }
+        if (family == "employees") {
+            auto* w = open(new Tform_employees);
+            return {w, w->List_Query, "YUAN_GONG_BIAO"};
+        }
+        if (family == "taxes") {
+            auto* w = open(new Tform_taxes);
+            return {w, w->List_Query, "SHUI_LV_BIAO"};
+        }
+        if (family == "gift cards") {
+            auto* w = open(new Tform_gift_cards);
+            return {w, w->List_Query, "LI_PIN_KA_BIAO"};
+        }
+        if (family == "promo codes") {
+            auto* w = open(new Tform_promo_codes);
+            return {w, w->List_Query, "YOU_HUI_MA_BIAO"};
+        }
+        if (family == "write-offs") {
+            auto* w = open(new Tform_stock_change);
+            w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
+            w->BitBtn_SearchClick();
+            return {w, w->ZQuery_YI_DONG_BIAO, "YI_DONG_BIAO"};
+        }
+        auto* w = open(new Tform_income_expense);
+        return {w, w->List_Query, "SHOU_ZHI_BIAO"};
+    }
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -117,6 +172,12 @@ void TestHostileSearchBoxes::init()
              "VALUES (1, 1, 1, 'P1', '苹果', 'admin', CURRENT_DATE, CURRENT_TIMESTAMP)");
     db->exec("INSERT INTO YI_DONG_BIAO (ID, TIAO_MA, PIN_MING, SHU_LIANG, YUAN_YIN, RI_QI, SHI_JIAN) "
              "VALUES (1, 'P1', '苹果', 1, '损坏', CURRENT_DATE, CURRENT_TIMESTAMP)");
+    db->exec("INSERT INTO GONG_YING_SHANG_BIAO (ID, MING_CHENG, ZHUANG_TAI) VALUES (1, '甲', 1)");
+    db->exec("INSERT INTO SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV) VALUES (1, '增值税', 13)");
+    db->exec("INSERT INTO LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E, ZHUANG_TAI) VALUES (1, 'G1', 50, 1)");
+    db->exec("INSERT INTO YOU_HUI_MA_BIAO (ID, MING_CHENG, JIN_E, ZHUANG_TAI) VALUES (1, 'Y1', 5, 1)");
+    db->exec("INSERT INTO SHOU_ZHI_BIAO (ID, MING_CHENG, JIN_E, RI_QI, SHI_JIAN) VALUES (1, '房租', 100, CURRENT_DATE, "
+             "CURRENT_TIMESTAMP)");
     g_engineErrors.clear();
 }
 
@@ -125,6 +186,7 @@ void TestHostileSearchBoxes::cleanup()
     for (QWidget* w : m_windows) delete w;
     m_windows.clear();
     form_sales = nullptr;
+    form_handovers = nullptr;
     Flush_Closed_Windows();
     db.reset();
 }
@@ -133,7 +195,7 @@ void TestHostileSearchBoxes::everyBox_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
-    const QStringList boxes = {
+    QStringList boxes = {
         "items list search dialog",   "items list category",        "item editor barcode",
         "members list search dialog", "member change-card card",    "member top-up card",
         "member redemption card",     "item picker search",         "item picker category",
@@ -145,7 +207,15 @@ void TestHostileSearchBoxes::everyBox_data()
         "statistics filters",         "employee records employee",  "employee records item",
         "sales scan",                 "sales member box",           "supplier records supplier",
         "supplier records item",      "member records card",        "member payments card",
-        "point change card",          "item records barcode",       "multi-price barcode"};
+        "point change card",          "item records barcode",       "multi-price barcode",
+        "member picker search",       "hand-over history shop",     "hand-over history till",
+        "hand-over history cashier"};
+    // Every list of the nine the search dialog serves: its find (查找) and
+    // its search dialog (查询).
+    const QStringList lists = {"items", "members", "suppliers", "employees", "taxes", "gift cards", "promo codes",
+                               "write-offs", "income and expense"};
+    for (const QString& l : lists) boxes << l + " list find";
+    for (const QString& l : lists.mid(2)) boxes << l + " list search dialog";
     const QList<QPair<const char*, QString>> texts = {
         {"over-long", QString(40000, QLatin1Char('A'))},
         {"multi-byte", QString(QStringLiteral("苹")).repeated(300)},
@@ -162,7 +232,43 @@ void TestHostileSearchBoxes::everyBox()
     // The list the box narrows (checked open and empty), when it has one.
     TDataSet* narrowed = nullptr;
 
-    if (box.startsWith("items list") || box == "item editor barcode") {
+    if (box.endsWith(" list find")) {
+        // The find asks for the text, then finds nothing and says so.
+        const List_Window l = openList(box.chopped(QStringLiteral(" list find").size()));
+        QAction* find = l.window->findChild<QAction*>("MenuItem_Locate");
+        if (!find) find = l.window->findChild<QAction*>("MenuItem_Find");
+        QVERIFY(find);
+        const QVariant before = l.list->Active() && !l.list->IsEmpty() ? l.list->FieldByName("ID")->Value() : QVariant();
+        QVERIFY2(before.isValid(), "the list shows its row");
+        dialogs.answerInput(text);
+        find->trigger();
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(l.list->FieldByName("ID")->Value(), before);
+    } else if (box.endsWith(" list search dialog")) {
+        const List_Window l = openList(box.chopped(QStringLiteral(" list search dialog").size()));
+        Tform_search dlg;
+        for (int i = 0; i < l.list->FieldCount(); ++i)
+            if (l.list->Fields(i)->Visible()) dlg.AddColumn(l.list->Fields(i)->DisplayLabel());
+        dlg.ComboBox1->setEditText(l.table);
+        dlg.Edit1->setText(text);
+        dlg.BitBtn_OKClick();
+        narrowed = l.list;
+    } else if (box == "member picker search") {
+        auto* p = open(new Tform_select_member);
+        p->Edit_Search_Text->setText(text);
+        p->BitBtn_SearchClick();
+        narrowed = p->ZQuery_HUI_YUAN_BIAO;
+    } else if (box.startsWith("hand-over history")) {
+        // A typed text that chooses no entry of the box's list drops its filter.
+        auto* h = open(new Tform_handovers);
+        form_handovers = h;
+        Set_Text(box.endsWith("shop") ? h->ComboBox_Company_Name
+                 : box.endsWith("till") ? h->ComboBox_Cashier_ID
+                                        : h->ComboBox_Cashier,
+                 text);
+        h->BitBtn_SearchClick();
+        QVERIFY(h->List_Query->Active());
+    } else if (box.startsWith("items list") || box == "item editor barcode") {
         auto* w = open(new TForm_Items);
         if (box == "items list search dialog") {
             Tform_search dlg;
