@@ -8,6 +8,9 @@
 // boxes that hold numbers, dates or nothing stored).
 #include "shell/employee_window_fixture.h"
 
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+
 #include "catalogue/unit_gift_cards.h"
 #include "catalogue/unit_items.h"
 #include "catalogue/unit_promo_codes.h"
@@ -577,8 +580,12 @@ void TestEditorTextLimits::smallerEditors()
         QCOMPARE(db->value("select KA_HAO from HUI_YUAN_BIAO where ID=1").toString(), QString("8001"));
     } else if (tag == "till salesman") {
         // The salesman goes into every line the till adds: the scan is refused.
-        db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, KU_CUN_SHU_LIANG, ZHUANG_TAI) "
-                 "VALUES (1, 'P1', '甲', 5, 5, 1)");
+        db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, KU_CUN_SHU_LIANG, JIN_JIA, CAN_YU_DA_ZHE, "
+                 "CAN_YU_JI_FEN, CAN_YU_TI_CHENG, HUI_YUAN_JIA, PI_FA_JIA, ZHUANG_TAI, DAN_WEI, JI_FEN, TI_CHENG) "
+                 "VALUES (1, 'P1', '甲', 5, 5, 3, 1, 1, 1, 5, 5, 1, '个', 0, 0)");
+        db->exec("DELETE FROM GONG_SI_XIN_XI_BIAO");
+        db->exec("INSERT INTO GONG_SI_XIN_XI_BIAO (MING_CHENG) VALUES ('本店')");
+        TIniFile(Program_Path("Privates\\cashier_id.ini")).WriteString("Cashier", "ID", "01");
         Load_Global_Settings();
         auto* w = open(new Tform_sales);
         form_sales = w;
