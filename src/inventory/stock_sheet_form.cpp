@@ -4,6 +4,7 @@
 #include "inventory/stock_rules.h"
 #include "sales/sale_rules.h"
 #include "window_base/document_entry.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "widgets/work_progress.h"
 
@@ -203,8 +204,14 @@ void TStock_Sheet_Form::buildEntryPage()
     connect(BitBtn_Export_Data, &QPushButton::clicked, this, [this] { Export_Lines(); });
     connect(BitBtn_Import_Data, &QPushButton::clicked, this, [this] { Import_Lines(); });
     connect(BitBtn_Empty_Data, &QPushButton::clicked, this, [this] { Empty_Lines(); });
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { Save_Sheet(false); });
-    connect(BitBtn_Save_Print, &QPushButton::clicked, this, [this] { Save_Sheet(true); });
+    // The operator box is stored with every line.
+    Bind_Text_Column(ComboBox_Person, m_texts.table, QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"));
+    connect(BitBtn_Save, &QPushButton::clicked, this, [this] {
+        if (Check_Text_Columns(Shared_Connection(), TabSheet_Add)) Save_Sheet(false);
+    });
+    connect(BitBtn_Save_Print, &QPushButton::clicked, this, [this] {
+        if (Check_Text_Columns(Shared_Connection(), TabSheet_Add)) Save_Sheet(true);
+    });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(Edit_Enter, &QLineEdit::textChanged, this, [this] {
         if (Edit_Enter->text().trimmed().isEmpty()) {

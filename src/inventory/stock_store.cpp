@@ -3,6 +3,7 @@
 #include "inventory/stock_rules.h"
 #include "window_base/document_entry.h"
 
+#include "core/lookup_sql.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/sql.h"
@@ -39,7 +40,8 @@ QString Warehouse_Change_Text(Warehouse_Change r)
 
 bool Warehouse_Exists(Connection& c, const QString& name)
 {
-    return Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where UPPER(MING_CHENG)=UPPER(?)"), {name.trimmed()})
+    return Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where UPPER(MING_CHENG)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                     {Lookup_Sql::Text(name.trimmed())})
                .toInt() > 0;
 }
 

@@ -1,5 +1,7 @@
 #include "picker/item_list_sql.h"
 
+#include "core/lookup_sql.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -31,13 +33,13 @@ QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
         where = QStringLiteral(" where ZHUANG_TAI=1");
         break;
     case Picker_List_Filter::Mode::Category:
-        where = QStringLiteral(" where UPPER(LEI_BIE)=UPPER(:LEI_BIE) and ZHUANG_TAI=1");
-        params->insert(QStringLiteral("LEI_BIE"), filter.text);
+        where = QStringLiteral(" where UPPER(LEI_BIE)=UPPER(CAST(:LEI_BIE AS VARCHAR(8191))) and ZHUANG_TAI=1");
+        params->insert(QStringLiteral("LEI_BIE"), Lookup_Sql::Text(filter.text));
         break;
     case Picker_List_Filter::Mode::Barcode:
         // Inactive items are found too.
-        where = QStringLiteral(" where UPPER(TIAO_MA)=UPPER(:S)");
-        params->insert(QStringLiteral("S"), filter.text);
+        where = QStringLiteral(" where UPPER(TIAO_MA)=UPPER(CAST(:S AS VARCHAR(8191)))");
+        params->insert(QStringLiteral("S"), Lookup_Sql::Text(filter.text));
         break;
     case Picker_List_Filter::Mode::Search: {
         // Any shown field contains the text, letter case ignored; inactive
@@ -49,16 +51,16 @@ QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
         QStringList parts;
         for (const char* f : Item_Search_Fields) {
             if (!couldBeNumber && Is_Number_Search_Field(f)) continue;
-            parts << QStringLiteral("%1 containing :S").arg(QLatin1String(f));
+            parts << QStringLiteral("%1 containing CAST(:S AS VARCHAR(8191))").arg(QLatin1String(f));
         }
         where = QStringLiteral(" where (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
-        params->insert(QStringLiteral("S"), filter.text);
+        params->insert(QStringLiteral("S"), Lookup_Sql::Text(filter.text));
         break;
     }
     }
     if (!filter.warehouse.isEmpty()) {
-        where += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
-        params->insert(QStringLiteral("CANG_KU"), filter.warehouse);
+        where += QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(:CANG_KU AS VARCHAR(8191)))");
+        params->insert(QStringLiteral("CANG_KU"), Lookup_Sql::Text(filter.warehouse));
     }
     return where;
 }

@@ -4,6 +4,7 @@
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
 #include "widgets/settings_cache.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
@@ -33,19 +34,21 @@ Supplier_Records_Search Build_Supplier_Records_Search(const QDate& from, const Q
     s.params.insert(QStringLiteral("MAX_RI_QI"),
                     allDates ? QDateTime(QDate(9999, 12, 31), QTime(0, 0)) : QDateTime(to, QTime(23, 59, 59)));
     if (supplierText.trimmed() != QStringLiteral("所有供应商")) {
-        s.sql += QStringLiteral(" and (UPPER(GONG_YING_SHANG)=UPPER(:GONG_YING_SHANG)) ");
-        s.params.insert(QStringLiteral("GONG_YING_SHANG"), supplierText.trimmed());
+        s.sql += QStringLiteral(" and (UPPER(GONG_YING_SHANG)=UPPER(CAST(:GONG_YING_SHANG AS VARCHAR(8191)))) ");
+        s.params.insert(QStringLiteral("GONG_YING_SHANG"), Lookup_Sql::Text(supplierText.trimmed()));
     }
     const QString item = itemText.trimmed();
     if (!item.isEmpty() && item != QStringLiteral("所有商品")) {
-        s.sql += QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(:PIN_MING) or UPPER(TIAO_MA)=UPPER(:TIAO_MA))");
+        s.sql += QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) "
+                                "or UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))))");
         const QString value = item.contains(u'<') ? item.section(u'<', 0, 0).trimmed() : item;
-        for (const char* p : {"ID1", "PIN_MING", "TIAO_MA"}) s.params.insert(QString::fromLatin1(p), value);
+        s.params.insert(QStringLiteral("ID1"), Lookup_Sql::Number(value));
+        for (const char* p : {"PIN_MING", "TIAO_MA"}) s.params.insert(QString::fromLatin1(p), Lookup_Sql::Text(value));
     }
     // The warehouse is a condition of the statement, so the totals match the rows.
     if (warehouseShown && warehouseText != All_Warehouses_Text && !warehouseText.trimmed().isEmpty()) {
-        s.sql += QStringLiteral(" and (CANG_KU=:CANG_KU)");
-        s.params.insert(QStringLiteral("CANG_KU"), warehouseText);
+        s.sql += QStringLiteral(" and (CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)))");
+        s.params.insert(QStringLiteral("CANG_KU"), Lookup_Sql::Text(warehouseText));
     }
     return s;
 }

@@ -1,5 +1,6 @@
 #include "reports/end_of_day_rules.h"
 
+#include "core/lookup_sql.h"
 #include "widgets/lookups.h"
 #include "core/sql.h"
 
@@ -26,8 +27,8 @@ void addFilters(QString& where, QVariantMap& params, const Day_Filter& f, bool w
 {
     auto add = [&](const char* column, const QString& text) {
         const QString name = QString::fromLatin1(column);
-        where += QStringLiteral(" AND ") + name + QStringLiteral("=:") + name;
-        params.insert(name, text.trimmed());
+        where += QStringLiteral(" AND ") + name + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))");
+        params.insert(name, Lookup_Sql::Text(text.trimmed()));
     };
     if (!Filter_Text_Off(f.shop)) add("GONG_SI_MING_CHENG", f.shop);
     if (!Filter_Text_Off(f.till)) add("SHOU_YIN_TAI", f.till);
@@ -253,7 +254,7 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
                                 QStringLiteral("CANG_KU")};
         for (const QString& name : order)
             if (named.contains(name)) {
-                where += QStringLiteral(" AND ") + name + QStringLiteral("=?");
+                where += QStringLiteral(" AND ") + name + QStringLiteral("=CAST(? AS VARCHAR(8191))");
                 params << named.value(name);
             }
     }
@@ -294,8 +295,8 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     for (const auto& [column, text] : {std::pair{"GONG_SI_MING_CHENG", f.shop}, std::pair{"SHOU_YIN_TAI", f.till},
                                        std::pair{"SHOU_YIN_YUAN", f.cashier}})
         if (!Filter_Text_Off(text)) {
-            debtSql += QStringLiteral(" AND ") + QString::fromLatin1(column) + QStringLiteral("=?");
-            debtParams << text.trimmed();
+            debtSql += QStringLiteral(" AND ") + QString::fromLatin1(column) + QStringLiteral("=CAST(? AS VARCHAR(8191))");
+            debtParams << Lookup_Sql::Text(text.trimmed());
         }
     t.debts = Currency::fromVariant(Sql_Value(c, debtSql, debtParams));
     t.cashReceived = t.cashReceived + t.debts;
@@ -376,8 +377,8 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
     QStringList parts;
     for (int i = 0; i < columns.size(); ++i) {
         const QString name = QStringLiteral("FIND_%1").arg(i);
-        parts << columns[i] + QStringLiteral("=:") + name;
-        found.params.insert(name, text);
+        parts << columns[i] + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))");
+        found.params.insert(name, Lookup_Sql::Text(text));
     }
     found.where += (found.where.trimmed().isEmpty() ? QStringLiteral("WHERE (") : QStringLiteral(" and ("))
                    + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');

@@ -318,8 +318,8 @@ void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
     // The employee's commission rate: only when exactly one employee has the code.
     m_rate = Currency();
     ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(:DAI_MA)"));
-    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetValue(ComboBox_Employee->currentText().trimmed());
+    ZQuery1->SetSQL(QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(CAST(:DAI_MA AS VARCHAR(8191)))"));
+    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetValue(Lookup_Sql::Text(ComboBox_Employee->currentText().trimmed()));
     ZQuery1->Open();
     if (ZQuery1->RecordCount() == 1) m_rate = ZQuery1->FieldByName(QStringLiteral("YONG_JIN_LV"))->AsCurrency();
     ZQuery1->Close();

@@ -313,11 +313,11 @@ void Tform_search::BitBtn_OKClick()
             warehouse = target.warehouseCombo->currentText();
             if (warehouse == All_Warehouses_Text || warehouse.trimmed().isEmpty()) warehouse.clear();
         }
-        if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = :W");
+        if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = CAST(:W AS VARCHAR(8191))");
         q->SetFiltered(false);
         q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + where);
-        q->ParamByName(QStringLiteral("S"))->SetValue(text);
-        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(warehouse);
+        q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
+        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(Lookup_Sql::Text(warehouse));
         if (!firstField.isEmpty()) q->Sort(firstField, order);
         q->Open();
         accept();

@@ -128,7 +128,7 @@ void TestEndOfDay::filterClauseBindsEveryValue()
     QVERIFY(!c.where.contains(QLatin1Char('\'')));
     for (const QString& col : {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN"),
                                QStringLiteral("CANG_KU"), QStringLiteral("SHOU_YIN_TAI"), QStringLiteral("XIAO_SHOU_YUAN")})
-        QCOMPARE(c.where.contains(col + QStringLiteral("=:") + col), conditions.contains(col));
+        QCOMPARE(c.where.contains(col + QStringLiteral("=CAST(:") + col + QStringLiteral(" AS VARCHAR(8191))")), conditions.contains(col));
     if (conditions.contains(QStringLiteral("GONG_SI_MING_CHENG")))
         QCOMPARE(c.params.value(QStringLiteral("GONG_SI_MING_CHENG")).toString(), shop.trimmed());
     QCOMPARE(c.params.value(QStringLiteral("MIN_RI_QI")).toDate(), Today);
@@ -359,7 +359,7 @@ void TestEndOfDay::listLookUpsAndFind()
     db->dialogs->answerInput("货一");
     w->MenuItem_Find_Item->trigger();
     QCOMPARE(lines->RecordCount(), 3);
-    QVERIFY(lines->SQL().contains("TIAO_MA=:FIND_0"));
+    QVERIFY(lines->SQL().contains("TIAO_MA=CAST(:FIND_0 AS VARCHAR(8191))"));
     QVERIFY(!lines->SQL().contains("货一"));
     db->dialogs->answerInput("货' or '1'='1");
     w->MenuItem_Find_Item->trigger();
