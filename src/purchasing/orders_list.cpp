@@ -12,6 +12,8 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
+#include "widgets/type_ahead.h"
+#include "core/lookup_sql.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -153,6 +155,17 @@ void Tform_orders::buildListPage()
     BitBtn_SearchClick();
 }
 
+QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed)
+{
+    QStringList barcodes;
+    QSqlQuery q = Sql_Exec(c, Lookup_Sql::Purchase_Barcodes_By_Prefix, {Lookup_Sql::Text(typed.trimmed())});
+    while (q.next() && barcodes.size() < Type_Ahead_Entries) {
+        const QString barcode = q.value(0).toString();
+        if (!barcode.trimmed().isEmpty() && !barcodes.contains(barcode)) barcodes << barcode;
+    }
+    return barcodes;
+}
+
 void Tform_orders::refillListBoxes()
 {
     auto refill = [](QComboBox* box, const QString& first, const QString& sql) {
@@ -171,7 +184,15 @@ void Tform_orders::refillListBoxes()
     while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
     ComboBox_Person->setEditText(person);
     refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), QStringLiteral("SELECT DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO"));
-    refill(ComboBox_Select_Barcode, QStringLiteral("所有商品"), QStringLiteral("SELECT DISTINCT TIAO_MA FROM JIN_HUO_BIAO"));
+    // The barcodes of every purchase line would not fit a list: the box
+    // finds them as they are typed.
+    if (!Type_Ahead_Of(ComboBox_Select_Barcode)) {
+        const QString keep = ComboBox_Select_Barcode->currentText();
+        new Type_Ahead(ComboBox_Select_Barcode, QStringLiteral("所有商品"), [](const QString& typed) {
+            return Purchase_Barcodes_Starting_With(Shared_Connection(), typed);
+        });
+        if (!keep.trimmed().isEmpty()) ComboBox_Select_Barcode->setEditText(keep);
+    }
 }
 
 void Tform_orders::BitBtn_SearchClick()

@@ -34,6 +34,10 @@ class QPushButton;
 class QTabWidget;
 class QAction;
 
+// The purchase list's barcode box entries for a typed text: the purchase
+// lines' barcodes that start with it (each once, at most Type_Ahead_Entries).
+QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed);
+
 class Tform_orders : public TModuleForm, public Orders_Entries {
     Q_OBJECT
 public:

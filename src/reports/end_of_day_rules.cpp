@@ -366,3 +366,77 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
                    + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
     return found;
 }
+
+namespace {
+
+QSqlQuery runNamed(Connection& c, const QString& sql, const QVariantMap& params)
+{
+    QVariantList values;
+    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
+    return Sql_Exec(c, positional, values);
+}
+
+} // namespace
+
+Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines)
+{
+    QSqlQuery q = runNamed(c, Receipt_List_Totals_Sql(clause, warehouseOn), clause.params);
+    Day_Totals t;
+    if (!Fetch_Next(q)) return t;
+    const QSqlRecord r = q.record();
+    t.rows = r.value(QStringLiteral("COUNT_ROWS")).toInt();
+    t.quantity = money(r, "SHU_LIANG");
+    t.amount = money(r, "SHI_SHOU_JIN_E");
+    t.tax = money(r, "TAX");
+    t.shipping = money(r, "YUN_FEI");
+    if (clause.everyDate && lines) {
+        lines->rows = r.value(QStringLiteral("LINE_ROWS")).toInt();
+        lines->quantity = t.quantity;
+        lines->amount = t.amount;
+        lines->tax = t.tax;
+        lines->cost = money(r, "CHENG_BEN_JIN_E");
+        lines->profit = money(r, "LI_RUN_JIN_E");
+        lines->commission = money(r, "TI_CHENG_JIN_E");
+    }
+    return t;
+}
+
+Currency First_Line_Shipping(Connection& c, const QString& where, const QVariantMap& params, bool everyDate)
+{
+    const QString order = everyDate ? QStringLiteral(" order by ID") : QStringLiteral(" order by ID+0");
+    QSqlQuery q = runNamed(c, QStringLiteral("select first 1 YUN_FEI from XIAO_SHOU_BIAO ") + where + order, params);
+    return Fetch_Next(q) ? Currency::fromVariant(q.value(0)) : Currency();
+}
+
+Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantMap& params, bool everyDate)
+{
+    QSqlQuery q = runNamed(c, Line_Totals_Sql(where), params);
+    Day_Totals t;
+    if (Fetch_Next(q)) {
+        const QSqlRecord r = q.record();
+        t.rows = r.value(QStringLiteral("COUNT_ROWS")).toInt();
+        t.quantity = money(r, "SHU_LIANG");
+        t.amount = money(r, "SHI_SHOU_JIN_E");
+        t.tax = money(r, "TAX");
+        t.cost = money(r, "CHENG_BEN_JIN_E");
+        t.profit = money(r, "LI_RUN_JIN_E");
+        t.commission = money(r, "TI_CHENG_JIN_E");
+    }
+    t.shipping = First_Line_Shipping(c, where, params, everyDate);
+    return t;
+}
+
+Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn,
+                                         const Day_Filter& takings)
+{
+    Day_Search_Totals s;
+    if (clause.everyDate) {
+        s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, &s.lines);
+        s.lines.shipping = First_Line_Shipping(c, clause.where, clause.params, true);
+    } else {
+        s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, nullptr);
+        s.lines = Read_Line_Totals(c, clause.where, clause.params, false);
+    }
+    s.takings = Compute_Day_Takings(c, takings);
+    return s;
+}

@@ -53,6 +53,17 @@ private:
                                 "SHI_JIAN) values (?, '1', '0', ?, '001', ?)"),
                  {id, amount, when});
     }
+    // count receipts of one line of 1.00 today (a receipt list longer than
+    // its first page).
+    void addOneLineReceipts(int count)
+    {
+        db->exec(QStringLiteral(
+                     "EXECUTE BLOCK (D DATE = ?, N INTEGER = ?) AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= N) DO BEGIN "
+                     "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, SHU_LIANG, SHI_SHOU_JIN_E, SHOU_YIN_YUAN, RI_QI, "
+                     "SHI_JIAN) VALUES (900000 + :i, 500000 + :i, 'Z', 1, 1, '001', :D, CAST(:D AS TIMESTAMP)); "
+                     "i = i + 1; END END"),
+                 {Today, count});
+    }
     QString box(const char* name) { return Box_Value(w->findChild<QLineEdit*>(QString::fromLatin1(name))); }
     // The fixture day: R1 cash with change, a top-up, a credit sale, a WeChat
     // sale and a repayment.
@@ -89,6 +100,7 @@ private slots:
     void changeIsDeductedOnce();
     void allPresetListsEveryDate();
     void bigListShowsRowsFirstThenTotals();
+    void rowsArePaintedBeforeTotals();
     void everyDateListsMatchTheGroupedStatements();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
@@ -456,15 +468,9 @@ void TestEndOfDay::allPresetListsEveryDate()
 void TestEndOfDay::bigListShowsRowsFirstThenTotals()
 {
     writeDay();
-    db->exec(QStringLiteral(
-                 "EXECUTE BLOCK (D DATE = ?) AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 120) DO BEGIN "
-                 "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, SHU_LIANG, SHI_SHOU_JIN_E, SHOU_YIN_YUAN, RI_QI, "
-                 "SHI_JIAN) VALUES (900000 + :i, 500000 + :i, 'Z', 1, 1, '001', :D, CAST(:D AS TIMESTAMP)); "
-                 "i = i + 1; END END"),
-             {Today});
+    addOneLineReceipts(120);
     openWindow();
-    QCoreApplication::processEvents();
-    QVERIFY(!w->Totals_Pending());
+    QTRY_VERIFY(!w->Totals_Pending());
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->CanFetchMore());
     QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
@@ -496,6 +502,52 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     QCoreApplication::processEvents();
     QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
+}
+
+namespace {
+// Notes whether the totals were still being read when a widget painted.
+class Paint_Watch : public QObject {
+public:
+    explicit Paint_Watch(std::function<bool()> pending) : m_pending(std::move(pending)) {}
+    int paints = 0;
+    int paintsWhilePending = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            if (m_pending()) ++paintsWhilePending;
+        }
+        return false;
+    }
+private:
+    std::function<bool()> m_pending;
+};
+} // namespace
+
+// A search whose receipt list is longer than its first page paints its rows
+// while the totals are still being read (on a connection of their own), then
+// fills the boxes with the same figures a search of a short list gives.
+void TestEndOfDay::rowsArePaintedBeforeTotals()
+{
+    writeDay();
+    addOneLineReceipts(120);
+    openWindow();
+    QTRY_VERIFY(!w->Totals_Pending());
+    Paint_Watch watch([this] { return w->Totals_Pending(); });
+    w->DBGrid_XIAO_SHOU_BIAO_GROUP->viewport()->installEventFilter(&watch);
+    w->BitBtn_Search->click();
+    QVERIFY(w->Totals_Pending());
+    QCOMPARE(box("Edit_Orders_Count"), QString());
+    QTRY_VERIFY(!w->Totals_Pending());
+    w->DBGrid_XIAO_SHOU_BIAO_GROUP->viewport()->removeEventFilter(&watch);
+    QVERIFY(watch.paints > 0);
+    QVERIFY2(watch.paintsWhilePending > 0, "the rows were painted only after the totals");
+    // 120 one-line receipts of 1.00 and the fixture day's three receipts.
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
+    QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
 }
 
 void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
