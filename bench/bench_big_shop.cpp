@@ -14,6 +14,7 @@
 
 #include "catalogue/unit_items.h"
 #include "core/dataset.h"
+#include "core/ini_file.h"
 #include "core/lookup_sql.h"
 #include "core/pinyin.h"
 #include "core/session.h"
@@ -135,6 +136,10 @@ int main(int argc, char** argv)
     };
 
     Set_Program_Folder(folder);
+    // The machine is the shop's till 1 (no question at the sales window).
+    TIniFile tillFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")));
+    if (tillFile.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"), QString()).isEmpty())
+        tillFile.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("1"));
     Connection& c = Open_Bench_Shop(folder);
     out << Bench_Database_Size(c) << "\n" << "load before: " << Bench_Load() << "\n";
     out.flush();

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 bool Filter_Text_Off(const QString& text)
 {
@@ -148,9 +147,9 @@ QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn)
          + QStringLiteral(") G) END AS YUN_FEI FROM XIAO_SHOU_BIAO A ") + c.where + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
 }
 
-Currency money(const QSqlRecord& r, const char* name)
+Currency moneyAt(const QSqlQuery& q, int column)
 {
-    return Currency::fromVariant(r.value(QString::fromLatin1(name)));
+    return Currency::fromVariant(q.value(column));
 }
 
 } // namespace
@@ -263,14 +262,15 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     Day_Takings t;
     QSqlQuery q = Sql_Exec(c, sql, params);
     if (Fetch_Next(q)) {
-        const QSqlRecord r = q.record();
-        t.cashReceived = money(r, "CASH_ALL");
-        t.salesCash = money(r, "CASH_SALES");
-        t.topUpCash = money(r, "TOP_UP");
-        t.creditCard = money(r, "CREDIT_CARD");
-        t.storedValue = money(r, "STORED_VALUE");
-        t.weChat = money(r, "WECHAT");
-        t.alipay = money(r, "ALIPAY");
+        // By position, in the select list's order: asking the driver for the
+        // result's columns costs a catalogue query per money column.
+        t.cashReceived = moneyAt(q, 0);
+        t.salesCash = moneyAt(q, 1);
+        t.topUpCash = moneyAt(q, 2);
+        t.creditCard = moneyAt(q, 3);
+        t.storedValue = moneyAt(q, 4);
+        t.weChat = moneyAt(q, 5);
+        t.alipay = moneyAt(q, 6);
     }
     // Debts and repayments by their time stamp. The debt table records the
     // operator (the cashier) but neither shop nor till.
@@ -383,20 +383,22 @@ Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, boo
     QSqlQuery q = runNamed(c, Receipt_List_Totals_Sql(clause, warehouseOn), clause.params);
     Day_Totals t;
     if (!Fetch_Next(q)) return t;
-    const QSqlRecord r = q.record();
-    t.rows = r.value(QStringLiteral("COUNT_ROWS")).toInt();
-    t.quantity = money(r, "SHU_LIANG");
-    t.amount = money(r, "SHI_SHOU_JIN_E");
-    t.tax = money(r, "TAX");
-    t.shipping = money(r, "YUN_FEI");
+    // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, YUN_FEI, then over every
+    // date LINE_ROWS, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E (by
+    // position: no catalogue query for the result's columns).
+    t.rows = q.value(0).toInt();
+    t.quantity = moneyAt(q, 1);
+    t.amount = moneyAt(q, 2);
+    t.tax = moneyAt(q, 3);
+    t.shipping = moneyAt(q, 4);
     if (clause.everyDate && lines) {
-        lines->rows = r.value(QStringLiteral("LINE_ROWS")).toInt();
+        lines->rows = q.value(5).toInt();
         lines->quantity = t.quantity;
         lines->amount = t.amount;
         lines->tax = t.tax;
-        lines->cost = money(r, "CHENG_BEN_JIN_E");
-        lines->profit = money(r, "LI_RUN_JIN_E");
-        lines->commission = money(r, "TI_CHENG_JIN_E");
+        lines->cost = moneyAt(q, 6);
+        lines->profit = moneyAt(q, 7);
+        lines->commission = moneyAt(q, 8);
     }
     return t;
 }
@@ -413,14 +415,15 @@ Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantM
     QSqlQuery q = runNamed(c, Line_Totals_Sql(where), params);
     Day_Totals t;
     if (Fetch_Next(q)) {
-        const QSqlRecord r = q.record();
-        t.rows = r.value(QStringLiteral("COUNT_ROWS")).toInt();
-        t.quantity = money(r, "SHU_LIANG");
-        t.amount = money(r, "SHI_SHOU_JIN_E");
-        t.tax = money(r, "TAX");
-        t.cost = money(r, "CHENG_BEN_JIN_E");
-        t.profit = money(r, "LI_RUN_JIN_E");
-        t.commission = money(r, "TI_CHENG_JIN_E");
+        // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, CHENG_BEN_JIN_E,
+        // LI_RUN_JIN_E, TI_CHENG_JIN_E, by position.
+        t.rows = q.value(0).toInt();
+        t.quantity = moneyAt(q, 1);
+        t.amount = moneyAt(q, 2);
+        t.tax = moneyAt(q, 3);
+        t.cost = moneyAt(q, 4);
+        t.profit = moneyAt(q, 5);
+        t.commission = moneyAt(q, 6);
     }
     t.shipping = First_Line_Shipping(c, where, params, everyDate);
     return t;

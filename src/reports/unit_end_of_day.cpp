@@ -768,6 +768,41 @@ void Tform_end_of_day::showLineTotals(const Day_Totals& t, QLineEdit* count, QLi
     for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, !m_profitShown);
 }
 
+Day_Totals Totals_Of_Read_Lines(TDataSet& lines)
+{
+    Day_Totals t;
+    TField* id = lines.FindField(QStringLiteral("ID"));
+    auto money = [&lines](const char* name) { return lines.FindField(QString::fromLatin1(name)); };
+    TField* quantity = money("SHU_LIANG");
+    TField* amount = money("SHI_SHOU_JIN_E");
+    TField* fee = money("YUN_FEI");
+    TField* cost = money("CHENG_BEN_JIN_E");
+    TField* profit = money("LI_RUN_JIN_E");
+    TField* commission = money("TI_CHENG_JIN_E");
+    const TField* taxes[] = {money("TAX_VALUE1"), money("TAX_VALUE2"), money("TAX_VALUE3")};
+    qint64 firstId = 0;
+    t.rows = lines.ViewRowCount();
+    for (int r = 0; r < t.rows; ++r) {
+        lines.WithViewRow(r, [&] {
+            auto add = [](Currency& sum, const TField* f) {
+                if (f && !f->IsNull()) sum += f->AsCurrency();
+            };
+            add(t.quantity, quantity);
+            add(t.amount, amount);
+            add(t.cost, cost);
+            add(t.profit, profit);
+            add(t.commission, commission);
+            for (const TField* tax : taxes) add(t.tax, tax);
+            const qint64 key = id ? id->AsLargeInt() : r;
+            if (r == 0 || key < firstId) {
+                firstId = key;
+                t.shipping = fee && !fee->IsNull() ? fee->AsCurrency() : Currency();
+            }
+        });
+    }
+    return t;
+}
+
 void Tform_end_of_day::Receipt_Changed()
 {
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
@@ -782,8 +817,14 @@ void Tform_end_of_day::Receipt_Changed()
             Eod_Reopen(lines, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p);
             lines->setProperty("receipt", number);
             Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
-            fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
-                           Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
+            // A receipt's few lines are all read: their totals come from
+            // them (the fee of the first line in ID order), no statement.
+            if (!lines->CanFetchMore())
+                showLineTotals(Totals_Of_Read_Lines(*lines), Edit_Orders_Count1, Edit_Sales_Quantity1, Edit_Sales_Amount1,
+                               Edit_Sales_Shipping1, Edit_Total_Amount1, false);
+            else
+                fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
+                               Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
         });
     }
     if (group->IsEmpty()) {

@@ -50,6 +50,11 @@ void Set_Box_Text(QLineEdit* box, const QString& text);
 void Set_Box_Masked(QLineEdit* box, bool masked);
 QString Box_Value(const QLineEdit* box);
 
+// The totals of lines all read (count, sums, the tax of the three columns,
+// the fee of the first line in ID order), as Line_Totals_Sql and
+// First_Line_Shipping give them.
+Day_Totals Totals_Of_Read_Lines(TDataSet& lines);
+
 class Tform_end_of_day : public TModuleForm, public End_Of_Day_Entries {
     Q_OBJECT
 public:
