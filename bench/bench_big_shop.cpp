@@ -19,6 +19,9 @@
 #include "core/pinyin.h"
 #include "core/session.h"
 #include "inventory/stock_store.h"
+#include "purchasing/order_store.h"
+#include "purchasing/unit_orders.h"
+#include "core/sql_prepared.h"
 #include "picker/item_list_sql.h"
 #include "picker/unit_select_item.h"
 #include "reports/end_of_day_rules.h"
@@ -492,6 +495,67 @@ int main(int argc, char** argv)
                                              {name}).toLongLong()),
                      p);
         Rename_Warehouse(shared, id, name, Bench_Shop_Warehouse(0), QStringLiteral("admin"));
+    }
+
+    if (want("order_save")) {
+        // A purchase order of 200 lines of known items saved, then the list
+        // of this month shown as the save shows it; the order is deleted
+        // again (untimed) after each round.
+        main->Open_Orders_List();
+        paint();
+        QList<Order_Line> lines;
+        for (int i = 0; i < 200; ++i) {
+            Order_Line l;
+            const int item = 1 + (i * 4999) % 100000;
+            l.id1 = item;
+            l.tiaoMa = QStringLiteral("69") + QString::number(item).rightJustified(11, QLatin1Char('0'));
+            l.pinMing = Sql_Value(bare, QStringLiteral("select PIN_MING from SHANG_PIN_BIAO where ID=?"), {item}).toString();
+            l.danWei = QStringLiteral("个");
+            l.jinJia = Currency::fromInt(5);
+            l.shuLiang = Currency::fromInt(10);
+            lines << l;
+        }
+        Order_Header h;
+        h.supplier = QStringLiteral("供应商7");
+        h.date = QDate::currentDate();
+        h.person = QStringLiteral("admin");
+        int saved = 0;
+        const QVariantList month{QDate::fromString(monthStart(), Qt::ISODate), QDate::currentDate()};
+        const Bench_Pair p = Bench_Alternate(
+            rounds,
+            [&] {
+                const double ms = timed([&] {
+                    saved = Save_Purchase_Order(shared, h, lines).orderId;
+                    form_orders->Reopen_List_Queries();
+                    form_orders->Show_List();
+                    paint();
+                });
+                Delete_Purchase_Order(shared, saved);
+                return ms;
+            },
+            [&] {
+                return timed([&] {
+                    // The same rows written and the stock moved, rolled back;
+                    // then the month's orders.
+                    bare.begin();
+                    Sql_Prepared row(bare, QStringLiteral("insert into JIN_HUO_BIAO (ID, PI_CI_RI_QI, ID1, TIAO_MA, PIN_MING, "
+                                                          "DAN_WEI, JIN_JIA, SHU_LIANG, JIN_E, GONG_YING_SHANG, RI_QI, SHI_JIAN) "
+                                                          "values (GEN_ID(S_JIN_HUO_BIAO_ID, 1), -1, ?, ?, ?, ?, 5, 10, 50, ?, ?, "
+                                                          "CURRENT_TIMESTAMP)"));
+                    Sql_Prepared stock(bare, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG+10 "
+                                                            "where ID=?"));
+                    for (const Order_Line& l : lines) {
+                        row.run({l.id1, l.tiaoMa, l.pinMing, l.danWei, h.supplier, h.date});
+                        stock.run({l.id1});
+                    }
+                    bare.rollback();
+                    readRows(bare,
+                             QStringLiteral("select PI_CI_RI_QI, GONG_YING_SHANG, sum(SHU_LIANG), sum(JIN_E) from JIN_HUO_BIAO "
+                                            "where RI_QI>=? and RI_QI<=? group by PI_CI_RI_QI, GONG_YING_SHANG"),
+                             month);
+                });
+            });
+        Bench_Report(out, QStringLiteral("purchase order of 200 lines saved and the order list shown"), p);
     }
 
     out << "load after: " << Bench_Load() << "\n";

@@ -134,8 +134,11 @@ inline const QString Return_Lines_Of_Receipt = QStringLiteral(
 // own index deliberately not used there: with it the engine would first read
 // every line of the till). Receipt numbers come from one generator for all
 // tills, so the walk stops at the till's newest receipt.
+// (Down the till's index in its order: the read stops at the first line,
+// where a plain look-up would first collect every line of the till.)
 inline const QString Till_Has_Sale_Lines = QStringLiteral(
-    "select first 1 1 from XIAO_SHOU_BIAO where UPPER(SHOU_YIN_TAI)=UPPER(CAST(:SHOU_YIN_TAI AS VARCHAR(8191)))");
+    "select first 1 1 from XIAO_SHOU_BIAO where UPPER(SHOU_YIN_TAI)=UPPER(CAST(:SHOU_YIN_TAI AS VARCHAR(8191))) "
+    "order by UPPER(SHOU_YIN_TAI)");
 inline const QString Last_Receipt_Of_Till = QStringLiteral(
     "select first 1 LIU_SHUI_HAO from XIAO_SHOU_BIAO where UPPER(SHOU_YIN_TAI)||''=UPPER(CAST(:SHOU_YIN_TAI AS VARCHAR(8191))) "
     "order by LIU_SHUI_HAO desc");

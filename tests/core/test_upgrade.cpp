@@ -513,6 +513,9 @@ void TestUpgrade::everyLookupReadsAnIndex()
     // The till's last receipt walks the receipt numbers from the top.
     QVERIFY2(Statement_Plan(c, Lookup_Sql::Last_Receipt_Of_Till).contains("XIAO_SHOU_BIAO_LSH_DESC"),
              qPrintable(Statement_Plan(c, Lookup_Sql::Last_Receipt_Of_Till)));
+    // Whether the till has lines: down its index, never collecting them all.
+    QVERIFY2(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines).contains("ORDER XIAO_SHOU_BIAO_UPPER_SYT"),
+             qPrintable(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines)));
     // Type-ahead look-ups read down their column's index in its order (and
     // stop after their first rows).
     for (const QString& sql : {Lookup_Sql::Items_By_Code_Prefix, Lookup_Sql::Items_By_Barcode_Prefix,
