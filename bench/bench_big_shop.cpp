@@ -489,7 +489,8 @@ int main(int argc, char** argv)
                     }
                     bare.rollback();
                 });
-            });
+            },
+            false);
         Bench_Report(out, QStringLiteral("warehouse rename (%1 sale lines in it)")
                               .arg(Sql_Value(bare, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where CANG_KU=?"),
                                              {name}).toLongLong()),

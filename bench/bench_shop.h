@@ -123,12 +123,14 @@ struct Bench_Pair {
         return b > 0 ? Bench_Median(program) / b : 0;
     }
 };
-inline Bench_Pair Bench_Alternate(int rounds, const std::function<double()>& program, const std::function<double()>& bare)
+inline Bench_Pair Bench_Alternate(int rounds, const std::function<double()>& program, const std::function<double()>& bare,
+                                  bool warm = true)
 {
     Bench_Pair p;
-    // The bare side once untimed first: its statements' column counts are
-    // learnt there (see Bench_Read), not inside a timing.
-    bare();
+    // The bare side once untimed first (unless it reads no rows): its
+    // statements' column counts are learnt there (see Bench_Read), not
+    // inside a timing.
+    if (warm) bare();
     for (int r = 0; r < rounds; ++r) {
         if (r % 2 == 0) {
             p.program << program();
