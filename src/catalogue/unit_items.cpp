@@ -605,7 +605,8 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     }
     const double keys = std::max(1.0, Sql_Value(c, QStringLiteral("select GEN_ID(S_SHANG_PIN_BIAO_ID, 0) from RDB$DATABASE")).toDouble());
     // The codes are written by blocks of Fill_Block rows, one statement each.
-    constexpr int Fill_Block = 200;
+    // (100 rows: the block's input message stays under the engine's 64 KB.)
+    constexpr int Fill_Block = 100;
     auto blockSql = [](int rows) {
         QStringList inputs, updates;
         for (int i = 0; i < rows; ++i) {
