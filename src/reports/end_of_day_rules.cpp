@@ -126,24 +126,36 @@ QString everyDateReceiptList(const Day_Clause& c, bool warehouseOn)
 }
 
 // The receipt list's totals over every date, receipt by receipt in number
-// order: a receipt of one group counts once with the average fee of its
-// lines; any other is grouped alone. The same pass sums the lines' totals.
+// order. The lines of a receipt are scanned at different times, so a receipt
+// is usually several rows of the list: when its lines differ in nothing but
+// their time, its rows are its distinct times (one more for lines without a
+// time), and a fee the lines share is that fee once a row; any other receipt
+// is grouped alone. The same pass sums the lines' totals.
 QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn)
 {
-    const QString keys = receiptGroupColumns(warehouseOn).join(QStringLiteral(","));
+    QStringList keys = receiptGroupColumns(warehouseOn);
+    const QString time = keys.takeLast();
     const QString alone = QStringLiteral(" FROM XIAO_SHOU_BIAO B ") + c.where
-                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM A.LIU_SHUI_HAO GROUP BY ") + keys;
-    const QString oneGroup = oneGroupCondition(warehouseOn);
+                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM A.LIU_SHUI_HAO GROUP BY ")
+                        + keys.join(QLatin1Char(',')) + QLatin1Char(',') + time;
+    QStringList sameButTime;
+    for (const QString& k : keys)
+        sameButTime << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
+    const QString same = sameButTime.join(QStringLiteral(" AND "));
+    const QString rows = QStringLiteral("(COUNT(DISTINCT %1)+CASE WHEN COUNT(%1)<COUNT(*) THEN 1 ELSE 0 END)").arg(time);
     return QStringLiteral("select COALESCE(SUM(R.GROUPS),0) AS COUNT_ROWS,SUM(R.SHU_LIANG) AS SHU_LIANG,"
                           "SUM(R.SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,SUM(R.TAX) AS TAX,SUM(R.YUN_FEI) AS YUN_FEI,"
                           "COALESCE(SUM(R.LINES),0) AS LINE_ROWS,SUM(R.CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
                           "SUM(R.LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(R.TI_CHENG_JIN_E) AS TI_CHENG_JIN_E FROM ("
                           "select A.LIU_SHUI_HAO AS N,COUNT(*) AS LINES,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
                           "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E,CASE WHEN ")
-         + oneGroup + QStringLiteral(" THEN 1 ELSE (select COUNT(*) from (select 1 AS ONE") + alone
+         + same + QStringLiteral(" THEN ") + rows + QStringLiteral(" ELSE (select COUNT(*) from (select 1 AS ONE") + alone
          + QStringLiteral(")) END AS GROUPS,SUM(SHU_LIANG) AS SHU_LIANG,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
-                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,CASE WHEN ")
-         + oneGroup + QStringLiteral(" THEN AVG(YUN_FEI) ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE") + alone
+                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,"
+                          "CASE WHEN COUNT(YUN_FEI)=0 THEN NULL WHEN ")
+         + same + QStringLiteral(" AND ") + rows + QStringLiteral("=1 THEN AVG(YUN_FEI) WHEN ") + same
+         + QStringLiteral(" AND COUNT(YUN_FEI)=COUNT(*) AND MIN(YUN_FEI)=MAX(YUN_FEI) THEN ") + rows
+         + QStringLiteral("*MIN(YUN_FEI) ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE") + alone
          + QStringLiteral(") G) END AS YUN_FEI FROM XIAO_SHOU_BIAO A ") + c.where + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
 }
 

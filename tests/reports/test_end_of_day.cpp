@@ -8,6 +8,7 @@
 #include "checkout/shipping_details.h"
 #include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
+#include "core/db_helpers.h"
 #include "core/ini_file.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
@@ -102,6 +103,7 @@ private slots:
     void bigListShowsRowsFirstThenTotals();
     void rowsArePaintedBeforeTotals();
     void everyDateListsMatchTheGroupedStatements();
+    void everyDateTotalsOfReceiptsScannedOverTime();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
     void voidNeedsTheAdministrator();
@@ -655,6 +657,54 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
     QVERIFY(paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 5));
     QCOMPARE(paged.FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString(), QStringLiteral("C5"));
     QVERIFY(!paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 7));
+}
+
+void TestEndOfDay::everyDateTotalsOfReceiptsScannedOverTime()
+{
+    // Receipts whose lines were scanned at different times (a row of the
+    // list per time), with a fee shared, missing, or differing.
+    struct Line {
+        int number;
+        QVariant minute;
+        QVariant fee;
+    };
+    const QDate d(2026, 3, 5);
+    const QList<Line> lines{{1, 0, "5"}, {1, 1, "5"}, {1, 1, "5"},          // two rows, 5 each
+                            {2, 2, "3"}, {2, QVariant(), "3"},              // a row without a time
+                            {3, 3, QVariant()}, {3, 4, QVariant()},         // no fee
+                            {4, 5, "2"}, {4, 5, "4"},                       // one row, the average fee
+                            {5, 6, "1"}, {5, 7, QVariant()}};               // a fee on one row only
+    int id = 0;
+    for (const Line& l : lines)
+        db->exec(QStringLiteral("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, XIAO_SHOU_YUAN, CANG_KU, RI_QI, SHI_JIAN, "
+                                "YUN_FEI, SHU_LIANG, SHI_SHOU_JIN_E, ZONG_JIN_E, GONG_SI_MING_CHENG, SHOU_YIN_YUAN) "
+                                "values (?, ?, 'S1', 'W1', ?, ?, ?, 1, 10, 10, 'S1', '001')"),
+                 {++id, l.number, d, l.minute.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(10, l.minute.toInt()))),
+                  l.fee});
+    Day_Filter f{QString(), QString(), QString(), QString(), QString(), false, Day_Every_Date_From, Day_Every_Date_To};
+    const Day_Clause every = Day_List_Clause(f);
+    QVERIFY(every.everyDate);
+    Day_Clause plain = every;
+    plain.everyDate = false;
+    plain.where.replace(QStringLiteral("RI_QI+0"), QStringLiteral("RI_QI"));
+    for (bool warehouseOn : {false, true}) {
+        for (const Day_Clause& clause : {every, plain}) {
+            TZQuery q;
+            q.SetSQL(Receipt_List_Totals_Sql(clause, warehouseOn));
+            q.SetParams(clause.params);
+            q.Open();
+            // 2 + 2 + 2 + 1 + 2 rows; fees 5+5, 3+3, none, (2+4)/2, 1.
+            QCOMPARE(q.FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger(), 9);
+            QCOMPARE(q.FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency(), C("20"));
+            QCOMPARE(q.FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency(), C("110"));
+        }
+        // Every line read once down the receipt-number index, never sorted;
+        // a receipt grouped alone is found through the same index.
+        const QString plan = Statement_Plan(Db(), Receipt_List_Totals_Sql(every, warehouseOn));
+        QVERIFY2(plan.contains(QStringLiteral("(R A ORDER XIAO_SHOU_BIAO_LIU_SHUI_HAO)")), qPrintable(plan));
+        QVERIFY2(plan.contains(QStringLiteral("B INDEX (XIAO_SHOU_BIAO_LIU_SHUI_HAO)")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("NATURAL")), qPrintable(plan));
+    }
 }
 
 void TestEndOfDay::lineVoidGivesStockPaymentAndMemberBack()
