@@ -201,6 +201,16 @@ inline const QString Purchase_Items_By_Name_Prefix = QStringLiteral(
     "select first 200 ID1, TIAO_MA, PIN_MING from JIN_HUO_BIAO where UPPER(PIN_MING) starting with UPPER(CAST(:PIN_MING AS VARCHAR(8191))) "
     "order by UPPER(PIN_MING)");
 
+// The purchase lines' suppliers, each once in name order: the smallest name,
+// then the next above each, down the supplier index (a supplier list reads a
+// few hundred index entries, not every purchase line); whether any line has
+// no supplier.
+inline const QString Purchase_Supplier_First = QStringLiteral("select MIN(GONG_YING_SHANG) from JIN_HUO_BIAO");
+inline const QString Purchase_Supplier_After =
+    QStringLiteral("select MIN(GONG_YING_SHANG) from JIN_HUO_BIAO where GONG_YING_SHANG > ?");
+inline const QString Purchase_Line_Without_Supplier =
+    QStringLiteral("select first 1 1 from JIN_HUO_BIAO where GONG_YING_SHANG is null");
+
 // Work over a whole big table in steps of key ranges (a warehouse rename,
 // the search-code fill): where the next step starts (the first key from a
 // value on, down the primary key), and one step's statement.

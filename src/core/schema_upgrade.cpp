@@ -548,6 +548,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"),
         idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
+        // The supplier boxes of the purchase list and supply records.
+        idx("JIN_HUO_BIAO_GONG_YING_SHANG", "JIN_HUO_BIAO", "GONG_YING_SHANG"),
         idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
         // Count sheets and transfers: the rows of one sheet by its number.
         idx("PAN_DIAN_BIAO_DAN_HAO", "PAN_DIAN_BIAO", "DAN_HAO"),

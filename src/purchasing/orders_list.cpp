@@ -16,6 +16,7 @@
 #include "core/lookup_sql.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
+#include "core/sql_prepared.h"
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
@@ -155,6 +156,24 @@ void Tform_orders::buildListPage()
     BitBtn_SearchClick();
 }
 
+QStringList Purchase_Suppliers(Connection& c)
+{
+    QStringList names;
+    {
+        QSqlQuery none = Sql_Exec(c, Lookup_Sql::Purchase_Line_Without_Supplier);
+        if (none.next()) names << QString();
+    }
+    QSqlQuery first = Sql_Exec(c, Lookup_Sql::Purchase_Supplier_First);
+    QVariant name = first.next() ? first.value(0) : QVariant();
+    Sql_Prepared after(c, Lookup_Sql::Purchase_Supplier_After);
+    while (!name.isNull()) {
+        names << name.toString();
+        QSqlQuery& next = after.run({name});
+        name = next.next() ? next.value(0) : QVariant();
+    }
+    return names;
+}
+
 QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed)
 {
     QStringList barcodes;
@@ -168,13 +187,12 @@ QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed)
 
 void Tform_orders::refillListBoxes()
 {
-    auto refill = [](QComboBox* box, const QString& first, const QString& sql) {
+    auto refill = [](QComboBox* box, const QString& first, const QStringList& entries) {
         const QString keep = box->currentText();
         box->clear();
         box->addItem(first);
-        QSqlQuery q = Sql_Exec(Shared_Connection(), sql);
-        while (q.next())
-            if (!q.value(0).toString().trimmed().isEmpty()) box->addItem(q.value(0).toString());
+        for (const QString& entry : entries)
+            if (!entry.trimmed().isEmpty()) box->addItem(entry);
         if (keep.trimmed().isEmpty()) box->setCurrentIndex(0);
         else box->setEditText(keep);
     };
@@ -183,7 +201,7 @@ void Tform_orders::refillListBoxes()
     QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
     while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
     ComboBox_Person->setEditText(person);
-    refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), QStringLiteral("SELECT DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO"));
+    refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), Purchase_Suppliers(Shared_Connection()));
     // The barcodes of every purchase line would not fit a list: the box
     // finds them as they are typed.
     if (!Type_Ahead_Of(ComboBox_Select_Barcode)) {

@@ -1,5 +1,6 @@
 #include "purchasing/unit_supplier_records.h"
 
+#include "purchasing/unit_orders.h"
 #include "widgets/date_presets.h"
 #include "widgets/type_ahead.h"
 #include "widgets/form_helpers.h"
@@ -108,8 +109,7 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
 
     ComboBox_Supplier->addItem(QStringLiteral("所有供应商"));
     Connection& c = List_Query->GetConnection();
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO"));
-    while (q.next()) ComboBox_Supplier->addItem(q.value(0).toString());
+    ComboBox_Supplier->addItems(Purchase_Suppliers(c));
     // The items of every purchase line would not fit a list: the box finds
     // them as they are typed (barcode or name starting with the text).
     new Type_Ahead(ComboBox_Barcode, QStringLiteral("所有商品"), [conn = &c](const QString& typed) {

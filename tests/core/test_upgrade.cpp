@@ -516,6 +516,12 @@ void TestUpgrade::everyLookupReadsAnIndex()
     // Whether the till has lines: down its index, never collecting them all.
     QVERIFY2(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines).contains("ORDER XIAO_SHOU_BIAO_UPPER_SYT"),
              qPrintable(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines)));
+    // The supplier boxes step from name to name down the supplier index.
+    for (const QString& sql : {Lookup_Sql::Purchase_Supplier_First, Lookup_Sql::Purchase_Supplier_After,
+                               Lookup_Sql::Purchase_Line_Without_Supplier}) {
+        const QString plan = Statement_Plan(c, sql);
+        QVERIFY2(plan.contains("JIN_HUO_BIAO_GONG_YING_SHANG") && !plan.contains("NATURAL"), qPrintable(sql + ": " + plan));
+    }
     // Type-ahead look-ups read down their column's index in its order (and
     // stop after their first rows).
     for (const QString& sql : {Lookup_Sql::Items_By_Code_Prefix, Lookup_Sql::Items_By_Barcode_Prefix,
