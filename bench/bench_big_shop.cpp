@@ -116,6 +116,25 @@ std::function<double()> searchThenTotals(const std::function<void()>& search, co
     };
 }
 
+// A row of the end of day's receipt list is a receipt number with its card,
+// shop, cashier, salesman, date and time (the lines of a receipt scanned at
+// different times are several rows), with its sums and its lines' average fee.
+const QString Receipt_Row_Columns =
+    QStringLiteral("LIU_SHUI_HAO, HUI_YUAN_KA_HAO, GONG_SI_MING_CHENG, SHOU_YIN_YUAN, XIAO_SHOU_YUAN, RI_QI, SHI_JIAN");
+const QString Receipt_Sums = QStringLiteral(
+    "count(*) L, sum(SHU_LIANG) Q, sum(SHI_SHOU_JIN_E) A, "
+    "sum(coalesce(TAX_VALUE1,0)+coalesce(TAX_VALUE2,0)+coalesce(TAX_VALUE3,0)) T, avg(YUN_FEI) F, "
+    "sum(CHENG_BEN_JIN_E) CB, sum(LI_RUN_JIN_E) LR, sum(TI_CHENG_JIN_E) TC");
+
+// The plainest statement of the totals the end of day shows: the receipt
+// list's row count and sums, and the lines' count and sums, in one grouping.
+QString receiptRowsTotals(const QString& where)
+{
+    return QStringLiteral("select count(*), sum(L), sum(Q), sum(A), sum(T), sum(F), sum(CB), sum(LR), sum(TC) from "
+                          "(select ") + Receipt_Sums + QStringLiteral(" from XIAO_SHOU_BIAO ") + where
+         + QStringLiteral(" group by ") + Receipt_Row_Columns + QLatin1Char(')');
+}
+
 QString monthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate); }
 
 } // namespace
@@ -313,16 +332,13 @@ int main(int argc, char** argv)
                     return timed([&] {
                         const QVariantList day{QDate::currentDate(), QDate::currentDate()};
                         readRows(bare,
-                                 QStringLiteral("select LIU_SHUI_HAO, sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO where "
-                                                "RI_QI>=? and RI_QI<=? group by LIU_SHUI_HAO"),
+                                 QStringLiteral("select LIU_SHUI_HAO, ") + Receipt_Sums
+                                     + QStringLiteral(" from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? group by ")
+                                     + Receipt_Row_Columns + QStringLiteral(" order by LIU_SHUI_HAO"),
                                  day, Paged_First_Rows);
                         readRows(bare, QStringLiteral("select * from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? order by ID"),
                                  day, Paged_First_Rows);
-                        readRows(bare,
-                                 QStringLiteral("select count(*), count(distinct LIU_SHUI_HAO), sum(SHU_LIANG), "
-                                                "sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), sum(LI_RUN_JIN_E) from "
-                                                "XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=?"),
-                                 day);
+                        readRows(bare, receiptRowsTotals(QStringLiteral("where RI_QI>=? and RI_QI<=?")), day);
                         readRows(bare,
                                  QStringLiteral("select sum(XIAN_JIN_JIN_E), sum(XIN_YONG_KA_JIN_E), sum(CHU_ZHI_KA_JIN_E) "
                                                 "from ZHI_FU_BIAO where RI_QI>=? and RI_QI<=?"),
@@ -365,20 +381,17 @@ int main(int argc, char** argv)
                 rounds, searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return w->Totals_Pending(); }, filled),
                 [&] {
                     return timed([&] {
-                        readRows(bare,
-                                 QStringLiteral("select count(*), count(distinct LIU_SHUI_HAO), sum(SHU_LIANG), "
-                                                "sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), sum(LI_RUN_JIN_E), "
-                                                "sum(TI_CHENG_JIN_E) from XIAO_SHOU_BIAO"));
+                        readRows(bare, receiptRowsTotals(QString()));
                         readRows(bare,
                                  QStringLiteral("select sum(XIAN_JIN_JIN_E), sum(XIN_YONG_KA_JIN_E), sum(CHU_ZHI_KA_JIN_E) "
                                                 "from ZHI_FU_BIAO"));
                     });
                 });
             Bench_Pair rowsOnly = p;
-            Bench_Report(out, QStringLiteral("end of day 所有, rows painted (bare: the aggregates)"), rowsOnly);
+            Bench_Report(out, QStringLiteral("end of day 所有, rows painted (bare: the receipt list's and the lines' totals)"), rowsOnly);
             Bench_Pair f = p;
             f.program = filled;
-            Bench_Report(out, QStringLiteral("end of day 所有, every box filled (bare: the aggregates)"), f);
+            Bench_Report(out, QStringLiteral("end of day 所有, every box filled (bare: the receipt list's and the lines' totals)"), f);
         }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -450,6 +463,20 @@ int main(int argc, char** argv)
         });
         out << "item window's first opening with the search codes filled: " << QString::number(ms / 1000, 'f', 1)
             << " s (goal 30 s); items left without a code: "
+            << Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toInt() << "\n";
+        out.flush();
+        // The bare side: the same codes written again by one UPDATE from a
+        // table that holds them (made untimed), every code emptied before.
+        Sql_Exec(bare, QStringLiteral("recreate table BENCH_CODES (ID integer not null primary key, C varchar(100))"));
+        Sql_Exec(bare, QStringLiteral("insert into BENCH_CODES select ID, JIAN_MA from SHANG_PIN_BIAO"));
+        Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null"));
+        const double bareMs = timed([&] {
+            Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO S set JIAN_MA = (select C from BENCH_CODES K where K.ID = S.ID) "
+                                          "where JIAN_MA is null"));
+        });
+        Sql_Exec(bare, QStringLiteral("drop table BENCH_CODES"));
+        out << "bare: one UPDATE writing the same codes: " << QString::number(bareMs / 1000, 'f', 1) << " s; ratio "
+            << QString::number(ms / bareMs, 'f', 2) << "; items left without a code: "
             << Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toInt() << "\n";
         out.flush();
     }
