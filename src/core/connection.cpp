@@ -1,17 +1,49 @@
 #include "core/connection.h"
+#include "core/background_read.h"
 #include "core/termination.h"
 #include "core/lookup_statements.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 #include <atomic>
+#include <ibase.h>
+#include <map>
+#include <mutex>
 
 namespace {
 QAtomicInt g_counter;
 std::atomic<quint64> g_openings{0};
+
+// The engine attachments of the open connections, by connection name, for
+// the termination canceller (another thread): a statement running on one of
+// them is cancelled when the program is told to end.
+std::mutex g_attachmentsMutex;
+std::map<QString, isc_db_handle>& openAttachments()
+{
+    static auto* m = new std::map<QString, isc_db_handle>;
+    return *m;
+}
+
+void cancelEveryAttachment()
+{
+    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+    for (auto& [name, handle] : openAttachments()) {
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle h = handle;
+        fb_cancel_operation(status, &h, fb_cancel_raise);
+    }
+}
+
+isc_db_handle attachmentHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || h.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle))) return 0;
+    return *static_cast<const isc_db_handle*>(h.constData());
+}
 }
 
 Connection::Connection(const QString& name)
@@ -47,6 +79,15 @@ bool Connection::open(const ConnectionParams& params, QString* error)
         return false;
     }
     m_openSerial = ++g_openings;
+    if (const isc_db_handle h = attachmentHandle(db)) {
+        static const bool cancellerSet = [] {
+            Set_Termination_Canceller(cancelEveryAttachment);
+            return true;
+        }();
+        (void)cancellerSet;
+        std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+        openAttachments()[m_name] = h;
+    }
     // The client library's engine has started (and taken SIGINT and SIGTERM).
     Reclaim_Termination_Signals();
     return true;
@@ -68,6 +109,10 @@ void Connection::close()
         auto hook = std::move(m_closeHooks.begin()->second);
         m_closeHooks.erase(m_closeHooks.begin());
         if (hook) hook();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+        openAttachments().erase(m_name);
     }
     if (!QSqlDatabase::contains(m_name)) return;
     // The look-ups' own transaction would keep the attachment from closing.
@@ -197,6 +242,16 @@ bool Is_Text_Too_Long(const DbError& e)
     if (!e.fromEngine()) return false;
     const QString& t = e.detail();
     return mentions(t, "string right truncation") || mentions(t, "Malformed string");
+}
+
+void Cancel_Running_Statement(const QString& connectionName)
+{
+    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+    const auto it = openAttachments().find(connectionName);
+    if (it == openAttachments().end()) return;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle h = it->second;
+    fb_cancel_operation(status, &h, fb_cancel_raise);
 }
 
 Connection& Shared_Connection()

@@ -1,4 +1,5 @@
 #include "inventory/unit_warehouse.h"
+#include "widgets/progress_window.h"
 
 #include "inventory/stock_store.h"
 #include "window_base/module_form.h"
@@ -172,10 +173,13 @@ void Tform_warehouse::BitBtn_EditClick()
     const int id = ZQuery_CANG_KU_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
     Warehouse_Change r;
     try {
-        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code);
-    } catch (const DbError& e) {
+        // Years of sale lines take a while: a bar shows how far it is.
+        Progress_Window progress(this, QStringLiteral("正在修改仓库名称，请稍候..."));
+        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code,
+                             [&progress](double done) { progress.Step(done); });
+    } catch (const DbError&) {
         // One transaction: neither the row nor any copy of the name changed.
-        Show_Message(QStringLiteral("编辑失败，仓库名称未改变：") + User_Error_Text(e));
+        Show_Message(QStringLiteral("编辑失败，仓库名称未改变，所有记录仍是原来的仓库名称。"));
         return;
     }
     if (r != Warehouse_Change::Done) {

@@ -67,6 +67,11 @@ QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
 
 QString Item_List_Order(const Picker_List_Filter& filter)
 {
+    // A text search reads every item in the table's order and sorts the few
+    // it finds: walking the order's index would fetch every item in that
+    // order, one scattered page at a time.
+    if (filter.mode == Picker_List_Filter::Mode::Search)
+        return filter.bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG+0 desc, ID") : QStringLiteral(" order by ID+0");
     return filter.bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc") : QStringLiteral(" order by ID");
 }
 
@@ -74,8 +79,11 @@ QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVarian
 {
     QString sql = QStringLiteral("select ");
     if (first > 0) sql += QStringLiteral("first %1 ").arg(first);
-    return sql + QLatin1String(Item_List_Columns) + QStringLiteral(" from SHANG_PIN_BIAO")
-         + Item_List_Where(filter, params) + Item_List_Order(filter);
+    sql += QLatin1String(Item_List_Columns);
+    // A text search counts its rows and sums their stock in the same pass.
+    if (filter.mode == Picker_List_Filter::Mode::Search)
+        sql += QStringLiteral(", count(*) over () as LIST_ROWS, sum(KU_CUN_SHU_LIANG) over () as LIST_STOCK");
+    return sql + QStringLiteral(" from SHANG_PIN_BIAO") + Item_List_Where(filter, params) + Item_List_Order(filter);
 }
 
 QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params)

@@ -563,10 +563,15 @@ void TestItemWindow::searchCodeFill()
 {
     db->addItem("J1", "可口可乐");
     db->addItem("J2", "Green Tea");
+    // More items than one block of the fill writes, ids far apart.
+    db->exec("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 350) DO BEGIN "
+             "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) VALUES (1000 + :i * 997, 'K' || :i, 'Red Apple ' || :i, 1); "
+             "i = i + 1; END END");
     db->exec("update SHANG_PIN_BIAO set JIAN_MA=NULL");
     openWindow();
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='J2'").toString(), QStringLiteral("gt"));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'K' and JIAN_MA starting with 'ra'"), 350);
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
 }
 
