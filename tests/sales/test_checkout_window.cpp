@@ -595,11 +595,7 @@ void TestCheckoutWindow::checkoutRounding()
     const Currency amount = Currency::fromString(due);
     QCOMPARE(Money_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO"), amount);
     QCOMPARE(Money_Value(db(), "select XIAN_JIN_JIN_E from ZHI_FU_BIAO"), amount);
-    // A rounded total reaches the lines as an order rate, which leaves at
-    // most 0.0090 between them and the amount charged.
-    const Currency stored = Money_Value(db(), "select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO");
-    QVERIFY2(!Difference_Needs_Line(stored - amount), qPrintable(stored.toString()));
-    if (due == QLatin1String("9.45")) QCOMPARE(stored, amount);
+    QCOMPARE(Money_Value(db(), "select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO"), amount);
 }
 
 void TestCheckoutWindow::keptSaleIsLocked()
