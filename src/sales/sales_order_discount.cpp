@@ -269,13 +269,7 @@ QList<Order_Line> Tform_sales::Order_Lines() const
             l.amount = F(ds, SHI_SHOU_JIN_E);
             l.taxRates = {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)};
             l.taxes = {C(ds, Tax_Value1), C(ds, Tax_Value2), C(ds, Tax_Value3)};
-            l.gift = Is_Gift_Line(o.note, o.sellingPrice);
-            l.giftCard = o.itemId < 0;
-            l.discountable = Takes_Order_Rate(o);
-            l.taxFree = o.note == Tax_Exempt_Mark;
-            // A line sold without a barcode takes a remainder only when no
-            // item line can.
-            l.remainder = o.itemId > 0 ? Order_Line::Remainder::Yes : Order_Line::Remainder::Last_Resort;
+            Mark_Order_Line(l, o);
             if (!Allow_Below_Cost && C(ds, JIN_JIA) > Currency()) l.lowestPrice = C(ds, JIN_JIA).toDouble();
             lines << l;
         });

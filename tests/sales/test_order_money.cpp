@@ -101,70 +101,77 @@ void TestOrderMoney::cases_data()
     QTest::addColumn<int>("current");       // the line the cashier stands on, -1 the last
     QTest::addColumn<QString>("amounts");   // every line's amount afterwards
     QTest::addColumn<QString>("total");
+    QTest::addColumn<int>("discountType");  // 0: a rate is percent off; 1: percent paid
 
     // The till's own examples.
     QTest::newRow("cut to yuan: 157.45 asks 157.00")
-        << "1*157.45" << "round" << "" << 5 << 2 << -1 << "157.00" << "157";
+        << "1*157.45" << "round" << "" << 5 << 2 << -1 << "157.00" << "157" << 0;
     QTest::newRow("cut to yuan: 2345.67 asks 2345.00")
-        << "1*2345.67" << "round" << "" << 5 << 2 << -1 << "2345.00" << "2345";
+        << "1*2345.67" << "round" << "" << 5 << 2 << -1 << "2345.00" << "2345" << 0;
     QTest::newRow("cut to jiao at any size: 1234.56 asks 1234.50")
-        << "1*1234.56" << "round" << "" << 4 << 2 << -1 << "1234.50" << "1234.5";
+        << "1*1234.56" << "round" << "" << 4 << 2 << -1 << "1234.50" << "1234.5" << 0;
     QTest::newRow("cut to jiao far above: 198765.43 asks 198765.40")
-        << "2*99382.715" << "round" << "" << 4 << 2 << -1 << "198765.40" << "198765.4";
+        << "2*99382.715" << "round" << "" << 4 << 2 << -1 << "198765.40" << "198765.4" << 0;
     QTest::newRow("gift card 50.00 and 3.40 cut to yuan: 53.00, the card keeps 50.00")
-        << "1*50c 1*3.40" << "round" << "" << 5 << 2 << -1 << "50.00 3.00" << "53";
+        << "1*50c 1*3.40" << "round" << "" << 5 << 2 << -1 << "50.00 3.00" << "53" << 0;
     QTest::newRow("157 typed into the total of 157.45")
-        << "1*157.45" << "total" << "157" << 0 << 2 << -1 << "157.00" << "157";
+        << "1*157.45" << "total" << "157" << 0 << 2 << -1 << "157.00" << "157" << 0;
     QTest::newRow("12.38 cut to jiao: the lines come to 12.30")
-        << "1*5.19 1*7.19" << "round" << "" << 4 << 2 << -1 << "5.16 7.14" << "12.3";
+        << "1*5.19 1*7.19" << "round" << "" << 4 << 2 << -1 << "5.16 7.14" << "12.3" << 0;
     QTest::newRow("one line of 57.45 cut to yuan is 57.00")
-        << "1*57.45" << "round" << "" << 5 << 2 << -1 << "57.00" << "57";
+        << "1*57.45" << "round" << "" << 5 << 2 << -1 << "57.00" << "57" << 0;
     QTest::newRow("a gift stays free when the total is cut")
-        << "1*57.45 1*15g" << "round" << "" << 5 << 2 << -1 << "57.00 0.00" << "57";
+        << "1*57.45 1*15g" << "round" << "" << 5 << 2 << -1 << "57.00 0.00" << "57" << 0;
     QTest::newRow("a gift stays free when the current line is the gift")
-        << "1*57.45 1*15g" << "round" << "" << 5 << 2 << 1 << "57.00 0.00" << "57";
+        << "1*57.45 1*15g" << "round" << "" << 5 << 2 << 1 << "57.00 0.00" << "57" << 0;
     QTest::newRow("a typed discount of 10 leaves the gift out")
-        << "1*57.45 1*15g" << "discount" << "10" << 0 << 2 << -1 << "47.45 0.00" << "47.45";
+        << "1*57.45 1*15g" << "discount" << "10" << 0 << 2 << -1 << "47.45 0.00" << "47.45" << 0;
     QTest::newRow("three decimals: 12.345 half up to jiao is 12.300")
-        << "1*12.345" << "round" << "" << 1 << 3 << -1 << "12.300" << "12.3";
+        << "1*12.345" << "round" << "" << 1 << 3 << -1 << "12.300" << "12.3" << 0;
     QTest::newRow("three decimals: -12.35 cut to jiao is -12.300")
-        << "-1*12.35" << "round" << "" << 4 << 3 << -1 << "-12.300" << "-12.3";
+        << "-1*12.35" << "round" << "" << 4 << 3 << -1 << "-12.300" << "-12.3" << 0;
 
     // The order discount, rate and total.
     QTest::newRow("discount 15 on 100 and 50")
-        << "1*100 1*50" << "discount" << "15" << 0 << 2 << -1 << "90.00 45.00" << "135";
+        << "1*100 1*50" << "discount" << "15" << 0 << 2 << -1 << "90.00 45.00" << "135" << 0;
     QTest::newRow("discount 100 on three of 100: the current line gives the cent")
-        << "1*100 1*100 1*100" << "discount" << "100" << 0 << 2 << -1 << "66.67 66.67 66.66" << "200";
+        << "1*100 1*100 1*100" << "discount" << "100" << 0 << 2 << -1 << "66.67 66.67 66.66" << "200" << 0;
     QTest::newRow("discount 100 on three of 100 standing on the first line")
-        << "1*100 1*100 1*100" << "discount" << "100" << 0 << 2 << 0 << "66.66 66.67 66.67" << "200";
+        << "1*100 1*100 1*100" << "discount" << "100" << 0 << 2 << 0 << "66.66 66.67 66.67" << "200" << 0;
     QTest::newRow("rate 10 leaves the line that takes no discount")
-        << "1*100 1*50n" << "rate" << "10" << 0 << 2 << -1 << "90.00 50.00" << "140";
+        << "1*100 1*50n" << "rate" << "10" << 0 << 2 << -1 << "90.00 50.00" << "140" << 0;
     QTest::newRow("a typed total leaves the gift card and the line without discount")
-        << "1*100 1*40n 1*50c" << "total" << "180" << 0 << 2 << -1 << "90.00 40.00 50.00" << "180";
+        << "1*100 1*40n 1*50c" << "total" << "180" << 0 << 2 << -1 << "90.00 40.00 50.00" << "180" << 0;
     QTest::newRow("a returned line takes its share of the discount")
-        << "1*100 -1*30" << "discount" << "7" << 0 << 2 << -1 << "90.00 -27.00" << "63";
+        << "1*100 -1*30" << "discount" << "7" << 0 << 2 << -1 << "90.00 -27.00" << "63" << 0;
     QTest::newRow("a typed total keeps the lines' own prices in proportion")
-        << "1*8/10 1*5" << "total" << "12.35" << 0 << 2 << -1 << "7.60 4.75" << "12.35";
+        << "1*8/10 1*5" << "total" << "12.35" << 0 << 2 << -1 << "7.60 4.75" << "12.35" << 0;
     QTest::newRow("typed total with a tax: the tax is in the total")
-        << "1*100%10 1*50" << "total" << "100" << 0 << 2 << -1 << "62.50 31.25" << "100";
+        << "1*100%10 1*50" << "total" << "100" << 0 << 2 << -1 << "62.50 31.25" << "100" << 0;
     QTest::newRow("cut to yuan with a tax-free and a taxed line")
-        << "1*10.45%10 1*5g 1*20t%10" << "round" << "" << 5 << 2 << -1 << "10.29 0.00 19.68" << "31";
+        << "1*10.45%10 1*5g 1*20t%10" << "round" << "" << 5 << 2 << -1 << "10.29 0.00 19.68" << "31" << 0;
 
     // Decimal quantities and the money format.
     QTest::newRow("a weighed line as it stands comes to the fen shown")
-        << "0.335*12.99 1*2" << "none" << "" << 0 << 2 << -1 << "4.35 2.00" << "6.35";
+        << "0.335*12.99 1*2" << "none" << "" << 0 << 2 << -1 << "4.35 2.00" << "6.35" << 0;
     QTest::newRow("three thirds: the total shown, the current line takes the cent")
-        << "1*0.3333 1*0.3333 1*0.3333" << "none" << "" << 0 << 2 << -1 << "0.33 0.33 0.34" << "1";
+        << "1*0.3333 1*0.3333 1*0.3333" << "none" << "" << 0 << 2 << -1 << "0.33 0.33 0.34" << "1" << 0;
     QTest::newRow("three thirds without discount: the lines' own total")
-        << "1*0.3333n 1*0.3333n 1*0.3333n" << "none" << "" << 0 << 2 << -1 << "0.33 0.33 0.33" << "0.99";
+        << "1*0.3333n 1*0.3333n 1*0.3333n" << "none" << "" << 0 << 2 << -1 << "0.33 0.33 0.33" << "0.99" << 0;
     QTest::newRow("half up to fen in three decimals: 5.003 is 5.000")
-        << "1.5*3.335" << "round" << "" << 0 << 3 << -1 << "5.000" << "5";
+        << "1.5*3.335" << "round" << "" << 0 << 3 << -1 << "5.000" << "5" << 0;
     QTest::newRow("lines below a fen: the total shown, shared out as far as needed")
-        << "1*0.006 1*0.006 1*0.006 1*0.006" << "none" << "" << 0 << 2 << -1 << "0.01 0.01 0.00 0.00" << "0.02";
+        << "1*0.006 1*0.006 1*0.006 1*0.006" << "none" << "" << 0 << 2 << -1 << "0.01 0.01 0.00 0.00" << "0.02" << 0;
     QTest::newRow("per-line rate rounding is left to the rate")
-        << "3*9.99" << "rate" << "5" << 4 << 2 << -1 << "28.20" << "28.2";
+        << "3*9.99" << "rate" << "5" << 4 << 2 << -1 << "28.20" << "28.2" << 0;
+    QTest::newRow("80 paid of 50 x2")
+        << "2*50" << "rate" << "80" << 0 << 2 << -1 << "80.00" << "80" << 1;
+    QTest::newRow("a returned line at 10 off")
+        << "-2*10" << "rate" << "10" << 0 << 2 << -1 << "-18.00" << "-18" << 0;
+    QTest::newRow("no discount under per-line cut to yuan: 9.99 sells at 9")
+        << "1*9.99" << "rate" << "0" << 5 << 2 << -1 << "9.00" << "9" << 0;
     QTest::newRow("a line sold without a barcode takes a remainder only last")
-        << "1*100l 1*100 1*100l" << "discount" << "100" << 0 << 2 << -1 << "66.67 66.66 66.67" << "200";
+        << "1*100l 1*100 1*100l" << "discount" << "100" << 0 << 2 << -1 << "66.67 66.66 66.67" << "200" << 0;
 }
 
 void TestOrderMoney::cases()
@@ -175,7 +182,9 @@ void TestOrderMoney::cases()
     QFETCH(int, rounding);
     QFETCH(int, places);
     QFETCH(int, current);
+    QFETCH(int, discountType);
     Order_Terms t;
+    t.discountType = discountType;
     t.change = Change_Of(change);
     t.value = M(value);
     t.roundingType = rounding;
