@@ -55,10 +55,13 @@ protected:
         Box& b = it.value();
         switch (event->type()) {
         case QEvent::FocusIn: {
+            // The text the box was entered with, also when the focus came
+            // with the window's activation (a click into the box of a
+            // window in the background).
+            if (!b.textAtEntry) b.textAtEntry = box->text();
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
             b.entered = true;
-            b.textAtEntry = box->text();
             if (b.enter) b.enter();
             break;
         }
