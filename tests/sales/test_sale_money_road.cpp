@@ -22,6 +22,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -58,8 +59,8 @@ private slots:
     void init();
     void cleanup();
 
-    void roundedDueAndStoredLines_data();
-    void roundedDueAndStoredLines();
+    void amountDueAndStoredLines_data();
+    void amountDueAndStoredLines();
     void giftsStayFree_data();
     void giftsStayFree();
     void threeDecimalMoney_data();
@@ -82,8 +83,10 @@ private:
     // (cash equals the amount due); the amount due it showed.
     QString checkout();
     Stored_Sale lastSale();
-    // Rings up the items given as "price price GC:face" (a gift card) and
-    // does what `how` says: "checkout", "typed:<total>", "menu:<item name>".
+    // Rings up the items given as "price price/member price GC:face" (a gift
+    // card) and does what `how` says, step by step (separated by ","):
+    // "checkout", "typed:<total>", "menu:<item name>", "promo:<amount>" (a
+    // promo code of that amount typed and accepted), "pricetype:<index>".
     void ringUp(const QString& items, const QString& how);
 
     std::unique_ptr<MainWindowFixture> m_main;
@@ -205,20 +208,39 @@ void TestSaleMoneyRoad::ringUp(const QString& items, const QString& how)
         if (item.startsWith(QLatin1String("GC:"))) {
             addGiftCard(code, item.mid(3));
         } else {
-            addItem(code, item);
+            const QStringList prices = item.split(QLatin1Char('/'));
+            const int id = addItem(code, prices[0]);
+            if (prices.size() > 1) Sql_Exec(db(), "update SHANG_PIN_BIAO set HUI_YUAN_JIA=? where ID=?", {prices[1], id});
         }
         scan(code);
     }
-    if (how.startsWith(QLatin1String("typed:"))) typeInto(form_sales->Edit_Total, how.mid(6));
-    if (how.startsWith(QLatin1String("menu:")))
-        form_sales->findChild<QAction*>(how.mid(5))->trigger();
+    for (const QString& step : how.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("typed:"))) typeInto(form_sales->Edit_Total, step.mid(6));
+        if (step.startsWith(QLatin1String("menu:"))) form_sales->findChild<QAction*>(step.mid(5))->trigger();
+        if (step.startsWith(QLatin1String("promo:"))) {
+            const QString name = QStringLiteral("P%1").arg(++m_codes);
+            Sql_Exec(db(),
+                     "insert into YOU_HUI_MA_BIAO (ID, MING_CHENG, TIAO_JIAN, JIN_E, ZHE_KOU_LV, ZHUANG_TAI) "
+                     "values (?, ?, 0, ?, 0, 1)",
+                     {Next_Generator_Id(db(), QStringLiteral("YOU_HUI_MA_BIAO")), name, step.mid(6)});
+            m_dialogs->answer(DialogAnswer::Yes);
+            typeInto(form_sales->Edit_Promo_Code, name);
+        }
+        if (step.startsWith(QLatin1String("pricetype:"))) {
+            // Chosen from the list with the keyboard, as a cashier does.
+            QComboBox* box = form_sales->ComboBox_Price_Type;
+            box->setFocus();
+            for (int i = box->currentIndex(); i < step.mid(10).toInt(); ++i) QTest::keyClick(box, Qt::Key_Down);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
-// The amount due is the rounded total; the stored lines add up to it
+// The amount due is the rounded total; after every order-level change the
+// stored lines add up to it
 // ---------------------------------------------------------------------------
 
-void TestSaleMoneyRoad::roundedDueAndStoredLines_data()
+void TestSaleMoneyRoad::amountDueAndStoredLines_data()
 {
     QTest::addColumn<int>("rounding");
     QTest::addColumn<QString>("items");
@@ -242,9 +264,19 @@ void TestSaleMoneyRoad::roundedDueAndStoredLines_data()
         << 4 << "5.19 7.19" << "checkout" << "12.38" << "12.30" << "5.16 7.14";
     QTest::newRow("one line of 57.45 cut to yuan is stored at 57.00")
         << 5 << "57.45" << "checkout" << "57.45" << "57.00" << "57.00";
+    // 20.00 over three lines is 6.6667 each: the line the cashier stands
+    // on gives up the cent the others' 6.67 take too much.
+    QTest::newRow("a promo code of 10.00 on three of 10.00")
+        << 0 << "10 10 10" << "promo:10" << "20.00" << "20.00" << "6.67 6.67 6.66";
+    QTest::newRow("member prices of 3.335: 10.005 is charged 10.01")
+        << 0 << "5/3.335 5/3.335 5/3.335" << "pricetype:1" << "10.01" << "10.01" << "3.34 3.34 3.33";
+    QTest::newRow("a total of 25 typed on three of 10.00")
+        << 0 << "10 10 10" << "typed:25" << "25.00" << "25.00" << "8.33 8.33 8.34";
+    QTest::newRow("a total of 25 typed, then restored")
+        << 0 << "10 10 10" << "typed:25,menu:MenuItem_HuiFu_JinE" << "30.00" << "30.00" << "10.00 10.00 10.00";
 }
 
-void TestSaleMoneyRoad::roundedDueAndStoredLines()
+void TestSaleMoneyRoad::amountDueAndStoredLines()
 {
     QFETCH(int, rounding);
     QFETCH(QString, items);
@@ -448,7 +480,7 @@ void TestSaleMoneyRoad::generatedSalesOnTheWindows()
     Sql_Exec(db(), "insert into SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, ZHUANG_TAI) values (?, 'VAT', 13, 1)",
              {Next_Generator_Id(db(), QStringLiteral("SHUI_LV_BIAO"))});
     int sale = 0;
-    for (const QString format : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
+    for (const QString& format : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
         const int places = Money_Format_Places(format);
         const std::int64_t unit = places == 3 ? 10 : 100;
         // A price with the format's decimals, from 0.10 to 399.99.
