@@ -12,7 +12,7 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2
   libicu-dev libzint-dev libcups2-dev libsimpleini-dev
   cups cups-client cups-daemon
-  fonts-noto-cjk fonts-dejavu-core
+  fonts-noto-cjk fonts-wqy-zenhei fonts-dejavu-core
   xvfb xauth poppler-utils zbar-tools imagemagick
   unicode-data libbz2-dev bzip2
 )

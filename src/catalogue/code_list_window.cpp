@@ -192,12 +192,26 @@ void TCode_List_Window::SpeedButton_AddClick()
 {
     Clear_Inputs(Group_Box);
     Reset_Number_Boxes(true);
-    // A new code is usable, whatever the code edited last was.
-    CheckBox_ZHUANG_TAI->setChecked(true);
     RadioButton_Tian_Jia->setChecked(true);
     Switch_To_Page(TabSheet_Add);
     TabSheet_AddShow();
     Focus_Control(QString::fromLatin1(m_texts.keyEdit));
+}
+
+void TCode_List_Window::Show_List_In_Add_Mode()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_List);
+}
+
+void TCode_List_Window::Show_Add_Page()
+{
+    Hide_All_Pages();
+    RadioButton_Tian_Jia->setChecked(true);
+    Show_Page(TabSheet_Add);
+    // Also when the page was showing already (an edit left open).
+    TabSheet_AddShow();
 }
 
 void TCode_List_Window::SpeedButton_EditClick()
@@ -222,6 +236,13 @@ void TCode_List_Window::BitBtn_CancelClick()
 
 void TCode_List_Window::TabSheet_AddShow()
 {
+    // A new code is usable and has no note, whatever the code edited last
+    // left in the hidden boxes, by whichever road the page came up in add
+    // mode (the add command, the main menu's add entries).
+    if (Adding()) {
+        CheckBox_ZHUANG_TAI->setChecked(true);
+        Edit_BEI_ZHU->clear();
+    }
     BitBtn_Save_New->setEnabled(Adding());
     Set_Module_Caption(this, Adding() ? m_texts.addCaption : m_texts.editCaption);
 }

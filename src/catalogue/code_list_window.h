@@ -104,7 +104,13 @@ public:
     void BitBtn_CancelClick();
     // Save and save-and-new; the sender's name tells them apart. True when saved.
     bool BitBtn_SaveClick(const QString& senderName);
+    // The add page in add mode: its save-and-add enabled, its caption, and
+    // the hidden status and note of a new code (usable, no note).
     void TabSheet_AddShow();
+    // The launcher's entries: the list, or the add page (what was typed
+    // there is kept), both in add mode.
+    void Show_List_In_Add_Mode();
+    void Show_Add_Page();
     void TabSheet_ListShow();
     bool Adding() const;
 

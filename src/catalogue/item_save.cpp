@@ -79,7 +79,7 @@ void Write_Stock_Record(Connection& c, const Item_Record& item, int itemId, cons
     r.Set(QStringLiteral("RI_QI"), now.date());
     r.Set(QStringLiteral("SHI_JIAN"), now);
     r.Set(QStringLiteral("JING_SHOU_REN"), operatorCode);
-    r.Set(QStringLiteral("BEI_ZHU"), QString());
+    r.Set(QStringLiteral("BEI_ZHU"), Sql_Text(QString()));
     Insert_Item_Record(c, QStringLiteral("JIN_HUO_BIAO"), r);
 }
 

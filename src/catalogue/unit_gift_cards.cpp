@@ -90,19 +90,9 @@ Tform_gift_cards::~Tform_gift_cards()
     if (form_gift_cards == this) form_gift_cards = nullptr;
 }
 
-void Tform_gift_cards::Show_List()
-{
-    Hide_All_Pages();
-    RadioButton_Tian_Jia->setChecked(true);
-    Show_Page(TabSheet_List);
-}
+void Tform_gift_cards::Show_List() { Show_List_In_Add_Mode(); }
 
-void Tform_gift_cards::Show_Add()
-{
-    Hide_All_Pages();
-    RadioButton_Tian_Jia->setChecked(true);
-    Show_Page(TabSheet_Add);
-}
+void Tform_gift_cards::Show_Add() { Show_Add_Page(); }
 
 void Tform_gift_cards::Build_Number_Boxes(QGridLayout* grid, int firstRow)
 {

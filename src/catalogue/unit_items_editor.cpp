@@ -570,6 +570,13 @@ void TForm_Items::SpeedButton_EditClick()
 void TForm_Items::TabSheet_AddShow()
 {
     const bool adding = Add_Mode();
+    // The hidden flags of a new item are their defaults (enabled, earns
+    // commission), whatever item was edited before and by whichever road the
+    // page came up in add mode.
+    if (adding) {
+        CheckBox_Zhuang_Tai->setChecked(true);
+        CheckBox_Can_Yu_Ti_Cheng->setChecked(true);
+    }
     Edit_Shu_Liang->setEnabled(true);
     BitBtn_Save_New->setEnabled(adding);
     BitBtn_Copy_One->setEnabled(adding);
@@ -773,7 +780,8 @@ void TForm_Items::BitBtn_Close1Click()
 Item_Record TForm_Items::editorRecord(bool forVariant) const
 {
     Item_Record r;
-    auto text = [&r](const char* column, const QString& value) { r.Set(QString::fromLatin1(column), value.trimmed()); };
+    // Text columns are written as text, empty or not.
+    auto text = [&r](const char* column, const QString& value) { r.Set(QString::fromLatin1(column), Sql_Text(value.trimmed())); };
     text("TIAO_MA", Edit_Tiao_Ma->text());
     text("PIN_MING", Edit_Pin_Ming->text());
     text("HUO_HAO", Edit_HUO_HAO->text());
@@ -1007,8 +1015,8 @@ bool TForm_Items::Button1Click()
     QStringList units, sizes;
     for (const Size_Variant& v : variants) {
         Item_Record row = base;
-        row.Set(QStringLiteral("DAN_WEI"), v.colour);
-        row.Set(QStringLiteral("GUI_GE"), v.size);
+        row.Set(QStringLiteral("DAN_WEI"), Sql_Text(v.colour));
+        row.Set(QStringLiteral("GUI_GE"), Sql_Text(v.size));
         row.Set(QStringLiteral("KU_CUN_SHU_LIANG"), QVariant::fromValue(v.quantity));
         request.rows << row;
         request.openingQuantities << std::optional<Currency>(v.quantity);

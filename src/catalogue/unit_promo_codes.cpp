@@ -96,19 +96,9 @@ Tform_promo_codes::~Tform_promo_codes()
     if (form_promo_codes == this) form_promo_codes = nullptr;
 }
 
-void Tform_promo_codes::Show_List()
-{
-    Hide_All_Pages();
-    RadioButton_Tian_Jia->setChecked(true);
-    Show_Page(TabSheet_List);
-}
+void Tform_promo_codes::Show_List() { Show_List_In_Add_Mode(); }
 
-void Tform_promo_codes::Show_Add()
-{
-    Hide_All_Pages();
-    RadioButton_Tian_Jia->setChecked(true);
-    Show_Page(TabSheet_Add);
-}
+void Tform_promo_codes::Show_Add() { Show_Add_Page(); }
 
 void Tform_promo_codes::Build_Number_Boxes(QGridLayout* grid, int firstRow)
 {

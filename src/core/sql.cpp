@@ -119,6 +119,8 @@ QVariant Sql_Bind_Value(const QVariant& value)
     return value;
 }
 
+QVariant Sql_Text(const QString& text) { return text.isNull() ? QString(QLatin1String("")) : text; }
+
 QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
     // Tables that prepared look-ups read are in use for the server.

@@ -12,6 +12,9 @@
 
 // Converts a value for binding (Currency becomes an exact decimal).
 QVariant Sql_Bind_Value(const QVariant& value);
+// A text column's value: the text, or empty text for a null string (a null
+// QString is bound as NULL, and a blank box's trimmed text is null).
+QVariant Sql_Text(const QString& text);
 // Prepares, binds positional '?' or named ':x' parameters in order, executes.
 // The query is forward-only: read its rows once with next(), in order.
 QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});

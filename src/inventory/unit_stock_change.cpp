@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -168,8 +169,8 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     Setup_Date_Box(DateEdit_Min);
     Setup_Date_Box(DateEdit_Max);
     Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
-    // The list starts with every write-off.
-    ComboBox_Date->setCurrentIndex(0);
+    // The list starts with every write-off: "所有" and its range.
+    ComboBox_Date->setCurrentIndex(Date_Preset_All);
     DateEdit_Min->setDate(QDate(1999, 1, 1));
     DateEdit_Max->setDate(QDate(9999, 12, 31));
     Label_CANG_KU1 = Make<QLabel>(TabSheet_List, "Label_CANG_KU1", QStringLiteral("仓库："));
@@ -255,6 +256,9 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     });
     connect(BitBtn_Select, &QPushButton::clicked, this, [this] { BitBtn_SelectClick(); });
     connect(Edit_TIAO_MA, &QLineEdit::returnPressed, this, [this] { Look_Up_Barcode(); });
+    // A barcode typed over the chosen item's no longer names it.
+    connect(Edit_TIAO_MA, &QLineEdit::textEdited, Edit_ID1, &QLineEdit::clear);
+    Edit_TIAO_MA->installEventFilter(this);
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One})
         connect(b, &QPushButton::clicked, this, [this, b] { BitBtn_SaveClick(b->objectName()); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
@@ -372,10 +376,10 @@ void Tform_stock_change::BitBtn_SelectClick()
     Open_Inventory_Item_Picker(call);
 }
 
-void Tform_stock_change::Look_Up_Barcode()
+bool Tform_stock_change::Look_Up_Barcode()
 {
     const QString code = Edit_TIAO_MA->text().trimmed();
-    if (code.isEmpty()) return;
+    if (code.isEmpty()) return false;
     QString sql = QStringLiteral("select ID, PIN_MING, DAN_WEI, GUI_GE, JIN_JIA, CANG_KU from SHANG_PIN_BIAO "
                                  "WHERE UPPER(TIAO_MA)=UPPER(?)");
     QVariantList params{code};
@@ -394,16 +398,35 @@ void Tform_stock_change::Look_Up_Barcode()
         Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency::fromVariant(r->value(4))));
         ComboBox_CANG_KU->setCurrentText(r->value(5).toString());
         Edit_SHU_LIANG->setFocus();
-        return;
+        return true;
     }
     Show_Message(QStringLiteral("商品不存在,请重新输入。"));
     for (QLineEdit* e : {Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_TIAO_MA}) e->clear();
     Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency()));
     Edit_TIAO_MA->setFocus();
+    return false;
+}
+
+bool Tform_stock_change::Edit_TIAO_MAExit()
+{
+    if (Edit_TIAO_MA->text().trimmed().isEmpty() || !Edit_ID1->text().trimmed().isEmpty()) return true;
+    return Look_Up_Barcode();
+}
+
+bool Tform_stock_change::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit_TIAO_MA && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Edit_TIAO_MAExit();
+    }
+    return TModuleForm::eventFilter(watched, event);
 }
 
 bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
 {
+    // A barcode typed and saved without leaving its box (End) is looked up
+    // as leaving the box would.
+    if (!Edit_TIAO_MAExit()) return false;
     if (const auto refusal = Write_Off_Entry_Refusal(Edit_ID1->text(), Edit_TIAO_MA->text(), Edit_SHU_LIANG->text())) {
         Show_Message(refusal->message);
         if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();

@@ -103,8 +103,12 @@ public:
     void SpeedButton_Menu_ItemClick(QObject* sender);
     bool SpeedButton_PrintClick();
     void BitBtn_SelectClick();
-    // The typed barcode looked up (Enter in the barcode box).
-    void Look_Up_Barcode();
+    // The typed barcode looked up (Enter in the barcode box); false when no
+    // single item row has it (the box is emptied after the message).
+    bool Look_Up_Barcode();
+    // Leaving the barcode box: a typed barcode that names no chosen item yet
+    // is looked up; false when that look-up found nothing.
+    bool Edit_TIAO_MAExit();
     // The three save buttons; sender: the button's object name.
     bool BitBtn_SaveClick(const QString& sender);
     void BitBtn_CancelClick();
@@ -115,6 +119,9 @@ public:
     void FormClose() override;
     void Reopen_List_Queries() override;
     QWidget* Focus_Target() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void clearInputs(bool keepForCopy);

@@ -5,6 +5,7 @@
 #include "core/document.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "window_base/picker_targets.h"
 
 #include <QSqlQuery>
 
@@ -26,8 +27,19 @@ QString Check_Redemption(Currency memberPoints, Currency total, bool withGoods)
     return QString();
 }
 
+QString Check_Redemption_Lines(const QList<Redemption_Line>& lines)
+{
+    for (const Redemption_Line& l : lines) {
+        if (l.quantity <= Currency() || l.quantity.raw() % Currency::Scale != 0) return Redemption_Quantity_Refused;
+        if (l.points <= Currency() || l.points.raw() % Currency::Scale != 0) return Redemption_Points_Refused;
+    }
+    return QString();
+}
+
 Redemption_Result Write_Redemption(Connection& c, const Redemption_Request& r)
 {
+    // Lines that would give points or stock back are never written.
+    if (const QString refusal = Check_Redemption_Lines(r.lines); !refusal.isEmpty()) throw DbError(refusal);
     const Currency total = r.lines.isEmpty() ? r.total : Redemption_Total(r.lines);
     // What a rerun must not take again: the rows' ids and the time.
     QList<int> ids;

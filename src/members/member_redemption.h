@@ -26,6 +26,9 @@ Currency Redemption_Total(const QList<Redemption_Line>& lines);
 //   without goods and a total of 0 or below: "请输入要兑换的积分。"
 //   a total above the member's points: "可用积分小于兑换积分，请重新计算兑换积分。"
 QString Check_Redemption(Currency memberPoints, Currency total, bool withGoods);
+// "" when every line's quantity and points are whole numbers above 0;
+// otherwise the picker's refusal for the first line that is not.
+QString Check_Redemption_Lines(const QList<Redemption_Line>& lines);
 
 struct Redemption_Request {
     int memberId = 0;

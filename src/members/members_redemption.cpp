@@ -328,7 +328,8 @@ bool Tform_members::BitBtn_Point_ChangeClick()
                         m->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency(),
                         m->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency()});
     r.total = r.lines.isEmpty() ? Text_To_Currency(Edit_Point->text()) : Redemption_Total(r.lines);
-    const QString refusal = Check_Redemption(found.first().points, r.total, !r.lines.isEmpty());
+    QString refusal = Check_Redemption_Lines(r.lines);
+    if (refusal.isEmpty()) refusal = Check_Redemption(found.first().points, r.total, !r.lines.isEmpty());
     if (!refusal.isEmpty()) {
         Show_Message(refusal);
         return false;

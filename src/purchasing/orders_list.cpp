@@ -230,7 +230,8 @@ void Tform_orders::groupSummary()
             });
         orders = Sql_Value(Shared_Connection(), counted, values).toLongLong();
     }
-    Edit_GROUP_Records_Count->setText(QString::number(orders));
+    m_groupRows = orders;
+    Edit_GROUP_Records_Count->setText(Format_Money(Quantity_Format, Currency::fromInt(orders)));
     Edit_GROUP_Quantity->setText(Format_Money(Quantity_Format, s.quantity));
     Edit_GROUP_Total->setText(Format_Money(Money_Format, s.amount));
     Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
@@ -261,7 +262,7 @@ void Tform_orders::groupRowChanged()
         return;
     }
     auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
-    StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(Edit_GROUP_Records_Count->text()));
+    StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(m_groupRows));
     StatusBar1->SetPanelText(1, QStringLiteral("单号：") + s("PI_CI_RI_QI") + QStringLiteral("  供应商：") + s("GONG_YING_SHANG")
                                     + QStringLiteral("  数量：") + Format_Money(Quantity_Format, g->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency())
                                     + QStringLiteral("  金额：") + Format_Money(Money_Format, g->FieldByName(QStringLiteral("JIN_E"))->AsCurrency())
@@ -285,7 +286,7 @@ void Tform_orders::detailSummary()
         if (at > 0) d->SetRecNo(at);
         d->EnableControls();
     }
-    Edit_DETIAL_Records_Count->setText(QString::number(n));
+    Edit_DETIAL_Records_Count->setText(Format_Money(Quantity_Format, Currency::fromInt(n)));
     Edit_DETIAL_Quantity->setText(Format_Money(Quantity_Format, q));
     Edit_DETIAL_Total->setText(Format_Money(Money_Format, a));
     Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, q.isZero() ? Currency() : a / q));

@@ -208,6 +208,7 @@ private:
     void groupSummary();
     QString m_groupWhere;          // the WHERE text of the last search
     QVariantMap m_groupParams;     // and its parameters
+    qint64 m_groupRows = 0;        // the orders it lists
     void refillListBoxes();
     void pole(const QString& text, int lampMode);
     qint64 tick() const;

@@ -7,6 +7,7 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
+#include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
 #include <QComboBox>
@@ -99,9 +100,19 @@ Tform_suppliers::Tform_suppliers() : TListWindow(QStringLiteral("form_suppliers"
     Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
     Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_EditClick(); });
     Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { Delete_Command(); });
+    Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_Locate->click(); });
     Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { Search_Command(); });
     Popup_Entry(m, "MenuItem_Show_All", QStringLiteral("显示全部"), [this] { Show_All_Command(); });
     Sort_Submenu();
+    QMenu* goTo = m->addMenu(QStringLiteral("转到"));
+    goTo->setObjectName(QStringLiteral("MenuItem_Go_To"));
+    Popup_Entry(goTo, "MenuItem_Go_To_First", QStringLiteral("最前一条"), [this] { Go_First_Command(); });
+    Popup_Entry(goTo, "MenuItem_Go_To_Last", QStringLiteral("最后一条"), [this] { Go_Last_Command(); });
+    Popup_Separator(m);
+    MenuItem_Send_SMS = Popup_Entry(m, "MenuItem_Send_SMS", QStringLiteral("发送短信"), [this] { MenuItem_Send_SMSClick(); });
+    MenuItem_Supplier_Records = Popup_Entry(m, "MenuItem_Supplier_Records", QStringLiteral("供货记录"),
+                                            [this] { MenuItem_Supplier_RecordsClick(); });
+    Popup_Separator(m);
     QAction* editMode = Popup_Entry(m, "MenuItem_Edit_Mode", QStringLiteral("编辑模式"), {});
     editMode->setCheckable(true);
     connect(editMode, &QAction::triggered, this, [this, editMode] {
@@ -305,6 +316,22 @@ void Tform_suppliers::BitBtn_CancelClick()
     clearInputs();
     Show_List_Page();
     Setup_Grid();
+}
+
+void Tform_suppliers::MenuItem_Send_SMSClick()
+{
+    if (!List_Has_Rows()) return;
+    // The supplier's telephone as the number, its name as the start of the text.
+    if (Main_Window_Link* main = Main_Window())
+        main->Open_Sms_Form(List_Query->FieldByName(QStringLiteral("DIAN_HUA"))->AsString().trimmed(),
+                            List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString().trimmed());
+}
+
+void Tform_suppliers::MenuItem_Supplier_RecordsClick()
+{
+    if (!List_Has_Rows()) return;
+    if (Main_Window_Link* main = Main_Window())
+        main->Open_Supplier_Records_Form(QString(), List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString());
 }
 
 void Tform_suppliers::SpeedButton_PrintClick()

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -61,6 +62,8 @@ public:
     QPushButton* BitBtn_Save_New = nullptr;
     QPushButton* BitBtn_Copy_One = nullptr;
     QPushButton* BitBtn_Cancel = nullptr;
+    QAction* MenuItem_Send_SMS = nullptr;
+    QAction* MenuItem_Supplier_Records = nullptr;
 
     // The launcher's Open_Suppliers_List and Open_Suppliers_Add.
     void Show_List() override;
@@ -72,6 +75,10 @@ public:
     void SpeedButton_PrintClick();
     void BitBtn_SaveClick(const QString& buttonName);
     void BitBtn_CancelClick();
+    // The SMS window for the current supplier's telephone and name.
+    void MenuItem_Send_SMSClick();
+    // The supply records of the current supplier (this month, no item).
+    void MenuItem_Supplier_RecordsClick();
 
 protected:
     QString List_Caption() const override { return QStringLiteral("供应商列表"); }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <utility>
 
 bool Filter_Text_Off(const QString& text)
 {
@@ -272,14 +273,17 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
         t.weChat = money(r, "WECHAT");
         t.alipay = money(r, "ALIPAY");
     }
-    // Debts and repayments by their time stamp. The debt table records the
-    // operator (the cashier) but neither shop nor till.
+    // Debts and repayments by their time stamp, under the shop, till and
+    // cashier filters (a debt row records where it was taken); the warehouse
+    // and salesman filters do not apply to them.
     QString debtSql = QStringLiteral("Select SUM(ZONG_JIN_E) from QIAN_ZHANG_BIAO Where (SHI_JIAN>=? and SHI_JIAN<?)");
     QVariantList debtParams{QDateTime(f.from, QTime(0, 0)), QDateTime(f.to.addDays(1), QTime(0, 0))};
-    if (!Filter_Text_Off(f.cashier)) {
-        debtSql += QStringLiteral(" AND CAO_ZUO_YUAN=?");
-        debtParams << f.cashier.trimmed();
-    }
+    for (const auto& [column, text] : {std::pair{"GONG_SI_MING_CHENG", f.shop}, std::pair{"SHOU_YIN_TAI", f.till},
+                                       std::pair{"SHOU_YIN_YUAN", f.cashier}})
+        if (!Filter_Text_Off(text)) {
+            debtSql += QStringLiteral(" AND ") + QString::fromLatin1(column) + QStringLiteral("=?");
+            debtParams << text.trimmed();
+        }
     t.debts = Currency::fromVariant(Sql_Value(c, debtSql, debtParams));
     t.cashReceived = t.cashReceived + t.debts;
     return t;

@@ -40,6 +40,8 @@ struct Date_Range {
 constexpr int Date_Preset_Count = 17;
 // The index of "本月", the preset the dated windows start with.
 constexpr int Date_Preset_This_Month = 4;
+// The index of "所有" (1999-01-01 .. 9999-12-31), the last preset.
+constexpr int Date_Preset_All = Date_Preset_Count - 1;
 
 // The captions of the presets, in combo order.
 QStringList Date_Preset_Names();

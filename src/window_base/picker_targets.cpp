@@ -252,20 +252,33 @@ Picker_Close Pick_Into_Redemption_Line(TDataSet& item, TDataSet& lines, const QS
         && Ask(QStringLiteral("当前选择的商品已被会员兑换过，确认要继续兑换吗 ？"), QStringLiteral("确认"),
                DialogButtons::OkCancel, DialogIcon::Question) != DialogAnswer::Ok)
         return Picker_Close::Stop;
-    auto whole = [](const QString& text) {
+    // Quantities and points of a redemption are whole numbers above 0;
+    // anything else is refused and no line is written.
+    auto positiveWhole = [](const QString& text) {
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
-        return ok ? v : 1;
+        return ok && v > 0 ? v : 0;
     };
-    QString quantity = QStringLiteral("1");
-    if (!Input_Box(QStringLiteral("商品数量"), QStringLiteral("请输入要兑换的商品数量："), quantity)) return Picker_Close::Stop;
-    QString points = QStringLiteral("1");
-    if (!Input_Box(QStringLiteral("扣减积分"), QStringLiteral("请输入要扣减的积分值："), points)) return Picker_Close::Stop;
+    QString quantityText = QStringLiteral("1");
+    if (!Input_Box(QStringLiteral("商品数量"), QStringLiteral("请输入要兑换的商品数量："), quantityText))
+        return Picker_Close::Stop;
+    const int quantity = positiveWhole(quantityText);
+    if (quantity == 0) {
+        Show_Message(Redemption_Quantity_Refused);
+        return Picker_Close::Stop;
+    }
+    QString pointsText = QStringLiteral("1");
+    if (!Input_Box(QStringLiteral("扣减积分"), QStringLiteral("请输入要扣减的积分值："), pointsText)) return Picker_Close::Stop;
+    const int points = positiveWhole(pointsText);
+    if (points == 0) {
+        Show_Message(Redemption_Points_Refused);
+        return Picker_Close::Stop;
+    }
     Write_Line(lines, QString(), false, [&](bool) {
         Set(lines, "ID", item.FieldByName(QStringLiteral("ID"))->Value());
         Set(lines, "PIN_MING", name);
-        Set(lines, "SHU_LIANG", whole(quantity));
-        Set(lines, "JI_FEN", whole(points));
+        Set(lines, "SHU_LIANG", quantity);
+        Set(lines, "JI_FEN", points);
     });
     return Picker_Close::Unless_Keep_Open;
 }

@@ -128,8 +128,12 @@ Picker_Close Pick_Into_Transfer_Line(TDataSet& item, TDataSet& lines, QComboBox*
                                      QLineEdit* entry);
 
 // Items redeemed for points ("memdataset_ji_fen_dui_huan"): asks the quantity
-// and the points; the member card is the redeeming member's.
+// and the points; the member card is the redeeming member's. Both must be
+// whole numbers above 0: anything else is refused with its message and no
+// line is written.
 Picker_Close Pick_Into_Redemption_Line(TDataSet& item, TDataSet& lines, const QString& memberCard);
+inline const QString Redemption_Quantity_Refused = QStringLiteral("兑换数量必须是大于0的整数。");
+inline const QString Redemption_Points_Refused = QStringLiteral("扣减积分必须是大于0的整数。");
 
 // Unpack rule boxes ("form_zero_edit1" / "form_zero_edit2"): box takes the
 // barcode; after a single row the focus goes to the box, and on to next

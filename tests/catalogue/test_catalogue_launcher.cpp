@@ -10,6 +10,8 @@
 #include "catalogue/unit_taxes.h"
 #include "catalogue/unit_barcodes.h"
 #include "support/scripted_dialogs.h"
+#include "core/lookup_sql.h"
+#include "core/sql.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +28,8 @@ private slots:
     void itemOpeners();
     void taxOpeners();
     void codeWindowOpeners();
+    void codesAddedFromTheMenuStartUsable_data();
+    void codesAddedFromTheMenuStartUsable();
     void multiPriceFromEditor();
     void labelWindowOpeners();
 };
@@ -96,6 +100,64 @@ void TestCatalogueLauncher::codeWindowOpeners()
     QCOMPARE(f.main->Action("MenuItem_Promo_Code_Window")->text(), QStringLiteral("添加优惠码"));
     QCOMPARE(Find_Module_Form("form_promo_codes"), form_promo_codes);
     QCOMPARE(dialogs.messages(), QStringList());
+}
+
+void TestCatalogueLauncher::codesAddedFromTheMenuStartUsable_data()
+{
+    QTest::addColumn<bool>("promo");
+    QTest::addColumn<bool>("cancelFirst");
+    QTest::newRow("promo code, edit cancelled") << true << true;
+    QTest::newRow("promo code, edit left open") << true << false;
+    QTest::newRow("gift card, edit cancelled") << false << true;
+    QTest::newRow("gift card, edit left open") << false << false;
+}
+
+// After an inactive code was opened for editing (cancelled or left open),
+// the main menu's add entry starts a usable code without the old note: the
+// new code is stored active and the till's look-up finds it.
+void TestCatalogueLauncher::codesAddedFromTheMenuStartUsable()
+{
+    QFETCH(bool, promo);
+    QFETCH(bool, cancelFirst);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    const QString table = promo ? QStringLiteral("YOU_HUI_MA_BIAO") : QStringLiteral("LI_PIN_KA_BIAO");
+    const QString key = promo ? QStringLiteral("MING_CHENG") : QStringLiteral("KA_HAO");
+    Sql_Exec(Shared_Connection(),
+             QStringLiteral("insert into %1 (ID, %2, JIN_E, BEI_ZHU, ZHUANG_TAI, SHI_JIAN) "
+                            "values (gen_id(S_%1_ID, 1), 'OFF', 5, '停用', 0, CURRENT_TIMESTAMP)").arg(table, key));
+    f.main->Action(promo ? "MenuItem_Promo_Codes" : "MenuItem_GiftCards")->trigger();
+    TCode_List_Window* w = promo ? static_cast<TCode_List_Window*>(form_promo_codes)
+                                 : static_cast<TCode_List_Window*>(form_gift_cards);
+    QVERIFY(w);
+    QVERIFY(w->List_Query->Locate(key, QStringLiteral("OFF")));
+    w->SpeedButton_Edit->click();
+    QVERIFY(!w->CheckBox_ZHUANG_TAI->isChecked());
+    if (cancelFirst) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
+    }
+    f.main->Action(promo ? "MenuItem_Add_Promo_Code" : "MenuItem_Add_Gift_Card")->trigger();
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_Add);
+    QVERIFY(w->RadioButton_Tian_Jia->isChecked());
+    w->Key_Edit->setFocus();
+    w->Key_Edit->selectAll();
+    QTest::keyClicks(w->Key_Edit, QStringLiteral("NEW"));
+    QTest::keyClick(w->Key_Edit, Qt::Key_End);
+    QCOMPARE(dialogs.messages(), QStringList());
+    const auto row = Sql_Sole_Row(Shared_Connection(),
+                                  QStringLiteral("select ZHUANG_TAI, BEI_ZHU from %1 where %2='NEW'").arg(table, key));
+    QVERIFY(row);
+    QCOMPARE(row->value(0).toInt(), 1);
+    QCOMPARE(row->value(1).toString(), QString());
+    QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select ZHUANG_TAI from %1 where %2='OFF'").arg(table, key)).toInt(), 0);
+    if (promo)
+        QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from (") + Lookup_Sql::Promo_Code_By_Name
+                                                     + QStringLiteral(")"),
+                           {QStringLiteral("new")})
+                     .toInt(),
+                 1);
 }
 
 void TestCatalogueLauncher::multiPriceFromEditor()

@@ -77,6 +77,9 @@ private slots:
     void editKeepsWarehouseThroughActivation();
     void failedSaveKeepsEditor();
     void saveVariantsAndCaption();
+    void newItemAfterADisabledOneStartsEnabled();
+    void blankTextBoxesStoreEmptyText_data();
+    void blankTextBoxesStoreEmptyText();
     void multiSizeSave();
     void listFiltersInSql();
     void lowStockQuestion();
@@ -307,6 +310,89 @@ void TestItemWindow::saveVariantsAndCaption()
     QVERIFY(Member_Price_By_Price);
     QCOMPARE(db->value("select SHUI_LV1 from SHANG_PIN_BIAO where TIAO_MA='C2'").toString(), QStringLiteral("增值税"));
     QCOMPARE(db->count("select count(*) from SHUI_LV_BIAO where MING_CHENG='增值税' and SHUI_LV=0 and ZHUANG_TAI=1"), 1);
+}
+
+// An item that is disabled and earns no commission, opened for editing,
+// leaves neither flag to the next new item, by the add button (after Esc)
+// or by the main menu's add entry (the edit left open).
+void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
+{
+    const int off = db->addItem("OFF1", "停用品");
+    db->exec("update SHANG_PIN_BIAO set ZHUANG_TAI=0, CAN_YU_TI_CHENG=0 where ID=?", {off});
+    openWindow();
+    startEdit(off);
+    QVERIFY(!w->CheckBox_Zhuang_Tai->isChecked());
+    QVERIFY(!w->CheckBox_Can_Yu_Ti_Cheng->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
+    w->SpeedButton_Add->click();
+    QTest::keyClicks(w->Edit_Tiao_Ma, "N1");
+    w->Edit_Pin_Ming->setText("新品一");
+    w->Edit_Pin_Ming->setFocus();
+    QTest::keyClick(w->Edit_Pin_Ming, Qt::Key_End);
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
+    startEdit(off);
+    w->Show_Add();
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+    QVERIFY(w->RadioButton_Tian_Jia->isChecked());
+    w->Edit_Tiao_Ma->setFocus();
+    w->Edit_Tiao_Ma->selectAll();
+    QTest::keyClicks(w->Edit_Tiao_Ma, "N2");
+    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_End);
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(db->column("select TIAO_MA || ' ' || ZHUANG_TAI || ' ' || CAN_YU_TI_CHENG from SHANG_PIN_BIAO order by ID"),
+             (QStringList{"OFF1 0 0", "N1 1 1", "N2 1 1"}));
+}
+
+void TestItemWindow::blankTextBoxesStoreEmptyText_data()
+{
+    QTest::addColumn<bool>("warehouses");
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("no warehouses, new item") << false << false;
+    QTest::newRow("warehouses, none chosen, new item") << true << false;
+    QTest::newRow("no warehouses, edited item") << false << true;
+}
+
+// Every text column of the item is written as text, empty or not: a blank
+// box stores '' (never NULL), the warehouse included.
+void TestItemWindow::blankTextBoxesStoreEmptyText()
+{
+    QFETCH(bool, warehouses);
+    QFETCH(bool, editing);
+    if (warehouses) db->addWarehouse(QStringLiteral("一号库"));
+    const int old = db->addItem("E1", "旧品", "0", "一号库");
+    openWindow();
+    if (editing) {
+        startEdit(old);
+        for (QLineEdit* e : {w->Edit_HUO_HAO, w->Edit_Bei_Zhu}) e->clear();
+        for (QComboBox* c : {w->ComboBox_Dan_Wei, w->Combobox_Gui_Ge, w->ComboBox_Lei_Bie, w->ComboBox_Gong_Ying_Shang})
+            c->setEditText(QString());
+    } else {
+        startAdd("B1", "空白品");
+        w->Edit_Shu_Liang->setText("1");
+        if (warehouses) w->ComboBox_CANG_KU->setCurrentIndex(-1);
+    }
+    w->Edit_Pin_Ming->setFocus();
+    QTest::keyClick(w->Edit_Pin_Ming, Qt::Key_End);
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
+    const QString barcode = editing ? QStringLiteral("E1") : QStringLiteral("B1");
+    const QStringList columns{"HUO_HAO", "DAN_WEI", "GUI_GE", "LEI_BIE", "GONG_YING_SHANG", "CANG_KU", "SHUI_LV1", "SHUI_LV2",
+                              "SHUI_LV3", "PIN_PAI", "YAN_SE", "CHI_MA", "CAI_ZHI", "CHAN_DI", "BEI_ZHU"};
+    for (const QString& column : columns) {
+        const QString v =
+            db->value(QStringLiteral("select coalesce(%1, 'NULL') from SHANG_PIN_BIAO where TIAO_MA=?").arg(column), {barcode})
+                .toString();
+        QVERIFY2(v.isEmpty(), qPrintable(column + QStringLiteral(": ") + v));
+    }
+    if (editing) return;
+    // The new item's stock record copies those texts and has an empty note.
+    for (const char* column : {"HUO_HAO", "LEI_BIE", "CANG_KU", "DAN_WEI", "GUI_GE", "GONG_YING_SHANG", "BEI_ZHU"}) {
+        const QString v = db->value(QStringLiteral("select coalesce(%1, 'NULL') from JIN_HUO_BIAO where TIAO_MA='B1'")
+                                        .arg(QString::fromLatin1(column)))
+                              .toString();
+        QVERIFY2(v.isEmpty(), qPrintable(QString::fromLatin1(column) + QStringLiteral(": ") + v));
+    }
 }
 
 void TestItemWindow::multiSizeSave()

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -106,6 +107,82 @@ private slots:
         QCOMPARE(form->Edit_SHU_LIANG->text(), QString("2"));
         QCOMPARE(form->ComboBox_YUAN_YIN->currentText(), QString("丢失"));
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_Add);
+    }
+
+    // A typed barcode is looked up when the box loses the focus: the name,
+    // unit and price fill in, and the write-off saves against that item.
+    void barcodeLookedUpOnLeavingTheBox()
+    {
+        const int item = f.addItem("T77", "", "9", "3");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_TIAO_MA));
+        QTest::keyClicks(form->Edit_TIAO_MA, "t77");
+        QTest::mouseClick(form->Edit_SHU_LIANG, Qt::LeftButton);
+        QCOMPARE(form->Edit_PIN_MING->text(), QString("T77名"));
+        QCOMPARE(form->Edit_DAN_WEI->text(), QString("个"));
+        QCOMPARE(form->Edit_ID1->text(), QString::number(item));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
+        form->Edit_SHU_LIANG->selectAll();
+        QTest::keyClicks(form->Edit_SHU_LIANG, "2");
+        form->BitBtn_Save->click();
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QCOMPARE(f.stockOf(item), Money("7"));
+        const auto row = Sql_Sole_Row(f.c(), "select ID1, PIN_MING, JIN_E from YI_DONG_BIAO");
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toInt(), item);
+        QCOMPARE(row->value(1).toString(), QString("T77名"));
+        QCOMPARE(Currency::fromVariant(row->value(2)), Money("6"));
+    }
+
+    // A barcode typed over a chosen item names no item until it is looked
+    // up: leaving the box looks the new text up, and a barcode saved with
+    // End from inside its box is looked up first.
+    void retypedBarcodeIsLookedUpAgain()
+    {
+        const int first = f.addItem("A1", "", "9");
+        const int second = f.addItem("B2", "", "9");
+        fill(first, "1");
+        QCOMPARE(form->Edit_ID1->text(), QString::number(first));
+        form->Edit_TIAO_MA->setFocus();
+        form->Edit_TIAO_MA->selectAll();
+        QTest::keyClicks(form->Edit_TIAO_MA, "nope");
+        QVERIFY(form->Edit_ID1->text().isEmpty());
+        QTest::mouseClick(form->Edit_SHU_LIANG, Qt::LeftButton);
+        QCOMPARE(f.dialogs->messages(), QStringList{"商品不存在,请重新输入。"});
+        QCOMPARE(form->Edit_TIAO_MA->text(), QString());
+        QCOMPARE(form->Edit_PIN_MING->text(), QString());
+        form->BitBtn_Save->click();
+        QCOMPARE(f.dialogs->messages().last(), QString("商品不存在。"));
+        // End inside the box: the barcode is looked up, and the quantity asked for.
+        form->Edit_TIAO_MA->setFocus();
+        QTest::keyClicks(form->Edit_TIAO_MA, "B2");
+        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_End);
+        QCOMPARE(form->Edit_ID1->text(), QString::number(second));
+        QCOMPARE(f.dialogs->messages().last(), QString("请输入异动数量。"));
+        QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), 0);
+        QCOMPARE(f.stockOf(first), Money("9"));
+        QCOMPARE(f.stockOf(second), Money("9"));
+    }
+
+    // The list opens on "所有" with its range, so every write-off shows.
+    void listStartsOnEveryDate()
+    {
+        const int item = f.addItem("T", "", "10");
+        Write_Off w;
+        w.itemId = item;
+        w.tiaoMa = "T";
+        w.quantity = Money("1");
+        w.price = Money("2");
+        w.date = QDate(2001, 5, 5);
+        QCOMPARE(Save_Write_Off(f.c(), w), Write_Off_Result::Saved);
+        delete form;
+        form = new Tform_stock_change;
+        form_stock_change = form;
+        form->show();
+        form->Show_List();
+        QCOMPARE(form->ComboBox_Date->currentText(), QString("所有"));
+        QCOMPARE(form->DateEdit_Min->date(), QDate(1999, 1, 1));
+        QCOMPARE(form->DateEdit_Max->date(), QDate(9999, 12, 31));
+        QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
     }
 
     void itemListOpensWithItsItem()

@@ -624,6 +624,64 @@ private slots:
         QCOMPARE(w->Edit_Point->text(), QStringLiteral("120.00"));
     }
 
+    void redemptionRefusesWhatIsNotAWholeNumberAboveZero_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("points");   // empty: not asked
+        QTest::addColumn<QString>("message");
+        QTest::newRow("negative points") << "1" << "-100" << "扣减积分必须是大于0的整数。";
+        QTest::newRow("zero points") << "1" << "0" << "扣减积分必须是大于0的整数。";
+        QTest::newRow("fractional points") << "1" << "2.5" << "扣减积分必须是大于0的整数。";
+        QTest::newRow("points not a number") << "1" << "abc" << "扣减积分必须是大于0的整数。";
+        QTest::newRow("negative quantity") << "-2" << "" << "兑换数量必须是大于0的整数。";
+        QTest::newRow("zero quantity") << "0" << "" << "兑换数量必须是大于0的整数。";
+        QTest::newRow("fractional quantity") << "1.5" << "" << "兑换数量必须是大于0的整数。";
+    }
+
+    // The picker refuses a quantity or points that are not whole numbers
+    // above 0: no goods line, and redeeming afterwards changes neither the
+    // member's points nor the stock, and writes no redemption row.
+    void redemptionRefusesWhatIsNotAWholeNumberAboveZero()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, points);
+        QFETCH(QString, message);
+        const int id = addMember(QStringLiteral("R5"), QStringLiteral("0"), QStringLiteral("10"));
+        db->exec(QStringLiteral("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, ZHUANG_TAI) "
+                                "VALUES (31, '31', '水杯', 10, 1)"));
+        openWindow();
+        QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id));
+        w->SpeedButton_Point_ChargeClick();
+        w->CheckBox_Kou_Jian_Ku_Cun->setChecked(true);
+        QTimer::singleShot(0, [&] {
+            QVERIFY(form_select_item);
+            TZQuery* list = form_select_item->ZQuery_SHANG_PIN_BIAO;
+            QTRY_VERIFY(list->Active() && list->RecordCount() >= 1);
+            QVERIFY(list->Locate("TIAO_MA", "31"));
+            db->dialogs->answerInput(quantity);
+            if (!points.isEmpty()) db->dialogs->answerInput(points);
+            form_select_item->Button1Click();
+            if (form_select_item) form_select_item->close();
+        });
+        w->BitBtn_Select_Items->click();
+        QCOMPARE(db->dialogs->messages(), QStringList{message});
+        QVERIFY(w->MemDataset_DUI_HUAN_SHANG_PIN->IsEmpty());
+        QCOMPARE(w->Edit_Point->text(), QStringLiteral("0.00"));
+        w->BitBtn_Point_Change->click();
+        QCOMPARE(memberMoney(id, "JI_FEN"), M("10"));
+        QCOMPARE(db->value(QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=31")).toInt(), 10);
+        QCOMPARE(db->value(QStringLiteral("select count(*) from JI_FEN_DUI_HUAN_BIAO")).toInt(), 0);
+        // A goods line that would give points or stock back is refused at the
+        // redemption too.
+        db->dialogs->clear();
+        w->Add_Redemption_Item(QStringLiteral("31"), QStringLiteral("水杯"), M("1"), M("-100"));
+        w->BitBtn_Point_Change->click();
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("扣减积分必须是大于0的整数。")});
+        QCOMPARE(memberMoney(id, "JI_FEN"), M("10"));
+        QCOMPARE(db->value(QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=31")).toInt(), 10);
+        QCOMPARE(db->value(QStringLiteral("select count(*) from JI_FEN_DUI_HUAN_BIAO")).toInt(), 0);
+    }
+
     void redemptionWithoutGoodsAndItsHistory()
     {
         const int id = addMember(QStringLiteral("R2"), QStringLiteral("0"), QStringLiteral("80"));

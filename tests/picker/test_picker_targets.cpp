@@ -231,11 +231,14 @@ void TestPickerTargets::pointsExchange_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<double>("storedQuantity");
     QTest::addColumn<double>("storedPoints");
-    QTest::newRow("whole numbers") << false << "3" << "40" << 1 << 3.0 << 40.0;
-    QTest::newRow("2.5 stores 1") << false << "2.5" << "x" << 1 << 1.0 << 1.0;
-    QTest::newRow("0 stores 0") << false << "0" << "0" << 1 << 0.0 << 0.0;
-    QTest::newRow("quantity cancelled") << false << "cancel" << "1" << 0 << 0.0 << 0.0;
-    QTest::newRow("redeemed before, asked first") << true << "1" << "5" << 1 << 1.0 << 5.0;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("whole numbers") << false << "3" << "40" << 1 << 3.0 << 40.0 << "";
+    QTest::newRow("2.5 refused") << false << "2.5" << "x" << 0 << 0.0 << 0.0 << "兑换数量必须是大于0的整数。";
+    QTest::newRow("0 refused") << false << "0" << "0" << 0 << 0.0 << 0.0 << "兑换数量必须是大于0的整数。";
+    QTest::newRow("points not a number refused") << false << "1" << "x" << 0 << 0.0 << 0.0 << "扣减积分必须是大于0的整数。";
+    QTest::newRow("negative points refused") << false << "1" << "-100" << 0 << 0.0 << 0.0 << "扣减积分必须是大于0的整数。";
+    QTest::newRow("quantity cancelled") << false << "cancel" << "1" << 0 << 0.0 << 0.0 << "";
+    QTest::newRow("redeemed before, asked first") << true << "1" << "5" << 1 << 1.0 << 5.0 << "";
 }
 
 void TestPickerTargets::pointsExchange()
@@ -257,6 +260,8 @@ void TestPickerTargets::pointsExchange()
     QCOMPARE(close, lines ? Picker_Close::Unless_Keep_Open : Picker_Close::Stop);
     QCOMPARE(redeemed.RecordCount(), lines);
     QCOMPARE(redeemed.State(), dsBrowse);
+    QFETCH(QString, message);
+    QCOMPARE(f.dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
     if (redeemedBefore)
         QCOMPARE(f.dialogs->questions(), QStringList{"当前选择的商品已被会员兑换过，确认要继续兑换吗 ？"});
     if (!lines) return;

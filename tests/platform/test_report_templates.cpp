@@ -1,9 +1,12 @@
 // The shipped list templates, filled the way their windows fill them and
-// written to PDF: the text a reader finds in the file, every row exactly
-// once, page numbers on every page.
+// written to PDF: the text a reader finds in the file (the characters drawn,
+// never look-alike radicals), every row exactly once, page numbers on every
+// page.
 #include "core/currency.h"
+#include "core/gbk.h"
 #include "core/program_paths.h"
 #include "platform/report/report_engine.h"
+#include "platform/report/report_template.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -16,37 +19,6 @@
 
 namespace {
 
-// pdftotext gives some ideographs as the look-alike radicals that share
-// their glyph in the font ("⼯" for "工", "⻚" for "页"). Compatibility
-// normalisation maps the Kangxi radicals back; the radicals supplement has no
-// decomposition, so its look-alikes come from the Unicode radicals table.
-QString Normalized(const QString& text)
-{
-    static const QHash<QChar, QChar> radicals = [] {
-        QHash<QChar, QChar> map;
-        QFile f(QStringLiteral("/usr/share/unicode/CJKRadicals.txt"));
-        if (f.open(QIODevice::ReadOnly)) {
-            while (!f.atEnd()) {
-                const QList<QByteArray> parts = f.readLine().split(';');
-                if (parts.size() < 3 || parts[0].trimmed().startsWith('#')) continue;
-                bool ok1 = false, ok2 = false;
-                const uint radical = parts[1].trimmed().toUInt(&ok1, 16);
-                const uint ideograph = parts[2].trimmed().toUInt(&ok2, 16);
-                if (ok1 && ok2 && radical < 0x10000 && ideograph < 0x10000)
-                    map.insert(QChar(char16_t(radical)), QChar(char16_t(ideograph)));
-            }
-        }
-        map.insert(QChar(char16_t(0x2EDA)), QChar(char16_t(0x9875)));   // 页, also without the table
-        return map;
-    }();
-    QString out = text.normalized(QString::NormalizationForm_KC);
-    for (QChar& c : out) {
-        auto it = radicals.constFind(c);
-        if (it != radicals.constEnd()) c = *it;
-    }
-    return out;
-}
-
 QString Pdf_Text(const QString& pdf, int page = 0)
 {
     QStringList args;
@@ -55,7 +27,7 @@ QString Pdf_Text(const QString& pdf, int page = 0)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), args);
     if (!p.waitForFinished(60000)) return QString();
-    return Normalized(QString::fromUtf8(p.readAllStandardOutput()));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 int Pdf_Pages(const QString& pdf)
@@ -185,6 +157,8 @@ private slots:
     void slipToPdf_data();
     void slipToPdf();
     void everyShippedTemplateRenders();
+    void pdfTextGivesTheCharactersDrawn_data();
+    void pdfTextGivesTheCharactersDrawn();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -247,10 +221,10 @@ void TestReportTemplates::listTemplateToPdf()
         QFile::copy(pdf, QDir(qEnvironmentVariable("CORVANE_KEEP_REPORTS"))
                              .filePath(QStringLiteral("%1-%2.pdf").arg(QFileInfo(file).completeBaseName()).arg(rows)));
     for (const QString& text : f.expected)
-        QVERIFY2(all.contains(Normalized(text)), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(text, all.left(3000))));
+        QVERIFY2(all.contains(text), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(text, all.left(3000))));
     // Every row exactly once: nothing lost or repeated at the page breaks.
     for (const QString& key : f.rowKeys)
-        QVERIFY2(all.count(Normalized(key)) == 1, qPrintable(QStringLiteral("%1 printed %2 times").arg(key).arg(all.count(key))));
+        QVERIFY2(all.count(key) == 1, qPrintable(QStringLiteral("%1 printed %2 times").arg(key).arg(all.count(key))));
     // Each page carries its own number (and the count where the footer asks for it).
     for (int page = 1; page <= pages; ++page) {
         const QString text = Pdf_Text(pdf, page);
@@ -260,10 +234,10 @@ void TestReportTemplates::listTemplateToPdf()
         QVERIFY2(footer.match(text).hasMatch(), qPrintable(QStringLiteral("page %1:\n%2").arg(page).arg(text)));
         if (pages > 1 && !f.rowKeys.isEmpty()) {
             // The headings repeat on every page of a long list.
-            QVERIFY(text.contains(Normalized(f.expected.first())));
+            QVERIFY(text.contains(f.expected.first()));
         }
     }
-    if (!f.rowKeys.isEmpty()) QVERIFY(Pdf_Text(pdf, pages).contains(Normalized(f.rowKeys.last())));
+    if (!f.rowKeys.isEmpty()) QVERIFY(Pdf_Text(pdf, pages).contains(f.rowKeys.last()));
 }
 
 void TestReportTemplates::slipToPdf_data()
@@ -330,7 +304,70 @@ void TestReportTemplates::slipToPdf()
     const QString text = Pdf_Text(pdf);
     for (const QString& t : {QStringLiteral("星光便利店销售单"), QStringLiteral("单据编号：1024"), QStringLiteral("康师傅红烧牛肉面"),
                              QStringLiteral("28.00"), QStringLiteral("8.00"), QStringLiteral("合计(大写)：壹佰贰拾陆元整")})
-        QVERIFY2(text.contains(Normalized(t)), qPrintable(t + QStringLiteral(" in\n") + text));
+        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" in\n") + text));
+}
+
+void TestReportTemplates::pdfTextGivesTheCharactersDrawn_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::newRow("shipped templates' fonts") << "DejaVu Sans,WenQuanYi Zen Hei,Noto Sans CJK SC";
+    QTest::newRow("a template of an earlier version") << "DejaVu Sans,Noto Sans CJK SC";
+    QTest::newRow("the engine's default") << "";
+}
+
+// Every Chinese character of GB2312, with the ones that came out of earlier
+// PDFs as radical look-alikes (户欠金页一二八十) first, drawn by a template and
+// read back from the PDF's text: the text equals what was drawn.
+void TestReportTemplates::pdfTextGivesTheCharactersDrawn()
+{
+    QFETCH(QString, font);
+    QString all;
+    for (int hi = 0xB0; hi <= 0xF7; ++hi)
+        for (int lo = 0xA1; lo <= 0xFE; ++lo) {
+            QByteArray code;
+            code.append(char(hi)).append(char(lo));
+            const QString c = From_Ansi(code);
+            if (c.size() == 1 && c.at(0).unicode() >= 0x4E00 && c.at(0).unicode() <= 0x9FFF) all += c;
+        }
+    QVERIFY(all.size() > 6000);
+    const QString lead = QStringLiteral("欠款明细表 客户：户欠金页一二八十 第1页");
+    QString tmpl = QStringLiteral("report page=A4 margins=10");
+    if (!font.isEmpty()) tmpl += QStringLiteral(" font=\"%1\"").arg(font);
+    tmpl += QStringLiteral("\nband title height=270\ntext Lead x=0 y=0 w=190 h=8 text=\"%1\"\n").arg(lead);
+    // One line of 60 characters per text object, 3 mm apart, pages of 80 lines.
+    const int perLine = 60;
+    QStringList lines;
+    for (int i = 0; i < all.size(); i += perLine) lines << all.mid(i, perLine);
+    QTemporaryDir out;
+    QString text;
+    for (int start = 0; start < lines.size(); start += 80) {
+        QString body = tmpl;
+        for (int i = start; i < qMin(start + 80, int(lines.size())); ++i)
+            body += QStringLiteral("text L%1 x=0 y=%2 w=190 h=3 size=7 text=\"%3\"\n").arg(i).arg(10 + (i - start) * 3).arg(lines[i]);
+        ReportEngine report;
+        QString error;
+        QVERIFY2(report.loadText(body, &error), qPrintable(error));
+        const QString pdf = out.filePath(QStringLiteral("chars%1.pdf").arg(start));
+        QVERIFY(report.exportPdf(pdf));
+        text += Pdf_Text(pdf);
+    }
+    QString drawn;
+    for (const QChar c : text)
+        if (!c.isSpace()) drawn += c;
+    QString expected;
+    for (int start = 0; start < lines.size(); start += 80) {
+        expected += lead;
+        for (int i = start; i < qMin(start + 80, int(lines.size())); ++i) expected += lines[i];
+    }
+    expected.remove(QLatin1Char(' '));
+    for (int i = 0; i < qMin(drawn.size(), expected.size()); ++i)
+        if (drawn.at(i) != expected.at(i))
+            QFAIL(qPrintable(QStringLiteral("drawn %1 (U+%2), read %3 (U+%4)")
+                                 .arg(expected.at(i))
+                                 .arg(expected.at(i).unicode(), 4, 16, QLatin1Char('0'))
+                                 .arg(drawn.at(i))
+                                 .arg(drawn.at(i).unicode(), 4, 16, QLatin1Char('0'))));
+    QCOMPARE(drawn.size(), expected.size());
 }
 
 QTEST_MAIN(TestReportTemplates)

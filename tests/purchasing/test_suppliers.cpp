@@ -71,6 +71,22 @@ private slots:
         QVERIFY(form->windowTitle().endsWith(" - 2"));
     }
 
+    // A supplier saved with only its name has empty text, not NULL, in every
+    // other column the editor writes (the hidden ones included).
+    void blankBoxesStoreEmptyText()
+    {
+        form->SpeedButton_Add->click();
+        QTest::keyClicks(form->Edit_MING_CHENG, "Blank Co");
+        form->BitBtn_Save->click();
+        QCOMPARE(dialogs->messages(), QStringList());
+        for (const char* column : {"XING_MING", "XING_BIE", "DIAN_HUA", "CHUAN_ZHEN", "YOU_XIANG", "ZHANG_HU", "DI_ZHI",
+                                   "CHENG_SHI", "SHENG_FEN", "GUO_JIA", "YOU_BIAN", "IM_HAO", "WANG_ZHI", "BEI_ZHU"})
+            QCOMPARE(Sql_Value(c(), QStringLiteral("select coalesce(%1, 'NULL') from GONG_YING_SHANG_BIAO where MING_CHENG='Blank Co'")
+                                        .arg(QString::fromLatin1(column)))
+                         .toString(),
+                     QString());
+    }
+
     void editRenamesEveryCopy()
     {
         Sql_Exec(c(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, GONG_YING_SHANG) values (1, '1', 'Abc')");

@@ -46,12 +46,14 @@ private:
     {
         return Report_Day_Sale(t, due, QDateTime(Today, at));
     }
-    void addRepayment(const QString& amount, const QDateTime& when)
+    // A repayment as the debt window writes it: the operator, shop and till.
+    void addRepayment(const QString& amount, const QDateTime& when, const QString& shop = QStringLiteral("S1"),
+                      const QString& till = QStringLiteral("1"), const QString& cashier = QStringLiteral("001"))
     {
         const int id = Next_Generator_Id(Db(), QStringLiteral("QIAN_ZHANG_BIAO"));
         db->exec(QStringLiteral("insert into QIAN_ZHANG_BIAO (ID, YE_WU_LEI_XING, YE_WU_HAO_MA, ZONG_JIN_E, CAO_ZUO_YUAN, "
-                                "SHI_JIAN) values (?, '1', '0', ?, '001', ?)"),
-                 {id, amount, when});
+                                "GONG_SI_MING_CHENG, SHOU_YIN_TAI, SHOU_YIN_YUAN, SHI_JIAN) values (?, '3', '', ?, ?, ?, ?, ?, ?)"),
+                 {id, amount, cashier, shop, till, cashier, when});
     }
     QString box(const char* name) { return Box_Value(w->findChild<QLineEdit*>(QString::fromLatin1(name))); }
     // The fixture day: R1 cash with change, a top-up, a credit sale, a WeChat
@@ -85,6 +87,8 @@ private slots:
     void printedReportsAndSlips();
     void listLookUpsAndFind();
     void repaymentsAtTheEdgesOfTheDay();
+    void debtsFollowTheShopTillAndCashier_data();
+    void debtsFollowTheShopTillAndCashier();
     void changeIsDeductedOnce_data();
     void changeIsDeductedOnce();
     void allPresetListsEveryDate();
@@ -399,6 +403,44 @@ void TestEndOfDay::repaymentsAtTheEdgesOfTheDay()
     addRepayment(QStringLiteral("1000"), QDateTime(Today.addDays(-1), QTime(23, 59, 59, 999)));
     openWindow();
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("192.00"));
+}
+
+void TestEndOfDay::debtsFollowTheShopTillAndCashier_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cash");
+    QTest::newRow("no filter") << "" << "" << "680.00";
+    QTest::newRow("shop S1") << "ComboBox_Company_Name" << "S1" << "180.00";
+    QTest::newRow("shop S2") << "ComboBox_Company_Name" << "S2" << "500.00";
+    QTest::newRow("till 1") << "ComboBox_Cashier_ID" << "1" << "180.00";
+    QTest::newRow("till 2") << "ComboBox_Cashier_ID" << "2" << "500.00";
+    QTest::newRow("cashier 001") << "ComboBox_Cashier" << "001" << "180.00";
+    QTest::newRow("cashier 002") << "ComboBox_Cashier" << "002" << "500.00";
+}
+
+// The debts and repayments in 实收现金 are narrowed by the shop, till and
+// cashier filters like the payments: a repayment of 500.00 taken by cashier
+// 002 at till 2 of shop S2 is not in the takings of shop S1, till 1 or
+// cashier 001, and the summary slip prints what the box shows.
+void TestEndOfDay::debtsFollowTheShopTillAndCashier()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, text);
+    QFETCH(QString, cash);
+    writeDay();
+    addRepayment(QStringLiteral("500"), QDateTime(Today, QTime(15, 0)), QStringLiteral("S2"), QStringLiteral("2"),
+                 QStringLiteral("002"));
+    openWindow();
+    if (!combo.isEmpty()) {
+        auto* box = w->findChild<QComboBox*>(combo);
+        QVERIFY(box);
+        box->setEditText(text);
+        w->BitBtn_Search->click();
+    }
+    QCOMPARE(box("Edit_Cash_Amount"), cash);
+    QVERIFY(Day_Summary_Slip(w->Slip_Texts(), false).contains(QStringLiteral("\r\n实收现金：") + cash + QStringLiteral("\r\n")));
+    QCOMPARE(Day_Summary_Slip(w->Slip_Texts(), true).contains(QStringLiteral("实收现金：") + cash), true);
 }
 
 void TestEndOfDay::changeIsDeductedOnce_data()

@@ -13,10 +13,7 @@ namespace {
 QFont Report_Object_Font(const ReportTemplate& t, const ReportObject& o)
 {
     QFont f;
-    QStringList families;
-    for (const QString& name : (o.fontFamily.isEmpty() ? t.fontFamily : o.fontFamily).split(QLatin1Char(',')))
-        if (!name.trimmed().isEmpty()) families << name.trimmed();
-    f.setFamilies(families);
+    f.setFamilies(Report_Font_Families(o.fontFamily.isEmpty() ? t.fontFamily : o.fontFamily));
     f.setPointSizeF(o.fontSize > 0 ? o.fontSize : t.fontSize);
     f.setBold(o.bold);
     f.setItalic(o.italic);

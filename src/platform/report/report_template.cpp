@@ -236,6 +236,22 @@ bool Apply_Object_Attribute(ReportObject& o, const QString& key, const QString& 
 
 } // namespace
 
+QStringList Report_Font_Families(const QString& fontList)
+{
+    QStringList families;
+    int firstCjk = -1;
+    bool hasFace = false;
+    for (const QString& name : fontList.split(QLatin1Char(','))) {
+        const QString family = name.trimmed();
+        if (family.isEmpty()) continue;
+        if (family.compare(Report_Cjk_Face, Qt::CaseInsensitive) == 0) hasFace = true;
+        if (firstCjk < 0 && family.contains(QLatin1String("CJK"), Qt::CaseInsensitive)) firstCjk = int(families.size());
+        families << family;
+    }
+    if (!hasFace) families.insert(firstCjk < 0 ? families.size() : firstCjk, Report_Cjk_Face);
+    return families;
+}
+
 QString Report_Band_Kind_Name(ReportBand::Kind kind)
 {
     switch (kind) {

@@ -7,7 +7,7 @@
 // character is '#' is a comment. Lengths are millimetres, font sizes points.
 //
 //   report title="员工资料表" page=A4 orientation=portrait margins=15,12,15,12
-//          font="DejaVu Sans,Noto Sans CJK SC" size=9
+//          font="DejaVu Sans,WenQuanYi Zen Hei,Noto Sans CJK SC" size=9
 //   band title height=14
 //   text MemoTitle x=0 y=2 w=180 h=10 size=16 bold align=center text="员工资料表"
 //   band data height=6 dataset=frDBDataSet_YUAN_GONG_BIAO
@@ -22,7 +22,12 @@
 //          A font is a list of families separated by commas, each character
 //          taken from the first that has it. The default puts a Latin font
 //          before the Chinese one: letters and digits drawn from the CJK font
-//          after a Latin letter do not copy out of PDF files.
+//          after a Latin letter do not copy out of PDF files. Chinese comes
+//          from the report face (Report_Cjk_Face): a saved PDF's text gives
+//          back the characters drawn, where a face whose character map shares
+//          one glyph between an ideograph and its radical look-alike (户 and
+//          ⼾) would give the radical. A template naming only other CJK
+//          families gets the report face before the first of them.
 // band     kind: title (top of the first page), page_header (top of every
 //          page), column_header (under the page header on pages with rows),
 //          data (once per row of its dataset), summary (after the last row),
@@ -50,6 +55,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 struct ReportObject {
     enum class Kind { Text, Rect, Line, Barcode };
@@ -93,11 +99,17 @@ struct ReportBand {
     int sourceLine = 0;
 };
 
+// The Chinese face of printed reports, labels and slips (fonts-wqy-zenhei).
+inline const QString Report_Cjk_Face = QStringLiteral("WenQuanYi Zen Hei");
+// A template's font families as the reports draw them: the report face
+// before the first CJK family named (or last when none is), unless named.
+QStringList Report_Font_Families(const QString& fontList);
+
 struct ReportTemplate {
     QString title;
     QSizeF pageSize{210, 297};   // mm, after orientation; height 0 = as tall as the contents
     QMarginsF margins{10, 10, 10, 10};
-    QString fontFamily = QStringLiteral("DejaVu Sans,Noto Sans CJK SC");
+    QString fontFamily = QStringLiteral("DejaVu Sans,WenQuanYi Zen Hei,Noto Sans CJK SC");
     double fontSize = 9;
     QList<ReportBand> bands;
 
