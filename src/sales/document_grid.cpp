@@ -300,7 +300,7 @@ QString Document_Line_Refusal(const Grid_Line& l, const Document_Grid_Traits& tr
     return QString();
 }
 
-Order_Line Order_Line_Of(const Grid_Line& l)
+Order_Money_Line Order_Line_Of(const Grid_Line& l)
 {
     Sale_Order_Line o;
     o.note = l.note;
@@ -308,7 +308,7 @@ Order_Line Order_Line_Of(const Grid_Line& l)
     o.itemId = l.itemId.trimmed().toInt();
     o.sellingPrice = l.price;
     o.gross = M(l.gross);
-    Order_Line out;
+    Order_Money_Line out;
     out.quantity = l.quantity;
     out.listPrice = l.listPrice;
     out.price = l.price;
@@ -330,7 +330,7 @@ Grid_Sums Sum_Document_Lines(TDataSet& ds)
     if (!ds.Active() || ds.IsEmpty()) return sums;
     const TBookmark mark = ds.GetBookmark();
     ds.DisableControls();
-    QList<Order_Line> lines;
+    QList<Order_Money_Line> lines;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         sums.count += M(Grid_F(ds, SHU_LIANG));
         sums.gross += M(Grid_F(ds, ZONG_JIN_E));

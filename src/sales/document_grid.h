@@ -152,7 +152,7 @@ struct Grid_Sums {
     Currency Amount() const { return amount; }
 };
 // The line as the sale's money sees it (order_money.h).
-Order_Line Order_Line_Of(const Grid_Line& line);
+Order_Money_Line Order_Line_Of(const Grid_Line& line);
 // Sums every line (the cursor returns to where it stood); the amount is the
 // lines priced as they stand, in the money format's decimals.
 Grid_Sums Sum_Document_Lines(TDataSet& ds);

@@ -25,7 +25,7 @@ Currency Rounded_Quotient(long double raw, std::int64_t unit)
 }
 
 // What one unit of a line's amount comes to with its taxes.
-long double Tax_Factor(const Order_Line& l, int taxMode)
+long double Tax_Factor(const Order_Money_Line& l, int taxMode)
 {
     if (l.taxFree) return 1.0L;
     const long double r1 = l.taxRates[0].toDouble() / 100.0L, r2 = l.taxRates[1].toDouble() / 100.0L,
@@ -38,7 +38,7 @@ Currency Sum_Of(const std::array<Currency, 3>& v) { return v[0] + v[1] + v[2]; }
 
 class Order_Pricer {
 public:
-    Order_Pricer(const QList<Order_Line>& lines, const Order_Terms& terms)
+    Order_Pricer(const QList<Order_Money_Line>& lines, const Order_Terms& terms)
         : m_lines(lines), m_t(terms), m_places(std::clamp(terms.moneyDecimals, 0, 4)), m_unit(Unit_Raw(m_places))
     {
     }
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    const QList<Order_Line>& m_lines;
+    const QList<Order_Money_Line>& m_lines;
     const Order_Terms& m_t;
     const int m_places;
     const std::int64_t m_unit;
@@ -78,7 +78,7 @@ private:
         return false;
     }
     Currency round(Currency v) const { return Round_Money(m_places, v); }
-    std::array<Currency, 3> taxesOf(const Order_Line& l, Currency amount) const
+    std::array<Currency, 3> taxesOf(const Order_Money_Line& l, Currency amount) const
     {
         if (l.taxFree) return {};
         std::array<Currency, 3> t = Compute_Line_Taxes(amount.toDouble(), l.taxRates, m_t.taxMode);
@@ -95,7 +95,7 @@ private:
     // follows it when it has a quantity and no price is given.
     void setAmount(int i, Currency amount, std::optional<double> price = std::nullopt)
     {
-        const Order_Line& l = m_lines[i];
+        const Order_Money_Line& l = m_lines[i];
         Order_Line_Result& r = m_out.lines[i];
         r.amount = amount;
         r.discount = r.gross - amount;
@@ -111,7 +111,7 @@ private:
         m_out.lines.resize(count());
         m_exact = m_t.shipping;
         for (int i = 0; i < count(); ++i) {
-            const Order_Line& l = m_lines[i];
+            const Order_Money_Line& l = m_lines[i];
             Order_Line_Result& r = m_out.lines[i];
             const Currency amount = Currency::fromDouble(l.amount);
             m_exact += amount + Sum_Of(l.taxes);
@@ -172,7 +172,7 @@ private:
         const double rate = m_t.value.toDouble();
         for (int i = 0; i < count(); ++i) {
             if (!baseLine(i)) continue;
-            const Order_Line& l = m_lines[i];
+            const Order_Money_Line& l = m_lines[i];
             Order_Line_Result& r = m_out.lines[i];
             double price = Price_From_Rate(l.listPrice, rate, m_t.discountType, true);
             if (m_t.roundUnitPrices) price = Round_Unit_Price(price, m_t.roundingType);
@@ -195,7 +195,7 @@ private:
         Currency priced;
         for (int i = 0; i < count(); ++i) {
             if (!baseLine(i)) continue;
-            const Order_Line& l = m_lines[i];
+            const Order_Money_Line& l = m_lines[i];
             const long double raw = (long double)l.gross.raw() * (long double)(base - discount).raw() / (long double)base.raw();
             const Currency amount = Rounded_Quotient(raw, m_unit);
             m_out.lines[i].rate = lineRate;
@@ -227,7 +227,7 @@ private:
             const long double scale = (long double)(target - fixedPart).raw() / weight;
             for (int i = 0; i < count(); ++i) {
                 if (!baseLine(i)) continue;
-                const Order_Line& l = m_lines[i];
+                const Order_Money_Line& l = m_lines[i];
                 const Currency amount = Rounded_Quotient((long double)m_out.lines[i].amount.raw() * scale, m_unit);
                 setAmount(i, amount, l.quantity == 0 ? std::optional<double>(m_out.lines[i].price) : std::nullopt);
                 m_out.lines[i].rate = Round_Money(2, Currency::fromDouble(Derived_Discount_Rate(
@@ -266,9 +266,9 @@ private:
 
     // A line may take a remainder when it sells something (its amount as
     // given is not 0, nor its quantity) and is discountable.
-    bool mayTake(int i, Order_Line::Remainder rank) const
+    bool mayTake(int i, Order_Money_Line::Remainder rank) const
     {
-        const Order_Line& l = m_lines[i];
+        const Order_Money_Line& l = m_lines[i];
         return baseLine(i) && l.remainder == rank && !Currency::fromDouble(l.quantity).isZero()
             && !Currency::fromDouble(l.amount).isZero();
     }
@@ -279,7 +279,7 @@ private:
     // one.
     Currency share(int i, Currency difference) const
     {
-        const Order_Line& l = m_lines[i];
+        const Order_Money_Line& l = m_lines[i];
         const Currency amount = m_out.lines[i].amount;
         const bool positive = amount.isZero() ? l.amount > 0 : amount.raw() > 0;
         if (positive == (difference.raw() > 0)) return difference;
@@ -296,7 +296,7 @@ private:
     void take(int i, Currency part)
     {
         Order_Line_Result& r = m_out.lines[i];
-        const Order_Line& l = m_lines[i];
+        const Order_Money_Line& l = m_lines[i];
         r.amount += part;
         r.discount = r.gross - r.amount;
         r.price = r.amount.toDouble() / l.quantity;
@@ -306,9 +306,9 @@ private:
     bool place(Currency difference)
     {
         const QList<int> order = remainderOrder();
-        const Order_Line::Remainder ranks[] = {Order_Line::Remainder::Yes, Order_Line::Remainder::Last_Resort};
+        const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes, Order_Money_Line::Remainder::Last_Resort};
         // One line that takes all of it.
-        for (Order_Line::Remainder rank : ranks)
+        for (Order_Money_Line::Remainder rank : ranks)
             for (int i : order)
                 if (mayTake(i, rank) && share(i, difference) == difference) {
                     take(i, difference);
@@ -316,7 +316,7 @@ private:
                 }
         // Else shared out, in the same order.
         Currency left = difference;
-        for (Order_Line::Remainder rank : ranks)
+        for (Order_Money_Line::Remainder rank : ranks)
             for (int i : order) {
                 if (left.isZero()) return true;
                 if (!mayTake(i, rank)) continue;
@@ -332,7 +332,7 @@ private:
     {
         m_out.subtotal = m_out.discount = m_out.taxes = Currency();
         for (int i = 0; i < count(); ++i) {
-            const Order_Line& l = m_lines[i];
+            const Order_Money_Line& l = m_lines[i];
             Order_Line_Result& r = m_out.lines[i];
             m_out.subtotal += r.gross;
             m_out.discount += r.discount;
@@ -346,7 +346,7 @@ private:
 
 } // namespace
 
-Order_Pricing Price_Sale_Order(const QList<Order_Line>& lines, const Order_Terms& terms)
+Order_Pricing Price_Sale_Order(const QList<Order_Money_Line>& lines, const Order_Terms& terms)
 {
     return Order_Pricer(lines, terms).run();
 }

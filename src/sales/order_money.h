@@ -24,7 +24,7 @@
 #include <optional>
 
 // One line of the sale as the order sees it.
-struct Order_Line {
+struct Order_Money_Line {
     double quantity = 0;                 // SHU_LIANG (below 0 on a returned line)
     double listPrice = 0;                // YUAN_JIA
     double price = 0;                    // SHOU_JIA
@@ -102,7 +102,7 @@ struct Order_Pricing {
     int remainderLine = -1;   // the line that took the remainder (the first one when split)
 };
 
-Order_Pricing Price_Sale_Order(const QList<Order_Line>& lines, const Order_Terms& terms);
+Order_Pricing Price_Sale_Order(const QList<Order_Money_Line>& lines, const Order_Terms& terms);
 
 // The number of decimals a money format shows: the digit places after its
 // point ("0.00" 2, "#,##0.000" 3, "0" 0).

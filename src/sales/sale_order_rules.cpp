@@ -19,13 +19,13 @@ bool Takes_Order_Rate(const Sale_Order_Line& line)
         && !Is_Gift_Line(line.note, line.sellingPrice) && line.itemId > -1;
 }
 
-void Mark_Order_Line(Order_Line& line, const Sale_Order_Line& order)
+void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order)
 {
     line.gift = Is_Gift_Line(order.note, order.sellingPrice);
     line.giftCard = order.itemId < 0;
     line.discountable = Takes_Order_Rate(order);
     line.taxFree = order.note == QStringLiteral("免税");
-    line.remainder = order.itemId > 0 ? Order_Line::Remainder::Yes : Order_Line::Remainder::Last_Resort;
+    line.remainder = order.itemId > 0 ? Order_Money_Line::Remainder::Yes : Order_Money_Line::Remainder::Last_Resort;
 }
 
 double Implied_Order_Rate(Currency amount, Currency base, int discountType)

@@ -36,7 +36,7 @@ bool Takes_Order_Rate(const Sale_Order_Line& line);
 // The marks of a line for the sale's money (order_money.h): free gift, gift
 // card, takes the order discount, tax exempt (note "免税"), and whether it
 // may take a remainder (an item line; a line without an item only last).
-void Mark_Order_Line(Order_Line& line, const Sale_Order_Line& order);
+void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order);
 // The rate an order discount amount means over the base: A / B x 100 off
 // (type 0) or 100 - A / B x 100 paid (type 1); the no-discount rate when the
 // base is 0.

@@ -249,20 +249,20 @@ Currency Tform_sales::Lines_Total() const
 Currency Tform_sales::Order_Discount_Base() const
 {
     Currency base;
-    for (const Order_Line& l : Order_Lines())
+    for (const Order_Money_Line& l : Order_Lines())
         if (l.discountable) base += l.gross;
     return base;
 }
 
-QList<Order_Line> Tform_sales::Order_Lines() const
+QList<Order_Money_Line> Tform_sales::Order_Lines() const
 {
     const TMemDataset* ds = MemDataset_Sales;
-    QList<Order_Line> lines;
+    QList<Order_Money_Line> lines;
     if (!ds->Active()) return lines;
     for (int r = 0; r < ds->ViewRowCount(); ++r)
         ds->WithViewRow(r, [&] {
             const Sale_Order_Line o = Order_Line_Of(ds);
-            Order_Line l;
+            Order_Money_Line l;
             l.quantity = F(ds, SHU_LIANG);
             l.listPrice = F(ds, YUAN_JIA);
             l.price = F(ds, SHOU_JIA);

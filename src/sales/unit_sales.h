@@ -586,7 +586,7 @@ private:
     // line the line check would refuse for its new price (its barcode),
     // the priced lines written back, and the whole road of a change (a
     // refused price puts the sale back to no discount).
-    QList<Order_Line> Order_Lines() const;
+    QList<Order_Money_Line> Order_Lines() const;
     Order_Pricing Price_Order(Order_Change change, Currency value = Currency(), int roundingType = 0,
                               bool roundUnitPrices = false) const;
     std::optional<QString> Line_Below_Cost(const Order_Pricing& p) const;

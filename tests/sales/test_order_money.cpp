@@ -24,13 +24,13 @@ Currency M(const QString& text) { return Currency::fromString(text); }
 // discount, "t" tax exempt, "l" only when no item line can take a
 // remainder, "%r" a first tax of r percent, "/list" a list price other than
 // the price ("1*8/10": sold at 8, listed at 10).
-Order_Line Line_Of(const QString& spec)
+Order_Money_Line Line_Of(const QString& spec)
 {
     static const QRegularExpression re(
         QStringLiteral("^(-?[0-9.]+)\\*([0-9.]+)(?:/([0-9.]+))?([gcntl]*)(?:%([0-9.]+))?$"));
     const QRegularExpressionMatch m = re.match(spec);
     Q_ASSERT_X(m.hasMatch(), "Line_Of", qPrintable(spec));
-    Order_Line l;
+    Order_Money_Line l;
     l.quantity = m.captured(1).toDouble();
     l.price = m.captured(2).toDouble();
     l.listPrice = m.captured(3).isEmpty() ? l.price : m.captured(3).toDouble();
@@ -39,7 +39,7 @@ Order_Line Line_Of(const QString& spec)
     l.giftCard = marks.contains(QLatin1Char('c'));
     l.discountable = !marks.contains(QLatin1Char('n'));
     l.taxFree = marks.contains(QLatin1Char('t'));
-    if (marks.contains(QLatin1Char('l'))) l.remainder = Order_Line::Remainder::Last_Resort;
+    if (marks.contains(QLatin1Char('l'))) l.remainder = Order_Money_Line::Remainder::Last_Resort;
     if (l.gift) {
         l.listPrice = l.price;
         l.price = 0;
@@ -54,9 +54,9 @@ Order_Line Line_Of(const QString& spec)
     return l;
 }
 
-QList<Order_Line> Lines_Of(const QString& specs)
+QList<Order_Money_Line> Lines_Of(const QString& specs)
 {
-    QList<Order_Line> lines;
+    QList<Order_Money_Line> lines;
     for (const QString& s : specs.split(QLatin1Char(' '), Qt::SkipEmptyParts)) lines << Line_Of(s);
     return lines;
 }
@@ -288,7 +288,7 @@ void TestOrderMoney::remainderWhereItCanGo()
     QCOMPARE(Amounts_Text(p, 2), QString("0.00 0.00 0.01"));
     // A line whose price would fall below its lowest price passes the
     // remainder on.
-    QList<Order_Line> lines = Lines_Of("1*10 1*10");
+    QList<Order_Money_Line> lines = Lines_Of("1*10 1*10");
     lines[1].lowestPrice = 10;
     t.change = Order_Change::Discount;
     p = Price_Sale_Order(lines, t);
@@ -297,7 +297,7 @@ void TestOrderMoney::remainderWhereItCanGo()
     QCOMPARE(p.remainderLine, 0);
     // Nowhere to go: the lines' own total, and the remainder reported.
     lines = Lines_Of("1*10 1*10 1*10");
-    for (Order_Line& l : lines) l.remainder = Order_Line::Remainder::Never;
+    for (Order_Money_Line& l : lines) l.remainder = Order_Money_Line::Remainder::Never;
     t.change = Order_Change::Total;
     t.value = M("20");
     p = Price_Sale_Order(lines, t);
@@ -321,7 +321,7 @@ void TestOrderMoney::formatPlaces()
 namespace {
 
 struct Generated_Sale {
-    QList<Order_Line> lines;
+    QList<Order_Money_Line> lines;
     Order_Terms terms;
     QString text;   // what it is, for the failure message
 };
@@ -345,7 +345,7 @@ public:
         for (int i = 0; i < n; ++i) s.lines << line(t, i == anchor);
         t.currentLine = int(m_rnd.bounded(n + 1)) - 1;
         Currency base, total;
-        for (const Order_Line& l : s.lines) {
+        for (const Order_Money_Line& l : s.lines) {
             total += Currency::fromDouble(l.amount);
             if (l.discountable && !l.gift && !l.giftCard) base += l.gross;
         }
@@ -382,9 +382,9 @@ private:
         return Currency::fromRaw(units * (places == 3 ? 10 : 100));
     }
 
-    Order_Line line(const Order_Terms& t, bool anchor)
+    Order_Money_Line line(const Order_Terms& t, bool anchor)
     {
-        Order_Line l;
+        Order_Money_Line l;
         const int places = t.moneyDecimals;
         const int kind = anchor ? 0 : int(m_rnd.bounded(100));
         // Prices up to 999.99, now and then up to 99,999.99.
@@ -406,8 +406,8 @@ private:
                 l.price = 0;
             }
             if (kind >= 82 && kind < 90) l.discountable = false;
-            if (kind >= 70 && kind < 75) l.remainder = Order_Line::Remainder::Last_Resort;
-            if (kind >= 65 && kind < 70) l.remainder = Order_Line::Remainder::Never;
+            if (kind >= 70 && kind < 75) l.remainder = Order_Money_Line::Remainder::Last_Resort;
+            if (kind >= 65 && kind < 70) l.remainder = Order_Money_Line::Remainder::Never;
             if (!anchor && chance(20)) l.lowestPrice = l.listPrice * 0.3;
             if (chance(25)) {
                 l.taxRates[0] = Currency::fromInt(qint64(m_rnd.bounded(18)));
@@ -426,7 +426,7 @@ private:
     static QString describe(const Generated_Sale& s)
     {
         QStringList parts;
-        for (const Order_Line& l : s.lines)
+        for (const Order_Money_Line& l : s.lines)
             parts << QStringLiteral("%1*%2/%3%4%5%6").arg(l.quantity).arg(l.price).arg(l.listPrice)
                          .arg(l.gift ? "g" : l.giftCard ? "c" : l.discountable ? "" : "n")
                          .arg(l.taxRates[0].isZero() ? QString() : QStringLiteral("%") + l.taxRates[0].toPlainString())
@@ -446,7 +446,7 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
     if (p.outcome != Order_Outcome::Done) return QStringLiteral("outcome %1").arg(int(p.outcome));
     Currency sum = t.shipping, baseSum;
     for (int i = 0; i < s.lines.size(); ++i) {
-        const Order_Line& l = s.lines[i];
+        const Order_Money_Line& l = s.lines[i];
         const Order_Line_Result& r = p.lines[i];
         sum += r.amount + r.taxes[0] + r.taxes[1] + r.taxes[2];
         if (r.gross - r.discount != r.amount) return QStringLiteral("line %1: gross - discount is not the amount").arg(i);
@@ -470,7 +470,7 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
         // Only a remainder moves a line that stands: never onto a line that
         // may not take one, never below its lowest price.
         if (t.change == Order_Change::None && r.amount != Round_Money(t.moneyDecimals, Currency::fromDouble(l.amount))) {
-            if (l.remainder == Order_Line::Remainder::Never)
+            if (l.remainder == Order_Money_Line::Remainder::Never)
                 return QStringLiteral("line %1: took a remainder it may not").arg(i);
             if (l.lowestPrice && l.price >= *l.lowestPrice && r.price < *l.lowestPrice - 1e-9)
                 return QStringLiteral("line %1: priced below its lowest price").arg(i);
@@ -486,7 +486,7 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
     switch (t.change) {
     case Order_Change::None: {
         Currency exact = t.shipping, rounded = t.shipping;
-        for (const Order_Line& l : s.lines) {
+        for (const Order_Money_Line& l : s.lines) {
             const Currency a = Currency::fromDouble(l.amount);
             exact += a + l.taxes[0] + l.taxes[1] + l.taxes[2];
         }
@@ -511,7 +511,7 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
         break;
     case Order_Change::Rate:
         for (int i = 0; i < s.lines.size(); ++i) {
-            const Order_Line& l = s.lines[i];
+            const Order_Money_Line& l = s.lines[i];
             if (l.gift || l.giftCard || !l.discountable) continue;
             double price = Price_From_Rate(l.listPrice, t.value.toDouble(), t.discountType, true);
             if (t.roundUnitPrices) price = Round_Unit_Price(price, t.roundingType);
