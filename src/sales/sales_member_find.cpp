@@ -295,9 +295,10 @@ void Tform_sales::BitBtn_Find_MemberClick()
             && Ask(QStringLiteral("对当前会员免税？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
                    == DialogAnswer::Yes) {
             if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
-            For_Each_Line([this] {
-                if (MenuItem_No_Tax->isEnabled()) MenuItem_No_Tax->trigger();
-            });
+            // The exemption rule itself on every line (its right is asked
+            // as for the command): the menu item is hidden, and a hidden
+            // item runs nothing when triggered.
+            For_Each_Line([this] { MenuItem_No_TaxClick(); });
         }
     }
 
