@@ -1,11 +1,14 @@
 #include "catalogue/unit_import_item.h"
 
+#include "widgets/work_progress.h"
+
 #include "catalogue/catalogue_links.h"
 #include "catalogue/item_import.h"
 #include "catalogue/unit_items.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
@@ -151,12 +154,14 @@ void Tform_import_item::BitBtn_OKClick()
     request.matchInWarehouse = !ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text;
     request.discountType = Discount_Type;
     request.operatorCode = Current_Employee_Code;
+    Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), int(request.rows.size()));
+    request.progress = [&progress](int done, int) { progress.Step(done); };
     Item_Import_Result result;
     try {
         result = Write_Item_Import(Shared_Connection(), request);
     } catch (const DbError& e) {
         // Nothing was written; the staged rows stay for another try.
-        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + e.message());
+        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + User_Error_Text(e));
         return;
     }
     QPointer<Tform_import_item> self(this);

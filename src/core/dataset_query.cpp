@@ -1,6 +1,8 @@
 // SQL query datasets and the data-source link.
 #include <QSqlError>
 #include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/sql.h"
 
@@ -377,6 +379,13 @@ void TZQuery::DoOpen()
     if (!c.isConnected()) throw DataSetError(QStringLiteral("数据库没有连接。"));
     ReleaseCursor();
     PreparedSql ps = Prepare();
+    m_rowsLeftUnread = false;
+    if (m_readOnlyRunTimeout > 0) {
+        Lookup_Rows found = Run_Read_Only_Statement(c, ps.text, ps.values, m_readOnlyRunTimeout,
+                                                    m_readOnlyRunMaxRows, &m_rowsLeftUnread);
+        Load_Rows(found.fields, std::move(found.rows));
+        return;
+    }
     if (m_keepPrepared && !m_paged && !c.inTransaction()) {
         Lookup_Rows found = Run_Lookup(c, ps.text, ps.values);
         Load_Rows(found.fields, std::move(found.rows));
@@ -586,6 +595,8 @@ bool TZQuery::RowMayExist(const QList<int>& fields, const QVariantList& values, 
         }
         const bool text = f->DataType() == TFieldType::String || f->DataType() == TFieldType::Memo;
         if (text) {
+            // No row holds a text longer than any column.
+            if (v.toString().size() > Lookup_Sql::Max_Text) return false;
             const bool ci = options.testFlag(loCaseInsensitive);
             const QString lhs = ci ? QStringLiteral("UPPER(") + col + QStringLiteral(")") : col;
             const QString rhs = ci ? QStringLiteral("UPPER(CAST(? AS VARCHAR(8191)))") : QStringLiteral("CAST(? AS VARCHAR(8191))");
@@ -632,6 +643,17 @@ void TZQuery::DoPostRow(const Row* oldRow, Row& newRow, bool inserting)
     const QString table = UpdateTable();
     if (table.isEmpty()) throw DataSetError(QStringLiteral("查询没有可保存的表。"));
     Connection& c = GetConnection();
+    // A text longer than its column is refused before anything is sent,
+    // naming the column as the grid shows it.
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField* f = Fields(i);
+        if (!f->Updatable() || f->DataType() != TFieldType::String || (!inserting && !IsModifiedField(i))) continue;
+        const QVariant& v = newRow.values.value(i);
+        if (!v.isValid() || v.isNull()) continue;
+        const int limit = Column_Text_Length(c, table, f->FieldName());
+        const int length = Text_Characters(v.toString());
+        if (limit > 0 && length > limit) throw DataSetError(Text_Too_Long_Message(f->DisplayLabel(), limit, length));
+    }
     if (inserting) {
         QStringList cols, marks;
         QVariantList values;

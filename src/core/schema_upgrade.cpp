@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
+#include "core/reader_user.h"
 #include "core/sql.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -184,6 +186,36 @@ void simulateMove(QStringList& order, const QString& column, int position)
     order.insert(qMin(position - 1, int(order.size())), column.toUpper());
 }
 
+// The record of the one-time steps done on this database.
+const char* const kCreateShengJiJiLu =
+    "CREATE TABLE SHENG_JI_JI_LU_BIAO (BU_ZHOU VARCHAR(63) NOT NULL PRIMARY KEY, SHI_JIAN TIMESTAMP)";
+
+// One step run once per database: its name and its statement.
+struct Once_Step {
+    QString name;
+    QString sql;
+};
+
+// Runs each step not yet recorded: the statement and the record that it ran
+// commit together, and a start that finds every record asks nothing more.
+void runOnce(Connection& c, const QList<Once_Step>& steps)
+{
+    if (steps.isEmpty()) return;
+    createTableIfMissing(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"), kCreateShengJiJiLu);
+    QSet<QString> done;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select BU_ZHOU from SHENG_JI_JI_LU_BIAO"));
+    while (q.next()) done.insert(q.value(0).toString().trimmed());
+    q.finish();
+    for (const Once_Step& step : steps) {
+        if (done.contains(step.name)) continue;
+        Transaction t(c);
+        exec(c, step.sql);
+        exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"),
+             {step.name});
+        t.commit();
+    }
+}
+
 void reconnect(Connection& c)
 {
     const ConnectionParams params = c.params();
@@ -198,8 +230,27 @@ void deleteLayoutFile(const QString& relative)
     if (QFileInfo(path).isFile()) QFile::remove(path);
 }
 
+// The receipt template first delivered put the debtor's name and phone on one
+// line, which the phone's dropping rule removes whole for a debtor without a
+// phone: that line, where a shop still has it as delivered, becomes two lines
+// (the template now delivered). A template the shop wrote itself is left.
+void splitDebtorLine(Connection& c)
+{
+    const QString oneLine = QStringLiteral("'欠账人:[欠账人]  电话:[欠账人电话]'");
+    const QString twoLines = QStringLiteral("'欠账人:[欠账人]'||ASCII_CHAR(13)||ASCII_CHAR(10)||'欠账人电话:[欠账人电话]'");
+    for (const char* column : {"XIAO_PIAO_MO_BAN", "MO_REN_MO_BAN"}) {
+        try {
+            const QString col = QString::fromLatin1(column);
+            exec(c, QStringLiteral("UPDATE XIAO_PIAO_SHE_ZHI_BIAO SET %1=REPLACE(%1,%2,%3) WHERE %1 CONTAINING %2")
+                        .arg(col, oneLine, twoLines));
+        } catch (const DbError&) {
+        }
+    }
+}
+
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
+    const quint64 definitionsAtStart = Sql_Schema_Generation();
     const QString tillOptions = QStringLiteral("SHOU_YIN_TAI_SHE_ZHI_BIAO");
     const QString employees = QStringLiteral("YUAN_GONG_BIAO");
     const QString items = QStringLiteral("SHANG_PIN_BIAO");
@@ -487,6 +538,27 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     // unticked; NULL, every older row: applied). Always the last column.
     addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
 
+    splitDebtorLine(c);
+
+    // An older upgrade added these columns and filled them apart: one that
+    // was cut between the two left NULL in the rows of the day. The fill
+    // runs once more, where it is still missing.
+    {
+        QList<Once_Step> fills;
+        if (Column_Exists(c, QStringLiteral("LI_RUN_LV"), items))
+            fills << Once_Step{QStringLiteral("FILL_SHANG_PIN_BIAO_LI_RUN_LV"),
+                               QStringLiteral("UPDATE SHANG_PIN_BIAO SET LI_RUN_LV=0 WHERE LI_RUN_LV IS NULL")};
+        if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
+            fills << Once_Step{QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
+                               QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL")};
+        runOnce(c, fills);
+    }
+
+    // The user of the free statements of non-administrators: last but for
+    // the indexes, so that it may read every table made above (a table
+    // dropped and made again under its old name included).
+    Ensure_Reader_User(c, Sql_Schema_Generation() != definitionsAtStart);
+
     Ensure_Lookup_Indexes(c);
 }
 
@@ -516,6 +588,10 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("LI_PIN_KA_BIAO_UPPER_KA_HAO", "LI_PIN_KA_BIAO", "UPPER(KA_HAO)"),
         // Sale lines: receipt number, date, time, member card.
         idx("XIAO_SHOU_BIAO_LIU_SHUI_HAO", "XIAO_SHOU_BIAO", "LIU_SHUI_HAO"),
+        Lookup_Index{QStringLiteral("XIAO_SHOU_BIAO_LSH_DESC"), QStringLiteral("XIAO_SHOU_BIAO"),
+                     QStringLiteral("LIU_SHUI_HAO"), true},
+        // A till's lines (the sales window's last receipt number).
+        idx("XIAO_SHOU_BIAO_UPPER_SYT", "XIAO_SHOU_BIAO", "UPPER(SHOU_YIN_TAI)"),
         idx("XIAO_SHOU_BIAO_RI_QI", "XIAO_SHOU_BIAO", "RI_QI"),
         idx("XIAO_SHOU_BIAO_SHI_JIAN", "XIAO_SHOU_BIAO", "SHI_JIAN"),
         idx("XIAO_SHOU_BIAO_UPPER_KA_HAO", "XIAO_SHOU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
@@ -544,6 +620,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"),
         idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
+        // The supplier boxes of the purchase list and supply records.
+        idx("JIN_HUO_BIAO_GONG_YING_SHANG", "JIN_HUO_BIAO", "GONG_YING_SHANG"),
         idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
         // Count sheets and transfers: the rows of one sheet by its number.
         idx("PAN_DIAN_BIAO_DAN_HAO", "PAN_DIAN_BIAO", "DAN_HAO"),
@@ -555,6 +633,10 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
         // The statistics window's last purchase of a report row's item.
         idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
+        // Purchase lines by item name (type-ahead boxes) and by date (the
+        // purchase list's month).
+        idx("JIN_HUO_BIAO_UPPER_PIN_MING", "JIN_HUO_BIAO", "UPPER(PIN_MING)"),
+        idx("JIN_HUO_BIAO_RI_QI", "JIN_HUO_BIAO", "RI_QI"),
         // The debts window: a debtor's debts and repayments by name.
         idx("QIAN_ZHANG_BIAO_UPPER_KE_HU", "QIAN_ZHANG_BIAO", "UPPER(KE_HU_XING_MING)"),
         // The item sales records: the lines of one barcode, newest first.

@@ -4,6 +4,7 @@
 // boxes), setups_devices.cpp (device tests and the receipt preview) and
 // setups_taxes.cpp (the tax list).
 #include "devices/unit_setups.h"
+#include "core/user_texts.h"
 #include "core/scale_layout.h"
 
 #include "devices/tax_dialog_link.h"
@@ -14,6 +15,7 @@
 #include "devices/setups_window_helpers.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
+#include "widgets/text_limits.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
@@ -439,7 +441,7 @@ bool Tform_setups::runGuarded(const std::function<void()>& work)
     } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
-        Show_Message(QString::fromStdString(e.what()), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
 }
@@ -460,6 +462,11 @@ bool Tform_setups::Save_All()
                              Edit_Decimal_Digits->text(), Edit_Random_Code_Digits->text());
     if (!scaleRefusal.isEmpty()) {
         Show_Message(scaleRefusal);
+        m_saving = false;
+        return false;
+    }
+    // A text longer than its settings column is named before anything is stored.
+    if (!Check_Text_Columns(Shared_Connection(), this)) {
         m_saving = false;
         return false;
     }

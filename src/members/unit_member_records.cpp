@@ -2,6 +2,7 @@
 
 #include "members/unit_point_change.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -312,7 +313,7 @@ void Tform_member_records::buildWindow()
                               std::pair{DBGrid_JI_FEN_DUI_HUAN, PopupMenu_DBGrid_JI_FEN_DUI_HUAN}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, menu](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+                [grid = grid, menu = menu](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
         grid->OnColumnResized = [](TDBGrid& g, int, int) { Save_Grid_Layout(&g); };
     }
 
@@ -396,7 +397,7 @@ void Tform_member_records::BitBtn_SearchClick()
         ZQuery_Member_Records->Open();
         showSaleTotals(s);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     saleLineChanged();
@@ -480,7 +481,7 @@ void Tform_member_records::Show_Member_Line(const QString& card)
                                             "where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
                              {Lookup_Sql::Text(card)}, 2);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     // The redemption page's available points are the same row's when the
@@ -549,7 +550,7 @@ void Tform_member_records::Open_Redemptions(const QString& card)
             ZQuery1->Close();
         }
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     Records_Set_Total(Edit_Ke_Yong_Ji_Fen, Format_Money(Money_Format, available));

@@ -7,9 +7,11 @@
 #include "sales/unit_edit_sales_item.h"
 #include "window_base/main_window_link.h"
 #include "window_base/picker_targets.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 
 #include "devices/customer_display.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -141,6 +143,8 @@ void Tform_orders::buildEntryPage()
     header->setColumnStretch(3, 1);
     header->setColumnStretch(5, 2);
     v->addLayout(header);
+    Bind_Text_Columns(QStringLiteral("JIN_HUO_BIAO"), {{ComboBox_Supplier, "GONG_YING_SHANG", QStringLiteral("供应商")},
+                                                       {ComboBox_Person, "JING_SHOU_REN", QStringLiteral("经手人")}});
 
     auto* scan = new QHBoxLayout;
     scan->addWidget(caption(TabSheet_Add, QStringLiteral("输入条码或品名(F1)：")));
@@ -681,10 +685,13 @@ void Tform_orders::Clear_All_Lines()
 {
     TMemDataset* m = MemDataset_Orders;
     if (!m->Active()) return;
-    m->DisableControls();
-    m->First();
-    while (!m->IsEmpty()) m->Delete();
-    m->EnableControls();
+    {
+        Batch_Of_Rows batch(m);
+        m->DisableControls();
+        m->First();
+        while (!m->IsEmpty()) m->Delete();
+        m->EnableControls();
+    }
     Update_Totals();
 }
 
@@ -760,6 +767,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
         if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
         return;
     }
+    if (!Check_Text_Columns(Shared_Connection(), TabSheet_Add)) return;
     if (!Ask_Yes_No(QStringLiteral("保存当前") + ComboBox_Mode->currentText().trimmed() + QStringLiteral(" ？"),
                     QStringLiteral("确认")))
         return;
@@ -780,7 +788,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
         saved = Save_Purchase_Order(Shared_Connection(), h, Order_Lines());
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，进货单未保存：") + e.message());
+        Show_Message(QStringLiteral("保存失败，进货单未保存：") + User_Error_Text(e));
         return;
     }
     Clear_All_Lines();
@@ -893,7 +901,11 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
         Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
     }
     if (w == Edit_Enter && event->type() == QEvent::FocusIn) Show_Key_Hint_Tooltip(Edit_Enter);
-    if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn) {
+    // The list is read afresh when the box is entered, not when the focus
+    // comes back from its own drop-down: the entry picked there is chosen
+    // after that, from the list as it was.
+    if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !ComboBox_Supplier->view()->isVisible()) {
         const QString keep = ComboBox_Supplier->currentText();
         ComboBox_Supplier->blockSignals(true);
         ComboBox_Supplier->clear();

@@ -1,6 +1,9 @@
 #include "reports/report_query.h"
 
+#include "reports/end_of_day_rules.h"
+
 #include "core/dataset.h"
+#include "core/lookup_sql.h"
 #include "core/unit_money.h"
 
 #include <QDateTime>
@@ -38,6 +41,17 @@ QString Report_Where(const Report_Search& search, const Report_Controls& control
         if (!Report_Filter_Applies(f, text, visible)) w.replace(f.clause, QString(), Qt::CaseInsensitive);
     }
     for (const auto& pair : search.cleanUps) w.replace(pair.first, pair.second, Qt::CaseInsensitive);
+    // A filter that stays compares its column with the typed text cast past
+    // any column's length (a longer text, or a cut character, finds
+    // nothing); a text longer than the cast finds nothing and is never sent.
+    for (int i = 0; i < search.filters.size(); ++i) {
+        const QString name = search.filters.at(i).parameter.toUpper();
+        const QString clause = name + QStringLiteral("=:") + name;
+        if (!w.contains(clause)) continue;
+        w.replace(clause, controls.filterTexts.value(i).trimmed().size() > Lookup_Sql::Max_Text
+                              ? QStringLiteral("1=0")
+                              : name + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))"));
+    }
     return w.trimmed();
 }
 
@@ -196,10 +210,13 @@ Report_Search Incomes_Search(int kind)
     s.filters = {Rq_Filter("AND SHOU_YIN_YUAN=:SHOU_YIN_YUAN", "SHOU_YIN_YUAN"),
                  Rq_Filter("AND GONG_SI_MING_CHENG=:GONG_SI_MING_CHENG", "GONG_SI_MING_CHENG")};
     s.cleanUps = Standard_Clean_Ups();
-    s.selectPieces = {Rq("RI_QI,"), Rq("SUM(XIAN_JIN_JIN_E-ZHAO_LING_JIN_E)AS XIAN_JIN,"),
+    // The cash columns show the cash received: a credit sale's payment row
+    // counts its debt as cash, which is taken off again.
+    const QString cash = QStringLiteral("SUM(XIAN_JIN_JIN_E-ZHAO_LING_JIN_E+") + Payment_Debt_Sql() + QLatin1Char(')');
+    s.selectPieces = {Rq("RI_QI,"), cash + Rq("AS XIAN_JIN,"),
                       Rq("SUM(LI_PIN_KA_JIN_E)AS LI_PIN_KA,SUM(DIAN_ZI_ZHANG_HU_JIN_E)AS DIAN_ZI_ZHANG_HU "),
-                      Rq(",sum(SHI_SHOU_JIN_E)AS SHI_SHOU ,SUM(ZHAO_LING_JIN_E)AS ZHAO_LING,SUM(XIAN_JIN_JIN_E-ZHAO_LING_JIN_E) AS "
-                        "YING_SHOU,SUM(JIE_JI_KA_JIN_E)AS JIE_JI_KA,"),
+                      Rq(",sum(SHI_SHOU_JIN_E)AS SHI_SHOU ,SUM(ZHAO_LING_JIN_E)AS ZHAO_LING,") + cash
+                          + Rq(" AS YING_SHOU,SUM(JIE_JI_KA_JIN_E)AS JIE_JI_KA,"),
                       Rq("SUM(ZHI_PIAO_JIN_E)AS ZHI_PIAO,SUM(CHU_ZHI_KA_JIN_E)AS CHU_ZHI_KA, SUM(XIN_YONG_KA_JIN_E)AS XIN_YONG_KA "
                         "FROM ZHI_FU_BIAO ")};
     s.tail = Rq("GROUP BY RI_QI order by RI_QI");

@@ -57,6 +57,8 @@ const QList<QPair<QString, QString>> kFinalOrders = {
     {"DIAO_BO_BIAO", "ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,HUO_HAO,PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,SHU_LIANG,DAN_JIA,JIN_E,DIAO_CHU_CANG_KU,DIAO_RU_CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN"},
     {"CHAI_LING_BIAO", "ID,XIAO_TIAO_MA,DA_TIAO_MA,SHU_LIANG,CANG_KU,QI_YONG,SHI_JIAN"},
     {"ER_WEI_MA_BIAO", "WEI_XIN,ZHI_FU_BAO,CAO_ZUO_YUAN,SHI_JIAN"},
+    {"SHENG_JI_JI_LU_BIAO", "BU_ZHOU,SHI_JIAN"},
+    {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA,SHOU_QUAN"},
 };
 
 const QStringList kCreatedGenerators = {
@@ -150,6 +152,7 @@ private slots:
     void upgradeCutAfterAnyStatement();
     void upgradeOnTheServer();
     void everyLookupReadsAnIndex();
+    void deliveredDebtorLineIsSplit();
 };
 
 void TestUpgrade::freshDatabaseReachesFinalOrder()
@@ -167,7 +170,7 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 40);
+        QCOMPARE(userTableCount(c), 42);
         for (const auto& [table, order] : kFinalOrders) {
             // The first start already reaches the final order.
             QString expected = order;
@@ -191,6 +194,8 @@ void TestUpgrade::secondStartChangesNoDefinition()
 
     Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, SHI_XIAO_RI_QI, LI_RUN_LV) values (1, '690', 'A', '2026-03-01', 12)");
     Sql_Exec(c, "insert into JIN_HUO_BIAO (ID, TIAO_MA, JIN_E, ZHE_KOU_LV, FEE, SHI_SHOU_JIN_E) values (1, '690', 10, 5, 2, 8)");
+    // Rows written after the one-time fill keep what they hold.
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (2, '691', 'B')");
     writeFile(Program_Path("Privates") + "/form_sales.DBGrid_Sales.ini");
     writeFile(Program_Path("Privates") + "/form_items.dbgrid_items.ini");
 
@@ -217,6 +222,7 @@ void TestUpgrade::secondStartChangesNoDefinition()
     // Rows and saved layouts are left alone.
     QCOMPARE(Sql_Value(c, "select SHI_XIAO_RI_QI from SHANG_PIN_BIAO where ID=1").toDate(), QDate(2026, 3, 1));
     QCOMPARE(Sql_Value(c, "select LI_RUN_LV from SHANG_PIN_BIAO where ID=1").toDouble(), 12.0);
+    QVERIFY(Sql_Value(c, "select LI_RUN_LV from SHANG_PIN_BIAO where ID=2").isNull());
     QCOMPARE(Sql_Value(c, "select ZHE_KOU_LV||'/'||FEE||'/'||SHI_SHOU_JIN_E from JIN_HUO_BIAO").toString(),
              QString("5.0000/2.0000/8.0000"));
     QVERIFY(QFile::exists(Program_Path("Privates/form_sales.DBGrid_Sales.ini")));
@@ -280,6 +286,28 @@ void TestUpgrade::olderDatabases_data()
                        "select count(*) from RDB$INDICES where RDB$RELATION_NAME='CHAI_LING_BIAO' "
                        "and RDB$EXPRESSION_SOURCE is not null", "2",
                        "select ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)='AB1'", "1"}
+        << QStringList{} << QStringList{} << false;
+
+    QTest::newRow("profit rate and points ratio left NULL by an older fill")
+        << QStringList{"DELETE FROM SHENG_JI_JI_LU_BIAO",
+                       "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA) VALUES (1, 'A')",
+                       "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, LI_RUN_LV) VALUES (2, 'B', 15)",
+                       "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO) VALUES (1, 'V1')",
+                       "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, JI_FEN_BI) VALUES (2, 'V2', 2)"}
+        << "SHANG_PIN_BIAO" << kFinalOrders.first().second
+        << QStringList{"select list(ID||':'||LI_RUN_LV, ' ') from (select ID, LI_RUN_LV from SHANG_PIN_BIAO order by ID)",
+                       "1:0.0000 2:15.0000",
+                       "select list(ID||':'||JI_FEN_BI, ' ') from (select ID, JI_FEN_BI from HUI_YUAN_BIAO order by ID)",
+                       "1:0.0000 2:2.0000",
+                       "select count(*) from SHENG_JI_JI_LU_BIAO", "2"}
+        << QStringList{} << QStringList{} << false;
+
+    QTest::newRow("a table dropped and made again is read by the reader")
+        << QStringList{"DROP TABLE ER_WEI_MA_BIAO"}
+        << "ER_WEI_MA_BIAO" << "WEI_XIN,ZHI_FU_BAO,CAO_ZUO_YUAN,SHI_JIAN"
+        << QStringList{"select count(*) from RDB$USER_PRIVILEGES p join CHA_XUN_YONG_HU_BIAO r on p.RDB$USER=r.YONG_HU "
+                       "where p.RDB$RELATION_NAME='ER_WEI_MA_BIAO' and p.RDB$PRIVILEGE='S'",
+                       "1"}
         << QStringList{} << QStringList{} << false;
 
     QTest::newRow("debts with obsolete columns")
@@ -371,7 +399,15 @@ QStringList upgradeOutcome(Connection& c)
     while (t.next()) tables << t.value(0).toString();
     for (const QString& table : tables) {
         out << table + ": " + columnOrder(c, table);
-        QSqlQuery rows = Sql_Exec(c, QString("select * from %1").arg(table));
+        // What differs by nature from one upgrade to another: the reader's
+        // random name and password (their shape and its grants count), the
+        // time a one-time step was recorded.
+        QString select = QString("select * from %1").arg(table);
+        if (table == "CHA_XUN_YONG_HU_BIAO")
+            select = "select char_length(YONG_HU), char_length(MI_MA), SHOU_QUAN, (select count(*) from RDB$USER_PRIVILEGES p "
+                     "where p.RDB$USER=r.YONG_HU and p.RDB$PRIVILEGE='S') from CHA_XUN_YONG_HU_BIAO r";
+        if (table == "SHENG_JI_JI_LU_BIAO") select = "select BU_ZHOU from SHENG_JI_JI_LU_BIAO";
+        QSqlQuery rows = Sql_Exec(c, select);
         QStringList lines;
         while (rows.next()) {
             QStringList values;
@@ -479,7 +515,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 40);
+    QCOMPARE(userTableCount(c), 42);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();
@@ -500,8 +536,65 @@ void TestUpgrade::everyLookupReadsAnIndex()
         QVERIFY2(plan.startsWith("PLAN"), qPrintable(name + ": " + plan));
         QVERIFY2(!plan.contains("NATURAL"), qPrintable(name + ": " + plan));
     }
+    // The steps of work over a whole big table go down the primary key.
+    for (const auto& [table, column] : QList<std::pair<QString, QString>>{
+             {"SHANG_PIN_BIAO", "CANG_KU"}, {"XIAO_SHOU_BIAO", "CANG_KU"}, {"JIN_HUO_BIAO", "CANG_KU"},
+             {"PAN_DIAN_BIAO", "CANG_KU"}, {"YI_DONG_BIAO", "CANG_KU"}, {"DIAO_BO_BIAO", "DIAO_CHU_CANG_KU"},
+             {"DIAO_BO_BIAO", "DIAO_RU_CANG_KU"}}) {
+        for (const QString& sql : {Lookup_Sql::Next_Key_From(table), Lookup_Sql::Rename_In_Key_Range(table, column)}) {
+            const QString plan = Statement_Plan(c, sql);
+            QVERIFY2(plan.contains("RDB$PRIMARY") && !plan.contains("NATURAL"), qPrintable(sql + ": " + plan));
+        }
+    }
+    // The till's last receipt walks the receipt numbers from the top.
+    QVERIFY2(Statement_Plan(c, Lookup_Sql::Last_Receipt_Of_Till).contains("XIAO_SHOU_BIAO_LSH_DESC"),
+             qPrintable(Statement_Plan(c, Lookup_Sql::Last_Receipt_Of_Till)));
+    // Whether the till has lines: down its index, never collecting them all.
+    QVERIFY2(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines).contains("ORDER XIAO_SHOU_BIAO_UPPER_SYT"),
+             qPrintable(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines)));
+    // The supplier boxes step from name to name down the supplier index.
+    for (const QString& sql : {Lookup_Sql::Purchase_Supplier_First, Lookup_Sql::Purchase_Supplier_After,
+                               Lookup_Sql::Purchase_Line_Without_Supplier}) {
+        const QString plan = Statement_Plan(c, sql);
+        QVERIFY2(plan.contains("JIN_HUO_BIAO_GONG_YING_SHANG") && !plan.contains("NATURAL"), qPrintable(sql + ": " + plan));
+    }
+    // Type-ahead look-ups read down their column's index in its order (and
+    // stop after their first rows).
+    for (const QString& sql : {Lookup_Sql::Items_By_Code_Prefix, Lookup_Sql::Items_By_Barcode_Prefix,
+                               Lookup_Sql::Items_By_Name_Prefix, Lookup_Sql::Items_By_Search_Code_Prefix,
+                               Lookup_Sql::Purchase_Barcodes_By_Prefix, Lookup_Sql::Purchase_Items_By_Name_Prefix}) {
+        const QString plan = Statement_Plan(c, sql);
+        QVERIFY2(plan.contains("ORDER") && !plan.contains("SORT"), qPrintable(sql + ": " + plan));
+    }
     // The check itself: a comparison without its index reads the table.
     QVERIFY(Statement_Plan(c, "select * from HUI_YUAN_BIAO where UPPER(YOU_XIANG)=UPPER(:X)").contains("NATURAL"));
+}
+
+// The debtor line as first delivered (name and phone on one line) becomes two
+// lines, in the shop's template and in the default; a line the shop wrote
+// itself stays; a second start changes nothing more.
+void TestUpgrade::deliveredDebtorLineIsSplit()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    const QString old = QStringLiteral("单号:[单号]\r\n欠账人:[欠账人]  电话:[欠账人电话]\r\n欠款:[欠款]\r\n");
+    const QString split = QStringLiteral("单号:[单号]\r\n欠账人:[欠账人]\r\n欠账人电话:[欠账人电话]\r\n欠款:[欠款]\r\n");
+    const QString own = QStringLiteral("欠账人:[欠账人] 电话:[欠账人电话]\r\n");
+    Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?, MO_REN_MO_BAN=?", {old.toUtf8(), old.toUtf8()});
+    Upgrade_Schema(c);
+    auto text = [&](const char* column) {
+        return QString::fromUtf8(Sql_Value(c, QStringLiteral("select %1 from XIAO_PIAO_SHE_ZHI_BIAO").arg(QLatin1String(column)))
+                                     .toByteArray());
+    };
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), split);
+    QCOMPARE(text("MO_REN_MO_BAN"), split);
+    Upgrade_Schema(c);
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), split);
+    Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {own.toUtf8()});
+    Upgrade_Schema(c);
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), own);
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

@@ -18,6 +18,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -159,11 +160,12 @@ private slots:
         QTest::addColumn<bool>("warehouseShown");
         QTest::addColumn<QString>("expected");
         QTest::newRow("all filters") << "甲" << "690" << "一号库" << true
-                                     << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=:GONG_YING_SHANG  AND TIAO_MA=:TIAO_MA AND CANG_KU=:CANG_KU)";
+                                     << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=CAST(:GONG_YING_SHANG AS VARCHAR(8191))  AND "
+                                        "TIAO_MA=CAST(:TIAO_MA AS VARCHAR(8191)) AND CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)))";
         QTest::newRow("all entries") << "所有供应商" << "所有商品" << "所有仓库" << true
                                      << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI    )";
         QTest::newRow("blank and hidden") << " " << "690" << "一号库" << false
-                                          << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI   AND TIAO_MA=:TIAO_MA )";
+                                          << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI   AND TIAO_MA=CAST(:TIAO_MA AS VARCHAR(8191)) )";
         QTest::newRow("a name holding 所有") << "所有人商店" << "" << "" << true
                                              << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI    )";
     }
@@ -199,6 +201,34 @@ private slots:
         box->setCurrentIndex(1);
         emit box->activated(1);
         QCOMPARE(box->currentText(), QString());
+    }
+
+    // A supplier picked with the mouse from the drop-down stays chosen, and
+    // the order is saved under it.
+    void supplierPickedFromTheList()
+    {
+        for (const char* name : {"甲供应商", "乙供应商"})
+            Sql_Exec(c(), "insert into GONG_YING_SHANG_BIAO (ID, MING_CHENG) values (?, ?)",
+                     {Next_Generator_Id("GONG_YING_SHANG_BIAO"), QString::fromUtf8(name)});
+        addItem("690001", "5", "2");
+        form->BitBtn_Purchase_Order->click();
+        QComboBox* box = form->ComboBox_Supplier;
+        // A click on the box's arrow: the box takes the focus, its list opens.
+        const QPoint arrow(box->width() - 5, box->height() / 2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->count(), 3);
+        QAbstractItemView* list = box->view();
+        const QRect second = list->visualRect(box->model()->index(1, 0));
+        // A release right after the list opened belongs to the opening click.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentText(), QString("乙供应商"));
+        scan("690001", "1");
+        QCOMPARE(box->currentText(), QString("乙供应商"));
+        save();
+        QCOMPARE(Sql_Value(c(), "select GONG_YING_SHANG from JIN_HUO_BIAO").toString(), QString("乙供应商"));
     }
 
     // Stock 5 and cost 2; a purchase of 10 by scanner raises the stock to 15
