@@ -590,7 +590,8 @@ void TestEndOfDay::rowsArePaintedBeforeTotals()
     QVERIFY(watch.paints > 0);
     QVERIFY2(watch.paintsWhilePending > 0, "the rows were painted only after the totals");
     // 120 one-line receipts of 1.00 and the fixture day's three receipts.
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
+    // A count is shown as a whole number.
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
