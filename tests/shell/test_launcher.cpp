@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QtTest>
 
@@ -674,16 +675,17 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
 void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs_data()
 {
     // Where the focus is when Esc is pressed on the order list: in its grid
-    // (a click), or nowhere (a menu or message closed and gave it back to
-    // no control).
-    QTest::addColumn<bool>("clickGrid");
-    QTest::newRow("grid clicked") << true;
-    QTest::newRow("no focus") << false;
+    // (a click), on the main window's menu bar (a menu opened and closed),
+    // or nowhere (a message closed and gave it back to no control).
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("grid clicked") << "grid";
+    QTest::newRow("menu bar") << "menu";
+    QTest::newRow("no focus") << "none";
 }
 
 void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
 {
-    QFETCH(bool, clickGrid);
+    QFETCH(QString, focus);
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
@@ -694,12 +696,15 @@ void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
     QPointer<TModuleForm> w = Find_Module_Form("form_orders");
     QVERIFY(w);
     QVERIFY(form_orders);
-    if (clickGrid) {
+    if (focus == "grid") {
         QWidget* grid = form_orders->DBGrid_JIN_HUO_BIAO_GROUP->viewport();
         QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(40, 40));
         QVERIFY(focusInside(w));
-    } else if (QWidget* focus = QApplication::focusWidget()) {
-        focus->clearFocus();
+    } else if (focus == "menu") {
+        f.main->menuBar()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.main->menuBar()));
+    } else if (QWidget* had = QApplication::focusWidget()) {
+        had->clearFocus();
         QVERIFY(!QApplication::focusWidget());
     }
     QTest::keyClick(keyTarget(f.main), Qt::Key_Escape);
