@@ -197,11 +197,9 @@ void TListWindow::Add_Tool_Widget(QWidget* widget)
 QAction* TListWindow::Popup_Entry(QMenu* menu, const char* name, const QString& caption,
                                   std::function<void()> handler, bool visible)
 {
-    auto* a = new QAction(caption, menu);
-    a->setObjectName(QString::fromLatin1(name));
+    QAction* a = Menu_Entry(menu, name, caption);
     if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
     a->setVisible(visible);
-    menu->addAction(a);
     return a;
 }
 
@@ -570,15 +568,16 @@ void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
 bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
                                 const QString& missingMessage, const QStringList& moneyObjects)
 {
-    const bool loaded = missingMessage.isEmpty() ? frReport1.load(templateFile)
-                                                 : frReport1.load(templateFile, missingMessage);
-    if (!loaded) return false;
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    for (const QString& name : moneyObjects) frReport1.setNumberFormat(name, Money_Format);
-    if (List_Query->Active()) List_Query->FetchAll();
-    frReport1.setDataSource(QStringLiteral("frDBDataSet_") + m_table, &List_Report_Data);
-    frReport1.preview(this);
-    return true;
+    List_Print print;
+    print.templateFile = templateFile;
+    print.missingMessage = missingMessage;
+    print.texts = texts;
+    print.numberObjects = moneyObjects;
+    print.numberFormat = Money_Format;
+    print.dataSet = QStringLiteral("frDBDataSet_") + m_table;
+    print.source = &List_Report_Data;
+    print.fetchAll = List_Query;
+    return Print_List(frReport1, this, print);
 }
 
 void TListWindow::Locate_Command(const QString& caption, const QString& prompt, const QString& field,
