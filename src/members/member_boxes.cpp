@@ -1,12 +1,20 @@
 #include "members/member_boxes.h"
 
+#include "window_base/main_window_link.h"
+#include "widgets/form_helpers.h"
+#include "widgets/unit_properties.h"
+#include "widgets/widget_factory.h"
+
 #include "core/birthday.h"
 #include "core/dataset.h"
+#include "core/dialogs.h"
 #include "core/unit_money.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 QImage Load_Member_Boxes(const Member_Boxes& b, TDataSet& row)
@@ -88,4 +96,61 @@ void Reset_Member_Number_Boxes(const Member_Boxes& b)
         if (e) e->setText(Format_Money(Currency()));
     b.month->setCurrentIndex(0);
     b.day->setCurrentIndex(0);
+}
+
+QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit*& password, QLineEdit*& name,
+                                    QComboBox*& sex, QComboBox*& month, QComboBox*& day, QCheckBox*& lunar,
+                                    QComboBox*& level)
+{
+    card = Make<QLineEdit>(parent, "Edit_KA_HAO");
+    password = Make<QLineEdit>(parent, "Edit_MI_MA");
+    name = Make<QLineEdit>(parent, "Edit_XING_MING");
+    sex = Make<QComboBox>(parent, "ComboBox_XING_BIE");
+    month = Make<QComboBox>(parent, "ComboBox_YUE");
+    day = Make<QComboBox>(parent, "ComboBox_RI");
+    lunar = Make<QCheckBox>(parent, "CheckBox_NONG_LI", QStringLiteral("农历"));
+    level = Make<QComboBox>(parent, "ComboBox_LEI_XING");
+    for (int m = 1; m <= 12; ++m) month->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    for (int d = 1; d <= 31; ++d) day->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
+    auto* row = new QHBoxLayout;
+    row->addWidget(month);
+    row->addWidget(new QLabel(QStringLiteral("月"), parent));
+    row->addWidget(day);
+    row->addWidget(new QLabel(QStringLiteral("日"), parent));
+    row->addWidget(lunar);
+    return row;
+}
+
+bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int editId)
+{
+    const QString refusal = Check_Member_Card(c, cardBox->text(), adding, editId);
+    if (refusal.isEmpty()) return false;
+    Show_Message(refusal);
+    if (!cardBox->text().trimmed().isEmpty()) cardBox->clear();
+    cardBox->setFocus();
+    return true;
+}
+
+void Add_Member_Pick_Lists(Connection& c, const QList<QComboBox*>& combos, Member_Save_Request& r)
+{
+    for (QComboBox* combo : combos) {
+        const QString column = combo->property("pickColumn").toString();
+        const QString typed = combo->currentText();
+        Refill_Pick_Combo(c, combo, column, Add_Entry_Text);
+        combo->setEditText(typed);
+        const QString text = Combo_Items_Text(combo);
+        r.pickLists.insert(column, text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
+    }
+}
+
+bool Member_Pick_Add_Chosen(Connection& c, QComboBox* combo, int index, bool clearEntries)
+{
+    if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return false;
+    const QString column = combo->property("pickColumn").toString();
+    if (clearEntries) combo->clear();
+    combo->setEditText(QString());
+    if (Main_Window()) Main_Window()->Open_Properties_Form(column);
+    else Show_Properties_Form(column);
+    Refill_Pick_Combo(c, combo, column, Add_Entry_Text);
+    return true;
 }

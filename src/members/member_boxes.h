@@ -1,16 +1,20 @@
 #pragma once
 // The boxes of a member editor (the member window's editor page and the
-// quick add-member dialog name them alike): loading a member row into them
-// and reading what they hold for the save.
+// quick add-member dialog name them alike): creating the boxes both begin
+// with, loading a member row into them, reading what they hold for the save,
+// and the rules both apply to them (the card check, the pick lists).
 #include "members/member_save.h"
 
 #include <QImage>
 #include <QString>
 
+class Connection;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
+class QWidget;
 class TDataSet;
 
 struct Member_Boxes {
@@ -53,3 +57,27 @@ Member_Values_Typed Read_Member_Boxes(const Member_Boxes& b, bool adding, const 
 
 // The number boxes after an add or a save: 0 in their formats, birthday "01"-"01".
 void Reset_Member_Number_Boxes(const Member_Boxes& b);
+
+// The boxes both editors begin with, in this tab order, created on parent:
+// Edit_KA_HAO, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE, ComboBox_YUE
+// ("01".."12"), ComboBox_RI ("01".."31"), CheckBox_NONG_LI ("农历") and
+// ComboBox_LEI_XING. Returns the birthday row: month "月" day "日" and the
+// lunar mark (captions on parent).
+QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit*& password, QLineEdit*& name,
+                                    QComboBox*& sex, QComboBox*& month, QComboBox*& day, QCheckBox*& lunar,
+                                    QComboBox*& level);
+
+// The card check before a save: on a refusal the message is shown, a card
+// box holding text is emptied and takes the focus. True when refused.
+bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int editId);
+
+// The typed entries of the pick combos (their "pickColumn" property names
+// the list) join their lists as stored now: each combo is filled again, keeps
+// what was typed, and its entries go into the save request.
+void Add_Member_Pick_Lists(Connection& c, const QList<QComboBox*>& combos, Member_Save_Request& r);
+
+// A pick combo's last entry Add_Entry_Text was chosen: the combo's text is
+// emptied (its entries too when clearEntries), the pick-list window opens on
+// the combo's "pickColumn", and the combo is filled again from the stored
+// list. False (nothing done) for any other entry.
+bool Member_Pick_Add_Chosen(Connection& c, QComboBox* combo, int index, bool clearEntries = false);

@@ -50,14 +50,8 @@ void Tform_members::buildEditor()
     auto* inputs = new QGridLayout;
     center->addLayout(inputs);
 
-    Edit_KA_HAO = Make<QLineEdit>(Panel_Center, "Edit_KA_HAO");
-    Edit_MI_MA = Make<QLineEdit>(Panel_Center, "Edit_MI_MA");
-    Edit_XING_MING = Make<QLineEdit>(Panel_Center, "Edit_XING_MING");
-    ComboBox_XING_BIE = Make<QComboBox>(Panel_Center, "ComboBox_XING_BIE");
-    ComboBox_YUE = Make<QComboBox>(Panel_Center, "ComboBox_YUE");
-    ComboBox_RI = Make<QComboBox>(Panel_Center, "ComboBox_RI");
-    CheckBox_NONG_LI = Make<QCheckBox>(Panel_Center, "CheckBox_NONG_LI", QStringLiteral("农历"));
-    ComboBox_LEI_XING = Make<QComboBox>(Panel_Center, "ComboBox_LEI_XING");
+    QHBoxLayout* birthday = Make_Member_Head_Boxes(Panel_Center, Edit_KA_HAO, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE,
+                                                   ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI, ComboBox_LEI_XING);
     Edit_ZHE_KOU_LV = Make<QLineEdit>(Panel_Center, "Edit_ZHE_KOU_LV");
     Edit_JI_FEN_BI = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN_BI");
     Edit_JI_FEN = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN");
@@ -82,19 +76,11 @@ void Tform_members::buildEditor()
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setDate(QDate::currentDate());
     }
-    for (int m = 1; m <= 12; ++m) ComboBox_YUE->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
-    for (int d = 1; d <= 31; ++d) ComboBox_RI->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
     for (QComboBox* c : {ComboBox_XING_BIE, ComboBox_LEI_XING, ComboBox_CHENG_SHI, ComboBox_SHENG_FEN, ComboBox_GUO_JIA}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
     }
 
-    auto* birthday = new QHBoxLayout;
-    birthday->addWidget(ComboBox_YUE);
-    birthday->addWidget(new QLabel(QStringLiteral("月"), Panel_Center));
-    birthday->addWidget(ComboBox_RI);
-    birthday->addWidget(new QLabel(QStringLiteral("日"), Panel_Center));
-    birthday->addWidget(CheckBox_NONG_LI);
     int row = 0;
     auto add = [&](const QString& caption, QWidget* box, QLayout* layout = nullptr, bool hidden = false) {
         auto* label = new QLabel(caption, Panel_Center);
@@ -293,26 +279,14 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
 {
     const bool adding = Add_Mode();
     Connection& c = connection();
-    const QString refusal = Check_Member_Card(c, Edit_KA_HAO->text(), adding, m_editId);
-    if (!refusal.isEmpty()) {
-        Show_Message(refusal);
-        if (!Edit_KA_HAO->text().trimmed().isEmpty()) Edit_KA_HAO->clear();
-        Edit_KA_HAO->setFocus();
-        return false;
-    }
+    if (Member_Card_Refused(c, Edit_KA_HAO, adding, m_editId)) return false;
     Member_Save_Request r;
     r.values = typedValues();
     r.adding = adding;
     r.editId = m_editId;
     // Typed sexes and levels join their pick lists, merged with the lists as
     // stored now.
-    for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
-        const QString typed = combo->currentText();
-        Refill_Pick_Combo(combo);
-        combo->setEditText(typed);
-        const QString text = Combo_Items_Text(combo);
-        r.pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
-    }
+    Add_Member_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r);
     r.setDiscountPriceMode = r.values.discount != Currency();
     int id = 0;
     try {
@@ -411,13 +385,8 @@ void Tform_members::Refill_Pick_Combo(QComboBox* combo)
 
 void Tform_members::Pick_Combo_Select(QComboBox* combo, int index)
 {
-    if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return;
-    const QString column = pickColumn(combo);
-    if (combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA) combo->clear();
-    combo->setEditText(QString());
-    if (Main_Window()) Main_Window()->Open_Properties_Form(column);
-    else Show_Properties_Form(column);
-    Refill_Pick_Combo(combo);
+    Member_Pick_Add_Chosen(connection(), combo, index,
+                           combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA);
 }
 
 bool Tform_members::eventFilter(QObject* watched, QEvent* event)
