@@ -250,18 +250,10 @@ void Tform_employees::buildToolbar()
 void Tform_employees::buildPopupMenu()
 {
     QMenu* m = PopupMenu_DBGrid;
-    MenuItem_Add = Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
-    MenuItem_Edit = Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_EditClick(); });
-    MenuItem_Delete = Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { SpeedButton_DeleteClick(); });
-    MenuItem_Locate = Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_LocateClick(); });
-    MenuItem_Search = Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { SpeedButton_SearchClick(); });
-    Sort_Submenu();
-    MenuItem_Go_To = m->addMenu(QStringLiteral("转到"));
-    MenuItem_Go_To->setObjectName(QStringLiteral("MenuItem_Go_To"));
-    MenuItem_Go_To_First = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_First", QStringLiteral("最前一条"),
-                                       [this] { Go_First_Command(); });
-    MenuItem_Go_To_Last = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_Last", QStringLiteral("最后一条"),
-                                      [this] { Go_Last_Command(); });
+    Popup_Head_Entries({[this] { SpeedButton_AddClick(); }, [this] { SpeedButton_EditClick(); },
+                        [this] { SpeedButton_DeleteClick(); }, [this] { SpeedButton_LocateClick(); },
+                        [this] { SpeedButton_SearchClick(); }, &MenuItem_Add, &MenuItem_Edit, &MenuItem_Delete,
+                        &MenuItem_Locate, &MenuItem_Search, &MenuItem_Go_To, &MenuItem_Go_To_First, &MenuItem_Go_To_Last});
     MenuItem_Send_SMS = Popup_Entry(m, "MenuItem_Send_SMS", QStringLiteral("发送短信"), [this] { MenuItem_Send_SMSClick(); });
     MenuItem_to_admin = Popup_Entry(m, "MenuItem_to_admin", QStringLiteral("恢复admin"), [this] { MenuItem_to_adminClick(); });
     Popup_Separator(m);

@@ -218,6 +218,25 @@ QMenu* TListWindow::Sort_Submenu(const QString& caption)
     return MenuItem_Sort;
 }
 
+void TListWindow::Popup_Head_Entries(const Popup_Head& h)
+{
+    QMenu* m = PopupMenu_DBGrid;
+    const auto keep = [](auto** where, auto* made) {
+        if (where) *where = made;
+    };
+    keep(h.addEntry, Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), h.add));
+    keep(h.editEntry, Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), h.edit));
+    keep(h.removeEntry, Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), h.remove));
+    keep(h.locateEntry, Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), h.locate));
+    keep(h.searchEntry, Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), h.search));
+    Sort_Submenu();
+    QMenu* goTo = m->addMenu(QStringLiteral("转到"));
+    goTo->setObjectName(QStringLiteral("MenuItem_Go_To"));
+    keep(h.goToMenu, goTo);
+    keep(h.goFirstEntry, Popup_Entry(goTo, h.goFirstName, QStringLiteral("最前一条"), [this] { Go_First_Command(); }));
+    keep(h.goLastEntry, Popup_Entry(goTo, h.goLastName, QStringLiteral("最后一条"), [this] { Go_Last_Command(); }));
+}
+
 QWidget* TListWindow::Add_Page(const char* name, const QString& caption)
 {
     auto* page = new QWidget;

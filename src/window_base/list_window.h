@@ -234,6 +234,26 @@ protected:
     QAction* Popup_Separator(QMenu* menu, bool visible = true);
     // The "排序" submenu of the grid's pop-up (MenuItem_Sort).
     QMenu* Sort_Submenu(const QString& caption = QStringLiteral("排序"));
+    // The entries the grid's pop-up of a list with an editor begins with:
+    // "添加" (MenuItem_Add), "编辑" (MenuItem_Edit), "删除" (MenuItem_Delete),
+    // "查找" (MenuItem_Locate), "查询" (MenuItem_Search), each running its
+    // handler; the sort submenu; "转到" (MenuItem_Go_To) with "最前一条" and
+    // "最后一条" (named as given), which go to the first and the last row.
+    // Each entry is stored where its pointer points (when not null).
+    struct Popup_Head {
+        std::function<void()> add, edit, remove, locate, search;
+        QAction** addEntry = nullptr;
+        QAction** editEntry = nullptr;
+        QAction** removeEntry = nullptr;
+        QAction** locateEntry = nullptr;
+        QAction** searchEntry = nullptr;
+        QMenu** goToMenu = nullptr;
+        QAction** goFirstEntry = nullptr;
+        QAction** goLastEntry = nullptr;
+        const char* goFirstName = "MenuItem_Go_To_First";
+        const char* goLastName = "MenuItem_Go_To_Last";
+    };
+    void Popup_Head_Entries(const Popup_Head& head);
     // A page of PageControl1 (its tab is never shown).
     QWidget* Add_Page(const char* name, const QString& caption);
     // "  序号：" + record number, then "    " + label + value for each pair.
