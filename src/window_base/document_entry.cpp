@@ -205,6 +205,19 @@ Document_Frame Build_Document_Frame(QWidget* window, const QList<QPushButton*>& 
     return f;
 }
 
+void Add_Document_Save_Buttons(QWidget* page, QBoxLayout* row, QPushButton*& save, QPushButton*& savePrint,
+                               QPushButton*& cancel, const std::function<void(bool print)>& onSave,
+                               const std::function<void()>& onCancel)
+{
+    save = Make<QPushButton>(page, "BitBtn_Save", QStringLiteral("保存(End)"));
+    savePrint = Make<QPushButton>(page, "BitBtn_Save_Print", QStringLiteral("保存打印(Insert)"));
+    cancel = Make<QPushButton>(page, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    for (QPushButton* b : {save, savePrint, cancel}) row->addWidget(b);
+    QObject::connect(save, &QPushButton::clicked, page, [onSave] { onSave(false); });
+    QObject::connect(savePrint, &QPushButton::clicked, page, [onSave] { onSave(true); });
+    QObject::connect(cancel, &QPushButton::clicked, page, [onCancel] { onCancel(); });
+}
+
 Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row)
 {
     Document_Date_Strip d;
