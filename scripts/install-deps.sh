@@ -3,7 +3,11 @@
 # Runs apt-get update only when something is missing, so a second run is quick.
 set -euo pipefail
 
+# What the installed program needs (the Debian package depends on these)...
+mapfile -t RUNTIME < <(grep -v '^[[:space:]]*\(#\|$\)' "$(dirname "$0")/runtime-packages.txt")
+# ...and what building, testing and benchmarking it needs besides.
 PACKAGES=(
+  "${RUNTIME[@]}"
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n

@@ -2,6 +2,7 @@
 
 #include "catalogue/item_rules.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -347,7 +348,7 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
                      params);
         }
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + e.message(), QString(), DialogIcon::Error);
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     List_Query->Refresh();

@@ -6,6 +6,7 @@
 
 #include "window_base/batch_changes.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/lookups.h"
 #include "core/pinyin.h"
@@ -93,7 +94,7 @@ bool TForm_Items::runBatchWalk(const QStringList& readColumns, const QString& se
     try {
         result = Walk_Listed_Rows(*this, readColumns, setClause, values);
     } catch (const DbError& e) {
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     if (!result.Done()) {

@@ -2,6 +2,7 @@
 #include "catalogue/unit_taxes.h"
 
 #include "devices/tax_dialog_link.h"
+#include "core/user_texts.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -121,7 +122,7 @@ bool Tform_add_tax::BitBtn_OKClick()
             Tax_List->Refresh();
         } catch (...) {
         }
-        Show_Message(QString::fromStdString(e.what()), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     Edit_MING_CHENG->clear();

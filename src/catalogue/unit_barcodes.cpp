@@ -5,6 +5,7 @@
 #include "window_base/picker_targets.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
@@ -472,7 +473,7 @@ int Tform_barcodes::Import_Labels(const QString& fileName)
     try {
         rows = Import_Csv(read, fileName, QString(), true);
     } catch (const DbError& e) {
-        Show_Message(e.message() + QStringLiteral("\n条码列表没有改变。"), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e) + QStringLiteral("\n条码列表没有改变。"), QString(), DialogIcon::Error);
         return -1;
     }
     if (rows <= 0) return -1;
@@ -647,7 +648,7 @@ void Tform_barcodes::Edit_Tiao_MaChange()
         m_hitSearch.Start(Shared_Connection(), query);
     } catch (const DbError& e) {
         ListBox_Barcodes->hide();
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
     ListBox_Barcodes->hide();
@@ -703,7 +704,7 @@ void Tform_barcodes::ListBox_BarcodesClick()
     try {
         ZQuery1->Open();
     } catch (const DbError& e) {
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
     if (ZQuery1->RecordCount() != 1) return;

@@ -6,6 +6,7 @@
 #include "window_base/list_window.h"
 #include "window_base/module_form.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 
 #include <QComboBox>
@@ -201,7 +202,7 @@ bool Tform_batch_edit::BitBtn1Click()
         result = Walk_Listed_Rows(*m_list, {}, field->FieldName() + QStringLiteral("=?"),
                                   [value](const Listed_Row&) -> QVariantList { return {value}; });
     } catch (const DbError& e) {
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     if (!result.Done()) {

@@ -5,6 +5,7 @@
 
 #include "window_base/module_form.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
@@ -251,7 +252,7 @@ bool TForm_DUO_JI_JIA_GE::Button1Click()
                   Edit_PIN_MING->text().trimmed(), QVariant::fromValue(quantity), QVariant::fromValue(price),
                   ComboBox_CANG_KU->currentText(), now.date(), Current_Employee_Code, now});
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + e.message(), QString(), DialogIcon::Error);
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     listTiers();

@@ -6,6 +6,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
@@ -156,7 +157,7 @@ void Tform_import_item::BitBtn_OKClick()
         result = Write_Item_Import(Shared_Connection(), request);
     } catch (const DbError& e) {
         // Nothing was written; the staged rows stay for another try.
-        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + e.message());
+        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + User_Error_Text(e));
         return;
     }
     QPointer<Tform_import_item> self(this);

@@ -1,5 +1,6 @@
 #include "catalogue/unit_item_records.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
@@ -253,7 +254,7 @@ void Tform_item_records::BitBtn_SearchClick()
             amount = Currency::fromVariant(t.value(2));
         }
     } catch (const DbError& e) {
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
 
@@ -268,7 +269,7 @@ void Tform_item_records::BitBtn_SearchClick()
         Edit_Sales_Quantity->setText(Format_Quantity(Currency()));
         Edit_Sales_Amount->setText(Format_Money(Currency()));
         Update_Status_Line();
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
     m_rows = rows;

@@ -5,6 +5,7 @@
 
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/document.h"
 #include "core/csv.h"
 #include "core/db_helpers.h"
@@ -620,7 +621,7 @@ void TForm_Items::showEvent(QShowEvent* event)
         try {
             Fill_Search_Codes();
         } catch (const DbError& e) {
-            Show_Message(e.message(), QString(), DialogIcon::Error);
+            Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         }
         QApplication::restoreOverrideCursor();
         if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);

@@ -5,6 +5,7 @@
 
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -856,7 +857,7 @@ bool TForm_Items::writeSave(const Item_Save_Request& request)
         return true;
     } catch (const DbError& e) {
         // Nothing was written; the editor keeps every value for another try.
-        Show_Message(QStringLiteral("保存失败：") + e.message(), QString(), DialogIcon::Error);
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
 }

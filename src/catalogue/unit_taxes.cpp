@@ -4,6 +4,7 @@
 
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/document.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -357,7 +358,7 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
             }
         });
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + e.message(), QString(), DialogIcon::Error);
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     List_Query->Refresh();

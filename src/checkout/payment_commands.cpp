@@ -99,8 +99,12 @@ bool Tform_payment::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F3: Focus_Box(Edit_ZHI_PIAO_JIN_E); return true;
     case Qt::Key_F4: if (!Edit_CHU_ZHI_KA_JIN_E->isHidden()) Focus_Box(Edit_CHU_ZHI_KA_JIN_E); return true;
     case Qt::Key_F5:
-        Focus_Box(Edit_XIN_YONG_KA_JIN_E);
-        if (MenuItem1->isVisible()) MenuItem1->trigger();
+        // With a shortfall the key is its menu entry's: the credit settle
+        // with the sales slip. Entering the credit-card box first would fill
+        // it with the shortfall and so take the credit away.
+        if (!Check_Current_Box()) return true;
+        if (MenuItem1->isVisible() && BitBtn_Debt->isEnabled()) MenuItem1->trigger();
+        else Focus_Box(Edit_XIN_YONG_KA_JIN_E);
         return true;
     case Qt::Key_F10: Open_Cash_Drawer(); return true;
     case Qt::Key_PageUp: Reprint_Last_Receipt(); return true;

@@ -4,6 +4,7 @@
 // keyless row of ER_WEI_MA_BIAO, so every till shows the same ones.
 #include "checkout/unit_payment.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/document.h"
@@ -210,7 +211,7 @@ bool Tform_payment::Replace_QR_Picture(bool weChat)
                          {jpeg, employee, now});
         });
     } catch (const DbError& e) {
-        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
         return false;
     }
     (weChat ? QR_WEI_XIN : QR_ZHI_FU_BAO) = jpeg;

@@ -9,6 +9,7 @@
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
@@ -156,7 +157,7 @@ bool Tform_payment::Settle(const Settle_Command& command)
         Set_Settle_Buttons(true);
         return false;
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + kPaymentCrLf + e.message(), QStringLiteral("错误"),
+        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + kPaymentCrLf + User_Error_Text(e), QStringLiteral("错误"),
                      DialogIcon::Error);
         Set_Settle_Buttons(true);
         return false;
@@ -183,7 +184,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         } catch (const File_Write_Error& e) {
             Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
         } catch (const DbError& e) {
-            Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+            Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
         }
         return false;
     };

@@ -11,6 +11,7 @@
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
@@ -282,7 +283,7 @@ void Tform_payment::FormShow()
     try {
         Load_Global_Settings();
     } catch (const DbError& e) {
-        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
     }
     // The shop name and the member balance from the open sale.
     if (s) {
@@ -305,7 +306,7 @@ void Tform_payment::FormShow()
         Add_To_Pick_List("GONG_SI_MING_CHENG", Shop_Name);
         Add_To_Pick_List("SHOU_YIN_TAI", Payment_Till_Id);
     } catch (const DbError& e) {
-        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
     }
     // The change of this payment so far.
     Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();

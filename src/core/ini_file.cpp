@@ -84,7 +84,22 @@ mode_t unixMode(QFileDevice::Permissions p)
     return m;
 }
 
-QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+// The system's reason, told in Chinese (its own text is English).
+QString errnoText(int e)
+{
+    switch (e) {
+    case EACCES:
+    case EPERM: return QStringLiteral("没有写入权限");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁盘空间不足");
+    case EROFS: return QStringLiteral("磁盘是只读的");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("文件夹不存在");
+    case EISDIR: return QStringLiteral("同名的文件夹已存在");
+    case EIO: return QStringLiteral("磁盘读写错误");
+    default: return QStringLiteral("系统错误号 %1").arg(e);
+    }
+}
 
 // Writes every byte to the open file; 0, or the error's number.
 int writeAll(int fd, const QByteArray& bytes)
@@ -192,19 +207,17 @@ void Save_File_Atomically(const QString& path, const QByteArray& bytes)
         throw writeError(path, QStringLiteral("不能建立文件夹 ") + QDir::toNativeSeparators(fi.absolutePath()));
     ++g_fileSaves;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw writeError(path, f.errorString());
+    if (!f.open(QIODevice::WriteOnly)) throw writeError(path, QStringLiteral("不能打开文件写入"));
     // The new file is renamed over the old one and keeps the mode set here.
     if (ownerOnly(path) && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString reason = f.errorString();
         f.cancelWriting();
-        throw writeError(path, reason);
+        throw writeError(path, QStringLiteral("不能设置文件权限"));
     }
     if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
         f.cancelWriting();
-        throw writeError(path, reason);
+        throw writeError(path, QStringLiteral("写入失败，磁盘可能已满"));
     }
-    if (!f.commit()) throw writeError(path, f.errorString());
+    if (!f.commit()) throw writeError(path, QStringLiteral("保存失败，磁盘可能已满或没有写入权限"));
     if (observer()) observer()(path);
 }
 

@@ -57,17 +57,17 @@ bool Copy_File_With_Progress(const QString& source, const QString& target,
     // Opening the target would empty the source it is.
     QFileInfo targetInfo(target);
     if (targetInfo.exists() && targetInfo.canonicalFilePath() == sourceInfo.canonicalFilePath())
-        throw Os_Error(QStringLiteral("Cannot copy file \"%1\" onto itself.").arg(source));
+        throw Os_Error(QStringLiteral("不能把文件“%1”复制到它自己上。").arg(source));
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw Os_Error(QStringLiteral("Cannot open file \"%1\". %2").arg(source, in.errorString()));
+        throw Os_Error(QStringLiteral("不能打开文件“%1”。").arg(source));
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Os_Error(QStringLiteral("Cannot create file \"%1\". %2").arg(target, out.errorString()));
+        throw Os_Error(QStringLiteral("不能建立文件“%1”，请检查写入权限和磁盘空间。").arg(target));
     const qint64 size = in.size();
     if (!out.resize(size))
-        throw Os_Error(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
+        throw Os_Error(QStringLiteral("不能写入文件“%1”，请检查磁盘空间。").arg(target));
     report(0);
 
     // Steps of one hundredth (at least a byte); the last one takes what is
@@ -86,16 +86,16 @@ bool Copy_File_With_Progress(const QString& source, const QString& target,
             buffer.resize(n);
             const qint64 got = in.read(buffer.data(), n);
             if (got <= 0)
-                throw Os_Error(QStringLiteral("Cannot read file \"%1\". %2").arg(source, in.errorString()));
+                throw Os_Error(QStringLiteral("不能读取文件“%1”。").arg(source));
             if (out.write(buffer.constData(), got) != got)
-                throw Os_Error(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
+                throw Os_Error(QStringLiteral("不能写入文件“%1”，请检查磁盘空间。").arg(target));
             todo -= got;
             remaining -= got;
         }
         report(int((size - before) * 100 / size));
     }
     if (!out.flush())
-        throw Os_Error(QStringLiteral("Cannot write file \"%1\". %2").arg(target, out.errorString()));
+        throw Os_Error(QStringLiteral("不能写入文件“%1”，请检查磁盘空间。").arg(target));
     report(0);
     out.close();
     in.close();

@@ -73,12 +73,17 @@ QString Program_Dir(const QString& relative)
     return p;
 }
 
+// $CORVANE_RESOURCES, else resources/ beside the program, else (installed)
+// ../share/corvane/resources from the program, else the source tree's.
 QString Shipped_Resources_Folder()
 {
     QString env = qEnvironmentVariable("CORVANE_RESOURCES");
     if (!env.isEmpty()) return env;
     QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
     if (QFileInfo::exists(beside)) return beside;
+    // An installed program (bin/corvane) finds them in share/corvane.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/corvane/resources"));
+    if (QFileInfo::exists(installed)) return installed;
     return QStringLiteral(CORVANE_SOURCE_ROOT "/resources");
 }
 

@@ -198,6 +198,24 @@ void deleteLayoutFile(const QString& relative)
     if (QFileInfo(path).isFile()) QFile::remove(path);
 }
 
+// The receipt template first delivered put the debtor's name and phone on one
+// line, which the phone's dropping rule removes whole for a debtor without a
+// phone: that line, where a shop still has it as delivered, becomes two lines
+// (the template now delivered). A template the shop wrote itself is left.
+void splitDebtorLine(Connection& c)
+{
+    const QString oneLine = QStringLiteral("'欠账人:[欠账人]  电话:[欠账人电话]'");
+    const QString twoLines = QStringLiteral("'欠账人:[欠账人]'||ASCII_CHAR(13)||ASCII_CHAR(10)||'欠账人电话:[欠账人电话]'");
+    for (const char* column : {"XIAO_PIAO_MO_BAN", "MO_REN_MO_BAN"}) {
+        try {
+            const QString col = QString::fromLatin1(column);
+            exec(c, QStringLiteral("UPDATE XIAO_PIAO_SHE_ZHI_BIAO SET %1=REPLACE(%1,%2,%3) WHERE %1 CONTAINING %2")
+                        .arg(col, oneLine, twoLines));
+        } catch (const DbError&) {
+        }
+    }
+}
+
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
     const QString tillOptions = QStringLiteral("SHOU_YIN_TAI_SHE_ZHI_BIAO");
@@ -487,6 +505,7 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     // unticked; NULL, every older row: applied). Always the last column.
     addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
 
+    splitDebtorLine(c);
     Ensure_Lookup_Indexes(c);
 }
 

@@ -73,9 +73,10 @@ bool Open_Drawer_By_Driver(const QString& printerName, const QByteArray& command
 
 bool Open_Drawer_By_Port(const QString& port, const QByteArray& command)
 {
-    // A busy or missing port is a failed kick like a failed write: the
+    // A port this machine does not have does nothing and says nothing; a
+    // port another program holds is a failed kick like a failed write: the
     // cashier must know the drawer stayed shut.
-    if (port.trimmed().isEmpty()) return false;   // no port set: nothing to report
+    if (port.trimmed().isEmpty() || !Port_Exists(port)) return false;
     if (!Port_Can_Open(port)) {
         Show_Message(DRAWER_ERROR);
         return false;

@@ -43,9 +43,13 @@ QString choose_driver_printer(const QString& printerName)
     return printer;
 }
 
-void job_failed(const QString& printer, const QString& why)
+const QString Port_Print_Error = QStringLiteral("小票打印错误，请确认打印端口设置正确，并检查打印机是否连接。");
+
+// The print system's own reason is in English: the cashier gets the
+// printer's name and what to check.
+void job_failed(const QString& printer, const QString& /*why*/)
 {
-    Show_Message(QStringLiteral("小票打印失败（%1）：%2").arg(printer, why));
+    Show_Message(QStringLiteral("小票打印失败（%1），请确认打印机已连接、已开机并且有纸。").arg(printer));
 }
 
 } // namespace
@@ -145,15 +149,16 @@ bool Print_Text_Raw_By_Driver(const QString& printerName, const QString& text, i
 
 bool Print_Text_To_Port(const QString& port, const QString& text)
 {
-    // A busy or missing port fails like a failed write, with its message.
-    if (port.trimmed().isEmpty()) return false;   // no port set: nothing to report
+    // A port this machine does not have prints nothing and says nothing; a
+    // port another program holds fails like a failed write, with its message.
+    if (port.trimmed().isEmpty() || !Port_Exists(port)) return false;
     if (!Port_Can_Open(port)) {
-        Show_Message(QStringLiteral("print error!"));
+        Show_Message(Port_Print_Error);
         return false;
     }
     const QByteArray bytes = To_Ansi(Join_Receipt_Lines(Split_Receipt_Lines(text + Three_Line_Ends)));
     if (!Write_To_Port(port, bytes)) {
-        Show_Message(QStringLiteral("print error!"));
+        Show_Message(Port_Print_Error);
         return false;
     }
     return true;

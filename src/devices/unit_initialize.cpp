@@ -1,6 +1,7 @@
 #include "devices/unit_initialize.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
@@ -309,7 +310,7 @@ void Tform_initialize::BitBtn_OKClick()
         Initialize_Data(Shared_Connection(), tables, DateEdit_Min->date().startOfDay(), DateEdit_Max->date().startOfDay());
     } catch (const DbError& e) {
         Set_Busy(false);
-        Show_Message(e.message(), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
     Set_Busy(false);

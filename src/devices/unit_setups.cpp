@@ -4,6 +4,7 @@
 // boxes), setups_devices.cpp (device tests and the receipt preview) and
 // setups_taxes.cpp (the tax list).
 #include "devices/unit_setups.h"
+#include "core/user_texts.h"
 #include "core/scale_layout.h"
 
 #include "devices/tax_dialog_link.h"
@@ -439,7 +440,7 @@ bool Tform_setups::runGuarded(const std::function<void()>& work)
     } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
-        Show_Message(QString::fromStdString(e.what()), QString(), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
 }

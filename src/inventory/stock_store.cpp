@@ -172,8 +172,9 @@ namespace {
 
 // "insert into SHANG_PIN_BIAO (...) select ... from SHANG_PIN_BIAO where ID=?":
 // a copy of the source row with a new id, the target warehouse, the moved
-// quantity as its stock, the time now and no picture. Parameters: id,
-// warehouse, stock, source id.
+// quantity as its stock, nothing sold yet (the units sold are the source
+// warehouse's), the time now and no picture. Parameters: id, warehouse,
+// stock, source id.
 QString copyRowStatement(Connection& c)
 {
     const QSqlRecord r = c.database().record(QStringLiteral("SHANG_PIN_BIAO"));
@@ -184,6 +185,7 @@ QString copyRowStatement(Connection& c)
         if (n == QLatin1String("ID")) values << QStringLiteral("CAST(? AS INTEGER)");
         else if (n == QLatin1String("CANG_KU")) values << QStringLiteral("CAST(? AS VARCHAR(255))");
         else if (n == QLatin1String("KU_CUN_SHU_LIANG")) values << QStringLiteral("CAST(? AS NUMERIC(18,4))");
+        else if (n == QLatin1String("XIAO_SHOU_SHU_LIANG")) values << QStringLiteral("0");
         else if (n == QLatin1String("SHI_JIAN")) values << QStringLiteral("CURRENT_TIMESTAMP");
         else if (n == QLatin1String("TU_PIAN")) values << QStringLiteral("NULL");
         else values << n;

@@ -7,6 +7,7 @@
 #include "window_base/window_parts.h"
 
 #include "widgets/dbgrid.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
@@ -449,7 +450,7 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
     try {
         r = Save_Write_Off(Shared_Connection(), w, &id);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败，库存异动未保存：") + e.message());
+        Show_Message(QStringLiteral("保存失败，库存异动未保存：") + User_Error_Text(e));
         return false;
     }
     if (r == Write_Off_Result::No_Item) {
@@ -586,7 +587,7 @@ void Tform_stock_change::SpeedButton_DeleteClick()
     try {
         Delete_Write_Off(Shared_Connection(), ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger());
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("删除失败，库存未改变：") + e.message());
+        Show_Message(QStringLiteral("删除失败，库存未改变：") + User_Error_Text(e));
         return;
     }
     BitBtn_SearchClick();

@@ -5,6 +5,7 @@
 #include "window_base/document_entry.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -408,7 +409,7 @@ void Tform_stock_taking::Save_Sheet(bool print)
         saved = Save_Count_Sheet(Shared_Connection(), h, lines);
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，盘点单未保存：") + e.message());
+        Show_Message(QStringLiteral("保存失败，盘点单未保存：") + User_Error_Text(e));
         return;
     }
     Clear_All_Lines();
@@ -447,7 +448,7 @@ void Tform_stock_taking::BitBtn_Update_OrdersClick()
         unchanged = Write_Saved_Count(Shared_Connection(), sheet, CheckBox_Lei_Jia->isChecked(),
                                       Entry_Warehouse_Filter(ComboBox_CANG_KU));
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("更新失败，库存未改变：") + e.message());
+        Show_Message(QStringLiteral("更新失败，库存未改变：") + User_Error_Text(e));
         return;
     }
     reportUnchanged(unchanged);
@@ -463,7 +464,7 @@ void Tform_stock_taking::BitBtn_ClearClick()
     try {
         Clear_Saved_Count_Stock(Shared_Connection(), sheet, Entry_Warehouse_Filter(ComboBox_CANG_KU));
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("清零失败，库存未改变：") + e.message());
+        Show_Message(QStringLiteral("清零失败，库存未改变：") + User_Error_Text(e));
         return;
     }
     Show_Message(QStringLiteral("操作完毕．"));

@@ -6,6 +6,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -369,7 +370,7 @@ void Tform_stock_trans::Save_Sheet(bool print)
         saved = Save_Transfer(Shared_Connection(), h, lines);
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，调拔单未保存：") + e.message());
+        Show_Message(QStringLiteral("保存失败，调拔单未保存：") + User_Error_Text(e));
         return;
     }
     // Only the moved lines leave the sheet.

@@ -5,6 +5,7 @@
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -134,7 +135,7 @@ void Tform_warehouse::BitBtn_AddClick()
     try {
         r = Add_Warehouse(Shared_Connection(), name, Current_Employee_Code, &id);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("添加失败：") + e.message());
+        Show_Message(QStringLiteral("添加失败：") + User_Error_Text(e));
         return;
     }
     if (r != Warehouse_Change::Done) {
@@ -161,7 +162,7 @@ void Tform_warehouse::BitBtn_EditClick()
         r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code);
     } catch (const DbError& e) {
         // One transaction: neither the row nor any copy of the name changed.
-        Show_Message(QStringLiteral("编辑失败，仓库名称未改变：") + e.message());
+        Show_Message(QStringLiteral("编辑失败，仓库名称未改变：") + User_Error_Text(e));
         return;
     }
     if (r != Warehouse_Change::Done) {
@@ -200,7 +201,7 @@ void Tform_warehouse::Save_Pin()
     } catch (const File_Write_Error&) {
         Show_Message(QStringLiteral("仓库设置保存失败：无法写入文件 warehouse.ini。"));
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("仓库设置保存失败：") + e.message());
+        Show_Message(QStringLiteral("仓库设置保存失败：") + User_Error_Text(e));
     }
 }
 

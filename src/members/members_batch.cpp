@@ -4,6 +4,7 @@
 
 #include "window_base/batch_changes.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
 #include "platform/shell.h"
@@ -75,7 +76,7 @@ bool Tform_members::Zero_Listed_Members(const QString& column, const QString& qu
         const QString statement = QStringLiteral("UPDATE HUI_YUAN_BIAO SET %1=0 WHERE ID=?").arg(column);
         For_Each_Listed_Key([&](Connection& c, const QVariant& key) { Sql_Exec(c, statement, {key}); });
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return false;
     }
     if (List_Query->Active() && !List_Query->IsEmpty()) List_Query->Locate(QStringLiteral("ID"), id);

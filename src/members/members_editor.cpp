@@ -7,6 +7,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/birthday.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -292,7 +293,7 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
     try {
         id = Save_Member(c, r);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return false;
     }
     if (!adding) m_loadedPoints = Edit_JI_FEN->text();

@@ -7,6 +7,7 @@
 #include "widgets/widget_factory.h"
 
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -342,7 +343,7 @@ bool Tform_members::BitBtn_Point_ChangeClick()
     try {
         done = Write_Redemption(connection(), r);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return false;
     }
     m->EmptyTable();

@@ -9,6 +9,7 @@
 #include "checkout/settle.h"
 #include "checkout/unit_payment.h"
 #include "devices/customer_display.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "widgets/form_helpers.h"
@@ -320,7 +321,7 @@ bool Tform_members::BitBtn_Change_CardClick()
             Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET KA_HAO=:KA_HAO WHERE ID=:ID"), {newCard, id});
         });
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return false;
     }
     if (Main_Window()) Main_Window()->Refresh_Module_Forms();

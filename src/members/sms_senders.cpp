@@ -1,6 +1,7 @@
 #include "members/sms_senders.h"
 
 #include "checkout/unit_payment.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
@@ -49,7 +50,7 @@ const bool Sms_Senders_Installed = [] {
         try {
             Send_Daily_Sales_Sms(host, port, QString(), true);
         } catch (const std::exception& e) {
-            Show_Message(QString::fromUtf8(e.what()), QString(), DialogIcon::Error);
+            Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         }
     });
     return true;

@@ -6,6 +6,7 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/birthday.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -225,7 +226,7 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
     try {
         Save_Member(c, r);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return false;
     }
     m_picture = QImage();

@@ -3,6 +3,7 @@
 
 #include "devices/cash_drawer.h"
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -440,7 +441,7 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
                       Current_Employee_Code, Till_Id, now});
         });
     } catch (const DbError& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "members/unit_members.h"
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 
 #include <QHBoxLayout>
@@ -98,7 +99,7 @@ void Tform_import_member::BitBtn_OKClick()
     } catch (const DbError& e) {
         setEnabled(true);
         // Nothing was written; the staged rows stay for another try.
-        Show_Message(QStringLiteral("导入失败，没有导入任何会员：") + e.message());
+        Show_Message(QStringLiteral("导入失败，没有导入任何会员：") + User_Error_Text(e));
         return;
     }
     setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "members/unit_point_change.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -365,7 +366,7 @@ void Tform_member_records::BitBtn_SearchClick()
         ZQuery_Member_Records->Open();
         showSaleTotals(s);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     saleLineChanged();
@@ -449,7 +450,7 @@ void Tform_member_records::Show_Member_Line(const QString& card)
                                             "where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
                              {Lookup_Sql::Text(card)}, 2);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     // The redemption page's available points are the same row's when the
@@ -518,7 +519,7 @@ void Tform_member_records::Open_Redemptions(const QString& card)
             ZQuery1->Close();
         }
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     Records_Set_Total(Edit_Ke_Yong_Ji_Fen, Format_Money(Money_Format, available));

@@ -3,6 +3,7 @@
 #include "members/member_redemption.h"
 #include "members/member_rules.h"
 
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -145,7 +146,7 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
     } catch (const DbError& e) {
         // Another till spent the points meanwhile, or the database refused:
         // nothing was written.
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
         Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
         return false;
     }

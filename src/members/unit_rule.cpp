@@ -2,6 +2,7 @@
 
 #include "members/rule_store.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/session.h"
@@ -282,7 +283,7 @@ void Tform_rule::Refill_Pick_Lists()
         if (PageControl1->currentWidget() == TabSheet1) refill(ComboBox_Category, QStringLiteral("LEI_BIE"));
         else refill(ComboBox_Level, QStringLiteral("LEI_XING"));
     } catch (const DbError& e) {
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
     }
 }
 
@@ -330,7 +331,7 @@ bool Tform_rule::Save_Rule(const std::function<int()>& save, QWidget* page, QCom
     try {
         id = save();
     } catch (const DbError& e) {
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
         return false;
     }
     Clear_Inputs(page);

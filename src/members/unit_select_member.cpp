@@ -2,6 +2,7 @@
 #include "members/birthday_remind.h"
 
 #include "checkout/open_sale.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -237,7 +238,7 @@ bool Tform_select_member::openList()
         q->SetParams(s.params);
         q->Open();
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return false;
     }
     Setup_Grid();
@@ -292,7 +293,7 @@ void Tform_select_member::fillSideList(QListWidget* list, const QString& first, 
         }
         ZQuery1->Close();
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
     }
     list->addItem(QString());
     list->setCurrentRow(0);
@@ -514,7 +515,7 @@ void Tform_select_member::BitBtn_Select_AllClick()
         for (phones.First(); !phones.Eof(); phones.Next()) appendPhone(phones.Fields(0)->AsString());
         phones.Close();
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     accept();

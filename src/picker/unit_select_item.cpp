@@ -404,10 +404,13 @@ void Tform_select_item::Setup_Grid_Columns()
     TDBGrid* grid = DBGrid_SHANG_PIN_BIAO;
     if (grid->ColumnCount() == 0 || !ZQuery_SHANG_PIN_BIAO->Active()) return;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    const QList<GridColumnSetup> columns = {
+    // A shop with warehouses sees which one each row is in: the same item
+    // in two warehouses is otherwise two identical lines.
+    const bool warehouses = !ComboBox_CANG_KU->isHidden();
+    QList<GridColumnSetup> columns = {
         {QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
         {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.12, {}, {}},
-        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.22, {}, {}},
+        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), warehouses ? 0.16 : 0.22, {}, {}},
         {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.08, {}, {}},
         {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.07, {}, {}},
         {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.08, {}, {}},
@@ -416,6 +419,7 @@ void Tform_select_item::Setup_Grid_Columns()
         {QStringLiteral("XIAO_SHOU_SHU_LIANG"), QStringLiteral("销量"), 0.07, right, {}},
         {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存"), 0.08, right, {}},
     };
+    if (warehouses) columns << GridColumnSetup{QStringLiteral("CANG_KU"), QStringLiteral("仓库"), 0.10, {}, {}};
     ::Setup_Grid_Columns(grid, columns, Grid_Layout_Remembered);
     if (TField* f = ZQuery_SHANG_PIN_BIAO->FindField(QStringLiteral("SHI_JIAN"))) f->SetDisplayLabel(QStringLiteral("创建时间"));
 }

@@ -75,6 +75,12 @@ bool Port_Can_Open(const QString& portName)
     return !path.isEmpty() && Can_Open_Exclusively(path);
 }
 
+bool Port_Exists(const QString& portName)
+{
+    const QString path = Port_Device_Path(portName);
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
 bool Write_To_Port(const QString& portName, const QByteArray& bytes, QString* error)
 {
     auto fail = [&](const QString& why) {

@@ -18,6 +18,9 @@ QString Port_Device_Path(const QString& portName);
 // nobody holds it (Can_Open_Exclusively of platform/exclusive_open.h on the
 // device file).
 bool Port_Can_Open(const QString& portName);
+// True when the port's device file exists (held by another program or not);
+// false for a name that is no port or a device this machine does not have.
+bool Port_Exists(const QString& portName);
 // Writes the bytes to the port exactly as they are: a terminal device is put
 // in raw mode first (no line-end translation), a plain file is appended to.
 // Returns false, with the reason in error, when the open or a write fails.

@@ -2,6 +2,7 @@
 
 #include "core/os_helpers.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -77,17 +78,18 @@ QString Startup_Folder()
 
 QString Shortcut_Extension() { return QStringLiteral(".desktop"); }
 
-void Create_Shortcut(const QString& target, const QString& arguments, const QString& linkFile,
-                     const QString& description)
+namespace {
+
+// Writes a launcher entry: its name is the link file's base name.
+void writeEntry(const QString& linkFile, const QStringList& exec, const QString& workingFolder, const QString& description,
+                const QString& icon)
 {
     const QFileInfo link(linkFile);
     if (!link.fileName().toLower().endsWith(Shortcut_Extension()) || link.completeBaseName().isEmpty())
         throw Os_Error(QStringLiteral("File Ext Must Be ′′desktop′′!"));
-
-    const QFileInfo program(target);
-    QStringList exec{execArgument(program.absoluteFilePath())};
-    for (const QString& a : QProcess::splitCommand(arguments)) exec << execArgument(a);
     const QString name = link.fileName().left(link.fileName().size() - Shortcut_Extension().size());
+    QStringList quoted;
+    for (const QString& a : exec) quoted << execArgument(a);
 
     QString entry;
     entry += QStringLiteral("[Desktop Entry]\n");
@@ -95,8 +97,9 @@ void Create_Shortcut(const QString& target, const QString& arguments, const QStr
     entry += QStringLiteral("Version=1.0\n");
     entry += QStringLiteral("Name=") + entryValue(name) + QLatin1Char('\n');
     if (!description.isEmpty()) entry += QStringLiteral("Comment=") + entryValue(description) + QLatin1Char('\n');
-    entry += QStringLiteral("Exec=") + entryValue(exec.join(QLatin1Char(' '))) + QLatin1Char('\n');
-    entry += QStringLiteral("Path=") + entryValue(program.absolutePath()) + QLatin1Char('\n');
+    entry += QStringLiteral("Exec=") + entryValue(quoted.join(QLatin1Char(' '))) + QLatin1Char('\n');
+    entry += QStringLiteral("Path=") + entryValue(workingFolder) + QLatin1Char('\n');
+    if (!icon.isEmpty()) entry += QStringLiteral("Icon=") + entryValue(icon) + QLatin1Char('\n');
     entry += QStringLiteral("Terminal=false\n");
 
     QDir().mkpath(link.absolutePath());
@@ -106,6 +109,37 @@ void Create_Shortcut(const QString& target, const QString& arguments, const QStr
     // Desktops start only launchers that are marked executable.
     QFile::setPermissions(link.absoluteFilePath(),
                           QFile::permissions(link.absoluteFilePath()) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+} // namespace
+
+void Create_Shortcut(const QString& target, const QString& arguments, const QString& linkFile,
+                     const QString& description)
+{
+    const QFileInfo program(target);
+    QStringList exec{program.absoluteFilePath()};
+    exec << QProcess::splitCommand(arguments);
+    writeEntry(linkFile, exec, program.absolutePath(), description, QString());
+}
+
+QString Program_To_Start()
+{
+    const QString running = QCoreApplication::applicationFilePath();
+    const QString folder = QCoreApplication::applicationDirPath();
+    // A program run from its build folder is not the one the shop uses
+    // every day: the installed one is, when there is one.
+    if (!QFileInfo::exists(folder + QStringLiteral("/CMakeCache.txt"))) return running;
+    const QString installed = QStandardPaths::findExecutable(QFileInfo(running).fileName());
+    return installed.isEmpty() ? running : installed;
+}
+
+void Create_Program_Shortcut(const QString& linkFile, const QString& programFolder, const QStringList& arguments)
+{
+    const QString folder = QDir::cleanPath(programFolder);
+    QStringList exec{QStringLiteral("/usr/bin/env"), QStringLiteral("CORVANE_HOME=") + folder, Program_To_Start()};
+    exec << arguments;
+    writeEntry(linkFile, exec, folder, QStringLiteral("程序文件夹：") + QDir::toNativeSeparators(folder),
+               QStringLiteral("corvane"));
 }
 
 bool Open_Document(const QString& documentOrAddress)

@@ -31,6 +31,17 @@ QString Shortcut_Extension();
 void Create_Shortcut(const QString& target, const QString& arguments, const QString& linkFile,
                      const QString& description);
 
+// The program a launcher entry starts: the running one, or, when that runs
+// from its build folder, the installed program of the same name on the PATH
+// (the running one when none is installed).
+QString Program_To_Start();
+// Writes (or replaces) a launcher entry at `linkFile` that starts the program
+// (Program_To_Start) for the given program folder, whatever folder the user's
+// default is: Exec=/usr/bin/env CORVANE_HOME=<folder> <program> <arguments>,
+// Path=<folder>, Icon=corvane, the folder named in the comment. Errors as
+// Create_Shortcut.
+void Create_Program_Shortcut(const QString& linkFile, const QString& programFolder, const QStringList& arguments = {});
+
 // Opens a web or mail address ("http://…", "mailto:…") or a local document
 // with the desktop's default program. False when nothing could take it.
 bool Open_Document(const QString& documentOrAddress);

@@ -10,6 +10,7 @@
 #include "widgets/widget_factory.h"
 
 #include "devices/customer_display.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -768,7 +769,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
         saved = Save_Purchase_Order(Shared_Connection(), h, Order_Lines());
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，进货单未保存：") + e.message());
+        Show_Message(QStringLiteral("保存失败，进货单未保存：") + User_Error_Text(e));
         return;
     }
     Clear_All_Lines();
@@ -876,7 +877,11 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
         Key_Hold_Ms = Key_Up_Tick - Key_Down_Tick;
     }
     if (w == Edit_Enter && event->type() == QEvent::FocusIn) Show_Key_Hint_Tooltip(Edit_Enter);
-    if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn) {
+    // The list is read afresh when the box is entered, not when the focus
+    // comes back from its own drop-down: the entry picked there is chosen
+    // after that, from the list as it was.
+    if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !ComboBox_Supplier->view()->isVisible()) {
         const QString keep = ComboBox_Supplier->currentText();
         ComboBox_Supplier->blockSignals(true);
         ComboBox_Supplier->clear();

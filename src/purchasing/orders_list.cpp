@@ -6,6 +6,7 @@
 #include "window_base/document_entry.h"
 #include "widgets/widget_factory.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -332,7 +333,7 @@ void Tform_orders::BitBtn_Delete_Order_GroupClick()
     try {
         Delete_Purchase_Order(Shared_Connection(), g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("删除失败：") + e.message());
+        Show_Message(QStringLiteral("删除失败：") + User_Error_Text(e));
         return;
     }
     Reopen_List_Queries();
@@ -347,7 +348,7 @@ void Tform_orders::BitBtn_Delete_Order_DetialClick()
     try {
         Delete_Purchase_Row(Shared_Connection(), d->FieldByName(QStringLiteral("ID"))->AsInteger());
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("删除失败：") + e.message());
+        Show_Message(QStringLiteral("删除失败：") + User_Error_Text(e));
         return;
     }
     d->Close();

@@ -1,5 +1,6 @@
 #include "purchasing/unit_suppliers.h"
 
+#include "core/user_texts.h"
 #include "core/document.h"
 
 #include "purchasing/order_store.h"
@@ -292,7 +293,7 @@ void Tform_suppliers::BitBtn_SaveClick(const QString& buttonName)
     try {
         id = Save_Supplier(c, s);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + e.message());
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e));
         return;
     }
     Reopen_List_Queries();

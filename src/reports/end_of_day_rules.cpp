@@ -220,6 +220,18 @@ Currency Profit_Rate(Currency profit, Currency amount)
     return Currency::fromRaw(static_cast<std::int64_t>(q));
 }
 
+QString Payment_Debt_Sql()
+{
+    // Only a sale payment with cash (the debt is folded into it) that took
+    // exactly what was due, with no change, can be a credit sale; the debt
+    // rows are looked up for those alone.
+    return QStringLiteral("(CASE WHEN ZHI_FU_BIAO.YE_WU_LEI_XING=0 AND ZHI_FU_BIAO.XIAN_JIN_JIN_E>0 AND ZHI_FU_BIAO.ZHAO_LING_JIN_E=0 "
+                          "AND ZHI_FU_BIAO.SHI_SHOU_JIN_E=ZHI_FU_BIAO.YING_SHOU_JIN_E THEN "
+                          "COALESCE((select SUM(D.ZONG_JIN_E) from QIAN_ZHANG_BIAO D where "
+                          "D.YE_WU_HAO_MA=CAST(ZHI_FU_BIAO.LIU_SHUI_HAO AS VARCHAR(11)) and D.ZONG_JIN_E<0),0) "
+                          "ELSE 0 END)");
+}
+
 Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
 {
     // The change a row gives back comes off its cash when the cash covers it,
@@ -249,7 +261,7 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     QString sql =
         QStringLiteral("select "
                        "SUM(CASE WHEN {cash}<>0 THEN {cash}-{fromCash} END) AS CASH_ALL,"
-                       "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=0 THEN {cash}-{fromCash} END) AS CASH_SALES,"
+                       "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=0 THEN {cash}-{fromCash}+{debt} END) AS CASH_SALES,"
                        "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=1 THEN YING_SHOU_JIN_E END) AS TOP_UP,"
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN XIN_YONG_KA_JIN_E END) AS CREDIT_CARD,"
                        "SUM(CASE WHEN COALESCE(CHU_ZHI_KA_JIN_E,0)<>0 AND YE_WU_LEI_XING=0 "
@@ -258,7 +270,8 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN ZHI_PIAO_JIN_E END) AS ALIPAY "
                        "from ZHI_FU_BIAO")
         + where;
-    sql.replace(QStringLiteral("{fromCash}"), fromCash)
+    sql.replace(QStringLiteral("{debt}"), Payment_Debt_Sql())
+        .replace(QStringLiteral("{fromCash}"), fromCash)
         .replace(QStringLiteral("{fromStored}"), fromStored)
         .replace(QStringLiteral("{cash}"), cash);
     Day_Takings t;

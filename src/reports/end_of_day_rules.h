@@ -84,9 +84,14 @@ struct Day_Totals {
 Currency Profit_Rate(Currency profit, Currency amount);
 
 // --- takings by tender ------------------------------------------------------------
+// What a payment row of ZHI_FU_BIAO holds as cash but was not paid: the debt
+// of a credit sale (negative; the settle counts the debt as cash in the
+// payment row), 0 for any other row. An expression over the row, for sums.
+QString Payment_Debt_Sql();
+
 struct Day_Takings {
     Currency cashReceived;   // 实收现金: cash of every payment row with cash, plus the debts
-    Currency salesCash;      // 现金金额
+    Currency salesCash;      // 现金金额: cash received for sales (a credit sale's debt is no cash)
     Currency topUpCash;      // 充值收现
     Currency creditCard;     // 信用卡
     Currency storedValue;    // 会员卡

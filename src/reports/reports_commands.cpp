@@ -5,6 +5,7 @@
 
 #include "window_base/main_window_link.h"
 
+#include "core/user_texts.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
@@ -207,7 +208,7 @@ bool Tform_reports::openStatement(int page, const QString& sql, const QVariantMa
         t.query->Close();
         t.query->EnableControls();
         hideRowLabels(page);
-        if (!swallow) Show_Message(QString::fromUtf8(e.what()));
+        if (!swallow) Show_Message(User_Error_Text(e));
         return false;
     }
     t.query->EnableControls();
@@ -282,7 +283,7 @@ void Tform_reports::Complete_Totals(int page)
         readTotals(page);
     } catch (const std::exception& e) {
         ZQuery1->Close();
-        if (!Tab_Search(page).swallowErrors) Show_Message(QString::fromUtf8(e.what()));
+        if (!Tab_Search(page).swallowErrors) Show_Message(User_Error_Text(e));
         return;
     }
     showRowCount(page);

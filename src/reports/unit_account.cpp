@@ -2,6 +2,7 @@
 #include "reports/income_expense_rules.h"
 #include "reports/unit_income_expense.h"
 
+#include "core/user_texts.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
@@ -127,7 +128,7 @@ void Tform_account::BitBtn_AddClick()
             return;
         }
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + e.message());
+        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e));
         return;
     }
     Edit_JIN_E->setText(Format_Money(Currency()));

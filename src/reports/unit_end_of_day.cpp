@@ -9,6 +9,7 @@
 #include "widgets/widget_factory.h"
 
 #include "widgets/date_presets.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -622,7 +623,7 @@ void Tform_end_of_day::Complete_Totals()
         m_searchLineTotals.reset();
         ZQuery1->Close();
         QApplication::restoreOverrideCursor();
-        Show_Message(QString::fromUtf8(e.what()));
+        Show_Message(User_Error_Text(e));
         return;
     }
     m_searchLineTotals.reset();

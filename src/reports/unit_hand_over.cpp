@@ -2,6 +2,7 @@
 #include "reports/hand_over_rules.h"
 
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -48,7 +49,7 @@ void Lazy_List_Combo::showPopup()
         try {
             if (m_reader) items = m_reader();
         } catch (const DbError& e) {
-            Show_Message(e.message());
+            Show_Message(User_Error_Text(e));
         }
         clear();
         addItems(items);
@@ -233,7 +234,7 @@ void Tform_hand_over::Recalc_Expected_Cash()
     try {
         Edit_YING_JIAO_JIN_E->setText(Format_Money(Expected_Handover_Cash(Shared_Connection(), w)));
     } catch (const DbError& e) {
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
         return;
     }
     // The over/short follows the figure it is taken from.
@@ -279,7 +280,7 @@ void Tform_hand_over::BitBtn_OKClick()
     try {
         Write_Handover(Shared_Connection(), r);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("交班保存失败：") + e.message());
+        Show_Message(QStringLiteral("交班保存失败：") + User_Error_Text(e));
         return;
     }
     const QString slip = Handover_Slip({ComboBox_Company_Name->currentText(), ComboBox_Cashier_Id->currentText(),

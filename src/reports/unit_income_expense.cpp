@@ -2,6 +2,7 @@
 #include "reports/income_expense_rules.h"
 
 #include "widgets/date_presets.h"
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/settings_cache.h"
@@ -188,7 +189,7 @@ void Tform_income_expense::Reload_Accounts()
         QSqlQuery q = Sql_Exec(List_Query->GetConnection(), QStringLiteral("select MING_CHENG from ZHANG_HU_BIAO"));
         while (q.next()) ComboBox_Account->addItem(q.value(0).toString());
     } catch (const DbError& e) {
-        Show_Message(e.message());
+        Show_Message(User_Error_Text(e));
     }
     ComboBox_Account->addItem(Add_Entry_Text);
     ComboBox_Account->setEditText(text);

@@ -3,6 +3,7 @@
 // note and listing, and the three lock toggles of the window.
 #include "sales/unit_sales.h"
 
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/os_helpers.h"
 #include "widgets/settings_cache.h"
@@ -211,9 +212,10 @@ void Tform_sales::Build_Line_Command_Menus()
     connect(MenuItem_Modify_Password, &QAction::triggered, this, [] {
         if (Main_Window()) Main_Window()->Open_Modify_Password_Form();
     });
-    // The same date formats as the main window's command (the program's own
-    // fixed formats; the desktop's settings are left alone).
-    connect(MenuItem_Date_Format, &QAction::triggered, this, [] { Set_Windows_Date_Formats(); });
+    // The same as the main window's command: the program's formats are its
+    // own and fixed, and the user is told so.
+    connect(MenuItem_Date_Format, &QAction::triggered, this,
+            [] { Show_Message(Date_Formats_Fixed_Text(QDateTime::currentDateTime())); });
     // The locks are ticked by their commands (also when clicked from code).
     for (QAction* a : {MenuItem_Lock_Salesman, MenuItem_Lock_Discount_Rate, MenuItem_Lock_Price_Type}) a->setCheckable(true);
     auto lock = [this](QAction* a, void (Tform_sales::*fn)()) {

@@ -439,10 +439,7 @@ void Tform_sales::MenuItem_Company_NameClick()
     if (hadEntry && oldEntry != newEntry) QFile::rename(oldEntry, newEntry);
     if (!QFile::exists(newEntry)) {
         try {
-            QString folder = Program_Path(QString());
-            if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-            Create_Shortcut(QApplication::applicationFilePath(), QString(), newEntry,
-                            QStringLiteral("Location: ") + folder);
+            Create_Program_Shortcut(newEntry, Program_Folder());
         } catch (const std::exception&) {
             // A desktop entry that cannot be written is not reported.
         }

@@ -94,6 +94,16 @@ int Sales_Max_Receipt_Number(const QString& till)
 void Sales_Warehouse_Combo(QComboBox* combo)
 {
     Warehouse_Combo(combo, true);
+    // The till sells from the warehouse its machine is pinned to
+    // ("Privates\warehouse.ini" [set] warehouse_name), locked or not: a scan
+    // finds that warehouse's row of the item. A lock keeps the box fixed
+    // there; unlocked, the cashier may still choose another one.
+    if (!combo || combo->isHidden() || !combo->isEnabled()) return;
+    const QString pinned = TIniFile(Program_Path(QStringLiteral("Privates/warehouse.ini")))
+                               .ReadString(QStringLiteral("set"), QStringLiteral("warehouse_name"))
+                               .trimmed();
+    const int index = pinned.isEmpty() ? -1 : combo->findText(pinned, Qt::MatchExactly);
+    if (index >= 0) combo->setCurrentIndex(index);
 }
 
 void Sales_Store_Shop_Name(const QString& name)

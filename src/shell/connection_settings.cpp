@@ -57,7 +57,7 @@ bool Login_Connection_Params(const QString& ip, const QString& port, const QStri
     if (!portText.isEmpty()) {
         bool ok = false;
         int n = portText.toInt(&ok);
-        if (!ok) return false;
+        if (!ok || n < 1 || n > 65535) return false;
         p.port = n;
     }
     p.database = file.trimmed();

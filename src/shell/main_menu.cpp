@@ -9,6 +9,7 @@
 #include "shell/unit_main.h"
 
 #include "devices/receipt_printing.h"
+#include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
@@ -36,7 +37,6 @@
 namespace {
 const QString kAutoRun = QStringLiteral("Privates/auto_run.ini");
 const QString kSet = QStringLiteral("Set");
-QString programExecutable() { return QCoreApplication::applicationFilePath(); }
 } // namespace
 
 QAction* Tform_main::addEntry(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler,
@@ -428,8 +428,9 @@ void Tform_main::MenuItem_Startup_WindowsClick()
     const QString link = Startup_Folder() + Shortcut_Name() + Shortcut_Extension();
     if (MenuItem_Startup_Windows->isChecked()) {
         try {
-            Create_Shortcut(programExecutable(), QStringLiteral(" -minimized"), link,
-                            QStringLiteral("Location: ") + QDir::toNativeSeparators(Program_Folder()));
+            // The entry starts the installed program on this program folder:
+            // a till with a folder of its own starts on its own shop.
+            Create_Program_Shortcut(link, Program_Folder(), {QStringLiteral("-minimized")});
         } catch (const Os_Error&) {
         }
         Show_Message(QFileInfo::exists(link) ? QStringLiteral("开机自启软件设置成功。") : QStringLiteral("开机自启软件设置失败!"));
@@ -566,8 +567,8 @@ void Tform_main::MenuItem_Check_Disk_SizeClick()
 
 void Tform_main::MenuItem_Auto_DateClick()
 {
-    Set_Windows_Date_Formats();
-    Show_Message(QStringLiteral("系统日期格式设置完毕，重启系统生效。"));
+    // Nothing is set on this system: the program's formats are its own.
+    Show_Message(Date_Formats_Fixed_Text(QDateTime::currentDateTime()));
 }
 
 void Tform_main::MenuItem_Send_Sms1Click()

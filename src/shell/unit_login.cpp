@@ -6,6 +6,7 @@
 #include "window_base/shell_os.h"
 #include "shell/unit_main.h"
 
+#include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -104,9 +105,8 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
     portRow->addWidget(Label5);
     portRow->addWidget(Edit_Ip_Port);
     sg->addLayout(portRow, 1, 1);
-    // The port changes only through the file.
-    Label5->setVisible(false);
-    Edit_Ip_Port->setVisible(false);
+    // A server on another port than 3050 is named here, beside its address.
+    Edit_Ip_Port->setMaximumWidth(80);
     Label4 = Make<QLabel>(TabSheet_Server, "Label4", QStringLiteral("默认数据库文件路径，一般情况下不需要修改(F2)："));
     sg->addWidget(Label4, 2, 0, 1, 2);
     Edit_Database_File = Make<QLineEdit>(TabSheet_Server, "Edit_Database_File");
@@ -115,6 +115,8 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
     Label9->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Label9->setCursor(Qt::PointingHandCursor);
     sg->addWidget(Label9, 4, 0, 1, 2);
+    // The link is there only when there is a page to open.
+    Label9->setVisible(!Network_Help_File().isEmpty());
     sg->setRowStretch(5, 1);
     PageControl1->addTab(TabSheet_Server, QStringLiteral("连接信息(End)"));
 
@@ -337,7 +339,7 @@ void Tform_login::failureHelp(bool serverAnswered)
     // database): the file and the engine's reason, not the server advice.
     if (Edit_Ip_Address->text().trimmed().isEmpty() && !m_connectError.isEmpty()) {
         Show_Message(QStringLiteral("数据库文件 %1 无法打开：%2")
-                         .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), m_connectError.trimmed()),
+                         .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), Database_Error_Text(m_connectError)),
                      QString(), DialogIcon::Error);
         Show_Server_Page();
         return;
@@ -558,10 +560,20 @@ void Tform_login::Edit_Database_FileDblClick()
     if (!file.isEmpty()) Edit_Database_File->setText(file);
 }
 
+QString Tform_login::Network_Help_File()
+{
+    // The shipped page; an older folder's own document when it has one.
+    for (const char* name : {"help/network.html", "net_helper.doc"}) {
+        const QString file = Program_Path(QString::fromLatin1(name));
+        if (QFileInfo(file).isFile()) return file;
+    }
+    return QString();
+}
+
 void Tform_login::Label9Click()
 {
-    const QString doc = Program_Path(QStringLiteral("net_helper.doc"));
-    if (QFileInfo::exists(doc)) Shell_Open(doc);
+    const QString doc = Network_Help_File();
+    if (!doc.isEmpty()) Shell_Open(doc);
 }
 
 void Tform_login::setCancelHint()

@@ -54,6 +54,9 @@ public:
     bool Edit_Ip_AddressExit(QLineEdit* box);
     void Edit_Database_FileDblClick();
     void Label9Click();
+    // The network set-up page the link opens ("help/network.html" of the
+    // program folder, else an older "net_helper.doc"); empty when neither.
+    static QString Network_Help_File();
     bool FormKeyDown(QKeyEvent* event);
     void Show_User_Page();
     void Show_Server_Page();

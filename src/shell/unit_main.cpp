@@ -14,6 +14,7 @@
 #include "core/ini_file.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
+#include "core/user_texts.h"
 #include "core/schema_upgrade.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
@@ -246,8 +247,7 @@ bool Tform_main::FormCreate()
         if (QFileInfo::exists(oldLink)) {
             QFile::remove(oldLink);
             try {
-                Create_Shortcut(QCoreApplication::applicationFilePath(), QString(), Desktop_Folder() + App_Title + Shortcut_Extension(),
-                                QStringLiteral("Location: ") + QDir::toNativeSeparators(Program_Folder()));
+                Create_Program_Shortcut(Desktop_Folder() + App_Title + Shortcut_Extension(), Program_Folder());
             } catch (const Os_Error&) {
             }
         }
@@ -285,7 +285,7 @@ bool Tform_main::FormCreate()
         if (!runFirstLogin(onServerPage)) return false;
         QString error;
         if (!Open_Shared_Connection(&error)) {
-            Show_Message(QStringLiteral("数据库连接失败，请检查连接信息后重新登陆。\r\n") + error, QStringLiteral("错误"),
+            Show_Message(QStringLiteral("数据库连接失败，请检查连接信息后重新登陆。\r\n") + Database_Error_Text(error), QStringLiteral("错误"),
                          DialogIcon::Error);
             onServerPage = true;
             continue;

@@ -1,7 +1,9 @@
 #include "widgets/app_setup.h"
+#include "core/user_texts.h"
 #include "core/connection.h"
 #include "core/dataset.h"
 #include "core/dialogs.h"
+#include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/schema.h"
 #include "widgets/widget_dialogs.h"
@@ -27,10 +29,8 @@ bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const EAbort&) {
         // The silent exception: the handler stopped on purpose.
-    } catch (const DbError& e) {
-        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     } catch (const std::exception& e) {
-        Show_Message(QString::fromUtf8(e.what()), QStringLiteral("错误"), DialogIcon::Error);
+        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
     }
     return false;
 }
@@ -39,6 +39,10 @@ bool Prepare_Program_Folder(QString* error)
 {
     QDir().mkpath(Program_Folder());
     Install_Shipped_Files();
+    // A till whose connection file names a database server keeps its shop
+    // there: no database of its own is made.
+    const TIniFile connection(Program_Path(QStringLiteral("Privates/connection.ini")));
+    if (!connection.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip")).trimmed().isEmpty()) return true;
     QString db = Program_Path(QStringLiteral("data.db"));
     if (!QFileInfo::exists(db) && !Create_Shop_Database(db, error)) return false;
     return true;

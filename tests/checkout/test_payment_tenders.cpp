@@ -274,8 +274,10 @@ void TestPaymentTenders::keysAndTenders_data()
                                        << QStringList() << 0 << false;
     QTest::newRow("F1 again takes the whole amount")
         << "50.00" << "cash=30 F2 F1" << "cash=50.00 wechat=0.00 change=0.00" << "black" << QStringList() << 0 << false;
+    // Without the credit right F5 is only the credit-card box's key (with
+    // the right and a shortfall it is the credit settle with the slip).
     QTest::newRow("F3 and F5 take what is missing")
-        << "50.00" << "cash=10 F3 alipay=15 F5" << "cash=10.00 alipay=15.00 credit=25.00 change=0.00" << "black"
+        << "50.00" << "nocredit cash=10 F3 alipay=15 F5" << "cash=10.00 alipay=15.00 credit=25.00 change=0.00" << "black"
         << QStringList() << 0 << false;
     QTest::newRow("WeChat over the amount: refused, no settle")
         << "50.00" << "F2 wechat=60 Enter" << "wechat=0.00 change=-50.00" << "blue"
@@ -313,7 +315,15 @@ void TestPaymentTenders::keysAndTenders()
     QFETCH(QStringList, messages);
     QFETCH(int, beeps);
     QFETCH(bool, settled);
+    // "nocredit": a cashier without the credit right.
+    const bool noCredit = script.startsWith(QLatin1String("nocredit "));
+    if (noCredit) {
+        Credit_Sale_Allowed = false;
+        Sql_Exec(Shared_Connection(), "update YUAN_GONG_BIAO set Q_QIAN_ZHANG_XIAO_SHOU=0 where DAI_MA='admin'");
+        script = script.mid(9);
+    }
     Tform_payment* d = open(due);
+    if (noCredit) Sql_Exec(Shared_Connection(), "update YUAN_GONG_BIAO set Q_QIAN_ZHANG_XIAO_SHOU=1 where DAI_MA='admin'");
     QVERIFY(d);
     run(d, script);
     QCOMPARE(m_dialogs->messages(), messages);

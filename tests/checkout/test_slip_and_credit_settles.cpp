@@ -12,6 +12,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
+#include "core/unit_money.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
 #include "platform/report/report_engine.h"
@@ -85,6 +86,9 @@ private slots:
     void creditRefusedWithoutDebtTable();
     void slipCustomerNoteAndShop_data();
     void slipCustomerNoteAndShop();
+    void f5WithoutShortfallGoesToTheCardBox();
+    void deliveredTemplateNamesTheDebtor_data();
+    void deliveredTemplateNamesTheDebtor();
 
 private:
     Tform_payment* open(const QString& due);
@@ -216,7 +220,7 @@ void TestSlipAndCreditSettles::creditSettlesWriteTheDebt()
     QVERIFY(!d->BitBtn_Debt->isHidden());
     m_dialogs->answerInput(QStringLiteral("王五"));
     if (command == "F8") press(d, Qt::Key_F8);
-    else if (command == "F5") d->MenuItem1->trigger();
+    else if (command == "F5") press(d, Qt::Key_F5);
     else if (command == "F9") press(d, Qt::Key_F9);
     else press(d, Qt::Key_F6);
 
@@ -570,6 +574,75 @@ void TestSlipAndCreditSettles::slipCustomerNoteAndShop()
     QCOMPARE(texts.value("Memo_CHU_HUO_CANG_KU"), QStringLiteral(" 出货门店： 小店 "));
     QCOMPARE(texts.value("Memo_GONG_HUO_DAN_WEI1"), QStringLiteral("小店"));
     QCOMPARE(texts.value("Memo_JING_SHOU_REN1"), QStringLiteral("admin"));
+}
+
+
+// F5 without a shortfall is the credit-card box's key: entering it puts the
+// whole amount there, as a click does. With a shortfall (60.00 by card of
+// 100.00) the same key settles on credit with the sales slip, from the card
+// box too.
+void TestSlipAndCreditSettles::f5WithoutShortfallGoesToTheCardBox()
+{
+    Tform_payment* d = open("100.00");
+    QVERIFY(d);
+    d->Edit_XIAN_JIN_JIN_E->selectAll();
+    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "100");
+    press(d, Qt::Key_F5);
+    QVERIFY(!Payment_Done);
+    QCOMPARE(QApplication::focusWidget(), d->Edit_XIN_YONG_KA_JIN_E);
+    QCOMPARE(Text_To_Currency(d->Edit_XIN_YONG_KA_JIN_E->text()), M("100"));
+    QCOMPARE(Text_To_Currency(d->Edit_XIAN_JIN_JIN_E->text()), Currency());
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QTest::keyClicks(d->Edit_XIN_YONG_KA_JIN_E, "60");
+    QCOMPARE(Text_To_Currency(d->Edit_ZHAO_LING_JIN_E->text()), M("-40"));
+    m_dialogs->answerInput(QStringLiteral("王五"));
+    press(d, Qt::Key_F5);
+    QVERIFY(Payment_Done);
+    QCOMPARE(Money_Value(db(), "select ZONG_JIN_E from QIAN_ZHANG_BIAO"), M("-40"));
+    QCOMPARE(Money_Value(db(), "select XIN_YONG_KA_JIN_E from ZHI_FU_BIAO"), M("60"));
+    QCOMPARE(Money_Value(db(), "select XIAN_JIN_JIN_E from ZHI_FU_BIAO"), M("40"));
+}
+
+// The receipt template the shop gets at first start names the debtor on a
+// line of its own: a customer who is no member (no phone) is named too; the
+// phone line stands only when there is a phone.
+void TestSlipAndCreditSettles::deliveredTemplateNamesTheDebtor_data()
+{
+    QTest::addColumn<bool>("member");
+    QTest::newRow("no member, no phone") << false;
+    QTest::newRow("member with phone") << true;
+}
+
+void TestSlipAndCreditSettles::deliveredTemplateNamesTheDebtor()
+{
+    QFETCH(bool, member);
+    const QVariant keep = Sql_Value(db(), "select XIAO_PIAO_MO_BAN from XIAO_PIAO_SHE_ZHI_BIAO");
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=MO_REN_MO_BAN");
+    setPrinting(true);
+    TMemDataset row;
+    if (member) {
+        Add_Member(db(), "VIP9", "赵六", "0");
+        Member_Row(row, 0, "VIP9", "赵六", "13900000000", "", "0");
+        m_sale->member = &row;
+        m_sale->memberCard = QStringLiteral("VIP9");
+    }
+    Tform_payment* d = open("100.00");
+    QVERIFY(d);
+    d->Edit_XIAN_JIN_JIN_E->selectAll();
+    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "80");
+    m_dialogs->answerInput(QStringLiteral("王五"));
+    press(d, Qt::Key_F8);
+    m_sale->member = nullptr;
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {keep});
+    QVERIFY(Payment_Done);
+    QVERIFY(!printed().isEmpty());
+    QFile last(Program_Path(QStringLiteral("receipts\\last_receipt.txt")));
+    QVERIFY(last.open(QIODevice::ReadOnly));
+    const QString receipt = QString::fromUtf8(last.readAll());
+    const QStringList lines = receipt.split(QStringLiteral("\r\n"));
+    QVERIFY2(lines.contains(QStringLiteral("欠账人:王五")), qPrintable(receipt));
+    QCOMPARE(lines.contains(QStringLiteral("欠账人电话:13900000000")), member);
+    QVERIFY2(!receipt.contains(QStringLiteral("欠账人电话:\r\n")), qPrintable(receipt));
 }
 
 QTEST_MAIN(TestSlipAndCreditSettles)

@@ -150,6 +150,7 @@ private slots:
     void upgradeCutAfterAnyStatement();
     void upgradeOnTheServer();
     void everyLookupReadsAnIndex();
+    void deliveredDebtorLineIsSplit();
 };
 
 void TestUpgrade::freshDatabaseReachesFinalOrder()
@@ -502,6 +503,33 @@ void TestUpgrade::everyLookupReadsAnIndex()
     }
     // The check itself: a comparison without its index reads the table.
     QVERIFY(Statement_Plan(c, "select * from HUI_YUAN_BIAO where UPPER(YOU_XIANG)=UPPER(:X)").contains("NATURAL"));
+}
+
+// The debtor line as first delivered (name and phone on one line) becomes two
+// lines, in the shop's template and in the default; a line the shop wrote
+// itself stays; a second start changes nothing more.
+void TestUpgrade::deliveredDebtorLineIsSplit()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    const QString old = QStringLiteral("单号:[单号]\r\n欠账人:[欠账人]  电话:[欠账人电话]\r\n欠款:[欠款]\r\n");
+    const QString split = QStringLiteral("单号:[单号]\r\n欠账人:[欠账人]\r\n欠账人电话:[欠账人电话]\r\n欠款:[欠款]\r\n");
+    const QString own = QStringLiteral("欠账人:[欠账人] 电话:[欠账人电话]\r\n");
+    Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?, MO_REN_MO_BAN=?", {old.toUtf8(), old.toUtf8()});
+    Upgrade_Schema(c);
+    auto text = [&](const char* column) {
+        return QString::fromUtf8(Sql_Value(c, QStringLiteral("select %1 from XIAO_PIAO_SHE_ZHI_BIAO").arg(QLatin1String(column)))
+                                     .toByteArray());
+    };
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), split);
+    QCOMPARE(text("MO_REN_MO_BAN"), split);
+    Upgrade_Schema(c);
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), split);
+    Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {own.toUtf8()});
+    Upgrade_Schema(c);
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), own);
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

@@ -202,10 +202,11 @@ void TestCashDrawer::blankCommandIsRefused()
 
 void TestCashDrawer::absentPortIsSkipped()
 {
-    // Nothing is written to a missing port, and the cashier is told.
+    // A port this machine does not have: nothing is written and nothing is
+    // shown, also in the middle of a settle.
     Route_Port("LPT1", m_folder->path() + "/no-such-port");
     Open_Cash_Drawer();
-    QCOMPARE(m_dialogs->messages(), QStringList{Drawer_Error});
+    QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!QFileInfo::exists(m_folder->path() + "/no-such-port"));
     QCOMPARE(m_focus, 1);
 }

@@ -255,14 +255,15 @@ void TestReceiptPrinting::portWayFailures()
 {
     Print_By_Driver = false;
     Print_By_Port = true;
-    // A missing port fails as loudly as a failing write.
+    // A port this machine does not have prints nothing and says nothing.
     Route_Port("LPT1", m_folder->path() + "/no-such-port");
     Print_Receipt(Receipt_Text, 1);
-    QCOMPARE(m_dialogs->messages(), QStringList{"print error!"});
+    QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!QFileInfo::exists(m_folder->path() + "/no-such-port"));
+    // A failing write is told, in Chinese.
     Route_Port("LPT1", "/dev/full");
     Print_Receipt(Receipt_Text, 1);
-    QCOMPARE(m_dialogs->messages(), (QStringList{"print error!", "print error!"}));
+    QCOMPARE(m_dialogs->messages(), QStringList{"小票打印错误，请确认打印端口设置正确，并检查打印机是否连接。"});
 }
 
 void TestReceiptPrinting::reprintLastReceipt()

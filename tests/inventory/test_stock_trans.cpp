@@ -84,7 +84,8 @@ private slots:
 
     void missingTargetRowIsCopied()
     {
-        Sql_Exec(f.c(), "update SHANG_PIN_BIAO set TU_PIAN=?, HUI_YUAN_JIA=4 where ID=?", {QByteArray("png"), inA});
+        Sql_Exec(f.c(), "update SHANG_PIN_BIAO set TU_PIAN=?, HUI_YUAN_JIA=4, XIAO_SHOU_SHU_LIANG=10 where ID=?",
+                 {QByteArray("png"), inA});
         boxes("A", "c");   // stored as the warehouse list spells it
         scan("T", "3");
         save();
@@ -99,6 +100,11 @@ private slots:
         QCOMPARE(Currency::fromVariant(row->value(5)), Money("2"));
         QVERIFY(row->value(6).isNull());
         QCOMPARE(f.stockOf(inA), Money("7"));
+        // Nothing was sold from the new warehouse; the source keeps its 10.
+        QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select XIAO_SHOU_SHU_LIANG from SHANG_PIN_BIAO where CANG_KU='C'")),
+                 Money("0"));
+        QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select XIAO_SHOU_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {inA})),
+                 Money("10"));
         QCOMPARE(Sql_Value(f.c(), "select DIAO_RU_CANG_KU from DIAO_BO_BIAO").toString(), QString("C"));
     }
 

@@ -183,6 +183,7 @@ private slots:
     void desktopFolders();
     void desktopFolderFromUserDirs();
     void shortcutEntry();
+    void programShortcutNamesTheFolder();
     void shortcutNeedsDesktopExtension();
     void openDocument();
     void startProgram();
@@ -589,6 +590,23 @@ void TestOsHelpers::shortcutEntry()
     QCOMPARE(keys.value("Path"), QString("/opt/corvane"));
     QVERIFY(!keys.contains("Comment"));
     QCOMPARE(keys.value("Name"), QString("收银系统"));
+}
+
+// The program's own entries (autostart, desktop) start the program on the
+// program folder in use, whatever the user's default folder is.
+void TestOsHelpers::programShortcutNamesTheFolder()
+{
+    HomeFixture home;
+    const QString folder = home.path() + "/shop two";
+    const QString link = Startup_Folder() + "收银系统" + Shortcut_Extension();
+    Create_Program_Shortcut(link, folder + "/", {"-minimized"});
+    const QMap<QString, QString> keys = entryKeys(link);
+    QCOMPARE(keys.value("Exec"), QString("/usr/bin/env \"CORVANE_HOME=%1\" %2 -minimized")
+                                     .arg(folder, QCoreApplication::applicationFilePath()));
+    QCOMPARE(keys.value("Path"), folder);
+    QCOMPARE(keys.value("Icon"), QString("corvane"));
+    QCOMPARE(keys.value("Comment"), QString("程序文件夹：") + folder);
+    QCOMPARE(Program_To_Start(), QCoreApplication::applicationFilePath());
 }
 
 void TestOsHelpers::shortcutNeedsDesktopExtension()

@@ -18,6 +18,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -199,6 +200,34 @@ private slots:
         box->setCurrentIndex(1);
         emit box->activated(1);
         QCOMPARE(box->currentText(), QString());
+    }
+
+    // A supplier picked with the mouse from the drop-down stays chosen, and
+    // the order is saved under it.
+    void supplierPickedFromTheList()
+    {
+        for (const char* name : {"甲供应商", "乙供应商"})
+            Sql_Exec(c(), "insert into GONG_YING_SHANG_BIAO (ID, MING_CHENG) values (?, ?)",
+                     {Next_Generator_Id("GONG_YING_SHANG_BIAO"), QString::fromUtf8(name)});
+        addItem("690001", "5", "2");
+        form->BitBtn_Purchase_Order->click();
+        QComboBox* box = form->ComboBox_Supplier;
+        // A click on the box's arrow: the box takes the focus, its list opens.
+        const QPoint arrow(box->width() - 5, box->height() / 2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->count(), 3);
+        QAbstractItemView* list = box->view();
+        const QRect second = list->visualRect(box->model()->index(1, 0));
+        // A release right after the list opened belongs to the opening click.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentText(), QString("乙供应商"));
+        scan("690001", "1");
+        QCOMPARE(box->currentText(), QString("乙供应商"));
+        save();
+        QCOMPARE(Sql_Value(c(), "select GONG_YING_SHANG from JIN_HUO_BIAO").toString(), QString("乙供应商"));
     }
 
     // Stock 5 and cost 2; a purchase of 10 by scanner raises the stock to 15

@@ -224,8 +224,10 @@ void TestEndOfDay::dayListsTotalsAndTakings()
 {
     writeDay();
     openWindow();
+    // Cash received in all: 80 + 50 + 30 + the repayment 20; of sales: 80 +
+    // 30 (the credit sale's 70 owed is no cash).
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
-    QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("180.00"));
+    QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("110.00"));
     QCOMPARE(box("Edit_CHONG_ZHI_JIN_E"), QStringLiteral("50.00"));
     QCOMPARE(box("Edit_JIE_JI_KA_JIN_E"), QStringLiteral("60.00"));
     for (const char* zero : {"Edit_XIN_YONG_KA_JIN_E", "Edit_CHU_ZHI_KA_JIN_E", "Edit_ZHI_PIAO_JIN_E"})

@@ -4,6 +4,7 @@
 // view, the member and income tabs, print and the opener's tab switching.
 #include "shell/employee_window_fixture.h"
 #include "checkout/checkout_fixture.h"
+#include "reports/report_day_fixture.h"
 
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
@@ -334,6 +335,25 @@ private slots:
         w->Show_Report_Page(Tform_reports::Top_Employees);
         QCOMPARE(w->ZQuery_Top_Employees->RecordCount(), 1);
         QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("30.00"));
+        QVERIFY(db->dialogs->texts().isEmpty());
+    }
+
+    // The day of the report fixture: R1 100 cash with 20 change, a top-up of
+    // 50 cash, R2 on credit (30 cash, 70 owed), R3 by WeChat. The cash
+    // columns show the cash received, 80 + 50 + 30 = 160, not the 70 owed.
+    void incomeCashIsCashReceived()
+    {
+        Write_Report_Day(Db(), Today);
+        openWindow(Tform_reports::Incomes);
+        TZQuery* incomes = w->ZQuery_Incomes;
+        QCOMPARE(incomes->RecordCount(), 1);
+        QCOMPARE(box("Edit_YING_SHOU"), QStringLiteral("160.00"));
+        QCOMPARE(cell(incomes, "XIAN_JIN"), QStringLiteral("160.00"));
+        QCOMPARE(cell(incomes, "YING_SHOU"), QStringLiteral("160.00"));
+        QCOMPARE(box("Edit_WEI_XIN"), QStringLiteral("60.00"));
+        combo("ComboBox_Category4")->setCurrentIndex(1);   // sales only
+        click("BitBtn_Search_Incomes");
+        QCOMPARE(box("Edit_YING_SHOU"), QStringLiteral("110.00"));
         QVERIFY(db->dialogs->texts().isEmpty());
     }
 

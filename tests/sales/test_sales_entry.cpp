@@ -2,6 +2,8 @@
 // quantity breaks, refusals, taxes, gift cards, merging.
 #include "sales_window_fixture.h"
 
+#include "widgets/dbgrid.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QTimer>
@@ -26,6 +28,8 @@ private slots:
     void unknownCodeBeepsAndSaysNotFound();
     void lookUpOrder_data();
     void lookUpOrder();
+    void pinnedWarehouseSells_data();
+    void pinnedWarehouseSells();
     void quantityBreaks_data();
     void quantityBreaks();
     void refusals_data();
@@ -535,6 +539,64 @@ void TestSalesEntry::pickerAddsTheLineLikeItemEntry()
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(Currency::fromDouble(f.real(SHU_LIANG)), Money_Of("4.33"));
     QCOMPARE(f.money(ZONG_JIN_E), Money_Of("12.99"));
+}
+
+// The same item in two warehouses (a transfer made the second row). A till
+// pinned to a warehouse, locked or not, sells that warehouse's row at a scan;
+// an unpinned till lets the cashier choose in the picker, which names each
+// row's warehouse.
+void TestSalesEntry::pinnedWarehouseSells_data()
+{
+    QTest::addColumn<QString>("pinned");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("pinned, locked") << "二号库" << true;
+    QTest::newRow("pinned, not locked") << "二号库" << false;
+    QTest::newRow("not pinned") << "" << false;
+}
+
+void TestSalesEntry::pinnedWarehouseSells()
+{
+    QFETCH(QString, pinned);
+    QFETCH(bool, locked);
+    Sql_Exec(Shared_Connection(), "insert into CANG_KU_BIAO (ID, MING_CHENG) values (1, '一号库')");
+    Sql_Exec(Shared_Connection(), "insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '二号库')");
+    f.addItem({"TWIN", "双胞胎", "1", "10", "1", "", "", 1, "0", "0", "一号库"});
+    f.addItem({"TWIN", "双胞胎", "1", "3", "1", "", "", 1, "0", "0", "二号库"});
+    TIniFile ini(Program_Path("Privates/warehouse.ini"));
+    ini.WriteBool("set", "locked", locked);
+    ini.WriteString("set", "warehouse_name", pinned);
+    f.open();
+    QCOMPARE(f.form->ComboBox_CANG_KU->currentText(), pinned);
+    QCOMPARE(f.form->ComboBox_CANG_KU->isEnabled(), !locked);
+    QStringList titles, warehouses;
+    // Bound to this row: a row that opens no picker leaves no timer behind.
+    QObject rowGuard;
+    QTimer::singleShot(0, &rowGuard, [&] {
+        auto* picker = qobject_cast<QDialog*>(Find_Component("form_select_item"));
+        if (!picker) return;
+        auto* grid = picker->findChild<TDBGrid*>("DBGrid_SHANG_PIN_BIAO");
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            if (!grid->ColumnVisible(c)) continue;
+            titles << grid->ColumnTitle(c);
+            if (grid->ColumnTitle(c) == QStringLiteral("仓库"))
+                for (int r = 0; r < grid->model()->rowCount(); ++r) warehouses << grid->CellText(r, c);
+        }
+        picker->reject();
+    });
+    f.scan("TWIN");
+    TIniFile(Program_Path("Privates/warehouse.ini")).WriteString("set", "warehouse_name", "");
+    TIniFile(Program_Path("Privates/warehouse.ini")).WriteBool("set", "locked", false);
+    if (pinned.isEmpty()) {
+        QVERIFY2(titles.count(QStringLiteral("仓库")) == 1, qPrintable(titles.join(QLatin1Char(','))));
+        warehouses.sort();
+        QCOMPARE(warehouses, (QStringList{"一号库", "二号库"}));
+        QCOMPARE(f.lines().RecordCount(), 0);
+    } else {
+        QCOMPARE(titles, QStringList());   // no picker
+        QCOMPARE(f.lines().RecordCount(), 1);
+        QCOMPARE(f.text(CANG_KU), pinned);
+    }
+    QCOMPARE(f.dialogs->messages(), QStringList());
 }
 
 QTEST_MAIN(TestSalesEntry)

@@ -383,10 +383,11 @@ void TestSalesLineCommands::dateChangeStampsEveryLine()
     for (f.lines().First(); !f.lines().Eof(); f.lines().Next())
         QCOMPARE(f.lines().FieldByName(SHI_JIAN)->AsDateTime(), QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
     // "日期格式" keeps the program's fixed formats: the sale and its date box
-    // stay as they were, without a message.
+    // stay as they were, and the cashier is told the formats are fixed.
     f.dialogs->clear();
     f.form->MenuItem_Date_Format->trigger();
-    QVERIFY(f.dialogs->texts().isEmpty());
+    QCOMPARE(f.dialogs->messages().size(), 1);
+    QVERIFY(f.dialogs->messages()[0].startsWith(QStringLiteral("本系统的日期格式是固定的，不需要设置")));
     QCOMPARE(f.form->DateEdit1->displayFormat(), Program_Date_Formats().shortDate);
     QCOMPARE(f.form->DateEdit1->text(), QString("2026-01-02"));
     QCOMPARE(f.lines().RecordCount(), 2);

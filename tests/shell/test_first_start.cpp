@@ -50,7 +50,31 @@ class TestFirstStart : public QObject {
     Q_OBJECT
 private slots:
     void killedFirstStartsLeaveAWholeDatabase();
+    void tillOfAServerMakesNoDatabase();
 };
+
+// A second till's folder, its connection file naming the server before the
+// first start: the shipped files arrive, no shop database of its own.
+void TestFirstStart::tillOfAServerMakesNoDatabase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir().mkpath(dir.path() + "/Privates");
+    QFile ini(dir.path() + "/Privates/connection.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Connection]\r\nIp=192.0.2.10\r\nPort=3050\r\nFile=/var/lib/firebird/3.0/data/shop.fdb\r\n");
+    ini.close();
+    Set_Program_Folder(dir.path());
+    QString error;
+    QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(dir.path() + "/data.db"));
+    QVERIFY(QDir(dir.path() + "/reports").exists());
+    // Without a server named, the first start makes the shop.
+    QVERIFY(QFile::remove(dir.path() + "/Privates/connection.ini"));
+    QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
+    QVERIFY(QFileInfo::exists(dir.path() + "/data.db"));
+    Set_Program_Folder(QString());
+}
 
 void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
 {

@@ -4,6 +4,7 @@
 #include "window_base/main_window_link.h"
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
+#include "window_base/shell_os.h"
 
 #include "core/ini_file.h"
 #include "core/program_paths.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -86,6 +88,7 @@ private slots:
     void addressCheckOnLeavingTheBox_data();
     void addressCheckOnLeavingTheBox();
     void connectionFileWrittenOnClose();
+    void connectionPageTakesAPortAndOpensTheHelpPage();
     void connectionFailures_data();
     void connectionFailures();
     void pickedNameStays_data();
@@ -369,6 +372,41 @@ void TestLogin::connectionFileWrittenOnClose()
     QCOMPARE(ini.ReadString("Connection", "File", "<none>"), QStringLiteral("/somewhere/shop.db"));
     QCOMPARE(ini.ReadString("Connection", "Ip", "<none>"), QString());
     QCOMPARE(ini.ReadString("Connection", "Port", "<none>"), QStringLiteral("3050"));
+}
+
+// The connection page of a second till: the server's address and port typed
+// in, kept in the connection file; the link opens the shipped network page,
+// and is not there without one.
+void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
+{
+    LoginFixture f;
+    QFile::remove(Program_Path("help/network.html"));
+    QVERIFY(!f.make()->Label9->isVisibleTo(f.login.get()));
+    Install_Shipped_Files();
+    QVERIFY(QFileInfo(Program_Path("help/network.html")).isFile());
+    Tform_login* l = f.make();
+    l->show();
+    l->Show_Server_Page();
+    QVERIFY(l->Edit_Ip_Port->isVisible());
+    QVERIFY(l->Label9->isVisible());
+    QStringList opened;
+    Set_Shell_Opener([&](const QString& target) { opened << target; return true; });
+    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    Set_Shell_Opener({});
+    QCOMPARE(opened, QStringList{Program_Path("help/network.html")});
+    l->Edit_Ip_Address->setFocus();
+    QTest::keyClicks(l->Edit_Ip_Address, "192.0.2.10");
+    l->Edit_Ip_Port->setFocus();
+    l->Edit_Ip_Port->selectAll();
+    QTest::keyClicks(l->Edit_Ip_Port, "3051");
+    l->BitBtn_CancelClick();
+    TIniFile ini(Connection_File_Path());
+    QCOMPARE(ini.ReadString("Connection", "Ip", "<none>"), QStringLiteral("192.0.2.10"));
+    QCOMPARE(ini.ReadString("Connection", "Port", "<none>"), QStringLiteral("3051"));
+    ConnectionParams p;
+    QVERIFY(Login_Connection_Params("192.0.2.10", "3051", "/srv/shop.fdb", &p));
+    QCOMPARE(p.port, 3051);
+    QVERIFY(!Login_Connection_Params("192.0.2.10", "70000", "/srv/shop.fdb", &p));
 }
 
 void TestLogin::connectionFailures_data()

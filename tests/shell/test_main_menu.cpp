@@ -162,7 +162,10 @@ void TestMainMenu::functionKeysWithoutSalesWindow()
     QVERIFY(QFileInfo::exists(startup));
     QFile entry(startup);
     QVERIFY(entry.open(QIODevice::ReadOnly));
-    QVERIFY(entry.readAll().contains("-minimized"));
+    const QString text = QString::fromUtf8(entry.readAll());
+    QVERIFY(text.contains("-minimized"));
+    // It starts this program folder's shop, not the default one.
+    QVERIFY2(text.contains("CORVANE_HOME=" + QDir::cleanPath(Program_Folder())), qPrintable(text));
     Press_Main_Window_Key(f.main, Qt::Key_F1);
     QVERIFY(!QFileInfo::exists(startup));
     // F2: the sales window at start, kept in the option file.
@@ -545,6 +548,16 @@ void TestMainMenu::smallCommands()
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
     f.opened.clear();
+    // The date formats: fixed, and said so (no success message for a change
+    // that does not happen).
+    f.main->Action("MenuItem_Auto_Date")->trigger();
+    const QDate today = QDate::currentDate();
+    QCOMPARE(dialogs.messages().size(), 1);
+    const QStringList formats = dialogs.messages()[0].split(QLatin1Char('\n'));
+    QCOMPARE(formats.value(0), QStringLiteral("本系统的日期格式是固定的，不需要设置，也不会改动电脑的系统设置："));
+    QCOMPARE(formats.value(1), QStringLiteral("日期：%1-%2-%3").arg(today.year()).arg(today.month(), 2, 10, QLatin1Char('0')).arg(today.day(), 2, 10, QLatin1Char('0')));
+    QCOMPARE(formats.value(2), QStringLiteral("长日期：%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+    dialogs.clear();
     // Help: the shipped HTML help with the desktop's browser.
     f.main->Open_Help();
     QCOMPARE(f.opened, QStringList{Program_Path("help/index.html")});

@@ -253,7 +253,9 @@ void TestStartup::failedConnectionReturnsToTheConnectionPage()
     Drive_Next_Login("admin", "907");
     QCOMPARE(main->FormCreate(), secondLoginSucceeds);
     QCOMPARE(dialogs.messages().size(), 1);
-    QVERIFY(dialogs.messages().first().contains("connection refused"));
+    // The reason in Chinese, never the engine's English text.
+    QVERIFY(dialogs.messages().first().contains(QStringLiteral("连不上数据库服务器")));
+    QVERIFY(!dialogs.messages().first().contains("connection refused"));
     QVERIFY(secondOnServerPage);
     QCOMPARE(main->calls, secondLoginSucceeds ? 2 : 1);
     QCOMPARE(main->ZConnection1.isConnected(), secondLoginSucceeds);
