@@ -1,8 +1,5 @@
 #include "members/member_boxes.h"
 
-#include "window_base/main_window_link.h"
-#include "widgets/form_helpers.h"
-#include "widgets/unit_properties.h"
 #include "widgets/widget_factory.h"
 
 #include "core/birthday.h"
@@ -128,29 +125,5 @@ bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int edi
     Show_Message(refusal);
     if (!cardBox->text().trimmed().isEmpty()) cardBox->clear();
     cardBox->setFocus();
-    return true;
-}
-
-void Add_Member_Pick_Lists(Connection& c, const QList<QComboBox*>& combos, Member_Save_Request& r)
-{
-    for (QComboBox* combo : combos) {
-        const QString column = combo->property("pickColumn").toString();
-        const QString typed = combo->currentText();
-        Refill_Pick_Combo(c, combo, column, Add_Entry_Text);
-        combo->setEditText(typed);
-        const QString text = Combo_Items_Text(combo);
-        r.pickLists.insert(column, text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
-    }
-}
-
-bool Member_Pick_Add_Chosen(Connection& c, QComboBox* combo, int index, bool clearEntries)
-{
-    if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return false;
-    const QString column = combo->property("pickColumn").toString();
-    if (clearEntries) combo->clear();
-    combo->setEditText(QString());
-    if (Main_Window()) Main_Window()->Open_Properties_Form(column);
-    else Show_Properties_Form(column);
-    Refill_Pick_Combo(c, combo, column, Add_Entry_Text);
     return true;
 }

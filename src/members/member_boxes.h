@@ -2,7 +2,8 @@
 // The boxes of a member editor (the member window's editor page and the
 // quick add-member dialog name them alike): creating the boxes both begin
 // with, loading a member row into them, reading what they hold for the save,
-// and the rules both apply to them (the card check, the pick lists).
+// and the card check both apply before a save (their pick combos:
+// window_base/pick_lists.h).
 #include "members/member_save.h"
 
 #include <QImage>
@@ -70,14 +71,3 @@ QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit
 // The card check before a save: on a refusal the message is shown, a card
 // box holding text is emptied and takes the focus. True when refused.
 bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int editId);
-
-// The typed entries of the pick combos (their "pickColumn" property names
-// the list) join their lists as stored now: each combo is filled again, keeps
-// what was typed, and its entries go into the save request.
-void Add_Member_Pick_Lists(Connection& c, const QList<QComboBox*>& combos, Member_Save_Request& r);
-
-// A pick combo's last entry Add_Entry_Text was chosen: the combo's text is
-// emptied (its entries too when clearEntries), the pick-list window opens on
-// the combo's "pickColumn", and the combo is filled again from the stored
-// list. False (nothing done) for any other entry.
-bool Member_Pick_Add_Chosen(Connection& c, QComboBox* combo, int index, bool clearEntries = false);

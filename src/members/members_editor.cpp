@@ -5,6 +5,7 @@
 #include "members/member_save.h"
 
 #include "window_base/main_window_link.h"
+#include "window_base/pick_lists.h"
 #include "widgets/widget_factory.h"
 
 #include "core/user_texts.h"
@@ -193,14 +194,10 @@ bool Tform_members::Add_Mode() const { return RadioButton_Tian_Jia->isChecked();
 void Tform_members::Set_Picture(const QImage& picture)
 {
     m_picture = picture;
-    if (picture.isNull()) Image1->clear();
-    else Image1->setPixmap(QPixmap::fromImage(picture));
+    Show_Picture(Image1, picture);
 }
 
-QString Tform_members::pickColumn(const QComboBox* combo) const
-{
-    return combo ? combo->property("pickColumn").toString() : QString();
-}
+QString Tform_members::pickColumn(const QComboBox* combo) const { return Pick_Column(combo); }
 
 void Tform_members::resetNumberBoxes() { Reset_Member_Number_Boxes(boxes()); }
 
@@ -287,7 +284,7 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
     r.editId = m_editId;
     // Typed sexes and levels join their pick lists, merged with the lists as
     // stored now.
-    Add_Member_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r);
+    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
     r.setDiscountPriceMode = r.values.discount != Currency();
     int id = 0;
     try {
@@ -379,15 +376,12 @@ void Tform_members::Phone_Warning()
     if (q.next()) Show_Message(QStringLiteral("此电话号码已存在!"));
 }
 
-void Tform_members::Refill_Pick_Combo(QComboBox* combo)
-{
-    ::Refill_Pick_Combo(connection(), combo, pickColumn(combo), Add_Entry_Text);
-}
+void Tform_members::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(connection(), combo); }
 
 void Tform_members::Pick_Combo_Select(QComboBox* combo, int index)
 {
-    Member_Pick_Add_Chosen(connection(), combo, index,
-                           combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA);
+    Pick_Add_Entry_Chosen(connection(), combo, index,
+                          combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA);
 }
 
 bool Tform_members::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include "members/member_save.h"
 
 #include "window_base/main_window_link.h"
+#include "window_base/pick_lists.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 
@@ -62,7 +63,7 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setProperty("pickColumn", c == ComboBox_XING_BIE ? QStringLiteral("XING_BIE") : QStringLiteral("LEI_XING"));
         connect(c, &QComboBox::activated, this,
-                [this, c](int index) { Member_Pick_Add_Chosen(ZQuery_HUI_YUAN_BIAO->GetConnection(), c, index); });
+                [this, c](int index) { Pick_Add_Entry_Chosen(ZQuery_HUI_YUAN_BIAO->GetConnection(), c, index); });
     }
     int row = 0;
     auto add = [&](const QString& caption, QWidget* box, QLayout* l = nullptr) {
@@ -192,8 +193,7 @@ void Tform_add_member::FormActivate()
 
 void Tform_add_member::Refill_Pick_Combo(QComboBox* combo)
 {
-    ::Refill_Pick_Combo(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo, combo->property("pickColumn").toString(),
-                        Add_Entry_Text);
+    Refill_Pick_List_Combo(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo);
 }
 
 void Tform_add_member::keyPressEvent(QKeyEvent* event)
@@ -222,7 +222,7 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
     r.adding = adding;
     r.editId = editId;
     r.values = Read_Member_Boxes(boxes(), adding, m_loadedPoints, m_picture);
-    Add_Member_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r);
+    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
     try {
         Save_Member(c, r);
     } catch (const std::exception& e) {
