@@ -276,16 +276,9 @@ void TForm_Items::buildEditor()
     BitBtn_Save = itemButton(Panel3, "BitBtn_Save", QStringLiteral("保存(End)"));
     BitBtn_Save_New = itemButton(Panel3, "BitBtn_Save_New", QStringLiteral("保存新增(Insert)"));
     BitBtn_Copy_One = itemButton(Panel3, "BitBtn_Copy_One", QStringLiteral("复制新增(Home)"));
-    for (QPushButton* b : {BitBtn_Close1, BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
-        b->setMinimumWidth(120);
-        b->setFocusPolicy(Qt::TabFocus);
-        bottom->addWidget(b);
-    }
+    Editor_Foot_Buttons(bottom, {BitBtn_Close1, BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One},
+                        {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}, [this](const QString& name) { BitBtn_SaveClick(name); });
     pageLayout->addWidget(Panel3);
-    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
-        const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
-    }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
 
     Set_Hints({

@@ -2,6 +2,7 @@
 #include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
 #include "shell/unit_main.h"
+#include "window_base/pick_lists.h"
 
 #include "core/lookup_sql.h"
 #include "core/db_helpers.h"
@@ -412,18 +413,9 @@ void Tform_employees::buildEditor()
     BitBtn_Save_New = button(Panel3, "BitBtn_Save_New", QStringLiteral("保存新增(Insert)"));
     BitBtn_Copy_One = button(Panel3, "BitBtn_Copy_One", QStringLiteral("复制新增(Home)"));
     BitBtn_Cancel = button(Panel3, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
-    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel}) {
-        b->setMinimumWidth(120);
-        // Reached with Tab, not taken by a click: a click on a save button
-        // leaves the focus in the box, so the save itself applies the box's rule.
-        b->setFocusPolicy(Qt::TabFocus);
-        bottom->addWidget(b);
-    }
+    Editor_Foot_Buttons(bottom, {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel},
+                        {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}, [this](const QString& name) { BitBtn_SaveClick(name); });
     pageLayout->addWidget(Panel3);
-    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
-        const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
-    }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 
     // Tab order: the visible inputs, the hidden ones, the rights, the buttons.
@@ -585,14 +577,10 @@ bool Tform_employees::Add_Mode() const { return RadioButton_Tian_Jia->isChecked(
 void Tform_employees::Set_Picture(const QImage& picture)
 {
     m_picture = picture;
-    if (picture.isNull()) Image1->clear();
-    else Image1->setPixmap(QPixmap::fromImage(picture));
+    Show_Picture(Image1, picture);
 }
 
-QString Tform_employees::pickColumn(const QComboBox* combo) const
-{
-    return combo ? combo->property("pickColumn").toString() : QString();
-}
+QString Tform_employees::pickColumn(const QComboBox* combo) const { return Pick_Column(combo); }
 
 void Tform_employees::showEditor(bool addMode)
 {
@@ -849,11 +837,7 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     // Typed sexes and job titles join their pick lists, merged with the lists
     // as they are stored now.
     QHash<QString, QStringList> pickLists;
-    for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_ZHI_WU}) {
-        Refill_Pick_Combo(combo);
-        const QString text = Combo_Items_Text(combo);
-        pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
-    }
+    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_ZHI_WU}, pickLists);
 
     // The row before this save counts for the administrator: while the table
     // is empty the administrator's ID is 1.
@@ -934,20 +918,12 @@ void Tform_employees::PopupMenu_Select_CheckBoxPopup()
     MenuItem_Cancel_Select_All_Checkbox->setEnabled(on);
 }
 
-void Tform_employees::Refill_Pick_Combo(QComboBox* combo)
-{
-    ::Refill_Pick_Combo(connection(), combo, pickColumn(combo), Add_Entry_Text);
-}
+void Tform_employees::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(connection(), combo); }
 
 void Tform_employees::Pick_Combo_Select(QComboBox* combo, int index)
 {
-    if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return;
-    const QString column = pickColumn(combo);
-    if (combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA) combo->clear();
-    combo->setEditText(QString());
-    if (form_main) form_main->Open_Properties_Form(column);
-    else Show_Properties_Form(column);
-    Refill_Pick_Combo(combo);
+    Pick_Add_Entry_Chosen(connection(), combo, index,
+                          combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA);
 }
 
 void Tform_employees::ComboBox_SHENG_RI_NIANEnter()

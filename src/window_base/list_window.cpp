@@ -11,6 +11,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QPixmap>
+#include <QLabel>
+#include <QImage>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,6 +239,26 @@ void TListWindow::Popup_Head_Entries(const Popup_Head& h)
     keep(h.goToMenu, goTo);
     keep(h.goFirstEntry, Popup_Entry(goTo, h.goFirstName, QStringLiteral("最前一条"), [this] { Go_First_Command(); }));
     keep(h.goLastEntry, Popup_Entry(goTo, h.goLastName, QStringLiteral("最后一条"), [this] { Go_Last_Command(); }));
+}
+
+void TListWindow::Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>& buttons, const QList<QPushButton*>& saves,
+                                      const std::function<void(const QString&)>& save)
+{
+    for (QPushButton* b : buttons) {
+        b->setMinimumWidth(120);
+        b->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(b);
+    }
+    for (QPushButton* b : saves) {
+        const QString name = b->objectName();
+        connect(b, &QPushButton::clicked, this, [save, name] { save(name); });
+    }
+}
+
+void TListWindow::Show_Picture(QLabel* box, const QImage& picture)
+{
+    if (picture.isNull()) box->clear();
+    else box->setPixmap(QPixmap::fromImage(picture));
 }
 
 QWidget* TListWindow::Add_Page(const char* name, const QString& caption)

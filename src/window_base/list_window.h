@@ -83,7 +83,10 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QHBoxLayout;
+class QImage;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -254,6 +257,14 @@ protected:
         const char* goLastName = "MenuItem_Go_To_Last";
     };
     void Popup_Head_Entries(const Popup_Head& head);
+    // The buttons at the foot of an editor page, added to row in order: at
+    // least 120 pixels wide, reached with Tab and not taken by a click (a
+    // click on a save leaves the focus in the box, so the save itself applies
+    // the box's rule); each of saves runs save with its object name.
+    void Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>& buttons, const QList<QPushButton*>& saves,
+                             const std::function<void(const QString&)>& save);
+    // A picture box of an editor page shows the picture (nothing for a null one).
+    static void Show_Picture(QLabel* box, const QImage& picture);
     // A page of PageControl1 (its tab is never shown).
     QWidget* Add_Page(const char* name, const QString& caption);
     // "  序号：" + record number, then "    " + label + value for each pair.
