@@ -9,6 +9,7 @@ mapfile -t RUNTIME < <(grep -v '^[[:space:]]*\(#\|$\)' "$(dirname "$0")/runtime-
 PACKAGES=(
   "${RUNTIME[@]}"
   build-essential cmake ninja-build ccache pkg-config
+  clang python3
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n
   libqt6sql6-ibase libqt6serialport6-dev libqt6svg6

@@ -9,10 +9,14 @@
 #include "core/lookup_sql.h"
 #include "core/pinyin.h"
 #include "core/sql.h"
+#include "core/sql_prepared.h"
 
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <map>
+#include <memory>
 
 Item_Import_Decision Decide_Item_Import_Row(bool allowDuplicates, const QString& barcode, bool knownAnywhere,
                                             int matches)
@@ -31,6 +35,23 @@ const char* const Import_Text_Columns[] = {"TIAO_MA", "PIN_MING", "HUO_HAO", "GO
 // Staged numbers other than the quantity.
 const char* const Import_Number_Columns[] = {"LING_SHOU_JIA", "HUI_YUAN_JIA", "PI_FA_JIA", "JIN_JIA",
                                              "LI_RUN_LV", "TI_CHENG", "JI_FEN", "KU_CUN_XIA_XIAN"};
+
+// The statements of one run of the import, each prepared when first
+// needed and then run for every row (a statement stays bound to the
+// transaction it was prepared in: a rerun starts a new set).
+class Import_Statements {
+public:
+    explicit Import_Statements(Connection& c) : m_c(c) {}
+    QSqlQuery& run(const QString& sql, const QVariantList& values)
+    {
+        std::unique_ptr<Sql_Prepared>& p = m_prepared[sql];
+        if (!p) p = std::make_unique<Sql_Prepared>(m_c, sql);
+        return p->run(values);
+    }
+private:
+    Connection& m_c;
+    std::map<QString, std::unique_ptr<Sql_Prepared>> m_prepared;
+};
 
 QString importStagedText(const QVariantMap& row, const char* column)
 {
@@ -65,7 +86,7 @@ Item_Record importItemForStockRecord(Connection& c, int id)
 
 // The ids of the items with the barcode (in the warehouse when given); at
 // most two are read, which is enough to tell one from several.
-QList<int> importMatchingItems(Connection& c, const QString& barcode, const QString* warehouse)
+QList<int> importMatchingItems(Import_Statements& c, const QString& barcode, const QString* warehouse)
 {
     QString sql = QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))");
     QVariantList params{Lookup_Sql::Text(barcode)};
@@ -74,16 +95,18 @@ QList<int> importMatchingItems(Connection& c, const QString& barcode, const QStr
         params << Lookup_Sql::Text(*warehouse);
     }
     QList<int> ids;
-    QSqlQuery q = Sql_Exec(c, sql, params);
+    QSqlQuery& q = c.run(sql, params);
     while (q.next()) ids << q.value(0).toInt();
     return ids;
 }
 
-bool importBarcodeKnown(Connection& c, const QString& barcode)
+bool importBarcodeKnown(Import_Statements& c, const QString& barcode)
 {
     if (barcode.isEmpty()) return false;
-    QSqlQuery q = Sql_Exec(c, Lookup_Sql::Item_Id_By_Barcode, {Lookup_Sql::Text(barcode)});
-    return q.next();
+    QSqlQuery& q = c.run(Lookup_Sql::Item_Id_By_Barcode, {Lookup_Sql::Text(barcode)});
+    const bool known = q.next();
+    q.finish();
+    return known;
 }
 
 void importUpdateItem(Connection& c, int id, const QVariantMap& row)
@@ -120,9 +143,12 @@ void importUpdateItem(Connection& c, int id, const QVariantMap& row)
     if (q.numRowsAffected() == 0) throw DbError(QStringLiteral("要导入的商品已不存在。"));
 }
 
-int importInsertItem(Connection& c, const QVariantMap& row, const QString& warehouse, const QDateTime& now)
+int importInsertItem(Import_Statements& c, const QVariantMap& row, const QString& warehouse, const QDateTime& now)
 {
-    const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+    QSqlQuery& next = c.run(QStringLiteral("Select GEN_ID(S_SHANG_PIN_BIAO_ID,1) as ID from RDB$DATABASE"), {});
+    if (!next.next()) throw DbError(QStringLiteral("生成子加1错误"));
+    const int id = next.value(0).toInt();
+    next.finish();
     Item_Record item;
     item.Set(QStringLiteral("ID"), id);
     for (const char* column : Import_Text_Columns) item.Set(QString::fromLatin1(column), importStagedText(row, column));
@@ -137,7 +163,9 @@ int importInsertItem(Connection& c, const QVariantMap& row, const QString& wareh
     item.Set(QStringLiteral("SHI_JIAN"), now);
     // Imported items can be sold at once.
     item.Set(QStringLiteral("ZHUANG_TAI"), 1);
-    Insert_Item_Record(c, QStringLiteral("SHANG_PIN_BIAO"), item);
+    QVariantList values;
+    const QString sql = Item_Insert_Sql(QStringLiteral("SHANG_PIN_BIAO"), item, &values);
+    c.run(sql, values);
     return id;
 }
 
@@ -146,10 +174,13 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
     Item_Import_Result result;
     const QDateTime now = Server_Now(c);
     const QString* warehouse = request.matchInWarehouse ? &request.warehouse : nullptr;
+    Import_Statements statements(c);
+    int done = 0;
     for (const QVariantMap& row : request.rows) {
+        if (request.progress) request.progress(++done, int(request.rows.size()));
         const QString barcode = importStagedText(row, "TIAO_MA");
-        const bool known = !request.allowDuplicates && importBarcodeKnown(c, barcode);
-        const QList<int> matches = known ? importMatchingItems(c, barcode, warehouse) : QList<int>();
+        const bool known = !request.allowDuplicates && importBarcodeKnown(statements, barcode);
+        const QList<int> matches = known ? importMatchingItems(statements, barcode, warehouse) : QList<int>();
         const Item_Import_Decision d = Decide_Item_Import_Row(request.allowDuplicates, barcode, known, int(matches.size()));
         const std::optional<Currency> quantity = importStagedNumber(row, "KU_CUN_SHU_LIANG");
         int id = 0;
@@ -166,7 +197,7 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
             ++result.updated;
             break;
         case Item_Import_Action::New:
-            id = importInsertItem(c, row, request.warehouse, now);
+            id = importInsertItem(statements, row, request.warehouse, now);
             ++result.added;
             break;
         }

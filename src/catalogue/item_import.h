@@ -12,6 +12,7 @@
 #include "core/connection.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -45,6 +46,8 @@ struct Item_Import_Request {
     bool matchInWarehouse = false;  // matching looks only in that warehouse
     int discountType = 0;           // Discount_Type
     QString operatorCode;           // JING_SHOU_REN
+    // Told the rows written so far and their number (may be empty).
+    std::function<void(int done, int total)> progress;
 };
 
 struct Item_Import_Result {

@@ -43,18 +43,22 @@ QVariant Item_Record::Value(const QString& column) const
     return {};
 }
 
-void Insert_Item_Record(Connection& c, const QString& table, const Item_Record& row)
+QString Item_Insert_Sql(const QString& table, const Item_Record& row, QVariantList* values)
 {
     QStringList names, marks;
-    QVariantList values;
     for (const auto& col : row.Columns()) {
         names << col.first;
         marks << QStringLiteral("?");
-        values << col.second;
+        *values << col.second;
     }
-    Sql_Exec(c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')),
-                                                                      marks.join(QLatin1Char(','))),
-             values);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+void Insert_Item_Record(Connection& c, const QString& table, const Item_Record& row)
+{
+    QVariantList values;
+    const QString sql = Item_Insert_Sql(table, row, &values);
+    Sql_Exec(c, sql, values);
 }
 
 void Write_Stock_Record(Connection& c, const Item_Record& item, int itemId, const Opening_Stock_Record& s,

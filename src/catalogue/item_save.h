@@ -60,6 +60,8 @@ Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request);
 
 // One row into the table, the record's columns as they stand (values bound).
 void Insert_Item_Record(Connection& c, const QString& table, const Item_Record& row);
+// The statement Insert_Item_Record runs, its values in *values.
+QString Item_Insert_Sql(const QString& table, const Item_Record& row, QVariantList* values);
 // The stock record (JIN_HUO_BIAO) of a quantity put into an item row: the
 // item's texts and cost from its record, under the purchase number given,
 // else under a new one from the purchase number generator.

@@ -1,5 +1,7 @@
 #include "catalogue/unit_import_item.h"
 
+#include "widgets/work_progress.h"
+
 #include "catalogue/catalogue_links.h"
 #include "catalogue/item_import.h"
 #include "catalogue/unit_items.h"
@@ -152,6 +154,8 @@ void Tform_import_item::BitBtn_OKClick()
     request.matchInWarehouse = !ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text;
     request.discountType = Discount_Type;
     request.operatorCode = Current_Employee_Code;
+    Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), int(request.rows.size()));
+    request.progress = [&progress](int done, int) { progress.Step(done); };
     Item_Import_Result result;
     try {
         result = Write_Item_Import(Shared_Connection(), request);

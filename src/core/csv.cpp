@@ -264,10 +264,12 @@ void Export_Csv(TDataSet& ds, int firstField)
 
 namespace {
 int appendCsvRows(TDataSet& ds, const QList<CsvRecord>& records, const QList<int>& targets,
-                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly);
+                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly,
+                  const std::function<void(int, int)>& progress);
 } // namespace
 
-int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly)
+int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly,
+               const std::function<void(int, int)>& progress)
 {
     if (!QFileInfo::exists(fileName)) {
         Show_Message(kImportMissing);
@@ -304,7 +306,7 @@ int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, 
     if (query && query->GetConnection().isConnected() && !query->GetConnection().inTransaction())
         tx.emplace(query->GetConnection());
     try {
-        appended = appendCsvRows(ds, records, targets, pictures, tableName, visibleOnly);
+        appended = appendCsvRows(ds, records, targets, pictures, tableName, visibleOnly, progress);
         if (tx) tx->commit();
     } catch (...) {
         if (tx) {
@@ -321,10 +323,12 @@ int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, 
 
 namespace {
 int appendCsvRows(TDataSet& ds, const QList<CsvRecord>& records, const QList<int>& targets,
-                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly)
+                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly,
+                  const std::function<void(int, int)>& progress)
 {
     int appended = 0;
     for (int r = 1; r < records.size(); ++r) {
+        if (progress) progress(r, int(records.size()) - 1);
         const CsvRecord& rec = records.at(r);
         ds.Append();
         try {

@@ -40,8 +40,10 @@ void Export_Csv(TDataSet& ds, int firstField);
 // a missing, unreadable and empty file. A value a field cannot take cancels
 // that row and raises the error: in a memory dataset the rows already posted
 // stay; a database query imports in one transaction, so nothing stays (the
-// query is read again). Returns the number of rows appended.
-int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly);
+// query is read again). Returns the number of rows appended. progress, when
+// given, is told the data lines read so far and their number.
+int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly,
+               const std::function<void(int done, int total)>& progress = {});
 
 // Import command: file-open dialog, then Import_Csv with visible fields only.
 // Nothing when the dataset is closed.

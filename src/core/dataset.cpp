@@ -1312,11 +1312,20 @@ bool TDataSet::Post()
         m_pending.reset();
     }
     EndEdit();
-    const std::vector<Row*> before = m_view;
-    // The pending row is in the view already; rebuild places it by filter and sort.
-    Rebuild(target, oldIndex);
-    if (m_view == before) EmitRowChanged(m_cur);
-    else EmitReset();
+    const bool storeOrder = !(m_filtered && (m_filterCompiled || m_filterPredicate))
+                            && (SortsInStatement() || m_sortedFields.trimmed().isEmpty());
+    if (storeOrder) {
+        // Neither filter nor sort: the row stays where it is shown (a new
+        // one was placed in the view and in the store at the same place),
+        // and a post costs the same in a grid of any size.
+        EmitRowChanged(m_cur);
+    } else {
+        const std::vector<Row*> before = m_view;
+        // The pending row is in the view already; rebuild places it by filter and sort.
+        Rebuild(target, oldIndex);
+        if (m_view == before) EmitRowChanged(m_cur);
+        else EmitReset();
+    }
     EmitState();
     if (AfterPost) AfterPost(*this);
     return true;
@@ -1412,11 +1421,49 @@ TBookmark TDataSet::GetBookmark() const
     return b;
 }
 
+namespace {
+
+// Where the last bookmark of a dataset was found: bookmarks are mostly
+// looked up in the order of their rows (a paste fills, one after the other,
+// the rows it appended), so the next one is found next to it and a batch
+// stays linear. The hint is only where to look first: the row found there
+// is checked, and a miss searches the whole view.
+struct Bookmark_Hint {
+    const void* dataSet = nullptr;
+    size_t index = 0;
+};
+
+Bookmark_Hint& bookmarkHint()
+{
+    static thread_local Bookmark_Hint hint;
+    return hint;
+}
+
+// The view index of the row with the id (-1: none), the pending row left out.
+template <class View, class Pending>
+int viewIndexOfRowId(const void* dataSet, const View& view, quint64 id, const Pending* pending)
+{
+    Bookmark_Hint& hint = bookmarkHint();
+    if (hint.dataSet == dataSet)
+        for (size_t at : {hint.index, hint.index + 1})
+            if (at < view.size() && view[at]->id == id && view[at] != pending) {
+                hint.index = at;
+                return int(at);
+            }
+    for (size_t i = 0; i < view.size(); ++i)
+        if (view[i]->id == id && view[i] != pending) {
+            hint = {dataSet, i};
+            return int(i);
+        }
+    return -1;
+}
+
+} // namespace
+
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
 {
     if (!Active() || !bookmark.isValid()) return false;
-    for (const Row* r : m_view)
-        if (r->id == bookmark.rowId && r != m_pending.get()) return true;
+    if (bookmark.rowId != 0 && viewIndexOfRowId(this, m_view, bookmark.rowId, m_pending.get()) >= 0) return true;
     if (!bookmark.key.isEmpty())
         for (const Row* r : m_view)
             if (r != m_pending.get() && RowKey(*r) == bookmark.key) return true;
@@ -1429,9 +1476,7 @@ bool TDataSet::GotoBookmark(const TBookmark& bookmark)
     if (!bookmark.isValid()) return false;
     ScrollWatch watch(*this);
     RequireBrowse();
-    int found = -1;
-    for (size_t i = 0; i < m_view.size() && found < 0; ++i)
-        if (m_view[i]->id == bookmark.rowId) found = int(i);
+    int found = bookmark.rowId != 0 ? viewIndexOfRowId(this, m_view, bookmark.rowId, static_cast<const Row*>(nullptr)) : -1;
     if (found < 0 && !bookmark.key.isEmpty()) {
         for (size_t i = 0; i < m_view.size() && found < 0; ++i) {
             QVariantList k = RowKey(*m_view[i]);
@@ -1519,6 +1564,28 @@ Edit_Guard::~Edit_Guard()
         m_dataSet->Cancel();
     } catch (...) {
         // Unwinding already: the cancel's own failure must not end the program.
+    }
+}
+
+Batch_Of_Rows::Batch_Of_Rows(TDataSet* dataSet) : m_dataSet(dataSet)
+{
+    if (!dataSet) return;
+    m_afterPost = std::move(dataSet->AfterPost);
+    m_afterDelete = std::move(dataSet->AfterDelete);
+    dataSet->AfterPost = [this](TDataSet&) { m_posted = true; };
+    dataSet->AfterDelete = [this](TDataSet&) { m_deleted = true; };
+}
+
+Batch_Of_Rows::~Batch_Of_Rows()
+{
+    if (!m_dataSet) return;
+    m_dataSet->AfterPost = std::move(m_afterPost);
+    m_dataSet->AfterDelete = std::move(m_afterDelete);
+    try {
+        if (m_posted && m_dataSet->AfterPost) m_dataSet->AfterPost(*m_dataSet);
+        else if (m_deleted && m_dataSet->AfterDelete) m_dataSet->AfterDelete(*m_dataSet);
+    } catch (...) {
+        // The rows are written; a handler that fails here must not end the program.
     }
 }
 

@@ -562,6 +562,26 @@ private:
     QPointer<TDataSet> m_dataSet;
 };
 
+// A batch of rows written at once (a paste, an import, clearing a grid):
+// while it lives, the dataset's AfterPost and AfterDelete handlers do not
+// run for each row; when it ends, AfterPost runs once if a row was posted,
+// else AfterDelete once if a row was deleted. So a handler that sums every
+// row (a document's totals) sums once per batch, and the batch stays linear
+// in its size.
+class Batch_Of_Rows {
+public:
+    explicit Batch_Of_Rows(TDataSet* dataSet);
+    ~Batch_Of_Rows();
+    Batch_Of_Rows(const Batch_Of_Rows&) = delete;
+    Batch_Of_Rows& operator=(const Batch_Of_Rows&) = delete;
+private:
+    QPointer<TDataSet> m_dataSet;
+    TDataSet::Handler m_afterPost;
+    TDataSet::Handler m_afterDelete;
+    bool m_posted = false;
+    bool m_deleted = false;
+};
+
 // In-memory dataset: fields from FieldDefs, rows only in memory.
 class TMemDataset : public TDataSet {
     Q_OBJECT
@@ -675,6 +695,18 @@ public:
     // only: inside it Open goes the usual way, so the rows always include
     // what the transaction itself wrote.
     void SetKeepPrepared(bool on) { m_keepPrepared = on; }
+    // Open runs the statement through Run_Read_Only_Statement
+    // (lookup_statements.h): in a read-only transaction of its own that
+    // waits at most lockTimeoutSeconds for a lock, reading at most maxRows
+    // rows, the transaction rolled back before the rows are shown (0: off).
+    void SetReadOnlyRun(int lockTimeoutSeconds, int maxRows = -1)
+    {
+        m_readOnlyRunTimeout = lockTimeoutSeconds;
+        m_readOnlyRunMaxRows = maxRows;
+    }
+    bool ReadOnlyRun() const { return m_readOnlyRunTimeout > 0; }
+    // After a read-only run: rows were left unread (more than maxRows).
+    bool RowsLeftUnread() const { return m_rowsLeftUnread; }
     // A paged query that sorts the rows read so far in memory instead of in
     // its statement (a statement that cannot be wrapped); its owner reads
     // the rest first (FetchAll).
@@ -727,6 +759,9 @@ private:
     bool m_pagedInTransaction = false;
     bool m_keepPrepared = false;
     bool m_sortInMemory = false;
+    int m_readOnlyRunTimeout = 0;
+    int m_readOnlyRunMaxRows = -1;
+    bool m_rowsLeftUnread = false;
     std::unique_ptr<Cursor> m_cursor;   // the open statement of a paged query
 };
 

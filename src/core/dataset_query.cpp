@@ -377,6 +377,13 @@ void TZQuery::DoOpen()
     if (!c.isConnected()) throw DataSetError(QStringLiteral("数据库没有连接。"));
     ReleaseCursor();
     PreparedSql ps = Prepare();
+    m_rowsLeftUnread = false;
+    if (m_readOnlyRunTimeout > 0) {
+        Lookup_Rows found = Run_Read_Only_Statement(c, ps.text, ps.values, m_readOnlyRunTimeout,
+                                                    m_readOnlyRunMaxRows, &m_rowsLeftUnread);
+        Load_Rows(found.fields, std::move(found.rows));
+        return;
+    }
     if (m_keepPrepared && !m_paged && !c.inTransaction()) {
         Lookup_Rows found = Run_Lookup(c, ps.text, ps.values);
         Load_Rows(found.fields, std::move(found.rows));

@@ -174,6 +174,8 @@ Attachment_Lookups& lookupsFor(Connection& c)
     return a;
 }
 
+std::shared_ptr<Lookup_Statement> prepareStatement(isc_db_handle& db, isc_tr_handle& tr, const QString& sql);
+
 // The statement of a text, prepared when the registry has none that is free;
 // one open in a cursor is left to it (see Lookup_Statement::orphaned).
 std::shared_ptr<Lookup_Statement> prepareLookup(Attachment_Lookups& a, const QString& sql)
@@ -184,9 +186,18 @@ std::shared_ptr<Lookup_Statement> prepareLookup(Attachment_Lookups& a, const QSt
         (*found)->orphaned = true;
         a.statements.erase(found);
     }
+    std::shared_ptr<Lookup_Statement> s = prepareStatement(a.db, a.tr, sql);
+    a.statements.insert(sql, s);
+    return s;
+}
+
+// A statement prepared on the attachment in the transaction, with its
+// buffers (not kept anywhere: the caller drops it).
+std::shared_ptr<Lookup_Statement> prepareStatement(isc_db_handle& db, isc_tr_handle& tr, const QString& sql)
+{
     auto s = std::make_shared<Lookup_Statement>();
     ISC_STATUS_ARRAY status{};
-    if (isc_dsql_allocate_statement(status, &a.db, &s->handle)) raiseLookup(status, sql);
+    if (isc_dsql_allocate_statement(status, &db, &s->handle)) raiseLookup(status, sql);
     struct Drop_On_Failure {
         Lookup_Statement* s;
         ~Drop_On_Failure()
@@ -198,7 +209,7 @@ std::shared_ptr<Lookup_Statement> prepareLookup(Attachment_Lookups& a, const QSt
     } guard{s.get()};
     const QByteArray text = sql.toUtf8();
     s->out.reset(newSqlda(32));
-    if (isc_dsql_prepare(status, &a.tr, &s->handle, 0, text.constData(), Lookup_Dialect, s->out.get()))
+    if (isc_dsql_prepare(status, &tr, &s->handle, 0, text.constData(), Lookup_Dialect, s->out.get()))
         raiseLookup(status, sql);
     if (s->out->sqld > s->out->sqln) {
         s->out.reset(newSqlda(s->out->sqld));
@@ -235,7 +246,6 @@ std::shared_ptr<Lookup_Statement> prepareLookup(Attachment_Lookups& a, const QSt
         s->types << t;
     }
     guard.s = nullptr;
-    a.statements.insert(sql, s);
     return s;
 }
 
@@ -380,6 +390,9 @@ QVariant readColumn(isc_db_handle db, isc_tr_handle tr, const XSQLVAR& v, TField
     }
 }
 
+Lookup_Rows fetchRows(isc_db_handle db, isc_tr_handle tr, Lookup_Statement& s, const QString& sql, int maxRows,
+                      bool* more = nullptr);
+
 Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
 {
     Attachment_Lookups& a = lookupsFor(c);
@@ -398,16 +411,30 @@ Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList&
             isc_dsql_free_statement(st, h, DSQL_close);
         }
     } cursor{&s->handle, s->out->sqld > 0};
+    return fetchRows(a.db, a.tr, *s, sql, maxRows);
+}
+
+// Reads the rows of an executed statement, at most maxRows (all when
+// negative); *more tells whether rows were left unread.
+Lookup_Rows fetchRows(isc_db_handle db, isc_tr_handle tr, Lookup_Statement& s, const QString& sql, int maxRows,
+                      bool* more)
+{
     Lookup_Rows result;
-    result.fields = s->fields;
-    if (!s->out->sqld) return result;
-    while (maxRows < 0 || result.rows.size() < maxRows) {
-        const ISC_STATUS rc = isc_dsql_fetch(status, &s->handle, Lookup_Dialect, s->out.get());
+    result.fields = s.fields;
+    if (more) *more = false;
+    if (!s.out->sqld) return result;
+    ISC_STATUS_ARRAY status{};
+    for (;;) {
+        const ISC_STATUS rc = isc_dsql_fetch(status, &s.handle, Lookup_Dialect, s.out.get());
         if (rc == 100) break;
         if (rc) raiseLookup(status, sql);
+        if (maxRows >= 0 && result.rows.size() >= maxRows) {
+            if (more) *more = true;
+            break;
+        }
         QVariantList row;
-        row.reserve(s->out->sqld);
-        for (int i = 0; i < s->out->sqld; ++i) row << readColumn(a.db, a.tr, s->out->sqlvar[i], s->types[i], sql);
+        row.reserve(s.out->sqld);
+        for (int i = 0; i < s.out->sqld; ++i) row << readColumn(db, tr, s.out->sqlvar[i], s.types[i], sql);
         result.rows << row;
     }
     return result;
@@ -527,6 +554,38 @@ Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& pa
         Release_Lookups(c.name());
         return runLookupOnce(c, sql, params, maxRows);
     }
+}
+
+Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
+                                    int lockTimeoutSeconds, int maxRows, bool* more)
+{
+    if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
+    isc_db_handle db = attachmentOf(c.database());
+    if (!db) throw DbError(QStringLiteral("数据库没有连接。"));
+    const qint32 timeout = qToLittleEndian(qint32(qMax(1, lockTimeoutSeconds)));
+    char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait, isc_tpb_lock_timeout, 4, 0, 0, 0, 0};
+    std::memcpy(tpb + 6, &timeout, sizeof timeout);
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) raiseLookup(status, sql);
+    // Whatever the statement did is undone, and nothing it read stays locked
+    // or in use once the rows are here.
+    struct End {
+        isc_tr_handle* tr;
+        std::shared_ptr<Lookup_Statement> statement;
+        ~End()
+        {
+            ISC_STATUS_ARRAY st{};
+            if (statement) dropStatement(*statement);
+            isc_rollback_transaction(st, tr);
+        }
+    } end{&tr, {}};
+    end.statement = prepareStatement(db, tr, sql);
+    bindLookup(*end.statement, params, sql);
+    Lookup_Statement& s = *end.statement;
+    if (isc_dsql_execute(status, &tr, &s.handle, Lookup_Dialect, s.in->sqld ? s.in.get() : nullptr))
+        raiseLookup(status, sql);
+    return fetchRows(db, tr, s, sql, maxRows, more);
 }
 
 void Release_Lookups(const QString& connectionName)

@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
+#include "core/reader_user.h"
 #include "core/sql.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -184,6 +186,36 @@ void simulateMove(QStringList& order, const QString& column, int position)
     order.insert(qMin(position - 1, int(order.size())), column.toUpper());
 }
 
+// The record of the one-time steps done on this database.
+const char* const kCreateShengJiJiLu =
+    "CREATE TABLE SHENG_JI_JI_LU_BIAO (BU_ZHOU VARCHAR(63) NOT NULL PRIMARY KEY, SHI_JIAN TIMESTAMP)";
+
+// One step run once per database: its name and its statement.
+struct Once_Step {
+    QString name;
+    QString sql;
+};
+
+// Runs each step not yet recorded: the statement and the record that it ran
+// commit together, and a start that finds every record asks nothing more.
+void runOnce(Connection& c, const QList<Once_Step>& steps)
+{
+    if (steps.isEmpty()) return;
+    createTableIfMissing(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"), kCreateShengJiJiLu);
+    QSet<QString> done;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select BU_ZHOU from SHENG_JI_JI_LU_BIAO"));
+    while (q.next()) done.insert(q.value(0).toString().trimmed());
+    q.finish();
+    for (const Once_Step& step : steps) {
+        if (done.contains(step.name)) continue;
+        Transaction t(c);
+        exec(c, step.sql);
+        exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"),
+             {step.name});
+        t.commit();
+    }
+}
+
 void reconnect(Connection& c)
 {
     const ConnectionParams params = c.params();
@@ -218,6 +250,7 @@ void splitDebtorLine(Connection& c)
 
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
+    const quint64 definitionsAtStart = Sql_Schema_Generation();
     const QString tillOptions = QStringLiteral("SHOU_YIN_TAI_SHE_ZHI_BIAO");
     const QString employees = QStringLiteral("YUAN_GONG_BIAO");
     const QString items = QStringLiteral("SHANG_PIN_BIAO");
@@ -506,6 +539,26 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
 
     splitDebtorLine(c);
+
+    // An older upgrade added these columns and filled them apart: one that
+    // was cut between the two left NULL in the rows of the day. The fill
+    // runs once more, where it is still missing.
+    {
+        QList<Once_Step> fills;
+        if (Column_Exists(c, QStringLiteral("LI_RUN_LV"), items))
+            fills << Once_Step{QStringLiteral("FILL_SHANG_PIN_BIAO_LI_RUN_LV"),
+                               QStringLiteral("UPDATE SHANG_PIN_BIAO SET LI_RUN_LV=0 WHERE LI_RUN_LV IS NULL")};
+        if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
+            fills << Once_Step{QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
+                               QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL")};
+        runOnce(c, fills);
+    }
+
+    // The user of the free statements of non-administrators: last but for
+    // the indexes, so that it may read every table made above (a table
+    // dropped and made again under its old name included).
+    Ensure_Reader_User(c, Sql_Schema_Generation() != definitionsAtStart);
+
     Ensure_Lookup_Indexes(c);
 }
 

@@ -5,6 +5,7 @@
 #include "sales/sale_rules.h"
 #include "window_base/document_entry.h"
 #include "widgets/widget_factory.h"
+#include "widgets/work_progress.h"
 
 #include "core/csv.h"
 #include "widgets/date_presets.h"
@@ -298,7 +299,7 @@ void TStock_Sheet_Form::buildListPage()
     for (auto [grid, menu, query] : {std::tuple{DBGrid_Group, PopupMenu_Group, ZQuery_Group},
                                      std::tuple{DBGrid_Detail, PopupMenu_Detail, ZQuery_Detail}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [menu, query] {
+        connect(grid, &QWidget::customContextMenuRequested, this, [menu = menu, query = query] {
             if (query->Active() && !query->IsEmpty()) menu->popup(QCursor::pos());
         });
     }
@@ -560,10 +561,13 @@ void TStock_Sheet_Form::Accumulate_Quantity()
 void TStock_Sheet_Form::Clear_All_Lines()
 {
     if (!Lines->Active()) return;
-    Lines->DisableControls();
-    Lines->First();
-    while (!Lines->IsEmpty()) Lines->Delete();
-    Lines->EnableControls();
+    {
+        Batch_Of_Rows batch(Lines);
+        Lines->DisableControls();
+        Lines->First();
+        while (!Lines->IsEmpty()) Lines->Delete();
+        Lines->EnableControls();
+    }
     Update_Totals();
 }
 
@@ -620,13 +624,21 @@ void TStock_Sheet_Form::Import_Lines()
         }
     }
     if (replace) Clear_All_Lines();
+    // The totals are summed once, after the whole file.
+    Batch_Of_Rows batch(Lines);
     const int before = Lines->RecordCount();
-    Import_Csv(*Lines, file, QString(), false);
+    // Reading the lines is half the work, pricing them the other half.
+    Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), 2000);
+    Import_Csv(*Lines, file, QString(), false, [&](int done, int total) {
+        progress.Step(int(qint64(done) * 1000 / qMax(1, total)));
+    });
     // The imported lines: difference and amount again, the price as it stands.
     Lines->DisableControls();
     const int at = Lines->RecNo();
     Lines->SetRecNo(before + 1);
-    for (int k = before; k < Lines->RecordCount(); ++k) {
+    const int count = Lines->RecordCount();
+    for (int k = before; k < count; ++k) {
+        progress.Step(1000 + int(qint64(k - before + 1) * 1000 / qMax(1, count - before)));
         Lines->SetRecNo(k + 1);
         Edit_Guard guard(Lines);
         Lines->Edit();

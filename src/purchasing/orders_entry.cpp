@@ -670,10 +670,13 @@ void Tform_orders::Clear_All_Lines()
 {
     TMemDataset* m = MemDataset_Orders;
     if (!m->Active()) return;
-    m->DisableControls();
-    m->First();
-    while (!m->IsEmpty()) m->Delete();
-    m->EnableControls();
+    {
+        Batch_Of_Rows batch(m);
+        m->DisableControls();
+        m->First();
+        while (!m->IsEmpty()) m->Delete();
+        m->EnableControls();
+    }
     Update_Totals();
 }
 

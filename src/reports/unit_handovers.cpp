@@ -137,9 +137,17 @@ Tform_handovers::~Tform_handovers()
 
 QString Tform_handovers::filterText(const QComboBox* combo) const
 {
-    // The first entry ("所有…") and a typed text that chooses no entry drop the filter.
-    if (combo->currentIndex() <= 0 || combo->itemText(combo->currentIndex()) != combo->currentText()) return QString();
-    return combo->currentText().trimmed();
+    // The entry the box shows: the one chosen, or the one whose text was
+    // typed (letter case aside when no entry has it exactly). The first
+    // entry ("所有…") and a typed text that is no entry drop the filter.
+    const QString text = combo->currentText();
+    int index = combo->currentIndex();
+    if (index < 0 || combo->itemText(index) != text) {
+        index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0) index = combo->findText(text, Qt::MatchFixedString);
+    }
+    if (index <= 0) return QString();
+    return combo->itemText(index).trimmed();
 }
 
 void Tform_handovers::BitBtn_SearchClick()

@@ -5,6 +5,7 @@
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
+#include "core/reader_user.h"
 #include "widgets/lookups.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
@@ -136,18 +137,18 @@ bool Tform_sql_search::resultOpen() const { return ZQuery1->Active(); }
 
 bool Tform_sql_search::Result_Is_Guarded() const
 {
-    return m_guarded && &ZQuery1->GetConnection() == m_guarded.get() && m_guarded->inTransaction();
+    return m_guarded && &ZQuery1->GetConnection() == m_guarded.get() && ZQuery1->ReadOnlyRun();
 }
 
 Connection& Tform_sql_search::guardedConnection()
 {
     if (!m_guarded || !m_guarded->isConnected()) {
-        m_guarded = std::make_unique<Connection>(QStringLiteral("sql_search_%1").arg(quintptr(this)));
+        m_guarded.reset();
+        const ConnectionParams params = Reader_Params(Shared_Connection());
+        auto reader = std::make_unique<Connection>(QStringLiteral("sql_search_%1").arg(quintptr(this)));
         QString error;
-        if (!m_guarded->open(Shared_Connection().params(), &error)) {
-            m_guarded.reset();
-            throw DbError(error);
-        }
+        if (!reader->open(params, &error)) throw Reader_Unavailable();
+        m_guarded = std::move(reader);
     }
     return *m_guarded;
 }
@@ -157,13 +158,7 @@ void Tform_sql_search::endResult()
     ZQuery1->SetFiltered(false);
     ZQuery1->SetOnFilterRecord({});
     ZQuery1->Close();
-    // Whatever the statement did in the guarded transaction is undone.
-    if (m_guarded && m_guarded->inTransaction()) {
-        try {
-            m_guarded->rollback();
-        } catch (const DbError&) {
-        }
-    }
+    ZQuery1->SetReadOnlyRun(0);
     ZQuery1->SetConnection(&Shared_Connection());
     MenuItem_Edit_Mode->setChecked(false);
     DBGrid1->SetRowSelect(true);
@@ -188,12 +183,15 @@ void Tform_sql_search::BitBtn_SearchClick()
         const bool administrator = Employee_Is_Administrator(shared);
         if (Statement_Type_Is_Query(type)) {
             if (!administrator) {
-                Connection& guarded = guardedConnection();
-                guarded.begin();
-                ZQuery1->SetConnection(&guarded);
+                // As the reader, in a read-only transaction ended before the
+                // rows are shown.
+                ZQuery1->SetConnection(&guardedConnection());
+                ZQuery1->SetReadOnlyRun(Sql_Search_Lock_Timeout, Sql_Search_Reader_Rows);
             }
             ZQuery1->Open();
             afterOpen();
+            if (ZQuery1->RowsLeftUnread())
+                StatusBar1->SetPanelText(1, QStringLiteral("只显示前 %1 行。").arg(Sql_Search_Reader_Rows));
             return;
         }
         if (!administrator) {
@@ -209,6 +207,9 @@ void Tform_sql_search::BitBtn_SearchClick()
             t.commit();
         }
         StatusBar1->SetPanelText(1, QStringLiteral("语句已执行，影响 %1 行。").arg(qMax(0, rows)));
+    } catch (const Reader_Unavailable&) {
+        endResult();
+        Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
     } catch (const DbError&) {
         endResult();
         Show_Message(QStringLiteral("SQL语句错误。"));
@@ -294,8 +295,9 @@ void Tform_sql_search::MenuItem_Edit_ModeClick()
     }
     try {
         if (Result_Is_Guarded()) {
-            // The guarded transaction is rolled back: edits go through the
-            // shared connection, each committing at once.
+            // The reader's rows are a copy that cannot be written: with the
+            // administrator's password confirmed, the statement is read
+            // again on the shared connection, and edits commit there.
             const QVariant at = ZQuery1->FieldByName(key.first())->Value();
             const QString sql = ZQuery1->SQL();
             endResult();

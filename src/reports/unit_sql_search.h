@@ -5,12 +5,14 @@
 // administrator's password, edit in place.
 //
 // What runs where: the server's type of the prepared statement decides. A
-// query opens; for anyone but the administrator it runs on a connection of
-// its own inside a transaction that is always rolled back (a selectable
-// procedure or an EXECUTE BLOCK ... SUSPEND can write). Any other statement
-// runs only for the administrator, in its own transaction. Edit mode
-// writes back, by key, only a result of one table that holds the table's
-// primary key.
+// query opens; for anyone but the administrator it runs as the database's
+// reader (reader_user.h), a user that may only read the shop's tables, on
+// a connection of its own, in a read-only transaction with a lock timeout
+// that ends before the rows are shown: the engine refuses any change (also
+// in an autonomous transaction, a procedure or a generator step) and the
+// result holds no lock. Any other statement runs only for the
+// administrator, in its own transaction. Edit mode writes back, by key,
+// only a result of one table that holds the table's primary key.
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 
@@ -29,6 +31,11 @@ class TDataSet;
 class TDataSource;
 class TStatusBar;
 class TZQuery;
+
+// How long a non-administrator's statement waits for a lock (seconds), and
+// how many of its rows are shown at most.
+constexpr int Sql_Search_Lock_Timeout = 3;
+constexpr int Sql_Search_Reader_Rows = 200000;
 
 // The primary key columns of a table, in key order (empty: none).
 QStringList Sql_Primary_Key(Connection& c, const QString& table);
@@ -60,7 +67,7 @@ public:
     void MenuItem_Edit_ModeClick();
     void MenuItem_ExportClick();
     void Sort_Click(QObject* sender);
-    // True while the result runs in the rolled-back transaction.
+    // True while the result shown is one the reader read.
     bool Result_Is_Guarded() const;
 
     bool FormKeyDown(QKeyEvent* event) override;
@@ -70,6 +77,8 @@ private:
     void afterOpen();
     void endResult();
     bool resultOpen() const;
+    // The reader's connection (Reader_Unavailable when it cannot open).
+    struct Reader_Unavailable {};
     Connection& guardedConnection();
     std::unique_ptr<Connection> m_guarded;
 };

@@ -43,7 +43,9 @@ QString Held_Orders_Folder()
 
 QString Held_Order_Path(const QString& name)
 {
-    return QDir(Held_Orders_Folder()).filePath(name + QStringLiteral(".ord"));
+    // Joined as text under the folder's absolute path: a name is never read
+    // as a path of its own (an absolute one, or ":..." of Qt's resources).
+    return QDir(Held_Orders_Folder()).absolutePath() + QLatin1Char('/') + name + QStringLiteral(".ord");
 }
 
 QStringList Held_Order_Names()
@@ -63,11 +65,13 @@ QString Held_Order_Name_Of(const QString& typed, const QDateTime& at, QString* r
 {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return Default_Held_Order_Name(at);
-    bool bad = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral(".."));
+    // A plain file name inside the held-orders folder, nothing else.
+    bool bad = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))
+               || name.contains(QStringLiteral("..")) || name == QLatin1String(".");
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control) bad = true;
     if (bad) {
-        if (refusal) *refusal = QStringLiteral("单据名称不能含有“/”、“\\”、“..”或控制字符，请重新挂单。");
+        if (refusal) *refusal = QStringLiteral("单据名称不能含有“/”、“\\”、“:”、“..”或控制字符，请重新挂单。");
         return QString();
     }
     return name;

@@ -1,6 +1,8 @@
 #include "core/lookup_sql.h"
 #include "widgets/lookups.h"
 
+#include "core/lookup_statements.h"
+
 #include "core/dataset.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
@@ -53,7 +55,13 @@ Currency itemColumn(Connection& c, const QVariant& id, const QString& column)
     const qlonglong n = id.toString().trimmed().toLongLong(&ok);
     if (!ok) return Currency(); // no item carries such an id
     const QString sql = QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column);
-    return moneyOrZero(onlyRowValue(c, sql, {n}));
+    if (c.inTransaction()) return moneyOrZero(onlyRowValue(c, sql, {n}));
+    // Outside a transaction as a prepared look-up: no statement to prepare
+    // and no commit for each of many lines (an imported count sheet).
+    const Lookup_Rows found =
+        Run_Lookup(c, QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=?").arg(column), {n}, 2);
+    if (found.rows.size() != 1) return Currency();
+    return moneyOrZero(found.rows.constFirst().value(0));
 }
 
 bool anyRow(Connection& c, const QString& sql, const QVariantList& params)

@@ -1,9 +1,11 @@
 #include "window_base/unit_import_mode.h"
 
 #include "widgets/widget_factory.h"
+#include "widgets/work_progress.h"
 
 #include "core/dialogs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +30,11 @@ QList<TBookmark> Paste_Target::Rows_To_Fill() const
 namespace {
 
 // Controls off while the grid is written, back on (and the grid on its row)
-// however the writing ends.
+// however the writing ends; the grid's after-post work runs once, after the
+// batch.
 class Paste_Grid_Writing {
 public:
-    explicit Paste_Grid_Writing(TMemDataset* grid) : m_grid(grid)
+    explicit Paste_Grid_Writing(TMemDataset* grid) : m_batch(grid), m_grid(grid)
     {
         m_wasEmpty = grid->IsEmpty();
         if (!m_wasEmpty) m_place = grid->GetBookmark();
@@ -44,6 +47,7 @@ public:
         m_grid->EnableControls();
     }
 private:
+    Batch_Of_Rows m_batch;
     TMemDataset* m_grid;
     TBookmark m_place;
     bool m_wasEmpty = true;
@@ -59,9 +63,14 @@ QString Paste_Target::Write_Column(const Paste_Field& field, const QStringList& 
     if (!refusal.isEmpty()) return refusal;
     TField* target = Grid->FieldByName(field.field);
     Paste_Grid_Writing writing(Grid);
+    Work_Progress progress(QApplication::activeWindow(), QStringLiteral("正在粘贴数据，请稍候……"),
+                           int(field.kind == Paste_Kind::First ? lines.size() : rows.size()));
+    int done = 0;
     if (field.kind == Paste_Kind::First) {
         QList<TBookmark> appended;
+        appended.reserve(lines.size());
         for (const QString& line : lines) {
+            progress.Step(++done);
             Grid->Append();
             target->SetValue(line);
             if (On_First_Column_Row) On_First_Column_Row(*Grid);
@@ -75,6 +84,7 @@ QString Paste_Target::Write_Column(const Paste_Field& field, const QStringList& 
         return QString();
     }
     for (int i = 0; i < rows.size(); ++i) {
+        progress.Step(++done);
         if (!Grid->GotoBookmark(rows[i])) continue;
         Grid->Edit();
         target->SetValue(Paste_Cell_Value(field.kind, lines[i]).value);

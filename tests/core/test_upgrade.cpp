@@ -57,6 +57,8 @@ const QList<QPair<QString, QString>> kFinalOrders = {
     {"DIAO_BO_BIAO", "ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,HUO_HAO,PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,SHU_LIANG,DAN_JIA,JIN_E,DIAO_CHU_CANG_KU,DIAO_RU_CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN"},
     {"CHAI_LING_BIAO", "ID,XIAO_TIAO_MA,DA_TIAO_MA,SHU_LIANG,CANG_KU,QI_YONG,SHI_JIAN"},
     {"ER_WEI_MA_BIAO", "WEI_XIN,ZHI_FU_BAO,CAO_ZUO_YUAN,SHI_JIAN"},
+    {"SHENG_JI_JI_LU_BIAO", "BU_ZHOU,SHI_JIAN"},
+    {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA,SHOU_QUAN"},
 };
 
 const QStringList kCreatedGenerators = {
@@ -168,7 +170,7 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 40);
+        QCOMPARE(userTableCount(c), 42);
         for (const auto& [table, order] : kFinalOrders) {
             // The first start already reaches the final order.
             QString expected = order;
@@ -192,6 +194,8 @@ void TestUpgrade::secondStartChangesNoDefinition()
 
     Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, SHI_XIAO_RI_QI, LI_RUN_LV) values (1, '690', 'A', '2026-03-01', 12)");
     Sql_Exec(c, "insert into JIN_HUO_BIAO (ID, TIAO_MA, JIN_E, ZHE_KOU_LV, FEE, SHI_SHOU_JIN_E) values (1, '690', 10, 5, 2, 8)");
+    // Rows written after the one-time fill keep what they hold.
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (2, '691', 'B')");
     writeFile(Program_Path("Privates") + "/form_sales.DBGrid_Sales.ini");
     writeFile(Program_Path("Privates") + "/form_items.dbgrid_items.ini");
 
@@ -218,6 +222,7 @@ void TestUpgrade::secondStartChangesNoDefinition()
     // Rows and saved layouts are left alone.
     QCOMPARE(Sql_Value(c, "select SHI_XIAO_RI_QI from SHANG_PIN_BIAO where ID=1").toDate(), QDate(2026, 3, 1));
     QCOMPARE(Sql_Value(c, "select LI_RUN_LV from SHANG_PIN_BIAO where ID=1").toDouble(), 12.0);
+    QVERIFY(Sql_Value(c, "select LI_RUN_LV from SHANG_PIN_BIAO where ID=2").isNull());
     QCOMPARE(Sql_Value(c, "select ZHE_KOU_LV||'/'||FEE||'/'||SHI_SHOU_JIN_E from JIN_HUO_BIAO").toString(),
              QString("5.0000/2.0000/8.0000"));
     QVERIFY(QFile::exists(Program_Path("Privates/form_sales.DBGrid_Sales.ini")));
@@ -281,6 +286,28 @@ void TestUpgrade::olderDatabases_data()
                        "select count(*) from RDB$INDICES where RDB$RELATION_NAME='CHAI_LING_BIAO' "
                        "and RDB$EXPRESSION_SOURCE is not null", "2",
                        "select ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)='AB1'", "1"}
+        << QStringList{} << QStringList{} << false;
+
+    QTest::newRow("profit rate and points ratio left NULL by an older fill")
+        << QStringList{"DELETE FROM SHENG_JI_JI_LU_BIAO",
+                       "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA) VALUES (1, 'A')",
+                       "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, LI_RUN_LV) VALUES (2, 'B', 15)",
+                       "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO) VALUES (1, 'V1')",
+                       "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, JI_FEN_BI) VALUES (2, 'V2', 2)"}
+        << "SHANG_PIN_BIAO" << kFinalOrders.first().second
+        << QStringList{"select list(ID||':'||LI_RUN_LV, ' ') from (select ID, LI_RUN_LV from SHANG_PIN_BIAO order by ID)",
+                       "1:0.0000 2:15.0000",
+                       "select list(ID||':'||JI_FEN_BI, ' ') from (select ID, JI_FEN_BI from HUI_YUAN_BIAO order by ID)",
+                       "1:0.0000 2:2.0000",
+                       "select count(*) from SHENG_JI_JI_LU_BIAO", "2"}
+        << QStringList{} << QStringList{} << false;
+
+    QTest::newRow("a table dropped and made again is read by the reader")
+        << QStringList{"DROP TABLE ER_WEI_MA_BIAO"}
+        << "ER_WEI_MA_BIAO" << "WEI_XIN,ZHI_FU_BAO,CAO_ZUO_YUAN,SHI_JIAN"
+        << QStringList{"select count(*) from RDB$USER_PRIVILEGES p join CHA_XUN_YONG_HU_BIAO r on p.RDB$USER=r.YONG_HU "
+                       "where p.RDB$RELATION_NAME='ER_WEI_MA_BIAO' and p.RDB$PRIVILEGE='S'",
+                       "1"}
         << QStringList{} << QStringList{} << false;
 
     QTest::newRow("debts with obsolete columns")
@@ -372,7 +399,15 @@ QStringList upgradeOutcome(Connection& c)
     while (t.next()) tables << t.value(0).toString();
     for (const QString& table : tables) {
         out << table + ": " + columnOrder(c, table);
-        QSqlQuery rows = Sql_Exec(c, QString("select * from %1").arg(table));
+        // What differs by nature from one upgrade to another: the reader's
+        // random name and password (their shape and its grants count), the
+        // time a one-time step was recorded.
+        QString select = QString("select * from %1").arg(table);
+        if (table == "CHA_XUN_YONG_HU_BIAO")
+            select = "select char_length(YONG_HU), char_length(MI_MA), SHOU_QUAN, (select count(*) from RDB$USER_PRIVILEGES p "
+                     "where p.RDB$USER=r.YONG_HU and p.RDB$PRIVILEGE='S') from CHA_XUN_YONG_HU_BIAO r";
+        if (table == "SHENG_JI_JI_LU_BIAO") select = "select BU_ZHOU from SHENG_JI_JI_LU_BIAO";
+        QSqlQuery rows = Sql_Exec(c, select);
         QStringList lines;
         while (rows.next()) {
             QStringList values;
@@ -480,7 +515,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 40);
+    QCOMPARE(userTableCount(c), 42);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();

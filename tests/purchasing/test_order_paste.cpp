@@ -7,6 +7,9 @@
 #include "core/db_helpers.h"
 #include "core/session.h"
 #include "purchasing/unit_orders.h"
+#include "widgets/settings_cache.h"
+#include "widgets/work_progress.h"
+#include "core/unit_money.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,6 +79,7 @@ private slots:
     void pastedColumnsMakeAndFillLines();
     void refusalsChangeNothing();
     void pastedOrderSaves();
+    void longPasteSumsOnceWithAProgressBar();
     void menuHoldsThePasteCommands();
 };
 
@@ -132,6 +136,36 @@ void TestOrderPaste::pastedOrderSaves()
     QCOMPARE(Currency::fromVariant(db->value("select sum(JIN_E) from JIN_HUO_BIAO")), Currency::fromInt(35));
     QCOMPARE(Currency::fromVariant(db->value("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901'")),
              Currency::fromInt(10));
+}
+
+void TestOrderPaste::longPasteSumsOnceWithAProgressBar()
+{
+    // Three thousand lines: the totals are those of every line, and a paste
+    // that runs long shows a progress bar (the wait is set to nothing here).
+    Work_Progress::Set_Delay_Ms(0);
+    const int shownBefore = Work_Progress::Times_Shown();
+    QStringList codes, quantities, amounts;
+    for (int i = 0; i < 3000; ++i) {
+        codes << QStringLiteral("69%1").arg(i, 6, 10, QLatin1Char('0'));
+        quantities << QStringLiteral("2");
+        amounts << QStringLiteral("3");
+    }
+    QVERIFY(paste("tiaoma", codes.join(QLatin1Char('\n'))));
+    QVERIFY(paste("shuliang", quantities.join(QLatin1Char('\n'))));
+    QVERIFY(paste("jine", amounts.join(QLatin1Char('\n'))));
+    Work_Progress::Set_Delay_Ms(1000);
+    QCOMPARE(form->MemDataset_Orders->RecordCount(), 3000);
+    QVERIFY(Work_Progress::Times_Shown() >= shownBefore + 3);
+    QCOMPARE(form->Edit_Quantity->text(), Format_Money(Quantity_Format, Currency::fromInt(6000)));
+    QCOMPARE(form->Edit_Total->text(), Format_Money(Money_Format, Currency::fromInt(9000)));
+    // One line changed by hand afterwards still moves the totals at once.
+    TMemDataset* m = form->MemDataset_Orders;
+    m->First();
+    m->Edit();
+    m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(12);
+    m->Post();
+    QCOMPARE(form->Edit_Quantity->text(), Format_Money(Quantity_Format, Currency::fromInt(6010)));
+    QVERIFY(db->dialogs->messages().isEmpty());
 }
 
 void TestOrderPaste::menuHoldsThePasteCommands()

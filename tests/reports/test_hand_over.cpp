@@ -310,6 +310,39 @@ void TestHandOver::historyFiltersAndTotals()
     h->ComboBox_Cashier->setEditText(QStringLiteral("nobody' or ''='"));
     QTest::keyClick(h, Qt::Key_F1);
     QCOMPARE(h->List_Query->RecordCount(), 3);
+    // A typed text that is an entry filters as the entry does, in every box.
+    struct Typed { QComboBox* box; const char* text; int rows; const char* expected; };
+    const Typed typed[] = {
+        {h->ComboBox_Cashier, "abc", 1, "50.00"},
+        {h->ComboBox_Cashier, "ABC", 1, "50.00"},
+        {h->ComboBox_Cashier, "001", 2, "110.00"},
+        {h->ComboBox_Cashier, "所有收银员", 3, "160.00"},
+        {h->ComboBox_Cashier_ID, "2", 1, "10.00"},
+        {h->ComboBox_Cashier_ID, "1", 2, "150.00"},
+    };
+    for (const Typed& t : typed) {
+        h->ComboBox_Cashier->setCurrentIndex(0);
+        h->ComboBox_Cashier_ID->setCurrentIndex(0);
+        const QString text = QString::fromUtf8(t.text);
+        t.box->lineEdit()->clear();
+        // Typed as keys where the test keyboard has them (Latin-1 only).
+        if (text.toLatin1() == QByteArray(t.text)) QTest::keyClicks(t.box->lineEdit(), text);
+        t.box->lineEdit()->setText(text);   // whatever the completion added
+        QTest::keyClick(h, Qt::Key_F1);
+        QVERIFY2(h->List_Query->RecordCount() == t.rows, t.text);
+        QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QString::fromLatin1(t.expected));
+    }
+    const QString shop = h->ComboBox_Company_Name->itemText(1);
+    QVERIFY(!shop.isEmpty());
+    h->ComboBox_Cashier->setCurrentIndex(0);
+    h->ComboBox_Cashier_ID->setCurrentIndex(0);
+    h->ComboBox_Company_Name->lineEdit()->setText(shop);
+    QTest::keyClick(h, Qt::Key_F1);
+    QCOMPARE(h->List_Query->RecordCount(), 3);
+    h->ComboBox_Company_Name->lineEdit()->setText(shop + QStringLiteral("x"));
+    QTest::keyClick(h, Qt::Key_F1);
+    QCOMPARE(h->List_Query->RecordCount(), 3);
+    h->ComboBox_Company_Name->setCurrentIndex(0);
     // A hand-over made meanwhile reopens the list.
     h->ComboBox_Cashier->setCurrentIndex(0);
     openDialog();

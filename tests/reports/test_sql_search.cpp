@@ -50,7 +50,7 @@ private slots:
     void statementTypesFromTheServer();
     void nonAdministratorChangesNothing_data();
     void nonAdministratorChangesNothing();
-    void selectableBlockIsRolledBack();
+    void writingBlockIsRefused();
     void administratorRunsStatements();
     void findSortAndEmptyTexts();
     void editModeOnlyForOneTableWithItsKey();
@@ -93,16 +93,16 @@ void TestSqlSearch::nonAdministratorChangesNothing()
     QCOMPARE(db->column(QStringLiteral("select PIN_MING from SHANG_PIN_BIAO")), QStringList{QStringLiteral("货一")});
 }
 
-void TestSqlSearch::selectableBlockIsRolledBack()
+void TestSqlSearch::writingBlockIsRefused()
 {
     openWindow();
+    // The engine refuses the write: the reader may only read.
     run(QStringLiteral("execute block returns (N integer) as begin update ZHANG_HU_BIAO set JIN_E=777; N=1; suspend; end"));
-    QVERIFY(db->dialogs->messages().isEmpty());
-    QVERIFY(w->ZQuery1->Active());
-    QVERIFY(w->Result_Is_Guarded());
-    QCOMPARE(w->ZQuery1->RecordCount(), 1);
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("SQL语句错误。")});
+    QVERIFY(!w->ZQuery1->Active());
     QCOMPARE(accounts(), (QStringList{QStringLiteral("Bank/100.0000"), QStringLiteral("Cash/80.0000")}));
     run(QStringLiteral("select * from ZHANG_HU_BIAO"));
+    QVERIFY(w->Result_Is_Guarded());
     QCOMPARE(w->ZQuery1->RecordCount(), 2);
     w->Close_Form();
     QCOMPARE(accounts(), (QStringList{QStringLiteral("Bank/100.0000"), QStringLiteral("Cash/80.0000")}));

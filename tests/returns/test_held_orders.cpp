@@ -112,6 +112,10 @@ void TestHeldOrders::names_data()
     QTest::newRow("slash") << "a/b" << "";
     QTest::newRow("backslash") << "a\\b" << "";
     QTest::newRow("control character") << "a\tb" << "";
+    QTest::newRow("resource path") << "::@" << "";
+    QTest::newRow("resource folder") << ":/x" << "";
+    QTest::newRow("colon inside") << "a:b" << "";
+    QTest::newRow("one dot") << "." << "";
 }
 
 void TestHeldOrders::names()
@@ -122,6 +126,9 @@ void TestHeldOrders::names()
     QCOMPARE(Held_Order_Name_Of(typed, Held_Order_Now(), &refusal), name);
     QCOMPARE(refusal.isEmpty(), !name.isEmpty());
     QCOMPARE(Default_Held_Order_Name(QDateTime(QDate(2024, 1, 31), QTime(15, 45, 2))), QStringLiteral("20240131_154502"));
+    // A name found on disk is a file inside the folder, whatever it holds.
+    const QString folder = QDir(Held_Orders_Folder()).absolutePath() + QLatin1Char('/');
+    QCOMPARE(Held_Order_Path(typed), folder + typed + QStringLiteral(".ord"));
 }
 
 void TestHeldOrders::holdWritesTheSaleAndEmptiesIt()
@@ -158,7 +165,9 @@ void TestHeldOrders::holdKeepsTheSaleWhenNothingIsWritten_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("cancelled") << "" << true << "";
     QTest::newRow("name up a folder") << "../x" << false
-                                      << "单据名称不能含有“/”、“\\”、“..”或控制字符，请重新挂单。";
+                                      << "单据名称不能含有“/”、“\\”、“:”、“..”或控制字符，请重新挂单。";
+    QTest::newRow("name read as a resource") << "::@" << false
+                                             << "单据名称不能含有“/”、“\\”、“:”、“..”或控制字符，请重新挂单。";
     QTest::newRow("file cannot be written") << "busy" << false << "要导出的文件正在使用，请关闭文件后重新导入。";
 }
 
