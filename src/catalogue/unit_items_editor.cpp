@@ -90,16 +90,10 @@ void setRed(QLineEdit* box, bool red)
 
 void TForm_Items::buildEditor()
 {
-    TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
-    auto* pageLayout = new QVBoxLayout(TabSheet_Add);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* area = Make<QWidget>(TabSheet_Add, "Panel_Area");
-    pageLayout->addWidget(area, 1);
-
-    Panel_Center = Make<QWidget>(area, "Panel_Center");
-    auto* center = new QHBoxLayout(Panel_Center);
-    auto* inputs = new QGridLayout;
-    center->addLayout(inputs);
+    QVBoxLayout* pageLayout = nullptr;
+    QHBoxLayout* center = nullptr;
+    QGridLayout* inputs = nullptr;
+    Add_Editor_Page(TabSheet_Add, Panel_Center, pageLayout, center, inputs);
 
     Edit_Tiao_Ma = itemEdit(Panel_Center, "Edit_Tiao_Ma");
     BitBtn_Repeat = itemButton(Panel_Center, "BitBtn_Repeat", QStringLiteral(">>"));

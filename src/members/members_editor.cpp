@@ -175,13 +175,7 @@ void Tform_members::buildEditor()
                                                          {ComboBox_CHENG_SHI, "CHENG_SHI"},
                                                          {ComboBox_SHENG_FEN, "SHENG_FEN"},
                                                          {ComboBox_GUO_JIA, "GUO_JIA"}};
-    for (const auto& p : picks) {
-        QComboBox* combo = p.first;
-        combo->setProperty("pickColumn", QString::fromLatin1(p.second));
-        m_pickCombos << combo;
-        combo->installEventFilter(this);
-        connect(combo, &QComboBox::activated, this, [this, combo](int index) { Pick_Combo_Select(combo, index); });
-    }
+    Setup_Pick_Combos(this, picks, m_pickCombos, [this](QComboBox* combo, int index) { Pick_Combo_Select(combo, index); });
 
     Set_Hint(Edit_KA_HAO, QStringLiteral("在此输入或扫描会员卡面上的会员卡号，若没有会员卡，也可以输入一个自编数字为会员卡号，然后用[打印标签]功能打印出来，做为会员卡。按Tab或Enter转到下一个输入框。"));
     Set_Hint(BitBtn_Save, QStringLiteral("点击此按钮，保存当前会员资料，返回会员资料列表。快捷键：End。"));

@@ -271,16 +271,10 @@ void Tform_employees::buildPopupMenu()
 
 void Tform_employees::buildEditor()
 {
-    TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
-    auto* pageLayout = new QVBoxLayout(TabSheet_Add);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* area = Make<QWidget>(TabSheet_Add, "Panel_Area");
-    pageLayout->addWidget(area, 1);
-
-    Panel_Center = Make<QWidget>(area, "Panel_Center");
-    auto* center = new QHBoxLayout(Panel_Center);
-    auto* inputs = new QGridLayout;
-    center->addLayout(inputs);
+    QVBoxLayout* pageLayout = nullptr;
+    QHBoxLayout* center = nullptr;
+    QGridLayout* inputs = nullptr;
+    Add_Editor_Page(TabSheet_Add, Panel_Center, pageLayout, center, inputs);
 
     // Visible inputs, in tab order.
     Edit_DAI_MA = lineEdit(Panel_Center, "Edit_DAI_MA");
@@ -360,13 +354,7 @@ void Tform_employees::buildEditor()
                                                          {ComboBox_SHENG_FEN, "SHENG_FEN"},
                                                          {ComboBox_CHENG_SHI, "CHENG_SHI"},
                                                          {ComboBox_GUO_JIA, "GUO_JIA"}};
-    for (const auto& p : picks) {
-        QComboBox* combo = p.first;
-        combo->setProperty("pickColumn", QString::fromLatin1(p.second));
-        m_pickCombos << combo;
-        combo->installEventFilter(this);
-        connect(combo, &QComboBox::activated, this, [this, combo](int index) { Pick_Combo_Select(combo, index); });
-    }
+    Setup_Pick_Combos(this, picks, m_pickCombos, [this](QComboBox* combo, int index) { Pick_Combo_Select(combo, index); });
     ComboBox_SHENG_RI_NIAN->installEventFilter(this);
 
     // Rights: 14 rows of two boxes; the others hidden below them.

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QGridLayout>
 #include <QPixmap>
 #include <QLabel>
 #include <QImage>
@@ -253,6 +254,20 @@ void TListWindow::Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>
         const QString name = b->objectName();
         connect(b, &QPushButton::clicked, this, [save, name] { save(name); });
     }
+}
+
+void TListWindow::Add_Editor_Page(QWidget*& page, QWidget*& center, QVBoxLayout*& column, QHBoxLayout*& row,
+                                  QGridLayout*& inputs)
+{
+    page = Add_Page("TabSheet_Add", QStringLiteral("添加"));
+    column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* area = Make<QWidget>(page, "Panel_Area");
+    column->addWidget(area, 1);
+    center = Make<QWidget>(area, "Panel_Center");
+    row = new QHBoxLayout(center);
+    inputs = new QGridLayout;
+    row->addLayout(inputs);
 }
 
 void TListWindow::Show_Picture(QLabel* box, const QImage& picture)

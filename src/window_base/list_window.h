@@ -84,7 +84,9 @@
 
 class QAction;
 class QBoxLayout;
+class QGridLayout;
 class QHBoxLayout;
+class QVBoxLayout;
 class QImage;
 class QLabel;
 class QMenu;
@@ -263,6 +265,12 @@ protected:
     // the box's rule); each of saves runs save with its object name.
     void Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>& buttons, const QList<QPushButton*>& saves,
                              const std::function<void(const QString&)>& save);
+    // The editor page TabSheet_Add ("添加") as the list windows lay it out:
+    // a column without margins (column) whose area (Panel_Area) takes the
+    // room, and in it Panel_Center, a row (row) that begins with the grid of
+    // the inputs (inputs).
+    void Add_Editor_Page(QWidget*& page, QWidget*& center, QVBoxLayout*& column, QHBoxLayout*& row,
+                         QGridLayout*& inputs);
     // A picture box of an editor page shows the picture (nothing for a null one).
     static void Show_Picture(QLabel* box, const QImage& picture);
     // A page of PageControl1 (its tab is never shown).

@@ -7,6 +7,18 @@
 #include <QComboBox>
 #include <QVariant>
 
+void Setup_Pick_Combos(QObject* window, const QList<QPair<QComboBox*, const char*>>& picks, QList<QComboBox*>& combos,
+                       const std::function<void(QComboBox* combo, int index)>& chosen)
+{
+    for (const auto& p : picks) {
+        QComboBox* combo = p.first;
+        combo->setProperty("pickColumn", QString::fromLatin1(p.second));
+        combos << combo;
+        combo->installEventFilter(window);
+        QObject::connect(combo, &QComboBox::activated, window, [combo, chosen](int index) { chosen(combo, index); });
+    }
+}
+
 QString Pick_Column(const QComboBox* combo)
 {
     return combo ? combo->property("pickColumn").toString() : QString();

@@ -6,10 +6,18 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QPair>
 #include <QStringList>
+#include <functional>
 
 class Connection;
 class QComboBox;
+
+// Makes each combo a pick combo of its list (the "pickColumn" property),
+// appends it to combos, lets window watch its events and makes choosing an
+// entry run chosen.
+void Setup_Pick_Combos(QObject* window, const QList<QPair<QComboBox*, const char*>>& picks, QList<QComboBox*>& combos,
+                       const std::function<void(QComboBox* combo, int index)>& chosen);
 
 // The list a pick combo shows ("" for none).
 QString Pick_Column(const QComboBox* combo);
