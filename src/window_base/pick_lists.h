@@ -11,6 +11,7 @@
 #include <functional>
 
 class Connection;
+class QObject;
 class QComboBox;
 
 // Makes each combo a pick combo of its list (the "pickColumn" property),
