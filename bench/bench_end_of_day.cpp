@@ -1,10 +1,10 @@
 // The end-of-day window on a big sale history: N sale lines (1,000,000 by
 // default) over a year, four lines to a receipt, one payment row each.
 // - one day's search (the receipt list, its totals, the takings, the day
-//   lines and their totals) until the lists show their first rows and until
-//   every box is filled (a list bigger than its first page reads its totals
-//   after its rows), beside the same statements run bare, in alternating
-//   rounds;
+//   lines and their totals) until the lists' first rows are painted and
+//   until every box is filled (a list bigger than its first page reads its
+//   totals after its rows, on a connection of its own), beside the plainest
+//   statements that give the same rows and figures, in alternating rounds;
 // - the search over this month ("本月") and over every date ("所有") the same
 //   way, with the resident memory.
 // Not a test; run by hand (offscreen is fine):
@@ -19,6 +19,8 @@
 #include "core/sql.h"
 #include "reports/end_of_day_rules.h"
 #include "reports/unit_end_of_day.h"
+
+#include "bench_shop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -86,46 +88,34 @@ void Open_Database(QTemporaryDir& dir)
     Load_Global_Settings();
 }
 
-// The statements of one search, run bare: each list's first rows and each
-// aggregate, as the window sends them.
-QSqlQuery Run_Bare(Connection& c, const QString& sql, const QVariantMap& params)
-{
-    QVariantList values;
-    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
-    return Sql_Exec(c, positional, values);
-}
-
+// The plainest statements that do one search's work, read as the engine
+// gives them: the receipt list's first page (one row per receipt), the day
+// lines' first page, the count and sums the boxes show, and the takings.
 bool Show_Steps = false;
 
-void Bare_Search(Connection& c, const Day_Filter& filter, const Day_Clause& clause)
+void Bare_Search(Connection& c, const Day_Filter& filter)
 {
     QElapsedTimer step;
     step.start();
     auto mark = [&](const char* what) {
         if (Show_Steps) QTextStream(stdout) << "    " << what << ": " << step.restart() << " ms\n";
     };
-    auto firstRows = [&](const QString& sql) {
-        QSqlQuery q = Run_Bare(c, sql, clause.params);
-        for (int n = 0; n < Paged_First_Rows && q.next(); ++n) {
-        }
-    };
-    auto one = [&](const QString& sql) {
-        QSqlQuery q = Run_Bare(c, sql, clause.params);
-        q.next();
-    };
-    firstRows(Receipt_List_Sql(clause, false));
+    const QVariantList range{filter.from, filter.to};
+    Bench_Read(c, QStringLiteral("select LIU_SHUI_HAO, sum(SHU_LIANG), sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO "
+                                 "where RI_QI>=? and RI_QI<=? group by LIU_SHUI_HAO"),
+               range, Paged_First_Rows);
     mark("receipt list, first rows");
-    one(Receipt_List_Totals_Sql(clause, false));
-    mark("receipt list totals");
-    firstRows(All_Lines_Sql(clause));
+    Bench_Read(c, QStringLiteral("select * from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? order by ID"), range,
+               Paged_First_Rows);
     mark("day lines, first rows");
-    // Over every date the receipt list's totals hold the lines' too.
-    if (!clause.everyDate) {
-        one(Line_Totals_Sql(clause.where));
-        mark("day line totals");
-    }
-    // The takings by tender are the window's own statements (one function).
-    Compute_Day_Takings(c, filter);
+    Bench_Read(c, QStringLiteral("select count(distinct LIU_SHUI_HAO), count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E), "
+                                 "sum(CHENG_BEN_JIN_E), sum(LI_RUN_JIN_E), sum(TI_CHENG_JIN_E) from XIAO_SHOU_BIAO "
+                                 "where RI_QI>=? and RI_QI<=?"),
+               range);
+    mark("totals");
+    Bench_Read(c, QStringLiteral("select sum(XIAN_JIN_JIN_E), sum(XIN_YONG_KA_JIN_E), sum(CHU_ZHI_KA_JIN_E), "
+                                 "sum(JIE_JI_KA_JIN_E), sum(ZHI_PIAO_JIN_E) from ZHI_FU_BIAO where RI_QI>=? and RI_QI<=?"),
+               range);
     mark("takings");
 }
 
@@ -144,7 +134,8 @@ int main(int argc, char** argv)
     fill.start();
     Fill_History(c, lines);
     Ensure_Lookup_Indexes(c);
-    out << "sale lines: " << lines << " (filled in " << fill.elapsed() / 1000 << " s)\n";
+    out << "sale lines: " << lines << " (filled in " << fill.elapsed() / 1000 << " s); " << Bench_Database_Size(c)
+        << "; load " << Bench_Load() << "\n";
     out.flush();
 
     auto* w = new Tform_end_of_day;
@@ -156,24 +147,25 @@ int main(int argc, char** argv)
 
     auto measure = [&](const char* what, const std::function<void()> setUp) {
         setUp();
-        const Day_Clause clause = Day_List_Clause(w->Current_Filter(true));
-        const Day_Filter takings = w->Current_Filter(false);
+        const Day_Filter takings = w->Current_Filter(true);
         QList<double> bare, rows, window;
+        Bare_Search(c, takings);   // untimed: learns the statements' columns
         for (int run = 0; run < 5; ++run) {
             Show_Steps = run == 0;
             auto timeBare = [&] {
                 QElapsedTimer t;
                 t.start();
-                Bare_Search(c, takings, clause);
+                Bare_Search(c, takings);
                 bare << t.nsecsElapsed() / 1e6;
             };
             auto timeWindow = [&] {
                 QElapsedTimer t;
                 t.start();
                 w->BitBtn_SearchClick();
-                rows << t.nsecsElapsed() / 1e6;
-                w->Complete_Totals();
+                // Timed to the rows painted; the totals follow the rows.
                 QCoreApplication::processEvents();
+                rows << t.nsecsElapsed() / 1e6;
+                while (w->Totals_Pending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 window << t.nsecsElapsed() / 1e6;
             };
             if (run % 2 == 0) {
@@ -186,7 +178,7 @@ int main(int argc, char** argv)
         }
         out << what << "\n"
             << "  bare statements, median: " << QString::number(Median(bare), 'f', 1) << " ms\n"
-            << "  window, first rows shown, median: " << QString::number(Median(rows), 'f', 1) << " ms"
+            << "  window, first rows painted, median: " << QString::number(Median(rows), 'f', 1) << " ms"
             << " (ratio " << QString::number(Median(rows) / Median(bare), 'f', 2) << ")\n"
             << "  window, every box filled, median: " << QString::number(Median(window), 'f', 1) << " ms"
             << " (ratio " << QString::number(Median(window) / Median(bare), 'f', 2) << ")\n"
@@ -204,25 +196,6 @@ int main(int argc, char** argv)
         // The month of the sample day (the history is in 2026).
         w->Set_Dates(QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), 1).addMonths(1).addDays(-1));
     });
-    // Every date as the search ran it before: the date index and one sort
-    // of every line for the receipt list and again for its totals (once).
-    {
-        const int all = w->ComboBox_Date->findText(QStringLiteral("所有"));
-        if (all >= 0) {
-            w->ComboBox_Date->setCurrentIndex(all);
-            w->ComboBox_DateSelect();
-        }
-        Day_Clause old = Day_List_Clause(w->Current_Filter(true));
-        old.everyDate = false;
-        old.where.replace(QStringLiteral("RI_QI+0"), QStringLiteral("RI_QI"));
-        Show_Steps = true;
-        QElapsedTimer t;
-        t.start();
-        Bare_Search(c, w->Current_Filter(false), old);
-        out << "every date (所有), the statements of the search before: " << QString::number(t.nsecsElapsed() / 1e6, 'f', 1)
-            << " ms\n";
-        out.flush();
-    }
     measure("every date (所有)", [&] {
         const int all = w->ComboBox_Date->findText(QStringLiteral("所有"));
         if (all >= 0) {

@@ -8,6 +8,8 @@
 // - the status-line total of a sale-line list of one month (1,000,000 lines
 //   in that month, 100,000 in the month before) against the bare aggregate
 //   over the same WHERE.
+// The item window opened from the main window's menu on a made shop, and
+// its search, are measured by bench_big_shop.
 // Prints the medians and their ratios. Not a test; run by hand:
 //   QT_QPA_PLATFORM=offscreen bench_item_list [item count ...]
 #include "widgets/app_setup.h"
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -95,15 +98,19 @@ Open_Figures Item_List_Open(Connection& c, int rounds)
 {
     QList<double> bare, list, painted;
     double resident = 0;
+    const QString bareSql = QStringLiteral("SELECT FIRST %1 * FROM SHANG_PIN_BIAO ORDER BY ID").arg(Paged_First_Rows);
+    // The columns learnt once, outside the timings: the driver answers
+    // record() with a catalogue query per money column, each in a
+    // transaction of its own, which is no part of reading the rows.
+    const int columns = Sql_Exec(c, bareSql).record().count();
     for (int r = 0; r < rounds; ++r) {
         {
             QElapsedTimer t;
             t.start();
-            QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT FIRST %1 * FROM SHANG_PIN_BIAO ORDER BY ID").arg(Paged_First_Rows));
+            QSqlQuery q(c.database());
+            q.setForwardOnly(true);
+            q.exec(bareSql);
             int rows = 0;
-            // The columns asked once: the driver answers record() with a
-            // catalogue query per money column, each in a transaction of its own.
-            const int columns = q.record().count();
             while (q.next()) {
                 for (int i = 0; i < columns; ++i) (void)q.value(i);
                 ++rows;

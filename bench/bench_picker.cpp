@@ -1,8 +1,10 @@
 // The item picker on a catalogue of N items (100,000 and 1,000,000 by
 // default): opening it sorted by sales, a text search and a category click,
-// each until the first rows and the stock total are shown, beside the bare
-// statements (the first 100 rows in the same order, and the SUM over the same
-// rows) in the same run. Prints medians, their ratios and the resident memory.
+// each until the first rows and the stock total are painted, beside the
+// plainest statements that give the same rows, count and total (the first
+// 100 rows, read as the engine gives them; the picker's own statements are
+// not used there) in the same run, rounds alternating which side goes first.
+// Prints medians, their ratios, the database's size and the resident memory.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_picker [count ...]
 #include "widgets/app_setup.h"
@@ -25,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include "bench_shop.h"
 #include <algorithm>
 #include <functional>
 
@@ -64,23 +68,14 @@ void Fill_Items(Connection& c, int count)
     Sql_Exec(c, QStringLiteral("update SHU_XING_BIAO set LEI_BIE=?"), {names.join(QStringLiteral("\r\n"))});
 }
 
-// The bare statements of one list: its first 100 rows and its total.
-double Bare(Connection& c, const Picker_List_Filter& filter)
+// The plainest statements that give a list's first rows, its count and its
+// stock total (not the picker's own), read as the engine gives them.
+double Bare(Connection& c, const QString& rowsSql, const QString& totalSql, const QVariantList& params)
 {
     QElapsedTimer t;
     t.start();
-    QVariantMap params;
-    QSqlQuery rows(c.database());
-    rows.prepare(Item_List_Statement(filter, 100, &params));
-    for (auto it = params.begin(); it != params.end(); ++it) rows.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!rows.exec()) qFatal("%s", qPrintable(rows.lastError().text()));
-    int n = 0;
-    while (rows.next()) ++n;
-    params.clear();
-    QSqlQuery total(c.database());
-    total.prepare(Item_List_Total_Statement(filter, &params));
-    for (auto it = params.begin(); it != params.end(); ++it) total.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!total.exec() || !total.next()) qFatal("%s", qPrintable(total.lastError().text()));
+    Bench_Read(c, rowsSql, params, 100);
+    if (!totalSql.isEmpty()) Bench_Read(c, totalSql, params);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -115,18 +110,36 @@ void Run(int count, int rounds)
     Case search{QStringLiteral("search \"ITEM 4242\""), {}, {}};
     Case category{QStringLiteral("category CAT7"), {}, {}};
     long rss = 0;
+    const QString text = QStringLiteral("ITEM 4242");
+    auto bareOpen = [&] {
+        return Bare(c, QStringLiteral("select * from SHANG_PIN_BIAO where ZHUANG_TAI=1 order by XIAO_SHOU_SHU_LIANG desc"),
+                    QStringLiteral("select count(*), sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where ZHUANG_TAI=1"), {});
+    };
+    auto bareSearch = [&] {
+        return Bare(c, QStringLiteral("select S.*, count(*) over (), sum(KU_CUN_SHU_LIANG) over () from SHANG_PIN_BIAO S "
+                                      "where TIAO_MA containing ? or PIN_MING containing ? or DAN_WEI containing ? or "
+                                      "GUI_GE containing ? or LEI_BIE containing ?"),
+                    QString(), {text, text, text, text, text});
+    };
+    auto bareCategory = [&] {
+        return Bare(c, QStringLiteral("select * from SHANG_PIN_BIAO where UPPER(LEI_BIE)=UPPER(?) and ZHUANG_TAI=1 "
+                                      "order by XIAO_SHOU_SHU_LIANG desc"),
+                    QStringLiteral("select count(*), sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where UPPER(LEI_BIE)=UPPER(?) "
+                                   "and ZHUANG_TAI=1"),
+                    {QStringLiteral("CAT7")});
+    };
+    // Untimed once: the statements' columns are learnt outside the timings.
+    bareOpen();
+    bareSearch();
+    bareCategory();
     for (int r = 0; r < rounds; ++r) {
-        Picker_List_Filter all;
-        all.bySales = true;
-        open.bare << Bare(c, all);
-        Picker_List_Filter text = all;
-        text.mode = Picker_List_Filter::Mode::Search;
-        text.text = QStringLiteral("ITEM 4242");
-        search.bare << Bare(c, text);
-        Picker_List_Filter cat = all;
-        cat.mode = Picker_List_Filter::Mode::Category;
-        cat.text = QStringLiteral("CAT7");
-        category.bare << Bare(c, cat);
+        auto bareRound = [&] {
+            open.bare << bareOpen();
+            search.bare << bareSearch();
+            category.bare << bareCategory();
+        };
+        // Rounds alternate which side goes first.
+        if (r % 2 == 0) bareRound();
 
         QElapsedTimer t;
         t.start();
@@ -138,7 +151,7 @@ void Run(int count, int rounds)
         rss = std::max(rss, Resident_Kb());
 
         t.restart();
-        picker->Edit_Search_Text->setText(QStringLiteral("ITEM 4242"));
+        picker->Edit_Search_Text->setText(text);
         picker->BitBtn_SearchClick();
         QCoreApplication::processEvents();
         search.picker << t.nsecsElapsed() / 1e6;
@@ -150,7 +163,9 @@ void Run(int count, int rounds)
         category.picker << t.nsecsElapsed() / 1e6;
         rss = std::max(rss, Resident_Kb());
         delete picker;
+        if (r % 2 == 1) bareRound();
     }
+    out << "  " << Bench_Database_Size(c) << "; load " << Bench_Load() << "\n";
     for (const Case* k : {&open, &search, &category}) {
         const double b = Median(k->bare), pk = Median(k->picker);
         out << "  " << k->name << ": bare " << QString::number(b, 'f', 1) << " ms, picker "

@@ -1,8 +1,9 @@
 // The statistics window on N sale lines in date order (1,000,000 by default)
 // over 100,000 items, a payment row for every third line and 100,000
 // members: each tab's search for one month (its grid's first rows, then
-// with its totals and status line) beside the bare statement of the same search opened in
-// the same run (the first rows read), in alternating rounds; and the stock
+// with its totals and status line), timed to the rows painted, beside the
+// tab's grouped statement read bare (its first page as the engine gives it,
+// not through the program's dataset) in the same run, in alternating rounds; and the stock
 // tab's first rows and totals. Prints medians and ratios. Not a test; run
 // by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_reports [lines]
@@ -15,6 +16,8 @@
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
 #include "reports/unit_reports.h"
+
+#include "bench_shop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -100,6 +103,7 @@ int main(int argc, char** argv)
     for (int page = 0; page < Tform_reports::Page_Count; ++page) w->Show_Report_Page(page);
     // A result bigger than the first page shows its rows first and reads its
     // totals next: both times are printed, each beside the bare statement.
+    out << Bench_Database_Size(c) << "; load " << Bench_Load() << "\n";
     out << "tab              first rows ms  +totals ms   bare ms   ratio  ratio+totals   rows\n";
     const int rounds = 5;
     for (int page = 0; page < Tform_reports::Page_Count; ++page) {
@@ -116,20 +120,23 @@ int main(int argc, char** argv)
                 QElapsedTimer e;
                 e.start();
                 w->Search_Click(page);
-                search << e.nsecsElapsed() / 1e6;
-                w->Complete_Totals(page);
+                // Timed to the rows painted; the totals follow on a
+                // connection of their own.
                 QCoreApplication::processEvents();
+                search << e.nsecsElapsed() / 1e6;
+                while (t.totalsPending) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 complete << e.nsecsElapsed() / 1e6;
             };
+            // The plainest statement of the same work: the tab's one grouped
+            // SELECT, its first page read as the engine gives it.
+            const Report_Statement st = Build_Report_Statement(w->Tab_Search(page), w->Tab_Controls(page));
+            QVariantList values;
+            const QString positional = Sql_Positional(st.sql, [&](const QString& name) { values << st.params.value(name); });
+            if (r == 0) Bench_Read(c, positional, values, Paged_First_Rows);   // untimed: learns the columns
             auto timeBare = [&] {
-                const Report_Statement st = Build_Report_Statement(w->Tab_Search(page), w->Tab_Controls(page));
                 QElapsedTimer e;
                 e.start();
-                TZQuery q;
-                q.SetPaged(true);
-                q.SetSQL(st.sql);
-                q.SetParams(st.params);
-                q.Open();
+                Bench_Read(c, positional, values, Paged_First_Rows);
                 bare << e.nsecsElapsed() / 1e6;
             };
             if (r % 2 == 0) { timeSearch(); timeBare(); } else { timeBare(); timeSearch(); }
@@ -156,8 +163,8 @@ int main(int argc, char** argv)
             QElapsedTimer e;
             e.start();
             w->Search_Click(Tform_reports::Inventorys);
-            w->Complete_Totals(Tform_reports::Inventorys);
             QCoreApplication::processEvents();
+            while (t.totalsPending) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             times << e.nsecsElapsed() / 1e6;
         }
         out << "stock tab, all " << t.rows << " rows: first rows and totals " << Ms(Median(times)) << " ms (goal < 1000)\n";

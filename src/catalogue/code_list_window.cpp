@@ -5,6 +5,7 @@
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
+#include "widgets/text_limits.h"
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
 #include "widgets/lookups.h"
@@ -143,6 +144,8 @@ void TCode_List_Window::buildEditor()
     }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     Use_Focus_Colors({Key_Edit, Edit_BEI_ZHU});
+    Bind_Text_Column(Key_Edit, m_texts.table, m_texts.keyField, m_texts.keyLabel);
+    Bind_Text_Column(Edit_BEI_ZHU, m_texts.table, QStringLiteral("BEI_ZHU"), QStringLiteral("备注"));
 }
 
 QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& caption, QGridLayout* grid, int row)
@@ -308,6 +311,7 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
     const bool adding = Adding();
     if (!adding && !List_Has_Rows()) return false;
     Connection& c = List_Query->GetConnection();
+    if (!Check_Text_Columns(c, Group_Box)) return false;
     const int id = adding ? 0 : List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     // The code once, letter case ignored; the edited row itself excluded.
     const QString& duplicate = m_texts.duplicateSql;

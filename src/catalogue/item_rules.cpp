@@ -1,6 +1,7 @@
 #include "catalogue/item_rules.h"
 
 #include "widgets/lookups.h"
+#include "core/lookup_sql.h"
 #include "core/unit_money.h"
 
 #include <QRegularExpression>
@@ -66,8 +67,8 @@ QString Item_List_Where(const Item_List_Filter& f, QVariantList& params)
     QStringList conditions;
     const QString warehouse = f.warehouse.trimmed();
     if (!warehouse.isEmpty() && warehouse != All_Warehouses_Text) {
-        conditions << QStringLiteral("UPPER(CANG_KU)=UPPER(?)");
-        params << warehouse;
+        conditions << QStringLiteral("UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
+        params << Lookup_Sql::Text(warehouse);
     }
     if (f.hideZeroStock) conditions << QStringLiteral("KU_CUN_SHU_LIANG<>0");
     if (f.lowStock) conditions << QStringLiteral("KU_CUN_SHU_LIANG<=KU_CUN_XIA_XIAN");
@@ -79,19 +80,19 @@ QString Item_List_Where(const Item_List_Filter& f, QVariantList& params)
         params << *f.expiresBy;
     }
     if (!f.category.isEmpty()) {
-        conditions << QStringLiteral("LEI_BIE=?");
-        params << f.category;
+        conditions << QStringLiteral("LEI_BIE=CAST(? AS VARCHAR(8191))");
+        params << Lookup_Sql::Text(f.category);
     }
     if (!f.supplier.isEmpty()) {
-        conditions << QStringLiteral("GONG_YING_SHANG=?");
-        params << f.supplier;
+        conditions << QStringLiteral("GONG_YING_SHANG=CAST(? AS VARCHAR(8191))");
+        params << Lookup_Sql::Text(f.supplier);
     }
     const QString text = f.searchText.trimmed();
     if (!text.isEmpty() && !f.searchFields.isEmpty()) {
         QStringList any;
         for (const QString& field : f.searchFields) {
-            any << QStringLiteral("(") + field + QStringLiteral(" containing ?)");
-            params << text;
+            any << QStringLiteral("(") + field + QStringLiteral(" containing CAST(? AS VARCHAR(8191)))");
+            params << Lookup_Sql::Text(text);
         }
         conditions << QStringLiteral("(") + any.join(QStringLiteral(" or ")) + QStringLiteral(")");
     }

@@ -7,6 +7,7 @@
 #include "window_base/batch_changes.h"
 
 #include "core/user_texts.h"
+#include "core/lookup_sql.h"
 #include "core/dialogs.h"
 #include "widgets/lookups.h"
 #include "core/pinyin.h"
@@ -169,8 +170,8 @@ bool TForm_Items::batchTax(const QString& column, int number)
     if (!Input_Box(QStringLiteral("批量税率") + n, QStringLiteral("请输入税率") + n + QStringLiteral("名称："), typed))
         return false;
     const QString name = typed.trimmed();
-    QSqlQuery q = Sql_Exec(connection(), QStringLiteral("Select ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(?)"),
-                           {name});
+    QSqlQuery q = Sql_Exec(connection(), QStringLiteral("Select ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                           {Lookup_Sql::Text(name)});
     if (!Fetch_Next(q)) {
         Show_Message(QStringLiteral("此税率名称不存在。"));
         return false;

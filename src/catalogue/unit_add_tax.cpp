@@ -7,6 +7,7 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
+#include "widgets/text_limits.h"
 #include "window_base/module_form.h"
 
 #include <QCheckBox>
@@ -60,6 +61,8 @@ Tform_add_tax::Tform_add_tax(QWidget* parent) : QDialog(parent)
     grid->addLayout(buttons, 4, 0, 1, 2);
     Edit_MING_CHENG->setMinimumWidth(260);
 
+    Bind_Text_Columns(QStringLiteral("SHUI_LV_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("名称")},
+                                                       {Edit_BEI_ZHU, "BEI_ZHU", QStringLiteral("备注")}});
     connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 }
@@ -80,6 +83,7 @@ bool Tform_add_tax::BitBtn_OKClick()
     if (!Tax_List || !Tax_List->Active()) return false;
     const bool editing = CheckBox_Edit->isChecked();
     Connection& c = Tax_List->GetConnection();
+    if (!Check_Text_Columns(c, this)) return false;
     try {
         QString sql = QStringLiteral("select ID from SHUI_LV_BIAO where UPPER(MING_CHENG)=UPPER(?)");
         QVariantList params{name};

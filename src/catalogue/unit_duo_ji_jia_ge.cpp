@@ -6,6 +6,7 @@
 #include "window_base/module_form.h"
 
 #include "core/user_texts.h"
+#include "core/lookup_sql.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
@@ -157,8 +158,8 @@ void TForm_DUO_JI_JIA_GE::listTiers()
     if (barcode.isEmpty()) {
         q->SetSQL(QStringLiteral("select *  from DUO_JI_JIA_GE_BIAO "));
     } else {
-        q->SetSQL(QStringLiteral("select *  from DUO_JI_JIA_GE_BIAO WHERE UPPER(TIAO_MA)=UPPER(:TIAO_MA)"));
-        q->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(barcode);
+        q->SetSQL(QStringLiteral("select *  from DUO_JI_JIA_GE_BIAO WHERE UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))"));
+        q->ParamByName(QStringLiteral("TIAO_MA"))->SetValue(Lookup_Sql::Text(barcode));
     }
     q->Open();
 }
@@ -193,8 +194,8 @@ void TForm_DUO_JI_JIA_GE::Edit_TIAO_MAExit()
 {
     const QString barcode = Edit_TIAO_MA->text().trimmed();
     if (barcode.isEmpty()) return;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select first 2 PIN_MING from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?)"),
-                           {barcode});
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select first 2 PIN_MING from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                           {Lookup_Sql::Text(barcode)});
     QStringList names;
     while (Fetch_Next(q)) names << q.value(0).toString();
     if (names.size() == 1) Edit_PIN_MING->setText(names.constFirst());
@@ -228,8 +229,9 @@ bool TForm_DUO_JI_JIA_GE::Button1Click()
     int rowsFound = 0;
     QVariant itemId;
     if (!Edit_ID->text().trimmed().isEmpty() && !barcode.isEmpty()) {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select first 2 ID, PIN_MING from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?)"),
-                               {barcode});
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select first 2 ID, PIN_MING from SHANG_PIN_BIAO "
+                                                 "where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                               {Lookup_Sql::Text(barcode)});
         while (Fetch_Next(q)) {
             ++rowsFound;
             itemId = q.value(0);

@@ -9,13 +9,16 @@
 #include "core/document.h"
 #include "core/csv.h"
 #include "core/db_helpers.h"
+#include "core/lookup_sql.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/pinyin.h"
 #include "core/program_paths.h"
+#include "widgets/progress_window.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
+#include "core/sql_prepared.h"
 #include "core/unit_money.h"
 #include "widgets/unit_search.h"
 #include "widgets/widget_factory.h"
@@ -30,6 +33,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <limits>
+#include <memory>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -586,22 +591,74 @@ void TForm_Items::MenuItem_ZeroClick()
     if (Main_Window_Link* m = Main_Window()) m->Open_Zero_Form();
 }
 
-int TForm_Items::Fill_Search_Codes()
+int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress)
 {
-    Connection& c = connection();
-    QList<QPair<int, QString>> rows;
+    // Through the search-code index: no read of the items when none lacks
+    // its code (every later opening).
     {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, PIN_MING from SHANG_PIN_BIAO where JIAN_MA is null"));
-        while (Fetch_Next(q)) rows.append({q.value(0).toInt(), q.value(1).toString()});
+        QSqlQuery any = Sql_Exec(c, Lookup_Sql::Item_Without_Search_Code);
+        if (!Fetch_Next(any)) return 0;
     }
-    if (rows.isEmpty()) return 0;
-    Write_Document(c, [&] {
-        for (const auto& r : rows)
-            Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA=? where ID=?"),
-                     {Pinyin_Search_Code(r.second), r.first});
-    });
-    return int(rows.size());
+    const double keys = std::max(1.0, Sql_Value(c, QStringLiteral("select GEN_ID(S_SHANG_PIN_BIAO_ID, 0) from RDB$DATABASE")).toDouble());
+    // The codes are written by blocks of Fill_Block rows, one statement each.
+    // (100 rows: the block's input message stays under the engine's 64 KB.)
+    constexpr int Fill_Block = 100;
+    auto blockSql = [](int rows) {
+        QStringList inputs, updates;
+        for (int i = 0; i < rows; ++i) {
+            inputs << QStringLiteral("I%1 INTEGER = ?, C%1 VARCHAR(100) = ?").arg(i);
+            updates << QStringLiteral("UPDATE SHANG_PIN_BIAO SET JIAN_MA = :C%1 WHERE ID = :I%1;").arg(i);
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+             + updates.join(QLatin1Char(' ')) + QStringLiteral(" END");
+    };
+    const QString fullBlock = blockSql(Fill_Block);
+    int filled = 0;
+    qint64 at = std::numeric_limits<qint32>::min();
+    qint64 firstKey = 0;
+    bool first = true;
+    for (;;) {
+        // A range of keys at a time, each range one transaction: a fill cut
+        // short goes on where it stopped at the next opening.
+        QSqlQuery start = Sql_Exec(c, Lookup_Sql::Next_Key_From(QStringLiteral("SHANG_PIN_BIAO")), {at});
+        if (!Fetch_Next(start)) break;
+        const qint64 from = start.value(0).toLongLong();
+        if (first) firstKey = from;
+        first = false;
+        const qint64 last = std::min<qint64>(from + 49999, std::numeric_limits<qint32>::max());
+        QList<QPair<int, QString>> rows;
+        {
+            QSqlQuery q = Sql_Exec(c, Lookup_Sql::Items_Without_Search_Code_In_Key_Range, {from, last});
+            while (Fetch_Next(q)) rows.append({q.value(0).toInt(), q.value(1).toString()});
+        }
+        if (!rows.isEmpty()) {
+            Write_Document(c, [&] {
+                std::unique_ptr<Sql_Prepared> full;
+                for (int i = 0; i < rows.size(); i += Fill_Block) {
+                    const int n = std::min<int>(Fill_Block, int(rows.size()) - i);
+                    QVariantList values;
+                    for (int k = 0; k < n; ++k) {
+                        const QString code = Pinyin_Search_Code(rows[i + k].second).left(100);
+                        values << rows[i + k].first << (code.isNull() ? QStringLiteral("") : code);
+                    }
+                    if (n == Fill_Block) {
+                        if (!full) full = std::make_unique<Sql_Prepared>(c, fullBlock);
+                        full->run(values);
+                    } else {
+                        Sql_Prepared(c, blockSql(n)).run(values);
+                    }
+                }
+            });
+            filled += int(rows.size());
+        }
+        at = last + 1;
+        if (progress) progress(std::min(1.0, double(last + 1 - firstKey) / keys));
+        if (last >= std::numeric_limits<qint32>::max()) break;
+    }
+    return filled;
 }
+
+int TForm_Items::Fill_Search_Codes() { return Fill_Item_Search_Codes(connection()); }
 
 void TForm_Items::showEvent(QShowEvent* event)
 {
@@ -609,19 +666,20 @@ void TForm_Items::showEvent(QShowEvent* event)
     TIniFile ini(Program_Path(Sort_Ini));
     CheckBox_lei_bie->setChecked(ini.ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_lei_bie"), false));
     // Rows without a search code (written by older versions or imports) get
-    // theirs once. The first item tells (one look-up on the key): a database
-    // that was never filled has none on its first row either.
-    QSqlQuery first = Sql_Exec(connection(), QStringLiteral("select first 1 JIAN_MA from SHANG_PIN_BIAO order by ID"));
-    const bool missing = Fetch_Next(first) && first.value(0).isNull();
+    // theirs, once: the search-code index tells at once whether any row
+    // lacks its code, so later openings read no item.
+    QSqlQuery any = Sql_Exec(connection(), Lookup_Sql::Item_Without_Search_Code);
+    const bool missing = Fetch_Next(any);
     if (missing) {
         const QString caption = windowTitle();
         setWindowTitle(QStringLiteral("正在升级，请等待..."));
         if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            Fill_Search_Codes();
-        } catch (const DbError& e) {
-            Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
+            Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
+            Fill_Item_Search_Codes(connection(), [&progress](double done) { progress.Step(done); });
+        } catch (const DbError&) {
+            Show_Message(QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。"), QString(), DialogIcon::Error);
         }
         QApplication::restoreOverrideCursor();
         if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);

@@ -18,11 +18,13 @@
 #include "window_base/list_window.h"
 #include "window_base/module_entries.h"
 
+#include "core/connection.h"
 #include "core/currency.h"
 
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +34,13 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class TMemDataset;
+
+// Gives every item without a pinyin search code (JIAN_MA NULL) the code of
+// its name, by ranges of keys (a transaction each) and blocks of rows (one
+// statement each); progress (if given) hears the share of keys passed. Finds
+// the rows to fill through the search-code index first: nothing is read when
+// none lacks its code. Returns the rows filled.
+int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress = {});
 
 class TForm_Items : public TListWindow, public Items_Entries {
     Q_OBJECT

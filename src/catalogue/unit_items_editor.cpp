@@ -15,6 +15,8 @@
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
+#include "widgets/text_limits.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
@@ -297,6 +299,20 @@ void TForm_Items::buildEditor()
     Use_Focus_Colors({Edit_Tiao_Ma, Edit_Pin_Ming, Edit_HUO_HAO, ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie,
                       ComboBox_Gong_Ying_Shang, Edit_Shu_Liang, Edit_Jin_Jia, Edit_Ling_Shou_Jia, Edit_Hui_Yuan_Jia,
                       Edit_Pi_Fa_Jia, Edit_Ku_Cun_Xia_Xian, Edit_Ti_Cheng, Edit_Ji_Fen});
+    Bind_Text_Columns(QStringLiteral("SHANG_PIN_BIAO"),
+                      {{Edit_Tiao_Ma, "TIAO_MA", QStringLiteral("条码")},
+                       {Edit_Pin_Ming, "PIN_MING", QStringLiteral("品名")},
+                       {Edit_HUO_HAO, "HUO_HAO", QStringLiteral("货号")},
+                       {ComboBox_Dan_Wei, "DAN_WEI", QStringLiteral("单位/颜色")},
+                       {Combobox_Gui_Ge, "GUI_GE", QStringLiteral("规格/尺码")},
+                       {ComboBox_Lei_Bie, "LEI_BIE", QStringLiteral("类别")},
+                       {ComboBox_Gong_Ying_Shang, "GONG_YING_SHANG", QStringLiteral("供应商")},
+                       {ComboBox_Pin_Pai, "PIN_PAI", QStringLiteral("品牌")},
+                       {ComboBox_Yan_Se, "YAN_SE", QStringLiteral("颜色")},
+                       {ComboBox_CHI_MA, "CHI_MA", QStringLiteral("尺码")},
+                       {ComboBox_CAI_ZHI, "CAI_ZHI", QStringLiteral("材质")},
+                       {ComboBox_CHAN_DI, "CHAN_DI", QStringLiteral("产地")},
+                       {Edit_Bei_Zhu, "BEI_ZHU", QStringLiteral("备注")}});
 }
 
 void TForm_Items::buildSizeGrid(QWidget* parent)
@@ -675,12 +691,12 @@ void TForm_Items::Edit_Tiao_MaExit()
         return;
     }
     BitBtn_Repeat->setText(QStringLiteral(">>"));
-    QString sql = QStringLiteral("select count(*) From SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(?)");
-    QVariantList params{barcode};
+    QString sql = QStringLiteral("select count(*) From SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))");
+    QVariantList params{Lookup_Sql::Text(barcode)};
     const QString warehouse = ComboBox_CANG_KU->currentText().trimmed();
     if (!ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text
         && warehouse != Add_Entry_Text) {
-        sql += QStringLiteral(" AND UPPER(CANG_KU)=UPPER(?)");
+        sql += QStringLiteral(" AND UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
         params << warehouse;
     }
     const int rows = Sql_Value(connection(), sql, params).toInt();
@@ -872,6 +888,7 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
         if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
         return false;
     }
+    if (!Check_Text_Columns(connection(), Panel_Center)) return false;
     Edit_Shu_Liang->setEnabled(true);
     const bool adding = Add_Mode();
     if (MemDataset1->State() == dsEdit || MemDataset1->State() == dsInsert) MemDataset1->Post();
@@ -901,7 +918,7 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
     const QString warehouse = ComboBox_CANG_KU->currentText().trimmed();
     if (!ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text
         && warehouse != Add_Entry_Text) {
-        sql += QStringLiteral(" AND UPPER(CANG_KU)=UPPER(?)");
+        sql += QStringLiteral(" AND UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
         params << warehouse;
     }
     if (Sql_Value(connection(), sql, params).toInt() > 0 && !CheckBox_Chong_Fu_Tiao_Ma->isChecked()) {

@@ -8,6 +8,7 @@
 #include "core/document.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
+#include "widgets/text_limits.h"
 #include "widgets/lookups.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -192,6 +193,8 @@ void Tform_taxes::buildEditor()
     }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
     Use_Focus_Colors({Edit_MING_CHENG, Edit_SHUI_LV, Edit_BEI_ZHU});
+    Bind_Text_Columns(QStringLiteral("SHUI_LV_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("税率名称")},
+                                                       {Edit_BEI_ZHU, "BEI_ZHU", QStringLiteral("备注")}});
     Set_Hints({
         {BitBtn_Save, QStringLiteral("点击此按钮，保存当前税率资料，并返回税率列表。快捷键：End。")},
         {BitBtn_Save_New, QStringLiteral("点击此按钮，保存当前税率资料，并新增下一个税率资料。快捷键：Insert。")},
@@ -322,6 +325,7 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
     const bool editing = CheckBox_Edit->isChecked();
     if (editing && !List_Has_Rows()) return false;
     Connection& c = connection();
+    if (!Check_Text_Columns(c, GroupBox_Add_Tax)) return false;
     const int id = editing ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
     const QVariant taken =
         editing ? Sql_Value(c, QStringLiteral("Select first 1 ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(?) AND ID<>?"), {name, id})

@@ -9,6 +9,7 @@
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
+#include "core/lookup_sql.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
@@ -159,8 +160,8 @@ void Tform_payment::Edit_LI_PIN_KA_HAOKeyPress()
     }
     TZQuery* q = ZQuery_LI_PIN_KA_BIAO;
     q->Close();
-    q->SetSQL(QStringLiteral("select * from LI_PIN_KA_BIAO Where KA_HAO=:KA_HAO"));
-    q->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(number);
+    q->SetSQL(QStringLiteral("select * from LI_PIN_KA_BIAO Where KA_HAO=CAST(:KA_HAO AS VARCHAR(8191))"));
+    q->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(number));
     q->Open();
     Edit_LI_PIN_KA_JIN_E->setReadOnly(true);
     if (q->RecordCount() != 1) {

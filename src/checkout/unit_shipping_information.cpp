@@ -2,6 +2,7 @@
 
 #include "checkout/open_sale.h"
 #include "core/dataset.h"
+#include "widgets/text_limits.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -93,6 +94,15 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent)
     d->addRow(QStringLiteral("日期："), DateEdit_Send_Date);
     outer->addWidget(delivery);
 
+    // The delivery row of the sale, and the member's address (the same lengths).
+    Bind_Text_Columns(QStringLiteral("SONG_HUO_BIAO"),
+                      {{Edit_Name, "XING_MING", QStringLiteral("姓名")},     {Edit_Address, "DI_ZHI", QStringLiteral("地址")},
+                       {ComboBox_Country, "GUO_JIA", QStringLiteral("国家")}, {ComboBox_State, "SHENG_FEN", QStringLiteral("省份")},
+                       {ComboBox_City, "CHENG_SHI", QStringLiteral("城市")},  {Edit_Zip, "YOU_BIAN", QStringLiteral("邮编")},
+                       {Edit_Phone, "DIAN_HUA", QStringLiteral("电话")},      {Edit_IM, "IM_HAO", QStringLiteral("ＱＱ号")},
+                       {Edit_Email, "YOU_XIANG", QStringLiteral("邮箱")},
+                       {Edit_Send_Company, "WU_LIU_GONG_SI", QStringLiteral("公司")},
+                       {Edit_Send_PO, "WU_LIU_DAN_HAO", QStringLiteral("单号")}});
     auto* buttons = new QHBoxLayout;
     BitBtn_OK = Make<QPushButton>(nullptr, "BitBtn_OK", QStringLiteral("确定(End)"));
     BitBtn_Cancel = Make<QPushButton>(nullptr, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
@@ -259,6 +269,7 @@ void Tform_shipping_information::BitBtn_OKClick()
         Edit_Name->setFocus();
         return;
     }
+    if (!Check_Text_Columns(Shared_Connection(), this)) return;
     // The details belong to the open sale until it is settled.
     const Shipping_Details d = Details();
     Write_Shipping_File(d);
@@ -292,6 +303,7 @@ void Tform_shipping_information::BitBtn_OKClick()
 void Tform_shipping_information::BitBtn_SaveClick()
 {
     if (!Member_Matches()) return;
+    if (!Check_Text_Columns(Shared_Connection(), this)) return;
     Open_Sale* s = Sales();
     const TDataSet* m = s->Sale_Member();
     Sql_Exec(Shared_Connection(),

@@ -1,16 +1,49 @@
 #include "core/connection.h"
+#include "core/background_read.h"
 #include "core/termination.h"
 #include "core/lookup_statements.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 #include <atomic>
+#include <ibase.h>
+#include <map>
+#include <mutex>
 
 namespace {
 QAtomicInt g_counter;
 std::atomic<quint64> g_openings{0};
+
+// The engine attachments of the open connections, by connection name, for
+// the termination canceller (another thread): a statement running on one of
+// them is cancelled when the program is told to end.
+std::mutex g_attachmentsMutex;
+std::map<QString, isc_db_handle>& openAttachments()
+{
+    static auto* m = new std::map<QString, isc_db_handle>;
+    return *m;
+}
+
+void cancelEveryAttachment()
+{
+    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+    for (auto& [name, handle] : openAttachments()) {
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle h = handle;
+        fb_cancel_operation(status, &h, fb_cancel_raise);
+    }
+}
+
+isc_db_handle attachmentHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || h.metaType().sizeOf() != qsizetype(sizeof(isc_db_handle))) return 0;
+    return *static_cast<const isc_db_handle*>(h.constData());
+}
 }
 
 Connection::Connection(const QString& name)
@@ -46,6 +79,15 @@ bool Connection::open(const ConnectionParams& params, QString* error)
         return false;
     }
     m_openSerial = ++g_openings;
+    if (const isc_db_handle h = attachmentHandle(db)) {
+        static const bool cancellerSet = [] {
+            Set_Termination_Canceller(cancelEveryAttachment);
+            return true;
+        }();
+        (void)cancellerSet;
+        std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+        openAttachments()[m_name] = h;
+    }
     // The client library's engine has started (and taken SIGINT and SIGTERM).
     Reclaim_Termination_Signals();
     return true;
@@ -67,6 +109,10 @@ void Connection::close()
         auto hook = std::move(m_closeHooks.begin()->second);
         m_closeHooks.erase(m_closeHooks.begin());
         if (hook) hook();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+        openAttachments().erase(m_name);
     }
     if (!QSqlDatabase::contains(m_name)) return;
     // The look-ups' own transaction would keep the attachment from closing.
@@ -116,10 +162,96 @@ void Connection::rollback()
     db.rollback();
 }
 
+namespace {
+
+bool mentions(const QString& text, const char* words)
+{
+    return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+}
+
+// The message of the database's own exception (raised by a trigger or a
+// procedure of the shop's database): "exception 1", its name, its message,
+// where it was raised; the parts joined by new lines or " - ".
+QString exceptionMessage(const QString& text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("exception \\d+(?:\\s+-\\s+|\\s*\\n\\s*)\\S+(?:\\s+-\\s+|\\s*\\n\\s*)(.*?)"
+                       "(?:(?:\\s+-\\s+|\\s*\\n\\s*)At (?:trigger|procedure|block)|\\s+Unable to |\\n|$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+} // namespace
+
+QString Engine_Error_Message(const QString& engineText, const QString& nativeCode)
+{
+    bool ok = false;
+    const int code = nativeCode.trimmed().toInt(&ok);
+    const QString& t = engineText;
+    // A text longer than its column, or cut inside a character on its way.
+    // ("arithmetic exception, numeric overflow, or string truncation" heads
+    // both kinds: the line after it tells which.)
+    // The database's own exception speaks to the user in its own words.
+    if (ok && code == -836) {
+        const QString own = exceptionMessage(t);
+        if (!own.isEmpty()) return own;
+    }
+    if (mentions(t, "string right truncation") || mentions(t, "Malformed string") || mentions(t, "Cannot transliterate"))
+        return QStringLiteral("输入的文字超过了允许的长度（或含有无法保存的字符），没有保存。请改短后再试。");
+    if ((ok && code == -802) || mentions(t, "numeric overflow") || mentions(t, "numeric value is out of range"))
+        return QStringLiteral("输入的数字超出了允许的范围，没有保存。");
+    if ((ok && code == -913) || mentions(t, "deadlock") || mentions(t, "update conflict") || mentions(t, "lock conflict")
+        || mentions(t, "lock time-out"))
+        return QStringLiteral("数据正在被其他收银台修改，请稍后再试。");
+    if ((ok && code == -803) || mentions(t, "violation of PRIMARY or UNIQUE KEY"))
+        return QStringLiteral("数据库中已有相同的记录，没有保存。");
+    if ((ok && code == -530) || mentions(t, "violation of FOREIGN KEY"))
+        return QStringLiteral("此记录正被其他数据使用，不能修改或删除。");
+    if ((ok && code == -625) || mentions(t, "validation error for column"))
+        return QStringLiteral("有必须填写的内容没有填写，没有保存。");
+    if (mentions(t, "connection lost") || mentions(t, "Error reading data from the connection")
+        || mentions(t, "Error writing data to the connection") || mentions(t, "Unable to complete network request")
+        || mentions(t, "connection shutdown") || mentions(t, "database is shutdown"))
+        return QStringLiteral("与数据库的连接已中断，请检查网络或数据库服务器后再试。");
+    if ((ok && code == -551) || mentions(t, "no permission"))
+        return QStringLiteral("没有执行此操作的数据库权限。");
+    if ((ok && code == -817) || mentions(t, "read-only transaction"))
+        return QStringLiteral("只读的数据不能修改。");
+    if (ok && code != 0) return QStringLiteral("数据库操作失败（错误代码 %1）。").arg(code);
+    return QStringLiteral("数据库操作失败。");
+}
+
+DbError DbError::Engine(const QString& engineText, const QString& nativeCode, const QString& context)
+{
+    DbError e(Engine_Error_Message(engineText, nativeCode), nativeCode);
+    e.m_detail = context.isEmpty() ? engineText : engineText + QStringLiteral("\n") + context;
+    e.m_fromEngine = true;
+    // The engine's own words go to the log, never to a message box.
+    qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(e.m_detail));
+    return e;
+}
+
 DbError Db_Error(const QSqlError& error, const QString& context)
 {
-    const QString text = context.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + context;
-    return DbError(text, error.nativeErrorCode());
+    return DbError::Engine(error.text(), error.nativeErrorCode(), context);
+}
+
+bool Is_Text_Too_Long(const DbError& e)
+{
+    if (!e.fromEngine()) return false;
+    const QString& t = e.detail();
+    return mentions(t, "string right truncation") || mentions(t, "Malformed string");
+}
+
+void Cancel_Running_Statement(const QString& connectionName)
+{
+    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+    const auto it = openAttachments().find(connectionName);
+    if (it == openAttachments().end()) return;
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle h = it->second;
+    fb_cancel_operation(status, &h, fb_cancel_raise);
 }
 
 Connection& Shared_Connection()

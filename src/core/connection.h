@@ -22,19 +22,40 @@ struct ConnectionParams {
 // nativeCode: the engine's code as the driver reports it (for Firebird the
 // SQLCODE, "-913" for a deadlock or an update conflict); empty when the
 // error did not come from the engine.
+//
+// message() is what a user may read. An error of the program's own (built
+// from a text) carries that text. An error of the engine (Engine, Db_Error)
+// carries a Chinese sentence naming what went wrong (a text longer than its
+// column, a conflict with another till, a lost connection ...), never the
+// engine's English text or the statement: those stay in detail(), for the
+// log and for the few callers that report a file's fault in the engine's
+// own words.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, const QString& nativeCode = QString())
-        : std::runtime_error(message.toStdString()), m_message(message), m_nativeCode(nativeCode) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(message), m_nativeCode(nativeCode) {}
+    // An error of the engine: its own text and the statement (or call) it
+    // came from.
+    static DbError Engine(const QString& engineText, const QString& nativeCode, const QString& context = QString());
     QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
     QString nativeCode() const { return m_nativeCode; }
+    bool fromEngine() const { return m_fromEngine; }
 private:
     QString m_message;
+    QString m_detail;
     QString m_nativeCode;
+    bool m_fromEngine = false;
 };
-// The error of a failed statement or call, its text followed by context
-// (the statement) when given, keeping the engine's code.
+// The error of a failed statement or call (DbError::Engine), keeping the
+// engine's code; context (the statement) goes to detail() only.
 DbError Db_Error(const QSqlError& error, const QString& context = QString());
+// The Chinese sentence a user reads for an error of the engine, by its code
+// and, where one code covers several faults, its text.
+QString Engine_Error_Message(const QString& engineText, const QString& nativeCode);
+// True when the engine refused a text longer than its column (or cut inside
+// a character on its way there).
+bool Is_Text_Too_Long(const DbError& e);
 
 class Connection {
 public:

@@ -1,6 +1,8 @@
 // SQL query datasets and the data-source link.
 #include <QSqlError>
 #include "core/dataset.h"
+#include "core/db_helpers.h"
+#include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/sql.h"
 
@@ -593,6 +595,8 @@ bool TZQuery::RowMayExist(const QList<int>& fields, const QVariantList& values, 
         }
         const bool text = f->DataType() == TFieldType::String || f->DataType() == TFieldType::Memo;
         if (text) {
+            // No row holds a text longer than any column.
+            if (v.toString().size() > Lookup_Sql::Max_Text) return false;
             const bool ci = options.testFlag(loCaseInsensitive);
             const QString lhs = ci ? QStringLiteral("UPPER(") + col + QStringLiteral(")") : col;
             const QString rhs = ci ? QStringLiteral("UPPER(CAST(? AS VARCHAR(8191)))") : QStringLiteral("CAST(? AS VARCHAR(8191))");
@@ -639,6 +643,17 @@ void TZQuery::DoPostRow(const Row* oldRow, Row& newRow, bool inserting)
     const QString table = UpdateTable();
     if (table.isEmpty()) throw DataSetError(QStringLiteral("查询没有可保存的表。"));
     Connection& c = GetConnection();
+    // A text longer than its column is refused before anything is sent,
+    // naming the column as the grid shows it.
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField* f = Fields(i);
+        if (!f->Updatable() || f->DataType() != TFieldType::String || (!inserting && !IsModifiedField(i))) continue;
+        const QVariant& v = newRow.values.value(i);
+        if (!v.isValid() || v.isNull()) continue;
+        const int limit = Column_Text_Length(c, table, f->FieldName());
+        const int length = Text_Characters(v.toString());
+        if (limit > 0 && length > limit) throw DataSetError(Text_Too_Long_Message(f->DisplayLabel(), limit, length));
+    }
     if (inserting) {
         QStringList cols, marks;
         QVariantList values;

@@ -40,7 +40,7 @@ QList<QStringList> readRows(isc_db_handle* db, isc_tr_handle* tr, const char* sq
 {
     ISC_STATUS_ARRAY status{};
     isc_stmt_handle stmt = 0;
-    auto fail = [&]() -> DbError { return DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + QString::fromLatin1(sql)); };
+    auto fail = [&]() -> DbError { return Firebird_Error(status, QString::fromLatin1(sql)); };
     if (isc_dsql_allocate_statement(status, db, &stmt)) throw fail();
     struct Free {
         isc_stmt_handle* h;
@@ -99,7 +99,7 @@ struct Read_Only_Transaction {
         static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                    isc_tpb_nowait};
         ISC_STATUS_ARRAY status{};
-        if (isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb)) throw DbError(Firebird_Status_Text(status));
+        if (isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb)) throw Firebird_Error(status);
     }
     ~Read_Only_Transaction()
     {
@@ -115,11 +115,18 @@ Schema_Catalogue readCatalogue(Connection& c)
     Read_Only_Transaction t(&dbHandle);
     isc_tr_handle tr = t.tr;
     Schema_Catalogue cat;
+    // Columns with the length of the text ones (CHAR 14, VARCHAR 37).
     for (const QStringList& r : readRows(&dbHandle, &tr,
-                                         "select cast(RDB$RELATION_NAME as varchar(63)), cast(RDB$FIELD_NAME as varchar(63)) "
-                                         "from RDB$RELATION_FIELDS order by RDB$RELATION_NAME, RDB$FIELD_POSITION",
-                                         2))
+                                         "select cast(r.RDB$RELATION_NAME as varchar(63)), cast(r.RDB$FIELD_NAME as varchar(63)), "
+                                         "cast(iif(f.RDB$FIELD_TYPE in (14, 37), coalesce(f.RDB$CHARACTER_LENGTH, "
+                                         "f.RDB$FIELD_LENGTH), 0) as varchar(11)) "
+                                         "from RDB$RELATION_FIELDS r left join RDB$FIELDS f on f.RDB$FIELD_NAME=r.RDB$FIELD_SOURCE "
+                                         "order by r.RDB$RELATION_NAME, r.RDB$FIELD_POSITION",
+                                         3)) {
         cat.columns[r[0]] << r[1];
+        const int length = r[2].toInt();
+        if (length > 0) cat.textLengths.insert(r[0] + QLatin1Char('.') + r[1], length);
+    }
     for (const QStringList& r : readRows(&dbHandle, &tr, "select cast(RDB$RELATION_NAME as varchar(63)) from RDB$RELATIONS", 1))
         cat.tables.insert(r[0]);
     for (const QStringList& r :
@@ -191,17 +198,17 @@ QByteArray statementInfo(Connection& c, const QString& text, const QString& sql,
     Read_Only_Transaction t(&db);
     ISC_STATUS_ARRAY status{};
     isc_stmt_handle stmt = 0;
-    if (isc_dsql_allocate_statement(status, &db, &stmt)) throw DbError(Firebird_Status_Text(status));
+    if (isc_dsql_allocate_statement(status, &db, &stmt)) throw Firebird_Error(status);
     struct Free {
         isc_stmt_handle* h;
         ~Free() { ISC_STATUS_ARRAY s{}; isc_dsql_free_statement(s, h, DSQL_drop); }
     } freeStatement{&stmt};
     if (isc_dsql_prepare(status, &t.tr, &stmt, 0, bytes.constData(), SQL_DIALECT_V6, nullptr))
-        throw DbError(Firebird_Status_Text(status) + QStringLiteral("\n") + sql);
+        throw Firebird_Error(status, sql);
     const char items[] = {item};
     std::vector<char> buffer(static_cast<size_t>(bufferSize));
     if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()))
-        throw DbError(Firebird_Status_Text(status));
+        throw Firebird_Error(status);
     if (buffer[0] != item) return QByteArray();
     const int length = isc_vax_integer(buffer.data() + 1, 2);
     return QByteArray(buffer.data() + 3, length);
@@ -273,15 +280,22 @@ bool Column_Exists(Connection& c, const QString& column, const QString& table)
 void Add_Column(Connection& c, const QString& column, const QString& table, const QString& type)
 {
     if (!Table_Exists(c, table) || Column_Exists(c, column, table)) return;
-    define(c, QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type),
-           [&](Schema_Catalogue& k) { k.columns[upperAscii(table)] << upperAscii(column); });
+    define(c, QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type), [&](Schema_Catalogue& k) {
+        k.columns[upperAscii(table)] << upperAscii(column);
+        static const QRegularExpression text(QStringLiteral("^\\s*(VAR)?CHAR(ACTER)?\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = text.match(type);
+        if (m.hasMatch()) k.textLengths.insert(upperAscii(table) + QLatin1Char('.') + upperAscii(column), m.captured(3).toInt());
+    });
 }
 
 void Drop_Column(Connection& c, const QString& column, const QString& table)
 {
     if (!Table_Exists(c, table) || !Column_Exists(c, column, table)) return;
-    define(c, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column),
-           [&](Schema_Catalogue& k) { k.columns[upperAscii(table)].removeAll(upperAscii(column)); });
+    define(c, QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column), [&](Schema_Catalogue& k) {
+        k.columns[upperAscii(table)].removeAll(upperAscii(column));
+        k.textLengths.remove(upperAscii(table) + QLatin1Char('.') + upperAscii(column));
+    });
 }
 
 void Rename_Column(Connection& c, const QString& column, const QString& newName, const QString& table)
@@ -292,6 +306,9 @@ void Rename_Column(Connection& c, const QString& column, const QString& newName,
                QStringList& order = k.columns[upperAscii(table)];
                const qsizetype at = order.indexOf(upperAscii(column));
                if (at >= 0) order[at] = upperAscii(newName);
+               const QString prefix = upperAscii(table) + QLatin1Char('.');
+               if (const int length = k.textLengths.take(prefix + upperAscii(column)); length > 0)
+                   k.textLengths.insert(prefix + upperAscii(newName), length);
            });
 }
 
@@ -317,6 +334,8 @@ void Drop_Table(Connection& c, const QString& table)
     if (!Table_Exists(c, table)) return;
     define(c, QStringLiteral("DROP TABLE ") + table, [&](Schema_Catalogue& k) {
         k.tables.remove(upperAscii(table));
+        for (const QString& column : k.columns.value(upperAscii(table)))
+            k.textLengths.remove(upperAscii(table) + QLatin1Char('.') + column);
         k.columns.remove(upperAscii(table));
     });
 }
@@ -326,6 +345,35 @@ void Drop_Generator(Connection& c, const QString& generator)
     if (!Generator_Exists(c, generator)) return;
     define(c, QStringLiteral("DROP GENERATOR ") + generator,
            [&](Schema_Catalogue& k) { k.generators.remove(upperAscii(generator)); });
+}
+
+int Column_Text_Length(Connection& c, const QString& table, const QString& column)
+{
+    if (!c.isConnected()) return 0;
+    return Catalogue_Of(c).textLengths.value(upperAscii(table) + QLatin1Char('.') + upperAscii(column));
+}
+
+int Text_Characters(const QString& text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+        ++n;
+    }
+    return n;
+}
+
+QString Text_Too_Long_Message(const QString& caption, int limit, int length)
+{
+    // "*  品名：" is named 品名.
+    QString name = caption;
+    name.remove(QLatin1Char('*'));
+    name = name.trimmed();
+    while (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':'))) name.chop(1);
+    return QStringLiteral("“%1”最多只能输入 %2 个字符（现在是 %3 个），没有保存。请改短后再保存。")
+        .arg(name.trimmed())
+        .arg(limit)
+        .arg(length);
 }
 
 int Table_Column_Count(Connection& c, const QString& table)

@@ -22,6 +22,9 @@ struct Schema_Catalogue {
     QSet<QString> tables;
     QSet<QString> generators;
     QSet<QString> indexes;
+    // The length in characters of every CHAR and VARCHAR column, by
+    // "TABLE.COLUMN".
+    QHash<QString, int> textLengths;
 };
 // Raises DbError when the catalogue cannot be read.
 const Schema_Catalogue& Catalogue_Of(Connection& c);
@@ -52,6 +55,16 @@ bool Generator_Exists(Connection& c, const QString& generator);
 void Create_Generator(Connection& c, const QString& generator);
 bool Column_Exists(Connection& c, const QString& column, const QString& table);
 bool Index_Exists(Connection& c, const QString& index);
+// The most characters a CHAR or VARCHAR column holds (from the catalogue);
+// 0 for any other column, or one the database does not have.
+int Column_Text_Length(Connection& c, const QString& table, const QString& column);
+// The number of characters the engine counts in a text (a character beyond
+// the 16-bit range is one, not two).
+int Text_Characters(const QString& text);
+// What a user reads when a text is longer than its column: the box's (or
+// the grid column's) caption, the most characters the column holds and how
+// many the text has.
+QString Text_Too_Long_Message(const QString& caption, int limit, int length);
 void Add_Column(Connection& c, const QString& column, const QString& table, const QString& type);
 void Drop_Column(Connection& c, const QString& column, const QString& table);
 // Renames the column; does nothing when it is missing.

@@ -1,4 +1,5 @@
 #include "core/dialogs.h"
+#include "core/termination.h"
 
 #include <QDebug>
 
@@ -36,6 +37,9 @@ DialogService& Dialogs()
 {
     static LogDialogs log;
     if (g_service) return *g_service;
+    // While the program ends on a signal no window waits for an answer (a
+    // statement cancelled on the way out fails quietly).
+    if (Termination_Requested()) return log;
     return g_default ? *g_default : log;
 }
 

@@ -62,6 +62,10 @@ inline const QString Item_By_Barcode =
     QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
 inline const QString Item_By_Name =
     QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
+// An item without its pinyin search code (through the search-code index:
+// UPPER of NULL is NULL).
+inline const QString Item_Without_Search_Code =
+    QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(JIAN_MA) is null");
 inline const QString Item_Any_State_By_Code = QStringLiteral("select * from shang_pin_biao where UPPER(ID)=UPPER(:ID)");
 inline const QString Item_Id_By_Barcode =
     QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))");
@@ -124,6 +128,20 @@ inline const QString Item_Records_Order = QStringLiteral(" ORDER BY SHI_JIAN DES
 inline const QString Return_Lines_Of_Receipt = QStringLiteral(
     "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK, s.JI_FEN as ITEM_POINTS from XIAO_SHOU_BIAO x "
     "left join SHANG_PIN_BIAO s on s.ID=x.ID1 where x.LIU_SHUI_HAO=:LIU_SHUI_HAO");
+// The till's last receipt number (the sales window's opening): whether the
+// till has any line (through the till's index), then the highest receipt
+// number of its lines read down the receipt numbers from the top (the till's
+// own index deliberately not used there: with it the engine would first read
+// every line of the till). Receipt numbers come from one generator for all
+// tills, so the walk stops at the till's newest receipt.
+// (Down the till's index in its order: the read stops at the first line,
+// where a plain look-up would first collect every line of the till.)
+inline const QString Till_Has_Sale_Lines = QStringLiteral(
+    "select first 1 1 from XIAO_SHOU_BIAO where UPPER(SHOU_YIN_TAI)=UPPER(CAST(:SHOU_YIN_TAI AS VARCHAR(8191))) "
+    "order by UPPER(SHOU_YIN_TAI)");
+inline const QString Last_Receipt_Of_Till = QStringLiteral(
+    "select first 1 LIU_SHUI_HAO from XIAO_SHOU_BIAO where UPPER(SHOU_YIN_TAI)||''=UPPER(CAST(:SHOU_YIN_TAI AS VARCHAR(8191))) "
+    "order by LIU_SHUI_HAO desc");
 inline const QString Payments_Of_Receipt = QStringLiteral("select * from ZHI_FU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
 inline const QString Payments_Of_Day = QStringLiteral("select * from ZHI_FU_BIAO where RI_QI=:RI_QI");
 inline const QString Payments_Between =
@@ -157,6 +175,60 @@ inline const QString Item_Id_By_Barcode_And_Name = QStringLiteral(
     "select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
     "and UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191)))");
 
+// Type-ahead boxes: the first entries whose column starts with the typed
+// text, read down the column's index in its order (the read stops after
+// them, however many rows would match).
+inline const QString Items_By_Code_Prefix = QStringLiteral(
+    "select first 20 ID, TIAO_MA, PIN_MING from SHANG_PIN_BIAO where UPPER(ID) starting with UPPER(CAST(:ID AS VARCHAR(8191))) "
+    "order by UPPER(ID)");
+inline const QString Items_By_Barcode_Prefix = QStringLiteral(
+    "select first 20 ID, TIAO_MA, PIN_MING from SHANG_PIN_BIAO where UPPER(TIAO_MA) starting with UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "order by UPPER(TIAO_MA)");
+inline const QString Items_By_Name_Prefix = QStringLiteral(
+    "select first 20 ID, TIAO_MA, PIN_MING from SHANG_PIN_BIAO where UPPER(PIN_MING) starting with UPPER(CAST(:PIN_MING AS VARCHAR(8191))) "
+    "order by UPPER(PIN_MING)");
+inline const QString Items_By_Search_Code_Prefix = QStringLiteral(
+    "select first 20 ID, TIAO_MA, PIN_MING from SHANG_PIN_BIAO where UPPER(JIAN_MA) starting with UPPER(CAST(:JIAN_MA AS VARCHAR(8191))) "
+    "order by UPPER(JIAN_MA)");
+// Purchase lines' barcodes and items (repeats are dropped by the reader).
+inline const QString Purchase_Barcodes_By_Prefix = QStringLiteral(
+    "select first 200 TIAO_MA from JIN_HUO_BIAO where UPPER(TIAO_MA) starting with UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "order by UPPER(TIAO_MA)");
+inline const QString Purchase_Items_By_Barcode_Prefix = QStringLiteral(
+    "select first 200 ID1, TIAO_MA, PIN_MING from JIN_HUO_BIAO where UPPER(TIAO_MA) starting with UPPER(CAST(:TIAO_MA AS VARCHAR(8191))) "
+    "order by UPPER(TIAO_MA)");
+inline const QString Purchase_Items_By_Name_Prefix = QStringLiteral(
+    "select first 200 ID1, TIAO_MA, PIN_MING from JIN_HUO_BIAO where UPPER(PIN_MING) starting with UPPER(CAST(:PIN_MING AS VARCHAR(8191))) "
+    "order by UPPER(PIN_MING)");
+
+// The purchase lines' suppliers, each once in name order: the smallest name,
+// then the next above each, down the supplier index (a supplier list reads a
+// few hundred index entries, not every purchase line); whether any line has
+// no supplier.
+inline const QString Purchase_Supplier_First = QStringLiteral("select MIN(GONG_YING_SHANG) from JIN_HUO_BIAO");
+inline const QString Purchase_Supplier_After =
+    QStringLiteral("select MIN(GONG_YING_SHANG) from JIN_HUO_BIAO where GONG_YING_SHANG > ?");
+inline const QString Purchase_Line_Without_Supplier =
+    QStringLiteral("select first 1 1 from JIN_HUO_BIAO where GONG_YING_SHANG is null");
+
+// Work over a whole big table in steps of key ranges (a warehouse rename,
+// the search-code fill): where the next step starts (the first key from a
+// value on, down the primary key), and one step's statement.
+inline QString Next_Key_From(const QString& table)
+{
+    return QStringLiteral("select first 1 ID from %1 where ID >= ? order by ID").arg(table);
+}
+inline QString Rename_In_Key_Range(const QString& table, const QString& column)
+{
+    return QStringLiteral("UPDATE %1 SET %2=? WHERE ID >= ? AND ID <= ? AND UPPER(%2)=UPPER(?)").arg(table, column);
+}
+inline const QString Items_Without_Search_Code_In_Key_Range =
+    QStringLiteral("select ID, PIN_MING from SHANG_PIN_BIAO where ID >= ? and ID <= ? and JIAN_MA is null");
+// The purchase list's month (its date range; the other conditions follow).
+inline const QString Purchase_Lines_Between =
+    QStringLiteral("select PI_CI_RI_QI, SUM(JIN_E) from JIN_HUO_BIAO WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI) "
+                   "GROUP BY PI_CI_RI_QI");
+
 // Every statement above as it is sent (the date-range search of the
 // employee records in each of its forms), by name.
 inline QList<std::pair<QString, QString>> All()
@@ -166,6 +238,7 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Item_By_Barcode"), Item_By_Barcode},
         {QStringLiteral("Item_By_Name"), Item_By_Name},
         {QStringLiteral("Item_Any_State_By_Code"), Item_Any_State_By_Code},
+        {QStringLiteral("Item_Without_Search_Code"), Item_Without_Search_Code},
         {QStringLiteral("Item_Id_By_Barcode"), Item_Id_By_Barcode},
         {QStringLiteral("Item_Stock_By_Barcode"), Item_Stock_By_Barcode},
         {QStringLiteral("Quantity_Tiers_Of_Item"), Quantity_Tiers_Of_Item},
@@ -186,6 +259,17 @@ inline QList<std::pair<QString, QString>> All()
              Item_Records_Of_Warehouse + Item_Records_Order},
         {QStringLiteral("Sale_Lines_Between employee item"),
          Sale_Lines_Between + Sale_Lines_Between_Of_Employee + Sale_Lines_Between_Of_Item},
+        {QStringLiteral("Till_Has_Sale_Lines"), Till_Has_Sale_Lines},
+        {QStringLiteral("Last_Receipt_Of_Till"), Last_Receipt_Of_Till},
+        {QStringLiteral("Items_By_Code_Prefix"), Items_By_Code_Prefix},
+        {QStringLiteral("Items_By_Barcode_Prefix"), Items_By_Barcode_Prefix},
+        {QStringLiteral("Items_By_Name_Prefix"), Items_By_Name_Prefix},
+        {QStringLiteral("Items_By_Search_Code_Prefix"), Items_By_Search_Code_Prefix},
+        {QStringLiteral("Purchase_Barcodes_By_Prefix"), Purchase_Barcodes_By_Prefix},
+        {QStringLiteral("Purchase_Items_By_Barcode_Prefix"), Purchase_Items_By_Barcode_Prefix},
+        {QStringLiteral("Purchase_Items_By_Name_Prefix"), Purchase_Items_By_Name_Prefix},
+        {QStringLiteral("Items_Without_Search_Code_In_Key_Range"), Items_Without_Search_Code_In_Key_Range},
+        {QStringLiteral("Purchase_Lines_Between"), Purchase_Lines_Between},
         {QStringLiteral("Payments_Of_Receipt"), Payments_Of_Receipt},
         {QStringLiteral("Payments_Of_Day"), Payments_Of_Day},
         {QStringLiteral("Payments_Between"), Payments_Between},

@@ -30,7 +30,7 @@ bool lookupFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1]
 
 [[noreturn]] void raiseLookup(const ISC_STATUS* status, const QString& sql)
 {
-    throw DbError(lookupStatusText(status) + QStringLiteral("\n") + sql);
+    throw DbError::Engine(lookupStatusText(status), QString::number(isc_sqlcode(status)), sql);
 }
 
 XSQLDA* newSqlda(int columns)
@@ -252,8 +252,10 @@ std::shared_ptr<Lookup_Statement> prepareStatement(isc_db_handle& db, isc_tr_han
 void bindLookup(Lookup_Statement& s, const QVariantList& params, const QString& sql)
 {
     const int n = s.in->sqld;
-    if (params.size() != n)
-        throw DbError(QStringLiteral("参数个数不对（需要 %1 个，给了 %2 个）。\n%3").arg(n).arg(params.size()).arg(sql));
+    if (params.size() != n) {
+        qWarning("look-up parameters: %s", qPrintable(sql));
+        throw DbError(QStringLiteral("参数个数不对（需要 %1 个，给了 %2 个）。").arg(n).arg(params.size()));
+    }
     for (int i = 0; i < n; ++i) {
         XSQLVAR& v = s.in->sqlvar[i];
         const QVariant& p = params[i];
@@ -524,8 +526,9 @@ bool Lookup_Cursor::Next(QVariantList& row)
     }
     if (rc) {
         const QString text = lookupStatusText(status);
+        const QString code = QString::number(isc_sqlcode(status));
         d->finish();
-        throw DbError(text + QStringLiteral("\n") + d->sql);
+        throw DbError::Engine(text, code, d->sql);
     }
     row.clear();
     row.reserve(s.out->sqld);

@@ -140,5 +140,6 @@ QString Pinyin_Search_Code(const QString& text)
     }
     for (char& c : code)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return QString::fromLatin1(code);
+    // A name of 25 Chinese characters already gives more than the column holds.
+    return QString::fromLatin1(code.left(Search_Code_Length));
 }

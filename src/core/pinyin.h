@@ -9,6 +9,9 @@
 // The search code of a name: for plain ASCII the first letter of every
 // blank-separated word; otherwise the initials of all characters, one blank,
 // and the full pinyin; lower case. Empty for a blank text or a text with '?'.
+// At most Search_Code_Length characters (the JIAN_MA columns): the full
+// pinyin of a long name is cut there, its initials come first.
+inline constexpr int Search_Code_Length = 100;
 QString Pinyin_Search_Code(const QString& text);
 
 // Reading of the character at the start of a GBK byte sequence (upper/lower

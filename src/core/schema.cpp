@@ -128,7 +128,7 @@ bool Create_Delivered_Database(const ConnectionParams& params, QString* error, b
             Run_Sql_Script(c, Delivered_Rows_Script());
             if (upgraded) Upgrade_Schema(c);
         } catch (const DbError& e) {
-            if (error) *error = e.message();
+            if (error) *error = e.detail();
             c.close();
             discard();
             return false;
@@ -164,7 +164,7 @@ bool Create_Shop_Database(const QString& path, QString* error)
         try {
             whole = whole && Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO")).toInt() > 0;
         } catch (const DbError& e) {
-            reason = e.message();
+            reason = e.detail();
             whole = false;
         }
         c.close();

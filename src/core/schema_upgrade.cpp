@@ -588,6 +588,10 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("LI_PIN_KA_BIAO_UPPER_KA_HAO", "LI_PIN_KA_BIAO", "UPPER(KA_HAO)"),
         // Sale lines: receipt number, date, time, member card.
         idx("XIAO_SHOU_BIAO_LIU_SHUI_HAO", "XIAO_SHOU_BIAO", "LIU_SHUI_HAO"),
+        Lookup_Index{QStringLiteral("XIAO_SHOU_BIAO_LSH_DESC"), QStringLiteral("XIAO_SHOU_BIAO"),
+                     QStringLiteral("LIU_SHUI_HAO"), true},
+        // A till's lines (the sales window's last receipt number).
+        idx("XIAO_SHOU_BIAO_UPPER_SYT", "XIAO_SHOU_BIAO", "UPPER(SHOU_YIN_TAI)"),
         idx("XIAO_SHOU_BIAO_RI_QI", "XIAO_SHOU_BIAO", "RI_QI"),
         idx("XIAO_SHOU_BIAO_SHI_JIAN", "XIAO_SHOU_BIAO", "SHI_JIAN"),
         idx("XIAO_SHOU_BIAO_UPPER_KA_HAO", "XIAO_SHOU_BIAO", "UPPER(HUI_YUAN_KA_HAO)"),
@@ -616,6 +620,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("JIN_HUO_BIAO_SHI_JIAN", "JIN_HUO_BIAO", "SHI_JIAN"),
         idx("SHANG_PIN_BIAO_GYS_UPPER", "SHANG_PIN_BIAO", "UPPER(GONG_YING_SHANG)"),
         idx("JIN_HUO_BIAO_GYS_UPPER", "JIN_HUO_BIAO", "UPPER(GONG_YING_SHANG)"),
+        // The supplier boxes of the purchase list and supply records.
+        idx("JIN_HUO_BIAO_GONG_YING_SHANG", "JIN_HUO_BIAO", "GONG_YING_SHANG"),
         idx("XIAO_SHOU_BIAO_GYS_UPPER", "XIAO_SHOU_BIAO", "UPPER(GONG_YING_SHANG)"),
         // Count sheets and transfers: the rows of one sheet by its number.
         idx("PAN_DIAN_BIAO_DAN_HAO", "PAN_DIAN_BIAO", "DAN_HAO"),
@@ -627,6 +633,10 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHOU_ZHI_BIAO_RI_QI", "SHOU_ZHI_BIAO", "RI_QI"),
         // The statistics window's last purchase of a report row's item.
         idx("JIN_HUO_BIAO_UPPER_TIAO_MA", "JIN_HUO_BIAO", "UPPER(TIAO_MA)"),
+        // Purchase lines by item name (type-ahead boxes) and by date (the
+        // purchase list's month).
+        idx("JIN_HUO_BIAO_UPPER_PIN_MING", "JIN_HUO_BIAO", "UPPER(PIN_MING)"),
+        idx("JIN_HUO_BIAO_RI_QI", "JIN_HUO_BIAO", "RI_QI"),
         // The debts window: a debtor's debts and repayments by name.
         idx("QIAN_ZHANG_BIAO_UPPER_KE_HU", "QIAN_ZHANG_BIAO", "UPPER(KE_HU_XING_MING)"),
         // The item sales records: the lines of one barcode, newest first.

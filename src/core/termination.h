@@ -9,9 +9,20 @@
 // a Connection takes them back (Reclaim_Termination_Signals).
 #include <functional>
 
+// The event loop reads the signal only between two events: while a long
+// statement runs (the end-of-day totals, a warehouse rename) it waits. So the
+// signal also wakes a thread of its own at once, which runs the canceller
+// (set by the connection layer: it cancels the statement each open database
+// attachment is running, so that the statement fails, its document rolls
+// back and the loop gets to the signal), again each second while the loop
+// has not taken the signal, and ends the process 4.5 s after the signal if
+// the program is still there (the engine rolls back what was open).
+void Set_Termination_Canceller(std::function<void()> cancel);
+
 // Needs the application object. Later calls replace the function.
 void Install_Termination_Signals(std::function<void(int signal)> onSignal);
 // Puts this module's handlers back in place (no-op before the install).
 void Reclaim_Termination_Signals();
-// True once a SIGTERM or SIGINT has been taken.
+// True once a SIGTERM or SIGINT has arrived (also while the event loop has
+// not yet taken it: error handlers then stay silent).
 bool Termination_Requested();

@@ -104,7 +104,7 @@ bool Is_Shop_Database(const QString& file, QString* error)
             }
         }
     } catch (const DbError& e) {
-        setError(error, e.message());
+        setError(error, e.detail());
         c.close();
         return false;
     }
@@ -158,7 +158,7 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
         if (state.isValid() && state.toInt() != 0) execOrThrow(lock, QStringLiteral("ALTER DATABASE END BACKUP"));
         execOrThrow(lock, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
     } catch (const DbError& e) {
-        setError(error, e.message());
+        setError(error, e.detail());
         lock.close();
         return false;
     }
@@ -177,14 +177,14 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
         execOrThrow(lock, QStringLiteral("ALTER DATABASE END BACKUP"));
     } catch (const DbError& e) {
         // One more try on a fresh attachment before giving up.
-        unlockError = e.message();
+        unlockError = e.detail();
         lock.close();
         if (lock.open(params, &unlockError)) {
             try {
                 execOrThrow(lock, QStringLiteral("ALTER DATABASE END BACKUP"));
                 unlockError.clear();
             } catch (const DbError& again) {
-                unlockError = again.message();
+                unlockError = again.detail();
             }
         }
     }
@@ -249,7 +249,7 @@ Restore_Result Restore_Database(Connection& c, const QString& source, const Copy
     try {
         if (Other_Attachments(c) > 0) return Restore_Result::Other_Tills;
     } catch (const DbError& e) {
-        setError(error, e.message());
+        setError(error, e.detail());
         return Restore_Result::Failed;
     }
 
@@ -282,7 +282,7 @@ Restore_Result Restore_Database(Connection& c, const QString& source, const Copy
             return Restore_Result::Other_Tills;
         }
     } catch (const DbError& e) {
-        setError(error, e.message());
+        setError(error, e.detail());
         QFile::remove(fresh);
         return Restore_Result::Failed;
     }

@@ -10,6 +10,7 @@
 #include "devices/setups_window_helpers.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
+#include "widgets/text_limits.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
@@ -121,6 +122,48 @@ void Tform_setups::buildWindow()
     buildReceiptPage();
     buildCashierPage();
     buildTaxPage();
+
+    // The boxes stored in the settings rows, with the captions of their labels.
+    const char* const companyColumns[10] = {"MING_CHENG", "DI_ZHI",  "CHENG_SHI",  "SHENG_FEN", "GUO_JIA",
+                                            "YOU_BIAN",   "DIAN_HUA", "CHUAN_ZHEN", "YOU_XIANG", "WANG_ZHI"};
+    const QString companyCaptions[10] = {QStringLiteral("店铺名称"), QStringLiteral("店铺地址"), QStringLiteral("城市"),
+                                         QStringLiteral("省份"),     QStringLiteral("国家"),     QStringLiteral("邮编"),
+                                         QStringLiteral("电话"),     QStringLiteral("传真"),     QStringLiteral("邮箱"),
+                                         QStringLiteral("网址")};
+    QLineEdit* const company[10] = {Edit_Company_Name,    Edit_Company_Address, Edit_Company_City,  Edit_Company_State,
+                                    Edit_Company_Country, Edit_Company_Zip,     Edit_Company_Phone, Edit_Company_Fax,
+                                    Edit_Company_Email,   Edit_Company_Website};
+    for (int i = 0; i < 10; ++i)
+        Bind_Text_Column(company[i], QStringLiteral("GONG_SI_XIN_XI_BIAO"), QString::fromLatin1(companyColumns[i]),
+                         companyCaptions[i]);
+    Bind_Text_Columns(QStringLiteral("DA_YIN_JI_SHE_ZHI_BIAO"),
+                      {{ComboBox_Printer_Name, "DA_YIN_JI", QStringLiteral("小票打印机")},
+                       {ComboBox_Printer_Port, "DUAN_KOU", QStringLiteral("小票打印机端口")},
+                       {Edit_Print_Test_Text, "CE_SHI_WEN_BEN", QStringLiteral("打印测试文本")}});
+    Bind_Text_Columns(QStringLiteral("QIAN_XIANG_SHE_ZHI_BIAO"),
+                      {{ComboBox_Cash_Drawer_Printer_Name, "DA_YIN_JI", QStringLiteral("钱箱打印机")},
+                       {ComboBox_Cash_Drawer_Port, "DUAN_KOU", QStringLiteral("钱箱端口")},
+                       {Edit_Card_File, "QIAN_XIANG_KA_WEN_JIAN", QStringLiteral("钱箱卡文件")}});
+    for (int i = 0; i < 5; ++i) {
+        Bind_Text_Column(Edit_Cash_Drawer_Command[i], QStringLiteral("QIAN_XIANG_SHE_ZHI_BIAO"),
+                         QStringLiteral("COMAND%1").arg(i + 1), QStringLiteral("钱箱命令%1").arg(i + 1));
+        Bind_Text_Column(Edit_Cash_Drawer_Port_Command[i], QStringLiteral("QIAN_XIANG_SHE_ZHI_BIAO"),
+                         QStringLiteral("SCOMAND%1").arg(i + 1), QStringLiteral("钱箱端口命令%1").arg(i + 1));
+    }
+    Bind_Text_Columns(QStringLiteral("XIAN_SHI_PING_SHE_ZHI_BIAO"),
+                      {{ComboBox_Customer_Display_Port, "DUAN_KOU", QStringLiteral("顾客显示屏端口")},
+                       {ComboBox_Customer_Display_Bit_Rate, "BO_TE_LV", QStringLiteral("波特率")},
+                       {Edit_Customer_Display_Test_Text, "CE_SHI_WEN_BEN", QStringLiteral("顾显测试文本")}});
+    Bind_Text_Columns(QStringLiteral("TIAO_MA_CHENG_SHE_ZHI_BIAO"),
+                      {{Edit_Identification_Code, "BIAO_SHI_MA", QStringLiteral("标识码")},
+                       {Edit_Barcode_Digits, "TIAO_MA_WEI_SHU", QStringLiteral("商品条码位数")},
+                       {Edit_Money_Weight_Digits, "JIN_E_ZHONG_LIANG_WEI_SHU", QStringLiteral("金额/重量码位数")},
+                       {Edit_Integer_Digits, "ZHENG_SHU_WEI_SHU", QStringLiteral("整数位数")},
+                       {Edit_Decimal_Digits, "XIAO_SHU_WEI_SHU", QStringLiteral("小数位数")},
+                       {Edit_Random_Code_Digits, "SUI_JI_MA_WEI_SHU", QStringLiteral("随机码位数")}});
+    Bind_Text_Columns(QStringLiteral("SHOU_YIN_TAI_SHE_ZHI_BIAO"),
+                      {{Edit_FormatCurr, "HUO_BI_GE_SHI", QStringLiteral("货币格式")},
+                       {Edit_FormatCurr1, "SHU_LIANG_GE_SHI", QStringLiteral("数量格式")}});
 
     Panel3 = Make<QWidget>(this, "Panel3");
     auto* bottom = new QHBoxLayout(Panel3);

@@ -15,6 +15,7 @@
 #include "devices/setups_window_helpers.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
+#include "widgets/text_limits.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
@@ -461,6 +462,11 @@ bool Tform_setups::Save_All()
                              Edit_Decimal_Digits->text(), Edit_Random_Code_Digits->text());
     if (!scaleRefusal.isEmpty()) {
         Show_Message(scaleRefusal);
+        m_saving = false;
+        return false;
+    }
+    // A text longer than its settings column is named before anything is stored.
+    if (!Check_Text_Columns(Shared_Connection(), this)) {
         m_saving = false;
         return false;
     }

@@ -4,6 +4,7 @@
 #include "inventory/stock_rules.h"
 #include "sales/sale_rules.h"
 #include "window_base/document_entry.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "widgets/work_progress.h"
 
@@ -187,7 +188,9 @@ void TStock_Sheet_Form::buildEntryPage()
     Bottom_Row->addWidget(CheckBox_Auto_Quantity);
     Bottom_Row->addStretch();
     Add_Document_Save_Buttons(TabSheet_Add, Bottom_Row, BitBtn_Save, BitBtn_Save_Print, BitBtn_Cancel,
-                              [this](bool print) { Save_Sheet(print); }, [this] { BitBtn_CancelClick(); });
+                              [this](bool print) {
+                                  if (Check_Text_Columns(Shared_Connection(), TabSheet_Add)) Save_Sheet(print);
+                              }, [this] { BitBtn_CancelClick(); });
     v->addLayout(Bottom_Row);
 
     ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
@@ -199,6 +202,8 @@ void TStock_Sheet_Form::buildEntryPage()
     connect(BitBtn_Export_Data, &QPushButton::clicked, this, [this] { Export_Lines(); });
     connect(BitBtn_Import_Data, &QPushButton::clicked, this, [this] { Import_Lines(); });
     connect(BitBtn_Empty_Data, &QPushButton::clicked, this, [this] { Empty_Lines(); });
+    // The operator box is stored with every line.
+    Bind_Text_Column(ComboBox_Person, m_texts.table, QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"));
     connect(Edit_Enter, &QLineEdit::textChanged, this, [this] {
         if (Edit_Enter->text().trimmed().isEmpty()) {
             Key_Down_Tick = 0;

@@ -3,15 +3,20 @@
 #include "inventory/stock_rules.h"
 #include "window_base/document_entry.h"
 
+#include "core/lookup_sql.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/sql_prepared.h"
 
+#include <QElapsedTimer>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <limits>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -39,7 +44,8 @@ QString Warehouse_Change_Text(Warehouse_Change r)
 
 bool Warehouse_Exists(Connection& c, const QString& name)
 {
-    return Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where UPPER(MING_CHENG)=UPPER(?)"), {name.trimmed()})
+    return Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where UPPER(MING_CHENG)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                     {Lookup_Sql::Text(name.trimmed())})
                .toInt() > 0;
 }
 
@@ -59,8 +65,69 @@ Warehouse_Change Add_Warehouse(Connection& c, const QString& name, const QString
     return Warehouse_Change::Done;
 }
 
+namespace {
+
+// The copies of a warehouse name the rename rewrites.
+struct Name_Copy {
+    const char* table;
+    const char* column;
+    const char* generator;
+};
+const Name_Copy Warehouse_Name_Copies[] = {
+    {"SHANG_PIN_BIAO", "CANG_KU", "S_SHANG_PIN_BIAO_ID"}, {"XIAO_SHOU_BIAO", "CANG_KU", "S_XIAO_SHOU_BIAO_ID"},
+    {"JIN_HUO_BIAO", "CANG_KU", "S_JIN_HUO_BIAO_ID"},     {"PAN_DIAN_BIAO", "CANG_KU", "S_PAN_DIAN_BIAO_ID"},
+    {"YI_DONG_BIAO", "CANG_KU", "S_YI_DONG_BIAO_ID"},     {"DIAO_BO_BIAO", "DIAO_CHU_CANG_KU", "S_DIAO_BO_BIAO_ID"},
+    {"DIAO_BO_BIAO", "DIAO_RU_CANG_KU", "S_DIAO_BO_BIAO_ID"}};
+
+// The rows a table's generator has handed out (its size as the progress
+// weighs it; 0 when it has none).
+double generatorRows(Connection& c, const char* generator)
+{
+    try {
+        return std::max(0.0, Sql_Value(c, QStringLiteral("select GEN_ID(%1, 0) from RDB$DATABASE").arg(QLatin1String(generator)))
+                                 .toDouble());
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+// Sets column to 'to' where it holds 'from' (letter case ignored), in steps
+// of key ranges sized to take a fraction of a second each; after each step
+// done(share of the table's keys passed, 0 to 1).
+void renameInSteps(Connection& c, const Name_Copy& copy, const QString& from, const QString& to, double keys,
+                   const std::function<void(double)>& done)
+{
+    const QString table = QString::fromLatin1(copy.table);
+    Sql_Prepared next(c, Lookup_Sql::Next_Key_From(table));
+    Sql_Prepared update(c, Lookup_Sql::Rename_In_Key_Range(table, QString::fromLatin1(copy.column)));
+    qint64 at = std::numeric_limits<qint32>::min();
+    qint64 span = 4096;
+    qint64 firstKey = 0;
+    bool first = true;
+    for (;;) {
+        QSqlQuery& q = next.run({at});
+        if (!q.next()) break;
+        const qint64 start = q.value(0).toLongLong();
+        if (first) firstKey = start;
+        first = false;
+        const qint64 last = std::min<qint64>(start + span - 1, std::numeric_limits<qint32>::max());
+        QElapsedTimer t;
+        t.start();
+        update.run({to, start, last, from});
+        const qint64 ms = t.elapsed();
+        if (ms < 150) span = std::min<qint64>(span * 2, 1 << 22);
+        else if (ms > 600) span = std::max<qint64>(span / 2, 1024);
+        at = last + 1;
+        if (done) done(keys > 0 ? std::min(1.0, double(last + 1 - firstKey) / keys) : 1.0);
+        if (last >= std::numeric_limits<qint32>::max()) break;
+    }
+    if (done) done(1.0);
+}
+
+} // namespace
+
 Warehouse_Change Rename_Warehouse(Connection& c, int id, const QString& oldName, const QString& newName,
-                                  const QString& operatorCode)
+                                  const QString& operatorCode, const std::function<void(double)>& progress)
 {
     const QString from = oldName.trimmed();
     const QString to = newName.trimmed();
@@ -68,18 +135,25 @@ Warehouse_Change Rename_Warehouse(Connection& c, int id, const QString& oldName,
     if (to.isEmpty()) return Warehouse_Change::Blank;
     if (from.toLower() == to.toLower()) return Warehouse_Change::Same_Name;
     if (Warehouse_Exists(c, to)) return Warehouse_Change::Exists;
+    // The progress weighs each copy by its table's keys.
+    std::vector<double> weights;
+    double all = 0;
+    for (const Name_Copy& copy : Warehouse_Name_Copies) {
+        weights.push_back(generatorRows(c, copy.generator) + 1);
+        all += weights.back();
+    }
     Write_Document(c, [&] {
         Sql_Prepared(c, QStringLiteral("update CANG_KU_BIAO set MING_CHENG=?, CAO_ZUO_YUAN=?, SHI_JIAN=CURRENT_TIMESTAMP "
                                        "where ID=?"))
             .run({to, operatorCode.trimmed(), id});
-        const char* const copies[][2] = {{"SHANG_PIN_BIAO", "CANG_KU"},    {"XIAO_SHOU_BIAO", "CANG_KU"},
-                                         {"JIN_HUO_BIAO", "CANG_KU"},      {"PAN_DIAN_BIAO", "CANG_KU"},
-                                         {"YI_DONG_BIAO", "CANG_KU"},      {"DIAO_BO_BIAO", "DIAO_CHU_CANG_KU"},
-                                         {"DIAO_BO_BIAO", "DIAO_RU_CANG_KU"}};
-        for (const auto& copy : copies)
-            Sql_Prepared(c, QStringLiteral("UPDATE %1 SET %2=? WHERE UPPER(%2)=UPPER(?)")
-                                .arg(QString::fromLatin1(copy[0]), QString::fromLatin1(copy[1])))
-                .run({to, from});
+        double before = 0;
+        for (size_t i = 0; i < std::size(Warehouse_Name_Copies); ++i) {
+            const double weight = weights[i];
+            renameInSteps(c, Warehouse_Name_Copies[i], from, to, weight - 1, [&](double share) {
+                if (progress) progress((before + share * weight) / all);
+            });
+            before += weight;
+        }
     });
     return Warehouse_Change::Done;
 }

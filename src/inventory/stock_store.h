@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // --- warehouses ----------------------------------------------------------------------
 
@@ -23,8 +24,12 @@ QString Warehouse_Change_Text(Warehouse_Change r);
 Warehouse_Change Add_Warehouse(Connection& c, const QString& name, const QString& operatorCode, int* newId = nullptr);
 // Renames the warehouse row and every copy of the old name in the seven
 // warehouse columns (letter case of the old name ignored), in one transaction.
+// A big table's rows are rewritten in steps of key ranges; between the steps
+// progress (if given) is told the share done so far (0 to 1). A failure or a
+// cut anywhere leaves every row as it was (DbError reaches the caller).
 Warehouse_Change Rename_Warehouse(Connection& c, int id, const QString& oldName, const QString& newName,
-                                  const QString& operatorCode);
+                                  const QString& operatorCode,
+                                  const std::function<void(double done)>& progress = {});
 // True when the trimmed name is a warehouse (letter case ignored).
 bool Warehouse_Exists(Connection& c, const QString& name);
 

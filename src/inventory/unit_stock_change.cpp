@@ -3,11 +3,13 @@
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
 #include "inventory/inventory_picker.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
 #include "widgets/dbgrid.h"
 #include "core/user_texts.h"
+#include "core/lookup_sql.h"
 #include "core/connection.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
@@ -135,6 +137,12 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     g->addWidget(Label_CANG_KU, row, 0);
     g->addWidget(ComboBox_CANG_KU, row++, 1);
     put(QStringLiteral("备注："), Edit_BEI_ZHU);
+    Bind_Text_Columns(QStringLiteral("YI_DONG_BIAO"),
+                      {{Edit_TIAO_MA, "TIAO_MA", QStringLiteral("条码")}, {Edit_PIN_MING, "PIN_MING", QStringLiteral("品名")},
+                       {Edit_DAN_WEI, "DAN_WEI", QStringLiteral("单位")}, {Edit_GUI_GE, "GUI_GE", QStringLiteral("规格")},
+                       {ComboBox_YUAN_YIN, "YUAN_YIN", QStringLiteral("原因")},
+                       {ComboBox_CAO_ZUO_YUAN, "CAO_ZUO_YUAN", QStringLiteral("操作员")},
+                       {Edit_BEI_ZHU, "BEI_ZHU", QStringLiteral("备注")}});
     auto* bitian = Make<QLabel>(Panel_Center, "Label_Bi_Tian", QStringLiteral("* 必填项目"));
     bitian->setStyleSheet(QStringLiteral("color: red"));
     g->addWidget(bitian, row++, 1);
@@ -382,12 +390,12 @@ bool Tform_stock_change::Look_Up_Barcode()
     const QString code = Edit_TIAO_MA->text().trimmed();
     if (code.isEmpty()) return false;
     QString sql = QStringLiteral("select ID, PIN_MING, DAN_WEI, GUI_GE, JIN_JIA, CANG_KU from SHANG_PIN_BIAO "
-                                 "WHERE UPPER(TIAO_MA)=UPPER(?)");
-    QVariantList params{code};
+                                 "WHERE UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))");
+    QVariantList params{Lookup_Sql::Text(code)};
     const QString w = ComboBox_CANG_KU->currentText().trimmed();
     if (!ComboBox_CANG_KU->isHidden() && w != All_Warehouses_Text && !w.isEmpty()) {
-        sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
-        params << w;
+        sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
+        params << Lookup_Sql::Text(w);
     }
     Edit_ID1->clear();
     Edit_SHU_LIANG->setText(Format_Money(Money_Format, Currency()));
@@ -425,6 +433,7 @@ bool Tform_stock_change::eventFilter(QObject* watched, QEvent* event)
 
 bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
 {
+    if (!Check_Text_Columns(Shared_Connection(), Panel_Center)) return false;
     // A barcode typed and saved without leaving its box (End) is looked up
     // as leaving the box would.
     if (!Edit_TIAO_MAExit()) return false;
@@ -494,13 +503,13 @@ void Tform_stock_change::BitBtn_SearchClick()
     m_params = {DateEdit_Min->date(), DateEdit_Max->date()};
     const QString w = ComboBox_CANG_KU1->currentText().trimmed();
     if (!ComboBox_CANG_KU1->isHidden() && !w.isEmpty() && w != All_Warehouses_Text) {
-        cond << QStringLiteral("UPPER(CANG_KU)=UPPER(?)");
-        m_params << w;
+        cond << QStringLiteral("UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
+        m_params << Lookup_Sql::Text(w);
     }
     const QString reason = ComboBox_YUAN_YIN1->currentText().trimmed();
     if (!reason.isEmpty() && reason != QStringLiteral("所有")) {
-        cond << QStringLiteral("UPPER(YUAN_YIN)=UPPER(?)");
-        m_params << reason;
+        cond << QStringLiteral("UPPER(YUAN_YIN)=UPPER(CAST(? AS VARCHAR(8191)))");
+        m_params << Lookup_Sql::Text(reason);
     }
     m_where = QStringLiteral(" where ") + cond.join(QStringLiteral(" and "));
     ZQuery_YI_DONG_BIAO->Close();

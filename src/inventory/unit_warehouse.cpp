@@ -1,7 +1,9 @@
 #include "inventory/unit_warehouse.h"
+#include "widgets/progress_window.h"
 
 #include "inventory/stock_store.h"
 #include "window_base/module_form.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
@@ -125,11 +127,22 @@ void Tform_warehouse::reopen(int keepId)
     if (keepId) ZQuery_CANG_KU_BIAO->Locate(QStringLiteral("ID"), keepId);
 }
 
+bool Tform_warehouse::Check_Warehouse_Name(const QString& name)
+{
+    // The name is copied into the items, the sale and stock lines and the
+    // count sheets: it must fit the narrowest of them.
+    return Check_Text_Length(Shared_Connection(), QStringLiteral("仓库名称"), name,
+                             {{"CANG_KU_BIAO", "MING_CHENG"}, {"SHANG_PIN_BIAO", "CANG_KU"}, {"XIAO_SHOU_BIAO", "CANG_KU"},
+                              {"JIN_HUO_BIAO", "CANG_KU"}, {"PAN_DIAN_BIAO", "CANG_KU"}, {"YI_DONG_BIAO", "CANG_KU"},
+                              {"DIAO_BO_BIAO", "DIAO_CHU_CANG_KU"}, {"DIAO_BO_BIAO", "DIAO_RU_CANG_KU"}});
+}
+
 void Tform_warehouse::BitBtn_AddClick()
 {
     if (!ZQuery_CANG_KU_BIAO->Active()) return;
     QString name;
     if (!Input_Box(QStringLiteral("添加"), QStringLiteral("请输入要添加的仓库名称："), name)) return;
+    if (!Check_Warehouse_Name(name)) return;
     int id = 0;
     Warehouse_Change r;
     try {
@@ -156,13 +169,17 @@ void Tform_warehouse::BitBtn_EditClick()
     }
     QString name;
     if (!Input_Box(QStringLiteral("编辑仓库: ") + oldName, QStringLiteral("请输入要新仓库名称："), name)) return;
+    if (!Check_Warehouse_Name(name)) return;
     const int id = ZQuery_CANG_KU_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
     Warehouse_Change r;
     try {
-        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code);
-    } catch (const DbError& e) {
+        // Years of sale lines take a while: a bar shows how far it is.
+        Progress_Window progress(this, QStringLiteral("正在修改仓库名称，请稍候..."));
+        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code,
+                             [&progress](double done) { progress.Step(done); });
+    } catch (const DbError&) {
         // One transaction: neither the row nor any copy of the name changed.
-        Show_Message(QStringLiteral("编辑失败，仓库名称未改变：") + User_Error_Text(e));
+        Show_Message(QStringLiteral("编辑失败，仓库名称未改变，所有记录仍是原来的仓库名称。"));
         return;
     }
     if (r != Warehouse_Change::Done) {

@@ -35,6 +35,8 @@ public:
     QComboBox* ComboBox_CANG_KU = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
+    // Says so and answers false when the name is longer than the warehouse columns take.
+    bool Check_Warehouse_Name(const QString& name);
     void BitBtn_AddClick();
     void BitBtn_EditClick();
     void BitBtn_DeleteClick();

@@ -6,6 +6,7 @@
 #include "core/dataset.h"
 #include "core/dialogs.h"
 #include "core/unit_money.h"
+#include "widgets/text_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,4 +127,23 @@ bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int edi
     if (!cardBox->text().trimmed().isEmpty()) cardBox->clear();
     cardBox->setFocus();
     return true;
+}
+
+void Bind_Member_Text_Columns(const Member_Boxes& b)
+{
+    Bind_Text_Columns(QStringLiteral("HUI_YUAN_BIAO"),
+                      {{b.card, "KA_HAO", QStringLiteral("卡号")},
+                       {b.password, "MI_MA", QStringLiteral("密码")},
+                       {b.name, "XING_MING", QStringLiteral("姓名")},
+                       {b.sex, "XING_BIE", QStringLiteral("性别")},
+                       {b.level, "LEI_XING", QStringLiteral("级别")},
+                       {b.phone, "DIAN_HUA", QStringLiteral("电话")},
+                       {b.email, "YOU_XIANG", QStringLiteral("邮箱")},
+                       {b.address, "DI_ZHI", QStringLiteral("地址")},
+                       {b.imNumber, "IM_HAO", QStringLiteral("IM号")},
+                       {b.postcode, "YOU_BIAN", QStringLiteral("邮编")},
+                       {b.city, "CHENG_SHI", QStringLiteral("城市")},
+                       {b.province, "SHENG_FEN", QStringLiteral("省份")},
+                       {b.country, "GUO_JIA", QStringLiteral("国家")},
+                       {b.note, "BEI_ZHU", QStringLiteral("备注")}});
 }

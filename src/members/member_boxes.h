@@ -56,6 +56,9 @@ QImage Load_Member_Boxes(const Member_Boxes& b, TDataSet& row);
 Member_Values_Typed Read_Member_Boxes(const Member_Boxes& b, bool adding, const QString& loadedPoints,
                                       const QImage& picture);
 
+// Binds the text boxes to their columns of HUI_YUAN_BIAO (widgets/text_limits.h).
+void Bind_Member_Text_Columns(const Member_Boxes& b);
+
 // The number boxes after an add or a save: 0 in their formats, birthday "01"-"01".
 void Reset_Member_Number_Boxes(const Member_Boxes& b);
 

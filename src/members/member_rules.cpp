@@ -1,5 +1,6 @@
 #include "members/member_rules.h"
 
+#include "core/lookup_sql.h"
 #include "core/connection.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -33,8 +34,8 @@ QList<Member_Card_Row> Members_With_Card(Connection& c, const QString& card)
 {
     QList<Member_Card_Row> out;
     QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, KA_HAO, XING_MING, JIN_E, CI_SHU, JI_FEN from HUI_YUAN_BIAO "
-                                             "where UPPER(KA_HAO)=UPPER(:KA_HAO)"),
-                           {card.trimmed()});
+                                             "where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"),
+                           {Lookup_Sql::Text(card.trimmed())});
     while (q.next()) {
         Member_Card_Row m;
         m.id = q.value(0).toInt();

@@ -6,9 +6,11 @@
 
 #include "window_base/main_window_link.h"
 #include "window_base/pick_lists.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 
 #include "core/user_texts.h"
+#include "core/lookup_sql.h"
 #include "core/birthday.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -155,6 +157,7 @@ void Tform_members::buildEditor()
         buttons->addWidget(b);
     }
     pageLayout->addWidget(Panel3);
+    Bind_Member_Text_Columns(boxes());
     connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save")); });
     connect(BitBtn_Save_New, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")); });
     connect(BitBtn_Copy_One, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Copy_One")); });
@@ -271,6 +274,7 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
 {
     const bool adding = Add_Mode();
     Connection& c = connection();
+    if (!Check_Text_Columns(c, Panel_Center)) return false;
     if (Member_Card_Refused(c, Edit_KA_HAO, adding, m_editId)) return false;
     Member_Save_Request r;
     r.values = typedValues();
@@ -365,8 +369,8 @@ void Tform_members::Phone_Warning()
 {
     const QString phone = Edit_DIAN_HUA->text().trimmed();
     if (!Add_Mode() || phone.isEmpty()) return;
-    QSqlQuery q = Sql_Exec(connection(), QStringLiteral("select ID from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(:DIAN_HUA)"),
-                           {phone});
+    QSqlQuery q = Sql_Exec(connection(), QStringLiteral("select ID from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(CAST(:DIAN_HUA AS VARCHAR(8191)))"),
+                           {Lookup_Sql::Text(phone)});
     if (q.next()) Show_Message(QStringLiteral("此电话号码已存在!"));
 }
 

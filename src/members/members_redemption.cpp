@@ -8,6 +8,7 @@
 
 #include "devices/receipt_printing.h"
 #include "core/user_texts.h"
+#include "core/lookup_sql.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -199,8 +200,8 @@ void Tform_members::openRedemptionHistory()
     Edit_Point1->setText(Format_Money(Currency()));
     if (card.isEmpty()) return;
     ZQuery_Dui_Huan_Li_Shi->SetSQL(QStringLiteral("select ID,  DUI_HUAN_NEI_RONG,DUI_HUAN_SHU_LIANG, DUI_HUAN_JI_FEN, "
-                                                  "DUI_HUAN_RI_QI from JI_FEN_DUI_HUAN_BIAO where UPPER(KA_HAO)=UPPER(:KA_HAO)"));
-    ZQuery_Dui_Huan_Li_Shi->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(card);
+                                                  "DUI_HUAN_RI_QI from JI_FEN_DUI_HUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
+    ZQuery_Dui_Huan_Li_Shi->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card));
     ZQuery_Dui_Huan_Li_Shi->Open();
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Dui_Huan_Li_Shi,

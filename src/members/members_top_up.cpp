@@ -4,6 +4,7 @@
 
 #include "window_base/main_window_link.h"
 #include "window_base/sales_window_link.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 
 #include "checkout/settle.h"
@@ -140,6 +141,7 @@ void Tform_members::buildCardChangePage()
     auto* grid = new QGridLayout(GroupBox_HUI_YUAN_HUAN_KA);
     Edit_YUAN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_YUAN_KA_HAO");
     Edit_XIN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_XIN_KA_HAO");
+    Bind_Text_Column(Edit_XIN_KA_HAO, QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("KA_HAO"), QStringLiteral("新卡号"));
     LabelInformation2 = Make<QLabel>(GroupBox_HUI_YUAN_HUAN_KA, "LabelInformation2");
     grid->addWidget(new QLabel(QStringLiteral("原 卡 号："), GroupBox_HUI_YUAN_HUAN_KA), 0, 0);
     grid->addWidget(Edit_YUAN_KA_HAO, 0, 1);
@@ -307,6 +309,7 @@ bool Tform_members::BitBtn_Change_CardClick()
         Edit_XIN_KA_HAO->setFocus();
         return false;
     }
+    if (!Check_Text_Columns(c, {Edit_XIN_KA_HAO})) return false;
     if (!Members_With_Card(c, newCard).isEmpty()) {
         Show_Message(QStringLiteral("新卡号已存在，请重新输入。"));
         Edit_XIN_KA_HAO->clear();

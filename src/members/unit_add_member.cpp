@@ -5,9 +5,11 @@
 #include "window_base/main_window_link.h"
 #include "window_base/pick_lists.h"
 #include "window_base/module_form.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 
 #include "core/user_texts.h"
+#include "core/lookup_sql.h"
 #include "core/birthday.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -32,7 +34,7 @@ Tform_add_member* form_add_member = nullptr;
 CORVANE_DIALOG_WINDOW(Tform_add_member, form_add_member, Add_Member_Entries)
 
 namespace {
-const char* const Member_Statement = "Select * from HUI_YUAN_BIAO where KA_HAO=:KA_HAO";
+const char* const Member_Statement = "Select * from HUI_YUAN_BIAO where KA_HAO=CAST(:KA_HAO AS VARCHAR(8191))";
 }
 
 Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral("form_add_member"), parent)
@@ -120,6 +122,7 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
+    Bind_Member_Text_Columns(boxes());
     connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save")); });
     connect(BitBtn_Save_New, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { close(); });
@@ -148,7 +151,7 @@ void Tform_add_member::Start_Add()
 bool Tform_add_member::Start_Edit(const QString& card)
 {
     ZQuery_HUI_YUAN_BIAO->SetSQL(QString::fromLatin1(Member_Statement));
-    ZQuery_HUI_YUAN_BIAO->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(card.trimmed());
+    ZQuery_HUI_YUAN_BIAO->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card.trimmed()));
     ZQuery_HUI_YUAN_BIAO->Open();
     if (ZQuery_HUI_YUAN_BIAO->RecordCount() != 1) return false;
     setWindowTitle(QStringLiteral("编辑会员"));
@@ -217,6 +220,7 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
     const int editId = adding || ZQuery_HUI_YUAN_BIAO->IsEmpty()
                            ? 0
                            : ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
+    if (!Check_Text_Columns(c, this)) return false;
     if (Member_Card_Refused(c, Edit_KA_HAO, adding, editId)) return false;
     Member_Save_Request r;
     r.adding = adding;

@@ -1,5 +1,6 @@
 #include "members/unit_member_payment.h"
 
+#include "core/lookup_sql.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
@@ -40,7 +41,7 @@ QString paymentWhere(bool topUps, const QString& card, const QDate& from, const 
     const QString c = card.trimmed();
     if (!c.isEmpty()) {
         where += QStringLiteral("UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191))) and ");
-        params.insert(QStringLiteral("HUI_YUAN_KA_HAO"), c);
+        params.insert(QStringLiteral("HUI_YUAN_KA_HAO"), Lookup_Sql::Text(c));
     }
     // One card: its index alone finds its few rows (the dates are checked
     // on them; a month's or a year's range of the date index would cost
@@ -318,7 +319,7 @@ Currency Tform_member_payment::memberBalance(const QString& card)
     if (card.trimmed().isEmpty()) return Currency();
     ZQuery1->Close();
     ZQuery1->SetSQL(QStringLiteral("Select JIN_E From HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
-    ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(card.trimmed());
+    ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card.trimmed()));
     ZQuery1->Open();
     const Currency balance = ZQuery1->RecordCount() == 1 ? ZQuery1->Fields(0)->AsCurrency() : Currency();
     ZQuery1->Close();
@@ -332,7 +333,7 @@ void Tform_member_payment::showMember(const QString& card)
     if (!card.trimmed().isEmpty()) {
         ZQuery1->Close();
         ZQuery1->SetSQL(QStringLiteral("Select * from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
-        ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(card.trimmed());
+        ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card.trimmed()));
         ZQuery1->Open();
         if (ZQuery1->RecordCount() == 1) {
             auto f = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name)); };

@@ -5,6 +5,7 @@
 
 #include "core/user_texts.h"
 #include "core/connection.h"
+#include "widgets/text_limits.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -68,6 +69,8 @@ Tform_point_change::Tform_point_change(QWidget* parent) : TDialogForm(QStringLit
     root->addLayout(buttons);
 
     Use_Focus_Colors({Edit_Dui_Huan_Ka_Hao, Edit_Dui_Huan_Ji_Fen, Edit_Dui_Huan_Nei_Rong, DateEdit1});
+    Bind_Text_Column(Edit_Dui_Huan_Nei_Rong, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), QStringLiteral("DUI_HUAN_NEI_RONG"),
+                     QStringLiteral("兑换商品"));
     connect(Edit_Dui_Huan_Ka_Hao, &QLineEdit::textChanged, this, [this] { Edit_Dui_Huan_Ka_HaoChange(); });
     connect(BitBtn_Point_Change, &QPushButton::clicked, this, [this] { BitBtn_Point_ChangeClick(); });
     connect(BitBtn_Point_Change_Cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -134,6 +137,7 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
         Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    if (!Check_Text_Columns(Shared_Connection(), this)) return false;
     Redemption_Request r;
     r.memberId = found.first().id;
     r.total = points;

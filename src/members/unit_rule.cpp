@@ -4,6 +4,7 @@
 
 #include "core/user_texts.h"
 #include "core/dialogs.h"
+#include "widgets/text_limits.h"
 #include "widgets/form_helpers.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
@@ -120,6 +121,9 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
         v->addWidget(DBGrid_LEI_BIE_GUI_ZE, 1);
     }
 
+    Bind_Text_Column(ComboBox_Category, QStringLiteral("LEI_BIE_GUI_ZE_BIAO"), QStringLiteral("LEI_BIE"),
+                     QStringLiteral("类别名称"));
+
     TabSheet2 = Make<QWidget>(nullptr, "TabSheet2");
     PageControl1->addTab(TabSheet2, QStringLiteral("级别规则"));
     Label9 = label(TabSheet2, "Label9", QStringLiteral("会员级别规则设置："));
@@ -132,6 +136,8 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     Label7 = label(TabSheet2, "Label7", QStringLiteral("积分比："));
     Edit_JI_FEN1 = Make<QLineEdit>(TabSheet2, "Edit_JI_FEN1");
     CheckBox_Not_Tax1 = Make<QCheckBox>(TabSheet2, "CheckBox_Not_Tax1", QStringLiteral("免税"));
+    Bind_Text_Column(ComboBox_Level, QStringLiteral("HUI_YUAN_GUI_ZE_BIAO"), QStringLiteral("JI_BIE"),
+                     QStringLiteral("会员级别"));
     BitBtn_Add1 = button(TabSheet2, "BitBtn_Add1", QStringLiteral("添加(&A)"));
     BitBtn_Delete1 = button(TabSheet2, "BitBtn_Delete1", QStringLiteral("删除(&D)"));
     CheckBox_Edit_Mode1 = Make<QCheckBox>(TabSheet2, "CheckBox_Edit_Mode1", QStringLiteral("编辑模式"));
@@ -327,6 +333,7 @@ bool Tform_rule::BitBtn_AddClick()
 bool Tform_rule::Save_Rule(const std::function<int()>& save, QWidget* page, QComboBox* pickList, TZQuery* rules,
                            QWidget* next)
 {
+    if (!Check_Text_Columns(Shared_Connection(), page)) return false;
     int id = 0;
     try {
         id = save();

@@ -1,5 +1,7 @@
 #include "picker/item_list_sql.h"
 
+#include "core/lookup_sql.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -31,13 +33,13 @@ QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
         where = QStringLiteral(" where ZHUANG_TAI=1");
         break;
     case Picker_List_Filter::Mode::Category:
-        where = QStringLiteral(" where UPPER(LEI_BIE)=UPPER(:LEI_BIE) and ZHUANG_TAI=1");
-        params->insert(QStringLiteral("LEI_BIE"), filter.text);
+        where = QStringLiteral(" where UPPER(LEI_BIE)=UPPER(CAST(:LEI_BIE AS VARCHAR(8191))) and ZHUANG_TAI=1");
+        params->insert(QStringLiteral("LEI_BIE"), Lookup_Sql::Text(filter.text));
         break;
     case Picker_List_Filter::Mode::Barcode:
         // Inactive items are found too.
-        where = QStringLiteral(" where UPPER(TIAO_MA)=UPPER(:S)");
-        params->insert(QStringLiteral("S"), filter.text);
+        where = QStringLiteral(" where UPPER(TIAO_MA)=UPPER(CAST(:S AS VARCHAR(8191)))");
+        params->insert(QStringLiteral("S"), Lookup_Sql::Text(filter.text));
         break;
     case Picker_List_Filter::Mode::Search: {
         // Any shown field contains the text, letter case ignored; inactive
@@ -49,22 +51,27 @@ QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
         QStringList parts;
         for (const char* f : Item_Search_Fields) {
             if (!couldBeNumber && Is_Number_Search_Field(f)) continue;
-            parts << QStringLiteral("%1 containing :S").arg(QLatin1String(f));
+            parts << QStringLiteral("%1 containing CAST(:S AS VARCHAR(8191))").arg(QLatin1String(f));
         }
         where = QStringLiteral(" where (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
-        params->insert(QStringLiteral("S"), filter.text);
+        params->insert(QStringLiteral("S"), Lookup_Sql::Text(filter.text));
         break;
     }
     }
     if (!filter.warehouse.isEmpty()) {
-        where += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
-        params->insert(QStringLiteral("CANG_KU"), filter.warehouse);
+        where += QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(:CANG_KU AS VARCHAR(8191)))");
+        params->insert(QStringLiteral("CANG_KU"), Lookup_Sql::Text(filter.warehouse));
     }
     return where;
 }
 
 QString Item_List_Order(const Picker_List_Filter& filter)
 {
+    // A text search reads every item in the table's order and sorts the few
+    // it finds: walking the order's index would fetch every item in that
+    // order, one scattered page at a time.
+    if (filter.mode == Picker_List_Filter::Mode::Search)
+        return filter.bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG+0 desc, ID") : QStringLiteral(" order by ID+0");
     return filter.bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc") : QStringLiteral(" order by ID");
 }
 
@@ -72,8 +79,11 @@ QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVarian
 {
     QString sql = QStringLiteral("select ");
     if (first > 0) sql += QStringLiteral("first %1 ").arg(first);
-    return sql + QLatin1String(Item_List_Columns) + QStringLiteral(" from SHANG_PIN_BIAO")
-         + Item_List_Where(filter, params) + Item_List_Order(filter);
+    sql += QLatin1String(Item_List_Columns);
+    // A text search counts its rows and sums their stock in the same pass.
+    if (filter.mode == Picker_List_Filter::Mode::Search)
+        sql += QStringLiteral(", count(*) over () as LIST_ROWS, sum(KU_CUN_SHU_LIANG) over () as LIST_STOCK");
+    return sql + QStringLiteral(" from SHANG_PIN_BIAO") + Item_List_Where(filter, params) + Item_List_Order(filter);
 }
 
 QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params)

@@ -23,7 +23,8 @@ QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params);
 // " order by ..." of the filter.
 QString Item_List_Order(const Picker_List_Filter& filter);
 // The rows: "select [first n] <columns> from SHANG_PIN_BIAO where ... order by ...";
-// first 0: no limit.
+// first 0: no limit. A text search's rows also carry LIST_ROWS and
+// LIST_STOCK, the count and stock total of every row it finds (one pass).
 QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params);
 // Row count and stock total of the same rows: "select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL ...".
 QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params);

@@ -370,6 +370,14 @@ void Tform_select_item::Count_List()
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     m_rowCount = 0;
     m_stockTotal = Currency();
+    if (TField* rows = q->FindField(QStringLiteral("LIST_ROWS"))) {
+        // A text search: read with its rows.
+        if (!q->IsEmpty()) {
+            m_rowCount = rows->AsInteger();
+            m_stockTotal = q->FieldByName(QStringLiteral("LIST_STOCK"))->AsCurrency();
+        }
+        return;
+    }
     if (q->RecordCount() < List_Cap) {
         const int stock = q->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->Index();
         m_rowCount = q->ViewRowCount();
@@ -389,6 +397,8 @@ void Tform_select_item::Count_List()
 void Tform_select_item::ZQuery_SHANG_PIN_BIAOAfterOpen()
 {
     Count_List();
+    for (const char* n : {"LIST_ROWS", "LIST_STOCK"})
+        if (TField* f = ZQuery_SHANG_PIN_BIAO->FindField(QLatin1String(n))) f->SetVisible(false);
     Setup_Grid_Columns();
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     for (const char* n : {"JIN_JIA", "LING_SHOU_JIA", "HUI_YUAN_JIA", "YUAN_GONG_JIA", "PI_FA_JIA"})

@@ -2,6 +2,8 @@
 
 #include "core/dataset.h"
 #include "core/db_helpers.h"
+#include "widgets/text_limits.h"
+#include "core/connection.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -100,6 +102,8 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     Edit3 = Make<QLineEdit>(TabSheet_Zero, "Edit3");
     Label2->setBuddy(Edit1);
     Label3->setBuddy(Edit2);
+    Bind_Text_Columns(QStringLiteral("CHAI_LING_BIAO"), {{Edit1, "DA_TIAO_MA", QStringLiteral("大包装商品条码")},
+                                                         {Edit2, "XIAO_TIAO_MA", QStringLiteral("小包装商品条码")}});
     Label4->setBuddy(Edit3);
     CheckBox1 = Make<QCheckBox>(TabSheet_Zero, "CheckBox1", QStringLiteral("启用拆零(&O)"));
     CheckBox1->setChecked(true);
@@ -212,6 +216,7 @@ bool TForm_Zero::BitBtn1Click()
     };
     if (big.isEmpty()) return refuse(Edit1, QStringLiteral("大包装条码不能为空．"));
     if (small.isEmpty()) return refuse(Edit2, QStringLiteral("小包装条码不能为空．"));
+    if (!Check_Text_Columns(Shared_Connection(), TabSheet_Zero)) return false;
     // The till compares barcodes without regard to letter case.
     if (big.compare(small, Qt::CaseInsensitive) == 0) return refuse(Edit2, QStringLiteral("大小包装条码不能相同．"));
     const Currency count = Text_To_Currency(Edit3->text());
@@ -220,7 +225,7 @@ bool TForm_Zero::BitBtn1Click()
     TZQuery* list = ZQuery_CHAI_LING_BIAO;
     if (!list->Active()) list->Open();
     ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(DA_TIAO_MA)=UPPER(:TIAO_MA)"));
+    ZQuery1->SetSQL(QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(DA_TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))"));
     ZQuery1->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(big);
     ZQuery1->Open();
     const bool bigExists = !ZQuery1->IsEmpty();
@@ -229,7 +234,7 @@ bool TForm_Zero::BitBtn1Click()
         if (!Confirmed(QStringLiteral("大包装条码已存在，要继续拆零其它商品吗 ？"))) return false;
         list->Locate(QStringLiteral("DA_TIAO_MA"), big, loCaseInsensitive);
     }
-    ZQuery1->SetSQL(QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(XIAO_TIAO_MA)=UPPER(:TIAO_MA)"));
+    ZQuery1->SetSQL(QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(XIAO_TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))"));
     ZQuery1->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(small);
     ZQuery1->Open();
     const bool smallExists = !ZQuery1->IsEmpty();

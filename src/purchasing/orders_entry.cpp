@@ -7,6 +7,7 @@
 #include "sales/unit_edit_sales_item.h"
 #include "window_base/main_window_link.h"
 #include "window_base/picker_targets.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 
 #include "devices/customer_display.h"
@@ -138,6 +139,8 @@ void Tform_orders::buildEntryPage()
     header->addWidget(Label_CANG_KU, 1, 4);
     header->addWidget(Combobox_CANG_KU, 1, 5);
     v->addLayout(header);
+    Bind_Text_Columns(QStringLiteral("JIN_HUO_BIAO"), {{ComboBox_Supplier, "GONG_YING_SHANG", QStringLiteral("供应商")},
+                                                       {ComboBox_Person, "JING_SHOU_REN", QStringLiteral("经手人")}});
 
     auto* scan = new QHBoxLayout;
     scan->addWidget(caption(TabSheet_Add, QStringLiteral("输入条码或品名(F1)：")));
@@ -752,6 +755,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
         if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
         return;
     }
+    if (!Check_Text_Columns(Shared_Connection(), TabSheet_Add)) return;
     if (!Ask_Yes_No(QStringLiteral("保存当前") + ComboBox_Mode->currentText().trimmed() + QStringLiteral(" ？"),
                     QStringLiteral("确认")))
         return;

@@ -13,8 +13,11 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
+#include "widgets/type_ahead.h"
+#include "core/lookup_sql.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
+#include "core/sql_prepared.h"
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
@@ -154,15 +157,43 @@ void Tform_orders::buildListPage()
     BitBtn_SearchClick();
 }
 
+QStringList Purchase_Suppliers(Connection& c)
+{
+    QStringList names;
+    {
+        QSqlQuery none = Sql_Exec(c, Lookup_Sql::Purchase_Line_Without_Supplier);
+        if (none.next()) names << QString();
+    }
+    QSqlQuery first = Sql_Exec(c, Lookup_Sql::Purchase_Supplier_First);
+    QVariant name = first.next() ? first.value(0) : QVariant();
+    Sql_Prepared after(c, Lookup_Sql::Purchase_Supplier_After);
+    while (!name.isNull()) {
+        names << name.toString();
+        QSqlQuery& next = after.run({name});
+        name = next.next() ? next.value(0) : QVariant();
+    }
+    return names;
+}
+
+QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed)
+{
+    QStringList barcodes;
+    QSqlQuery q = Sql_Exec(c, Lookup_Sql::Purchase_Barcodes_By_Prefix, {Lookup_Sql::Text(typed.trimmed())});
+    while (q.next() && barcodes.size() < Type_Ahead_Entries) {
+        const QString barcode = q.value(0).toString();
+        if (!barcode.trimmed().isEmpty() && !barcodes.contains(barcode)) barcodes << barcode;
+    }
+    return barcodes;
+}
+
 void Tform_orders::refillListBoxes()
 {
-    auto refill = [](QComboBox* box, const QString& first, const QString& sql) {
+    auto refill = [](QComboBox* box, const QString& first, const QStringList& entries) {
         const QString keep = box->currentText();
         box->clear();
         box->addItem(first);
-        QSqlQuery q = Sql_Exec(Shared_Connection(), sql);
-        while (q.next())
-            if (!q.value(0).toString().trimmed().isEmpty()) box->addItem(q.value(0).toString());
+        for (const QString& entry : entries)
+            if (!entry.trimmed().isEmpty()) box->addItem(entry);
         if (keep.trimmed().isEmpty()) box->setCurrentIndex(0);
         else box->setEditText(keep);
     };
@@ -171,8 +202,16 @@ void Tform_orders::refillListBoxes()
     QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
     while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
     ComboBox_Person->setEditText(person);
-    refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), QStringLiteral("SELECT DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO"));
-    refill(ComboBox_Select_Barcode, QStringLiteral("所有商品"), QStringLiteral("SELECT DISTINCT TIAO_MA FROM JIN_HUO_BIAO"));
+    refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), Purchase_Suppliers(Shared_Connection()));
+    // The barcodes of every purchase line would not fit a list: the box
+    // finds them as they are typed.
+    if (!Type_Ahead_Of(ComboBox_Select_Barcode)) {
+        const QString keep = ComboBox_Select_Barcode->currentText();
+        new Type_Ahead(ComboBox_Select_Barcode, QStringLiteral("所有商品"), [](const QString& typed) {
+            return Purchase_Barcodes_Starting_With(Shared_Connection(), typed);
+        });
+        if (!keep.trimmed().isEmpty()) ComboBox_Select_Barcode->setEditText(keep);
+    }
 }
 
 void Tform_orders::BitBtn_SearchClick()

@@ -34,6 +34,15 @@ class QPushButton;
 class QTabWidget;
 class QAction;
 
+// The purchase list's barcode box entries for a typed text: the purchase
+// lines' barcodes that start with it (each once, at most Type_Ahead_Entries).
+QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed);
+
+// The purchase lines' suppliers, each once in name order, as "SELECT
+// DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO" gives them (a null string
+// first when a line has none), read down the supplier index.
+QStringList Purchase_Suppliers(Connection& c);
+
 class Tform_orders : public TModuleForm, public Orders_Entries {
     Q_OBJECT
 public:

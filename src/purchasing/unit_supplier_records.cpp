@@ -1,10 +1,14 @@
 #include "purchasing/unit_supplier_records.h"
 
+#include "purchasing/unit_orders.h"
 #include "widgets/date_presets.h"
+#include "widgets/type_ahead.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
 #include "widgets/settings_cache.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
+#include "core/lookup_sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
 
@@ -33,19 +37,21 @@ Supplier_Records_Search Build_Supplier_Records_Search(const QDate& from, const Q
     s.params.insert(QStringLiteral("MAX_RI_QI"),
                     allDates ? QDateTime(QDate(9999, 12, 31), QTime(0, 0)) : QDateTime(to, QTime(23, 59, 59)));
     if (supplierText.trimmed() != QStringLiteral("所有供应商")) {
-        s.sql += QStringLiteral(" and (UPPER(GONG_YING_SHANG)=UPPER(:GONG_YING_SHANG)) ");
-        s.params.insert(QStringLiteral("GONG_YING_SHANG"), supplierText.trimmed());
+        s.sql += QStringLiteral(" and (UPPER(GONG_YING_SHANG)=UPPER(CAST(:GONG_YING_SHANG AS VARCHAR(8191)))) ");
+        s.params.insert(QStringLiteral("GONG_YING_SHANG"), Lookup_Sql::Text(supplierText.trimmed()));
     }
     const QString item = itemText.trimmed();
     if (!item.isEmpty() && item != QStringLiteral("所有商品")) {
-        s.sql += QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(:PIN_MING) or UPPER(TIAO_MA)=UPPER(:TIAO_MA))");
+        s.sql += QStringLiteral(" and (UPPER(ID1)=UPPER(:ID1) or UPPER(PIN_MING)=UPPER(CAST(:PIN_MING AS VARCHAR(8191))) "
+                                "or UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191))))");
         const QString value = item.contains(u'<') ? item.section(u'<', 0, 0).trimmed() : item;
-        for (const char* p : {"ID1", "PIN_MING", "TIAO_MA"}) s.params.insert(QString::fromLatin1(p), value);
+        s.params.insert(QStringLiteral("ID1"), Lookup_Sql::Number(value));
+        for (const char* p : {"PIN_MING", "TIAO_MA"}) s.params.insert(QString::fromLatin1(p), Lookup_Sql::Text(value));
     }
     // The warehouse is a condition of the statement, so the totals match the rows.
     if (warehouseShown && warehouseText != All_Warehouses_Text && !warehouseText.trimmed().isEmpty()) {
-        s.sql += QStringLiteral(" and (CANG_KU=:CANG_KU)");
-        s.params.insert(QStringLiteral("CANG_KU"), warehouseText);
+        s.sql += QStringLiteral(" and (CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)))");
+        s.params.insert(QStringLiteral("CANG_KU"), Lookup_Sql::Text(warehouseText));
     }
     return s;
 }
@@ -105,19 +111,25 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
     Popup_Entry(PopupMenu_DBGrid, "MenuItem_Print_Data", QStringLiteral("打印报表"), [this] { Print_Records(); });
 
     ComboBox_Supplier->addItem(QStringLiteral("所有供应商"));
-    ComboBox_Barcode->addItem(QStringLiteral("所有商品"));
     Connection& c = List_Query->GetConnection();
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO"));
-    while (q.next()) ComboBox_Supplier->addItem(q.value(0).toString());
-    QSqlQuery items = Sql_Exec(c, QStringLiteral("Select DISTINCT ID1,TIAO_MA,PIN_MING FROM JIN_HUO_BIAO"));
-    while (items.next()) {
-        QString entry = items.value(0).toString();
-        if (!items.value(1).toString().isEmpty() || !items.value(2).toString().isEmpty())
-            entry += QStringLiteral(" < ") + items.value(1).toString() + u' ' + items.value(2).toString() + QStringLiteral(" >");
-        ComboBox_Barcode->addItem(entry);
-    }
+    ComboBox_Supplier->addItems(Purchase_Suppliers(c));
+    // The items of every purchase line would not fit a list: the box finds
+    // them as they are typed (barcode or name starting with the text).
+    new Type_Ahead(ComboBox_Barcode, QStringLiteral("所有商品"), [conn = &c](const QString& typed) {
+        QStringList entries;
+        const QVariant text = Lookup_Sql::Text(typed.trimmed());
+        for (const QString& sql : {Lookup_Sql::Purchase_Items_By_Barcode_Prefix, Lookup_Sql::Purchase_Items_By_Name_Prefix}) {
+            QSqlQuery items = Sql_Exec(*conn, sql, {text});
+            while (items.next() && entries.size() < Type_Ahead_Entries) {
+                QString entry = items.value(0).toString();
+                if (!items.value(1).toString().isEmpty() || !items.value(2).toString().isEmpty())
+                    entry += QStringLiteral(" < ") + items.value(1).toString() + u' ' + items.value(2).toString() + QStringLiteral(" >");
+                if (!entries.contains(entry)) entries << entry;
+            }
+        }
+        return entries;
+    });
     ComboBox_Supplier->setCurrentIndex(0);
-    ComboBox_Barcode->setCurrentIndex(0);
     Warehouse_Combo(ComboBox_CANG_KU, true);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
     Use_Focus_Colors({ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Supplier, ComboBox_Barcode});

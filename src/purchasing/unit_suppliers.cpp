@@ -8,6 +8,7 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
+#include "widgets/text_limits.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
@@ -175,6 +176,15 @@ Tform_suppliers::Tform_suppliers() : TListWindow(QStringLiteral("form_suppliers"
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     Use_Focus_Colors({Edit_MING_CHENG, Edit_XING_MING, ComboBox_XING_BIE, Edit_DIAN_HUA, Edit_CHUAN_ZHEN, Edit_YOU_XIANG,
                       Edit_ZHANG_HU, Edit_DI_ZHI});
+    Bind_Text_Columns(QStringLiteral("GONG_YING_SHANG_BIAO"),
+                      {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("供应商名称")},
+                       {Edit_XING_MING, "XING_MING", QStringLiteral("联系人")},
+                       {ComboBox_XING_BIE, "XING_BIE", QStringLiteral("性别")},
+                       {Edit_DIAN_HUA, "DIAN_HUA", QStringLiteral("电话")},
+                       {Edit_CHUAN_ZHEN, "CHUAN_ZHEN", QStringLiteral("传真")},
+                       {Edit_YOU_XIANG, "YOU_XIANG", QStringLiteral("邮箱")},
+                       {Edit_ZHANG_HU, "ZHANG_HU", QStringLiteral("账户")},
+                       {Edit_DI_ZHI, "DI_ZHI", QStringLiteral("地址")}});
     List_Grid->OnDblClick = [this](TDBGrid&) { SpeedButton_EditClick(); };
 
     Open_List(QStringLiteral("Select * from GONG_YING_SHANG_BIAO"), QStringLiteral("ID"));
@@ -275,6 +285,7 @@ void Tform_suppliers::BitBtn_SaveClick(const QString& buttonName)
     Supplier_Record s;
     s.id = editing && List_Has_Rows() ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
     Connection& c = List_Query->GetConnection();
+    if (!Check_Text_Columns(c, TabSheet_Add)) return;
     if (Supplier_Name_Taken(c, name, s.id)) {
         Show_Message(QStringLiteral("供应商已存在，请重新输入。"));
         Edit_MING_CHENG->clear();

@@ -10,6 +10,7 @@
 #include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
 
+#include "core/lookup_sql.h"
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "core/ini_file.h"
@@ -223,7 +224,8 @@ void Tform_end_of_day::MenuItem_Add_PointsClick()
         return;
     }
     Connection& c = Shared_Connection();
-    QSqlQuery m = Sql_Exec(c, QStringLiteral("select ID, JI_FEN_BI from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(?)"), {card});
+    QSqlQuery m = Sql_Exec(c, QStringLiteral("select ID, JI_FEN_BI from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                           {Lookup_Sql::Text(card)});
     QList<QSqlRecord> members;
     while (Fetch_Next(m)) members << m.record();
     if (members.size() != 1) {

@@ -1,12 +1,12 @@
 #include "reports/end_of_day_rules.h"
 
+#include "core/lookup_sql.h"
 #include "widgets/lookups.h"
 #include "core/sql.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <utility>
 
 bool Filter_Text_Off(const QString& text)
@@ -26,8 +26,8 @@ void addFilters(QString& where, QVariantMap& params, const Day_Filter& f, bool w
 {
     auto add = [&](const char* column, const QString& text) {
         const QString name = QString::fromLatin1(column);
-        where += QStringLiteral(" AND ") + name + QStringLiteral("=:") + name;
-        params.insert(name, text.trimmed());
+        where += QStringLiteral(" AND ") + name + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))");
+        params.insert(name, Lookup_Sql::Text(text.trimmed()));
     };
     if (!Filter_Text_Off(f.shop)) add("GONG_SI_MING_CHENG", f.shop);
     if (!Filter_Text_Off(f.till)) add("SHOU_YIN_TAI", f.till);
@@ -128,30 +128,42 @@ QString everyDateReceiptList(const Day_Clause& c, bool warehouseOn)
 }
 
 // The receipt list's totals over every date, receipt by receipt in number
-// order: a receipt of one group counts once with the average fee of its
-// lines; any other is grouped alone. The same pass sums the lines' totals.
+// order. The lines of a receipt are scanned at different times, so a receipt
+// is usually several rows of the list: when its lines differ in nothing but
+// their time, its rows are its distinct times (one more for lines without a
+// time), and a fee the lines share is that fee once a row; any other receipt
+// is grouped alone. The same pass sums the lines' totals.
 QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn)
 {
-    const QString keys = receiptGroupColumns(warehouseOn).join(QStringLiteral(","));
+    QStringList keys = receiptGroupColumns(warehouseOn);
+    const QString time = keys.takeLast();
     const QString alone = QStringLiteral(" FROM XIAO_SHOU_BIAO B ") + c.where
-                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM A.LIU_SHUI_HAO GROUP BY ") + keys;
-    const QString oneGroup = oneGroupCondition(warehouseOn);
+                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM A.LIU_SHUI_HAO GROUP BY ")
+                        + keys.join(QLatin1Char(',')) + QLatin1Char(',') + time;
+    QStringList sameButTime;
+    for (const QString& k : keys)
+        sameButTime << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
+    const QString same = sameButTime.join(QStringLiteral(" AND "));
+    const QString rows = QStringLiteral("(COUNT(DISTINCT %1)+CASE WHEN COUNT(%1)<COUNT(*) THEN 1 ELSE 0 END)").arg(time);
     return QStringLiteral("select COALESCE(SUM(R.GROUPS),0) AS COUNT_ROWS,SUM(R.SHU_LIANG) AS SHU_LIANG,"
                           "SUM(R.SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,SUM(R.TAX) AS TAX,SUM(R.YUN_FEI) AS YUN_FEI,"
                           "COALESCE(SUM(R.LINES),0) AS LINE_ROWS,SUM(R.CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
                           "SUM(R.LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(R.TI_CHENG_JIN_E) AS TI_CHENG_JIN_E FROM ("
                           "select A.LIU_SHUI_HAO AS N,COUNT(*) AS LINES,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
                           "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E,CASE WHEN ")
-         + oneGroup + QStringLiteral(" THEN 1 ELSE (select COUNT(*) from (select 1 AS ONE") + alone
+         + same + QStringLiteral(" THEN ") + rows + QStringLiteral(" ELSE (select COUNT(*) from (select 1 AS ONE") + alone
          + QStringLiteral(")) END AS GROUPS,SUM(SHU_LIANG) AS SHU_LIANG,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
-                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,CASE WHEN ")
-         + oneGroup + QStringLiteral(" THEN AVG(YUN_FEI) ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE") + alone
+                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,"
+                          "CASE WHEN COUNT(YUN_FEI)=0 THEN NULL WHEN ")
+         + same + QStringLiteral(" AND ") + rows + QStringLiteral("=1 THEN AVG(YUN_FEI) WHEN ") + same
+         + QStringLiteral(" AND COUNT(YUN_FEI)=COUNT(*) AND MIN(YUN_FEI)=MAX(YUN_FEI) THEN ") + rows
+         + QStringLiteral("*MIN(YUN_FEI) ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE") + alone
          + QStringLiteral(") G) END AS YUN_FEI FROM XIAO_SHOU_BIAO A ") + c.where + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
 }
 
-Currency money(const QSqlRecord& r, const char* name)
+Currency moneyAt(const QSqlQuery& q, int column)
 {
-    return Currency::fromVariant(r.value(QString::fromLatin1(name)));
+    return Currency::fromVariant(q.value(column));
 }
 
 } // namespace
@@ -253,7 +265,7 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
                                 QStringLiteral("CANG_KU")};
         for (const QString& name : order)
             if (named.contains(name)) {
-                where += QStringLiteral(" AND ") + name + QStringLiteral("=?");
+                where += QStringLiteral(" AND ") + name + QStringLiteral("=CAST(? AS VARCHAR(8191))");
                 params << named.value(name);
             }
     }
@@ -277,14 +289,15 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     Day_Takings t;
     QSqlQuery q = Sql_Exec(c, sql, params);
     if (Fetch_Next(q)) {
-        const QSqlRecord r = q.record();
-        t.cashReceived = money(r, "CASH_ALL");
-        t.salesCash = money(r, "CASH_SALES");
-        t.topUpCash = money(r, "TOP_UP");
-        t.creditCard = money(r, "CREDIT_CARD");
-        t.storedValue = money(r, "STORED_VALUE");
-        t.weChat = money(r, "WECHAT");
-        t.alipay = money(r, "ALIPAY");
+        // By position, in the select list's order: asking the driver for the
+        // result's columns costs a catalogue query per money column.
+        t.cashReceived = moneyAt(q, 0);
+        t.salesCash = moneyAt(q, 1);
+        t.topUpCash = moneyAt(q, 2);
+        t.creditCard = moneyAt(q, 3);
+        t.storedValue = moneyAt(q, 4);
+        t.weChat = moneyAt(q, 5);
+        t.alipay = moneyAt(q, 6);
     }
     // Debts and repayments by their time stamp, under the shop, till and
     // cashier filters (a debt row records where it was taken); the warehouse
@@ -294,8 +307,8 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     for (const auto& [column, text] : {std::pair{"GONG_SI_MING_CHENG", f.shop}, std::pair{"SHOU_YIN_TAI", f.till},
                                        std::pair{"SHOU_YIN_YUAN", f.cashier}})
         if (!Filter_Text_Off(text)) {
-            debtSql += QStringLiteral(" AND ") + QString::fromLatin1(column) + QStringLiteral("=?");
-            debtParams << text.trimmed();
+            debtSql += QStringLiteral(" AND ") + QString::fromLatin1(column) + QStringLiteral("=CAST(? AS VARCHAR(8191))");
+            debtParams << Lookup_Sql::Text(text.trimmed());
         }
     t.debts = Currency::fromVariant(Sql_Value(c, debtSql, debtParams));
     t.cashReceived = t.cashReceived + t.debts;
@@ -376,10 +389,87 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
     QStringList parts;
     for (int i = 0; i < columns.size(); ++i) {
         const QString name = QStringLiteral("FIND_%1").arg(i);
-        parts << columns[i] + QStringLiteral("=:") + name;
-        found.params.insert(name, text);
+        parts << columns[i] + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))");
+        found.params.insert(name, Lookup_Sql::Text(text));
     }
     found.where += (found.where.trimmed().isEmpty() ? QStringLiteral("WHERE (") : QStringLiteral(" and ("))
                    + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
     return found;
+}
+
+namespace {
+
+QSqlQuery runNamed(Connection& c, const QString& sql, const QVariantMap& params)
+{
+    QVariantList values;
+    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
+    return Sql_Exec(c, positional, values);
+}
+
+} // namespace
+
+Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines)
+{
+    QSqlQuery q = runNamed(c, Receipt_List_Totals_Sql(clause, warehouseOn), clause.params);
+    Day_Totals t;
+    if (!Fetch_Next(q)) return t;
+    // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, YUN_FEI, then over every
+    // date LINE_ROWS, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E (by
+    // position: no catalogue query for the result's columns).
+    t.rows = q.value(0).toInt();
+    t.quantity = moneyAt(q, 1);
+    t.amount = moneyAt(q, 2);
+    t.tax = moneyAt(q, 3);
+    t.shipping = moneyAt(q, 4);
+    if (clause.everyDate && lines) {
+        lines->rows = q.value(5).toInt();
+        lines->quantity = t.quantity;
+        lines->amount = t.amount;
+        lines->tax = t.tax;
+        lines->cost = moneyAt(q, 6);
+        lines->profit = moneyAt(q, 7);
+        lines->commission = moneyAt(q, 8);
+    }
+    return t;
+}
+
+Currency First_Line_Shipping(Connection& c, const QString& where, const QVariantMap& params, bool everyDate)
+{
+    const QString order = everyDate ? QStringLiteral(" order by ID") : QStringLiteral(" order by ID+0");
+    QSqlQuery q = runNamed(c, QStringLiteral("select first 1 YUN_FEI from XIAO_SHOU_BIAO ") + where + order, params);
+    return Fetch_Next(q) ? Currency::fromVariant(q.value(0)) : Currency();
+}
+
+Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantMap& params, bool everyDate)
+{
+    QSqlQuery q = runNamed(c, Line_Totals_Sql(where), params);
+    Day_Totals t;
+    if (Fetch_Next(q)) {
+        // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, CHENG_BEN_JIN_E,
+        // LI_RUN_JIN_E, TI_CHENG_JIN_E, by position.
+        t.rows = q.value(0).toInt();
+        t.quantity = moneyAt(q, 1);
+        t.amount = moneyAt(q, 2);
+        t.tax = moneyAt(q, 3);
+        t.cost = moneyAt(q, 4);
+        t.profit = moneyAt(q, 5);
+        t.commission = moneyAt(q, 6);
+    }
+    t.shipping = First_Line_Shipping(c, where, params, everyDate);
+    return t;
+}
+
+Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn,
+                                         const Day_Filter& takings)
+{
+    Day_Search_Totals s;
+    if (clause.everyDate) {
+        s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, &s.lines);
+        s.lines.shipping = First_Line_Shipping(c, clause.where, clause.params, true);
+    } else {
+        s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, nullptr);
+        s.lines = Read_Line_Totals(c, clause.where, clause.params, false);
+    }
+    s.takings = Compute_Day_Takings(c, takings);
+    return s;
 }

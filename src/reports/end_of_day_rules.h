@@ -106,6 +106,28 @@ struct Day_Takings {
 // value.
 Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f);
 
+// What a search's boxes show besides the lists: the receipt list's totals,
+// the day lines' totals (over every date from the same pass) and the takings.
+struct Day_Search_Totals {
+    Day_Totals receipts;
+    Day_Totals lines;
+    Day_Takings takings;
+};
+// Reads them with the statements the window runs (the window runs this on a
+// connection of its own while its lists show their first rows).
+Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn,
+                                         const Day_Filter& takings);
+// One aggregate row of Receipt_List_Totals_Sql as the boxes take it; over
+// every date *lines (if given) gets the lines' totals of the same row.
+Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines);
+// The lines' totals under a clause, with the shipping (the fee of the
+// first line in ID order).
+Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantMap& params, bool everyDate);
+// The fee of the first line (ID order) under the clause: over every date
+// read down the primary key, else from the clause's own index (a receipt's
+// few lines, a day's lines), never down the key from the first sale ever.
+Currency First_Line_Shipping(Connection& c, const QString& where, const QVariantMap& params, bool everyDate);
+
 // --- the summary slip ------------------------------------------------------------
 // The texts the slip prints, as the window shows them.
 struct Day_Slip_Texts {

@@ -3,6 +3,7 @@
 #include "reports/end_of_day_rules.h"
 
 #include "core/dataset.h"
+#include "core/lookup_sql.h"
 #include "core/unit_money.h"
 
 #include <QDateTime>
@@ -40,6 +41,17 @@ QString Report_Where(const Report_Search& search, const Report_Controls& control
         if (!Report_Filter_Applies(f, text, visible)) w.replace(f.clause, QString(), Qt::CaseInsensitive);
     }
     for (const auto& pair : search.cleanUps) w.replace(pair.first, pair.second, Qt::CaseInsensitive);
+    // A filter that stays compares its column with the typed text cast past
+    // any column's length (a longer text, or a cut character, finds
+    // nothing); a text longer than the cast finds nothing and is never sent.
+    for (int i = 0; i < search.filters.size(); ++i) {
+        const QString name = search.filters.at(i).parameter.toUpper();
+        const QString clause = name + QStringLiteral("=:") + name;
+        if (!w.contains(clause)) continue;
+        w.replace(clause, controls.filterTexts.value(i).trimmed().size() > Lookup_Sql::Max_Text
+                              ? QStringLiteral("1=0")
+                              : name + QStringLiteral("=CAST(:") + name + QStringLiteral(" AS VARCHAR(8191))"));
+    }
     return w.trimmed();
 }
 

@@ -244,6 +244,7 @@ void Tform_reports::afterOpen(int page)
     }
     t.totalsPending = false;
     ++t.totalsRun;
+    if (Background_Read* read = m_totalsReads[size_t(page)]) read->cancel();
     if (exact) {
         std::vector<Currency> sums(size_t(t.totals.size()));
         t.rows = t.query->ViewRowCount();
@@ -262,29 +263,70 @@ void Tform_reports::afterOpen(int page)
         readTotals(page);
         return;
     }
-    // A bigger result: its first rows show at once, its totals follow.
+    // A bigger result: its first rows are painted at once, its totals are
+    // read meanwhile on a connection of their own (the window stays usable).
     for (const Report_Tab::Total& total : t.totals) total.edit->clear();
     t.rows = 0;
     t.totalsPending = true;
     const int run = ++t.totalsRun;
-    QTimer::singleShot(0, this, [this, page, run] {
-        if (Tab(page).totalsRun == run) Complete_Totals(page);
-    });
+    QStringList fields;
+    for (const Report_Tab::Total& total : t.totals) fields << total.field;
+    auto sums = std::make_shared<QVariantList>();
+    tabTotalsRead(page)->start(
+        Shared_Connection().params(),
+        [sums, sql = Report_Totals_Sql(t.shown, fields), params = t.shownParams, columns = int(fields.size()) + 1](Connection& c) {
+            *sums = readReportTotals(c, sql, params, columns);
+        },
+        [this, page, run, sums](const QString& error) {
+            Report_Tab& tab = Tab(page);
+            if (tab.totalsRun != run || !tab.totalsPending) return;
+            tab.totalsPending = false;
+            if (!error.isEmpty()) {
+                if (!Tab_Search(page).swallowErrors) Show_Message(Rc("读取合计失败，请重新查询。"));
+                return;
+            }
+            showTotals(page, *sums);
+        });
 }
 
 void Tform_reports::Complete_Totals(int page)
 {
     Report_Tab& t = Tab(page);
     if (!t.totalsPending) return;
-    t.totalsPending = false;
-    if (!t.query->Active()) return;
-    Rc_Wait_Cursor wait;
-    try {
-        readTotals(page);
-    } catch (const std::exception& e) {
-        ZQuery1->Close();
-        if (!Tab_Search(page).swallowErrors) Show_Message(User_Error_Text(e));
+    if (!t.query->Active()) {
+        tabTotalsRead(page)->cancel();
+        t.totalsPending = false;
         return;
+    }
+    Rc_Wait_Cursor wait;
+    tabTotalsRead(page)->finish();
+}
+
+Background_Read* Tform_reports::tabTotalsRead(int page)
+{
+    Background_Read*& read = m_totalsReads[size_t(page)];
+    if (!read) read = new Background_Read(this);
+    return read;
+}
+
+QVariantList Tform_reports::readReportTotals(Connection& c, const QString& sql, const QVariantMap& params, int columns)
+{
+    QVariantList values;
+    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
+    QSqlQuery q = Sql_Exec(c, positional, values);
+    QVariantList out;
+    if (q.next())
+        for (int i = 0; i < columns; ++i) out << q.value(i);
+    return out;
+}
+
+void Tform_reports::showTotals(int page, const QVariantList& sums)
+{
+    Report_Tab& t = Tab(page);
+    t.rows = sums.value(0).toInt();
+    for (int i = 0; i < t.totals.size(); ++i) {
+        const Currency sum = Currency::fromVariant(sums.value(i + 1));
+        t.totals[i].edit->setText(t.totals[i].quantity ? Rc_Quantity(sum) : Rc_Money(sum));
     }
     showRowCount(page);
 }
@@ -294,16 +336,8 @@ void Tform_reports::readTotals(int page)
     Report_Tab& t = Tab(page);
     QStringList fields;
     for (const Report_Tab::Total& total : t.totals) fields << total.field;
-    ZQuery1->Close();
-    ZQuery1->SetSQL(Report_Totals_Sql(t.shown, fields));
-    ZQuery1->SetParams(t.shownParams);
-    ZQuery1->Open();
-    t.rows = ZQuery1->FieldByName(QStringLiteral("ROWS_LISTED"))->AsInteger();
-    for (const Report_Tab::Total& total : t.totals) {
-        const Currency sum = ZQuery1->FieldByName(total.field)->AsCurrency();
-        total.edit->setText(total.quantity ? Rc_Quantity(sum) : Rc_Money(sum));
-    }
-    ZQuery1->Close();
+    showTotals(page, readReportTotals(Shared_Connection(), Report_Totals_Sql(t.shown, fields), t.shownParams,
+                                      int(fields.size()) + 1));
 }
 
 void Tform_reports::Setup_Grid_Columns(int page)

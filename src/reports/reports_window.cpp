@@ -149,6 +149,8 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
 
 Tform_reports::~Tform_reports()
 {
+    for (Background_Read* read : m_totalsReads)
+        if (read) read->cancel();
     for (auto& t : m_tabs)
         if (t && t->source) t->source->OnDataChange = nullptr;
     if (form_reports == this) form_reports = nullptr;

@@ -8,6 +8,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/settings_cache.h"
+#include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
@@ -66,6 +67,8 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
     root->addLayout(right, 0, 1);
 
     Use_Focus_Colors({Edit_MING_CHENG, Edit_JIN_E, Edit_BEI_ZHU});
+    Bind_Text_Columns(QStringLiteral("ZHANG_HU_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("账户名称")},
+                                                        {Edit_BEI_ZHU, "BEI_ZHU", QStringLiteral("备注")}});
     Install_Numeric_Key_Filter(Edit_JIN_E);
     connect(Edit_JIN_E, &QLineEdit::editingFinished, this,
             [this] { Edit_JIN_E->setText(Format_Money(Text_To_Currency(Edit_JIN_E->text()))); });
@@ -120,6 +123,7 @@ void Tform_account::BitBtn_AddClick()
         Edit_MING_CHENG->setFocus();
         return;
     }
+    if (!Check_Text_Columns(ZQuery_ZHANG_HU_BIAO->GetConnection(), this)) return;
     try {
         if (!Add_Account(ZQuery_ZHANG_HU_BIAO->GetConnection(), name, Text_To_Currency(Edit_JIN_E->text()),
                          Edit_BEI_ZHU->text().trimmed(), Shop_Name)) {

@@ -164,6 +164,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
 {
     setWindowTitle(QStringLiteral("每日明细"));
     resize(1008, 635);
+    m_totalsRead = new Background_Read(this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -463,6 +464,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
 
 Tform_end_of_day::~Tform_end_of_day()
 {
+    m_totalsRead->cancel();
     for (TDataSource* s : {Datasource_XIAO_SHOU_BIAO_GROUP, Datasource_XIAO_SHOU_BIAO_DETIAL,
                            Datasource_XIAO_SHOU_BIAO_DETIAL1})
         s->OnDataChange = nullptr;
@@ -569,6 +571,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
     m_clause = Day_List_Clause(f);
     const bool warehouseOn = Warehouse_Filter_On(f);
     ++m_totalsRun;
+    m_totalsRead->cancel();
     m_totalsPending = false;
     m_searchLineTotals.reset();
 
@@ -597,38 +600,66 @@ void Tform_end_of_day::BitBtn_SearchClick()
 
     if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
         for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
-    if (m_totalsPending) {
-        const int run = m_totalsRun;
-        QTimer::singleShot(0, this, [this, run] {
-            if (run == m_totalsRun) Complete_Totals();
+    if (m_totalsPending) startTotals();
+}
+
+void Tform_end_of_day::startTotals()
+{
+    // The totals pass runs on a connection of its own: the lists' first rows
+    // are painted at once and the window stays usable meanwhile.
+    const int run = m_totalsRun;
+    const Day_Clause clause = m_clause;
+    const bool warehouseOn = ZQuery_XIAO_SHOU_BIAO_GROUP->FindField(QStringLiteral("CANG_KU")) != nullptr;
+    const Day_Filter takings = Current_Filter(false);
+    auto result = std::make_shared<Day_Search_Totals>();
+    m_totalsRead->start(
+        Shared_Connection().params(),
+        [=](Connection& c) { *result = Read_Day_Search_Totals(c, clause, warehouseOn, takings); },
+        [this, run, result](const QString& error) {
+            if (run != m_totalsRun || !m_totalsPending) return;
+            m_totalsPending = false;
+            if (!error.isEmpty()) {
+                Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
+                return;
+            }
+            applyTotals(*result);
         });
-    }
+}
+
+void Tform_end_of_day::applyTotals(const Day_Search_Totals& t)
+{
+    showReceiptTotals(t.receipts);
+    showTakings(t.takings);
+    showLineTotals(t.lines, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+                   Edit_Total_Amount2, true);
+    showRowCount(m_countShown);
 }
 
 void Tform_end_of_day::Complete_Totals()
 {
     if (!m_totalsPending) return;
-    m_totalsPending = false;
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
-    if (!group->Active() || !lines->Active()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        fillTotals(group);
-        Fill_Takings();
-        // The day lines as the search opened them (no find yet).
-        fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
-                       Edit_Sales_Shipping2, Edit_Total_Amount2, true);
-    } catch (const std::exception& e) {
-        m_searchLineTotals.reset();
-        ZQuery1->Close();
-        QApplication::restoreOverrideCursor();
-        Show_Message(User_Error_Text(e));
+    if (!group->Active() || !lines->Active()) {
+        m_totalsRead->cancel();
+        m_totalsPending = false;
         return;
     }
-    m_searchLineTotals.reset();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The read under way hands its figures over now.
+    if (!m_totalsRead->finish() && m_totalsPending) {
+        m_totalsPending = false;
+        try {
+            applyTotals(Read_Day_Search_Totals(Shared_Connection(), m_clause,
+                                               group->FindField(QStringLiteral("CANG_KU")) != nullptr,
+                                               Current_Filter(false)));
+        } catch (const std::exception&) {
+            QApplication::restoreOverrideCursor();
+            Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
+            return;
+        }
+    }
     QApplication::restoreOverrideCursor();
-    showRowCount(m_countShown);
 }
 
 void Tform_end_of_day::clearSearchTotals()
@@ -685,29 +716,16 @@ void Tform_end_of_day::formatGroupList(TZQuery* list)
 
 void Tform_end_of_day::fillTotals(TZQuery* list)
 {
-    ZQuery1->Close();
-    ZQuery1->SetSQL(Receipt_List_Totals_Sql(m_clause, list->FindField(QStringLiteral("CANG_KU")) != nullptr));
-    ZQuery1->SetParams(m_clause.params);
-    ZQuery1->Open();
-    Day_Totals t;
-    t.rows = ZQuery1->FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger();
-    t.quantity = ZQuery1->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency();
-    t.amount = ZQuery1->FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency();
-    t.tax = ZQuery1->FieldByName(QStringLiteral("TAX"))->AsCurrency();
-    t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
+    Day_Totals lines;
+    const Day_Totals t = Read_Receipt_List_Totals(Shared_Connection(), m_clause,
+                                                  list->FindField(QStringLiteral("CANG_KU")) != nullptr, &lines);
     m_searchLineTotals.reset();
-    if (m_clause.everyDate) {
-        Day_Totals lines;
-        lines.rows = ZQuery1->FieldByName(QStringLiteral("LINE_ROWS"))->AsInteger();
-        lines.quantity = t.quantity;
-        lines.amount = t.amount;
-        lines.tax = t.tax;
-        lines.cost = ZQuery1->FieldByName(QStringLiteral("CHENG_BEN_JIN_E"))->AsCurrency();
-        lines.profit = ZQuery1->FieldByName(QStringLiteral("LI_RUN_JIN_E"))->AsCurrency();
-        lines.commission = ZQuery1->FieldByName(QStringLiteral("TI_CHENG_JIN_E"))->AsCurrency();
-        m_searchLineTotals = lines;
-    }
-    ZQuery1->Close();
+    if (m_clause.everyDate) m_searchLineTotals = lines;
+    showReceiptTotals(t);
+}
+
+void Tform_end_of_day::showReceiptTotals(const Day_Totals& t)
+{
     m_groupRows = t.rows;
     Set_Box_Text(Edit_Orders_Count, quantity(Currency::fromInt(t.rows)));
     Set_Box_Text(Edit_Sales_Quantity, quantity(t.quantity));
@@ -721,31 +739,22 @@ void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& p
                                       QLineEdit* quantityBox, QLineEdit* amount, QLineEdit* shipping, QLineEdit* total,
                                       bool dayLines)
 {
+    Connection& c = Shared_Connection();
+    const bool everyDate = dayLines && m_clause.everyDate;
     Day_Totals t;
     if (dayLines && m_searchLineTotals && where == m_clause.where) {
         // Read with the receipt list's totals by this search.
         t = *m_searchLineTotals;
+        t.shipping = First_Line_Shipping(c, where, params, everyDate);
     } else {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(Line_Totals_Sql(where));
-        ZQuery1->SetParams(params);
-        ZQuery1->Open();
-        auto sum = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name))->AsCurrency(); };
-        t.rows = ZQuery1->FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger();
-        t.quantity = sum("SHU_LIANG");
-        t.amount = sum("SHI_SHOU_JIN_E");
-        t.tax = sum("TAX");
-        t.cost = sum("CHENG_BEN_JIN_E");
-        t.profit = sum("LI_RUN_JIN_E");
-        t.commission = sum("TI_CHENG_JIN_E");
+        t = Read_Line_Totals(c, where, params, everyDate);
     }
-    // The shipping of a line list is the fee of its first line.
-    ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("select first 1 YUN_FEI from XIAO_SHOU_BIAO ") + where + QStringLiteral(" order by ID"));
-    ZQuery1->SetParams(params);
-    ZQuery1->Open();
-    if (!ZQuery1->IsEmpty()) t.shipping = ZQuery1->FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency();
-    ZQuery1->Close();
+    showLineTotals(t, count, quantityBox, amount, shipping, total, dayLines);
+}
+
+void Tform_end_of_day::showLineTotals(const Day_Totals& t, QLineEdit* count, QLineEdit* quantityBox, QLineEdit* amount,
+                                      QLineEdit* shipping, QLineEdit* total, bool dayLines)
+{
     Set_Box_Text(count, quantity(Currency::fromInt(t.rows)));
     if (dayLines) m_dayLineRows = t.rows;
     Set_Box_Text(quantityBox, quantity(t.quantity));
@@ -758,6 +767,41 @@ void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& p
     Set_Box_Text(Edit_Profit_Rate2, quantity(Profit_Rate(t.profit, t.amount)) + QLatin1Char('%'));
     Set_Box_Text(Edit_Ti_Cheng, money(t.commission));
     for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, !m_profitShown);
+}
+
+Day_Totals Totals_Of_Read_Lines(TDataSet& lines)
+{
+    Day_Totals t;
+    TField* id = lines.FindField(QStringLiteral("ID"));
+    auto money = [&lines](const char* name) { return lines.FindField(QString::fromLatin1(name)); };
+    TField* quantity = money("SHU_LIANG");
+    TField* amount = money("SHI_SHOU_JIN_E");
+    TField* fee = money("YUN_FEI");
+    TField* cost = money("CHENG_BEN_JIN_E");
+    TField* profit = money("LI_RUN_JIN_E");
+    TField* commission = money("TI_CHENG_JIN_E");
+    const TField* taxes[] = {money("TAX_VALUE1"), money("TAX_VALUE2"), money("TAX_VALUE3")};
+    qint64 firstId = 0;
+    t.rows = lines.ViewRowCount();
+    for (int r = 0; r < t.rows; ++r) {
+        lines.WithViewRow(r, [&] {
+            auto add = [](Currency& sum, const TField* f) {
+                if (f && !f->IsNull()) sum += f->AsCurrency();
+            };
+            add(t.quantity, quantity);
+            add(t.amount, amount);
+            add(t.cost, cost);
+            add(t.profit, profit);
+            add(t.commission, commission);
+            for (const TField* tax : taxes) add(t.tax, tax);
+            const qint64 key = id ? id->AsLargeInt() : r;
+            if (r == 0 || key < firstId) {
+                firstId = key;
+                t.shipping = fee && !fee->IsNull() ? fee->AsCurrency() : Currency();
+            }
+        });
+    }
+    return t;
 }
 
 void Tform_end_of_day::Receipt_Changed()
@@ -774,8 +818,14 @@ void Tform_end_of_day::Receipt_Changed()
             Eod_Reopen(lines, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p);
             lines->setProperty("receipt", number);
             Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
-            fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
-                           Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
+            // A receipt's few lines are all read: their totals come from
+            // them (the fee of the first line in ID order), no statement.
+            if (!lines->CanFetchMore())
+                showLineTotals(Totals_Of_Read_Lines(*lines), Edit_Orders_Count1, Edit_Sales_Quantity1, Edit_Sales_Amount1,
+                               Edit_Sales_Shipping1, Edit_Total_Amount1, false);
+            else
+                fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
+                               Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
         });
     }
     if (group->IsEmpty()) {
@@ -926,9 +976,10 @@ void Tform_end_of_day::BitBtn_Show_ProfitClick()
     for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, !m_profitShown);
 }
 
-void Tform_end_of_day::Fill_Takings()
+void Tform_end_of_day::Fill_Takings() { showTakings(Compute_Day_Takings(Shared_Connection(), Current_Filter(false))); }
+
+void Tform_end_of_day::showTakings(const Day_Takings& t)
 {
-    const Day_Takings t = Compute_Day_Takings(Shared_Connection(), Current_Filter(false));
     Set_Box_Text(Edit_Cash_Amount, money(t.cashReceived));
     Set_Box_Text(Edit_XIAN_JIN_JIN_E, money(t.salesCash));
     Set_Box_Text(Edit_XIN_YONG_KA_JIN_E, money(t.creditCard));

@@ -14,6 +14,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -48,6 +49,11 @@ const QList<Line_Column_Style>& Line_Grid_Styles();
 void Set_Box_Text(QLineEdit* box, const QString& text);
 void Set_Box_Masked(QLineEdit* box, bool masked);
 QString Box_Value(const QLineEdit* box);
+
+// The totals of lines all read (count, sums, the tax of the three columns,
+// the fee of the first line in ID order), as Line_Totals_Sql and
+// First_Line_Shipping give them.
+Day_Totals Totals_Of_Read_Lines(TDataSet& lines);
 
 class Tform_end_of_day : public TModuleForm, public End_Of_Day_Entries {
     Q_OBJECT
@@ -240,9 +246,10 @@ public:
     // Saves the three grids' layouts, never with cost and profit shown.
     void saveLayouts();
     // A search whose receipt list is bigger than its first page shows the
-    // lists' first rows at once and reads the totals and takings next, once
-    // the window is painted; this reads them now while still pending (the
-    // commands that print or narrow the lists call it first).
+    // lists' first rows at once and reads the totals and takings meanwhile
+    // on a connection of its own (the window stays usable); this waits for
+    // them while still pending (the commands that print or narrow the lists
+    // call it first).
     void Complete_Totals();
     bool Totals_Pending() const { return m_totalsPending; }
 
@@ -256,6 +263,12 @@ protected:
 
 private:
     void fillTotals(TZQuery* list);
+    void startTotals();
+    void applyTotals(const Day_Search_Totals& t);
+    void showReceiptTotals(const Day_Totals& t);
+    void showLineTotals(const Day_Totals& t, QLineEdit* count, QLineEdit* quantity, QLineEdit* amount,
+                        QLineEdit* shipping, QLineEdit* total, bool dayLines);
+    void showTakings(const Day_Takings& t);
     void formatGroupList(TZQuery* list);
     void clearSearchTotals();
     void showRowCount(TZQuery* list);
@@ -277,6 +290,7 @@ private:
     std::optional<Day_Totals> m_searchLineTotals;
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
     bool m_totalsPending = false;
+    Background_Read* m_totalsRead = nullptr;   // the totals pass of a search (a connection of its own)
     int m_totalsRun = 0;              // a pending read runs only for the search that asked for it
     TZQuery* m_countShown = nullptr;  // the list whose row count the status line shows
     Day_Clause m_clause;

@@ -1,6 +1,7 @@
 #include "reports/unit_income_expense.h"
 #include "reports/income_expense_rules.h"
 
+#include "widgets/text_limits.h"
 #include "widgets/date_presets.h"
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
@@ -159,6 +160,9 @@ Tform_income_expense::Tform_income_expense()
     connect(ComboBox_Account, &QComboBox::activated, this, [this](int index) { accountChosen(index); });
     Install_Numeric_Key_Filter(Edit_JIN_E);
     Use_Focus_Colors({Edit_MING_CHENG, Edit_JIN_E, ComboBox_Account, DateEdit1});
+    // The account is kept in the entry's BEI_ZHU and as an account's name.
+    Bind_Text_Columns(QStringLiteral("SHOU_ZHI_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("名称")},
+                                                        {ComboBox_Account, "BEI_ZHU", QStringLiteral("账户")}});
     Set_Hint(Edit_MING_CHENG, QStringLiteral("在此输入收支名称。按Tab或Enter转到下一个输入框。"));
     Set_Hint(Edit_JIN_E, QStringLiteral("在此输入收支金额。按Tab或Enter转到下一个输入框。"));
     Set_Hint(ComboBox_Account, QStringLiteral("在此输入收支账户名称。按Tab或Enter转到下一个输入框。"));
@@ -297,6 +301,7 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
     }
     const bool editing = RadioButton_Bian_Ji->isChecked();
     if (editing && !List_Has_Rows()) return;
+    if (!Check_Text_Columns(List_Query->GetConnection(), Panel_Center)) return;
     Income_Expense_Entry e;
     e.id = editing ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
     e.name = name;

@@ -15,6 +15,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_read.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
@@ -165,6 +166,10 @@ private:
     void afterOpen(int page);
     // The one aggregate over the shown statement: totals and row count.
     void readTotals(int page);
+    static QVariantList readReportTotals(Connection& c, const QString& sql, const QVariantMap& params, int columns);
+    void showTotals(int page, const QVariantList& sums);
+    // The tab's totals pass on a connection of its own.
+    Background_Read* tabTotalsRead(int page);
     void showRowCount(int page);
     void rowChanged(int page);
     QString rowSummary(int page) const;
@@ -172,6 +177,7 @@ private:
     void saveLayouts();
 
     std::array<std::unique_ptr<Report_Tab>, Page_Count> m_tabs;
+    std::array<Background_Read*, Page_Count> m_totalsReads{};
     QTimer* m_labelTimer = nullptr;
     int m_labelPage = -1;
     int m_settingUp = 0;

@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
+#include "sales/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
@@ -299,20 +300,51 @@ QString Document_Line_Refusal(const Grid_Line& l, const Document_Grid_Traits& tr
     return QString();
 }
 
+Order_Money_Line Order_Line_Of(const Grid_Line& l)
+{
+    Sale_Order_Line o;
+    o.note = l.note;
+    o.discountable = l.discountable;
+    o.itemId = l.itemId.trimmed().toInt();
+    o.sellingPrice = l.price;
+    o.gross = M(l.gross);
+    Order_Money_Line out;
+    out.quantity = l.quantity;
+    out.listPrice = l.listPrice;
+    out.price = l.price;
+    out.rate = l.rate;
+    out.gross = M(l.gross);
+    out.discount = M(l.discount);
+    out.amount = l.actual;
+    for (int k = 0; k < 3; ++k) {
+        out.taxRates[k] = M(l.taxRates[k]);
+        out.taxes[k] = M(l.taxValues[k]);
+    }
+    Mark_Order_Line(out, o);
+    return out;
+}
+
 Grid_Sums Sum_Document_Lines(TDataSet& ds)
 {
     Grid_Sums sums;
     if (!ds.Active() || ds.IsEmpty()) return sums;
     const TBookmark mark = ds.GetBookmark();
     ds.DisableControls();
+    QList<Order_Money_Line> lines;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         sums.count += M(Grid_F(ds, SHU_LIANG));
         sums.gross += M(Grid_F(ds, ZONG_JIN_E));
         sums.discount += M(Grid_F(ds, ZHE_KOU_JIN_E));
         sums.tax += M(Grid_F(ds, Tax_Value1)) + M(Grid_F(ds, Tax_Value2)) + M(Grid_F(ds, Tax_Value3));
+        lines << Order_Line_Of(Read_Grid_Line(ds));
     }
     ds.GotoBookmark(mark);
     ds.EnableControls();
+    Order_Terms terms;
+    terms.moneyDecimals = Money_Format_Places(Money_Format);
+    terms.discountType = Discount_Type;
+    terms.taxMode = Tax_Mode;
+    sums.amount = Price_Sale_Order(lines, terms).total;
     return sums;
 }
 

@@ -16,6 +16,7 @@
 // at the end binds a grid's dataset, menu and label to them.
 #include "core/currency.h"
 #include "core/dataset.h"
+#include "sales/order_money.h"
 #include "sales/sale_rules.h"
 
 #include <QObject>
@@ -147,9 +148,13 @@ struct Grid_Sums {
     Currency gross;
     Currency discount;  // every line's discount
     Currency tax;
-    Currency Amount() const { return gross - discount + tax; }
+    Currency amount;    // what the lines come to, as the sale charges them
+    Currency Amount() const { return amount; }
 };
-// Sums every line (the cursor returns to where it stood).
+// The line as the sale's money sees it (order_money.h).
+Order_Money_Line Order_Line_Of(const Grid_Line& line);
+// Sums every line (the cursor returns to where it stood); the amount is the
+// lines priced as they stand, in the money format's decimals.
 Grid_Sums Sum_Document_Lines(TDataSet& ds);
 // "共 " + count + " 件  合计 " + amount + " 元 ", both in the money format.
 QString Document_Totals_Text(Currency count, Currency amount, const QString& moneyFormat);

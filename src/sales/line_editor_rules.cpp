@@ -108,6 +108,17 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         return false;
     };
     auto store = [&] { out.values = {q, p, a, r, d}; };
+    // After a refused discount or rate: the rate and discount that the
+    // amount shown (and so the price) gives, so that nothing the refused
+    // value computed can be committed.
+    auto putBack = [&](Currency shownAmount, Box_Format rateFormat) {
+        const Currency discount = o.isZero() ? Currency() : Mul_Sub(q, o, shownAmount);
+        const Currency rate = (shownAmount + discount).isZero() ? neutral : Rate_Of_Discount(discount, shownAmount, type);
+        write(Line_Box::Discount_Rate, rate, rateFormat);
+        write(Line_Box::Discount, discount, Box_Format::Money);
+        out.values.rate = rate;
+        out.values.discount = discount;
+    };
     // A line without an original price takes no discount.
     auto noDiscount = [&] {
         write(Line_Box::Discount, Currency(), Box_Format::Money);
@@ -194,15 +205,13 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         if (o.isZero()) return noDiscount();
         if (d == cx.loaded.discount) return out;
         if (d.isZero()) r = neutral;
+        const Currency shownAmount = a;
         a = Mul_Sub(q, o, d);
         if (!q.isZero()) p = Div(a, q);
         if (!d.isZero() && !(a + d).isZero()) r = Rate_Of_Discount(d, a, type);
         r = Round_Money(0, r);
         if (!limit(r)) {
-            write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
-            write(Line_Box::Discount, Currency(), Box_Format::Money);
-            out.values.rate = neutral;
-            out.values.discount = Currency();
+            putBack(shownAmount, Box_Format::Money);
             return out;
         }
         write(Line_Box::Amount, a, Box_Format::Money);
@@ -217,6 +226,12 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
     case Line_Box::Discount_Rate: {
         if (o.isZero()) return noDiscount();
         if (r == cx.loaded.rate) return out;
+        // A rate beyond the limit changes nothing: the price and amount stay
+        // as they were, the rate and discount boxes show what they give.
+        if (!limit(r)) {
+            putBack(a, Box_Format::Quantity);
+            return out;
+        }
         p = type == 1 ? Mul_Div(o, r, Hundred) : Mul_Div(o, Hundred - r, Hundred);
         switch (cx.roundingType) {
         case 1: p = Round_Money(1, p); break;
@@ -236,12 +251,6 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         out.recomputed = true;
         out.accepted = true;
         store();
-        if (!limit(r)) {
-            write(Line_Box::Discount, Currency(), Box_Format::Money);
-            write(Line_Box::Discount_Rate, neutral, Box_Format::Money);
-            out.values.rate = neutral;
-            out.values.discount = Currency();
-        }
         return out;
     }
     }

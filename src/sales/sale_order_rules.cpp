@@ -13,23 +13,19 @@ bool Is_Gift_Line(const QString& note, double sellingPrice)
     return note.trimmed() == QLatin1String("+") && Currency::fromDouble(sellingPrice).isZero();
 }
 
-bool Counts_In_Discount_Base(const Sale_Order_Line& line)
-{
-    return line.note != QLatin1String("0") && line.discountable == Tri_Flag::True
-        && !Is_Gift_Line(line.note, line.sellingPrice);
-}
-
 bool Takes_Order_Rate(const Sale_Order_Line& line)
 {
-    return Counts_In_Discount_Base(line) && line.itemId > -1;
+    return line.note != QLatin1String("0") && line.discountable == Tri_Flag::True
+        && !Is_Gift_Line(line.note, line.sellingPrice) && line.itemId > -1;
 }
 
-Currency Discount_Base(const QList<Sale_Order_Line>& lines)
+void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order)
 {
-    Currency base;
-    for (const Sale_Order_Line& l : lines)
-        if (Counts_In_Discount_Base(l)) base += l.gross;
-    return base;
+    line.gift = Is_Gift_Line(order.note, order.sellingPrice);
+    line.giftCard = order.itemId < 0;
+    line.discountable = Takes_Order_Rate(order);
+    line.taxFree = order.note == QStringLiteral("免税");
+    line.remainder = order.itemId > 0 ? Order_Money_Line::Remainder::Yes : Order_Money_Line::Remainder::Last_Resort;
 }
 
 double Implied_Order_Rate(Currency amount, Currency base, int discountType)
@@ -57,32 +53,10 @@ QString Order_Rate_Refusal(Currency rate, Currency limit, int discountType)
     return QString();
 }
 
-std::optional<Currency> Discount_For_Typed_Total(Currency subtotal, Currency discount, Currency shipping,
-                                                 Currency tax, Currency total)
-{
-    if (subtotal - discount + shipping + tax == total) return std::nullopt;
-    return subtotal + shipping + tax - total;
-}
-
 double Round_Unit_Price(double price, int roundingType)
 {
     if (roundingType < 0 || roundingType > 5) return price;
     return Checkout_Rounded_Total(Currency::fromDouble(price), roundingType).toDouble();
-}
-
-Repriced_Line Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
-                              bool typedRate, std::optional<int> perLineRoundingType)
-{
-    Repriced_Line r;
-    r.rate = rateText.trimmed().isEmpty() ? No_Discount_Rate(discountType) : Text_To_Currency(rateText).toDouble();
-    r.gross = typedRate ? Currency::fromDouble(line.quantity * line.listPrice) : line.gross;
-    r.price = Price_From_Rate(line.listPrice, r.rate, discountType, true);
-    if (typedRate && perLineRoundingType) r.price = Round_Unit_Price(r.price, *perLineRoundingType);
-    r.discount = Currency::fromDouble(line.quantity * (line.listPrice - r.price));
-    r.actual = r.gross.toDouble() - r.discount.toDouble();
-    r.profit = Compute_Line_Profit(r.price, line.costPrice, line.quantity, line.commissionPerUnit);
-    if (typedRate && line.quantity != 0) r.price = r.actual / line.quantity;
-    return r;
 }
 
 Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,

@@ -1,10 +1,12 @@
 #pragma once
 // The rules of the sale as a whole, as plain functions without widgets or
-// database: the order discount and rate over the discountable lines, the
-// operator's discount limit, a typed total, the re-pricing of one line by an
-// order rate or by a price type, the spread of typed points, promo code
-// offers and the member texts of the member box.
+// database: which lines take the order discount, the rate an amount means,
+// the operator's discount limit, the rounding of a unit price, the
+// re-pricing of one line by a price type, the spread of typed points, promo
+// code offers and the member texts of the member box. The sale's money as a
+// whole is priced by order_money.h.
 #include "core/currency.h"
+#include "sales/order_money.h"
 #include "sales/sale_rules.h"
 
 #include <QList>
@@ -27,14 +29,14 @@ struct Sale_Order_Line {
 // A free gift: marked "+" and sold at 0. Nothing that re-prices the sale
 // gives it a price again.
 bool Is_Gift_Line(const QString& note, double sellingPrice);
-// The line counts in the discountable base: its note is not "0", it may be
-// discounted, and it is no free gift.
-bool Counts_In_Discount_Base(const Sale_Order_Line& line);
-// The line takes the order rate: it counts in the base and is no gift card.
+// The line takes the order discount and counts in its base: its note is
+// not "0", it may be discounted, and it is neither a free gift nor a gift
+// card (both keep their values whatever the order's discount).
 bool Takes_Order_Rate(const Sale_Order_Line& line);
-// The sum of the gross amounts of the lines that count in the base.
-Currency Discount_Base(const QList<Sale_Order_Line>& lines);
-
+// The marks of a line for the sale's money (order_money.h): free gift, gift
+// card, takes the order discount, tax exempt (note "免税"), and whether it
+// may take a remainder (an item line; a line without an item only last).
+void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order);
 // The rate an order discount amount means over the base: A / B x 100 off
 // (type 0) or 100 - A / B x 100 paid (type 1); the no-discount rate when the
 // base is 0.
@@ -45,12 +47,6 @@ bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int disc
 // The operator's limit: the refusal message, or an empty text when the rate
 // passes. A limit of 0 refuses nothing; the no-discount rate always passes.
 QString Order_Rate_Refusal(Currency rate, Currency limit, int discountType);
-
-// The order discount a typed total asks for: subtotal + shipping + tax -
-// total, or nothing when the total already is subtotal - discount +
-// shipping + tax.
-std::optional<Currency> Discount_For_Typed_Total(Currency subtotal, Currency discount, Currency shipping,
-                                                 Currency tax, Currency total);
 
 // ---------------------------------------------------------------------------
 // Re-pricing one line
@@ -70,20 +66,6 @@ struct Repriced_Line {
     double actual = 0;        // SHI_SHOU_JIN_E
     Line_Profit profit;       // CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E
 };
-struct Rate_Reprice_Input {
-    double listPrice = 0;     // YUAN_JIA
-    double quantity = 0;      // SHU_LIANG
-    Currency gross;           // ZONG_JIN_E as it stands
-    Currency costPrice;       // CHENG_BEN_JIA
-    std::optional<Currency> commissionPerUnit;
-};
-// rateText: the rate box as typed (blank: the no-discount rate). A typed rate
-// (typedRate) also makes the gross list price x quantity again, rounds the
-// unit price by the rounding type when perLineRounding is on (roundingType),
-// and ends with the price that the actual amount gives per unit.
-Repriced_Line Reprice_By_Rate(const Rate_Reprice_Input& line, const QString& rateText, int discountType,
-                              bool typedRate, std::optional<int> perLineRoundingType);
-
 // The catalogue prices of a line's item.
 struct Catalogue_Prices {
     double retail = 0, member = 0, wholesale = 0, employee = 0;

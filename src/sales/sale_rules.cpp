@@ -155,13 +155,6 @@ std::optional<double> Quantity_Break_Price(double quantity, QList<Quantity_Tier>
     return price;
 }
 
-Currency Sale_Total(const Sale_Sums& sums, Currency typedDiscount, Currency shipping,
-                    bool lineDiscountsDrive)
-{
-    const Currency discount = lineDiscountsDrive ? sums.lineDiscounts : typedDiscount;
-    return sums.subtotal - discount + sums.taxes + shipping;
-}
-
 QString Discount_Calculator_Text(const QString& subtotalText, Currency rate, int discountType)
 {
     const Currency s = Text_To_Currency(subtotalText);
@@ -190,45 +183,6 @@ Currency Checkout_Rounded_Total(Currency total, int roundingType)
     case 5: return Text_To_Currency(Fix_Decimals(total.toPlainString(), 0));
     default: return total;
     }
-}
-
-Currency Checkout_Difference(Currency total, Currency shipping, Currency taxSum, Currency amountSum)
-{
-    return total - shipping - taxSum - amountSum;
-}
-
-bool Difference_Needs_Line(Currency difference)
-{
-    return Abs_Money(difference) > Currency::fromRaw(90);
-}
-
-bool Can_Take_Remainder(const Remainder_Candidate& line)
-{
-    return line.itemId > 0 && Currency::fromDouble(line.actual) != Currency()
-        && Currency::fromDouble(line.quantity) != Currency() && line.acceptsPrice;
-}
-
-int Remainder_Line_Index(const QList<Remainder_Candidate>& lines, int current)
-{
-    const int n = int(lines.size());
-    if (n == 0) return -1;
-    if (current < 0 || current >= n) current = n - 1;
-    for (int i = current; i >= 0; --i)
-        if (Can_Take_Remainder(lines[i])) return i;
-    for (int i = current + 1; i < n; ++i)
-        if (Can_Take_Remainder(lines[i])) return i;
-    return -1;
-}
-
-Remainder_Line Apply_Remainder(double actual, double quantity, Currency gross, Currency costPrice,
-                               std::optional<Currency> commissionPerUnit, Currency difference)
-{
-    Remainder_Line r;
-    r.actual = actual + difference.toDouble();
-    r.price = quantity != 0 ? r.actual / quantity : 0;
-    r.discount = gross - Currency::fromDouble(r.actual);
-    r.profit = Compute_Line_Profit(r.price, costPrice, quantity, commissionPerUnit);
-    return r;
 }
 
 QString Hit_List_Text(const Hit_Row& row, bool pinyinSearch, bool showWarehouse,

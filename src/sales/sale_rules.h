@@ -156,11 +156,6 @@ struct Sale_Sums {
     Currency points;          // only lines whose points flag is true
 };
 
-// subtotal - line discounts + taxes + shipping when the line discounts drive
-// the total, else subtotal - typed order discount + taxes + shipping.
-Currency Sale_Total(const Sale_Sums& sums, Currency typedDiscount, Currency shipping,
-                    bool lineDiscountsDrive);
-
 // The discount calculator appended to the caption:
 // "  计算器[全折后]：" + subtotal text + "*" + rate/100 + "=" + result, both
 // numbers with two decimals; result = S x rate / 100 (type 1) or
@@ -179,38 +174,6 @@ QString Sales_Caption_Totals(const QString& padding, const QString& quantityText
 // from zero to 2, 1, 0 decimals; 3, 4, 5 cut toward zero to 2, 1, 0
 // decimals; any other type leaves it.
 Currency Checkout_Rounded_Total(Currency total, int roundingType);
-
-// What the lines lack to add up to the amount charged:
-// total - shipping - taxes - actual amounts.
-Currency Checkout_Difference(Currency total, Currency shipping, Currency taxSum, Currency amountSum);
-// Only a difference above 0.0090 in magnitude is pushed into a line.
-bool Difference_Needs_Line(Currency difference);
-
-// A line as the search for a line that takes the remainder sees it.
-struct Remainder_Candidate {
-    int itemId = 0;          // ID1 (gift cards -1, no-barcode sales 0)
-    double actual = 0;       // SHI_SHOU_JIN_E
-    double quantity = 0;     // SHU_LIANG
-    bool acceptsPrice = true;  // the line check would accept the new price
-};
-bool Can_Take_Remainder(const Remainder_Candidate& line);
-// Index of the line that takes the remainder: the current line, then each
-// earlier line towards the first, then each later line; -1 when none can.
-int Remainder_Line_Index(const QList<Remainder_Candidate>& lines, int current);
-
-// The values of the line that takes the remainder: its actual amount grows
-// by the difference, its price follows the amount, and its discount is what
-// the gross amount then exceeds the actual amount by (so gross - discount
-// stays the actual amount, also on a scale line whose gross is the amount
-// read from the barcode).
-struct Remainder_Line {
-    double actual = 0;
-    double price = 0;
-    Currency discount;
-    Line_Profit profit;
-};
-Remainder_Line Apply_Remainder(double actual, double quantity, Currency gross, Currency costPrice,
-                               std::optional<Currency> commissionPerUnit, Currency difference);
 
 // ---------------------------------------------------------------------------
 // Live hit list

@@ -59,73 +59,11 @@ using namespace Sales_Window_Detail;
 // Checkout hand-over
 // ============================================================================
 
-bool Tform_sales::Line_Would_Be_Refused(double newPrice) const
+bool Tform_sales::Settle_Checkout_Total()
 {
-    const TMemDataset* ds = MemDataset_Sales;
-    const double quantity = F(ds, SHU_LIANG);
-    if (!Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
-        && C(ds, KU_CUN_SHU_LIANG) < Currency())
-        return true;
-    if (!Allow_Below_Cost && !Money(newPrice).isZero() && Money(newPrice) < C(ds, JIN_JIA)) return true;
-    if (!Money(newPrice * quantity).isZero() && Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::False
-        && ComboBox_Price_Type->currentIndex() == 0 && Abs_Money(Money(newPrice)) != Abs_Money(Money(F(ds, YUAN_JIA))))
-        return true;
-    return false;
-}
-
-bool Tform_sales::Reconcile_Lines_With_Total()
-{
-    TMemDataset* ds = MemDataset_Sales;
-    const Currency shipping = Text_To_Currency(Edit_Shipping->text());
-    auto difference = [&] {
-        const Sale_Sums s = Line_Sums();
-        return Checkout_Difference(Text_To_Currency(Edit_Total->text()), shipping, s.taxes, s.net);
-    };
-    const Currency d = difference();
-    if (!Difference_Needs_Line(d)) return true;
-
-    // The lines that can take the difference: an item line with an amount
-    // and a quantity whose new price the line check accepts (and that no
-    // quantity break would price back).
-    const int current = ds->RecNo() - 1;
-    QList<Remainder_Candidate> lines;
-    for (int r = 0; r < ds->ViewRowCount(); ++r) {
-        ds->WithViewRow(r, [&] {
-            Remainder_Candidate c;
-            c.itemId = S(ds, ID1).trimmed().toInt();
-            c.actual = F(ds, SHI_SHOU_JIN_E);
-            c.quantity = F(ds, SHU_LIANG);
-            lines << c;
-        });
-    }
-    int chosen = -1;
-    const TBookmark back = ds->GetBookmark();
-    Controls_Held held(ds);
-    for (;;) {
-        chosen = Remainder_Line_Index(lines, current);
-        if (chosen < 0) break;
-        ds->SetRecNo(chosen + 1);
-        const double newPrice = (F(ds, SHI_SHOU_JIN_E) + d.toDouble()) / F(ds, SHU_LIANG);
-        if (!Line_Would_Be_Refused(newPrice) && !Tier_Price_Of_Line(S(ds, ID1), F(ds, SHU_LIANG))) break;
-        lines[chosen].acceptsPrice = false;
-    }
-    if (chosen >= 0) {
-        const Remainder_Line r = Apply_Remainder(F(ds, SHI_SHOU_JIN_E), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E),
-                                                 C(ds, CHENG_BEN_JIA), Sales_Item_Commission(S(ds, ID1)), d);
-        ds->Edit();
-        Edit_Guard guard(ds);
-        SetF(ds, SHI_SHOU_JIN_E, r.actual);
-        SetF(ds, SHOU_JIA, r.price);
-        SetC(ds, ZHE_KOU_JIN_E, r.discount);
-        SetC(ds, CHENG_BEN_JIN_E, r.profit.cost);
-        SetC(ds, TI_CHENG_JIN_E, r.profit.commission);
-        SetC(ds, LI_RUN_JIN_E, r.profit.profit);
-        SetC(ds, JI_FEN, Line_Points());
-        ds->Post();
-    }
-    ds->GotoBookmark(back);
-    held.release();
-    if (chosen >= 0 && !Difference_Needs_Line(difference())) return true;
+    // The configured rounding of the total, as its command does it but
+    // without the operator's limit; the lines come to the rounded total.
+    if (Apply_Order_Total(Order_Change::Rounding, Currency(), Rounding_Type, true)) return true;
     // The amount charged must be what the stored lines add up to.
     Show_Message(QStringLiteral("合计金额与商品金额不一致，且没有可调整差额的商品，不能结账。"));
     Focus_Barcode();
@@ -157,23 +95,8 @@ void Tform_sales::BitBtn_PaymentClick()
     if (!MemDataset_Sales->Active()) return refuse(empty);
     if (MemDataset_Sales->IsEmpty()) return refuse(empty);
 
-    // The configured rounding of the total.
-    const QString unrounded = Edit_Total->text();
-    switch (Rounding_Type) {
-    case 0: MenuItem_SiShe_Fen->trigger(); break;
-    case 1: MenuItem_SiShe_Jiao->trigger(); break;
-    case 2: MenuItem_SiShe_Yuan->trigger(); break;
-    case 3: MenuItem_MoLing_Fen->trigger(); break;
-    case 4: MenuItem_MoLing_JIao->trigger(); break;
-    case 5: MenuItem_MoLing_Yuan->trigger(); break;
-    default: break;
-    }
-    // The lines must add up to the total; when they cannot, the total
-    // goes back to what the lines hold.
-    if (!Reconcile_Lines_With_Total()) {
-        Edit_Total->setText(unrounded);
-        return;
-    }
+    // The configured rounding of the total; the lines add up to it.
+    if (!Settle_Checkout_Total()) return;
     // Caption.
     QString caption = QStringLiteral("销售开单") + Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(),
                                                                       Edit_Total->text());

@@ -20,6 +20,7 @@
 #include "checkout/sale_lines.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
+#include "widgets/text_limits.h"
 #include "window_base/main_window_link.h"
 
 #include <QAbstractItemView>
@@ -216,7 +217,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     q->Close();
     q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
-    q->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(code);
+    q->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(code));
     q->Open();
     if (q->RecordCount() == 1) {
         Build_Gift_Card_Line();
@@ -263,6 +264,10 @@ void Tform_sales::Add_Item_Line(TDataSet& item)
 
 void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
 {
+    // The salesman box's text goes into the line: a text longer than the
+    // lines' column is refused before the line is added (the box named, the
+    // focus in it).
+    if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
     TMemDataset* ds = MemDataset_Sales;
     const QString itemId = item->FieldByName(QStringLiteral("ID"))->AsString();
     const double retail = item->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsFloat();
@@ -414,6 +419,8 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
 
 void Tform_sales::Build_Gift_Card_Line()
 {
+    // The salesman box as for an item line.
+    if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
     TZQuery* card = ZQuery_SHANG_PIN_BIAO;
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active()) ds->Open();

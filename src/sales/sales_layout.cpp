@@ -7,6 +7,7 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
+#include "widgets/text_limits.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
 #include "core/program_paths.h"
@@ -206,6 +207,7 @@ void Tform_sales::buildWindow()
     ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);
     salesmanCaption->setBuddy(ComboBox_Salesman);
+    Bind_Text_Column(ComboBox_Salesman, QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("XIAO_SHOU_YUAN"), QStringLiteral("销售员"));
     order->addWidget(ComboBox_Salesman, row, 3);
     Label_CANG_KU = Make<QLabel>(this, "Label_CANG_KU", QStringLiteral("仓库："));
     order->addWidget(Label_CANG_KU, row, 4);

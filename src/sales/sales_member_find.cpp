@@ -295,9 +295,10 @@ void Tform_sales::BitBtn_Find_MemberClick()
             && Ask(QStringLiteral("对当前会员免税？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
                    == DialogAnswer::Yes) {
             if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
-            For_Each_Line([this] {
-                if (MenuItem_No_Tax->isEnabled()) MenuItem_No_Tax->trigger();
-            });
+            // The exemption rule itself on every line (its right is asked
+            // as for the command): the menu item is hidden, and a hidden
+            // item runs nothing when triggered.
+            For_Each_Line([this] { MenuItem_No_TaxClick(); });
         }
     }
 
@@ -378,9 +379,9 @@ void Tform_sales::Refresh_Member_List()
     TZQuery* q = ZQuery1;
     q->Close();
     QString sql = QStringLiteral("select First 50 ID,KA_HAO,XING_MING,XING_BIE,DIAN_HUA,JI_FEN from HUI_YUAN_BIAO WHERE "
-                                 "(KA_HAO containing :S)or(XING_MING containing :S)");
-    if (MenuItem_PIN_YIN->isChecked()) sql += QStringLiteral("or(JIAN_MA containing :S)");
-    sql += QStringLiteral("or(DIAN_HUA containing :S)");
+                                 "(KA_HAO containing CAST(:S AS VARCHAR(8191)))or(XING_MING containing CAST(:S AS VARCHAR(8191)))");
+    if (MenuItem_PIN_YIN->isChecked()) sql += QStringLiteral("or(JIAN_MA containing CAST(:S AS VARCHAR(8191)))");
+    sql += QStringLiteral("or(DIAN_HUA containing CAST(:S AS VARCHAR(8191)))");
     q->SetSQL(sql);
     q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
     q->Open();

@@ -26,7 +26,7 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     if (Member_Loaded()) sale.memberId = ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
     sale.cashier = Edit_Cashier->text().trimmed();
     sale.till = Edit_Cashier_ID->text().trimmed();
-    sale.total = Text_To_Currency(Edit_Total->text());
+    sale.total = Lines_Total();
     sale.quantity = Text_To_Currency(Edit_Quantity->text());
     sale.points = Text_To_Currency(Edit_Point->text());
     sale.shippingFee = Text_To_Currency(Edit_Shipping->text());

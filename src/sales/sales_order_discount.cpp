@@ -9,6 +9,7 @@
 #include "core/lookup_statements.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
+#include "sales/order_money.h"
 #include "sales/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
@@ -21,22 +22,27 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <optional>
 
 using namespace Sales_Window_Detail;
 
 namespace {
 
 // The order boxes' keys and focus: a box that was entered runs its exit
-// rule once, when Enter is pressed in it or when the focus leaves it.
+// rule once, when Enter is pressed in it or when the focus leaves it; the
+// rule hears whether the text differs from the one the box was entered with
+// (a box left as it was changes nothing).
 class Order_Box_Keys : public QObject {
 public:
     Order_Box_Keys(Tform_sales* form) : QObject(form), m_form(form) {}
 
     // What the Enter key does in the box.
     enum Enter_Key { Enter_When_Writable, Enter_Always, Enter_Not_Handled };
-    void watch(QLineEdit* box, std::function<void()> enter, std::function<void()> exit, Enter_Key enterKey)
+    void watch(QLineEdit* box, std::function<void()> enter, std::function<void(bool typed)> exit, Enter_Key enterKey)
     {
-        m_boxes.insert(box, Box{std::move(enter), std::move(exit), enterKey, false});
+        m_boxes.insert(box, Box{std::move(enter), std::move(exit), enterKey, false, std::nullopt});
         box->installEventFilter(this);
     }
 
@@ -49,6 +55,10 @@ protected:
         Box& b = it.value();
         switch (event->type()) {
         case QEvent::FocusIn: {
+            // The text the box was entered with, also when the focus came
+            // with the window's activation (a click into the box of a
+            // window in the background).
+            if (!b.textAtEntry) b.textAtEntry = box->text();
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
             b.entered = true;
@@ -58,7 +68,7 @@ protected:
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-            runExit(b);
+            runExit(b, box);
             break;
         }
         case QEvent::KeyPress: {
@@ -69,7 +79,7 @@ protected:
             // Enter leaves the box: its exit runs now, and not again when
             // the focus goes.
             b.entered = true;
-            runExit(b);
+            runExit(b, box);
             m_form->Focus_Barcode();
             return true;
         }
@@ -85,15 +95,18 @@ protected:
 private:
     struct Box {
         std::function<void()> enter;
-        std::function<void()> exit;
+        std::function<void(bool typed)> exit;
         Enter_Key enterKey = Enter_Always;
         bool entered = false;
+        std::optional<QString> textAtEntry;
     };
-    void runExit(Box& b)
+    void runExit(Box& b, const QLineEdit* box)
     {
         if (!b.entered) return;
         b.entered = false;
-        if (b.exit) b.exit();
+        const bool typed = !b.textAtEntry || *b.textAtEntry != box->text();
+        b.textAtEntry.reset();
+        if (b.exit) b.exit(typed);
     }
     Tform_sales* m_form;
     QHash<QObject*, Box> m_boxes;
@@ -120,20 +133,23 @@ void Tform_sales::Build_Order_Controls()
 {
     auto* keys = new Order_Box_Keys(this);
     keys->watch(Edit_Discount, [this] { Edit_DiscountEnter(); },
-                [this] {
+                [this](bool typed) {
                     if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount, Edit_Exit_Color);
-                    Apply_Typed_Discount();
+                    if (typed) Apply_Typed_Discount();
                 },
                 Order_Box_Keys::Enter_When_Writable);
     keys->watch(Edit_Discount_Rate, [this] { Edit_Discount_RateEnter(Edit_Discount_Rate); },
-                [this] {
+                [this](bool typed) {
                     if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount_Rate, Edit_Exit_Color);
-                    Apply_Typed_Rate();
+                    if (typed) Apply_Typed_Rate();
                 },
                 Order_Box_Keys::Enter_When_Writable);
-    keys->watch(Edit_Total, {}, [this] { Apply_Typed_Total(); }, Order_Box_Keys::Enter_Always);
+    keys->watch(Edit_Total, {}, [this](bool typed) {
+        if (typed) Apply_Typed_Total();
+        else Focus_Barcode();
+    }, Order_Box_Keys::Enter_Always);
     keys->watch(Edit_Point, [this] { Edit_Discount_RateEnter(Edit_Point); },
-                [this] {
+                [this](bool) {
                     Edit_Point->setText(Price_Text(Text_To_Currency(Edit_Point->text())));
                     Edit_PointExit();
                 },
@@ -178,7 +194,7 @@ void Tform_sales::Edit_Discount_RateEnter(QWidget* control)
 }
 
 // ============================================================================
-// The lines an order discount touches
+// The order's money
 // ============================================================================
 
 void Tform_sales::For_Each_Line(const std::function<void()>& fn)
@@ -189,14 +205,6 @@ void Tform_sales::For_Each_Line(const std::function<void()>& fn)
     Controls_Held held(ds);
     for (ds->First(); !ds->Eof(); ds->Next()) fn();
     if (back.isValid()) ds->GotoBookmark(back);
-}
-
-Currency Tform_sales::Order_Discount_Base() const
-{
-    const TMemDataset* ds = MemDataset_Sales;
-    QList<Sale_Order_Line> lines;
-    for (int r = 0; r < ds->ViewRowCount(); ++r) ds->WithViewRow(r, [&] { lines << Order_Line_Of(ds); });
-    return Discount_Base(lines);
 }
 
 namespace {
@@ -232,46 +240,169 @@ void Tform_sales::Retax_Current_Line()
     }
 }
 
-void Tform_sales::Reprice_By_Order_Rate(bool typedRate, bool roundUnitPrices)
+Currency Tform_sales::Lines_Total() const
+{
+    const Sale_Sums s = Line_Sums();
+    return s.net + s.taxes + Text_To_Currency(Edit_Shipping->text());
+}
+
+Currency Tform_sales::Order_Discount_Base() const
+{
+    Currency base;
+    for (const Order_Money_Line& l : Order_Lines())
+        if (l.discountable) base += l.gross;
+    return base;
+}
+
+QList<Order_Money_Line> Tform_sales::Order_Lines() const
+{
+    const TMemDataset* ds = MemDataset_Sales;
+    QList<Order_Money_Line> lines;
+    if (!ds->Active()) return lines;
+    for (int r = 0; r < ds->ViewRowCount(); ++r)
+        ds->WithViewRow(r, [&] {
+            const Sale_Order_Line o = Order_Line_Of(ds);
+            Order_Money_Line l;
+            l.quantity = F(ds, SHU_LIANG);
+            l.listPrice = F(ds, YUAN_JIA);
+            l.price = F(ds, SHOU_JIA);
+            l.rate = F(ds, ZHE_KOU_LV);
+            l.gross = C(ds, ZONG_JIN_E);
+            l.discount = C(ds, ZHE_KOU_JIN_E);
+            l.amount = F(ds, SHI_SHOU_JIN_E);
+            l.taxRates = {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)};
+            l.taxes = {C(ds, Tax_Value1), C(ds, Tax_Value2), C(ds, Tax_Value3)};
+            Mark_Order_Line(l, o);
+            if (!Allow_Below_Cost && C(ds, JIN_JIA) > Currency()) l.lowestPrice = C(ds, JIN_JIA).toDouble();
+            lines << l;
+        });
+    return lines;
+}
+
+Order_Pricing Tform_sales::Price_Order(Order_Change change, Currency value, int roundingType, bool roundUnitPrices) const
+{
+    Order_Terms t;
+    t.change = change;
+    t.value = value;
+    t.discountType = Discount_Type;
+    t.roundingType = roundingType;
+    t.roundUnitPrices = roundUnitPrices;
+    t.moneyDecimals = Money_Format_Places(Money_Format);
+    t.taxMode = Tax_Mode;
+    t.shipping = Text_To_Currency(Edit_Shipping->text());
+    t.currentLine = MemDataset_Sales->RecNo() - 1;
+    return Price_Sale_Order(Order_Lines(), t);
+}
+
+std::optional<QString> Tform_sales::Line_Below_Cost(const Order_Pricing& p) const
+{
+    if (Allow_Below_Cost) return std::nullopt;
+    const TMemDataset* ds = MemDataset_Sales;
+    std::optional<QString> barcode;
+    for (int r = 0; r < int(p.lines.size()) && r < ds->ViewRowCount() && !barcode; ++r)
+        ds->WithViewRow(r, [&] {
+            const double price = p.lines[r].price;
+            if (price == F(ds, SHOU_JIA) || Money(price).isZero()) return;
+            if (Money(price) < C(ds, JIN_JIA)) barcode = S(ds, TIAO_MA);
+        });
+    return barcode;
+}
+
+void Tform_sales::Store_Order(const Order_Pricing& p)
 {
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
-    const std::optional<int> rounding = typedRate && roundUnitPrices && MenuItem_Mei_Xiang->isChecked()
-                                          ? std::optional<int>(Rounding_Type)
-                                          : std::nullopt;
-    For_Each_Line([&] {
-        if (!Takes_Order_Rate(Order_Line_Of(ds))) return;
-        Rate_Reprice_Input in;
-        in.listPrice = F(ds, YUAN_JIA);
-        in.quantity = F(ds, SHU_LIANG);
-        in.gross = C(ds, ZONG_JIN_E);
-        in.costPrice = C(ds, CHENG_BEN_JIA);
-        in.commissionPerUnit = Sales_Item_Commission(S(ds, ID1));
-        // The rate box is read for every line: a line that the line check
-        // refuses sets it back to no discount for the lines after it.
-        const Repriced_Line r = Reprice_By_Rate(in, Edit_Discount_Rate->text(), Discount_Type, typedRate, rounding);
-        ds->Edit();
-        Edit_Guard guard(ds);
-        Store_Repriced(ds, r);
-        SetC(ds, JI_FEN, Line_Points());
-        Retax_Current_Line();
-        ds->Post();
-    });
+    const TBookmark back = ds->GetBookmark();
+    {
+        Controls_Held held(ds);
+        // The lines are written as priced: no quantity break prices them
+        // again and the totals are summed once at the end.
+        m_pricingOrder = true;
+        auto done = qScopeGuard([this] { m_pricingOrder = false; });
+        int r = 0;
+        for (ds->First(); !ds->Eof() && r < int(p.lines.size()); ds->Next(), ++r) {
+            const Order_Line_Result& l = p.lines[r];
+            if (!l.changed) continue;
+            ds->Edit();
+            Edit_Guard guard(ds);
+            SetF(ds, SHOU_JIA, l.price);
+            SetF(ds, ZHE_KOU_LV, l.rate);
+            SetC(ds, ZONG_JIN_E, l.gross);
+            SetC(ds, ZHE_KOU_JIN_E, l.discount);
+            SetF(ds, SHI_SHOU_JIN_E, l.amount.toDouble());
+            SetC(ds, Tax_Value1, l.taxes[0]);
+            SetC(ds, Tax_Value2, l.taxes[1]);
+            SetC(ds, Tax_Value3, l.taxes[2]);
+            const Line_Profit profit =
+                Compute_Line_Profit(l.price, C(ds, CHENG_BEN_JIA), F(ds, SHU_LIANG), Sales_Item_Commission(S(ds, ID1)));
+            SetC(ds, CHENG_BEN_JIN_E, profit.cost);
+            SetC(ds, TI_CHENG_JIN_E, profit.commission);
+            SetC(ds, LI_RUN_JIN_E, profit.profit);
+            SetC(ds, JI_FEN, Line_Points());
+            ds->Post();
+        }
+    }
+    if (back.isValid()) ds->GotoBookmark(back);
+    Sum_Totals();
+}
+
+void Tform_sales::Back_To_No_Discount(const QString& barcode)
+{
+    Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
+    Apply_Typed_Rate();
+    Edit_Discount->setText(Price_Text(Currency()));
+    Apply_Typed_Discount();
+    Focus_Barcode();
+    Show_Message(barcode + QStringLiteral("商品售价低于进价，不能销售!"));
+}
+
+bool Tform_sales::Apply_Order(const Order_Pricing& p)
+{
+    if (const std::optional<QString> refused = Line_Below_Cost(p)) {
+        Back_To_No_Discount(*refused);
+        return false;
+    }
+    Store_Order(p);
+    return true;
+}
+
+void Tform_sales::Settle_Order_Lines()
+{
+    if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
+    Store_Order(Price_Order(Order_Change::None));
 }
 
 // ============================================================================
 // Typed discount amount, rate and total
 // ============================================================================
 
+namespace {
+
+// What a cashier types as an amount or a rate: digits with an optional
+// sign, thousands commas and one point.
+bool Is_Typed_Amount(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9,]*(\\.[0-9]*)?$"));
+    const QString t = text.trimmed();
+    return number.match(t).hasMatch() && t.contains(QRegularExpression(QStringLiteral("[0-9]")));
+}
+
+} // namespace
+
 void Tform_sales::Apply_Typed_Discount()
 {
-    const Currency subtotal = Text_To_Currency(Edit_Subtotal->text());
-    if (subtotal.isZero()) {
+    // What is not a number changes nothing.
+    if (!Edit_Discount->text().trimmed().isEmpty() && !Is_Typed_Amount(Edit_Discount->text())) {
+        Edit_Discount->setText(Price_Text(Last_Order_Discount));
+        return;
+    }
+    TMemDataset* ds = MemDataset_Sales;
+    const Sale_Sums sums = Line_Sums();
+    if (sums.subtotal.isZero()) {
         Edit_Discount->setText(Price_Text(Currency()));
         return;
     }
     Edit_Discount->setText(Price_Text(Text_To_Currency(Edit_Discount->text())));
-    TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
     const Currency amount = Text_To_Currency(Edit_Discount->text());
     const Currency base = Order_Discount_Base();
@@ -280,15 +411,14 @@ void Tform_sales::Apply_Typed_Discount()
         Edit_Discount_Rate->setText(Quantity_Text(noRate));
         Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
         Edit_Discount->setText(Price_Text(Currency()));
-        const Currency full = subtotal + Text_To_Currency(Edit_Tax->text()) + Text_To_Currency(Edit_Shipping->text());
-        if (full != Text_To_Currency(Edit_Total->text())) Edit_Total->setText(Price_Text(full));
+        Sum_Totals();
         return;
     }
     // Nothing to do when the amount is what the rate already gives.
     if (Amount_Matches_Rate(amount, base, Text_To_Currency(Edit_Discount_Rate->text()), Discount_Type)) return;
     const Currency implied = Currency::fromDouble(Implied_Order_Rate(amount, base, Discount_Type));
     // Member or wholesale prices already make the amount.
-    if (!Edit_Card_Id->text().trimmed().isEmpty() && subtotal - amount == Text_To_Currency(Edit_Total->text())
+    if (!Edit_Card_Id->text().trimmed().isEmpty() && sums.subtotal - amount == Lines_Total()
         && ComboBox_Price_Type->currentIndex() > 0 && Edit_Discount_Rate->isEnabled()) {
         Edit_Discount_Rate->setText(Quantity_Text(implied));
         Focus_Barcode();
@@ -297,8 +427,7 @@ void Tform_sales::Apply_Typed_Discount()
     // A locked rate box keeps its rate.
     if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(implied));
     Checkout_Allowed = true;
-    const QString refusal =
-        Order_Rate_Refusal(Text_To_Currency(Edit_Discount_Rate->text()), Employee_Max_Discount, Discount_Type);
+    const QString refusal = Order_Rate_Refusal(Text_To_Currency(Quantity_Text(implied)), Employee_Max_Discount, Discount_Type);
     if (!refusal.isEmpty()) {
         Show_Message(refusal);
         Edit_Discount_Rate->setText(Quantity_Text(noRate));
@@ -308,19 +437,23 @@ void Tform_sales::Apply_Typed_Discount()
         Checkout_Allowed = false;
         return;
     }
-    // The typed amount stands in the total while the lines take the rate;
-    // afterwards the barcode box leads again.
+    // The lines come to the subtotal less the amount typed, which stands in
+    // the discount box; afterwards the barcode box leads again.
     Focus_Barcode();
     Discount_Rate_Drives = false;
-    Reprice_By_Order_Rate(false);
+    Apply_Order(Price_Order(Order_Change::Discount, amount));
     Discount_Rate_Drives = true;
 }
 
-void Tform_sales::Apply_Typed_Rate(bool roundUnitPrices)
+void Tform_sales::Apply_Typed_Rate()
 {
     const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
-    // A blank rate is no discount.
+    // A blank rate is no discount; what is not a number changes nothing.
     const QString typed = Edit_Discount_Rate->text().trimmed();
+    if (!typed.isEmpty() && !Is_Typed_Amount(typed)) {
+        Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
+        return;
+    }
     Edit_Discount_Rate->setText(Quantity_Text(typed.isEmpty() ? noRate : Text_To_Currency(typed)));
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
@@ -330,13 +463,12 @@ void Tform_sales::Apply_Typed_Rate(bool roundUnitPrices)
         Edit_Discount->setText(Price_Text(Currency()));
         return;
     }
-    if (Text_To_Currency(Edit_Subtotal->text()).isZero()) {
+    if (Line_Sums().subtotal.isZero()) {
         Edit_Discount->setText(Price_Text(Currency()));
         Edit_Discount_Rate->setText(Quantity_Text(noRate));
         return;
     }
     const Currency rate = Text_To_Currency(Edit_Discount_Rate->text());
-    Edit_Discount_Rate->setText(Quantity_Text(rate));
     Checkout_Allowed = true;
     const QString refusal = Order_Rate_Refusal(rate, Employee_Max_Discount, Discount_Type);
     if (!refusal.isEmpty()) {
@@ -349,49 +481,89 @@ void Tform_sales::Apply_Typed_Rate(bool roundUnitPrices)
     }
     Focus_Barcode();
     Discount_Rate_Drives = true;
-    Reprice_By_Order_Rate(true, roundUnitPrices);
+    // Under per-line rounding each unit price is rounded too.
+    Apply_Order(Price_Order(Order_Change::Rate, rate, Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
+}
+
+bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int roundingType, bool atCheckout)
+{
+    const Order_Pricing p = Price_Order(change, total, roundingType);
+    // A total the lines already come to changes nothing but the box.
+    bool changed = false;
+    for (const Order_Line_Result& l : p.lines) changed = changed || l.changed;
+    if (!changed) {
+        Sum_Totals();
+        return p.outcome == Order_Outcome::Done;
+    }
+    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
+    if (p.outcome == Order_Outcome::No_Discountable_Line) {
+        if (!atCheckout) {
+            Edit_Discount_Rate->setText(Quantity_Text(noRate));
+            Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
+            Edit_Discount->setText(Price_Text(Currency()));
+        }
+        Sum_Totals();
+        return false;
+    }
+    // The operator's limit holds for a total typed or rounded by hand; the
+    // shop's own rounding at checkout is no discount of the operator's.
+    const Currency rate = Round_Money(2, p.orderRate);
+    if (!atCheckout) {
+        const QString refusal = Order_Rate_Refusal(rate, Employee_Max_Discount, Discount_Type);
+        if (!refusal.isEmpty()) {
+            Show_Message(refusal);
+            Edit_Discount_Rate->setText(Quantity_Text(noRate));
+            Edit_Discount->setText(Price_Text(Currency()));
+            Sum_Totals();
+            Edit_Discount->setFocus(Qt::OtherFocusReason);
+            Edit_Discount->selectAll();
+            Checkout_Allowed = false;
+            return false;
+        }
+    }
+    if (const std::optional<QString> refused = Line_Below_Cost(p)) {
+        if (atCheckout) return false;
+        Back_To_No_Discount(*refused);
+        return false;
+    }
+    if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(rate));
+    Checkout_Allowed = true;
+    Discount_Rate_Drives = true;
+    Store_Order(p);
+    return p.outcome == Order_Outcome::Done;
 }
 
 void Tform_sales::Apply_Typed_Total()
 {
+    // What is not a number (a blank box too) changes nothing.
+    if (!Is_Typed_Amount(Edit_Total->text())) {
+        Edit_Total->setText(Price_Text(Lines_Total()));
+        Focus_Barcode();
+        return;
+    }
     const Currency total = Text_To_Currency(Edit_Total->text());
-    const Currency subtotal = Text_To_Currency(Edit_Subtotal->text());
-    const Currency discount = Text_To_Currency(Edit_Discount->text());
-    const Currency rate = Text_To_Currency(Edit_Discount_Rate->text());
-    const Currency shipping = Text_To_Currency(Edit_Shipping->text());
-    const Currency tax = Text_To_Currency(Edit_Tax->text());
-    if (subtotal.isZero() || !MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {
+    if (Line_Sums().subtotal.isZero() || !MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {
         Edit_Total->setText(Price_Text(Currency()));
         Focus_Barcode();
         return;
     }
-    if (const auto newDiscount = Discount_For_Typed_Total(subtotal, discount, shipping, tax, total)) {
-        Discount_Rate_Drives = false;
-        Edit_Discount->setText(Price_Text(*newDiscount));
-        Apply_Typed_Discount();
-    }
-    Edit_Total->setText(Price_Text(total));
-    // A rate box at no discount (or full price) passes the implied rate on
-    // to the lines once more. Unit prices are not rounded here: rounding
-    // each of them again would move the total away from the one typed (a
-    // sale cut to 12.00 would be charged 10.00).
-    if (rate.isZero() || rate == Currency::fromInt(100)) {
-        Discount_Rate_Drives = true;
-        Apply_Typed_Rate(false);
-    }
+    Apply_Order_Total(Order_Change::Total, total, Rounding_Type, false);
     Focus_Barcode();
 }
 
 void Tform_sales::MenuItem_HuiFu_JinEClick()
 {
-    if (Text_To_Currency(Edit_Total->text()).isZero()) return;
-    Discount_Rate_Drives = false;
+    if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty() || Lines_Total().isZero()) return;
+    // Every discountable line at the no-discount rate (rounded per line
+    // under per-line rounding); the boxes as the lines then stand.
+    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
     Edit_Discount->setText(Price_Text(Currency()));
-    Apply_Typed_Discount();
-    // The boxes as the undiscounted lines left them (the taxes follow the
-    // amounts).
-    const Currency full = Text_To_Currency(Edit_Subtotal->text()) + Text_To_Currency(Edit_Shipping->text())
-                        + Text_To_Currency(Edit_Tax->text());
-    Edit_Total->setText(Price_Text(full));
-    Apply_Typed_Total();
+    Edit_Discount_Rate->setText(Quantity_Text(noRate));
+    Discount_Rate_Drives = true;
+    if (Order_Discount_Base().isZero()) {
+        Sum_Totals();
+        return;
+    }
+    Apply_Order(Price_Order(Order_Change::Rate, noRate, Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
+    Focus_Barcode();
 }

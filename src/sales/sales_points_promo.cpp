@@ -55,7 +55,7 @@ void Tform_sales::Apply_Promo_Code()
         return done();
     }
     if (!MemDataset_Sales->Active()) MemDataset_Sales->Open();
-    const Currency total = Text_To_Currency(Edit_Total->text());
+    const Currency total = Lines_Total();
     const Currency threshold = q->FieldByName(QStringLiteral("TIAO_JIAN"))->AsCurrency();
     const Currency amount = q->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
     const Currency rate = q->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();

@@ -57,6 +57,8 @@ void Tform_sales::Reprice_Sale_Lines()
         Retax_Current_Line();
         ds->Post();
     });
+    // The lines in the money format's decimals, adding up to the total.
+    Settle_Order_Lines();
     // The rate box shows what the prices mean; it is not applied.
     if (Edit_Discount_Rate->isEnabled() && !ds->IsEmpty()) {
         if (allDiscounted) Edit_Discount_Rate->setText(Quantity_Text(Money(F(ds, ZHE_KOU_LV))));

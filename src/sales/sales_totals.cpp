@@ -107,6 +107,8 @@ void Tform_sales::Apply_Quantity_Break()
 
 bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
 {
+    // The order's pricing writes lines it has checked, as priced.
+    if (m_pricingOrder) return true;
     // Quantity breaks.
     Apply_Quantity_Break();
     // The line values.
@@ -144,12 +146,7 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
         break;
     case Refusal::Below_Cost:
         // Back to no discount on the whole sale.
-        Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
-        Apply_Typed_Rate();
-        Edit_Discount->setText(Price_Text(Currency()));
-        Apply_Typed_Discount();
-        Focus_Barcode();
-        Show_Message(barcode + QStringLiteral("商品售价低于进价，不能销售!"));
+        Back_To_No_Discount(barcode);
         break;
     case Refusal::Not_Discountable:
         Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
@@ -166,7 +163,7 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
 
 void Tform_sales::MemDataset_SalesAfterPost(TDataSet&)
 {
-    Sum_Totals();
+    if (!m_pricingOrder) Sum_Totals();
 }
 
 void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)
@@ -208,16 +205,13 @@ void Tform_sales::Sum_Totals()
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
     // The sale-level boxes.
-    const Currency typedDiscount = Text_To_Currency(Edit_Discount->text());
     const Currency shipping = Text_To_Currency(Edit_Shipping->text());
     const Currency taxRate = Text_To_Currency(Edit_Tax_Rate->text());
-    // The lines.
+    // The lines: the total is what they come to with their taxes and the
+    // shipping fee. The discount box shows the line discounts, except right
+    // after an order discount was typed, which stands in it.
     const Sale_Sums sums = Line_Sums();
-    // The total: the line discounts drive it under member prices or while
-    // the rate box leads; otherwise the typed order discount stands.
-    const bool lineDiscountsDrive = (!Edit_Card_Id->text().trimmed().isEmpty() && Member_Price_By_Price)
-                                 || Discount_Rate_Drives;
-    const Currency total = Sale_Total(sums, typedDiscount, shipping, lineDiscountsDrive);
+    const Currency total = sums.net + sums.taxes + shipping;
     // The boxes (a box whose text stays is not painted again).
     auto put = [](QLineEdit* e, const QString& text) {
         if (e->text() != text) e->setText(text);
@@ -267,8 +261,7 @@ void Tform_sales::Edit_ShippingExit()
     m_shippingTyped = false;
     const Currency fee = Text_To_Currency(Edit_Shipping->text());
     Edit_Shipping->setText(Price_Text(fee));
-    Edit_Total->setText(Price_Text(fee + Text_To_Currency(Edit_Subtotal->text()) - Text_To_Currency(Edit_Discount->text())
-                                   + Text_To_Currency(Edit_Tax->text())));
+    Edit_Total->setText(Price_Text(Lines_Total()));
     if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Edit_Exit_Color);
 }
 
@@ -316,14 +309,10 @@ void Tform_sales::MenuItem_Show_TitleClick()
 
 void Tform_sales::Round_Total_Command(int roundingType)
 {
-    const Currency total = Text_To_Currency(Edit_Total->text());
-    if (total.isZero()) return;
-    const Currency rounded = Checkout_Rounded_Total(total, roundingType);
-    const bool changed = rounded != total;
-    if (roundingType >= 3) Edit_Total->setText(rounded.toPlainString());
-    Edit_Total->setText(Price_Text(rounded));
-    // Leaving the total box turns a new total into an order discount.
-    if (changed) Apply_Typed_Total();
+    // The total the lines come to, rounded; the difference is an order
+    // discount over the discountable lines.
+    if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty() || Lines_Total().isZero()) return;
+    Apply_Order_Total(Order_Change::Rounding, Currency(), roundingType, false);
     Focus_Barcode();
 }
 

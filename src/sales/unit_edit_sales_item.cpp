@@ -9,6 +9,7 @@
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
+#include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
@@ -166,6 +167,7 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     Label8 = Make<QLabel>(this, "Label8", QStringLiteral("当前项销售员(&S)"));
     ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);
+    Bind_Text_Column(ComboBox_Salesman, QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("XIAO_SHOU_YUAN"), QStringLiteral("销售员"));
     Label1->setBuddy(Edit_Quantity);
     Label2->setBuddy(Edit_Price);
     Label3->setBuddy(Edit_Amount);
@@ -493,6 +495,7 @@ void Tform_edit_sales_item::BitBtn_OKClick()
     // moved out of it.
     Leave_Open_Box();
     if (!Line_Editor_Values_Accepted) return;
+    if (!ComboBox_Salesman->isHidden() && !Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return;
     Commit();
 }
 

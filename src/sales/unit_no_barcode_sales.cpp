@@ -2,6 +2,8 @@
 
 #include "checkout/sale_lines.h"
 #include "core/dataset.h"
+#include "widgets/text_limits.h"
+#include "core/connection.h"
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -105,6 +107,10 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
     label("Label6", QStringLiteral("金额(&A)："), Edit_Amount, true);
     label("Label7", QStringLiteral("进价(&J)："), Edit_Cost_Price);
     label("Label8", QStringLiteral("提成(&T)："), Edit_Ti_Cheng);
+    // The line's texts are stored with the sale.
+    Bind_Text_Columns(QStringLiteral("XIAO_SHOU_BIAO"), {{Edit_Item_Name, "PIN_MING", QStringLiteral("品名")},
+                                                         {ComboBox_Lei_Bie, "LEI_BIE", QStringLiteral("类别")},
+                                                         {ComboBox_GONG_YING_SHANG, "GONG_YING_SHANG", QStringLiteral("供应商")}});
 
     CheckBox_CAN_YU_DA_ZHE_NO_BARCODE = Make<QCheckBox>(this, "CheckBox_CAN_YU_DA_ZHE_NO_BARCODE", QStringLiteral("参与打折(Alt+&D)"));
     CheckBox_CAN_YU_JI_FEN = Make<QCheckBox>(this, "CheckBox_CAN_YU_JI_FEN", QStringLiteral("参与积分(Alt+&P)"));
@@ -316,6 +322,7 @@ void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
     if (!sales) return;
     // What was typed into a box counts as if the box was left.
     Leave_Open_Box();
+    if (!Check_Text_Columns(Shared_Connection(), this)) return;
     const QString name = Edit_Item_Name->text().trimmed();
     const Currency price = Box_Value(Edit_Price);
     const Currency quantity = Box_Value(Edit_Quantity);

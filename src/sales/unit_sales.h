@@ -12,6 +12,7 @@
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "sales/item_hit_search.h"
+#include "sales/order_money.h"
 #include "sales/sale_rules.h"
 #include "window_base/module_form.h"
 #include "window_base/sales_window_link.h"
@@ -236,9 +237,9 @@ public:
     // (Apply_Typed_Rate), a typed total becomes a discount amount and then,
     // when the rate box stood at 0 or 100, a rate (Apply_Typed_Total). The
     // focus handlers of the boxes call the same functions once. Under
-    // per-line rounding a rate rounds each unit price, except when it only
-    // passes a typed (or rounded) total on to the lines: the total stands.
-    void Apply_Typed_Rate(bool roundUnitPrices = true);
+    // per-line rounding a rate rounds each unit price. Each prices the whole
+    // sale once (order_money.h): the lines come to the total exactly.
+    void Apply_Typed_Rate();
     void Apply_Typed_Discount();
     void Apply_Typed_Total();
     void Edit_DiscountEnter();
@@ -296,9 +297,9 @@ public:
     // --- checkout hand-over ----------------------------------------------------------------
     void BitBtn_PaymentClick();
     void BitBtn_ReloginClick();
-    // Pushes what the lines lack to add up to the total into one line;
-    // false (with a message) when no line can take it.
-    bool Reconcile_Lines_With_Total();
+    // Rounds the total by the checkout rounding type and makes the lines
+    // add up to it; false (with a message) when they cannot.
+    bool Settle_Checkout_Total();
 
     // --- delivery details of the sale ---------------------------------------------------
     // Enter them (not on a paid sale kept on screen), change them, remove
@@ -572,16 +573,35 @@ private:
     bool Member_Loaded() const;
     bool Member_Tax_Exempt() const;
     std::optional<double> Tier_Price_Of_Line(const QString& itemId, double quantity);
-    bool Line_Would_Be_Refused(double newPrice) const;
     QString Price_Text(Currency v) const;
     QString Quantity_Text(Currency v) const;
+    // The rounding commands: the total rounded by the type, the difference
+    // an order discount over the discountable lines.
     void Round_Total_Command(int roundingType);
     // The order, price type, promo and member controls and their handlers.
     void Build_Order_Controls();
     void Build_Member_Controls();
-    // Every line re-priced by the order rate in the rate box; a typed rate
-    // also rounds unit prices under per-line rounding (roundUnitPrices).
-    void Reprice_By_Order_Rate(bool typedRate, bool roundUnitPrices = true);
+    // The order's money (sales_order_discount.cpp): the lines as the
+    // order's pricing reads them, the sale priced by a change, the first
+    // line the line check would refuse for its new price (its barcode),
+    // the priced lines written back, and the whole road of a change (a
+    // refused price puts the sale back to no discount).
+    QList<Order_Money_Line> Order_Lines() const;
+    Order_Pricing Price_Order(Order_Change change, Currency value = Currency(), int roundingType = 0,
+                              bool roundUnitPrices = false) const;
+    std::optional<QString> Line_Below_Cost(const Order_Pricing& p) const;
+    void Store_Order(const Order_Pricing& p);
+    bool Apply_Order(const Order_Pricing& p);
+    void Back_To_No_Discount(const QString& barcode);
+    // A typed or rounded total: checked against the operator's limit (not at
+    // checkout) and the line check's prices, then stored; false when the
+    // lines do not come to it.
+    bool Apply_Order_Total(Order_Change change, Currency total, int roundingType, bool atCheckout);
+    // The lines in the money format's decimals, adding up to the total shown.
+    void Settle_Order_Lines();
+    // The lines' amounts and taxes and the shipping fee.
+    Currency Lines_Total() const;
+    bool m_pricingOrder = false;
     // The discountable base of the sale.
     Currency Order_Discount_Base() const;
     // The taxes of the current line again from its tax names (active taxes,

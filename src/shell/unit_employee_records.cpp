@@ -9,6 +9,7 @@
 #include "widgets/form_helpers.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "widgets/type_ahead.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -143,6 +145,10 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     // Queries, data source, report data.
     ZQuery_YUAN_GONG_JI_LU_BIAO = Make<TZQuery>(this, "ZQuery_YUAN_GONG_JI_LU_BIAO");
     ZQuery_YUAN_GONG_JI_LU_BIAO->SetReadOnly(true);
+    // A month of a busy shop is hundreds of thousands of lines: the list
+    // reads them as the grid needs them, the totals come from one aggregate.
+    ZQuery_YUAN_GONG_JI_LU_BIAO->SetPaged(true);
+    m_totalsRead = new Background_Read(this);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     Datasource_YUAN_GONG_JI_LU_BIAO = Link_List_Grid(this, "Datasource_YUAN_GONG_JI_LU_BIAO", ZQuery_YUAN_GONG_JI_LU_BIAO,
                                                      DBGrid_YUAN_GONG_JI_LU_BIAO, &frDBDataSet_YUAN_GONG_JI_LU_BIAO);
@@ -180,6 +186,7 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
 
 Tform_employee_records::~Tform_employee_records()
 {
+    m_totalsRead->cancel();
     ZQuery_YUAN_GONG_JI_LU_BIAO->AfterOpen = nullptr;
     if (form_employee_records == this) form_employee_records = nullptr;
 }
@@ -195,17 +202,32 @@ void Tform_employee_records::fillCombos()
         ComboBox_Employee->addItem(ZQuery1->FieldByName(QStringLiteral("DAI_MA"))->AsString());
     ComboBox_Employee->setCurrentIndex(0);
 
-    ComboBox_Barcode->clear();
-    ComboBox_Barcode->addItem(All_Items);
+    // The item box finds items as they are typed (a shop's whole item
+    // table would not fit a list).
+    if (!Type_Ahead_Of(ComboBox_Barcode))
+        new Type_Ahead(ComboBox_Barcode, All_Items, [](const QString& typed) {
+            return Item_Entries_Starting_With(Shared_Connection(), typed);
+        });
     ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("Select DISTINCT ID,TIAO_MA,PIN_MING FROM SHANG_PIN_BIAO"));
-    ZQuery1->Open();
-    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next())
-        ComboBox_Barcode->addItem(Item_Entry_Text(ZQuery1->FieldByName(QStringLiteral("ID"))->AsString(),
-                                                  ZQuery1->FieldByName(QStringLiteral("TIAO_MA"))->AsString(),
-                                                  ZQuery1->FieldByName(QStringLiteral("PIN_MING"))->AsString()));
-    ComboBox_Barcode->setCurrentIndex(0);
-    ZQuery1->Close();
+}
+
+QStringList Item_Entries_Starting_With(Connection& c, const QString& typed)
+{
+    const QVariant text = Lookup_Sql::Text(typed.trimmed());
+    QStringList entries;
+    QSet<QString> ids;
+    for (const QString& sql : {Lookup_Sql::Items_By_Code_Prefix, Lookup_Sql::Items_By_Barcode_Prefix,
+                               Lookup_Sql::Items_By_Name_Prefix, Lookup_Sql::Items_By_Search_Code_Prefix}) {
+        QSqlQuery q = Sql_Exec(c, sql, {text});
+        while (q.next() && entries.size() < Type_Ahead_Entries) {
+            const QString id = q.value(0).toString();
+            if (ids.contains(id)) continue;
+            ids.insert(id);
+            entries << Item_Entry_Text(id, q.value(1).toString(), q.value(2).toString());
+        }
+        if (entries.size() >= Type_Ahead_Entries) break;
+    }
+    return entries;
 }
 
 void Tform_employee_records::Window_Shown(bool first)
@@ -237,21 +259,53 @@ void Tform_employee_records::BitBtn_SearchClick()
     const QString item = ComboBox_Barcode->currentText().trimmed();
     if (item != ComboBox_Barcode->itemText(0))
         sql += Lookup_Sql::Sale_Lines_Between_Of_Item;
-    q->Close();
-    q->SetSQL(sql);
+    QVariantMap params;
     // The whole "to" day counts.
-    q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(QDateTime(DateEdit_Min->date(), QTime(0, 0)));
-    q->ParamByName(QStringLiteral("MAX_RI_QI"))->SetValue(QDateTime(DateEdit_Max->date(), QTime(23, 59, 59, 999)));
-    if (TParam* p = q->FindParam(QStringLiteral("XIAO_SHOU_YUAN"))) p->SetValue(Lookup_Sql::Text(employee));
-    if (q->FindParam(QStringLiteral("ID1"))) {
+    params.insert(QStringLiteral("MIN_RI_QI"), QDateTime(DateEdit_Min->date(), QTime(0, 0)));
+    params.insert(QStringLiteral("MAX_RI_QI"), QDateTime(DateEdit_Max->date(), QTime(23, 59, 59, 999)));
+    if (sql.contains(QStringLiteral(":XIAO_SHOU_YUAN")))
+        params.insert(QStringLiteral("XIAO_SHOU_YUAN"), Lookup_Sql::Text(employee));
+    if (sql.contains(QStringLiteral(":ID1"))) {
         // The item id is a number: a text that is none matches no id.
         const QString value = Item_Search_Text(item);
-        q->ParamByName(QStringLiteral("ID1"))->SetValue(Lookup_Sql::Number(value));
-        for (const char* name : {"PIN_MING", "TIAO_MA"})
-            q->ParamByName(QString::fromLatin1(name))->SetValue(Lookup_Sql::Text(value));
+        params.insert(QStringLiteral("ID1"), Lookup_Sql::Number(value));
+        for (const char* name : {"PIN_MING", "TIAO_MA"}) params.insert(QString::fromLatin1(name), Lookup_Sql::Text(value));
     }
+    ++m_totalsRun;
+    m_totalsRead->cancel();
+    m_totalsPending = false;
+    m_sql = sql;
+    m_params = params;
+    q->Close();
+    q->SetSQL(sql);
+    q->SetParams(params);
     q->Open();
 }
+
+namespace {
+
+// The totals of the listed lines: one aggregate over the list's statement.
+Employee_Record_Totals readTotals(Connection& c, const QString& listSql, const QVariantMap& params)
+{
+    QString sql = listSql;
+    sql.replace(QStringLiteral("select * from XIAO_SHOU_BIAO"),
+                QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), "
+                               "sum(TI_CHENG_JIN_E), sum(LI_RUN_JIN_E) from XIAO_SHOU_BIAO"));
+    QVariantList values;
+    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
+    QSqlQuery q = Sql_Exec(c, positional, values);
+    Employee_Record_Totals t;
+    if (!q.next()) return t;
+    t.rows = q.value(0).toLongLong();
+    t.quantity = Currency::fromVariant(q.value(1));
+    t.amount = Currency::fromVariant(q.value(2));
+    t.cost = Currency::fromVariant(q.value(3));
+    t.commission = Currency::fromVariant(q.value(4));
+    t.profit = Currency::fromVariant(q.value(5));
+    return t;
+}
+
+} // namespace
 
 void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
 {
@@ -260,42 +314,76 @@ void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
     for (const char* name : Money_Fields)
         if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);
 
-    Currency quantity, amount, cost, commission, profit;
-    auto field = [q](const char* name) { return q->FindField(QString::fromLatin1(name)); };
-    TField* fQuantity = field("SHU_LIANG");
-    TField* fAmount = field("SHI_SHOU_JIN_E");
-    TField* fCost = field("CHENG_BEN_JIN_E");
-    TField* fCommission = field("TI_CHENG_JIN_E");
-    TField* fProfit = field("LI_RUN_JIN_E");
-    const int rows = q->ViewRowCount();
-    for (int r = 0; r < rows; ++r) {
-        q->WithViewRow(r, [&] {
-            if (fQuantity) quantity += fQuantity->AsCurrency();
-            if (fAmount) amount += fAmount->AsCurrency();
-            if (fCost) cost += fCost->AsCurrency();
-            if (fCommission) commission += fCommission->AsCurrency();
-            if (fProfit) profit += fProfit->AsCurrency();
-        });
-    }
-
     // The employee's commission rate: only when exactly one employee has the code.
     m_rate = Currency();
     ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(:DAI_MA)"));
-    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetValue(ComboBox_Employee->currentText().trimmed());
+    ZQuery1->SetSQL(QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(CAST(:DAI_MA AS VARCHAR(8191)))"));
+    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetValue(Lookup_Sql::Text(ComboBox_Employee->currentText().trimmed()));
     ZQuery1->Open();
     if (ZQuery1->RecordCount() == 1) m_rate = ZQuery1->FieldByName(QStringLiteral("YONG_JIN_LV"))->AsCurrency();
     ZQuery1->Close();
-
     Edit_Zong_Ti_Cheng1->setToolTip(QStringLiteral("提成率：(") + Format_Money(money, m_rate) + QStringLiteral("%)"));
-    Edit_Zong_Ji_Lu->setText(Format_Money(money, Currency::fromInt(rows)));
-    Edit_Zong_Shu_Liang->setText(Format_Money(money, quantity));
-    Edit_Zong_Jin_E->setText(Format_Money(money, amount));
-    Edit_Zong_Cheng_Ben->setText(Format_Money(money, cost));
-    Edit_Zong_Ti_Cheng->setText(Format_Money(money, commission));
-    Edit_Zong_Li_Run->setText(Format_Money(money, profit));
-    Edit_Zong_Ti_Cheng1->setText(Format_Money(money, Percent_Commission(m_rate, amount)));
     Setup_Grid();
+
+    if (!q->CanFetchMore()) {
+        // Every line is read already: the totals come with them.
+        Employee_Record_Totals t;
+        auto field = [q](const char* name) { return q->FindField(QString::fromLatin1(name)); };
+        TField* fQuantity = field("SHU_LIANG");
+        TField* fAmount = field("SHI_SHOU_JIN_E");
+        TField* fCost = field("CHENG_BEN_JIN_E");
+        TField* fCommission = field("TI_CHENG_JIN_E");
+        TField* fProfit = field("LI_RUN_JIN_E");
+        t.rows = q->ViewRowCount();
+        for (int r = 0; r < t.rows; ++r) {
+            q->WithViewRow(r, [&] {
+                if (fQuantity) t.quantity += fQuantity->AsCurrency();
+                if (fAmount) t.amount += fAmount->AsCurrency();
+                if (fCost) t.cost += fCost->AsCurrency();
+                if (fCommission) t.commission += fCommission->AsCurrency();
+                if (fProfit) t.profit += fProfit->AsCurrency();
+            });
+        }
+        showTotals(t);
+        return;
+    }
+    // More lines than the first page: the rows are painted first, the
+    // totals are read meanwhile on a connection of their own.
+    for (QLineEdit* e : {Edit_Zong_Ji_Lu, Edit_Zong_Shu_Liang, Edit_Zong_Jin_E, Edit_Zong_Cheng_Ben, Edit_Zong_Ti_Cheng,
+                         Edit_Zong_Ti_Cheng1, Edit_Zong_Li_Run})
+        e->clear();
+    m_totalsPending = true;
+    const int run = m_totalsRun;
+    auto result = std::make_shared<Employee_Record_Totals>();
+    m_totalsRead->start(
+        Shared_Connection().params(),
+        [result, sql = m_sql, params = m_params](Connection& c) { *result = readTotals(c, sql, params); },
+        [this, run, result](const QString& error) {
+            if (run != m_totalsRun || !m_totalsPending) return;
+            m_totalsPending = false;
+            if (!error.isEmpty()) {
+                Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
+                return;
+            }
+            showTotals(*result);
+        });
+}
+
+void Tform_employee_records::Complete_Totals()
+{
+    if (m_totalsPending) m_totalsRead->finish();
+}
+
+void Tform_employee_records::showTotals(const Employee_Record_Totals& t)
+{
+    const QString money = Current_Money_Format();
+    Edit_Zong_Ji_Lu->setText(Format_Money(money, Currency::fromInt(t.rows)));
+    Edit_Zong_Shu_Liang->setText(Format_Money(money, t.quantity));
+    Edit_Zong_Jin_E->setText(Format_Money(money, t.amount));
+    Edit_Zong_Cheng_Ben->setText(Format_Money(money, t.cost));
+    Edit_Zong_Ti_Cheng->setText(Format_Money(money, t.commission));
+    Edit_Zong_Li_Run->setText(Format_Money(money, t.profit));
+    Edit_Zong_Ti_Cheng1->setText(Format_Money(money, Percent_Commission(m_rate, t.amount)));
 }
 
 void Tform_employee_records::Setup_Grid()
@@ -338,6 +426,7 @@ void Tform_employee_records::MenuItem_Export_DataClick() { Export_Csv(*ZQuery_YU
 
 void Tform_employee_records::MenuItem_Print_DataClick()
 {
+    Complete_Totals();
     List_Print print;
     print.templateFile = QStringLiteral("employee_records.lrf");
     print.texts = {

@@ -10,6 +10,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -36,6 +37,15 @@ QString Item_Entry_Text(const QString& id, const QString& barcode, const QString
 // What the item box searches for: the trimmed text, or the trimmed part
 // before the first "<" of a chosen entry (the item id).
 QString Item_Search_Text(const QString& itemText);
+// The item box's entries for a typed text: the items whose id, barcode, name
+// or search code starts with it (at most Type_Ahead_Entries, each once).
+QStringList Item_Entries_Starting_With(Connection& c, const QString& typed);
+
+// The totals boxes' figures of the listed lines.
+struct Employee_Record_Totals {
+    qint64 rows = 0;
+    Currency quantity, amount, cost, commission, profit;
+};
 
 class Tform_employee_records : public TModuleForm, public Employee_Records_Entries {
     Q_OBJECT
@@ -85,6 +95,10 @@ public:
     void MenuItem_Export_DataClick();
     void MenuItem_Print_DataClick();
     void Setup_Grid();
+    // A list longer than its first page paints its rows first and reads its
+    // totals meanwhile: this waits for them (the export, print and tests).
+    void Complete_Totals();
+    bool Totals_Pending() const { return m_totalsPending; }
     bool FormKeyDown(QKeyEvent* event) override;
 
 protected:
@@ -93,7 +107,13 @@ protected:
 
 private:
     void fillCombos();
+    void showTotals(const Employee_Record_Totals& t);
     Currency m_rate;
+    Background_Read* m_totalsRead = nullptr;
+    bool m_totalsPending = false;
+    int m_totalsRun = 0;
+    QString m_sql;
+    QVariantMap m_params;
 };
 
 extern Tform_employee_records* form_employee_records;

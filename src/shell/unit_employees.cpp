@@ -1,4 +1,5 @@
 #include "shell/unit_employees.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
 #include "shell/unit_main.h"
@@ -418,6 +419,22 @@ void Tform_employees::buildEditor()
 
     Use_Focus_Colors({Edit_DAI_MA, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE, ComboBox_ZHI_WU, Edit_YONG_JIN_LV,
                       Edit_ZHE_KOU_LV, Edit_DIAN_HUA, Edit_YOU_XIANG, Edit_DI_ZHI});
+    Bind_Text_Columns(QStringLiteral("YUAN_GONG_BIAO"),
+                      {{Edit_DAI_MA, "DAI_MA", QStringLiteral("员工编号")},
+                       {Edit_MI_MA, "MI_MA", QStringLiteral("登陆密码")},
+                       {Edit_XING_MING, "XING_MING", QStringLiteral("姓名")},
+                       {ComboBox_XING_BIE, "XING_BIE", QStringLiteral("性别")},
+                       {ComboBox_ZHI_WU, "ZHI_WU", QStringLiteral("职务")},
+                       {Edit_DIAN_HUA, "DIAN_HUA", QStringLiteral("电话")},
+                       {Edit_YOU_XIANG, "YOU_XIANG", QStringLiteral("邮箱")},
+                       {Edit_DI_ZHI, "DI_ZHI", QStringLiteral("地址")},
+                       {ComboBox_SHENG_RI_NIAN, "SHENG_RI_NIAN", QStringLiteral("生日年份")},
+                       {ComboBox_SHENG_FEN, "SHENG_FEN", QStringLiteral("省份")},
+                       {ComboBox_CHENG_SHI, "CHENG_SHI", QStringLiteral("城市")},
+                       {ComboBox_GUO_JIA, "GUO_JIA", QStringLiteral("国家")},
+                       {Edit_YOU_BIAN, "YOU_BIAN", QStringLiteral("邮编")},
+                       {Edit_IM_HAO, "IM_HAO", QStringLiteral("IM号")},
+                       {Edit_BEI_ZHU, "BEI_ZHU", QStringLiteral("备注")}});
 }
 
 void Tform_employees::buildHints()
@@ -793,6 +810,7 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     }
     const bool adding = Add_Mode();
     Connection& c = connection();
+    if (!Check_Text_Columns(c, Panel_Center)) return false;
     if (!List_Query->Active()) List_Query->Open();
     QString oldCode;
     int rowId = 0;

@@ -1,4 +1,5 @@
 #include "shell/unit_modify_password.h"
+#include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "window_base/key_preview.h"
 #include "shell/unit_main.h"
@@ -47,6 +48,7 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : TDialogForm(QStr
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_OKClick);
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_CancelClick);
     Use_Focus_Colors({Edit_YUAN_MI_MA, Edit_XIN_MI_MA});
+    Bind_Text_Column(Edit_XIN_MI_MA, QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("MI_MA"), QStringLiteral("新密码"));
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     if (const auto row = Sql_Sole_Row(Shared_Connection(),
@@ -73,6 +75,7 @@ void Tform_modify_password::BitBtn_OKClick()
         Edit_YUAN_MI_MA->setFocus();
         return;
     }
+    if (!Check_Text_Columns(Shared_Connection(), {Edit_XIN_MI_MA})) return;
     Sql_Exec(Shared_Connection(), QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=?"),
              {Edit_XIN_MI_MA->text().trimmed(), m_row->id});
     Show_Message(QStringLiteral("密码修改成功。"));

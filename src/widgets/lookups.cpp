@@ -121,11 +121,9 @@ QString Member_Name_By_Card(Connection& c, const QString& card)
 
 int Max_Receipt_Number(Connection& c, const QString& till)
 {
-    const QVariant v = Sql_Value(
-        c,
-        QStringLiteral("select MAX(LIU_SHUI_HAO) AS LIU_SHUI_HAO from XIAO_SHOU_BIAO "
-                       "WHERE UPPER(SHOU_YIN_TAI)=UPPER(:SHOU_YIN_TAI)"),
-        {till.trimmed().toUpper()});
+    const QVariant t = Lookup_Sql::Text(till.trimmed());
+    if (!anyRow(c, Lookup_Sql::Till_Has_Sale_Lines, {t})) return 0;
+    const QVariant v = Sql_Value(c, Lookup_Sql::Last_Receipt_Of_Till, {t});
     return v.isNull() ? 0 : v.toInt();
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -51,17 +52,29 @@ const SearchTable kSearchTables[] = {
     {"SHOU_ZHI_BIAO", "form_income_expense"},
 };
 
-QString searchedColumn(const TField& f)
+bool isTextField(const TField& f)
 {
     switch (f.DataType()) {
     case TFieldType::String:
     case TFieldType::Memo:
     case TFieldType::Blob:
     case TFieldType::Unknown:
-        return f.FieldName();
+        return true;
     default:
-        return QStringLiteral("CAST(") + f.FieldName() + QStringLiteral(" AS VARCHAR(64))");
+        return false;
     }
+}
+
+// The column as the search compares it: number and date columns as their
+// text; empty when the typed text cannot be part of that text (it holds a
+// character no number, date or time is written with), so the engine does
+// not turn every row's numbers into text for nothing.
+QString searchedColumn(const TField& f, const QString& typed)
+{
+    if (isTextField(f)) return f.FieldName();
+    static const QRegularExpression numberText(QStringLiteral("^[0-9.:+\\- ]*$"));
+    if (!numberText.match(typed).hasMatch()) return QString();
+    return QStringLiteral("CAST(") + f.FieldName() + QStringLiteral(" AS VARCHAR(64))");
 }
 
 QColor enterColor()
@@ -292,10 +305,19 @@ void Tform_search::BitBtn_OKClick()
         const QString label = CheckListBox1->item(i)->text();
         for (int f = 0; f < q->FieldCount(); ++f) {
             const TField* field = q->Fields(f);
-            if (field->DisplayLabel() == label)
-                clauses << QStringLiteral("(") + searchedColumn(*field)
-                               + QStringLiteral(" containing CAST(:S AS VARCHAR(8191)))");
+            if (field->DisplayLabel() != label) continue;
+            const QString column = searchedColumn(*field, text);
+            if (!column.isEmpty()) clauses << QStringLiteral("(") + column + QStringLiteral(" containing CAST(:S AS VARCHAR(8191)))");
         }
+    }
+    if (clauses.isEmpty() && ticked > 0) {
+        // Only number and date columns are ticked and the text cannot be in
+        // any of them: a search that finds nothing.
+        bool anyField = false;
+        for (int i = 0; i < CheckListBox1->count() && !anyField; ++i)
+            for (int f = 0; f < q->FieldCount() && !anyField; ++f)
+                anyField = IsTicked(i) && q->Fields(f)->DisplayLabel() == CheckListBox1->item(i)->text();
+        if (anyField) clauses << QStringLiteral("(1=0 and CAST(:S AS VARCHAR(8191)) is null)");
     }
     if (clauses.isEmpty()) { // the ticked entries name no field of the list
         Show_Message(QStringLiteral("请选择要查询的列。"));
@@ -313,13 +335,17 @@ void Tform_search::BitBtn_OKClick()
             warehouse = target.warehouseCombo->currentText();
             if (warehouse == All_Warehouses_Text || warehouse.trimmed().isEmpty()) warehouse.clear();
         }
-        if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = :W");
+        if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = CAST(:W AS VARCHAR(8191))");
+        // One pass finds the rows and counts them (LIST_ROWS, hidden): a
+        // containing search reads the whole table whatever it finds.
         q->SetFiltered(false);
-        q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + where);
-        q->ParamByName(QStringLiteral("S"))->SetValue(text);
-        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(warehouse);
+        q->SetSQL(QStringLiteral("select T.*, count(*) over () as ") + Search_Count_Field + QStringLiteral(" from ") + table
+                  + QStringLiteral(" T where ") + where);
+        q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
+        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(Lookup_Sql::Text(warehouse));
         if (!firstField.isEmpty()) q->Sort(firstField, order);
-        q->Open();
+        if (!q->Active()) q->Open();
+        if (TField* f = q->FindField(Search_Count_Field)) f->SetVisible(false);
         accept();
         return;
     }

@@ -107,4 +107,8 @@ extern Tform_search* form_search;
 // firstField on (1 for the list windows, 0 for the settings window's tax
 // table), all ticked, ascending order, the table key, and shows the dialog
 // modally; frees it afterwards.
+// The hidden column a paged list's search statement counts its rows in
+// (every row carries the count of all; the list's row count reads it).
+inline const QString Search_Count_Field = QStringLiteral("LIST_ROWS");
+
 void Open_Search_Dialog(TZQuery* listQuery, const QString& tableKey, int firstField = 1);

@@ -3,6 +3,7 @@
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
+#include "core/lookup_sql.h"
 #include "core/dataset.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
@@ -49,22 +50,20 @@ Entry_Lookup Look_Up_Entry(TZQuery* q, const QString& s, const QString& warehous
     if (s.isEmpty()) return Entry_Lookup::Blank;
     if (s.startsWith(QStringLiteral("@-")) && Is_Numeric(s.mid(2))) {
         q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
-        q->ParamByName(QStringLiteral("ID"))->SetAsString(s.mid(2));
+        q->ParamByName(QStringLiteral("ID"))->SetValue(Lookup_Sql::Number(s.mid(2)));
         q->Open();
         return Entry_Lookup::By_Id;
     }
     auto lookUp = [&](const QString& sql, const QString& param) {
         q->Close();
-        q->SetSQL(sql + (warehouse.isEmpty() ? QString() : QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)")));
-        q->ParamByName(param)->SetAsString(s);
-        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse);
+        q->SetSQL(sql + (warehouse.isEmpty() ? QString()
+                                             : QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(:CANG_KU AS VARCHAR(8191)))")));
+        q->ParamByName(param)->SetValue(Lookup_Sql::Text(s));
+        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetValue(Lookup_Sql::Text(warehouse));
         q->Open();
     };
-    lookUp(QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(:TIAO_MA)  and ZHUANG_TAI=1 "),
-           QStringLiteral("TIAO_MA"));
-    if (q->IsEmpty())
-        lookUp(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(:PIN_MING)  and ZHUANG_TAI=1 "),
-               QStringLiteral("PIN_MING"));
+    lookUp(Lookup_Sql::Item_By_Barcode, QStringLiteral("TIAO_MA"));
+    if (q->IsEmpty()) lookUp(Lookup_Sql::Item_By_Name, QStringLiteral("PIN_MING"));
     return Entry_Lookup::By_Code;
 }
 
@@ -115,17 +114,19 @@ void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
                             .ReadBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), false);
     const QString columns = QStringLiteral("ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,%1,CANG_KU").arg(h.amountField);
     QString sql = pinyin
-        ? QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S)or"
-                         "(JIAN_MA containing :S)or(HUO_HAO containing :S))").arg(columns)
-        : QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing :S)or(PIN_MING containing :S))")
+        ? QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing CAST(:S AS VARCHAR(8191)))or"
+                         "(PIN_MING containing CAST(:S AS VARCHAR(8191)))or(JIAN_MA containing CAST(:S AS VARCHAR(8191)))or"
+                         "(HUO_HAO containing CAST(:S AS VARCHAR(8191))))").arg(columns)
+        : QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing CAST(:S AS VARCHAR(8191)))or"
+                         "(PIN_MING containing CAST(:S AS VARCHAR(8191))))")
               .arg(columns);
     const QString warehouse = Entry_Warehouse_Filter(h.warehouseBox);
-    if (!warehouse.isEmpty()) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(:CANG_KU)");
+    if (!warehouse.isEmpty()) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(:CANG_KU AS VARCHAR(8191)))");
     TZQuery* q = h.query;
     q->Close();
     q->SetSQL(sql);
-    q->ParamByName(QStringLiteral("S"))->SetAsString(text);
-    if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetAsString(warehouse);
+    q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
+    if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetValue(Lookup_Sql::Text(warehouse));
     q->Open();
     h.list->hide();
     if (q->IsEmpty()) return;

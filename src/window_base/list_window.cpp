@@ -437,6 +437,9 @@ qint64 TListWindow::List_Row_Count()
 {
     if (!List_Query->Active()) return 0;
     if (!List_Paged()) return List_Query->RecordCount();
+    // A search counted its rows in the same pass.
+    if (TField* counted = List_Query->FindField(Search_Count_Field))
+        return List_Query->IsEmpty() ? 0 : counted->AsLargeInt();
     return List_Totals({QStringLiteral("count(*)")}).value(0).toLongLong();
 }
 

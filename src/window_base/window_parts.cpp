@@ -4,6 +4,7 @@
 
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "widgets/date_presets.h"
 #include "widgets/widget_factory.h"
@@ -264,9 +265,20 @@ QString Search_Template_Where(const QString& whereTemplate, const QList<Template
 {
     QString where = whereTemplate.toUpper();
     for (const Template_Filter& f : filters) {
-        if (Template_Filter_Applies(f)) continue;
         const QString column = f.column.toUpper();
-        where.replace(QStringLiteral("AND ") + column + QStringLiteral("=:") + column, QString(), Qt::CaseInsensitive);
+        const QString clause = column + QStringLiteral("=:") + column;
+        if (!Template_Filter_Applies(f)) {
+            where.replace(QStringLiteral("AND ") + clause, QString(), Qt::CaseInsensitive);
+            continue;
+        }
+        // The typed text is compared whole, cast past any column's length (a
+        // longer text than the column, or a cut character, finds nothing);
+        // one longer than the cast finds nothing and is never sent.
+        where.replace(clause,
+                      f.boxText.trimmed().size() > Lookup_Sql::Max_Text
+                          ? QStringLiteral("1=0")
+                          : column + QStringLiteral("=CAST(:") + column + QStringLiteral(" AS VARCHAR(8191))"),
+                      Qt::CaseInsensitive);
     }
     where.replace(QStringLiteral("( AND "), QStringLiteral("("));
     where.remove(QStringLiteral("WHERE (     )"));

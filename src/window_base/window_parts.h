@@ -145,7 +145,9 @@ struct Template_Filter {
 // The search-template rule of the document lists: upper-cases the WHERE
 // template, removes the clause of every filter whose box is blank or shows an
 // "所有" entry, then "( AND " becomes "(" and an emptied "WHERE (     )"
-// disappears. The date clause is never removed.
+// disappears. The date clause is never removed. The clause of a filter that
+// stays compares its column with the text cast to VARCHAR(8191) (a text
+// longer than that becomes "1=0", without its parameter).
 QString Search_Template_Where(const QString& whereTemplate, const QList<Template_Filter>& filters);
 // Whether a filter's clause stays in the statement.
 bool Template_Filter_Applies(const Template_Filter& filter);

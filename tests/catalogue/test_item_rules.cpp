@@ -142,8 +142,8 @@ void TestItemRules::listConditions()
     f.searchFields = {QStringLiteral("TIAO_MA"), QStringLiteral("PIN_MING")};
     p.clear();
     QCOMPARE(Item_List_Where(f, p),
-             QStringLiteral(" where UPPER(CANG_KU)=UPPER(?) and KU_CUN_SHU_LIANG<>0 and SHI_XIAO_RI_QI<=? and "
-                            "((TIAO_MA containing ?) or (PIN_MING containing ?))"));
+             QStringLiteral(" where UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191))) and KU_CUN_SHU_LIANG<>0 and SHI_XIAO_RI_QI<=? and "
+                            "((TIAO_MA containing CAST(? AS VARCHAR(8191))) or (PIN_MING containing CAST(? AS VARCHAR(8191))))"));
     QCOMPARE(p, (QVariantList{QStringLiteral("北店"), QDate(2026, 1, 31), QStringLiteral("O'Brien"), QStringLiteral("O'Brien")}));
     Item_List_Order o;
     o.field = QStringLiteral("LING_SHOU_JIA");

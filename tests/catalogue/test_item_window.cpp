@@ -265,14 +265,28 @@ void TestItemWindow::editKeepsWarehouseThroughActivation()
 
 void TestItemWindow::failedSaveKeepsEditor()
 {
+    // The shop's database refuses the stock record of an item named 拒收,
+    // after the item, its supplier and its unit have been written.
+    db->exec("CREATE EXCEPTION E_REFUSED '此商品不能入库'");
+    db->exec("CREATE TRIGGER T_REFUSED FOR JIN_HUO_BIAO BEFORE INSERT AS BEGIN "
+             "IF (NEW.PIN_MING = '拒收') THEN EXCEPTION E_REFUSED; END");
     openWindow();
+    // A name longer than its column is refused before anything is sent.
     startAdd("LONG1", QString(300, QLatin1Char('x')));
     w->Edit_Shu_Liang->setText("4");
     w->ComboBox_Dan_Wei->setEditText("瓶");
     w->ComboBox_Gong_Ying_Shang->setEditText("新供应商");
     QVERIFY(!w->BitBtn_SaveClick("BitBtn_Save"));
-    QCOMPARE(db->dialogs->messages().size(), 1);
-    QVERIFY(db->dialogs->messages().constFirst().startsWith(QStringLiteral("保存失败：")));
+    QCOMPARE(db->dialogs->messages(),
+             QStringList{QStringLiteral("“品名”最多只能输入 255 个字符（现在是 300 个），没有保存。请改短后再保存。")});
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 0);
+    QCOMPARE(w->Edit_Pin_Ming->text(), QString(300, QLatin1Char('x')));
+    // The engine refusing the save half-way leaves nothing either, and says
+    // what the database said.
+    w->Edit_Pin_Ming->setText("拒收");
+    db->dialogs->clear();
+    QVERIFY(!w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("保存失败：此商品不能入库")});
     // Nothing of the document stays.
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 0);
     QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
@@ -549,10 +563,15 @@ void TestItemWindow::searchCodeFill()
 {
     db->addItem("J1", "可口可乐");
     db->addItem("J2", "Green Tea");
+    // More items than one block of the fill writes, ids far apart.
+    db->exec("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 350) DO BEGIN "
+             "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) VALUES (1000 + :i * 997, 'K' || :i, 'Red Apple ' || :i, 1); "
+             "i = i + 1; END END");
     db->exec("update SHANG_PIN_BIAO set JIAN_MA=NULL");
     openWindow();
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='J2'").toString(), QStringLiteral("gt"));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'K' and JIAN_MA starting with 'ra'"), 350);
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
 }
 

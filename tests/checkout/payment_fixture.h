@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 
 inline Tform_payment* Show_Payment_Window(const QString& due)
 {
@@ -20,4 +23,24 @@ inline Tform_payment* Show_Payment_Window(const QString& due)
         return nullptr;
     }
     return f;
+}
+
+// Runs `act` on the payment window once its modal loop shows it; a window
+// the action leaves open is cancelled afterwards so that the test goes on.
+inline void When_Payment_Shows(std::function<void(Tform_payment*)> act, bool* ran)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, ran] {
+        Tform_payment* d = form_payment;
+        if (!d || !d->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        QApplication::setActiveWindow(d);
+        (void)QTest::qWaitForWindowActive(d);
+        *ran = true;
+        act(d);
+        if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) d->BitBtn_Cancel->click();
+    });
+    timer->start();
 }

@@ -42,6 +42,11 @@ void TestPinyin::searchCode_data()
     QTest::newRow("upper-case latin inside chinese") << QString("牛ABC") << QString("nabc niuabc");
     QTest::newRow("compatibility ideograph") << QString::fromUcs4(U"\uF92C") << QString("l lang");
     QTest::newRow("character outside gbk becomes '?'") << QString::fromUcs4(U"可\U0001F600") << QString("k? ke?");
+    // The code goes into a column of 100 characters: 25 characters of "名"
+    // give 25 initials, a blank and 100 letters of pinyin, cut after 100.
+    QTest::newRow("long name cut to the column")
+        << QString("名").repeated(25) << (QString(25, 'm') + " " + QString("ming").repeated(25)).left(100);
+    QTest::newRow("long ascii name") << QString("a ").repeated(150) << QString(100, 'a');
 }
 
 void TestPinyin::searchCode()

@@ -536,6 +536,36 @@ void TestUpgrade::everyLookupReadsAnIndex()
         QVERIFY2(plan.startsWith("PLAN"), qPrintable(name + ": " + plan));
         QVERIFY2(!plan.contains("NATURAL"), qPrintable(name + ": " + plan));
     }
+    // The steps of work over a whole big table go down the primary key.
+    for (const auto& [table, column] : QList<std::pair<QString, QString>>{
+             {"SHANG_PIN_BIAO", "CANG_KU"}, {"XIAO_SHOU_BIAO", "CANG_KU"}, {"JIN_HUO_BIAO", "CANG_KU"},
+             {"PAN_DIAN_BIAO", "CANG_KU"}, {"YI_DONG_BIAO", "CANG_KU"}, {"DIAO_BO_BIAO", "DIAO_CHU_CANG_KU"},
+             {"DIAO_BO_BIAO", "DIAO_RU_CANG_KU"}}) {
+        for (const QString& sql : {Lookup_Sql::Next_Key_From(table), Lookup_Sql::Rename_In_Key_Range(table, column)}) {
+            const QString plan = Statement_Plan(c, sql);
+            QVERIFY2(plan.contains("RDB$PRIMARY") && !plan.contains("NATURAL"), qPrintable(sql + ": " + plan));
+        }
+    }
+    // The till's last receipt walks the receipt numbers from the top.
+    QVERIFY2(Statement_Plan(c, Lookup_Sql::Last_Receipt_Of_Till).contains("XIAO_SHOU_BIAO_LSH_DESC"),
+             qPrintable(Statement_Plan(c, Lookup_Sql::Last_Receipt_Of_Till)));
+    // Whether the till has lines: down its index, never collecting them all.
+    QVERIFY2(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines).contains("ORDER XIAO_SHOU_BIAO_UPPER_SYT"),
+             qPrintable(Statement_Plan(c, Lookup_Sql::Till_Has_Sale_Lines)));
+    // The supplier boxes step from name to name down the supplier index.
+    for (const QString& sql : {Lookup_Sql::Purchase_Supplier_First, Lookup_Sql::Purchase_Supplier_After,
+                               Lookup_Sql::Purchase_Line_Without_Supplier}) {
+        const QString plan = Statement_Plan(c, sql);
+        QVERIFY2(plan.contains("JIN_HUO_BIAO_GONG_YING_SHANG") && !plan.contains("NATURAL"), qPrintable(sql + ": " + plan));
+    }
+    // Type-ahead look-ups read down their column's index in its order (and
+    // stop after their first rows).
+    for (const QString& sql : {Lookup_Sql::Items_By_Code_Prefix, Lookup_Sql::Items_By_Barcode_Prefix,
+                               Lookup_Sql::Items_By_Name_Prefix, Lookup_Sql::Items_By_Search_Code_Prefix,
+                               Lookup_Sql::Purchase_Barcodes_By_Prefix, Lookup_Sql::Purchase_Items_By_Name_Prefix}) {
+        const QString plan = Statement_Plan(c, sql);
+        QVERIFY2(plan.contains("ORDER") && !plan.contains("SORT"), qPrintable(sql + ": " + plan));
+    }
     // The check itself: a comparison without its index reads the table.
     QVERIFY(Statement_Plan(c, "select * from HUI_YUAN_BIAO where UPPER(YOU_XIANG)=UPPER(:X)").contains("NATURAL"));
 }

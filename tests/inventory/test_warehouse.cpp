@@ -87,6 +87,45 @@ private slots:
         QCOMPARE(f.count("select count(*) from DIAO_BO_BIAO where DIAO_RU_CANG_KU='Other' or DIAO_CHU_CANG_KU='Other'"), 2);
     }
 
+    // Years of sale lines are renamed in steps (the bar moves between
+    // them), all in one transaction: a rename cut off after some steps
+    // leaves every row with the old name; one that runs through renames
+    // every row.
+    void renameInStepsIsOneDocument()
+    {
+        f.addWarehouse("Old");
+        const int id = Sql_Value(f.c(), "select ID from CANG_KU_BIAO where MING_CHENG='Old'").toInt();
+        Sql_Exec(f.c(), "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 30000) DO BEGIN "
+                        "INSERT INTO XIAO_SHOU_BIAO (ID, CANG_KU) VALUES (:i * 3, IIF(MOD(:i, 2) = 0, 'Old', 'Other')); "
+                        "i = i + 1; END END");
+        Sql_Exec(f.c(), "SET GENERATOR S_XIAO_SHOU_BIAO_ID TO 90000");
+        QList<double> steps;
+        try {
+            Rename_Warehouse(f.c(), id, "Old", "New", "admin", [&](double done) {
+                steps << done;
+                if (steps.size() == 3) throw DbError(QStringLiteral("cut"));
+            });
+            QFAIL("the rename was not cut");
+        } catch (const DbError&) {
+        }
+        QCOMPARE(steps.size(), 3);
+        QVERIFY(f.c().isConnected() && !f.c().inTransaction());
+        QCOMPARE(names(), QStringList{"Old"});
+        QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Old'"), 15000);
+        QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='New'"), 0);
+
+        steps.clear();
+        QCOMPARE(Rename_Warehouse(f.c(), id, "Old", "New", "admin", [&](double done) { steps << done; }),
+                 Warehouse_Change::Done);
+        QVERIFY(steps.size() > 3);
+        for (int i = 1; i < steps.size(); ++i) QVERIFY(steps[i] >= steps[i - 1]);
+        QCOMPARE(steps.last(), 1.0);
+        QCOMPARE(names(), QStringList{"New"});
+        QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='New'"), 15000);
+        QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Old'"), 0);
+        QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Other'"), 15000);
+    }
+
     void renameRefusals_data()
     {
         QTest::addColumn<QString>("answer");

@@ -3,6 +3,7 @@
 // waiting for the gateway (one that never answers included), and the menus
 // of the main and sales windows send the day's sales message.
 #include "checkout/checkout_fixture.h"
+#include "checkout/payment_fixture.h"
 
 #include "checkout/unit_payment.h"
 #include "core/gbk.h"
@@ -23,29 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-// Runs `act` on the payment window once its modal loop shows it.
-void When_Payment_Shows(std::function<void(Tform_payment*)> act, bool* ran)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ran] {
-        Tform_payment* d = form_payment;
-        if (!d || !d->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        QApplication::setActiveWindow(d);
-        (void)QTest::qWaitForWindowActive(d);
-        *ran = true;
-        act(d);
-        if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) d->BitBtn_Cancel->click();
-    });
-    timer->start();
-}
-
-} // namespace
 
 class TestSmsTill : public QObject {
     Q_OBJECT

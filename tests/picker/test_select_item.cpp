@@ -4,6 +4,7 @@
 #include "picker_fixture.h"
 
 #include "window_base/window_parts.h"
+#include "core/db_helpers.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -27,6 +28,7 @@ private slots:
     void warehouseRestrictionAndTotal_data();
     void warehouseRestrictionAndTotal();
     void categories();
+    void aNewSearchReplacesTheOld();
     void sortedBySales();
     void optionsAreStored();
     void labelWindowTurnsMultiSelectOff();
@@ -156,6 +158,36 @@ void TestSelectItem::warehouseRestrictionAndTotal()
     p->ComboBox_CANG_KUSelect();
     QCOMPARE(listed(), QStringList{"A-100"});
     QCOMPARE(p->Label_KU_CUN->text(), QString("总库存：10.00"));
+}
+
+// A text search reads the items once in the table's order, counting and
+// summing in the same pass; a new search replaces the rows, count and total
+// of the one before.
+void TestSelectItem::aNewSearchReplacesTheOld()
+{
+    Tform_select_item* p = openPicker("memdataset_sales", "abc");
+    QCOMPARE(listed(), (QStringList{"A-100", "B-200", "D-400"}));
+    QCOMPARE(p->Label_KU_CUN->text(), QString("总库存：11.00"));   // 10 - 2 + 3
+    p->Edit_Search_Text->setText(QStringLiteral("绿茶"));
+    p->BitBtn_SearchClick();
+    QCOMPARE(listed(), QStringList{"C-300"});
+    QCOMPARE(p->List_Row_Count(), 1);
+    QCOMPARE(p->Label_KU_CUN->text(), QString("总库存：4.00"));
+    p->Edit_Search_Text->setText(QStringLiteral("nothing of the kind"));
+    p->BitBtn_SearchClick();
+    QCOMPARE(listed(), QStringList{});
+    QCOMPARE(p->List_Row_Count(), 0);
+    // The plan: one read of the table and a sort of what it found, not a
+    // walk down the units-sold index fetching every item in that order.
+    for (bool bySales : {true, false}) {
+        Picker_List_Filter filter;
+        filter.mode = Picker_List_Filter::Mode::Search;
+        filter.text = QStringLiteral("abc");
+        filter.bySales = bySales;
+        QVariantMap params;
+        const QString plan = Statement_Plan(Shared_Connection(), Item_List_Statement(filter, 1000, &params));
+        QVERIFY2(plan.contains("SORT") && !plan.contains("ORDER"), qPrintable(plan));
+    }
 }
 
 void TestSelectItem::categories()

@@ -160,11 +160,12 @@ private slots:
         QTest::addColumn<bool>("warehouseShown");
         QTest::addColumn<QString>("expected");
         QTest::newRow("all filters") << "甲" << "690" << "一号库" << true
-                                     << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=:GONG_YING_SHANG  AND TIAO_MA=:TIAO_MA AND CANG_KU=:CANG_KU)";
+                                     << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND GONG_YING_SHANG=CAST(:GONG_YING_SHANG AS VARCHAR(8191))  AND "
+                                        "TIAO_MA=CAST(:TIAO_MA AS VARCHAR(8191)) AND CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)))";
         QTest::newRow("all entries") << "所有供应商" << "所有商品" << "所有仓库" << true
                                      << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI    )";
         QTest::newRow("blank and hidden") << " " << "690" << "一号库" << false
-                                          << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI   AND TIAO_MA=:TIAO_MA )";
+                                          << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI   AND TIAO_MA=CAST(:TIAO_MA AS VARCHAR(8191)) )";
         QTest::newRow("a name holding 所有") << "所有人商店" << "" << "" << true
                                              << "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI    )";
     }

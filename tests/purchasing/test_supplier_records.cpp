@@ -87,6 +87,25 @@ private slots:
         QCOMPARE(w->Edit_DETIAL_Quantity->text(), quantity);
         delete w;
     }
+
+    void supplierBoxListsEverySupplierOnce()
+    {
+        // Lines without a supplier and with a blank one, and the same name in
+        // other letter cases: each value once, in name order, the missing
+        // supplier first.
+        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, ID1, TIAO_MA, PIN_MING, GONG_YING_SHANG, SHI_JIAN) values "
+                      "(90, 7, 'T1', '可乐', NULL, '1990-01-01 10:00:00')");
+        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, ID1, TIAO_MA, PIN_MING, GONG_YING_SHANG, SHI_JIAN) values "
+                      "(91, 7, 'T1', '可乐', '', '1990-01-01 10:00:00')");
+        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, ID1, TIAO_MA, PIN_MING, GONG_YING_SHANG, SHI_JIAN) values "
+                      "(92, 7, 'T1', '可乐', '乙', '1990-01-01 10:00:00')");
+        auto* w = new Tform_supplier_records;
+        QStringList entries;
+        for (int i = 0; i < w->ComboBox_Supplier->count(); ++i) entries << w->ComboBox_Supplier->itemText(i);
+        QCOMPARE(entries, (QStringList{"所有供应商", "", "", "ACME", "Acme", "acme", "乙"}));
+        delete w;
+        Sql_Exec(c(), "delete from JIN_HUO_BIAO where ID >= 90");
+    }
 };
 
 QTEST_MAIN(TestSupplierRecords)

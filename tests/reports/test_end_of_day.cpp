@@ -8,6 +8,7 @@
 #include "checkout/shipping_details.h"
 #include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
+#include "core/db_helpers.h"
 #include "core/ini_file.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
@@ -55,6 +56,17 @@ private:
                                 "GONG_SI_MING_CHENG, SHOU_YIN_TAI, SHOU_YIN_YUAN, SHI_JIAN) values (?, '3', '', ?, ?, ?, ?, ?, ?)"),
                  {id, amount, cashier, shop, till, cashier, when});
     }
+    // count receipts of one line of 1.00 today (a receipt list longer than
+    // its first page).
+    void addOneLineReceipts(int count)
+    {
+        db->exec(QStringLiteral(
+                     "EXECUTE BLOCK (D DATE = ?, N INTEGER = ?) AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= N) DO BEGIN "
+                     "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, SHU_LIANG, SHI_SHOU_JIN_E, SHOU_YIN_YUAN, RI_QI, "
+                     "SHI_JIAN) VALUES (900000 + :i, 500000 + :i, 'Z', 1, 1, '001', :D, CAST(:D AS TIMESTAMP)); "
+                     "i = i + 1; END END"),
+                 {Today, count});
+    }
     QString box(const char* name) { return Box_Value(w->findChild<QLineEdit*>(QString::fromLatin1(name))); }
     // The fixture day: R1 cash with change, a top-up, a credit sale, a WeChat
     // sale and a repayment.
@@ -93,7 +105,9 @@ private slots:
     void changeIsDeductedOnce();
     void allPresetListsEveryDate();
     void bigListShowsRowsFirstThenTotals();
+    void rowsArePaintedBeforeTotals();
     void everyDateListsMatchTheGroupedStatements();
+    void everyDateTotalsOfReceiptsScannedOverTime();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
     void voidNeedsTheAdministrator();
@@ -128,7 +142,7 @@ void TestEndOfDay::filterClauseBindsEveryValue()
     QVERIFY(!c.where.contains(QLatin1Char('\'')));
     for (const QString& col : {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN"),
                                QStringLiteral("CANG_KU"), QStringLiteral("SHOU_YIN_TAI"), QStringLiteral("XIAO_SHOU_YUAN")})
-        QCOMPARE(c.where.contains(col + QStringLiteral("=:") + col), conditions.contains(col));
+        QCOMPARE(c.where.contains(col + QStringLiteral("=CAST(:") + col + QStringLiteral(" AS VARCHAR(8191))")), conditions.contains(col));
     if (conditions.contains(QStringLiteral("GONG_SI_MING_CHENG")))
         QCOMPARE(c.params.value(QStringLiteral("GONG_SI_MING_CHENG")).toString(), shop.trimmed());
     QCOMPARE(c.params.value(QStringLiteral("MIN_RI_QI")).toDate(), Today);
@@ -359,7 +373,7 @@ void TestEndOfDay::listLookUpsAndFind()
     db->dialogs->answerInput("货一");
     w->MenuItem_Find_Item->trigger();
     QCOMPARE(lines->RecordCount(), 3);
-    QVERIFY(lines->SQL().contains("TIAO_MA=:FIND_0"));
+    QVERIFY(lines->SQL().contains("TIAO_MA=CAST(:FIND_0 AS VARCHAR(8191))"));
     QVERIFY(!lines->SQL().contains("货一"));
     db->dialogs->answerInput("货' or '1'='1");
     w->MenuItem_Find_Item->trigger();
@@ -500,15 +514,9 @@ void TestEndOfDay::allPresetListsEveryDate()
 void TestEndOfDay::bigListShowsRowsFirstThenTotals()
 {
     writeDay();
-    db->exec(QStringLiteral(
-                 "EXECUTE BLOCK (D DATE = ?) AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 120) DO BEGIN "
-                 "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, SHU_LIANG, SHI_SHOU_JIN_E, SHOU_YIN_YUAN, RI_QI, "
-                 "SHI_JIAN) VALUES (900000 + :i, 500000 + :i, 'Z', 1, 1, '001', :D, CAST(:D AS TIMESTAMP)); "
-                 "i = i + 1; END END"),
-             {Today});
+    addOneLineReceipts(120);
     openWindow();
-    QCoreApplication::processEvents();
-    QVERIFY(!w->Totals_Pending());
+    QTRY_VERIFY(!w->Totals_Pending());
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->CanFetchMore());
     QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
@@ -540,6 +548,52 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     QCoreApplication::processEvents();
     QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
+}
+
+namespace {
+// Notes whether the totals were still being read when a widget painted.
+class Paint_Watch : public QObject {
+public:
+    explicit Paint_Watch(std::function<bool()> pending) : m_pending(std::move(pending)) {}
+    int paints = 0;
+    int paintsWhilePending = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            if (m_pending()) ++paintsWhilePending;
+        }
+        return false;
+    }
+private:
+    std::function<bool()> m_pending;
+};
+} // namespace
+
+// A search whose receipt list is longer than its first page paints its rows
+// while the totals are still being read (on a connection of their own), then
+// fills the boxes with the same figures a search of a short list gives.
+void TestEndOfDay::rowsArePaintedBeforeTotals()
+{
+    writeDay();
+    addOneLineReceipts(120);
+    openWindow();
+    QTRY_VERIFY(!w->Totals_Pending());
+    Paint_Watch watch([this] { return w->Totals_Pending(); });
+    w->DBGrid_XIAO_SHOU_BIAO_GROUP->viewport()->installEventFilter(&watch);
+    w->BitBtn_Search->click();
+    QVERIFY(w->Totals_Pending());
+    QCOMPARE(box("Edit_Orders_Count"), QString());
+    QTRY_VERIFY(!w->Totals_Pending());
+    w->DBGrid_XIAO_SHOU_BIAO_GROUP->viewport()->removeEventFilter(&watch);
+    QVERIFY(watch.paints > 0);
+    QVERIFY2(watch.paintsWhilePending > 0, "the rows were painted only after the totals");
+    // 120 one-line receipts of 1.00 and the fixture day's three receipts.
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
+    QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
 }
 
 void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
@@ -647,6 +701,54 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
     QVERIFY(paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 5));
     QCOMPARE(paged.FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString(), QStringLiteral("C5"));
     QVERIFY(!paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 7));
+}
+
+void TestEndOfDay::everyDateTotalsOfReceiptsScannedOverTime()
+{
+    // Receipts whose lines were scanned at different times (a row of the
+    // list per time), with a fee shared, missing, or differing.
+    struct Line {
+        int number;
+        QVariant minute;
+        QVariant fee;
+    };
+    const QDate d(2026, 3, 5);
+    const QList<Line> lines{{1, 0, "5"}, {1, 1, "5"}, {1, 1, "5"},          // two rows, 5 each
+                            {2, 2, "3"}, {2, QVariant(), "3"},              // a row without a time
+                            {3, 3, QVariant()}, {3, 4, QVariant()},         // no fee
+                            {4, 5, "2"}, {4, 5, "4"},                       // one row, the average fee
+                            {5, 6, "1"}, {5, 7, QVariant()}};               // a fee on one row only
+    int id = 0;
+    for (const Line& l : lines)
+        db->exec(QStringLiteral("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, XIAO_SHOU_YUAN, CANG_KU, RI_QI, SHI_JIAN, "
+                                "YUN_FEI, SHU_LIANG, SHI_SHOU_JIN_E, ZONG_JIN_E, GONG_SI_MING_CHENG, SHOU_YIN_YUAN) "
+                                "values (?, ?, 'S1', 'W1', ?, ?, ?, 1, 10, 10, 'S1', '001')"),
+                 {++id, l.number, d, l.minute.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(10, l.minute.toInt()))),
+                  l.fee});
+    Day_Filter f{QString(), QString(), QString(), QString(), QString(), false, Day_Every_Date_From, Day_Every_Date_To};
+    const Day_Clause every = Day_List_Clause(f);
+    QVERIFY(every.everyDate);
+    Day_Clause plain = every;
+    plain.everyDate = false;
+    plain.where.replace(QStringLiteral("RI_QI+0"), QStringLiteral("RI_QI"));
+    for (bool warehouseOn : {false, true}) {
+        for (const Day_Clause& clause : {every, plain}) {
+            TZQuery q;
+            q.SetSQL(Receipt_List_Totals_Sql(clause, warehouseOn));
+            q.SetParams(clause.params);
+            q.Open();
+            // 2 + 2 + 2 + 1 + 2 rows; fees 5+5, 3+3, none, (2+4)/2, 1.
+            QCOMPARE(q.FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger(), 9);
+            QCOMPARE(q.FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency(), C("20"));
+            QCOMPARE(q.FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency(), C("110"));
+        }
+        // Every line read once down the receipt-number index, never sorted;
+        // a receipt grouped alone is found through the same index.
+        const QString plan = Statement_Plan(Db(), Receipt_List_Totals_Sql(every, warehouseOn));
+        QVERIFY2(plan.contains(QStringLiteral("(R A ORDER XIAO_SHOU_BIAO_LIU_SHUI_HAO)")), qPrintable(plan));
+        QVERIFY2(plan.contains(QStringLiteral("B INDEX (XIAO_SHOU_BIAO_LIU_SHUI_HAO)")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("NATURAL")), qPrintable(plan));
+    }
 }
 
 void TestEndOfDay::lineVoidGivesStockPaymentAndMemberBack()

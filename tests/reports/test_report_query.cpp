@@ -79,7 +79,7 @@ private slots:
             Top_Sales_Search(), controls({QStringLiteral(" 食品 "), QStringLiteral("所有供应商"), QStringLiteral("所有店铺")},
                                          QStringLiteral("10"), 1));
         QCOMPARE(st.sql, QStringLiteral("select First 10 ") + ItemSelect
-                             + QStringLiteral(" WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND LEI_BIE=:LEI_BIE  ) ")
+                             + QStringLiteral(" WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND LEI_BIE=CAST(:LEI_BIE AS VARCHAR(8191))  ) ")
                              + ItemTail + QStringLiteral("JIN_E DESC"));
         QCOMPARE(st.params.keys(), (QStringList{"LEI_BIE", "MAX_RI_QI", "MIN_RI_QI"}));
         QCOMPARE(st.params.value("LEI_BIE").toString(), QStringLiteral("食品"));
@@ -148,21 +148,21 @@ private slots:
         const QString L = QStringLiteral("金卡"), S = QStringLiteral("男"), G = QStringLiteral("总店");
         const QString aL = QStringLiteral("所有级别"), aS = QStringLiteral("所有"), aG = QStringLiteral("所有店铺");
         QTest::newRow("all all all") << QStringList{aL, aS, aG} << "" << QStringList{};
-        QTest::newRow("level") << QStringList{L, aS, aG} << "WHERE (LEI_XING=:LEI_XING  )" << QStringList{"LEI_XING"};
-        QTest::newRow("sex") << QStringList{aL, S, aG} << "WHERE (XING_BIE=:XING_BIE )" << QStringList{"XING_BIE"};
-        QTest::newRow("shop") << QStringList{aL, aS, G} << "WHERE GONG_SI_MING_CHENG=:GONG_SI_MING_CHENG"
+        QTest::newRow("level") << QStringList{L, aS, aG} << "WHERE (LEI_XING=CAST(:LEI_XING AS VARCHAR(8191))  )" << QStringList{"LEI_XING"};
+        QTest::newRow("sex") << QStringList{aL, S, aG} << "WHERE (XING_BIE=CAST(:XING_BIE AS VARCHAR(8191)) )" << QStringList{"XING_BIE"};
+        QTest::newRow("shop") << QStringList{aL, aS, G} << "WHERE GONG_SI_MING_CHENG=CAST(:GONG_SI_MING_CHENG AS VARCHAR(8191))"
                               << QStringList{"GONG_SI_MING_CHENG"};
-        QTest::newRow("level sex") << QStringList{L, S, aG} << "WHERE (LEI_XING=:LEI_XING AND XING_BIE=:XING_BIE )"
+        QTest::newRow("level sex") << QStringList{L, S, aG} << "WHERE (LEI_XING=CAST(:LEI_XING AS VARCHAR(8191)) AND XING_BIE=CAST(:XING_BIE AS VARCHAR(8191)) )"
                                    << QStringList{"LEI_XING", "XING_BIE"};
         QTest::newRow("sex shop") << QStringList{aL, S, G}
-                                  << "WHERE (XING_BIE=:XING_BIE AND GONG_SI_MING_CHENG=:GONG_SI_MING_CHENG)"
+                                  << "WHERE (XING_BIE=CAST(:XING_BIE AS VARCHAR(8191)) AND GONG_SI_MING_CHENG=CAST(:GONG_SI_MING_CHENG AS VARCHAR(8191)))"
                                   << QStringList{"GONG_SI_MING_CHENG", "XING_BIE"};
         QTest::newRow("level shop") << QStringList{L, aS, G}
-                                    << "WHERE (LEI_XING=:LEI_XING  AND GONG_SI_MING_CHENG=:GONG_SI_MING_CHENG)"
+                                    << "WHERE (LEI_XING=CAST(:LEI_XING AS VARCHAR(8191))  AND GONG_SI_MING_CHENG=CAST(:GONG_SI_MING_CHENG AS VARCHAR(8191)))"
                                     << QStringList{"GONG_SI_MING_CHENG", "LEI_XING"};
         QTest::newRow("level sex shop")
             << QStringList{L, S, G}
-            << "WHERE (LEI_XING=:LEI_XING AND XING_BIE=:XING_BIE AND GONG_SI_MING_CHENG=:GONG_SI_MING_CHENG)"
+            << "WHERE (LEI_XING=CAST(:LEI_XING AS VARCHAR(8191)) AND XING_BIE=CAST(:XING_BIE AS VARCHAR(8191)) AND GONG_SI_MING_CHENG=CAST(:GONG_SI_MING_CHENG AS VARCHAR(8191)))"
             << QStringList{"GONG_SI_MING_CHENG", "LEI_XING", "XING_BIE"};
     }
     void memberFilters()
@@ -186,22 +186,22 @@ private slots:
         const QString C = QStringLiteral("食品"), W = QStringLiteral("一号库"), G = QStringLiteral("供应商甲");
         const QString aC = QStringLiteral("所有类别"), aW = QStringLiteral("所有仓库"), aG = QStringLiteral("所有供应商");
         QTest::newRow("all all all") << QStringList{aC, aW, aG} << true << "";
-        QTest::newRow("category") << QStringList{C, aW, aG} << true << "WHERE (LEI_BIE=:LEI_BIE  )";
-        QTest::newRow("warehouse") << QStringList{aC, W, aG} << true << "WHERE (CANG_KU=:CANG_KU )";
-        QTest::newRow("supplier") << QStringList{aC, QString(), G} << true << "WHERE GONG_YING_SHANG=:GONG_YING_SHANG";
+        QTest::newRow("category") << QStringList{C, aW, aG} << true << "WHERE (LEI_BIE=CAST(:LEI_BIE AS VARCHAR(8191))  )";
+        QTest::newRow("warehouse") << QStringList{aC, W, aG} << true << "WHERE (CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)) )";
+        QTest::newRow("supplier") << QStringList{aC, QString(), G} << true << "WHERE GONG_YING_SHANG=CAST(:GONG_YING_SHANG AS VARCHAR(8191))";
         QTest::newRow("category warehouse") << QStringList{C, W, aG} << true
-                                            << "WHERE (LEI_BIE=:LEI_BIE AND CANG_KU=:CANG_KU )";
+                                            << "WHERE (LEI_BIE=CAST(:LEI_BIE AS VARCHAR(8191)) AND CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)) )";
         QTest::newRow("category supplier") << QStringList{C, aW, G} << true
-                                           << "WHERE (LEI_BIE=:LEI_BIE  AND GONG_YING_SHANG=:GONG_YING_SHANG)";
+                                           << "WHERE (LEI_BIE=CAST(:LEI_BIE AS VARCHAR(8191))  AND GONG_YING_SHANG=CAST(:GONG_YING_SHANG AS VARCHAR(8191)))";
         QTest::newRow("warehouse supplier") << QStringList{aC, W, G} << true
-                                            << "WHERE (CANG_KU=:CANG_KU AND GONG_YING_SHANG=:GONG_YING_SHANG)";
+                                            << "WHERE (CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)) AND GONG_YING_SHANG=CAST(:GONG_YING_SHANG AS VARCHAR(8191)))";
         QTest::newRow("category warehouse supplier")
             << QStringList{C, W, G} << true
-            << "WHERE (LEI_BIE=:LEI_BIE AND CANG_KU=:CANG_KU AND GONG_YING_SHANG=:GONG_YING_SHANG)";
+            << "WHERE (LEI_BIE=CAST(:LEI_BIE AS VARCHAR(8191)) AND CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)) AND GONG_YING_SHANG=CAST(:GONG_YING_SHANG AS VARCHAR(8191)))";
         // A hidden warehouse box never filters; a name holding "所有" does.
         QTest::newRow("warehouse hidden") << QStringList{aC, W, aG} << false << "";
         QTest::newRow("warehouse holding 所有") << QStringList{aC, QStringLiteral("所有库"), aG} << true
-                                              << "WHERE (CANG_KU=:CANG_KU )";
+                                              << "WHERE (CANG_KU=CAST(:CANG_KU AS VARCHAR(8191)) )";
     }
     void stockFilters()
     {

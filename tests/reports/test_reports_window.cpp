@@ -276,10 +276,10 @@ private slots:
             "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, HUI_YUAN_JIA, JIN_JIA, KU_CUN_SHU_LIANG, "
             "ZHUANG_TAI) VALUES (1000 + :i, 'T' || :i, 'N' || :i, 10, 9, 4, 1, 1); i = i + 1; END END"));
         openWindow(Tform_reports::Inventorys);
-        QCoreApplication::processEvents();
         TZQuery* stock = w->ZQuery_inventorys;
         QVERIFY(stock->CanFetchMore());
-        QCOMPARE(box("Edit_KU_CUN_SHU_LIANG"), QStringLiteral("150.00"));
+        // Read on a connection of their own while the rows are shown.
+        QTRY_COMPARE(box("Edit_KU_CUN_SHU_LIANG"), QStringLiteral("150.00"));
         QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("1500.00"));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 150 条"));
 

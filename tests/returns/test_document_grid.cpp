@@ -303,6 +303,7 @@ void TestDocumentGrid::refusedPostKeepsTheLine()
         lines.FieldByName(YUAN_JIA)->SetAsFloat(10);
         lines.FieldByName(ZONG_JIN_E)->SetAsFloat(10);
         lines.FieldByName(SHOU_JIA)->SetAsFloat(price);
+        lines.FieldByName(SHI_SHOU_JIN_E)->SetAsFloat(price);
         lines.FieldByName(ZHE_KOU_JIN_E)->SetAsFloat(10 - price);
         lines.FieldByName(JIN_JIA)->SetAsFloat(5);
         return lines.Post();

@@ -6,6 +6,7 @@
 // member's account and a member top-up leave behind.
 #include "checkout/checkout_fixture.h"
 
+#include "checkout/payment_fixture.h"
 #include "checkout/receipt_exchange.h"
 #include "checkout/shipping_details.h"
 #include "checkout/unit_payment.h"
@@ -39,26 +40,6 @@ QByteArray fileBytes(const QString& relative)
 {
     QFile f(Program_Path(relative));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs `act` on the payment window once its modal loop shows it; a window
-// the action leaves open is cancelled afterwards so that the test goes on.
-void When_Payment_Shows(std::function<void(Tform_payment*)> act, bool* ran)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ran] {
-        Tform_payment* d = form_payment;
-        if (!d || !d->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        QApplication::setActiveWindow(d);
-        (void)QTest::qWaitForWindowActive(d);
-        *ran = true;
-        act(d);
-        if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) d->BitBtn_Cancel->click();
-    });
-    timer->start();
 }
 
 void Type_Into(QLineEdit* box, const QString& text)
@@ -595,11 +576,7 @@ void TestCheckoutWindow::checkoutRounding()
     const Currency amount = Currency::fromString(due);
     QCOMPARE(Money_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO"), amount);
     QCOMPARE(Money_Value(db(), "select XIAN_JIN_JIN_E from ZHI_FU_BIAO"), amount);
-    // A rounded total reaches the lines as an order rate, which leaves at
-    // most 0.0090 between them and the amount charged.
-    const Currency stored = Money_Value(db(), "select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO");
-    QVERIFY2(!Difference_Needs_Line(stored - amount), qPrintable(stored.toString()));
-    if (due == QLatin1String("9.45")) QCOMPARE(stored, amount);
+    QCOMPARE(Money_Value(db(), "select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO"), amount);
 }
 
 void TestCheckoutWindow::keptSaleIsLocked()

@@ -144,10 +144,27 @@ void TestLineEditorRules::limitRefusals()
     Line_Box_Exit discount = Line_Editor_Box_Left(Line_Box::Discount, {M("2"), M("10"), M("20"), M("0"), M("5")}, cx);
     QCOMPARE(Writes(discount), QString("r=0 d=0"));
     QCOMPARE(discount.accepted, std::optional<bool>(false));
-    // Rate exit beyond the limit: amount and price stay computed.
+    // Rate exit beyond the limit: nothing the refused rate gives is
+    // written; the rate and discount boxes show what the price and amount
+    // still give.
     Line_Box_Exit rate = Line_Editor_Box_Left(Line_Box::Discount_Rate, {M("2"), M("10"), M("20"), M("30"), M("0")}, cx);
-    QCOMPARE(Writes(rate), QString("a=14 d=6 p=7 r=30# d=0 r=0"));
+    QCOMPARE(Writes(rate), QString("r=0# d=0"));
     QCOMPARE(rate.accepted, std::optional<bool>(false));
+    QCOMPARE(rate.values.price, M("10"));
+    QCOMPARE(rate.values.amount, M("20"));
+    // A line already at 15 off keeps it.
+    rate = Line_Editor_Box_Left(Line_Box::Discount_Rate, {M("2"), M("8.5"), M("17"), M("30"), M("3")}, cx);
+    QCOMPARE(Writes(rate), QString("r=15# d=3"));
+    // With percent paid and a limit of 80, a rate of 75 is refused alike.
+    cx.discountType = 1;
+    cx.maxDiscount = M("80");
+    cx.loaded.rate = M("100");
+    rate = Line_Editor_Box_Left(Line_Box::Discount_Rate, {M("2"), M("10"), M("20"), M("75"), M("0")}, cx);
+    QCOMPARE(rate.refusal, QString("打折比率不能小于80。"));
+    QCOMPARE(Writes(rate), QString("r=100# d=0"));
+    cx.discountType = 0;
+    cx.maxDiscount = M("10");
+    cx.loaded.rate = M("0");
     // A quantity change never checks the limit.
     Line_Box_Exit quantity = Line_Editor_Box_Left(Line_Box::Quantity, {M("3"), M("5"), M("10"), M("50"), M("10")}, cx);
     QVERIFY(quantity.refusal.isEmpty());

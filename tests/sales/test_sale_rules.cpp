@@ -33,17 +33,10 @@ private slots:
     void points();
     void quantityBreaks_data();
     void quantityBreaks();
-    void saleTotal_data();
-    void saleTotal();
     void calculatorAndCaption_data();
     void calculatorAndCaption();
     void checkoutRounding_data();
     void checkoutRounding();
-    void differenceThreshold_data();
-    void differenceThreshold();
-    void remainderLine_data();
-    void remainderLine();
-    void applyRemainder();
     void hitListText_data();
     void hitListText();
     void keyHoldAndCommandCharacters();
@@ -415,25 +408,6 @@ void TestSaleRules::quantityBreaks()
     }
 }
 
-void TestSaleRules::saleTotal_data()
-{
-    QTest::addColumn<bool>("lineDiscountsDrive");
-    QTest::addColumn<QString>("total");
-    QTest::newRow("line discounts drive") << true << "98";     // 100 - 10 + 5 + 3
-    QTest::newRow("typed discount stands") << false << "93";   // 100 - 15 + 5 + 3
-}
-
-void TestSaleRules::saleTotal()
-{
-    QFETCH(bool, lineDiscountsDrive);
-    QFETCH(QString, total);
-    Sale_Sums s;
-    s.subtotal = M("100");
-    s.lineDiscounts = M("10");
-    s.taxes = M("5");
-    QCOMPARE(Sale_Total(s, M("15"), M("3"), lineDiscountsDrive), Currency::fromString(total));
-}
-
 void TestSaleRules::calculatorAndCaption_data()
 {
     QTest::addColumn<int>("type");
@@ -473,82 +447,6 @@ void TestSaleRules::checkoutRounding()
     QFETCH(int, type);
     QFETCH(QString, rounded);
     QCOMPARE(Checkout_Rounded_Total(Currency::fromString(total), type), Currency::fromString(rounded));
-}
-
-void TestSaleRules::differenceThreshold_data()
-{
-    QTest::addColumn<QString>("difference");
-    QTest::addColumn<bool>("needsLine");
-    QTest::newRow("0.0090 left alone") << "0.009" << false;
-    QTest::newRow("0.0091 pushed") << "0.0091" << true;
-    QTest::newRow("-0.0090 left alone") << "-0.009" << false;
-    QTest::newRow("-0.01 pushed") << "-0.01" << true;
-    QTest::newRow("0") << "0" << false;
-}
-
-void TestSaleRules::differenceThreshold()
-{
-    QFETCH(QString, difference);
-    QTEST(Difference_Needs_Line(Currency::fromString(difference)), "needsLine");
-    // total 100 with lines of 99.99, no shipping, no tax: 0.01
-    QCOMPARE(Checkout_Difference(M("100"), M("0"), M("0"), M("99.99")), M("0.01"));
-    QCOMPARE(Checkout_Difference(M("120"), M("5"), M("15"), M("99.99")), M("0.01"));
-}
-
-void TestSaleRules::remainderLine_data()
-{
-    // lines: item id, actual, quantity, accepts price
-    QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<QList<int>>("accepts");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<int>("chosen");
-    QTest::newRow("current line") << QList<int>{5, 6, 7} << QList<int>{1, 1, 1} << 1 << 1;
-    QTest::newRow("gift card current takes the earlier") << QList<int>{5, -1} << QList<int>{1, 1} << 1 << 0;
-    QTest::newRow("no-barcode line skipped") << QList<int>{5, 0, 0} << QList<int>{1, 1, 1} << 2 << 0;
-    QTest::newRow("later line when none before") << QList<int>{-1, 0, 7} << QList<int>{1, 1, 1} << 0 << 2;
-    QTest::newRow("earlier before later") << QList<int>{5, -1, 7} << QList<int>{1, 1, 1} << 1 << 0;
-    QTest::newRow("a line the check would refuse is skipped") << QList<int>{5, 6} << QList<int>{1, 0} << 1 << 0;
-    QTest::newRow("none can take it") << QList<int>{-1, 0} << QList<int>{1, 1} << 1 << -1;
-    QTest::newRow("gift card first row alone") << QList<int>{-1} << QList<int>{1} << 0 << -1;
-}
-
-void TestSaleRules::remainderLine()
-{
-    QFETCH(QList<int>, ids);
-    QFETCH(QList<int>, accepts);
-    QFETCH(int, current);
-    QList<Remainder_Candidate> lines;
-    for (int i = 0; i < ids.size(); ++i)
-        lines << Remainder_Candidate{ids[i], 10.0, 1.0, accepts[i] != 0};
-    QTEST(Remainder_Line_Index(lines, current), "chosen");
-    // a line with amount 0 or quantity 0 never takes it
-    QVERIFY(!Can_Take_Remainder({5, 0.0, 1.0, true}));
-    QVERIFY(!Can_Take_Remainder({5, 10.0, 0.0, true}));
-    QVERIFY(Can_Take_Remainder({5, -10.0, -1.0, true}));
-}
-
-void TestSaleRules::applyRemainder()
-{
-    // 99.99 for one unit listed at 100 takes 0.01: price 100, no discount
-    Remainder_Line r = Apply_Remainder(99.99, 1, M("100"), M("60"), M("2"), M("0.01"));
-    QCOMPARE(Currency::fromDouble(r.actual), M("100"));
-    QCOMPARE(Currency::fromDouble(r.price), M("100"));
-    QCOMPARE(r.discount, M("0"));
-    QCOMPARE(r.profit.cost, M("60"));
-    QCOMPARE(r.profit.commission, M("2"));
-    QCOMPARE(r.profit.profit, M("38"));
-    // three units giving up 0.02: the price follows the amount
-    r = Apply_Remainder(100.02, 3, M("150"), M("10"), std::nullopt, M("-0.02"));
-    QCOMPARE(Currency::fromDouble(r.actual), M("100"));
-    QCOMPARE(Currency::fromDouble(r.price), M("33.3333"));
-    QCOMPARE(r.discount, M("50"));
-    QCOMPARE(r.profit.commission, M("0"));
-    // a scale line: gross 10.00 read from the barcode, 3.33 units at 3.00;
-    // rounded down to 9.00 its discount is 1.00, so gross - discount = amount
-    r = Apply_Remainder(10.0, 3.33, M("10"), M("2"), std::nullopt, M("-1"));
-    QCOMPARE(Currency::fromDouble(r.actual), M("9"));
-    QCOMPARE(r.discount, M("1"));
-    QCOMPARE(M("10") - r.discount, Currency::fromDouble(r.actual));
 }
 
 void TestSaleRules::hitListText_data()

@@ -53,6 +53,9 @@ private slots:
     void operatorLimit_data();
     void operatorLimit();
     void noDiscountableLine();
+    void typedTextThatIsNoNumber_data();
+    void typedTextThatIsNoNumber();
+    void boxLeftAsItWasChangesNothing();
     void priceBelowCostPutsTheSaleBack();
     void cutKeepsGiftAndTaxFreeLines();
     void restoreOriginalAmount();
@@ -230,6 +233,7 @@ void TestSalesOrderMember::operatorLimit_data()
     QTest::newRow("rate above the limit") << 0 << "20" << "rate" << "25" << "打折比率不能超过20。" << "0.00";
     QTest::newRow("rate below the limit") << 1 << "80" << "rate" << "75" << "打折比率不能小于80。" << "100.00";
     QTest::newRow("amount above the limit") << 0 << "5" << "discount" << "15" << "打折比率不能超过5。" << "0.00";
+    QTest::newRow("total below the limit's") << 0 << "5" << "total" << "135" << "打折比率不能超过5。" << "0.00";
 }
 
 void TestSalesOrderMember::operatorLimit()
@@ -244,7 +248,7 @@ void TestSalesOrderMember::operatorLimit()
     Employee_Max_Discount = Currency::fromString(limit);
     f.scan("A");
     f.scan("B");
-    type(box == "rate" ? f.form->Edit_Discount_Rate : f.form->Edit_Discount, typed);
+    type(box == "rate" ? f.form->Edit_Discount_Rate : box == "total" ? f.form->Edit_Total : f.form->Edit_Discount, typed);
     QFETCH(QString, message);
     QCOMPARE(f.dialogs->messages(), QStringList{message});
     // The lines keep their prices, the boxes show no discount and checkout
@@ -273,6 +277,72 @@ void TestSalesOrderMember::noDiscountableLine()
     QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
     QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
     QCOMPARE(prices(), QList<double>{100});
+}
+
+void TestSalesOrderMember::typedTextThatIsNoNumber_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("discount") << "discount" << "abc";
+    QTest::newRow("rate") << "rate" << "ten";
+    QTest::newRow("total") << "total" << "x";
+    QTest::newRow("blank total") << "total" << "";
+}
+
+void TestSalesOrderMember::typedTextThatIsNoNumber()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    f.addItem({"A", "甲", "100"});
+    f.addItem({"B", "乙", "50"});
+    openWith(0);
+    f.scan("A");
+    f.scan("B");
+    type(f.form->Edit_Discount_Rate, "10");
+    QLineEdit* edit = box == "rate" ? f.form->Edit_Discount_Rate : box == "total" ? f.form->Edit_Total : f.form->Edit_Discount;
+    // Clicked into, typed over, Enter: nothing changes, the box shows what
+    // it showed.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    if (!typed.isEmpty()) QCOMPARE(edit->text(), typed);
+    else edit->clear();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(f.dialogs->messages().isEmpty());
+    QCOMPARE(prices(), (QList<double>{90, 45}));
+    QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("10.00"));
+    QCOMPARE(f.form->Edit_Discount->text(), QString("15.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("135.00"));
+}
+
+void TestSalesOrderMember::boxLeftAsItWasChangesNothing()
+{
+    // A gift's list value is in the line discounts the discount box shows;
+    // entering that box and leaving it must not take it for a discount.
+    f.addItem({"A", "甲", "57.45"});
+    f.addItem({"G", "赠品", "15"});
+    openWith(0);
+    f.scan("A");
+    f.scan("G");
+    f.form->MenuItem_Set_Gift->trigger();
+    type(f.form->Edit_Discount, "10");
+    QCOMPARE(f.form->Edit_Total->text(), QString("47.45"));
+    // The next item takes the order's rate; the discount box now shows the
+    // line discounts, the gift's 15.00 among them.
+    f.scan("A");
+    QCOMPARE(f.form->Edit_Total->text(), QString("94.90"));
+    QCOMPARE(f.form->Edit_Discount->text(), QString("35.00"));
+    const QList<double> before = prices();
+    QApplication::setActiveWindow(f.form);
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    QTest::mouseClick(f.form->Edit_Discount, Qt::LeftButton);
+    QTest::keyClick(f.form->Edit_Discount, Qt::Key_Return);
+    QTest::mouseClick(f.form->Edit_Total, Qt::LeftButton);
+    f.form->Focus_Barcode();
+    QVERIFY(f.dialogs->messages().isEmpty());
+    QCOMPARE(f.form->Edit_Discount->text(), QString("35.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("94.90"));
+    QCOMPARE(prices(), before);
 }
 
 void TestSalesOrderMember::priceBelowCostPutsTheSaleBack()

@@ -171,14 +171,17 @@ void TestSalesTotalsCheckout::totalsAndCaption()
 
 void TestSalesTotalsCheckout::shippingTypedMovesTheTotal()
 {
-    f.addItem({"A1", "甲", "100"});
+    // The total is what the lines come to with their taxes, and the fee.
+    f.addTax("VAT", "5");
+    f.addItem({"A1", "甲", "100", "100", "1", "VAT"});
     f.open();
     sell("A1");
     f.form->Edit_Discount->setText("10");
-    f.form->Edit_Tax->setText("5");
+    QTest::keyClick(f.form->Edit_Discount, Qt::Key_Return);
+    QCOMPARE(f.form->Edit_Tax->text(), QString("4.50"));
     f.form->Edit_Shipping->setText("8");
     f.form->Edit_ShippingExit();
-    QCOMPARE(f.form->Edit_Total->text(), QString("103.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("102.50"));
     QCOMPARE(f.form->Edit_Shipping->text(), QString("8.00"));
 }
 
@@ -417,12 +420,10 @@ void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine()
     f.form->BitBtn_PaymentClick();
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers[0].amountDue, due);
-    // the stored lines add up to the amount charged (an order rate leaves
-    // at most 0.0090, which checkout leaves where it is)
+    // the lines add up to the amount charged, exactly
     Currency sum;
     for (f.lines().First(); !f.lines().Eof(); f.lines().Next()) sum += Currency::fromDouble(f.real(SHI_SHOU_JIN_E));
-    QVERIFY2(!Difference_Needs_Line(sum - Currency::fromString(due)), qPrintable(sum.toString()));
-    if (!repriced) QCOMPARE(sum, Currency::fromString(due));
+    QCOMPARE(sum, Currency::fromString(due));
     // a rounded total is spread over the lines as an order discount; each
     // line's amounts still agree with each other
     const QStringList original{"5", "2.65", "5"};

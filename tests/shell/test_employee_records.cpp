@@ -9,10 +9,12 @@
 #include "core/unit_money.h"
 #include "platform/report/report_engine.h"
 #include "shell/unit_employee_records.h"
+#include "widgets/type_ahead.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -64,6 +66,8 @@ private slots:
     void allEmployeesHaveNoRate();
     void itemFilter_data();
     void itemFilter();
+    void itemBoxFindsItemsAsTyped();
+    void longListPaintsRowsThenTotals();
     void presetsFillDatesWithoutSearching();
     void printsLinesAndTotals();
     void printWithoutTemplate();
@@ -224,10 +228,76 @@ void TestEmployeeRecords::itemFilter()
     db->addSaleLine(1, "admin", "admin", now, "3", "1", 12, "6901", "可乐");
     db->addSaleLine(2, "admin", "admin", now, "4", "1", 13, "6902", "Sprite");
     openWindow();
+    w->ComboBox_Barcode->lineEdit()->clear();
+    QTest::keyClicks(w->ComboBox_Barcode->lineEdit(), "690");
+    Type_Ahead_Of(w->ComboBox_Barcode)->Refresh();
     QVERIFY(w->ComboBox_Barcode->findText("12 < 6901 可乐 >") > 0);
     w->ComboBox_Barcode->setEditText(item);
     w->BitBtn_Search->click();
     QCOMPARE(listedIds(), ids);
+}
+
+// The item box holds no list of every item: it looks the items up as they
+// are typed (id, barcode, name or search code starting with the text), and
+// a new text replaces the entries of the one before.
+void TestEmployeeRecords::itemBoxFindsItemsAsTyped()
+{
+    db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, JIAN_MA) VALUES (12, '6901', '可乐', 'KL')");
+    db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, JIAN_MA) VALUES (13, '6902', 'Sprite', 'SPRITE')");
+    db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, JIAN_MA) VALUES (130, '7001', '雪碧', 'XB')");
+    openWindow();
+    QComboBox* box = w->ComboBox_Barcode;
+    QCOMPARE(box->count(), 1);
+    QCOMPARE(box->currentText(), QStringLiteral("所有商品"));
+    struct Case {
+        const char* typed;
+        QStringList entries;
+    };
+    const QList<Case> cases{
+        {"690", {"12 < 6901 可乐 >", "13 < 6902 Sprite >"}},
+        {"sp", {"13 < 6902 Sprite >"}},          // name, letter case ignored
+        {"13", {"13 < 6902 Sprite >", "130 < 7001 雪碧 >"}},
+        {"xb", {"130 < 7001 雪碧 >"}},            // search code
+        {"可", {"12 < 6901 可乐 >"}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        box->lineEdit()->clear();
+        // Key by key, as typed (an input method hands Chinese over the same way).
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box->lineEdit(), &key);
+        }
+        // The look-up runs a moment after the last key.
+        QTRY_COMPARE(Type_Ahead_Of(box)->Entries(), c.entries);
+        QStringList listed;
+        for (int i = 1; i < box->count(); ++i) listed << box->itemText(i);
+        QCOMPARE(listed, c.entries);
+        QCOMPARE(box->itemText(0), QStringLiteral("所有商品"));
+        QCOMPARE(box->currentText(), QString::fromUtf8(c.typed));   // what was typed stays
+    }
+}
+
+// A list longer than its first page reads its lines as the grid needs them:
+// the rows are shown at once, the totals come from one aggregate.
+void TestEmployeeRecords::longListPaintsRowsThenTotals()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 1; i <= 150; ++i) db->addSaleLine(i, "admin", "admin", now, "2.5", "1");
+    openWindow("admin");
+    TZQuery* q = w->ZQuery_YUAN_GONG_JI_LU_BIAO;
+    QVERIFY(q->CanFetchMore());
+    QVERIFY(q->ViewRowCount() < 150);
+    QTRY_VERIFY(!w->Totals_Pending());
+    QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("150.00"));
+    QCOMPARE(w->Edit_Zong_Shu_Liang->text(), QStringLiteral("150.00"));
+    QCOMPARE(w->Edit_Zong_Jin_E->text(), QStringLiteral("375.00"));   // 150 x 2.5
+    QCOMPARE(w->Edit_Zong_Cheng_Ben->text(), QStringLiteral("150.00"));
+    QCOMPARE(w->Edit_Zong_Ti_Cheng->text(), QStringLiteral("75.00"));
+    QCOMPARE(w->Edit_Zong_Li_Run->text(), QStringLiteral("300.00"));
+    // The list still reads every line when asked.
+    q->FetchAll();
+    QCOMPARE(q->ViewRowCount(), 150);
 }
 
 void TestEmployeeRecords::presetsFillDatesWithoutSearching()

@@ -1,7 +1,9 @@
 // SIGTERM and SIGINT end the program through its own exit path: the real
 // program (this executable started again with "--program") at its login
 // window and with the sales window open gets the signal, is gone within
-// 5 s, and its database opens cleanly afterwards.
+// 5 s, and its database opens cleanly afterwards. A signal that arrives
+// while a long statement of an open document runs cancels the statement:
+// the program still ends within 5 s, the document rolled back whole.
 #include "main_window_fixture.h"
 
 #include "sales/unit_sales.h"
@@ -50,6 +52,24 @@ void driveProgram()
             form_main->Open_Sales_Form();
             return;
         }
+        if (g_mode == QLatin1String("statement") && salesAsked && form_sales && form_sales->isVisible()) {
+            timer->stop();
+            // A document: a row written, then a statement that runs for
+            // far longer than the harness waits.
+            Connection& c = Shared_Connection();
+            try {
+                Transaction t(c);
+                Sql_Exec(c, QStringLiteral("insert into CANG_KU_BIAO (ID, MING_CHENG) values (990001, 'SIGNAL TEST')"));
+                say("READY");
+                Sql_Value(c, QStringLiteral("select count(*) from RDB$FIELDS a cross join RDB$FIELDS b "
+                                            "cross join RDB$FIELDS c cross join RDB$FIELDS d"));
+                say("NOT CANCELLED");
+                t.commit();
+            } catch (const DbError&) {
+                say("CANCELLED");
+            }
+            return;
+        }
         if (form_sales && form_sales->isVisible()) {
             say("READY");
             timer->stop();
@@ -83,6 +103,7 @@ void TestTermination::signalEndsTheProgram_data()
     QTest::newRow("SIGTERM at the login") << "login" << int(SIGTERM);
     QTest::newRow("SIGTERM with the sales window open") << "sales" << int(SIGTERM);
     QTest::newRow("SIGINT with the sales window open") << "sales" << int(SIGINT);
+    QTest::newRow("SIGTERM during a long statement") << "statement" << int(SIGTERM);
 }
 
 void TestTermination::signalEndsTheProgram()
@@ -108,6 +129,7 @@ void TestTermination::signalEndsTheProgram()
 
     QElapsedTimer ending;
     ending.start();
+    if (mode == QLatin1String("statement")) QTest::qWait(500);   // inside the statement
     ::kill(pid_t(program.processId()), signal);
     QVERIFY2(program.waitForFinished(5000), "still running 5 s after the signal");
     qInfo("ended %lld ms after the signal", ending.elapsed());
@@ -121,6 +143,11 @@ void TestTermination::signalEndsTheProgram()
     QString error;
     QVERIFY2(c.open(f.folder.params(), &error), qPrintable(error));
     QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO where DAI_MA = 'admin'")).toInt(), 1);
+    if (mode == QLatin1String("statement")) {
+        QVERIFY2(out.contains("CANCELLED") && !out.contains("NOT CANCELLED"), out.constData());
+        // The open document was rolled back whole.
+        QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where ID = 990001")).toInt(), 0);
+    }
     c.close();
 }
 

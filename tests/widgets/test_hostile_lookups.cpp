@@ -114,21 +114,24 @@ void TestHostileLookups::everyLookup_data()
     QTest::newRow("EAN-13 barcode")
         << "6901234567892"
         << Hits{{"Item_By_Barcode", 1}, {"Item_Id_By_Barcode", 1}, {"Item_Stock_By_Barcode", 1},
-                               {"Sale_Lines_Between item", 1}, {"Sale_Lines_Between employee item", 0}};
+                               {"Sale_Lines_Between item", 1}, {"Sale_Lines_Between employee item", 0},
+                               {"Items_By_Barcode_Prefix", 1}};
     QTest::newRow("item id") << "7"
                              << Hits{{"Item_By_Code", 1}, {"Item_Any_State_By_Code", 1},
-                                                    {"Quantity_Tiers_Of_Item", 1}, {"Sale_Lines_Between item", 1}};
+                                                    {"Quantity_Tiers_Of_Item", 1}, {"Sale_Lines_Between item", 1},
+                                                    {"Items_By_Code_Prefix", 1}};
     QTest::newRow("item id with zeros") << "007"
                                         << Hits{{"Item_By_Code", 1}, {"Item_Any_State_By_Code", 1},
                                                                {"Quantity_Tiers_Of_Item", 1},
-                                                               {"Sale_Lines_Between item", 1}};
+                                                               {"Sale_Lines_Between item", 1},
+                                                               {"Items_By_Code_Prefix", 1}};
     QTest::newRow("largest id") << "2147483647"
-                                << Hits{{"Item_By_Code", 1}, {"Item_Any_State_By_Code", 1}};
+                                << Hits{{"Item_By_Code", 1}, {"Item_Any_State_By_Code", 1}, {"Items_By_Code_Prefix", 1}};
     QTest::newRow("past the largest id") << "123456789012" << Hits{};
     QTest::newRow("negative number") << "-123456789012" << Hits{};
     QTest::newRow("decimal") << "7.5" << Hits{};
     QTest::newRow("item name") << "苹果"
-                               << Hits{{"Item_By_Name", 1}, {"Sale_Lines_Between item", 1}};
+                               << Hits{{"Item_By_Name", 1}, {"Sale_Lines_Between item", 1}, {"Items_By_Name_Prefix", 1}};
     QTest::newRow("card") << "8001"
                           << Hits{{"Member_Id_By_Card", 1}, {"Member_Name_By_Card", 1}, {"Member_By_Card", 1},
                                                  {"Sale_Lines_Of_Member", 1}, {"Payments_Of_Member", 1}};
@@ -144,7 +147,9 @@ void TestHostileLookups::everyLookup()
     // The statements that find rows regardless of the text.
     const Hits always = {{"Sale_Lines_Of_Day", 1}, {"Sale_Lines_Between", 1},
                                         {"Payments_Of_Day", 1}, {"Payments_Between", 1},
-                                        {"Item_Records_Between", 1}};
+                                        {"Item_Records_Between", 1},
+                                        // The fixture's item has no search code.
+                                        {"Item_Without_Search_Code", 1}};
     for (const auto& [name, sql] : Lookup_Sql::All()) {
         int n = -1;
         try {

@@ -1,0 +1,176 @@
+#pragma once
+// The busy shop that make_bench_shop makes (its sizes, names and
+// warehouses), and what the benchmarks on it share: opening its program
+// folder, the database's size line, the machine's load, and timing rounds
+// that alternate between the program and the bare statements.
+#include "core/connection.h"
+#include "core/program_paths.h"
+#include "core/schema_upgrade.h"
+#include "core/sql.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+struct Bench_Shop_Size {
+    qint64 items = 1000000;
+    qint64 saleLines = 10000000;
+    qint64 members = 100000;
+    qint64 purchaseLines = 200000;
+    int days = 730;
+    static Bench_Shop_Size At(double scale)
+    {
+        Bench_Shop_Size s;
+        auto scaled = [scale](qint64 n) { return std::max<qint64>(1, qint64(std::llround(double(n) * scale))); };
+        s.items = scaled(s.items);
+        s.saleLines = scaled(s.saleLines);
+        s.members = scaled(s.members);
+        s.purchaseLines = std::max<qint64>(200, scaled(s.purchaseLines));
+        return s;
+    }
+};
+
+// The words the items' names start with ("牛奶4242号").
+inline QStringList Bench_Shop_Words()
+{
+    return {QStringLiteral("牛奶"), QStringLiteral("面包"), QStringLiteral("饼干"), QStringLiteral("可乐"),
+            QStringLiteral("矿泉水"), QStringLiteral("香皂"), QStringLiteral("毛巾"), QStringLiteral("牙膏"),
+            QStringLiteral("大米"), QStringLiteral("食用油"), QStringLiteral("酱油"), QStringLiteral("白糖"),
+            QStringLiteral("茶叶"), QStringLiteral("啤酒"), QStringLiteral("果汁"), QStringLiteral("方便面"),
+            QStringLiteral("洗衣粉"), QStringLiteral("纸巾"), QStringLiteral("电池"), QStringLiteral("雨伞")};
+}
+
+// The shop's two warehouses; sale lines, payments and items alternate.
+inline QString Bench_Shop_Warehouse(int k)
+{
+    return k == 0 ? QStringLiteral("一号仓") : QStringLiteral("二号仓");
+}
+
+inline double Bench_Median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+inline long Bench_Resident_Kb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The machine's load average over the last minute (the figures of a busy
+// machine are slower).
+inline QString Bench_Load()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll().split(' ').value(0));
+}
+
+// "data.db 5,120 MB: 1,000,000 items, 10,000,000 sale lines, ..." for the
+// database open on c.
+inline QString Bench_Database_Size(Connection& c)
+{
+    auto count = [&](const char* table) {
+        return Sql_Value(c, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toLongLong();
+    };
+    const qint64 mb = QFileInfo(c.params().database).size() >> 20;
+    return QStringLiteral("database %1 MB: %2 items, %3 sale lines, %4 payments, %5 members, %6 purchase lines")
+        .arg(mb)
+        .arg(count("SHANG_PIN_BIAO"))
+        .arg(count("XIAO_SHOU_BIAO"))
+        .arg(count("ZHI_FU_BIAO"))
+        .arg(count("HUI_YUAN_BIAO"))
+        .arg(count("JIN_HUO_BIAO"));
+}
+
+// Opens the shared connection on the shop in folder (made by
+// make_bench_shop) and brings it up to date as a start of the program does.
+inline Connection& Open_Bench_Shop(const QString& folder)
+{
+    Set_Program_Folder(folder);
+    if (!QFileInfo::exists(Program_Path(QStringLiteral("data.db"))))
+        qFatal("%s holds no data.db: make it with make_bench_shop", qPrintable(folder));
+    ConnectionParams p;
+    p.database = Program_Path(QStringLiteral("data.db"));
+    Connection& c = Shared_Connection();
+    QString error;
+    if (!c.open(p, &error)) qFatal("%s", qPrintable(error));
+    Upgrade_Schema(c);
+    return c;
+}
+
+// Rounds that alternate which side runs first. Each side returns its
+// milliseconds (the program side times itself to the painted rows).
+struct Bench_Pair {
+    QList<double> program, bare;
+    double ratio() const
+    {
+        const double b = Bench_Median(bare);
+        return b > 0 ? Bench_Median(program) / b : 0;
+    }
+};
+inline Bench_Pair Bench_Alternate(int rounds, const std::function<double()>& program, const std::function<double()>& bare,
+                                  bool warm = true)
+{
+    Bench_Pair p;
+    // The bare side once untimed first (unless it reads no rows): its
+    // statements' column counts are learnt there (see Bench_Read), not
+    // inside a timing.
+    if (warm) bare();
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2 == 0) {
+            p.program << program();
+            p.bare << bare();
+        } else {
+            p.bare << bare();
+            p.program << program();
+        }
+    }
+    return p;
+}
+
+inline double Bench_Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// One figure line: "what: program X ms, bare Y ms, ratio Z".
+inline void Bench_Report(QTextStream& out, const QString& what, const Bench_Pair& p)
+{
+    out << what << ": program " << QString::number(Bench_Median(p.program), 'f', 1) << " ms, bare "
+        << QString::number(Bench_Median(p.bare), 'f', 1) << " ms, ratio " << QString::number(p.ratio(), 'f', 2) << "\n";
+    out.flush();
+}
+
+// Reads a statement's rows (at most first, -1: all) and every value of each,
+// as the engine gives them. The driver is asked for the result's columns
+// only the first time a statement is read (untimed: Bench_Alternate's warm
+// round), never inside a timing.
+inline int Bench_Read(Connection& c, const QString& sql, const QVariantList& params = {}, int first = -1)
+{
+    static QHash<QString, int> columns;
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+    if (!q.exec()) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    auto known = columns.constFind(sql);
+    const int n = known != columns.constEnd() ? *known : int(columns.insert(sql, q.record().count()).value());
+    int rows = 0;
+    while ((first < 0 || rows < first) && q.next()) {
+        for (int i = 0; i < n; ++i) (void)q.value(i);
+        ++rows;
+    }
+    return rows;
+}

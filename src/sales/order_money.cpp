@@ -1,0 +1,362 @@
+#include "sales/order_money.h"
+
+#include "core/unit_money.h"
+#include "sales/sale_order_rules.h"
+#include "sales/sale_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::int64_t Unit_Raw(int places)
+{
+    std::int64_t unit = 1;
+    for (int i = places; i < 4; ++i) unit *= 10;
+    return unit;
+}
+
+// A quotient in units of 1/10,000, rounded half away from zero to the unit.
+Currency Rounded_Quotient(long double raw, std::int64_t unit)
+{
+    const long double units = std::floor(std::fabs(raw) / (long double)unit + 0.5L);
+    const std::int64_t mag = std::int64_t(units) * unit;
+    return Currency::fromRaw(raw < 0 ? -mag : mag);
+}
+
+// What one unit of a line's amount comes to with its taxes.
+long double Tax_Factor(const Order_Money_Line& l, int taxMode)
+{
+    if (l.taxFree) return 1.0L;
+    const long double r1 = l.taxRates[0].toDouble() / 100.0L, r2 = l.taxRates[1].toDouble() / 100.0L,
+                      r3 = l.taxRates[2].toDouble() / 100.0L;
+    if (taxMode == 0) return 1.0L + r1 + r2 + r3;
+    return (1.0L + r1) * (1.0L + r2) * (1.0L + r3);
+}
+
+Currency Sum_Of(const std::array<Currency, 3>& v) { return v[0] + v[1] + v[2]; }
+
+class Order_Pricer {
+public:
+    Order_Pricer(const QList<Order_Money_Line>& lines, const Order_Terms& terms)
+        : m_lines(lines), m_t(terms), m_places(std::clamp(terms.moneyDecimals, 0, 4)), m_unit(Unit_Raw(m_places))
+    {
+    }
+
+    Order_Pricing run()
+    {
+        priceAsTheyStand();
+        switch (m_t.change) {
+        case Order_Change::None: settleAsTheyStand(); break;
+        case Order_Change::Rounding: roundTotal(); break;
+        case Order_Change::Rate: byRate(); break;
+        case Order_Change::Discount: byDiscount(); break;
+        case Order_Change::Total:
+            settleAsTheyStand();
+            toTotal(round(m_t.value));
+            break;
+        }
+        finish();
+        return m_out;
+    }
+
+private:
+    const QList<Order_Money_Line>& m_lines;
+    const Order_Terms& m_t;
+    const int m_places;
+    const std::int64_t m_unit;
+    Order_Pricing m_out;
+    Currency m_exact;   // the total as the lines stand, unrounded
+
+    int count() const { return int(m_lines.size()); }
+    bool fixedLine(int i) const { return m_lines[i].gift || m_lines[i].giftCard; }
+    bool baseLine(int i) const { return !fixedLine(i) && m_lines[i].discountable; }
+    bool anyBaseLine() const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (baseLine(i)) return true;
+        return false;
+    }
+    Currency round(Currency v) const { return Round_Money(m_places, v); }
+    std::array<Currency, 3> taxesOf(const Order_Money_Line& l, Currency amount) const
+    {
+        if (l.taxFree) return {};
+        std::array<Currency, 3> t = Compute_Line_Taxes(amount.toDouble(), l.taxRates, m_t.taxMode);
+        for (Currency& v : t) v = round(v);
+        return t;
+    }
+    Currency total() const
+    {
+        Currency sum = m_t.shipping;
+        for (const Order_Line_Result& r : m_out.lines) sum += r.amount + Sum_Of(r.taxes);
+        return sum;
+    }
+    // A line's new amount: the discount and taxes follow it; its price
+    // follows it when it has a quantity and no price is given.
+    void setAmount(int i, Currency amount, std::optional<double> price = std::nullopt)
+    {
+        const Order_Money_Line& l = m_lines[i];
+        Order_Line_Result& r = m_out.lines[i];
+        r.amount = amount;
+        r.discount = r.gross - amount;
+        r.taxes = taxesOf(l, amount);
+        if (price) r.price = *price;
+        else if (l.quantity != 0) r.price = amount.toDouble() / l.quantity;
+    }
+
+    // Every line as it stands: amounts and taxes in the format's decimals,
+    // gifts and gift cards untouched.
+    void priceAsTheyStand()
+    {
+        m_out.lines.resize(count());
+        m_exact = m_t.shipping;
+        for (int i = 0; i < count(); ++i) {
+            const Order_Money_Line& l = m_lines[i];
+            Order_Line_Result& r = m_out.lines[i];
+            const Currency amount = Currency::fromDouble(l.amount);
+            m_exact += amount + Sum_Of(l.taxes);
+            r.price = l.price;
+            r.rate = l.rate;
+            r.gross = l.gross;
+            if (baseLine(i)) m_out.base += l.gross;
+            if (fixedLine(i)) {
+                r.amount = amount;
+                r.discount = l.discount;
+                r.taxes = l.taxes;
+            } else {
+                r.amount = round(amount);
+                r.discount = r.gross - r.amount;
+                r.taxes = taxesOf(l, r.amount);
+            }
+        }
+        m_out.orderRate = Currency::fromDouble(No_Discount_Rate(m_t.discountType));
+    }
+
+    // The lines as they stand, adding up to the total they showed (rounded
+    // to the format); when no line can take the difference of the rounding
+    // line by line, the total is what the rounded lines give.
+    void settleAsTheyStand()
+    {
+        const Currency target = round(m_exact);
+        const Currency difference = target - total();
+        if (!difference.isZero()) {
+            const QList<Order_Line_Result> before = m_out.lines;
+            if (!place(difference)) {
+                m_out.lines = before;
+                m_out.remainderLine = -1;
+            }
+        }
+        m_out.target = total();
+    }
+
+    void roundTotal()
+    {
+        settleAsTheyStand();
+        const Currency shown = total();
+        if (shown.isZero()) return;
+        const Currency rounded = round(Checkout_Rounded_Total(shown, m_t.roundingType));
+        if (rounded != shown) toTotal(rounded);
+    }
+
+    bool noBase(bool baseMustCount)
+    {
+        if (anyBaseLine() && (!baseMustCount || !m_out.base.isZero())) return false;
+        m_out.outcome = Order_Outcome::No_Discountable_Line;
+        settleAsTheyStand();
+        return true;
+    }
+
+    void byRate()
+    {
+        if (noBase(true)) return;
+        const double rate = m_t.value.toDouble();
+        for (int i = 0; i < count(); ++i) {
+            if (!baseLine(i)) continue;
+            const Order_Money_Line& l = m_lines[i];
+            Order_Line_Result& r = m_out.lines[i];
+            double price = Price_From_Rate(l.listPrice, rate, m_t.discountType, true);
+            if (m_t.roundUnitPrices) price = Round_Unit_Price(price, m_t.roundingType);
+            r.rate = rate;
+            r.gross = Currency::fromDouble(l.quantity * l.listPrice);
+            setAmount(i, round(Currency::fromDouble(l.quantity * price)), price);
+        }
+        m_out.orderRate = m_t.value;
+        m_out.target = total();
+    }
+
+    void byDiscount()
+    {
+        if (noBase(true)) return;
+        const Currency base = m_out.base;
+        const Currency discount = round(m_t.value);
+        const Currency rest = round(base - discount);
+        m_out.orderRate = Currency::fromDouble(Implied_Order_Rate(discount, base, m_t.discountType));
+        const double lineRate = Round_Money(2, m_out.orderRate).toDouble();
+        Currency priced;
+        for (int i = 0; i < count(); ++i) {
+            if (!baseLine(i)) continue;
+            const Order_Money_Line& l = m_lines[i];
+            const long double raw = (long double)l.gross.raw() * (long double)(base - discount).raw() / (long double)base.raw();
+            const Currency amount = Rounded_Quotient(raw, m_unit);
+            m_out.lines[i].rate = lineRate;
+            std::optional<double> price;
+            if (l.quantity == 0) price = Price_From_Rate(l.listPrice, lineRate, m_t.discountType, true);
+            setAmount(i, amount, price);
+            priced += amount;
+        }
+        const Currency target = total() + (rest - priced);
+        reach(target);
+    }
+
+    // The discountable lines scaled so that the sale comes to the total; the
+    // other lines, their taxes and the shipping fee stay.
+    void toTotal(Currency target)
+    {
+        if (noBase(false)) {
+            m_out.target = target;
+            return;
+        }
+        Currency fixedPart = m_t.shipping;
+        long double weight = 0;
+        for (int i = 0; i < count(); ++i) {
+            const Order_Line_Result& r = m_out.lines[i];
+            if (!baseLine(i)) fixedPart += r.amount + Sum_Of(r.taxes);
+            else weight += (long double)r.amount.raw() * Tax_Factor(m_lines[i], m_t.taxMode);
+        }
+        if (weight != 0) {
+            const long double scale = (long double)(target - fixedPart).raw() / weight;
+            for (int i = 0; i < count(); ++i) {
+                if (!baseLine(i)) continue;
+                const Order_Money_Line& l = m_lines[i];
+                const Currency amount = Rounded_Quotient((long double)m_out.lines[i].amount.raw() * scale, m_unit);
+                setAmount(i, amount, l.quantity == 0 ? std::optional<double>(m_out.lines[i].price) : std::nullopt);
+                m_out.lines[i].rate = Round_Money(2, Currency::fromDouble(Derived_Discount_Rate(
+                                                         l.listPrice, m_out.lines[i].price, m_t.discountType)))
+                                          .toDouble();
+            }
+        }
+        reach(target);
+        Currency priced;
+        for (int i = 0; i < count(); ++i)
+            if (baseLine(i)) priced += m_out.lines[i].amount;
+        m_out.orderRate =
+            Currency::fromDouble(Implied_Order_Rate(m_out.base - priced, m_out.base, m_t.discountType));
+    }
+
+    // Places what the lines lack of the target.
+    void reach(Currency target)
+    {
+        m_out.target = target;
+        const Currency difference = target - total();
+        if (difference.isZero()) return;
+        if (!place(difference)) m_out.outcome = Order_Outcome::Remainder_Unplaced;
+    }
+
+    // The lines in the order they are asked to take a remainder: the current
+    // line, each earlier line, then each later one.
+    QList<int> remainderOrder() const
+    {
+        QList<int> order;
+        int current = m_t.currentLine;
+        if (current < 0 || current >= count()) current = count() - 1;
+        for (int i = current; i >= 0; --i) order << i;
+        for (int i = current + 1; i < count(); ++i) order << i;
+        return order;
+    }
+
+    // A line may take a remainder when it sells something (its amount as
+    // given is not 0, nor its quantity) and is discountable.
+    bool mayTake(int i, Order_Money_Line::Remainder rank) const
+    {
+        const Order_Money_Line& l = m_lines[i];
+        return baseLine(i) && l.remainder == rank && !Currency::fromDouble(l.quantity).isZero()
+            && !Currency::fromDouble(l.amount).isZero();
+    }
+
+    // How much of the difference the line can take: all of it when it moves
+    // the amount away from zero; when it moves it towards zero, what keeps
+    // the amount on its side of zero and the price at or above the lowest
+    // one.
+    Currency share(int i, Currency difference) const
+    {
+        const Order_Money_Line& l = m_lines[i];
+        const Currency amount = m_out.lines[i].amount;
+        const bool positive = amount.isZero() ? l.amount > 0 : amount.raw() > 0;
+        if (positive == (difference.raw() > 0)) return difference;
+        std::int64_t floorMag = 0;
+        if (l.lowestPrice && *l.lowestPrice > 0) {
+            const Currency lowest = Currency::fromDouble(std::fabs(l.quantity) * *l.lowestPrice);
+            floorMag = (lowest.raw() + m_unit - 1) / m_unit * m_unit;
+        }
+        const std::int64_t room = std::max<std::int64_t>(0, std::int64_t(std::llabs(amount.raw())) - floorMag);
+        const std::int64_t take = std::min<std::int64_t>(room, std::llabs(difference.raw()));
+        return Currency::fromRaw(difference.raw() < 0 ? -take : take);
+    }
+
+    void take(int i, Currency part)
+    {
+        Order_Line_Result& r = m_out.lines[i];
+        const Order_Money_Line& l = m_lines[i];
+        r.amount += part;
+        r.discount = r.gross - r.amount;
+        r.price = r.amount.toDouble() / l.quantity;
+        if (m_out.remainderLine < 0) m_out.remainderLine = i;
+    }
+
+    bool place(Currency difference)
+    {
+        const QList<int> order = remainderOrder();
+        const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes, Order_Money_Line::Remainder::Last_Resort};
+        // One line that takes all of it.
+        for (Order_Money_Line::Remainder rank : ranks)
+            for (int i : order)
+                if (mayTake(i, rank) && share(i, difference) == difference) {
+                    take(i, difference);
+                    return true;
+                }
+        // Else shared out, in the same order.
+        Currency left = difference;
+        for (Order_Money_Line::Remainder rank : ranks)
+            for (int i : order) {
+                if (left.isZero()) return true;
+                if (!mayTake(i, rank)) continue;
+                const Currency part = share(i, left);
+                if (part.isZero()) continue;
+                take(i, part);
+                left -= part;
+            }
+        return left.isZero();
+    }
+
+    void finish()
+    {
+        m_out.subtotal = m_out.discount = m_out.taxes = Currency();
+        for (int i = 0; i < count(); ++i) {
+            const Order_Money_Line& l = m_lines[i];
+            Order_Line_Result& r = m_out.lines[i];
+            m_out.subtotal += r.gross;
+            m_out.discount += r.discount;
+            m_out.taxes += Sum_Of(r.taxes);
+            r.changed = r.price != l.price || r.rate != l.rate || r.gross != l.gross || r.discount != l.discount
+                     || r.amount != Currency::fromDouble(l.amount) || r.taxes != l.taxes;
+        }
+        m_out.total = total();
+    }
+};
+
+} // namespace
+
+Order_Pricing Price_Sale_Order(const QList<Order_Money_Line>& lines, const Order_Terms& terms)
+{
+    return Order_Pricer(lines, terms).run();
+}
+
+int Money_Format_Places(const QString& moneyFormat)
+{
+    const qsizetype point = moneyFormat.indexOf(QLatin1Char('.'));
+    if (point < 0) return 0;
+    int places = 0;
+    for (qsizetype i = point + 1; i < moneyFormat.size(); ++i)
+        if (moneyFormat.at(i) == QLatin1Char('0') || moneyFormat.at(i) == QLatin1Char('#')) ++places;
+    return places;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The money of a sale as a whole, as one plain function without widgets or
+// database: from its lines (prices, quantities, flags) and what is asked of
+// the order (an order rate, an order discount amount, a total, the rounding
+// of the total), every line's price and amount and the sale's total. The
+// sales window prices every order-level change and its checkout with it, the
+// return window's grids their totals.
+//
+// What every result holds:
+//   - each line it prices has its amount and its taxes in the money
+//     format's decimals;
+//   - the lines' amounts, their taxes and the shipping fee add up to the
+//     total exactly: what per-line arithmetic leaves over goes to one line
+//     that can take it (the current line first, then each earlier line, then
+//     each later one), never to a gift, a gift card or a line that takes no
+//     discount;
+//   - gifts and gift cards keep their values and are outside the discount
+//     base; a line that takes no discount keeps its price.
+#include "core/currency.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+// One line of the sale as the order sees it.
+struct Order_Money_Line {
+    double quantity = 0;                 // SHU_LIANG (below 0 on a returned line)
+    double listPrice = 0;                // YUAN_JIA
+    double price = 0;                    // SHOU_JIA
+    double rate = 0;                     // ZHE_KOU_LV
+    Currency gross;                      // ZONG_JIN_E
+    Currency discount;                   // ZHE_KOU_JIN_E
+    double amount = 0;                   // SHI_SHOU_JIN_E
+    std::array<Currency, 3> taxRates;    // Tax_Rate1..3
+    std::array<Currency, 3> taxes;       // Tax_Value1..3 as they stand
+    bool discountable = true;            // takes order discounts (and so the remainder)
+    bool gift = false;                   // a free gift
+    bool giftCard = false;               // a gift card sold
+    bool taxFree = false;                // tax exempt: its taxes stay 0
+    // Whether the line may take what the arithmetic leaves over: an item
+    // line may; some lines only when no item line can (a line sold without
+    // a barcode); some never (a line whose quantity breaks would price it
+    // again).
+    enum class Remainder { Yes, Last_Resort, Never };
+    Remainder remainder = Remainder::Yes;
+    // The lowest unit price the line check accepts (the purchase price while
+    // selling below it is not allowed); a price of 0 always passes.
+    std::optional<double> lowestPrice;
+};
+
+enum class Order_Change {
+    None,       // prices stay; amounts in the format, the total the lines give
+    Rate,       // value: the order rate, by the discount type
+    Discount,   // value: the order discount amount over the discountable base
+    Total,      // value: the total the sale is to come to
+    Rounding,   // the total rounded by roundingType (0..5; others round nothing)
+};
+
+struct Order_Terms {
+    Order_Change change = Order_Change::None;
+    Currency value;
+    int discountType = 0;          // 0: a rate is percent off; 1: percent paid
+    int roundingType = 0;          // the shop's rounding type (MO_LING_LEI_XING)
+    bool roundUnitPrices = false;  // per-line scope: a rate rounds each unit price by roundingType
+    int moneyDecimals = 2;         // decimals of the money format
+    int taxMode = 0;               // 0: taxes on the amount; else compound
+    Currency shipping;             // the shipping fee
+    int currentLine = -1;          // the line the cashier stands on (0-based)
+};
+
+struct Order_Line_Result {
+    double price = 0;              // SHOU_JIA
+    double rate = 0;               // ZHE_KOU_LV
+    Currency gross;                // ZONG_JIN_E
+    Currency discount;             // ZHE_KOU_JIN_E (gross - amount)
+    Currency amount;               // SHI_SHOU_JIN_E
+    std::array<Currency, 3> taxes; // Tax_Value1..3
+    bool changed = false;          // differs from the line as given
+};
+
+enum class Order_Outcome {
+    Done,
+    // A rate, discount, total or rounding was asked of a sale without a
+    // discountable line: the lines are priced as for None.
+    No_Discountable_Line,
+    // No line could take what was left over: the total is what the lines
+    // give, short of the target by the remainder.
+    Remainder_Unplaced,
+};
+
+struct Order_Pricing {
+    Order_Outcome outcome = Order_Outcome::Done;
+    QList<Order_Line_Result> lines;
+    Currency subtotal;     // the sum of the gross amounts
+    Currency discount;     // the sum of the line discounts
+    Currency taxes;        // the sum of the taxes
+    Currency total;        // amounts + taxes + shipping
+    Currency target;       // the total that was asked for (or the one the lines give)
+    Currency base;         // the discountable base: gross amounts of the discountable lines
+    Currency orderRate;    // the order rate the change means over the base
+    int remainderLine = -1;   // the line that took the remainder (the first one when split)
+};
+
+Order_Pricing Price_Sale_Order(const QList<Order_Money_Line>& lines, const Order_Terms& terms);
+
+// The number of decimals a money format shows: the digit places after its
+// point ("0.00" 2, "#,##0.000" 3, "0" 0).
+int Money_Format_Places(const QString& moneyFormat);

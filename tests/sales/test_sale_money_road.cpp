@@ -1,0 +1,598 @@
+// The sale's money on the real windows: a cashier rings a sale up in the
+// sales window, discounts or rounds it with its boxes, keys and menus, and
+// settles it through the payment window; the stored payment row and sale
+// lines are read back. Each till configuration that charged wrong amounts,
+// and a sample of generated sales in every rounding type and both money
+// formats.
+//
+// The sample is seeded: a failure names the seed and the sale;
+// SALE_MONEY_ROAD_SEED=<n> rings up another sample.
+#include "checkout/checkout_fixture.h"
+#include "checkout/payment_fixture.h"
+
+#include "checkout/unit_payment.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/unit_money.h"
+#include "sales/order_money.h"
+#include "sales/sale_rules.h"
+#include "sales/unit_edit_sales_item.h"
+#include "sales/unit_sales.h"
+#include "shell/main_window_fixture.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+struct Stored_Line {
+    QString itemId;
+    QString note;
+    Currency quantity, listPrice, price, rate, amount, taxes;
+};
+
+struct Stored_Sale {
+    Currency due;
+    QList<Stored_Line> lines;
+    Currency lineSum() const
+    {
+        Currency sum;
+        for (const Stored_Line& l : lines) sum += l.amount + l.taxes;
+        return sum;
+    }
+    QString amounts(const QString& format) const
+    {
+        QStringList out;
+        for (const Stored_Line& l : lines) out << Format_Money(format, l.amount);
+        return out.join(QLatin1Char(' '));
+    }
+};
+
+} // namespace
+
+class TestSaleMoneyRoad : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void amountDueAndStoredLines_data();
+    void amountDueAndStoredLines();
+    void giftsStayFree_data();
+    void giftsStayFree();
+    void threeDecimalMoney_data();
+    void threeDecimalMoney();
+    void taxFreeMemberFoundLate();
+    void lineEditorLimitHolds_data();
+    void lineEditorLimitHolds();
+    void generatedSalesOnTheWindows();
+
+private:
+    Connection& db() { return Shared_Connection(); }
+    void setTill(int rounding, const QString& moneyFormat = QStringLiteral("0.00"), int discountType = 0);
+    Tform_sales* openSales();
+    int addItem(const QString& code, const QString& price, bool discountable = true, const QString& tax = QString());
+    void addGiftCard(const QString& card, const QString& amount);
+    void scan(const QString& code);
+    // Clicks into the box, types the text and presses Enter.
+    void typeInto(QLineEdit* box, const QString& text);
+    // Enter on the empty barcode box, then Enter in the payment window
+    // (cash equals the amount due); the amount due it showed.
+    QString checkout();
+    Stored_Sale lastSale();
+    // Rings up the items given as "price price/member price GC:face" (a gift
+    // card) and does what `how` says, step by step (separated by ","):
+    // "checkout", "typed:<total>", "menu:<item name>", "promo:<amount>" (a
+    // promo code of that amount typed and accepted), "pricetype:<index>".
+    void ringUp(const QString& items, const QString& how);
+
+    std::unique_ptr<MainWindowFixture> m_main;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    int m_codes = 0;
+};
+
+void TestSaleMoneyRoad::init()
+{
+    m_main = std::make_unique<MainWindowFixture>();
+    QVERIFY2(m_main->folder.ok(), qPrintable(m_main->folder.error()));
+    QVERIFY(m_main->start(QStringLiteral("admin"), QStringLiteral("907")));
+    Sql_Exec(db(), "update QIAN_XIANG_SHE_ZHI_BIAO set QI_YONG=0");
+    Sql_Exec(db(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=0");
+    Sql_Exec(db(), "update DA_YIN_JI_SHE_ZHI_BIAO set QI_YONG=0");
+    Sql_Exec(db(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
+    // Weighed goods: "88", a 5-digit item code, the weight in 2 + 3 digits
+    // and one check digit.
+    Sql_Exec(db(), "update TIAO_MA_CHENG_SHE_ZHI_BIAO set QI_YONG=1, JIN_E_MA=0, ZHONG_LIANG_MA=1, BIAO_SHI_MA='88', "
+                   "TIAO_MA_WEI_SHU='5', JIN_E_ZHONG_LIANG_WEI_SHU='5', ZHENG_SHU_WEI_SHU='2', XIAO_SHU_WEI_SHU='3', "
+                   "SUI_JI_MA_WEI_SHU='1'");
+    TIniFile(Program_Path("Privates\\cashier_id.ini")).WriteString("Cashier", "ID", "01");
+    setTill(0);
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    Payment_Done = false;
+}
+
+void TestSaleMoneyRoad::cleanup()
+{
+    m_dialogs.reset();
+    m_main.reset();
+}
+
+void TestSaleMoneyRoad::setTill(int rounding, const QString& moneyFormat, int discountType)
+{
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, XIAN_SHI_LIE_BIAO=0, "
+                   "XIAN_JIN_DENG_YING_FU=1, FU_SHU_XIAO_SHOU=1, DI_YU_JIN_JIA=0, LEI_JI_SHU_LIANG=0, "
+                   "HUI_YUAN_JIA_GE_LEI_XING=0, MO_LING_LEI_XING=?, HUO_BI_GE_SHI=?, ZHE_KOU_LEI_XING=?",
+             {rounding, moneyFormat, discountType});
+    Load_Global_Settings();
+}
+
+Tform_sales* TestSaleMoneyRoad::openSales()
+{
+    m_main->main->Open_Sales_Form();
+    QCoreApplication::processEvents();
+    return form_sales;
+}
+
+int TestSaleMoneyRoad::addItem(const QString& code, const QString& price, bool discountable, const QString& tax)
+{
+    const int id = Next_Generator_Id(db(), QStringLiteral("SHANG_PIN_BIAO"));
+    // The cost is far below the price: no discount here is refused for it.
+    Sql_Exec(db(),
+             "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, JIN_JIA, KU_CUN_SHU_LIANG, "
+             "XIAO_SHOU_SHU_LIANG, DAN_WEI, ZHUANG_TAI, CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG, SHUI_LV1) "
+             "values (?,?,?,?,0.001,10000,0,'个',1,?,1,1,?)",
+             {id, code, QStringLiteral("商品") + code, price, discountable ? 1 : 0, tax});
+    return id;
+}
+
+void TestSaleMoneyRoad::addGiftCard(const QString& card, const QString& amount)
+{
+    Sql_Exec(db(), "insert into LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E, ZHUANG_TAI) values (?,?,?,1)",
+             {Next_Generator_Id(db(), QStringLiteral("LI_PIN_KA_BIAO")), card, amount});
+}
+
+void TestSaleMoneyRoad::scan(const QString& code)
+{
+    form_sales->Edit_Barcode->setText(code);
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+}
+
+void TestSaleMoneyRoad::typeInto(QLineEdit* box, const QString& text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+QString TestSaleMoneyRoad::checkout()
+{
+    QString shown;
+    bool ran = false;
+    Payment_Done = false;
+    When_Payment_Shows(
+        [&](Tform_payment* d) {
+            shown = d->Edit_YING_SHOU_JIN_E->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+        &ran);
+    form_sales->Edit_Barcode->clear();
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Flush_Deleted_Windows();
+    return ran && Payment_Done ? shown : QString();
+}
+
+Stored_Sale TestSaleMoneyRoad::lastSale()
+{
+    Stored_Sale s;
+    const int number = Int_Value(db(), "select max(LIU_SHUI_HAO) from ZHI_FU_BIAO where YE_WU_LEI_XING=0");
+    s.due = Money_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO where YE_WU_LEI_XING=0 and LIU_SHUI_HAO=?", {number});
+    QSqlQuery q = Sql_Exec(db(), "select ID1, BEI_ZHU1, SHU_LIANG, YUAN_JIA, SHOU_JIA, ZHE_KOU_LV, SHI_SHOU_JIN_E, "
+                                 "TAX_VALUE1, TAX_VALUE2, TAX_VALUE3 from XIAO_SHOU_BIAO where LIU_SHUI_HAO=? order by ID",
+                           {number});
+    while (q.next()) {
+        auto m = [&](int i) { return Currency::fromVariant(q.value(i)); };
+        s.lines << Stored_Line{q.value(0).toString(), q.value(1).toString(), m(2), m(3), m(4), m(5), m(6),
+                               m(7) + m(8) + m(9)};
+    }
+    return s;
+}
+
+void TestSaleMoneyRoad::ringUp(const QString& items, const QString& how)
+{
+    for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString code = QStringLiteral("T%1").arg(++m_codes);
+        if (item.startsWith(QLatin1String("GC:"))) {
+            addGiftCard(code, item.mid(3));
+        } else {
+            const QStringList prices = item.split(QLatin1Char('/'));
+            const int id = addItem(code, prices[0]);
+            if (prices.size() > 1) Sql_Exec(db(), "update SHANG_PIN_BIAO set HUI_YUAN_JIA=? where ID=?", {prices[1], id});
+        }
+        scan(code);
+    }
+    for (const QString& step : how.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("typed:"))) typeInto(form_sales->Edit_Total, step.mid(6));
+        if (step.startsWith(QLatin1String("menu:"))) form_sales->findChild<QAction*>(step.mid(5))->trigger();
+        if (step.startsWith(QLatin1String("promo:"))) {
+            const QString name = QStringLiteral("P%1").arg(++m_codes);
+            Sql_Exec(db(),
+                     "insert into YOU_HUI_MA_BIAO (ID, MING_CHENG, TIAO_JIAN, JIN_E, ZHE_KOU_LV, ZHUANG_TAI) "
+                     "values (?, ?, 0, ?, 0, 1)",
+                     {Next_Generator_Id(db(), QStringLiteral("YOU_HUI_MA_BIAO")), name, step.mid(6)});
+            m_dialogs->answer(DialogAnswer::Yes);
+            typeInto(form_sales->Edit_Promo_Code, name);
+        }
+        if (step.startsWith(QLatin1String("pricetype:"))) {
+            // Chosen from the list with the keyboard, as a cashier does.
+            QComboBox* box = form_sales->ComboBox_Price_Type;
+            box->setFocus();
+            for (int i = box->currentIndex(); i < step.mid(10).toInt(); ++i) QTest::keyClick(box, Qt::Key_Down);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The amount due is the rounded total; after every order-level change the
+// stored lines add up to it
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::amountDueAndStoredLines_data()
+{
+    QTest::addColumn<int>("rounding");
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("total");     // 合计 before checkout
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("amounts");   // the stored lines
+    QTest::newRow("cut to yuan: 157.45 asks 157.00")
+        << 5 << "157.45" << "checkout" << "157.45" << "157.00" << "157.00";
+    QTest::newRow("cut to yuan: 2345.67 asks 2345.00")
+        << 5 << "2345.67" << "checkout" << "2345.67" << "2345.00" << "2345.00";
+    QTest::newRow("cut to jiao: 1234.56 asks 1234.50")
+        << 4 << "1234.56" << "checkout" << "1234.56" << "1234.50" << "1234.50";
+    QTest::newRow("gift card 50.00 and 3.40 cut to yuan: 53.00")
+        << 5 << "GC:50 3.40" << "checkout" << "53.40" << "53.00" << "50.00 3.00";
+    QTest::newRow("157 typed into the total of 157.45")
+        << 0 << "157.45" << "typed:157" << "157.00" << "157.00" << "157.00";
+    QTest::newRow("cut to yuan from the total's menu")
+        << 0 << "157.45" << "menu:MenuItem_MoLing_Yuan" << "157.00" << "157.00" << "157.00";
+    QTest::newRow("12.38 cut to jiao: the lines come to 12.30")
+        << 4 << "5.19 7.19" << "checkout" << "12.38" << "12.30" << "5.16 7.14";
+    QTest::newRow("one line of 57.45 cut to yuan is stored at 57.00")
+        << 5 << "57.45" << "checkout" << "57.45" << "57.00" << "57.00";
+    // 20.00 over three lines is 6.6667 each: the line the cashier stands
+    // on gives up the cent the others' 6.67 take too much.
+    QTest::newRow("a promo code of 10.00 on three of 10.00")
+        << 0 << "10 10 10" << "promo:10" << "20.00" << "20.00" << "6.67 6.67 6.66";
+    QTest::newRow("member prices of 3.335: 10.005 is charged 10.01")
+        << 0 << "5/3.335 5/3.335 5/3.335" << "pricetype:1" << "10.01" << "10.01" << "3.34 3.34 3.33";
+    QTest::newRow("a total of 25 typed on three of 10.00")
+        << 0 << "10 10 10" << "typed:25" << "25.00" << "25.00" << "8.33 8.33 8.34";
+    QTest::newRow("a total of 25 typed, then restored")
+        << 0 << "10 10 10" << "typed:25,menu:MenuItem_HuiFu_JinE" << "30.00" << "30.00" << "10.00 10.00 10.00";
+}
+
+void TestSaleMoneyRoad::amountDueAndStoredLines()
+{
+    QFETCH(int, rounding);
+    QFETCH(QString, items);
+    QFETCH(QString, how);
+    setTill(rounding);
+    QVERIFY(openSales());
+    ringUp(items, how);
+    QTEST(form_sales->Edit_Total->text(), "total");
+    QFETCH(QString, due);
+    QCOMPARE(checkout(), due);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    const Stored_Sale s = lastSale();
+    QCOMPARE(s.due, Currency::fromString(due));
+    QCOMPARE(s.lineSum(), s.due);
+    QTEST(s.amounts("0.00"), "amounts");
+}
+
+// ---------------------------------------------------------------------------
+// Gifts keep their price of 0
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::giftsStayFree_data()
+{
+    QTest::addColumn<int>("rounding");
+    QTest::addColumn<QString>("discount");   // typed into the discount box, or nothing
+    QTest::addColumn<QString>("due");
+    QTest::newRow("cut to yuan with the gift as the current line") << 5 << "" << "57.00";
+    QTest::newRow("a discount of 10 typed") << 0 << "10" << "47.45";
+}
+
+void TestSaleMoneyRoad::giftsStayFree()
+{
+    QFETCH(int, rounding);
+    QFETCH(QString, discount);
+    QFETCH(QString, due);
+    setTill(rounding);
+    addItem("A1", "57.45");
+    addItem("G1", "15");
+    QVERIFY(openSales());
+    scan("A1");
+    scan("G1");
+    form_sales->MenuItem_Set_Gift->trigger();
+    QCOMPARE(form_sales->Edit_Total->text(), QString("57.45"));
+    if (!discount.isEmpty()) {
+        typeInto(form_sales->Edit_Discount, discount);
+        QCOMPARE(form_sales->Edit_Total->text(), due);
+    }
+    QCOMPARE(checkout(), due);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    const Stored_Sale s = lastSale();
+    QCOMPARE(s.lines.size(), 2);
+    QCOMPARE(s.lines[0].amount, Currency::fromString(due));
+    QCOMPARE(s.lines[1].amount, Currency());
+    QCOMPARE(s.lines[1].price, Currency());
+    QCOMPARE(s.lines[1].note, QString("+"));
+    QCOMPARE(s.lineSum(), s.due);
+}
+
+// ---------------------------------------------------------------------------
+// Three-decimal money
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::threeDecimalMoney_data()
+{
+    QTest::addColumn<int>("rounding");
+    QTest::addColumn<bool>("returned");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("due");
+    QTest::newRow("12.345 half up to jiao is 12.300") << 1 << false << "12.345" << "12.300";
+    QTest::newRow("-12.35 cut to jiao is -12.300") << 4 << true << "12.35" << "-12.300";
+}
+
+void TestSaleMoneyRoad::threeDecimalMoney()
+{
+    QFETCH(int, rounding);
+    QFETCH(bool, returned);
+    QFETCH(QString, price);
+    QFETCH(QString, due);
+    setTill(rounding, QStringLiteral("0.000"));
+    addItem("M1", price);
+    QVERIFY(openSales());
+    scan("M1");
+    if (returned) form_sales->MenuItem_Return_Item->trigger();
+    QCOMPARE(checkout(), due);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    const Stored_Sale s = lastSale();
+    QCOMPARE(s.due, Currency::fromString(due));
+    QCOMPARE(s.lines.value(0).amount, s.due);
+}
+
+// ---------------------------------------------------------------------------
+// A tax-free member found after taxed lines
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::taxFreeMemberFoundLate()
+{
+    Sql_Exec(db(), "insert into SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, ZHUANG_TAI) values (?, 'VAT', 10, 1)",
+             {Next_Generator_Id(db(), QStringLiteral("SHUI_LV_BIAO"))});
+    Sql_Exec(db(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI, MIAN_SHUI, ZHE_KOU_LV, JI_FEN, JIN_E) "
+                   "values (?, 'M9', '免税会员', 1, 1, 0, 0, 0)",
+             {Next_Generator_Id(db(), QStringLiteral("HUI_YUAN_BIAO"))});
+    addItem("V1", "100", true, "VAT");
+    addItem("V2", "50", true, "VAT");
+    QVERIFY(openSales());
+    scan("V1");
+    scan("V2");
+    QCOMPARE(form_sales->Edit_Tax->text(), QString("15.00"));
+    QCOMPARE(form_sales->Edit_Total->text(), QString("165.00"));
+    // The tax command is hidden on this till, as the main window hides its
+    // tax menu; the member's exemption applies all the same.
+    QVERIFY(!form_sales->MenuItem_No_Tax->isVisible());
+    m_dialogs->answer(DialogAnswer::Yes);
+    typeInto(form_sales->Edit_Card_Id, "M9");
+    QCOMPARE(m_dialogs->questions(), QStringList{"对当前会员免税？"});
+    QCOMPARE(form_sales->Edit_Tax->text(), QString("0.00"));
+    QCOMPARE(form_sales->Edit_Total->text(), QString("150.00"));
+    QCOMPARE(checkout(), QString("150.00"));
+    const Stored_Sale s = lastSale();
+    QCOMPARE(s.lines.size(), 2);
+    for (const Stored_Line& l : s.lines) {
+        QCOMPARE(l.taxes, Currency());
+        QCOMPARE(l.note, QString("免税"));
+    }
+    QCOMPARE(s.lineSum(), M("150"));
+}
+
+// ---------------------------------------------------------------------------
+// The line editor's limit
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::lineEditorLimitHolds_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("rate");   // the line's rate afterwards
+    QTest::newRow("percent off: 85 beyond 80") << 0 << "85" << "打折比率不能超过80。" << "0";
+    QTest::newRow("percent paid: 75 below 80") << 1 << "75" << "打折比率不能小于80。" << "100";
+}
+
+void TestSaleMoneyRoad::lineEditorLimitHolds()
+{
+    QFETCH(int, discountType);
+    QFETCH(QString, typed);
+    setTill(0, QStringLiteral("0.00"), discountType);
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1");
+    Sql_Exec(db(), "update YUAN_GONG_BIAO set ZHE_KOU_LV=80 where DAI_MA='admin'");
+    Load_Global_Settings();
+    addItem("E1", "10");
+    QVERIFY(openSales());
+    scan("E1");
+    scan("E1");
+    QCOMPARE(form_sales->Edit_Total->text(), QString("20.00"));
+    bool shown = false, stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        Tform_edit_sales_item* d = form_edit_sales_item;
+        if (!d) return;
+        shown = true;
+        QApplication::setActiveWindow(d);
+        (void)QTest::qWaitForWindowActive(d);
+        // The rate typed and Enter: refused, the editor stays.
+        QTest::mouseClick(d->Edit_Discount_Rate, Qt::LeftButton);
+        d->Edit_Discount_Rate->selectAll();
+        QTest::keyClicks(d->Edit_Discount_Rate, typed);
+        QTest::keyClick(d->Edit_Discount_Rate, Qt::Key_Return);
+        QTest::qWait(20);
+        stayedOpen = form_edit_sales_item == d && d->isVisible();
+        // Into the quantity box, and Enter.
+        QTest::mouseClick(d->Edit_Quantity, Qt::LeftButton);
+        QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
+        if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
+    });
+    form_sales->MenuItem_Edit_Discount_Rate->trigger();
+    Flush_Deleted_Windows();
+    QVERIFY(shown);
+    QVERIFY(stayedOpen);
+    QFETCH(QString, message);
+    QCOMPARE(m_dialogs->messages(), QStringList{message});
+    QCOMPARE(form_sales->Edit_Total->text(), QString("20.00"));
+    QCOMPARE(checkout(), QString("20.00"));
+    const Stored_Sale s = lastSale();
+    QCOMPARE(s.lines.size(), 1);
+    QCOMPARE(s.lines[0].quantity, M("2"));
+    QCOMPARE(s.lines[0].price, M("10"));
+    QCOMPARE(s.lines[0].amount, M("20"));
+    QFETCH(QString, rate);
+    QCOMPARE(s.lines[0].rate, Currency::fromString(rate));
+}
+
+// ---------------------------------------------------------------------------
+// Generated sales on the windows
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::generatedSalesOnTheWindows()
+{
+    const quint64 seed = qEnvironmentVariableIsSet("SALE_MONEY_ROAD_SEED")
+                           ? qEnvironmentVariable("SALE_MONEY_ROAD_SEED").toULongLong()
+                           : 4420261213ULL;
+    QRandomGenerator64 rnd(seed);
+    auto chance = [&](int percent) { return int(rnd.bounded(100)) < percent; };
+    Sql_Exec(db(), "insert into SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, ZHUANG_TAI) values (?, 'VAT', 13, 1)",
+             {Next_Generator_Id(db(), QStringLiteral("SHUI_LV_BIAO"))});
+    int sale = 0;
+    for (const QString& format : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
+        const int places = Money_Format_Places(format);
+        const std::int64_t unit = places == 3 ? 10 : 100;
+        // A price with the format's decimals, from 0.10 to 399.99.
+        auto price = [&] { return Currency::fromRaw(qint64(10 * 10000 / unit + rnd.bounded(quint64(400 * 10000 / unit))) * unit); };
+        for (int k = 0; k < 12; ++k, ++sale) {
+            const int rounding = k % 6;
+            setTill(rounding, format);
+            if (k == 0) QVERIFY(openSales());
+            const QString where = QStringLiteral("seed %1, sale %2").arg(seed).arg(sale);
+            struct Rung { QString kind; Currency face; Currency list; };
+            QList<Rung> rung;
+            Currency base;   // the discountable lines' gross amounts
+            const int lines = 1 + int(rnd.bounded(6));
+            const int anchor = int(rnd.bounded(lines));
+            for (int i = 0; i < lines; ++i) {
+                const QString code = QStringLiteral("R%1").arg(++m_codes);
+                const int kind = i == anchor ? 0 : int(rnd.bounded(100));
+                const Currency list = price();
+                if (kind >= 85) {   // a gift card
+                    const Currency face = Currency::fromInt(qint64(1 + rnd.bounded(100)));
+                    addGiftCard(code, face.toPlainString());
+                    scan(code);
+                    rung << Rung{QStringLiteral("card"), face, face};
+                    continue;
+                }
+                const bool discountable = kind < 70;
+                const bool taxed = kind >= 55 && kind < 65;
+                addItem(code, list.toPlainString(), discountable, taxed ? QStringLiteral("VAT") : QString());
+                Currency quantity = Currency::fromInt(1);
+                if (i != anchor && chance(40)) {
+                    // Weighed: 88, the item's 5-digit code, the weight.
+                    const int item = 10000 + m_codes;
+                    Sql_Exec(db(), "update SHANG_PIN_BIAO set TIAO_MA=? where TIAO_MA=?", {QString::number(item), code});
+                    const int grams = 5 + int(rnd.bounded(9990));
+                    scan(QStringLiteral("88%1%2%3").arg(item).arg(grams, 5, 10, QLatin1Char('0')).arg(0));
+                    quantity = Currency::fromRaw(qint64(grams) * 10);
+                } else {
+                    scan(code);
+                }
+                QString what = discountable ? QStringLiteral("item") : QStringLiteral("fixed");
+                if (i != anchor && chance(15)) {
+                    form_sales->MenuItem_Return_Item->trigger();
+                    quantity = -quantity;
+                } else if (i != anchor && discountable && chance(15)) {
+                    form_sales->MenuItem_Set_Gift->trigger();
+                    what = QStringLiteral("gift");
+                }
+                if (what == QLatin1String("item")) base += Round_Money(4, quantity * list);
+                rung << Rung{what, Currency(), list};
+            }
+            QVERIFY2(m_dialogs->messages().isEmpty(), qPrintable(where + QStringLiteral(": ") + m_dialogs->messages().join('|')));
+            // One change of the order, as a cashier makes it.
+            const Currency shown = Text_To_Currency(form_sales->Edit_Total->text());
+            QString change;
+            switch (rnd.bounded(5)) {
+            case 1:
+                change = QString::number(5 + rnd.bounded(25));
+                typeInto(form_sales->Edit_Discount_Rate, change);
+                change = QStringLiteral("rate ") + change;
+                break;
+            case 2:
+                if (base > Currency()) {
+                    const Currency off = Round_Money(2, Currency::fromDouble(base.toDouble() * double(rnd.bounded(30)) / 100.0));
+                    typeInto(form_sales->Edit_Discount, off.toPlainString());
+                    change = QStringLiteral("discount ") + off.toPlainString();
+                }
+                break;
+            case 3:
+                if (base > Currency() && base.toDouble() > shown.toDouble() / 2) {
+                    const Currency total = Round_Money(2, Currency::fromDouble(shown.toDouble() * (0.9 + rnd.generateDouble() * 0.1)));
+                    typeInto(form_sales->Edit_Total, total.toPlainString());
+                    QCOMPARE(Text_To_Currency(form_sales->Edit_Total->text()), total);
+                    change = QStringLiteral("total ") + total.toPlainString();
+                }
+                break;
+            case 4: {
+                static const char* const menu[] = {"MenuItem_SiShe_Fen", "MenuItem_SiShe_Jiao", "MenuItem_SiShe_Yuan",
+                                                   "MenuItem_MoLing_Fen", "MenuItem_MoLing_JIao", "MenuItem_MoLing_Yuan"};
+                const int type = int(rnd.bounded(6));
+                form_sales->findChild<QAction*>(QLatin1String(menu[type]))->trigger();
+                change = QStringLiteral("menu ") + QString::number(type);
+                break;
+            }
+            default:
+                break;
+            }
+            const QString context = where + QStringLiteral(" (") + format + QStringLiteral(", rounding ")
+                                  + QString::number(rounding) + QStringLiteral(", ") + change + QStringLiteral(")");
+            QVERIFY2(m_dialogs->messages().isEmpty(), qPrintable(context + QStringLiteral(": ") + m_dialogs->messages().join('|')));
+            // The amount due is the rounding of the total shown.
+            const Currency total = Text_To_Currency(form_sales->Edit_Total->text());
+            const Currency due = Round_Money(places, Checkout_Rounded_Total(total, rounding));
+            const QString charged = checkout();
+            QVERIFY2(!charged.isEmpty(), qPrintable(context + QStringLiteral(": not settled ") + m_dialogs->messages().join('|')));
+            QVERIFY2(Text_To_Currency(charged) == due,
+                     qPrintable(context + QStringLiteral(": total %1, due %2, charged %3").arg(total.toString(), due.toString(), charged)));
+            // What is stored is what was charged, line by line.
+            const Stored_Sale s = lastSale();
+            QVERIFY2(s.due == due, qPrintable(context));
+            QVERIFY2(s.lineSum() == s.due, qPrintable(context + QStringLiteral(": lines %1, due %2").arg(s.lineSum().toString(), s.due.toString())));
+            QVERIFY2(s.lines.size() == rung.size(), qPrintable(context));
+            for (int i = 0; i < rung.size(); ++i) {
+                const Stored_Line& l = s.lines[i];
+                const QString line = context + QStringLiteral(", line %1 (%2)").arg(i).arg(rung[i].kind);
+                QVERIFY2(l.amount.raw() % unit == 0 && l.taxes.raw() % unit == 0, qPrintable(line + QStringLiteral(": ") + l.amount.toString()));
+                if (rung[i].kind == QLatin1String("card")) QVERIFY2(l.amount == rung[i].face, qPrintable(line));
+                if (rung[i].kind == QLatin1String("gift")) QVERIFY2(l.amount.isZero() && l.price.isZero(), qPrintable(line));
+                if (rung[i].kind == QLatin1String("fixed")) QVERIFY2(l.price == rung[i].list, qPrintable(line));
+            }
+        }
+    }
+}
+
+QTEST_MAIN(TestSaleMoneyRoad)
+#include "test_sale_money_road.moc"
