@@ -38,10 +38,10 @@ void TestUserTexts::engineErrorsInChinese()
         QString expected;   // empty: the general sentence
     };
     const QList<Case> cases = {
-        {"insert into SHUI_LV_BIAO (ID, MING_CHENG) values (77, 'B')", QStringLiteral("数据重复，不能保存。")},
+        {"insert into SHUI_LV_BIAO (ID, MING_CHENG) values (77, 'B')", QStringLiteral("数据库中已有相同的记录，没有保存。")},
         {"insert into SHUI_LV_BIAO (ID, MING_CHENG) values (78, '" + QString(300, 'x') + "')",
-         QStringLiteral("输入的内容太长或数值超出范围，不能保存。")},
-        {"insert into SHUI_LV_BIAO (MING_CHENG) values ('C')", QStringLiteral("数据不完整或不符合要求，不能保存。")},
+         QStringLiteral("输入的文字超过了允许的长度（或含有无法保存的字符），没有保存。请改短后再试。")},
+        {"insert into SHUI_LV_BIAO (MING_CHENG) values ('C')", QStringLiteral("有必须填写的内容没有填写，没有保存。")},
         {"select NO_SUCH_COLUMN from SHUI_LV_BIAO", QString()},
     };
     for (const Case& k : cases) {
@@ -50,7 +50,7 @@ void TestUserTexts::engineErrorsInChinese()
             Sql_Exec(c, k.sql);
         } catch (const DbError& e) {
             shown = User_Error_Text(e);
-            QVERIFY2(hasLatinWord(e.message()), qPrintable(e.message()));   // the engine spoke English
+            QVERIFY2(hasLatinWord(e.detail()), qPrintable(e.detail()));   // the engine spoke English (kept for the log)
         }
         QVERIFY2(!shown.isEmpty(), qPrintable(k.sql));
         QVERIFY2(!hasLatinWord(shown), qPrintable(shown));
@@ -64,11 +64,11 @@ void TestUserTexts::engineErrorsInChinese()
         Sql_Exec(c, "delete from SHUI_LV_BIAO");
         QFAIL("the trigger did not refuse");
     } catch (const DbError& e) {
-        QCOMPARE(User_Error_Text(e), QStringLiteral("数据库拒绝了这个操作：不能删除：还有库存"));
+        QCOMPARE(User_Error_Text(e), QStringLiteral("不能删除：还有库存"));
     }
     // A conflict with another till, by its code; our own texts keep their first line.
     QCOMPARE(User_Error_Text(DbError("deadlock\nupdate conflicts with concurrent update", "-913")),
-             QStringLiteral("数据正被另一台收银机或另一个窗口修改，请稍后再试。"));
+             QStringLiteral("数据正在被其他收银台修改，请稍后再试。"));
     QCOMPARE(User_Error_Text(DbError(QStringLiteral("生成子加1错误\nselect gen_id(X,1) from rdb$database"))),
              QStringLiteral("生成子加1错误"));
     QCOMPARE(User_Error_Text(std::runtime_error("bad_alloc")),
