@@ -11,11 +11,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// Makes the program folder in dir, opens the shared connection on a new
+// Makes the program folder in folder, opens the shared connection on a new
 // database there and upgrades it.
-inline Connection& Open_Bench_Database(const QTemporaryDir& dir)
+inline Connection& Open_Bench_Database(const QString& folder)
 {
-    Set_Program_Folder(dir.path());
+    Set_Program_Folder(folder);
     QString error;
     if (!Prepare_Program_Folder(&error)) qFatal("%s", qPrintable(error));
     ConnectionParams p;
@@ -25,6 +25,7 @@ inline Connection& Open_Bench_Database(const QTemporaryDir& dir)
     Upgrade_Schema(c);
     return c;
 }
+inline Connection& Open_Bench_Database(const QTemporaryDir& dir) { return Open_Bench_Database(dir.path()); }
 
 // The upgrade made the look-up indexes on empty tables: gives them the
 // statistics of the filled ones (tables: "'A','B'"), as in a shop whose rows

@@ -13,6 +13,7 @@
 //
 // The benchmarks that take a shop name the folder (see bench/README.md).
 // Keep such folders outside the source tree: the full shop is several GB.
+#include "bench_database.h"
 #include "widgets/app_setup.h"
 #include "core/connection.h"
 #include "core/pinyin.h"
@@ -119,14 +120,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const Bench_Shop_Size size = Bench_Shop_Size::At(scale);
-    Set_Program_Folder(folder);
+    Connection& c = Open_Bench_Database(folder);
     QString error;
-    if (!Prepare_Program_Folder(&error)) qFatal("%s", qPrintable(error));
     ConnectionParams p;
     p.database = Program_Path(QStringLiteral("data.db"));
-    Connection& c = Shared_Connection();
-    if (!c.open(p, &error)) qFatal("%s", qPrintable(error));
-    Upgrade_Schema(c);
     // Writes are not forced to the disk while the shop is loaded (each new
     // page would wait for the disk), and are again afterwards.
     c.close();

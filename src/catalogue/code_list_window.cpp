@@ -378,9 +378,9 @@ bool TCode_List_Window::FormKeyDown(QKeyEvent* event)
 
 bool TCode_List_Window::Editor_Focus_Key(QWidget* focus, int key)
 {
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Enter walks the boxes (the base's move); Down goes on to the save button.
     QLineEdit* last = Last_Box();
-    if (focus == last && (enter || key == Qt::Key_Down)) {
+    if (focus == last && key == Qt::Key_Down) {
         BitBtn_Save->setFocus(Qt::TabFocusReason);
         return true;
     }

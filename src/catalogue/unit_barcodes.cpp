@@ -1,5 +1,7 @@
 #include "catalogue/unit_barcodes.h"
 
+#include "window_base/document_entry.h"
+
 #include "catalogue/label_print.h"
 #include "window_base/main_window_link.h"
 #include "window_base/picker_targets.h"
@@ -708,6 +710,27 @@ void Tform_barcodes::ListBox_BarcodesClick()
         return;
     }
     if (ZQuery1->RecordCount() != 1) return;
+    fillFromItemRow();
+}
+
+bool Tform_barcodes::Look_Up_Typed_Barcode()
+{
+    const QString text = Edit_Tiao_Ma->text().trimmed();
+    if (text.isEmpty()) return false;
+    try {
+        Look_Up_Entry(ZQuery1, text, Entry_Warehouse_Filter(ComboBox_CANG_KU));
+    } catch (const DbError& e) {
+        Show_Message(e.message(), QString(), DialogIcon::Error);
+        return false;
+    }
+    if (!ZQuery1->Active() || ZQuery1->IsEmpty()) return false;
+    ZQuery1->First();
+    fillFromItemRow();
+    return true;
+}
+
+void Tform_barcodes::fillFromItemRow()
+{
     ++m_hitRun;
     Edit_Tiao_Ma->setText(ZQuery1->FieldByName(QStringLiteral("TIAO_MA"))->AsString());
     Edit_Pin_Ming->setText(ZQuery1->FieldByName(QStringLiteral("PIN_MING"))->AsString());
@@ -723,6 +746,8 @@ bool Tform_barcodes::barcodeKey(QKeyEvent* event)
 {
     const int key = event->key();
     if (ListBox_Barcodes->isHidden()) {
+        // Enter on a typed barcode fills the item's name and price, as a pick does.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Look_Up_Typed_Barcode()) return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
             Move_Focus_On_Key(this, key, true);
             return true;
@@ -773,11 +798,8 @@ bool Tform_barcodes::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             const int key = k->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                BitBtn_Save->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Up) {
+            // Enter walks on to the first box again: the save stays a key or button the user chooses.
+            if (key == Qt::Key_Up || key == Qt::Key_Return || key == Qt::Key_Enter) {
                 Move_Focus_On_Key(this, key, true);
                 return true;
             }
@@ -797,6 +819,8 @@ bool Tform_barcodes::eventFilter(QObject* watched, QEvent* event)
 bool Tform_barcodes::FormKeyDown(QKeyEvent* e)
 {
     const bool addPage = PageControl1->currentWidget() == TabSheet_Add;
+    // End moves the caret in a box that holds text; the save stays on its button and Insert.
+    if (Text_Box_Keeps_Key(e)) return TModuleForm::FormKeyDown(e);
     QPushButton* b = nullptr;
     if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         switch (e->key()) {

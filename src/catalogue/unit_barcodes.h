@@ -125,6 +125,10 @@ public:
     void Edit_Tiao_MaChange();
     // Takes the selected line of the hit list into the boxes.
     void ListBox_BarcodesClick();
+    // Enter on a typed barcode (or name): the first matching item row of the
+    // chosen warehouse fills the name and price and the count box takes the
+    // focus. False when nothing matches (the typed text stays).
+    bool Look_Up_Typed_Barcode();
     int Label_Row_Count() const;
 
     bool FormKeyDown(QKeyEvent* event) override;
@@ -147,6 +151,8 @@ private:
     void showHitList();
     void continueHitSearch(int run);
     bool barcodeKey(QKeyEvent* event);
+    // Fills the boxes from ZQuery1's current item row.
+    void fillFromItemRow();
     qint64 keyTime(const QKeyEvent& event) const;
 
     Item_Hit_Search m_hitSearch;

@@ -1068,13 +1068,8 @@ void TForm_Items::MenuItem_Edit_SizeClick()
 
 bool TForm_Items::Editor_Focus_Key(QWidget* focus, int key)
 {
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    auto inside = [focus](QComboBox* c) { return focus == c || (c->lineEdit() && focus == c->lineEdit()); };
-    if (inside(ComboBox_Lei_Bie) && enter) {
-        BitBtn_Save->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if ((inside(ComboBox_CANG_KU) || focus == DateEdit_YOU_XIAO_QI) && enter) return true;
+    // Enter walks every box of the page, the prices included (the base's
+    // move); it never lands on the save button.
     if (focus == BitBtn_Save && (key == Qt::Key_Up)) {
         ComboBox_Lei_Bie->setFocus(Qt::BacktabFocusReason);
         return true;

@@ -395,8 +395,8 @@ bool Tform_taxes::FormKeyDown(QKeyEvent* event)
 
 bool Tform_taxes::Editor_Focus_Key(QWidget* focus, int key)
 {
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (focus == Edit_SHUI_LV && (enter || key == Qt::Key_Down)) {
+    // Enter walks the boxes (the base's move); Down goes on to the save button.
+    if (focus == Edit_SHUI_LV && key == Qt::Key_Down) {
         BitBtn_Save->setFocus(Qt::TabFocusReason);
         return true;
     }

@@ -219,6 +219,8 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         auto add = [&e](const char* key, const QString& v) { e << std::make_pair(QString::fromLatin1(key), v); };
         add("Numberic", textOf(head, "LIU_SHUI_HAO"));
         add("Cashier", textOf(head, "SHOU_YIN_YUAN"));
+        // The till the sale was rung up at, as the checkout wrote it.
+        if (const QString till = textOf(head, "SHOU_YIN_TAI"); !till.isEmpty()) add("Cashier_ID", till);
         add("Date", when.toString(Program_Date_Formats().shortDate));
         add("Time", when.toString(Program_Date_Formats().time));
         add("Warehouse", textOf(head, "CANG_KU"));

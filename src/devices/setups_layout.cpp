@@ -204,6 +204,8 @@ void scrollSetupsPage(QWidget* page, QWidget* panel)
     area->setObjectName(page->objectName() + QStringLiteral("_Scroll"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // The focus goes to the page's boxes, never to the area around them.
+    area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget;
     holder->setAutoFillBackground(false);
@@ -433,9 +435,10 @@ void Tform_setups::buildReceiptPage()
     };
     Memo_Receipt_Title = memo("Memo_Receipt_Title", 340, 50);
     Memo_Receipt_Message = memo("Memo_Receipt_Message", 340, 50);
-    Memo_Receipt_template = memo("Memo_Receipt_template", 340, 400);
+    // The memos' heights leave the whole page on a 1024 x 768 screen.
+    Memo_Receipt_template = memo("Memo_Receipt_template", 340, 280);
     Memo_Receipt_template->setToolTip(QStringLiteral("可添加[条码]、[货号]、[单位]、[规格]等内容。"));
-    Memo_Print_Preview = memo("Memo_Print_Preview", 340, 470);
+    Memo_Print_Preview = memo("Memo_Print_Preview", 340, 350);
     Memo_Print_Preview->setReadOnly(true);
     Label36 = Make<QLabel>(Panel_Center2, "Label36", QStringLiteral("注意：请不要在小票标题中加中括号."));
     Image1 = Make<QLabel>(Panel_Center2, "Image1");
@@ -843,9 +846,8 @@ void Tform_setups::wireFields()
     };
     for (const Hint& h : edits) watch(h.control, h.text);
     // Edit_FormatCurr keeps its colour when entered but gets the normal one
-    // when left; Enter in Edit_FormatCurr1 does not move on.
+    // when left.
     watch(Edit_FormatCurr, QStringLiteral("在此输入货币显示格式，默认为0.00；千分位格式为#,##0.00。") + TAB_HINT);
-    m_enterControls.removeAll(Edit_FormatCurr1);
     for (int i = 0; i < 5; ++i) {
         const QString hint = QStringLiteral("在输入开钱箱命令代码，默认%1。").arg(commands[i]) + TAB_HINT;
         watch(Edit_Cash_Drawer_Command[i], hint);
@@ -890,8 +892,16 @@ void Tform_setups::wireFields()
         {SpeedButton_Receipt_Set, QStringLiteral("点击此按钮，设置小票信息(小票标题、小票底部文本、小票模板)。快捷键：Alt+R。")},
         {SpeedButton_Cashier_Set, QStringLiteral("点击此按钮，设置收银台信息(收银台编号、折扣模式、会员价格模式、会员积分比、商品数量累积、结账后打印小票、开钱箱等)。快捷键：Alt+T。")},
     };
-    for (const Hint& h : others) watch(h.control, h.text, false, false);
+    // Enter on a tick or a choice walks on as in a box; on a button it clicks.
+    for (const Hint& h : others)
+        watch(h.control, h.text, false, qobject_cast<QCheckBox*>(h.control) || qobject_cast<QRadioButton*>(h.control));
     Memo_Receipt_Title->viewport()->installEventFilter(this);
+    // Every tick and choice of the pages is on the Enter road, as the boxes are.
+    for (QAbstractButton* b : PageControl1->findChildren<QAbstractButton*>())
+        if ((qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) && !m_enterControls.contains(b)) {
+            m_enterControls << b;
+            b->installEventFilter(this);
+        }
 }
 
 // --- creation steps -------------------------------------------------------------------------

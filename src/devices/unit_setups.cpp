@@ -540,6 +540,8 @@ bool Tform_setups::FormKeyDown(QKeyEvent* event)
 {
     // Keys typed into a dialog of this window are that dialog's.
     if (QApplication::activeModalWidget()) return false;
+    // End moves the caret in a box that holds text; the save stays on its button.
+    if (Text_Box_Keeps_Key(event)) return false;
     switch (event->key()) {
     case Qt::Key_End:
         BitBtn_OK->click();

@@ -222,6 +222,8 @@ void TStock_Sheet_Form::buildEntryPage()
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     Edit_Enter->installEventFilter(this);
     Use_Focus_Colors({Edit_Enter});
+    // Enter in the header boxes walks on to the next box (the barcode box reads its entry).
+    Install_Enter_Moves(TabSheet_Add, {DateEdit1, ComboBox_Person, ComboBox_CANG_KU, CheckBox_Auto_Quantity});
 }
 
 void TStock_Sheet_Form::buildListPage()
@@ -357,10 +359,16 @@ void TStock_Sheet_Form::Build_List_Filters(const QList<Stock_List_Warehouse>& wa
         List_Warehouse_Boxes << box;
         if (List_Warehouse_Boxes.size() == 1) label->setObjectName(QStringLiteral("Label_CANG_KU1"));
     }
-    for (QPushButton* b : {BitBtn_Search, BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Find_Order,
-                           BitBtn_Export_Order_Group})
-        List_Filters->addWidget(b);
+    List_Filters->addWidget(BitBtn_Search);
     List_Filters->addStretch();
+    // The sheets' commands on a strip of their own, as the lines' are: on one
+    // row with the filters they squeezed the dates and boxes at 1024 pixels.
+    auto* groupStrip = new QHBoxLayout;
+    groupStrip->addWidget(new QLabel(QStringLiteral(" ") + m_texts.groupTitle + QStringLiteral("："), TabSheet_List));
+    groupStrip->addStretch();
+    for (QPushButton* b : {BitBtn_Find_Order, BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Export_Order_Group})
+        groupStrip->addWidget(b);
+    m_listLayout->insertLayout(m_listLayout->indexOf(List_Filters) + 1, groupStrip);
     auto addBoxes = [this](QHBoxLayout* row, const QList<Stock_List_Box>& boxes) {
         for (const Stock_List_Box& b : boxes) {
             row->addWidget(new QLabel(b.caption, TabSheet_List));
@@ -701,7 +709,8 @@ bool TStock_Sheet_Form::entryKeyDown(QKeyEvent* e)
     case Qt::Key_Down:
         return Entry_Box_Arrow_Key(ListBox_Barcodes, Lines, e->key());
     case Qt::Key_Delete:
-        MenuItem_Delete->trigger();
+        // In a box that holds text Delete edits the text, never a line.
+        if (!Text_Box_Keeps_Key(e)) MenuItem_Delete->trigger();
         return false;
     default:
         return false;
@@ -741,6 +750,8 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
     page.close = BitBtn_Close;
     page.hasLines = !Lines->IsEmpty();
     page.unsavedQuestion = m_texts.unsavedQuestion;
+    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
+    if (Text_Box_Keeps_Key(e)) return false;
     return Document_Page_Key(page, e->key());
 }
 

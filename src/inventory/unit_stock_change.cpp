@@ -154,6 +154,9 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel}) buttons->addWidget(b);
     g->addLayout(buttons, row, 0, 1, 3);
     addLayout->addStretch();
+    // Enter in the barcode box looks the item up (and walks on when it is empty).
+    Install_Enter_Moves(Panel_Center, {DateEdit1, Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_SHU_LIANG,
+                                       ComboBox_YUAN_YIN, ComboBox_CAO_ZUO_YUAN, ComboBox_CANG_KU, Edit_BEI_ZHU});
 
     // List page.
     TabSheet_List = Make<QWidget>(nullptr, "TabSheet_List");
@@ -264,7 +267,10 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
         return t;
     });
     connect(BitBtn_Select, &QPushButton::clicked, this, [this] { BitBtn_SelectClick(); });
-    connect(Edit_TIAO_MA, &QLineEdit::returnPressed, this, [this] { Look_Up_Barcode(); });
+    connect(Edit_TIAO_MA, &QLineEdit::returnPressed, this, [this] {
+        if (Edit_TIAO_MA->text().trimmed().isEmpty()) Move_Focus_On_Key(Panel_Center, Qt::Key_Return, true);
+        else Look_Up_Barcode();
+    });
     // A barcode typed over the chosen item's no longer names it.
     connect(Edit_TIAO_MA, &QLineEdit::textEdited, Edit_ID1, &QLineEdit::clear);
     Edit_TIAO_MA->installEventFilter(this);
@@ -667,6 +673,8 @@ bool Tform_stock_change::SpeedButton_PrintClick()
 bool Tform_stock_change::FormKeyDown(QKeyEvent* e)
 {
     const bool entry = PageControl1->currentWidget() == TabSheet_Add;
+    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
+    if (Text_Box_Keeps_Key(e)) return false;
     auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
     QPushButton* b = nullptr;
     switch (e->key()) {

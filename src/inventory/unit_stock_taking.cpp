@@ -108,6 +108,7 @@ Tform_stock_taking::Tform_stock_taking(QWidget* parent)
     CheckBox_Lei_Jia = Make<QCheckBox>(TabSheet_Add, "CheckBox_Lei_Jia", QStringLiteral("累加更新"));
     CheckBox_Lei_Jia->setToolTip(
         QStringLiteral("开启此模式后，请先在商品管理中将要盘点的商品库存置0，然后再开始盘点更新．"));
+    Install_Enter_Moves(TabSheet_Add, {CheckBox_Update_Ku_Cun, CheckBox_Lei_Jia});
     Edit_PAN_DIAN_SHU_LIANG = Make_Summary_Box(TabSheet_Add, "Edit_PAN_DIAN_SHU_LIANG");
     Edit_PAN_CUN_CHA_E = Make_Summary_Box(TabSheet_Add, "Edit_PAN_CUN_CHA_E");
     Edit_KU_CUN_SHU_LIANG = Make_Summary_Box(TabSheet_Add, "Edit_KU_CUN_SHU_LIANG");

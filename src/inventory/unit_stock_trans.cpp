@@ -98,6 +98,8 @@ Tform_stock_trans::Tform_stock_trans(QWidget* parent)
     ComboBox_CANG_KU2->setEditable(true);
     Header_Grid->addWidget(Label_CANG_KU2, 1, 2);
     Header_Grid->addWidget(ComboBox_CANG_KU2, 1, 3);
+    Install_Enter_Moves(TabSheet_Add, {ComboBox_CANG_KU2});
+    setTabOrder(ComboBox_CANG_KU, ComboBox_CANG_KU2);   // the target beside the source
 
     Edit_DIAO_BO_SHU_LIANG = Make_Summary_Box(TabSheet_Add, "Edit_DIAO_BO_SHU_LIANG", true);
     Edit_PING_JUN_DAN_JIA = Make_Summary_Box(TabSheet_Add, "Edit_PING_JUN_DAN_JIA");

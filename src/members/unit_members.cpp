@@ -472,6 +472,8 @@ bool Tform_members::FormKeyDown(QKeyEvent* event)
         return true;
     };
     const int key = event->key();
+    // End moves the caret in a box that holds text; the command stays on its button.
+    if (Text_Box_Keeps_Key(event)) return false;
     if (On_Page(TabSheet_CHONG_ZHI_JIAO_FEI)) {
         if (key == Qt::Key_End) return click(BitBtn_Charge);
         if (key == Qt::Key_Escape) return click(BitBtn_Cancel_Charge);

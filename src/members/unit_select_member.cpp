@@ -543,6 +543,8 @@ bool Tform_select_member::FormKeyDown(QKeyEvent* event)
         BitBtn_Show_All->click();
         return true;
     case Qt::Key_End:
+        // End moves the caret in a search box that holds text; select-all stays on its button.
+        if (Text_Box_Keeps_Key(event)) return false;
         BitBtn_Select_All->click();
         return true;
     case Qt::Key_Insert:

@@ -138,6 +138,10 @@ void Tform_orders::buildEntryPage()
     header->addWidget(ComboBox_Person, 1, 3);
     header->addWidget(Label_CANG_KU, 1, 4);
     header->addWidget(Combobox_CANG_KU, 1, 5);
+    // The supplier's whole name shows: its column takes the room the order number does not need.
+    ComboBox_Supplier->setMinimumWidth(Edit_Order_Id->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 24);
+    header->setColumnStretch(3, 1);
+    header->setColumnStretch(5, 2);
     v->addLayout(header);
     Bind_Text_Columns(QStringLiteral("JIN_HUO_BIAO"), {{ComboBox_Supplier, "GONG_YING_SHANG", QStringLiteral("供应商")},
                                                        {ComboBox_Person, "JING_SHOU_REN", QStringLiteral("经手人")}});
@@ -284,6 +288,7 @@ void Tform_orders::buildEntryPage()
     connect(ComboBox_Mode, &QComboBox::currentIndexChanged, this, [this] { ComboBox_ModeChange(); });
     const QList<QWidget*> entryBoxes = {Edit_Enter, ComboBox_Supplier, DateEdit1, ComboBox_Person};
     for (QWidget* w : entryBoxes) w->installEventFilter(this);
+    Install_Enter_Moves(TabSheet_Add, {ComboBox_Mode, Combobox_CANG_KU});
     Use_Focus_Colors(entryBoxes);
     ComboBox_Supplier->installEventFilter(this);
     connect(ComboBox_Supplier, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
@@ -850,7 +855,8 @@ bool Tform_orders::entryKeyDown(QKeyEvent* e)
     case Qt::Key_Down:
         return Entry_Box_Arrow_Key(ListBox_Barcodes, MemDataset_Orders, key);
     case Qt::Key_Delete:
-        Delete_Current_Line();
+        // In a box that holds text Delete edits the text, never a line.
+        if (!Text_Box_Keeps_Key(e)) Delete_Current_Line();
         return false;
     case Qt::Key_Menu:
         if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()) PopupMenu_DBGrid_Orders->popup(QCursor::pos());
@@ -872,6 +878,10 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
         if (w == Edit_Enter) {
             Key_Down_Tick = tick();
             if (commandCharacter(k->text())) return true;
+        } else if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            // Enter in the other boxes walks on to the next box of the page.
+            Move_Focus_On_Key(PageControl1->currentWidget(), k->key(), true);
+            return true;
         }
         return entryKeyDown(k);
     }
@@ -915,6 +925,8 @@ bool Tform_orders::FormKeyDown(QKeyEvent* e)
     page.close = BitBtn_Close;
     page.hasLines = !MemDataset_Orders->IsEmpty();
     page.unsavedQuestion = QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？");
+    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
+    if (Text_Box_Keeps_Key(e)) return false;
     return Document_Page_Key(page, e->key());
 }
 

@@ -79,9 +79,15 @@ void Tform_orders::buildListPage()
     filters->addWidget(Combobox_CANG_KU1);
     filters->addWidget(BitBtn_Search);
     filters->addStretch();
-    for (QPushButton* b : {BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Find_Order, BitBtn_Export_Order_Group})
-        filters->addWidget(b);
     v->addLayout(filters);
+    // The orders' commands on a strip of their own, as the lines' are: on one
+    // row with the filters they squeezed the dates and names at 1024 pixels.
+    auto* groupStrip = new QHBoxLayout;
+    groupStrip->addWidget(new QLabel(QStringLiteral(" 进货单："), TabSheet_List));
+    groupStrip->addStretch();
+    for (QPushButton* b : {BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Find_Order, BitBtn_Export_Order_Group})
+        groupStrip->addWidget(b);
+    v->addLayout(groupStrip);
     Warehouse_Combo(Combobox_CANG_KU1, true);
     Label_CANG_KU1->setVisible(!Combobox_CANG_KU1->isHidden());
 

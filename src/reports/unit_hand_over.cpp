@@ -255,6 +255,8 @@ void Tform_hand_over::CheckBox_DoublesClick()
 void Tform_hand_over::BitBtn_OKClick()
 {
     const QString cashier = ComboBox_Cashier->currentText().trimmed();
+    // The counted cash as typed ("320") stands in the question and on the slip as money ("320.00").
+    Edit_SHI_JIAO_JIN_E->setText(Format_Money(Text_To_Currency(Edit_SHI_JIAO_JIN_E->text())));
     if (!Ask_Yes_No(Handover_Question(cashier, Edit_YING_JIAO_JIN_E->text(), Edit_SHI_JIAO_JIN_E->text(),
                                       Edit_CHANG_DUAN_KUAN_JIN_E->text()),
                     QStringLiteral("确认")))

@@ -6,6 +6,7 @@
 #include "devices/customer_display.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
+#include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
 #include "widgets/text_limits.h"
 #include "core/ini_file.h"
@@ -60,12 +61,58 @@ using namespace Sales_Window_Detail;
 
 namespace {
 
+// The member's lines wrap at the edge of their box, in type as large as lets
+// them all show (a narrow screen leaves the box little room).
+class Member_Info_Holder : public Steady_Label_Holder {
+public:
+    Member_Info_Holder(QLabel* label, QWidget* parent) : Steady_Label_Holder(label, parent), m_label(label)
+    {
+        label->setWordWrap(true);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A new text asks its holder to lay it out again.
+        if (event->type() == QEvent::LayoutRequest) fit();
+        return Steady_Label_Holder::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        Steady_Label_Holder::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        QFont f = m_label->font();
+        const QRect room = m_label->contentsRect().marginsRemoved(QMargins(1, 1, 1, 1) * m_label->margin());
+        if (room.width() <= 0 || room.height() <= 0) return;
+        for (qreal size = font().pointSizeF(); size >= 6; size -= 0.5) {
+            f.setPointSizeF(size);
+            const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 100000),
+                                                              Qt::TextWordWrap | int(m_label->alignment()),
+                                                              m_label->text());
+            if (needed.width() <= room.width() && needed.height() <= room.height()) break;
+        }
+        if (f != m_label->font()) m_label->setFont(f);
+    }
+
+    QLabel* m_label;
+};
+
 // A one-line label whose size hints do not follow its text: a new text
 // (every scan) repaints the label without measuring every label of the
 // window again for its layout.
 class Steady_Label : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit Steady_Label(QWidget* parent = nullptr) : Steady_Label(QString(), parent) {}
+    explicit Steady_Label(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent)
+    {
+        // Tells a look at the window that a long text shows whole.
+        setProperty("smallerTypeWhenLong", true);
+    }
     QSize sizeHint() const override { return steadySize(); }
     QSize minimumSizeHint() const override { return steadySize(); }
 
@@ -141,7 +188,7 @@ void Tform_sales::buildWindow()
     // a new text lays no window out again (its holder has no layout).
     Label_Member_Information->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     (new QVBoxLayout(GroupBox_Member_Info))
-        ->addWidget(new Steady_Label_Holder(Label_Member_Information, GroupBox_Member_Info));
+        ->addWidget(new Member_Info_Holder(Label_Member_Information, GroupBox_Member_Info));
     GroupBox_Ship_Info = Make<QGroupBox>(this, "GroupBox_Ship_Info", QStringLiteral("  商品送货:  "));
     auto* shipLayout = new QVBoxLayout(GroupBox_Ship_Info);
     Label_Shipping_Information = Make<QLabel>(GroupBox_Ship_Info, "Label_Shipping_Information");
@@ -227,11 +274,12 @@ void Tform_sales::buildWindow()
     ++row;
     order->addWidget(new QLabel(QStringLiteral("日期："), this), row, 0);
     DateEdit1 = Make<QDateEdit>(this, "DateEdit1");
-    DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateEdit1->setCalendarPopup(true);
+    Setup_Date_Box(DateEdit1);
     order->addWidget(DateEdit1, row, 1);
     order->addWidget(new QLabel(QStringLiteral("会员卡号(F2)："), this), row, 2);
     edit(Edit_Card_Id, "Edit_Card_Id", this);
+    // A card number shows whole: in smaller type where the box is narrow.
+    Keep_Text_In_Box(Edit_Card_Id, Edit_Card_Id->font().pointSize());
     order->addWidget(Edit_Card_Id, row, 3);
     button(BitBtn_Find_Member, "BitBtn_Find_Member", QStringLiteral("查找会员"), this);
     order->addWidget(BitBtn_Find_Member, row, 4);

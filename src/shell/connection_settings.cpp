@@ -27,6 +27,20 @@ QString Connection_File_Path() { return Program_Path(QStringLiteral("Privates/co
 
 QString Default_Database_File() { return Program_Path(QStringLiteral("data.db")); }
 
+bool Is_Database_Path(const QString& file, bool onServer)
+{
+    const QString t = file.trimmed();
+    if (t.isEmpty() || t.endsWith(QLatin1Char('/')) || t.endsWith(QLatin1Char('\\'))) return false;
+    if (!onServer) return QDir::isAbsolutePath(t);
+    return t.contains(QLatin1Char('/')) || t.contains(QLatin1Char('\\'));
+}
+
+QString Database_Path_Refusal(const QString& file)
+{
+    return QStringLiteral("“%1”不是数据库文件的路径，请输入数据库文件的完整路径，如 %2。")
+        .arg(file.trimmed(), QDir::toNativeSeparators(Default_Database_File()));
+}
+
 Connection_File Read_Connection_File_For_Login()
 {
     TIniFile ini(Connection_File_Path());

@@ -30,6 +30,13 @@ QString Connection_File_Path();
 // The program folder's "data.db".
 QString Default_Database_File();
 
+// Whether the text names a database file: a whole path ending in a file name.
+// A file of this machine (no server address) needs an absolute path; a file
+// on a server needs a folder and a name ("/srv/shop/data.db", "D:\\shop\\data.db").
+bool Is_Database_Path(const QString& file, bool onServer);
+// The message that refuses such a text.
+QString Database_Path_Refusal(const QString& file);
+
 // Parameters of the login window's connection: host, the port only when the
 // text is not empty (false when it is not a number), database, the shop
 // database's account.

@@ -143,12 +143,14 @@ TModuleForm* Tform_main::openModuleForm(const QString& name, const Module_Gate& 
         Host_Module_Form(f);
         Place_Module_Form(f, 5);
         if (entry) entry(f, true);
+        // The control the entry point chose, while the window was still hidden.
+        QPointer<QWidget> chosen = f->focusWidget();
         f->Placed_Widget()->show();
         f->show();
         f->Set_Opened();
         if (f->Frame()) MdiArea_Modules->setActiveSubWindow(f->Frame());
         if (!guard) return nullptr;
-        f->Focus_Into_Window();
+        f->Focus_New_Window(chosen);
         if (!guard) return nullptr;
     } else {
         if (entry) entry(f, false);

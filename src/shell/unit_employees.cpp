@@ -961,6 +961,8 @@ bool Tform_employees::Editor_Focus_Key(QWidget* focus, int key)
     auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
     if (focus == Edit_DI_ZHI && (enter || key == Qt::Key_Down)) {
         QWidget* first = Right_Box(QStringLiteral("Q_XIAO_SHOU_KAI_DAN"));
+        // Enter never lands on the save button: without the rights it walks on (the base's move).
+        if (!usable(first) && enter) return false;
         (usable(first) ? first : static_cast<QWidget*>(BitBtn_Save))->setFocus(Qt::TabFocusReason);
         return true;
     }

@@ -352,6 +352,7 @@ void Tform_login::BitBtn_OKClick()
 {
     // The address is checked and the connection file written before every
     // attempt, not only when the box loses the focus (Enter in the password box).
+    if (!Edit_Database_File->isReadOnly() && !checkDatabasePath()) return;
     if (!Edit_Ip_Address->isReadOnly() && !Edit_Ip_AddressExit(Edit_Ip_Address)) {
         Show_Server_Page();
         return;
@@ -465,7 +466,7 @@ void Tform_login::FormCloseQuery()
 {
     // The window closes all the same; a file that cannot be written is reported.
     try {
-        Write_Connection_File({Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()});
+        Write_Connection_File(shownConnection());
     } catch (const File_Write_Error& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
@@ -539,6 +540,7 @@ bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
             addressOk = false;
         }
     }
+    if (box == Edit_Database_File && !checkDatabasePath()) return false;
     if (box == Edit_Database_File && Edit_Ip_Address->text().trimmed().isEmpty()) {
         QPalette pal = Edit_Database_File->palette();
         pal.setColor(QPalette::Text, QFileInfo(Edit_Database_File->text().trimmed()).isFile()
@@ -546,8 +548,43 @@ bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
                                          : QColor(128, 128, 128));
         Edit_Database_File->setPalette(pal);
     }
-    Write_Connection_File({Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()});
+    Write_Connection_File(shownConnection());
     return addressOk;
+}
+
+namespace {
+
+// The path the connection file holds; when that is no path either, this
+// machine's data.db (no server) or nothing (a server's file is to be typed).
+QString storedDatabasePath(bool onServer)
+{
+    const QString file = Read_Connection_File_For_Login().file;
+    if (Is_Database_Path(file, onServer)) return file;
+    return onServer ? QString() : Default_Database_File();
+}
+
+} // namespace
+
+Connection_File Tform_login::shownConnection() const
+{
+    Connection_File c{Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()};
+    const bool onServer = !c.ip.trimmed().isEmpty();
+    if (!Is_Database_Path(c.file, onServer)) c.file = storedDatabasePath(onServer);
+    return c;
+}
+
+bool Tform_login::checkDatabasePath()
+{
+    const QString file = Edit_Database_File->text();
+    // An empty box is refused where the login needs the file.
+    if (file.trimmed().isEmpty() || Is_Database_Path(file, !Edit_Ip_Address->text().trimmed().isEmpty())) return true;
+    // The stored path is back before the message: the message takes the focus from the box.
+    Edit_Database_File->setText(storedDatabasePath(!Edit_Ip_Address->text().trimmed().isEmpty()));
+    Show_Message(Database_Path_Refusal(file));
+    Show_Server_Page();
+    Edit_Database_File->setFocus();
+    Edit_Database_File->selectAll();
+    return false;
 }
 
 void Tform_login::Edit_Database_FileDblClick()
@@ -643,11 +680,15 @@ bool Tform_login::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F3:
         CheckBox_Auto_Login->setChecked(false);
         return true;
+    // The keys the page tabs name: Home the user page, End the connection
+    // page. On the page a key names already, it moves the caret of the box.
     case Qt::Key_Home:
-        Show_Server_Page();
+        if (userPage) return false;
+        Show_User_Page();
         return true;
     case Qt::Key_End:
-        Show_User_Page();
+        if (!userPage) return false;
+        Show_Server_Page();
         return true;
     default:
         break;

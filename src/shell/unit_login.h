@@ -5,6 +5,7 @@
 // connection page ("Privates\connection.ini") with its checks and help.
 // Shown modally at start-up ("用户登陆") and for a relogin ("注销登陆").
 #include "core/connection.h"
+#include "shell/connection_settings.h"
 
 #include "window_base/dialog_form.h"
 
@@ -104,6 +105,12 @@ private:
     void setStatus(const QString& text);
     void replaceNames(const QStringList& codes, bool keepText);
     void setCancelHint();
+    // The three connection boxes as the connection file takes them: a
+    // database text that is no path leaves the stored path in place.
+    Connection_File shownConnection() const;
+    // False (after the refusal, the stored path back in the box and the box
+    // focused) when the database box holds no path.
+    bool checkDatabasePath();
 
     bool m_shown = false;
     QString m_connectError;   // the engine's reason of the last failed opening

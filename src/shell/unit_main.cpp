@@ -67,8 +67,11 @@ void Read_Branding()
 
 QString Compose_Status_Default_Text()
 {
-    return App_Title + QStringLiteral("收银系统，快捷便利的零售店、批发店、便利店、专卖店、超市、购物中心收银软件。  ")
-        + Web_Site + QStringLiteral("  ") + Contact_Text + QStringLiteral(" 。");
+    // A title that names the system already ("…电脑收银系统") is not followed by the words again.
+    const QString system = QStringLiteral("收银系统");
+    return App_Title + (App_Title.trimmed().endsWith(system) ? QString() : system)
+        + QStringLiteral("，快捷便利的零售店、批发店、便利店、专卖店、超市、购物中心收银软件。  ") + Web_Site
+        + QStringLiteral("  ") + Contact_Text + QStringLiteral(" 。");
 }
 
 ConnectionParams Shared_Connection_Params()
@@ -128,6 +131,9 @@ void Tform_main::buildWindow()
     MdiArea_Modules->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MdiArea_Modules->setBackground(palette().brush(QPalette::Button));
     MdiArea_Modules->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    // Closing a window brings back the one that was in front before it (an
+    // open sale under the day's list), not the oldest one.
+    MdiArea_Modules->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     layout->addWidget(MdiArea_Modules, 1);
     Panel_Bottom = Make<QFrame>(Panel1, "Panel_Bottom");
     Panel_Bottom->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -261,7 +267,10 @@ bool Tform_main::FormCreate()
     Receipt_Pad_Width = int(Money_Format.size()) + 2;
     setWindowTitle(App_Title);
     Status_Default_Text = Compose_Status_Default_Text();
-    Label_Status->setText(Status_Hint_Prefix + Status_Default_Text);
+    // The default text stands in the status line of the window in front (the
+    // home panel's bottom line, a module window's status bar); the main
+    // window's own line under them does not repeat it.
+    Label_Status->clear();
     Receipt_Total_Pad_Width = 0;
     Load_Po_Translations();
     // 7. The toolbar stays hidden.

@@ -3,7 +3,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -19,6 +22,35 @@ Date_Range quarterOf(const QDate& d)
 
 // The Monday on or before the day.
 QDate mondayOf(const QDate& d) { return d.addDays(1 - d.dayOfWeek()); }
+
+// Keeps a date box at least as wide as its whole date with the calendar's
+// button beside it, in whatever font and style it is shown: a crowded row
+// squeezes its other controls, never the date ("2026-12-0").
+class Whole_Date_Width : public QObject {
+public:
+    using QObject::QObject;
+    static void apply(QDateEdit* box)
+    {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = true;
+        opt.frame = box->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        opt.rect = QRect(0, 0, 400, qMax(box->height(), box->fontMetrics().height() + 8));
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        const int chrome = opt.rect.width() - field.width();
+        // The date, the line edit's margins and the caret.
+        const int text = box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 8;
+        box->setMinimumWidth(chrome + text);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Polish || t == QEvent::FontChange || t == QEvent::StyleChange)
+            if (auto* box = qobject_cast<QDateEdit*>(watched)) apply(box);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -108,6 +140,8 @@ void Setup_Date_Box(QDateEdit* box)
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     box->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
+    Whole_Date_Width::apply(box);
+    box->installEventFilter(new Whole_Date_Width(box));
 }
 
 void Bind_Date_Preset_Combo(QComboBox* combo, QDateEdit* from, QDateEdit* to)

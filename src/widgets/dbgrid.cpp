@@ -14,6 +14,25 @@
 #include <QScrollBar>
 #include <QTimer>
 
+namespace {
+
+// Marks the time a mouse button is down on a grid's titles.
+class Title_Press_Watch : public QObject {
+public:
+    Title_Press_Watch(bool* pressed, QObject* parent) : QObject(parent), m_pressed(pressed) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) *m_pressed = true;
+        else if (e->type() == QEvent::MouseButtonRelease) *m_pressed = false;
+        return false;
+    }
+
+private:
+    bool* m_pressed;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------- model
 
 TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -379,6 +398,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetMode
         emit titleClicked(column);
         if (OnTitleClick) OnTitleClick(*this, column);
     });
+    // A width the user gives a column comes from a press (a drag of a
+    // title's edge) or a double click on the titles; the program's own
+    // widths never do.
+    horizontalHeader()->viewport()->installEventFilter(new Title_Press_Watch(&m_userSizing, horizontalHeader()->viewport()));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         // Hiding a column shrinks it to nothing; its width stays with the field.
         if (m_syncing || width <= 0 || isColumnHidden(column)) return;
@@ -387,6 +410,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetMode
                 m_syncing = true;
                 f->SetDisplayWidth(width);
                 m_syncing = false;
+                if (m_userSizing && isVisible()) m_userWidths.insert(f->FieldName(), width);
             }
         }
         emit columnResized(column, width);
@@ -619,6 +643,15 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 int TDBGrid::ColumnCount() const { return m_model->columnCount(); }
+
+bool TDBGrid::Column_Width_Set_By_User(int column) const
+{
+    TDataSet* ds = DataSet();
+    TField* f = ds ? ds->Fields(column) : nullptr;
+    if (!f) return false;
+    const auto it = m_userWidths.constFind(f->FieldName());
+    return it != m_userWidths.constEnd() && it.value() == ColumnWidth(column);
+}
 
 int TDBGrid::ColumnWidth(int column) const
 {

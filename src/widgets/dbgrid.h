@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QCache>
+#include <QHash>
 #include <QFont>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -123,6 +124,12 @@ public:
     // Sets the field's cell alignment and, when title is set, its title's.
     void SetColumnAlignment(int column, Qt::Alignment alignment, bool title = true);
     QString ColumnTitle(int column) const;
+    // The widths the user gave columns by dragging or double-clicking the
+    // edge of a title (by field name, the last one each), and whether the
+    // column's present width is one of them. Widths the program sets are
+    // never among them.
+    const QHash<QString, int>& User_Column_Widths() const { return m_userWidths; }
+    bool Column_Width_Set_By_User(int column) const;
     // The text a cell shows (for tests and exports).
     QString CellText(int row, int column) const;
 
@@ -170,5 +177,7 @@ private:
     QPointer<TDataSet> m_ds;
     QList<QMetaObject::Connection> m_links;
     bool m_syncing = false;
+    bool m_userSizing = false;           // a mouse press on the titles is being handled
+    QHash<QString, int> m_userWidths;
     int m_insertedFrom = -1;   // the first row inserted since the last layout (-1: none or more)
 };

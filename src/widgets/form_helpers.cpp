@@ -6,21 +6,29 @@
 #include "core/unit_money.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QAbstractSpinBox>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -95,22 +103,121 @@ QWidget* nextControl(QWidget* form, QWidget* from, bool forward)
     return nullptr;
 }
 
+// A control the Enter road stops at: a box that takes a value (text, number,
+// date, pick list, tick), never a button, a grid or a box that only shows.
+// A memo is left out: Enter there starts a new line, Tab reaches and leaves it.
+bool isInput(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
+    if (qobject_cast<const QComboBox*>(w)) return true;
+    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+}
+
+// The next box of the Enter road after from, in tab order within the form,
+// from the first box again after the last one.
+QWidget* nextInput(QWidget* form, QWidget* from)
+{
+    QWidget* w = from;
+    for (int guard = 0; guard < 100000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == from) return nullptr;
+        if (w != form && !form->isAncestorOf(w)) continue;
+        // The line edit of the combo box being left belongs to it.
+        if (from->isAncestorOf(w)) continue;
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        if (isInput(w) && w->width() > 0 && w->height() > 0) return w;
+    }
+    return nullptr;
+}
+
+// A text whose value is zero ("0.00", "0", "-0.0").
+bool zeroText(const QString& text)
+{
+    static const QRegularExpression zero(QStringLiteral("^\\s*-?0*(\\.0*)?\\s*$"));
+    return text.contains(QLatin1Char('0')) && zero.match(text).hasMatch();
+}
+
+// What a money box takes from the clipboard: a plain number, else nothing.
+QString pastedNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?\\d*\\.?\\d*$"));
+    const QString t = text.trimmed();
+    return number.match(t).hasMatch() ? t : QString();
+}
+
+// Amount and quantity boxes: the typed keys pass Numeric_Key_Filter, and the
+// box takes what the user types and nothing else:
+// - it selects its whole text whenever it gets the focus (click, Tab, Enter,
+//   the program's own focus), so typing replaces the shown value;
+// - a zero the program put there (not typed since) is replaced by the typing
+//   wherever the caret stands at either end of it;
+// - the keypad's decimal separator types the point;
+// - Ctrl and Alt combinations (Ctrl+A, copy, undo ...) and the keys that type
+//   nothing (arrows, Delete, Home, End) keep their editing meaning;
+// - a paste takes a plain number only; dropped text is refused.
 class NumericKeyFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress) return false;
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (!edit) return false;
-        auto* ke = static_cast<QKeyEvent*>(event);
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::PopupFocusReason || edit->isReadOnly()) return false;
+            // A click places the caret after the focus arrives: select once the click is through.
+            if (reason == Qt::MouseFocusReason)
+                QTimer::singleShot(0, edit, [edit] {
+                    if (edit->hasFocus()) edit->selectAll();
+                });
+            else
+                edit->selectAll();
+            return false;
+        }
+        case QEvent::KeyPress:
+            return keyPress(edit, static_cast<QKeyEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool keyPress(QLineEdit* edit, QKeyEvent* ke)
+    {
+        if (ke->matches(QKeySequence::Paste)) {
+            if (edit->isReadOnly()) return false;
+            const QClipboard* clip = QGuiApplication::clipboard();
+            const QString number = clip ? pastedNumber(clip->text()) : QString();
+            if (!number.isEmpty()) edit->insert(number);
+            return true;
+        }
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (mods != Qt::NoModifier) return false;   // Ctrl+A, Ctrl+C, Ctrl+Z ...
         QChar key;
         if (ke->key() == Qt::Key_Backspace) key = QLatin1Char('\b');
         else if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) key = QLatin1Char('\r');
         else if (!ke->text().isEmpty()) key = ke->text().at(0);
         else return false; // keys that type nothing (arrows, Delete, F keys)
+        const bool keypadPoint = (ke->modifiers() & Qt::KeypadModifier)
+                                 && (ke->key() == Qt::Key_Period || ke->key() == Qt::Key_Comma);
+        if (keypadPoint) key = QLatin1Char('.');
+        if (edit->isReadOnly() || key == QLatin1Char('\b') || key == QLatin1Char('\r')) {
+            Numeric_Key_Filter(edit, key);
+            return key.isNull();
+        }
+        const QString text = edit->text();
+        const int caret = edit->cursorPosition();
+        if (!edit->isModified() && !edit->hasSelectedText() && (caret == 0 || caret == text.size()) && zeroText(text))
+            edit->selectAll();
         Numeric_Key_Filter(edit, key);
-        return key.isNull();
+        if (key.isNull()) return true;
+        if (keypadPoint) {
+            edit->insert(QStringLiteral("."));
+            return true;
+        }
+        return false;
     }
 };
 
@@ -142,6 +249,11 @@ void Save_Grid_Layout(TDBGrid* grid)
         if (!mainWindowSpansScreen(grid)) return;
         TDataSet* ds = grid->DataSet();
         if (grid->ColumnCount() < 1 || !ds || !ds->Active()) return;
+        // Only widths the user set are kept: a grid the program laid out
+        // (or one never shown, whose columns have no real width yet) keeps
+        // its own widths and writes none.
+        const QHash<QString, int>& userWidths = grid->User_Column_Widths();
+        if (userWidths.isEmpty()) return;
         TIniFile ini(Grid_Layout_File(grid));
         const QString prefix = sectionPrefix(grid);
         ini.BeginUpdate();
@@ -151,7 +263,8 @@ void Save_Grid_Layout(TDBGrid* grid)
             const QString key = QString::number(i);
             ini.WriteString(prefix + QStringLiteral("DisplayLabel"), key, f->DisplayLabel());
             ini.WriteBool(prefix + QStringLiteral("Visible"), key, grid->ColumnVisible(i));
-            ini.WriteInteger(prefix + QStringLiteral("Width"), key, grid->ColumnWidth(i));
+            const auto width = userWidths.constFind(f->FieldName());
+            if (width != userWidths.constEnd()) ini.WriteInteger(prefix + QStringLiteral("Width"), key, width.value());
         }
         ini.EndUpdate();
     } catch (...) {
@@ -182,7 +295,10 @@ void Load_Grid_Layout(TDBGrid* grid)
             TField* f = ds->Fields(i);
             if (!f) throw DataSetError(QStringLiteral("表格的列多于数据集的字段。"));
             grid->SetColumnVisible(i, ini.ReadBool(visibleSection, key, grid->ColumnVisible(i)));
-            f->SetDisplayLabel(ini.ReadString(prefix + QStringLiteral("DisplayLabel"), key, f->DisplayLabel()));
+            // A stored title that is only the column's name never replaces the window's caption.
+            const QString label = ini.ReadString(prefix + QStringLiteral("DisplayLabel"), key, f->DisplayLabel());
+            if (!label.trimmed().isEmpty() && label.compare(f->FieldName(), Qt::CaseInsensitive) != 0)
+                f->SetDisplayLabel(label);
             int def = roundEven(share);
             if (f->FieldName().toLower() == QLatin1String("id")) {
                 def = roundEven(share / 1.5);
@@ -191,6 +307,9 @@ void Load_Grid_Layout(TDBGrid* grid)
                 def = roundEven(share / 1.1);
                 grid->SetColumnAlignment(i, Qt::AlignRight | Qt::AlignVCenter, true);
             }
+            // The file holds only the widths the user set: a column without
+            // one keeps the width the window gave it (the share when it has none).
+            if (f->DisplayWidth() > 0 && !ini.ValueExists(prefix + QStringLiteral("Width"), key)) continue;
             grid->SetColumnWidth(i, ini.ReadInteger(prefix + QStringLiteral("Width"), key, def));
         }
     } catch (...) {
@@ -275,6 +394,7 @@ void Install_Numeric_Key_Filter(QLineEdit* edit)
 {
     if (!edit) return;
     edit->installEventFilter(new NumericKeyFilter(edit));
+    edit->setAcceptDrops(false);
 }
 
 void Move_Focus_On_Key(QWidget* form, int key, bool enterMoves)
@@ -291,10 +411,84 @@ void Move_Focus_On_Key(QWidget* form, int key, bool enterMoves)
     auto moveTo = [&](bool forward) {
         if (QWidget* w = nextControl(form, control, forward)) w->setFocus(Qt::TabFocusReason);
     };
-    if (enterMoves && isEnter && !qobject_cast<QPushButton*>(control)) moveTo(true);
+    // Enter walks the boxes only: it never lands on a button, so a save is
+    // always a key or button the user chose, never the end of an Enter chain.
+    if (enterMoves && isEnter && !qobject_cast<QPushButton*>(control)) {
+        if (QWidget* w = nextInput(form, control)) w->setFocus(Qt::TabFocusReason);
+    }
     if (qobject_cast<QComboBox*>(control)) return;
     if (key == Qt::Key_Up) moveTo(false);
     else if (key == Qt::Key_Down) moveTo(true);
+}
+
+namespace {
+
+class EnterMoves : public QObject {
+public:
+    EnterMoves(QWidget* form, QObject* parent) : QObject(parent), m_form(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_form) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        const int key = ke->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (!enter && key != Qt::Key_Up && key != Qt::Key_Down) return false;
+        QWidget* before = QApplication::focusWidget();
+        if (!before || (before != watched && !static_cast<QWidget*>(watched)->isAncestorOf(before)
+                        && before->focusProxy() != watched))
+            return false;
+        Move_Focus_On_Key(m_form, key, true);
+        return enter || QApplication::focusWidget() != before;
+    }
+
+private:
+    QPointer<QWidget> m_form;
+};
+
+} // namespace
+
+void Install_Enter_Moves(QWidget* form, const QList<QWidget*>& controls)
+{
+    for (QWidget* c : controls) {
+        if (!c) continue;
+        c->installEventFilter(new EnterMoves(form, c));
+        if (auto* combo = qobject_cast<QComboBox*>(c); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(new EnterMoves(form, combo->lineEdit()));
+    }
+}
+
+bool Text_Box_Keeps_Key(const QKeyEvent* event)
+{
+    if (!event) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    bool editing = false;
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        editing = mods == Qt::NoModifier || mods == Qt::ShiftModifier || mods == Qt::ControlModifier
+                  || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+        break;
+    case Qt::Key_Insert:   // Shift+Insert pastes, Ctrl+Insert copies
+        editing = mods == Qt::ShiftModifier || mods == Qt::ControlModifier;
+        break;
+    default:
+        break;
+    }
+    if (!editing) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit()) focus = combo->lineEdit();
+    if (auto* e = qobject_cast<QLineEdit*>(focus)) return !e->isReadOnly() && !e->text().isEmpty();
+    if (auto* d = qobject_cast<QAbstractSpinBox*>(focus)) return !d->isReadOnly() && !d->text().isEmpty();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(focus)) return !t->isReadOnly() && !t->document()->isEmpty();
+    if (auto* t = qobject_cast<QTextEdit*>(focus)) return !t->isReadOnly() && !t->document()->isEmpty();
+    return false;
 }
 
 void Color_On_Enter(QWidget* control, const QColor& color)

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -73,12 +74,30 @@ void Setup_Grid_Columns(TDBGrid* grid, const QList<GridColumnSetup>& columns, bo
 // a format is given.
 void Numeric_Key_Filter(const QLineEdit* edit, QChar& key);
 void Numeric_Key_Filter(const QLineEdit* edit, QChar& key, const QString& moneyFormat);
-// Installs an event filter that runs Numeric_Key_Filter on every typed key.
+// Makes the box an amount or quantity box: every typed key passes
+// Numeric_Key_Filter; the box selects its whole text whenever it gets the
+// focus (click, Tab, Enter or the program's), a zero the program put there
+// gives way to the typing, the keypad's separator types the point, Ctrl
+// combinations (Ctrl+A, copy, undo) and the arrows, Delete, Home and End keep
+// their editing meaning, and a paste or drop takes a plain number only.
 void Install_Numeric_Key_Filter(QLineEdit* edit);
 // Enter (when enterMoves and the focused control is no push button) moves the
-// focus to the next control in tab order; Up/Down to the previous/next
-// (not in a combo box). key is a Qt::Key.
+// focus to the next box of the form in tab order (a text, number, date or
+// pick-list box, or a tick; never a button, a grid or a box that only shows),
+// and from the last box to the first: a save is never the end of an Enter
+// chain. Up/Down move to the previous/next control in tab order (not in a
+// combo box). key is a Qt::Key.
 void Move_Focus_On_Key(QWidget* form, int key, bool enterMoves);
+// Enter, Up and Down typed in the controls (and in the line edit of an
+// editable combo box) run Move_Focus_On_Key on the form with Enter moving on;
+// Enter is consumed, Up and Down only when they moved the focus.
+void Install_Enter_Moves(QWidget* form, const QList<QWidget*>& controls);
+// True when the key is one a text box edits with (Home, End, the arrows
+// Left and Right, Delete, Backspace, with Shift or Ctrl; Shift+Insert and
+// Ctrl+Insert) and the focus is in a text box that can be edited and holds
+// text: there the key keeps its editing meaning, whatever command a window
+// binds to it (the command stays on its button and its other keys).
+bool Text_Box_Keeps_Key(const QKeyEvent* event);
 // Sets the control's background colour, except read-only edit boxes, memos
 // and combo boxes (a combo counts as read-only when its "readOnly" property
 // is true).

@@ -691,6 +691,8 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
         return false;
     }
     if (!On_Editor_Page()) return false;
+    // Home and End move the caret in a box that holds text; save and copy stay on their buttons.
+    if (Text_Box_Keeps_Key(event)) return false;
     QWidget* page = PageControl1->currentWidget();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::NoModifier) {

@@ -227,6 +227,17 @@ void TModuleForm::Focus_Into_Window()
     else setFocus(Qt::OtherFocusReason);
 }
 
+void TModuleForm::Focus_New_Window(QWidget* chosen)
+{
+    if (m_closed || !isVisible()) return;
+    if (chosen && isAncestorOf(chosen) && usable(chosen) && (chosen->focusPolicy() & Qt::TabFocus)) {
+        chosen->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (QWidget* target = Focus_Target(); target && usable(target)) target->setFocus(Qt::OtherFocusReason);
+    else Focus_Into_Window();
+}
+
 void TModuleForm::Add_Gate(const Module_Gate& gate)
 {
     if (!m_gates.contains(gate)) m_gates.append(gate);

@@ -135,6 +135,10 @@ public:
     // Puts the focus on Focus_Target unless a visible control of the window
     // has it already.
     void Focus_Into_Window();
+    // A window just opened: the focus goes to the control its entry point
+    // chose (when shown and enabled), else to Focus_Target, whatever control
+    // showing the window gave it to (a first button of a tool bar).
+    void Focus_New_Window(QWidget* chosen);
     // The control that takes the focus when the window opens, comes forward
     // or returns from a page: by default the first visible grid of the
     // current page of PageControl1 (else of the window), else the first

@@ -50,11 +50,28 @@ TStatusBar::TStatusBar(QWidget* parent, int panels, int firstWidth) : QStatusBar
         }
         m_panels << panel;
     }
+    // The last panel (a row's details, a hint) takes two lines where one
+    // would cut it at a narrow window's edge.
+    if (QLabel* last = m_panels.value(panels - 1); last && panels > 1) {
+        last->setWordWrap(true);
+        // Two lines high whatever the text: a long text never makes the line taller.
+        last->parentWidget()->setFixedHeight(2 * last->fontMetrics().lineSpacing() + 2);
+    }
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < m_panels.size()) m_panels[panel]->setText(text);
+    if (panel < 0 || panel >= m_panels.size()) return;
+    QLabel* label = m_panels[panel];
+    label->setText(text);
+    // A panel of a fixed width grows to its whole text (a longer prefix, a count).
+    if (panel < m_panels.size() - 1 && label->minimumWidth() == label->maximumWidth()) {
+        const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 6;
+        if (needed > label->width() && needed > label->maximumWidth()) {
+            label->setFixedWidth(needed);
+            label->parentWidget()->setFixedWidth(needed);
+        }
+    }
 }
 
 QString TStatusBar::PanelText(int panel) const

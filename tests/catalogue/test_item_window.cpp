@@ -343,7 +343,10 @@ void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
     QTest::keyClicks(w->Edit_Tiao_Ma, "N1");
     w->Edit_Pin_Ming->setText("新品一");
     w->Edit_Pin_Ming->setFocus();
+    // End in a box that holds text moves the caret; the save is on its button.
     QTest::keyClick(w->Edit_Pin_Ming, Qt::Key_End);
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     startEdit(off);
     w->Show_Add();
@@ -352,7 +355,7 @@ void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
     w->Edit_Tiao_Ma->setFocus();
     w->Edit_Tiao_Ma->selectAll();
     QTest::keyClicks(w->Edit_Tiao_Ma, "N2");
-    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_End);
+    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(db->column("select TIAO_MA || ' ' || ZHUANG_TAI || ' ' || CAN_YU_TI_CHENG from SHANG_PIN_BIAO order by ID"),
              (QStringList{"OFF1 0 0", "N1 1 1", "N2 1 1"}));
@@ -387,7 +390,7 @@ void TestItemWindow::blankTextBoxesStoreEmptyText()
         if (warehouses) w->ComboBox_CANG_KU->setCurrentIndex(-1);
     }
     w->Edit_Pin_Ming->setFocus();
-    QTest::keyClick(w->Edit_Pin_Ming, Qt::Key_End);
+    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     const QString barcode = editing ? QStringLiteral("E1") : QStringLiteral("B1");

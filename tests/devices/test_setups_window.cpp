@@ -468,16 +468,25 @@ void TestSetupsWindow::keysOfTheWindow()
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->Edit_Company_Name->setFocus();
     w->Edit_Company_Name->setText("按键保存");
+    // In a box that holds text End moves the caret and saves nothing; in an
+    // empty one it saves.
+    w->Edit_Company_Name->setCursorPosition(0);
     QTest::keyClick(w->Edit_Company_Name, Qt::Key_End);
+    QCOMPARE(w->Edit_Company_Name->cursorPosition(), 4);
+    QCOMPARE(fx.dialogs().messages(), QStringList{});
+    QVERIFY(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG") != QString("按键保存"));
+    w->Edit_Company_Website->setFocus();
+    w->Edit_Company_Website->clear();
+    QTest::keyClick(w->Edit_Company_Website, Qt::Key_End);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG"), QString("按键保存"));
     // F3 away from the receipt page asks nothing.
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_F3);
+    QTest::keyClick(w->Edit_Company_Website, Qt::Key_F3);
     QCOMPARE(fx.dialogs().questions(), QStringList{});
     // Insert asks before loading the shop-wide settings again; No keeps all.
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_Insert);
+    QTest::keyClick(w->Edit_Company_Website, Qt::Key_Insert);
     QCOMPARE(fx.dialogs().questions(), QStringList{"确认要加载恢复服务器统一设置吗 ？"});
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_Escape);
+    QTest::keyClick(w->Edit_Company_Website, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form_setups);
 }
@@ -515,7 +524,10 @@ void TestSetupsWindow::keySaveRunsTheBoxChecks()
     w->Edit_Company_Name->setText("按键保存");
     w->Memo_Receipt_Title->setPlainText(title);
     w->Edit_Identification_Code->setText(code);
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_End);   // neither box was left
+    // End in an empty box (in one that holds text it moves the caret).
+    w->Edit_Company_Website->setFocus();
+    w->Edit_Company_Website->clear();
+    QTest::keyClick(w->Edit_Company_Website, Qt::Key_End);   // neither box was left
     QCOMPARE(fx.dialogs().messages(), messages);
     QCOMPARE(w->Memo_Receipt_Title->toPlainText(), titleAfter);
     const bool saved = messages == QStringList{Saved};

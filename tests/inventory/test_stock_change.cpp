@@ -152,10 +152,13 @@ private slots:
         QCOMPARE(form->Edit_PIN_MING->text(), QString());
         form->BitBtn_Save->click();
         QCOMPARE(f.dialogs->messages().last(), QString("商品不存在。"));
-        // End inside the box: the barcode is looked up, and the quantity asked for.
+        // Saved without leaving the box (End there moves the caret; the
+        // button): the barcode is looked up, and the quantity asked for.
         form->Edit_TIAO_MA->setFocus();
         QTest::keyClicks(form->Edit_TIAO_MA, "B2");
         QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_End);
+        QVERIFY(form->Edit_ID1->text().isEmpty());
+        form->BitBtn_Save->click();
         QCOMPARE(form->Edit_ID1->text(), QString::number(second));
         QCOMPARE(f.dialogs->messages().last(), QString("请输入异动数量。"));
         QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), 0);
@@ -192,7 +195,12 @@ private slots:
         QCOMPARE(form->Edit_PIN_MING->text(), QString("T名"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
         form->Edit_SHU_LIANG->setText("1");
+        // End moves the caret in the box; Insert saves.
+        form->Edit_SHU_LIANG->setCursorPosition(0);
         QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_End);
+        QCOMPARE(form->Edit_SHU_LIANG->cursorPosition(), 1);
+        QCOMPARE(f.stockOf(item), Money("4"));
+        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_Insert);
         QCOMPARE(f.stockOf(item), Money("3"));
         QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select JIN_E from YI_DONG_BIAO")), Money("3"));
     }

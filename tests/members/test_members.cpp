@@ -511,7 +511,10 @@ private slots:
         leaveBox(w->Edit_Jiao_Fei_Jin_E);
         QCOMPARE(w->Edit_Jiao_Fei_Jin_E->text(), QStringLiteral("0.00"));
         w->Edit_Jiao_Fei_Jin_E->setFocus();
+        // End moves the caret in the box; the top-up is on its button.
         QTest::keyClick(w->Edit_Jiao_Fei_Jin_E, Qt::Key_End);
+        QCOMPARE(db->dialogs->messages().size(), 2);
+        QTest::mouseClick(w->BitBtn_Charge, Qt::LeftButton);
         QCOMPARE(db->dialogs->messages(),
                  (QStringList{QStringLiteral("充值卡号不能为空，请重新输入。"), QStringLiteral("会员卡号不存在，请重新输入。"),
                               QStringLiteral("请输入充值金额。")}));

@@ -9,9 +9,14 @@
 #include "platform/report/report_format.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -80,6 +85,7 @@ private slots:
     void textsAndFormatsBelongToTheLoadedTemplate();
     void outputHookReplacesPreviewPrintAndDesign();
     void datasetRowsAsTheGridShowsThem();
+    void previewLeadsWithPrintAndSave();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -519,6 +525,37 @@ void TestReportEngine::datasetRowsAsTheGridShowsThem()
     ds.Close();
     r.setText(QStringLiteral("V"), QStringLiteral("[MING_CHENG]"));
     QCOMPARE(r.prepare().pageTexts(0), QStringList());
+}
+
+// The preview on a 1024 x 768 screen: 打印 and 保存为PDF stand first on the
+// tool bar, captioned and shown, never behind the bar's "»" button.
+void TestReportEngine::previewLeadsWithPrintAndSave()
+{
+    ReportEngine r;
+    QVERIFY(r.loadText(QStringLiteral("report page=A4\nband title height=5\ntext MemoTitle x=0 y=0 w=9 h=5 text=\"a\"")));
+    QStringList shown;
+    QStringList first;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->resize(1024, 740);
+        QCoreApplication::processEvents();
+        if (QToolBar* bar = dialog->findChild<QToolBar*>()) {
+            for (QAction* a : bar->actions()) {
+                QWidget* b = bar->widgetForAction(a);
+                if (first.size() < 2 && !a->isSeparator()) first << a->text();
+                if (b && b->isVisible() && !a->text().isEmpty()) shown << a->text();
+            }
+            for (QAction* a : bar->actions())
+                if (a->text() == QStringLiteral("打印") || a->text() == QStringLiteral("保存为PDF"))
+                    if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                        if (b->toolButtonStyle() != Qt::ToolButtonTextBesideIcon) shown.removeAll(a->text());
+        }
+        dialog->reject();
+    });
+    r.preview();
+    QCOMPARE(first, (QStringList{"打印", "保存为PDF"}));
+    QVERIFY2(shown.contains(QStringLiteral("打印")) && shown.contains(QStringLiteral("保存为PDF")), qPrintable(shown.join(',')));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -402,7 +402,9 @@ void TestStartup::changedTitleRenamesDesktopShortcut()
     QVERIFY(f.start());
     QCOMPARE(QDir(f.desktop.path()).entryList(QDir::Files), after);
     QCOMPARE(f.main->windowTitle(), title);
-    QVERIFY(Status_Default_Text.startsWith(title + QStringLiteral("收银系统，")));
+    // A title that already ends in "收银系统" is not followed by the words again.
+    const QString named = title.endsWith(QStringLiteral("收银系统")) ? title : title + QStringLiteral("收银系统");
+    QVERIFY2(Status_Default_Text.startsWith(named + QStringLiteral("，")), qPrintable(Status_Default_Text));
 }
 
 void TestStartup::autoStartOpensTheSalesWindow_data()

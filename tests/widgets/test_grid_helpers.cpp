@@ -4,11 +4,14 @@
 #include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/user_input.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -58,6 +61,15 @@ struct ListWindow {
     }
 };
 
+// Shows a window offscreen as the active one, so that the mouse and keys reach it.
+bool Show_Window(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w);
+}
+
 Qt::Alignment hAlign(const TField* f) { return f->Alignment() & Qt::AlignHorizontal_Mask; }
 Qt::Alignment hTitle(const TField* f) { return f->TitleAlignment() & Qt::AlignHorizontal_Mask; }
 
@@ -68,6 +80,7 @@ class TestGridHelpers : public QObject {
 private slots:
     void initTestCase();
     void layoutRoundTrip();
+    void layoutKeepsOnlyWhatTheUserSet();
     void layoutSavedOnlyWhenAllowed_data();
     void layoutSavedOnlyWhenAllowed();
     void layoutDefaultsShareTheMainWindowWidth_data();
@@ -79,6 +92,8 @@ private slots:
     void numericKeyFilter_data();
     void numericKeyFilter();
     void installedKeyFilterDropsKeys();
+    void amountBoxTakesWhatIsTyped();
+    void editingKeysStayWithTextBoxes();
     void moveFocusOnKey();
     void colorOnEnter_data();
     void colorOnEnter();
@@ -118,10 +133,20 @@ void TestGridHelpers::layoutRoundTrip()
     w.ds.FieldByName("JIN_E")->SetDisplayLabel("金额");
     w.grid->SetColumnVisible(4, false);
     w.grid->SetColumnWidth(0, 40);
-    w.grid->SetColumnWidth(1, 150);
-    w.grid->SetColumnWidth(2, 90);
+    w.grid->SetColumnWidth(1, 100);
+    w.grid->SetColumnWidth(2, 60);
     w.grid->SetColumnWidth(3, 70);
-    w.grid->SetColumnWidth(4, 120);      // a hidden column keeps its width
+    w.grid->SetColumnWidth(4, 120);
+    w.form.resize(800, 300);
+    w.grid->resize(780, 280);
+    QVERIFY(Show_Window(&w.form));
+    // The user widens two columns; the others keep the widths the program gave them.
+    Drag_Column_Width(w.grid, 1, 150);
+    Drag_Column_Width(w.grid, 2, 90);
+    QCOMPARE(w.grid->ColumnWidth(1), 150);
+    QCOMPARE(w.grid->ColumnWidth(2), 90);
+    QVERIFY(w.grid->Column_Width_Set_By_User(1));
+    QVERIFY(!w.grid->Column_Width_Set_By_User(3));
     Save_Grid_Layout(w.grid);
     QVERIFY(QFile::exists(Grid_Layout_File(w.grid)));
     TIniFile ini(Grid_Layout_File(w.grid));
@@ -130,26 +155,66 @@ void TestGridHelpers::layoutRoundTrip()
     QCOMPARE(ini.ReadString("form_items.DBGrid_Items.Visible", "4", ""), QString("0"));
     QCOMPARE(ini.ReadString("form_items.DBGrid_Items.Visible", "3", ""), QString("1"));
     QCOMPARE(ini.ReadInteger("form_items.DBGrid_Items.Width", "1", 0), 150);
-    QCOMPARE(ini.ReadInteger("form_items.DBGrid_Items.Width", "4", 0), 120);
+    QCOMPARE(ini.ReadInteger("form_items.DBGrid_Items.Width", "2", 0), 90);
+    for (const char* set : {"0", "3", "4"})
+        QVERIFY2(!ini.ValueExists("form_items.DBGrid_Items.Width", set), set);   // the program's widths are not stored
 
-    // A fresh window of the same name gets the layout back.
+    // A fresh window of the same name gets the layout back; a column without
+    // a stored width keeps the width its window gives it.
     ListWindow again;
+    again.grid->SetColumnWidth(0, 44);
+    again.grid->SetColumnWidth(3, 66);
     Load_Grid_Layout(again.grid);
     QCOMPARE(again.grid->ColumnTitle(1), QString("条码"));
     QCOMPARE(again.grid->ColumnTitle(2), QString("金额"));
     QVERIFY(!again.grid->ColumnVisible(4));
     QVERIFY(again.grid->isColumnHidden(4));
-    QCOMPARE(again.grid->ColumnWidth(0), 40);
+    QCOMPARE(again.grid->ColumnWidth(0), 44);
     QCOMPARE(again.grid->ColumnWidth(1), 150);
     QCOMPARE(again.grid->ColumnWidth(2), 90);
-    QCOMPARE(again.grid->ColumnWidth(3), 70);
-    QCOMPARE(again.grid->ColumnWidth(4), 120);
+    QCOMPARE(again.grid->ColumnWidth(3), 66);
     // Alignment rules apply whether or not a width was stored.
     QCOMPARE(hAlign(again.ds.Fields(0)), Qt::AlignHCenter);
     QCOMPARE(hTitle(again.ds.Fields(0)), Qt::AlignHCenter);
     QCOMPARE(hAlign(again.ds.Fields(2)), Qt::AlignRight);
     QCOMPARE(hTitle(again.ds.Fields(3)), Qt::AlignRight);
     QCOMPARE(hTitle(again.ds.Fields(1)), Qt::AlignLeft);
+}
+
+// A grid the program lays out, shown or never shown (its columns cut to the
+// share of a viewport that has no size yet), stores no width; a title that is
+// only the column's name never comes back over the window's caption.
+void TestGridHelpers::layoutKeepsOnlyWhatTheUserSet()
+{
+    ProgramFolderFixture f(false);
+    EnvScope env(true, 1000, 1000);
+    {
+        ListWindow hidden;
+        Setup_Grid_Columns(hidden.grid, {{"TIAO_MA", "条码", 0.4}, {"JIN_E", "金额", 0.3}}, false);
+        QVERIFY(hidden.grid->ColumnWidth(1) < 60);            // a share of a viewport never laid out
+        Save_Grid_Layout(hidden.grid);
+        QVERIFY(!QFile::exists(Grid_Layout_File(hidden.grid)));
+    }
+    {
+        ListWindow shown;
+        shown.form.resize(800, 300);
+        shown.grid->resize(780, 280);
+        QVERIFY(Show_Window(&shown.form));
+        Setup_Grid_Columns(shown.grid, {{"TIAO_MA", "条码", 0.4}, {"JIN_E", "金额", 0.3}}, false);
+        Save_Grid_Layout(shown.grid);
+        QVERIFY(!QFile::exists(Grid_Layout_File(shown.grid)));
+    }
+    {
+        TIniFile ini(Grid_Layout_File(ListWindow().grid));
+        ini.WriteString("form_items.DBGrid_Items.DisplayLabel", "1", "TIAO_MA");
+        ini.WriteString("form_items.DBGrid_Items.DisplayLabel", "2", "");
+    }
+    ListWindow w;
+    w.ds.FieldByName("TIAO_MA")->SetDisplayLabel("条码");
+    w.ds.FieldByName("JIN_E")->SetDisplayLabel("金额");
+    Load_Grid_Layout(w.grid);
+    QCOMPARE(w.grid->ColumnTitle(1), QString("条码"));
+    QCOMPARE(w.grid->ColumnTitle(2), QString("金额"));
 }
 
 void TestGridHelpers::layoutSavedOnlyWhenAllowed_data()
@@ -174,6 +239,10 @@ void TestGridHelpers::layoutSavedOnlyWhenAllowed()
     ProgramFolderFixture f(false);
     EnvScope env(remembered, mainWidth, 1000);
     ListWindow w;
+    w.form.resize(600, 300);
+    w.grid->resize(580, 280);
+    QVERIFY(Show_Window(&w.form));
+    Drag_Column_Width(w.grid, 1, 130);
     if (!open) w.ds.Close();
     Save_Grid_Layout(w.grid);
     QCOMPARE(QFile::exists(Grid_Layout_File(w.grid)), saved);
@@ -219,8 +288,12 @@ void TestGridHelpers::layoutNotLoadedOnNarrowWindowOrWithoutFile()
     {
         EnvScope env(true, 1000, 1000);
         ListWindow w;
-        w.grid->SetColumnWidth(1, 77);
+        w.form.resize(600, 300);
+        w.grid->resize(580, 280);
+        QVERIFY(Show_Window(&w.form));
+        Drag_Column_Width(w.grid, 1, 77);
         Save_Grid_Layout(w.grid);
+        QVERIFY(QFile::exists(Grid_Layout_File(w.grid)));
     }
     EnvScope env(true, 800, 1000);
     ListWindow narrow;
@@ -245,6 +318,10 @@ void TestGridHelpers::savingSwallowsErrors()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ListWindow w;
+    w.form.resize(600, 300);
+    w.grid->resize(580, 280);
+    QVERIFY(Show_Window(&w.form));
+    Drag_Column_Width(w.grid, 1, 130);
     Save_Grid_Layout(w.grid);                                // no exception
     QVERIFY(!QFile::exists(f.path() + "/Privates/form_items.DBGrid_Items.ini"));
 }
@@ -338,6 +415,116 @@ void TestGridHelpers::installedKeyFilterDropsKeys()
     QCOMPARE(e.text(), QString("-"));                       // replacing the whole text
 }
 
+// An amount box as the user meets it: a click or a Tab selects its whole
+// text, so "1.80" typed over "0.00" gives 1.80; Ctrl+A, the arrows, Delete
+// and the keypad's point edit as everywhere; a zero the program put there
+// gives way wherever the caret stands; a paste takes a number only.
+void TestGridHelpers::amountBoxTakesWhatIsTyped()
+{
+    EnvScope env(false, 1000, 1000);
+    QWidget form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* other = new QLineEdit(&form);
+    auto* price = new QLineEdit(&form);
+    lay->addWidget(other);
+    lay->addWidget(price);
+    Install_Numeric_Key_Filter(price);
+    price->setText("0.00");
+    QVERIFY(Show_Window(&form));
+
+    // A click at the very start of the text.
+    other->setFocus();
+    QTest::mouseClick(price, Qt::LeftButton, Qt::NoModifier, QPoint(3, price->height() / 2));
+    QTRY_COMPARE(price->selectedText(), QString("0.00"));
+    QTest::keyClicks(price, "1.80");
+    QCOMPARE(price->text(), QString("1.80"));
+
+    // Tab into it: the whole value again.
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), price);
+    QCOMPARE(price->selectedText(), QString("1.80"));
+    QTest::keyClicks(price, "2");
+    QCOMPARE(price->text(), QString("2"));
+
+    // Ctrl+A, the arrows, Backspace and Delete edit the text.
+    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(price->selectedText(), QString("2"));
+    QTest::keyClicks(price, "12.5");
+    QTest::keyClick(price, Qt::Key_Left);
+    QTest::keyClick(price, Qt::Key_Backspace);                  // the point
+    QCOMPARE(price->text(), QString("125"));
+    QTest::keyClick(price, Qt::Key_Home);
+    QTest::keyClick(price, Qt::Key_Delete);
+    QCOMPARE(price->text(), QString("25"));
+    QTest::keyClick(price, Qt::Key_End);
+    QTest::keyClick(price, Qt::Key_Period, Qt::KeypadModifier);   // the keypad's separator
+    QTest::keyClick(price, Qt::Key_5, Qt::KeypadModifier);
+    QCOMPARE(price->text(), QString("25.5"));
+    QTest::keyClick(price, Qt::Key_Comma, Qt::KeypadModifier);    // a second point: nothing
+    QCOMPARE(price->text(), QString("25.5"));
+
+    // A zero the program shows gives way, caret after it or before it.
+    price->setText("0.00");
+    price->setCursorPosition(4);
+    QTest::keyClicks(price, "200");
+    QCOMPARE(price->text(), QString("200"));
+    price->setText("0.00");
+    price->setCursorPosition(0);
+    QTest::keyClicks(price, "1.80");
+    QCOMPARE(price->text(), QString("1.80"));
+    // A zero the user typed stays: 0.05 is 0.05.
+    price->clear();
+    QTest::keyClicks(price, "0.05");
+    QCOMPARE(price->text(), QString("0.05"));
+
+    // A paste takes a plain number only.
+    QApplication::clipboard()->setText(" 3.25 ");
+    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(price->text(), QString("3.25"));
+    QApplication::clipboard()->setText("3,25元");
+    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(price->text(), QString("3.25"));
+}
+
+// Home and End keep their editing meaning in a text box that holds text,
+// whatever a window binds to them; elsewhere the window's command runs.
+void TestGridHelpers::editingKeysStayWithTextBoxes()
+{
+    QWidget form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* filled = new QLineEdit("12.50", &form);
+    auto* empty = new QLineEdit(&form);
+    auto* shown = new QLineEdit("x", &form);
+    shown->setReadOnly(true);
+    auto* combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->setEditText("abc");
+    auto* button = new QPushButton("OK", &form);
+    for (QWidget* w : {static_cast<QWidget*>(filled), static_cast<QWidget*>(empty), static_cast<QWidget*>(shown),
+                       static_cast<QWidget*>(combo), static_cast<QWidget*>(button)})
+        lay->addWidget(w);
+    QVERIFY(Show_Window(&form));
+    auto keeps = [](QWidget* focus, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        focus->setFocus();
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        return Text_Box_Keeps_Key(&e);
+    };
+    QVERIFY(keeps(filled, Qt::Key_End));
+    QVERIFY(keeps(filled, Qt::Key_Home, Qt::ShiftModifier));
+    QVERIFY(keeps(filled, Qt::Key_Delete));
+    QVERIFY(keeps(filled, Qt::Key_Insert, Qt::ShiftModifier));
+    QVERIFY(!keeps(filled, Qt::Key_Insert));
+    QVERIFY(!keeps(filled, Qt::Key_Escape));
+    QVERIFY(!keeps(filled, Qt::Key_F1));
+    QVERIFY(keeps(combo, Qt::Key_End));
+    QVERIFY(!keeps(empty, Qt::Key_End));
+    QVERIFY(!keeps(shown, Qt::Key_End));
+    QVERIFY(!keeps(button, Qt::Key_End));
+}
+
 void TestGridHelpers::moveFocusOnKey()
 {
     QWidget form;
@@ -367,8 +554,11 @@ void TestGridHelpers::moveFocusOnKey()
     QCOMPARE(QApplication::focusWidget(), combo);
     Move_Focus_On_Key(&form, Qt::Key_Down, true);            // a combo keeps its arrow keys
     QCOMPARE(QApplication::focusWidget(), combo);
-    Move_Focus_On_Key(&form, Qt::Key_Return, true);          // but Enter moves on
-    QCOMPARE(QApplication::focusWidget(), button);
+    Move_Focus_On_Key(&form, Qt::Key_Return, true);          // but Enter moves on, past the button
+    QCOMPARE(QApplication::focusWidget(), e3);
+    Move_Focus_On_Key(&form, Qt::Key_Return, true);          // from the last box to the first
+    QCOMPARE(QApplication::focusWidget(), e1);
+    button->setFocus();
     Move_Focus_On_Key(&form, Qt::Key_Return, true);          // Enter stays on a button
     QCOMPARE(QApplication::focusWidget(), button);
     Move_Focus_On_Key(&form, Qt::Key_Down, true);

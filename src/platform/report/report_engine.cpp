@@ -18,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -303,8 +304,24 @@ void ReportEngine::preview(QWidget* parent)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter* target) { paintOnPrinter(*target); });
     if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
-        bar->addSeparator();
-        QAction* save = bar->addAction(QStringLiteral("保存为PDF"));
+        // Printing and saving lead the tool bar, captioned: on a narrow
+        // screen the bar's last buttons go behind its "»" button.
+        QAction* first = bar->actions().value(0);
+        QAction* print = bar->actions().isEmpty() ? nullptr : bar->actions().last();
+        QAction* save = new QAction(QStringLiteral("保存为PDF"), bar);
+        if (print && first && print != first) {
+            bar->removeAction(print);
+            bar->insertAction(first, print);
+            print->setText(QStringLiteral("打印"));
+            bar->insertAction(first, save);
+            bar->insertSeparator(first);
+            for (QAction* a : {print, save})
+                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        } else {
+            bar->addSeparator();
+            bar->addAction(save);
+        }
         QObject::connect(save, &QAction::triggered, &dialog, [this, &dialog] {
             QString base = m_path.isEmpty() ? QStringLiteral("report") : QFileInfo(m_path).completeBaseName();
             const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))

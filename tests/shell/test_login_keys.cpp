@@ -1,0 +1,159 @@
+// The login window at the keyboard: Home and End show the pages their tabs
+// name, from the boxes too; typing the login's keys on the connection page
+// ("F2 907 Enter") never stores a database path that is no path.
+#include "shell/connection_settings.h"
+#include "shell/unit_login.h"
+
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/session.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+#include "support/user_input.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+struct LoginWindow {
+    ProgramFolderFixture folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Tform_login> login;
+    LoginWindow()
+    {
+        Current_Employee_Code.clear();
+        Login_Abandoned = false;
+        login = std::make_unique<Tform_login>();
+        login->show();
+        login->activateWindow();
+        QApplication::setActiveWindow(login.get());
+    }
+    ~LoginWindow()
+    {
+        login.reset();
+        Current_Employee_Code.clear();
+    }
+    bool onUserPage() const { return login->PageControl1->currentWidget() == login->TabSheet_User; }
+    QString storedFile() const
+    {
+        return TIniFile(Connection_File_Path()).ReadString(QStringLiteral("Connection"), QStringLiteral("File"),
+                                                           QStringLiteral("<none>"));
+    }
+};
+
+} // namespace
+
+class TestLoginKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void homeAndEndShowTheirPages();
+    void databasePathMustBeAPath_data();
+    void databasePathMustBeAPath();
+    void loginKeysOnTheConnectionPage();
+};
+
+void TestLoginKeys::homeAndEndShowTheirPages()
+{
+    LoginWindow f;
+    Tform_login* l = f.login.get();
+    QVERIFY(QTest::qWaitForWindowActive(l));
+    QVERIFY(f.onUserPage());
+    QCOMPARE(QApplication::focusWidget(), l->Edit_Login_Password);
+    Press_Key(Qt::Key_End);                       // "连接信息(End)", from the password box
+    QVERIFY(!f.onUserPage());
+    QCOMPARE(QApplication::focusWidget(), l->Edit_Ip_Address);
+    // On the page End names, End moves the caret of the box.
+    l->Edit_Database_File->setFocus(Qt::ShortcutFocusReason);
+    l->Edit_Database_File->setCursorPosition(0);
+    Press_Key(Qt::Key_End);
+    QVERIFY(!f.onUserPage());
+    QCOMPARE(l->Edit_Database_File->cursorPosition(), l->Edit_Database_File->text().size());
+    Press_Key(Qt::Key_Home);                      // "用户信息(Home)"
+    QVERIFY(f.onUserPage());
+    QCOMPARE(QApplication::focusWidget(), l->Edit_Login_Password);
+    Type_Text(QStringLiteral("90"));
+    Press_Key(Qt::Key_Home);
+    QVERIFY(f.onUserPage());
+    QCOMPARE(l->Edit_Login_Password->cursorPosition(), 0);
+    Type_Text(QStringLiteral("7"));
+    QCOMPARE(l->Edit_Login_Password->text(), QStringLiteral("790"));
+}
+
+void TestLoginKeys::databasePathMustBeAPath_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("this machine, a number") << "" << "907" << true;
+    QTest::newRow("this machine, a bare name") << "" << "data.db" << true;
+    QTest::newRow("this machine, a folder") << "" << "/srv/shop/" << true;
+    QTest::newRow("this machine, a whole path") << "" << "/srv/shop/data.db" << false;
+    QTest::newRow("a server, a number") << "10.0.0.5" << "907" << true;
+    QTest::newRow("a server, a path") << "10.0.0.5" << "/srv/shop/data.db" << false;
+    QTest::newRow("a server, a Windows path") << "10.0.0.5" << "D:\\shop\\data.db" << false;
+}
+
+void TestLoginKeys::databasePathMustBeAPath()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QCOMPARE(!Is_Database_Path(typed, !address.isEmpty()), refused);
+    LoginWindow f;
+    Tform_login* l = f.login.get();
+    QVERIFY(QTest::qWaitForWindowActive(l));
+    const QString before = l->Edit_Database_File->text();
+    Write_Connection_File({QString(), QStringLiteral("3050"), before});
+    l->Edit_Ip_Address->setText(address);
+    l->Show_Server_Page();
+    l->Edit_Database_File->setFocus(Qt::ShortcutFocusReason);
+    l->Edit_Database_File->selectAll();
+    Type_Text(typed);
+    Press_Key(Qt::Key_Tab);                      // the box is left
+    if (refused) {
+        QCOMPARE(f.dialogs.messages(), QStringList{Database_Path_Refusal(typed)});
+        QCOMPARE(l->Edit_Database_File->text(), before);
+        QCOMPARE(QApplication::focusWidget(), l->Edit_Database_File);
+        QCOMPARE(f.storedFile(), before);
+    } else {
+        QCOMPARE(f.dialogs.messages(), QStringList());
+        QCOMPARE(f.storedFile(), typed);
+    }
+}
+
+// "F2 907 Enter" typed on the connection page as on the user page: the
+// path stays, the refusal says why, and OK never tries a database "907".
+void TestLoginKeys::loginKeysOnTheConnectionPage()
+{
+    LoginWindow f;
+    Tform_login* l = f.login.get();
+    QVERIFY(QTest::qWaitForWindowActive(l));
+    const QString before = l->Edit_Database_File->text();
+    Write_Connection_File({QString(), QStringLiteral("3050"), before});
+    l->Edit_Ip_Address->setText(QStringLiteral("10.0.0.5"));
+    l->Show_Server_Page();
+    Press_Key(Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), l->Edit_Database_File);
+    Type_Text(QStringLiteral("907"));
+    Press_Key(Qt::Key_Return);
+    QCOMPARE(f.dialogs.messages(), QStringList{Database_Path_Refusal(QStringLiteral("907"))});
+    QCOMPARE(l->Edit_Database_File->text(), before);
+    QCOMPARE(f.storedFile(), before);
+
+    // Typed again and OK pressed while the box still has the focus (the
+    // password box's Enter does the same): refused before any connection.
+    l->Edit_Database_File->setText(QStringLiteral("907"));
+    l->BitBtn_OKClick();
+    QCOMPARE(f.dialogs.messages().size(), 2);
+    QCOMPARE(f.dialogs.messages().last(), Database_Path_Refusal(QStringLiteral("907")));
+    QVERIFY(!l->Login_Succeeded);
+    QCOMPARE(l->Edit_Database_File->text(), before);
+    QCOMPARE(f.storedFile(), before);
+}
+
+QTEST_MAIN(TestLoginKeys)
+#include "test_login_keys.moc"

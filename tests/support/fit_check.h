@@ -1,0 +1,159 @@
+#pragma once
+// Whether a window shows every control whole at its size: each shown control
+// lies inside the window, each box shows its whole value (line edits, date
+// and number boxes, combo boxes), each one-line label its whole text, each
+// button and tick its whole caption. The faults come back as readable lines
+// for a QVERIFY2.
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QHeaderView>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QWidget>
+
+namespace fit_check_detail {
+
+inline QString describe(const QWidget* c, const QWidget* window)
+{
+    const QPoint at = c->mapTo(window, QPoint(0, 0));
+    return (c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName())
+           + QStringLiteral(" (%1,%2 %3x%4)").arg(at.x()).arg(at.y()).arg(c->width()).arg(c->height());
+}
+
+// The width a line edit has for its text.
+inline int lineEditRoom(const QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    return r.width() - 4;   // the line edit's own margin of 2 pixels on each side
+}
+
+inline QString plain(const QLabel* l)
+{
+    if (l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text()))) {
+        // A label with a buddy shows its "&" as the underline of the next letter.
+        if (!l->buddy()) return l->text();
+        QString shown = l->text();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i] == QLatin1Char('&')) shown.remove(i, 1);
+        return shown;
+    }
+    QTextDocument d;
+    d.setHtml(l->text());
+    return d.toPlainText();
+}
+
+} // namespace fit_check_detail
+
+// The faults of the window as it is laid out now.
+inline QStringList Cut_Controls(const QWidget* window)
+{
+    using namespace fit_check_detail;
+    QStringList faults;
+    auto shown = [window](const QWidget* c) { return c->isVisibleTo(window) && !c->isWindow() && c->width() > 0; };
+    for (const QWidget* c : window->findChildren<QWidget*>()) {
+        if (!shown(c)) continue;
+        // The parts of a box are checked with the box.
+        const QWidget* p = c->parentWidget();
+        bool part = false;
+        for (; p && p != window; p = p->parentWidget())
+            if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)) part = true;
+        if (part) continue;
+        const QRect place(c->mapTo(window, QPoint(0, 0)), c->size());
+        if (!window->rect().contains(place)) {
+            faults << QStringLiteral("outside the window: ") + describe(c, window);
+            continue;
+        }
+        const QFontMetrics fm = c->fontMetrics();
+        if (auto* e = qobject_cast<const QLineEdit*>(c)) {
+            if (fm.horizontalAdvance(e->displayText()) > lineEditRoom(e))
+                faults << QStringLiteral("box cuts \"%1\": ").arg(e->displayText()) + describe(c, window);
+        } else if (auto* s = qobject_cast<const QAbstractSpinBox*>(c)) {
+            const QLineEdit* inner = s->findChild<QLineEdit*>();
+            if (inner && fm.horizontalAdvance(s->text()) > inner->width() - 4)
+                faults << QStringLiteral("box cuts \"%1\": ").arg(s->text()) + describe(c, window);
+        } else if (auto* b = qobject_cast<const QComboBox*>(c)) {
+            int room = 0;
+            if (b->lineEdit()) {
+                room = lineEditRoom(b->lineEdit());
+            } else {
+                QStyleOptionComboBox opt;
+                opt.initFrom(b);
+                opt.rect = b->rect();
+                opt.editable = false;
+                opt.frame = b->hasFrame();
+                room = b->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, b).width() - 4;
+            }
+            if (fm.horizontalAdvance(b->currentText()) > room)
+                faults << QStringLiteral("box cuts \"%1\": ").arg(b->currentText()) + describe(c, window);
+        } else if (auto* l = qobject_cast<const QLabel*>(c)) {
+            if (!l->pixmap().isNull()) continue;
+            if (l->wordWrap()) {
+                if (l->heightForWidth(l->width()) > l->height())
+                    faults << QStringLiteral("label cuts \"%1\": ").arg(plain(l)) + describe(c, window);
+                continue;
+            }
+            const QString text = plain(l);
+            int room = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
+            // A label that draws a long text whole in smaller type: at most a fifth smaller.
+            if (l->property("smallerTypeWhenLong").toBool()) room = room * 5 / 4;
+            const QSize needed = fm.size(0, text);
+            if (needed.width() > room || (text.contains(QLatin1Char('\n')) && needed.height() > l->contentsRect().height()))
+                faults << QStringLiteral("label cuts \"%1\": ").arg(text) + describe(c, window);
+        } else if (auto* t = qobject_cast<const QCheckBox*>(c)) {
+            if (t->sizeHint().width() > t->width())
+                faults << QStringLiteral("tick cuts \"%1\": ").arg(t->text()) + describe(c, window);
+        } else if (auto* r = qobject_cast<const QRadioButton*>(c)) {
+            if (r->sizeHint().width() > r->width())
+                faults << QStringLiteral("choice cuts \"%1\": ").arg(r->text()) + describe(c, window);
+        } else if (auto* pb = qobject_cast<const QPushButton*>(c)) {
+            const int frame = pb->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pb);
+            const int caption = fm.horizontalAdvance(QString(pb->text()).remove(QLatin1Char('&')));
+            if (pb->width() < caption + 2 * frame)
+                faults << QStringLiteral("button cuts \"%1\": ").arg(pb->text()) + describe(c, window);
+        }
+    }
+    return faults;
+}
+
+// The shown columns of the window's grids whose title is a column name
+// ("JI_FEN") where the user should read a caption.
+inline QStringList Raw_Column_Titles(const QWidget* window)
+{
+    static const QRegularExpression columnName(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$|^[A-Z]{2,}$"));
+    QStringList faults;
+    for (const QTableView* grid : window->findChildren<QTableView*>()) {
+        if (!grid->isVisibleTo(window) || !grid->model()) continue;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c) || grid->horizontalHeader()->isSectionHidden(c)) continue;
+            const QString title = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (columnName.match(title).hasMatch())
+                faults << QStringLiteral("column title \"%1\": ").arg(title) + fit_check_detail::describe(grid, window);
+        }
+    }
+    return faults;
+}
+
+// Saves a picture of the window when CORVANE_SCREENSHOTS is set (to look at).
+inline void Save_Screenshot(QWidget* window, const QString& name)
+{
+    if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS"))
+        window->grab().save(QDir::temp().filePath(name + QStringLiteral(".png")));
+}
