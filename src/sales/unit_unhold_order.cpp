@@ -56,8 +56,12 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
     BitBtn_Empty_Records = Make<QPushButton>(this, "BitBtn_Empty_Records", QStringLiteral("删除所有(F8)"));
     BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定(Enter)"));
     BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
-    BitBtn_OK->setAutoDefault(false);
-    BitBtn_Cancel->setAutoDefault(false);
+    // Enter takes the order back (the key preview clicks 确定): that button
+    // is drawn as the default one, never a delete button.
+    for (QPushButton* b : {BitBtn_Delete_Order, BitBtn_Empty_Order, BitBtn_Delete_Record, BitBtn_Empty_Records, BitBtn_OK,
+                           BitBtn_Cancel})
+        b->setAutoDefault(false);
+    BitBtn_OK->setDefault(true);
 
     auto* top = new QGridLayout;
     top->addWidget(Label1, 0, 0);

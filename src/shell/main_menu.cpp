@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -332,6 +334,24 @@ bool Tform_main::FormKeyDown(QKeyEvent* event)
     if (!Find_Component(QStringLiteral("Form_home"))) return false;
     TModuleForm* salesForm = Sales_Form();
     Sales_Window_Link* sales = Sales_Window();
+    // A key typed while no control of a module window has the focus (a page
+    // hid the control that had it, a menu or a message closed and gave it to
+    // the window's frame or to nothing) belongs to the window in front, as
+    // if typed in it: Esc there closes that window, never the whole program.
+    QWidget* focus = QApplication::focusWidget();
+    if (MdiArea_Modules && (!focus || focus->window() == this)) {
+        QMdiSubWindow* frame = MdiArea_Modules->currentSubWindow();
+        auto* front = frame ? qobject_cast<TModuleForm*>(frame->widget()) : nullptr;
+        if (front && front != salesForm && front->isVisible() && !(focus && front->isAncestorOf(focus))
+            && front->objectName().compare(QLatin1String("form_home"), Qt::CaseInsensitive) != 0) {
+            front->Bring_Forward();
+            if (front->FormKeyDown(event)) return true;
+            if (event->key() == Qt::Key_Escape) {
+                front->Close_Form();
+                return true;
+            }
+        }
+    }
     switch (event->key()) {
     case Qt::Key_F10: Open_Cash_Drawer_Checked(); return false;
     case Qt::Key_F11: Relogin(); return false;

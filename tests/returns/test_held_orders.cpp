@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -52,6 +53,7 @@ private slots:
     void emptyFileIsNeverDeleted();
     void listNewestFirstAndDeletions();
     void okWithoutOrders();
+    void takeBackOpensOnTheListWithEnterAsOk();
 
 private:
     QString heldFile(const QString& name) { return Held_Order_Path(name); }
@@ -397,6 +399,26 @@ void TestHeldOrders::okWithoutOrders()
         w->BitBtn_OK->click();
     });
     QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("当前没有可取的单。")});
+}
+
+void TestHeldOrders::takeBackOpensOnTheListWithEnterAsOk()
+{
+    ringUp();
+    f.dialogs->answerInput(QStringLiteral("午餐"));
+    QVERIFY(f.form->BitBtn_Hold_OrderClick());
+    takeBack([](Tform_unhold_order* w) {
+        // The cashier lands on the held orders; the button drawn as Enter's is
+        // 确定(Enter), never a delete button.
+        QApplication::setActiveWindow(w);
+        QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->ListBox_Hold_Orders));
+        QVERIFY(w->BitBtn_OK->isDefault());
+        for (QPushButton* b : {w->BitBtn_Delete_Order, w->BitBtn_Empty_Order, w->BitBtn_Delete_Record, w->BitBtn_Empty_Records})
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->text()));
+        QTest::keyClick(w->ListBox_Hold_Orders, Qt::Key_Return);
+    });
+    QCOMPARE(f.lines().RecordCount(), 2);
+    QVERIFY(f.dialogs->questions().isEmpty());
+    QVERIFY(Held_Order_Names().isEmpty());
 }
 
 QTEST_MAIN(TestHeldOrders)

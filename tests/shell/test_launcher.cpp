@@ -5,6 +5,7 @@
 #include "devices/unit_restore.h"
 #include "devices/unit_setups.h"
 #include "core/ini_file.h"
+#include "purchasing/unit_orders.h"
 #include "sales/unit_sales.h"
 #include "shell/unit_employee_records.h"
 #include "shell/unit_employees.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QtTest>
 
@@ -90,6 +92,8 @@ private slots:
     void unknownControlNamesFailLoudly();
     void escClosesAWindowOpenedByItsKey_data();
     void escClosesAWindowOpenedByItsKey();
+    void escClosesTheWindowInFrontWhereverTheFocusIs_data();
+    void escClosesTheWindowInFrontWhereverTheFocusIs();
 
 private:
     std::vector<std::shared_ptr<void>> m_kept;
@@ -665,6 +669,50 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
     QVERIFY(!Find_Module_Form(window));
     QVERIFY(f.main->isVisible());
     QCOMPARE(dialogs.texts(), QStringList());   // neither the exit question nor a refusal
+}
+
+
+void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs_data()
+{
+    // Where the focus is when Esc is pressed on the order list: in its grid
+    // (a click), on the main window's menu bar (a menu opened and closed),
+    // or nowhere (a message closed and gave it back to no control).
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("grid clicked") << "grid";
+    QTest::newRow("menu bar") << "menu";
+    QTest::newRow("no focus") << "none";
+}
+
+void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
+{
+    QFETCH(QString, focus);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    QApplication::setActiveWindow(f.main);
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    f.main->Open_Home_Form();
+    QTest::keyClick(keyTarget(f.main), Qt::Key_L);
+    QPointer<TModuleForm> w = Find_Module_Form("form_orders");
+    QVERIFY(w);
+    QVERIFY(form_orders);
+    if (focus == "grid") {
+        QWidget* grid = form_orders->DBGrid_JIN_HUO_BIAO_GROUP->viewport();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(40, 40));
+        QVERIFY(focusInside(w));
+    } else if (focus == "menu") {
+        f.main->menuBar()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.main->menuBar()));
+    } else if (QWidget* had = QApplication::focusWidget()) {
+        had->clearFocus();
+        QVERIFY(!QApplication::focusWidget());
+    }
+    QTest::keyClick(keyTarget(f.main), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    Flush_Deleted_Windows();
+    QCOMPARE(dialogs.texts(), QStringList());   // never the exit question
+    QVERIFY(!w);
+    QVERIFY(f.main->isVisible());
 }
 
 QTEST_MAIN(TestLauncher)
