@@ -338,7 +338,13 @@ void Setup_Grid_Columns(TDBGrid* grid, const QList<GridColumnSetup>& columns, bo
             if (!f) continue;
             if (!c.caption.isEmpty()) f->SetDisplayLabel(c.caption);
             if (c.width > 1) grid->SetColumnWidth(f->Index(), int(std::lround(c.width)));
-            else if (c.width > 0) grid->SetColumnWidth(f->Index(), int(std::lround(c.width * viewWidth)));
+            else if (c.width > 0) {
+                int width = int(std::lround(c.width * viewWidth));
+                // A barcode column's share never cuts a 13-digit barcode on a small screen.
+                if (c.field.compare(QLatin1String("TIAO_MA"), Qt::CaseInsensitive) == 0)
+                    width = std::max(width, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 10);
+                grid->SetColumnWidth(f->Index(), width);
+            }
             if (c.alignment) grid->SetColumnAlignment(f->Index(), c.alignment, true);
             if (!c.displayFormat.isEmpty()) f->SetDisplayFormat(c.displayFormat);
         }

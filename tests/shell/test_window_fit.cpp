@@ -65,7 +65,7 @@ private:
             QVERIFY2(w, o.name);
             QCoreApplication::processEvents();
             Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(o.name)));
-            for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w))
+            for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w))
                 faults << QLatin1String(o.name) + QStringLiteral(": ") + fault;
         }
         for (TModuleForm* w : Open_Module_Forms())

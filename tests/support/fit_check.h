@@ -4,6 +4,7 @@
 // and number boxes, combo boxes), each one-line label its whole text, each
 // button and tick its whole caption. The faults come back as readable lines
 // for a QVERIFY2.
+#include <algorithm>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,6 +147,30 @@ inline QStringList Raw_Column_Titles(const QWidget* window)
             const QString title = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             if (columnName.match(title).hasMatch())
                 faults << QStringLiteral("column title \"%1\": ").arg(title) + fit_check_detail::describe(grid, window);
+        }
+    }
+    return faults;
+}
+
+// The shown barcode cells ("条码" columns) of the window's grids that are too
+// narrow for their barcode: a cashier reads the whole code.
+inline QStringList Cut_Barcode_Cells(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTableView* grid : window->findChildren<QTableView*>()) {
+        if (!grid->isVisibleTo(window) || !grid->model()) continue;
+        const QAbstractItemModel* m = grid->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (grid->isColumnHidden(c) || grid->horizontalHeader()->isSectionHidden(c)) continue;
+            if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() != QStringLiteral("条码")) continue;
+            for (int r = 0; r < std::min(m->rowCount(), 20); ++r) {
+                const QString code = m->data(m->index(r, c), Qt::DisplayRole).toString();
+                // The cell's own margin: 3 pixels each side and the grid line.
+                const int needed = grid->fontMetrics().horizontalAdvance(code) + 7;
+                if (needed > grid->columnWidth(c))
+                    faults << QStringLiteral("barcode \"%1\" cut (%2 of %3 px): ").arg(code).arg(grid->columnWidth(c)).arg(needed)
+                                  + fit_check_detail::describe(grid, window);
+            }
         }
     }
     return faults;

@@ -191,7 +191,9 @@ void TestGridHelpers::layoutKeepsOnlyWhatTheUserSet()
     {
         ListWindow hidden;
         Setup_Grid_Columns(hidden.grid, {{"TIAO_MA", "条码", 0.4}, {"JIN_E", "金额", 0.3}}, false);
-        QVERIFY(hidden.grid->ColumnWidth(1) < 60);            // a share of a viewport never laid out
+        QVERIFY(hidden.grid->ColumnWidth(2) < 60);            // a share of a viewport never laid out
+        // ... but a barcode column never narrower than a 13-digit barcode.
+        QVERIFY(hidden.grid->ColumnWidth(1) > hidden.grid->fontMetrics().horizontalAdvance(QStringLiteral("6901234567891")));
         Save_Grid_Layout(hidden.grid);
         QVERIFY(!QFile::exists(Grid_Layout_File(hidden.grid)));
     }
