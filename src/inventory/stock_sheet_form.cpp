@@ -831,11 +831,15 @@ void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QStr
     const bool row = q.next();
     int at = 0;
     for (const Stock_List_Box& b : boxes) {
-        Currency value;
+        auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name));
         if (b.kind == Stock_List_Box::Count) {
-            value = Currency::fromInt(row ? q.value(at).toInt() : 0);
+            // A count is a whole number, never a quantity with decimals.
+            if (box) box->setText(QString::number(row ? q.value(at).toLongLong() : 0));
             ++at;
-        } else if (b.kind == Stock_List_Box::Sum) {
+            continue;
+        }
+        Currency value;
+        if (b.kind == Stock_List_Box::Sum) {
             value = row ? Currency::fromVariant(q.value(at)) : Currency();
             ++at;
         } else {
@@ -844,7 +848,7 @@ void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QStr
             value = quantity == Currency() ? Currency() : Currency::fromDouble(amount.toDouble() / quantity.toDouble());
             at += 2;
         }
-        if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name))) box->setText(Format_Money(Quantity_Format, value));
+        if (box) box->setText(Format_Money(Quantity_Format, value));
     }
 }
 
