@@ -1,4 +1,5 @@
 #include "catalogue/unit_item_records.h"
+#include "window_base/window_keys.h"
 
 #include "core/user_texts.h"
 #include "core/csv.h"
@@ -361,16 +362,5 @@ bool Tform_item_records::MenuItem_PrintClick()
 
 bool Tform_item_records::FormKeyDown(QKeyEvent* event)
 {
-    if (event->modifiers() & ~Qt::KeypadModifier) return false;
-    switch (event->key()) {
-    case Qt::Key_F1:
-        return Click_Control(QStringLiteral("BitBtn_Search"));
-    case Qt::Key_Escape:
-        return Click_Control(QStringLiteral("BitBtn_Close"));
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return Move_On_From_Boxes(this, event->key(), {ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode});
-    default:
-        return false;
-    }
+    return Records_Window_Key(this, event, BitBtn_Search, BitBtn_Close, {ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode});
 }

@@ -22,6 +22,51 @@ QString fieldText(const TDataSet& ds, const char* field)
 
 } // namespace
 
+void Set_Sales_Slip_Texts(ReportEngine& report, const Sales_Slip_Texts& slip, const QString& moneyFormat,
+                          const QString& quantityFormat)
+{
+    QString words = QStringLiteral(" 合计(大写)：") + Amount_In_Chinese_Words(slip.total);
+    QString figures = QStringLiteral(" 合计(小写)：") + slip.total;
+    if (!slip.credit.debt.isZero()) {
+        words = QStringLiteral(" 应收: ") + slip.total + QStringLiteral("   已付: ")
+              + Format_Money(Current_Money_Format(), slip.credit.paid);
+        figures = QStringLiteral(" 欠款: ") + Format_Money(Current_Money_Format(), slip.credit.debt);
+    }
+    QList<QPair<const char*, QString>> texts = {
+        {slip.barcodeMemo, QStringLiteral("条码")},
+        {"Memo_PIN_MING", QStringLiteral("品名")},
+        {"Memo_DAN_WEI", QStringLiteral("单位")},
+        {"Memo_GUI_GE", QStringLiteral("规格")},
+        {"Memo_SHOU_JIA", QStringLiteral("单价")},
+        {"Memo_SHU_LIANG", QStringLiteral("数量")},
+        {"Memo_JIN_E", QStringLiteral("金额")},
+        {"Memo_BAI_LIAN", QStringLiteral("白联：财务")},
+        {"Memo_HONG_LIAN", QStringLiteral("红联：客户")},
+        {"Memo_HUANG_LIAN", QStringLiteral("黄联：库房")},
+        {"Memo_CHU_HUO_CANG_KU", QStringLiteral(" 出货门店：") + slip.shop},
+        {"Memo_DAN_JU_BIAN_HAO", QStringLiteral(" 单据编号：") + slip.number},
+        {"Memo_KE_HU_MING_CHENG", QStringLiteral(" 客户名称：") + slip.customer},
+        {"Memo_GONG_HUO_RI_QI", QStringLiteral(" 供货日期：") + slip.date},
+        {"Memo_GONG_HUO_DAN_WEI", QStringLiteral("供货单位：  ")},
+        {"Memo_GONG_HUO_DAN_WEI1", Shop_Name.trimmed()},
+        {"Memo_JING_SHOU_REN", QStringLiteral("经手人：  ")},
+        {"Memo_JING_SHOU_REN1", slip.cashier.trimmed()},
+        {"Memo_DI_ZHI", QStringLiteral("地址：")},
+        {"Memo_DI_ZHI1", Shop_Address.trimmed()},
+        {"Memo_DIAN_HUA", QStringLiteral("电话：")},
+        {"Memo_DIAN_HUA1", Shop_Phone.trimmed()},
+        {"Memo_DA_XIE", words},
+        {"Memo_XIAO_XIE", figures},
+        {"Memo_XIN_XI", Receipt_Message},
+        {"Memo_Title", Shop_Name + QStringLiteral("销售单")},
+    };
+    if (slip.note) texts.append({"Memo_BEI_ZHU", *slip.note});
+    for (const auto& [name, text] : texts) report.setText(QString::fromLatin1(name), text);
+    report.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), quantityFormat);
+    report.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), moneyFormat);
+    report.setNumberFormat(QStringLiteral("Memo_SHOU_JIA_VALUE"), moneyFormat);
+}
+
 bool Print_Sales_Slip(Open_Sale& sale, const Sales_Slip_Totals& totals, std::optional<int> receiptNumber)
 {
     if (Installed_Printer_List().isEmpty()) return false;
@@ -37,53 +82,22 @@ bool Print_Sales_Slip(Open_Sale& sale, const Sales_Slip_Totals& totals, std::opt
     // card, the typed card while none is, the label alone otherwise.
     const QString card = sale.Member_Card_Text();
     const TDataSet* member = sale.Sale_Member(false);
-    QString customer = QStringLiteral(" 客户名称：");
-    if (!card.isEmpty() && member) customer += fieldText(*member, "XING_MING");
-    if (!member) customer += card;
-    QString words = QStringLiteral(" 合计(大写)：") + Amount_In_Chinese_Words(open.totalText);
-    QString figures = QStringLiteral(" 合计(小写)：") + open.totalText;
-    if (!totals.debt.isZero()) {
-        words = QStringLiteral(" 应收: ") + open.totalText + QStringLiteral("   已付: ") + Format_Money(Current_Money_Format(), totals.paid);
-        figures = QStringLiteral(" 欠款: ") + Format_Money(Current_Money_Format(), totals.debt);
-    }
-    QString note;
+    Sales_Slip_Texts slip;
+    if (!card.isEmpty() && member) slip.customer = fieldText(*member, "XING_MING");
+    if (!member) slip.customer = card;
+    slip.barcodeMemo = "Memo_TIAO_MA1";
+    slip.shop = Shop_Name;
+    slip.number = QString::number(number);
+    slip.date = open.saleDateText;
+    slip.cashier = open.cashierText;
+    slip.total = open.totalText;
+    slip.credit = totals;
+    slip.note = QString();
     if (lines.Active() && !lines.IsEmpty()) {
         const QString n = fieldText(lines, "BEI_ZHU");
-        if (!n.trimmed().isEmpty()) note = n;
+        if (!n.trimmed().isEmpty()) slip.note = n;
     }
-    const QList<QPair<const char*, QString>> texts = {
-        {"Memo_TIAO_MA1", QStringLiteral("条码")},
-        {"Memo_PIN_MING", QStringLiteral("品名")},
-        {"Memo_DAN_WEI", QStringLiteral("单位")},
-        {"Memo_GUI_GE", QStringLiteral("规格")},
-        {"Memo_SHOU_JIA", QStringLiteral("单价")},
-        {"Memo_SHU_LIANG", QStringLiteral("数量")},
-        {"Memo_JIN_E", QStringLiteral("金额")},
-        {"Memo_BAI_LIAN", QStringLiteral("白联：财务")},
-        {"Memo_HONG_LIAN", QStringLiteral("红联：客户")},
-        {"Memo_HUANG_LIAN", QStringLiteral("黄联：库房")},
-        {"Memo_CHU_HUO_CANG_KU", QStringLiteral(" 出货门店：") + Shop_Name},
-        {"Memo_DAN_JU_BIAN_HAO", QStringLiteral(" 单据编号：") + QString::number(number)},
-        {"Memo_KE_HU_MING_CHENG", customer},
-        {"Memo_GONG_HUO_RI_QI", QStringLiteral(" 供货日期：") + open.saleDateText},
-        {"Memo_GONG_HUO_DAN_WEI", QStringLiteral("供货单位：  ")},
-        {"Memo_GONG_HUO_DAN_WEI1", Shop_Name.trimmed()},
-        {"Memo_JING_SHOU_REN", QStringLiteral("经手人：  ")},
-        {"Memo_JING_SHOU_REN1", open.cashierText.trimmed()},
-        {"Memo_DI_ZHI", QStringLiteral("地址：")},
-        {"Memo_DI_ZHI1", Shop_Address.trimmed()},
-        {"Memo_DIAN_HUA", QStringLiteral("电话：")},
-        {"Memo_DIAN_HUA1", Shop_Phone.trimmed()},
-        {"Memo_DA_XIE", words},
-        {"Memo_XIAO_XIE", figures},
-        {"Memo_XIN_XI", Receipt_Message},
-        {"Memo_BEI_ZHU", note},
-        {"Memo_Title", Shop_Name + QStringLiteral("销售单")},
-    };
-    for (const auto& [name, text] : texts) frReport1.setText(QString::fromLatin1(name), text);
-    frReport1.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Current_Quantity_Format());
-    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Current_Money_Format());
-    frReport1.setNumberFormat(QStringLiteral("Memo_SHOU_JIA_VALUE"), Current_Money_Format());
+    Set_Sales_Slip_Texts(frReport1, slip, Current_Money_Format(), Current_Quantity_Format());
     if (Print_Order_Without_Preview) frReport1.print();
     else frReport1.preview(QApplication::activeWindow());
     return true;

@@ -6,6 +6,7 @@
 #include "checkout/open_sale.h"
 #include "core/currency.h"
 
+#include <QString>
 #include <optional>
 
 class Tform_payment;
@@ -17,6 +18,26 @@ struct Sales_Slip_Totals {
     Currency paid;
     Currency debt;   // negative; 0 for the plain totals
 };
+
+// What one sales slip says where the slips of the open sale, of a saved
+// receipt and of a day's sale differ; the captions, the copy colours and the
+// shop's name, address, phone and message are the same on each.
+class ReportEngine;
+struct Sales_Slip_Texts {
+    const char* barcodeMemo = "Memo_TIAO_MA";   // the barcode caption's object in the template
+    QString shop;                               // " 出货门店："
+    QString number;                             // " 单据编号："
+    QString customer;                           // " 客户名称："
+    QString date;                               // " 供货日期："
+    QString cashier;                            // "经手人："
+    QString total;                              // the total as shown, in words and in figures
+    Sales_Slip_Totals credit;                   // with a debt, paid and debt take the total's lines
+    std::optional<QString> note;                // Memo_BEI_ZHU, only where the slip has one
+};
+// Sets the texts of a loaded slip template and its number formats (quantity,
+// amount and price).
+void Set_Sales_Slip_Texts(ReportEngine& report, const Sales_Slip_Texts& slip, const QString& moneyFormat,
+                          const QString& quantityFormat);
 
 // Fills and outputs the slip. The slip number is receiptNumber, or the
 // number the next sale will take (S_LIU_SHUI_HAO_ID + 1, not reserved) when

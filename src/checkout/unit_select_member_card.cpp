@@ -3,6 +3,7 @@
 #include "checkout/open_sale.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
+#include "widgets/form_rows.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
@@ -66,14 +67,9 @@ bool Tform_select_member_card::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             Edit_Card_Id->selectAll();
             break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Up || key == Qt::Key_Down) {
-                Move_Focus_On_Key(this, key, false);
-                return true;
-            }
+        case QEvent::KeyPress:
+            if (Up_Down_Moves_Focus(this, event)) return true;
             break;
-        }
         default:
             break;
         }

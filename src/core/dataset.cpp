@@ -115,6 +115,19 @@ QString floatText(double d)
     throw DataSetError(QStringLiteral("“%1”不是字段“%2”的有效值。").arg(v.toString(), f.FieldName()));
 }
 
+// A field's text read as another type: blank reads as the empty value, a
+// text parse (text, &ok) does not take is a conversion error.
+template <typename T, typename Parse>
+T parseFieldText(const TField& f, Parse parse)
+{
+    const QString t = f.AsString().trimmed();
+    if (t.isEmpty()) return T();
+    bool ok = false;
+    T value = parse(t, &ok);
+    if (!ok) conversionError(f, t);
+    return value;
+}
+
 // Compares two canonical values of one field type; nulls first.
 int compareValues(TFieldType type, const QVariant& a, const QVariant& b)
 {
@@ -317,14 +330,7 @@ qint64 TField::AsLargeInt() const
         if (2 * (r < 0 ? -r : r) >= Currency::Scale) q += raw < 0 ? -1 : 1;
         return q;
     }
-    default: {
-        QString t = AsString().trimmed();
-        if (t.isEmpty()) return 0;
-        bool ok = false;
-        qint64 n = t.toLongLong(&ok);
-        if (!ok) conversionError(*this, t);
-        return n;
-    }
+    default: return parseFieldText<qint64>(*this, [](const QString& t, bool* ok) { return t.toLongLong(ok); });
     }
 }
 
@@ -341,14 +347,7 @@ double TField::AsFloat() const
     case TFieldType::Date:
     case TFieldType::DateTime: return toDayNumber(AsDateTime());
     case TFieldType::Time: return v.toTime().msecsSinceStartOfDay() / 86400000.0;
-    default: {
-        QString t = AsString().trimmed();
-        if (t.isEmpty()) return 0.0;
-        bool ok = false;
-        double d = t.toDouble(&ok);
-        if (!ok) conversionError(*this, t);
-        return d;
-    }
+    default: return parseFieldText<double>(*this, [](const QString& t, bool* ok) { return t.toDouble(ok); });
     }
 }
 
@@ -362,14 +361,7 @@ Currency TField::AsCurrency() const
     case TFieldType::LargeInt: return Currency::fromInt(v.toLongLong());
     case TFieldType::Float: return Currency::fromDouble(v.toDouble());
     case TFieldType::Boolean: return Currency::fromInt(v.toBool() ? 1 : 0);
-    default: {
-        QString t = AsString().trimmed();
-        if (t.isEmpty()) return Currency();
-        bool ok = false;
-        Currency c = Currency::fromString(t, &ok);
-        if (!ok) conversionError(*this, t);
-        return c;
-    }
+    default: return parseFieldText<Currency>(*this, [](const QString& t, bool* ok) { return Currency::fromString(t, ok); });
     }
 }
 
@@ -383,14 +375,7 @@ QDateTime TField::AsDateTime() const
     case TFieldType::Time: return QDateTime(QDate(1899, 12, 30), v.toTime());
     case TFieldType::Float:
     case TFieldType::Currency: return fromDayNumber(AsFloat());
-    default: {
-        QString t = AsString().trimmed();
-        if (t.isEmpty()) return QDateTime();
-        bool ok = false;
-        QDateTime d = Parse_Date_Time_Text(t, &ok);
-        if (!ok) conversionError(*this, t);
-        return d;
-    }
+    default: return parseFieldText<QDateTime>(*this, Parse_Date_Time_Text);
     }
 }
 

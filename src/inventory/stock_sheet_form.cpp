@@ -2,6 +2,7 @@
 #include "inventory/stock_sheet_form.h"
 
 #include "inventory/stock_rules.h"
+#include "sales/hit_list_choice.h"
 #include "sales/sale_rules.h"
 #include "window_base/document_entry.h"
 #include "widgets/text_limits.h"
@@ -499,14 +500,30 @@ void TStock_Sheet_Form::BitBtn_Read_BarcodeClick()
     }
 }
 
+void TStock_Sheet_Form::Define_Lines(const char* datasetName, const char* gridName, const char* menuName,
+                                    std::initializer_list<const char*> numbers, std::initializer_list<const char*> texts)
+{
+    Lines->setObjectName(QString::fromLatin1(datasetName));
+    Lines_Grid->setObjectName(QString::fromLatin1(gridName));
+    Lines_Menu->setObjectName(QString::fromLatin1(menuName));
+    auto& d = Lines->FieldDefs;
+    d.Add(QStringLiteral("ID"), ftString, 20);
+    d.Add(QStringLiteral("ID1"), ftString, 20);
+    for (const char* n : {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"}) d.Add(QString::fromLatin1(n), ftString, 250);
+    for (const char* n : numbers) d.Add(QString::fromLatin1(n), ftFloat);
+    for (const char* n : texts) d.Add(QString::fromLatin1(n), ftString, 250);
+    d.Add(QStringLiteral("SHI_JIAN"), ftDateTime);
+    Lines->CreateTable();
+    Lines->Open();
+    Lines_Source->SetDataSet(Lines);
+    Lines_Grid->SetDataSource(Lines_Source);
+}
+
 void TStock_Sheet_Form::ListBox_BarcodesClick()
 {
-    if (ListBox_Barcodes->count() == 0) {
-        ListBox_Barcodes->hide();
-        return;
-    }
-    if (!ListBox_Barcodes->currentItem()) return;
-    Edit_Enter->setText(QStringLiteral("@-") + Hit_List_Id(ListBox_Barcodes->currentItem()->text()));
+    const QString entry = Chosen_Hit_Entry(ListBox_Barcodes);
+    if (entry.isEmpty()) return;
+    Edit_Enter->setText(entry);
     BitBtn_Read_BarcodeClick();
 }
 
@@ -741,18 +758,9 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
         Accumulate_Quantity();
         return true;
     }
-    Document_Page_Keys page;
-    page.entryPage = PageControl1->currentWidget() == TabSheet_Add;
-    page.box = Edit_Enter;
-    page.save = BitBtn_Save;
-    page.savePrint = BitBtn_Save_Print;
-    page.cancel = BitBtn_Cancel;
-    page.close = BitBtn_Close;
-    page.hasLines = !Lines->IsEmpty();
-    page.unsavedQuestion = m_texts.unsavedQuestion;
-    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
-    if (Text_Box_Keeps_Key(e)) return false;
-    return Document_Page_Key(page, e->key());
+    return Document_Page_Key({PageControl1->currentWidget() == TabSheet_Add, Edit_Enter, BitBtn_Save, BitBtn_Save_Print,
+                              BitBtn_Cancel, BitBtn_Close, !Lines->IsEmpty(), m_texts.unsavedQuestion},
+                             e);
 }
 
 bool TStock_Sheet_Form::FormCloseQuery()

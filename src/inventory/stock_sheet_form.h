@@ -230,6 +230,11 @@ protected:
     virtual QList<QPair<QString, QString>> Print_Texts(bool group) const = 0;
     // The text of a summary box of the list page.
     QString Box_Text(const char* name) const;
+    // Names the line dataset, its grid and its pop-up menu, then defines and
+    // opens the lines: ID and ID1, the item texts (TIAO_MA, PIN_MING, DAN_WEI,
+    // GUI_GE, LEI_BIE), the numbers, the further texts and SHI_JIAN.
+    void Define_Lines(const char* datasetName, const char* gridName, const char* menuName,
+                      std::initializer_list<const char*> numbers, std::initializer_list<const char*> texts);
     // Runs visit on every line in order, the grid not repainting meanwhile;
     // the current line stays current.
     void For_Each_Line(const std::function<void()>& visit) const;

@@ -71,26 +71,13 @@ QString Stock_Taking_Options_File() { return Program_Path(QStringLiteral("Privat
 Tform_stock_taking::Tform_stock_taking(QWidget* parent)
     : TStock_Sheet_Form(QStringLiteral("form_stock_taking"), countTexts(), parent)
 {
+    Define_Lines("MemDataset_Stocks", "DBGrid_Stocks", "PopupMenu_DBGrid_Stocks",
+                 {"PAN_DIAN_SHU_LIANG", "KU_CUN_SHU_LIANG", "KU_CUN_CHA_E", "LING_SHOU_JIA", "JIN_E"},
+                 {"HUO_HAO", "PIN_PAI", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "CANG_KU", "BEI_ZHU"});
     MemDataset_Stocks = Lines;
-    MemDataset_Stocks->setObjectName(QStringLiteral("MemDataset_Stocks"));
     Datasource_Stocks = Lines_Source;
     DBGrid_Stocks = Lines_Grid;
-    DBGrid_Stocks->setObjectName(QStringLiteral("DBGrid_Stocks"));
     PopupMenu_DBGrid_Stocks = Lines_Menu;
-    PopupMenu_DBGrid_Stocks->setObjectName(QStringLiteral("PopupMenu_DBGrid_Stocks"));
-    auto& d = MemDataset_Stocks->FieldDefs;
-    d.Add(QStringLiteral("ID"), ftString, 20);
-    d.Add(QStringLiteral("ID1"), ftString, 20);
-    for (const char* n : {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"}) d.Add(QString::fromLatin1(n), ftString, 250);
-    for (const char* n : {"PAN_DIAN_SHU_LIANG", "KU_CUN_SHU_LIANG", "KU_CUN_CHA_E", "LING_SHOU_JIA", "JIN_E"})
-        d.Add(QString::fromLatin1(n), ftFloat);
-    for (const char* n : {"HUO_HAO", "PIN_PAI", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "CANG_KU", "BEI_ZHU"})
-        d.Add(QString::fromLatin1(n), ftString, 250);
-    d.Add(QStringLiteral("SHI_JIAN"), ftDateTime);
-    MemDataset_Stocks->CreateTable();
-    MemDataset_Stocks->Open();
-    Datasource_Stocks->SetDataSet(MemDataset_Stocks);
-    DBGrid_Stocks->SetDataSource(Datasource_Stocks);
 
     BitBtn1 = Make<QPushButton>(TabSheet_Add, "BitBtn1", QStringLiteral("盘数清零(&C)"));
     Header_Grid->addWidget(BitBtn1, 1, 2);

@@ -71,26 +71,12 @@ const QString kAddEntry = QStringLiteral("[ 添加 ]");
 Tform_stock_trans::Tform_stock_trans(QWidget* parent)
     : TStock_Sheet_Form(QStringLiteral("form_stock_trans"), transferTexts(), parent)
 {
+    Define_Lines("MemDataset_Trans", "DBGrid_Trans", "PopupMenu_DBGrid_Trans", {"SHU_LIANG", "DAN_JIA", "JIN_E"},
+                 {"HUO_HAO", "PIN_PAI", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "DIAO_CHU_CANG_KU", "DIAO_RU_CANG_KU", "BEI_ZHU"});
     MemDataset_Trans = Lines;
-    MemDataset_Trans->setObjectName(QStringLiteral("MemDataset_Trans"));
     Datasource_Trans = Lines_Source;
     DBGrid_Trans = Lines_Grid;
-    DBGrid_Trans->setObjectName(QStringLiteral("DBGrid_Trans"));
     PopupMenu_DBGrid_Trans = Lines_Menu;
-    PopupMenu_DBGrid_Trans->setObjectName(QStringLiteral("PopupMenu_DBGrid_Trans"));
-    auto& d = MemDataset_Trans->FieldDefs;
-    d.Add(QStringLiteral("ID"), ftString, 20);
-    d.Add(QStringLiteral("ID1"), ftString, 20);
-    for (const char* n : {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"}) d.Add(QString::fromLatin1(n), ftString, 250);
-    for (const char* n : {"SHU_LIANG", "DAN_JIA", "JIN_E"}) d.Add(QString::fromLatin1(n), ftFloat);
-    for (const char* n : {"HUO_HAO", "PIN_PAI", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "DIAO_CHU_CANG_KU", "DIAO_RU_CANG_KU",
-                          "BEI_ZHU"})
-        d.Add(QString::fromLatin1(n), ftString, 250);
-    d.Add(QStringLiteral("SHI_JIAN"), ftDateTime);
-    MemDataset_Trans->CreateTable();
-    MemDataset_Trans->Open();
-    Datasource_Trans->SetDataSet(MemDataset_Trans);
-    DBGrid_Trans->SetDataSource(Datasource_Trans);
 
     Label_CANG_KU->setText(QStringLiteral("* 调出仓库(&W)："));
     Label_CANG_KU2 = Make<QLabel>(TabSheet_Add, "Label_CANG_KU2", QStringLiteral("* 调入仓库(&V)："));

@@ -14,6 +14,7 @@
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "widgets/form_helpers.h"
+#include "widgets/form_rows.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
@@ -61,24 +62,20 @@ void Tform_members::buildTopUpPage()
     Edit_Jiao_Fei_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Jiao_Fei_Jin_E");
     Edit_Zeng_Song_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Zeng_Song_Jin_E");
     Edit_Bei_Zhu2 = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Bei_Zhu2");
-    stored->addWidget(new QLabel(QStringLiteral("交费金额："), GroupBox_CHU_ZHI_KA), 0, 0);
-    stored->addWidget(Edit_Jiao_Fei_Jin_E, 0, 1);
-    stored->addWidget(new QLabel(QStringLiteral("赠送金额："), GroupBox_CHU_ZHI_KA), 1, 0);
-    stored->addWidget(Edit_Zeng_Song_Jin_E, 1, 1);
-    stored->addWidget(new QLabel(QStringLiteral("备    注："), GroupBox_CHU_ZHI_KA), 2, 0);
-    stored->addWidget(Edit_Bei_Zhu2, 2, 1);
+    Add_Captioned_Rows(GroupBox_CHU_ZHI_KA, stored,
+                       {{QStringLiteral("交费金额："), Edit_Jiao_Fei_Jin_E},
+                        {QStringLiteral("赠送金额："), Edit_Zeng_Song_Jin_E},
+                        {QStringLiteral("备    注："), Edit_Bei_Zhu2}});
 
     GroupBox_JI_CI_KA = Make<QGroupBox>(Panel_Center1, "GroupBox_JI_CI_KA");
     auto* count = new QGridLayout(GroupBox_JI_CI_KA);
     Edit_Jiao_Fei_Jin_E1 = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Jiao_Fei_Jin_E1");
     Edit_Ke_Yong_Ci_Shu = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Ke_Yong_Ci_Shu");
     Edit_Bei_Zhu1 = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Bei_Zhu1");
-    count->addWidget(new QLabel(QStringLiteral("交费金额："), GroupBox_JI_CI_KA), 0, 0);
-    count->addWidget(Edit_Jiao_Fei_Jin_E1, 0, 1);
-    count->addWidget(new QLabel(QStringLiteral("使用次数："), GroupBox_JI_CI_KA), 1, 0);
-    count->addWidget(Edit_Ke_Yong_Ci_Shu, 1, 1);
-    count->addWidget(new QLabel(QStringLiteral("备    注："), GroupBox_JI_CI_KA), 2, 0);
-    count->addWidget(Edit_Bei_Zhu1, 2, 1);
+    Add_Captioned_Rows(GroupBox_JI_CI_KA, count,
+                       {{QStringLiteral("交费金额："), Edit_Jiao_Fei_Jin_E1},
+                        {QStringLiteral("使用次数："), Edit_Ke_Yong_Ci_Shu},
+                        {QStringLiteral("备    注："), Edit_Bei_Zhu1}});
 
     auto* modes = new QHBoxLayout;
     auto* left = new QVBoxLayout;

@@ -83,6 +83,24 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
         return g;
     };
 
+    // A rule page: its title, the boxes four to a row, the add and delete
+    // buttons with the edit-mode tick, the rules' grid.
+    auto layPage = [](QWidget* page, QLabel* title, const QList<QWidget*>& boxes, QPushButton* add, QPushButton* remove,
+                      QCheckBox* editMode, TDBGrid* rules) {
+        auto* v = new QVBoxLayout(page);
+        v->addWidget(title);
+        auto* row = new QGridLayout;
+        for (int i = 0; i < boxes.size(); ++i) row->addWidget(boxes.at(i), i / 4, i % 4);
+        v->addLayout(row);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(add);
+        buttons->addWidget(remove);
+        buttons->addStretch(1);
+        buttons->addWidget(editMode);
+        v->addLayout(buttons);
+        v->addWidget(rules, 1);
+    };
+
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
 
     TabSheet1 = Make<QWidget>(nullptr, "TabSheet1");
@@ -100,26 +118,8 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     CheckBox_Edit_Mode = Make<QCheckBox>(TabSheet1, "CheckBox_Edit_Mode", QStringLiteral("编辑模式"));
     DBGrid_LEI_BIE_GUI_ZE = grid(TabSheet1, "DBGrid_LEI_BIE_GUI_ZE", ZQuery_LEI_BIE_GUI_ZE, "ZQuery_LEI_BIE_GUI_ZE",
                                  Datasource_LEI_BIE_GUI_ZE, "LEI_BIE_GUI_ZE_BIAO");
-    {
-        auto* v = new QVBoxLayout(TabSheet1);
-        v->addWidget(Label8);
-        auto* row = new QGridLayout;
-        row->addWidget(Label4, 0, 0);
-        row->addWidget(ComboBox_Category, 0, 1);
-        row->addWidget(Label1, 0, 2);
-        row->addWidget(Edit_ZHE_KOU_LV, 0, 3);
-        row->addWidget(Label2, 1, 0);
-        row->addWidget(Edit_JI_FEN, 1, 1);
-        row->addWidget(CheckBox_Not_Tax, 1, 2);
-        v->addLayout(row);
-        auto* buttons = new QHBoxLayout;
-        buttons->addWidget(BitBtn_Add);
-        buttons->addWidget(BitBtn_Delete);
-        buttons->addStretch(1);
-        buttons->addWidget(CheckBox_Edit_Mode);
-        v->addLayout(buttons);
-        v->addWidget(DBGrid_LEI_BIE_GUI_ZE, 1);
-    }
+    layPage(TabSheet1, Label8, {Label4, ComboBox_Category, Label1, Edit_ZHE_KOU_LV, Label2, Edit_JI_FEN, CheckBox_Not_Tax},
+            BitBtn_Add, BitBtn_Delete, CheckBox_Edit_Mode, DBGrid_LEI_BIE_GUI_ZE);
 
     Bind_Text_Column(ComboBox_Category, QStringLiteral("LEI_BIE_GUI_ZE_BIAO"), QStringLiteral("LEI_BIE"),
                      QStringLiteral("类别名称"));
@@ -143,28 +143,9 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     CheckBox_Edit_Mode1 = Make<QCheckBox>(TabSheet2, "CheckBox_Edit_Mode1", QStringLiteral("编辑模式"));
     DBGrid_HUI_YUAN_GUI_ZE = grid(TabSheet2, "DBGrid_HUI_YUAN_GUI_ZE", ZQuery_HUI_YUAN_GUI_ZE, "ZQuery_HUI_YUAN_GUI_ZE",
                                   Datasource_HUI_YUAN_GUI_ZE, "HUI_YUAN_GUI_ZE_BIAO");
-    {
-        auto* v = new QVBoxLayout(TabSheet2);
-        v->addWidget(Label9);
-        auto* row = new QGridLayout;
-        row->addWidget(Label3, 0, 0);
-        row->addWidget(Edit_JIN_E, 0, 1);
-        row->addWidget(Label6, 0, 2);
-        row->addWidget(ComboBox_Level, 0, 3);
-        row->addWidget(Label5, 1, 0);
-        row->addWidget(Edit_Zhe_kou_Lv1, 1, 1);
-        row->addWidget(Label7, 1, 2);
-        row->addWidget(Edit_JI_FEN1, 1, 3);
-        row->addWidget(CheckBox_Not_Tax1, 2, 0);
-        v->addLayout(row);
-        auto* buttons = new QHBoxLayout;
-        buttons->addWidget(BitBtn_Add1);
-        buttons->addWidget(BitBtn_Delete1);
-        buttons->addStretch(1);
-        buttons->addWidget(CheckBox_Edit_Mode1);
-        v->addLayout(buttons);
-        v->addWidget(DBGrid_HUI_YUAN_GUI_ZE, 1);
-    }
+    layPage(TabSheet2, Label9,
+            {Label3, Edit_JIN_E, Label6, ComboBox_Level, Label5, Edit_Zhe_kou_Lv1, Label7, Edit_JI_FEN1, CheckBox_Not_Tax1},
+            BitBtn_Add1, BitBtn_Delete1, CheckBox_Edit_Mode1, DBGrid_HUI_YUAN_GUI_ZE);
 
     BitBtn_Close = button(this, "BitBtn_Close", QStringLiteral("关闭(&Esc)"));
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");

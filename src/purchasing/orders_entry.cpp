@@ -3,6 +3,7 @@
 
 #include "purchasing/order_store.h"
 #include "window_base/document_entry.h"
+#include "sales/hit_list_choice.h"
 #include "sales/sale_rules.h"
 #include "sales/unit_edit_sales_item.h"
 #include "window_base/main_window_link.h"
@@ -463,12 +464,9 @@ void Tform_orders::Refresh_Hit_List()
 
 void Tform_orders::ListBox_BarcodesClick()
 {
-    if (ListBox_Barcodes->count() == 0) {
-        ListBox_Barcodes->hide();
-        return;
-    }
-    if (!ListBox_Barcodes->currentItem()) return;
-    Edit_Enter->setText(QStringLiteral("@-") + Hit_List_Id(ListBox_Barcodes->currentItem()->text()));
+    const QString entry = Chosen_Hit_Entry(ListBox_Barcodes);
+    if (entry.isEmpty()) return;
+    Edit_Enter->setText(entry);
     BitBtn_Read_BarcodeClick();
 }
 
@@ -916,18 +914,10 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
 
 bool Tform_orders::FormKeyDown(QKeyEvent* e)
 {
-    Document_Page_Keys page;
-    page.entryPage = PageControl1->currentWidget() == TabSheet_Add;
-    page.box = Edit_Enter;
-    page.save = BitBtn_Save;
-    page.savePrint = BitBtn_Save_Print;
-    page.cancel = BitBtn_Cancel;
-    page.close = BitBtn_Close;
-    page.hasLines = !MemDataset_Orders->IsEmpty();
-    page.unsavedQuestion = QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？");
-    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
-    if (Text_Box_Keeps_Key(e)) return false;
-    return Document_Page_Key(page, e->key());
+    return Document_Page_Key({PageControl1->currentWidget() == TabSheet_Add, Edit_Enter, BitBtn_Save, BitBtn_Save_Print,
+                              BitBtn_Cancel, BitBtn_Close, !MemDataset_Orders->IsEmpty(),
+                              QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？")},
+                             e);
 }
 
 bool Tform_orders::FormCloseQuery()

@@ -2,6 +2,7 @@
 // the member behind a sale, and the printed day reports and slips.
 #include "reports/unit_end_of_day.h"
 
+#include "checkout/sales_slip.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
@@ -427,38 +428,14 @@ void Tform_end_of_day::MenuItem_Print_OrdersClick()
     if (!loadReport(QStringLiteral("sales1.lrf"), QStringLiteral("找不到报表文件sales1.lrf。"))) return;
     ReportEngine& r = frReport1;
     TZQuery* g = ZQuery_XIAO_SHOU_BIAO_GROUP;
-    const QList<QPair<const char*, QString>> texts = {
-        {"Memo_TIAO_MA", QStringLiteral("条码")},
-        {"Memo_PIN_MING", QStringLiteral("品名")},
-        {"Memo_DAN_WEI", QStringLiteral("单位")},
-        {"Memo_GUI_GE", QStringLiteral("规格")},
-        {"Memo_SHOU_JIA", QStringLiteral("单价")},
-        {"Memo_SHU_LIANG", QStringLiteral("数量")},
-        {"Memo_JIN_E", QStringLiteral("金额")},
-        {"Memo_BAI_LIAN", QStringLiteral("白联：财务")},
-        {"Memo_HONG_LIAN", QStringLiteral("红联：客户")},
-        {"Memo_HUANG_LIAN", QStringLiteral("黄联：库房")},
-        {"Memo_CHU_HUO_CANG_KU", QStringLiteral(" 出货门店：") + fieldText(g, "GONG_SI_MING_CHENG")},
-        {"Memo_DAN_JU_BIAN_HAO", QStringLiteral(" 单据编号：") + fieldText(g, "LIU_SHUI_HAO")},
-        {"Memo_KE_HU_MING_CHENG", QStringLiteral(" 客户名称：") + Member_Name_By_Card(fieldText(g, "HUI_YUAN_KA_HAO"))},
-        {"Memo_GONG_HUO_RI_QI", QStringLiteral(" 供货日期：") + fieldText(g, "RI_QI")},
-        {"Memo_GONG_HUO_DAN_WEI", QStringLiteral("供货单位：  ")},
-        {"Memo_GONG_HUO_DAN_WEI1", Shop_Name.trimmed()},
-        {"Memo_JING_SHOU_REN", QStringLiteral("经手人：  ")},
-        {"Memo_JING_SHOU_REN1", fieldText(ZQUERY_XIAO_SHOU_BIAO_DETIAL, "SHOU_YIN_YUAN").trimmed()},
-        {"Memo_DI_ZHI", QStringLiteral("地址：")},
-        {"Memo_DI_ZHI1", Shop_Address.trimmed()},
-        {"Memo_DIAN_HUA", QStringLiteral("电话：")},
-        {"Memo_DIAN_HUA1", Shop_Phone.trimmed()},
-        {"Memo_DA_XIE", QStringLiteral(" 合计(大写)：") + Amount_In_Chinese_Words(Edit_Sales_Amount1->text())},
-        {"Memo_XIAO_XIE", QStringLiteral(" 合计(小写)：") + Edit_Sales_Amount1->text()},
-        {"Memo_XIN_XI", Receipt_Message},
-        {"Memo_Title", Shop_Name + QStringLiteral("销售单")},
-    };
-    for (const auto& t : texts) r.setText(QString::fromLatin1(t.first), t.second);
-    r.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Current_Quantity_Format());
-    r.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Current_Money_Format());
-    r.setNumberFormat(QStringLiteral("Memo_SHOU_JIA_VALUE"), Current_Money_Format());
+    Sales_Slip_Texts slip;
+    slip.shop = fieldText(g, "GONG_SI_MING_CHENG");
+    slip.number = fieldText(g, "LIU_SHUI_HAO");
+    slip.customer = Member_Name_By_Card(fieldText(g, "HUI_YUAN_KA_HAO"));
+    slip.date = fieldText(g, "RI_QI");
+    slip.cashier = fieldText(ZQUERY_XIAO_SHOU_BIAO_DETIAL, "SHOU_YIN_YUAN");
+    slip.total = Edit_Sales_Amount1->text();
+    Set_Sales_Slip_Texts(r, slip, Current_Money_Format(), Current_Quantity_Format());
     r.setDataSource(QStringLiteral("frDBDataSet_Sales1"), &frDBDataSet_Sales1);
     r.preview(this);
 }

@@ -7,6 +7,7 @@
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
+#include "widgets/form_rows.h"
 #include "widgets/settings_cache.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
@@ -50,12 +51,10 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
     Edit_MING_CHENG = Make<QLineEdit>(this, "Edit_MING_CHENG");
     Edit_JIN_E = Make<QLineEdit>(this, "Edit_JIN_E");
     Edit_BEI_ZHU = Make<QLineEdit>(this, "Edit_BEI_ZHU");
-    right->addWidget(new QLabel(QStringLiteral("账户名称："), this), 0, 0);
-    right->addWidget(Edit_MING_CHENG, 0, 1);
-    right->addWidget(new QLabel(QStringLiteral("金额："), this), 1, 0);
-    right->addWidget(Edit_JIN_E, 1, 1);
-    right->addWidget(new QLabel(QStringLiteral("备注："), this), 2, 0);
-    right->addWidget(Edit_BEI_ZHU, 2, 1);
+    Add_Captioned_Rows(this, right,
+                       {{QStringLiteral("账户名称："), Edit_MING_CHENG},
+                        {QStringLiteral("金额："), Edit_JIN_E},
+                        {QStringLiteral("备注："), Edit_BEI_ZHU}});
     BitBtn_Add = Make<QPushButton>(this, "BitBtn_Add", QStringLiteral("添加(&A)"));
     BitBtn_Delete = Make<QPushButton>(this, "BitBtn_Delete", QStringLiteral("删除(&D)"));
     BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(&Esc)"));

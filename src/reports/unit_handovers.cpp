@@ -71,16 +71,8 @@ Tform_handovers::Tform_handovers() : TListWindow(QStringLiteral("form_handovers"
         Add_Tool_Widget(c);
         return c;
     };
-    label(QStringLiteral("日期："));
-    ComboBox_Date = combo("ComboBox_Date", false);
-    label(QStringLiteral("从"));
-    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
-    Add_Tool_Widget(DateEdit_Min);
-    label(QStringLiteral("到"));
-    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
-    Add_Tool_Widget(DateEdit_Max);
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
+    Add_Tool_Date_Strip(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    ComboBox_Date->setMinimumWidth(100);
     label(QStringLiteral("店铺名称："));
     ComboBox_Company_Name = combo("ComboBox_Company_Name", true);
     label(QStringLiteral("收银员："));
@@ -95,21 +87,13 @@ Tform_handovers::Tform_handovers() : TListWindow(QStringLiteral("form_handovers"
     connect(BitBtn_hand_over, &QPushButton::clicked, this, [this] { BitBtn_hand_overClick(); });
 
     // The totals bar, in front of the close button.
-    auto* bottom = qobject_cast<QHBoxLayout*>(Panel1->layout());
-    int at = 0;
-    auto total = [&](QLabel*& l, QLineEdit*& e, const char* labelName, const char* editName, const QString& caption) {
-        l = Make<QLabel>(Panel1, labelName, caption);
-        e = Make_Summary_Box(Panel1, editName);
-        bottom->insertWidget(at++, l);
-        bottom->insertWidget(at++, e);
-    };
-    total(Label_JIAO_BAN_CI_SHU, Edit_JIAO_BAN_CI_SHU, "Label_JIAO_BAN_CI_SHU", "Edit_JIAO_BAN_CI_SHU",
+    Add_Foot_Total(Label_JIAO_BAN_CI_SHU, Edit_JIAO_BAN_CI_SHU, "Label_JIAO_BAN_CI_SHU", "Edit_JIAO_BAN_CI_SHU",
           QStringLiteral("交班次数："));
-    total(Label_YING_JIAO_JIN_E, Edit_YING_JIAO_JIN_E, "Label_YING_JIAO_JIN_E", "Edit_YING_JIAO_JIN_E",
+    Add_Foot_Total(Label_YING_JIAO_JIN_E, Edit_YING_JIAO_JIN_E, "Label_YING_JIAO_JIN_E", "Edit_YING_JIAO_JIN_E",
           QStringLiteral("应交金额："));
-    total(Label_SHI_JIAO_JIN_E, Edit_SHI_JIAO_JIN_E, "Label_SHI_JIAO_JIN_E", "Edit_SHI_JIAO_JIN_E",
+    Add_Foot_Total(Label_SHI_JIAO_JIN_E, Edit_SHI_JIAO_JIN_E, "Label_SHI_JIAO_JIN_E", "Edit_SHI_JIAO_JIN_E",
           QStringLiteral("实交金额："));
-    total(Label_CHANG_DUAN_KUAN_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E, "Label_CHANG_DUAN_KUAN_JIN_E",
+    Add_Foot_Total(Label_CHANG_DUAN_KUAN_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E, "Label_CHANG_DUAN_KUAN_JIN_E",
           "Edit_CHANG_DUAN_KUAN_JIN_E", QStringLiteral("长短款金额："));
 
     QMenu* m = PopupMenu_DBGrid;
@@ -123,9 +107,6 @@ Tform_handovers::Tform_handovers() : TListWindow(QStringLiteral("form_handovers"
     fillFilter(ComboBox_Company_Name, QStringLiteral("所有店铺"), "GONG_SI_MING_CHENG");
     fillFilter(ComboBox_Cashier, QStringLiteral("所有收银员"), "SHOU_YIN_YUAN");
     fillFilter(ComboBox_Cashier_ID, QStringLiteral("所有收银台"), "SHOU_YIN_TAI");
-    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
-    ComboBox_Date->setCurrentIndex(Date_Preset_This_Month);
-    Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max);
     BitBtn_SearchClick();
     Show_List_Page();
 }

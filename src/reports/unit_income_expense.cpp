@@ -98,17 +98,9 @@ Tform_income_expense::Tform_income_expense()
     Setup_Date_Box(DateEdit_Min);
     Setup_Date_Box(DateEdit_Max);
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
-    auto* bottom = qobject_cast<QHBoxLayout*>(Panel1->layout());
-    int at = 0;
-    auto total = [&](QLabel*& l, QLineEdit*& e, const char* labelName, const char* editName, const QString& caption) {
-        l = Make<QLabel>(Panel1, labelName, caption);
-        e = Make_Summary_Box(Panel1, editName);
-        bottom->insertWidget(at++, l);
-        bottom->insertWidget(at++, e);
-    };
-    total(Label_SHOU_RU, Edit_Shou_Ru, "Label_SHOU_RU", "Edit_Shou_Ru", QStringLiteral("收入："));
-    total(Label_ZHI_CHU, Edit_Zhi_Chu, "Label_ZHI_CHU", "Edit_Zhi_Chu", QStringLiteral("支出："));
-    total(Label_CHA_E, Edit_Cha_E, "Label_CHA_E", "Edit_Cha_E", QStringLiteral("差额："));
+    Add_Foot_Total(Label_SHOU_RU, Edit_Shou_Ru, "Label_SHOU_RU", "Edit_Shou_Ru", QStringLiteral("收入："));
+    Add_Foot_Total(Label_ZHI_CHU, Edit_Zhi_Chu, "Label_ZHI_CHU", "Edit_Zhi_Chu", QStringLiteral("支出："));
+    Add_Foot_Total(Label_CHA_E, Edit_Cha_E, "Label_CHA_E", "Edit_Cha_E", QStringLiteral("差额："));
 
     // The entry page.
     TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加收支"));

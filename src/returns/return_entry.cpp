@@ -7,6 +7,7 @@
 
 #include "core/connection.h"
 #include "widgets/settings_cache.h"
+#include "sales/hit_list_choice.h"
 #include "sales/sale_rules.h"
 #include "sales/unit_sales.h"
 
@@ -97,15 +98,11 @@ void Tform_return_exchange_item::ListBox_BarcodesClick(bool exchange)
     QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
     QLineEdit* box = exchange ? Edit_Enter1 : Edit_Enter;
     if (list->currentRow() < 0) return;
-    if (list->count() == 0) {
-        list->hide();
-        return;
-    }
-    const QString text = list->currentItem()->text();
-    if (text.isEmpty()) return;
+    const QString entry = Chosen_Hit_Entry(list);
+    if (entry.isEmpty()) return;
     list->hide();
     m_picking = true;
-    box->setText(QStringLiteral("@-") + Hit_List_Id(text));
+    box->setText(entry);
     m_picking = false;
     (exchange ? BitBtn_Read_Barcode1 : BitBtn_Read_Barcode)->click();
 }

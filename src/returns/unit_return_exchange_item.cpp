@@ -17,6 +17,7 @@
 #include "sales/sales_services.h"
 #include "sales/unit_sales.h"
 #include "sales/unit_select_salesman.h"
+#include "window_base/window_keys.h"
 #include "window_base/key_preview.h"
 #include "window_base/picker_targets.h"
 #include "widgets/widget_factory.h"
@@ -217,15 +218,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     connect(ComboBox_Salesman, &QComboBox::activated, this, [this] { ComboBox_SalesmanSelect(); });
     // A click or double click into the salesman box, or its label's key Alt+S,
     // opens the salesman picker for the return lines.
-    for (QObject* box : {static_cast<QObject*>(ComboBox_Salesman), static_cast<QObject*>(ComboBox_Salesman->lineEdit())}) {
-        if (!box) continue;
-        On_Events(box, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
-                  [this](QEvent*) { ComboBox_SalesmanClick(); });
-        On_Events(box, {QEvent::FocusIn}, [this](QEvent* e) {
-            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
-                QTimer::singleShot(0, this, [this] { ComboBox_SalesmanClick(); });
-        });
-    }
+    On_Combo_Pick(ComboBox_Salesman, this, [this] { ComboBox_SalesmanClick(); });
 
     connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
     connect(BitBtn_Read_Barcode1, &QPushButton::clicked, this, [this] { BitBtn_Read_Barcode1Click(); });

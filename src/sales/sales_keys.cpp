@@ -16,6 +16,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
+#include "sales/hit_list_choice.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
@@ -109,17 +110,13 @@ void Tform_sales::Edit_BarcodeChange()
 void Tform_sales::ListBox_BarcodesClick()
 {
     if (ListBox_Barcodes->currentRow() < 0) return;
-    if (ListBox_Barcodes->count() == 0) {
-        ListBox_Barcodes->hide();
-        return;
-    }
-    const QString text = ListBox_Barcodes->currentItem()->text();
-    if (text.isEmpty()) return;
+    const QString entry = Chosen_Hit_Entry(ListBox_Barcodes);
+    if (entry.isEmpty()) return;
     ListBox_Barcodes->hide();
     {
         // The picked id is no text to search for.
         const QScopedValueRollback<bool> picking(m_pickingHit, true);
-        Edit_Barcode->setText(QStringLiteral("@-") + Hit_List_Id(text));
+        Edit_Barcode->setText(entry);
     }
     BitBtn_Read_BarcodeClick();
 }

@@ -8,6 +8,7 @@
 #include "core/dialogs.h"
 #include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
+#include "widgets/form_rows.h"
 #include "widgets/text_limits.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
@@ -207,12 +208,10 @@ void Tform_sales::buildWindow()
     edit(Edit_Ying_Fu, "Edit_Ying_Fu", GroupBox_Payment_Info);
     edit(Edit_Shi_Shou, "Edit_Shi_Shou", GroupBox_Payment_Info);
     edit(Edit_Zhao_Ling, "Edit_Zhao_Ling", GroupBox_Payment_Info);
-    payLayout->addWidget(new QLabel(QStringLiteral("应付："), GroupBox_Payment_Info), 0, 0);
-    payLayout->addWidget(Edit_Ying_Fu, 0, 1);
-    payLayout->addWidget(new QLabel(QStringLiteral("实收："), GroupBox_Payment_Info), 1, 0);
-    payLayout->addWidget(Edit_Shi_Shou, 1, 1);
-    payLayout->addWidget(new QLabel(QStringLiteral("找零："), GroupBox_Payment_Info), 2, 0);
-    payLayout->addWidget(Edit_Zhao_Ling, 2, 1);
+    Add_Captioned_Rows(GroupBox_Payment_Info, payLayout,
+                       {{QStringLiteral("应付："), Edit_Ying_Fu},
+                        {QStringLiteral("实收："), Edit_Shi_Shou},
+                        {QStringLiteral("找零："), Edit_Zhao_Ling}});
     infoRow->addWidget(GroupBox_Member_Info);
     infoRow->addWidget(GroupBox_Ship_Info);
     infoRow->addWidget(GroupBox_Payment_Info);

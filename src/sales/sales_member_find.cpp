@@ -10,6 +10,7 @@
 #include "core/lookup_sql.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
+#include "sales/hit_list_choice.h"
 #include "sales/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
@@ -404,16 +405,12 @@ void Tform_sales::Refresh_Member_List()
 void Tform_sales::ListBox_MembersClick()
 {
     if (ListBox_Members->currentRow() < 0) return;
-    if (ListBox_Members->count() == 0) {
-        ListBox_Members->hide();
-        return;
-    }
-    const QString text = ListBox_Members->currentItem()->text();
-    if (text.isEmpty()) return;
+    const QString entry = Chosen_Hit_Entry(ListBox_Members);
+    if (entry.isEmpty()) return;
     ListBox_Members->hide();
     {
         const QScopedValueRollback<bool> finding(m_inMemberFind, true);
-        Edit_Card_Id->setText(QStringLiteral("@-") + Hit_List_Id(text));
+        Edit_Card_Id->setText(entry);
     }
     BitBtn_Find_Member->click();
     ListBox_Members->hide();

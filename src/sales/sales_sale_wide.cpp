@@ -15,6 +15,7 @@
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
+#include "window_base/window_keys.h"
 #include "window_base/key_preview.h"
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
@@ -80,15 +81,7 @@ void Tform_sales::Build_Sale_Wide_Commands()
 
     // The whole-sale salesman: a click or double click into its box, or its
     // label's key Alt+S.
-    for (QObject* box : {static_cast<QObject*>(ComboBox_Salesman), static_cast<QObject*>(ComboBox_Salesman->lineEdit())}) {
-        if (!box) continue;
-        On_Events(box, {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick},
-                       [this](QEvent*) { ComboBox_SalesmanClick(); });
-        On_Events(box, {QEvent::FocusIn}, [this](QEvent* e) {
-            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
-                QTimer::singleShot(0, this, [this] { ComboBox_SalesmanClick(); });
-        });
-    }
+    On_Combo_Pick(ComboBox_Salesman, this, [this] { ComboBox_SalesmanClick(); });
 
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1ChangeBounds(); });
     On_Events(Panel_Company_Name, {QEvent::MouseMove, QEvent::Enter}, [this](QEvent*) { Panel_Company_NameMouseMove(); });

@@ -6,6 +6,7 @@
 #include "core/connection.h"
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
+#include "widgets/form_rows.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
@@ -258,14 +259,9 @@ bool Tform_no_barcode_sales::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (watched == Edit_Item_Name) Edit_Item_Name->selectAll();
         break;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            Move_Focus_On_Key(this, key, false);
-            return true;
-        }
+    case QEvent::KeyPress:
+        if (Up_Down_Moves_Focus(this, event)) return true;
         break;
-    }
     default:
         break;
     }

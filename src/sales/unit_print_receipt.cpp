@@ -2,6 +2,7 @@
 #include "sales/unit_sales.h"
 
 #include "checkout/receipt_rebuild.h"
+#include "checkout/sales_slip.h"
 #include "devices/receipt_printing.h"
 #include "core/dataset.h"
 #include "core/dialogs.h"
@@ -360,39 +361,14 @@ void Tform_print_receipt::BitBtn_Print_OrderClick()
     if (!frReport1.load(QStringLiteral("sales3.lrf"))) return;
     TZQuery* day = ZQuery_XIAO_SHOU_BIAO_GROUP;
     auto dayText = [day](const char* f) { return day->FieldByName(QLatin1String(f))->AsString(); };
-    const QString amount = Edit_Sales_Amount1->text();
-    const QList<QPair<const char*, QString>> texts{
-        {"Memo_TIAO_MA", QStringLiteral("条码")},
-        {"Memo_PIN_MING", QStringLiteral("品名")},
-        {"Memo_DAN_WEI", QStringLiteral("单位")},
-        {"Memo_GUI_GE", QStringLiteral("规格")},
-        {"Memo_SHOU_JIA", QStringLiteral("单价")},
-        {"Memo_SHU_LIANG", QStringLiteral("数量")},
-        {"Memo_JIN_E", QStringLiteral("金额")},
-        {"Memo_BAI_LIAN", QStringLiteral("白联：财务")},
-        {"Memo_HONG_LIAN", QStringLiteral("红联：客户")},
-        {"Memo_HUANG_LIAN", QStringLiteral("黄联：库房")},
-        {"Memo_CHU_HUO_CANG_KU", QStringLiteral(" 出货门店：") + Shop_Name},
-        {"Memo_DAN_JU_BIAN_HAO", QStringLiteral(" 单据编号：") + dayText("LIU_SHUI_HAO")},
-        {"Memo_KE_HU_MING_CHENG", QStringLiteral(" 客户名称：") + Member_Name_By_Card(Shared_Connection(), dayText("HUI_YUAN_KA_HAO"))},
-        {"Memo_GONG_HUO_RI_QI", QStringLiteral(" 供货日期：") + day->FieldByName(QStringLiteral("RI_QI"))->AsDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))},
-        {"Memo_GONG_HUO_DAN_WEI", QStringLiteral("供货单位：  ")},
-        {"Memo_GONG_HUO_DAN_WEI1", Shop_Name.trimmed()},
-        {"Memo_JING_SHOU_REN", QStringLiteral("经手人：  ")},
-        {"Memo_JING_SHOU_REN1", lines->FieldByName(QStringLiteral("SHOU_YIN_YUAN"))->AsString().trimmed()},
-        {"Memo_DI_ZHI", QStringLiteral("地址：")},
-        {"Memo_DI_ZHI1", Shop_Address.trimmed()},
-        {"Memo_DIAN_HUA", QStringLiteral("电话：")},
-        {"Memo_DIAN_HUA1", Shop_Phone.trimmed()},
-        {"Memo_DA_XIE", QStringLiteral(" 合计(大写)：") + Amount_In_Chinese_Words(amount)},
-        {"Memo_XIAO_XIE", QStringLiteral(" 合计(小写)：") + amount},
-        {"Memo_XIN_XI", Receipt_Message},
-        {"Memo_Title", Shop_Name + QStringLiteral("销售单")},
-    };
-    for (const auto& t : texts) frReport1.setText(QString::fromLatin1(t.first), t.second);
-    frReport1.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Quantity_Format);
-    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Money_Format);
-    frReport1.setNumberFormat(QStringLiteral("Memo_SHOU_JIA_VALUE"), Money_Format);
+    Sales_Slip_Texts slip;
+    slip.shop = Shop_Name;
+    slip.number = dayText("LIU_SHUI_HAO");
+    slip.customer = Member_Name_By_Card(Shared_Connection(), dayText("HUI_YUAN_KA_HAO"));
+    slip.date = day->FieldByName(QStringLiteral("RI_QI"))->AsDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    slip.cashier = lines->FieldByName(QStringLiteral("SHOU_YIN_YUAN"))->AsString();
+    slip.total = Edit_Sales_Amount1->text();
+    Set_Sales_Slip_Texts(frReport1, slip, Money_Format, Quantity_Format);
     frReport1.setDataSource(QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_DETIAL"), &frDBDataSet_XIAO_SHOU_BIAO_DETIAL);
     frReport1.setDataSource(QStringLiteral("frDBDataSet_Sales"), &frDBDataSet_Sales);
     frReport1.preview(this);

@@ -1,4 +1,5 @@
 #include "shell/unit_employee_records.h"
+#include "window_base/window_keys.h"
 #include "widgets/widget_factory.h"
 #include "shell/unit_main.h"
 
@@ -461,18 +462,7 @@ void Tform_employee_records::MenuItem_Print_DataClick()
 
 bool Tform_employee_records::FormKeyDown(QKeyEvent* event)
 {
-    if (event->modifiers() & ~Qt::KeypadModifier) return false;
-    switch (event->key()) {
-    case Qt::Key_F1:
-        return Click_Control(QStringLiteral("BitBtn_Search"));
-    case Qt::Key_Escape:
-        return Click_Control(QStringLiteral("BitBtn_Close"));
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter moves on from the date preset, the date boxes and the combos.
-        return Move_On_From_Boxes(this, event->key(),
-                                  {ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode});
-    default:
-        return false;
-    }
+    // Enter moves on from the date preset, the date boxes and the combos.
+    return Records_Window_Key(this, event, BitBtn_Search, BitBtn_Close,
+                              {ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode});
 }

@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -152,10 +153,11 @@ void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
     h.list->raise();
 }
 
-bool Document_Page_Key(const Document_Page_Keys& page, int key)
+bool Document_Page_Key(const Document_Page_Keys& page, const QKeyEvent* e)
 {
+    if (Text_Box_Keeps_Key(e)) return false;
     auto clickable = [](QPushButton* b) { return b && b->isVisible() && b->isEnabled(); };
-    switch (key) {
+    switch (e->key()) {
     case Qt::Key_End:
         if (page.entryPage && clickable(page.save)) { page.save->click(); return true; }
         break;

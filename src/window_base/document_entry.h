@@ -97,8 +97,10 @@ struct Document_Page_Keys {
 // On the entry page End saves, Insert saves and prints, F1 focuses the
 // barcode box, and Esc empties a barcode box that holds text or else cancels
 // the page (unsaved lines only when the user agrees); on the list page Esc
-// closes. True when the key was acted on.
-bool Document_Page_Key(const Document_Page_Keys& page, int key);
+// closes. End and Home stay with a focused box that holds text (they move its
+// caret). True when the key was acted on.
+class QKeyEvent;
+bool Document_Page_Key(const Document_Page_Keys& page, const QKeyEvent* e);
 
 // The barcode box's hint from "key1.txt" in the program folder (none without
 // the file), set when the box takes the focus.

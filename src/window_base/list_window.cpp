@@ -5,6 +5,7 @@
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "core/sql.h"
+#include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
 #include "widgets/settings_cache.h"
 #include "widgets/unit_search.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -197,6 +199,34 @@ void TListWindow::Add_Tool_Widget(QWidget* widget)
     if (!widget) return;
     widget->setParent(Panel_Top);
     m_toolbar->insertWidget(m_toolbar->count() - 1, widget);
+}
+
+void TListWindow::Add_Tool_Date_Strip(QComboBox*& combo, QDateEdit*& from, QDateEdit*& to)
+{
+    Add_Tool_Widget(new QLabel(QStringLiteral("日期："), Panel_Top));
+    combo = Make<QComboBox>(Panel_Top, "ComboBox_Date");
+    Add_Tool_Widget(combo);
+    Add_Tool_Widget(new QLabel(QStringLiteral("从"), Panel_Top));
+    from = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
+    Add_Tool_Widget(from);
+    Add_Tool_Widget(new QLabel(QStringLiteral("到"), Panel_Top));
+    to = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
+    Add_Tool_Widget(to);
+    Setup_Date_Box(from);
+    Setup_Date_Box(to);
+    Bind_Date_Preset_Combo(combo, from, to);
+    combo->setCurrentIndex(Date_Preset_This_Month);
+    Apply_Date_Preset(combo, from, to);
+}
+
+void TListWindow::Add_Foot_Total(QLabel*& label, QLineEdit*& box, const char* labelName, const char* boxName,
+                                 const QString& caption)
+{
+    auto* foot = qobject_cast<QHBoxLayout*>(Panel1->layout());
+    label = Make<QLabel>(Panel1, labelName, caption);
+    box = Make_Summary_Box(Panel1, boxName);
+    foot->insertWidget(m_footTotals++, label);
+    foot->insertWidget(m_footTotals++, box);
 }
 
 QAction* TListWindow::Popup_Entry(QMenu* menu, const char* name, const QString& caption,

@@ -88,7 +88,10 @@ class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 class QImage;
+class QComboBox;
+class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -233,6 +236,12 @@ protected:
     // Any other control of the toolbar (a warehouse combo, a label), placed
     // after the buttons added so far.
     void Add_Tool_Widget(QWidget* widget);
+    // The date filter of the toolbar: "日期：" with the preset combo
+    // (ComboBox_Date), "从" DateEdit_Min, "到" DateEdit_Max, on "本月".
+    void Add_Tool_Date_Strip(QComboBox*& combo, QDateEdit*& from, QDateEdit*& to);
+    // A total of the list page's foot, its caption and read-only box placed
+    // after the totals added so far, in front of the close button.
+    void Add_Foot_Total(QLabel*& label, QLineEdit*& box, const char* labelName, const char* boxName, const QString& caption);
     // An entry of a pop-up menu, named, with its handler.
     QAction* Popup_Entry(QMenu* menu, const char* name, const QString& caption, std::function<void()> handler,
                          bool visible = true);
@@ -302,5 +311,6 @@ private:
     static constexpr int Status_Line_Paint_Wait_Ms = 200;
     QString m_sortField;
     QHBoxLayout* m_toolbar = nullptr;
+    int m_footTotals = 0;
     QWidget* m_shownPage = nullptr;
 };
