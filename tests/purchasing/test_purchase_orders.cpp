@@ -740,7 +740,7 @@ private slots:
         form->BitBtn_Search->click();
         QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->RecordCount(), 2);
         // 2 orders; 2+1.5+4-0.5 = 7; 7+3+10-1.25 = 18.75; 18.75/7 = 2.678...
-        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("2.00"));
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("2"));
         QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("7.00"));
         QCOMPARE(form->Edit_GROUP_Total->text(), QString("18.75"));
         QCOMPARE(form->Edit_GROUP_Avg_Cost_Price->text(), QString("2.68"));
