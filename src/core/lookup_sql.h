@@ -204,10 +204,15 @@ inline const QString Purchase_Items_By_Name_Prefix = QStringLiteral(
 // The purchase lines' suppliers, each once in name order: the smallest name,
 // then the next above each, down the supplier index (a supplier list reads a
 // few hundred index entries, not every purchase line); whether any line has
-// no supplier.
+// no supplier. The engine walks an index from a "greater than" bound through
+// every entry equal to it, reading each line: the step's walk starts just
+// past the name instead (the name and a character below every printable
+// one, the name given twice), and "greater than" keeps the step exact
+// whatever the plan.
 inline const QString Purchase_Supplier_First = QStringLiteral("select MIN(GONG_YING_SHANG) from JIN_HUO_BIAO");
 inline const QString Purchase_Supplier_After =
-    QStringLiteral("select MIN(GONG_YING_SHANG) from JIN_HUO_BIAO where GONG_YING_SHANG > ?");
+    QStringLiteral("select MIN(GONG_YING_SHANG) from JIN_HUO_BIAO where GONG_YING_SHANG > CAST(? AS VARCHAR(255)) "
+                   "and GONG_YING_SHANG >= CAST(? AS VARCHAR(255)) || ASCII_CHAR(1)");
 inline const QString Purchase_Line_Without_Supplier =
     QStringLiteral("select first 1 1 from JIN_HUO_BIAO where GONG_YING_SHANG is null");
 

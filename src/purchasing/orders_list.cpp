@@ -175,7 +175,7 @@ QStringList Purchase_Suppliers(Connection& c)
     Sql_Prepared after(c, Lookup_Sql::Purchase_Supplier_After);
     while (!name.isNull()) {
         names << name.toString();
-        QSqlQuery& next = after.run({name});
+        QSqlQuery& next = after.run({name, name});
         name = next.next() ? next.value(0) : QVariant();
     }
     return names;
@@ -258,11 +258,27 @@ void Tform_orders::BitBtn_SearchClick()
 void Tform_orders::groupSummary()
 {
     TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
-    // The sums come from the database over the same conditions as the rows.
-    const List_Summary s = Sql_List_Summary(Shared_Connection(), QStringLiteral("FROM JIN_HUO_BIAO ") + m_groupWhere,
-                                            m_groupParams, QStringLiteral("SHU_LIANG"), QStringLiteral("JIN_E"));
+    List_Summary s;
     qint64 orders = 0;
-    if (g->Active()) {
+    if (g->Active() && !g->CanFetchMore()) {
+        // Every order of the list is read (a month's few): the count and
+        // sums are those of its rows, each order's sums being its lines'.
+        const TField* quantity = g->FindField(QStringLiteral("SHU_LIANG"));
+        const TField* amount = g->FindField(QStringLiteral("JIN_E"));
+        for (int r = 0; r < g->ViewRowCount(); ++r) {
+            g->WithViewRow(r, [&] {
+                if (quantity && !quantity->IsNull()) s.quantity += quantity->AsCurrency();
+                if (amount && !amount->IsNull()) s.amount += amount->AsCurrency();
+            });
+        }
+        if (!s.quantity.isZero()) s.averagePrice = s.amount / s.quantity;
+        orders = g->ViewRowCount();
+    } else {
+        // The sums come from the database over the same conditions as the rows.
+        s = Sql_List_Summary(Shared_Connection(), QStringLiteral("FROM JIN_HUO_BIAO ") + m_groupWhere, m_groupParams,
+                             QStringLiteral("SHU_LIANG"), QStringLiteral("JIN_E"));
+    }
+    if (g->Active() && g->CanFetchMore()) {
         // The group rows over the same conditions, counted in the database.
         QVariantList values;
         const QString counted = Sql_Positional(

@@ -390,6 +390,8 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     ZQuery_XIAO_SHOU_BIAO_GROUP->SetPaged(true);
     ZQUERY_XIAO_SHOU_BIAO_DETIAL = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL");
     ZQUERY_XIAO_SHOU_BIAO_DETIAL->SetReadOnly(true);
+    // The chosen receipt's lines: one statement run again for each receipt.
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL->SetKeepPrepared(true);
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL1");
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetReadOnly(true);
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetPaged(true);

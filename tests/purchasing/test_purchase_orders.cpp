@@ -15,6 +15,7 @@
 #include "window_base/main_window_link.h"
 #include "picker/unit_select_item.h"
 #include "window_base/window_parts.h"
+#include "widgets/date_presets.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -709,6 +710,75 @@ private slots:
         QCOMPARE(form->StatusBar1->PanelText(0), QString("共 251 项"));
         QCOMPARE(g->FieldByName("GONG_YING_SHANG")->AsString(), QString("乙"));
         QCOMPARE(form->Edit_DETIAL_Quantity->text(), QString("3.00"));
+    }
+
+    // A month's few orders are all read: the count, quantity, amount and
+    // average cost are those of the listed orders only (lines of another
+    // month left out), each order's sums being its lines'.
+    void orderListTotalsOfFewOrders()
+    {
+        const int x = addItem("690040", "0", "2");
+        auto addLine = [&](int order, const char* supplier, const char* quantity, const char* amount, const QDate& day) {
+            Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, JIN_JIA, SHU_LIANG, JIN_E, "
+                          "PI_CI_RI_QI, GONG_YING_SHANG, LEI_XING, JING_SHOU_REN, RI_QI, ID1) "
+                          "values (?, '690040', '690040名', '个', '', 2, ?, ?, ?, ?, '进货单', 'admin', ?, ?)",
+                     {Next_Generator_Id("JIN_HUO_BIAO"), quantity, amount, order, QString::fromUtf8(supplier), day, x});
+        };
+        const QDate today = QDate::currentDate();
+        const QDate lastMonth = QDate(today.year(), today.month(), 1).addDays(-1);
+        const int first = Next_Generator_Id("PI_CI");
+        const int second = Next_Generator_Id("PI_CI");
+        const int earlier = Next_Generator_Id("PI_CI");
+        addLine(first, "甲", "2", "7", today);
+        addLine(first, "甲", "1.5", "3", today);
+        addLine(second, "乙", "4", "10", today);
+        addLine(second, "乙", "-0.5", "-1.25", today);
+        addLine(earlier, "丙", "100", "1000", lastMonth);
+        form->BitBtn_List->click();
+        form->ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
+        Apply_Date_Preset(form->ComboBox_Select_Date, form->DateEdit_Min, form->DateEdit_Max);
+        form->BitBtn_Search->click();
+        QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->RecordCount(), 2);
+        // 2 orders; 2+1.5+4-0.5 = 7; 7+3+10-1.25 = 18.75; 18.75/7 = 2.678...
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("2"));
+        QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("7.00"));
+        QCOMPARE(form->Edit_GROUP_Total->text(), QString("18.75"));
+        QCOMPARE(form->Edit_GROUP_Avg_Cost_Price->text(), QString("2.68"));
+        QCOMPARE(form->StatusBar1->PanelText(0), QString("共 2 项"));
+    }
+
+    // The supplier box lists each supplier of the purchase lines once, in
+    // name order (a name that begins with another whole name included), and
+    // steps from name to name down the index: it reads a few index entries
+    // per supplier, not each of a supplier's many lines.
+    void supplierBoxStepsFromNameToName()
+    {
+        const int x = addItem("690050", "0", "2");
+        const QStringList suppliers{"ABC", "ABC Ltd", "ABC!", "乙", "甲", "甲 分店", "甲甲"};
+        const int linesEach = 300;
+        c().begin();
+        for (const QString& s : suppliers)
+            for (int i = 0; i < linesEach; ++i)
+                Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, SHU_LIANG, JIN_E, PI_CI_RI_QI, GONG_YING_SHANG, "
+                              "RI_QI, ID1) values (GEN_ID(S_JIN_HUO_BIAO_ID, 1), '690050', '690050名', 1, 2, 1, ?, CURRENT_DATE, ?)",
+                         {s, x});
+        c().commit();
+        auto recordsRead = [&] {
+            return Sql_Value(c(), "select sum(r.MON$RECORD_IDX_READS + r.MON$RECORD_SEQ_READS) from MON$ATTACHMENTS a "
+                                  "join MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID "
+                                  "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+                .toLongLong();
+        };
+        const qint64 before = recordsRead();
+        const QStringList listed = Purchase_Suppliers(c());
+        const qint64 read = recordsRead() - before;
+        QCOMPARE(listed, suppliers);
+        QVERIFY2(read < qint64(suppliers.size()) * 10, qPrintable(QString::number(read)));
+
+        form->BitBtn_List->click();
+        QStringList boxed;
+        for (int i = 0; i < form->ComboBox_Select_Supplier->count(); ++i) boxed << form->ComboBox_Select_Supplier->itemText(i);
+        QCOMPARE(boxed, QStringList{"所有供应商"} + suppliers);
     }
 };
 
