@@ -59,28 +59,22 @@ QList<Staging_Column> importItemColumns()
 
 QList<Staging_Button> importItemButtons()
 {
-    auto b = [](const char* name, const char* caption, const char* key, const char* what, const char* field,
-                bool greys = true) {
-        return Staging_Button{name, QString::fromUtf8(caption), QString::fromLatin1(key),
-                              QStringLiteral("请粘贴要导入的") + QString::fromUtf8(what) + QStringLiteral("列表："),
-                              QString::fromLatin1(field), false, greys};
-    };
     QList<Staging_Button> list{
-        b("BitBtn_TIAO_MA", "1.导入条码", "tiaoma", "条码", "TIAO_MA"),
-        b("BitBtn_PIN_MING", "2.导入品名", "pinming", "品名", "PIN_MING"),
-        b("BitBtn_HUO_HAO", "3.导入货号", "huohao", "货号", "HUO_HAO", false),
-        b("BitBtn_DAN_WEI", "4.导入单位/颜色", "danwei", "单位", "DAN_WEI"),
-        b("BitBtn_GUI_GE", "5.导入规格/尺码", "guige", "规格", "GUI_GE"),
-        b("BitBtn_LEI_BIE", "6.导入类别", "leibie", "类别", "LEI_BIE"),
-        b("BitBtn_GONG_YING_SHANG", "7.导入供应商", "gongyingshang", "供应商", "GONG_YING_SHANG"),
-        b("BitBtn_JIN_JIA", "8.导入进价", "jinjia", "进价", "JIN_JIA"),
-        b("BitBtn_LING_SHOU_JIA", "9.导入零售价", "lingshoujia", "零售价", "LING_SHOU_JIA"),
-        b("BitBtn_HUI_YUAN_JIA", "10.导入会员价", "huiyuanjia", "会员价", "HUI_YUAN_JIA"),
-        b("BitBtn_PI_FA_JIA", "11.导入批发价", "pifajia", "批发价", "PI_FA_JIA"),
-        b("BitBtn_KU_CUN_SHU_LIANG", "12.导入进货数量", "kucunshuliang", "库存数量", "KU_CUN_SHU_LIANG"),
-        b("BitBtn_KU_CUN_XIA_XIAN", "13.导入库存下限", "kucunxiaxian", "库存下限", "KU_CUN_XIA_XIAN", false),
-        b("BitBtn_TI_CHENG", "14.导入提成", "ticheng", "提成", "TI_CHENG", false),
-        b("BitBtn_JI_FEN", "15.导入积分比", "jifen", "积分", "JI_FEN", false),
+        Paste_Button("BitBtn_TIAO_MA", "1.导入条码", "tiaoma", "条码", "TIAO_MA"),
+        Paste_Button("BitBtn_PIN_MING", "2.导入品名", "pinming", "品名", "PIN_MING"),
+        Paste_Button("BitBtn_HUO_HAO", "3.导入货号", "huohao", "货号", "HUO_HAO", false),
+        Paste_Button("BitBtn_DAN_WEI", "4.导入单位/颜色", "danwei", "单位", "DAN_WEI"),
+        Paste_Button("BitBtn_GUI_GE", "5.导入规格/尺码", "guige", "规格", "GUI_GE"),
+        Paste_Button("BitBtn_LEI_BIE", "6.导入类别", "leibie", "类别", "LEI_BIE"),
+        Paste_Button("BitBtn_GONG_YING_SHANG", "7.导入供应商", "gongyingshang", "供应商", "GONG_YING_SHANG"),
+        Paste_Button("BitBtn_JIN_JIA", "8.导入进价", "jinjia", "进价", "JIN_JIA"),
+        Paste_Button("BitBtn_LING_SHOU_JIA", "9.导入零售价", "lingshoujia", "零售价", "LING_SHOU_JIA"),
+        Paste_Button("BitBtn_HUI_YUAN_JIA", "10.导入会员价", "huiyuanjia", "会员价", "HUI_YUAN_JIA"),
+        Paste_Button("BitBtn_PI_FA_JIA", "11.导入批发价", "pifajia", "批发价", "PI_FA_JIA"),
+        Paste_Button("BitBtn_KU_CUN_SHU_LIANG", "12.导入进货数量", "kucunshuliang", "库存数量", "KU_CUN_SHU_LIANG"),
+        Paste_Button("BitBtn_KU_CUN_XIA_XIAN", "13.导入库存下限", "kucunxiaxian", "库存下限", "KU_CUN_XIA_XIAN", false),
+        Paste_Button("BitBtn_TI_CHENG", "14.导入提成", "ticheng", "提成", "TI_CHENG", false),
+        Paste_Button("BitBtn_JI_FEN", "15.导入积分比", "jifen", "积分", "JI_FEN", false),
     };
     list[0].first = true;
     return list;
@@ -139,12 +133,7 @@ void Tform_import_item::showEvent(QShowEvent* event)
 
 void Tform_import_item::BitBtn_OKClick()
 {
-    MemDataset1->CheckBrowseMode();
-    if (!MemDataset1->Active() || MemDataset1->IsEmpty()) {
-        Show_Message(QStringLiteral("要导入的商品资料为空。"));
-        return;
-    }
-    if (Ask(QStringLiteral("确认导入 ？"), QStringLiteral("确认"), DialogButtons::YesNo) != DialogAnswer::Yes) return;
+    if (!Import_Confirmed(QStringLiteral("要导入的商品资料为空。"))) return;
     Item_Import_Request request;
     request.rows = Staged_Rows();
     request.allowDuplicates = CheckBox_Chong_Fu->isChecked();
@@ -164,22 +153,18 @@ void Tform_import_item::BitBtn_OKClick()
         Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + User_Error_Text(e));
         return;
     }
-    QPointer<Tform_import_item> self(this);
-    if (form_items) {
-        form_items->Reopen_List_Queries();
-        form_items->Show_List();
-    }
-    if (!self) return;
-    if (result.skipped == 0) {
-        Show_Message(QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品。").arg(result.updated).arg(result.added));
-        if (self) Close_Form();
-        return;
-    }
-    Keep_Rows_Not_Imported(result.reasons);
-    Show_Message(QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品，%3 行未导入，原因见列表。")
-                     .arg(result.updated)
-                     .arg(result.added)
-                     .arg(result.skipped));
+    Import_Written(
+        [] {
+            if (!form_items) return;
+            form_items->Reopen_List_Queries();
+            form_items->Show_List();
+        },
+        result.skipped, result.reasons,
+        QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品。").arg(result.updated).arg(result.added),
+        QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品，%3 行未导入，原因见列表。")
+            .arg(result.updated)
+            .arg(result.added)
+            .arg(result.skipped));
 }
 
 void Open_Import_Item_Form()

@@ -10,7 +10,6 @@
 #include "core/program_paths.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
-#include "widgets/translation.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
 
@@ -78,23 +77,12 @@ Currency recordsMoney(TDataSet* ds, const char* field)
 
 Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item_records"))
 {
-    setWindowTitle(QStringLiteral("商品销售记录"));
-    resize(900, 560);
-    Load_Po_Translations();
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Module_Frame(QStringLiteral("商品销售记录"), 900, 560);
 
     Panel_Top = Make<QWidget>(this, "Panel_Top");
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
-    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
-    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    Add_Date_Strip(Panel_Top, top, ComboBox_Date, DateEdit_Min, DateEdit_Max);
     Edit_Barcode = Make<QLineEdit>(Panel_Top, "Edit_Barcode");
     Edit_Barcode->setMinimumWidth(140);
     Edit_DAN_WEI = Make<QLineEdit>(Panel_Top, "Edit_DAN_WEI");
@@ -105,12 +93,6 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
     ComboBox_CANG_KU = Make<QComboBox>(Panel_Top, "ComboBox_CANG_KU");
     BitBtn_Search = Make<QPushButton>(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
     BitBtn_Close = Make<QPushButton>(Panel_Top, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
-    top->addWidget(new QLabel(QStringLiteral("日期："), Panel_Top));
-    top->addWidget(ComboBox_Date);
-    top->addWidget(new QLabel(QStringLiteral("从"), Panel_Top));
-    top->addWidget(DateEdit_Min);
-    top->addWidget(new QLabel(QStringLiteral("到"), Panel_Top));
-    top->addWidget(DateEdit_Max);
     top->addWidget(new QLabel(QStringLiteral("商品条码："), Panel_Top));
     top->addWidget(Edit_Barcode, 1);
     top->addWidget(Label_CANG_KU);
@@ -121,15 +103,9 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
 
     DBGrid_Item_Records = Make<TDBGrid>(this, "DBGrid_Item_Records");
     root->addWidget(DBGrid_Item_Records, 1);
-    PopupMenu_DBGrid_Item_Records = Make<QMenu>(this, "PopupMenu_DBGrid_Item_Records");
-    MenuItem_Export = PopupMenu_DBGrid_Item_Records->addAction(QStringLiteral("导出数据"));
-    MenuItem_Export->setObjectName(QStringLiteral("MenuItem_Export"));
-    PopupMenu_DBGrid_Item_Records->addSeparator();
-    MenuItem_Print = PopupMenu_DBGrid_Item_Records->addAction(QStringLiteral("打印报表"));
-    MenuItem_Print->setObjectName(QStringLiteral("MenuItem_Print"));
-    connect(DBGrid_Item_Records, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu_DBGrid_Item_Records->popup(DBGrid_Item_Records->viewport()->mapToGlobal(pos));
-    });
+    PopupMenu_DBGrid_Item_Records = Grid_Popup_Menu(this, DBGrid_Item_Records, "PopupMenu_DBGrid_Item_Records");
+    Add_Export_Print_Entries(PopupMenu_DBGrid_Item_Records, MenuItem_Export, "MenuItem_Export",
+                             MenuItem_Print, "MenuItem_Print");
 
     auto* totals = Make<QWidget>(this, "Panel1");
     auto* row = new QHBoxLayout(totals);
@@ -157,11 +133,8 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
     // Millions of lines: the grid reads them as it scrolls.
     ZQuery_Item_Records->SetPaged(true);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
-    Datasource_Item_Records = Make<TDataSource>(this, "Datasource_Item_Records");
-    Datasource_Item_Records->SetDataSet(ZQuery_Item_Records);
-    DBGrid_Item_Records->SetDataSource(Datasource_Item_Records);
-    DBGrid_Item_Records->SetRowSelect(true);
-    frDBDataSet_Item_Records.setDataSource(Datasource_Item_Records);
+    Datasource_Item_Records =
+        Link_List_Grid(this, "Datasource_Item_Records", ZQuery_Item_Records, DBGrid_Item_Records, &frDBDataSet_Item_Records);
     ZQuery_Item_Records->AfterScroll = [this](TDataSet&) { Update_Status_Line(); };
 
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
@@ -212,16 +185,9 @@ void Tform_item_records::fillWarehouses()
     Label_CANG_KU->setVisible(ComboBox_CANG_KU->isVisibleTo(this));
 }
 
-void Tform_item_records::showEvent(QShowEvent* event)
+void Tform_item_records::Window_Shown(bool first)
 {
-    TModuleForm::showEvent(event);
-    if (First_Show()) FormShow();
-    Setup_Grid();
-}
-
-void Tform_item_records::resizeEvent(QResizeEvent* event)
-{
-    TModuleForm::resizeEvent(event);
+    if (first) FormShow();
     Setup_Grid();
 }
 
@@ -313,7 +279,6 @@ void Tform_item_records::BitBtn_SearchClick()
     for (const char* name : {"JIN_E", "JI_FEN", "CHENG_BEN", "LI_RUN"})
         if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);
     if (TField* f = q->FindField(QStringLiteral("SHU_LIANG"))) f->SetDisplayFormat(Current_Quantity_Format());
-    DBGrid_Item_Records->setContextMenuPolicy(Qt::CustomContextMenu);
     Setup_Grid();
     Update_Status_Line();
 }
@@ -366,8 +331,10 @@ bool Tform_item_records::MenuItem_PrintClick()
         Show_Message(QStringLiteral("找不到报表文件Item_Records.lrf。"));
         return false;
     }
-    if (!frReport1.load(QStringLiteral("Item_Records.lrf"), QStringLiteral("找不到报表文件Item_Records.lrf。"))) return false;
-    const QList<QPair<QString, QString>> texts = {
+    List_Print print;
+    print.templateFile = QStringLiteral("Item_Records.lrf");
+    print.missingMessage = QStringLiteral("找不到报表文件Item_Records.lrf。");
+    print.texts = {
         {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
         {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
         {QStringLiteral("Memo_DAN_WEI"), QStringLiteral("单位")},
@@ -382,16 +349,14 @@ bool Tform_item_records::MenuItem_PrintClick()
         {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
         {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
     };
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    const QString money = Current_Money_Format();
-    frReport1.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), money);
-    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), money);
+    print.numberObjects = {QStringLiteral("Memo_SHU_LIANG_VALUE"), QStringLiteral("Memo_JIN_E_VALUE")};
+    print.numberFormat = Current_Money_Format();
     // The report reads the rows the list holds: every row of the search, not
     // only those the grid has read so far.
-    if (ZQuery_Item_Records->Active()) ZQuery_Item_Records->FetchAll();
-    frReport1.setDataSource(QStringLiteral("frDBDataSet_Item_Records"), &frDBDataSet_Item_Records);
-    frReport1.preview(this);
-    return true;
+    print.fetchAll = ZQuery_Item_Records;
+    print.dataSet = QStringLiteral("frDBDataSet_Item_Records");
+    print.source = &frDBDataSet_Item_Records;
+    return Print_List(frReport1, this, print);
 }
 
 bool Tform_item_records::FormKeyDown(QKeyEvent* event)
@@ -403,16 +368,8 @@ bool Tform_item_records::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Escape:
         return Click_Control(QStringLiteral("BitBtn_Close"));
     case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget* focus = QApplication::focusWidget();
-        for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode}) {
-            if (focus == w || (focus && w->isAncestorOf(focus))) {
-                Move_Focus_On_Key(this, event->key(), true);
-                return true;
-            }
-        }
-        return false;
-    }
+    case Qt::Key_Enter:
+        return Move_On_From_Boxes(this, event->key(), {ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode});
     default:
         return false;
     }

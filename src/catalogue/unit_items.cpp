@@ -257,16 +257,11 @@ void TForm_Items::buildToolbar()
 void TForm_Items::buildPopupMenu()
 {
     QMenu* m = PopupMenu_DBGrid;
-    MenuItem_Add = Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
-    MenuItem_Edit = Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_EditClick(); });
-    MenuItem_Delete = Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { SpeedButton_DeleteClick(); });
-    MenuItem_Locate = Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_LocateClick(); });
-    MenuItem_Search = Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { SpeedButton_SearchClick(); });
-    Sort_Submenu();
-    MenuItem_Go_To = m->addMenu(QStringLiteral("转到"));
-    MenuItem_Go_To->setObjectName(QStringLiteral("MenuItem_Go_To"));
-    MenuItem_Go_First = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_First", QStringLiteral("最前一条"), [this] { Go_First_Command(); });
-    MenuItem_Go_Last = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_Last", QStringLiteral("最后一条"), [this] { Go_Last_Command(); });
+    Popup_Head_Entries({[this] { SpeedButton_AddClick(); }, [this] { SpeedButton_EditClick(); },
+                        [this] { SpeedButton_DeleteClick(); }, [this] { SpeedButton_LocateClick(); },
+                        [this] { SpeedButton_SearchClick(); }, &MenuItem_Add, &MenuItem_Edit, &MenuItem_Delete,
+                        &MenuItem_Locate, &MenuItem_Search, &MenuItem_Go_To, &MenuItem_Go_First, &MenuItem_Go_Last,
+                        "MenuItem_Go_First", "MenuItem_Go_Last"});
     MenuItem_Stock_Change = Popup_Entry(m, "MenuItem_Stock_Change", QStringLiteral("库存异动"),
                                         [this] { MenuItem_Stock_ChangeClick(); });
     MenuItem_Show_double = Popup_Entry(m, "MenuItem_Show_double", QStringLiteral("显示重复"),

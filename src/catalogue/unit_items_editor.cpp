@@ -92,16 +92,10 @@ void setRed(QLineEdit* box, bool red)
 
 void TForm_Items::buildEditor()
 {
-    TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
-    auto* pageLayout = new QVBoxLayout(TabSheet_Add);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* area = Make<QWidget>(TabSheet_Add, "Panel_Area");
-    pageLayout->addWidget(area, 1);
-
-    Panel_Center = Make<QWidget>(area, "Panel_Center");
-    auto* center = new QHBoxLayout(Panel_Center);
-    auto* inputs = new QGridLayout;
-    center->addLayout(inputs);
+    QVBoxLayout* pageLayout = nullptr;
+    QHBoxLayout* center = nullptr;
+    QGridLayout* inputs = nullptr;
+    Add_Editor_Page(TabSheet_Add, Panel_Center, pageLayout, center, inputs);
 
     Edit_Tiao_Ma = itemEdit(Panel_Center, "Edit_Tiao_Ma");
     BitBtn_Repeat = itemButton(Panel_Center, "BitBtn_Repeat", QStringLiteral(">>"));
@@ -278,16 +272,9 @@ void TForm_Items::buildEditor()
     BitBtn_Save = itemButton(Panel3, "BitBtn_Save", QStringLiteral("保存(End)"));
     BitBtn_Save_New = itemButton(Panel3, "BitBtn_Save_New", QStringLiteral("保存新增(Insert)"));
     BitBtn_Copy_One = itemButton(Panel3, "BitBtn_Copy_One", QStringLiteral("复制新增(Home)"));
-    for (QPushButton* b : {BitBtn_Close1, BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
-        b->setMinimumWidth(120);
-        b->setFocusPolicy(Qt::TabFocus);
-        bottom->addWidget(b);
-    }
+    Editor_Foot_Buttons(bottom, {BitBtn_Close1, BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One},
+                        {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}, [this](const QString& name) { BitBtn_SaveClick(name); });
     pageLayout->addWidget(Panel3);
-    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
-        const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
-    }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
 
     Set_Hints({

@@ -85,16 +85,10 @@ Tform_taxes::Tform_taxes() : TListWindow(QStringLiteral("form_taxes"), QStringLi
     SpeedButton_Locate = Tool_Button("SpeedButton_Locate", QStringLiteral("查找(&F)"), QString(), [this] { SpeedButton_LocateClick(); });
 
     QMenu* m = PopupMenu_DBGrid;
-    MenuItem_Add = Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
-    MenuItem_Edit = Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_EditClick(); });
-    MenuItem_Delete = Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { Delete_Command(); });
-    MenuItem_Locate = Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_LocateClick(); });
-    MenuItem_Search = Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { Search_Command(); });
-    Sort_Submenu();
-    MenuItem_Go_To = m->addMenu(QStringLiteral("转到"));
-    MenuItem_Go_To->setObjectName(QStringLiteral("MenuItem_Go_To"));
-    MenuItem_Go_To_Fist = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_Fist", QStringLiteral("最前一条"), [this] { Go_First_Command(); });
-    MenuItem_Go_To_Last = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_Last", QStringLiteral("最后一条"), [this] { Go_Last_Command(); });
+    Popup_Head_Entries({[this] { SpeedButton_AddClick(); }, [this] { SpeedButton_EditClick(); }, [this] { Delete_Command(); },
+                        [this] { SpeedButton_LocateClick(); }, [this] { Search_Command(); }, &MenuItem_Add, &MenuItem_Edit,
+                        &MenuItem_Delete, &MenuItem_Locate, &MenuItem_Search, &MenuItem_Go_To, &MenuItem_Go_To_Fist,
+                        &MenuItem_Go_To_Last, "MenuItem_Go_To_Fist"});
     MenuItem_Show_All = Popup_Entry(m, "MenuItem_Show_All", QStringLiteral("显示全部"), [this] { SpeedButton_AllClick(); });
 
     // The tax settings below the list.

@@ -6,13 +6,15 @@
 #include <exception>
 
 // What the user is told of an error: never the engine's English text nor a
-// statement. A database error (DbError) gets a Chinese sentence chosen by its
-// code (a text of our own, already Chinese, stays: its first line); any other
-// error its own first line when that is Chinese, else a plain Chinese
-// sentence.
+// statement. A database error (DbError) shows the Chinese sentence it carries
+// (worded once from the engine's code, by Engine_Error_Message, when it was
+// raised); any other error its own first line when that is Chinese, else a
+// plain Chinese sentence.
 QString User_Error_Text(const std::exception& e);
-// The same for an engine's message and code as a failed connection reports
-// them.
+// What a connection that could not open reports (the engine's message and
+// code): a refused login, an unreachable server and a file that is no
+// database get their own sentences; anything else is worded as any engine
+// error.
 QString Database_Error_Text(const QString& message, const QString& nativeCode = QString());
 
 // What the date-format command tells the user: the program's formats are

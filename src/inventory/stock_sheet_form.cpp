@@ -185,14 +185,12 @@ void TStock_Sheet_Form::buildEntryPage()
     v->addLayout(Totals_Row);
     Bottom_Row = new QHBoxLayout;
     CheckBox_Auto_Quantity = Make<QCheckBox>(TabSheet_Add, "CheckBox_Auto_Quantity", QStringLiteral("自动累加盘点数量"));
-    BitBtn_Save = Make<QPushButton>(TabSheet_Add, "BitBtn_Save", QStringLiteral("保存(End)"));
-    BitBtn_Save_Print = Make<QPushButton>(TabSheet_Add, "BitBtn_Save_Print", QStringLiteral("保存打印(Insert)"));
-    BitBtn_Cancel = Make<QPushButton>(TabSheet_Add, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
     Bottom_Row->addWidget(CheckBox_Auto_Quantity);
     Bottom_Row->addStretch();
-    Bottom_Row->addWidget(BitBtn_Save);
-    Bottom_Row->addWidget(BitBtn_Save_Print);
-    Bottom_Row->addWidget(BitBtn_Cancel);
+    Add_Document_Save_Buttons(TabSheet_Add, Bottom_Row, BitBtn_Save, BitBtn_Save_Print, BitBtn_Cancel,
+                              [this](bool print) {
+                                  if (Check_Text_Columns(Shared_Connection(), TabSheet_Add)) Save_Sheet(print);
+                              }, [this] { BitBtn_CancelClick(); });
     v->addLayout(Bottom_Row);
 
     ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
@@ -206,13 +204,6 @@ void TStock_Sheet_Form::buildEntryPage()
     connect(BitBtn_Empty_Data, &QPushButton::clicked, this, [this] { Empty_Lines(); });
     // The operator box is stored with every line.
     Bind_Text_Column(ComboBox_Person, m_texts.table, QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"));
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] {
-        if (Check_Text_Columns(Shared_Connection(), TabSheet_Add)) Save_Sheet(false);
-    });
-    connect(BitBtn_Save_Print, &QPushButton::clicked, this, [this] {
-        if (Check_Text_Columns(Shared_Connection(), TabSheet_Add)) Save_Sheet(true);
-    });
-    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(Edit_Enter, &QLineEdit::textChanged, this, [this] {
         if (Edit_Enter->text().trimmed().isEmpty()) {
             Key_Down_Tick = 0;
@@ -832,11 +823,15 @@ void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QStr
     const bool row = q.next();
     int at = 0;
     for (const Stock_List_Box& b : boxes) {
-        Currency value;
+        auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name));
         if (b.kind == Stock_List_Box::Count) {
-            value = Currency::fromInt(row ? q.value(at).toInt() : 0);
+            // A count is a whole number, never a quantity with decimals.
+            if (box) box->setText(QString::number(row ? q.value(at).toLongLong() : 0));
             ++at;
-        } else if (b.kind == Stock_List_Box::Sum) {
+            continue;
+        }
+        Currency value;
+        if (b.kind == Stock_List_Box::Sum) {
             value = row ? Currency::fromVariant(q.value(at)) : Currency();
             ++at;
         } else {
@@ -845,7 +840,7 @@ void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QStr
             value = quantity == Currency() ? Currency() : Currency::fromDouble(amount.toDouble() / quantity.toDouble());
             at += 2;
         }
-        if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name))) box->setText(Format_Money(Quantity_Format, value));
+        if (box) box->setText(Format_Money(Quantity_Format, value));
     }
 }
 

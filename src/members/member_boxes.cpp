@@ -1,13 +1,18 @@
 #include "members/member_boxes.h"
 
+#include "widgets/widget_factory.h"
+
 #include "core/birthday.h"
 #include "core/dataset.h"
+#include "core/dialogs.h"
 #include "core/unit_money.h"
 #include "widgets/text_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 QImage Load_Member_Boxes(const Member_Boxes& b, TDataSet& row)
@@ -89,6 +94,39 @@ void Reset_Member_Number_Boxes(const Member_Boxes& b)
         if (e) e->setText(Format_Money(Currency()));
     b.month->setCurrentIndex(0);
     b.day->setCurrentIndex(0);
+}
+
+QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit*& password, QLineEdit*& name,
+                                    QComboBox*& sex, QComboBox*& month, QComboBox*& day, QCheckBox*& lunar,
+                                    QComboBox*& level)
+{
+    card = Make<QLineEdit>(parent, "Edit_KA_HAO");
+    password = Make<QLineEdit>(parent, "Edit_MI_MA");
+    name = Make<QLineEdit>(parent, "Edit_XING_MING");
+    sex = Make<QComboBox>(parent, "ComboBox_XING_BIE");
+    month = Make<QComboBox>(parent, "ComboBox_YUE");
+    day = Make<QComboBox>(parent, "ComboBox_RI");
+    lunar = Make<QCheckBox>(parent, "CheckBox_NONG_LI", QStringLiteral("农历"));
+    level = Make<QComboBox>(parent, "ComboBox_LEI_XING");
+    for (int m = 1; m <= 12; ++m) month->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    for (int d = 1; d <= 31; ++d) day->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
+    auto* row = new QHBoxLayout;
+    row->addWidget(month);
+    row->addWidget(new QLabel(QStringLiteral("月"), parent));
+    row->addWidget(day);
+    row->addWidget(new QLabel(QStringLiteral("日"), parent));
+    row->addWidget(lunar);
+    return row;
+}
+
+bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int editId)
+{
+    const QString refusal = Check_Member_Card(c, cardBox->text(), adding, editId);
+    if (refusal.isEmpty()) return false;
+    Show_Message(refusal);
+    if (!cardBox->text().trimmed().isEmpty()) cardBox->clear();
+    cardBox->setFocus();
+    return true;
 }
 
 void Bind_Member_Text_Columns(const Member_Boxes& b)

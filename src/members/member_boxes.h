@@ -1,16 +1,21 @@
 #pragma once
 // The boxes of a member editor (the member window's editor page and the
-// quick add-member dialog name them alike): loading a member row into them
-// and reading what they hold for the save.
+// quick add-member dialog name them alike): creating the boxes both begin
+// with, loading a member row into them, reading what they hold for the save,
+// and the card check both apply before a save (their pick combos:
+// window_base/pick_lists.h).
 #include "members/member_save.h"
 
 #include <QImage>
 #include <QString>
 
+class Connection;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
+class QWidget;
 class TDataSet;
 
 struct Member_Boxes {
@@ -56,3 +61,16 @@ void Bind_Member_Text_Columns(const Member_Boxes& b);
 
 // The number boxes after an add or a save: 0 in their formats, birthday "01"-"01".
 void Reset_Member_Number_Boxes(const Member_Boxes& b);
+
+// The boxes both editors begin with, in this tab order, created on parent:
+// Edit_KA_HAO, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE, ComboBox_YUE
+// ("01".."12"), ComboBox_RI ("01".."31"), CheckBox_NONG_LI ("农历") and
+// ComboBox_LEI_XING. Returns the birthday row: month "月" day "日" and the
+// lunar mark (captions on parent).
+QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit*& password, QLineEdit*& name,
+                                    QComboBox*& sex, QComboBox*& month, QComboBox*& day, QCheckBox*& lunar,
+                                    QComboBox*& level);
+
+// The card check before a save: on a refusal the message is shown, a card
+// box holding text is emptied and takes the focus. True when refused.
+bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int editId);

@@ -5,6 +5,7 @@
 #include "members/member_save.h"
 
 #include "window_base/main_window_link.h"
+#include "window_base/pick_lists.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 
@@ -53,14 +54,8 @@ void Tform_members::buildEditor()
     auto* inputs = new QGridLayout;
     center->addLayout(inputs);
 
-    Edit_KA_HAO = Make<QLineEdit>(Panel_Center, "Edit_KA_HAO");
-    Edit_MI_MA = Make<QLineEdit>(Panel_Center, "Edit_MI_MA");
-    Edit_XING_MING = Make<QLineEdit>(Panel_Center, "Edit_XING_MING");
-    ComboBox_XING_BIE = Make<QComboBox>(Panel_Center, "ComboBox_XING_BIE");
-    ComboBox_YUE = Make<QComboBox>(Panel_Center, "ComboBox_YUE");
-    ComboBox_RI = Make<QComboBox>(Panel_Center, "ComboBox_RI");
-    CheckBox_NONG_LI = Make<QCheckBox>(Panel_Center, "CheckBox_NONG_LI", QStringLiteral("农历"));
-    ComboBox_LEI_XING = Make<QComboBox>(Panel_Center, "ComboBox_LEI_XING");
+    QHBoxLayout* birthday = Make_Member_Head_Boxes(Panel_Center, Edit_KA_HAO, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE,
+                                                   ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI, ComboBox_LEI_XING);
     Edit_ZHE_KOU_LV = Make<QLineEdit>(Panel_Center, "Edit_ZHE_KOU_LV");
     Edit_JI_FEN_BI = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN_BI");
     Edit_JI_FEN = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN");
@@ -85,19 +80,11 @@ void Tform_members::buildEditor()
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setDate(QDate::currentDate());
     }
-    for (int m = 1; m <= 12; ++m) ComboBox_YUE->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
-    for (int d = 1; d <= 31; ++d) ComboBox_RI->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
     for (QComboBox* c : {ComboBox_XING_BIE, ComboBox_LEI_XING, ComboBox_CHENG_SHI, ComboBox_SHENG_FEN, ComboBox_GUO_JIA}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
     }
 
-    auto* birthday = new QHBoxLayout;
-    birthday->addWidget(ComboBox_YUE);
-    birthday->addWidget(new QLabel(QStringLiteral("月"), Panel_Center));
-    birthday->addWidget(ComboBox_RI);
-    birthday->addWidget(new QLabel(QStringLiteral("日"), Panel_Center));
-    birthday->addWidget(CheckBox_NONG_LI);
     int row = 0;
     auto add = [&](const QString& caption, QWidget* box, QLayout* layout = nullptr, bool hidden = false) {
         auto* label = new QLabel(caption, Panel_Center);
@@ -191,13 +178,7 @@ void Tform_members::buildEditor()
                                                          {ComboBox_CHENG_SHI, "CHENG_SHI"},
                                                          {ComboBox_SHENG_FEN, "SHENG_FEN"},
                                                          {ComboBox_GUO_JIA, "GUO_JIA"}};
-    for (const auto& p : picks) {
-        QComboBox* combo = p.first;
-        combo->setProperty("pickColumn", QString::fromLatin1(p.second));
-        m_pickCombos << combo;
-        combo->installEventFilter(this);
-        connect(combo, &QComboBox::activated, this, [this, combo](int index) { Pick_Combo_Select(combo, index); });
-    }
+    Setup_Pick_Combos(this, picks, m_pickCombos, [this](QComboBox* combo, int index) { Pick_Combo_Select(combo, index); });
 
     Set_Hint(Edit_KA_HAO, QStringLiteral("在此输入或扫描会员卡面上的会员卡号，若没有会员卡，也可以输入一个自编数字为会员卡号，然后用[打印标签]功能打印出来，做为会员卡。按Tab或Enter转到下一个输入框。"));
     Set_Hint(BitBtn_Save, QStringLiteral("点击此按钮，保存当前会员资料，返回会员资料列表。快捷键：End。"));
@@ -210,14 +191,10 @@ bool Tform_members::Add_Mode() const { return RadioButton_Tian_Jia->isChecked();
 void Tform_members::Set_Picture(const QImage& picture)
 {
     m_picture = picture;
-    if (picture.isNull()) Image1->clear();
-    else Image1->setPixmap(QPixmap::fromImage(picture));
+    Show_Picture(Image1, picture);
 }
 
-QString Tform_members::pickColumn(const QComboBox* combo) const
-{
-    return combo ? combo->property("pickColumn").toString() : QString();
-}
+QString Tform_members::pickColumn(const QComboBox* combo) const { return Pick_Column(combo); }
 
 void Tform_members::resetNumberBoxes() { Reset_Member_Number_Boxes(boxes()); }
 
@@ -298,26 +275,14 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
     const bool adding = Add_Mode();
     Connection& c = connection();
     if (!Check_Text_Columns(c, Panel_Center)) return false;
-    const QString refusal = Check_Member_Card(c, Edit_KA_HAO->text(), adding, m_editId);
-    if (!refusal.isEmpty()) {
-        Show_Message(refusal);
-        if (!Edit_KA_HAO->text().trimmed().isEmpty()) Edit_KA_HAO->clear();
-        Edit_KA_HAO->setFocus();
-        return false;
-    }
+    if (Member_Card_Refused(c, Edit_KA_HAO, adding, m_editId)) return false;
     Member_Save_Request r;
     r.values = typedValues();
     r.adding = adding;
     r.editId = m_editId;
     // Typed sexes and levels join their pick lists, merged with the lists as
     // stored now.
-    for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
-        const QString typed = combo->currentText();
-        Refill_Pick_Combo(combo);
-        combo->setEditText(typed);
-        const QString text = Combo_Items_Text(combo);
-        r.pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
-    }
+    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
     r.setDiscountPriceMode = r.values.discount != Currency();
     int id = 0;
     try {
@@ -409,20 +374,12 @@ void Tform_members::Phone_Warning()
     if (q.next()) Show_Message(QStringLiteral("此电话号码已存在!"));
 }
 
-void Tform_members::Refill_Pick_Combo(QComboBox* combo)
-{
-    ::Refill_Pick_Combo(connection(), combo, pickColumn(combo), Add_Entry_Text);
-}
+void Tform_members::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(connection(), combo); }
 
 void Tform_members::Pick_Combo_Select(QComboBox* combo, int index)
 {
-    if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return;
-    const QString column = pickColumn(combo);
-    if (combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA) combo->clear();
-    combo->setEditText(QString());
-    if (Main_Window()) Main_Window()->Open_Properties_Form(column);
-    else Show_Properties_Form(column);
-    Refill_Pick_Combo(combo);
+    Pick_Add_Entry_Chosen(connection(), combo, index,
+                          combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA);
 }
 
 bool Tform_members::eventFilter(QObject* watched, QEvent* event)

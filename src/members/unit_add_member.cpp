@@ -3,6 +3,7 @@
 #include "members/member_save.h"
 
 #include "window_base/main_window_link.h"
+#include "window_base/pick_lists.h"
 #include "window_base/module_form.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
@@ -48,14 +49,8 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    Edit_KA_HAO = Make<QLineEdit>(this, "Edit_KA_HAO");
-    Edit_MI_MA = Make<QLineEdit>(this, "Edit_MI_MA");
-    Edit_XING_MING = Make<QLineEdit>(this, "Edit_XING_MING");
-    ComboBox_XING_BIE = Make<QComboBox>(this, "ComboBox_XING_BIE");
-    ComboBox_YUE = Make<QComboBox>(this, "ComboBox_YUE");
-    ComboBox_RI = Make<QComboBox>(this, "ComboBox_RI");
-    CheckBox_NONG_LI = Make<QCheckBox>(this, "CheckBox_NONG_LI", QStringLiteral("农历"));
-    ComboBox_LEI_XING = Make<QComboBox>(this, "ComboBox_LEI_XING");
+    QHBoxLayout* birthday = Make_Member_Head_Boxes(this, Edit_KA_HAO, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE,
+                                                   ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI, ComboBox_LEI_XING);
     Edit_ZHE_KOU_LV = Make<QLineEdit>(this, "Edit_ZHE_KOU_LV");
     Edit_JI_FEN = Make<QLineEdit>(this, "Edit_JI_FEN");
     Edit_YOU_XIANG = Make<QLineEdit>(this, "Edit_YOU_XIANG");
@@ -65,27 +60,13 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     DateEdit_KAI_KA_RI_QI = Make<QDateEdit>(this, "DateEdit_KAI_KA_RI_QI");
     DateEdit_KAI_KA_RI_QI->setCalendarPopup(true);
     DateEdit_KAI_KA_RI_QI->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    for (int m = 1; m <= 12; ++m) ComboBox_YUE->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
-    for (int d = 1; d <= 31; ++d) ComboBox_RI->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
     for (QComboBox* c : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setProperty("pickColumn", c == ComboBox_XING_BIE ? QStringLiteral("XING_BIE") : QStringLiteral("LEI_XING"));
-        connect(c, &QComboBox::activated, this, [this, c](int index) {
-            if (index != c->count() - 1 || c->itemText(index) != Add_Entry_Text) return;
-            c->setEditText(QString());
-            const QString column = c->property("pickColumn").toString();
-            if (Main_Window()) Main_Window()->Open_Properties_Form(column);
-            else Show_Properties_Form(column);
-            Refill_Pick_Combo(c);
-        });
+        connect(c, &QComboBox::activated, this,
+                [this, c](int index) { Pick_Add_Entry_Chosen(ZQuery_HUI_YUAN_BIAO->GetConnection(), c, index); });
     }
-    auto* birthday = new QHBoxLayout;
-    birthday->addWidget(ComboBox_YUE);
-    birthday->addWidget(new QLabel(QStringLiteral("月"), this));
-    birthday->addWidget(ComboBox_RI);
-    birthday->addWidget(new QLabel(QStringLiteral("日"), this));
-    birthday->addWidget(CheckBox_NONG_LI);
     int row = 0;
     auto add = [&](const QString& caption, QWidget* box, QLayout* l = nullptr) {
         grid->addWidget(new QLabel(caption, this), row, 0, Qt::AlignRight);
@@ -215,8 +196,7 @@ void Tform_add_member::FormActivate()
 
 void Tform_add_member::Refill_Pick_Combo(QComboBox* combo)
 {
-    ::Refill_Pick_Combo(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo, combo->property("pickColumn").toString(),
-                        Add_Entry_Text);
+    Refill_Pick_List_Combo(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo);
 }
 
 void Tform_add_member::keyPressEvent(QKeyEvent* event)
@@ -241,25 +221,12 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
                            ? 0
                            : ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
     if (!Check_Text_Columns(c, this)) return false;
-    const QString refusal = Check_Member_Card(c, Edit_KA_HAO->text(), adding, editId);
-    if (!refusal.isEmpty()) {
-        Show_Message(refusal);
-        if (!Edit_KA_HAO->text().trimmed().isEmpty()) Edit_KA_HAO->clear();
-        Edit_KA_HAO->setFocus();
-        return false;
-    }
+    if (Member_Card_Refused(c, Edit_KA_HAO, adding, editId)) return false;
     Member_Save_Request r;
     r.adding = adding;
     r.editId = editId;
     r.values = Read_Member_Boxes(boxes(), adding, m_loadedPoints, m_picture);
-    for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
-        const QString typed = combo->currentText();
-        Refill_Pick_Combo(combo);
-        combo->setEditText(typed);
-        const QString text = Combo_Items_Text(combo);
-        r.pickLists.insert(combo->property("pickColumn").toString(),
-                           text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
-    }
+    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
     try {
         Save_Member(c, r);
     } catch (const std::exception& e) {

@@ -17,7 +17,6 @@
 #include "core/session.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
-#include "widgets/translation.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 
@@ -50,30 +49,6 @@ namespace {
 
 QString debtOptionsFile() { return Program_Path(QStringLiteral("Privates/sort.ini")); }
 
-QLabel* debtLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QMenu* debtPopup(QWidget* owner, TDBGrid* grid, const char* name)
-{
-    auto* m = new QMenu(owner);
-    m->setObjectName(QString::fromLatin1(name));
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, m,
-                     [m, grid](const QPoint& pos) { m->popup(grid->viewport()->mapToGlobal(pos)); });
-    return m;
-}
-
-QAction* debtEntry(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 // A debt total shows the largest amount a small shop reaches, a debt's minus
 // sign included, whole in the box's own font.
 void Debt_Fit_Total_Box(QLineEdit* box)
@@ -94,9 +69,9 @@ QWidget* debtStrip(QWidget* page, const char* titleName, QLabel*& totalLabel, co
     auto* strip = new QWidget(page);
     auto* h = new QHBoxLayout(strip);
     h->setContentsMargins(6, 2, 6, 2);
-    h->addWidget(debtLabel(strip, titleName, QStringLiteral("历史还款明细：")));
+    h->addWidget(Make<QLabel>(strip, titleName, QStringLiteral("历史还款明细：")));
     h->addStretch(1);
-    totalLabel = debtLabel(strip, totalLabelName, totalCaption);
+    totalLabel = Make<QLabel>(strip, totalLabelName, totalCaption);
     h->addWidget(totalLabel);
     total = Make_Summary_Box(strip, totalName, true);
     Debt_Fit_Total_Box(total);
@@ -108,24 +83,15 @@ QWidget* debtStrip(QWidget* page, const char* titleName, QLabel*& totalLabel, co
 
 TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
 {
-    setWindowTitle(QStringLiteral("欠账管理"));
-    resize(1009, 546);
-    Load_Po_Translations();
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Module_Frame(QStringLiteral("欠账管理"), 1009, 546);
 
     // The filter bar.
     Panel_Top = Make<QWidget>(this, "Panel_Top");
     Panel_Top->setFixedHeight(49);
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
-    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
+    Add_Date_Strip(Panel_Top, top, ComboBox_Date, DateEdit_Min, DateEdit_Max,
+                   {"ComboBox_Date", "Label1", "Label2", "Label3"});
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, Panel_Top);
         b->setObjectName(QString::fromLatin1(name));
@@ -138,12 +104,6 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     BitBtn_Close = button("BitBtn_Close", QStringLiteral("关闭(Esc)"));
     BitBtn_Export->hide();
     BitBtn_Print->hide();
-    top->addWidget(debtLabel(Panel_Top, "Label1", QStringLiteral("日期：")));
-    top->addWidget(ComboBox_Date);
-    top->addWidget(debtLabel(Panel_Top, "Label2", QStringLiteral("从")));
-    top->addWidget(DateEdit_Min);
-    top->addWidget(debtLabel(Panel_Top, "Label3", QStringLiteral("到")));
-    top->addWidget(DateEdit_Max);
     top->addWidget(BitBtn_Search);
     top->addWidget(BitBtn1);
     top->addStretch(1);
@@ -192,9 +152,9 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     CheckBox_debt_open_cash_drawer = Make<QCheckBox>(Panel6, "CheckBox_debt_open_cash_drawer", QStringLiteral("还款后开钱箱"));
     Edit_Name = Make_Summary_Box(Panel6, "Edit_Name", true);
     Edit_Name->clear();
-    Label_Total_Debts = debtLabel(Panel6, "Label_Total_Debts", QStringLiteral("总欠款金额："));
+    Label_Total_Debts = Make<QLabel>(Panel6, "Label_Total_Debts", QStringLiteral("总欠款金额："));
     Edit_Total_Debts = Make_Summary_Box(Panel6, "Edit_Total_Debts");
-    Label_Pay_Debts = debtLabel(Panel6, "Label_Pay_Debts", QStringLiteral("总还款金额："));
+    Label_Pay_Debts = Make<QLabel>(Panel6, "Label_Pay_Debts", QStringLiteral("总还款金额："));
     Edit_Pay_Debts = Make_Summary_Box(Panel6, "Edit_Pay_Debts");
     Edit_Current_Debts = Make_Summary_Box(Panel6, "Edit_Current_Debts", true);
     for (QLineEdit* box : {Edit_Total_Debts, Edit_Pay_Debts, Edit_Current_Debts}) Debt_Fit_Total_Box(box);
@@ -205,13 +165,13 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     bottom->addWidget(CheckBox_debt_print_receipt);
     bottom->addWidget(CheckBox_debt_open_cash_drawer);
     bottom->addStretch(1);
-    bottom->addWidget(debtLabel(Panel6, "Label_Name", QStringLiteral("客户姓名：")));
+    bottom->addWidget(Make<QLabel>(Panel6, "Label_Name", QStringLiteral("客户姓名：")));
     bottom->addWidget(Edit_Name);
     bottom->addWidget(Label_Total_Debts);
     bottom->addWidget(Edit_Total_Debts);
     bottom->addWidget(Label_Pay_Debts);
     bottom->addWidget(Edit_Pay_Debts);
-    bottom->addWidget(debtLabel(Panel6, "Label_Current_Debts", QStringLiteral("当前欠款：")));
+    bottom->addWidget(Make<QLabel>(Panel6, "Label_Current_Debts", QStringLiteral("当前欠款：")));
     bottom->addWidget(Edit_Current_Debts);
     bottom->addWidget(BitBtn_Pay_Debts);
     root->addWidget(Panel6);
@@ -221,51 +181,34 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     root->addWidget(StatusBar1);
 
     // Queries, data sources, grids, report data.
-    auto query = [this](const char* name) {
-        auto* q = new TZQuery(this);
-        q->setObjectName(QString::fromLatin1(name));
-        return q;
-    };
-    ZQuery_Debt_Group = query("ZQuery_Debt_Group");
-    ZQuery_Debt_Detail = query("ZQuery_Debt_Detail");
-    ZQuery_Pay_Detail = query("ZQuery_Pay_Detail");
-    ZQuery1 = query("ZQuery1");
+    ZQuery_Debt_Group = Make<TZQuery>(this, "ZQuery_Debt_Group");
+    ZQuery_Debt_Detail = Make<TZQuery>(this, "ZQuery_Debt_Detail");
+    ZQuery_Pay_Detail = Make<TZQuery>(this, "ZQuery_Pay_Detail");
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     for (TZQuery* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->SetReadOnly(true);
-    auto source = [this](const char* name, TZQuery* q, TDBGrid* grid, ReportDataSetSource& report) {
-        auto* s = new TDataSource(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->SetDataSet(q);
-        grid->SetDataSource(s);
-        grid->SetRowSelect(true);
-        report.setDataSource(s);
-        return s;
-    };
-    Datasource_Debt_Group = source("Datasource_Debt_Group", ZQuery_Debt_Group, DBGrid_Debt_Group, frDBDataSet_Debt_Group);
-    Datasource_Debt_Detail = source("Datasource_Debt_Detail", ZQuery_Debt_Detail, DBGrid_Debt_Detail, frDBDataSet_Debt_Detail);
-    Datasource_Pay_Detail = source("Datasource_Pay_Detail", ZQuery_Pay_Detail, DBGrid_Pay_Detail, frDBDataSet_Pay_Detail);
+    Datasource_Debt_Group = Link_List_Grid(this, "Datasource_Debt_Group", ZQuery_Debt_Group, DBGrid_Debt_Group, &frDBDataSet_Debt_Group);
+    Datasource_Debt_Detail =
+        Link_List_Grid(this, "Datasource_Debt_Detail", ZQuery_Debt_Detail, DBGrid_Debt_Detail, &frDBDataSet_Debt_Detail);
+    Datasource_Pay_Detail = Link_List_Grid(this, "Datasource_Pay_Detail", ZQuery_Pay_Detail, DBGrid_Pay_Detail, &frDBDataSet_Pay_Detail);
     Datasource_Debt_Group->OnDataChange = [this](TDataSource&) { Datasource_Debt_GroupDataChange(); };
     ZQuery_Debt_Group->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Debt_Group); };
     ZQuery_Debt_Detail->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Debt_Detail); };
     ZQuery_Pay_Detail->AfterOpen = [this](TDataSet&) { setupGrid(DBGrid_Pay_Detail); };
 
     // Pop-up menus.
-    PopupMenu_Debt_Group = debtPopup(this, DBGrid_Debt_Group, "PopupMenu_Debt_Group");
-    MenuItem_Pay_Debts = debtEntry(PopupMenu_Debt_Group, "MenuItem_Pay_Debts", QStringLiteral("现在还款"));
+    PopupMenu_Debt_Group = Grid_Popup_Menu(this, DBGrid_Debt_Group, "PopupMenu_Debt_Group");
+    MenuItem_Pay_Debts = Menu_Entry(PopupMenu_Debt_Group, "MenuItem_Pay_Debts", QStringLiteral("现在还款"));
     PopupMenu_Debt_Group->addSeparator();
-    MenuItem_Export_Debt_Group = debtEntry(PopupMenu_Debt_Group, "MenuItem_Export_Debt_Group", QStringLiteral("导出数据"));
-    MenuItem_Print_Debt_Group = debtEntry(PopupMenu_Debt_Group, "MenuItem_Print_Debt_Group", QStringLiteral("打印报表"));
-    PopupMenu_Debt_Detail = debtPopup(this, DBGrid_Debt_Detail, "PopupMenu_Debt_Detail");
-    MenuItem_Export_Debt_Detail = debtEntry(PopupMenu_Debt_Detail, "MenuItem_Export_Debt_Detail", QStringLiteral("导出数据"));
-    PopupMenu_Debt_Detail->addSeparator();
-    MenuItem_Print_Debt_Detail = debtEntry(PopupMenu_Debt_Detail, "MenuItem_Print_Debt_Detail", QStringLiteral("打印报表"));
-    PopupMenu_Pay_Detail = debtPopup(this, DBGrid_Pay_Detail, "PopupMenu_Pay_Detail");
-    MenuItem_Export_Pay_Detail = debtEntry(PopupMenu_Pay_Detail, "MenuItem_Export_Pay_Detail", QStringLiteral("导出数据"));
-    PopupMenu_Pay_Detail->addSeparator();
-    MenuItem_Print_Pay_Detail = debtEntry(PopupMenu_Pay_Detail, "MenuItem_Print_Pay_Detail", QStringLiteral("打印报表"));
+    MenuItem_Export_Debt_Group = Menu_Entry(PopupMenu_Debt_Group, "MenuItem_Export_Debt_Group", QStringLiteral("导出数据"));
+    MenuItem_Print_Debt_Group = Menu_Entry(PopupMenu_Debt_Group, "MenuItem_Print_Debt_Group", QStringLiteral("打印报表"));
+    PopupMenu_Debt_Detail = Grid_Popup_Menu(this, DBGrid_Debt_Detail, "PopupMenu_Debt_Detail");
+    Add_Export_Print_Entries(PopupMenu_Debt_Detail, MenuItem_Export_Debt_Detail, "MenuItem_Export_Debt_Detail",
+                             MenuItem_Print_Debt_Detail, "MenuItem_Print_Debt_Detail");
+    PopupMenu_Pay_Detail = Grid_Popup_Menu(this, DBGrid_Pay_Detail, "PopupMenu_Pay_Detail");
+    Add_Export_Print_Entries(PopupMenu_Pay_Detail, MenuItem_Export_Pay_Detail, "MenuItem_Export_Pay_Detail",
+                             MenuItem_Print_Pay_Detail, "MenuItem_Print_Pay_Detail");
 
     // Handlers.
-    connect(ComboBox_Date, &QComboBox::activated, this,
-            [this](int) { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); });
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
@@ -305,16 +248,9 @@ TForm_debts::~TForm_debts()
     if (form_debts == this) form_debts = nullptr;
 }
 
-void TForm_debts::showEvent(QShowEvent* event)
+void TForm_debts::Window_Shown(bool first)
 {
-    TModuleForm::showEvent(event);
-    if (First_Show()) FormShow();
-    Setup_Grid_Columns();
-}
-
-void TForm_debts::resizeEvent(QResizeEvent* event)
-{
-    TModuleForm::resizeEvent(event);
+    if (first) FormShow();
     Setup_Grid_Columns();
 }
 
@@ -432,7 +368,7 @@ void TForm_debts::setupGrid(TDBGrid* grid)
     const QString money = Current_Money_Format();
     // Widths are shares of the window's width, in pixels: the grid of the
     // page not shown has no width of its own yet.
-    const auto share = [this](double part) { return double(std::max(2L, std::lround(part * width()))); };
+    const auto share = [this](double part) { return Window_Width_Share(this, part); };
     if (grid == DBGrid_Debt_Group) {
         ::Setup_Grid_Columns(grid, {{QStringLiteral("KE_HU_XING_MING"), QStringLiteral("客户姓名"), share(0.32), {}, {}},
                                     {QStringLiteral("LIAN_XI_DIAN_HUA"), QStringLiteral("联系电话"), share(0.32), {}, {}},
@@ -602,15 +538,18 @@ bool TForm_debts::printList(const QString& file, TZQuery* q, const QList<QPair<Q
                             const QString& dataSet, const ReportDataSetSource* source)
 {
     if (!q->Active()) return false;
-    if (!frReport1.load(file, QStringLiteral("找不到报表文件") + file)) return false;
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    frReport1.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
-    frReport1.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页"));
-    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Current_Money_Format());
-    frReport1.clearDataSources();
-    frReport1.setDataSource(dataSet, source);
-    frReport1.preview(this);
-    return true;
+    List_Print print;
+    print.templateFile = file;
+    print.missingMessage = QStringLiteral("找不到报表文件") + file;
+    print.texts = texts;
+    print.texts << QPair<QString, QString>{QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")}
+                << QPair<QString, QString>{QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")};
+    print.numberObjects = {QStringLiteral("Memo_JIN_E_VALUE")};
+    print.numberFormat = Current_Money_Format();
+    print.dataSet = dataSet;
+    print.source = source;
+    print.clearSources = true;
+    return Print_List(frReport1, this, print);
 }
 
 bool TForm_debts::MenuItem_Print_Debt_GroupClick()

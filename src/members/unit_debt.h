@@ -106,8 +106,8 @@ public:
     void FormClose() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void Window_Shown(bool first) override;
+    void Window_Resized() override { Setup_Grid_Columns(); }
 
 private:
     void openSummary();

@@ -42,27 +42,21 @@ QList<Staging_Column> importMemberColumns()
 
 QList<Staging_Button> importMemberButtons()
 {
-    auto b = [](const char* name, const char* caption, const char* key, const char* what, const char* field,
-                bool greys = true) {
-        return Staging_Button{name, QString::fromUtf8(caption), QString::fromLatin1(key),
-                              QStringLiteral("请粘贴要导入的") + QString::fromUtf8(what) + QStringLiteral("列表："),
-                              QString::fromLatin1(field), false, greys};
-    };
     QList<Staging_Button> list{
-        b("BitBtn_KA_HAO", "1.导入卡号", "kahao", "卡号", "KA_HAO"),
-        b("BitBtn_KA_HAO1", "2.导入密码", "mima", "密码", "MI_MA", false),
-        b("BitBtn_XING_MING", "3.导入姓名", "xingming", "姓名", "XING_MING"),
-        b("BitBtn_XING_BIE", "4.导入性别", "xingbie", "性别", "XING_BIE"),
-        b("BitBtn_SHENG_RI", "5.导入生日", "shengri", "生日", "SHENG_RI"),
-        b("BitBtn_LEI_XING", "6.导入类型", "leixing", "类型", "LEI_XING"),
-        b("BitBtn_ZHE_KOU_LV", "7.导入折扣率", "zhekoulv", "折扣率", "ZHE_KOU_LV"),
-        b("BitBtn_ZHE_KOU_LV1", "8.导入积分比", "jifenbi", "积分比", "JI_FEN_BI", false),
-        b("BitBtn_JI_FEN", "9.导入积分", "jifen", "积分", "JI_FEN"),
-        b("BitBtn_DIAN_HUA", "10.导入电话", "dianhua", "电话", "DIAN_HUA"),
-        b("BitBtn_YOU_XIANG", "11.导入邮箱", "youxiang", "邮箱", "YOU_XIANG"),
-        b("BitBtn_DI_ZHI", "12.导入地址", "dizhi", "地址", "DI_ZHI"),
-        b("BitBtn_KAI_KA_RI_QI", "13.开卡日期", "kaikariqi", "开卡日期", "KAI_KA_RI_QI"),
-        b("BitBtn_KAI_KA_RI_QI1", "14.会员备注", "beizhu", "会员备注", "BEI_ZHU", false),
+        Paste_Button("BitBtn_KA_HAO", "1.导入卡号", "kahao", "卡号", "KA_HAO"),
+        Paste_Button("BitBtn_KA_HAO1", "2.导入密码", "mima", "密码", "MI_MA", false),
+        Paste_Button("BitBtn_XING_MING", "3.导入姓名", "xingming", "姓名", "XING_MING"),
+        Paste_Button("BitBtn_XING_BIE", "4.导入性别", "xingbie", "性别", "XING_BIE"),
+        Paste_Button("BitBtn_SHENG_RI", "5.导入生日", "shengri", "生日", "SHENG_RI"),
+        Paste_Button("BitBtn_LEI_XING", "6.导入类型", "leixing", "类型", "LEI_XING"),
+        Paste_Button("BitBtn_ZHE_KOU_LV", "7.导入折扣率", "zhekoulv", "折扣率", "ZHE_KOU_LV"),
+        Paste_Button("BitBtn_ZHE_KOU_LV1", "8.导入积分比", "jifenbi", "积分比", "JI_FEN_BI", false),
+        Paste_Button("BitBtn_JI_FEN", "9.导入积分", "jifen", "积分", "JI_FEN"),
+        Paste_Button("BitBtn_DIAN_HUA", "10.导入电话", "dianhua", "电话", "DIAN_HUA"),
+        Paste_Button("BitBtn_YOU_XIANG", "11.导入邮箱", "youxiang", "邮箱", "YOU_XIANG"),
+        Paste_Button("BitBtn_DI_ZHI", "12.导入地址", "dizhi", "地址", "DI_ZHI"),
+        Paste_Button("BitBtn_KAI_KA_RI_QI", "13.开卡日期", "kaikariqi", "开卡日期", "KAI_KA_RI_QI"),
+        Paste_Button("BitBtn_KAI_KA_RI_QI1", "14.会员备注", "beizhu", "会员备注", "BEI_ZHU", false),
     };
     list[0].first = true;
     return list;
@@ -86,12 +80,7 @@ Tform_import_member::~Tform_import_member()
 
 void Tform_import_member::BitBtn_OKClick()
 {
-    MemDataset1->CheckBrowseMode();
-    if (!MemDataset1->Active() || MemDataset1->IsEmpty()) {
-        Show_Message(QStringLiteral("要导入的会员资料为空。"));
-        return;
-    }
-    if (Ask(QStringLiteral("确认导入 ？"), QStringLiteral("确认"), DialogButtons::YesNo) != DialogAnswer::Yes) return;
+    if (!Import_Confirmed(QStringLiteral("要导入的会员资料为空。"))) return;
     Member_Import_Result result;
     setEnabled(false);
     try {
@@ -103,19 +92,14 @@ void Tform_import_member::BitBtn_OKClick()
         return;
     }
     setEnabled(true);
-    QPointer<Tform_import_member> self(this);
-    if (form_members) {
-        form_members->Reopen_List_Queries();
-        form_members->Show_List();
-    }
-    if (!self) return;
-    if (result.skipped == 0) {
-        Show_Message(QStringLiteral("导入完成：新增 %1 个会员。").arg(result.added));
-        if (self) Close_Form();
-        return;
-    }
-    Keep_Rows_Not_Imported(result.reasons);
-    Show_Message(QStringLiteral("导入完成：新增 %1 个会员，%2 行未导入，原因见列表。").arg(result.added).arg(result.skipped));
+    Import_Written(
+        [] {
+            if (!form_members) return;
+            form_members->Reopen_List_Queries();
+            form_members->Show_List();
+        },
+        result.skipped, result.reasons, QStringLiteral("导入完成：新增 %1 个会员。").arg(result.added),
+        QStringLiteral("导入完成：新增 %1 个会员，%2 行未导入，原因见列表。").arg(result.added).arg(result.skipped));
 }
 
 void Open_Import_Member_Form()

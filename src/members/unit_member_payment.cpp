@@ -5,7 +5,6 @@
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "widgets/translation.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
@@ -64,23 +63,6 @@ void bindPaymentParams(TZQuery* q, const QVariantMap& params)
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) q->ParamByName(it.key())->SetValue(it.value());
 }
 
-QMenu* paymentPopup(QWidget* owner, TDBGrid* grid, const char* name)
-{
-    auto* m = new QMenu(owner);
-    m->setObjectName(QString::fromLatin1(name));
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, m,
-                     [m, grid](const QPoint& pos) { m->popup(grid->viewport()->mapToGlobal(pos)); });
-    return m;
-}
-
-QAction* paymentEntry(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
 } // namespace
 
 QString Member_Payment_List_Sql(bool topUps, const QString& card, const QDate& from, const QDate& to, QVariantMap& params)
@@ -113,13 +95,7 @@ QString Member_Line_Text(const Member_Line_Values& v, const QString& moneyMask)
 
 Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_member_payment"))
 {
-    setWindowTitle(QStringLiteral("会员充值记录及储值卡消费记录"));
-    resize(951, 453);
-    Load_Po_Translations();
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Module_Frame(QStringLiteral("会员充值记录及储值卡消费记录"), 951, 453);
 
     // The filter bar with the member line under it.
     Panel1 = Make<QWidget>(this, "Panel1");
@@ -127,27 +103,13 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     bar->setContentsMargins(6, 4, 6, 0);
     auto* row = new QHBoxLayout;
     bar->addLayout(row);
-    auto label = [](QWidget* parent, const char* name, const QString& text) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
     Edit_Card_Id = Make<QLineEdit>(Panel1, "Edit_Card_Id");
-    ComboBox_Date = Make<QComboBox>(Panel1, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(Panel1, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(Panel1, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
+    row->addWidget(Make<QLabel>(Panel1, "Label4", QStringLiteral("会员卡号：")));
+    row->addWidget(Edit_Card_Id);
+    Add_Date_Strip(Panel1, row, ComboBox_Date, DateEdit_Min, DateEdit_Max,
+                   {"ComboBox_Date", "Label1", "Label2", "Label3"});
     BitBtn_Search = Make<QPushButton>(Panel1, "BitBtn_Search", QStringLiteral("查询(F1)"));
     BitBtn2 = Make<QPushButton>(Panel1, "BitBtn2", QStringLiteral("关闭(Esc)"));
-    row->addWidget(label(Panel1, "Label4", QStringLiteral("会员卡号：")));
-    row->addWidget(Edit_Card_Id);
-    row->addWidget(label(Panel1, "Label1", QStringLiteral("日期：")));
-    row->addWidget(ComboBox_Date);
-    row->addWidget(label(Panel1, "Label2", QStringLiteral("从")));
-    row->addWidget(DateEdit_Min);
-    row->addWidget(label(Panel1, "Label3", QStringLiteral("到")));
-    row->addWidget(DateEdit_Max);
     row->addWidget(BitBtn_Search);
     row->addStretch(1);
     row->addWidget(BitBtn2);
@@ -162,7 +124,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
 
     // The two lists.
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
-    auto page = [this, &label](const char* name, const QString& caption, TDBGrid*& grid, const char* gridName,
+    auto page = [this](const char* name, const QString& caption, TDBGrid*& grid, const char* gridName,
                                QList<std::tuple<QLabel**, const char*, QString, QLineEdit**, const char*>> totals,
                                QPushButton*& exportButton, const char* exportName, QPushButton*& printButton,
                                const char* printName) {
@@ -178,7 +140,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
         strip->setFixedHeight(50);
         auto* h = new QHBoxLayout(strip);
         for (auto& [labelOut, labelName, text, editOut, editName] : totals) {
-            *labelOut = label(strip, labelName, text);
+            *labelOut = Make<QLabel>(strip, labelName, text);
             h->addWidget(*labelOut);
             *editOut = Make_Summary_Box(strip, editName, true);
             h->addWidget(*editOut);
@@ -211,43 +173,27 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     Use_Status_Line(StatusBar1);
 
     // Queries (read on demand), data sources, report data.
-    auto query = [this](const char* name) {
-        auto* q = new TZQuery(this);
-        q->setObjectName(QString::fromLatin1(name));
-        return q;
-    };
-    ZQuery_CHONG_ZHI_JI_LU = query("ZQuery_CHONG_ZHI_JI_LU");
-    ZQuery_ZHI_FU_JI_LU = query("ZQuery_ZHI_FU_JI_LU");
-    ZQuery1 = query("ZQuery1");
+    ZQuery_CHONG_ZHI_JI_LU = Make<TZQuery>(this, "ZQuery_CHONG_ZHI_JI_LU");
+    ZQuery_ZHI_FU_JI_LU = Make<TZQuery>(this, "ZQuery_ZHI_FU_JI_LU");
+    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     for (TZQuery* q : {ZQuery_CHONG_ZHI_JI_LU, ZQuery_ZHI_FU_JI_LU}) {
         q->SetReadOnly(true);
         q->SetPaged(true);
     }
-    auto source = [this](const char* name, TZQuery* q, TDBGrid* grid, ReportDataSetSource& report) {
-        auto* s = new TDataSource(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->SetDataSet(q);
-        grid->SetDataSource(s);
-        grid->SetRowSelect(true);
-        Show_Row_Numbers(grid);
-        report.setDataSource(s);
-        return s;
-    };
-    Datasource_CHONG_ZHI_JI_LU = source("Datasource_CHONG_ZHI_JI_LU", ZQuery_CHONG_ZHI_JI_LU, DBGrid_CHONG_ZHI_JI_LU,
-                                        frDBDataSet_CHONG_ZHI_JI_LU);
-    Datasource_ZHI_FU_JI_LU = source("Datasource_ZHI_FU_JI_LU", ZQuery_ZHI_FU_JI_LU, DBGrid_ZHI_FU_JI_LU, frDBDataSet_ZHI_FU_JI_LU);
+    Datasource_CHONG_ZHI_JI_LU = Link_List_Grid(this, "Datasource_CHONG_ZHI_JI_LU", ZQuery_CHONG_ZHI_JI_LU, DBGrid_CHONG_ZHI_JI_LU,
+                                                &frDBDataSet_CHONG_ZHI_JI_LU);
+    Datasource_ZHI_FU_JI_LU =
+        Link_List_Grid(this, "Datasource_ZHI_FU_JI_LU", ZQuery_ZHI_FU_JI_LU, DBGrid_ZHI_FU_JI_LU, &frDBDataSet_ZHI_FU_JI_LU);
+    for (TDBGrid* grid : {DBGrid_CHONG_ZHI_JI_LU, DBGrid_ZHI_FU_JI_LU}) Show_Row_Numbers(grid);
     Datasource_CHONG_ZHI_JI_LU->OnDataChange = [this](TDataSource&) { Datasource_CHONG_ZHI_JI_LUDataChange(); };
 
-    PopupMenu_CHONG_ZHI_JI_LU = paymentPopup(this, DBGrid_CHONG_ZHI_JI_LU, "PopupMenu_CHONG_ZHI_JI_LU");
-    MenuItem_Export_CHONG_ZHI_JI_LU = paymentEntry(PopupMenu_CHONG_ZHI_JI_LU, "MenuItem_Export_CHONG_ZHI_JI_LU", QStringLiteral("导出数据"));
-    PopupMenu_CHONG_ZHI_JI_LU->addSeparator();
-    MenuItem_Print_CHONG_ZHI_JI_LU = paymentEntry(PopupMenu_CHONG_ZHI_JI_LU, "MenuItem_Print_CHONG_ZHI_JI_LU", QStringLiteral("打印报表"));
-    PopupMenu_ZHI_FU_JI_LU = paymentPopup(this, DBGrid_ZHI_FU_JI_LU, "PopupMenu_ZHI_FU_JI_LU");
-    MenuItem_Export_ZHI_FU_JI_LU = paymentEntry(PopupMenu_ZHI_FU_JI_LU, "MenuItem_Export_ZHI_FU_JI_LU", QStringLiteral("导出数据"));
-    PopupMenu_ZHI_FU_JI_LU->addSeparator();
-    MenuItem_Print_ZHI_FU_JI_LU = paymentEntry(PopupMenu_ZHI_FU_JI_LU, "MenuItem_Print_ZHI_FU_JI_LU", QStringLiteral("打印报表"));
+    PopupMenu_CHONG_ZHI_JI_LU = Grid_Popup_Menu(this, DBGrid_CHONG_ZHI_JI_LU, "PopupMenu_CHONG_ZHI_JI_LU");
+    Add_Export_Print_Entries(PopupMenu_CHONG_ZHI_JI_LU, MenuItem_Export_CHONG_ZHI_JI_LU, "MenuItem_Export_CHONG_ZHI_JI_LU",
+                             MenuItem_Print_CHONG_ZHI_JI_LU, "MenuItem_Print_CHONG_ZHI_JI_LU");
+    PopupMenu_ZHI_FU_JI_LU = Grid_Popup_Menu(this, DBGrid_ZHI_FU_JI_LU, "PopupMenu_ZHI_FU_JI_LU");
+    Add_Export_Print_Entries(PopupMenu_ZHI_FU_JI_LU, MenuItem_Export_ZHI_FU_JI_LU, "MenuItem_Export_ZHI_FU_JI_LU",
+                             MenuItem_Print_ZHI_FU_JI_LU, "MenuItem_Print_ZHI_FU_JI_LU");
 
-    connect(ComboBox_Date, &QComboBox::activated, this, [this](int) { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); });
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Close_Form(); });
     connect(Edit_Card_Id, &QLineEdit::textChanged, this, [this] { Edit_Card_IdChange(); });
@@ -292,16 +238,9 @@ Tform_member_payment::~Tform_member_payment()
 
 void Tform_member_payment::Show_Payments(const QString& card) { Edit_Card_Id->setText(card); }
 
-void Tform_member_payment::showEvent(QShowEvent* event)
+void Tform_member_payment::Window_Shown(bool first)
 {
-    TModuleForm::showEvent(event);
-    if (First_Show()) FormShow();
-}
-
-void Tform_member_payment::resizeEvent(QResizeEvent* event)
-{
-    TModuleForm::resizeEvent(event);
-    Setup_Grid_Columns();
+    if (first) FormShow();
 }
 
 void Tform_member_payment::FormShow()
@@ -323,14 +262,7 @@ bool Tform_member_payment::FormKeyDown(QKeyEvent* event)
         return true;
     }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
-    QWidget* focus = QApplication::focusWidget();
-    for (QWidget* w : QList<QWidget*>{Edit_Card_Id, ComboBox_Date, DateEdit_Min, DateEdit_Max}) {
-        if (focus == w || (focus && w->isAncestorOf(focus))) {
-            Move_Focus_On_Key(this, event->key(), true);
-            return true;
-        }
-    }
-    return false;
+    return Move_On_From_Boxes(this, event->key(), {Edit_Card_Id, ComboBox_Date, DateEdit_Min, DateEdit_Max});
 }
 
 void Tform_member_payment::FormClose()
@@ -453,7 +385,7 @@ void Tform_member_payment::Setup_Grid_Columns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     // Widths are shares of the window's width, in pixels: the grid of the
     // page not shown has no width of its own yet.
-    const auto share = [this](double part) { return double(std::max(2L, std::lround(part * width()))); };
+    const auto share = [this](double part) { return Window_Width_Share(this, part); };
     for (bool topUps : {true, false}) {
         TDBGrid* grid = topUps ? DBGrid_CHONG_ZHI_JI_LU : DBGrid_ZHI_FU_JI_LU;
         TDataSet* ds = grid->DataSet();
@@ -471,11 +403,12 @@ void Tform_member_payment::Setup_Grid_Columns()
 
 bool Tform_member_payment::printList(bool topUps)
 {
-    const QString file = topUps ? QStringLiteral("member_charges.lrf") : QStringLiteral("member_payments.lrf");
-    if (!frReport1.load(file, Missing_Report_Message(file))) return false;
+    List_Print print;
+    print.templateFile = topUps ? QStringLiteral("member_charges.lrf") : QStringLiteral("member_payments.lrf");
+    print.missingMessage = Missing_Report_Message(print.templateFile);
     const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text();
     const QString card = Edit_Card_Id->text().trimmed();
-    const QList<QPair<QString, QString>> texts = {
+    print.texts = {
         {QStringLiteral("Memo_LIU_SHUI_HAO"), topUps ? QStringLiteral("充值流水号") : QStringLiteral("小票流水号")},
         {QStringLiteral("Memo_KA_HAO"), QStringLiteral("会员卡号")},
         {QStringLiteral("Memo_JIN_E"), topUps ? QStringLiteral("充值金额") : QStringLiteral("支付金额")},
@@ -492,13 +425,12 @@ bool Tform_member_payment::printList(bool topUps)
         {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
         {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
     };
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    frReport1.setNumberFormat(QStringLiteral("Memo_JIN_E_VALUE"), Current_Money_Format());
-    frReport1.clearDataSources();
-    if (topUps) frReport1.setDataSource(QStringLiteral("frDBDataSet_CHONG_ZHI_JI_LU"), &frDBDataSet_CHONG_ZHI_JI_LU);
-    else frReport1.setDataSource(QStringLiteral("frDBDataSet_ZHI_FU_JI_LU"), &frDBDataSet_ZHI_FU_JI_LU);
-    frReport1.preview(this);
-    return true;
+    print.numberObjects = {QStringLiteral("Memo_JIN_E_VALUE")};
+    print.numberFormat = Current_Money_Format();
+    print.dataSet = topUps ? QStringLiteral("frDBDataSet_CHONG_ZHI_JI_LU") : QStringLiteral("frDBDataSet_ZHI_FU_JI_LU");
+    print.source = topUps ? &frDBDataSet_CHONG_ZHI_JI_LU : &frDBDataSet_ZHI_FU_JI_LU;
+    print.clearSources = true;
+    return Print_List(frReport1, this, print);
 }
 
 bool Tform_member_payment::MenuItem_Print_CHONG_ZHI_JI_LUClick() { return printList(true); }

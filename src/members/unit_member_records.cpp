@@ -10,7 +10,6 @@
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
 #include "widgets/settings_cache.h"
-#include "widgets/translation.h"
 #include "core/unit_money.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
@@ -127,9 +126,6 @@ Member_Records_Search Build_Point_Records_Search(const QString& card, const QDat
 
 Tform_member_records::Tform_member_records() : TModuleForm(QStringLiteral("form_member_records"))
 {
-    setWindowTitle(QStringLiteral("会员消费记录和积分记录"));
-    resize(864, 453);
-    Load_Po_Translations();
     buildWindow();
     m_redemptionsTable = Table_Exists(Shared_Connection(), QStringLiteral("JI_FEN_DUI_HUAN_BIAO"));
     if (!m_redemptionsTable) {
@@ -157,19 +153,12 @@ Tform_member_records::~Tform_member_records()
 
 void Tform_member_records::buildWindow()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Module_Frame(QStringLiteral("会员消费记录和积分记录"), 864, 453);
 
     Panel_Top = Make<QWidget>(this, "Panel_Top");
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
-    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
-    Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
+    Add_Date_Strip(Panel_Top, top, ComboBox_Date, DateEdit_Min, DateEdit_Max);
     Edit_Card_Id = Make<QLineEdit>(Panel_Top, "Edit_Card_Id");
     BitBtn_Search = Records_Button(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
     BitBtn_Close = Records_Button(Panel_Top, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
@@ -177,12 +166,6 @@ void Tform_member_records::buildWindow()
     BitBtn_Export = Records_Button(Panel_Top, "BitBtn_Export", QStringLiteral("导出"));
     BitBtn_Print = Records_Button(Panel_Top, "BitBtn_Print", QStringLiteral("打印"));
     for (QWidget* w : QList<QWidget*>{BitBtn_Change_Point, BitBtn_Export, BitBtn_Print}) w->hide();
-    top->addWidget(new QLabel(QStringLiteral("日期："), Panel_Top));
-    top->addWidget(ComboBox_Date);
-    top->addWidget(new QLabel(QStringLiteral("从"), Panel_Top));
-    top->addWidget(DateEdit_Min);
-    top->addWidget(new QLabel(QStringLiteral("到"), Panel_Top));
-    top->addWidget(DateEdit_Max);
     top->addWidget(new QLabel(QStringLiteral("会员卡号："), Panel_Top));
     top->addWidget(Edit_Card_Id, 1);
     top->addWidget(BitBtn_Search);
@@ -297,25 +280,18 @@ void Tform_member_records::buildWindow()
     ZQuery_Member_Records->AfterScroll = [this](TDataSet&) { saleLineChanged(); };
 
     // Pop-up menus.
-    PopupMenu_DBGrid_Member_Records = Make<QMenu>(this, "PopupMenu_DBGrid_Member_Records");
-    QAction* exportLines = PopupMenu_DBGrid_Member_Records->addAction(QStringLiteral("导出数据"));
-    exportLines->setObjectName(QStringLiteral("MenuItem_Export"));
-    PopupMenu_DBGrid_Member_Records->addSeparator();
-    QAction* printLines = PopupMenu_DBGrid_Member_Records->addAction(QStringLiteral("打印报表"));
-    printLines->setObjectName(QStringLiteral("MenuItem_Print"));
-    PopupMenu_DBGrid_JI_FEN_DUI_HUAN = Make<QMenu>(this, "PopupMenu_DBGrid_JI_FEN_DUI_HUAN");
-    QAction* exportPoints = PopupMenu_DBGrid_JI_FEN_DUI_HUAN->addAction(QStringLiteral("导出数据"));
-    exportPoints->setObjectName(QStringLiteral("MenuItem_Export_JI_FEN_BIAO"));
-    PopupMenu_DBGrid_JI_FEN_DUI_HUAN->addSeparator();
-    QAction* printPoints = PopupMenu_DBGrid_JI_FEN_DUI_HUAN->addAction(QStringLiteral("打印报表"));
-    printPoints->setObjectName(QStringLiteral("MenuItem_Print_JI_FEN_BIAO"));
-    for (auto [grid, menu] : {std::pair{DBGrid_Member_Records, PopupMenu_DBGrid_Member_Records},
-                              std::pair{DBGrid_JI_FEN_DUI_HUAN, PopupMenu_DBGrid_JI_FEN_DUI_HUAN}}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid = grid, menu = menu](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+    PopupMenu_DBGrid_Member_Records = Grid_Popup_Menu(this, DBGrid_Member_Records, "PopupMenu_DBGrid_Member_Records");
+    QAction* exportLines = nullptr;
+    QAction* printLines = nullptr;
+    Add_Export_Print_Entries(PopupMenu_DBGrid_Member_Records, exportLines, "MenuItem_Export",
+                             printLines, "MenuItem_Print");
+    PopupMenu_DBGrid_JI_FEN_DUI_HUAN = Grid_Popup_Menu(this, DBGrid_JI_FEN_DUI_HUAN, "PopupMenu_DBGrid_JI_FEN_DUI_HUAN");
+    QAction* exportPoints = nullptr;
+    QAction* printPoints = nullptr;
+    Add_Export_Print_Entries(PopupMenu_DBGrid_JI_FEN_DUI_HUAN, exportPoints, "MenuItem_Export_JI_FEN_BIAO",
+                             printPoints, "MenuItem_Print_JI_FEN_BIAO");
+    for (TDBGrid* grid : {DBGrid_Member_Records, DBGrid_JI_FEN_DUI_HUAN})
         grid->OnColumnResized = [](TDBGrid& g, int, int) { Save_Grid_Layout(&g); };
-    }
 
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
@@ -355,16 +331,9 @@ void Tform_member_records::Show_Records(const QString& card)
     if (Was_Shown()) BitBtn_SearchClick();
 }
 
-void Tform_member_records::showEvent(QShowEvent* event)
+void Tform_member_records::Window_Shown(bool first)
 {
-    TModuleForm::showEvent(event);
-    if (First_Show()) BitBtn_SearchClick();
-    setupGrids();
-}
-
-void Tform_member_records::resizeEvent(QResizeEvent* event)
-{
-    TModuleForm::resizeEvent(event);
+    if (first) BitBtn_SearchClick();
     setupGrids();
 }
 
@@ -536,7 +505,7 @@ void Tform_member_records::Open_Redemptions(const QString& card)
             for (int row = 0; row < ZQuery_JI_FEN_DUI_HUAN->ViewRowCount(); ++row)
                 redeemed += Currency::fromVariant(ZQuery_JI_FEN_DUI_HUAN->ViewValue(row, f->Index()));
         }
-        Records_Set_Total(Edit_Dui_Huan_Ci_Shu, Format_Money(Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
+        Records_Set_Total(Edit_Dui_Huan_Ci_Shu, QString::number(ZQuery_JI_FEN_DUI_HUAN->RecordCount()));
         Records_Set_Total(Edit_Dui_Huan_Ji_Fen, Format_Money(Money_Format, redeemed));
         // The points still available belong to the card of the card box.
         const QString boxCard = Edit_Card_Id->text().trimmed();
@@ -613,11 +582,12 @@ void Tform_member_records::Export_Redemptions()
 
 bool Tform_member_records::Print_Sale_Lines()
 {
-    if (!frReport1.load(QStringLiteral("member_records.lrf"), Missing_Report_Message(QStringLiteral("member_records.lrf"))))
-        return false;
-    if (ZQuery_Member_Records->Active()) ZQuery_Member_Records->FetchAll();
+    List_Print print;
+    print.templateFile = QStringLiteral("member_records.lrf");
+    print.missingMessage = Missing_Report_Message(print.templateFile);
+    print.fetchAll = ZQuery_Member_Records;
     const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text();
-    const QList<QPair<QString, QString>> texts = {
+    print.texts = {
         {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
         {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
         {QStringLiteral("Memo_DAN_WEI"), QStringLiteral("单位")},
@@ -633,20 +603,21 @@ bool Tform_member_records::Print_Sale_Lines()
         {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
         {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
     };
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    for (const char* memo : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", "Memo_JI_FEN_VALUE"})
-        frReport1.setNumberFormat(QString::fromLatin1(memo), Money_Format);
-    frReport1.setDataSource(QStringLiteral("frDBDataSet_Member_Records"), &frDBDataSet_Member_Records);
-    frReport1.preview(this);
-    return true;
+    print.numberObjects = {QStringLiteral("Memo_SHU_LIANG_VALUE"), QStringLiteral("Memo_JIN_E_VALUE"),
+                           QStringLiteral("Memo_JI_FEN_VALUE")};
+    print.numberFormat = Money_Format;
+    print.dataSet = QStringLiteral("frDBDataSet_Member_Records");
+    print.source = &frDBDataSet_Member_Records;
+    return Print_List(frReport1, this, print);
 }
 
 bool Tform_member_records::Print_Redemptions()
 {
-    if (!frReport1.load(QStringLiteral("point_records.lrf"), Missing_Report_Message(QStringLiteral("point_records.lrf"))))
-        return false;
+    List_Print print;
+    print.templateFile = QStringLiteral("point_records.lrf");
+    print.missingMessage = Missing_Report_Message(print.templateFile);
     const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text();
-    const QList<QPair<QString, QString>> texts = {
+    print.texts = {
         {QStringLiteral("Memo_RI_QI"), QStringLiteral("兑换日期")},
         {QStringLiteral("Memo_KA_HAO"), QStringLiteral("会员卡号")},
         {QStringLiteral("Memo_JI_FEN"), QStringLiteral("兑换积分")},
@@ -660,11 +631,11 @@ bool Tform_member_records::Print_Redemptions()
         {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
         {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
     };
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    frReport1.setNumberFormat(QStringLiteral("Memo_JI_FEN_VALUE"), Money_Format);
-    frReport1.setDataSource(QStringLiteral("frDBDataSet_JI_FEN_BIAO"), &frDBDataSet_JI_FEN_BIAO);
-    frReport1.preview(this);
-    return true;
+    print.numberObjects = {QStringLiteral("Memo_JI_FEN_VALUE")};
+    print.numberFormat = Money_Format;
+    print.dataSet = QStringLiteral("frDBDataSet_JI_FEN_BIAO");
+    print.source = &frDBDataSet_JI_FEN_BIAO;
+    return Print_List(frReport1, this, print);
 }
 
 bool Tform_member_records::FormKeyDown(QKeyEvent* event)
@@ -685,16 +656,8 @@ bool Tform_member_records::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Up:
-    case Qt::Key_Down: {
-        QWidget* focus = QApplication::focusWidget();
-        for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Card_Id}) {
-            if (focus == w || (focus && w->isAncestorOf(focus))) {
-                Move_Focus_On_Key(this, key, true);
-                return true;
-            }
-        }
-        return false;
-    }
+    case Qt::Key_Down:
+        return Move_On_From_Boxes(this, key, {ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Card_Id});
     default:
         return false;
     }

@@ -117,8 +117,8 @@ public:
     void Open_Redemptions(const QString& card);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void Window_Shown(bool first) override;
+    void Window_Resized() override { setupGrids(); }
     // A grid's columns are shares of its width: laid out again whenever the
     // grid's view gets its size (the second tab's grid only when it is shown).
     bool eventFilter(QObject* watched, QEvent* event) override;

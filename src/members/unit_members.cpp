@@ -185,16 +185,10 @@ void Tform_members::buildToolbar()
 void Tform_members::buildPopupMenu()
 {
     QMenu* m = PopupMenu_DBGrid;
-    MenuItem_Add = Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
-    MenuItem_Edit = Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_EditClick(); });
-    MenuItem_Delete = Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { Delete_Command(); });
-    MenuItem_Locate = Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), [this] { MenuItem_LocateClick(); });
-    MenuItem_Search = Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { Search_Command(); });
-    Sort_Submenu();
-    QMenu* goTo = m->addMenu(QStringLiteral("转到"));
-    goTo->setObjectName(QStringLiteral("MenuItem_Go_To"));
-    MenuItem_Go_To_First = Popup_Entry(goTo, "MenuItem_Go_To_First", QStringLiteral("最前一条"), [this] { Go_First_Command(); });
-    MenuItem_Go_To_Last = Popup_Entry(goTo, "MenuItem_Go_To_Last", QStringLiteral("最后一条"), [this] { Go_Last_Command(); });
+    Popup_Head_Entries({[this] { SpeedButton_AddClick(); }, [this] { SpeedButton_EditClick(); }, [this] { Delete_Command(); },
+                        [this] { MenuItem_LocateClick(); }, [this] { Search_Command(); }, &MenuItem_Add, &MenuItem_Edit,
+                        &MenuItem_Delete, &MenuItem_Locate, &MenuItem_Search, nullptr, &MenuItem_Go_To_First,
+                        &MenuItem_Go_To_Last});
     MenuItem_Print_Label = Popup_Entry(m, "MenuItem_Print_Label", QStringLiteral("打印标签"),
                                        [this] { SpeedButton_Print_LabelClick(); }, false);
     buildBatchMenu();

@@ -266,16 +266,12 @@ void Tform_orders::buildEntryPage()
     });
 
     auto* bottom = new QHBoxLayout;
-    BitBtn_Save = Make<QPushButton>(TabSheet_Add, "BitBtn_Save", QStringLiteral("保存(End)"));
-    BitBtn_Save_Print = Make<QPushButton>(TabSheet_Add, "BitBtn_Save_Print", QStringLiteral("保存打印(Insert)"));
-    BitBtn_Cancel = Make<QPushButton>(TabSheet_Add, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
     auto* label22 = Make<QLabel>(TabSheet_Add, "Label22", QStringLiteral("* 在列表中点击鼠标右键弹出菜单或双击可修改数量、进价、零售价等"));
     label22->setStyleSheet(QStringLiteral("color: blue"));
     bottom->addWidget(label22);
     bottom->addStretch();
-    bottom->addWidget(BitBtn_Save);
-    bottom->addWidget(BitBtn_Save_Print);
-    bottom->addWidget(BitBtn_Cancel);
+    Add_Document_Save_Buttons(TabSheet_Add, bottom, BitBtn_Save, BitBtn_Save_Print, BitBtn_Cancel,
+                              [this](bool print) { BitBtn_SaveClick(print); }, [this] { BitBtn_CancelClick(); });
     v->addLayout(bottom);
 
     ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
@@ -283,9 +279,6 @@ void Tform_orders::buildEntryPage()
 
     connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
     connect(BitBtn_Read_Order_Id, &QPushButton::clicked, this, [this] { BitBtn_Read_Order_IdClick(); });
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(false); });
-    connect(BitBtn_Save_Print, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(true); });
-    connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(BitBtn_Select_Items, &QPushButton::clicked, this, [this] {
         Open_Order_Item_Picker(QString(), Combobox_CANG_KU->currentText());
     });

@@ -8,7 +8,6 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/sql.h"
-#include "widgets/translation.h"
 #include "core/unit_money.h"
 #include "widgets/type_ahead.h"
 
@@ -76,28 +75,15 @@ QString Item_Search_Text(const QString& itemText)
 
 Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("form_employee_records"))
 {
-    setWindowTitle(QStringLiteral("员工销售记录"));
-    resize(900, 560);
-    Load_Po_Translations();
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout* root = Module_Frame(QStringLiteral("员工销售记录"), 900, 560);
 
     // Search bar.
     Panel_Top = Make<QWidget>(this, "Panel_Top");
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
-    auto label = [](const QString& text, QWidget* parent) {
-        auto* l = new QLabel(text, parent);
-        return l;
-    };
-    ComboBox_Date = Make<QComboBox>(Panel_Top, "ComboBox_Date");
-    Fill_Date_Preset_Combo(ComboBox_Date);
-    DateEdit_Min = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
+    Date_Strip_Names dateNames;
+    dateNames.dateCaption = false;
+    Add_Date_Strip(Panel_Top, top, ComboBox_Date, DateEdit_Min, DateEdit_Max, dateNames);
     ComboBox_Employee = Make<QComboBox>(Panel_Top, "ComboBox_Employee");
     ComboBox_Employee->setEditable(true);
     ComboBox_Employee->setInsertPolicy(QComboBox::NoInsert);
@@ -108,14 +94,9 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     ComboBox_Barcode->setMinimumWidth(200);
     BitBtn_Search = Make<QPushButton>(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
     BitBtn_Close = Make<QPushButton>(Panel_Top, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
-    top->addWidget(ComboBox_Date);
-    top->addWidget(label(QStringLiteral("从"), Panel_Top));
-    top->addWidget(DateEdit_Min);
-    top->addWidget(label(QStringLiteral("到"), Panel_Top));
-    top->addWidget(DateEdit_Max);
-    top->addWidget(label(QStringLiteral("员工："), Panel_Top));
+    top->addWidget(new QLabel(QStringLiteral("员工："), Panel_Top));
     top->addWidget(ComboBox_Employee);
-    top->addWidget(label(QStringLiteral("商品："), Panel_Top));
+    top->addWidget(new QLabel(QStringLiteral("商品："), Panel_Top));
     top->addWidget(ComboBox_Barcode, 1);
     top->addWidget(BitBtn_Search);
     top->addWidget(BitBtn_Close);
@@ -124,16 +105,9 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     // The lines.
     DBGrid_YUAN_GONG_JI_LU_BIAO = Make<TDBGrid>(this, "DBGrid_YUAN_GONG_JI_LU_BIAO");
     root->addWidget(DBGrid_YUAN_GONG_JI_LU_BIAO, 1);
-    PopupMenu_DBGrid = Make<QMenu>(this, "PopupMenu_DBGrid");
-    MenuItem_Export_Data = PopupMenu_DBGrid->addAction(QStringLiteral("导出数据"));
-    MenuItem_Export_Data->setObjectName(QStringLiteral("MenuItem_Export_Data"));
-    PopupMenu_DBGrid->addSeparator();
-    MenuItem_Print_Data = PopupMenu_DBGrid->addAction(QStringLiteral("打印报表"));
-    MenuItem_Print_Data->setObjectName(QStringLiteral("MenuItem_Print_Data"));
-    DBGrid_YUAN_GONG_JI_LU_BIAO->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid_YUAN_GONG_JI_LU_BIAO, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu_DBGrid->popup(DBGrid_YUAN_GONG_JI_LU_BIAO->viewport()->mapToGlobal(pos));
-    });
+    PopupMenu_DBGrid = Grid_Popup_Menu(this, DBGrid_YUAN_GONG_JI_LU_BIAO, "PopupMenu_DBGrid");
+    Add_Export_Print_Entries(PopupMenu_DBGrid, MenuItem_Export_Data, "MenuItem_Export_Data",
+                             MenuItem_Print_Data, "MenuItem_Print_Data");
 
     // Totals.
     Panel1 = Make<QWidget>(this, "Panel1");
@@ -176,16 +150,12 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     ZQuery_YUAN_GONG_JI_LU_BIAO->SetPaged(true);
     m_totalsRead = new Background_Read(this);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
-    Datasource_YUAN_GONG_JI_LU_BIAO = Make<TDataSource>(this, "Datasource_YUAN_GONG_JI_LU_BIAO");
-    Datasource_YUAN_GONG_JI_LU_BIAO->SetDataSet(ZQuery_YUAN_GONG_JI_LU_BIAO);
-    DBGrid_YUAN_GONG_JI_LU_BIAO->SetDataSource(Datasource_YUAN_GONG_JI_LU_BIAO);
-    DBGrid_YUAN_GONG_JI_LU_BIAO->SetRowSelect(true);
+    Datasource_YUAN_GONG_JI_LU_BIAO = Link_List_Grid(this, "Datasource_YUAN_GONG_JI_LU_BIAO", ZQuery_YUAN_GONG_JI_LU_BIAO,
+                                                     DBGrid_YUAN_GONG_JI_LU_BIAO, &frDBDataSet_YUAN_GONG_JI_LU_BIAO);
     Show_Row_Numbers(DBGrid_YUAN_GONG_JI_LU_BIAO);
-    frDBDataSet_YUAN_GONG_JI_LU_BIAO.setDataSource(Datasource_YUAN_GONG_JI_LU_BIAO);
     ZQuery_YUAN_GONG_JI_LU_BIAO->AfterOpen = [this](TDataSet&) { ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen(); };
 
     // Handlers.
-    connect(ComboBox_Date, &QComboBox::activated, this, [this](int) { ComboBox_DateSelect(); });
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
     connect(MenuItem_Export_Data, &QAction::triggered, this, [this] { MenuItem_Export_DataClick(); });
@@ -260,16 +230,9 @@ QStringList Item_Entries_Starting_With(Connection& c, const QString& typed)
     return entries;
 }
 
-void Tform_employee_records::showEvent(QShowEvent* event)
+void Tform_employee_records::Window_Shown(bool first)
 {
-    TModuleForm::showEvent(event);
-    if (First_Show()) FormShow();
-    Setup_Grid();
-}
-
-void Tform_employee_records::resizeEvent(QResizeEvent* event)
-{
-    TModuleForm::resizeEvent(event);
+    if (first) FormShow();
     Setup_Grid();
 }
 
@@ -414,7 +377,7 @@ void Tform_employee_records::Complete_Totals()
 void Tform_employee_records::showTotals(const Employee_Record_Totals& t)
 {
     const QString money = Current_Money_Format();
-    Edit_Zong_Ji_Lu->setText(Format_Money(money, Currency::fromInt(t.rows)));
+    Edit_Zong_Ji_Lu->setText(QString::number(t.rows));
     Edit_Zong_Shu_Liang->setText(Format_Money(money, t.quantity));
     Edit_Zong_Jin_E->setText(Format_Money(money, t.amount));
     Edit_Zong_Cheng_Ben->setText(Format_Money(money, t.cost));
@@ -464,8 +427,9 @@ void Tform_employee_records::MenuItem_Export_DataClick() { Export_Csv(*ZQuery_YU
 void Tform_employee_records::MenuItem_Print_DataClick()
 {
     Complete_Totals();
-    if (!frReport1.load(QStringLiteral("employee_records.lrf"))) return;
-    const QList<QPair<QString, QString>> texts = {
+    List_Print print;
+    print.templateFile = QStringLiteral("employee_records.lrf");
+    print.texts = {
         {QStringLiteral("Memo_LIU_SHUI_HAO"), QStringLiteral("流水号")},
         {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
         {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
@@ -486,13 +450,13 @@ void Tform_employee_records::MenuItem_Print_DataClick()
          QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
         {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")},
     };
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    const QString money = Current_Money_Format();
-    for (const char* memo : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", "Memo_SHOU_JIA_VALUE", "Memo_CHENG_BEN_VALUE",
-                             "Memo_TI_CHENG_VALUE", "Memo_LI_RUN_VALUE"})
-        frReport1.setNumberFormat(QString::fromLatin1(memo), money);
-    frReport1.setDataSource(QStringLiteral("frDBDataSet_YUAN_GONG_JI_LU_BIAO"), &frDBDataSet_YUAN_GONG_JI_LU_BIAO);
-    frReport1.preview(this);
+    print.numberObjects = {QStringLiteral("Memo_SHU_LIANG_VALUE"), QStringLiteral("Memo_JIN_E_VALUE"),
+                           QStringLiteral("Memo_SHOU_JIA_VALUE"),  QStringLiteral("Memo_CHENG_BEN_VALUE"),
+                           QStringLiteral("Memo_TI_CHENG_VALUE"),  QStringLiteral("Memo_LI_RUN_VALUE")};
+    print.numberFormat = Current_Money_Format();
+    print.dataSet = QStringLiteral("frDBDataSet_YUAN_GONG_JI_LU_BIAO");
+    print.source = &frDBDataSet_YUAN_GONG_JI_LU_BIAO;
+    Print_List(frReport1, this, print);
 }
 
 bool Tform_employee_records::FormKeyDown(QKeyEvent* event)
@@ -504,17 +468,10 @@ bool Tform_employee_records::FormKeyDown(QKeyEvent* event)
     case Qt::Key_Escape:
         return Click_Control(QStringLiteral("BitBtn_Close"));
     case Qt::Key_Return:
-    case Qt::Key_Enter: {
+    case Qt::Key_Enter:
         // Enter moves on from the date preset, the date boxes and the combos.
-        QWidget* focus = QApplication::focusWidget();
-        for (QWidget* w : QList<QWidget*>{ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode}) {
-            if (focus == w || (focus && w->isAncestorOf(focus))) {
-                Move_Focus_On_Key(this, event->key(), true);
-                return true;
-            }
-        }
-        return false;
-    }
+        return Move_On_From_Boxes(this, event->key(),
+                                  {ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode});
     default:
         return false;
     }

@@ -102,8 +102,8 @@ public:
     bool FormKeyDown(QKeyEvent* event) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void Window_Shown(bool first) override;
+    void Window_Resized() override { Setup_Grid(); }
 
 private:
     void fillCombos();

@@ -3,6 +3,7 @@
 #include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
 #include "shell/unit_main.h"
+#include "window_base/pick_lists.h"
 
 #include "core/lookup_sql.h"
 #include "core/db_helpers.h"
@@ -251,18 +252,10 @@ void Tform_employees::buildToolbar()
 void Tform_employees::buildPopupMenu()
 {
     QMenu* m = PopupMenu_DBGrid;
-    MenuItem_Add = Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), [this] { SpeedButton_AddClick(); });
-    MenuItem_Edit = Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), [this] { SpeedButton_EditClick(); });
-    MenuItem_Delete = Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), [this] { SpeedButton_DeleteClick(); });
-    MenuItem_Locate = Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), [this] { SpeedButton_LocateClick(); });
-    MenuItem_Search = Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), [this] { SpeedButton_SearchClick(); });
-    Sort_Submenu();
-    MenuItem_Go_To = m->addMenu(QStringLiteral("转到"));
-    MenuItem_Go_To->setObjectName(QStringLiteral("MenuItem_Go_To"));
-    MenuItem_Go_To_First = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_First", QStringLiteral("最前一条"),
-                                       [this] { Go_First_Command(); });
-    MenuItem_Go_To_Last = Popup_Entry(MenuItem_Go_To, "MenuItem_Go_To_Last", QStringLiteral("最后一条"),
-                                      [this] { Go_Last_Command(); });
+    Popup_Head_Entries({[this] { SpeedButton_AddClick(); }, [this] { SpeedButton_EditClick(); },
+                        [this] { SpeedButton_DeleteClick(); }, [this] { SpeedButton_LocateClick(); },
+                        [this] { SpeedButton_SearchClick(); }, &MenuItem_Add, &MenuItem_Edit, &MenuItem_Delete,
+                        &MenuItem_Locate, &MenuItem_Search, &MenuItem_Go_To, &MenuItem_Go_To_First, &MenuItem_Go_To_Last});
     MenuItem_Send_SMS = Popup_Entry(m, "MenuItem_Send_SMS", QStringLiteral("发送短信"), [this] { MenuItem_Send_SMSClick(); });
     MenuItem_to_admin = Popup_Entry(m, "MenuItem_to_admin", QStringLiteral("恢复admin"), [this] { MenuItem_to_adminClick(); });
     Popup_Separator(m);
@@ -279,16 +272,10 @@ void Tform_employees::buildPopupMenu()
 
 void Tform_employees::buildEditor()
 {
-    TabSheet_Add = Add_Page("TabSheet_Add", QStringLiteral("添加"));
-    auto* pageLayout = new QVBoxLayout(TabSheet_Add);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* area = Make<QWidget>(TabSheet_Add, "Panel_Area");
-    pageLayout->addWidget(area, 1);
-
-    Panel_Center = Make<QWidget>(area, "Panel_Center");
-    auto* center = new QHBoxLayout(Panel_Center);
-    auto* inputs = new QGridLayout;
-    center->addLayout(inputs);
+    QVBoxLayout* pageLayout = nullptr;
+    QHBoxLayout* center = nullptr;
+    QGridLayout* inputs = nullptr;
+    Add_Editor_Page(TabSheet_Add, Panel_Center, pageLayout, center, inputs);
 
     // Visible inputs, in tab order.
     Edit_DAI_MA = lineEdit(Panel_Center, "Edit_DAI_MA");
@@ -368,13 +355,7 @@ void Tform_employees::buildEditor()
                                                          {ComboBox_SHENG_FEN, "SHENG_FEN"},
                                                          {ComboBox_CHENG_SHI, "CHENG_SHI"},
                                                          {ComboBox_GUO_JIA, "GUO_JIA"}};
-    for (const auto& p : picks) {
-        QComboBox* combo = p.first;
-        combo->setProperty("pickColumn", QString::fromLatin1(p.second));
-        m_pickCombos << combo;
-        combo->installEventFilter(this);
-        connect(combo, &QComboBox::activated, this, [this, combo](int index) { Pick_Combo_Select(combo, index); });
-    }
+    Setup_Pick_Combos(this, picks, m_pickCombos, [this](QComboBox* combo, int index) { Pick_Combo_Select(combo, index); });
     ComboBox_SHENG_RI_NIAN->installEventFilter(this);
 
     // Rights: 14 rows of two boxes; the others hidden below them.
@@ -421,18 +402,9 @@ void Tform_employees::buildEditor()
     BitBtn_Save_New = button(Panel3, "BitBtn_Save_New", QStringLiteral("保存新增(Insert)"));
     BitBtn_Copy_One = button(Panel3, "BitBtn_Copy_One", QStringLiteral("复制新增(Home)"));
     BitBtn_Cancel = button(Panel3, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
-    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel}) {
-        b->setMinimumWidth(120);
-        // Reached with Tab, not taken by a click: a click on a save button
-        // leaves the focus in the box, so the save itself applies the box's rule.
-        b->setFocusPolicy(Qt::TabFocus);
-        bottom->addWidget(b);
-    }
+    Editor_Foot_Buttons(bottom, {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One, BitBtn_Cancel},
+                        {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}, [this](const QString& name) { BitBtn_SaveClick(name); });
     pageLayout->addWidget(Panel3);
-    for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
-        const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
-    }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 
     // Tab order: the visible inputs, the hidden ones, the rights, the buttons.
@@ -610,14 +582,10 @@ bool Tform_employees::Add_Mode() const { return RadioButton_Tian_Jia->isChecked(
 void Tform_employees::Set_Picture(const QImage& picture)
 {
     m_picture = picture;
-    if (picture.isNull()) Image1->clear();
-    else Image1->setPixmap(QPixmap::fromImage(picture));
+    Show_Picture(Image1, picture);
 }
 
-QString Tform_employees::pickColumn(const QComboBox* combo) const
-{
-    return combo ? combo->property("pickColumn").toString() : QString();
-}
+QString Tform_employees::pickColumn(const QComboBox* combo) const { return Pick_Column(combo); }
 
 void Tform_employees::showEditor(bool addMode)
 {
@@ -875,11 +843,7 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     // Typed sexes and job titles join their pick lists, merged with the lists
     // as they are stored now.
     QHash<QString, QStringList> pickLists;
-    for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_ZHI_WU}) {
-        Refill_Pick_Combo(combo);
-        const QString text = Combo_Items_Text(combo);
-        pickLists.insert(pickColumn(combo), text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n")));
-    }
+    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_ZHI_WU}, pickLists);
 
     // The row before this save counts for the administrator: while the table
     // is empty the administrator's ID is 1.
@@ -960,20 +924,12 @@ void Tform_employees::PopupMenu_Select_CheckBoxPopup()
     MenuItem_Cancel_Select_All_Checkbox->setEnabled(on);
 }
 
-void Tform_employees::Refill_Pick_Combo(QComboBox* combo)
-{
-    ::Refill_Pick_Combo(connection(), combo, pickColumn(combo), Add_Entry_Text);
-}
+void Tform_employees::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(connection(), combo); }
 
 void Tform_employees::Pick_Combo_Select(QComboBox* combo, int index)
 {
-    if (!combo || index < 0 || index != combo->count() - 1 || combo->itemText(index) != Add_Entry_Text) return;
-    const QString column = pickColumn(combo);
-    if (combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA) combo->clear();
-    combo->setEditText(QString());
-    if (form_main) form_main->Open_Properties_Form(column);
-    else Show_Properties_Form(column);
-    Refill_Pick_Combo(combo);
+    Pick_Add_Entry_Chosen(connection(), combo, index,
+                          combo == ComboBox_SHENG_FEN || combo == ComboBox_CHENG_SHI || combo == ComboBox_GUO_JIA);
 }
 
 void Tform_employees::ComboBox_SHENG_RI_NIANEnter()

@@ -206,23 +206,27 @@ Document_Frame Build_Document_Frame(QWidget* window, const QList<QPushButton*>& 
     return f;
 }
 
+void Add_Document_Save_Buttons(QWidget* page, QBoxLayout* row, QPushButton*& save, QPushButton*& savePrint,
+                               QPushButton*& cancel, const std::function<void(bool print)>& onSave,
+                               const std::function<void()>& onCancel)
+{
+    save = Make<QPushButton>(page, "BitBtn_Save", QStringLiteral("保存(End)"));
+    savePrint = Make<QPushButton>(page, "BitBtn_Save_Print", QStringLiteral("保存打印(Insert)"));
+    cancel = Make<QPushButton>(page, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
+    for (QPushButton* b : {save, savePrint, cancel}) row->addWidget(b);
+    QObject::connect(save, &QPushButton::clicked, page, [onSave] { onSave(false); });
+    QObject::connect(savePrint, &QPushButton::clicked, page, [onSave] { onSave(true); });
+    QObject::connect(cancel, &QPushButton::clicked, page, [onCancel] { onCancel(); });
+}
+
 Document_Date_Strip Add_Document_Date_Strip(QWidget* page, QHBoxLayout* row)
 {
     Document_Date_Strip d;
-    d.preset = Make<QComboBox>(page, "ComboBox_Select_Date");
-    d.from = Make<QDateEdit>(page, "DateEdit_Min");
-    d.to = Make<QDateEdit>(page, "DateEdit_Max");
-    Setup_Date_Box(d.from);
-    Setup_Date_Box(d.to);
-    Bind_Date_Preset_Combo(d.preset, d.from, d.to);
+    Date_Strip_Names names;
+    names.comboName = "ComboBox_Select_Date";
+    Add_Date_Strip(page, row, d.preset, d.from, d.to, names);
     d.preset->setCurrentIndex(Date_Preset_This_Month);
     Apply_Date_Preset(d.preset, d.from, d.to);
-    row->addWidget(new QLabel(QStringLiteral("日期："), page));
-    row->addWidget(d.preset);
-    row->addWidget(new QLabel(QStringLiteral("从"), page));
-    row->addWidget(d.from);
-    row->addWidget(new QLabel(QStringLiteral("到"), page));
-    row->addWidget(d.to);
     return d;
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class Connection;
@@ -105,10 +106,18 @@ void Show_Key_Hint_Tooltip(QLineEdit* box);
 
 // --- the frame and the list date strip of a document-entry window --------------------
 
+class QBoxLayout;
 class QDateEdit;
 class QHBoxLayout;
 class QTabWidget;
 class TStatusBar;
+
+// The save buttons at the foot of the entry page, created on page and added
+// to row: BitBtn_Save "保存(End)" runs save(false), BitBtn_Save_Print
+// "保存打印(Insert)" save(true), BitBtn_Cancel "取消(Esc)" cancel.
+void Add_Document_Save_Buttons(QWidget* page, QBoxLayout* row, QPushButton*& save, QPushButton*& savePrint,
+                               QPushButton*& cancel, const std::function<void(bool print)>& onSave,
+                               const std::function<void()>& onCancel);
 
 struct Document_Frame {
     QTabWidget* pages = nullptr;    // PageControl1, its tab bar hidden

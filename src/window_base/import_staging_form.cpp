@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -246,4 +247,41 @@ bool TImport_Staging_Form::FormKeyDown(QKeyEvent* event)
         return true;
     }
     return TModuleForm::FormKeyDown(event);
+}
+
+Staging_Button Paste_Button(const char* name, const char* caption, const char* key, const char* what, const char* field,
+                            bool greysWhenFilled)
+{
+    return Staging_Button{name,
+                          QString::fromUtf8(caption),
+                          QString::fromLatin1(key),
+                          QStringLiteral("请粘贴要导入的") + QString::fromUtf8(what) + QStringLiteral("列表："),
+                          QString::fromLatin1(field),
+                          false,
+                          greysWhenFilled};
+}
+
+bool TImport_Staging_Form::Import_Confirmed(const QString& emptyText)
+{
+    MemDataset1->CheckBrowseMode();
+    if (!MemDataset1->Active() || MemDataset1->IsEmpty()) {
+        Show_Message(emptyText);
+        return false;
+    }
+    return Ask(QStringLiteral("确认导入 ？"), QStringLiteral("确认"), DialogButtons::YesNo) == DialogAnswer::Yes;
+}
+
+void TImport_Staging_Form::Import_Written(const std::function<void()>& showList, int skipped, const QStringList& reasons,
+                                          const QString& doneText, const QString& partialText)
+{
+    QPointer<TImport_Staging_Form> self(this);
+    showList();
+    if (!self) return;
+    if (skipped == 0) {
+        Show_Message(doneText);
+        if (self) Close_Form();
+        return;
+    }
+    Keep_Rows_Not_Imported(reasons);
+    Show_Message(partialText);
 }

@@ -15,6 +15,7 @@
 #include "widgets/dbgrid.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QVariantMap>
 
@@ -44,6 +45,9 @@ struct Staging_Button {
     bool first = false;           // the first column (allowed on an empty grid)
     bool greysWhenFilled = true;  // disabled while the current row has a value there
 };
+// A column button whose prompt is "请粘贴要导入的" + what + "列表：".
+Staging_Button Paste_Button(const char* name, const char* caption, const char* key, const char* what, const char* field,
+                            bool greysWhenFilled = true);
 
 class TImport_Staging_Form : public TModuleForm {
     Q_OBJECT
@@ -87,6 +91,15 @@ public:
     // The rows whose reason is empty leave the grid; the others stay with
     // their reason. reasons has one entry per staged row, in grid order.
     void Keep_Rows_Not_Imported(const QStringList& reasons);
+    // Before an import: the grid's edit ends; emptyText when no row is
+    // staged, then "确认导入 ？". True when the import may go on.
+    bool Import_Confirmed(const QString& emptyText);
+    // After an import was written: showList lets the list window show the
+    // new rows (it may close this window); then, when no row was skipped,
+    // doneText and the window closes; else the skipped rows stay with their
+    // reasons and partialText is shown.
+    void Import_Written(const std::function<void()>& showList, int skipped, const QStringList& reasons,
+                        const QString& doneText, const QString& partialText);
 
     bool FormKeyDown(QKeyEvent* event) override;
 

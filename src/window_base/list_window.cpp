@@ -11,6 +11,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QGridLayout>
+#include <QPixmap>
+#include <QLabel>
+#include <QImage>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,11 +202,9 @@ void TListWindow::Add_Tool_Widget(QWidget* widget)
 QAction* TListWindow::Popup_Entry(QMenu* menu, const char* name, const QString& caption,
                                   std::function<void()> handler, bool visible)
 {
-    auto* a = new QAction(caption, menu);
-    a->setObjectName(QString::fromLatin1(name));
+    QAction* a = Menu_Entry(menu, name, caption);
     if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
     a->setVisible(visible);
-    menu->addAction(a);
     return a;
 }
 
@@ -218,6 +221,59 @@ QMenu* TListWindow::Sort_Submenu(const QString& caption)
     MenuItem_Sort->setObjectName(QStringLiteral("MenuItem_Sort"));
     MenuItem_Sort->menuAction()->setObjectName(QStringLiteral("MenuItem_Sort"));
     return MenuItem_Sort;
+}
+
+void TListWindow::Popup_Head_Entries(const Popup_Head& h)
+{
+    QMenu* m = PopupMenu_DBGrid;
+    const auto keep = [](auto** where, auto* made) {
+        if (where) *where = made;
+    };
+    keep(h.addEntry, Popup_Entry(m, "MenuItem_Add", QStringLiteral("添加"), h.add));
+    keep(h.editEntry, Popup_Entry(m, "MenuItem_Edit", QStringLiteral("编辑"), h.edit));
+    keep(h.removeEntry, Popup_Entry(m, "MenuItem_Delete", QStringLiteral("删除"), h.remove));
+    keep(h.locateEntry, Popup_Entry(m, "MenuItem_Locate", QStringLiteral("查找"), h.locate));
+    keep(h.searchEntry, Popup_Entry(m, "MenuItem_Search", QStringLiteral("查询"), h.search));
+    Sort_Submenu();
+    QMenu* goTo = m->addMenu(QStringLiteral("转到"));
+    goTo->setObjectName(QStringLiteral("MenuItem_Go_To"));
+    keep(h.goToMenu, goTo);
+    keep(h.goFirstEntry, Popup_Entry(goTo, h.goFirstName, QStringLiteral("最前一条"), [this] { Go_First_Command(); }));
+    keep(h.goLastEntry, Popup_Entry(goTo, h.goLastName, QStringLiteral("最后一条"), [this] { Go_Last_Command(); }));
+}
+
+void TListWindow::Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>& buttons, const QList<QPushButton*>& saves,
+                                      const std::function<void(const QString&)>& save)
+{
+    for (QPushButton* b : buttons) {
+        b->setMinimumWidth(120);
+        b->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(b);
+    }
+    for (QPushButton* b : saves) {
+        const QString name = b->objectName();
+        connect(b, &QPushButton::clicked, this, [save, name] { save(name); });
+    }
+}
+
+void TListWindow::Add_Editor_Page(QWidget*& page, QWidget*& center, QVBoxLayout*& column, QHBoxLayout*& row,
+                                  QGridLayout*& inputs)
+{
+    page = Add_Page("TabSheet_Add", QStringLiteral("添加"));
+    column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* area = Make<QWidget>(page, "Panel_Area");
+    column->addWidget(area, 1);
+    center = Make<QWidget>(area, "Panel_Center");
+    row = new QHBoxLayout(center);
+    inputs = new QGridLayout;
+    row->addLayout(inputs);
+}
+
+void TListWindow::Show_Picture(QLabel* box, const QImage& picture)
+{
+    if (picture.isNull()) box->clear();
+    else box->setPixmap(QPixmap::fromImage(picture));
 }
 
 QWidget* TListWindow::Add_Page(const char* name, const QString& caption)
@@ -573,15 +629,16 @@ void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
 bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
                                 const QString& missingMessage, const QStringList& moneyObjects)
 {
-    const bool loaded = missingMessage.isEmpty() ? frReport1.load(templateFile)
-                                                 : frReport1.load(templateFile, missingMessage);
-    if (!loaded) return false;
-    for (const auto& t : texts) frReport1.setText(t.first, t.second);
-    for (const QString& name : moneyObjects) frReport1.setNumberFormat(name, Money_Format);
-    if (List_Query->Active()) List_Query->FetchAll();
-    frReport1.setDataSource(QStringLiteral("frDBDataSet_") + m_table, &List_Report_Data);
-    frReport1.preview(this);
-    return true;
+    List_Print print;
+    print.templateFile = templateFile;
+    print.missingMessage = missingMessage;
+    print.texts = texts;
+    print.numberObjects = moneyObjects;
+    print.numberFormat = Money_Format;
+    print.dataSet = QStringLiteral("frDBDataSet_") + m_table;
+    print.source = &List_Report_Data;
+    print.fetchAll = List_Query;
+    return Print_List(frReport1, this, print);
 }
 
 void TListWindow::Locate_Command(const QString& caption, const QString& prompt, const QString& field,

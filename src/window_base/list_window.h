@@ -83,7 +83,12 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
+class QGridLayout;
 class QHBoxLayout;
+class QVBoxLayout;
+class QImage;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -234,6 +239,40 @@ protected:
     QAction* Popup_Separator(QMenu* menu, bool visible = true);
     // The "排序" submenu of the grid's pop-up (MenuItem_Sort).
     QMenu* Sort_Submenu(const QString& caption = QStringLiteral("排序"));
+    // The entries the grid's pop-up of a list with an editor begins with:
+    // "添加" (MenuItem_Add), "编辑" (MenuItem_Edit), "删除" (MenuItem_Delete),
+    // "查找" (MenuItem_Locate), "查询" (MenuItem_Search), each running its
+    // handler; the sort submenu; "转到" (MenuItem_Go_To) with "最前一条" and
+    // "最后一条" (named as given), which go to the first and the last row.
+    // Each entry is stored where its pointer points (when not null).
+    struct Popup_Head {
+        std::function<void()> add, edit, remove, locate, search;
+        QAction** addEntry = nullptr;
+        QAction** editEntry = nullptr;
+        QAction** removeEntry = nullptr;
+        QAction** locateEntry = nullptr;
+        QAction** searchEntry = nullptr;
+        QMenu** goToMenu = nullptr;
+        QAction** goFirstEntry = nullptr;
+        QAction** goLastEntry = nullptr;
+        const char* goFirstName = "MenuItem_Go_To_First";
+        const char* goLastName = "MenuItem_Go_To_Last";
+    };
+    void Popup_Head_Entries(const Popup_Head& head);
+    // The buttons at the foot of an editor page, added to row in order: at
+    // least 120 pixels wide, reached with Tab and not taken by a click (a
+    // click on a save leaves the focus in the box, so the save itself applies
+    // the box's rule); each of saves runs save with its object name.
+    void Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>& buttons, const QList<QPushButton*>& saves,
+                             const std::function<void(const QString&)>& save);
+    // The editor page TabSheet_Add ("添加") as the list windows lay it out:
+    // a column without margins (column) whose area (Panel_Area) takes the
+    // room, and in it Panel_Center, a row (row) that begins with the grid of
+    // the inputs (inputs).
+    void Add_Editor_Page(QWidget*& page, QWidget*& center, QVBoxLayout*& column, QHBoxLayout*& row,
+                         QGridLayout*& inputs);
+    // A picture box of an editor page shows the picture (nothing for a null one).
+    static void Show_Picture(QLabel* box, const QImage& picture);
     // A page of PageControl1 (its tab is never shown).
     QWidget* Add_Page(const char* name, const QString& caption);
     // "  序号：" + record number, then "    " + label + value for each pair.

@@ -1,6 +1,7 @@
 #include "window_base/module_form.h"
 #include "window_base/key_preview.h"
 #include "window_base/window_parts.h"
+#include "widgets/translation.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -124,6 +126,31 @@ void TModuleForm::markClosed()
     openForms().removeAll(this);
     // The window's global goes back to null only when it still points here.
     if (Find_Module_Form(objectName()) == nullptr) Clear_Form_Global(objectName());
+}
+
+void TModuleForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    const bool first = !m_shownOnce;
+    m_shownOnce = true;
+    Window_Shown(first);
+}
+
+void TModuleForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Window_Resized();
+}
+
+QVBoxLayout* TModuleForm::Module_Frame(const QString& caption, int width, int height)
+{
+    setWindowTitle(caption);
+    resize(width, height);
+    Load_Po_Translations();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    return root;
 }
 
 void TModuleForm::closeEvent(QCloseEvent* event)

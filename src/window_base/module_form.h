@@ -59,6 +59,7 @@
 class QAbstractButton;
 class QKeyEvent;
 class QMdiSubWindow;
+class QVBoxLayout;
 class QTabWidget;
 class Status_Hints;
 class TStatusBar;
@@ -177,6 +178,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // True on the window's first show only: a showEvent does its first-show
     // work under it.
     bool First_Show()
@@ -186,7 +189,18 @@ protected:
         return true;
     }
     // True once the window has been shown.
-    bool Was_Shown() const { return m_wasShown; }
+    bool Was_Shown() const { return m_wasShown || m_shownOnce; }
+    // Every show of the window (first: its first show), from the base's
+    // showEvent: a window does its first-show work and lays out its grids
+    // here instead of overriding showEvent. Default: nothing.
+    virtual void Window_Shown(bool first) { Q_UNUSED(first); }
+    // Every change of the window's size (grids whose columns are shares of
+    // the width lay them out again). Default: nothing.
+    virtual void Window_Resized() {}
+    // The frame of a window built in code: its caption and first size, the
+    // program's translations, and the window's layout (no margins, no
+    // spacing) that its parts stack in.
+    QVBoxLayout* Module_Frame(const QString& caption, int width, int height);
 
 private:
     QTabWidget* pageControl() const;
@@ -198,6 +212,7 @@ private:
     bool m_inClose = false;
     bool m_opened = false;
     bool m_wasShown = false;
+    bool m_shownOnce = false;   // Window_Shown ran
     QList<Module_Gate> m_gates;
 };
 

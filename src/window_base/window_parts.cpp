@@ -6,9 +6,16 @@
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/sql.h"
+#include "widgets/date_presets.h"
+#include "widgets/widget_factory.h"
+#include "platform/report/report_dataset_source.h"
+#include "platform/report/report_engine.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +23,8 @@
 #include <QSqlQuery>
 #include <QMenu>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <cmath>
 
 // --- status line -------------------------------------------------------------
 
@@ -343,4 +352,94 @@ QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold)
         e->setFont(f);
     }
     return e;
+}
+
+// --- record windows ------------------------------------------------------------------
+
+void Add_Date_Strip(QWidget* parent, QBoxLayout* row, QComboBox*& combo, QDateEdit*& from, QDateEdit*& to,
+                    const Date_Strip_Names& names)
+{
+    combo = Make<QComboBox>(parent, names.comboName);
+    from = Make<QDateEdit>(parent, "DateEdit_Min");
+    to = Make<QDateEdit>(parent, "DateEdit_Max");
+    Setup_Date_Box(from);
+    Setup_Date_Box(to);
+    Bind_Date_Preset_Combo(combo, from, to);
+    auto caption = [parent](const char* name, const QString& text) {
+        auto* l = new QLabel(text, parent);
+        if (name) l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    if (names.dateCaption) row->addWidget(caption(names.dateLabel, QStringLiteral("日期：")));
+    row->addWidget(combo);
+    row->addWidget(caption(names.fromLabel, QStringLiteral("从")));
+    row->addWidget(from);
+    row->addWidget(caption(names.toLabel, QStringLiteral("到")));
+    row->addWidget(to);
+}
+
+QMenu* Grid_Popup_Menu(QWidget* owner, TDBGrid* grid, const char* name)
+{
+    auto* menu = Make<QMenu>(owner, name);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [menu, grid](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+    return menu;
+}
+
+QAction* Menu_Entry(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+void Add_Export_Print_Entries(QMenu* menu, QAction*& exportEntry, const char* exportName, QAction*& printEntry,
+                              const char* printName)
+{
+    exportEntry = Menu_Entry(menu, exportName, QStringLiteral("导出数据"));
+    menu->addSeparator();
+    printEntry = Menu_Entry(menu, printName, QStringLiteral("打印报表"));
+}
+
+TDataSource* Link_List_Grid(QObject* owner, const char* name, TDataSet* ds, TDBGrid* grid, ReportDataSetSource* report,
+                            bool rowSelect)
+{
+    auto* source = Make<TDataSource>(owner, name);
+    source->SetDataSet(ds);
+    grid->SetDataSource(source);
+    if (rowSelect) grid->SetRowSelect(true);
+    if (report) report->setDataSource(source);
+    return source;
+}
+
+double Window_Width_Share(const QWidget* window, double part)
+{
+    return double(std::max(2L, std::lround(part * window->width())));
+}
+
+bool Move_On_From_Boxes(QWidget* form, int key, const QList<QWidget*>& boxes)
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w : boxes) {
+        if (focus == w || (focus && w->isAncestorOf(focus))) {
+            Move_Focus_On_Key(form, key, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Print_List(ReportEngine& report, QWidget* parent, const List_Print& print)
+{
+    const bool loaded = print.missingMessage.isEmpty() ? report.load(print.templateFile)
+                                                       : report.load(print.templateFile, print.missingMessage);
+    if (!loaded) return false;
+    for (const auto& t : print.texts) report.setText(t.first, t.second);
+    for (const QString& name : print.numberObjects) report.setNumberFormat(name, print.numberFormat);
+    if (print.fetchAll && print.fetchAll->Active()) print.fetchAll->FetchAll();
+    if (print.clearSources) report.clearDataSources();
+    report.setDataSource(print.dataSet, print.source);
+    report.preview(parent);
+    return true;
 }

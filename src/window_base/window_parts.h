@@ -13,7 +13,11 @@
 //   Build_Sort_Menus / Sort_By_Menu_Entry   the generated sort entries
 //                     ("MenuItem_Sort__" + field) and their shared handler;
 //   Set_Module_Caption     the window caption, copied to the main window's
-//                     show-window entry of the window.
+//                     show-window entry of the window;
+//   the parts of the record windows (rows over a date range, with totals,
+//   export and a printed list): the date strip, the grid's pop-up menu and
+//   its export and print entries, the grid's data source, the printed list,
+//   column widths as shares of the window, Enter through the filter boxes.
 #include "core/connection.h"
 #include "core/currency.h"
 #include "core/dataset.h"
@@ -21,18 +25,25 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QStatusBar>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
 class QAction;
+class QBoxLayout;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QWidget;
+class ReportDataSetSource;
+class ReportEngine;
 
 // --- status line -------------------------------------------------------------
 
@@ -160,3 +171,63 @@ QLineEdit* Make_Summary_Box(QWidget* parent, const char* name, bool bold = false
 // The message of a list print whose template is missing:
 // "找不到报表文件" + file name + "。".
 QString Missing_Report_Message(const QString& fileName);
+
+// --- record windows ------------------------------------------------------------------
+
+// The date filter of a dated list: the preset combo (ComboBox_Date unless
+// named otherwise; choosing a preset fills the boxes), DateEdit_Min and
+// DateEdit_Max, created on parent and added to row after the caption "日期："
+// (unless dateCaption is off), "从" before the first box and "到" before the
+// second. The captions take the object names given (null: none).
+struct Date_Strip_Names {
+    const char* comboName = "ComboBox_Date";
+    const char* dateLabel = nullptr;
+    const char* fromLabel = nullptr;
+    const char* toLabel = nullptr;
+    bool dateCaption = true;
+};
+void Add_Date_Strip(QWidget* parent, QBoxLayout* row, QComboBox*& combo, QDateEdit*& from, QDateEdit*& to,
+                    const Date_Strip_Names& names = {});
+
+// A grid's pop-up menu, named, created on owner: it opens where the grid is
+// right-clicked.
+QMenu* Grid_Popup_Menu(QWidget* owner, TDBGrid* grid, const char* name);
+// A named entry at the end of a menu.
+QAction* Menu_Entry(QMenu* menu, const char* name, const QString& caption);
+// The entries "导出数据" and "打印报表" of a list's pop-up menu, named, a
+// separator between them.
+void Add_Export_Print_Entries(QMenu* menu, QAction*& exportEntry, const char* exportName, QAction*& printEntry,
+                              const char* printName);
+
+// A named data source on owner that shows the dataset in the grid (whole
+// rows selected when rowSelect) and gives its rows to the printed list.
+TDataSource* Link_List_Grid(QObject* owner, const char* name, TDataSet* ds, TDBGrid* grid, ReportDataSetSource* report,
+                            bool rowSelect = true);
+
+// A column width that is a share of the window's width, in pixels (at least
+// 2): the grid of a page not shown yet has no width of its own.
+double Window_Width_Share(const QWidget* window, double part);
+
+// Enter (or another move key) in one of the filter boxes, or in a child of
+// one: the focus moves on as Move_Focus_On_Key moves it; true when it did.
+bool Move_On_From_Boxes(QWidget* form, int key, const QList<QWidget*>& boxes);
+
+// A printed list: loads the template (a missing one is reported with
+// missingMessage, or the engine's own message when that is empty), sets the
+// texts of its named objects and the number format of the value objects,
+// reads every row of fetchAll (a paged list) when given, gives the rows of
+// one data set (the data sets given before are dropped first when
+// clearSources is set) and shows the preview. False when the template is
+// missing.
+struct List_Print {
+    QString templateFile;
+    QString missingMessage;
+    QList<QPair<QString, QString>> texts;
+    QStringList numberObjects;
+    QString numberFormat;
+    QString dataSet;
+    const ReportDataSetSource* source = nullptr;
+    TDataSet* fetchAll = nullptr;
+    bool clearSources = false;
+};
+bool Print_List(ReportEngine& report, QWidget* parent, const List_Print& print);

@@ -696,16 +696,16 @@ private slots:
         QVERIFY(g->RecordCount() < orders);
         // The count box shows the count through the quantity format; the
         // status line the plain count.
-        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("250.00"));
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("250"));
         QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("250.00"));
         QCOMPARE(form->StatusBar1->PanelText(0), QString("共 250 项"));
-        QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("1.00"));
+        QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("1"));
 
         form->BitBtn_Purchase_Order->click();
         form->ComboBox_Supplier->setEditText("乙");
         scan("690030", "3");
         save();
-        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("251.00"));
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("251"));
         QCOMPARE(form->StatusBar1->PanelText(0), QString("共 251 项"));
         QCOMPARE(g->FieldByName("GONG_YING_SHANG")->AsString(), QString("乙"));
         QCOMPARE(form->Edit_DETIAL_Quantity->text(), QString("3.00"));
