@@ -157,13 +157,14 @@ int fillByRanges(Connection& c, const std::function<void(double done)>& progress
                 fail(e);
             } catch (const std::exception& e) {
                 fail(DbError(QString::fromUtf8(e.what())));
+            } catch (...) {
+                fail(DbError(QStringLiteral("拼音简码生成失败。")));
             }
         });
     }
     while (done < total && !failed) {
         if (progress) progress(double(done) / total);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        // A worker that failed ends early; the loop above stops on its flag.
     }
     for (std::thread& t : workers) t.join();
     if (error) throw *error;
