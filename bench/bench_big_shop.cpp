@@ -450,35 +450,54 @@ int main(int argc, char** argv)
     }
 
     if (want("fill")) {
-        // Every item without its search code, then the item window's first
-        // opening fills them.
-        Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null"));
-        if (form_items) {
-            form_items->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        const double ms = timed([&] {
-            main->Open_Items_List();
-            paint();
-        });
-        out << "item window's first opening with the search codes filled: " << QString::number(ms / 1000, 'f', 1)
-            << " s (goal 30 s); items left without a code: "
-            << Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toInt() << "\n";
-        out.flush();
-        // The bare side: the same codes written again by one UPDATE from a
-        // table that holds them (made untimed), every code emptied before.
+        // The item window's first opening with every search code missing,
+        // beside one UPDATE writing the same codes from a table that holds
+        // them. Each side starts from every code emptied and the old row
+        // versions that emptying leaves collected (untimed): a shop whose
+        // codes are missing (a database of an older version) has none.
+        auto emptyCodes = [&] {
+            Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null where JIAN_MA is not null"));
+            Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO"));
+        };
+        auto missing = [&] {
+            return Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toInt();
+        };
+        // The codes the bare side writes (made untimed).
+        if (missing() > 0) Fill_Item_Search_Codes(bare);
         Sql_Exec(bare, QStringLiteral("recreate table BENCH_CODES (ID integer not null primary key, C varchar(100))"));
         Sql_Exec(bare, QStringLiteral("insert into BENCH_CODES select ID, JIAN_MA from SHANG_PIN_BIAO"));
-        Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null"));
-        const double bareMs = timed([&] {
-            Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO S set JIAN_MA = (select C from BENCH_CODES K where K.ID = S.ID) "
-                                          "where JIAN_MA is null"));
-        });
+        const Bench_Pair p = Bench_Alternate(
+            rounds,
+            [&] {
+                emptyCodes();
+                if (form_items) {
+                    form_items->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    paint();
+                }
+                const double ms = timed([&] {
+                    main->Open_Items_List();
+                    paint();
+                });
+                out << "item window's first opening with the search codes filled: " << QString::number(ms / 1000, 'f', 1)
+                    << " s; items left without a code: " << missing() << "\n";
+                out.flush();
+                return ms;
+            },
+            [&] {
+                emptyCodes();
+                const double ms = timed([&] {
+                    Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO S set JIAN_MA = (select C from BENCH_CODES K where K.ID = S.ID) "
+                                                  "where JIAN_MA is null"));
+                });
+                out << "bare: one UPDATE writing the same codes: " << QString::number(ms / 1000, 'f', 1)
+                    << " s; items left without a code: " << missing() << "\n";
+                out.flush();
+                return ms;
+            },
+            false);
         Sql_Exec(bare, QStringLiteral("drop table BENCH_CODES"));
-        out << "bare: one UPDATE writing the same codes: " << QString::number(bareMs / 1000, 'f', 1) << " s; ratio "
-            << QString::number(ms / bareMs, 'f', 2) << "; items left without a code: "
-            << Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toInt() << "\n";
-        out.flush();
+        Bench_Report(out, QStringLiteral("item window's first opening, every search code missing (goal 30 s)"), p);
     }
 
     if (want("rename")) {

@@ -36,11 +36,13 @@ class QRadioButton;
 class TMemDataset;
 
 // Gives every item without a pinyin search code (JIAN_MA NULL) the code of
-// its name, by ranges of keys (a transaction each) and blocks of rows (one
-// statement each); progress (if given) hears the share of keys passed. Finds
-// the rows to fill through the search-code index first: nothing is read when
-// none lacks its code. Returns the rows filled.
-int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress = {});
+// its name. Finds them through the search-code index first: nothing is read
+// when none lacks its code, and up to fewRows rows lacking it are filled
+// there and then (one transaction). More are filled by ranges of keys, a
+// transaction each, on several connections side by side; progress (if
+// given) hears the share of ranges done. A failure keeps the ranges written
+// before it. Returns the rows filled.
+int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress = {}, int fewRows = 2000);
 
 class TForm_Items : public TListWindow, public Items_Entries {
     Q_OBJECT

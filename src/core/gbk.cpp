@@ -16,9 +16,10 @@ struct Converter {
     ~Converter() { if (cnv) ucnv_close(cnv); }
 };
 
+// One converter per thread: a converter keeps state while it converts.
 UConverter* gbk()
 {
-    static Converter c;
+    thread_local Converter c;
     return c.cnv;
 }
 

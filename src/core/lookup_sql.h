@@ -227,6 +227,12 @@ inline QString Rename_In_Key_Range(const QString& table, const QString& column)
 {
     return QStringLiteral("UPDATE %1 SET %2=? WHERE ID >= ? AND ID <= ? AND UPPER(%2)=UPPER(?)").arg(table, column);
 }
+// The first rows without their search code, through the search-code index
+// (the fill of a few rows added since the last fill).
+inline QString Items_Lacking_Search_Code(int first)
+{
+    return QStringLiteral("select first %1 ID, PIN_MING from SHANG_PIN_BIAO where UPPER(JIAN_MA) is null").arg(first);
+}
 inline const QString Items_Without_Search_Code_In_Key_Range =
     QStringLiteral("select ID, PIN_MING from SHANG_PIN_BIAO where ID >= ? and ID <= ? and JIAN_MA is null");
 // The purchase list's month (its date range; the other conditions follow).
@@ -274,6 +280,7 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Purchase_Items_By_Barcode_Prefix"), Purchase_Items_By_Barcode_Prefix},
         {QStringLiteral("Purchase_Items_By_Name_Prefix"), Purchase_Items_By_Name_Prefix},
         {QStringLiteral("Items_Without_Search_Code_In_Key_Range"), Items_Without_Search_Code_In_Key_Range},
+        {QStringLiteral("Items_Lacking_Search_Code"), Items_Lacking_Search_Code(2001)},
         {QStringLiteral("Purchase_Lines_Between"), Purchase_Lines_Between},
         {QStringLiteral("Payments_Of_Receipt"), Payments_Of_Receipt},
         {QStringLiteral("Payments_Of_Day"), Payments_Of_Day},

@@ -18,14 +18,48 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <QtTest>
 
 namespace {
 QString currentPage(TForm_Items* w) { return w->PageControl1->currentWidget()->objectName(); }
+
+// The progress bar's text and furthest value while it shows (polled while
+// the window opens).
+struct Bar_Watch {
+    QTimer timer;
+    QString text;
+    int furthest = -1;
+    Bar_Watch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* bar = qobject_cast<QProgressDialog*>(top);
+                if (!bar || bar->objectName() != QLatin1String("Progress_Window") || !bar->isVisible()) continue;
+                text = bar->labelText();
+                furthest = std::max(furthest, bar->value());
+            }
+        });
+        timer.start(0);
+    }
+};
+
+// count items named "Red Apple <n>" (code "ra" and the number's first digit) with keys far apart (1000 + n * 997,
+// above the key generator) and no search code.
+void addUncodedItems(CatalogueFixture& db, int count)
+{
+    db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+                           "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) "
+                           "VALUES (1000 + :i * 997, 'K' || :i, 'Red Apple ' || :i, 1); i = i + 1; END END")
+                .arg(count));
+}
 }
 
 class TestItemWindow : public QObject {
@@ -85,6 +119,9 @@ private slots:
     void lowStockQuestion();
     void taxBoxesAndPrices();
     void searchCodeFill();
+    void searchCodeFillByRanges();
+    void searchCodeFillCutShortResumes();
+    void searchCodeFillRunsOnce();
     void pickerFillsEditor();
     void printList();
     void addSizeDialog();
@@ -576,6 +613,107 @@ void TestItemWindow::searchCodeFill()
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='J2'").toString(), QStringLiteral("gt"));
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'K' and JIAN_MA starting with 'ra'"), 350);
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+}
+
+void TestItemWindow::searchCodeFillByRanges()
+{
+    const int gt = db->addItem("J2", "Green Tea");
+    const int odd = db->addItem("Q1", "问?号");
+    const int kept = db->addItem("J3", "可口可乐");
+    addUncodedItems(*db, 700);
+    db->exec("update SHANG_PIN_BIAO set JIAN_MA=NULL where ID<>?", {kept});
+    db->exec("update SHANG_PIN_BIAO set JIAN_MA='zz' where ID=?", {kept});
+    // More rows lack their code than the few filled at once: by ranges of
+    // keys, on connections of their own.
+    QList<double> heard;
+    const int filled = Fill_Item_Search_Codes(Shared_Connection(), [&](double done) { heard << done; }, 10);
+    QCOMPARE(filled, 702);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {gt}).toString(), QStringLiteral("gt"));
+    // A name that gives no code is done all the same (an empty code).
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {odd}).toString(), QString(""));
+    // A row that had its code keeps it.
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {kept}).toString(), QStringLiteral("zz"));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'K' and JIAN_MA starting with 'ra'"), 700);
+    QVERIFY(!heard.isEmpty());
+    QVERIFY(std::is_sorted(heard.begin(), heard.end()));
+    QCOMPARE(heard.last(), 1.0);
+    // Nothing left: nothing written, nothing heard.
+    heard.clear();
+    QCOMPARE(Fill_Item_Search_Codes(Shared_Connection(), [&](double done) { heard << done; }, 10), 0);
+    QVERIFY(heard.isEmpty());
+}
+
+void TestItemWindow::searchCodeFillCutShortResumes()
+{
+    // More items than the window fills at once, and one of them refused by
+    // the database in the middle of the fill.
+    addUncodedItems(*db, 2500);
+    const int refused = 1000 + 1250 * 997;
+    db->exec("CREATE EXCEPTION E_TEST_FILL 'refused'");
+    db->exec(QStringLiteral("CREATE TRIGGER T_TEST_FILL FOR SHANG_PIN_BIAO BEFORE UPDATE AS BEGIN "
+                            "IF (NEW.ID = %1 AND NEW.JIAN_MA IS NOT NULL) THEN EXCEPTION E_TEST_FILL; END")
+                 .arg(refused));
+    {
+        Bar_Watch bar;
+        openWindow();
+        QCOMPARE(bar.text, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
+        QVERIFY(bar.furthest >= 0);
+    }
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。")});
+    QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+    QVERIFY(w->isEnabled());
+    // What was written before the refusal is kept; the refused row's range
+    // is not.
+    QVERIFY(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {refused}).isNull());
+    const int left = db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null");
+    QVERIFY(left > 0);
+    QVERIFY(left < 2500);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is not null and JIAN_MA not starting with 'ra'"), 0);
+    delete w;
+    w = nullptr;
+    Flush_Closed_Windows();
+    db->exec("DROP TRIGGER T_TEST_FILL");
+    db->exec("DROP EXCEPTION E_TEST_FILL");
+    // The next opening goes on with the rest.
+    db->dialogs->clear();
+    {
+        Bar_Watch bar;
+        openWindow();
+        QCOMPARE(bar.furthest, 1000);
+    }
+    QVERIFY(db->dialogs->messages().isEmpty());
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {refused}).toString(), QStringLiteral("ra1"));
+}
+
+void TestItemWindow::searchCodeFillRunsOnce()
+{
+    addUncodedItems(*db, 2500);
+    openWindow();
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    delete w;
+    w = nullptr;
+    Flush_Closed_Windows();
+    // A code changed by hand stays: the next opening writes nothing, and
+    // shows no bar.
+    db->exec("update SHANG_PIN_BIAO set JIAN_MA='zz' where TIAO_MA='K7'");
+    {
+        Bar_Watch bar;
+        openWindow();
+        QCOMPARE(bar.furthest, -1);
+    }
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+    delete w;
+    w = nullptr;
+    Flush_Closed_Windows();
+    // An item added since without a code (written by another program, an
+    // older till or a purchase order) gets its code at the next opening.
+    db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) VALUES (7, 'N1', '可口可乐', 1)");
+    openWindow();
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=7").toString(), QStringLiteral("kkkl kekoukele"));
+    QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
 }
 
 void TestItemWindow::pickerFillsEditor()

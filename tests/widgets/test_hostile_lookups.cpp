@@ -148,8 +148,8 @@ void TestHostileLookups::everyLookup()
     const Hits always = {{"Sale_Lines_Of_Day", 1}, {"Sale_Lines_Between", 1},
                                         {"Payments_Of_Day", 1}, {"Payments_Between", 1},
                                         {"Item_Records_Between", 1},
-                                        // The fixture's item has no search code.
-                                        {"Item_Without_Search_Code", 1}};
+                                        // The fixture's two items have no search code.
+                                        {"Item_Without_Search_Code", 1}, {"Items_Lacking_Search_Code", 2}};
     for (const auto& [name, sql] : Lookup_Sql::All()) {
         int n = -1;
         try {

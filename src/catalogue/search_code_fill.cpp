@@ -1,0 +1,197 @@
+// The items' pinyin search codes written where they are missing.
+//
+// A page of the item table holds some thirty items, and every page whose
+// items get their codes is written back to the disk once, each write waited
+// for (the database is written through); at a million items that is some
+// 30,000 waited writes. One connection waits for them one after the other;
+// several connections, each filling its own ranges of keys, keep the disk
+// busy with several at once, which is what makes the first fill of a big
+// shop fast. Each range is a transaction of its own: a fill cut short keeps
+// what it wrote and goes on with the rest at the next opening (a row either
+// has its code or not; the code is derived from the name read in the same
+// transaction).
+#include "catalogue/unit_items.h"
+
+#include "core/document.h"
+#include "core/lookup_sql.h"
+#include "core/pinyin.h"
+#include "core/sql.h"
+#include "core/sql_prepared.h"
+#include "widgets/lookups.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The codes are written by blocks of Code_Block rows, one statement each
+// (100 rows: the block's input message stays under the engine's 64 KB).
+constexpr int Code_Block = 100;
+// Keys a range spans: its transaction holds the rows it changed for a few
+// tenths of a second at most, so a sale at another till that changes the
+// stock of one of them waits no longer.
+constexpr qint64 Range_Keys = 5000;
+// Connections that fill ranges side by side.
+constexpr int Fill_Connections = 4;
+
+QString codeBlockSql(int rows)
+{
+    QStringList inputs, updates;
+    for (int i = 0; i < rows; ++i) {
+        inputs << QStringLiteral("I%1 INTEGER = ?, C%1 VARCHAR(100) = ?").arg(i);
+        updates << QStringLiteral("UPDATE SHANG_PIN_BIAO SET JIAN_MA = :C%1 WHERE ID = :I%1;").arg(i);
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+         + updates.join(QLatin1Char(' ')) + QStringLiteral(" END");
+}
+
+using Named_Rows = std::vector<std::pair<int, QString>>;
+
+Named_Rows readRows(QSqlQuery q)
+{
+    Named_Rows rows;
+    while (Fetch_Next(q)) rows.emplace_back(q.value(0).toInt(), q.value(1).toString());
+    return rows;
+}
+
+// Writes the code of each row's name, inside the caller's transaction. A
+// name without a code gets an empty one: the row is done.
+void writeCodes(Connection& c, const Named_Rows& rows)
+{
+    std::unique_ptr<Sql_Prepared> full;
+    for (size_t i = 0; i < rows.size(); i += Code_Block) {
+        const int n = int(std::min<size_t>(Code_Block, rows.size() - i));
+        QVariantList values;
+        for (int k = 0; k < n; ++k) {
+            const QString code = Pinyin_Search_Code(rows[i + size_t(k)].second).left(100);
+            values << rows[i + size_t(k)].first << (code.isNull() ? QStringLiteral("") : code);
+        }
+        if (n == Code_Block) {
+            if (!full) full = std::make_unique<Sql_Prepared>(c, codeBlockSql(Code_Block));
+            full->run(values);
+        } else {
+            Sql_Prepared(c, codeBlockSql(n)).run(values);
+        }
+    }
+}
+
+// The first key at or after from (false when none is).
+bool nextKey(Connection& c, qint64 from, qint64* key)
+{
+    QSqlQuery q = Sql_Exec(c, Lookup_Sql::Next_Key_From(QStringLiteral("SHANG_PIN_BIAO")), {from});
+    if (!Fetch_Next(q)) return false;
+    *key = q.value(0).toLongLong();
+    return true;
+}
+
+// The ranges of keys the fill walks: from the first key to past the last
+// (the generator's value, or above it when rows were given higher keys).
+struct Key_Ranges {
+    qint64 first = 0;
+    qint64 last = 0;
+    int count() const { return int((last - first) / Range_Keys + 1); }
+};
+
+Key_Ranges keyRanges(Connection& c)
+{
+    Key_Ranges r;
+    if (!nextKey(c, std::numeric_limits<qint32>::min(), &r.first)) return r;
+    r.last = std::max(r.first, Sql_Value(c, QStringLiteral("select GEN_ID(S_SHANG_PIN_BIAO_ID, 0) from RDB$DATABASE")).toLongLong());
+    qint64 above = 0;
+    while (r.last < std::numeric_limits<qint32>::max() && nextKey(c, r.last + 1, &above))
+        r.last = std::min<qint64>(std::numeric_limits<qint32>::max(), std::max(above, r.last + (r.last - r.first) + 1));
+    return r;
+}
+
+// Fills the ranges on connections of their own, side by side; progress
+// hears the share of ranges done. The first failure stops the others after
+// the range they are writing, and is raised here.
+int fillByRanges(Connection& c, const std::function<void(double done)>& progress)
+{
+    const Key_Ranges ranges = keyRanges(c);
+    const int total = ranges.count();
+    std::atomic<int> next{0}, done{0}, filled{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    std::unique_ptr<DbError> error;
+    const ConnectionParams params = c.params();
+    const QString protocol = c.protocol();
+    const QString prefix = c.name() + QStringLiteral("_search_codes_");
+    auto fail = [&](const DbError& e) {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        if (!error) error = std::make_unique<DbError>(e);
+        failed = true;
+    };
+    std::vector<std::thread> workers;
+    const int count = std::min(Fill_Connections, total);
+    for (int w = 0; w < count; ++w) {
+        workers.emplace_back([&, w] {
+            try {
+                Connection own(prefix + QString::number(w));
+                QString openError;
+                if (!own.open(params, &openError)) throw DbError(openError);
+                own.setProtocol(protocol);
+                for (int i = next++; i < total && !failed; i = next++) {
+                    const qint64 from = ranges.first + qint64(i) * Range_Keys;
+                    const qint64 to = std::min<qint64>(from + Range_Keys - 1, std::numeric_limits<qint32>::max());
+                    int written = 0;
+                    Write_Document(own, [&] {
+                        const Named_Rows rows =
+                            readRows(Sql_Exec(own, Lookup_Sql::Items_Without_Search_Code_In_Key_Range, {from, to}));
+                        writeCodes(own, rows);
+                        written = int(rows.size());
+                    });
+                    filled += written;
+                    ++done;
+                }
+                own.close();
+            } catch (const DbError& e) {
+                fail(e);
+            } catch (const std::exception& e) {
+                fail(DbError(QString::fromUtf8(e.what())));
+            } catch (...) {
+                fail(DbError(QStringLiteral("拼音简码生成失败。")));
+            }
+        });
+    }
+    while (done < total && !failed) {
+        if (progress) progress(double(done) / total);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    for (std::thread& t : workers) t.join();
+    if (error) throw *error;
+    if (progress) progress(1.0);
+    return filled;
+}
+
+} // namespace
+
+int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress, int fewRows)
+{
+    // Through the search-code index: nothing but an index look-up when no
+    // item lacks its code (every opening after the first fill), and only
+    // the rows that lack it when a few do (items added since without one).
+    int filled = 0;
+    bool many = false;
+    Write_Document(c, [&] {
+        const Named_Rows rows =
+            readRows(Sql_Exec(c, Lookup_Sql::Items_Lacking_Search_Code(fewRows + 1)));
+        many = int(rows.size()) > fewRows;
+        if (many) return;
+        writeCodes(c, rows);
+        filled = int(rows.size());
+    });
+    if (!many) {
+        if (filled && progress) progress(1.0);
+        return filled;
+    }
+    return fillByRanges(c, progress);
+}
