@@ -5,6 +5,7 @@
 // the owner's thread; a newer start, cancel() or the owner's end drops a
 // read still running (its statement is cancelled in the engine).
 #include "core/connection.h"
+#include "core/dialogs.h"
 
 #include <QObject>
 #include <QString>
@@ -39,3 +40,25 @@ private:
 // Cancels the statement the named connection runs now (from any thread);
 // the statement fails with the engine's cancel error.
 void Cancel_Running_Statement(const QString& connectionName);
+
+// A window's totals read in the background: work(connection) gives the
+// totals, show(totals) fills the boxes on the window's thread, but only while
+// the search that asked for them (run) is still the newest and its totals
+// are still pending; a failed read tells the user to search again.
+template <class Totals, class Work, class Show>
+void Start_Totals_Read(Background_Read& read, const int& newestRun, bool& pending, Work work, Show show)
+{
+    const int run = newestRun;
+    auto result = std::make_shared<Totals>();
+    read.start(
+        Shared_Connection().params(), [result, work](Connection& c) { *result = work(c); },
+        [&newestRun, &pending, run, result, show](const QString& error) {
+            if (run != newestRun || !pending) return;
+            pending = false;
+            if (!error.isEmpty()) {
+                Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
+                return;
+            }
+            show(*result);
+        });
+}

@@ -609,23 +609,13 @@ void Tform_end_of_day::startTotals()
 {
     // The totals pass runs on a connection of its own: the lists' first rows
     // are painted at once and the window stays usable meanwhile.
-    const int run = m_totalsRun;
     const Day_Clause clause = m_clause;
     const bool warehouseOn = ZQuery_XIAO_SHOU_BIAO_GROUP->FindField(QStringLiteral("CANG_KU")) != nullptr;
     const Day_Filter takings = Current_Filter(false);
-    auto result = std::make_shared<Day_Search_Totals>();
-    m_totalsRead->start(
-        Shared_Connection().params(),
-        [=](Connection& c) { *result = Read_Day_Search_Totals(c, clause, warehouseOn, takings); },
-        [this, run, result](const QString& error) {
-            if (run != m_totalsRun || !m_totalsPending) return;
-            m_totalsPending = false;
-            if (!error.isEmpty()) {
-                Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
-                return;
-            }
-            applyTotals(*result);
-        });
+    Start_Totals_Read<Day_Search_Totals>(
+        *m_totalsRead, m_totalsRun, m_totalsPending,
+        [=](Connection& c) { return Read_Day_Search_Totals(c, clause, warehouseOn, takings); },
+        [this](const Day_Search_Totals& t) { applyTotals(t); });
 }
 
 void Tform_end_of_day::applyTotals(const Day_Search_Totals& t)

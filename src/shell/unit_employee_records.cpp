@@ -354,20 +354,10 @@ void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
                          Edit_Zong_Ti_Cheng1, Edit_Zong_Li_Run})
         e->clear();
     m_totalsPending = true;
-    const int run = m_totalsRun;
-    auto result = std::make_shared<Employee_Record_Totals>();
-    m_totalsRead->start(
-        Shared_Connection().params(),
-        [result, sql = m_sql, params = m_params](Connection& c) { *result = readTotals(c, sql, params); },
-        [this, run, result](const QString& error) {
-            if (run != m_totalsRun || !m_totalsPending) return;
-            m_totalsPending = false;
-            if (!error.isEmpty()) {
-                Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
-                return;
-            }
-            showTotals(*result);
-        });
+    Start_Totals_Read<Employee_Record_Totals>(
+        *m_totalsRead, m_totalsRun, m_totalsPending,
+        [sql = m_sql, params = m_params](Connection& c) { return readTotals(c, sql, params); },
+        [this](const Employee_Record_Totals& t) { showTotals(t); });
 }
 
 void Tform_employee_records::Complete_Totals()
