@@ -67,17 +67,20 @@ inline const QString Item_By_Name =
 // UPPER of NULL is NULL).
 inline const QString Item_Without_Search_Code =
     QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(JIAN_MA) is null");
-// The item search table: one row per item holding the text of the item's
-// searched text columns (barcode, name, unit, spec, category) joined by a
-// character no one types, kept by a trigger on the item table. A containing
-// search over those columns reads this narrow table (a third of the item
-// table's pages, rows a fifth as wide to unpack) and then tests the few items
-// it found on their own columns, so that it finds exactly what a search of
-// the item table finds.
+// The item search table: one row per item holding the text of the text
+// columns the item list and the item picker show (barcode, name, article
+// number, unit, spec, category, supplier, warehouse) joined by a character
+// no one types, kept by a trigger on the item table. A containing search
+// over those columns reads this narrow table (a third of the item table's
+// pages, rows a third as wide to unpack) and then tests the few items it
+// found on their own columns, so that it finds exactly what a search of the
+// item table finds.
 inline const QString Item_Search_Table = QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO");
-inline const QStringList Item_Search_Table_Columns = {QStringLiteral("TIAO_MA"), QStringLiteral("PIN_MING"),
-                                                      QStringLiteral("DAN_WEI"), QStringLiteral("GUI_GE"),
-                                                      QStringLiteral("LEI_BIE")};
+inline const QStringList Item_Search_Table_Columns = {
+    QStringLiteral("TIAO_MA"), QStringLiteral("PIN_MING"), QStringLiteral("HUO_HAO"),         QStringLiteral("DAN_WEI"),
+    QStringLiteral("GUI_GE"),  QStringLiteral("LEI_BIE"),  QStringLiteral("GONG_YING_SHANG"), QStringLiteral("CANG_KU")};
+// Room for all of them and the seven joining characters.
+inline constexpr int Item_Search_Text_Length = 100 + 255 + 100 + 255 + 255 + 255 + 255 + 100 + 7;
 // The search text of an item row, its columns read with the prefix ("NEW.").
 inline QString Item_Search_Text_Of(const QString& prefix)
 {

@@ -248,8 +248,9 @@ void ensureItemSearchTable(Connection& c)
 {
     if (!Table_Exists(c, QStringLiteral("SHANG_PIN_BIAO"))) return;
     if (!Table_Exists(c, Lookup_Sql::Item_Search_Table))
-        exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(1124))")
-                    .arg(Lookup_Sql::Item_Search_Table));
+        exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(%2))")
+                    .arg(Lookup_Sql::Item_Search_Table)
+                    .arg(Lookup_Sql::Item_Search_Text_Length));
     if (!Sql_Value(c, QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?"),
                    {QLatin1String(kItemSearchTrigger)})
              .isValid())

@@ -618,18 +618,21 @@ void TestUpgrade::itemSearchTableFollowsTheItems()
         while (q.next()) out << q.value(0).toString() + "=" + q.value(1).toString().replace(QChar(1), QChar('|'));
         return out;
     };
-    // Barcode, name, unit, spec and category, in that order.
-    QCOMPARE(texts(), (QStringList{"1=A1|甲|||", "2=B2|乙|||"}));
+    // Barcode, name, article number, unit, spec, category, supplier and
+    // warehouse, in that order.
+    QCOMPARE(texts(), (QStringList{"1=A1|甲||||||", "2=B2|乙||||||"}));
 
-    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, LEI_BIE) "
-                "values (3, 'C3', '丙', '瓶', '500ml', '饮料')");
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, HUO_HAO, DAN_WEI, GUI_GE, LEI_BIE, GONG_YING_SHANG, "
+                "CANG_KU) values (3, 'C3', '丙', 'H-3', '瓶', '500ml', '饮料', '甲公司', '总店')");
     Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (4, 'D4', '丁')");
     Sql_Exec(c, "update SHANG_PIN_BIAO set PIN_MING='甲乙' where ID=1");
     Sql_Exec(c, "update SHANG_PIN_BIAO set LEI_BIE='零食', TIAO_MA=null where ID=2");
     Sql_Exec(c, "update SHANG_PIN_BIAO set ID=5 where ID=4");
-    QCOMPARE(texts(), (QStringList{"1=A1|甲乙|||", "2=|乙|||零食", "3=C3|丙|瓶|500ml|饮料", "5=D4|丁|||"}));
+    QCOMPARE(texts(), (QStringList{"1=A1|甲乙||||||", "2=|乙||||零食||", "3=C3|丙|H-3|瓶|500ml|饮料|甲公司|总店",
+                                   "5=D4|丁||||||"}));
     Sql_Exec(c, "delete from SHANG_PIN_BIAO where ID=5");
-    QCOMPARE(texts(), (QStringList{"1=A1|甲乙|||", "2=|乙|||零食", "3=C3|丙|瓶|500ml|饮料"}));
+    Sql_Exec(c, "update SHANG_PIN_BIAO set CANG_KU='分店' where ID=3");
+    QCOMPARE(texts(), (QStringList{"1=A1|甲乙||||||", "2=|乙||||零食||", "3=C3|丙|H-3|瓶|500ml|饮料|甲公司|分店"}));
 
     const QString version = "select RDB$RECORD_VERSION from SHANG_PIN_JIAN_SUO_BIAO where ID=3";
     const QVariant before = Sql_Value(c, version);

@@ -199,7 +199,8 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
     Connection& c = Shared_Connection();
     TZQuery& q = *m_list->List_Query;
     const int a = m_items + 1, b = m_items + 2, d = m_items + 3;
-    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, GUI_GE, LEI_BIE) values (?, 'X-1', '红茶', '500ml', '饮料')", {a});
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, GUI_GE, LEI_BIE, GONG_YING_SHANG) "
+                "values (?, 'X-1', '红茶', '500ml', '饮料', '茶商')", {a});
     Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LEI_BIE) values (?, 'X-2', '货', '红茶类')", {b});
     Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (?, 'X-3', '红茶包')", {d});
     Sql_Exec(c, "update SHANG_PIN_BIAO set PIN_MING = '绿茶' where ID = ?", {d});
@@ -216,6 +217,8 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
         {"红茶", {"PIN_MING", "LEI_BIE"}, {17, a, b}, true},
         {"500ML", {"GUI_GE"}, {a}, true},
         {"绿茶", {"PIN_MING"}, {d}, true},
+        {"茶商", {"PIN_MING", "GONG_YING_SHANG"}, {a}, true},
+        {"茶商", {"PIN_MING", "HUO_HAO"}, {}, true},
         {"红茶包", {"PIN_MING"}, {}, true},
         {"x-", {"TIAO_MA", "DAN_WEI"}, {a, b, d}, true},
         // A number column ticked with a text that may be a number: the
