@@ -132,7 +132,7 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
             QVERIFY2(c.open(params, &error), qPrintable(context + ": " + error));
             QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null")
                          .toInt(),
-                     42);
+                     43);
             QVERIFY2(Table_Exists(c, "ER_WEI_MA_BIAO"), qPrintable(context));
             QCOMPARE(Sql_Value(c, "select trim(DAI_MA) from YUAN_GONG_BIAO where ID=(select min(ID) from YUAN_GONG_BIAO)")
                          .toString()
