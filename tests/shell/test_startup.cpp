@@ -13,6 +13,7 @@
 #include "widgets/settings_cache.h"
 #include "platform/shell.h"
 #include "shell/unit_home.h"
+#include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -311,13 +312,35 @@ void TestStartup::startAndLoginAgainstServerOnLoopback()
         ini.WriteString("Connection", "File", server.params("shop.db").database);
     }
     ScriptedDialogs dialogs;
-    QVERIFY(f.start("admin", "907"));
+    {
+        // The first login completes the new database with a notice on the
+        // screen, painted while it works, gone before the main window shows.
+        Notice_Watch watch;
+        QVERIFY(f.start("admin", "907"));
+        QVERIFY(!watch.seen.isEmpty());
+        QCOMPARE(watch.seen.count(QStringLiteral("正在准备数据库，请稍候...")), watch.seen.size());
+        QVERIFY(watch.paints > 0);
+        QVERIFY(!Notice_Watch::Shown_Notice());
+        QVERIFY(!QApplication::overrideCursor());
+    }
     QVERIFY(dialogs.texts().isEmpty());
     QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
     QCOMPARE(f.main->ZConnection1.params().host, QStringLiteral("127.0.0.1"));
     QCOMPARE(f.main->ZConnection1.params().port, server.port());
     QVERIFY(Is_Local_Server());
+    // Complete, and every commit synced to the server's disk again.
     QVERIFY(Table_Exists(f.main->ZConnection1, "CHAI_LING_BIAO"));
+    QVERIFY(Column_Exists(f.main->ZConnection1, "JIAN_MA", "HUI_YUAN_BIAO"));
+    QVERIFY(Index_Exists(f.main->ZConnection1, "XIAO_SHOU_BIAO_SHI_JIAN_DESC"));
+    QCOMPARE(Sql_Value(f.main->ZConnection1, "select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1);
+    f.close();
+    {
+        // The next login finds nothing to do: no notice.
+        Notice_Watch watch;
+        QVERIFY(f.start("admin", "907"));
+        QVERIFY(watch.seen.isEmpty());
+    }
+    QVERIFY(dialogs.texts().isEmpty());
     f.close();
 }
 
