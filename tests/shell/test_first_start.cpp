@@ -80,7 +80,7 @@ void TestFirstStart::firstStartSaysWhatItDoes()
         Connection c;
         QVERIFY2(c.open(params, &error), qPrintable(error));
         QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null").toInt(),
-                 42);
+                 43);
         QVERIFY(Column_Exists(c, "JIAN_MA", "HUI_YUAN_BIAO"));
         QVERIFY(Index_Exists(c, "XIAO_SHOU_BIAO_SHI_JIAN_DESC"));
         QCOMPARE(Sql_Value(c, "select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1);
