@@ -64,8 +64,9 @@ bool codeIndexInactive(Connection& c)
                .toInt() == 1;
 }
 
-// Makes the index active or inactive; false when the engine refused (an
-// attachment of another till holds the table, or the index is missing).
+// Makes the index active or inactive, never waiting for another
+// attachment's lock; false when the engine refused (another till's work on
+// the table, or the index missing).
 bool setCodeIndexActive(Connection& c, bool active)
 {
     try {
@@ -237,8 +238,9 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
         if (filled && progress) progress(1.0);
         return filled;
     }
-    // A big gap: without the index while no other till could miss it (an
-    // index another till is using is not made inactive: the engine refuses).
+    // A big gap: without the index while no other till could miss it. A
+    // till that comes in meanwhile reads the table without it (the same
+    // rows, slower), and the index built at the end holds its rows too.
     if (!inactive && Other_Attachments(c) == 0) inactive = setCodeIndexActive(c, false);
     std::optional<Snapshot_Hold> keepVersions;
     if (inactive) keepVersions.emplace(c);
@@ -251,8 +253,8 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
         throw;
     }
     if (inactive) {
-        // Another till that came in meanwhile and holds the table refuses
-        // it: the next opening makes it active.
+        // Refused (a till came in meanwhile and is writing the table): the
+        // next opening makes it active.
         setCodeIndexActive(c, true);
         keepVersions.reset();
         if (progress) progress(1.0);
