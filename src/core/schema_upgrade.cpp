@@ -1,7 +1,6 @@
 #include "core/schema_upgrade.h"
 
 #include "core/db_helpers.h"
-#include "core/engine_transactions.h"
 #include "core/lookup_sql.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
@@ -723,24 +722,6 @@ int Ensure_Lookup_Indexes(Connection& c)
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only
             // slower, and the next start tries again.
-        }
-    }
-    // An index a long fill made inactive for its time and could not make
-    // active again (cut short, or another till held the table): now, unless
-    // another till still holds it.
-    QSet<QString> ours;
-    for (const Lookup_Index& i : Lookup_Indexes()) ours.insert(i.name);
-    QStringList inactive;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$INDEX_INACTIVE=1"));
-    while (q.next()) {
-        const QString name = q.value(0).toString().trimmed();
-        if (ours.contains(name)) inactive << name;
-    }
-    q.finish();
-    for (const QString& name : inactive) {
-        try {
-            Exec_Definition_No_Wait(c, QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name));
-        } catch (const DbError&) {
         }
     }
     return created;

@@ -9,7 +9,6 @@
 #include "catalogue/unit_add_size_color.h"
 #include "catalogue/unit_items.h"
 #include "core/db_helpers.h"
-#include "core/schema_upgrade.h"
 #include "widgets/unit_properties.h"
 #include <QListWidget>
 #include "platform/report/report_engine.h"
@@ -793,14 +792,6 @@ void TestItemWindow::searchCodeIndexLeftInactive()
     QCOMPARE(codeIndexInactive(*db), 0);
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     QCOMPARE(rowsByCodePrefix(*db, "RA"), uncoded);
-    QCOMPARE(rowsByCodePrefix(*db, "X"), 1);
-    delete w;
-    w = nullptr;
-    Flush_Closed_Windows();
-    // The program's start makes it active too, without the item window.
-    db->exec("ALTER INDEX SHANG_PIN_BIAO_UPPER_JIAN_MA INACTIVE");
-    Ensure_Lookup_Indexes(Shared_Connection());
-    QCOMPARE(codeIndexInactive(*db), 0);
     QCOMPARE(rowsByCodePrefix(*db, "X"), 1);
 }
 
