@@ -22,6 +22,7 @@
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
 #include "core/sql_prepared.h"
+#include "devices/db_maintenance.h"
 #include "picker/item_list_sql.h"
 #include "picker/unit_select_item.h"
 #include "reports/end_of_day_rules.h"
@@ -475,17 +476,24 @@ int main(int argc, char** argv)
             rounds,
             [&] {
                 emptyCodes();
-                if (form_items) {
-                    form_items->close();
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                    paint();
-                }
+                // The program as a shop's only till: the bare side's own
+                // connection is closed meanwhile (a fill beside another
+                // attachment keeps the search-code index as it is).
+                bare.close();
+                const int others = Other_Attachments(shared);
                 const double ms = timed([&] {
                     main->Open_Items_List();
                     paint();
                 });
+                if (!bare.open(shared.params())) qFatal("no bare connection");
+                // Closed again at once: its list's open read would keep
+                // every row version after it from being collected, and the
+                // next round would pay for the collection.
+                form_items->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                paint();
                 out << "item window's first opening with the search codes filled: " << QString::number(ms / 1000, 'f', 1)
-                    << " s; items left without a code: " << missing() << "\n";
+                    << " s (other attachments: " << others << "); items left without a code: " << missing() << "\n";
                 out.flush();
                 return ms;
             },

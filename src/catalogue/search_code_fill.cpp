@@ -10,6 +10,15 @@
 // what it wrote and goes on with the rest at the next opening (a row either
 // has its code or not; the code is derived from the name read in the same
 // transaction).
+//
+// Each range's commit also writes the leaf pages of the search-code index
+// that its new codes scatter over, which at a million items are most of
+// them, at every range. When no other attachment uses the database, the
+// index is made inactive for the fill and active at its end: one sort of
+// the codes, its pages written once. The record versions the fill replaces
+// are kept (a snapshot held from its start) until the index is built, so
+// that building it does not collect them page by page first; they are
+// collected afterwards, in the engine's background.
 #include "catalogue/unit_items.h"
 
 #include "core/document.h"
@@ -17,6 +26,8 @@
 #include "core/pinyin.h"
 #include "core/sql.h"
 #include "core/sql_prepared.h"
+#include "core/engine_transactions.h"
+#include "devices/db_maintenance.h"
 #include "widgets/lookups.h"
 
 #include <QSqlQuery>
@@ -27,6 +38,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +53,30 @@ constexpr int Code_Block = 100;
 constexpr qint64 Range_Keys = 5000;
 // Connections that fill ranges side by side.
 constexpr int Fill_Connections = 4;
+// The bar's share of the ranges when the index is built after them.
+constexpr double Ranges_Share = 0.85;
+
+const QString Code_Index = QStringLiteral("SHANG_PIN_BIAO_UPPER_JIAN_MA");
+
+bool codeIndexInactive(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select RDB$INDEX_INACTIVE from RDB$INDICES where RDB$INDEX_NAME=?"), {Code_Index})
+               .toInt() == 1;
+}
+
+// Makes the index active or inactive, never waiting for another
+// attachment's lock; false when the engine refused (another till's work on
+// the table, or the index missing).
+bool setCodeIndexActive(Connection& c, bool active)
+{
+    try {
+        Exec_Definition_No_Wait(c, QStringLiteral("ALTER INDEX %1 %2")
+                                       .arg(Code_Index, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
 
 QString codeBlockSql(int rows)
 {
@@ -114,7 +150,7 @@ Key_Ranges keyRanges(Connection& c)
 // Fills the ranges on connections of their own, side by side; progress
 // hears the share of ranges done. The first failure stops the others after
 // the range they are writing, and is raised here.
-int fillByRanges(Connection& c, const std::function<void(double done)>& progress)
+int fillByRanges(Connection& c, const std::function<void(double done)>& progress, double share)
 {
     const Key_Ranges ranges = keyRanges(c);
     const int total = ranges.count();
@@ -163,22 +199,30 @@ int fillByRanges(Connection& c, const std::function<void(double done)>& progress
         });
     }
     while (done < total && !failed) {
-        if (progress) progress(double(done) / total);
+        if (progress) progress(share * done / total);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     for (std::thread& t : workers) t.join();
     if (error) throw *error;
-    if (progress) progress(1.0);
+    if (progress) progress(share);
     return filled;
 }
 
 } // namespace
+
+bool Item_Search_Codes_Pending(Connection& c)
+{
+    if (codeIndexInactive(c)) return true;
+    QSqlQuery any = Sql_Exec(c, Lookup_Sql::Item_Without_Search_Code);
+    return Fetch_Next(any);
+}
 
 int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress, int fewRows)
 {
     // Through the search-code index: nothing but an index look-up when no
     // item lacks its code (every opening after the first fill), and only
     // the rows that lack it when a few do (items added since without one).
+    bool inactive = codeIndexInactive(c);
     int filled = 0;
     bool many = false;
     Write_Document(c, [&] {
@@ -190,8 +234,30 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
         filled = int(rows.size());
     });
     if (!many) {
+        if (inactive) setCodeIndexActive(c, true);
         if (filled && progress) progress(1.0);
         return filled;
     }
-    return fillByRanges(c, progress);
+    // A big gap: without the index while no other till could miss it. A
+    // till that comes in meanwhile reads the table without it (the same
+    // rows, slower), and the index built at the end holds its rows too.
+    if (!inactive && Other_Attachments(c) == 0) inactive = setCodeIndexActive(c, false);
+    std::optional<Snapshot_Hold> keepVersions;
+    if (inactive) keepVersions.emplace(c);
+    try {
+        filled = fillByRanges(c, progress, inactive ? Ranges_Share : 1.0);
+    } catch (const DbError&) {
+        // What was written stays; the look-ups get their index back now.
+        keepVersions.reset();
+        if (inactive) setCodeIndexActive(c, true);
+        throw;
+    }
+    if (inactive) {
+        // Refused (a till came in meanwhile and is writing the table): the
+        // next opening makes it active.
+        setCodeIndexActive(c, true);
+        keepVersions.reset();
+        if (progress) progress(1.0);
+    }
+    return filled;
 }

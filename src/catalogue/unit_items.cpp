@@ -601,9 +601,7 @@ void TForm_Items::showEvent(QShowEvent* event)
     // Rows without a search code (written by older versions or imports) get
     // theirs, once: the search-code index tells at once whether any row
     // lacks its code, so later openings read no item.
-    QSqlQuery any = Sql_Exec(connection(), Lookup_Sql::Item_Without_Search_Code);
-    const bool missing = Fetch_Next(any);
-    if (missing) {
+    if (Item_Search_Codes_Pending(connection())) {
         const QString caption = windowTitle();
         setWindowTitle(QStringLiteral("正在升级，请等待..."));
         if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);

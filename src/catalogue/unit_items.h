@@ -42,7 +42,16 @@ class TMemDataset;
 // transaction each, on several connections side by side; progress (if
 // given) hears the share of ranges done. A failure keeps the ranges written
 // before it. Returns the rows filled.
+//
+// When this connection is the database's only user, the search-code index
+// is made inactive for a big fill and active again at its end (rebuilt by
+// one sort, instead of rewritten at every range's commit). An index a fill
+// cut short (or another till's arrival) left inactive is made active by the
+// next call; the look-ups meanwhile read the table without it.
 int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress = {}, int fewRows = 2000);
+// True when a fill has work: an item lacks its code, or the search-code
+// index was left inactive.
+bool Item_Search_Codes_Pending(Connection& c);
 
 class TForm_Items : public TListWindow, public Items_Entries {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "core/db_helpers.h"
+#include "core/engine_transactions.h"
 #include "core/sql.h"
 
 #include <QSqlDriver>
@@ -107,6 +108,8 @@ struct Read_Only_Transaction {
         if (tr) isc_commit_transaction(s, &tr);
     }
 };
+
+static_assert(sizeof(isc_db_handle) == sizeof(unsigned) && sizeof(isc_tr_handle) == sizeof(unsigned));
 
 Schema_Catalogue readCatalogue(Connection& c)
 {
@@ -387,4 +390,40 @@ int Column_Position(Connection& c, const QString& column, const QString& table)
     if (!c.isConnected()) return -1;
     const qsizetype i = Catalogue_Of(c).columns.value(upperAscii(table)).indexOf(upperAscii(column));
     return i < 0 ? -1 : int(i) + 1;
+}
+
+void Exec_Definition_No_Wait(Connection& c, const QString& sql)
+{
+    isc_db_handle db = nativeHandle(c);
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) throw Firebird_Error(status, sql);
+    const QByteArray text = sql.toUtf8();
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr)
+        || isc_commit_transaction(status, &tr)) {
+        const DbError e = Firebird_Error(status, sql);
+        ISC_STATUS_ARRAY s{};
+        if (tr) isc_rollback_transaction(s, &tr);
+        throw e;
+    }
+    Sql_Schema_Changed();
+}
+
+Snapshot_Hold::Snapshot_Hold(Connection& c)
+{
+    isc_db_handle db = nativeHandle(c);
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) throw Firebird_Error(status);
+    m_db = db;
+    m_tr = tr;
+}
+
+Snapshot_Hold::~Snapshot_Hold()
+{
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = m_tr;
+    if (tr) isc_commit_transaction(status, &tr);
 }

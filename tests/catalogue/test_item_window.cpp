@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_links.h"
 #include "catalogue/unit_add_size_color.h"
 #include "catalogue/unit_items.h"
+#include "core/db_helpers.h"
 #include "widgets/unit_properties.h"
 #include <QListWidget>
 #include "platform/report/report_engine.h"
@@ -53,6 +54,20 @@ struct Bar_Watch {
 
 // count items named "Red Apple <n>" (code "ra" and the number's first digit) with keys far apart (1000 + n * 997,
 // above the key generator) and no search code.
+// The search-code index's state: 1 inactive, 0 active.
+int codeIndexInactive(CatalogueFixture& db)
+{
+    return db.value("select RDB$INDEX_INACTIVE from RDB$INDICES where RDB$INDEX_NAME='SHANG_PIN_BIAO_UPPER_JIAN_MA'").toInt();
+}
+
+// Rows found through the index by a code prefix, with the plan that says so.
+int rowsByCodePrefix(CatalogueFixture& db, const QString& prefix)
+{
+    const QString sql = QStringLiteral("select count(*) from SHANG_PIN_BIAO where UPPER(JIAN_MA) starting with ?");
+    if (!Statement_Plan(Shared_Connection(), sql).contains(QLatin1String("SHANG_PIN_BIAO_UPPER_JIAN_MA"))) return -1;
+    return db.count(sql, {prefix});
+}
+
 void addUncodedItems(CatalogueFixture& db, int count)
 {
     db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
@@ -122,6 +137,10 @@ private slots:
     void searchCodeFillByRanges();
     void searchCodeFillCutShortResumes();
     void searchCodeFillRunsOnce();
+    void searchCodeFillRebuildsIndex();
+    void searchCodeFillBesideAnotherTill();
+    void searchCodeIndexLeftInactive_data();
+    void searchCodeIndexLeftInactive();
     void pickerFillsEditor();
     void printList();
     void addSizeDialog();
@@ -663,6 +682,8 @@ void TestItemWindow::searchCodeFillCutShortResumes()
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。")});
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
     QVERIFY(w->isEnabled());
+    // The look-ups have their index back at once.
+    QCOMPARE(codeIndexInactive(*db), 0);
     // What was written before the refusal is kept; the refused row's range
     // is not.
     QVERIFY(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {refused}).isNull());
@@ -714,6 +735,64 @@ void TestItemWindow::searchCodeFillRunsOnce()
     openWindow();
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=7").toString(), QStringLiteral("kkkl kekoukele"));
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
+}
+
+void TestItemWindow::searchCodeFillRebuildsIndex()
+{
+    // The only user of the database, more rows lacking their code than the
+    // few filled at once: the index is out of the way while the ranges are
+    // written, and built again from every code at the end.
+    addUncodedItems(*db, 700);
+    QList<int> states;
+    const int filled =
+        Fill_Item_Search_Codes(Shared_Connection(), [&](double) { states << codeIndexInactive(*db); }, 10);
+    QCOMPARE(filled, 700);
+    QVERIFY(states.contains(1));
+    QCOMPARE(codeIndexInactive(*db), 0);
+    QCOMPARE(rowsByCodePrefix(*db, "RA"), 700);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+}
+
+void TestItemWindow::searchCodeFillBesideAnotherTill()
+{
+    // Another attachment (a second till) is using the item table: its
+    // look-ups keep their index through the whole fill.
+    addUncodedItems(*db, 700);
+    Connection other(QStringLiteral("other_till"));
+    QString error;
+    QVERIFY2(other.open(Shared_Connection().params(), &error), qPrintable(error));
+    QCOMPARE(Sql_Value(other, "select count(*) from SHANG_PIN_BIAO where UPPER(JIAN_MA) starting with 'RA'").toInt(), 0);
+    QList<int> states;
+    QCOMPARE(Fill_Item_Search_Codes(Shared_Connection(), [&](double) { states << codeIndexInactive(*db); }, 10), 700);
+    QVERIFY(!states.isEmpty());
+    QVERIFY(!states.contains(1));
+    QCOMPARE(codeIndexInactive(*db), 0);
+    QCOMPARE(Sql_Value(other, "select count(*) from SHANG_PIN_BIAO where UPPER(JIAN_MA) starting with 'RA'").toInt(), 700);
+    other.close();
+}
+
+void TestItemWindow::searchCodeIndexLeftInactive_data()
+{
+    QTest::addColumn<int>("uncoded");
+    // A fill cut off (the program ended) in the middle of many rows, and
+    // one cut off after the last range, before the index was built.
+    QTest::newRow("rows left") << 2500;
+    QTest::newRow("every row done") << 0;
+}
+
+void TestItemWindow::searchCodeIndexLeftInactive()
+{
+    QFETCH(int, uncoded);
+    db->addItem("J2", "Green Tea"); // with the code "x"
+    addUncodedItems(*db, uncoded);
+    db->exec("ALTER INDEX SHANG_PIN_BIAO_UPPER_JIAN_MA INACTIVE");
+    QCOMPARE(codeIndexInactive(*db), 1);
+    openWindow();
+    QVERIFY(db->dialogs->messages().isEmpty());
+    QCOMPARE(codeIndexInactive(*db), 0);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(rowsByCodePrefix(*db, "RA"), uncoded);
+    QCOMPARE(rowsByCodePrefix(*db, "X"), 1);
 }
 
 void TestItemWindow::pickerFillsEditor()
