@@ -107,6 +107,16 @@ void Tform_orders::pole(const QString& text, int lampMode)
     Customer_Display_Show(Display_Port, text, lampMode, Display_Baud);
 }
 
+QList<GridColumnSetup> Tform_orders::itemColumns()
+{
+    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}}};
+}
+
 void Tform_orders::buildEntryPage()
 {
     TabSheet_Add = Make<QWidget>(nullptr, "TabSheet_Add");
@@ -198,12 +208,7 @@ void Tform_orders::buildEntryPage()
         StatusBar1->SetPanelText(1, Order_Line_Status_Text(MemDataset_Orders));
     };
     Setup_Grid_Columns(DBGrid_Orders,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                       itemColumns() + QList<GridColumnSetup>{
                         {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("零售价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
                         {QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("会员价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
                         {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
