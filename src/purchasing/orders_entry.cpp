@@ -555,15 +555,8 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
     TMemDataset* m = MemDataset_Orders;
     const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
     const int line = Accumulate_Target(itemId);
-    std::optional<Currency> before;
     try {
-        if (line >= 0) {
-            m->SetRecNo(line + 1);
-            before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
-            m->Edit();
-        } else {
-            m->Append();
-        }
+        const std::optional<Currency> before = editOrderLine(line);
         m->FieldByName(QStringLiteral("ID1"))->SetAsString(itemId);
         for (const char* f : {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE",
                               "CHI_MA", "CHAN_DI", "CAI_ZHI"}) {
@@ -590,6 +583,19 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
         throw;
     }
     return true;
+}
+
+std::optional<Currency> Tform_orders::editOrderLine(int line)
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (line < 0) {
+        m->Append();
+        return std::nullopt;
+    }
+    m->SetRecNo(line + 1);
+    const Currency before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
+    m->Edit();
+    return before;
 }
 
 int Tform_orders::Accumulate_Target(const QString& itemId) const

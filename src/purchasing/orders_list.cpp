@@ -518,15 +518,8 @@ void Tform_orders::BitBtn_Read_Order_IdClick()
     for (const Order_Line& r : rows) {
         const QString id1 = r.id1.isValid() ? QString::number(r.id1.toInt()) : QString();
         const int line = id1.isEmpty() ? -1 : Accumulate_Target(id1);
-        std::optional<Currency> before;
         try {
-            if (line >= 0) {
-                m->SetRecNo(line + 1);
-                before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
-                m->Edit();
-            } else {
-                m->Append();
-            }
+            const std::optional<Currency> before = editOrderLine(line);
             const QList<QPair<const char*, QString>> texts = {
                 {"ID1", id1}, {"TIAO_MA", r.tiaoMa}, {"PIN_MING", r.pinMing}, {"HUO_HAO", r.huoHao}, {"LEI_BIE", r.leiBie},
                 {"PIN_PAI", r.pinPai}, {"DAN_WEI", r.danWei}, {"GUI_GE", r.guiGe}, {"YAN_SE", r.yanSe}, {"CHI_MA", r.chiMa},

@@ -225,6 +225,9 @@ private:
     void pole(const QString& text, int lampMode);
     qint64 tick() const;
     bool Add_Line_From_Query(TZQuery* q, std::optional<Currency> quantity);
+    // Puts the order lines in edit on a line (from 0), returning its quantity
+    // before, or appends a new line (line < 0, returning nothing).
+    std::optional<Currency> editOrderLine(int line);
 };
 
 extern Tform_orders* form_orders;
