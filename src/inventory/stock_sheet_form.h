@@ -40,12 +40,13 @@ class QAction;
 // A number field of a line as a money value.
 Currency Line_Money(const TDataSet* lines, const char* field);
 
-// One part of a row's status line: its caption, then the field as text, as a
-// number in the quantity format, or (Row) the row's number.
+// One part of a row's status line (the sheets' lines and lists, the stock
+// changes): its caption, then the field as text, as a number in the
+// quantity format, or (Row) the row's number.
 struct Status_Part {
     enum Kind { Text, Quantity, Row };
-    QString caption;   // "  品名："
-    const char* field; // "PIN_MING"; unused for Row
+    QString caption;               // "  品名："
+    const char* field = nullptr;   // "PIN_MING"; unused for Row
     Kind kind = Text;
 };
 // The status line of the current row of ds: every part's caption and value in turn.
