@@ -189,34 +189,20 @@ private slots:
     }
 
     // The list's status line names the current write-off: its number, item
-    // texts, quantity, price, amount, reason, clerk and date.
+    // texts, quantity, price (the item's cost), amount, reason, clerk and date.
     void listStatusLineNamesTheRow()
     {
-        const int item = f.addItem("T", "", "10");
-        Write_Off w;
-        w.itemId = item;
-        w.tiaoMa = "T";
-        w.pinMing = "T名";
-        w.danWei = "个";
-        w.guiGe = "大";
-        w.yuanYin = "破损";
-        w.caoZuoYuan = "admin";
-        w.quantity = Money("3");
-        w.price = Money("2");
-        w.date = QDate(2001, 5, 5);
-        QCOMPARE(Save_Write_Off(f.c(), w), Write_Off_Result::Saved);
-        delete form;
-        form = new Tform_stock_change;
-        form_stock_change = form;
-        form->show();
-        form->Show_List();
+        const int item = f.addItem("T", "", "10", "2");
+        fill(item, "3");
+        form->BitBtn_Save->click();
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         const auto q = [](Currency v) { return Format_Money(Quantity_Format, v); };
-        const QString text = form->StatusBar1->PanelText(1);
         QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项  "));
-        const QString head = QStringLiteral("  序号：1    条码：T    品名：T名    单位：个    规格：大    数量：") + q(Money("3"))
+        const QString head = QStringLiteral("  序号：1    条码：T    品名：T名    单位：个    规格：    数量：") + q(Money("3"))
                            + QStringLiteral("    单价：") + q(Money("2")) + QStringLiteral("    金额：") + q(Money("6"))
-                           + QStringLiteral("    原因：破损    操作员：admin    日期：");
+                           + QStringLiteral("    原因：损坏    操作员：admin    日期：");
+        const QString text = form->StatusBar1->PanelText(1);
         QVERIFY2(text.startsWith(head), qPrintable(text));
         QVERIFY2(text.size() > head.size(), qPrintable(text));   // the date follows
     }
