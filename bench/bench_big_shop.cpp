@@ -272,16 +272,21 @@ int main(int argc, char** argv)
             },
             [&] {
                 return timed([&] {
+                    // The text columns the item window shows (the warehouse
+                    // too: the shop has two).
                     readRows(bare,
                              QStringLiteral("select first 100 S.*, count(*) over () from SHANG_PIN_BIAO S where "
-                                            "TIAO_MA containing ? or PIN_MING containing ? or DAN_WEI containing ? or "
-                                            "GUI_GE containing ? or LEI_BIE containing ? order by ID"),
-                             {text, text, text, text, text});
+                                            "TIAO_MA containing ? or PIN_MING containing ? or HUO_HAO containing ? or "
+                                            "DAN_WEI containing ? or GUI_GE containing ? or LEI_BIE containing ? or "
+                                            "GONG_YING_SHANG containing ? or CANG_KU containing ? order by ID"),
+                             QVariantList(8, text));
                 });
             });
         Bench_Report(out, QStringLiteral("item list search \"4242号\", rows and count (%1 found)")
                               .arg(form_items->List_Row_Count()),
                      p);
+        out << "  through the item search table: "
+            << (form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO")) ? "yes" : "no") << "\n";
     }
 
     if (want("picker_search")) {

@@ -339,9 +339,13 @@ void Tform_barcodes::showEvent(QShowEvent* event)
 void Tform_barcodes::resizeEvent(QResizeEvent* event)
 {
     TModuleForm::resizeEvent(event);
-    // The status panels follow the window: 10 % and 80 % of its width.
-    if (auto* first = StatusBar1->findChild<QLabel*>(QStringLiteral("Panel0"))) first->setFixedWidth(qRound(width() * 0.10));
-    if (auto* second = StatusBar1->findChild<QLabel*>(QStringLiteral("Panel1"))) second->setMaximumWidth(qRound(width() * 0.80));
+    // The status panels follow the window: the first takes 10 % of its
+    // width; the second, the last of the line, the rest up to the line's end
+    // (80 % and more), as wide as the shop's status line needs at 1024 pixels.
+    if (auto* first = StatusBar1->findChild<QLabel*>(QStringLiteral("Panel0"))) {
+        first->setFixedWidth(qRound(width() * 0.10));
+        first->parentWidget()->setFixedWidth(first->width());
+    }
     setupGrid();
 }
 

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <limits>
 
@@ -66,6 +67,44 @@ inline const QString Item_By_Name =
 // UPPER of NULL is NULL).
 inline const QString Item_Without_Search_Code =
     QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(JIAN_MA) is null");
+// The item search table: one row per item holding the text of the text
+// columns the item list and the item picker show (barcode, name, article
+// number, unit, spec, category, supplier, warehouse) joined by a character
+// no one types, kept by a trigger on the item table. A containing search
+// over those columns reads this narrow table (a third of the item table's
+// pages, rows a third as wide to unpack) and then tests the few items it
+// found on their own columns, so that it finds exactly what a search of the
+// item table finds.
+inline const QString Item_Search_Table = QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO");
+inline const QStringList Item_Search_Table_Columns = {
+    QStringLiteral("TIAO_MA"), QStringLiteral("PIN_MING"), QStringLiteral("HUO_HAO"),         QStringLiteral("DAN_WEI"),
+    QStringLiteral("GUI_GE"),  QStringLiteral("LEI_BIE"),  QStringLiteral("GONG_YING_SHANG"), QStringLiteral("CANG_KU")};
+// Room for all of them and the seven joining characters.
+inline constexpr int Item_Search_Text_Length = 100 + 255 + 100 + 255 + 255 + 255 + 255 + 100 + 7;
+// The search text of an item row, its columns read with the prefix ("NEW.").
+inline QString Item_Search_Text_Of(const QString& prefix)
+{
+    QStringList parts;
+    for (const QString& column : Item_Search_Table_Columns)
+        parts << QStringLiteral("COALESCE(") + prefix + column + QStringLiteral(",'')");
+    return parts.join(QStringLiteral("||ASCII_CHAR(1)||"));
+}
+// Whether a search of these item columns can start from the search table.
+inline bool Item_Search_Table_Covers(const QStringList& columns)
+{
+    if (columns.isEmpty()) return false;
+    for (const QString& column : columns)
+        if (!Item_Search_Table_Columns.contains(column.toUpper())) return false;
+    return true;
+}
+// The items whose search text contains :S, the item table's columns as T
+// (and unqualified: the found keys are named apart). The outer join keeps
+// the engine reading the search table first and each found item by its
+// key, whatever it guesses of the two tables' sizes; the caller's test of
+// the item's own columns drops any row without its item.
+inline const QString Items_Containing_From = QStringLiteral(
+    "(select ID as SOU_SUO_ID from SHANG_PIN_JIAN_SUO_BIAO where WEN_ZI containing CAST(:S AS VARCHAR(8191))) N "
+    "left join SHANG_PIN_BIAO T on T.ID = N.SOU_SUO_ID");
 inline const QString Item_Any_State_By_Code = QStringLiteral("select * from shang_pin_biao where UPPER(ID)=UPPER(:ID)");
 inline const QString Item_Id_By_Barcode =
     QStringLiteral("select first 1 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))");

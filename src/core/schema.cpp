@@ -1,6 +1,7 @@
 #include "core/schema.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
+#include "core/sql_watch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -100,6 +101,41 @@ bool Set_Forced_Writes(const ConnectionParams& params, bool on, QString* error)
     }
     isc_detach_database(status, &db);
     return true;
+}
+
+void Upgrade_Shop_Database(Connection& c, bool* resetGridLayouts)
+{
+    const ConnectionParams params = c.params();
+    bool fresh = false;
+    bool syncedAtStart = true;
+    if (!params.host.isEmpty()) {
+        try {
+            const std::optional<QSqlRecord> r = Sql_Sole_Row(
+                c, QStringLiteral("select MON$FORCED_WRITES, iif(exists(select 1 from XIAO_SHOU_BIAO), 1, 0) from MON$DATABASE"));
+            if (r) {
+                syncedAtStart = r->value(0).toInt() != 0;
+                fresh = r->value(1).toInt() == 0;
+            }
+        } catch (const DbError&) {
+            // No sale table: not a shop database this helper knows; the
+            // upgrade says what is wrong.
+        }
+    }
+    bool unsynced = !syncedAtStart;
+    Sql_Statement_Watch watch([&](const QString& sql, int) {
+        if (fresh && !unsynced && Sql_Is_Definition(sql)) unsynced = Set_Forced_Writes(params, false, nullptr);
+    });
+    struct Synced_Again {
+        const bool& fresh;
+        const bool& unsynced;
+        const ConnectionParams& params;
+        ~Synced_Again()
+        {
+            // An account that may not change them leaves them as they were.
+            if (fresh && unsynced) Set_Forced_Writes(params, true, nullptr);
+        }
+    } syncedAgain{fresh, unsynced, params};
+    Upgrade_Schema(c, resetGridLayouts);
 }
 
 bool Create_Delivered_Database(const ConnectionParams& params, QString* error, bool upgraded)

@@ -28,3 +28,9 @@ bool Create_Delivered_Database(const ConnectionParams& params, QString* error, b
 bool Create_Shop_Database(const QString& path, QString* error);
 // Turns the database's forced writes (every commit synced to disk) on or off.
 bool Set_Forced_Writes(const ConnectionParams& params, bool on, QString* error);
+// Brings the shop database up to date at a login (Upgrade_Schema). A new
+// shop database on a server (no sale line yet) is changed with its forced
+// writes off, from the upgrade's first definition to its end: its hundreds
+// of definitions, each committed, need not wait for the server's disk. They
+// come back on at the end, also at the next login after a run cut short.
+void Upgrade_Shop_Database(Connection& c, bool* resetGridLayouts = nullptr);

@@ -1,6 +1,7 @@
 #include "core/schema_upgrade.h"
 
 #include "core/db_helpers.h"
+#include "core/lookup_sql.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/reader_user.h"
@@ -214,6 +215,50 @@ void runOnce(Connection& c, const QList<Once_Step>& steps)
              {step.name});
         t.commit();
     }
+}
+
+// The item search table (lookup_sql.h): the table, the trigger that keeps
+// it, then its rows for the items there are. The trigger is in place before
+// the fill reads the items, so that an item another till writes meanwhile
+// is either read by the fill or written by the trigger (the fill skips the
+// rows the trigger wrote). The fill and its record commit together.
+const char* const kItemSearchTrigger = "SHANG_PIN_BIAO_JIAN_SUO";
+const char* const kItemSearchFill = "FILL_SHANG_PIN_JIAN_SUO_BIAO";
+
+QString itemSearchTriggerDdl()
+{
+    QStringList changed;
+    for (const QString& column : Lookup_Sql::Item_Search_Table_Columns)
+        changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(column);
+    return QStringLiteral(
+               "CREATE TRIGGER %1 FOR SHANG_PIN_BIAO ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS "
+               "BEGIN "
+               "IF (DELETING) THEN DELETE FROM %2 WHERE ID = OLD.ID; "
+               "ELSE IF (INSERTING OR NEW.ID IS DISTINCT FROM OLD.ID OR %3) THEN "
+               "BEGIN "
+               "IF (UPDATING AND NEW.ID IS DISTINCT FROM OLD.ID) THEN DELETE FROM %2 WHERE ID = OLD.ID; "
+               "UPDATE OR INSERT INTO %2 (ID, WEN_ZI) VALUES (NEW.ID, %4) MATCHING (ID); "
+               "END "
+               "END")
+        .arg(QLatin1String(kItemSearchTrigger), Lookup_Sql::Item_Search_Table,
+             changed.join(QStringLiteral(" OR ")), Lookup_Sql::Item_Search_Text_Of(QStringLiteral("NEW.")));
+}
+
+void ensureItemSearchTable(Connection& c)
+{
+    if (!Table_Exists(c, QStringLiteral("SHANG_PIN_BIAO"))) return;
+    if (!Table_Exists(c, Lookup_Sql::Item_Search_Table))
+        exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(%2))")
+                    .arg(Lookup_Sql::Item_Search_Table)
+                    .arg(Lookup_Sql::Item_Search_Text_Length));
+    if (!Sql_Value(c, QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?"),
+                   {QLatin1String(kItemSearchTrigger)})
+             .isValid())
+        exec(c, itemSearchTriggerDdl());
+    runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
+                          QStringLiteral("INSERT INTO %1 (ID, WEN_ZI) SELECT P.ID, %2 FROM SHANG_PIN_BIAO P "
+                                         "WHERE NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID)")
+                              .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
 }
 
 void reconnect(Connection& c)
@@ -554,6 +599,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         runOnce(c, fills);
     }
 
+    ensureItemSearchTable(c);
+
     // The user of the free statements of non-administrators: last but for
     // the indexes, so that it may read every table made above (a table
     // dropped and made again under its old name included).
@@ -563,6 +610,15 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 }
 
 } // namespace
+
+bool Item_Search_Table_Ready(Connection& c)
+{
+    if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")) || !Table_Exists(c, Lookup_Sql::Item_Search_Table))
+        return false;
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"),
+                     {QLatin1String(kItemSearchFill)})
+        .isValid();
+}
 
 QList<Lookup_Index> Lookup_Indexes()
 {

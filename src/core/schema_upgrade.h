@@ -19,6 +19,10 @@
 // its whole life (false when it is created, never cleared).
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
 
+// Whether the item search table (lookup_sql.h) holds every item: made, kept
+// by its trigger and filled by the upgrade.
+bool Item_Search_Table_Ready(Connection& c);
+
 // Every index the look-ups need (the statements of lookup_sql.h), each on
 // the exact expression its statement compares: a computed-by index where
 // the statement compares UPPER(col), a plain one where it compares the

@@ -1,4 +1,5 @@
 #include "core/sql.h"
+#include "core/sql_watch.h"
 #include "core/currency.h"
 #include "core/lookup_statements.h"
 
@@ -9,7 +10,9 @@
 #include <QSqlError>
 #include <QSqlField>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 std::atomic<quint64> g_schemaGeneration{1};
@@ -72,9 +75,29 @@ private:
 
 void Set_Sql_Statement_Observer(Sql_Statement_Observer o) { statementObserver() = std::move(o); }
 
+namespace {
+// The watches of this thread, the newest last.
+thread_local std::vector<const Sql_Statement_Watch::Watch*> t_watches;
+} // namespace
+
+Sql_Statement_Watch::Sql_Statement_Watch(Watch watch) : m_watch(std::move(watch))
+{
+    t_watches.push_back(&m_watch);
+}
+
+Sql_Statement_Watch::~Sql_Statement_Watch()
+{
+    std::erase(t_watches, &m_watch);
+}
+
 void Sql_Statement_Seen(const QString& sql, int statements)
 {
     if (statementObserver()) statementObserver()(sql, statements);
+    if (t_watches.empty()) return;
+    // A copy: a watch may end another (or itself) while it runs.
+    const std::vector<const Sql_Statement_Watch::Watch*> watches = t_watches;
+    for (const Sql_Statement_Watch::Watch* w : watches)
+        if (std::find(t_watches.begin(), t_watches.end(), w) != t_watches.end() && *w) (*w)(sql, statements);
 }
 
 QSqlRecord Sql_Record(const QSqlQuery& q)

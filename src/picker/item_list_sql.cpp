@@ -14,6 +14,14 @@ bool Is_Number_Search_Field(const char* field)
     return false;
 }
 
+// A number column's text holds only digits, "." and "-": a text with
+// anything else cannot be in it.
+bool Could_Be_Number(const QString& text)
+{
+    static const QRegularExpression numberText(QStringLiteral("^[-.0-9]*$"));
+    return numberText.match(text).hasMatch();
+}
+
 } // namespace
 
 const char* const Item_List_Columns =
@@ -24,6 +32,15 @@ const char* const Item_List_Columns =
 
 const char* const Item_Search_Fields[9] = {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE", "LING_SHOU_JIA",
                                            "HUI_YUAN_JIA", "XIAO_SHOU_SHU_LIANG", "KU_CUN_SHU_LIANG"};
+
+QString Item_List_From(const Picker_List_Filter& filter)
+{
+    // A search whose text cannot be a number reads only text columns: every
+    // one of them is in the item search table.
+    if (filter.mode == Picker_List_Filter::Mode::Search && filter.searchTable && !Could_Be_Number(filter.text))
+        return Lookup_Sql::Items_Containing_From;
+    return QStringLiteral("SHANG_PIN_BIAO");
+}
 
 QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
 {
@@ -46,8 +63,7 @@ QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params)
         // items are found too.
         // A number column's text holds only digits, "." and "-": a text with
         // anything else cannot be in it, and the column is not read.
-        static const QRegularExpression numberText(QStringLiteral("^[-.0-9]*$"));
-        const bool couldBeNumber = numberText.match(filter.text).hasMatch();
+        const bool couldBeNumber = Could_Be_Number(filter.text);
         QStringList parts;
         for (const char* f : Item_Search_Fields) {
             if (!couldBeNumber && Is_Number_Search_Field(f)) continue;
@@ -83,11 +99,11 @@ QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVarian
     // A text search counts its rows and sums their stock in the same pass.
     if (filter.mode == Picker_List_Filter::Mode::Search)
         sql += QStringLiteral(", count(*) over () as LIST_ROWS, sum(KU_CUN_SHU_LIANG) over () as LIST_STOCK");
-    return sql + QStringLiteral(" from SHANG_PIN_BIAO") + Item_List_Where(filter, params) + Item_List_Order(filter);
+    return sql + QStringLiteral(" from ") + Item_List_From(filter) + Item_List_Where(filter, params) + Item_List_Order(filter);
 }
 
 QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params)
 {
-    return QStringLiteral("select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL from SHANG_PIN_BIAO")
+    return QStringLiteral("select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL from ") + Item_List_From(filter)
          + Item_List_Where(filter, params);
 }

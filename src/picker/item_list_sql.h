@@ -11,6 +11,9 @@ struct Picker_List_Filter {
     QString text;           // the search text, the category or the barcode
     QString warehouse;      // the warehouse restriction (trimmed); empty: every warehouse
     bool bySales = false;   // units sold, highest first; otherwise by ID
+    // A text search may start from the item search table (lookup_sql.h):
+    // the database has it (Item_Search_Table_Ready).
+    bool searchTable = false;
 };
 
 // The columns the picker and its targets read.
@@ -18,6 +21,9 @@ extern const char* const Item_List_Columns;
 // The fields searched by a text search: the shown fields but the first.
 extern const char* const Item_Search_Fields[9];
 
+// " from ..." of the filter: the item table, or for a text search of text
+// columns the items found through the item search table (as T).
+QString Item_List_From(const Picker_List_Filter& filter);
 // " where ..." of the filter, with its parameters (S, LEI_BIE, CANG_KU).
 QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params);
 // " order by ..." of the filter.

@@ -6,6 +6,7 @@
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
+#include "core/schema_upgrade.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
 #include "window_base/key_preview.h"
@@ -355,8 +356,9 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     m_filter = filter;
     m_filter.warehouse = Warehouse_Restriction();
     m_filter.bySales = CheckBox_Sorted->isChecked();
-    QVariantMap params;
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
+    m_filter.searchTable = m_filter.mode == Picker_List_Filter::Mode::Search && Item_Search_Table_Ready(q->GetConnection());
+    QVariantMap params;
     q->Close();
     q->SetSQL(Item_List_Statement(m_filter, List_Cap, &params));
     q->SetParams(params);

@@ -348,7 +348,14 @@ void Tform_sales::buildWindow()
         if (i != 1) panel->setAlignment(Qt::AlignCenter);
         // Long texts are cut, never widen the window.
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        StatusBar1->addWidget(new Steady_Label_Holder(panel, StatusBar1), i == 1 ? 8 : 1);
+        auto* holder = new Steady_Label_Holder(panel, StatusBar1);
+        // The side panels (a count or the hint prefix, the cashier) are as
+        // wide as their texts; the middle one, the shop's status line, the rest.
+        if (i != 1) {
+            holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            holder->setFixedWidth(panel->fontMetrics().horizontalAdvance(Status_Hint_Prefix) + 8);
+        }
+        StatusBar1->addWidget(holder, i == 1 ? 1 : 0);
         m_statusPanels << panel;
     }
     root->addWidget(StatusBar1);

@@ -556,8 +556,8 @@ void Tform_sales::FormClose()
 
 void Tform_sales::FormResize()
 {
-    // The three status panels share the bar 10 : 80 : 10 (their stretch
-    // factors), whatever the window's width.
+    // The side status panels keep the widths of their texts; the middle
+    // one takes the rest of the bar, whatever the window's width.
 }
 
 void Tform_sales::Datasource_SalesDataChange()
@@ -607,7 +607,15 @@ QString Tform_sales::Status_Text(int panel) const
 
 void Tform_sales::Set_Status_Text(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < m_statusPanels.size()) m_statusPanels[panel]->setText(text);
+    if (panel < 0 || panel >= m_statusPanels.size()) return;
+    QLabel* label = m_statusPanels[panel];
+    label->setText(text);
+    // A side panel grows to its whole text (a longer count, a cashier's code).
+    if (panel != 1)
+        if (QWidget* holder = label->parentWidget()) {
+            const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 8;
+            if (needed > holder->maximumWidth()) holder->setFixedWidth(needed);
+        }
 }
 
 QString Tform_sales::Caption() const { return windowTitle(); }

@@ -15,8 +15,10 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/user_texts.h"
+#include "core/schema.h"
 #include "core/schema_upgrade.h"
 #include "core/session.h"
+#include "widgets/progress_window.h"
 #include "widgets/settings_cache.h"
 #include "widgets/translation.h"
 #include "core/unit_money.h"
@@ -337,8 +339,11 @@ bool Tform_main::Open_Shared_Connection(QString* error)
 
 bool Tform_main::Upgrade_Database(QString* error)
 {
+    // A new shop database on a server is completed here, at the first
+    // login: the notice shows while it is (an up-to-date one shows nothing).
+    Database_Work_Notice notice(nullptr, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change);
     try {
-        Upgrade_Schema(ZConnection1, &Reset_Grid_Layouts);
+        Upgrade_Shop_Database(ZConnection1, &Reset_Grid_Layouts);
         Load_Global_Settings(ZConnection1);
     } catch (const DbError& e) {
         if (error) *error = e.message();

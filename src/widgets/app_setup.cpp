@@ -6,6 +6,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/schema.h"
+#include "widgets/progress_window.h"
 #include "widgets/widget_dialogs.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ bool Prepare_Program_Folder(QString* error)
     const TIniFile connection(Program_Path(QStringLiteral("Privates/connection.ini")));
     if (!connection.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip")).trimmed().isEmpty()) return true;
     QString db = Program_Path(QStringLiteral("data.db"));
-    if (!QFileInfo::exists(db) && !Create_Shop_Database(db, error)) return false;
-    return true;
+    if (QFileInfo::exists(db)) return true;
+    // Before any window: the user sees what the program is doing.
+    Database_Work_Notice notice(nullptr, Preparing_Database_Text());
+    return Create_Shop_Database(db, error);
 }

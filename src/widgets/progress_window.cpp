@@ -1,21 +1,33 @@
 #include "widgets/progress_window.h"
+#include "core/sql.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
-Progress_Window::Progress_Window(QWidget* parent, const QString& caption)
-    : m_dialog(new QProgressDialog(caption, QString(), 0, 1000, parent))
+namespace {
+// A progress window without a cancel button, shown at once; a bar from 0 to
+// maximum (0: a bar running to and fro).
+QProgressDialog* showProgressDialog(QWidget* parent, const QString& text, int maximum, const char* name)
 {
-    m_dialog->setObjectName(QStringLiteral("Progress_Window"));
-    m_dialog->setWindowTitle(QStringLiteral("请稍候"));
-    m_dialog->setCancelButton(nullptr);
-    m_dialog->setWindowModality(Qt::ApplicationModal);
-    m_dialog->setMinimumDuration(0);
-    m_dialog->setAutoClose(false);
-    m_dialog->setAutoReset(false);
-    m_dialog->setValue(0);
-    m_dialog->show();
+    auto* dialog = new QProgressDialog(text, QString(), 0, maximum, parent);
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setWindowTitle(QStringLiteral("请稍候"));
+    dialog->setCancelButton(nullptr);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setValue(0);
+    dialog->show();
+    return dialog;
+}
+} // namespace
+
+Progress_Window::Progress_Window(QWidget* parent, const QString& caption)
+    : m_dialog(showProgressDialog(parent, caption, 1000, "Progress_Window"))
+{
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -30,4 +42,48 @@ void Progress_Window::Step(double done)
     const int value = int(qBound(0.0, done, 1.0) * 1000);
     if (value != m_dialog->value()) m_dialog->setValue(value);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace {
+// The windows paint; the user's input and the socket notifiers (the end of
+// the session) wait for the work to end.
+void paintWindows()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+} // namespace
+
+QString Preparing_Database_Text() { return QStringLiteral("正在准备数据库，请稍候..."); }
+
+Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text, Show when)
+    : m_parent(parent), m_text(text), m_watch([this, when](const QString& sql, int) {
+          if (!m_dialog && (when == Show::Now || Sql_Is_Definition(sql))) show();
+          else if (m_dialog) paint();
+      })
+{
+    if (when == Show::Now) show();
+}
+
+Database_Work_Notice::~Database_Work_Notice()
+{
+    if (!m_dialog) return;
+    m_dialog->hide();
+    delete m_dialog;
+    QApplication::restoreOverrideCursor();
+}
+
+void Database_Work_Notice::show()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_dialog = showProgressDialog(m_parent, m_text, 0, "Database_Work_Notice");
+    paintWindows();
+    m_lastPaint.start();
+}
+
+void Database_Work_Notice::paint()
+{
+    // Often enough for the bar to move, seldom enough to cost nothing.
+    if (m_lastPaint.elapsed() < 100) return;
+    paintWindows();
+    m_lastPaint.restart();
 }

@@ -3,6 +3,10 @@
 // work runs on the program's thread: each step of the work calls Step with
 // the share done, which moves the bar and lets every window paint (what the
 // user types or clicks waits until the work is over).
+#include "core/sql_watch.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 class QProgressDialog;
@@ -20,3 +24,33 @@ public:
 private:
     QProgressDialog* m_dialog;
 };
+
+// A small window saying what the program does while database work of
+// unknown length runs on the program's thread (a new shop's database made or
+// completed): the text, a bar running to and fro, the busy cursor. It shows
+// at once, or (At_First_Change) at the first statement of the work that
+// defines or changes a database object, so that work which finds nothing to
+// change shows nothing. While it shows, the work's statements let the
+// windows paint (what the user types or clicks, and the end-of-session
+// signal, wait until the work is over); it goes when it goes out of scope.
+class Database_Work_Notice {
+public:
+    enum class Show { Now, At_First_Change };
+    Database_Work_Notice(QWidget* parent, const QString& text, Show when = Show::Now);
+    ~Database_Work_Notice();
+    Database_Work_Notice(const Database_Work_Notice&) = delete;
+    Database_Work_Notice& operator=(const Database_Work_Notice&) = delete;
+    bool Shown() const { return m_dialog != nullptr; }
+
+private:
+    void show();
+    void paint();
+    QPointer<QWidget> m_parent;
+    QString m_text;
+    QProgressDialog* m_dialog = nullptr;
+    QElapsedTimer m_lastPaint;
+    Sql_Statement_Watch m_watch;
+};
+
+// What the notice says while a new shop's database is made or completed.
+QString Preparing_Database_Text();

@@ -1,6 +1,7 @@
 #include "widgets/unit_search.h"
 #include "widgets/widget_factory.h"
 #include "core/lookup_sql.h"
+#include "core/schema_upgrade.h"
 
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -300,6 +301,7 @@ void Tform_search::BitBtn_OKClick()
     // the same bound text. Number and date columns are read as text of the
     // connection's character set, so that any typed text can be compared.
     QStringList clauses;
+    QStringList columns; // the columns the clauses read
     for (int i = 0; i < CheckListBox1->count(); ++i) {
         if (!IsTicked(i)) continue;
         const QString label = CheckListBox1->item(i)->text();
@@ -307,7 +309,9 @@ void Tform_search::BitBtn_OKClick()
             const TField* field = q->Fields(f);
             if (field->DisplayLabel() != label) continue;
             const QString column = searchedColumn(*field, text);
-            if (!column.isEmpty()) clauses << QStringLiteral("(") + column + QStringLiteral(" containing CAST(:S AS VARCHAR(8191)))");
+            if (column.isEmpty()) continue;
+            clauses << QStringLiteral("(") + column + QStringLiteral(" containing CAST(:S AS VARCHAR(8191)))");
+            columns << column;
         }
     }
     if (clauses.isEmpty() && ticked > 0) {
@@ -337,10 +341,14 @@ void Tform_search::BitBtn_OKClick()
         }
         if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = CAST(:W AS VARCHAR(8191))");
         // One pass finds the rows and counts them (LIST_ROWS, hidden): a
-        // containing search reads the whole table whatever it finds.
+        // containing search reads the whole table whatever it finds; the
+        // item table's text columns through its narrow search table.
+        QString from = table + QStringLiteral(" T");
+        if (itemTable && Lookup_Sql::Item_Search_Table_Covers(columns) && Item_Search_Table_Ready(q->GetConnection()))
+            from = Lookup_Sql::Items_Containing_From;
         q->SetFiltered(false);
-        q->SetSQL(QStringLiteral("select T.*, count(*) over () as ") + Search_Count_Field + QStringLiteral(" from ") + table
-                  + QStringLiteral(" T where ") + where);
+        q->SetSQL(QStringLiteral("select T.*, count(*) over () as ") + Search_Count_Field + QStringLiteral(" from ") + from
+                  + QStringLiteral(" where ") + where);
         q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
         if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(Lookup_Sql::Text(warehouse));
         if (!firstField.isEmpty()) q->Sort(firstField, order);

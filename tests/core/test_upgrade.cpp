@@ -58,6 +58,7 @@ const QList<QPair<QString, QString>> kFinalOrders = {
     {"CHAI_LING_BIAO", "ID,XIAO_TIAO_MA,DA_TIAO_MA,SHU_LIANG,CANG_KU,QI_YONG,SHI_JIAN"},
     {"ER_WEI_MA_BIAO", "WEI_XIN,ZHI_FU_BAO,CAO_ZUO_YUAN,SHI_JIAN"},
     {"SHENG_JI_JI_LU_BIAO", "BU_ZHOU,SHI_JIAN"},
+    {"SHANG_PIN_JIAN_SUO_BIAO", "ID,WEN_ZI"},
     {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA,SHOU_QUAN"},
 };
 
@@ -153,6 +154,7 @@ private slots:
     void upgradeOnTheServer();
     void everyLookupReadsAnIndex();
     void deliveredDebtorLineIsSplit();
+    void itemSearchTableFollowsTheItems();
 };
 
 void TestUpgrade::freshDatabaseReachesFinalOrder()
@@ -170,7 +172,7 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 42);
+        QCOMPARE(userTableCount(c), 43);
         for (const auto& [table, order] : kFinalOrders) {
             // The first start already reaches the final order.
             QString expected = order;
@@ -299,7 +301,7 @@ void TestUpgrade::olderDatabases_data()
                        "1:0.0000 2:15.0000",
                        "select list(ID||':'||JI_FEN_BI, ' ') from (select ID, JI_FEN_BI from HUI_YUAN_BIAO order by ID)",
                        "1:0.0000 2:2.0000",
-                       "select count(*) from SHENG_JI_JI_LU_BIAO", "2"}
+                       "select count(*) from SHENG_JI_JI_LU_BIAO", "3"}
         << QStringList{} << QStringList{} << false;
 
     QTest::newRow("a table dropped and made again is read by the reader")
@@ -515,7 +517,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 42);
+    QCOMPARE(userTableCount(c), 43);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();
@@ -595,6 +597,50 @@ void TestUpgrade::deliveredDebtorLineIsSplit()
     Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {own.toUtf8()});
     Upgrade_Schema(c);
     QCOMPARE(text("XIAO_PIAO_MO_BAN"), own);
+}
+
+// The item search table holds the searched text of the items written before
+// the upgrade, and follows every item written, changed and deleted after it;
+// a change of anything else (the stock at every sale) does not write it.
+void TestUpgrade::itemSearchTableFollowsTheItems()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    for (const QString& s : kOldRows) Sql_Exec(c, s);
+    QVERIFY(!Item_Search_Table_Ready(c));
+    Upgrade_Schema(c);
+    QVERIFY(Item_Search_Table_Ready(c));
+    const auto texts = [&c] {
+        QStringList out;
+        QSqlQuery q = Sql_Exec(c, "select ID, WEN_ZI from SHANG_PIN_JIAN_SUO_BIAO order by ID");
+        while (q.next()) out << q.value(0).toString() + "=" + q.value(1).toString().replace(QChar(1), QChar('|'));
+        return out;
+    };
+    // Barcode, name, article number, unit, spec, category, supplier and
+    // warehouse, in that order.
+    QCOMPARE(texts(), (QStringList{"1=A1|甲||||||", "2=B2|乙||||||"}));
+
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, HUO_HAO, DAN_WEI, GUI_GE, LEI_BIE, GONG_YING_SHANG, "
+                "CANG_KU) values (3, 'C3', '丙', 'H-3', '瓶', '500ml', '饮料', '甲公司', '总店')");
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (4, 'D4', '丁')");
+    Sql_Exec(c, "update SHANG_PIN_BIAO set PIN_MING='甲乙' where ID=1");
+    Sql_Exec(c, "update SHANG_PIN_BIAO set LEI_BIE='零食', TIAO_MA=null where ID=2");
+    Sql_Exec(c, "update SHANG_PIN_BIAO set ID=5 where ID=4");
+    QCOMPARE(texts(), (QStringList{"1=A1|甲乙||||||", "2=|乙||||零食||", "3=C3|丙|H-3|瓶|500ml|饮料|甲公司|总店",
+                                   "5=D4|丁||||||"}));
+    Sql_Exec(c, "delete from SHANG_PIN_BIAO where ID=5");
+    Sql_Exec(c, "update SHANG_PIN_BIAO set CANG_KU='分店' where ID=3");
+    QCOMPARE(texts(), (QStringList{"1=A1|甲乙||||||", "2=|乙||||零食||", "3=C3|丙|H-3|瓶|500ml|饮料|甲公司|分店"}));
+
+    const QString version = "select RDB$RECORD_VERSION from SHANG_PIN_JIAN_SUO_BIAO where ID=3";
+    const QVariant before = Sql_Value(c, version);
+    Sql_Exec(c, "update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG-1, XIAO_SHOU_SHU_LIANG=XIAO_SHOU_SHU_LIANG+1 "
+                "where ID=3");
+    QCOMPARE(Sql_Value(c, version), before);
+    Sql_Exec(c, "update SHANG_PIN_BIAO set GUI_GE='1L' where ID=3");
+    QVERIFY(Sql_Value(c, version) != before);
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

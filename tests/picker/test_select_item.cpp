@@ -187,7 +187,24 @@ void TestSelectItem::aNewSearchReplacesTheOld()
         QVariantMap params;
         const QString plan = Statement_Plan(Shared_Connection(), Item_List_Statement(filter, 1000, &params));
         QVERIFY2(plan.contains("SORT") && !plan.contains("ORDER"), qPrintable(plan));
+        // Through the item search table: its one read, then each found
+        // item by its key.
+        filter.searchTable = true;
+        const QString narrow = Statement_Plan(Shared_Connection(), Item_List_Statement(filter, 1000, &params));
+        QVERIFY2(narrow.contains("SHANG_PIN_JIAN_SUO_BIAO NATURAL") && narrow.contains("T INDEX (RDB$PRIMARY")
+                     && !narrow.contains("ORDER") && !narrow.contains("T NATURAL"),
+                 qPrintable(narrow));
     }
+    // The picker searches a text through it; a text that may be a number
+    // reads the item table (prices and counts are searched too).
+    p->Edit_Search_Text->setText(QStringLiteral("红茶"));
+    p->BitBtn_SearchClick();
+    QCOMPARE(listed(), QStringList{"B-200"});
+    QVERIFY(p->ZQuery_SHANG_PIN_BIAO->SQL().contains("SHANG_PIN_JIAN_SUO_BIAO"));
+    p->Edit_Search_Text->setText(QStringLiteral("7.0"));
+    p->BitBtn_SearchClick();
+    QCOMPARE(listed(), QStringList{"C-300"});
+    QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->SQL().contains("SHANG_PIN_JIAN_SUO_BIAO"));
 }
 
 void TestSelectItem::categories()

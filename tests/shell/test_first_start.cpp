@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
+#include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 
 #include <QComboBox>
@@ -51,7 +52,47 @@ class TestFirstStart : public QObject {
 private slots:
     void killedFirstStartsLeaveAWholeDatabase();
     void tillOfAServerMakesNoDatabase();
+    void firstStartSaysWhatItDoes();
 };
+
+// The first start on an empty folder makes the shop's database with a notice
+// on the screen, painted while it works and gone when the database is whole;
+// a start that finds the database shows nothing.
+void TestFirstStart::firstStartSaysWhatItDoes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Set_Program_Folder(dir.path());
+    QString error;
+    {
+        Notice_Watch watch;
+        QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
+        // Shown from the first statement to the last, saying the same.
+        QVERIFY(!watch.seen.isEmpty());
+        QCOMPARE(watch.seen.count(QStringLiteral("正在准备数据库，请稍候...")), watch.seen.size());
+        QVERIFY(watch.paints > 0);
+        QVERIFY(!Notice_Watch::Shown_Notice());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+    {
+        ConnectionParams params;
+        params.database = dir.path() + "/data.db";
+        Connection c;
+        QVERIFY2(c.open(params, &error), qPrintable(error));
+        QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null").toInt(),
+                 43);
+        QVERIFY(Column_Exists(c, "JIAN_MA", "HUI_YUAN_BIAO"));
+        QVERIFY(Index_Exists(c, "XIAO_SHOU_BIAO_SHI_JIAN_DESC"));
+        QCOMPARE(Sql_Value(c, "select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1);
+        c.close();
+    }
+    {
+        Notice_Watch watch;
+        QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
+        QVERIFY(watch.seen.isEmpty());
+    }
+    Set_Program_Folder(QString());
+}
 
 // A second till's folder, its connection file naming the server before the
 // first start: the shipped files arrive, no shop database of its own.
@@ -132,7 +173,7 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
             QVERIFY2(c.open(params, &error), qPrintable(context + ": " + error));
             QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null")
                          .toInt(),
-                     42);
+                     43);
             QVERIFY2(Table_Exists(c, "ER_WEI_MA_BIAO"), qPrintable(context));
             QCOMPARE(Sql_Value(c, "select trim(DAI_MA) from YUAN_GONG_BIAO where ID=(select min(ID) from YUAN_GONG_BIAO)")
                          .toString()

@@ -13,6 +13,7 @@
 #include "widgets/settings_cache.h"
 #include "platform/shell.h"
 #include "shell/unit_home.h"
+#include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -137,9 +138,9 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
     for (const char* t : {"XIAO_SHOU_LAN_SHE_ZHI_BIAO", "JI_FEN_DUI_HUAN_BIAO", "QIAN_ZHANG_BIAO", "JIAO_BAN_BIAO",
                           "DUO_JI_JIA_GE_BIAO", "KUN_BANG_BIAO", "PAN_DIAN_BIAO", "ZHANG_HU_BIAO", "SHOU_ZHI_BIAO",
                           "YING_SHOU_YING_FU_BIAO", "HUI_YUAN_GUI_ZE_BIAO", "LEI_BIE_GUI_ZE_BIAO", "CANG_KU_BIAO",
-                          "DIAO_BO_BIAO", "CHAI_LING_BIAO", "ER_WEI_MA_BIAO"})
+                          "DIAO_BO_BIAO", "CHAI_LING_BIAO", "ER_WEI_MA_BIAO", "SHANG_PIN_JIAN_SUO_BIAO"})
         QVERIFY2(Table_Exists(c, t), t);
-    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0").toInt(), 42);
+    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0").toInt(), 43);
     for (const char* g : {"S_CHAI_LING_BIAO_ID", "S_PAN_DIAN_DAN_HAO_ID", "S_DIAO_BO_BIAO_DAN_HAO_ID", "S_ZHANG_HU_BIAO_ID"})
         QVERIFY2(Generator_Exists(c, g), g);
     QCOMPARE(Table_Column_Count(c, "YUAN_GONG_BIAO"), 59);
@@ -311,13 +312,35 @@ void TestStartup::startAndLoginAgainstServerOnLoopback()
         ini.WriteString("Connection", "File", server.params("shop.db").database);
     }
     ScriptedDialogs dialogs;
-    QVERIFY(f.start("admin", "907"));
+    {
+        // The first login completes the new database with a notice on the
+        // screen, painted while it works, gone before the main window shows.
+        Notice_Watch watch;
+        QVERIFY(f.start("admin", "907"));
+        QVERIFY(!watch.seen.isEmpty());
+        QCOMPARE(watch.seen.count(QStringLiteral("正在准备数据库，请稍候...")), watch.seen.size());
+        QVERIFY(watch.paints > 0);
+        QVERIFY(!Notice_Watch::Shown_Notice());
+        QVERIFY(!QApplication::overrideCursor());
+    }
     QVERIFY(dialogs.texts().isEmpty());
     QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
     QCOMPARE(f.main->ZConnection1.params().host, QStringLiteral("127.0.0.1"));
     QCOMPARE(f.main->ZConnection1.params().port, server.port());
     QVERIFY(Is_Local_Server());
+    // Complete, and every commit synced to the server's disk again.
     QVERIFY(Table_Exists(f.main->ZConnection1, "CHAI_LING_BIAO"));
+    QVERIFY(Column_Exists(f.main->ZConnection1, "JIAN_MA", "HUI_YUAN_BIAO"));
+    QVERIFY(Index_Exists(f.main->ZConnection1, "XIAO_SHOU_BIAO_SHI_JIAN_DESC"));
+    QCOMPARE(Sql_Value(f.main->ZConnection1, "select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1);
+    f.close();
+    {
+        // The next login finds nothing to do: no notice.
+        Notice_Watch watch;
+        QVERIFY(f.start("admin", "907"));
+        QVERIFY(watch.seen.isEmpty());
+    }
+    QVERIFY(dialogs.texts().isEmpty());
     f.close();
 }
 

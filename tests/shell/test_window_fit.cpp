@@ -2,11 +2,12 @@
 // a task bar), opened from the menu as a shop opens it, with the program's
 // own font and some rows to show: each shown control lies inside its window,
 // each box shows its whole value, each label, button and tick its whole
-// caption, each grid's column a caption, never a column name. One test per
-// family of windows built the same way.
+// caption, each grid's column a caption, never a column name, the shop's
+// status line on one line. One test per family of windows built the same way.
 #include "shell/main_window_fixture.h"
 
 #include "core/db_helpers.h"
+#include "window_base/main_window_link.h"
 #include "support/fit_check.h"
 #include "support/scripted_dialogs.h"
 
@@ -65,7 +66,8 @@ private:
             QVERIFY2(w, o.name);
             QCoreApplication::processEvents();
             Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(o.name)));
-            for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w))
+            for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w)
+                                            + Wrapped_Status_Lines(w, Status_Default_Text))
                 faults << QLatin1String(o.name) + QStringLiteral(": ") + fault;
         }
         for (TModuleForm* w : Open_Module_Forms())

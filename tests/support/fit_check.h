@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStatusBar>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QToolButton>
@@ -129,6 +130,27 @@ inline QStringList Cut_Controls(const QWidget* window)
             const int caption = fm.horizontalAdvance(QString(pb->text()).remove(QLatin1Char('&')));
             if (pb->width() < caption + 2 * frame)
                 faults << QStringLiteral("button cuts \"%1\": ").arg(pb->text()) + describe(c, window);
+        }
+    }
+    return faults;
+}
+
+// The shown status panels of the window (labels in a status bar) that show
+// `text` (the shop's default status line) but are too narrow to hold it on
+// one line: the panel wraps or cuts its end.
+inline QStringList Wrapped_Status_Lines(const QWidget* window, const QString& text)
+{
+    QStringList faults;
+    if (text.isEmpty()) return faults;
+    for (const QStatusBar* bar : window->findChildren<QStatusBar*>()) {
+        if (!bar->isVisibleTo(window)) continue;
+        for (const QLabel* l : bar->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(window) || fit_check_detail::plain(l) != text) continue;
+            const int room = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
+            const int needed = l->fontMetrics().horizontalAdvance(text);
+            if (needed > room)
+                faults << QStringLiteral("status line on more than one line (%1 of %2 px): ").arg(room).arg(needed)
+                              + fit_check_detail::describe(l, window);
         }
     }
     return faults;

@@ -9,6 +9,7 @@
 // the million).
 #include "window_base/list_window.h"
 
+#include "core/db_helpers.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 #include "widgets/unit_filter.h"
@@ -91,6 +92,7 @@ private slots:
     void cleanupTestCase();
     void firstScreenShowsAtOnce();
     void searchByBarcodeIsTheBareSelect();
+    void textSearchFindsWhatTheItemsHoldNow();
     void filterByCategoryTotalsAndLastRow();
     void sortAndLocateRunInTheDatabase();
     void newListCountedAfterItsRowsAreShown();
@@ -186,6 +188,75 @@ void TestPagedList::searchByBarcodeIsTheBareSelect()
     QList<int> reversed(expected.rbegin(), expected.rend());
     QCOMPARE(listedIds(q), reversed);
     q.Sort(QStringLiteral("ID"), stAscending);   // the list's own order again
+}
+
+void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
+{
+    // Items written, changed and deleted after the list opened: a search of
+    // text columns finds what the items hold now, in the ticked columns
+    // only, as a search of the item table itself does; it reads the narrow
+    // search table once and each found item by its key.
+    Connection& c = Shared_Connection();
+    TZQuery& q = *m_list->List_Query;
+    const int a = m_items + 1, b = m_items + 2, d = m_items + 3;
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, GUI_GE, LEI_BIE, GONG_YING_SHANG) "
+                "values (?, 'X-1', '红茶', '500ml', '饮料', '茶商')", {a});
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LEI_BIE) values (?, 'X-2', '货', '红茶类')", {b});
+    Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (?, 'X-3', '红茶包')", {d});
+    Sql_Exec(c, "update SHANG_PIN_BIAO set PIN_MING = '绿茶' where ID = ?", {d});
+    Sql_Exec(c, "update SHANG_PIN_BIAO set PIN_MING = '老红茶' where ID = 17");
+
+    struct Case {
+        QString text;
+        QStringList ticked;
+        QList<int> ids;   // empty: the bare statement's rows
+        bool searchTable;
+    };
+    const QList<Case> cases = {
+        {"红茶", {"TIAO_MA", "PIN_MING"}, {17, a}, true},
+        {"红茶", {"PIN_MING", "LEI_BIE"}, {17, a, b}, true},
+        {"500ML", {"GUI_GE"}, {a}, true},
+        {"绿茶", {"PIN_MING"}, {d}, true},
+        {"茶商", {"PIN_MING", "GONG_YING_SHANG"}, {a}, true},
+        {"茶商", {"PIN_MING", "HUO_HAO"}, {}, true},
+        {"红茶包", {"PIN_MING"}, {}, true},
+        {"x-", {"TIAO_MA", "DAN_WEI"}, {a, b, d}, true},
+        // A number column ticked with a text that may be a number: the
+        // item table is read.
+        {"17", {"PIN_MING", "LING_SHOU_JIA"}, {}, false},
+    };
+    for (const Case& k : cases) {
+        Tform_search dlg;
+        for (const QString& column : k.ticked) dlg.AddColumn(column);
+        dlg.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
+        dlg.Edit1->setText(k.text);
+        dlg.BitBtn_OKClick();
+        QList<int> expected = k.ids;
+        if (k.text == "17") {
+            expected = bareIds(QStringLiteral("select ID from SHANG_PIN_BIAO where PIN_MING containing ? "
+                                              "or cast(LING_SHOU_JIA as varchar(64)) containing ? order by ID"),
+                               {k.text, k.text});
+            QVERIFY(expected.size() > 1 && !expected.contains(17));
+        }
+        QCOMPARE(listedIds(q), expected);
+        QCOMPARE(m_list->List_Row_Count(), qint64(expected.size()));
+        QCOMPARE(q.SQL().contains("SHANG_PIN_JIAN_SUO_BIAO"), k.searchTable);
+        if (k.searchTable) {
+            const QString plan = Statement_Plan(c, q.Statement_Text());
+            QVERIFY2(plan.contains("SHANG_PIN_JIAN_SUO_BIAO NATURAL") && plan.contains("T INDEX (RDB$PRIMARY")
+                         && !plan.contains("T NATURAL"),
+                     qPrintable(plan));
+        }
+    }
+    Sql_Exec(c, "delete from SHANG_PIN_BIAO where ID > ?", {m_items});
+    Sql_Exec(c, "update SHANG_PIN_BIAO set PIN_MING = '商品17' where ID = 17");
+    Tform_search dlg;
+    dlg.AddColumn(QStringLiteral("PIN_MING"));
+    dlg.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
+    dlg.Edit1->setText(QStringLiteral("红茶"));
+    dlg.BitBtn_OKClick();
+    QCOMPARE(listedIds(q), QList<int>{});
+    m_list->Show_All_Command();
 }
 
 void TestPagedList::filterByCategoryTotalsAndLastRow()
