@@ -27,8 +27,21 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The window's texts with those every code window shares.
+Code_Window_Texts withSharedTexts(Code_Window_Texts t)
+{
+    t.listTexts << QPair<QString, QString>{QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")}
+                << QPair<QString, QString>{QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")};
+    t.hints << QPair<const char*, QString>{"BitBtn_Close", QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。")};
+    return t;
+}
+
+} // namespace
+
 TCode_List_Window::TCode_List_Window(const QString& componentName, const Code_Window_Texts& texts)
-    : TListWindow(componentName, texts.table), m_texts(texts)
+    : TListWindow(componentName, texts.table), m_texts(withSharedTexts(texts))
 {
     setWindowTitle(texts.listCaption);
     resize(760, 460);

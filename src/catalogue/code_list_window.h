@@ -43,9 +43,12 @@ struct Code_Window_Texts {
     QString labelDataSet;        // "frDBDataSet_Gift_Card_Label"
     QStringList labelFields;     // BIAO_TI, MING_CHENG, MIAN_ZHI
     int exportFrom = 0;          // the first exported field (0: the "序号" column too)
-    QList<QPair<QString, QString>> listTexts;   // the list template's named texts
+    // The list template's named texts (its print time and page number are
+    // the same in both and set by the window).
+    QList<QPair<QString, QString>> listTexts;
     QStringList listMoneyValues;                // its value objects in the money format
-    // Status hints by component name.
+    // Status hints by component name (the close button's is the same in both
+    // and set by the window).
     QList<QPair<const char*, QString>> hints;
 };
 

@@ -45,9 +45,7 @@ Code_Window_Texts giftCardTexts()
                    {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
                    {QStringLiteral("Memo_BEI_ZHU"), QStringLiteral("备注")},
                    {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
-                   {QStringLiteral("MemoTitle"), QStringLiteral("礼品卡资料表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}};
+                   {QStringLiteral("MemoTitle"), QStringLiteral("礼品卡资料表")}};
     t.listMoneyValues = {QStringLiteral("Memo_JIN_E_VALUE")};
     t.hints = {
         {"SpeedButton_Add", QStringLiteral("点击此按钮，添加新礼品卡信息。快捷键：Alt+A。")},
@@ -61,7 +59,6 @@ Code_Window_Texts giftCardTexts()
         {"SpeedButton_Sort", QStringLiteral("点击此按钮，对当前礼品卡资料列表进行排序。快捷键：Alt+O。")},
         {"SpeedButton_Print_Label", QStringLiteral("点击此按钮，打印当前礼品卡标签，可在销售时用扫描枪扫描使用。快捷键：Alt+I。")},
         {"SpeedButton_Locate", QStringLiteral("点击此按钮了，在当前礼品卡列表中以礼品卡号查找定位指定礼品卡。快捷键：Alt+C。")},
-        {"BitBtn_Close", QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。")},
         {"BitBtn_Save", QStringLiteral("点此按钮，保存当前礼品卡信息，并返回礼品卡列表。快捷键：End。")},
         {"BitBtn_Save_New", QStringLiteral("点此按钮，保存当前礼品卡信息，并新增下一个礼品卡。快捷键：Insert。")},
         {"BitBtn_Cancel", QStringLiteral("点击此按钮，取消保存当前礼品卡信息，返回礼品卡列表。快捷键：Esc。")},

@@ -32,28 +32,27 @@ QString importItemOptionsFile() { return Program_Path(QStringLiteral("Privates/s
 
 QList<Staging_Column> importItemColumns()
 {
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     return {
-        {QStringLiteral("TIAO_MA"), ftString, QStringLiteral("条码"), true, 0.10, {}, false},
-        {QStringLiteral("PIN_MING"), ftString, QStringLiteral("品名"), true, 0.15, {}, false},
-        {QStringLiteral("HUO_HAO"), ftString, QStringLiteral("货号"), true, 0.08, {}, false},
-        {QStringLiteral("DAN_WEI"), ftString, QStringLiteral("单位"), true, 0.08, {}, false},
-        {QStringLiteral("GUI_GE"), ftString, QStringLiteral("规格"), true, 0.08, {}, false},
-        {QStringLiteral("LEI_BIE"), ftString, QStringLiteral("类别"), true, 0.08, {}, false},
-        {QStringLiteral("GONG_YING_SHANG"), ftString, QStringLiteral("供应商"), true, 0.06, {}, false},
-        {QStringLiteral("JIN_JIA"), ftFloat, QStringLiteral("进价"), true, 0.06, right, true},
-        {QStringLiteral("LI_RUN_LV"), ftFloat, QStringLiteral("利润率"), false, 0.06, right, true},
-        {QStringLiteral("LING_SHOU_JIA"), ftFloat, QStringLiteral("零售价"), true, 0.06, right, true},
-        {QStringLiteral("HUI_YUAN_JIA"), ftFloat, QStringLiteral("会员价"), true, 0.06, right, true},
-        {QStringLiteral("PI_FA_JIA"), ftFloat, QStringLiteral("批发价"), true, 0.06, right, true},
-        {QStringLiteral("KU_CUN_SHU_LIANG"), ftFloat, QStringLiteral("进货数量"), true, 0.06, right, true},
-        {QStringLiteral("KU_CUN_XIA_XIAN"), ftFloat, QStringLiteral("库存下限"), true, 0.06, right, true},
-        {QStringLiteral("TI_CHENG"), ftFloat, QStringLiteral("销售提成"), true, 0.06, right, true},
-        {QStringLiteral("JI_FEN"), ftFloat, QStringLiteral("积分比"), true, 0.06, right, true},
-        {QStringLiteral("ZUI_XIAO_KU_CUN"), ftFloat, QStringLiteral("最小库存"), false, 0.06, right, true},
-        {QStringLiteral("SHUI_LV1"), ftString, QStringLiteral("税率1"), false, 0, {}, false},
-        {QStringLiteral("SHUI_LV2"), ftString, QStringLiteral("税率2"), false, 0, {}, false},
-        {QStringLiteral("SHUI_LV3"), ftString, QString(), false, 0, {}, false},
+        Staging_Text_Column("TIAO_MA", "条码", 0.10),
+        Staging_Text_Column("PIN_MING", "品名", 0.15),
+        Staging_Text_Column("HUO_HAO", "货号", 0.08),
+        Staging_Text_Column("DAN_WEI", "单位", 0.08),
+        Staging_Text_Column("GUI_GE", "规格", 0.08),
+        Staging_Text_Column("LEI_BIE", "类别", 0.08),
+        Staging_Text_Column("GONG_YING_SHANG", "供应商", 0.06),
+        Staging_Number_Column("JIN_JIA", "进价", 0.06),
+        Staging_Number_Column("LI_RUN_LV", "利润率", 0.06, true, false),
+        Staging_Number_Column("LING_SHOU_JIA", "零售价", 0.06),
+        Staging_Number_Column("HUI_YUAN_JIA", "会员价", 0.06),
+        Staging_Number_Column("PI_FA_JIA", "批发价", 0.06),
+        Staging_Number_Column("KU_CUN_SHU_LIANG", "进货数量", 0.06),
+        Staging_Number_Column("KU_CUN_XIA_XIAN", "库存下限", 0.06),
+        Staging_Number_Column("TI_CHENG", "销售提成", 0.06),
+        Staging_Number_Column("JI_FEN", "积分比", 0.06),
+        Staging_Number_Column("ZUI_XIAO_KU_CUN", "最小库存", 0.06, true, false),
+        Staging_Text_Column("SHUI_LV1", "税率1", 0, false),
+        Staging_Text_Column("SHUI_LV2", "税率2", 0, false),
+        Staging_Text_Column("SHUI_LV3", "", 0, false),
     };
 }
 

@@ -46,9 +46,7 @@ Code_Window_Texts promoCodeTexts()
                    {QStringLiteral("Memo_ZHE_KOU_LV"), QStringLiteral("折扣率")},
                    {QStringLiteral("Memo_BEI_ZHU"), QStringLiteral("备注")},
                    {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
-                   {QStringLiteral("MemoTitle"), QStringLiteral("优惠码表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}};
+                   {QStringLiteral("MemoTitle"), QStringLiteral("优惠码表")}};
     t.listMoneyValues = {QStringLiteral("Memo_TIAO_JIAN_VALUE"), QStringLiteral("Memo_JIN_E_VALUE"),
                          QStringLiteral("Memo_ZHE_KOU_LV_VALUE")};
     t.hints = {
@@ -63,7 +61,6 @@ Code_Window_Texts promoCodeTexts()
         {"SpeedButton_Sort", QStringLiteral("点击此按钮，对当前优惠码资料列表进行排序。快捷键：Alt+O。")},
         {"SpeedButton_Print_Label", QStringLiteral("点击此按钮，打印当前选择的优惠码条码标签，以方便在销售时扫描使用。快捷键：Alt+I。")},
         {"SpeedButton_Locate", QStringLiteral("点击此按钮，在当前优惠码列表中根据优惠码名称查找定位优惠码。快捷键：Alt+C。")},
-        {"BitBtn_Close", QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。")},
         {"BitBtn_Save", QStringLiteral("点击此按钮，保存当前优惠码信息，并返回优惠码列表。快捷键：End。")},
         {"BitBtn_Save_New", QStringLiteral("点击此按钮，保存当前优惠码信息，并新增下一个优惠码。快捷键：Insert。")},
         {"BitBtn_Cancel", QStringLiteral("点击此按钮，取消保存当前优惠码信息，并返回优惠码列表。快捷键：Esc。")},

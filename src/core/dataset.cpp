@@ -892,20 +892,10 @@ void TDataSet::SetFilter(const QString& text)
         QString oldText = m_filterText;
         m_filterCompiled = compiled;
         m_filterText = text;
-        if (Active()) {
-            const Row* keep = m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr;
-            try {
-                Rebuild(keep, 0);
-            } catch (...) {
-                m_filterCompiled = oldCompiled;
-                m_filterText = oldText;
-                Rebuild(keep, 0);
-                throw;
-            }
-            m_bof = m_cur <= 0;
-            m_eof = m_view.empty();
-            EmitReset();
-        }
+        if (Active()) Refilter([&] {
+            m_filterCompiled = oldCompiled;
+            m_filterText = oldText;
+        });
     } else {
         m_filterText = text;
         m_filterCompiled.reset();
@@ -919,12 +909,17 @@ void TDataSet::SetFiltered(bool on)
     if (Active()) RequireBrowse();
     if (on) m_filterCompiled = Parse_Filter(m_filterText);
     m_filtered = on;
-    if (!Active()) return;
+    if (Active()) Refilter([this] { m_filtered = false; });
+}
+
+void TDataSet::Refilter(const std::function<void()>& undo)
+{
     const Row* keep = m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr;
     try {
         Rebuild(keep, 0);
     } catch (...) {
-        m_filtered = false;
+        if (!undo) throw;
+        undo();
         Rebuild(keep, 0);
         throw;
     }
@@ -938,13 +933,7 @@ void TDataSet::SetOnFilterRecord(Guard predicate)
     ScrollWatch watch(*this);
     if (Active()) RequireBrowse();
     m_filterPredicate = std::move(predicate);
-    if (Active() && m_filtered) {
-        const Row* keep = m_cur >= 0 ? m_view[size_t(m_cur)] : nullptr;
-        Rebuild(keep, 0);
-        m_bof = m_cur <= 0;
-        m_eof = m_view.empty();
-        EmitReset();
-    }
+    if (Active() && m_filtered) Refilter({});
 }
 
 void TDataSet::SetSortedFields(const QString& fields)

@@ -470,6 +470,11 @@ protected:
     // Rebuilds the view (filter + sort) and places the cursor on `keep` when
     // it is still visible, otherwise near `fallbackIndex`.
     void Rebuild(const Row* keep, int fallbackIndex);
+    // Rebuilds the view after the filter changed, the current row kept where
+    // it still shows, and tells the views. When the rebuild throws: without
+    // undo the error goes on; with it, undo puts the old filter back and the
+    // view is rebuilt with that before the error goes on.
+    void Refilter(const std::function<void()>& undo);
     // Opens as DoOpen does, keeping the cursor on the same row (by key or
     // position). Used by Refresh.
     void Reload();

@@ -139,13 +139,29 @@ inline const QString Gift_Card_Id_By_Number =
 inline const QString Promo_Code_Id_By_Name =
     QStringLiteral("Select first 1 ID from YOU_HUI_MA_BIAO Where UPPER(MING_CHENG)=UPPER(CAST(:MING_CHENG AS VARCHAR(8191)))");
 
-// Sale lines and payments.
-inline const QString Sale_Lines_Of_Receipt = QStringLiteral("select * from XIAO_SHOU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
-inline const QString Sale_Lines_Of_Day = QStringLiteral("select * from XIAO_SHOU_BIAO where RI_QI=:RI_QI");
-inline const QString Sale_Lines_Of_Member =
-    QStringLiteral("select * from XIAO_SHOU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
-inline const QString Sale_Lines_Between =
-    QStringLiteral("select * from XIAO_SHOU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI) ");
+// Sale lines and payments: the rows of either table of a receipt, of a day,
+// of a member's card and of a time range.
+inline QString Sale_Rows_Of_Receipt(const QString& table)
+{
+    return QStringLiteral("select * from ") + table + QStringLiteral(" where LIU_SHUI_HAO=:LIU_SHUI_HAO");
+}
+inline QString Sale_Rows_Of_Day(const QString& table)
+{
+    return QStringLiteral("select * from ") + table + QStringLiteral(" where RI_QI=:RI_QI");
+}
+inline QString Sale_Rows_Of_Member(const QString& table)
+{
+    return QStringLiteral("select * from ") + table
+         + QStringLiteral(" where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
+}
+inline QString Sale_Rows_Between(const QString& table)
+{
+    return QStringLiteral("select * from ") + table + QStringLiteral(" where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI)");
+}
+inline const QString Sale_Lines_Of_Receipt = Sale_Rows_Of_Receipt(QStringLiteral("XIAO_SHOU_BIAO"));
+inline const QString Sale_Lines_Of_Day = Sale_Rows_Of_Day(QStringLiteral("XIAO_SHOU_BIAO"));
+inline const QString Sale_Lines_Of_Member = Sale_Rows_Of_Member(QStringLiteral("XIAO_SHOU_BIAO"));
+inline const QString Sale_Lines_Between = Sale_Rows_Between(QStringLiteral("XIAO_SHOU_BIAO")) + QLatin1Char(' ');
 inline const QString Sale_Lines_Between_Of_Employee =
     QStringLiteral(" and (UPPER(XIAO_SHOU_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191))) or UPPER(SHOU_YIN_YUAN)=UPPER(CAST(:XIAO_SHOU_YUAN AS VARCHAR(8191)))) ");
 inline const QString Sale_Lines_Between_Of_Item =
@@ -181,12 +197,10 @@ inline const QString Till_Has_Sale_Lines = QStringLiteral(
 inline const QString Last_Receipt_Of_Till = QStringLiteral(
     "select first 1 LIU_SHUI_HAO from XIAO_SHOU_BIAO where UPPER(SHOU_YIN_TAI)||''=UPPER(CAST(:SHOU_YIN_TAI AS VARCHAR(8191))) "
     "order by LIU_SHUI_HAO desc");
-inline const QString Payments_Of_Receipt = QStringLiteral("select * from ZHI_FU_BIAO where LIU_SHUI_HAO=:LIU_SHUI_HAO");
-inline const QString Payments_Of_Day = QStringLiteral("select * from ZHI_FU_BIAO where RI_QI=:RI_QI");
-inline const QString Payments_Between =
-    QStringLiteral("select * from ZHI_FU_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<=:MAX_RI_QI)");
-inline const QString Payments_Of_Member =
-    QStringLiteral("select * from ZHI_FU_BIAO where UPPER(HUI_YUAN_KA_HAO)=UPPER(CAST(:HUI_YUAN_KA_HAO AS VARCHAR(8191)))");
+inline const QString Payments_Of_Receipt = Sale_Rows_Of_Receipt(QStringLiteral("ZHI_FU_BIAO"));
+inline const QString Payments_Of_Day = Sale_Rows_Of_Day(QStringLiteral("ZHI_FU_BIAO"));
+inline const QString Payments_Between = Sale_Rows_Between(QStringLiteral("ZHI_FU_BIAO"));
+inline const QString Payments_Of_Member = Sale_Rows_Of_Member(QStringLiteral("ZHI_FU_BIAO"));
 
 // The SMS messages: the member of a card, and today's sales sums of one
 // till and cashier.

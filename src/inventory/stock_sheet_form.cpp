@@ -68,6 +68,22 @@ void Read_Line_Item(const TDataSet* m, Stock_Line_Item& l)
     l.shiJian = m->FieldByName(QStringLiteral("SHI_JIAN"))->AsDateTime();
 }
 
+QString Row_Status_Text(const TDataSet* ds, const QList<Status_Part>& parts)
+{
+    QString text;
+    for (const Status_Part& p : parts) {
+        text += p.caption;
+        switch (p.kind) {
+        case Status_Part::Row: text += QString::number(ds->RecNo()); break;
+        case Status_Part::Quantity:
+            text += Format_Money(Quantity_Format, ds->FieldByName(QString::fromLatin1(p.field))->AsCurrency());
+            break;
+        case Status_Part::Text: text += ds->FieldByName(QString::fromLatin1(p.field))->AsString(); break;
+        }
+    }
+    return text;
+}
+
 void Copy_Item_Texts(TDataSet* lines, const TDataSet* row, std::initializer_list<const char*> fields)
 {
     lines->FieldByName(QStringLiteral("ID1"))->SetAsString(row->FieldByName(QStringLiteral("ID"))->AsString());
@@ -89,6 +105,13 @@ TStock_Sheet_Form::TStock_Sheet_Form(const QString& componentName, const Stock_S
     StatusBar1 = frame.status;
     buildEntryPage();
     buildListPage();
+    Set_Hints({
+        {"BitBtn_Read_Barcode", QStringLiteral("点此按钮查找加载商品。 快捷键：Enter。")},
+        {"BitBtn_Locate_Barcode", QStringLiteral("点此按钮查找定位商品。 快捷键：Alt+L。")},
+        {"BitBtn_Select_Items", QStringLiteral("点此按钮选择商品。 快捷键：Alt+X。")},
+        {"BitBtn_Delete_Order_Detial", QStringLiteral("点击此按钮删除记录。")},
+        {"BitBtn_Close", QStringLiteral("点此按钮关闭本窗口。 快捷键：ESC。")},
+    });
     connect(BitBtn_Purchase_Order, &QPushButton::clicked, this, [this] { BitBtn_Purchase_OrderClick(); });
     connect(BitBtn_List, &QPushButton::clicked, this, [this] { BitBtn_ListClick(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
@@ -381,6 +404,35 @@ void TStock_Sheet_Form::Build_List_Filters(const QList<Stock_List_Warehouse>& wa
     addBoxes(m_detailBoxRow, detailBoxes);
     Refresh_List_Warehouse_Boxes();
     refillPersonBox();
+}
+
+QList<GridColumnSetup> TStock_Sheet_Form::Line_Item_Columns()
+{
+    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+            {QStringLiteral("ID1"), QStringLiteral("商品编号"), 0, {}, {}},
+            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}}};
+}
+
+QList<GridColumnSetup> TStock_Sheet_Form::Detail_Item_Columns()
+{
+    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
+            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.10, {}, {}},
+            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
+            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
+            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, {}, {}},
+            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.10, {}, {}}};
+}
+
+void TStock_Sheet_Form::Fill_Pages()
+{
+    Update_Totals();
+    Setup_Line_Columns();
+    BitBtn_SearchClick();
+    Show_Next_Sheet_Number();
 }
 
 void TStock_Sheet_Form::Set_Hints(const QList<QPair<const char*, QString>>& hints)

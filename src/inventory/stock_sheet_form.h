@@ -13,6 +13,7 @@
 
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
+#include "widgets/form_helpers.h"
 
 #include <QList>
 #include <QPair>
@@ -38,6 +39,18 @@ class QAction;
 
 // A number field of a line as a money value.
 Currency Line_Money(const TDataSet* lines, const char* field);
+
+// One part of a row's status line (the sheets' lines and lists, the stock
+// changes): its caption, then the field as text, as a number in the
+// quantity format, or (Row) the row's number.
+struct Status_Part {
+    enum Kind { Text, Quantity, Row };
+    QString caption;               // "  品名："
+    const char* field = nullptr;   // "PIN_MING"; unused for Row
+    Kind kind = Text;
+};
+// The status line of the current row of ds: every part's caption and value in turn.
+QString Row_Status_Text(const TDataSet* ds, const QList<Status_Part>& parts);
 
 // The item texts, id and time of the current line.
 void Read_Line_Item(const TDataSet* lines, Stock_Line_Item& item);
@@ -256,6 +269,14 @@ protected:
     // constructor, before the first search.
     void Build_List_Filters(const QList<Stock_List_Warehouse>& warehouses, const QList<Stock_List_Box>& groupBoxes,
                             const QList<Stock_List_Box>& detailBoxes);
+    // The item columns a line grid starts with (序号, 商品编号, 条码, 品名,
+    // 单位, 规格, 类别), and those of the list page's line grid (序号 to 类别
+    // without the item number, with their shares of the width).
+    static QList<GridColumnSetup> Line_Item_Columns();
+    static QList<GridColumnSetup> Detail_Item_Columns();
+    // The first fill of both pages: the totals, the line columns, the saved
+    // sheets and the next sheet number. Called last by the window's constructor.
+    void Fill_Pages();
     // Status-line hints by control name (the name must exist).
     void Set_Hints(const QList<QPair<const char*, QString>>& hints);
     // Where the window's own list boxes go (after the warehouse filters).

@@ -3,6 +3,7 @@
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
 #include "inventory/inventory_picker.h"
+#include "inventory/stock_sheet_form.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
@@ -285,16 +286,18 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
             return;
         }
         TZQuery* q = ZQuery_YI_DONG_BIAO;
-        auto s = [q](const char* f) { return q->FieldByName(QString::fromLatin1(f))->AsString(); };
-        auto n = [q](const char* f) { return Format_Money(Quantity_Format, q->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
         StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项  ").arg(q->RecordCount()));
-        StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(q->RecNo()) + QStringLiteral("    条码：")
-                                        + s("TIAO_MA") + QStringLiteral("    品名：") + s("PIN_MING")
-                                        + QStringLiteral("    单位：") + s("DAN_WEI") + QStringLiteral("    规格：") + s("GUI_GE")
-                                        + QStringLiteral("    数量：") + n("SHU_LIANG") + QStringLiteral("    单价：") + n("DAN_JIA")
-                                        + QStringLiteral("    金额：") + n("JIN_E") + QStringLiteral("    原因：") + s("YUAN_YIN")
-                                        + QStringLiteral("    操作员：") + s("CAO_ZUO_YUAN") + QStringLiteral("    日期：")
-                                        + s("RI_QI"));
+        StatusBar1->SetPanelText(1, Row_Status_Text(q, {{QStringLiteral("  序号："), nullptr, Status_Part::Row},
+                                                        {QStringLiteral("    条码："), "TIAO_MA"},
+                                                        {QStringLiteral("    品名："), "PIN_MING"},
+                                                        {QStringLiteral("    单位："), "DAN_WEI"},
+                                                        {QStringLiteral("    规格："), "GUI_GE"},
+                                                        {QStringLiteral("    数量："), "SHU_LIANG", Status_Part::Quantity},
+                                                        {QStringLiteral("    单价："), "DAN_JIA", Status_Part::Quantity},
+                                                        {QStringLiteral("    金额："), "JIN_E", Status_Part::Quantity},
+                                                        {QStringLiteral("    原因："), "YUAN_YIN"},
+                                                        {QStringLiteral("    操作员："), "CAO_ZUO_YUAN"},
+                                                        {QStringLiteral("    日期："), "RI_QI"}}));
     };
 
     Warehouse_Combo(ComboBox_CANG_KU, false);

@@ -63,6 +63,19 @@ Stock_Sheet_Texts countTexts()
     return t;
 }
 
+// The status line of a count line, on the entry page and in a saved sheet.
+QList<Status_Part> countLineParts()
+{
+    return {{QStringLiteral("  序号："), nullptr, Status_Part::Row},
+            {QStringLiteral("    条码："), "TIAO_MA"},
+            {QStringLiteral("  品名："), "PIN_MING"},
+            {QStringLiteral("  单位："), "DAN_WEI"},
+            {QStringLiteral("  规格："), "GUI_GE"},
+            {QStringLiteral("  类别："), "LEI_BIE"},
+            {QStringLiteral("  盘点数量："), "PAN_DIAN_SHU_LIANG", Status_Part::Quantity},
+            {QStringLiteral("  库存数量："), "KU_CUN_SHU_LIANG", Status_Part::Quantity},
+            {QStringLiteral("  盘存差额："), "KU_CUN_CHA_E", Status_Part::Quantity}};
+}
 
 } // namespace
 
@@ -128,13 +141,10 @@ Tform_stock_taking::Tform_stock_taking(QWidget* parent)
     Set_Hints({
         {"BitBtn_Purchase_Order", QStringLiteral("点此按钮录入盘点单。 快捷键：Alt+S。")},
         {"Edit_Enter", QStringLiteral("在此输入商品条码或品名。按空格可选择商品。按空格键或用鼠标双击浏览选择所有商品。快速切入键：Alt+C。")},
-        {"BitBtn_Read_Barcode", QStringLiteral("点此按钮查找加载商品。 快捷键：Enter。")},
-        {"BitBtn_Locate_Barcode", QStringLiteral("点此按钮查找定位商品。 快捷键：Alt+L。")},
         {"Edit_Order_Id", QStringLiteral("此处显示下一盘点单号。")},
         {"DateEdit1", QStringLiteral("此处选择盘点日期。")},
         {"ComboBox_Person", QStringLiteral("此处选择盘点操作员。")},
         {"ComboBox_CANG_KU", QStringLiteral("此处选择盘点操作员。")},
-        {"BitBtn_Select_Items", QStringLiteral("点此按钮选择商品。 快捷键：Alt+X。")},
         {"BitBtn_Export_Data", QStringLiteral("点击此按钮导出盘点记录。快捷键：Alt+E。")},
         {"BitBtn_Import_Data", QStringLiteral("点击此按钮导入盘点记录。快捷键：Alt+I。")},
         {"Edit_PAN_DIAN_SHU_LIANG", QStringLiteral("此处显示盘点商品总数量。")},
@@ -146,7 +156,6 @@ Tform_stock_taking::Tform_stock_taking(QWidget* parent)
         {"CheckBox_Update_Ku_Cun", QStringLiteral("选中此复选框同步更新盘点数量到商品管理中去。 快捷键：Alt+C。")},
         {"CheckBox_Lei_Jia", QStringLiteral("选中此复选框同步更新盘点数量到商品管理中去。 快捷键：Alt+C。")},
         {"BitBtn_List", QStringLiteral("点此按钮打开盘点管理。 快捷键：Alt+L。")},
-        {"BitBtn_Close", QStringLiteral("点此按钮关闭本窗口。 快捷键：ESC。")},
         {"ComboBox_Select_Date", QStringLiteral("在此选择查询的日期范围。")},
         {"DateEdit_Min", QStringLiteral("此处选择查询的开始日期。")},
         {"DateEdit_Max", QStringLiteral("此处显示查询的结束日期。")},
@@ -161,7 +170,6 @@ Tform_stock_taking::Tform_stock_taking(QWidget* parent)
         {"Edit_KU_CUN_SHU_LIANG1", QStringLiteral("此处显示总库存数量。")},
         {"Edit_PAN_DIAN_SHU_LIANG1", QStringLiteral("此处显示总盘点数量。")},
         {"Edit_PAN_CUN_CHA_E1", QStringLiteral("此处显示总盘存差额。")},
-        {"BitBtn_Delete_Order_Detial", QStringLiteral("点击此按钮删除记录。")},
         {"BitBtn_Print_Order_Detial", QStringLiteral("点击此按钮打印盘点记录。")},
         {"BitBtn_Update_Orders", QStringLiteral("点击此按钮更新商品库存为盘点数字。")},
         {"BitBtn_Export_Order_Detial", QStringLiteral("点击此按钮导出盘点记录。")},
@@ -183,10 +191,7 @@ Tform_stock_taking::Tform_stock_taking(QWidget* parent)
     connect(BitBtn_Update_Orders, &QPushButton::clicked, this, [this] { BitBtn_Update_OrdersClick(); });
     connect(BitBtn_Clear, &QPushButton::clicked, this, [this] { BitBtn_ClearClick(); });
 
-    Update_Totals();
-    Setup_Line_Columns();
-    BitBtn_SearchClick();
-    Show_Next_Sheet_Number();
+    Fill_Pages();
 }
 
 Tform_stock_taking::~Tform_stock_taking()
@@ -257,26 +262,14 @@ void Tform_stock_taking::Update_Totals()
 
 QString Tform_stock_taking::Line_Status_Text() const
 {
-    const TMemDataset* m = MemDataset_Stocks;
-    auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
-    auto q = [m](const char* f) { return Format_Money(Quantity_Format, Line_Money(m, f)); };
-    return QStringLiteral("  序号：") + QString::number(m->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
-         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：") + s("DAN_WEI") + QStringLiteral("  规格：")
-         + s("GUI_GE") + QStringLiteral("  类别：") + s("LEI_BIE") + QStringLiteral("  盘点数量：") + q("PAN_DIAN_SHU_LIANG")
-         + QStringLiteral("  库存数量：") + q("KU_CUN_SHU_LIANG") + QStringLiteral("  盘存差额：") + q("KU_CUN_CHA_E");
+    return Row_Status_Text(MemDataset_Stocks, countLineParts());
 }
 
 void Tform_stock_taking::Setup_Line_Columns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Stocks,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-                        {QStringLiteral("ID1"), QStringLiteral("商品编号"), 0, {}, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                       Line_Item_Columns() + QList<GridColumnSetup>{
                         {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Money_Format},
                         {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Money_Format},
                         {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Money_Format}},
@@ -295,12 +288,7 @@ void Tform_stock_taking::Setup_List_Columns()
                         {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0.15, {}, {}},
                         {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0.15, {}, {}}});
     Setup_Grid_Columns(DBGrid_Detail,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.10, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.10, {}, {}},
+                       Detail_Item_Columns() + QList<GridColumnSetup>{
                         {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0.08, right, Quantity_Format},
                         {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0.08, right, Quantity_Format},
                         {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0.08, right, Quantity_Format},
@@ -309,24 +297,17 @@ void Tform_stock_taking::Setup_List_Columns()
 
 QString Tform_stock_taking::Group_Status_Text() const
 {
-    const TZQuery* g = ZQuery_Group;
-    auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
-    auto n = [g](const char* f) { return Format_Money(Quantity_Format, g->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
-    return QStringLiteral("单号：") + s("DAN_HAO") + QStringLiteral("  库存数量：") + n("KU_CUN_SHU_LIANG")
-         + QStringLiteral("  盘点数量：") + n("PAN_DIAN_SHU_LIANG") + QStringLiteral("  盘存差额：") + n("KU_CUN_CHA_E")
-         + QStringLiteral("  操作员：") + s("CAO_ZUO_YUAN") + QStringLiteral("  日期：") + s("RI_QI");
+    return Row_Status_Text(ZQuery_Group, {{QStringLiteral("单号："), "DAN_HAO"},
+                                          {QStringLiteral("  库存数量："), "KU_CUN_SHU_LIANG", Status_Part::Quantity},
+                                          {QStringLiteral("  盘点数量："), "PAN_DIAN_SHU_LIANG", Status_Part::Quantity},
+                                          {QStringLiteral("  盘存差额："), "KU_CUN_CHA_E", Status_Part::Quantity},
+                                          {QStringLiteral("  操作员："), "CAO_ZUO_YUAN"},
+                                          {QStringLiteral("  日期："), "RI_QI"}});
 }
 
 QString Tform_stock_taking::Detail_Status_Text() const
 {
-    const TZQuery* d = ZQuery_Detail;
-    auto s = [d](const char* f) { return d->FieldByName(QString::fromLatin1(f))->AsString(); };
-    auto n = [d](const char* f) { return Format_Money(Quantity_Format, d->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
-    return QStringLiteral("  序号：") + QString::number(d->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
-         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：") + s("DAN_WEI") + QStringLiteral("  规格：")
-         + s("GUI_GE") + QStringLiteral("  类别：") + s("LEI_BIE") + QStringLiteral("  盘点数量：") + n("PAN_DIAN_SHU_LIANG")
-         + QStringLiteral("  库存数量：") + n("KU_CUN_SHU_LIANG") + QStringLiteral("  盘存差额：") + n("KU_CUN_CHA_E")
-         + QStringLiteral("  备注：") + s("BEI_ZHU");
+    return Row_Status_Text(ZQuery_Detail, countLineParts() << Status_Part{QStringLiteral("  备注："), "BEI_ZHU"});
 }
 
 QList<QPair<QString, QString>> Tform_stock_taking::Print_Texts(bool group) const
@@ -424,36 +405,35 @@ void Tform_stock_taking::BitBtn1Click()
     Show_Message(QStringLiteral("操作完毕．"));
 }
 
-void Tform_stock_taking::BitBtn_Update_OrdersClick()
+bool Tform_stock_taking::writeSavedSheet(const QString& question, const QString& failure,
+                                         const std::function<void(int sheet)>& write)
 {
     const int sheet = Current_Sheet();
-    if (!sheet || !ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
-    if (Ask(QStringLiteral("确认更新盘点数量为商品库存 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
-        != DialogAnswer::Yes)
-        return;
-    int unchanged = 0;
+    if (!sheet || !ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return false;
+    if (Ask(question, QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes) return false;
     try {
-        unchanged = Write_Saved_Count(Shared_Connection(), sheet, CheckBox_Lei_Jia->isChecked(),
-                                      Entry_Warehouse_Filter(ComboBox_CANG_KU));
+        write(sheet);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("更新失败，库存未改变：") + User_Error_Text(e));
-        return;
+        Show_Message(failure + User_Error_Text(e));
+        return false;
     }
-    reportUnchanged(unchanged);
+    return true;
+}
+
+void Tform_stock_taking::BitBtn_Update_OrdersClick()
+{
+    int unchanged = 0;
+    if (writeSavedSheet(QStringLiteral("确认更新盘点数量为商品库存 ？"), QStringLiteral("更新失败，库存未改变："), [&](int sheet) {
+            unchanged = Write_Saved_Count(Shared_Connection(), sheet, CheckBox_Lei_Jia->isChecked(),
+                                          Entry_Warehouse_Filter(ComboBox_CANG_KU));
+        }))
+        reportUnchanged(unchanged);
 }
 
 void Tform_stock_taking::BitBtn_ClearClick()
 {
-    const int sheet = Current_Sheet();
-    if (!sheet || !ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
-    if (Ask(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
-            DialogIcon::Question) != DialogAnswer::Yes)
-        return;
-    try {
-        Clear_Saved_Count_Stock(Shared_Connection(), sheet, Entry_Warehouse_Filter(ComboBox_CANG_KU));
-    } catch (const DbError& e) {
-        Show_Message(QStringLiteral("清零失败，库存未改变：") + User_Error_Text(e));
-        return;
-    }
-    Show_Message(QStringLiteral("操作完毕．"));
+    if (writeSavedSheet(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), QStringLiteral("清零失败，库存未改变："), [this](int sheet) {
+            Clear_Saved_Count_Stock(Shared_Connection(), sheet, Entry_Warehouse_Filter(ComboBox_CANG_KU));
+        }))
+        Show_Message(QStringLiteral("操作完毕．"));
 }

@@ -56,6 +56,10 @@ protected:
 private:
     void saveOption(QCheckBox* box);
     void reportUnchanged(int count);
+    // Asks the question, then runs write on the saved sheet under the list's
+    // cursor; false when there is none, the answer is no or the write failed
+    // (its message shown, nothing changed).
+    bool writeSavedSheet(const QString& question, const QString& failure, const std::function<void(int sheet)>& write);
 };
 
 extern Tform_stock_taking* form_stock_taking;

@@ -115,9 +115,6 @@ Tform_stock_trans::Tform_stock_trans(QWidget* parent)
                         {Stock_List_Box::Sum, "Edit_DIAO_BO_JIN_E2", QStringLiteral("调拔金额："), QStringLiteral("JIN_E"), {}}});
     Set_Hints({
         {"BitBtn_Purchase_Order", QStringLiteral("点此按钮录入调拔单。 快捷键：Alt+S。")},
-        {"BitBtn_Read_Barcode", QStringLiteral("点此按钮查找加载商品。 快捷键：Enter。")},
-        {"BitBtn_Select_Items", QStringLiteral("点此按钮选择商品。 快捷键：Alt+X。")},
-        {"BitBtn_Locate_Barcode", QStringLiteral("点此按钮查找定位商品。 快捷键：Alt+L。")},
         {"BitBtn_Export_Data", QStringLiteral("点击此按钮导出调拔记录。快捷键：Alt+E。")},
         {"BitBtn_Import_Data", QStringLiteral("点击此按钮导入调拔记录。快捷键：Alt+I。")},
         {"BitBtn_Save", QStringLiteral("点此按钮保存调拔单。 快捷键：End。")},
@@ -131,14 +128,9 @@ Tform_stock_trans::Tform_stock_trans(QWidget* parent)
         {"BitBtn_Delete_Order_Group", QStringLiteral("点此按钮删除调拔汇总记录。")},
         {"BitBtn_Export_Order_Detial", QStringLiteral("点击此按钮导出调拔记录。")},
         {"BitBtn_Print_Order_Detial", QStringLiteral("点击此按钮打印调拔记录。")},
-        {"BitBtn_Delete_Order_Detial", QStringLiteral("点击此按钮删除记录。")},
-        {"BitBtn_Close", QStringLiteral("点此按钮关闭本窗口。 快捷键：ESC。")},
     });
     Refresh_Warehouse_Boxes();
-    Update_Totals();
-    Setup_Line_Columns();
-    BitBtn_SearchClick();
-    Show_Next_Sheet_Number();
+    Fill_Pages();
 }
 
 Tform_stock_trans::~Tform_stock_trans()
@@ -239,26 +231,21 @@ void Tform_stock_trans::Update_Totals()
 
 QString Tform_stock_trans::Line_Status_Text() const
 {
-    const TMemDataset* m = MemDataset_Trans;
-    auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
-    auto q = [m](const char* f) { return Format_Money(Quantity_Format, Line_Money(m, f)); };
-    return QStringLiteral("  序号：") + QString::number(m->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
-         + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  数量：") + q("SHU_LIANG") + QStringLiteral("  单价：")
-         + q("DAN_JIA") + QStringLiteral("  金额：") + q("JIN_E") + QStringLiteral("  调出仓库：") + s("DIAO_CHU_CANG_KU")
-         + QStringLiteral("  调入仓库：") + s("DIAO_RU_CANG_KU");
+    return Row_Status_Text(MemDataset_Trans, {{QStringLiteral("  序号："), nullptr, Status_Part::Row},
+                                              {QStringLiteral("    条码："), "TIAO_MA"},
+                                              {QStringLiteral("  品名："), "PIN_MING"},
+                                              {QStringLiteral("  数量："), "SHU_LIANG", Status_Part::Quantity},
+                                              {QStringLiteral("  单价："), "DAN_JIA", Status_Part::Quantity},
+                                              {QStringLiteral("  金额："), "JIN_E", Status_Part::Quantity},
+                                              {QStringLiteral("  调出仓库："), "DIAO_CHU_CANG_KU"},
+                                              {QStringLiteral("  调入仓库："), "DIAO_RU_CANG_KU"}});
 }
 
 void Tform_stock_trans::Setup_Line_Columns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Trans,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-                        {QStringLiteral("ID1"), QStringLiteral("商品编号"), 0, {}, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                       Line_Item_Columns() + QList<GridColumnSetup>{
                         {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
                         {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Money_Format},
                         {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format},
@@ -281,12 +268,7 @@ void Tform_stock_trans::Setup_List_Columns()
                         {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0.12, {}, {}},
                         {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0.15, {}, {}}});
     Setup_Grid_Columns(DBGrid_Detail,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.10, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.10, {}, {}},
+                       Detail_Item_Columns() + QList<GridColumnSetup>{
                         {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.10, right, Quantity_Format},
                         {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0.10, right, Money_Format},
                         {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.10, right, Money_Format}});
@@ -296,13 +278,14 @@ void Tform_stock_trans::Setup_List_Columns()
 
 QString Tform_stock_trans::Group_Status_Text() const
 {
-    const TZQuery* g = ZQuery_Group;
-    auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
-    auto n = [g](const char* f) { return Format_Money(Quantity_Format, g->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
-    return QStringLiteral("单号：") + s("DAN_HAO") + QStringLiteral("  调拔数量：") + n("SHU_LIANG") + QStringLiteral("  平均单价：")
-         + n("DAN_JIA") + QStringLiteral("  调拔金额：") + n("JIN_E") + QStringLiteral("  调出仓库：") + s("DIAO_CHU_CANG_KU")
-         + QStringLiteral("  调入仓库：") + s("DIAO_RU_CANG_KU") + QStringLiteral("  操作员：") + s("CAO_ZUO_YUAN")
-         + QStringLiteral("  日期：") + s("RI_QI");
+    return Row_Status_Text(ZQuery_Group, {{QStringLiteral("单号："), "DAN_HAO"},
+                                          {QStringLiteral("  调拔数量："), "SHU_LIANG", Status_Part::Quantity},
+                                          {QStringLiteral("  平均单价："), "DAN_JIA", Status_Part::Quantity},
+                                          {QStringLiteral("  调拔金额："), "JIN_E", Status_Part::Quantity},
+                                          {QStringLiteral("  调出仓库："), "DIAO_CHU_CANG_KU"},
+                                          {QStringLiteral("  调入仓库："), "DIAO_RU_CANG_KU"},
+                                          {QStringLiteral("  操作员："), "CAO_ZUO_YUAN"},
+                                          {QStringLiteral("  日期："), "RI_QI"}});
 }
 
 QList<QPair<QString, QString>> Tform_stock_trans::Print_Texts(bool group) const

@@ -18,25 +18,21 @@ namespace {
 
 QList<Staging_Column> importMemberColumns()
 {
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    auto text = [](const char* field, const char* caption, double width) {
-        return Staging_Column{QString::fromLatin1(field), ftString, QString::fromUtf8(caption), true, width, {}, false};
-    };
     return {
-        text("KA_HAO", "卡号", 0.08),
-        text("MI_MA", "密码", 0.08),
-        text("XING_MING", "姓名", 0.08),
-        text("XING_BIE", "性别", 0.08),
-        text("SHENG_RI", "生日", 0.08),
-        text("LEI_XING", "类型", 0.08),
-        {QStringLiteral("ZHE_KOU_LV"), ftFloat, QStringLiteral("折扣率"), true, 0.08, right, true},
-        {QStringLiteral("JI_FEN_BI"), ftFloat, QStringLiteral("积分比"), true, 0.08, right, false},
-        {QStringLiteral("JI_FEN"), ftFloat, QStringLiteral("积分"), true, 0.08, right, true},
-        text("DIAN_HUA", "电话", 0.08),
-        text("YOU_XIANG", "邮箱", 0.12),
-        text("DI_ZHI", "地址", 0.12),
-        text("KAI_KA_RI_QI", "开卡日期", 0.08),
-        text("BEI_ZHU", "备注", 0.15),
+        Staging_Text_Column("KA_HAO", "卡号", 0.08),
+        Staging_Text_Column("MI_MA", "密码", 0.08),
+        Staging_Text_Column("XING_MING", "姓名", 0.08),
+        Staging_Text_Column("XING_BIE", "性别", 0.08),
+        Staging_Text_Column("SHENG_RI", "生日", 0.08),
+        Staging_Text_Column("LEI_XING", "类型", 0.08),
+        Staging_Number_Column("ZHE_KOU_LV", "折扣率", 0.08),
+        Staging_Number_Column("JI_FEN_BI", "积分比", 0.08, false),
+        Staging_Number_Column("JI_FEN", "积分", 0.08),
+        Staging_Text_Column("DIAN_HUA", "电话", 0.08),
+        Staging_Text_Column("YOU_XIANG", "邮箱", 0.12),
+        Staging_Text_Column("DI_ZHI", "地址", 0.12),
+        Staging_Text_Column("KAI_KA_RI_QI", "开卡日期", 0.08),
+        Staging_Text_Column("BEI_ZHU", "备注", 0.15),
     };
 }
 

@@ -107,6 +107,16 @@ void Tform_orders::pole(const QString& text, int lampMode)
     Customer_Display_Show(Display_Port, text, lampMode, Display_Baud);
 }
 
+QList<GridColumnSetup> Tform_orders::itemColumns()
+{
+    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
+            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
+            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
+            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
+            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}}};
+}
+
 void Tform_orders::buildEntryPage()
 {
     TabSheet_Add = Make<QWidget>(nullptr, "TabSheet_Add");
@@ -198,12 +208,7 @@ void Tform_orders::buildEntryPage()
         StatusBar1->SetPanelText(1, Order_Line_Status_Text(MemDataset_Orders));
     };
     Setup_Grid_Columns(DBGrid_Orders,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                       itemColumns() + QList<GridColumnSetup>{
                         {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("零售价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
                         {QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("会员价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
                         {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
@@ -550,15 +555,8 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
     TMemDataset* m = MemDataset_Orders;
     const QString itemId = r->FieldByName(QStringLiteral("ID"))->AsString();
     const int line = Accumulate_Target(itemId);
-    std::optional<Currency> before;
     try {
-        if (line >= 0) {
-            m->SetRecNo(line + 1);
-            before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
-            m->Edit();
-        } else {
-            m->Append();
-        }
+        const std::optional<Currency> before = editOrderLine(line);
         m->FieldByName(QStringLiteral("ID1"))->SetAsString(itemId);
         for (const char* f : {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE",
                               "CHI_MA", "CHAN_DI", "CAI_ZHI"}) {
@@ -585,6 +583,19 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
         throw;
     }
     return true;
+}
+
+std::optional<Currency> Tform_orders::editOrderLine(int line)
+{
+    TMemDataset* m = MemDataset_Orders;
+    if (line < 0) {
+        m->Append();
+        return std::nullopt;
+    }
+    m->SetRecNo(line + 1);
+    const Currency before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
+    m->Edit();
+    return before;
 }
 
 int Tform_orders::Accumulate_Target(const QString& itemId) const

@@ -354,12 +354,7 @@ void Tform_orders::detailSummary()
     Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, q.isZero() ? Currency() : a / q));
     if (!d->Active()) return;
     Setup_Grid_Columns(DBGrid_JIN_HUO_BIAO_DETAIL,
-                       {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-                        {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-                        {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-                        {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-                        {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                        {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}},
+                       itemColumns() + QList<GridColumnSetup>{
                         {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
                         {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Quantity_Format},
                         {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format}});
@@ -523,15 +518,8 @@ void Tform_orders::BitBtn_Read_Order_IdClick()
     for (const Order_Line& r : rows) {
         const QString id1 = r.id1.isValid() ? QString::number(r.id1.toInt()) : QString();
         const int line = id1.isEmpty() ? -1 : Accumulate_Target(id1);
-        std::optional<Currency> before;
         try {
-            if (line >= 0) {
-                m->SetRecNo(line + 1);
-                before = Currency::fromDouble(m->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat());
-                m->Edit();
-            } else {
-                m->Append();
-            }
+            const std::optional<Currency> before = editOrderLine(line);
             const QList<QPair<const char*, QString>> texts = {
                 {"ID1", id1}, {"TIAO_MA", r.tiaoMa}, {"PIN_MING", r.pinMing}, {"HUO_HAO", r.huoHao}, {"LEI_BIE", r.leiBie},
                 {"PIN_PAI", r.pinPai}, {"DAN_WEI", r.danWei}, {"GUI_GE", r.guiGe}, {"YAN_SE", r.yanSe}, {"CHI_MA", r.chiMa},

@@ -16,6 +16,7 @@
 
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
+#include "widgets/form_helpers.h"
 #include "purchasing/order_rules.h"
 
 #include <QString>
@@ -203,6 +204,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The item columns both line grids start with (序号, 条码, 品名, 单位, 规格, 类别).
+    static QList<GridColumnSetup> itemColumns();
     void buildEntryPage();
     void buildListPage();
     void buildHints();
@@ -222,6 +225,9 @@ private:
     void pole(const QString& text, int lampMode);
     qint64 tick() const;
     bool Add_Line_From_Query(TZQuery* q, std::optional<Currency> quantity);
+    // Puts the order lines in edit on a line (from 0), returning its quantity
+    // before, or appends a new line (line < 0, returning nothing).
+    std::optional<Currency> editOrderLine(int line);
 };
 
 extern Tform_orders* form_orders;

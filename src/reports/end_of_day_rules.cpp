@@ -166,6 +166,12 @@ Currency moneyAt(const QSqlQuery& q, int column)
     return Currency::fromVariant(q.value(column));
 }
 
+// Reads the money columns from position first on, in order, into the targets.
+void moneysFrom(const QSqlQuery& q, int first, std::initializer_list<Currency*> targets)
+{
+    for (Currency* t : targets) *t = moneyAt(q, first++);
+}
+
 } // namespace
 
 Day_Clause Day_List_Clause(const Day_Filter& f)
@@ -291,13 +297,7 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     if (Fetch_Next(q)) {
         // By position, in the select list's order: asking the driver for the
         // result's columns costs a catalogue query per money column.
-        t.cashReceived = moneyAt(q, 0);
-        t.salesCash = moneyAt(q, 1);
-        t.topUpCash = moneyAt(q, 2);
-        t.creditCard = moneyAt(q, 3);
-        t.storedValue = moneyAt(q, 4);
-        t.weChat = moneyAt(q, 5);
-        t.alipay = moneyAt(q, 6);
+        moneysFrom(q, 0, {&t.cashReceived, &t.salesCash, &t.topUpCash, &t.creditCard, &t.storedValue, &t.weChat, &t.alipay});
     }
     // Debts and repayments by their time stamp, under the shop, till and
     // cashier filters (a debt row records where it was taken); the warehouse
@@ -417,18 +417,13 @@ Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, boo
     // date LINE_ROWS, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E (by
     // position: no catalogue query for the result's columns).
     t.rows = q.value(0).toInt();
-    t.quantity = moneyAt(q, 1);
-    t.amount = moneyAt(q, 2);
-    t.tax = moneyAt(q, 3);
-    t.shipping = moneyAt(q, 4);
+    moneysFrom(q, 1, {&t.quantity, &t.amount, &t.tax, &t.shipping});
     if (clause.everyDate && lines) {
         lines->rows = q.value(5).toInt();
         lines->quantity = t.quantity;
         lines->amount = t.amount;
         lines->tax = t.tax;
-        lines->cost = moneyAt(q, 6);
-        lines->profit = moneyAt(q, 7);
-        lines->commission = moneyAt(q, 8);
+        moneysFrom(q, 6, {&lines->cost, &lines->profit, &lines->commission});
     }
     return t;
 }
@@ -448,12 +443,7 @@ Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantM
         // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, CHENG_BEN_JIN_E,
         // LI_RUN_JIN_E, TI_CHENG_JIN_E, by position.
         t.rows = q.value(0).toInt();
-        t.quantity = moneyAt(q, 1);
-        t.amount = moneyAt(q, 2);
-        t.tax = moneyAt(q, 3);
-        t.cost = moneyAt(q, 4);
-        t.profit = moneyAt(q, 5);
-        t.commission = moneyAt(q, 6);
+        moneysFrom(q, 1, {&t.quantity, &t.amount, &t.tax, &t.cost, &t.profit, &t.commission});
     }
     t.shipping = First_Line_Shipping(c, where, params, everyDate);
     return t;

@@ -359,17 +359,37 @@ void setListCaptions(ReportEngine& r, const QDateEdit* from, const QDateEdit* to
 
 } // namespace
 
+bool Tform_end_of_day::startListReport(const QString& file, const QString& missingMessage, bool lineReport,
+                                       const QString& panel)
+{
+    if (!loadReport(file, missingMessage)) return false;
+    setListCaptions(frReport1, DateEdit_Min, DateEdit_Max, lineReport);
+    setPanelTotals(frReport1, this, panel);
+    return true;
+}
+
+void Tform_end_of_day::previewListReport(const QString& title, const char* thirdValueMemo, const QString& sourceName,
+                                         const ReportDataSource* rows)
+{
+    ReportEngine& r = frReport1;
+    r.setText(QStringLiteral("Memo_Title"), title);
+    for (const char* f : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", thirdValueMemo})
+        r.setNumberFormat(QString::fromLatin1(f), Current_Money_Format());
+    r.setDataSource(sourceName, rows);
+    r.preview(this);
+}
+
 void Tform_end_of_day::MenuItem_Print_Group_ReportClick()
 {
-    if (!loadReport(QStringLiteral("day_sales_group.lrf"), QStringLiteral("找不到报表文件day_sales_group.lrf"))) return;
+    if (!startListReport(QStringLiteral("day_sales_group.lrf"), QStringLiteral("找不到报表文件day_sales_group.lrf"), false,
+                         QString()))
+        return;
     ReportEngine& r = frReport1;
-    setListCaptions(r, DateEdit_Min, DateEdit_Max, false);
     r.setText(QStringLiteral("Memo_LIU_SHUI_HAO"), QStringLiteral("流水号"));
     r.setText(QStringLiteral("Memo_HUI_YUAN_KA_HAO"), QStringLiteral("会员卡号"));
     r.setText(QStringLiteral("Memo_JI_FEN"), QStringLiteral("积分"));
     r.setText(QStringLiteral("Memo_SHOU_YIN_YUAN"), QStringLiteral("收银员"));
     r.setText(QStringLiteral("Memo_XIAO_SHOU_YUAN"), QStringLiteral("销售员"));
-    setPanelTotals(r, this, QString());
     const QList<std::tuple<const char*, const char*, const char*>> takings = {
         {"Memo_WEI_XIN_JIN_E", "Label_Sales_tax", "Edit_JIE_JI_KA_JIN_E"},
         {"Memo_ZHI_FU_BAO_JIN_E", "Label_DIAN_ZI_ZHANG_HU_JIN_E", "Edit_ZHI_PIAO_JIN_E"},
@@ -380,47 +400,36 @@ void Tform_end_of_day::MenuItem_Print_Group_ReportClick()
         {"Memo_CHONG_ZHI_SHOU_XIAN", "Label_CHONG_ZHI_JIN_E", "Edit_CHONG_ZHI_JIN_E"}};
     for (const auto& [memo, label, box] : takings)
         r.setText(QString::fromLatin1(memo), captioned(this, QString::fromLatin1(label), QString::fromLatin1(box)));
-    r.setText(QStringLiteral("Memo_Title"), QStringLiteral("每日销售单汇总表 ( ") + DateEdit_Min->text() + QStringLiteral("-")
-                                                + DateEdit_Max->text() + QStringLiteral(" ) "));
-    for (const char* f : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", "Memo_JI_FEN_VALUE"})
-        r.setNumberFormat(QString::fromLatin1(f), Current_Money_Format());
-    r.setDataSource(QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_GROUP"), &frDBDataSet_XIAO_SHOU_BIAO_GROUP);
-    r.preview(this);
+    previewListReport(QStringLiteral("每日销售单汇总表 ( ") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()
+                          + QStringLiteral(" ) "),
+                      "Memo_JI_FEN_VALUE", QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_GROUP"), &frDBDataSet_XIAO_SHOU_BIAO_GROUP);
 }
 
 void Tform_end_of_day::MenuItem_Print_Detial_ReportClick()
 {
-    if (!loadReport(QStringLiteral("day_sales_detial.lrf"), QStringLiteral("找不到报表文件day_sales_detial.lrf。"))) return;
-    ReportEngine& r = frReport1;
-    setListCaptions(r, DateEdit_Min, DateEdit_Max, true);
-    setPanelTotals(r, this, QStringLiteral("1"));
-    r.setText(QStringLiteral("Memo_Title"), QStringLiteral("每日销售单详情表 (单号：")
-                                                + fieldText(ZQUERY_XIAO_SHOU_BIAO_DETIAL, "LIU_SHUI_HAO") + QStringLiteral(")"));
-    for (const char* f : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", "Memo_SHOU_JIA_VALUE"})
-        r.setNumberFormat(QString::fromLatin1(f), Current_Money_Format());
-    r.setDataSource(QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_DETIAL"), &frDBDataSet_XIAO_SHOU_BIAO_DETIAL);
-    r.preview(this);
+    if (!startListReport(QStringLiteral("day_sales_detial.lrf"), QStringLiteral("找不到报表文件day_sales_detial.lrf。"), true,
+                         QStringLiteral("1")))
+        return;
+    previewListReport(QStringLiteral("每日销售单详情表 (单号：") + fieldText(ZQUERY_XIAO_SHOU_BIAO_DETIAL, "LIU_SHUI_HAO")
+                          + QStringLiteral(")"),
+                      "Memo_SHOU_JIA_VALUE", QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_DETIAL"), &frDBDataSet_XIAO_SHOU_BIAO_DETIAL);
 }
 
 void Tform_end_of_day::MenuItem_Print_Detial_Report1Click()
 {
-    if (!loadReport(QStringLiteral("day_sales_detial1.lrf"), QStringLiteral("找不到报表文件day_sales_detial1.lrf。"))) return;
-    ReportEngine& r = frReport1;
-    setListCaptions(r, DateEdit_Min, DateEdit_Max, true);
-    setPanelTotals(r, this, QStringLiteral("2"));
+    if (!startListReport(QStringLiteral("day_sales_detial1.lrf"), QStringLiteral("找不到报表文件day_sales_detial1.lrf。"), true,
+                         QStringLiteral("2")))
+        return;
     // Cost and profit print only while the window shows them.
     const bool masked = Edit_Profit_Amount2->property("boxMasked").toBool();
     for (const char* name : {"Cost_Amount", "Profit_Amount", "Profit_Rate"}) {
         const QString base = QString::fromLatin1(name) + QLatin1Char('2');
         const QString text = masked ? captioned(this, QStringLiteral("Label_") + base, QString()) + QStringLiteral("******")
                                     : captioned(this, QStringLiteral("Label_") + base, QStringLiteral("Edit_") + base);
-        r.setText(QStringLiteral("Memo_") + QString::fromLatin1(name), text);
+        frReport1.setText(QStringLiteral("Memo_") + QString::fromLatin1(name), text);
     }
-    r.setText(QStringLiteral("Memo_Title"), QStringLiteral("销售单详情表"));
-    for (const char* f : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE", "Memo_SHOU_JIA_VALUE"})
-        r.setNumberFormat(QString::fromLatin1(f), Current_Money_Format());
-    r.setDataSource(QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_DETIAL1"), &frDBDataSet_XIAO_SHOU_BIAO_DETIAL1);
-    r.preview(this);
+    previewListReport(QStringLiteral("销售单详情表"), "Memo_SHOU_JIA_VALUE", QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_DETIAL1"),
+                      &frDBDataSet_XIAO_SHOU_BIAO_DETIAL1);
 }
 
 void Tform_end_of_day::MenuItem_Print_OrdersClick()

@@ -278,6 +278,13 @@ private:
     void buildViews();
     void openDayLines();
     bool loadReport(const QString& file, const QString& missingMessage);
+    // The three list reports: loaded, with the shared captions and the totals
+    // of a panel (suffix "", "1" or "2"); false when the report is missing.
+    bool startListReport(const QString& file, const QString& missingMessage, bool lineReport, const QString& panel);
+    // Their end: the title, the money format of the quantity, amount and the
+    // third value column, the rows, then the preview.
+    void previewListReport(const QString& title, const char* thirdValueMemo, const QString& sourceName,
+                           const ReportDataSource* rows);
     void applyCostGuard(TDBGrid* grid);
     void Void_Sale_Line(TZQuery* list);
     bool confirmVoid(bool administratorRule);

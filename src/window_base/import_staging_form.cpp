@@ -249,6 +249,17 @@ bool TImport_Staging_Form::FormKeyDown(QKeyEvent* event)
     return TModuleForm::FormKeyDown(event);
 }
 
+Staging_Column Staging_Text_Column(const char* field, const char* caption, double width, bool shown)
+{
+    return Staging_Column{QString::fromLatin1(field), ftString, QString::fromUtf8(caption), shown, width, {}, false};
+}
+
+Staging_Column Staging_Number_Column(const char* field, const char* caption, double width, bool money, bool shown)
+{
+    return Staging_Column{QString::fromLatin1(field), ftFloat, QString::fromUtf8(caption), shown, width,
+                          Qt::AlignRight | Qt::AlignVCenter, money};
+}
+
 Staging_Button Paste_Button(const char* name, const char* caption, const char* key, const char* what, const char* field,
                             bool greysWhenFilled)
 {

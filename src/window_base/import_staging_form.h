@@ -35,6 +35,11 @@ struct Staging_Column {
     bool moneyFormat = false;     // shown with Money_Format
 };
 
+// A text column; a number column, right-aligned (money: shown with Money_Format).
+Staging_Column Staging_Text_Column(const char* field, const char* caption, double width, bool shown = true);
+Staging_Column Staging_Number_Column(const char* field, const char* caption, double width, bool money = true,
+                                     bool shown = true);
+
 // One column button: it opens the paste dialog for its column key.
 struct Staging_Button {
     const char* name;             // BitBtn_TIAO_MA

@@ -1,7 +1,8 @@
 // The gift card and promo code windows on a real database: codes are unique
 // without regard to letter case, found whole, saved with their amounts, the
 // hidden state box starts every new code usable, amount and rate exclude
-// each other, labels carry a barcode that reads back as the code.
+// each other, labels carry a barcode that reads back as the code, the list
+// print's title, print time and page number, the close button's hint.
 #include "catalogue_fixture.h"
 
 #include "catalogue/unit_gift_cards.h"
@@ -94,6 +95,8 @@ private slots:
     void promoSaveKeepsEmptiedBoxes();
     void promoLabelsAndStatus();
     void promoExportStartsAtTheName();
+    void listPrintAndCloseHint_data();
+    void listPrintAndCloseHint();
 };
 
 void TestCodeWindows::giftCardLocateIsWholeAndCaseBlind_data()
@@ -323,6 +326,41 @@ void TestCodeWindows::promoExportStartsAtTheName()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(From_Ansi(f.readLine()).startsWith(QStringLiteral("优惠码名称")));
+}
+
+void TestCodeWindows::listPrintAndCloseHint_data()
+{
+    QTest::addColumn<bool>("giftCards");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("gift cards") << true << QStringLiteral("礼品卡资料表");
+    QTest::newRow("promo codes") << false << QStringLiteral("优惠码表");
+}
+
+void TestCodeWindows::listPrintAndCloseHint()
+{
+    QFETCH(bool, giftCards);
+    QFETCH(QString, title);
+    addCard("1001", "50");
+    addCode("VIP10", 100, 10, 0);
+    TCode_List_Window* w = nullptr;
+    if (giftCards) {
+        openGiftCards();
+        w = g;
+    } else {
+        openPromoCodes();
+        w = p;
+    }
+    QMap<QString, QString> seen;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+        for (const char* name : {"MemoTitle", "MemoDateTime", "MemoPage"})
+            seen.insert(QString::fromLatin1(name), report.text(QString::fromLatin1(name)));
+    });
+    w->SpeedButton_Print->click();
+    Set_Report_Output_Hook({});
+    QCOMPARE(seen.value("MemoTitle"), title);
+    QCOMPARE(seen.value("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
+    QCOMPARE(seen.value("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页"));
+    QCOMPARE(w->Hint_Of(w->BitBtn_Close), QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
 }
 
 QTEST_MAIN(TestCodeWindows)

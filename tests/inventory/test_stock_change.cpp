@@ -1,7 +1,7 @@
 // Write-offs: the window's save with its checks and endings, the item row's
 // warehouse recorded, delete giving the stock back, the list's filters and
-// totals, the grid's edit mode, and two tills writing off the same stock on
-// the Firebird server at once.
+// totals, the grid's edit mode, the list's status line, and two tills writing
+// off the same stock on the Firebird server at once.
 #include "inventory/stock_store.h"
 #include "inventory/unit_stock_change.h"
 #include "inventory_fixture.h"
@@ -186,6 +186,25 @@ private slots:
         QCOMPARE(form->DateEdit_Min->date(), QDate(1999, 1, 1));
         QCOMPARE(form->DateEdit_Max->date(), QDate(9999, 12, 31));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
+    }
+
+    // The list's status line names the current write-off: its number, item
+    // texts, quantity, price (the item's cost), amount, reason, clerk and date.
+    void listStatusLineNamesTheRow()
+    {
+        const int item = f.addItem("T", "", "10", "2");
+        fill(item, "3");
+        form->BitBtn_Save->click();
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
+        QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
+        const auto q = [](Currency v) { return Format_Money(Quantity_Format, v); };
+        QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项  "));
+        const QString head = QStringLiteral("  序号：1    条码：T    品名：T名    单位：个    规格：    数量：") + q(Money("3"))
+                           + QStringLiteral("    单价：") + q(Money("2")) + QStringLiteral("    金额：") + q(Money("6"))
+                           + QStringLiteral("    原因：损坏    操作员：admin    日期：");
+        const QString text = form->StatusBar1->PanelText(1);
+        QVERIFY2(text.startsWith(head), qPrintable(text));
+        QVERIFY2(text.size() > head.size(), qPrintable(text));   // the date follows
     }
 
     void itemListOpensWithItsItem()

@@ -1,7 +1,8 @@
 // The count sheet window driven offscreen on a fresh database: counting
 // beside book stock, the save in replace and accumulate mode, the warehouse
 // limit, the saved sheet's "更新" and "清零", the "/" key, the close question,
-// export and import of lines, the options file, a failed save.
+// export and import of lines, the options file, a failed save, the status
+// line of the current line.
 #include "inventory/stock_store.h"
 #include "inventory/unit_stock_taking.h"
 #include "inventory_fixture.h"
@@ -154,6 +155,19 @@ private slots:
         QCOMPARE(f.stockOf(x), Money("6"));
         QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 1);
         QCOMPARE(f.dialogs->messages(), QStringList{"有 1 条商品的库存未更新：商品已不存在或不属于所选仓库。"});
+    }
+
+    // The status line names the current line: its number, the item's texts,
+    // then the counted and book quantities and their difference.
+    void statusLineNamesTheCurrentLine()
+    {
+        f.addItem("A", "", "10");
+        scan("A", "7");
+        const auto q = [](Currency v) { return Format_Money(Quantity_Format, v); };
+        QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项"));
+        QCOMPARE(form->StatusBar1->PanelText(1), QStringLiteral("  序号：1    条码：A  品名：A名  单位：个  规格：  类别：饮料  盘点数量：")
+                                                     + q(Money("7")) + QStringLiteral("  库存数量：") + q(Money("10"))
+                                                     + QStringLiteral("  盘存差额：") + q(Money("7") - Money("10")));
     }
 
     void savedSheetUpdateAndClear()

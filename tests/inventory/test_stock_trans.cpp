@@ -1,7 +1,8 @@
 // The transfer window driven offscreen: lines between warehouses, the save
 // that moves stock from the source row to the target row (a missing target
 // row created as a copy of the source), the warehouse checks at entry and at
-// save, and lines that cannot be moved staying on the sheet.
+// save, lines that cannot be moved staying on the sheet, and the status line
+// of the current line.
 #include "inventory/unit_stock_trans.h"
 #include "inventory_fixture.h"
 
@@ -58,6 +59,19 @@ private slots:
         f.dialogs->answer(DialogAnswer::Yes);
         delete form;
         form = nullptr;
+    }
+
+    // The status line names the current line: its number, barcode and name,
+    // quantity, price (the item's cost), amount and the two warehouses.
+    void statusLineNamesTheCurrentLine()
+    {
+        boxes("A", "B");
+        scan("T", "3");
+        const auto q = [](Currency v) { return Format_Money(Quantity_Format, v); };
+        QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项"));
+        QCOMPARE(form->StatusBar1->PanelText(1), QStringLiteral("  序号：1    条码：T  品名：T名  数量：") + q(Money("3"))
+                                                     + QStringLiteral("  单价：") + q(Money("2")) + QStringLiteral("  金额：")
+                                                     + q(Money("6")) + QStringLiteral("  调出仓库：A  调入仓库：B"));
     }
 
     void movesStockBetweenRows()
