@@ -92,6 +92,23 @@ isc_db_handle nativeHandle(Connection& c)
     return *static_cast<const isc_db_handle*>(handle.constData());
 }
 
+// A transaction of the engine's own kind on the attachment (beside the
+// driver's), of the given parameters; raises DbError when refused.
+template <size_t N>
+isc_tr_handle startOwnTransaction(isc_db_handle* db, const char (&tpb)[N], const QString& context = QString())
+{
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, db, short(N), tpb)) throw Firebird_Error(status, context);
+    return tr;
+}
+
+void commitOwnTransaction(isc_tr_handle& tr)
+{
+    ISC_STATUS_ARRAY s{};
+    if (tr) isc_commit_transaction(s, &tr);
+}
+
 // A read-only transaction of its own, committed when it goes.
 struct Read_Only_Transaction {
     isc_tr_handle tr = 0;
@@ -99,14 +116,9 @@ struct Read_Only_Transaction {
     {
         static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                    isc_tpb_nowait};
-        ISC_STATUS_ARRAY status{};
-        if (isc_start_transaction(status, &tr, 1, db, short(sizeof tpb), tpb)) throw Firebird_Error(status);
+        tr = startOwnTransaction(db, tpb);
     }
-    ~Read_Only_Transaction()
-    {
-        ISC_STATUS_ARRAY s{};
-        if (tr) isc_commit_transaction(s, &tr);
-    }
+    ~Read_Only_Transaction() { commitOwnTransaction(tr); }
 };
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned) && sizeof(isc_tr_handle) == sizeof(unsigned));
@@ -396,9 +408,8 @@ void Exec_Definition_No_Wait(Connection& c, const QString& sql)
 {
     isc_db_handle db = nativeHandle(c);
     static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
+    isc_tr_handle tr = startOwnTransaction(&db, tpb, sql);
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle tr = 0;
-    if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) throw Firebird_Error(status, sql);
     const QByteArray text = sql.toUtf8();
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr)
         || isc_commit_transaction(status, &tr)) {
@@ -414,16 +425,12 @@ Snapshot_Hold::Snapshot_Hold(Connection& c)
 {
     isc_db_handle db = nativeHandle(c);
     static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
-    ISC_STATUS_ARRAY status{};
-    isc_tr_handle tr = 0;
-    if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) throw Firebird_Error(status);
     m_db = db;
-    m_tr = tr;
+    m_tr = startOwnTransaction(&db, tpb);
 }
 
 Snapshot_Hold::~Snapshot_Hold()
 {
-    ISC_STATUS_ARRAY status{};
     isc_tr_handle tr = m_tr;
-    if (tr) isc_commit_transaction(status, &tr);
+    commitOwnTransaction(tr);
 }
