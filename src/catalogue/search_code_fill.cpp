@@ -15,10 +15,14 @@
 // that its new codes scatter over, which at a million items are most of
 // them, at every range. When no other attachment uses the database, the
 // index is made inactive for the fill and active at its end: one sort of
-// the codes, its pages written once. The record versions the fill replaces
-// are kept (a snapshot held from its start) until the index is built, so
-// that building it does not collect them page by page first; they are
-// collected afterwards, in the engine's background.
+// the codes, its pages written once.
+//
+// Every row the fill writes leaves its old version behind, to be freed once
+// no transaction can need it. Whoever reads the row next frees it, one row
+// after the other: left alone, the index's build and then the item list's
+// first count would free a million of them while the window waits. Once the
+// codes are committed, the fill's connections read their ranges again and
+// free them side by side, before the index is built.
 #include "catalogue/unit_items.h"
 
 #include "core/document.h"
@@ -38,7 +42,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,12 +52,13 @@ namespace {
 constexpr int Code_Block = 100;
 // Keys a range spans: its transaction holds the rows it changed for a few
 // tenths of a second at most, so a sale at another till that changes the
-// stock of one of them waits no longer.
+// stock of one of them waits no longer. With no other till using the
+// database at the fill's start, ranges are longer (fewer commits, each
+// waited for), about a second each.
 constexpr qint64 Range_Keys = 5000;
+constexpr qint64 Range_Keys_Alone = 20000;
 // Connections that fill ranges side by side.
 constexpr int Fill_Connections = 4;
-// The bar's share of the ranges when the index is built after them.
-constexpr double Ranges_Share = 0.85;
 
 const QString Code_Index = QStringLiteral("SHANG_PIN_BIAO_UPPER_JIAN_MA");
 
@@ -133,12 +137,14 @@ bool nextKey(Connection& c, qint64 from, qint64* key)
 struct Key_Ranges {
     qint64 first = 0;
     qint64 last = 0;
-    int count() const { return int((last - first) / Range_Keys + 1); }
+    qint64 size = Range_Keys;
+    int count() const { return int((last - first) / size + 1); }
 };
 
-Key_Ranges keyRanges(Connection& c)
+Key_Ranges keyRanges(Connection& c, qint64 size)
 {
     Key_Ranges r;
+    r.size = size;
     if (!nextKey(c, std::numeric_limits<qint32>::min(), &r.first)) return r;
     r.last = std::max(r.first, Sql_Value(c, QStringLiteral("select GEN_ID(S_SHANG_PIN_BIAO_ID, 0) from RDB$DATABASE")).toLongLong());
     qint64 above = 0;
@@ -147,14 +153,16 @@ Key_Ranges keyRanges(Connection& c)
     return r;
 }
 
-// Fills the ranges on connections of their own, side by side; progress
-// hears the share of ranges done. The first failure stops the others after
-// the range they are writing, and is raised here.
-int fillByRanges(Connection& c, const std::function<void(double done)>& progress, double share)
+// Runs perRange over every range of keys on connections of their own, side
+// by side; progress hears the share done, from `from` to `to`. The first
+// failure stops the others after the range they are on, and is raised here.
+// Returns the sum of what perRange returned.
+int runByRanges(Connection& c, const Key_Ranges& ranges,
+                const std::function<int(Connection& own, qint64 from, qint64 to)>& perRange,
+                const std::function<void(double done)>& progress, double from, double to)
 {
-    const Key_Ranges ranges = keyRanges(c);
     const int total = ranges.count();
-    std::atomic<int> next{0}, done{0}, filled{0};
+    std::atomic<int> next{0}, done{0}, sum{0};
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
     std::unique_ptr<DbError> error;
@@ -176,16 +184,9 @@ int fillByRanges(Connection& c, const std::function<void(double done)>& progress
                 if (!own.open(params, &openError)) throw DbError(openError);
                 own.setProtocol(protocol);
                 for (int i = next++; i < total && !failed; i = next++) {
-                    const qint64 from = ranges.first + qint64(i) * Range_Keys;
-                    const qint64 to = std::min<qint64>(from + Range_Keys - 1, std::numeric_limits<qint32>::max());
-                    int written = 0;
-                    Write_Document(own, [&] {
-                        const Named_Rows rows =
-                            readRows(Sql_Exec(own, Lookup_Sql::Items_Without_Search_Code_In_Key_Range, {from, to}));
-                        writeCodes(own, rows);
-                        written = int(rows.size());
-                    });
-                    filled += written;
+                    const qint64 first = ranges.first + qint64(i) * ranges.size;
+                    const qint64 last = std::min<qint64>(first + ranges.size - 1, std::numeric_limits<qint32>::max());
+                    sum += perRange(own, first, last);
                     ++done;
                 }
                 own.close();
@@ -199,13 +200,33 @@ int fillByRanges(Connection& c, const std::function<void(double done)>& progress
         });
     }
     while (done < total && !failed) {
-        if (progress) progress(share * done / total);
+        if (progress) progress(from + (to - from) * done / total);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     for (std::thread& t : workers) t.join();
     if (error) throw *error;
-    if (progress) progress(share);
-    return filled;
+    if (progress) progress(to);
+    return sum;
+}
+
+// One range's codes, in a transaction of its own.
+int fillRange(Connection& own, qint64 from, qint64 to)
+{
+    int written = 0;
+    Write_Document(own, [&] {
+        const Named_Rows rows = readRows(Sql_Exec(own, Lookup_Sql::Items_Without_Search_Code_In_Key_Range, {from, to}));
+        writeCodes(own, rows);
+        written = int(rows.size());
+    });
+    return written;
+}
+
+// Reads one range's rows, which frees the versions the fill replaced in it
+// (no transaction needs them once the fill's are committed).
+int collectRange(Connection& own, qint64 from, qint64 to)
+{
+    Sql_Value(own, Lookup_Sql::Items_In_Key_Range_Count, {from, to});
+    return 0;
 }
 
 } // namespace
@@ -242,22 +263,23 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     // till that comes in meanwhile reads the table without it (the same
     // rows, slower), and the index built at the end holds its rows too.
     if (!inactive && Other_Attachments(c) == 0) inactive = setCodeIndexActive(c, false);
-    std::optional<Snapshot_Hold> keepVersions;
-    if (inactive) keepVersions.emplace(c);
+    const Key_Ranges ranges = keyRanges(c, inactive ? Range_Keys_Alone : Range_Keys);
+    // The bar: the codes, then the replaced versions freed, then the index.
+    const double codesDone = inactive ? 0.7 : 0.85, freedDone = inactive ? 0.85 : 1.0;
     try {
-        filled = fillByRanges(c, progress, inactive ? Ranges_Share : 1.0);
+        filled = runByRanges(c, ranges, fillRange, progress, 0.0, codesDone);
+        // Freed now, on every connection at once: otherwise the index's
+        // build, and then the item list's first count, would free them one
+        // page after the other.
+        runByRanges(c, ranges, collectRange, progress, codesDone, freedDone);
     } catch (const DbError&) {
         // What was written stays; the look-ups get their index back now.
-        keepVersions.reset();
         if (inactive) setCodeIndexActive(c, true);
         throw;
     }
-    if (inactive) {
-        // Refused (a till came in meanwhile and is writing the table): the
-        // next opening makes it active.
-        setCodeIndexActive(c, true);
-        keepVersions.reset();
-        if (progress) progress(1.0);
-    }
+    // Refused (a till came in meanwhile and is writing the table): the next
+    // opening makes it active.
+    if (inactive) setCodeIndexActive(c, true);
+    if (progress) progress(1.0);
     return filled;
 }

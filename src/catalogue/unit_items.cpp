@@ -606,6 +606,9 @@ void TForm_Items::showEvent(QShowEvent* event)
         setWindowTitle(QStringLiteral("正在升级，请等待..."));
         if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The list's open read would keep every version the fill replaces
+        // from being freed: it reads again afterwards.
+        List_Query->Close();
         try {
             Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
             Fill_Item_Search_Codes(connection(), [&progress](double done) { progress.Step(done); });

@@ -421,16 +421,3 @@ void Exec_Definition_No_Wait(Connection& c, const QString& sql)
     Sql_Schema_Changed();
 }
 
-Snapshot_Hold::Snapshot_Hold(Connection& c)
-{
-    isc_db_handle db = nativeHandle(c);
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
-    m_db = db;
-    m_tr = startOwnTransaction(&db, tpb);
-}
-
-Snapshot_Hold::~Snapshot_Hold()
-{
-    isc_tr_handle tr = m_tr;
-    commitOwnTransaction(tr);
-}

@@ -288,6 +288,8 @@ inline QString Items_Lacking_Search_Code(int first)
 }
 inline const QString Items_Without_Search_Code_In_Key_Range =
     QStringLiteral("select ID, PIN_MING from SHANG_PIN_BIAO where ID >= ? and ID <= ? and JIAN_MA is null");
+inline const QString Items_In_Key_Range_Count =
+    QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID >= ? and ID <= ?");
 // The purchase list's month (its date range; the other conditions follow).
 inline const QString Purchase_Lines_Between =
     QStringLiteral("select PI_CI_RI_QI, SUM(JIN_E) from JIN_HUO_BIAO WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI) "
@@ -333,6 +335,7 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Purchase_Items_By_Barcode_Prefix"), Purchase_Items_By_Barcode_Prefix},
         {QStringLiteral("Purchase_Items_By_Name_Prefix"), Purchase_Items_By_Name_Prefix},
         {QStringLiteral("Items_Without_Search_Code_In_Key_Range"), Items_Without_Search_Code_In_Key_Range},
+        {QStringLiteral("Items_In_Key_Range_Count"), Items_In_Key_Range_Count},
         {QStringLiteral("Items_Lacking_Search_Code"), Items_Lacking_Search_Code(2001)},
         {QStringLiteral("Purchase_Lines_Between"), Purchase_Lines_Between},
         {QStringLiteral("Payments_Of_Receipt"), Payments_Of_Receipt},

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <QtTest>
 
 namespace {
@@ -38,6 +39,8 @@ struct Bar_Watch {
     QTimer timer;
     QString text;
     int furthest = -1;
+    // Called at every poll while the bar shows.
+    std::function<void()> whileShown;
     Bar_Watch()
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
@@ -46,14 +49,13 @@ struct Bar_Watch {
                 if (!bar || bar->objectName() != QLatin1String("Progress_Window") || !bar->isVisible()) continue;
                 text = bar->labelText();
                 furthest = std::max(furthest, bar->value());
+                if (whileShown) whileShown();
             }
         });
         timer.start(0);
     }
 };
 
-// count items named "Red Apple <n>" (code "ra" and the number's first digit) with keys far apart (1000 + n * 997,
-// above the key generator) and no search code.
 // The search-code index's state: 1 inactive, 0 active.
 int codeIndexInactive(CatalogueFixture& db)
 {
@@ -68,6 +70,8 @@ int rowsByCodePrefix(CatalogueFixture& db, const QString& prefix)
     return db.count(sql, {prefix});
 }
 
+// count items named "Red Apple <n>" (code "ra" and the number's first digit) with keys far apart (1000 + n * 997,
+// above the key generator) and no search code.
 void addUncodedItems(CatalogueFixture& db, int count)
 {
     db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
@@ -137,6 +141,7 @@ private slots:
     void searchCodeFillByRanges();
     void searchCodeFillCutShortResumes();
     void searchCodeFillRunsOnce();
+    void searchCodeFillHoldsNoReadOpen();
     void searchCodeFillRebuildsIndex();
     void searchCodeFillBesideAnotherTill();
     void searchCodeIndexLeftInactive_data();
@@ -735,6 +740,25 @@ void TestItemWindow::searchCodeFillRunsOnce()
     openWindow();
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=7").toString(), QStringLiteral("kkkl kekoukele"));
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
+}
+
+void TestItemWindow::searchCodeFillHoldsNoReadOpen()
+{
+    // The window's list is not left reading the items while the fill writes
+    // them (its open read would keep every replaced version from being
+    // freed); it reads them again afterwards.
+    addUncodedItems(*db, 2500);
+    bool listOpenMeanwhile = false;
+    {
+        Bar_Watch bar;
+        bar.whileShown = [&] {
+            if (w && w->ZQuery_SHANG_PIN_BIAO->Active()) listOpenMeanwhile = true;
+        };
+        openWindow();
+        QVERIFY(bar.furthest >= 0);
+    }
+    QVERIFY(!listOpenMeanwhile);
+    QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：2500 项  "));
 }
 
 void TestItemWindow::searchCodeFillRebuildsIndex()

@@ -149,7 +149,9 @@ void TestHostileLookups::everyLookup()
                                         {"Payments_Of_Day", 1}, {"Payments_Between", 1},
                                         {"Item_Records_Between", 1},
                                         // The fixture's two items have no search code.
-                                        {"Item_Without_Search_Code", 1}, {"Items_Lacking_Search_Code", 2}};
+                                        {"Item_Without_Search_Code", 1}, {"Items_Lacking_Search_Code", 2},
+                                        // A count is one row, whatever it counts.
+                                        {"Items_In_Key_Range_Count", 1}};
     for (const auto& [name, sql] : Lookup_Sql::All()) {
         int n = -1;
         try {
