@@ -268,14 +268,18 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     const double codesDone = inactive ? 0.7 : 0.85, freedDone = inactive ? 0.85 : 1.0;
     try {
         filled = runByRanges(c, ranges, fillRange, progress, 0.0, codesDone);
-        // Freed now, on every connection at once: otherwise the index's
-        // build, and then the item list's first count, would free them one
-        // page after the other.
-        runByRanges(c, ranges, collectRange, progress, codesDone, freedDone);
     } catch (const DbError&) {
         // What was written stays; the look-ups get their index back now.
         if (inactive) setCodeIndexActive(c, true);
         throw;
+    }
+    // Freed now, on every connection at once: otherwise the index's build,
+    // and then the item list's first count, would free them one page after
+    // the other. Every code is written by now: should this fail, the next
+    // readers free what is left.
+    try {
+        runByRanges(c, ranges, collectRange, progress, codesDone, freedDone);
+    } catch (const DbError&) {
     }
     // Refused (a till came in meanwhile and is writing the table): the next
     // opening makes it active.
