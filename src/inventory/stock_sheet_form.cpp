@@ -408,23 +408,15 @@ void TStock_Sheet_Form::Build_List_Filters(const QList<Stock_List_Warehouse>& wa
 
 QList<GridColumnSetup> TStock_Sheet_Form::Line_Item_Columns()
 {
-    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-            {QStringLiteral("ID1"), QStringLiteral("商品编号"), 0, {}, {}},
-            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}}};
+    return QList<GridColumnSetup>{{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
+                                  {QStringLiteral("ID1"), QStringLiteral("商品编号"), 0, {}, {}}}
+         + Item_Text_Columns();
 }
 
 QList<GridColumnSetup> TStock_Sheet_Form::Detail_Item_Columns()
 {
-    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
-            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0.10, {}, {}},
-            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.15, {}, {}},
-            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
-            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, {}, {}},
-            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.10, {}, {}}};
+    return QList<GridColumnSetup>{{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}}}
+         + Item_Text_Columns(0.10, 0.15, 0.10);
 }
 
 void TStock_Sheet_Form::Fill_Pages()

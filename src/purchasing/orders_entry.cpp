@@ -109,12 +109,8 @@ void Tform_orders::pole(const QString& text, int lampMode)
 
 QList<GridColumnSetup> Tform_orders::itemColumns()
 {
-    return {{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}},
-            {QStringLiteral("TIAO_MA"), QStringLiteral("条码"), 0, {}, {}},
-            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
-            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
-            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0, {}, {}}};
+    return QList<GridColumnSetup>{{QStringLiteral("ID"), QStringLiteral("序号"), 0, Qt::AlignCenter, {}}}
+         + Item_Text_Columns();
 }
 
 void Tform_orders::buildEntryPage()

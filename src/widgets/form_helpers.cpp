@@ -319,6 +319,15 @@ void Load_Grid_Layout(TDBGrid* grid)
     ds->EnableControls();
 }
 
+QList<GridColumnSetup> Item_Text_Columns(double barcode, double name, double rest)
+{
+    return {{QStringLiteral("TIAO_MA"), QStringLiteral("条码"), barcode, {}, {}},
+            {QStringLiteral("PIN_MING"), QStringLiteral("品名"), name, {}, {}},
+            {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), rest, {}, {}},
+            {QStringLiteral("GUI_GE"), QStringLiteral("规格"), rest, {}, {}},
+            {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), rest, {}, {}}};
+}
+
 void Setup_Grid_Columns(TDBGrid* grid, const QList<GridColumnSetup>& columns, bool loadLayout)
 {
     if (!grid || grid->ColumnCount() < 1) return;

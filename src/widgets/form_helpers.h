@@ -60,6 +60,10 @@ struct GridColumnSetup {
     Qt::Alignment alignment = {};     // empty: keep
     QString displayFormat;            // empty: keep
 };
+// The item columns of a document's line grid, after its own first ones:
+// barcode, name, unit, spec and category, with the given widths (the last
+// three share `rest`).
+QList<GridColumnSetup> Item_Text_Columns(double barcode = 0, double name = 0, double rest = 0);
 // Hides every field, then shows and sets up the listed ones (controls
 // disabled meanwhile). Fields missing from the dataset are skipped. Then,
 // when loadLayout is set and Grid_Layout_Remembered is on, applies the saved
