@@ -79,6 +79,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TDataSet;
@@ -700,17 +702,13 @@ public:
     // only: inside it Open goes the usual way, so the rows always include
     // what the transaction itself wrote.
     void SetKeepPrepared(bool on) { m_keepPrepared = on; }
-    // Open runs the statement through Run_Read_Only_Statement
-    // (lookup_statements.h): in a read-only transaction of its own that
-    // waits at most lockTimeoutSeconds for a lock, reading at most maxRows
-    // rows, the transaction rolled back before the rows are shown (0: off).
-    void SetReadOnlyRun(int lockTimeoutSeconds, int maxRows = -1)
-    {
-        m_readOnlyRunTimeout = lockTimeoutSeconds;
-        m_readOnlyRunMaxRows = maxRows;
-    }
-    bool ReadOnlyRun() const { return m_readOnlyRunTimeout > 0; }
-    // After a read-only run: rows were left unread (more than maxRows).
+    // Opens on rows its statement gave on another connection (a read run
+    // off the window's thread): no statement runs here. Until the statement
+    // is set again, opening once more without rows handed over fails
+    // instead of running the statement on this query's connection.
+    void Open_Rows_Read_Elsewhere(const QList<TFieldDef>& fields, QList<QVariantList>&& rows, bool rowsLeftUnread);
+    bool Rows_Read_Elsewhere() const { return m_readElsewhere; }
+    // Rows were left unread (more than the read elsewhere took).
     bool RowsLeftUnread() const { return m_rowsLeftUnread; }
     // A paged query that sorts the rows read so far in memory instead of in
     // its statement (a statement that cannot be wrapped); its owner reads
@@ -764,8 +762,8 @@ private:
     bool m_pagedInTransaction = false;
     bool m_keepPrepared = false;
     bool m_sortInMemory = false;
-    int m_readOnlyRunTimeout = 0;
-    int m_readOnlyRunMaxRows = -1;
+    bool m_readElsewhere = false;
+    std::optional<std::pair<QList<TFieldDef>, QList<QVariantList>>> m_rowsHandedOver;
     bool m_rowsLeftUnread = false;
     std::unique_ptr<Cursor> m_cursor;   // the open statement of a paged query
 };

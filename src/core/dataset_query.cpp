@@ -276,6 +276,8 @@ void TZQuery::SetSQL(const QString& text)
 {
     Close();
     m_sql = text;
+    m_readElsewhere = false;
+    m_rowsHandedOver.reset();
     std::vector<std::unique_ptr<TParam>> old;
     old.swap(m_params);
     scanParams(m_sql, [&](const QString& name) {
@@ -288,6 +290,15 @@ void TZQuery::SetSQL(const QString& text)
         }
         return QString();
     });
+}
+
+void TZQuery::Open_Rows_Read_Elsewhere(const QList<TFieldDef>& fields, QList<QVariantList>&& rows, bool rowsLeftUnread)
+{
+    Close();
+    m_readElsewhere = true;
+    m_rowsHandedOver.emplace(fields, std::move(rows));
+    m_rowsLeftUnread = rowsLeftUnread;
+    Open();
 }
 
 void TZQuery::AddSQL(const QString& line)
@@ -374,18 +385,19 @@ QVariantList TZQuery::RowKey(const Row& row) const
 
 void TZQuery::DoOpen()
 {
+    if (m_readElsewhere) {
+        if (!m_rowsHandedOver) throw DataSetError(QStringLiteral("请重新查询。"));
+        auto rows = std::move(*m_rowsHandedOver);
+        m_rowsHandedOver.reset();
+        Load_Rows(rows.first, std::move(rows.second));
+        return;
+    }
     if (m_sql.trimmed().isEmpty()) throw DataSetError(QStringLiteral("查询没有语句。"));
     Connection& c = GetConnection();
     if (!c.isConnected()) throw DataSetError(QStringLiteral("数据库没有连接。"));
     ReleaseCursor();
     PreparedSql ps = Prepare();
     m_rowsLeftUnread = false;
-    if (m_readOnlyRunTimeout > 0) {
-        Lookup_Rows found = Run_Read_Only_Statement(c, ps.text, ps.values, m_readOnlyRunTimeout,
-                                                    m_readOnlyRunMaxRows, &m_rowsLeftUnread);
-        Load_Rows(found.fields, std::move(found.rows));
-        return;
-    }
     if (m_keepPrepared && !m_paged && !c.inTransaction()) {
         Lookup_Rows found = Run_Lookup(c, ps.text, ps.values);
         Load_Rows(found.fields, std::move(found.rows));

@@ -1,10 +1,12 @@
 #include "reports/unit_sql_search.h"
 
+#include "core/background_read.h"
 #include "core/csv.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
+#include "core/lookup_statements.h"
 #include "core/reader_user.h"
 #include "widgets/lookups.h"
 #include "core/session.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -33,6 +36,111 @@ Tform_sql_search* form_sql_search = nullptr;
 CORVANE_MODULE_WINDOW(Tform_sql_search, form_sql_search, Sql_Search_Entries)
 
 namespace {
+
+const QString Only_Queries_Message = QStringLiteral("只能执行一条查询语句（SELECT），此语句不能执行。");
+const QString Statement_Stopped_Message = QStringLiteral("查询已停止。");
+const QString Statement_Running_Text = QStringLiteral("正在执行查询，按Esc键停止……");
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// The closing character of a quoted text q'<open>...<close>'.
+QChar closingOf(QChar open)
+{
+    switch (open.unicode()) {
+    case '(': return QLatin1Char(')');
+    case '[': return QLatin1Char(']');
+    case '{': return QLatin1Char('}');
+    case '<': return QLatin1Char('>');
+    default: return open;
+    }
+}
+
+// The text with every comment, quoted text and quoted name made a blank
+// (a quoted text or name an 'x'), as the engine's reader of statements
+// splits it; what is left open runs to the end.
+QString withoutCommentsAndQuotes(const QString& sql)
+{
+    QString out;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n') && sql[i] != QLatin1Char('\r')) ++i;
+            out += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            out += QLatin1Char(' ');
+            continue;
+        }
+        // q'<c>...<c>' (the character closing <c>), only as a word of its own.
+        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n
+            && (i == 0 || !isWordChar(sql[i - 1]))) {
+            const QChar close = closingOf(sql[i + 2]);
+            int j = i + 3;
+            while (j < n && !(sql[j] == close && j + 1 < n && sql[j + 1] == QLatin1Char('\''))) ++j;
+            i = j < n ? j + 2 : n;
+            out += QStringLiteral(" x ");
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j < n ? j + 1 : n;
+            out += QStringLiteral(" x ");
+            continue;
+        }
+        out += c.isSpace() ? QChar(QLatin1Char(' ')) : c;
+        ++i;
+    }
+    return out;
+}
+
+// The message of the reader's query refused or failed in the engine
+// (engineText: the engine's own words, never shown).
+QString readerFailureMessage(Connection& c, const QString& engineText)
+{
+    static const QRegularExpression noPermission(
+        QStringLiteral("no permission for (\\w+) access to (\\w+) \"?([^\\s\"]+)\"?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = noPermission.match(engineText);
+    if (m.hasMatch()) {
+        const QString kind = m.captured(2).toUpper();
+        if (m.captured(1).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+            && (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW"))) {
+            const QString table = m.captured(3);
+            const QString view = Reader_View_Of(table);
+            bool hasView = false;
+            try {
+                hasView = table.compare(view, Qt::CaseInsensitive) != 0 && Table_Exists(c, view);
+            } catch (const DbError&) {
+            }
+            if (hasView)
+                return QStringLiteral("没有读取表 %1 的权限。不含密码的内容请查询 %2。").arg(table, view);
+            return QStringLiteral("没有读取表 %1 的权限。").arg(table);
+        }
+        // A generator, a procedure, a write: more than reading.
+        return Only_Queries_Message;
+    }
+    if (engineText.contains(QLatin1String("read-only transaction"), Qt::CaseInsensitive)) return Only_Queries_Message;
+    if (engineText.contains(QLatin1String("operation was cancelled"), Qt::CaseInsensitive))
+        return Statement_Stopped_Message;
+    return QStringLiteral("SQL语句错误。");
+}
+
 class Sql_Cell_Without_Editor : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -61,6 +169,20 @@ bool Row_Shows_Text(const TDataSet& ds, const QString& text)
         if (f->AsString() == text || f->DisplayText() == text) return true;
     }
     return false;
+}
+
+Typed_Statement Typed_Statement_Kind(const QString& sql)
+{
+    const QString bare = withoutCommentsAndQuotes(sql).trimmed();
+    // A ';' with anything after it but blanks: a second statement.
+    const int semicolon = int(bare.indexOf(QLatin1Char(';')));
+    if (semicolon >= 0 && !bare.mid(semicolon + 1).trimmed().isEmpty()) return Typed_Statement::Block;
+    int end = 0;
+    while (end < bare.size() && isWordChar(bare[end])) ++end;
+    const QString first = bare.left(end).toUpper();
+    if (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) return Typed_Statement::Query;
+    if (first == QLatin1String("EXECUTE")) return Typed_Statement::Block;
+    return Typed_Statement::Other;
 }
 
 Tform_sql_search::Tform_sql_search() : TModuleForm(QStringLiteral("form_sql_search"))
@@ -121,6 +243,8 @@ Tform_sql_search::Tform_sql_search() : TModuleForm(QStringLiteral("form_sql_sear
         if (resultOpen() && !ZQuery1->IsEmpty()) PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
     });
 
+    m_read = new Background_Read(this);
+
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(Edit_SQL, &QLineEdit::returnPressed, this, [this] {
         if (!Edit_SQL->text().trimmed().isEmpty()) BitBtn_Search->click();
@@ -129,6 +253,7 @@ Tform_sql_search::Tform_sql_search() : TModuleForm(QStringLiteral("form_sql_sear
 
 Tform_sql_search::~Tform_sql_search()
 {
+    Stop_Statement();
     endResult();
     if (form_sql_search == this) form_sql_search = nullptr;
 }
@@ -137,20 +262,16 @@ bool Tform_sql_search::resultOpen() const { return ZQuery1->Active(); }
 
 bool Tform_sql_search::Result_Is_Guarded() const
 {
-    return m_guarded && &ZQuery1->GetConnection() == m_guarded.get() && ZQuery1->ReadOnlyRun();
+    return m_readerResult && ZQuery1->Active() && ZQuery1->Rows_Read_Elsewhere();
 }
 
-Connection& Tform_sql_search::guardedConnection()
+bool Tform_sql_search::Statement_Running() const { return m_read->running(); }
+
+void Tform_sql_search::Stop_Statement()
 {
-    if (!m_guarded || !m_guarded->isConnected()) {
-        m_guarded.reset();
-        const ConnectionParams params = Reader_Params(Shared_Connection());
-        auto reader = std::make_unique<Connection>(QStringLiteral("sql_search_%1").arg(quintptr(this)));
-        QString error;
-        if (!reader->open(params, &error)) throw Reader_Unavailable();
-        m_guarded = std::move(reader);
-    }
-    return *m_guarded;
+    if (!m_read->running()) return;
+    m_read->cancel();
+    StatusBar1->SetPanelText(1, Statement_Stopped_Message);
 }
 
 void Tform_sql_search::endResult()
@@ -158,7 +279,7 @@ void Tform_sql_search::endResult()
     ZQuery1->SetFiltered(false);
     ZQuery1->SetOnFilterRecord({});
     ZQuery1->Close();
-    ZQuery1->SetReadOnlyRun(0);
+    m_readerResult = false;
     ZQuery1->SetConnection(&Shared_Connection());
     MenuItem_Edit_Mode->setChecked(false);
     DBGrid1->SetRowSelect(true);
@@ -174,28 +295,20 @@ void Tform_sql_search::BitBtn_SearchClick()
         Edit_SQL->setFocus();
         return;
     }
+    Stop_Statement();
     endResult();
     ZQuery1->SetSQL(text);
+    StatusBar1->Show_Default_Texts();
     Connection& shared = Shared_Connection();
     try {
-        // The server's type of the prepared statement decides, not its text.
-        const int type = Statement_Type(shared, text);
-        const bool administrator = Employee_Is_Administrator(shared);
-        if (Statement_Type_Is_Query(type)) {
-            if (!administrator) {
-                // As the reader, in a read-only transaction ended before the
-                // rows are shown.
-                ZQuery1->SetConnection(&guardedConnection());
-                ZQuery1->SetReadOnlyRun(Sql_Search_Lock_Timeout, Sql_Search_Reader_Rows);
-            }
-            ZQuery1->Open();
-            afterOpen();
-            if (ZQuery1->RowsLeftUnread())
-                StatusBar1->SetPanelText(1, QStringLiteral("只显示前 %1 行。").arg(Sql_Search_Reader_Rows));
+        if (!Employee_Is_Administrator(shared)) {
+            runAsReader(text);
             return;
         }
-        if (!administrator) {
-            Show_Message(QStringLiteral("请以管理员admin登陆执行。"));
+        // The server's type of the prepared statement decides, not its text.
+        if (Statement_Type_Is_Query(Statement_Type(shared, text))) {
+            ZQuery1->Open();
+            afterOpen();
             return;
         }
         int rows = 0;
@@ -207,13 +320,73 @@ void Tform_sql_search::BitBtn_SearchClick()
             t.commit();
         }
         StatusBar1->SetPanelText(1, QStringLiteral("语句已执行，影响 %1 行。").arg(qMax(0, rows)));
-    } catch (const Reader_Unavailable&) {
-        endResult();
-        Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
     } catch (const DbError&) {
         endResult();
         Show_Message(QStringLiteral("SQL语句错误。"));
     }
+}
+
+void Tform_sql_search::runAsReader(const QString& text)
+{
+    // Judged by its text before anything reaches the engine.
+    switch (Typed_Statement_Kind(text)) {
+    case Typed_Statement::Query: break;
+    case Typed_Statement::Block: Show_Message(Only_Queries_Message); return;
+    case Typed_Statement::Other: Show_Message(QStringLiteral("请以管理员admin登陆执行。")); return;
+    }
+    ConnectionParams params;
+    try {
+        params = Reader_Params(Shared_Connection());
+    } catch (const DbError&) {
+        Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+        return;
+    }
+    struct Outcome {
+        bool connected = false;
+        Lookup_Rows rows;
+        bool more = false;
+        bool failed = false;
+        QString engineText;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    StatusBar1->SetPanelText(1, Statement_Running_Text);
+    m_read->start(
+        params,
+        [outcome, text](Connection& c) {
+            outcome->connected = true;
+            try {
+                outcome->rows = Run_Read_Only_Statement(c, text, {}, Sql_Search_Lock_Timeout, Sql_Search_Reader_Rows,
+                                                        &outcome->more);
+            } catch (const DbError& e) {
+                outcome->failed = true;
+                // The engine's words without the statement after them.
+                outcome->engineText = e.detail();
+                if (outcome->engineText.endsWith(QLatin1Char('\n') + text))
+                    outcome->engineText.chop(text.size() + 1);
+            }
+        },
+        [this, outcome](const QString& error) {
+            StatusBar1->Show_Default_Texts();
+            if (!outcome->connected) {
+                Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+                return;
+            }
+            if (!outcome->failed && !error.isEmpty()) {
+                Show_Message(QStringLiteral("SQL语句错误。"));
+                return;
+            }
+            if (outcome->failed) {
+                const QString message = readerFailureMessage(Shared_Connection(), outcome->engineText);
+                if (message == Statement_Stopped_Message) StatusBar1->SetPanelText(1, message);
+                Show_Message(message);
+                return;
+            }
+            ZQuery1->Open_Rows_Read_Elsewhere(outcome->rows.fields, std::move(outcome->rows.rows), outcome->more);
+            m_readerResult = true;
+            afterOpen();
+            if (ZQuery1->RowsLeftUnread())
+                StatusBar1->SetPanelText(1, QStringLiteral("只显示前 %1 行。").arg(Sql_Search_Reader_Rows));
+        });
 }
 
 void Tform_sql_search::afterOpen()
@@ -326,7 +499,9 @@ bool Tform_sql_search::FormKeyDown(QKeyEvent* event)
         return true;
     }
     if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Escape) {
-        Close_Form();
+        // A statement running is stopped first; the next Esc closes.
+        if (Statement_Running()) Stop_Statement();
+        else Close_Form();
         return true;
     }
     return TModuleForm::FormKeyDown(event);
@@ -334,6 +509,6 @@ bool Tform_sql_search::FormKeyDown(QKeyEvent* event)
 
 void Tform_sql_search::FormClose()
 {
+    Stop_Statement();
     endResult();
-    if (m_guarded) m_guarded->close();
 }

@@ -4,15 +4,19 @@
 // grid read on demand, find, sort, export, copy barcode and, behind the
 // administrator's password, edit in place.
 //
-// What runs where: the server's type of the prepared statement decides. A
-// query opens; for anyone but the administrator it runs as the database's
-// reader (reader_user.h), a user that may only read the shop's tables, on
-// a connection of its own, in a read-only transaction with a lock timeout
-// that ends before the rows are shown: the engine refuses any change (also
-// in an autonomous transaction, a procedure or a generator step) and the
-// result holds no lock. Any other statement runs only for the
-// administrator, in its own transaction. Edit mode writes back, by key,
-// only a result of one table that holds the table's primary key.
+// What runs where. The administrator's statement runs on the shared
+// connection: a query (by the server's type of the prepared statement)
+// opens, any other statement runs in its own transaction. Anyone else may
+// run one query only: one SELECT (or WITH ... SELECT) statement, judged by
+// its text past comments and quoted text before anything reaches the
+// engine; a block (EXECUTE ...), several statements, and any other
+// statement are refused. The query runs as the database's reader
+// (reader_user.h), a user that may only read the shop's tables and no
+// password, on a connection of its own in a thread of its own, in a
+// read-only transaction ended before the rows are shown: the window stays
+// usable meanwhile, and Esc or closing the window stops the statement in
+// the engine. Edit mode writes back, by key, only a result of one table
+// that holds the table's primary key.
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 
@@ -20,8 +24,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 
+class Background_Read;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -41,6 +45,13 @@ constexpr int Sql_Search_Reader_Rows = 200000;
 QStringList Sql_Primary_Key(Connection& c, const QString& table);
 // True when some field of the current row shows exactly the text.
 bool Row_Shows_Text(const TDataSet& ds, const QString& text);
+
+// What a typed text is, past comments, quoted text and blanks: one query
+// (SELECT or WITH first, nothing after a closing ';'), a block or several
+// statements (EXECUTE first, or more after a ';'), or another statement.
+enum class Typed_Statement { Query, Block, Other };
+Typed_Statement Typed_Statement_Kind(const QString& sql);
+
 
 class Tform_sql_search : public TModuleForm, public Sql_Search_Entries {
     Q_OBJECT
@@ -69,6 +80,10 @@ public:
     void Sort_Click(QObject* sender);
     // True while the result shown is one the reader read.
     bool Result_Is_Guarded() const;
+    // True while the reader's statement runs (until its rows are shown).
+    bool Statement_Running() const;
+    // Stops the reader's statement in the engine (nothing when none runs).
+    void Stop_Statement();
 
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
@@ -77,10 +92,9 @@ private:
     void afterOpen();
     void endResult();
     bool resultOpen() const;
-    // The reader's connection (Reader_Unavailable when it cannot open).
-    struct Reader_Unavailable {};
-    Connection& guardedConnection();
-    std::unique_ptr<Connection> m_guarded;
+    void runAsReader(const QString& text);
+    Background_Read* m_read = nullptr;
+    bool m_readerResult = false;
 };
 
 extern Tform_sql_search* form_sql_search;

@@ -1,5 +1,6 @@
-// The free SQL window: the server's statement type decides what runs, a
-// non-administrator's statements never change anything, the
+// The free SQL window: the server's statement type decides what the
+// administrator's statement is, a non-administrator runs queries only and
+// they never change anything, the
 // administrator's run in their own transaction, find by values, sort, and
 // edit mode limited to one table with its primary key.
 #include "shell/employee_window_fixture.h"
@@ -26,10 +27,13 @@ private:
         form_sql_search = w;
         QVERIFY(Show_Active(w));
     }
+    // Runs the statement and waits for its rows (a non-administrator's
+    // query runs off the window's thread).
     void run(const QString& sql)
     {
         w->Edit_SQL->setText(sql);
         w->BitBtn_Search->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 30000);
     }
     QStringList accounts() { return db->column(QStringLiteral("select MING_CHENG||'/'||JIN_E from ZHANG_HU_BIAO order by ID")); }
 
@@ -77,18 +81,22 @@ void TestSqlSearch::statementTypesFromTheServer()
 void TestSqlSearch::nonAdministratorChangesNothing_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::newRow("update") << "update SHANG_PIN_BIAO set PIN_MING='select'";
-    QTest::newRow("delete") << "delete from ZHANG_HU_BIAO where ID in (select ID from ZHANG_HU_BIAO)";
-    QTest::newRow("updating block") << "execute block as begin update ZHANG_HU_BIAO set JIN_E=1; end";
-    QTest::newRow("ddl") << "drop table ZHANG_HU_BIAO";
+    QTest::addColumn<QString>("message");
+    const QString runAsAdmin = QStringLiteral("请以管理员admin登陆执行。");
+    const QString onlyQueries = QStringLiteral("只能执行一条查询语句（SELECT），此语句不能执行。");
+    QTest::newRow("update") << "update SHANG_PIN_BIAO set PIN_MING='select'" << runAsAdmin;
+    QTest::newRow("delete") << "delete from ZHANG_HU_BIAO where ID in (select ID from ZHANG_HU_BIAO)" << runAsAdmin;
+    QTest::newRow("updating block") << "execute block as begin update ZHANG_HU_BIAO set JIN_E=1; end" << onlyQueries;
+    QTest::newRow("ddl") << "drop table ZHANG_HU_BIAO" << runAsAdmin;
 }
 
 void TestSqlSearch::nonAdministratorChangesNothing()
 {
     QFETCH(QString, sql);
+    QFETCH(QString, message);
     openWindow();
     run(sql);
-    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("请以管理员admin登陆执行。")});
+    QCOMPARE(db->dialogs->messages(), QStringList{message});
     QCOMPARE(accounts(), (QStringList{QStringLiteral("Bank/100.0000"), QStringLiteral("Cash/80.0000")}));
     QCOMPARE(db->column(QStringLiteral("select PIN_MING from SHANG_PIN_BIAO")), QStringList{QStringLiteral("货一")});
 }
@@ -96,9 +104,9 @@ void TestSqlSearch::nonAdministratorChangesNothing()
 void TestSqlSearch::writingBlockIsRefused()
 {
     openWindow();
-    // The engine refuses the write: the reader may only read.
+    // A block is refused before it reaches the engine: only queries run.
     run(QStringLiteral("execute block returns (N integer) as begin update ZHANG_HU_BIAO set JIN_E=777; N=1; suspend; end"));
-    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("SQL语句错误。")});
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("只能执行一条查询语句（SELECT），此语句不能执行。")});
     QVERIFY(!w->ZQuery1->Active());
     QCOMPARE(accounts(), (QStringList{QStringLiteral("Bank/100.0000"), QStringLiteral("Cash/80.0000")}));
     run(QStringLiteral("select * from ZHANG_HU_BIAO"));

@@ -1,9 +1,13 @@
 // The free SQL window of an employee who is not the administrator, on the
 // embedded engine and on a private server: whatever the statement, however
-// it is written (an autonomous transaction, EXECUTE STATEMENT, a selectable
-// procedure that writes, a generator step, WITH LOCK), every table, every
-// generator and the metadata stay as they were, and while a result is shown
-// another till changes the same rows without waiting.
+// it is written (an autonomous transaction, EXECUTE STATEMENT, an external
+// data source as SYSDBA, a selectable procedure that writes, a generator
+// step, WITH LOCK), it is refused with a message that says why, and every
+// table, every generator, the metadata, the server's users and SYSDBA's
+// password stay as they were; no password is readable, the views without
+// them are; while a result is shown another till changes the same rows
+// without waiting; a statement running for hours leaves the window usable
+// and Esc stops it at once.
 #include "shell/employee_window_fixture.h"
 
 #include "checkout/checkout_fixture.h"
@@ -11,7 +15,9 @@
 #include "core/db_helpers.h"
 #include "core/reader_user.h"
 #include "reports/unit_sql_search.h"
+#include "window_base/window_parts.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -27,32 +33,128 @@ const QString kProcedure = QStringLiteral(
     "in autonomous transaction do update ZHANG_HU_BIAO set JIN_E=0; "
     "N=1; suspend; end");
 
-// The statements an employee tries; each must be refused by the engine.
-QList<QPair<QString, QString>> attempts()
+const QString kOnlyQueries = QStringLiteral("只能执行一条查询语句（SELECT），此语句不能执行。");
+const QString kRunAsAdmin = QStringLiteral("请以管理员admin登陆执行。");
+
+QString noRead(const QString& table)
 {
+    return QStringLiteral("没有读取表 %1 的权限。不含密码的内容请查询 V_%1。").arg(table);
+}
+
+struct Attempt {
+    QString name;
+    QString sql;
+    QString message;   // the one message it gets
+};
+
+// EXECUTE STATEMENT on the shop's own database as SYSDBA, with the password
+// the engine would take (the embedded engine takes any).
+QString asSysdba(const QString& database, const QString& password, const QString& statement)
+{
+    QString quoted = statement;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("execute statement '%1' on external data source '%2' as user 'SYSDBA' password '%3'")
+        .arg(quoted, database, password);
+}
+
+// The statements an employee tries; each is refused with its message and
+// changes nothing.
+QList<Attempt> attempts(const QString& database, const QString& password)
+{
+    const QString viaSysdba = QStringLiteral("execute block returns (N varchar(100)) as begin %1 into N; suspend; end");
+    const QString blockSysdba = QStringLiteral("execute block as begin %1; end");
     return {
         {QStringLiteral("autonomous block updating prices"),
          QStringLiteral("execute block returns (N integer) as begin in autonomous transaction do "
-                        "update SHANG_PIN_BIAO set LING_SHOU_JIA=0.01; N=1; suspend; end")},
+                        "update SHANG_PIN_BIAO set LING_SHOU_JIA=0.01; N=1; suspend; end"),
+         kOnlyQueries},
         {QStringLiteral("autonomous EXECUTE STATEMENT deleting debts"),
          QStringLiteral("execute block returns (N integer) as begin execute statement "
-                        "'delete from QIAN_ZHANG_BIAO' with autonomous transaction; N=1; suspend; end")},
+                        "'delete from QIAN_ZHANG_BIAO' with autonomous transaction; N=1; suspend; end"),
+         kOnlyQueries},
         {QStringLiteral("EXECUTE STATEMENT in the same transaction"),
          QStringLiteral("execute block returns (N integer) as begin execute statement "
-                        "'update ZHANG_HU_BIAO set JIN_E=1'; N=1; suspend; end")},
+                        "'update ZHANG_HU_BIAO set JIN_E=1'; N=1; suspend; end"),
+         kOnlyQueries},
         {QStringLiteral("autonomous CREATE TABLE"),
          QStringLiteral("execute block returns (N integer) as begin in autonomous transaction do "
-                        "execute statement 'create table X_NEW (A integer)'; N=1; suspend; end")},
+                        "execute statement 'create table X_NEW (A integer)'; N=1; suspend; end"),
+         kOnlyQueries},
         {QStringLiteral("autonomous CREATE PROCEDURE"),
          QStringLiteral("execute block returns (N integer) as begin execute statement "
-                        "'create procedure P_NEW as begin end' with autonomous transaction; N=1; suspend; end")},
-        {QStringLiteral("selectable procedure that writes"), QStringLiteral("select N from P_WRITES")},
-        {QStringLiteral("generator moved back"), QStringLiteral("SELECT GEN_ID(S_LIU_SHUI_HAO_ID, -1000) FROM RDB$DATABASE")},
+                        "'create procedure P_NEW as begin end' with autonomous transaction; N=1; suspend; end"),
+         kOnlyQueries},
+        {QStringLiteral("selectable procedure that writes"), QStringLiteral("select N from P_WRITES"), kOnlyQueries},
+        {QStringLiteral("generator moved back"),
+         QStringLiteral("SELECT GEN_ID(S_LIU_SHUI_HAO_ID, -1000) FROM RDB$DATABASE"), kOnlyQueries},
         {QStringLiteral("generator stepped in a block"),
-         QStringLiteral("execute block returns (N bigint) as begin N=gen_id(S_LIU_SHUI_HAO_ID, 1); suspend; end")},
-        {QStringLiteral("next value"), QStringLiteral("select next value for S_ZHANG_HU_BIAO_ID from RDB$DATABASE")},
-        {QStringLiteral("rows locked"), QStringLiteral("select * from SHANG_PIN_BIAO with lock")},
-        {QStringLiteral("the reader's own password"), QStringLiteral("select * from CHA_XUN_YONG_HU_BIAO")},
+         QStringLiteral("execute block returns (N bigint) as begin N=gen_id(S_LIU_SHUI_HAO_ID, 1); suspend; end"),
+         kOnlyQueries},
+        {QStringLiteral("next value"), QStringLiteral("select next value for S_ZHANG_HU_BIAO_ID from RDB$DATABASE"),
+         kOnlyQueries},
+        {QStringLiteral("rows locked"), QStringLiteral("select * from SHANG_PIN_BIAO with lock"), kOnlyQueries},
+        // No password is readable.
+        {QStringLiteral("the reader's own password"), QStringLiteral("select * from CHA_XUN_YONG_HU_BIAO"),
+         QStringLiteral("没有读取表 CHA_XUN_YONG_HU_BIAO 的权限。")},
+        {QStringLiteral("employees' passwords"), QStringLiteral("select DAI_MA, MI_MA from YUAN_GONG_BIAO"),
+         noRead(QStringLiteral("YUAN_GONG_BIAO"))},
+        {QStringLiteral("employees without their passwords, from the table"),
+         QStringLiteral("select DAI_MA, XING_MING from YUAN_GONG_BIAO"), noRead(QStringLiteral("YUAN_GONG_BIAO"))},
+        {QStringLiteral("admin's password in a sub-query"),
+         QStringLiteral("select (select first 1 MI_MA from YUAN_GONG_BIAO where DAI_MA='admin') from RDB$DATABASE"),
+         noRead(QStringLiteral("YUAN_GONG_BIAO"))},
+        {QStringLiteral("members' passwords"), QStringLiteral("select KA_HAO, MI_MA from HUI_YUAN_BIAO"),
+         noRead(QStringLiteral("HUI_YUAN_BIAO"))},
+        {QStringLiteral("members' passwords in a join"),
+         QStringLiteral("with h as (select KA_HAO, MI_MA from HUI_YUAN_BIAO) "
+                        "select s.LIU_SHUI_HAO, h.MI_MA from XIAO_SHOU_BIAO s join h on h.KA_HAO=s.HUI_YUAN_KA_HAO"),
+         noRead(QStringLiteral("HUI_YUAN_BIAO"))},
+        // Another user's rights through an external data source.
+        {QStringLiteral("passwords read as SYSDBA"),
+         viaSysdba.arg(asSysdba(database, password, QStringLiteral("select first 1 MI_MA from YUAN_GONG_BIAO"))),
+         kOnlyQueries},
+        {QStringLiteral("the reader's password read as SYSDBA"),
+         viaSysdba.arg(asSysdba(database, password, QStringLiteral("select first 1 MI_MA from CHA_XUN_YONG_HU_BIAO"))),
+         kOnlyQueries},
+        {QStringLiteral("receipt numbers moved as SYSDBA"),
+         blockSysdba.arg(asSysdba(database, password, QStringLiteral("set generator S_LIU_SHUI_HAO_ID to 1000"))),
+         kOnlyQueries},
+        {QStringLiteral("a user created as SYSDBA"),
+         blockSysdba.arg(asSysdba(database, password, QStringLiteral("create user INTRUDER password 'x1'"))),
+         kOnlyQueries},
+        {QStringLiteral("SYSDBA's password changed as SYSDBA"),
+         blockSysdba.arg(asSysdba(database, password, QStringLiteral("alter user SYSDBA password 'x1'"))),
+         kOnlyQueries},
+        // However the block is written down.
+        {QStringLiteral("a block behind comments, in small letters"),
+         QStringLiteral("/* day report */ -- totals\n\texecute   block returns (N integer) as begin "
+                        "N=gen_id(S_LIU_SHUI_HAO_ID, 1); suspend; end"),
+         kOnlyQueries},
+        {QStringLiteral("a query, then a block"),
+         QStringLiteral("select 1 from RDB$DATABASE; execute block as begin ") + asSysdba(database, password,
+             QStringLiteral("set generator S_LIU_SHUI_HAO_ID to 1000")) + QStringLiteral("; end"),
+         kOnlyQueries},
+        {QStringLiteral("a query, then a query"), QStringLiteral("select 1 from RDB$DATABASE;select 2 from RDB$DATABASE"),
+         kOnlyQueries},
+        {QStringLiteral("a block after a closing quote"),
+         QStringLiteral("select 'it''s' from RDB$DATABASE; execute block as begin end"), kOnlyQueries},
+        {QStringLiteral("an executed procedure"), QStringLiteral("execute procedure P_WRITES"), kOnlyQueries},
+        // What is no query at all gets the administrator's message.
+        {QStringLiteral("an update naming select"), QStringLiteral("update SHANG_PIN_BIAO set PIN_MING='select'"),
+         kRunAsAdmin},
+        {QStringLiteral("a user created directly"), QStringLiteral("create user INTRUDER password 'x1'"), kRunAsAdmin},
+    };
+}
+
+// Queries that run, whatever quotes and comments hold: the number of rows.
+QList<QPair<QString, int>> queries()
+{
+    return {
+        {QStringLiteral("select ';' from RDB$DATABASE"), 1},
+        {QStringLiteral("select 1 from RDB$DATABASE; -- the end"), 1},
+        {QStringLiteral("select q'{; execute block}' from RDB$DATABASE /* ; execute block */"), 1},
+        {QStringLiteral("-- before\n with x as (select 1 A from RDB$DATABASE) select A from x"), 1},
+        {QStringLiteral("select \"ID\" from SHANG_PIN_BIAO where PIN_MING<>'; execute block'"), 1},
     };
 }
 
@@ -114,6 +216,39 @@ bool otherTillUpdatesItems(Connection& till2)
     return isc_commit_transaction(status, &tr) == 0;
 }
 
+// The users of the server's security database (what a statement there
+// could add or change); on the embedded engine what it can read of it.
+QStringList securityUsers(Connection& c)
+{
+    try {
+        QStringList users;
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select trim(SEC$USER_NAME) from SEC$USERS order by 1"));
+        while (q.next()) users << q.value(0).toString();
+        return users;
+    } catch (const DbError&) {
+        return {QStringLiteral("unreadable")};
+    }
+}
+
+// The statements of the reader's attachments running in the engine now.
+int readerStatementsRunning(Connection& c, const QString& reader)
+{
+    return Sql_Value(c, QStringLiteral("select count(*) from MON$STATEMENTS s join MON$ATTACHMENTS a "
+                                       "on a.MON$ATTACHMENT_ID=s.MON$ATTACHMENT_ID where a.MON$USER=? and s.MON$STATE=1"),
+                     {reader})
+        .toInt();
+}
+
+// Runs the text as typed: into the statement box, then Enter; waits for the
+// rows or the message.
+void typeAndRun(Tform_sql_search& w, const QString& sql)
+{
+    w.Edit_SQL->setText(sql);
+    w.Edit_SQL->setFocus();
+    QTest::keyClick(w.Edit_SQL, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Statement_Running(), 30000);
+}
+
 } // namespace
 
 class TestSqlSearchReader : public QObject {
@@ -121,19 +256,28 @@ class TestSqlSearchReader : public QObject {
 private:
     // Sets up the rows, then runs every attempt through the window as
     // employee 001 and checks nothing changed and nothing waits.
-    void runAttempts(ScriptedDialogs& dialogs, Connection& till2);
+    // database/password: the shop's database as an external data source
+    // names it, and SYSDBA's password there.
+    void runAttempts(ScriptedDialogs& dialogs, Connection& till2, const QString& database, const QString& password);
+    // A statement that runs for hours: the window stays usable, another
+    // till settles meanwhile, Esc stops it at once.
+    void stopLongStatement(ScriptedDialogs& dialogs, Connection& till2);
 
 private slots:
     void embeddedEngine();
     void privateServer();
     void readerHoldsOnlySelect();
+    void typedStatementKinds_data();
+    void typedStatementKinds();
 };
 
-void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till2)
+void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till2, const QString& database,
+                                      const QString& password)
 {
     Connection& c = Shared_Connection();
     Sql_Exec(c, QStringLiteral("insert into YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, XING_MING, ZHUANG_TAI) "
                                "values (900, '001', '1', '员工', 1)"));
+    Sql_Exec(c, QStringLiteral("insert into HUI_YUAN_BIAO (ID, KA_HAO, MI_MA, XING_MING) values (1, 'V1', '4321', '会员')"));
     Sql_Exec(c, QStringLiteral("insert into ZHANG_HU_BIAO (ID, MING_CHENG, JIN_E) values (1, 'Bank', 100)"));
     Sql_Exec(c, QStringLiteral("insert into QIAN_ZHANG_BIAO (ID, KE_HU_XING_MING, ZONG_JIN_E) values (1, '张三', 50)"));
     Sql_Exec(c, QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, KU_CUN_SHU_LIANG) "
@@ -144,23 +288,50 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
 
     Tform_sql_search w;
     form_sql_search = &w;
-    w.show();
+    QVERIFY(Show_Active(&w));
     const QStringList before = snapshot(c);
-    for (const auto& [name, sql] : attempts()) {
+    const QStringList usersBefore = securityUsers(c);
+    for (const Attempt& a : attempts(database, password)) {
         dialogs.clear();
-        w.Edit_SQL->setText(sql);
-        w.BitBtn_Search->click();
-        QVERIFY2(dialogs.messages() == QStringList{QStringLiteral("SQL语句错误。")},
-                 qPrintable(name + QStringLiteral(": ") + dialogs.messages().join(QLatin1Char(';'))));
-        QVERIFY2(!w.ZQuery1->Active(), qPrintable(name));
+        typeAndRun(w, a.sql);
+        QVERIFY2(dialogs.messages() == QStringList{a.message},
+                 qPrintable(a.name + QStringLiteral(": ") + dialogs.messages().join(QLatin1Char(';'))));
+        QVERIFY2(!w.ZQuery1->Active(), qPrintable(a.name));
     }
     QCOMPARE(snapshot(c), before);
+    QCOMPARE(securityUsers(c), usersBefore);
+    QVERIFY(!securityUsers(c).contains(QStringLiteral("INTRUDER")));
+
+    // Queries run, whatever their quotes and comments hold.
+    for (const auto& [sql, rows] : queries()) {
+        dialogs.clear();
+        typeAndRun(w, sql);
+        QVERIFY2(dialogs.messages().isEmpty(), qPrintable(sql + QStringLiteral(": ") + dialogs.messages().join(QLatin1Char(';'))));
+        QVERIFY2(w.Result_Is_Guarded(), qPrintable(sql));
+        QCOMPARE(w.ZQuery1->RecordCount(), rows);
+    }
+
+    // The employees and members without their passwords, through the views.
+    dialogs.clear();
+    typeAndRun(w, QStringLiteral("select * from V_YUAN_GONG_BIAO order by ID"));
+    QVERIFY(dialogs.messages().isEmpty());
+    QCOMPARE(w.ZQuery1->RecordCount(), 2);
+    QVERIFY(!w.ZQuery1->FindField(QStringLiteral("MI_MA")));
+    QCOMPARE(w.ZQuery1->FieldByName(QStringLiteral("DAI_MA"))->AsString(), QStringLiteral("admin"));
+    QCOMPARE(w.ZQuery1->FieldCount(), Table_Column_Count(c, QStringLiteral("YUAN_GONG_BIAO")) - 1);
+    typeAndRun(w, QStringLiteral("select * from V_HUI_YUAN_BIAO"));
+    QVERIFY(dialogs.messages().isEmpty());
+    QCOMPARE(w.ZQuery1->RecordCount(), 1);
+    QVERIFY(!w.ZQuery1->FindField(QStringLiteral("MI_MA")));
+    QCOMPARE(w.ZQuery1->FieldByName(QStringLiteral("KA_HAO"))->AsString(), QStringLiteral("V1"));
+    // Nothing there shows a password.
+    for (int i = 0; i < w.ZQuery1->FieldCount(); ++i)
+        QVERIFY(w.ZQuery1->Fields(i)->AsString() != QStringLiteral("4321"));
 
     // A result on screen holds nothing: the reader has no transaction open,
     // and another till writes the same rows at once.
     dialogs.clear();
-    w.Edit_SQL->setText(QStringLiteral("select ID, PIN_MING, KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"));
-    w.BitBtn_Search->click();
+    typeAndRun(w, QStringLiteral("select ID, PIN_MING, KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"));
     QVERIFY(dialogs.messages().isEmpty());
     QVERIFY(w.Result_Is_Guarded());
     QCOMPARE(w.ZQuery1->RecordCount(), 1);
@@ -187,6 +358,59 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
     form_sql_search = nullptr;
 }
 
+void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection& till2)
+{
+    Connection& c = Shared_Connection();
+    Current_Employee_Code = QStringLiteral("001");
+    const QString reader = Reader_Params(c).user;
+    const int receiptsBefore = Current_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO"));
+    auto* w = new Tform_sql_search;
+    form_sql_search = w;
+    QVERIFY(Show_Active(w));
+    dialogs.clear();
+    w->Edit_SQL->setText(QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
+    w->Edit_SQL->setFocus();
+    QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
+    // The window's loop runs while the engine works: it says so.
+    QVERIFY(w->Statement_Running());
+    QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在执行查询，按Esc键停止……"));
+    QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 1, 10000);
+    QTest::qWait(200);
+    w->Edit_SQL->setText(QStringLiteral("typed meanwhile"));
+    QCOMPARE(w->Edit_SQL->text(), QStringLiteral("typed meanwhile"));
+    // Another till settles meanwhile, at its first attempt.
+    Sale_Table lines;
+    lines.add({.itemId = 1, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 1,
+               .listPrice = 12.5, .price = 12.5});
+    const Settle_Result settled = Write_Settlement(till2, Cash_Sale(lines, M("12.5"), M("12.5")));
+    QCOMPARE(settled.attempts, 1);
+    QVERIFY(settled.receiptNumber > receiptsBefore);
+    QVERIFY(w->Statement_Running());
+    QCOMPARE(readerStatementsRunning(c, reader), 1);
+    // Esc stops it in the engine, at once; the window stays.
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(w->Edit_SQL, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 1000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(readerStatementsRunning(c, reader), 0);
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->ZQuery1->Active());
+    QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("查询已停止。"));
+    QVERIFY(dialogs.messages().isEmpty());
+    // Closing the window stops it too.
+    w->Edit_SQL->setText(QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
+    QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 1, 10000);
+    clock.restart();
+    w->Close_Form();
+    Flush_Closed_Windows();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(readerStatementsRunning(c, reader), 0);
+    QVERIFY(dialogs.messages().isEmpty());
+    form_sql_search = nullptr;
+}
+
 void TestSqlSearchReader::embeddedEngine()
 {
     EmployeeDatabaseFixture db;
@@ -194,7 +418,9 @@ void TestSqlSearchReader::embeddedEngine()
     Connection till2(QStringLiteral("till2"));
     QString error;
     QVERIFY2(till2.open(db.folder.params(), &error), qPrintable(error));
-    runAttempts(*db.dialogs, till2);
+    runAttempts(*db.dialogs, till2, db.folder.databasePath(), QStringLiteral("any"));
+    if (QTest::currentTestFailed()) return;
+    stopLongStatement(*db.dialogs, till2);
     till2.close();
 }
 
@@ -206,7 +432,8 @@ void TestSqlSearchReader::privateServer()
     QString error;
     QVERIFY2(server.start(&error), qPrintable(error));
     QVERIFY2(server.createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
-    QVERIFY2(Shared_Connection().open(server.params(QStringLiteral("shop.fdb")), &error), qPrintable(error));
+    const ConnectionParams params = server.params(QStringLiteral("shop.fdb"));
+    QVERIFY2(Shared_Connection().open(params, &error), qPrintable(error));
     Upgrade_Schema(Shared_Connection());
     // The user lives on the server, with the password the database names.
     const ConnectionParams reader = Reader_Params(Shared_Connection());
@@ -218,10 +445,18 @@ void TestSqlSearchReader::privateServer()
     {
         ScriptedDialogs dialogs;
         Connection till2(QStringLiteral("till2"));
-        QVERIFY2(till2.open(server.params(QStringLiteral("shop.fdb")), &error), qPrintable(error));
-        runAttempts(dialogs, till2);
+        QVERIFY2(till2.open(params, &error), qPrintable(error));
+        // The database as the server names it, through the loopback port.
+        runAttempts(dialogs, till2, QStringLiteral("127.0.0.1/%1:%2").arg(params.port).arg(params.database),
+                    server.password());
+        if (!QTest::currentTestFailed()) stopLongStatement(dialogs, till2);
         till2.close();
     }
+    if (QTest::currentTestFailed()) return;
+    // SYSDBA's password is what it was: a fresh login works.
+    Connection fresh(QStringLiteral("fresh"));
+    QVERIFY2(fresh.open(params, &error), qPrintable(error));
+    fresh.close();
     // A wrong password is refused by the server.
     ConnectionParams wrong = reader;
     wrong.password = QStringLiteral("x");
@@ -238,21 +473,91 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
     EmployeeDatabaseFixture db;
     QVERIFY2(db.start(), qPrintable(db.folder.error()));
     const QString reader = Reader_Params(Shared_Connection()).user;
-    // SELECT on every table of the shop but the one naming the reader, and
-    // nothing else.
+    // SELECT on every table and view of the shop but the one naming the
+    // reader and those holding passwords, and nothing else.
     QCOMPARE(db.column(QStringLiteral("select distinct trim(RDB$PRIVILEGE) from RDB$USER_PRIVILEGES where RDB$USER=?"),
                        {reader}),
              QStringList{QStringLiteral("S")});
     QCOMPARE(db.column(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS r "
                                       "where coalesce(RDB$SYSTEM_FLAG,0)=0 and not exists (select 1 from "
-                                      "RDB$USER_PRIVILEGES p where p.RDB$USER=? and p.RDB$RELATION_NAME=r.RDB$RELATION_NAME)"),
+                                      "RDB$USER_PRIVILEGES p where p.RDB$USER=? and p.RDB$RELATION_NAME=r.RDB$RELATION_NAME) "
+                                      "order by 1"),
                        {reader}),
-             QStringList{Reader_Table});
+             (QStringList{Reader_Table, QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("YUAN_GONG_BIAO")}));
+    // The views hold every column of their table but the password, in order.
+    for (const QString table : {QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("HUI_YUAN_BIAO")}) {
+        QStringList columns = db.column(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                                       "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
+                                        {table});
+        QVERIFY(columns.removeAll(QStringLiteral("MI_MA")) == 1);
+        QCOMPARE(db.column(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                          "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
+                           {QStringLiteral("V_") + table}),
+                 columns);
+    }
     // A second upgrade changes nothing.
     const QString before = db.value(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES")).toString();
+    const QString formats = db.value(QStringLiteral("select count(*) from RDB$FORMATS")).toString();
     Upgrade_Schema(Shared_Connection());
     QCOMPARE(db.value(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES")).toString(), before);
+    QCOMPARE(db.value(QStringLiteral("select count(*) from RDB$FORMATS")).toString(), formats);
     QCOMPARE(db.value(QStringLiteral("select YONG_HU from CHA_XUN_YONG_HU_BIAO")).toString(), reader);
+
+    // A database of an older version: the reader reads the tables with
+    // passwords, and there are no views. The upgrade takes that back.
+    db.exec(QStringLiteral("drop view V_YUAN_GONG_BIAO"));
+    db.exec(QStringLiteral("drop view V_HUI_YUAN_BIAO"));
+    db.exec(QStringLiteral("grant select on YUAN_GONG_BIAO to user %1").arg(reader));
+    db.exec(QStringLiteral("grant select on HUI_YUAN_BIAO to user %1").arg(reader));
+    db.exec(QStringLiteral("update CHA_XUN_YONG_HU_BIAO set SHOU_QUAN='older'"));
+    Upgrade_Schema(Shared_Connection());
+    QCOMPARE(db.column(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$USER_PRIVILEGES where RDB$USER=? "
+                                      "and RDB$RELATION_NAME in ('YUAN_GONG_BIAO', 'HUI_YUAN_BIAO', "
+                                      "'V_YUAN_GONG_BIAO', 'V_HUI_YUAN_BIAO') order by 1"),
+                       {reader}),
+             (QStringList{QStringLiteral("V_HUI_YUAN_BIAO"), QStringLiteral("V_YUAN_GONG_BIAO")}));
+    // A column added to the table later shows in its view.
+    db.exec(QStringLiteral("alter table HUI_YUAN_BIAO add NEW_NOTE varchar(20)"));
+    Upgrade_Schema(Shared_Connection());
+    QCOMPARE(db.value(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME='V_HUI_YUAN_BIAO' "
+                                     "and RDB$FIELD_NAME='NEW_NOTE'"))
+                 .toInt(),
+             1);
+}
+
+void TestSqlSearchReader::typedStatementKinds_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("kind");
+    const int query = int(Typed_Statement::Query), block = int(Typed_Statement::Block), other = int(Typed_Statement::Other);
+    QTest::newRow("select") << "SELECT * FROM T" << query;
+    QTest::newRow("with") << "with a as (select 1 x from RDB$DATABASE) select x from a" << query;
+    QTest::newRow("closing semicolon and blanks") << "select 1 from RDB$DATABASE ;  " << query;
+    QTest::newRow("semicolon in a text") << "select 'a;b' from RDB$DATABASE" << query;
+    QTest::newRow("semicolon in a doubled quote") << "select 'it'';execute' from RDB$DATABASE" << query;
+    QTest::newRow("semicolon in a quoted name") << "select 1 as \"a;b\" from RDB$DATABASE" << query;
+    QTest::newRow("semicolon in a q-text") << "select q'[it's; here]' from RDB$DATABASE" << query;
+    QTest::newRow("semicolon in a q-text of one delimiter") << "select Q'!;!' from RDB$DATABASE" << query;
+    QTest::newRow("semicolon in comments") << "select 1 /* ; execute */ from RDB$DATABASE -- ; x" << query;
+    QTest::newRow("comment first") << "/* execute block */ select 1 from RDB$DATABASE" << query;
+    QTest::newRow("execute block") << "execute block as begin end" << block;
+    QTest::newRow("execute block behind a comment") << "-- x\n/* y */execute block as begin end" << block;
+    QTest::newRow("execute procedure") << "EXECUTE PROCEDURE P" << block;
+    QTest::newRow("second statement") << "select 1 from RDB$DATABASE; delete from T" << block;
+    QTest::newRow("second statement after a text") << "select 'x' from RDB$DATABASE;execute block as begin end" << block;
+    QTest::newRow("q-text closed, then a statement") << "select q'{;}' from RDB$DATABASE; execute block as begin end" << block;
+    QTest::newRow("a name ending in q") << "select aq';' from RDB$DATABASE" << query;
+    QTest::newRow("update") << "update T set A='select'" << other;
+    QTest::newRow("parenthesis first") << "(select 1 from RDB$DATABASE)" << other;
+    QTest::newRow("commit") << "commit" << other;
+    QTest::newRow("only a comment") << "-- select" << other;
+}
+
+void TestSqlSearchReader::typedStatementKinds()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, kind);
+    QCOMPARE(int(Typed_Statement_Kind(sql)), kind);
 }
 
 QTEST_MAIN(TestSqlSearchReader)
