@@ -18,7 +18,7 @@
 #include "core/program_paths.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 
 #include <QAction>
 #include <QComboBox>

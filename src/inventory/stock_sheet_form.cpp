@@ -3,7 +3,7 @@
 
 #include "inventory/stock_rules.h"
 #include "sales/hit_list_choice.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 #include "window_base/document_entry.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"

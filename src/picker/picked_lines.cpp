@@ -9,7 +9,7 @@
 #include "core/unit_money.h"
 #include "widgets/unpack.h"
 #include "window_base/picker_targets.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 #include "sales/sales_services.h"
 
 #include <QComboBox>

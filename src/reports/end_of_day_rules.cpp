@@ -3,6 +3,7 @@
 #include "core/lookup_sql.h"
 #include "widgets/lookups.h"
 #include "core/sql.h"
+#include "sale_model/sale_rules.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -365,10 +366,13 @@ Void_Payment Void_Line_Payment(const Void_Payment& before, Currency lineAmount)
 
 Currency Credited_Line_Points(Currency amount, Currency shopRatio, Currency itemPoints, Currency memberRatio)
 {
-    if (!memberRatio.isZero()) return amount * memberRatio;
-    if (!itemPoints.isZero()) return amount * itemPoints;
-    if (shopRatio.isZero()) return Currency();
-    return amount / shopRatio;
+    // The till's own rule, with the item's points always known (0: none of
+    // its own) and no category ratio.
+    Points_Rules rules;
+    rules.shopRatio = shopRatio;
+    rules.itemPoints = itemPoints;
+    rules.memberRatio = memberRatio;
+    return Compute_Line_Points(amount.toDouble(), rules);
 }
 
 QStringList Day_Line_Find_Columns(const QStringList& listFields)

@@ -6,7 +6,7 @@
 #include "core/dialogs.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
-#include "sales/sale_order_rules.h"
+#include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"

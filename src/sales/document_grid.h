@@ -16,8 +16,8 @@
 // at the end binds a grid's dataset, menu and label to them.
 #include "core/currency.h"
 #include "core/dataset.h"
-#include "sales/order_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/order_money.h"
+#include "sale_model/sale_rules.h"
 
 #include <QObject>
 #include <QPointer>

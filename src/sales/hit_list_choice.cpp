@@ -1,6 +1,6 @@
 #include "sales/hit_list_choice.h"
 
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 
 #include <QListWidget>
 

@@ -16,7 +16,7 @@
 // further slices with Step() while nothing else is waiting (the sales window
 // stops as soon as the text changes).
 #include "core/connection.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 
 #include <QList>
 #include <QSet>

@@ -8,7 +8,7 @@
 #include "core/os_helpers.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
-#include "sales/line_recompute.h"
+#include "sale_model/line_recompute.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/employee_rights.h"

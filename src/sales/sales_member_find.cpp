@@ -11,7 +11,7 @@
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
 #include "sales/hit_list_choice.h"
-#include "sales/sale_order_rules.h"
+#include "sale_model/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
 #include "window_base/module_entries.h"

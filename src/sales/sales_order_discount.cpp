@@ -9,8 +9,9 @@
 #include "core/lookup_statements.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
-#include "sales/order_money.h"
-#include "sales/sale_order_rules.h"
+#include "sale_model/order_money.h"
+#include "sale_model/sale_model.h"
+#include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
@@ -294,18 +295,17 @@ Order_Pricing Tform_sales::Price_Order(Order_Change change, Currency value, int 
     return Price_Sale_Order(Order_Lines(), t);
 }
 
-std::optional<QString> Tform_sales::Line_Below_Cost(const Order_Pricing& p) const
+QString Tform_sales::Order_Refusal_Text(const Order_Pricing& p) const
 {
-    if (Allow_Below_Cost) return std::nullopt;
-    const TMemDataset* ds = MemDataset_Sales;
-    std::optional<QString> barcode;
-    for (int r = 0; r < int(p.lines.size()) && r < ds->ViewRowCount() && !barcode; ++r)
-        ds->WithViewRow(r, [&] {
-            const double price = p.lines[r].price;
-            if (price == F(ds, SHOU_JIA) || Money(price).isZero()) return;
-            if (Money(price) < C(ds, JIN_JIA)) barcode = S(ds, TIAO_MA);
-        });
-    return barcode;
+    if (p.outcome == Order_Outcome::Below_Lowest_Price) {
+        QString barcode;
+        const TMemDataset* ds = MemDataset_Sales;
+        if (p.refusedLine >= 0 && p.refusedLine < ds->ViewRowCount())
+            ds->WithViewRow(p.refusedLine, [&] { barcode = S(ds, TIAO_MA); });
+        return Below_Cost_Text(barcode);
+    }
+    // What the other lines come to leaves the discountable ones nothing.
+    return No_Discountable_Line_Text();
 }
 
 void Tform_sales::Store_Order(const Order_Pricing& p)
@@ -346,20 +346,21 @@ void Tform_sales::Store_Order(const Order_Pricing& p)
     Sum_Totals();
 }
 
-void Tform_sales::Back_To_No_Discount(const QString& barcode)
+void Tform_sales::Refuse_Order_Change(const QString& message)
 {
-    Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
-    Apply_Typed_Rate();
-    Edit_Discount->setText(Price_Text(Currency()));
-    Apply_Typed_Discount();
+    // The lines were not touched: the order boxes go back to what the last
+    // totals pass left, the total to what the lines come to.
+    Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
+    Edit_Discount->setText(Price_Text(Last_Order_Discount));
+    Sum_Totals();
     Focus_Barcode();
-    Show_Message(barcode + QStringLiteral("商品售价低于进价，不能销售!"));
+    Show_Message(message);
 }
 
 bool Tform_sales::Apply_Order(const Order_Pricing& p)
 {
-    if (const std::optional<QString> refused = Line_Below_Cost(p)) {
-        Back_To_No_Discount(*refused);
+    if (Order_Refused(p.outcome)) {
+        Refuse_Order_Change(Order_Refusal_Text(p));
         return false;
     }
     Store_Order(p);
@@ -489,7 +490,7 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
 {
     const Order_Pricing p = Price_Order(change, total, roundingType);
     // A total the lines already come to changes nothing but the box.
-    bool changed = false;
+    bool changed = Order_Refused(p.outcome);
     for (const Order_Line_Result& l : p.lines) changed = changed || l.changed;
     if (!changed) {
         Sum_Totals();
@@ -503,6 +504,12 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
             Edit_Discount->setText(Price_Text(Currency()));
         }
         Sum_Totals();
+        return false;
+    }
+    // A total the other lines already pass: no line can take the discount,
+    // whatever the operator's limit.
+    if (p.outcome == Order_Outcome::Below_Zero) {
+        if (!atCheckout) Refuse_Order_Change(Order_Refusal_Text(p));
         return false;
     }
     // The operator's limit holds for a total typed or rounded by hand; the
@@ -521,9 +528,8 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
             return false;
         }
     }
-    if (const std::optional<QString> refused = Line_Below_Cost(p)) {
-        if (atCheckout) return false;
-        Back_To_No_Discount(*refused);
+    if (Order_Refused(p.outcome)) {
+        if (!atCheckout) Refuse_Order_Change(Order_Refusal_Text(p));
         return false;
     }
     if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(rate));

@@ -6,7 +6,7 @@
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/unit_money.h"
-#include "sales/sale_order_rules.h"
+#include "sale_model/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
 

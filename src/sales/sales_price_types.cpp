@@ -8,7 +8,7 @@
 #include "core/program_paths.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
-#include "sales/sale_order_rules.h"
+#include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 

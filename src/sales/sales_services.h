@@ -3,6 +3,7 @@
 // category rules, an item's commission and points by id, opening a big pack,
 // the till's last receipt number and the warehouse drop-down.
 #include "core/currency.h"
+#include "sale_model/sale_rules.h"
 
 #include <QString>
 #include <optional>
@@ -32,3 +33,6 @@ void Sales_Warehouse_Combo(QComboBox* combo);
 // database server (appended when the table is empty), else
 // "settings\company.ini" [Company] Name.
 void Sales_Store_Shop_Name(const QString& name);
+
+// The scale barcodes' layout held by the settings.
+Scale_Layout Scale_Layout_From_Settings();

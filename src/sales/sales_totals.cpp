@@ -18,6 +18,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
+#include "sale_model/sale_model.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
@@ -145,13 +146,11 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
         Show_Message(QStringLiteral("当前商品库存为负数，不能销售!"));
         break;
     case Refusal::Below_Cost:
-        // Back to no discount on the whole sale.
-        Back_To_No_Discount(barcode);
-        break;
     case Refusal::Not_Discountable:
+        // The line is as it was; so are the order boxes.
         Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
         Edit_Discount->setText(Price_Text(Last_Order_Discount));
-        Show_Message(QStringLiteral("此商品未参与打折，不能打折!"));
+        Show_Message(refusal == Refusal::Below_Cost ? Below_Cost_Text(barcode) : Not_Discountable_Text());
         break;
     case Refusal::None:
         break;

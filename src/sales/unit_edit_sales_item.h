@@ -19,7 +19,7 @@
 // Leaving one of the five boxes recomputes the others (line_editor_rules.h);
 // OK writes the boxes into the current line and posts it, so the owner's own
 // line handlers run.
-#include "sales/line_editor_rules.h"
+#include "sale_model/line_editor_rules.h"
 #include "window_base/dialog_form.h"
 
 #include <QPointer>

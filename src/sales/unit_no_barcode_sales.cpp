@@ -12,7 +12,7 @@
 #include "core/program_paths.h"
 #include "widgets/settings_cache.h"
 #include "core/unit_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 #include "sales/unit_sales.h"
 #include "window_base/key_preview.h"
 #include "window_base/main_window_link.h"

@@ -12,8 +12,8 @@
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "sales/item_hit_search.h"
-#include "sales/order_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/order_money.h"
+#include "sale_model/sale_rules.h"
 #include "window_base/module_form.h"
 #include "window_base/sales_window_link.h"
 
@@ -582,17 +582,17 @@ private:
     void Build_Order_Controls();
     void Build_Member_Controls();
     // The order's money (sales_order_discount.cpp): the lines as the
-    // order's pricing reads them, the sale priced by a change, the first
-    // line the line check would refuse for its new price (its barcode),
-    // the priced lines written back, and the whole road of a change (a
-    // refused price puts the sale back to no discount).
+    // order's pricing reads them, the sale priced by a change, why a
+    // priced change is refused, the priced lines written back, and the
+    // whole road of a change. A refused change leaves every line as it was
+    // and the order boxes as the last totals pass left them.
     QList<Order_Money_Line> Order_Lines() const;
     Order_Pricing Price_Order(Order_Change change, Currency value = Currency(), int roundingType = 0,
                               bool roundUnitPrices = false) const;
-    std::optional<QString> Line_Below_Cost(const Order_Pricing& p) const;
+    QString Order_Refusal_Text(const Order_Pricing& p) const;
     void Store_Order(const Order_Pricing& p);
     bool Apply_Order(const Order_Pricing& p);
-    void Back_To_No_Discount(const QString& barcode);
+    void Refuse_Order_Change(const QString& message);
     // A typed or rounded total: checked against the operator's limit (not at
     // checkout) and the line check's prices, then stored; false when the
     // lines do not come to it.

@@ -78,6 +78,8 @@ private slots:
     void unwritableReceiptFilesPrintNoOldReceipt();
     void settleWritesEachReceiptFileOnce();
     void anotherWindowsConsigneeNeverReachesTheReceipt();
+    void refusedTypedTotalChargesNoMore_data();
+    void refusedTypedTotalChargesNoMore();
 
 private:
     Tform_sales* openSales();
@@ -691,6 +693,78 @@ void TestCheckoutWindow::anotherWindowsConsigneeNeverReachesTheReceipt()
     QVERIFY(printed.contains(To_Ansi(QStringLiteral("单号:"))));
     QVERIFY(!printed.contains(To_Ansi(QStringLiteral("过去的顾客"))));
     QCOMPARE(Int_Value(db(), "select count(*) from SONG_HUO_BIAO"), 0);
+}
+
+
+// A total typed into 合计 that the sale cannot come to is refused: the lines
+// stay as they were (member prices included), the message says why, and
+// what is settled is the sale as it stood.
+void TestCheckoutWindow::refusedTypedTotalChargesNoMore_data()
+{
+    QTest::addColumn<QStringList>("items");   // barcode:list:member:cost:discountable
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("prices");  // the member prices, as settled
+    // 80.00 + 200.00; 100 is below the 200.00 no discount can touch.
+    QTest::newRow("below what the fixed lines come to")
+        << QStringList{"UP1:100:80:0:1", "ND1:200:0:1:0"} << "100" << QStringLiteral("无可参与打折的商品，不能打折！")
+        << "280.00" << QStringList{"80", "200"};
+    // 370.35 + 160.22 + 80.05: 512.92 leaves 432.87 for the first two
+    // (530.57), which puts UPA at 302.15, below its cost of 330.
+    QTest::newRow("below a line's cost")
+        << QStringList{"UPA:400:370.35:330:1", "UPB:170:160.22:150:1", "ND2:80.05:0:1:0"} << "512.92"
+        << QStringLiteral("UPA商品售价低于进价，不能销售!") << "610.62" << QStringList{"370.35", "160.22", "80.05"};
+}
+
+void TestCheckoutWindow::refusedTypedTotalChargesNoMore()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, total);
+    QFETCH(QStringList, prices);
+    // Member prices for a member on the sale, after the cashier's yes.
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set HUI_YUAN_JIA_GE_LEI_XING=1, DI_YU_JIN_JIA=0");
+    Load_Global_Settings();
+    Add_Member(db(), "VIP9", "钱七", "0");
+    for (const QString& item : items) {
+        const QStringList v = item.split(':');
+        const int id = Add_Item(db(), v[0], v[0], "50", v[1], v[3]);
+        Sql_Exec(db(), "update SHANG_PIN_BIAO set HUI_YUAN_JIA=?, CAN_YU_DA_ZHE=? where ID=?", {v[2], v[4].toInt(), id});
+    }
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    for (const QString& item : items) scan(item.section(':', 0, 0));
+    m_dialogs->answer(DialogAnswer::Ok);
+    s->Edit_Card_Id->setText("VIP9");
+    QTest::mouseClick(s->BitBtn_Find_Member, Qt::LeftButton);
+    QCOMPARE(m_dialogs->questions(), QStringList{QStringLiteral("应用会员价 ？")});
+    QCOMPARE(s->Edit_Total->text(), total);
+    m_dialogs->clear();
+
+    QTest::mouseClick(s->Edit_Total, Qt::LeftButton);
+    s->Edit_Total->selectAll();
+    QTest::keyClicks(s->Edit_Total, typed);
+    QTest::keyClick(s->Edit_Total, Qt::Key_Return);
+    QCOMPARE(m_dialogs->messages(), QStringList{message});
+    QCOMPARE(s->Edit_Total->text(), total);
+    QCOMPARE(s->Edit_Discount_Rate->text(), QString("0.00"));
+
+    QVERIFY(checkout([&](Tform_payment* d) {
+        QCOMPARE(d->Edit_YING_SHOU_JIN_E->text(), total);
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(Money_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO"), Currency::fromString(total));
+    QSqlQuery l = Sql_Exec(db(), "select TIAO_MA, SHOU_JIA, SHI_SHOU_JIN_E from XIAO_SHOU_BIAO order by ID");
+    for (int i = 0; i < items.size(); ++i) {
+        QVERIFY(l.next());
+        QCOMPARE(l.value(0).toString(), items[i].section(':', 0, 0));
+        QCOMPARE(Currency::fromVariant(l.value(1)), Currency::fromString(prices[i]));
+        QCOMPARE(Currency::fromVariant(l.value(2)), Currency::fromString(prices[i]));
+    }
+    QVERIFY(!l.next());
 }
 
 QTEST_MAIN(TestCheckoutWindow)

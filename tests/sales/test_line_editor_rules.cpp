@@ -1,7 +1,7 @@
 // The line editor's box arithmetic, its discount limit and the values its OK
 // button writes into a line; the salesman picker's list; the match of a
 // no-barcode line.
-#include "sales/line_editor_rules.h"
+#include "sale_model/line_editor_rules.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
 

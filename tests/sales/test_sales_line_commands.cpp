@@ -6,7 +6,7 @@
 #include "checkout/shipping_details.h"
 #include "core/os_helpers.h"
 #include "platform/report/report_engine.h"
-#include "sales/line_recompute.h"
+#include "sale_model/line_recompute.h"
 
 #include <QApplication>
 #include <QComboBox>

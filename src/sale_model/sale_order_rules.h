@@ -6,8 +6,8 @@
 // code offers and the member texts of the member box. The sale's money as a
 // whole is priced by order_money.h.
 #include "core/currency.h"
-#include "sales/order_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/order_money.h"
+#include "sale_model/sale_rules.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "sales/order_money.h"
+#include "sale_model/order_money.h"
 
 #include "core/unit_money.h"
-#include "sales/sale_order_rules.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_order_rules.h"
+#include "sale_model/sale_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +56,7 @@ public:
             toTotal(round(m_t.value));
             break;
         }
+        if (m_t.change != Order_Change::None) refuseUnsound();
         finish();
         return m_out;
     }
@@ -326,6 +327,50 @@ private:
                 left -= part;
             }
         return left.isZero();
+    }
+
+    // A change that would sell a line below zero or below its lowest price
+    // is refused: every line goes back to what it was given as.
+    void refuseUnsound()
+    {
+        Order_Outcome refusal = Order_Outcome::Done;
+        int line = -1;
+        for (int i = 0; i < count() && refusal == Order_Outcome::Done; ++i) {
+            if (!baseLine(i)) continue;
+            const Order_Money_Line& l = m_lines[i];
+            const Order_Line_Result& r = m_out.lines[i];
+            const Currency before = Currency::fromDouble(l.price), after = Currency::fromDouble(r.price);
+            if (after == before) continue;
+            if (after.raw() < 0 && before.raw() >= 0) {
+                refusal = Order_Outcome::Below_Zero;
+                line = i;
+            } else if (l.lowestPrice && !after.isZero() && after < Currency::fromDouble(*l.lowestPrice)) {
+                refusal = Order_Outcome::Below_Lowest_Price;
+                line = i;
+            }
+        }
+        if (refusal == Order_Outcome::Done) return;
+        const Currency target = m_out.target;
+        priceAsGiven();
+        m_out.outcome = refusal;
+        m_out.refusedLine = line;
+        m_out.remainderLine = -1;
+        m_out.target = target;
+    }
+
+    // Every line exactly as it was given.
+    void priceAsGiven()
+    {
+        for (int i = 0; i < count(); ++i) {
+            const Order_Money_Line& l = m_lines[i];
+            Order_Line_Result& r = m_out.lines[i];
+            r.price = l.price;
+            r.rate = l.rate;
+            r.gross = l.gross;
+            r.discount = l.discount;
+            r.amount = Currency::fromDouble(l.amount);
+            r.taxes = l.taxes;
+        }
     }
 
     void finish()

@@ -1,5 +1,5 @@
 // The arithmetic of the sales grid's line commands.
-#include "sales/line_recompute.h"
+#include "sale_model/line_recompute.h"
 
 #include <cmath>
 

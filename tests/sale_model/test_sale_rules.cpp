@@ -1,5 +1,5 @@
 // The line arithmetic and sale totals as plain functions, case by case.
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 
 #include <QtTest>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "sales/line_editor_rules.h"
+#include "sale_model/line_editor_rules.h"
 
 #include "core/unit_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 
 namespace {
 

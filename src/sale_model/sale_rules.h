@@ -33,9 +33,6 @@ struct Scale_Layout {
     int checkDigits = 1;
 };
 
-// The layout held by the settings cache.
-Scale_Layout Scale_Layout_From_Settings();
-
 struct Scale_Reading {
     bool matched = false;   // the code is a scale barcode of the layout
     QString code;           // the item code when matched, else the code as given
@@ -113,7 +110,8 @@ Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, double 
 std::array<Currency, 3> Compute_Line_Taxes(double actual, const std::array<Currency, 3>& rates,
                                            int taxMode);
 
-// The points rules of a line, later ones overriding earlier ones:
+// The points rule, the one every window and the end of day use. The rules
+// of a line, later ones overriding earlier ones:
 // shop ratio (money per point), item points (per unit of money; no value
 // gives 0 points at that step), member ratio, category ratio, then the
 // line's points flag (false clears, unset keeps).

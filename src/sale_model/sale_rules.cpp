@@ -1,24 +1,8 @@
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 
-#include "widgets/settings_cache.h"
 #include "core/unit_money.h"
 
 #include <algorithm>
-
-Scale_Layout Scale_Layout_From_Settings()
-{
-    Scale_Layout l;
-    l.enabled = Scale_Barcode_Enabled;
-    l.amountCode = Scale_Amount_Code;
-    l.weightCode = Scale_Weight_Code;
-    l.flag = Scale_Flag_Code;
-    l.itemDigits = Scale_Item_Digits;
-    l.valueDigits = Scale_Value_Digits;
-    l.integerDigits = Scale_Integer_Digits;
-    l.decimalDigits = Scale_Decimal_Digits;
-    l.checkDigits = Scale_Check_Digits;
-    return l;
-}
 
 Scale_Reading Decode_Scale_Barcode(const QString& code, const Scale_Layout& layout)
 {

@@ -1,4 +1,4 @@
-#include "sales/sale_order_rules.h"
+#include "sale_model/sale_order_rules.h"
 
 #include "core/unit_money.h"
 

@@ -4,7 +4,7 @@
 // functions on the values of one line. The window reads the line into
 // Line_Figures, runs one of these and writes the figures back.
 #include "core/currency.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 
 #include <QString>
 #include <array>

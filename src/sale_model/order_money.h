@@ -47,6 +47,7 @@ struct Order_Money_Line {
     // The lowest unit price the line check accepts (the purchase price while
     // selling below it is not allowed); a price of 0 always passes.
     std::optional<double> lowestPrice;
+    QString barcode;                     // TIAO_MA, named by a refusal
 };
 
 enum class Order_Change {
@@ -87,6 +88,12 @@ enum class Order_Outcome {
     // No line could take what was left over: the total is what the lines
     // give, short of the target by the remainder.
     Remainder_Unplaced,
+    // Refusals: the change would price a line that sells something below
+    // zero (what the other lines come to already passes the target, or a
+    // rate beyond all of the price), or a line below its lowest price
+    // (refusedLine). The lines are as given, the change is not to be made.
+    Below_Zero,
+    Below_Lowest_Price,
 };
 
 struct Order_Pricing {
@@ -100,7 +107,14 @@ struct Order_Pricing {
     Currency base;         // the discountable base: gross amounts of the discountable lines
     Currency orderRate;    // the order rate the change means over the base
     int remainderLine = -1;   // the line that took the remainder (the first one when split)
+    int refusedLine = -1;     // Below_Zero, Below_Lowest_Price: the first line that would be
 };
+
+// Whether the outcome refuses the change (the lines are to stay as they were).
+inline bool Order_Refused(Order_Outcome o)
+{
+    return o == Order_Outcome::Below_Zero || o == Order_Outcome::Below_Lowest_Price;
+}
 
 Order_Pricing Price_Sale_Order(const QList<Order_Money_Line>& lines, const Order_Terms& terms);
 

@@ -1,7 +1,7 @@
 // The rules of the sale as a whole as plain functions: discount base and
 // limit, typed totals, re-pricing by order rate and by price type, points,
 // promo codes and the member texts.
-#include "sales/sale_order_rules.h"
+#include "sale_model/sale_order_rules.h"
 
 #include <QtTest>
 

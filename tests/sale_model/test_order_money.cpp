@@ -5,11 +5,13 @@
 // The property test is seeded: a failure prints the seed of the run and of
 // the sale. ORDER_MONEY_SEED=<n> runs the test with another seed,
 // ORDER_MONEY_SALES=<n> with another number of sales.
-#include "sales/order_money.h"
+#include "sale_model/order_money.h"
 
 #include "core/unit_money.h"
-#include "sales/sale_order_rules.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_order_rules.h"
+#include "sale_model/sale_rules.h"
+
+#include "own_arithmetic.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -340,8 +342,9 @@ public:
         t.roundingType = int(m_rnd.bounded(6));
         if (chance(20)) t.shipping = money(0, 2000, 2);
         const int n = 1 + int(m_rnd.bounded(30));
-        // One plain item line that can always take a remainder.
-        const int anchor = int(m_rnd.bounded(n));
+        // Mostly one plain item line that can always take a remainder; now
+        // and then none, so that a change can be refused.
+        const int anchor = chance(75) ? int(m_rnd.bounded(n)) : -1;
         for (int i = 0; i < n; ++i) s.lines << line(t, i == anchor);
         t.currentLine = int(m_rnd.bounded(n + 1)) - 1;
         Currency base, total;
@@ -353,16 +356,16 @@ public:
         case 0: t.change = Order_Change::None; break;
         case 1:
             t.change = Order_Change::Rate;
-            t.value = t.discountType == 0 ? money(0, 5000, 2) : money(5000, 10000, 2);
+            t.value = t.discountType == 0 ? money(0, chance(5) ? 15000 : 5000, 2) : money(5000, 10000, 2);
             t.roundUnitPrices = chance(50);
             break;
         case 2:
             t.change = Order_Change::Discount;
-            t.value = Round_Money(2, Currency::fromDouble(base.toDouble() * double(m_rnd.bounded(50)) / 100.0));
+            t.value = Round_Money(2, Currency::fromDouble(base.toDouble() * double(m_rnd.bounded(chance(10) ? 150 : 50)) / 100.0));
             break;
         case 3:
             t.change = Order_Change::Total;
-            t.value = Round_Money(2, Currency::fromDouble(total.toDouble() * (0.6 + m_rnd.generateDouble() * 0.45)));
+            t.value = Round_Money(2, Currency::fromDouble(total.toDouble() * (0.3 + m_rnd.generateDouble() * 0.75)));
             break;
         default: t.change = Order_Change::Rounding; break;
         }
@@ -443,7 +446,44 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
 {
     const Order_Terms& t = s.terms;
     const std::int64_t unit = t.moneyDecimals == 3 ? 10 : 100;
-    if (p.outcome != Order_Outcome::Done) return QStringLiteral("outcome %1").arg(int(p.outcome));
+    if (Order_Refused(p.outcome)) {
+        // A refused change: every line exactly as given, for a reason.
+        if (t.change == Order_Change::None) return QStringLiteral("the lines as they stand refused");
+        if (p.outcome == Order_Outcome::Below_Lowest_Price
+            && !(p.refusedLine >= 0 && p.refusedLine < s.lines.size() && s.lines[p.refusedLine].lowestPrice))
+            return QStringLiteral("refused for a lowest price line %1 does not have").arg(p.refusedLine);
+        for (int i = 0; i < s.lines.size(); ++i) {
+            const Order_Money_Line& l = s.lines[i];
+            const Order_Line_Result& r = p.lines[i];
+            if (r.price != l.price || r.rate != l.rate || r.gross != l.gross || r.discount != l.discount
+                || r.amount != Currency::fromDouble(l.amount) || r.taxes != l.taxes)
+                return QStringLiteral("refused, yet line %1 changed").arg(i);
+        }
+        return QString();
+    }
+    // Whether a line may take what is left over whatever it is (a line with
+    // a lowest price may take only part of it).
+    bool eligible = false;
+    for (const Order_Money_Line& l : s.lines)
+        if (l.discountable && !l.gift && !l.giftCard && l.remainder != Order_Money_Line::Remainder::Never
+            && !l.lowestPrice && Own::Raw_Of(l.quantity) != 0 && Own::Raw_Of(l.amount) != 0)
+            eligible = true;
+    if (p.outcome == Order_Outcome::Remainder_Unplaced && eligible)
+        return QStringLiteral("a line could take the remainder, yet none did");
+    if (p.outcome == Order_Outcome::No_Discountable_Line) {
+        // Only where no line can take a discount: the lines as they stand.
+        Own::Raw base = 0;
+        bool any = false;
+        for (const Order_Money_Line& l : s.lines)
+            if (l.discountable && !l.gift && !l.giftCard) {
+                any = true;
+                base += Own::Raw_Of(l.gross);
+            }
+        const bool baseCounts = t.change == Order_Change::Rate || t.change == Order_Change::Discount;
+        if (any && !(baseCounts && base == 0)) return QStringLiteral("a discountable line, yet none found");
+    } else if (p.outcome != Order_Outcome::Done && p.outcome != Order_Outcome::Remainder_Unplaced) {
+        return QStringLiteral("outcome %1").arg(int(p.outcome));
+    }
     Currency sum = t.shipping, baseSum;
     for (int i = 0; i < s.lines.size(); ++i) {
         const Order_Money_Line& l = s.lines[i];
@@ -477,49 +517,77 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
         }
     }
     if (sum != p.total) return QStringLiteral("the lines come to %1, the total is %2").arg(sum.toString(), p.total.toString());
-    if (p.total != p.target) return QStringLiteral("total %1, target %2").arg(p.total.toString(), p.target.toString());
-    if (p.total.raw() % unit != 0) return QStringLiteral("total off the format");
-    // The total each change asks for.
-    Order_Terms none = t;
-    none.change = Order_Change::None;
-    const Order_Pricing asTheyStand = Price_Sale_Order(s.lines, none);
-    switch (t.change) {
-    case Order_Change::None: {
-        Currency exact = t.shipping, rounded = t.shipping;
-        for (const Order_Money_Line& l : s.lines) {
-            const Currency a = Currency::fromDouble(l.amount);
-            exact += a + l.taxes[0] + l.taxes[1] + l.taxes[2];
-        }
-        for (const Order_Line_Result& r : asTheyStand.lines) rounded += r.amount + r.taxes[0] + r.taxes[1] + r.taxes[2];
-        if (p.total != Round_Money(t.moneyDecimals, exact) && p.total != rounded)
-            return QStringLiteral("as they stand: %1, the lines showed %2").arg(p.total.toString(), exact.toString());
-        break;
+    if (p.outcome == Order_Outcome::Done && p.total != p.target)
+        return QStringLiteral("total %1, target %2").arg(p.total.toString(), p.target.toString());
+    // No line that sells something priced below zero or below its lowest
+    // price by a change.
+    for (int i = 0; i < s.lines.size(); ++i) {
+        const Order_Money_Line& l = s.lines[i];
+        const Currency before = Currency::fromDouble(l.price), after = Currency::fromDouble(p.lines[i].price);
+        if (before == after) continue;
+        if (before.raw() >= 0 && after.raw() < 0) return QStringLiteral("line %1: priced below zero").arg(i);
+        if (l.lowestPrice && !after.isZero() && after < Currency::fromDouble(*l.lowestPrice))
+            return QStringLiteral("line %1: priced %2 below its lowest price").arg(i).arg(after.toString());
     }
+    if (p.total.raw() % unit != 0) return QStringLiteral("total off the format");
+    // The total each change asks for, by this test's own arithmetic.
+    const int places = t.moneyDecimals;
+    Own::Raw exact = Own::Raw_Of(t.shipping), ownBase = 0;
+    for (const Order_Money_Line& l : s.lines) {
+        exact += Own::Raw_Of(l.amount) + Own::Raw_Of(l.taxes[0]) + Own::Raw_Of(l.taxes[1]) + Own::Raw_Of(l.taxes[2]);
+        if (l.discountable && !l.gift && !l.giftCard) ownBase += Own::Raw_Of(l.gross);
+    }
+    if (p.outcome != Order_Outcome::Done) return QString();
+    const Own::Raw shown = Own::Round_To(exact, places);
+    switch (t.change) {
+    case Order_Change::None:
+        // The total the lines showed, in the format, unless no line can
+        // take what rounding them one by one leaves.
+        if (eligible && Own::Raw_Of(p.total) != shown)
+            return QStringLiteral("as they stand: %1, the lines showed %2").arg(p.total.toString(), Own::C(exact).toString());
+        break;
     case Order_Change::Rounding: {
-        const Currency due = Round_Money(t.moneyDecimals, Checkout_Rounded_Total(asTheyStand.total, t.roundingType));
-        if (p.total != due)
-            return QStringLiteral("due %1, the rounding of %2 is %3").arg(p.total.toString(), asTheyStand.total.toString(),
-                                                                          due.toString());
+        if (!eligible) break;
+        const Own::Raw due = Own::Round_To(Own::Round_By_Type(shown, t.roundingType), places);
+        if (Own::Raw_Of(p.total) != due)
+            return QStringLiteral("due %1, the rounding of %2 is %3").arg(p.total.toString(), Own::C(shown).toString(),
+                                                                          Own::C(due).toString());
         break;
     }
     case Order_Change::Total:
         if (p.total != t.value) return QStringLiteral("typed total %1, due %2").arg(t.value.toString(), p.total.toString());
         break;
-    case Order_Change::Discount:
-        if (baseSum != Round_Money(t.moneyDecimals, p.base - t.value))
-            return QStringLiteral("discount %1 over %2 leaves %3").arg(t.value.toString(), p.base.toString(), baseSum.toString());
+    case Order_Change::Discount: {
+        const Own::Raw rest = Own::Round_To(ownBase - Own::Round_To(Own::Raw_Of(t.value), places), places);
+        if (Own::Raw_Of(baseSum) != rest)
+            return QStringLiteral("discount %1 over %2 leaves %3, not %4")
+                .arg(t.value.toString(), Own::C(ownBase).toString(), baseSum.toString(), Own::C(rest).toString());
         break;
-    case Order_Change::Rate:
+    }
+    case Order_Change::Rate: {
+        const Own::Raw rate = Own::Raw_Of(t.value);
+        const Own::Raw paid = t.discountType == 0 ? 1000000 - rate : rate;
         for (int i = 0; i < s.lines.size(); ++i) {
             const Order_Money_Line& l = s.lines[i];
             if (l.gift || l.giftCard || !l.discountable) continue;
-            double price = Price_From_Rate(l.listPrice, t.value.toDouble(), t.discountType, true);
-            if (t.roundUnitPrices) price = Round_Unit_Price(price, t.roundingType);
-            if (p.lines[i].price != price
-                || p.lines[i].amount != Round_Money(t.moneyDecimals, Currency::fromDouble(l.quantity * price)))
+            // quantity x list x paid / 100 as money, then in the format; a
+            // per-line rounding rounds the unit price first. At an exact
+            // half of 1/10,000 the binary arithmetic may keep either side.
+            const Own::Wide q = Own::Raw_Of(l.quantity), list = Own::Raw_Of(l.listPrice);
+            Own::Wide n = q * list * paid, d = Own::Wide(10000) * 1000000;
+            if (t.roundUnitPrices) {
+                n = q * Own::Round_By_Type(Own::Half_Even(list * paid, 1000000), t.roundingType);
+                d = 10000;
+            }
+            const Own::Raw even = Own::Half_Even(n, d);
+            const bool half = (Own::Abs(n) * 2) % d == 0 && Own::Abs(n) % d != 0;
+            const Own::Raw got = Own::Raw_Of(p.lines[i].amount);
+            if (got != Own::Round_To(even, places)
+                && !(half && (got == Own::Round_To(even - 1, places) || got == Own::Round_To(even + 1, places))))
                 return QStringLiteral("line %1 not at the rate's price").arg(i);
         }
         break;
+    }
     }
     return QString();
 }
@@ -534,12 +602,16 @@ void TestOrderMoney::generatedSales()
     const int sales = qEnvironmentVariableIsSet("ORDER_MONEY_SALES") ? qEnvironmentVariableIntValue("ORDER_MONEY_SALES")
                                                                       : 4000;
     Sale_Generator generate(seed);
+    int refused = 0;
     for (int k = 0; k < sales; ++k) {
         const Generated_Sale s = generate.next();
         const Order_Pricing p = Price_Sale_Order(s.lines, s.terms);
         const QString broken = Broken_Rule(s, p);
         QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("seed %1, sale %2: %3\n  %4").arg(seed).arg(k).arg(broken, s.text)));
+        if (Order_Refused(p.outcome)) ++refused;
     }
+    // Changes that must be refused were among them.
+    QVERIFY2(refused > 0, "no change was refused");
 }
 
 QTEST_APPLESS_MAIN(TestOrderMoney)

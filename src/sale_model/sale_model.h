@@ -1,0 +1,90 @@
+#pragma once
+// The open sale without windows: its lines, its member and its order terms,
+// and the commands a cashier gives it. Every command takes the sale as it
+// stands and gives either the new sale or a refusal with the message the
+// cashier is shown; a refused command gives the sale back unchanged, so a
+// refused discount never makes the sale dearer.
+//
+// The money of the whole sale goes through Price_Sale_Order (order_money.h),
+// the money of one line through the line commands of line_recompute.h, the
+// points through Compute_Line_Points (sale_rules.h).
+#include "core/currency.h"
+#include "sale_model/order_money.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The member on the sale.
+struct Sale_Member {
+    QString card;              // KA_HAO
+    Currency pointsRatio;      // JI_FEN_BI (0: the shop's ratio)
+};
+
+// What the whole sale is priced by.
+struct Sale_Order_Terms {
+    int discountType = 0;          // 0: a rate is percent off; 1: percent paid
+    int roundingType = 0;          // the shop's rounding type (0..5)
+    bool perLineRounding = false;  // a rate rounds each unit price by the rounding type
+    int moneyDecimals = 2;         // decimals of the money format
+    int taxMode = 0;               // 0: taxes on the amount; else compound
+    Currency shipping;             // the shipping fee
+    Currency maxDiscount;          // the operator's limit (0: none)
+    int priceType = 0;             // 0 retail, 1 member, 2 wholesale
+    QString promoCode;             // the promo code applied, if any
+    Currency rate;                 // the order rate as it stands
+    Currency discount;             // the order discount as it stands
+    std::optional<Currency> typedTotal;   // the total the cashier typed
+};
+
+struct Sale_Model {
+    QList<Order_Money_Line> lines;
+    Sale_Order_Terms terms;
+    std::optional<Sale_Member> member;
+    int currentLine = -1;          // the line the cashier stands on (0-based)
+
+    // The lines priced as they stand: amounts in the format's decimals,
+    // adding up to the total exactly.
+    Order_Pricing priced() const;
+    Currency total() const { return priced().total; }
+};
+
+// What a command gives.
+struct Sale_Command_Result {
+    Sale_Model sale;     // the new sale; the sale as given when refused
+    QString refusal;     // the message shown; empty when the command was done
+    bool refused() const { return !refusal.isEmpty(); }
+};
+
+// The refusal texts of the order commands.
+QString No_Discountable_Line_Text();
+QString Below_Cost_Text(const QString& barcode);
+QString Not_Discountable_Text();
+
+// The line check every changed line passes: a price below the lowest one
+// (a price of 0 always passes), a discount on a retail line that may not be
+// discounted. Empty when the line passes.
+QString Sale_Line_Refusal(const Order_Money_Line& line, int priceType);
+
+// --- order commands ---------------------------------------------------------
+// A discount amount over the discountable lines.
+Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
+// One rate for every discountable line (rounded per line under per-line
+// rounding).
+Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
+// The total the sale is to come to.
+Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
+// The total rounded by a rounding type.
+Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType);
+// Every discountable line back at the no-discount rate.
+Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale);
+
+// --- line commands ----------------------------------------------------------
+Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line& line);
+Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, int step);
+Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, double quantity);
+Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, double price);
+Sale_Command_Result Set_Sale_Line_Gift(const Sale_Model& sale, int line);
+Sale_Command_Result Cancel_Sale_Line_Gift(const Sale_Model& sale, int line);
+Sale_Command_Result Return_Sale_Line(const Sale_Model& sale, int line);
+Sale_Command_Result Set_Sale_Line_Tax_Exempt(const Sale_Model& sale, int line, bool exempt);
