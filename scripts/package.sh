@@ -11,8 +11,9 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # The developers' build type, so that their compiler cache serves this build
-# too; the package is stripped.
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# too; the package is stripped. Under /usr the libraries go to the
+# architecture's folder, /usr/lib/<triplet>/corvane.
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
   -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" --parallel "${CORVANE_JOBS:-$(nproc)}" --target package
 DEB="$(ls -t "$BUILD_DIR"/corvane_*.deb | head -1)"
