@@ -4,11 +4,12 @@
 set -euo pipefail
 
 # What the installed program needs (the Debian package depends on these)...
-mapfile -t RUNTIME < <(grep -v '^[[:space:]]*\(#\|$\)' "$(dirname "$0")/runtime-packages.txt")
-# ...and what building, testing and benchmarking it needs besides.
+mapfile -t RUNTIME < <(awk '!/^[[:space:]]*(#|$)/ { print $1 }' "$(dirname "$0")/runtime-packages.txt")
+# ...and what building, testing, benchmarking and packaging it needs besides
+# (dpkg-dev computes the package's dependencies, lintian checks the package).
 PACKAGES=(
   "${RUNTIME[@]}"
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config dpkg-dev lintian
   clang python3
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n

@@ -2,12 +2,15 @@
 """Checks that every source file of the build also compiles with clang.
 
 Reads the build's compile_commands.json (the GCC build, every file compiled
-on its own) and runs each file's own command through clang++ with
--fsyntax-only: clang parses and checks the file completely but writes no
-object. The Qt headers are parsed once per set of flags into a precompiled
-header, so a file costs only its own code. That the files name their own
-headers is what the GCC build itself shows; this checks what the other
-compiler refuses.
+on its own) and runs each source file's own command through clang++ with
+-fsyntax-only, in parallel: clang parses and checks the file completely
+(with every header it includes) but writes no object. The Qt headers are
+parsed into one precompiled header per set of macros and language flags
+(a handful for the whole build, not one per target: the targets differ
+only in their include folders, which the Qt headers do not depend on), so
+a file costs only its own code. That the files name their own headers is
+what the GCC build itself shows; this checks what the other compiler
+refuses.
 
   tools/clang_check.py BUILD_DIR [JOBS] [FILE_FILTER]
 
@@ -57,11 +60,14 @@ def main():
     work = os.path.join(build, "clang_check")
     os.makedirs(work, exist_ok=True)
 
-    # One precompiled header per set of flags (the defines must match).
+    # One precompiled header per set of flags but the include folders (the
+    # defines and language flags must match the header's; the folders of the
+    # targets' own headers and generated files do not reach Qt's headers).
     groups = {}
     for e in entries:
         flags = clang_flags(e)
-        key = hashlib.sha1("\0".join(flags).encode()).hexdigest()[:12]
+        key_flags = [a for a in flags if not a.startswith("-I")]
+        key = hashlib.sha1("\0".join(key_flags).encode()).hexdigest()[:12]
         groups.setdefault(key, (flags, []))[1].append(e)
 
     started = time.time()
@@ -81,13 +87,20 @@ def main():
         return key, (pch if p.returncode == 0 else None), p.stderr
 
     pchs = {}
+    errors = {}
     with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
         for key, pch, err in ex.map(build_pch, list(groups)):
             pchs[key] = pch
+            errors[key] = err
+
+    for key, pch in pchs.items():
+        if pch is None and errors.get(key):
+            print("no precompiled header for %d files (checked without one):\n%s"
+                  % (len(groups[key][1]), "\n".join(errors[key].splitlines()[:10])), flush=True)
 
     def check(item):
         key, entry = item
-        flags = groups[key][0]
+        flags = clang_flags(entry)
         pch = pchs.get(key)
         cmd = ["clang++", "-fsyntax-only"] + (["-include-pch", pch] if pch else []) + flags + [entry["file"]]
         p = subprocess.run(cmd, cwd=entry["directory"], capture_output=True, text=True)
@@ -100,7 +113,8 @@ def main():
             if rc != 0:
                 failed.append(name)
                 print("clang refuses " + name + ":\n" + "\n".join(err.splitlines()[:20]), flush=True)
-    print("clang checked %d files in %.0f s: %d refused" % (len(items), time.time() - started, len(failed)))
+    print("clang checked %d files (%d sets of flags, one precompiled header each) in %.0f s with %d jobs: %d refused"
+          % (len(items), len(groups), time.time() - started, jobs, len(failed)))
     return 1 if failed else 0
 
 

@@ -532,7 +532,7 @@ void TestBarcodesWindow::rollPrinterNotes()
     // A print server whose one queue has "tsc" in its name, in another case.
     PrivateCups cups;
     QString error;
-    if (!cups.start(&error)) QSKIP(qPrintable("no private print server: " + error));
+    QVERIFY2(cups.start(&error), qPrintable("no private print server: " + error));
     const QByteArray socket = QFile::encodeName(cups.server());
     cupsSetServer(socket.constData());
     auto restore = qScopeGuard([] { cupsSetServer(nullptr); });

@@ -1,7 +1,8 @@
-// A till process killed at random moments while it settles 200 sales on a
-// Firebird server: afterwards every sale in the database is whole (its
-// payment row, all its lines, its stock changes, its member totals and, for
-// a credit sale, its debt row) or absent.
+// A till process killed 25 times while it settles 200 sales on a Firebird
+// server, each time just before a statement of a sale chosen from the test's
+// seed (CORVANE_TEST_SEED replays a run): afterwards every sale in the
+// database is whole (its payment row, all its lines, its stock changes, its
+// member totals and, for a credit sale, its debt row) or absent.
 #include "till_worker.h"
 
 #include "core/schema_upgrade.h"
@@ -39,38 +40,68 @@ void TestTillCrash::killedTillLeavesWholeSales()
     const QString go = dir.filePath(QStringLiteral("go"));
     QFile(go).open(QIODevice::WriteOnly);
 
-    const quint32 seed = QRandomGenerator::global()->generate();
-    qInfo("kill moments from seed %u", seed);
-    QRandomGenerator random(seed);
+    const auto settledLines = [](const QByteArray& out) {
+        QList<QList<QByteArray>> lines;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("SETTLED ")) lines << line.split(' ');
+        return lines;
+    };
     const int target = 200;
     auto stored = [&] { return Int_Value(c, QStringLiteral("select count(*) from ZHI_FU_BIAO")); };
+
+    // How many statements a till sends for each of its first four sales
+    // (cash and credit in turn; its first sale reads more): four sales
+    // settled uncut.
+    int statementsOf[4] = {0, 0, 0, 0};
+    {
+        QProcess till;
+        Start_Till(till, Till_Worker_Arguments(params, 4, member, go, sale));
+        QVERIFY(till.waitForFinished(600000));
+        QVERIFY2(till.exitStatus() == QProcess::NormalExit && till.exitCode() == 0, till.readAllStandardError().constData());
+        const QList<QList<QByteArray>> settled = settledLines(till.readAllStandardOutput());
+        QCOMPARE(settled.size(), 4);
+        for (int n = 0; n < 4; ++n) {
+            statementsOf[n] = settled[n].value(3).toInt();
+            QVERIFY2(statementsOf[n] > 1, "a sale sends its statements through the helpers");
+        }
+        qInfo("the first four sales of a till send %d, %d, %d and %d statements", statementsOf[0], statementsOf[1],
+              statementsOf[2], statementsOf[3]);
+    }
+
+    // Each killed till settles a few sales, then is killed just before a
+    // statement of the next one: chosen from the seed, the first time the
+    // last statement of a sale (its receipt number taken, nothing committed).
+    QRandomGenerator random(Test_Seed());
     int kills = 0;
     for (int round = 0; stored() < target && round < 200; ++round) {
         QProcess till;
-        Start_Till(till, Till_Worker_Arguments(params, target - stored(), member, go, sale));
-        QVERIFY(till.waitForStarted());
-        if (kills < 25) {
-            // Let it settle a few sales, then kill it somewhere inside the
-            // next ones.
+        const QStringList arguments = Till_Worker_Arguments(params, target - stored(), member, go, sale);
+        if (kills < 25 && target - stored() > 4) {
             const int settles = int(random.bounded(4));
-            int seen = 0;
+            const int last = statementsOf[settles];
+            const int statement = kills == 0 ? last : 1 + int(random.bounded(last));
+            Start_Till(till, arguments, settles, statement);
+            QVERIFY(till.waitForStarted());
+            QByteArray out;
             QElapsedTimer guard;
             guard.start();
-            while (seen < settles && till.state() == QProcess::Running && guard.elapsed() < 60000) {
+            while (!out.contains("STOPPED") && till.state() == QProcess::Running && guard.elapsed() < 120000) {
                 till.waitForReadyRead(100);
-                while (till.canReadLine())
-                    if (till.readLine().startsWith("SETTLED")) ++seen;
+                out += till.readAllStandardOutput();
             }
-            QThread::usleep(random.bounded(30000));
-            if (till.state() == QProcess::Running) {
-                till.kill();
-                ++kills;
-            }
+            const QByteArray context = QByteArray("stop at statement ") + QByteArray::number(statement) + " of sale "
+                                       + QByteArray::number(settles) + ": " + out + till.readAllStandardError();
+            QVERIFY2(out.contains("STOPPED"), context.constData());
+            qInfo("killed at %s", out.mid(out.indexOf("STOPPED")).trimmed().constData());
+            till.kill();
+            ++kills;
+        } else {
+            Start_Till(till, arguments);
+            QVERIFY(till.waitForStarted());
         }
         QVERIFY(till.waitForFinished(600000));
-        // A killed till may have sent its commit just before it died; the
-        // server finishes that commit on its own. Count only once the server
-        // has let go of the till.
+        // Count only once the server has let go of the till (a killed
+        // till's attachment goes when the server sees its connection drop).
         QElapsedTimer gone;
         gone.start();
         while (Int_Value(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "

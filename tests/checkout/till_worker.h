@@ -4,7 +4,14 @@
 // on the shop database of a Firebird server in a loop, through the same
 // settle routine as the payment window; every other sale is a credit sale
 // (5.00 short, with its debt row). After each committed sale it prints
-// "SETTLED <receipt number> <transactions run>" and flushes.
+// "SETTLED <receipt number> <transactions run> <statements sent>" and
+// flushes.
+//
+// With CORVANE_TILL_STOP=<sale>:<statement> in its environment the till
+// stops just before it sends the given statement (counted from 1) of the
+// given sale (counted from 0 in this process): it prints "STOPPED <sale>
+// <statement> <the statement's start>" and waits to be killed. A test kills
+// it at a point of its choosing, not at a moment it bets on.
 //
 //   --till <host> <port> <database> <password> <sales> <member id or 0> <go file>
 //          <item id>:<quantity> ...
@@ -15,10 +22,12 @@
 
 #include "checkout/settle.h"
 #include "core/connection.h"
+#include "core/sql.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
@@ -37,10 +46,16 @@ inline QStringList Till_Worker_Arguments(const ConnectionParams& p, int sales, i
     return a;
 }
 
-// Starts a till process of this executable.
-inline void Start_Till(QProcess& p, const QStringList& arguments)
+// Starts a till process of this executable; with a sale and a statement
+// (see above), one that stops there.
+inline void Start_Till(QProcess& p, const QStringList& arguments, int stopSale = -1, int stopStatement = 0)
 {
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    if (stopSale >= 0) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_TILL_STOP"), QStringLiteral("%1:%2").arg(stopSale).arg(stopStatement));
+        p.setProcessEnvironment(env);
+    }
     p.start(QCoreApplication::applicationFilePath(), arguments);
 }
 
@@ -70,7 +85,23 @@ inline int Run_Till_Worker(int argc, char** argv)
     }
     while (!QFile::exists(goFile)) QThread::msleep(5);
 
+    const QStringList stop = qEnvironmentVariable("CORVANE_TILL_STOP").split(QLatin1Char(':'));
+    const int stopSale = stop.size() == 2 ? stop[0].toInt() : -1;
+    const int stopStatement = stop.size() == 2 ? stop[1].toInt() : 0;
+    int sale = 0;
+    int statements = 0;
+    Set_Sql_Statement_Observer([&](const QString& sql, int) {
+        ++statements;
+        if (sale != stopSale || statements != stopStatement) return;
+        std::printf("STOPPED %d %d %s\n", sale, statements, qPrintable(sql.simplified().left(60)));
+        std::fflush(stdout);
+        for (;;) QThread::sleep(60);
+    });
+    const auto unobserve = qScopeGuard([] { Set_Sql_Statement_Observer({}); });
+
     for (int n = 0; n < sales; ++n) {
+        sale = n;
+        statements = 0;
         Sale_Table t;
         Currency due;
         for (const Till_Sale_Line& l : lines) {
@@ -91,7 +122,7 @@ inline int Run_Till_Worker(int argc, char** argv)
         }
         try {
             const Settle_Result res = Write_Settlement(c, r);
-            std::printf("SETTLED %d %d\n", res.receiptNumber, res.attempts);
+            std::printf("SETTLED %d %d %d\n", res.receiptNumber, res.attempts, statements);
             std::fflush(stdout);
         } catch (const DbError& e) {
             std::fprintf(stderr, "settle: %s\n", qPrintable(e.message()));

@@ -5,6 +5,7 @@
 #include "devices/unit_halt_window.h"
 #include "core/db_helpers.h"
 #include "platform/report/report_engine.h"
+#include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -99,7 +100,6 @@ private slots:
     void haltWindowHoldsTheKeysForOneTick();
     void everyControlReachableOnSmallScreens_data();
     void everyControlReachableOnSmallScreens();
-    void screenshots();
 };
 
 void TestSetupsWindow::roundingWritesTheScope_data()
@@ -868,10 +868,19 @@ void TestSetupsWindow::everyControlReachableOnSmallScreens()
         QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
 }
 
-void TestSetupsWindow::screenshots()
+// Pictures of the window's pages for a person to look at, into the folder
+// CORVANE_SCREENS_DIR names: `CORVANE_SCREENS_DIR=<folder>
+// tests/test_setups_window --screenshots`.
+class SetupsWindowScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void screenshots();
+};
+
+void SetupsWindowScreenshots::screenshots()
 {
     const QString folder = qEnvironmentVariable("CORVANE_SCREENS_DIR");
-    if (folder.isEmpty()) QSKIP("CORVANE_SCREENS_DIR is not set");
+    QVERIFY2(!folder.isEmpty(), "CORVANE_SCREENS_DIR names no folder");
     SetupsFixture fx;
     QVERIFY(fx.ok());
     addTax(1, "增值税", "13");
@@ -893,5 +902,5 @@ void TestSetupsWindow::screenshots()
     }
 }
 
-QTEST_MAIN(TestSetupsWindow)
+int main(int argc, char** argv) { return Run_Tests_Or_Screenshots<TestSetupsWindow, SetupsWindowScreenshots>(argc, argv); }
 #include "test_setups_window.moc"

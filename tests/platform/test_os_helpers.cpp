@@ -3,6 +3,7 @@
 #include "platform/exclusive_open.h"
 #include "platform/printers.h"
 #include "platform/shell.h"
+#include "devices/device_sinks.h"
 
 #include <QtTest>
 #include <QBuffer>
@@ -74,72 +75,6 @@ private:
     struct Saved { const char* name; QByteArray value; bool set; };
     QList<Saved> m_saved;
     QTemporaryDir m_dir;
-};
-
-// A print server of our own on a socket in a temporary folder.
-class PrivateCups {
-public:
-    ~PrivateCups() { stop(); }
-    bool start(QString* error)
-    {
-        if (QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/sbin"}).isEmpty()) {
-            *error = "cupsd is not installed";
-            return false;
-        }
-        const QString root = m_dir.path();
-        for (const char* d : {"spool", "cache", "state", "tmp", "log", "ppd"}) QDir(root).mkpath(d);
-        // The server drops to the user lp; let it use the folder.
-        QProcess::execute("chmod", {"-R", "0777", root});
-        m_socket = root + "/cups.sock";
-        writeFile(root + "/cupsd.conf",
-                  QString("Listen %1\nLogLevel warn\nBrowsing Off\nDefaultAuthType None\n"
-                          "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
-                          "<Location /admin>\n Order allow,deny\n Allow all\n</Location>\n"
-                          "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n </Limit>\n</Policy>\n")
-                      .arg(m_socket).toUtf8());
-        writeFile(root + "/cups-files.conf",
-                  QString("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-                          "TempDir %1/tmp\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                          "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                          "User lp\nGroup lp\n")
-                      .arg(root).toUtf8());
-        m_server.setProgram(QStandardPaths::findExecutable("cupsd", {"/usr/sbin", "/sbin"}));
-        m_server.setArguments({"-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"});
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start();
-        if (!m_server.waitForStarted()) {
-            *error = "cupsd did not start";
-            return false;
-        }
-        for (int i = 0; i < 100 && !QFile::exists(m_socket); ++i) QTest::qWait(100);
-        if (!QFile::exists(m_socket)) {
-            *error = "cupsd did not listen: " + QString::fromUtf8(m_server.readAll());
-            return false;
-        }
-        return true;
-    }
-    void stop()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(10000)) m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-    QString socket() const { return m_socket; }
-    bool admin(const QStringList& arguments)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CUPS_SERVER", m_socket);
-        p.setProcessEnvironment(env);
-        p.start("lpadmin", arguments);
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QString m_socket;
 };
 
 class UrlCatcher : public QObject {
@@ -515,8 +450,8 @@ void TestOsHelpers::printersOfServer()
     qunsetenv("PRINTER");
     PrivateCups cups;
     QString error;
-    if (!cups.start(&error)) QSKIP(qPrintable("no private print server: " + error));
-    const QByteArray socket = QFile::encodeName(cups.socket());
+    QVERIFY2(cups.start(&error), qPrintable("no private print server: " + error));
+    const QByteArray socket = QFile::encodeName(cups.server());
     cupsSetServer(socket.constData());
     auto restore = qScopeGuard([] { cupsSetServer(nullptr); });
 

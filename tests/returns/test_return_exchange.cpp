@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +21,38 @@
 #include <QTimer>
 
 using namespace Sale_Line;
+
+namespace {
+
+// Runs the calls queued to the window until none is left: a hit search goes
+// on in steps, each queued to the window by the one before, so afterwards
+// the search that was running has ended, whatever it would have shown.
+// Guarded by a minute; the time it took is logged.
+void Run_Queued_Calls(QObject* window)
+{
+    struct Call_Counter : QObject {
+        int calls = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MetaCall) ++calls;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    QElapsedTimer guard;
+    guard.start();
+    int steps = 0;
+    do {
+        counter.calls = 0;
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        steps += counter.calls;
+    } while (counter.calls > 0 && guard.elapsed() < 60000);
+    window->removeEventFilter(&counter);
+    QVERIFY2(counter.calls == 0, "the window's queued calls did not come to an end within a minute");
+    qInfo("%d queued calls ran in %lld ms", steps, guard.elapsed());
+}
+
+} // namespace
 
 class TestReturnExchange : public QObject {
     Q_OBJECT
@@ -235,7 +268,7 @@ void TestReturnExchange::receiptLoadEndsTheHitSearch()
         QVERIFY(w->ListBox_Barcodes->isHidden());
         w->BitBtn_Read_Order_IDClick();
         QCOMPARE(w->MemDataset_Return->RecordCount(), 1);
-        QTest::qWait(300);
+        Run_Queued_Calls(w);
         QVERIFY(w->ListBox_Barcodes->isHidden());
         QVERIFY(f.dialogs->messages().isEmpty());
     });

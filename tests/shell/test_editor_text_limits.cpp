@@ -159,11 +159,29 @@ private:
         for (const Box_Row& r : rows) m_listed << QString::fromLatin1(r.box);
     }
 
+    // The families whose rows only read (each row's save is refused) share
+    // one database among their rows; the others get one per row.
+    QString m_family;
+    static bool Rows_Only_Read(const QString& family)
+    {
+        static const QStringList families = {"items",  "members", "addMemberDialog", "suppliers", "employees",
+                                             "taxes",  "codes",   "incomeExpense",   "accounts"};
+        return families.contains(family);
+    }
+
 private slots:
     void init()
     {
-        db = std::make_unique<EmployeeDatabaseFixture>();
-        QVERIFY(db->start());
+        const QString family = QString::fromLatin1(QTest::currentTestFunction());
+        if (!db || family != m_family || !Rows_Only_Read(family)) {
+            db.reset();
+            m_family = family;
+            db = std::make_unique<EmployeeDatabaseFixture>();
+            QVERIFY(db->start());
+        } else {
+            db->dialogs.reset();
+            db->dialogs = std::make_unique<ScriptedDialogs>();
+        }
         Current_Employee_Code = QStringLiteral("admin");
     }
     void cleanup()
@@ -174,8 +192,10 @@ private slots:
         qDeleteAll(m_windows);
         m_windows.clear();
         Flush_Closed_Windows();
-        db.reset();
+        // A failed row may have left anything behind: the next row starts afresh.
+        if (!Rows_Only_Read(m_family) || QTest::currentTestFailed()) db.reset();
     }
+    void cleanupTestCase() { db.reset(); }
 
     void items_data();
     void items();

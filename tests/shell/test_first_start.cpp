@@ -1,6 +1,8 @@
-// The first start of the program on an empty program folder, killed at
-// random moments: every following start makes or finds a whole database
-// with the administrator and reaches the login.
+// The first start of the program on an empty program folder, killed just
+// before one of the statements it sends (chosen from the test's seed;
+// CORVANE_TEST_SEED replays a run): every following start makes or finds a
+// whole database with the administrator and reaches the login.
+#include "shell/application.h"
 #include "shell/unit_login.h"
 
 #include "widgets/app_setup.h"
@@ -21,22 +23,94 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <cstdio>
 
 namespace {
 
-// The program as built beside the tests.
-QString programFile() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../corvane"); }
+void say(const QByteArray& text)
+{
+    std::printf("%s\n", text.constData());
+    std::fflush(stdout);
+}
+
+// The program itself (this executable started again with "--program"),
+// watched through the statements it sends: it says "NAMED <n>" at the first
+// statement that finds "data.db" under its name, "LOGIN <n>" when the login
+// shows (n statements sent by then), and with CORVANE_FIRST_START_STOP=<k>
+// it says "STOPPED <k>" just before it sends statement k and waits to be
+// killed.
+int runProgram(int argc, char** argv)
+{
+    static const int stopAt = qEnvironmentVariableIntValue("CORVANE_FIRST_START_STOP");
+    static std::atomic<int> sent{0};
+    static std::atomic<bool> named{false};
+    Set_Sql_Statement_Observer([](const QString& sql, int) {
+        const int n = ++sent;
+        if (!named && QFileInfo::exists(Program_Path(QStringLiteral("data.db")))) {
+            named = true;
+            say("NAMED " + QByteArray::number(n));
+        }
+        if (n != stopAt) return;
+        say("STOPPED " + QByteArray::number(n) + " " + sql.simplified().left(60).toUtf8());
+        for (;;) QThread::sleep(60);
+    });
+    qAddPreRoutine([] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            if (!form_login || !form_login->isVisible()) return;
+            // Named after the last statement the login needed.
+            if (!named && QFileInfo::exists(Program_Path(QStringLiteral("data.db")))) {
+                named = true;
+                say("NAMED " + QByteArray::number(sent.load() + 1));
+            }
+            say("LOGIN " + QByteArray::number(sent.load()));
+            timer->stop();
+        });
+        timer->start(20);
+    });
+    return Run_Corvane(argc, argv);
+}
 
 // Starts the program on `folder`; it makes the database and shows the login.
-void startProgram(QProcess& p, const QString& folder)
+// With stopAt, it stops just before that statement.
+void startProgram(QProcess& p, const QString& folder, int stopAt = 0)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANE_HOME"), folder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (stopAt > 0) env.insert(QStringLiteral("CORVANE_FIRST_START_STOP"), QString::number(stopAt));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(programFile(), {});
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--program")});
+}
+
+// What the program says until one of `words` (or its end, or a minute).
+QByteArray readUntil(QProcess& p, const QList<QByteArray>& words)
+{
+    QByteArray out;
+    QElapsedTimer guard;
+    guard.start();
+    auto said = [&] {
+        for (const QByteArray& w : words)
+            if (out.contains(w)) return true;
+        return false;
+    };
+    while (!said() && p.state() == QProcess::Running && guard.elapsed() < 60000) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    return out + p.readAllStandardOutput();
+}
+
+// The number after `word` in the program's output; 0 when it did not say it.
+int numberAfter(const QByteArray& out, const QByteArray& word)
+{
+    const int at = int(out.indexOf(word + ' '));
+    if (at < 0) return 0;
+    return out.mid(at + word.size() + 1).split('\n').value(0).split(' ').value(0).toInt();
 }
 
 void kill(QProcess& p)
@@ -119,35 +193,41 @@ void TestFirstStart::tillOfAServerMakesNoDatabase()
 
 void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
 {
-    QVERIFY2(QFileInfo(programFile()).isExecutable(), qPrintable(programFile()));
-    // How long an uncut first start takes to have its database.
-    qint64 firstStart = 0;
+    // An uncut first start: how many statements it sends until the database
+    // has its name and until the login shows.
+    int named = 0;
+    int login = 0;
     {
         QTemporaryDir dir;
         QProcess p;
-        QElapsedTimer t;
-        t.start();
         startProgram(p, dir.path());
         QVERIFY(p.waitForStarted());
-        while (!QFileInfo::exists(dir.path() + "/data.db") && t.elapsed() < 60000) QThread::msleep(5);
-        firstStart = t.elapsed();
+        const QByteArray out = readUntil(p, {"LOGIN"});
         kill(p);
-        QVERIFY2(firstStart < 60000, "the first start made no database");
+        named = numberAfter(out, "NAMED");
+        login = numberAfter(out, "LOGIN");
+        QVERIFY2(named > 1 && login + 1 >= named, out.constData());
+        qInfo("the database takes its name at statement %d; the login shows after %d", named, login);
     }
 
-    auto* random = QRandomGenerator::global();
+    // Twenty cuts: the first two just before and just after the database
+    // takes its name, the others anywhere up to the login.
+    QRandomGenerator random(Test_Seed());
     int cutBeforeTheDatabase = 0;
     for (int run = 0; run < 20; ++run) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess p;
-        startProgram(p, dir.path());
+        const int at = run == 0 ? named - 1 : run == 1 ? named : 1 + int(random.bounded(login));
+        startProgram(p, dir.path(), at);
         QVERIFY(p.waitForStarted());
-        // A moment anywhere in the first start, a little past its end too.
-        const qint64 at = random->bounded(firstStart + firstStart / 5 + 1);
-        QThread::msleep(at);
+        const QByteArray out = readUntil(p, {"STOPPED", "LOGIN"});
         kill(p);
-        const QString context = QStringLiteral("run %1, killed after %2 ms").arg(run).arg(at);
+        QVERIFY2(out.contains("STOPPED") || out.contains("LOGIN"), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(QString::fromUtf8(out))));
+        const QString context = out.contains("STOPPED")
+                                    ? QStringLiteral("run %1, killed before statement %2").arg(run).arg(at)
+                                    : QStringLiteral("run %1, killed at the login (statement %2 not reached)").arg(run).arg(at);
+        qInfo("%s", qPrintable(context));
         if (!QFileInfo::exists(dir.path() + "/data.db")) ++cutBeforeTheDatabase;
         // No half-made database under the real name.
         if (QFileInfo::exists(dir.path() + "/data.db")) {
@@ -197,5 +277,13 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
     qInfo("%d of 20 starts were killed before the database had its name", cutBeforeTheDatabase);
 }
 
-QTEST_MAIN(TestFirstStart)
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--program") == 0) return runProgram(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestFirstStart test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_first_start.moc"

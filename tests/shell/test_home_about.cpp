@@ -7,6 +7,7 @@
 #include "shell/unit_home.h"
 #include "shell/unit_lock_system.h"
 #include "support/scripted_dialogs.h"
+#include "support/screenshots.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,7 +38,6 @@ private slots:
     void aboutShowsTheBranding();
     void brandingEditorSavesFilledFields_data();
     void brandingEditorSavesFilledFields();
-    void screenshots();
 };
 
 void TestHomeAbout::homeButtons_data()
@@ -296,13 +296,20 @@ void TestHomeAbout::brandingEditorSavesFilledFields()
     QVERIFY(!form_app_info);
 }
 
+class HomeAboutScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void screenshots();
+};
+
 // Pictures of the login, the main window with its menus and the home panel
-// for a person to look at: only when CORVANE_SCREENS names a folder, on a
-// real display (xvfb-run with QT_QPA_PLATFORM=xcb).
-void TestHomeAbout::screenshots()
+// for a person to look at, into the folder CORVANE_SCREENS names, on a real
+// display: `xvfb-run env QT_QPA_PLATFORM=xcb CORVANE_SCREENS=<folder>
+// tests/test_home_about --screenshots`.
+void HomeAboutScreenshots::screenshots()
 {
     const QString folder = qEnvironmentVariable("CORVANE_SCREENS");
-    if (folder.isEmpty()) QSKIP("CORVANE_SCREENS not set");
+    QVERIFY2(!folder.isEmpty(), "CORVANE_SCREENS names no folder");
     QDir().mkpath(folder);
     auto grabScreen = [&](const QString& name) {
         QCoreApplication::processEvents();
@@ -343,5 +350,5 @@ void TestHomeAbout::screenshots()
     grabScreen("about");
 }
 
-QTEST_MAIN(TestHomeAbout)
+int main(int argc, char** argv) { return Run_Tests_Or_Screenshots<TestHomeAbout, HomeAboutScreenshots>(argc, argv); }
 #include "test_home_about.moc"

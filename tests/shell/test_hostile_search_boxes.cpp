@@ -81,6 +81,11 @@ class TestHostileSearchBoxes : public QObject {
 private:
     std::unique_ptr<EmployeeDatabaseFixture> db;
     QList<QWidget*> m_windows;
+    // The rows only read: the rows of one window family (the first word of
+    // the box's name: "items", "member", "end", ...) share one database, made
+    // again when the family changes or a row failed.
+    QString m_family;
+    void makeDatabase();
 
     template <class W> W* open(W* w)
     {
@@ -148,12 +153,19 @@ private slots:
 };
 
 void TestHostileSearchBoxes::initTestCase() { g_previous = qInstallMessageHandler(Record_Engine_Errors); }
-void TestHostileSearchBoxes::cleanupTestCase() { qInstallMessageHandler(g_previous); }
+void TestHostileSearchBoxes::cleanupTestCase()
+{
+    db.reset();
+    qInstallMessageHandler(g_previous);
+}
 
-void TestHostileSearchBoxes::init()
+void TestHostileSearchBoxes::makeDatabase()
 {
     db = std::make_unique<EmployeeDatabaseFixture>();
-    QVERIFY(db->start());
+    if (!db->start()) {
+        db.reset();
+        return;
+    }
     Current_Employee_Code = QStringLiteral("admin");
     // One of everything the boxes search: an item, a member, a sale line, a
     // purchase line, a count and a transfer line, a write-off.
@@ -178,6 +190,21 @@ void TestHostileSearchBoxes::init()
     db->exec("INSERT INTO YOU_HUI_MA_BIAO (ID, MING_CHENG, JIN_E, ZHUANG_TAI) VALUES (1, 'Y1', 5, 1)");
     db->exec("INSERT INTO SHOU_ZHI_BIAO (ID, MING_CHENG, JIN_E, RI_QI, SHI_JIAN) VALUES (1, '房租', 100, CURRENT_DATE, "
              "CURRENT_TIMESTAMP)");
+}
+
+void TestHostileSearchBoxes::init()
+{
+    const QString box = QString::fromUtf8(QTest::currentDataTag()).section(QStringLiteral(" / "), 0, 0);
+    const QString family = box.section(QLatin1Char(' '), 0, 0);
+    if (!db || family != m_family) {
+        db.reset();
+        m_family = family;
+        makeDatabase();
+        QVERIFY(db);
+    }
+    Current_Employee_Code = QStringLiteral("admin");
+    db->dialogs.reset();
+    db->dialogs = std::make_unique<ScriptedDialogs>();
     g_engineErrors.clear();
 }
 
@@ -188,7 +215,8 @@ void TestHostileSearchBoxes::cleanup()
     form_sales = nullptr;
     form_handovers = nullptr;
     Flush_Closed_Windows();
-    db.reset();
+    // A failed row may have left anything behind: the next row starts afresh.
+    if (QTest::currentTestFailed()) db.reset();
 }
 
 void TestHostileSearchBoxes::everyBox_data()

@@ -1,9 +1,12 @@
 // SIGTERM and SIGINT end the program through its own exit path: the real
 // program (this executable started again with "--program") at its login
-// window and with the sales window open gets the signal, is gone within
-// 5 s, and its database opens cleanly afterwards. A signal that arrives
-// while a long statement of an open document runs cancels the statement:
-// the program still ends within 5 s, the document rolled back whole.
+// window and with the sales window open gets the signal, ends through its
+// own way out, and its database opens cleanly afterwards. A signal that
+// arrives while a long statement of an open document runs cancels the
+// statement: the program still ends on its own way, the document rolled
+// back whole. The program gives itself 4.5 s before it ends the hard way
+// (which fails the test: no "ENDED"); the test waits on the process's end
+// with a guard of a minute and logs how long it took.
 #include "main_window_fixture.h"
 
 #include "sales/unit_sales.h"
@@ -60,7 +63,10 @@ void driveProgram()
             try {
                 Transaction t(c);
                 Sql_Exec(c, QStringLiteral("insert into CANG_KU_BIAO (ID, MING_CHENG) values (990001, 'SIGNAL TEST')"));
-                say("READY");
+                // READY as the long statement goes to the engine.
+                Set_Sql_Statement_Observer([](const QString& sql, int) {
+                    if (sql.contains(QLatin1String("cross join"))) say("READY");
+                });
                 Sql_Value(c, QStringLiteral("select count(*) from RDB$FIELDS a cross join RDB$FIELDS b "
                                             "cross join RDB$FIELDS c cross join RDB$FIELDS d"));
                 say("NOT CANCELLED");
@@ -68,6 +74,7 @@ void driveProgram()
             } catch (const DbError&) {
                 say("CANCELLED");
             }
+            Set_Sql_Statement_Observer({});
             return;
         }
         if (form_sales && form_sales->isVisible()) {
@@ -129,9 +136,10 @@ void TestTermination::signalEndsTheProgram()
 
     QElapsedTimer ending;
     ending.start();
-    if (mode == QLatin1String("statement")) QTest::qWait(500);   // inside the statement
+    // The signal lands in the statement, or just before it: the program
+    // cancels the running statement again each second until it ends.
     ::kill(pid_t(program.processId()), signal);
-    QVERIFY2(program.waitForFinished(5000), "still running 5 s after the signal");
+    QVERIFY2(program.waitForFinished(60000), "still running a minute after the signal");
     qInfo("ended %lld ms after the signal", ending.elapsed());
     out += program.readAllStandardOutput();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -172,4 +173,13 @@ ConnectionParams FirebirdServerFixture::params(const QString& fileName) const
 bool FirebirdServerFixture::createDatabase(const QString& fileName, QString* error)
 {
     return Create_Delivered_Database(params(fileName), error);
+}
+
+quint32 Test_Seed()
+{
+    bool given = false;
+    quint32 seed = qEnvironmentVariable("CORVANE_TEST_SEED").toUInt(&given);
+    if (!given) seed = QRandomGenerator::global()->generate();
+    qInfo("random choices from seed %u (CORVANE_TEST_SEED=%u replays them)", seed, seed);
+    return seed;
 }

@@ -51,3 +51,7 @@ private:
     qint64 m_pid = 0;
     int m_port = 0;
 };
+
+// The seed of a test's random choices: CORVANE_TEST_SEED when it is set (to
+// replay a run), otherwise a new one. Printed either way, with how to replay.
+quint32 Test_Seed();
