@@ -117,9 +117,10 @@ Tform_select_item::Tform_select_item(QWidget* parent) : TDialogForm(QStringLiter
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!qobject_cast<QMainWindow*>(top) || !top->isVisible()) continue;
         const int w = top->width(), h = top->height();
-        // Never smaller than its controls need: on a small screen the
-        // buttons at the bottom stay inside the window.
-        resize(QSize(w - w / 3, h - h / 4).expandedTo(minimumSizeHint()));
+        // Never smaller than its controls need, and on a small screen wide
+        // enough (up to 960) for every column of the list beside the
+        // category panel; a grid column is never narrower than its header allows.
+        resize(QSize(std::max(w - w / 3, std::min(w - 40, 960)), h - h / 4).expandedTo(minimumSizeHint()));
         break;
     }
     // Keys first; above every window (the window manager may ignore it).
