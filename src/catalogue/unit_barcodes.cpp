@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -449,7 +451,7 @@ void Tform_barcodes::SpeedButton_SaveClick()
 {
     TDataSet* ds = MemDataset_TIAO_MA;
     if (!ds->Active() || ds->IsEmpty()) return;
-    Export_Csv(*ds, 1);
+    Export_Csv(*ds, 1, windowTitle());
 }
 
 int Tform_barcodes::Import_Labels(const QString& fileName)
@@ -685,11 +687,20 @@ void Tform_barcodes::showHitList()
     const bool showWarehouse = !ComboBox_CANG_KU->isEnabled() || ComboBox_CANG_KU->currentText().trimmed().isEmpty();
     for (int i = ListBox_Barcodes->count(); i < hits.size(); ++i)
         ListBox_Barcodes->addItem(Hit_List_Text(hits[i], pinyin, showWarehouse, Current_Money_Format(), Quantity_Format, false));
-    const int lineHeight = ListBox_Barcodes->sizeHintForRow(0) > 0 ? ListBox_Barcodes->sizeHintForRow(0)
-                                                                 : ListBox_Barcodes->fontMetrics().height();
+    QListWidget* list = ListBox_Barcodes;
+    const int lineHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
     const QPoint at = Edit_Tiao_Ma->mapTo(this, QPoint(0, Edit_Tiao_Ma->height()));
-    ListBox_Barcodes->setGeometry(at.x(), at.y(), Edit_Tiao_Ma->width(),
-                                  qRound(lineHeight * (ListBox_Barcodes->count() + 0.5)));
+    // Each line whole: at least as wide as the barcode box, wider for a long
+    // line while the window has room; as high as its lines and a half, within
+    // the window. A line that needed a sideways scroll bar would push the
+    // last line out of sight.
+    const int frame = 2 * list->frameWidth();
+    const int longest = list->sizeHintForColumn(0);
+    const int width = std::clamp(longest + frame + 4, Edit_Tiao_Ma->width(), std::max(Edit_Tiao_Ma->width(), this->width() - at.x() - 4));
+    int height = qRound(lineHeight * (list->count() + 0.5)) + frame;
+    if (longest + frame + 4 > width) height += list->horizontalScrollBar()->sizeHint().height();
+    height = std::min(height, std::max(lineHeight + frame, this->height() - at.y() - 4));
+    list->setGeometry(at.x(), at.y(), width, height);
     ListBox_Barcodes->show();
     ListBox_Barcodes->raise();
 }
@@ -762,7 +773,14 @@ bool Tform_barcodes::barcodeKey(QKeyEvent* event)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (row >= 0) ListBox_BarcodesClick();
+        if (row >= 0) {
+            ListBox_BarcodesClick();
+            return true;
+        }
+        // No line chosen in the list: a typed barcode fills the boxes as a
+        // scanned one does (and as Tab on to the next box would leave it).
+        ListBox_Barcodes->hide();
+        if (!Look_Up_Typed_Barcode()) Move_Focus_On_Key(this, key, true);
         return true;
     case Qt::Key_Up:
         if (row > 0) ListBox_Barcodes->setCurrentRow(row - 1);

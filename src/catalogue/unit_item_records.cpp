@@ -324,7 +324,7 @@ void Tform_item_records::Update_Status_Line()
                                     Format_Money(recordsMoney(q, "JI_FEN")));
 }
 
-void Tform_item_records::MenuItem_ExportClick() { Export_Csv(*ZQuery_Item_Records, 0); }
+void Tform_item_records::MenuItem_ExportClick() { Export_Csv(*ZQuery_Item_Records, 0, windowTitle()); }
 
 bool Tform_item_records::MenuItem_PrintClick()
 {

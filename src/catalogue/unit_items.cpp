@@ -322,6 +322,13 @@ void TForm_Items::Reopen_List_Queries()
     Go_To_Listed_Id(id);
 }
 
+void TForm_Items::Refresh_Stock()
+{
+    // A row being edited in the list keeps what is typed; the next reopen
+    // after its save shows the stock.
+    if (List_Query->Active() && List_Query->State() == dsBrowse) Reopen_List_Queries();
+}
+
 QList<GridColumnSetup> TForm_Items::Grid_Columns() const
 {
     const Qt::Alignment center = Qt::AlignCenter;

@@ -63,6 +63,7 @@ public:
     void Show_List() override;
     // The editor in add mode as it stands (no reset).
     void Show_Add() override;
+    void Refresh_Stock() override;
     QWidget* Focus_Target() const override;
 
     // --- list page -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/gbk.h"
+#include "core/save_path.h"
 #include "core/unit_money.h"
 
 #include <QCoreApplication>
@@ -248,13 +249,15 @@ bool Write_Csv_File(TDataSet& ds, const QString& fileName, int firstField, bool 
     return writeFile(fileName, text);
 }
 
-void Export_Csv(TDataSet& ds, int firstField)
+void Export_Csv(TDataSet& ds, int firstField, const QString& title)
 {
     if (!ds.Active()) return;
     Show_Message(kExportHint);
     FileRequest r;
     r.kind = FileChoice::Save;   // an existing file is replaced
     r.caption = QStringLiteral("导出");
+    // The file is offered under the list's title and today's date.
+    r.start = Suggested_Save_Path(title, QStringLiteral("导出"), QStringLiteral("csv"));
     r.defaultSuffix = QStringLiteral("csv");
     r.filter = QStringLiteral("CSV文件(*.csv)");
     const QString name = Choose_File(r);

@@ -33,7 +33,9 @@ bool Write_Csv_File(TDataSet& ds, const QString& fileName, int firstField, bool 
 
 // Export command of the list windows: hint, file-save dialog, then
 // Write_Csv_File with visible fields only. Nothing when the dataset is closed.
-void Export_Csv(TDataSet& ds, int firstField);
+// The chooser offers the list's title (a window's caption) and today's date
+// in the documents folder.
+void Export_Csv(TDataSet& ds, int firstField, const QString& title = QString());
 
 // Reads a CSV file into the dataset, appending one row per data line. With a
 // table name the ID field takes Next_Generator_Id of that table. Messages for

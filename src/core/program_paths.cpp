@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 QString g_override;
 }
@@ -43,26 +45,81 @@ QString Program_Path(const QString& relative)
     return found;
 }
 
+// Each part of a relative path matches an existing entry without regard to
+// letter case. A part with no entry yet keeps the asked spelling, except the
+// program's own "Privates", made with that spelling whatever the caller
+// writes. Where two spellings of a folder exist side by side, the one that
+// holds the rest of the path is taken, else the first by name ("Privates"
+// before "privates"): a file is read where it is and written to one place.
 namespace {
+
+// The folders of the program folder that the program makes itself, in the
+// spelling it makes them with (and the README names), whatever letter case a
+// caller writes.
+const QStringList Own_Folder_Spellings = {QStringLiteral("Privates")};
+
+// The entries of dir whose name is part whatever the letter case, in binary
+// name order ("Privates" before "privates").
+QStringList Entries_Named(const QString& dir, const QString& part)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.compare(part, Qt::CaseInsensitive) == 0) found << name;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// parts[at..] under current: an existing entry for each part whatever its
+// letter case. Where two spellings of a folder exist side by side (one made
+// by the program, one by hand), the one that holds the rest of the path is
+// taken, else the first by name: a file is read where it is and written in
+// one place, never in both. exists: the whole path exists.
+QString Resolve_From(const QString& current, const QStringList& parts, int at, bool* exists)
+{
+    if (at == parts.size()) {
+        *exists = true;
+        return current;
+    }
+    const QString& part = parts.at(at);
+    if (part == QLatin1String(".") || part == QLatin1String(".."))
+        return Resolve_From(current + QLatin1Char('/') + part, parts, at + 1, exists);
+    const QStringList found = Entries_Named(current, part);
+    if (found.isEmpty()) {
+        // Nothing of the name yet: the rest is made with the asked spelling,
+        // a folder of the program's own with its own.
+        QString spelled = part;
+        if (at == 0)
+            for (const QString& own : Own_Folder_Spellings)
+                if (own.compare(part, Qt::CaseInsensitive) == 0) spelled = own;
+        *exists = false;
+        return current + QLatin1Char('/') + (QStringList{spelled} + parts.mid(at + 1)).join(QLatin1Char('/'));
+    }
+    QString first;
+    for (const QString& name : found) {
+        bool whole = false;
+        const QString path = Resolve_From(current + QLatin1Char('/') + name, parts, at + 1, &whole);
+        if (whole) {
+            *exists = true;
+            return path;
+        }
+        if (first.isEmpty()) first = path;
+    }
+    *exists = false;
+    return first;
+}
+
 QString resolve(const QString& relative)
 {
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QDir::isAbsolutePath(rel)) return QDir::cleanPath(rel);
-    QString current = Program_Folder();
     const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        QString candidate = current + QLatin1Char('/') + part;
-        if (!QFileInfo::exists(candidate)) {
-            QDir dir(current);
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) { candidate = current + QLatin1Char('/') + e; break; }
-            }
-        }
-        current = candidate;
-    }
-    return current;
+    bool exists = false;
+    return Resolve_From(Program_Folder(), parts, 0, &exists);
 }
 } // namespace
 

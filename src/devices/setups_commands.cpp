@@ -213,7 +213,7 @@ void Tform_setups::CheckBox_YOU_XIAO_QIClick()
 void Tform_setups::CheckBox_Orders_Not_PreviewClick()
 {
     if (CheckBox_Orders_Not_Preview->isChecked() && isVisible() && m_created)
-        Show_Message(QStringLiteral("请在Windows--控制面板--打印机中设置打印销售单的打印机为系统默认打印机，此选项才能生效。"));
+        Show_Message(QStringLiteral("请在系统设置--打印机(或CUPS管理页 http://localhost:631)中将打印销售单的打印机设为默认打印机，此选项才能生效。"));
 }
 
 void Tform_setups::ComboBox_Printer_NameSelect(int index)
@@ -354,7 +354,7 @@ void Tform_setups::BitBtn7Click()
 void Tform_setups::Help_Click(int button)
 {
     static const char* const texts[4] = {
-        "先安装打印机驱动程序，然后在windows开始->设备和打印机中，找到你安装的打印机名称。鼠标点击选中打印机，再点击右键菜单，点击打印机属性菜单项，弹出窗口后，点击打印测试页。测试页打印正常后，你可以关闭再打开收银软件，在这里重新设置测试打印机打印小票。 ",
+        "先在系统中添加打印机(系统设置->打印机，或CUPS管理页 http://localhost:631)，选中添加的打印机，打印一张测试页。测试页打印正常后，关闭再打开收银软件，在这里选择这台打印机并测试打印小票。用端口打印时，端口对应的设备文件(如/dev/usb/lp0)写在程序目录的Privates/ports.ini中。 ",
         "钱箱接在打印机后面，确保打印机设置正确，并且有纸正面朝上，能正常打印出纸出字后，在这里把选项设置的和打印机一样即可。 ",
         "顾客显示屏目前仅支持吉成 LED 8N系列，并且是COM口的。",
         "当你店内有散装称重商品，并且有能打印标签条码的电子条码称时，才能在里启用电子条码称。注意条码称有专门的设置软件，前两位打印条码，不能和已有商品的前两位条码重复，比如69开头的商品条码。 ",

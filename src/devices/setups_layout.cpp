@@ -188,6 +188,10 @@ void Tform_setups::buildWindow()
             panel->setAlignment(Qt::AlignCenter);
             StatusBar1->addWidget(panel);
         } else {
+            // A long hint (the save button's) takes two lines where one would
+            // cut it; two lines high whatever the text, so the page never jumps.
+            panel->setWordWrap(true);
+            panel->setFixedHeight(2 * panel->fontMetrics().lineSpacing() + 2);
             StatusBar1->addWidget(panel, 1);
         }
         m_statusPanels << panel;
@@ -263,12 +267,12 @@ void Tform_setups::buildHardwarePage()
         CheckBox_Enable_Printer = Make<QCheckBox>(g, "CheckBox_Enable_Printer", QStringLiteral("启用小票打印机"));
         BitBtn1 = bitBtn("BitBtn1", QStringLiteral("设置说明>>"), g);
         RadioButton_Print_By_Driver =
-            Make<QRadioButton>(g, "RadioButton_Print_By_Driver", QStringLiteral("使用Windows驱动打印(推荐)"));
+            Make<QRadioButton>(g, "RadioButton_Print_By_Driver", QStringLiteral("使用系统打印机打印(推荐)"));
         ComboBox_Printer_Name = Make<QComboBox>(g, "ComboBox_Printer_Name");
         ComboBox_Printer_Name->setEditable(true);
         CheckBox_Raw_Mode = Make<QCheckBox>(g, "CheckBox_Raw_Mode", QStringLiteral("字体加大"));
         RadioButton_Print_By_Port = Make<QRadioButton>(
-            g, "RadioButton_Print_By_Port", QStringLiteral("使用端口打印(建议安装驱动程序，用Windows驱动打印)"));
+            g, "RadioButton_Print_By_Port", QStringLiteral("使用端口打印(建议在系统中添加打印机，用系统打印机打印)"));
         ComboBox_Printer_Port = Make<QComboBox>(g, "ComboBox_Printer_Port");
         ComboBox_Printer_Port->setEditable(true);
         Edit_Print_Test_Text = Make<QLineEdit>(g, "Edit_Print_Test_Text");
@@ -302,7 +306,7 @@ void Tform_setups::buildHardwarePage()
         ComboBox_Cash_Drawer_Printer_Name = Make<QComboBox>(g, "ComboBox_Cash_Drawer_Printer_Name");
         ComboBox_Cash_Drawer_Printer_Name->setEditable(true);
         RadioButton_Open_Cash_Drawer_By_Port =
-            Make<QRadioButton>(g, "RadioButton_Open_Cash_Drawer_By_Port", QStringLiteral("使用端口打开(建议安装驱动程序，用Windows驱动打开)"));
+            Make<QRadioButton>(g, "RadioButton_Open_Cash_Drawer_By_Port", QStringLiteral("使用端口打开(建议在系统中添加打印机，用打印机打开)"));
         ComboBox_Cash_Drawer_Port = Make<QComboBox>(g, "ComboBox_Cash_Drawer_Port");
         ComboBox_Cash_Drawer_Port->setEditable(true);
         RadioButton_Open_Cash_Drawer_By_Card =
@@ -824,7 +828,7 @@ void Tform_setups::wireFields()
         {Edit_Company_Fax, QStringLiteral("在此输入店铺传真。") + TAB_HINT},
         {Edit_Company_Email, QStringLiteral("在此输入店铺邮箱。") + TAB_HINT},
         {Edit_Company_Website, QStringLiteral("在此输入店铺网址。按Shift+Tab转到上一个输入框。")},
-        {ComboBox_Printer_Name, QStringLiteral("在此选择小票打印机，请首先安装打印机驱动。") + TAB_HINT},
+        {ComboBox_Printer_Name, QStringLiteral("在此选择小票打印机，请首先在系统中添加打印机。") + TAB_HINT},
         {ComboBox_Printer_Port, QStringLiteral("在此选择小票打印机端口，默认为LPT1。") + TAB_HINT},
         {Edit_Print_Test_Text, QStringLiteral("在此输入打印测试文本，默认为\"这是一个打印测试。\"。") + TAB_HINT},
         {ComboBox_Cash_Drawer_Printer_Name, QStringLiteral("在此选择钱箱所连接的打印机。") + TAB_HINT},
@@ -883,10 +887,10 @@ void Tform_setups::wireFields()
         {RadioButton_Money_Code_Mode, QStringLiteral("在此选中此按钮，将条码称打印条码中销售数字读取为销售金额。") + TAB_HINT},
         {RadioButton_Weight_Code_Mode, QStringLiteral("在此选中此按钮，将条码称打印条码中销售数字读取为销售数量。") + TAB_HINT},
         {RadioButton_Open_Cash_Drawer_By_Card, QStringLiteral("点击选中此按钮，使用钱箱卡驱动打开钱箱。") + TAB_HINT},
-        {RadioButton_Open_Cash_Drawer_By_Driver, QStringLiteral("点击选中此按钮，以打印机驱动方式打开钱箱。") + TAB_HINT},
-        {RadioButton_Open_Cash_Drawer_By_Port, QStringLiteral("点击选中此按钮，以端口方式开钱箱。请首先安装使用此端口的打印机驱动。") + TAB_HINT},
-        {RadioButton_Print_By_Driver, QStringLiteral("点击选中此按钮，用驱动模式打印小票，请首先安装打印机驱动。") + TAB_HINT},
-        {RadioButton_Print_By_Port, QStringLiteral("点击选中此按钮，以端口打印方式打印小票。注意：此打印方式也需要首先安装打印机驱动。") + TAB_HINT},
+        {RadioButton_Open_Cash_Drawer_By_Driver, QStringLiteral("点击选中此按钮，通过所选打印机打开钱箱。") + TAB_HINT},
+        {RadioButton_Open_Cash_Drawer_By_Port, QStringLiteral("点击选中此按钮，以端口方式开钱箱。端口对应的设备文件可在Privates/ports.ini中指定。") + TAB_HINT},
+        {RadioButton_Print_By_Driver, QStringLiteral("点击选中此按钮，用系统打印机打印小票，请首先在系统中添加打印机。") + TAB_HINT},
+        {RadioButton_Print_By_Port, QStringLiteral("点击选中此按钮，以端口打印方式打印小票，小票直接写入端口对应的设备文件(可在Privates/ports.ini中指定)。") + TAB_HINT},
         {SpeedButton_Company_Info, QStringLiteral("点击此按钮，设置店铺信息(名称、城市、省份、国家、地址、电话、邮编、网址等)。快捷键：Alt+C。")},
         {SpeedButton_HardWare_Set, QStringLiteral("点击此按钮，设置硬件信息(打印机、钱箱、顾客显示屏、电子条码称)。快捷键：Alt+H。")},
         {SpeedButton_Receipt_Set, QStringLiteral("点击此按钮，设置小票信息(小票标题、小票底部文本、小票模板)。快捷键：Alt+R。")},

@@ -150,6 +150,7 @@ void TStock_Sheet_Form::buildEntryPage()
     ComboBox_Person->setEditable(true);
     Label_CANG_KU = Make<QLabel>(TabSheet_Add, "Label_CANG_KU", QStringLiteral("仓库(&W)："));
     ComboBox_CANG_KU = Make<QComboBox>(TabSheet_Add, "ComboBox_CANG_KU");
+    Show_Warehouse_Names_Whole(ComboBox_CANG_KU);
     Label_CANG_KU->hide();
     ComboBox_CANG_KU->hide();
     Header_Grid->addWidget(new QLabel(m_texts.orderIdLabel, TabSheet_Add), 0, 0);
@@ -346,13 +347,13 @@ void TStock_Sheet_Form::buildListPage()
     connect(BitBtn_Export_Order_Group, &QPushButton::clicked, this, [this] {
         if (ZQuery_Group->Active()) {
             ZQuery_Group->FetchAll();
-            Export_Csv(*ZQuery_Group, 0);
+            Export_Csv(*ZQuery_Group, 0, windowTitle());
         }
     });
     connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
         if (ZQuery_Detail->Active()) {
             ZQuery_Detail->FetchAll();
-            Export_Csv(*ZQuery_Detail, 0);
+            Export_Csv(*ZQuery_Detail, 0, windowTitle());
         }
     });
     connect(BitBtn_Delete_Order_Detial, &QPushButton::clicked, this, [this] {
@@ -404,6 +405,12 @@ void TStock_Sheet_Form::Build_List_Filters(const QList<Stock_List_Warehouse>& wa
     addBoxes(m_detailBoxRow, detailBoxes);
     Refresh_List_Warehouse_Boxes();
     refillPersonBox();
+}
+
+void TStock_Sheet_Form::Show_Warehouse_Names_Whole(QComboBox* box)
+{
+    // Ten Chinese characters and the drop-down arrow.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(10, QChar(0x4ED3))) + 40);
 }
 
 QList<GridColumnSetup> TStock_Sheet_Form::Line_Item_Columns()

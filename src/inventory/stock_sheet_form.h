@@ -274,6 +274,9 @@ protected:
     // without the item number, with their shares of the width).
     static QList<GridColumnSetup> Line_Item_Columns();
     static QList<GridColumnSetup> Detail_Item_Columns();
+    // A warehouse box of the add page is wide enough for a warehouse's whole
+    // name, whatever box shares its column.
+    static void Show_Warehouse_Names_Whole(QComboBox* box);
     // The first fill of both pages: the totals, the line columns, the saved
     // sheets and the next sheet number. Called last by the window's constructor.
     void Fill_Pages();

@@ -7,6 +7,7 @@
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
+#include "window_base/main_window_link.h"
 
 #include "widgets/dbgrid.h"
 #include "core/user_texts.h"
@@ -248,7 +249,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     connect(SpeedButton_Add, &QPushButton::clicked, this, [this] { SpeedButton_AddClick(); });
     connect(SpeedButton_Delete, &QPushButton::clicked, this, [this] { SpeedButton_DeleteClick(); });
     connect(SpeedButton_Export, &QPushButton::clicked, this, [this] {
-        if (ZQuery_YI_DONG_BIAO->Active()) Export_Csv(*ZQuery_YI_DONG_BIAO, 1);
+        if (ZQuery_YI_DONG_BIAO->Active()) Export_Csv(*ZQuery_YI_DONG_BIAO, 1, windowTitle());
     });
     connect(SpeedButton_Print, &QPushButton::clicked, this, [this] { SpeedButton_PrintClick(); });
     connect(SpeedButton_List, &QPushButton::clicked, this, [this] { SpeedButton_ListClick(); });
@@ -480,6 +481,7 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
         Edit_SHU_LIANG->setFocus();
         return false;
     }
+    if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     const bool copy = sender.contains(QStringLiteral("Copy"));
     clearInputs(copy);
     BitBtn_SearchClick();

@@ -3,6 +3,7 @@
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
 #include "window_base/document_entry.h"
+#include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 
 #include "core/user_texts.h"
@@ -382,6 +383,8 @@ void Tform_stock_taking::Save_Sheet(bool print)
         return;
     }
     Clear_All_Lines();
+    if (h.updateStock)
+        if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     Show_Saved_Sheet(saved.sheetNo, print);
     reportUnchanged(int(saved.unchanged.size()));
 }
@@ -417,6 +420,7 @@ bool Tform_stock_taking::writeSavedSheet(const QString& question, const QString&
         Show_Message(failure + User_Error_Text(e));
         return false;
     }
+    if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     return true;
 }
 

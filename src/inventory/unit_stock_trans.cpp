@@ -82,6 +82,7 @@ Tform_stock_trans::Tform_stock_trans(QWidget* parent)
     Label_CANG_KU2 = Make<QLabel>(TabSheet_Add, "Label_CANG_KU2", QStringLiteral("* 调入仓库(&V)："));
     ComboBox_CANG_KU2 = Make<QComboBox>(TabSheet_Add, "ComboBox_CANG_KU2");
     ComboBox_CANG_KU2->setEditable(true);
+    Show_Warehouse_Names_Whole(ComboBox_CANG_KU2);
     Header_Grid->addWidget(Label_CANG_KU2, 1, 2);
     Header_Grid->addWidget(ComboBox_CANG_KU2, 1, 3);
     Install_Enter_Moves(TabSheet_Add, {ComboBox_CANG_KU2});
@@ -344,6 +345,8 @@ void Tform_stock_trans::Save_Sheet(bool print)
         Show_Message(QStringLiteral("保存失败，调拔单未保存：") + User_Error_Text(e));
         return;
     }
+    if (!saved.moved.isEmpty())
+        if (Main_Window_Link* main = Main_Window()) main->Stock_Changed();
     // Only the moved lines leave the sheet.
     QList<int> moved = saved.moved;
     std::sort(moved.begin(), moved.end(), std::greater<int>());

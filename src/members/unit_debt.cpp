@@ -214,9 +214,9 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
     connect(BitBtn_Pay_Debts, &QPushButton::clicked, this, [this] { BitBtn_Pay_DebtsClick(); });
     connect(MenuItem_Pay_Debts, &QAction::triggered, this, [this] { BitBtn_Pay_Debts->click(); });
-    connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Group, 0); });
-    connect(MenuItem_Export_Debt_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Detail, 0); });
-    connect(MenuItem_Export_Pay_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Pay_Detail, 0); });
+    connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Group, 0, windowTitle()); });
+    connect(MenuItem_Export_Debt_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Detail, 0, windowTitle()); });
+    connect(MenuItem_Export_Pay_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Pay_Detail, 0, windowTitle()); });
     connect(MenuItem_Print_Debt_Group, &QAction::triggered, this, [this] { MenuItem_Print_Debt_GroupClick(); });
     connect(MenuItem_Print_Debt_Detail, &QAction::triggered, this, [this] { MenuItem_Print_Debt_DetailClick(); });
     connect(MenuItem_Print_Pay_Detail, &QAction::triggered, this, [this] { MenuItem_Print_Pay_DetailClick(); });

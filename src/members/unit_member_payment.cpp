@@ -201,8 +201,8 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     connect(BitBtn3, &QPushButton::clicked, MenuItem_Print_CHONG_ZHI_JI_LU, &QAction::trigger);
     connect(BitBtn4, &QPushButton::clicked, MenuItem_Export_ZHI_FU_JI_LU, &QAction::trigger);
     connect(BitBtn5, &QPushButton::clicked, MenuItem_Print_ZHI_FU_JI_LU, &QAction::trigger);
-    connect(MenuItem_Export_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_CHONG_ZHI_JI_LU, 1); });
-    connect(MenuItem_Export_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_ZHI_FU_JI_LU, 1); });
+    connect(MenuItem_Export_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_CHONG_ZHI_JI_LU, 1, windowTitle()); });
+    connect(MenuItem_Export_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_ZHI_FU_JI_LU, 1, windowTitle()); });
     connect(MenuItem_Print_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_CHONG_ZHI_JI_LUClick(); });
     connect(MenuItem_Print_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_ZHI_FU_JI_LUClick(); });
 

@@ -571,13 +571,13 @@ void Tform_member_records::Export_Sale_Lines()
 {
     if (!ZQuery_Member_Records->Active()) return;
     ZQuery_Member_Records->FetchAll();
-    Export_Csv(*ZQuery_Member_Records, 0);
+    Export_Csv(*ZQuery_Member_Records, 0, windowTitle());
 }
 
 void Tform_member_records::Export_Redemptions()
 {
     if (!m_redemptionsTable || !ZQuery_JI_FEN_DUI_HUAN->Active()) return;
-    Export_Csv(*ZQuery_JI_FEN_DUI_HUAN, 1);
+    Export_Csv(*ZQuery_JI_FEN_DUI_HUAN, 1, windowTitle());
 }
 
 bool Tform_member_records::Print_Sale_Lines()

@@ -11,6 +11,7 @@
 #include "core/unit_money.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
+#include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -115,7 +117,10 @@ Tform_select_item::Tform_select_item(QWidget* parent) : TDialogForm(QStringLiter
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!qobject_cast<QMainWindow*>(top) || !top->isVisible()) continue;
         const int w = top->width(), h = top->height();
-        resize(w - w / 3, h - h / 4);
+        // Never smaller than its controls need, and on a small screen wide
+        // enough (up to 960) for every column of the list beside the
+        // category panel; a grid column is never narrower than its header allows.
+        resize(QSize(std::max(w - w / 3, std::min(w - 40, 960)), h - h / 4).expandedTo(minimumSizeHint()));
         break;
     }
     // Keys first; above every window (the window manager may ignore it).
@@ -193,7 +198,10 @@ void Tform_select_item::buildWindow()
     root->addLayout(middle, 1);
 
     Panel_Bottom = Make<QWidget>(this, "Panel_Bottom");
-    Panel_Bottom->setFixedHeight(94);
+    // At least its design height, more when its rows (the two-line status
+    // line among them) need it: nothing of it is cut at the window's bottom.
+    Panel_Bottom->setMinimumHeight(94);
+    Panel_Bottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bottom = new QGridLayout(Panel_Bottom);
     CheckBox_Multi_Select = Picker_Check(Panel_Bottom, "CheckBox_Multi_Select", QStringLiteral("同时选择多个(Ctrl+鼠标点击 &D)"));
     CheckBox_Sorted = Picker_Check(Panel_Bottom, "CheckBox_Sorted", QStringLiteral("按销量从高到低排序(&S)"));
@@ -269,6 +277,7 @@ void Tform_select_item::buildWindow()
     connect(CheckBox_Not_Close, &QCheckBox::clicked, this, [this] { CheckBox_Not_CloseClick(); });
     connect(CheckBox_Low_Red_Color, &QCheckBox::clicked, this, [this] { CheckBox_Low_Red_ColorClick(); });
     DBGrid_SHANG_PIN_BIAO->OnDblClick = [this](TDBGrid&) { BitBtn_OK->click(); };
+    new Grid_Width_Watch(DBGrid_SHANG_PIN_BIAO->viewport(), [this] { Setup_Grid_Columns(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -286,6 +295,8 @@ void Tform_select_item::FormShow()
 {
     StatusBar1->Show_Default_Texts();
     Setup_Grid_Columns();
+    // Once the shown window has laid out its grid: the shares of its final width.
+    QTimer::singleShot(0, this, [this] { Setup_Grid_Columns(); });
     // The category panel as stored (shown by default), whatever the caller set.
     Panel_Left->setVisible(Read_Option(Panel_Ini, QStringLiteral("Panel_Left"), true));
     // Categories: the first row's pick list, one per line.

@@ -790,6 +790,8 @@ void Tform_orders::BitBtn_SaveClick(bool print)
         return;
     }
     Clear_All_Lines();
+    if (h.updateStock || h.updateCost || h.updateRetail || h.updateMember)
+        if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     // The list shows this month and the order just saved.
     ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
     Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);

@@ -148,13 +148,13 @@ void Tform_orders::buildListPage()
     connect(BitBtn_Print_Order_Detial, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_DetialClick(); });
     connect(BitBtn_Print_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_GroupClick(); });
     connect(BitBtn_Export_Order_Group, &QPushButton::clicked, this, [this] {
-        if (ZQuery_JIN_HUO_BIAO_GROUP->Active()) Export_Csv(*ZQuery_JIN_HUO_BIAO_GROUP, 0);
+        if (ZQuery_JIN_HUO_BIAO_GROUP->Active()) Export_Csv(*ZQuery_JIN_HUO_BIAO_GROUP, 0, windowTitle());
     });
     connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
         // The stock-applied mark is not part of an export.
         if (!ZQuery_JIN_HUO_BIAO_DETIAL->Active()) return;
         if (TField* f = ZQuery_JIN_HUO_BIAO_DETIAL->FindField(QStringLiteral("GENG_XIN_KU_CUN"))) f->SetVisible(false);
-        Export_Csv(*ZQuery_JIN_HUO_BIAO_DETIAL, 0);
+        Export_Csv(*ZQuery_JIN_HUO_BIAO_DETIAL, 0, windowTitle());
     });
     const QList<QWidget*> searchBoxes = {ComboBox_Select_Date, ComboBox_Select_Supplier, ComboBox_Select_Barcode,
                                          DateEdit_Min, DateEdit_Max};

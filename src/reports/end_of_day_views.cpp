@@ -94,7 +94,7 @@ void Tform_end_of_day::buildViews()
     MenuItem_Print_Shipping = groupEntry("MenuItem_Print_Shipping", QStringLiteral("打印送货单"),
                                          [this] { MenuItem_Print_ShippingClick(); });
     MenuItem_Export_Group_Data = groupEntry("MenuItem_Export_Group_Data", QStringLiteral("导出数据"),
-                                            [this] { Export_Csv(*ZQuery_XIAO_SHOU_BIAO_GROUP, 0); });
+                                            [this] { Export_Csv(*ZQuery_XIAO_SHOU_BIAO_GROUP, 0, windowTitle()); });
     MenuItem_GROUP_First = groupEntry("MenuItem_GROUP_First", QStringLiteral("最前一条"), [this] { Go_First(ZQuery_XIAO_SHOU_BIAO_GROUP); });
     MenuItem_GROUP_Last = groupEntry("MenuItem_GROUP_Last", QStringLiteral("最后一条"), [this] { Go_Last(ZQuery_XIAO_SHOU_BIAO_GROUP); });
     MenuItem11 = new QAction(group);
@@ -113,7 +113,7 @@ void Tform_end_of_day::buildViews()
     MenuItem_Print_Orders1 = menuEntry(lines, this, "MenuItem_Print_Orders1", QStringLiteral("打印销售单"),
                                        [this] { MenuItem_Print_OrdersClick(); });
     MenuItem_Export_Detial_Data = menuEntry(lines, this, "MenuItem_Export_Detial_Data", QStringLiteral("导出数据"),
-                                            [this] { Export_Csv(*ZQUERY_XIAO_SHOU_BIAO_DETIAL, 1); });
+                                            [this] { Export_Csv(*ZQUERY_XIAO_SHOU_BIAO_DETIAL, 1, windowTitle()); });
     MenuItem_Go_First_Detial = menuEntry(lines, this, "MenuItem_Go_First_Detial", QStringLiteral("最前一条"),
                                          [this] { Go_First(ZQUERY_XIAO_SHOU_BIAO_DETIAL); });
     MenuItem_Go_Last_Detial = menuEntry(lines, this, "MenuItem_Go_Last_Detial", QStringLiteral("最后一条"),
@@ -128,7 +128,7 @@ void Tform_end_of_day::buildViews()
     MenuItem_Print_Detial_Report1 = menuEntry(day, this, "MenuItem_Print_Detial_Report1", QStringLiteral("打印报表"),
                                               [this] { MenuItem_Print_Detial_Report1Click(); });
     MenuItem_Export_Detial_Data1 = menuEntry(day, this, "MenuItem_Export_Detial_Data1", QStringLiteral("导出数据"),
-                                             [this] { Export_Csv(*ZQUERY_XIAO_SHOU_BIAO_DETIAL1, 1); });
+                                             [this] { Export_Csv(*ZQUERY_XIAO_SHOU_BIAO_DETIAL1, 1, windowTitle()); });
     MenuItem_Go_First_Detial1 = menuEntry(day, this, "MenuItem_Go_First_Detial1", QStringLiteral("最前一条"),
                                           [this] { Go_First(ZQUERY_XIAO_SHOU_BIAO_DETIAL1); });
     MenuItem_Go_Last_Detial1 = menuEntry(day, this, "MenuItem_Go_Last_Detial1", QStringLiteral("最后一条"),

@@ -652,7 +652,7 @@ void Tform_reports::Export_Click(int page)
 {
     TZQuery* q = Tab(page).query;
     if (!q->Active()) return;
-    Export_Csv(*q, 0);
+    Export_Csv(*q, 0, Tab(page).caption);
 }
 
 void Tform_reports::Print_Click(int page)

@@ -433,7 +433,7 @@ void Tform_sql_search::MenuItem_ExportClick()
 {
     if (!resultOpen()) return;
     ZQuery1->FetchAll();
-    Export_Csv(*ZQuery1, 0);
+    Export_Csv(*ZQuery1, 0, windowTitle());
 }
 
 void Tform_sql_search::MenuItem_Edit_ModeClick()

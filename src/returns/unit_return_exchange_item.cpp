@@ -20,9 +20,14 @@
 #include "window_base/window_keys.h"
 #include "window_base/key_preview.h"
 #include "window_base/picker_targets.h"
+#include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QDateEdit>
 #include <QFile>
 #include <QFocusEvent>
@@ -38,6 +43,8 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Sale_Line;
 
@@ -80,15 +87,13 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
 {
     form_return_exchange_item = this;
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(659, 472);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
+    // The return half above the exchange half, each as wide as the window:
+    // the entry boxes show a whole barcode and the grids their columns.
     auto* root = new QVBoxLayout(this);
-    auto* halves = new QHBoxLayout;
-    root->addLayout(halves, 1);
 
     // Return half.
-    auto* left = new QVBoxLayout;
     Label5 = Make<QLabel>(this, "Label5", QStringLiteral("退货商品列表(F9)："));
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入条码或小票号(F1)："));
     Edit_Enter = Make<QLineEdit>(this, "Edit_Enter");
@@ -104,29 +109,30 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     BitBtn_Delete = Make<QPushButton>(this, "BitBtn_Delete", QStringLiteral("删除选择(F5)"));
     BitBtn_Empty = Make<QPushButton>(this, "BitBtn_Empty", QStringLiteral("删除所有(F6)"));
     Label_Information_Return = Make<QLabel>(this, "Label_Information_Return", QStringLiteral("信息"));
-    left->addWidget(Label1);
+    // A box holds a long barcode or receipt number whole.
+    Edit_Enter->setMinimumWidth(Edit_Enter->fontMetrics().horizontalAdvance(QString(18, QLatin1Char('0'))) + 12);
+    ComboBox_Salesman->setMinimumWidth(ComboBox_Salesman->fontMetrics().horizontalAdvance(QString(6, QChar(0x5458))) + 40);
     auto* entry = new QHBoxLayout;
+    entry->addWidget(Label1);
     entry->addWidget(Edit_Enter, 1);
     entry->addWidget(BitBtn_Read_Barcode);
     entry->addWidget(BitBtn_Select_Items);
     entry->addWidget(BitBtn_Read_Order_ID);
-    left->addLayout(entry);
-    left->addWidget(ListBox_Barcodes);
-    auto* salesman = new QHBoxLayout;
-    salesman->addWidget(Label4);
-    salesman->addWidget(ComboBox_Salesman, 1);
-    left->addLayout(salesman);
-    left->addWidget(Label5);
-    left->addWidget(DBGrid_Return, 1);
-    auto* leftButtons = new QHBoxLayout;
-    leftButtons->addWidget(BitBtn_Delete);
-    leftButtons->addWidget(BitBtn_Empty);
-    leftButtons->addWidget(Label_Information_Return, 1);
-    left->addLayout(leftButtons);
-    halves->addLayout(left, 1);
+    entry->addSpacing(12);
+    entry->addWidget(Label4);
+    entry->addWidget(ComboBox_Salesman);
+    root->addLayout(entry);
+    root->addWidget(ListBox_Barcodes);
+    root->addWidget(Label5);
+    root->addWidget(DBGrid_Return, 1);
+    auto* returnButtons = new QHBoxLayout;
+    returnButtons->addWidget(BitBtn_Delete);
+    returnButtons->addWidget(BitBtn_Empty);
+    returnButtons->addWidget(Label_Information_Return, 1);
+    root->addLayout(returnButtons);
+    root->addSpacing(6);
 
     // Exchange half.
-    auto* right = new QVBoxLayout;
     Label2 = Make<QLabel>(this, "Label2", QStringLiteral("换货商品列表(F10)："));
     Label3 = Make<QLabel>(this, "Label3", QStringLiteral("输入条码(F2)："));
     Edit_Enter1 = Make<QLineEdit>(this, "Edit_Enter1");
@@ -137,21 +143,21 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     BitBtn_Delete1 = Make<QPushButton>(this, "BitBtn_Delete1", QStringLiteral("删除选择(F7)"));
     BitBtn_Empty1 = Make<QPushButton>(this, "BitBtn_Empty1", QStringLiteral("删除所有(F8)"));
     Label_Information_Exchange = Make<QLabel>(this, "Label_Information_Exchange", QStringLiteral("信息"));
-    right->addWidget(Label3);
+    Edit_Enter1->setMinimumWidth(Edit_Enter->minimumWidth());
     auto* entry1 = new QHBoxLayout;
+    entry1->addWidget(Label3);
     entry1->addWidget(Edit_Enter1, 1);
     entry1->addWidget(BitBtn_Read_Barcode1);
     entry1->addWidget(BitBtn_Select_Items1);
-    right->addLayout(entry1);
-    right->addWidget(ListBox_Barcodes1);
-    right->addWidget(Label2);
-    right->addWidget(DBGrid_Exchange, 1);
-    auto* rightButtons = new QHBoxLayout;
-    rightButtons->addWidget(BitBtn_Delete1);
-    rightButtons->addWidget(BitBtn_Empty1);
-    rightButtons->addWidget(Label_Information_Exchange, 1);
-    right->addLayout(rightButtons);
-    halves->addLayout(right, 1);
+    root->addLayout(entry1);
+    root->addWidget(ListBox_Barcodes1);
+    root->addWidget(Label2);
+    root->addWidget(DBGrid_Exchange, 1);
+    auto* exchangeButtons = new QHBoxLayout;
+    exchangeButtons->addWidget(BitBtn_Delete1);
+    exchangeButtons->addWidget(BitBtn_Empty1);
+    exchangeButtons->addWidget(Label_Information_Exchange, 1);
+    root->addLayout(exchangeButtons);
 
     BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定(Enter)"));
     BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
@@ -161,6 +167,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     bottom->addWidget(BitBtn_OK);
     bottom->addWidget(BitBtn_Cancel);
     root->addLayout(bottom);
+    Use_The_Room();
     ListBox_Barcodes->hide();
     ListBox_Barcodes1->hide();
 
@@ -206,6 +213,8 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     Datasource_Return->OnDataChange = [this](TDataSource&) { Return_Grid->Data_Change(); };
     Datasource_Exchange->OnDataChange = [this](TDataSource&) { Exchange_Grid->Data_Change(); };
     DBGrid_Return->OnDblClick = [this](TDBGrid&) { Return_Grid->Run(Grid_Command::Edit_Price); };
+    new Grid_Width_Watch(DBGrid_Return->viewport(), [this] { Setup_Grid_Columns(DBGrid_Return); });
+    new Grid_Width_Watch(DBGrid_Exchange->viewport(), [this] { Setup_Grid_Columns(DBGrid_Exchange); });
     DBGrid_Exchange->OnDblClick = [this](TDBGrid&) { Exchange_Grid->Run(Grid_Command::Edit_Price); };
 
     // The salesmen of the sales window; its hidden commands are hidden here.
@@ -248,6 +257,25 @@ Tform_return_exchange_item::~Tform_return_exchange_item()
     delete Exchange_Grid;
     Return_Grid = Exchange_Grid = nullptr;
     if (form_return_exchange_item == this) form_return_exchange_item = nullptr;
+}
+
+void Tform_return_exchange_item::Use_The_Room()
+{
+    // The room of the main window (the whole screen when it is maximised),
+    // else of the screen; never smaller than the design size of 659 x 472
+    // and not stretched beyond what a return needs on a large screen.
+    QRect area;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
+            area = top->frameGeometry();
+            break;
+        }
+    if (area.isEmpty())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    if (area.isEmpty()) area = QRect(0, 0, 1024, 768);
+    const QSize room(std::clamp(area.width() - 24, 659, 1280), std::clamp(area.height() - 48, 472, 800));
+    resize(room);
+    move(area.center() - QPoint(room.width() / 2, room.height() / 2));
 }
 
 void Tform_return_exchange_item::Show_Modal() { exec(); }

@@ -106,6 +106,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sizes and places the window in the room the screen gives it.
+    void Use_The_Room();
     Return_Grid_Target Target(bool exchange) const;
     // Opens the item picker for a grid ("memdataset_return" / "memdataset_exchange").
     void Open_Picker(bool exchange, const QString& searchText);

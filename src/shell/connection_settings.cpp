@@ -176,6 +176,6 @@ QString Connection_Trouble_Text()
         + QStringLiteral("*.软件每次运行只能打开一个实例，如果有已经打开的全关闭即可。") + kCrLf + kCrLf
         + QStringLiteral("1.请检查IP地址是否正确(***单机使用请 清空服务器IP，再次登陆***)。") + lfCrLf
         + QStringLiteral("2.要连接IP的电脑是否未开机、未打开收银系统或未启动服务。单机使用或服务器端，请忽略此条提示。") + lfCrLf
-        + QStringLiteral("3.Windows防火墙会阻止连接，请检查Windows控制面板---Windows防火墙，若开启，请修改为关闭即可。") + lfCrLf
+        + QStringLiteral("3.防火墙会阻止连接，请在服务器上放行数据库端口(默认TCP 3050，如 sudo ufw allow 3050/tcp)。") + lfCrLf
         + QStringLiteral("根据上面的提示配置后，仍然出此提示，请联系客服 ");
 }

@@ -522,12 +522,12 @@ void Tform_main::MenuItem_Close_Save_PasswordClick()
 void Tform_main::MenuItem_Receipt_CopiesClick()
 {
     if (!(Print_By_Driver && !Print_Raw_Mode)) {
-        Show_Message(QStringLiteral("只有在Windows驱动打印，非字体美观平滑模式下才能设置小票打印份数。"));
+        Show_Message(QStringLiteral("只有在使用系统打印机打印，非字体美观平滑模式下才能设置小票打印份数。"));
         return;
     }
     TIniFile ini(Program_Path(QStringLiteral("Privates/Printer.ini")));
     QString value = ini.ReadString(QStringLiteral("Printer"), QStringLiteral("iCopies"), QStringLiteral("1"));
-    if (!Input_Box(QStringLiteral("打印设置"), QStringLiteral("请输入结账时小票打印份数(仅Windows驱动打印)："), value)) return;
+    if (!Input_Box(QStringLiteral("打印设置"), QStringLiteral("请输入结账时小票打印份数(仅系统打印机打印)："), value)) return;
     bool ok = false;
     int copies = value.trimmed().toInt(&ok);
     if (!ok) copies = 1;
@@ -637,17 +637,17 @@ void Tform_main::MenuItem_UpdatesClick()
     const QString line(48, QLatin1Char('-'));
     const QStringList lines{
         QStringLiteral("软件升级方法："), line, QString(),
-        QStringLiteral("1. 到官网") + Web_Site + QStringLiteral("下载最新软件。"), QString(),
-        QStringLiteral("2. 下载后直接双击安装(先关闭当前软件)。"), QString(),
-        QStringLiteral("3. *直接重装到原来的安装目录中即可。"), QString(),
-        QStringLiteral("4. *这样原来的数据仍然保留，不会丢失。"), QString(),
+        QStringLiteral("1. 到官网") + Web_Site + QStringLiteral("下载最新的安装包(.deb文件)。"), QString(),
+        QStringLiteral("2. 先关闭当前软件，再在终端中安装：sudo apt install ./下载的安装包.deb"), QString(),
+        QStringLiteral("3. *新版本直接替换旧版本，无需卸载。"), QString(),
+        QStringLiteral("4. *数据在程序目录 ") + Program_Folder() + QStringLiteral(" 中，升级时保留，不会丢失。"), QString(),
         QStringLiteral("5. 软件功能可更新到最新，更好用。"), QString(),
         line, QString(),
         QStringLiteral("如何更换新电脑使用并同步已有数据？"), QString(),
-        QStringLiteral("到官网 ") + Web_Site + QStringLiteral(" 下载软件在新电脑安装，安装后先关闭软件。"), QString(),
-        QStringLiteral("打开原电脑 ") + QDir::toNativeSeparators(Program_Folder()) + QStringLiteral(" 复制里面的文件名以DATA开头的文件。"),
+        QStringLiteral("到官网 ") + Web_Site + QStringLiteral(" 下载安装包在新电脑安装，安装后先关闭软件。"), QString(),
+        QStringLiteral("在原电脑上关闭软件，复制程序目录 ") + Program_Folder() + QStringLiteral(" 中的 data.db 和 Privates、settings、receipts 文件夹。"),
         QString(),
-        QStringLiteral("复制后通过U盘或网络粘贴到新电脑的相同目录中覆盖原来的文件即可。"), QString(),
+        QStringLiteral("复制后通过U盘或网络粘贴到新电脑的程序目录中覆盖原来的文件即可。"), QString(),
         line};
     Show_Message(lines.join(QStringLiteral("\r\n")));
 }

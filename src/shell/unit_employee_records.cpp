@@ -413,7 +413,7 @@ void Tform_employee_records::Setup_Grid()
             f->SetDisplayLabel(h.second);
 }
 
-void Tform_employee_records::MenuItem_Export_DataClick() { Export_Csv(*ZQuery_YUAN_GONG_JI_LU_BIAO, 1); }
+void Tform_employee_records::MenuItem_Export_DataClick() { Export_Csv(*ZQuery_YUAN_GONG_JI_LU_BIAO, 1, windowTitle()); }
 
 void Tform_employee_records::MenuItem_Print_DataClick()
 {

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -209,6 +211,13 @@ void Tform_login::showEvent(QShowEvent* event)
     // show of the program's own (not one the window system sends).
     QDialog::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
+        // Before the main window is shown (the first login) the window sits
+        // in the middle of the screen, not over the hidden main window's corner.
+        if (!parentWidget() || !parentWidget()->isVisible())
+            if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+                const QRect area = s->availableGeometry();
+                move(area.center() - QPoint(width() / 2, height() / 2));
+            }
         m_shown = true;
         FormShow();
     }

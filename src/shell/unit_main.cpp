@@ -2,6 +2,7 @@
 #include "widgets/widget_factory.h"
 #include "shell/connection_settings.h"
 #include "window_base/key_preview.h"
+#include "window_base/module_entries.h"
 #include "window_base/sales_window_link.h"
 #include "window_base/shell_os.h"
 #include "shell/unit_home.h"
@@ -212,6 +213,11 @@ void Tform_main::Refresh_Module_Forms()
         if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(n))) f->Reopen_List_Queries();
 }
 
+void Tform_main::Stock_Changed()
+{
+    if (auto* items = dynamic_cast<Items_Entries*>(Find_Module_Form(Items_Entries::Component_Name()))) items->Refresh_Stock();
+}
+
 void Tform_main::Enable_Module_Forms(bool enabled)
 {
     static const char* const items[] = {
@@ -280,7 +286,7 @@ bool Tform_main::FormCreate()
     // 8-9.
     Delete_Receipt_Exchange_Files();
     Program_Dir(QStringLiteral("orders"));
-    Program_Dir(QStringLiteral("privates"));
+    Program_Dir(QStringLiteral("Privates"));
     // 10.
     setMinimumSize(800, 600);
     // 11.

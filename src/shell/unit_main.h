@@ -61,6 +61,7 @@ public:
     void FormActivate();
     void FormResize();
     void Refresh_Module_Forms();
+    void Stock_Changed() override;
     void Enable_Module_Forms(bool enabled);
     // Hosts a module window inside Panel1 and places it (width of Panel1 minus
     // narrower pixels).

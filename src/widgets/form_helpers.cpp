@@ -342,18 +342,43 @@ void Setup_Grid_Columns(TDBGrid* grid, const QList<GridColumnSetup>& columns, bo
             if (TField* f = ds->FindField(c.field)) shown[f->Index()] = true;
         for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i)->SetVisible(shown[i]);
         const int viewWidth = grid->viewport()->width();
+        // The widths first (Setup_Grid_Columns' rule for small grids): a barcode column's share never cuts a 13-digit
+        // barcode on a small screen, and when shares that fit the grid (at
+        // most the whole) then no longer do, the other share columns give
+        // up the room, so the last column stays inside the grid.
+        auto isBarcode = [](const GridColumnSetup& c) {
+            return c.field.compare(QLatin1String("TIAO_MA"), Qt::CaseInsensitive) == 0;
+        };
+        QList<int> widths;
+        double shares = 0;
+        int total = 0, yielding = 0;
         for (const GridColumnSetup& c : columns) {
+            int width = 0;
+            if (c.width > 1) width = int(std::lround(c.width));
+            else if (c.width > 0) {
+                shares += c.width;
+                width = int(std::lround(c.width * viewWidth));
+                if (isBarcode(c))
+                    width = std::max(width, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 10);
+                else if (ds->FindField(c.field)) yielding += width;
+            }
+            if (ds->FindField(c.field)) total += width;
+            widths << width;
+        }
+        if (shares <= 1.0 + 1e-9 && total > viewWidth && yielding > 0) {
+            const double keep = std::max(0.0, 1.0 - double(total - viewWidth) / yielding);
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns[i].width > 0 && columns[i].width <= 1 && !isBarcode(columns[i]))
+                    // Never narrower than two characters: a grid too narrow for
+                    // its columns scrolls sideways rather than hide one.
+                    widths[i] = std::max(int(std::floor(widths[i] * keep)), std::min(widths[i], 24));
+        }
+        for (int i = 0; i < columns.size(); ++i) {
+            const GridColumnSetup& c = columns[i];
             TField* f = ds->FindField(c.field);
             if (!f) continue;
             if (!c.caption.isEmpty()) f->SetDisplayLabel(c.caption);
-            if (c.width > 1) grid->SetColumnWidth(f->Index(), int(std::lround(c.width)));
-            else if (c.width > 0) {
-                int width = int(std::lround(c.width * viewWidth));
-                // A barcode column's share never cuts a 13-digit barcode on a small screen.
-                if (c.field.compare(QLatin1String("TIAO_MA"), Qt::CaseInsensitive) == 0)
-                    width = std::max(width, grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 10);
-                grid->SetColumnWidth(f->Index(), width);
-            }
+            if (c.width > 0) grid->SetColumnWidth(f->Index(), widths[i]);
             if (c.alignment) grid->SetColumnAlignment(f->Index(), c.alignment, true);
             if (!c.displayFormat.isEmpty()) f->SetDisplayFormat(c.displayFormat);
         }

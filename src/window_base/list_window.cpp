@@ -651,7 +651,7 @@ void TListWindow::Export_Command(int firstField)
 {
     // Every row of the list, not only those read so far.
     if (List_Query->Active()) List_Query->FetchAll();
-    Export_Csv(*List_Query, firstField);
+    Export_Csv(*List_Query, firstField, windowTitle());
 }
 
 void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }

@@ -64,6 +64,9 @@ public:
 
     // Commands of the main window a module window runs.
     virtual void Refresh_Module_Forms() = 0;
+    // A document of this till wrote stock: the open windows that list stock
+    // figures show the new ones.
+    virtual void Stock_Changed() {}
     virtual void Lock_System() = 0;
     virtual void Relogin() = 0;
     virtual void Open_Home_Form() = 0;

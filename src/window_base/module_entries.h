@@ -81,12 +81,16 @@ public:
 // The sales window is reached through Sales_Window_Link (window_base/sales_window_link.h).
 
 // Items: list page in add mode; add page in add mode, Edit_Tiao_Ma focused when new.
+// Refresh_Stock: stock was written elsewhere on this till (a count sheet, a
+// transfer, a write-off, a purchase order): the list reads its rows again,
+// with its search, filter and order, on the same item.
 class Items_Entries {
 public:
     CORVANE_COMPONENT("form_items")
     virtual ~Items_Entries() = default;
     virtual void Show_List() = 0;
     virtual void Show_Add() = 0;
+    virtual void Refresh_Stock() = 0;
 };
 
 // Taxes: CheckBox_Edit unchecked, then the list or the add page (Edit_MING_CHENG

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QScrollBar>
 #include <QtTest>
 #include <cups/cups.h>
 
@@ -125,6 +126,7 @@ private slots:
 
     void barcodeBoxWithHitList();
     void scannerOpensNoHitList();
+    void typedBarcodeAndEnterFills();
     void pickerFillsTheBoxes();
     void saveRefusals_data();
     void saveRefusals();
@@ -208,6 +210,42 @@ void TestBarcodesWindow::scannerOpensNoHitList()
     // Enter with the list hidden moves on to the name box.
     key(Qt::Key_Return);
     QVERIFY(w->Edit_Pin_Ming->hasFocus());
+}
+
+// A barcode typed by hand opens the hit list with every item that holds it,
+// each line whole without a scroll bar; Enter with no line chosen takes the
+// typed barcode's own item, as a scanned barcode does. A typed text that is
+// no item's barcode moves on with Enter, as with the list hidden.
+void TestBarcodesWindow::typedBarcodeAndEnterFills()
+{
+    db->addItem("69012345678901", "可乐大瓶");
+    db->addItem("6901234567890", "可乐");
+    db->addItem("69012345678902", "可乐小瓶");
+    openWindow();
+    w->SpeedButton_Add->click();
+    for (char c : QByteArray("6901234567890")) typeKey(c, 60);
+    QCOMPARE(w->Edit_Tiao_Ma->text(), QString("6901234567890"));
+    QTRY_COMPARE(w->ListBox_Barcodes->count(), 3);
+    QVERIFY(w->ListBox_Barcodes->isVisible());
+    QCOMPARE(w->ListBox_Barcodes->currentRow(), -1);
+    QVERIFY(!w->ListBox_Barcodes->verticalScrollBar()->isVisible());
+    QVERIFY(w->ListBox_Barcodes->viewport()->height() >= 3 * w->ListBox_Barcodes->sizeHintForRow(0));
+    QVERIFY(w->rect().contains(w->ListBox_Barcodes->geometry()));
+    key(Qt::Key_Return);
+    QVERIFY(w->ListBox_Barcodes->isHidden());
+    QCOMPARE(w->Edit_Tiao_Ma->text(), QString("6901234567890"));
+    QCOMPARE(w->Edit_Pin_Ming->text(), QString("可乐"));
+    QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QString("2.00"));
+    QVERIFY(w->Edit_Da_Yin_Shu_Liang->hasFocus());
+
+    w->SpeedButton_Add->click();
+    for (char c : QByteArray("690123")) typeKey(c, 60);
+    QTRY_VERIFY(w->ListBox_Barcodes->isVisible());
+    key(Qt::Key_Return);
+    QVERIFY(w->ListBox_Barcodes->isHidden());
+    QVERIFY(w->Edit_Pin_Ming->hasFocus());
+    QCOMPARE(w->Edit_Pin_Ming->text(), QString());
+    QCOMPARE(db->dialogs->texts(), QStringList());
 }
 
 void TestBarcodesWindow::pickerFillsTheBoxes()

@@ -9,9 +9,12 @@
 #include "catalogue/unit_items.h"
 #include "catalogue/unit_taxes.h"
 #include "catalogue/unit_barcodes.h"
+#include "inventory/unit_stock_taking.h"
+#include "support/fit_check.h"
 #include "support/scripted_dialogs.h"
 #include "core/lookup_sql.h"
 #include "core/sql.h"
+#include "core/unit_money.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +35,7 @@ private slots:
     void codesAddedFromTheMenuStartUsable();
     void multiPriceFromEditor();
     void labelWindowOpeners();
+    void countSheetFromTheItemWindowShowsInItsList();
 };
 
 void TestCatalogueLauncher::itemOpeners()
@@ -209,6 +213,54 @@ void TestCatalogueLauncher::labelWindowOpeners()
     f.main->Open_Barcodes_Form();
     QCOMPARE(form_barcodes, first);
     QCOMPARE(form_barcodes->Label_Row_Count(), 2);
+    QCOMPARE(dialogs.messages(), QStringList());
+}
+
+// The item window's 库存盘点 opens a count sheet; a counted item saved with
+// the stock update shows its new stock in the item list when the user goes
+// back to it, on the same row, without 显示全部.
+void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    for (const char* code : {"6901234567801", "6901234567802"})
+        Sql_Exec(Shared_Connection(),
+                 "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, LING_SHOU_JIA, JIN_JIA, ZHUANG_TAI) "
+                 "values (gen_id(S_SHANG_PIN_BIAO_ID, 1), ?, '盘点品', 10, 5, 2, 1)",
+                 {QString::fromLatin1(code)});
+    f.main->Open_Items_List();
+    QVERIFY(form_items);
+    TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
+    QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("6901234567802")));
+    const QVariant row = list->FieldValue(QStringLiteral("ID"));
+    auto shownStock = [list] { return list->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency(); };
+    QCOMPARE(shownStock(), Text_To_Currency("10"));
+
+    QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    QVERIFY(form_stock_taking);
+    QCOMPARE(form_stock_taking->PageControl1->currentWidget(), form_stock_taking->TabSheet_Add);
+    form_stock_taking->CheckBox_Update_Ku_Cun->setChecked(true);
+    dialogs.answerInput(QStringLiteral("7"));
+    // A scanner's barcode and its Enter.
+    form_stock_taking->Edit_Enter->setFocus();
+    form_stock_taking->Edit_Enter->setText(QStringLiteral("6901234567802"));
+    QTest::keyClick(form_stock_taking->Edit_Enter, Qt::Key_Return);
+    QCOMPARE(form_stock_taking->MemDataset_Stocks->RecordCount(), 1);
+    QCOMPARE(form_stock_taking->MemDataset_Stocks->FieldByName("PAN_DIAN_SHU_LIANG")->AsCurrency(), Text_To_Currency("7"));
+    QTest::mouseClick(form_stock_taking->BitBtn_Save, Qt::LeftButton);
+    QCOMPARE(dialogs.messages(), QStringList());
+    QCOMPARE(Currency::fromVariant(Sql_Value(Shared_Connection(),
+                                             "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901234567802'")),
+             Text_To_Currency("7"));
+
+    // Back to the item list: the new figure, on the row the user was on.
+    f.main->Open_Items_List();
+    QCOMPARE(list->FieldValue(QStringLiteral("ID")), row);
+    QCOMPARE(shownStock(), Text_To_Currency("7"));
+    Save_Screenshot(form_items, QStringLiteral("stock_after_count"));
+    QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("6901234567801")));
+    QCOMPARE(shownStock(), Text_To_Currency("10"));
     QCOMPARE(dialogs.messages(), QStringList());
 }
 

@@ -7,7 +7,10 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -373,6 +376,10 @@ void TestCsv::exportCommand()
     QCOMPARE(asked.size(), 1);
     QVERIFY(asked[0].kind == FileChoice::Save);
     QCOMPARE(asked[0].caption, QString("导出"));
+    // No title given: the chooser still offers a name, dated, in the documents folder.
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(asked[0].start, documents.filePath("导出_" + today + ".csv"));
     QCOMPARE(dialogs.messages().size(), 1);
     QVERIFY(dialogs.messages()[0].startsWith("温馨提示：导出的文件为CSV格式"));
     QCOMPARE(readAll(answer), To_Ansi("条码,数量,价格,品名\r\n\tA,1.00,,\tx\r\n"));
@@ -388,10 +395,19 @@ void TestCsv::exportCommand()
     Import_Csv_Dialog(*back, QString());
     QCOMPARE(back->RecordCount(), 1);
 
+    // A list's export offers the list's title.
+    dialogs.cancelFile();
+    Export_Csv(*ds, 1, QStringLiteral("商品列表"));
+    QCOMPARE(asked.last().start, documents.filePath("商品列表_" + today + ".csv"));
+    dialogs.cancelFile();
+    Export_Csv(*ds, 1, QStringLiteral(" 进货单 - 2026/12/14 "));
+    QCOMPARE(asked.last().start, documents.filePath("进货单 - 2026_12_14_" + today + ".csv"));
+    const int before = int(asked.size());
+
     // A closed dataset is neither exported nor imported.
     ds->Close();
     Export_Csv(*ds, 1);
-    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked.size(), before);
 }
 
 QTEST_MAIN(TestCsv)

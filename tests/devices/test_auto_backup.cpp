@@ -200,7 +200,7 @@ void TestAutoBackup::planDefaultsAndFlagReading()
 
 void TestAutoBackup::windowCancelWithoutPlanWritesTheDefaults()
 {
-    QVERIFY(!QFileInfo::exists(m_folder->path() + QStringLiteral("/privates/auto_backup.ini")));
+    QVERIFY(!QFileInfo::exists(Program_Path(QStringLiteral("Privates/auto_backup.ini"))));
     std::unique_ptr<Tform_auto_backup_set> w(new Tform_auto_backup_set);
     QCOMPARE(w->objectName(), QStringLiteral("form_auto_backup_set"));
     QCOMPARE(w->windowTitle(), QStringLiteral("自动备份设置"));

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -86,6 +87,8 @@ private slots:
     void outputHookReplacesPreviewPrintAndDesign();
     void datasetRowsAsTheGridShowsThem();
     void previewLeadsWithPrintAndSave();
+    void pdfIsOfferedUnderTheReportsName_data();
+    void pdfIsOfferedUnderTheReportsName();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -556,6 +559,55 @@ void TestReportEngine::previewLeadsWithPrintAndSave()
     r.preview();
     QCOMPARE(first, (QStringList{"打印", "保存为PDF"}));
     QVERIFY2(shown.contains(QStringLiteral("打印")) && shown.contains(QStringLiteral("保存为PDF")), qPrintable(shown.join(',')));
+}
+
+void TestReportEngine::pdfIsOfferedUnderTheReportsName_data()
+{
+    QTest::addColumn<QString>("reportTitle");
+    QTest::addColumn<QString>("windowTitle");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("the report's title") << "商品销售排行榜" << "统计报表" << "商品销售排行榜";
+    QTest::newRow("the window's caption") << "" << "每日明细" << "每日明细";
+    QTest::newRow("a title a file cannot hold") << "进货单 2026/12/14" << "" << "进货单 2026_12_14";
+    QTest::newRow("an expression is no title") << "[店铺名称]" << "盘点单列表" << "盘点单列表";
+    QTest::newRow("neither: the template's name") << "" << "" << "day_sales_group";
+}
+
+// The preview's "保存为PDF" offers a file named after the report, never the
+// template's own file name, with today's date, in the documents folder.
+void TestReportEngine::pdfIsOfferedUnderTheReportsName()
+{
+    QFETCH(QString, reportTitle);
+    QFETCH(QString, windowTitle);
+    QFETCH(QString, offered);
+    QDir().mkpath(ReportEngine::templatePath(QString()));
+    QFile file(ReportEngine::templatePath(QStringLiteral("day_sales_group.lrf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reportTitle.isEmpty() ? "report page=A4\nband title height=5\ntext Memo_Date x=0 y=0 w=9 h=5 text=\"a\"\n"
+                                     : "report page=A4\nband title height=5\ntext Memo_Title x=0 y=0 w=9 h=5 text=\"a\"\n");
+    file.close();
+    ReportEngine r;
+    QVERIFY(r.load(QStringLiteral("day_sales_group.lrf")));
+    if (!reportTitle.isEmpty()) QVERIFY(r.setText(QStringLiteral("Memo_Title"), reportTitle));
+    QWidget window;
+    window.setWindowTitle(windowTitle);
+    ScriptedDialogs dialogs;
+    dialogs.cancelFile();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (QToolBar* bar = dialog->findChild<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->text() == QStringLiteral("保存为PDF")) a->trigger();
+        dialog->reject();
+    });
+    r.preview(&window);
+    QCOMPARE(dialogs.fileRequests().size(), 1);
+    const QFileInfo start(dialogs.fileRequests().constFirst().start);
+    QCOMPARE(start.fileName(), offered + QLatin1Char('_') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                   + QStringLiteral(".pdf"));
+    QCOMPARE(start.absolutePath(), QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    QCOMPARE(dialogs.fileRequests().constFirst().filter, QStringLiteral("PDF文件(*.pdf)"));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -47,6 +47,7 @@ public:
         l->addWidget(Panel_Top);
     }
     void Reopen_List_Queries() override { ++reopened; }
+    void Refresh_Stock() override { ++reopened; }
     void Main_Option_Changed(const QString& option, bool value) override
     {
         if (option == "MenuItem_YOU_XIAO_QI")

@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -81,6 +83,7 @@ private slots:
     void rememberedPasswordAndAutoLoginAtShow();
     void noActiveEmployeeClosesWithEmptyCode();
     void nameListFilledOnEntry();
+    void firstLoginSitsInTheMiddleOfTheScreen();
     void cancelAbandonsOnlyTheFirstLogin_data();
     void cancelAbandonsOnlyTheFirstLogin();
     void ctrlAltOShowsNoPassword();
@@ -272,6 +275,23 @@ void TestLogin::nameListFilledOnEntry()
     f.attempt("gone", "1");
     QCOMPARE(l->ComboBox_Login_Name->count(), 1);
     QCOMPARE(l->ComboBox_Login_Name->itemText(0), QStringLiteral("admin"));
+}
+
+// The first login shows before the main window: it stands in the middle of
+// the screen, not over the corner where the hidden main window waits.
+void TestLogin::firstLoginSitsInTheMiddleOfTheScreen()
+{
+    LoginFixture f;
+    QMainWindow hidden;
+    hidden.setGeometry(0, 0, 640, 480);
+    Tform_login login(&hidden);
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    const QPoint middle = login.screen()->availableGeometry().center();
+    const QPoint at = login.geometry().center();
+    QVERIFY2((at - middle).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 for %3,%4").arg(at.x()).arg(at.y()).arg(middle.x()).arg(middle.y())));
+    login.close();
 }
 
 void TestLogin::cancelAbandonsOnlyTheFirstLogin_data()

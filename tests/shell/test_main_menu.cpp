@@ -351,10 +351,10 @@ void TestMainMenu::receiptCopies()
     f.main->Action("MenuItem_Receipt_Copies")->trigger();
     QCOMPARE(TIniFile(Program_Path("Privates/Printer.ini")).ReadString("Printer", "iCopies", "<none>"), stored);
     if (!driverPrinting)
-        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("只有在Windows驱动打印，非字体美观平滑模式下才能设置小票打印份数。")});
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("只有在使用系统打印机打印，非字体美观平滑模式下才能设置小票打印份数。")});
     else {
         QCOMPARE(dialogs.entries().first().caption, QStringLiteral("打印设置"));
-        QCOMPARE(dialogs.entries().first().text, QStringLiteral("请输入结账时小票打印份数(仅Windows驱动打印)："));
+        QCOMPARE(dialogs.entries().first().text, QStringLiteral("请输入结账时小票打印份数(仅系统打印机打印)："));
     }
 }
 
@@ -582,9 +582,14 @@ void TestMainMenu::smallCommands()
     QCOMPARE(lines.size(), 24);
     QCOMPARE(lines[0], QStringLiteral("软件升级方法："));
     QCOMPARE(lines[1], QString(48, '-'));
-    QCOMPARE(lines[3], QStringLiteral("1. 到官网www.corvane.example下载最新软件。"));
-    QCOMPARE(lines[19], QStringLiteral("打开原电脑 ") + QDir::toNativeSeparators(Program_Folder())
-                            + QStringLiteral(" 复制里面的文件名以DATA开头的文件。"));
+    // What is true on Linux: a .deb package, the program folder kept.
+    QCOMPARE(lines[3], QStringLiteral("1. 到官网www.corvane.example下载最新的安装包(.deb文件)。"));
+    QCOMPARE(lines[5], QStringLiteral("2. 先关闭当前软件，再在终端中安装：sudo apt install ./下载的安装包.deb"));
+    QCOMPARE(lines[9], QStringLiteral("4. *数据在程序目录 ") + Program_Folder() + QStringLiteral(" 中，升级时保留，不会丢失。"));
+    QCOMPARE(lines[19], QStringLiteral("在原电脑上关闭软件，复制程序目录 ") + Program_Folder()
+                            + QStringLiteral(" 中的 data.db 和 Privates、settings、receipts 文件夹。"));
+    const QString whole = dialogs.messages().value(0);
+    QVERIFY(!whole.contains(QStringLiteral("双击")) && !whole.contains(QStringLiteral("Windows")));
     QCOMPARE(lines[23], QString(48, '-'));
     // The previous receipt is printed once through the receipt printer.
     dialogs.clear();

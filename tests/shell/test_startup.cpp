@@ -126,6 +126,8 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
     QVERIFY(!anyExchangeFile());
     QVERIFY(QFileInfo(Program_Path("orders")).isDir());
     QVERIFY(QFileInfo(Program_Path("privates")).isDir());
+    // One folder for this machine's files, spelled as the README names it.
+    QCOMPARE(QDir(Program_Folder()).entryList({QStringLiteral("privates")}, QDir::Dirs), QStringList{QStringLiteral("Privates")});
     QCOMPARE(Receipt_Pad_Width, 2);
     QVERIFY(!Login_Time_Text.isEmpty());
     QVERIFY(f.main->ToolBar1->isHidden());

@@ -6,13 +6,29 @@
 // status line on one line. One test per family of windows built the same way.
 #include "shell/main_window_fixture.h"
 
+#include "catalogue/unit_barcodes.h"
+#include "core/dataset.h"
 #include "core/db_helpers.h"
+#include "devices/unit_setups.h"
+#include "picker/unit_select_item.h"
+#include "returns/shown_window.h"
+#include "returns/unit_return_exchange_item.h"
+#include "platform/report/report_engine.h"
+#include "core/dialogs.h"
+#include "shell/unit_login.h"
 #include "window_base/main_window_link.h"
 #include "support/fit_check.h"
 #include "support/scripted_dialogs.h"
 
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -56,6 +72,28 @@ private:
                  {member});
     }
 
+    // The faults of a window shown now (a module window or a dialog in its
+    // own loop), each named after the window; cells: every value of the
+    // grids' columns inside the grid shows whole; allColumns: every column
+    // lies inside its grid.
+    static QStringList faultsOf(QWidget* w, const char* name, bool cells = false, bool allColumns = false)
+    {
+        QCoreApplication::processEvents();
+        Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(name)));
+        QStringList found = Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w)
+                            + Wrapped_Status_Lines(w, Status_Default_Text);
+        if (cells) found += Cut_Grid_Cells(w);
+        if (allColumns) found += Columns_Outside_Grids(w);
+        QStringList named;
+        for (const QString& fault : found) named << QLatin1String(name) + QStringLiteral(": ") + fault;
+        return named;
+    }
+    static void report(const QStringList& faults)
+    {
+        for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 controls cut (listed above)").arg(faults.size())));
+    }
+
     // Opens each window, checks it and closes it again.
     void check(const QList<Opening>& openings)
     {
@@ -91,8 +129,12 @@ private slots:
         f = std::make_unique<MainWindowFixture>();
         dialogs = std::make_unique<ScriptedDialogs>();
         QVERIFY(f->start());
-        // 1024 x 768 less a title bar and a task bar.
-        f->main->resize(1024, 728);
+        // 1024 x 768 less a title bar and a task bar (another size, such as
+        // "1366x728", only to look at the pictures).
+        QSize size(1024, 728);
+        const QStringList asked = qEnvironmentVariable("CORVANE_FIT_SIZE").split(QLatin1Char('x'));
+        if (asked.size() == 2 && asked[0].toInt() > 0 && asked[1].toInt() > 0) size = QSize(asked[0].toInt(), asked[1].toInt());
+        f->main->resize(size);
         QCoreApplication::processEvents();
         fill();
     }
@@ -108,6 +150,13 @@ private slots:
     void reportWindows();
     void setupPages();
     void salesWindowWithAMember();
+    void returnAndExchangeWindow();
+    void pickerWithWarehouses();
+    void transferWarehouseBoxes();
+    void cashierPageWithALongHint();
+    void labelHitList();
+    void loginWindow();
+    void picturesOfTheTexts();
 };
 
 void TestWindowFit::listWindows()
@@ -200,6 +249,162 @@ void TestWindowFit::salesWindowWithAMember()
                 QTest::keyClicks(card, QStringLiteral("13800138000"));
                 QTest::keyClick(card, Qt::Key_Return);
             }}});
+}
+
+// The return and exchange window over the till: a whole 13-digit barcode in
+// its entry box, every value of a return line and of an exchange line whole
+// in the columns inside the grids, the window as large as the room allows.
+void TestWindowFit::returnAndExchangeWindow()
+{
+    f->main->Open_Sales_Form();
+    QStringList faults;
+    QSize size;
+    int returned = 0, exchanged = 0;
+    Run_On_Shown_Window<Tform_return_exchange_item>(
+        form_return_exchange_item,
+        [&](Tform_return_exchange_item* w) {
+            w->Edit_Enter->setText(QStringLiteral("6901234567891"));
+            QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+            w->Edit_Enter1->setText(QStringLiteral("6901234567892"));
+            QTest::keyClick(w->Edit_Enter1, Qt::Key_Return);
+            w->Edit_Enter->setText(QStringLiteral("6901234567893"));
+            w->ListBox_Barcodes->hide();
+            returned = w->MemDataset_Return->RecordCount();
+            exchanged = w->MemDataset_Exchange->RecordCount();
+            size = w->size();
+            faults = faultsOf(w, "return_exchange", true);
+        },
+        [this] { f->main->Open_Return_Exchange(); });
+    QCOMPARE(returned, 1);
+    QCOMPARE(exchanged, 1);
+    // The room of a 1024 x 768 screen, not the 659 x 472 of the design.
+    QVERIFY2(size.width() >= 960 && size.height() >= 640, qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    report(faults);
+}
+
+// The item picker of a shop with warehouses, opened from a purchase order:
+// every column, the warehouse last, inside the grid.
+void TestWindowFit::pickerWithWarehouses()
+{
+    f->main->Open_Purchase_Order();
+    auto* orders = Find_Module_Form(QStringLiteral("form_orders"));
+    QVERIFY(orders);
+    QStringList faults;
+    bool warehouseShown = false;
+    Run_On_Shown_Window<Tform_select_item>(
+        form_select_item,
+        [&](Tform_select_item* w) {
+            warehouseShown = !w->ComboBox_CANG_KU->isHidden();
+            faults = faultsOf(w, "picker", false, true);
+        },
+        [orders] { orders->Click_Control(QStringLiteral("BitBtn_Select_Items")); });
+    QVERIFY(warehouseShown);
+    for (TModuleForm* w : Open_Module_Forms())
+        if (w->objectName() != QLatin1String("form_home")) w->Close_Form();
+    report(faults);
+}
+
+// The transfer's two warehouse boxes show a warehouse's whole name.
+void TestWindowFit::transferWarehouseBoxes()
+{
+    check({{"stock_trans_warehouses", "form_stock_trans", [](Tform_main* m) {
+                m->Open_Stock_Trans_Form();
+                auto* w = Find_Module_Form(QStringLiteral("form_stock_trans"));
+                for (const char* name : {"ComboBox_CANG_KU", "ComboBox_CANG_KU2"}) {
+                    auto* box = w->findChild<QComboBox*>(QLatin1String(name));
+                    QVERIFY(box && box->isVisible());
+                    box->setCurrentIndex(box->findText(QStringLiteral("第二门店仓库")));
+                    QCOMPARE(box->currentText(), QStringLiteral("第二门店仓库"));
+                }
+            }}});
+}
+
+// The settings' cashier page with the mouse over the save button: its long
+// hint stands in the status line whole.
+void TestWindowFit::cashierPageWithALongHint()
+{
+    check({{"setups_3_hint", "form_setups", [](Tform_main* m) {
+                m->Open_Setups_Form(3);
+                auto* ok = Find_Module_Form(QStringLiteral("form_setups"))->findChild<QPushButton*>(QStringLiteral("BitBtn_OK"));
+                QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                QCoreApplication::sendEvent(ok, &enter);
+                QVERIFY(static_cast<Tform_setups*>(Find_Module_Form(QStringLiteral("form_setups")))
+                            ->Status_Text(1).endsWith(QStringLiteral("快捷键：Enter/回车。")));
+            }}});
+}
+
+// The label window's hit list under a barcode typed by hand: every hit on
+// its own line, no scroll bar, inside the window.
+void TestWindowFit::labelHitList()
+{
+    f->main->Open_Barcodes_Form();
+    auto* w = qobject_cast<Tform_barcodes*>(Find_Module_Form(QStringLiteral("form_barcodes")));
+    QVERIFY(w);
+    qint64 now = 1000;
+    w->Key_Clock = [&now](const QKeyEvent&) { return now; };
+    w->SpeedButton_Add->click();
+    for (char c : QByteArray("690123456789")) {
+        QTest::keyPress(w->Edit_Tiao_Ma, c);
+        now += 60;
+        QTest::keyRelease(w->Edit_Tiao_Ma, c);
+        now += 100;
+    }
+    QTRY_COMPARE(w->ListBox_Barcodes->count(), 3);
+    QStringList faults = faultsOf(w, "labels_hit_list");
+    QListWidget* list = w->ListBox_Barcodes;
+    if (list->verticalScrollBar()->isVisible() || list->viewport()->height() < 3 * list->sizeHintForRow(0))
+        faults << QStringLiteral("labels_hit_list: the hit list scrolls (%1 px for 3 lines of %2)")
+                      .arg(list->viewport()->height()).arg(list->sizeHintForRow(0));
+    if (!w->rect().contains(list->geometry())) faults << QStringLiteral("labels_hit_list: the hit list leaves the window");
+    w->Key_Clock = {};
+    w->Close_Form();
+    Flush_Deleted_Windows();
+    report(faults);
+}
+
+// The login window (relogin over the shown main window): whole texts and
+// status line.
+void TestWindowFit::loginWindow()
+{
+    QStringList faults;
+    Run_On_Shown_Window<Tform_login>(
+        form_login, [&](Tform_login* w) { faults = faultsOf(w, "login"); }, [this] { f->main->Relogin(); });
+    report(faults);
+}
+
+// Only to look at (with CORVANE_SCREENSHOTS): the real message box of the
+// update text and the real file chooser of a report's "保存为PDF".
+void TestWindowFit::picturesOfTheTexts()
+{
+    if (!qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) QSKIP("pictures only");
+    Set_Dialog_Service(nullptr);
+    auto restore = qScopeGuard([this] { Set_Dialog_Service(dialogs.get()); });
+    auto grabNextModal = [](const QString& name, int ms) {
+        QTimer::singleShot(ms, [name] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                Save_Screenshot(w, name);
+                w->close();
+            }
+        });
+    };
+    grabNextModal(QStringLiteral("text_update"), 300);
+    f->main->MenuItem_UpdatesClick();
+
+    f->main->Open_End_Of_Day_Form(QDateTime::currentDateTime(), QDateTime::currentDateTime());
+    TModuleForm* day = Find_Module_Form(QStringLiteral("form_end_of_day"));
+    QVERIFY(day);
+    ReportEngine r;
+    QVERIFY(r.load(QStringLiteral("day_sales_group.lrf")));
+    QTimer::singleShot(300, [&grabNextModal] {
+        auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        grabNextModal(QStringLiteral("text_pdf_chooser"), 600);
+        if (QToolBar* bar = preview->findChild<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->text() == QStringLiteral("保存为PDF")) a->trigger();
+        preview->reject();
+    });
+    r.preview(day);
 }
 
 QTEST_MAIN(TestWindowFit)

@@ -198,6 +198,59 @@ inline QStringList Cut_Barcode_Cells(const QWidget* window)
     return faults;
 }
 
+// The shown grids whose last shown column ends beyond the grid's right edge:
+// for grids that must show every column without scrolling sideways.
+inline QStringList Columns_Outside_Grids(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTableView* grid : window->findChildren<QTableView*>()) {
+        if (!grid->isVisibleTo(window) || !grid->model()) continue;
+        const QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c) || header->isSectionHidden(c)) continue;
+            const int right = header->sectionPosition(c) + header->sectionSize(c);
+            if (right > grid->viewport()->width())
+                faults << QStringLiteral("column \"%1\" ends at %2 of %3 px: ")
+                              .arg(grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                              .arg(right)
+                              .arg(grid->viewport()->width())
+                              + fit_check_detail::describe(grid, window);
+        }
+    }
+    return faults;
+}
+
+// The cells of the shown grids (first 20 rows of each column that starts
+// inside the grid) whose text is wider than the cell: a cashier reads each
+// value whole.
+inline QStringList Cut_Grid_Cells(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTableView* grid : window->findChildren<QTableView*>()) {
+        if (!grid->isVisibleTo(window) || !grid->model()) continue;
+        const QAbstractItemModel* m = grid->model();
+        const QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (grid->isColumnHidden(c) || header->isSectionHidden(c)) continue;
+            if (header->sectionViewportPosition(c) >= grid->viewport()->width()) continue;
+            // The row-number column draws each row's position, not its value.
+            if (m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("序号")) continue;
+            for (int r = 0; r < std::min(m->rowCount(), 20); ++r) {
+                const QString text = m->data(m->index(r, c), Qt::DisplayRole).toString();
+                // The cell's own margin: 3 pixels each side and the grid line.
+                const int needed = grid->fontMetrics().horizontalAdvance(text) + 7;
+                if (needed > grid->columnWidth(c))
+                    faults << QStringLiteral("cell \"%1\" of \"%2\" cut (%3 of %4 px): ")
+                                  .arg(text, m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                                  .arg(grid->columnWidth(c))
+                                  .arg(needed)
+                                  + fit_check_detail::describe(grid, window);
+            }
+        }
+    }
+    return faults;
+}
+
 // Saves a picture of the window when CORVANE_SCREENSHOTS is set (to look at).
 inline void Save_Screenshot(QWidget* window, const QString& name)
 {

@@ -1,6 +1,7 @@
 #include "platform/report/report_engine.h"
 
 #include "core/dialogs.h"
+#include "core/save_path.h"
 #include "core/program_paths.h"
 #include "platform/report/report_editor.h"
 #include "platform/report/report_painter.h"
@@ -322,10 +323,8 @@ void ReportEngine::preview(QWidget* parent)
             bar->addSeparator();
             bar->addAction(save);
         }
-        QObject::connect(save, &QAction::triggered, &dialog, [this, &dialog] {
-            QString base = m_path.isEmpty() ? QStringLiteral("report") : QFileInfo(m_path).completeBaseName();
-            const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                      .filePath(base + QStringLiteral(".pdf"));
+        QObject::connect(save, &QAction::triggered, &dialog, [this, parent] {
+            const QString start = suggestedPdfPath(parent);
             FileRequest request;
             request.kind = FileChoice::Save;
             request.caption = QStringLiteral("保存为PDF");
@@ -338,6 +337,17 @@ void ReportEngine::preview(QWidget* parent)
         });
     }
     dialog.exec();
+}
+
+QString ReportEngine::suggestedPdfPath(const QWidget* parent) const
+{
+    // The report's own title, else the caption of the window it is printed
+    // from, else the template's name.
+    QString title = hasObject(QStringLiteral("Memo_Title")) ? text(QStringLiteral("Memo_Title")).simplified() : QString();
+    if (title.contains(QLatin1Char('['))) title.clear();   // a template expression, not a title
+    if (title.isEmpty() && parent) title = parent->windowTitle().simplified();
+    const QString fallback = m_path.isEmpty() ? QStringLiteral("report") : QFileInfo(m_path).completeBaseName();
+    return Suggested_Save_Path(title, fallback, QStringLiteral("pdf"));
 }
 
 void ReportEngine::design(QWidget* parent)

@@ -87,6 +87,10 @@ public:
     bool print();
     // Modal print preview (print and save as PDF from there).
     void preview(QWidget* parent = nullptr);
+    // The file the preview's "保存为PDF" offers: the report's title
+    // ("Memo_Title"), else the caption of the window it is printed from, else
+    // the template's name, with today's date, in the documents folder.
+    QString suggestedPdfPath(const QWidget* parent) const;
     // Opens the template in the template editor (text with live preview).
     void design(QWidget* parent = nullptr);
 
