@@ -340,7 +340,9 @@ private slots:
 
     // The day of the report fixture: R1 100 cash with 20 change, a top-up of
     // 50 cash, R2 on credit (30 cash, 70 owed), R3 by WeChat. The cash
-    // columns show the cash received, 80 + 50 + 30 = 160, not the 70 owed.
+    // columns show the cash received, 80 + 50 + 30 = 160, not the 70 owed;
+    // the sum received (总收现金额) what was handed over, 100 + 50 + 30 + 60
+    // = 240, not 310 with the 70 owed.
     void incomeCashIsCashReceived()
     {
         Write_Report_Day(Db(), Today);
@@ -350,10 +352,17 @@ private slots:
         QCOMPARE(box("Edit_YING_SHOU"), QStringLiteral("160.00"));
         QCOMPARE(cell(incomes, "XIAN_JIN"), QStringLiteral("160.00"));
         QCOMPARE(cell(incomes, "YING_SHOU"), QStringLiteral("160.00"));
+        QCOMPARE(cell(incomes, "SHI_SHOU"), QStringLiteral("240.00"));
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("240.00"));
+        QCOMPARE(box("Edit_ZHAO_LING"), QStringLiteral("20.00"));
         QCOMPARE(box("Edit_WEI_XIN"), QStringLiteral("60.00"));
         combo("ComboBox_Category4")->setCurrentIndex(1);   // sales only
         click("BitBtn_Search_Incomes");
         QCOMPARE(box("Edit_YING_SHOU"), QStringLiteral("110.00"));
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("190.00"));   // 100 + 30 + 60
+        combo("ComboBox_Category4")->setCurrentIndex(2);   // top-ups only
+        click("BitBtn_Search_Incomes");
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("50.00"));
         QVERIFY(db->dialogs->texts().isEmpty());
     }
 
