@@ -11,6 +11,7 @@
 #include "checkout/unit_payment.h"
 #include "devices/device_sinks.h"
 #include "devices/receipt_printing.h"
+#include "core/gbk.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
@@ -93,6 +94,7 @@ private slots:
     void deliveredTemplateNamesTheDebtor();
     void reprintShowsWhatWasPrinted_data();
     void reprintShowsWhatWasPrinted();
+    void deliveredTemplateShowsColourAndSize();
 
 private:
     Tform_payment* open(const QString& due);
@@ -705,6 +707,47 @@ void TestSlipAndCreditSettles::reprintShowsWhatWasPrinted()
     QCOMPARE(m_sale->paid.last().due, Currency::fromString(due));
     QCOMPARE(m_sale->paid.last().paid, Currency::fromString(cash));
     QCOMPARE(m_sale->paid.last().change, M("0"));
+}
+
+// The delivered template prints each line's unit and specification (a
+// variant's colour and size) after its name, on the receipt of an exchange
+// (a sold and a returned line) and on its reprints.
+void TestSlipAndCreditSettles::deliveredTemplateShowsColourAndSize()
+{
+    const QVariant keep = Sql_Value(db(), "select XIAO_PIAO_MO_BAN from XIAO_PIAO_SHE_ZHI_BIAO");
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=MO_REN_MO_BAN");
+    setPrinting(true);
+    using namespace Sale_Line;
+    TMemDataset& t = m_sale->lines.table;
+    auto colourAndSize = [&t](const char* colour, const char* size) {
+        t.Edit();
+        t.FieldByName(QLatin1String(DAN_WEI))->SetAsString(QString::fromUtf8(colour));
+        t.FieldByName(QLatin1String(GUI_GE))->SetAsString(QString::fromUtf8(size));
+        QVERIFY(t.Post());
+    };
+    t.First();
+    colourAndSize("红", "XL");
+    const int shirt = Add_Item(db(), "6902", "衬衫", "5");
+    m_sale->lines.add({.itemId = shirt, .barcode = "6902", .name = "衬衫", .quantity = -1, .listPrice = 10, .price = 10});
+    t.Last();
+    colourAndSize("蓝", "L");
+    m_sale->settlement.sale.total = M("90");   // 10 x 10 - 1 x 10
+    m_sale->settlement.totalText = QStringLiteral("90.00");
+    Tform_payment* d = open("90.00");
+    QVERIFY(d);
+    d->Edit_XIAN_JIN_JIN_E->selectAll();
+    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "90");
+    d->BitBtn_OK->click();
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {keep});
+    QVERIFY(Payment_Done);
+    const QStringList printedLines = From_Ansi(printed()).split(QStringLiteral("\r\n"));
+    for (const char* line : {"可乐 红 XL", "衬衫 蓝 L"})
+        QVERIFY2(printedLines.contains(QString::fromUtf8(line)), qPrintable(printedLines.join(QLatin1Char('|'))));
+    const QString number = QString::number(Current_Generator_Id(db(), "LIU_SHUI_HAO"));
+    for (const Receipt_Rebuild_Rules& rules : {Receipt_Rebuild_Rules::End_Of_Day(), Receipt_Rebuild_Rules::Receipt_Browser()}) {
+        const QStringList again = Rebuild_Stored_Receipt(db(), number, rules).value_or(QString()).split(QStringLiteral("\r\n"));
+        for (const char* line : {"可乐 红 XL", "衬衫 蓝 L"}) QVERIFY2(again.contains(QString::fromUtf8(line)), qPrintable(again.join(QLatin1Char('|'))));
+    }
 }
 
 QTEST_MAIN(TestSlipAndCreditSettles)

@@ -98,6 +98,7 @@ private slots:
     void summarySlipForms();
     void dayListsTotalsAndTakings();
     void printedReportsAndSlips();
+    void lineReportsShowColourAndSize();
     void listLookUpsAndFind();
     void repaymentsAtTheEdgesOfTheDay();
     void debtsFollowTheShopTillAndCashier_data();
@@ -355,6 +356,27 @@ void TestEndOfDay::printedReportsAndSlips()
 // Finding a receipt, a find in the day lines that narrows the statement
 // itself (bound, whole values), the refresh, the move to a line's receipt
 // and the receipt list's menu before it opens.
+// The two line reports print each line's unit and specification (a
+// variant's colour and size), as the line lists show them.
+void TestEndOfDay::lineReportsShowColourAndSize()
+{
+    writeDay();
+    db->exec(QStringLiteral("update XIAO_SHOU_BIAO set DAN_WEI='红', GUI_GE='XL'"));
+    openWindow();
+    QStringList texts;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { texts = report.prepare().pageTexts(0); });
+    auto shows = [&](const char* report) {
+        for (const char* shown : {"单位", "规格", "红", "XL"})
+            QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(QString::fromLatin1(report) + ": " + texts.join(QLatin1Char('|'))));
+    };
+    w->BitBtn4->click();   // the current receipt's lines
+    shows("day_sales_detial");
+    texts.clear();
+    w->MenuItem_Print_Detial_Report1->trigger();   // every line of the period
+    shows("day_sales_detial1");
+    Set_Report_Output_Hook({});
+}
+
 void TestEndOfDay::listLookUpsAndFind()
 {
     writeDay();

@@ -386,6 +386,24 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), shop);
     }
 
+    // The two item rankings print each row's unit and specification (a
+    // variant's colour and size), as their windows show them.
+    void rankingPrintsColourAndSize()
+    {
+        writeMonth();
+        Sql_Exec(Db(), QStringLiteral("update XIAO_SHOU_BIAO set DAN_WEI='红', GUI_GE='XL' where TIAO_MA='X'"));
+        openWindow(Tform_reports::Top_Sales);
+        QStringList texts;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { texts = report.prepare().pageTexts(0); });
+        for (int page : {int(Tform_reports::Top_Sales), int(Tform_reports::Top_Returns)}) {
+            w->Show_Report_Page(page);
+            texts.clear();
+            w->Print_Click(page);
+            for (const char* shown : {"单位", "规格", "红", "XL", "X名"})
+                QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(QString::number(page) + ": " + texts.join(QLatin1Char('|'))));
+        }
+    }
+
     void printFillsTheTemplate()
     {
         writeMonth();
