@@ -245,7 +245,10 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
             smsSender()(Payment_Sms_Host, Payment_Sms_Port, card);
         // The receipt number and the amounts; the sale's delivery
         // details have been stored with it.
-        s->Show_Paid_Sale(Paid_Sale{result.receiptNumber, tenders.due, tenders.sum(), change});
+        // What was paid: a credit settle folded its debt into the cash box,
+        // the tenders as typed are what the customer handed over.
+        const Currency paid = command.typed ? command.typed->amounts.sum() : tenders.sum();
+        s->Show_Paid_Sale(Paid_Sale{result.receiptNumber, tenders.due, paid, change});
         // The sales window empties for the next sale, or keeps the paid sale locked on screen.
         if (!Keep_Sales_List) s->Clear_Sale();
         else s->Lock_Paid_Sale();

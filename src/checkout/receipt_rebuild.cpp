@@ -273,15 +273,17 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         if (payments.size() == 1) {
             const Row& p = payments.first();
             const bool creditRows = rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows;
-            const Currency absDebt = debt < Currency() ? -debt : debt;
-            add("Cash", fm(moneyOf(p, "XIAN_JIN_JIN_E") - (creditRows ? absDebt : Currency())));
+            // A credit sale stored its debt as cash in its payment row; the
+            // receipt printed the cash and the sum tendered without it.
+            const Currency credited = debt < Currency() ? -debt : Currency();
+            add("Cash", fm(moneyOf(p, "XIAN_JIN_JIN_E") - credited));
             add("Credit Card", fm(moneyOf(p, "XIN_YONG_KA_JIN_E")));
             add("Debit Card", fm(moneyOf(p, "JIE_JI_KA_JIN_E")));
             add("Gift Card", fm(moneyOf(p, "LI_PIN_KA_JIN_E")));
             add("Check", fm(moneyOf(p, "ZHI_PIAO_JIN_E")));
             add("Balance", fm(moneyOf(p, "CHU_ZHI_KA_JIN_E")));
             add("Paypal", fm(moneyOf(p, "DIAN_ZI_ZHANG_HU_JIN_E")));
-            add("PayAmount", fm(moneyOf(p, "SHI_SHOU_JIN_E") + (!creditRows && hasDebt ? debt : Currency())));
+            add("PayAmount", fm(moneyOf(p, "SHI_SHOU_JIN_E") + debt));
             add("Total", fm(moneyOf(p, "YING_SHOU_JIN_E")));
             add("Payable", fm(moneyOf(p, "YING_SHOU_JIN_E")));
             const Currency change = moneyOf(p, "ZHAO_LING_JIN_E");

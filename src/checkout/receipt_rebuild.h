@@ -21,12 +21,13 @@ struct Receipt_Rebuild_Rules {
     bool rateFromHeadLine = false;
     // The debt of a credit sale.
     //  Credit_Rows: the debt rows (amounts below 0) under the receipt number
-    //    give the debt, the debtor and the phone; the cash paid is shown
-    //    without the debt; a negative change counts as a debt.
+    //    give the debt, the debtor and the phone; a negative change counts
+    //    as a debt.
     //  Signed_Sum: the signed sum of all rows under the receipt number is the
-    //    debt; the amount paid is shown with it ("PayAmount" = paid + debt,
-    //    "Change" 0.00), or the change with "Debt" 0.00; the debtor is the
-    //    one debt row written at the sale's time.
+    //    debt, shown with "Change" 0.00, or the change with "Debt" 0.00; the
+    //    debtor is the one debt row written at the sale's time.
+    //  Under both, "Cash" and "PayAmount" show what the printed receipt
+    //  showed: the payment row, which counts a debt as cash, less the debt.
     enum class Debt_Rule { Credit_Rows, Signed_Sum };
     Debt_Rule debt = Debt_Rule::Credit_Rows;
     // Member keys only for a card found in HUI_YUAN_BIAO ("Current Points"

@@ -275,22 +275,33 @@ void deleteLayoutFile(const QString& relative)
     if (QFileInfo(path).isFile()) QFile::remove(path);
 }
 
-// The receipt template first delivered put the debtor's name and phone on one
-// line, which the phone's dropping rule removes whole for a debtor without a
-// phone: that line, where a shop still has it as delivered, becomes two lines
-// (the template now delivered). A template the shop wrote itself is left.
-void splitDebtorLine(Connection& c)
+// A piece of the receipt template as first delivered, where a shop still has
+// it (in its template and in the default), becomes the piece now delivered.
+// A template the shop wrote itself is left. Both pieces are SQL text.
+void replaceDeliveredReceiptText(Connection& c, const QString& delivered, const QString& now)
 {
-    const QString oneLine = QStringLiteral("'欠账人:[欠账人]  电话:[欠账人电话]'");
-    const QString twoLines = QStringLiteral("'欠账人:[欠账人]'||ASCII_CHAR(13)||ASCII_CHAR(10)||'欠账人电话:[欠账人电话]'");
     for (const char* column : {"XIAO_PIAO_MO_BAN", "MO_REN_MO_BAN"}) {
         try {
             const QString col = QString::fromLatin1(column);
             exec(c, QStringLiteral("UPDATE XIAO_PIAO_SHE_ZHI_BIAO SET %1=REPLACE(%1,%2,%3) WHERE %1 CONTAINING %2")
-                        .arg(col, oneLine, twoLines));
+                        .arg(col, delivered, now));
         } catch (const DbError&) {
         }
     }
+}
+
+// The debtor's name and phone first stood on one line, which the phone's
+// dropping rule removes whole for a debtor without a phone: two lines now.
+// The item line first showed the name alone: the unit and specification
+// (the colour and size of a variant) follow it now.
+void upgradeDeliveredReceiptTemplate(Connection& c)
+{
+    const QString crLf = QStringLiteral("||ASCII_CHAR(13)||ASCII_CHAR(10)||");
+    replaceDeliveredReceiptText(c, QStringLiteral("'欠账人:[欠账人]  电话:[欠账人电话]'"),
+                                QStringLiteral("'欠账人:[欠账人]'") + crLf + QStringLiteral("'欠账人电话:[欠账人电话]'"));
+    replaceDeliveredReceiptText(c, QStringLiteral("'金额'") + crLf + QStringLiteral("'[品名]'") + crLf + QStringLiteral("'          [数量]'"),
+                                QStringLiteral("'金额'") + crLf + QStringLiteral("'[品名] [单位] [规格]'") + crLf
+                                    + QStringLiteral("'          [数量]'"));
 }
 
 void upgrade(Connection& c, bool& resetGridLayouts)
@@ -583,7 +594,7 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     // unticked; NULL, every older row: applied). Always the last column.
     addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
 
-    splitDebtorLine(c);
+    upgradeDeliveredReceiptTemplate(c);
 
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill

@@ -883,14 +883,12 @@ void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QStr
     int at = 0;
     for (const Stock_List_Box& b : boxes) {
         auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name));
-        if (b.kind == Stock_List_Box::Count) {
-            // A count is a whole number, never a quantity with decimals.
-            if (box) box->setText(QString::number(row ? q.value(at).toLongLong() : 0));
-            ++at;
-            continue;
-        }
         Currency value;
-        if (b.kind == Stock_List_Box::Sum) {
+        if (b.kind == Stock_List_Box::Count) {
+            // Counts go through the quantity format like the sums (3 sheets read "3.00").
+            value = Currency::fromInt(row ? q.value(at).toLongLong() : 0);
+            ++at;
+        } else if (b.kind == Stock_List_Box::Sum) {
             value = row ? Currency::fromVariant(q.value(at)) : Currency();
             ++at;
         } else {

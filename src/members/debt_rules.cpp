@@ -86,10 +86,9 @@ QString Repayment_Check_Message(Repayment_Check check)
     return QString();
 }
 
-QString Repayment_Success_Message(Currency amount, Currency remaining, const QString& moneyMask)
+QString Repayment_Success_Message(const QString& answer, Currency remaining)
 {
-    return QStringLiteral("本次还款成功,还款金额：") + Format_Money(moneyMask, amount) + QStringLiteral("，仍欠金额：")
-        + Format_Money(moneyMask, remaining);
+    return QStringLiteral("本次还款成功,还款金额：") + answer + QStringLiteral("，仍欠金额：") + remaining.toPlainString();
 }
 
 QString Repayment_Receipt_Text(const QString& name, Currency before, Currency amount, Currency after,

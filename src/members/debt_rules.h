@@ -53,10 +53,10 @@ Repayment_Check Check_Repayment(Currency amount, Currency debt);
 // The refusal's message; empty for Accepted.
 QString Repayment_Check_Message(Repayment_Check check);
 
-// The success message: "本次还款成功,还款金额：" + the amount taken +
-// "，仍欠金额：" + the remaining sum (negative, as the debt rows and the
-// repayment slip show it), both in the money format.
-QString Repayment_Success_Message(Currency amount, Currency remaining, const QString& moneyMask);
+// The success message: "本次还款成功,还款金额：" + the answer exactly as
+// typed + "，仍欠金额：" + the remaining sum as plain text (negative, without
+// the money format: -70 for -70.00). The slip prints both in the money format.
+QString Repayment_Success_Message(const QString& answer, Currency remaining);
 
 // The repayment receipt (lines end with CR LF): title, 27 hyphens, the
 // name, the sum before, the amount, the sum after (each with the money

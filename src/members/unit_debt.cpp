@@ -463,7 +463,7 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
         g->EnableControls();
     }
     if (found) {
-        Show_Message(Repayment_Success_Message(amount, remaining, Money_Format));
+        Show_Message(Repayment_Success_Message(answer, remaining));
     } else {
         // Paid off: what the debtor's rows in the range add up to now (0, or
         // above when another till took a repayment at the same time).

@@ -505,7 +505,7 @@ void Tform_member_records::Open_Redemptions(const QString& card)
             for (int row = 0; row < ZQuery_JI_FEN_DUI_HUAN->ViewRowCount(); ++row)
                 redeemed += Currency::fromVariant(ZQuery_JI_FEN_DUI_HUAN->ViewValue(row, f->Index()));
         }
-        Records_Set_Total(Edit_Dui_Huan_Ci_Shu, QString::number(ZQuery_JI_FEN_DUI_HUAN->RecordCount()));
+        Records_Set_Total(Edit_Dui_Huan_Ci_Shu, Format_Money(Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
         Records_Set_Total(Edit_Dui_Huan_Ji_Fen, Format_Money(Money_Format, redeemed));
         // The points still available belong to the card of the card box.
         const QString boxCard = Edit_Card_Id->text().trimmed();

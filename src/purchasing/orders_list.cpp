@@ -293,7 +293,7 @@ void Tform_orders::groupSummary()
         orders = Sql_Value(Shared_Connection(), counted, values).toLongLong();
     }
     m_groupRows = orders;
-    Edit_GROUP_Records_Count->setText(QString::number(orders));
+    Edit_GROUP_Records_Count->setText(Format_Money(Quantity_Format, Currency::fromInt(orders)));
     Edit_GROUP_Quantity->setText(Format_Money(Quantity_Format, s.quantity));
     Edit_GROUP_Total->setText(Format_Money(Money_Format, s.amount));
     Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
@@ -348,7 +348,7 @@ void Tform_orders::detailSummary()
         if (at > 0) d->SetRecNo(at);
         d->EnableControls();
     }
-    Edit_DETIAL_Records_Count->setText(QString::number(n));
+    Edit_DETIAL_Records_Count->setText(Format_Money(Quantity_Format, Currency::fromInt(n)));
     Edit_DETIAL_Quantity->setText(Format_Money(Quantity_Format, q));
     Edit_DETIAL_Total->setText(Format_Money(Money_Format, a));
     Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, q.isZero() ? Currency() : a / q));

@@ -171,7 +171,8 @@ void Tform_supplier_records::List_After_Open()
     if (!fromWhere.isEmpty() && List_Query->Active())
         s = Sql_List_Summary(List_Query->GetConnection(), fromWhere, m_search.params, QStringLiteral("SHU_LIANG"),
                              QStringLiteral("JIN_E"));
-    Edit_DETIAL_Records_Count->setText(QString::number(s.count));
+    // The count in the money format like the three other boxes (12 rows read "12.00").
+    Edit_DETIAL_Records_Count->setText(Format_Money(Money_Format, Currency::fromInt(s.count)));
     Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
     Edit_DETIAL_Quantity->setText(Format_Money(Money_Format, s.quantity));
     Edit_DETIAL_Total->setText(Format_Money(Money_Format, s.amount));

@@ -210,12 +210,14 @@ Report_Search Incomes_Search(int kind)
     s.filters = {Rq_Filter("AND SHOU_YIN_YUAN=:SHOU_YIN_YUAN", "SHOU_YIN_YUAN"),
                  Rq_Filter("AND GONG_SI_MING_CHENG=:GONG_SI_MING_CHENG", "GONG_SI_MING_CHENG")};
     s.cleanUps = Standard_Clean_Ups();
-    // The cash columns show the cash received: a credit sale's payment row
-    // counts its debt as cash, which is taken off again.
-    const QString cash = QStringLiteral("SUM(XIAN_JIN_JIN_E-ZHAO_LING_JIN_E+") + Payment_Debt_Sql() + QLatin1Char(')');
+    // The cash columns and the sum received show what was received: a
+    // credit sale's payment row counts its debt as cash (and so in the sum
+    // of its tenders), which is taken off again.
+    const QString debt = Payment_Debt_Sql();
+    const QString cash = QStringLiteral("SUM(XIAN_JIN_JIN_E-ZHAO_LING_JIN_E+") + debt + QLatin1Char(')');
     s.selectPieces = {Rq("RI_QI,"), cash + Rq("AS XIAN_JIN,"),
                       Rq("SUM(LI_PIN_KA_JIN_E)AS LI_PIN_KA,SUM(DIAN_ZI_ZHANG_HU_JIN_E)AS DIAN_ZI_ZHANG_HU "),
-                      Rq(",sum(SHI_SHOU_JIN_E)AS SHI_SHOU ,SUM(ZHAO_LING_JIN_E)AS ZHAO_LING,") + cash
+                      QStringLiteral(",SUM(SHI_SHOU_JIN_E+") + debt + Rq(")AS SHI_SHOU ,SUM(ZHAO_LING_JIN_E)AS ZHAO_LING,") + cash
                           + Rq(" AS YING_SHOU,SUM(JIE_JI_KA_JIN_E)AS JIE_JI_KA,"),
                       Rq("SUM(ZHI_PIAO_JIN_E)AS ZHI_PIAO,SUM(CHU_ZHI_KA_JIN_E)AS CHU_ZHI_KA, SUM(XIN_YONG_KA_JIN_E)AS XIN_YONG_KA "
                         "FROM ZHI_FU_BIAO ")};

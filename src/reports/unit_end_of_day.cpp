@@ -719,7 +719,7 @@ void Tform_end_of_day::fillTotals(TZQuery* list)
 void Tform_end_of_day::showReceiptTotals(const Day_Totals& t)
 {
     m_groupRows = t.rows;
-    Set_Box_Text(Edit_Orders_Count, QString::number(t.rows));   // a count, never a quantity with decimals
+    Set_Box_Text(Edit_Orders_Count, quantity(Currency::fromInt(t.rows)));   // counts in the quantity format: 3 receipts read "3.00"
     Set_Box_Text(Edit_Sales_Quantity, quantity(t.quantity));
     Set_Box_Text(Edit_Sales_Amount, money(t.amount));
     Set_Box_Text(Edit_Sales_Tax, money(t.tax));
@@ -747,7 +747,7 @@ void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& p
 void Tform_end_of_day::showLineTotals(const Day_Totals& t, QLineEdit* count, QLineEdit* quantityBox, QLineEdit* amount,
                                       QLineEdit* shipping, QLineEdit* total, bool dayLines)
 {
-    Set_Box_Text(count, QString::number(t.rows));   // a count, never a quantity with decimals
+    Set_Box_Text(count, quantity(Currency::fromInt(t.rows)));
     if (dayLines) m_dayLineRows = t.rows;
     Set_Box_Text(quantityBox, quantity(t.quantity));
     Set_Box_Text(amount, money(t.amount));

@@ -181,7 +181,7 @@ void Tform_handovers::List_After_Open()
     // next search or hand-over.
     const QVariantList t = List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(YING_JIAO_JIN_E)"),
                                         QStringLiteral("sum(SHI_JIAO_JIN_E)"), QStringLiteral("sum(CHANG_DUAN_KUAN_JIN_E)")});
-    Edit_JIAO_BAN_CI_SHU->setText(QString::number(t.value(0).toLongLong()));   // a count, without decimals
+    Edit_JIAO_BAN_CI_SHU->setText(Format_Quantity(Currency::fromInt(t.value(0).toLongLong())));   // the count in the quantity format
     Edit_YING_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(1))));
     Edit_SHI_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(2))));
     Edit_CHANG_DUAN_KUAN_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(3))));

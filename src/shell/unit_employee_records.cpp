@@ -368,7 +368,8 @@ void Tform_employee_records::Complete_Totals()
 void Tform_employee_records::showTotals(const Employee_Record_Totals& t)
 {
     const QString money = Current_Money_Format();
-    Edit_Zong_Ji_Lu->setText(QString::number(t.rows));
+    // The row count in the money format, as the other totals (12 rows read "12.00").
+    Edit_Zong_Ji_Lu->setText(Format_Money(money, Currency::fromInt(t.rows)));
     Edit_Zong_Shu_Liang->setText(Format_Money(money, t.quantity));
     Edit_Zong_Jin_E->setText(Format_Money(money, t.amount));
     Edit_Zong_Cheng_Ben->setText(Format_Money(money, t.cost));

@@ -6,9 +6,12 @@
 #include "fake_open_sale.h"
 #include "payment_fixture.h"
 
+#include "checkout/receipt_rebuild.h"
 #include "checkout/sales_slip.h"
 #include "checkout/unit_payment.h"
 #include "devices/device_sinks.h"
+#include "devices/receipt_printing.h"
+#include "core/gbk.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
@@ -89,6 +92,9 @@ private slots:
     void f5WithoutShortfallGoesToTheCardBox();
     void deliveredTemplateNamesTheDebtor_data();
     void deliveredTemplateNamesTheDebtor();
+    void reprintShowsWhatWasPrinted_data();
+    void reprintShowsWhatWasPrinted();
+    void deliveredTemplateShowsColourAndSize();
 
 private:
     Tform_payment* open(const QString& due);
@@ -643,6 +649,105 @@ void TestSlipAndCreditSettles::deliveredTemplateNamesTheDebtor()
     QVERIFY2(lines.contains(QStringLiteral("欠账人:王五")), qPrintable(receipt));
     QCOMPARE(lines.contains(QStringLiteral("欠账人电话:13900000000")), member);
     QVERIFY2(!receipt.contains(QStringLiteral("欠账人电话:\r\n")), qPrintable(receipt));
+}
+
+// A credit sale's receipt reprinted from the end-of-day lists or the receipt
+// browser reads as the printed one: the cash and the sum handed over, not
+// the cash with the debt counted in; the sales window's last-sale boxes show
+// what was paid.
+void TestSlipAndCreditSettles::reprintShowsWhatWasPrinted_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("debt");
+    QTest::newRow("62.50 due, 30 paid") << "62.50" << "30" << "-32.50";    // 30 - 62.50
+    QTest::newRow("11.50 due, 10 paid") << "11.50" << "10" << "-1.50";     // 10 - 11.50
+    QTest::newRow("100 due, 0.01 paid") << "100.00" << "0.01" << "-99.99"; // 0.01 - 100
+}
+
+void TestSlipAndCreditSettles::reprintShowsWhatWasPrinted()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, cash);
+    QFETCH(QString, debt);
+    const QVariant keep = Sql_Value(db(), "select XIAO_PIAO_MO_BAN from XIAO_PIAO_SHE_ZHI_BIAO");
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?",
+             {QStringLiteral("单号:[Numberic]\r\n现金:[Cash]\r\n实收:[PayAmount]\r\n欠款:[Debt]\r\n欠账人:[Debtor]\r\n").toUtf8()});
+    setPrinting(true);
+    m_sale->settlement.sale.total = Currency::fromString(due);
+    m_sale->settlement.totalText = due;
+    Tform_payment* d = open(due);
+    QVERIFY(d);
+    d->Edit_XIAN_JIN_JIN_E->selectAll();
+    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, cash);
+    m_dialogs->answerInput(QStringLiteral("王五"));
+    press(d, Qt::Key_F8);
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {keep});
+    QVERIFY(Payment_Done);
+    const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
+    // The payment row counts the debt as cash; the debt row holds it.
+    QCOMPARE(Money_Value(db(), "select XIAN_JIN_JIN_E from ZHI_FU_BIAO"), Currency::fromString(due));
+    QCOMPARE(Money_Value(db(), "select ZONG_JIN_E from QIAN_ZHANG_BIAO"), Currency::fromString(debt));
+
+    const QString paid = Format_Money(QStringLiteral("0.00"), Currency::fromString(cash));
+    const QString expected = QStringLiteral("单号:") + QString::number(number) + QStringLiteral("\r\n现金:") + paid
+                           + QStringLiteral("\r\n实收:") + paid + QStringLiteral("\r\n欠款:") + debt
+                           + QStringLiteral("\r\n欠账人:王五\r\n");
+    const QByteArray printedBytes = printed();
+    QCOMPARE(printedBytes, Raw_Receipt_Bytes(expected));
+    // Both reprints give the printer the same bytes.
+    for (const Receipt_Rebuild_Rules& rules : {Receipt_Rebuild_Rules::End_Of_Day(), Receipt_Rebuild_Rules::Receipt_Browser()}) {
+        const std::optional<QString> again = Rebuild_Stored_Receipt(db(), QString::number(number), rules);
+        QVERIFY(again);
+        QCOMPARE(*again, expected);
+        QCOMPARE(Raw_Receipt_Bytes(*again), printedBytes);
+    }
+    // The last-sale boxes: due, paid as handed over, no change.
+    QCOMPARE(m_sale->paid.size(), 1);
+    QCOMPARE(m_sale->paid.last().due, Currency::fromString(due));
+    QCOMPARE(m_sale->paid.last().paid, Currency::fromString(cash));
+    QCOMPARE(m_sale->paid.last().change, M("0"));
+}
+
+// The delivered template prints each line's unit and specification (a
+// variant's colour and size) after its name, on the receipt of an exchange
+// (a sold and a returned line) and on its reprints.
+void TestSlipAndCreditSettles::deliveredTemplateShowsColourAndSize()
+{
+    const QVariant keep = Sql_Value(db(), "select XIAO_PIAO_MO_BAN from XIAO_PIAO_SHE_ZHI_BIAO");
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=MO_REN_MO_BAN");
+    setPrinting(true);
+    using namespace Sale_Line;
+    TMemDataset& t = m_sale->lines.table;
+    auto colourAndSize = [&t](const char* colour, const char* size) {
+        t.Edit();
+        t.FieldByName(QLatin1String(DAN_WEI))->SetAsString(QString::fromUtf8(colour));
+        t.FieldByName(QLatin1String(GUI_GE))->SetAsString(QString::fromUtf8(size));
+        QVERIFY(t.Post());
+    };
+    t.First();
+    colourAndSize("红", "XL");
+    const int shirt = Add_Item(db(), "6902", "衬衫", "5");
+    m_sale->lines.add({.itemId = shirt, .barcode = "6902", .name = "衬衫", .quantity = -1, .listPrice = 10, .price = 10});
+    t.Last();
+    colourAndSize("蓝", "L");
+    m_sale->settlement.sale.total = M("90");   // 10 x 10 - 1 x 10
+    m_sale->settlement.totalText = QStringLiteral("90.00");
+    Tform_payment* d = open("90.00");
+    QVERIFY(d);
+    d->Edit_XIAN_JIN_JIN_E->selectAll();
+    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "90");
+    d->BitBtn_OK->click();
+    Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {keep});
+    QVERIFY(Payment_Done);
+    const QStringList printedLines = From_Ansi(printed()).split(QStringLiteral("\r\n"));
+    for (const char* line : {"可乐 红 XL", "衬衫 蓝 L"})
+        QVERIFY2(printedLines.contains(QString::fromUtf8(line)), qPrintable(printedLines.join(QLatin1Char('|'))));
+    const QString number = QString::number(Current_Generator_Id(db(), "LIU_SHUI_HAO"));
+    for (const Receipt_Rebuild_Rules& rules : {Receipt_Rebuild_Rules::End_Of_Day(), Receipt_Rebuild_Rules::Receipt_Browser()}) {
+        const QStringList again = Rebuild_Stored_Receipt(db(), number, rules).value_or(QString()).split(QStringLiteral("\r\n"));
+        for (const char* line : {"可乐 红 XL", "衬衫 蓝 L"}) QVERIFY2(again.contains(QString::fromUtf8(line)), qPrintable(again.join(QLatin1Char('|'))));
+    }
 }
 
 QTEST_MAIN(TestSlipAndCreditSettles)

@@ -154,6 +154,7 @@ private slots:
     void upgradeOnTheServer();
     void everyLookupReadsAnIndex();
     void deliveredDebtorLineIsSplit();
+    void deliveredItemLineShowsUnitAndSpec();
     void itemSearchTableFollowsTheItems();
 };
 
@@ -594,6 +595,38 @@ void TestUpgrade::deliveredDebtorLineIsSplit()
     QCOMPARE(text("MO_REN_MO_BAN"), split);
     Upgrade_Schema(c);
     QCOMPARE(text("XIAO_PIAO_MO_BAN"), split);
+    Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {own.toUtf8()});
+    Upgrade_Schema(c);
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), own);
+}
+
+// The item block as first delivered (the name alone on its line) shows the
+// unit and specification, a variant's colour and size, after the name; an
+// item block the shop wrote itself stays; a second start changes nothing more.
+void TestUpgrade::deliveredItemLineShowsUnitAndSpec()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    auto text = [&](const char* column) {
+        return QString::fromUtf8(Sql_Value(c, QStringLiteral("select %1 from XIAO_PIAO_SHE_ZHI_BIAO").arg(QLatin1String(column)))
+                                     .toByteArray());
+    };
+    // A new shop's template is the one now delivered.
+    QVERIFY2(text("XIAO_PIAO_MO_BAN").contains(QStringLiteral("金额\r\n[品名] [单位] [规格]\r\n          [数量]  [单价]  [金额]\r\n")),
+             qPrintable(text("XIAO_PIAO_MO_BAN")));
+    QCOMPARE(text("MO_REN_MO_BAN"), text("XIAO_PIAO_MO_BAN"));
+    const QString old = QStringLiteral("品名      数量    单价    金额\r\n[品名]\r\n          [数量]  [单价]  [金额]\r\n合计\r\n");
+    const QString now =
+        QStringLiteral("品名      数量    单价    金额\r\n[品名] [单位] [规格]\r\n          [数量]  [单价]  [金额]\r\n合计\r\n");
+    const QString own = QStringLiteral("[品名]\r\n[数量] [金额]\r\n");
+    Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?, MO_REN_MO_BAN=?", {old.toUtf8(), old.toUtf8()});
+    Upgrade_Schema(c);
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), now);
+    QCOMPARE(text("MO_REN_MO_BAN"), now);
+    Upgrade_Schema(c);
+    QCOMPARE(text("XIAO_PIAO_MO_BAN"), now);
     Sql_Exec(c, "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {own.toUtf8()});
     Upgrade_Schema(c);
     QCOMPARE(text("XIAO_PIAO_MO_BAN"), own);

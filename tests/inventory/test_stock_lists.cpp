@@ -67,14 +67,14 @@ private slots:
         // This month: sheets 1 and 2; the stock, count and difference summed over their lines.
         form.BitBtn_SearchClick();
         QCOMPARE(form.ZQuery_Group->RecordCount(), 2);
-        QCOMPARE(Box(&form, "Edit_GROUP_Records_Count"), QString("2"));
+        QCOMPARE(Box(&form, "Edit_GROUP_Records_Count"), QString("2.00"));
         QCOMPARE(Box(&form, "Edit_KU_CUN_SHU_LIANG1"), QString("17.00"));
         QCOMPARE(Box(&form, "Edit_PAN_DIAN_SHU_LIANG1"), QString("15.00"));
         QCOMPARE(Box(&form, "Edit_PAN_CUN_CHA_E1"), QString("-2.00"));
         // The lines of the sheet under the cursor, with their own sums.
         QCOMPARE(form.Current_Sheet(), 1);
         QCOMPARE(form.ZQuery_Detail->RecordCount(), 2);
-        QCOMPARE(Box(&form, "Edit_DETIAL_Records_Count"), QString("2"));
+        QCOMPARE(Box(&form, "Edit_DETIAL_Records_Count"), QString("2.00"));
         QCOMPARE(Box(&form, "Edit_PAN_DIAN_SHU_LIANG2"), QString("12.00"));
         QVERIFY(form.StatusBar1->PanelText(1).startsWith("单号：1  库存数量：14.00"));
 

@@ -226,7 +226,7 @@ private slots:
         Set_Report_Output_Hook({});
         QCOMPARE(title, "盘点详情 单号(" + shown + ")");
         QCOMPARE(barcodes, (QStringList{"B", "A"}));
-        QCOMPARE(records, QStringLiteral("共有条数：2"));
+        QCOMPARE(records, QStringLiteral("共有条数：2.00"));
         QCOMPARE(counted, "总盘点数量：" + Format_Money(Quantity_Format, Currency::fromInt(5)));
     }
 

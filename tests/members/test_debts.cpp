@@ -143,10 +143,12 @@ private slots:
     {
         QCOMPARE(Repayment_Proposal_Text(M("-100")), QStringLiteral("100"));
         QCOMPARE(Repayment_Proposal_Text(M("-12.5")), QStringLiteral("12.5"));
-        QCOMPARE(Repayment_Success_Message(M("30"), M("-70"), QStringLiteral("0.00")),
-                 QStringLiteral("本次还款成功,还款金额：30.00，仍欠金额：-70.00"));
-        QCOMPARE(Repayment_Success_Message(M("7.5"), M("-12.5"), QStringLiteral("0.00")),
-                 QStringLiteral("本次还款成功,还款金额：7.50，仍欠金额：-12.50"));
+        // The answer exactly as typed, the remaining sum as plain text.
+        QCOMPARE(Repayment_Success_Message(QStringLiteral("30"), M("-70")), QStringLiteral("本次还款成功,还款金额：30，仍欠金额：-70"));
+        QCOMPARE(Repayment_Success_Message(QStringLiteral("7.5"), M("-12.5")),
+                 QStringLiteral("本次还款成功,还款金额：7.5，仍欠金额：-12.5"));
+        QCOMPARE(Repayment_Success_Message(QStringLiteral(" 7.50"), M("-12.25")),
+                 QStringLiteral("本次还款成功,还款金额： 7.50，仍欠金额：-12.25"));
     }
 
     void receiptText()
@@ -316,7 +318,7 @@ private slots:
         QTest::keyClick(w->DBGrid_Debt_Group, Qt::Key_F2);
         QCOMPARE(db->dialogs->texts(), (QStringList{QStringLiteral("对当前客户 D 执行还款操作 ？"),
                                                      QStringLiteral("请输入本次还款金额(欠款金额100)："),
-                                                     QStringLiteral("本次还款成功,还款金额：30.00，仍欠金额：-70.00")}));
+                                                     QStringLiteral("本次还款成功,还款金额：30，仍欠金额：-70")}));
         QCOMPARE(db->dialogs->entries()[1].caption, QStringLiteral("还款金额 (客户：D)"));
         QCOMPARE(db->column(QStringLiteral("select ZONG_JIN_E||'/'||YE_WU_LEI_XING||'/'||'['||YE_WU_HAO_MA||']/'||KE_HU_XING_MING||'/'||"
                                            "LIAN_XI_DIAN_HUA||'/'||LIAN_XI_DI_ZHI||'/'||CAO_ZUO_YUAN||'/'||SHOU_YIN_YUAN "
@@ -411,7 +413,7 @@ private slots:
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(QStringLiteral("40"));
         w->BitBtn_Pay_Debts->click();
-        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("本次还款成功,还款金额：40.00，仍欠金额：-60.00")});
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("本次还款成功,还款金额：40，仍欠金额：-60")});
         QCOMPARE(w->ZQuery_Debt_Group->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->AsString(), QStringLiteral("222"));
         QCOMPARE(From_Ansi(fileBytes(printerPort)).split(QStringLiteral("\r\n")).value(5), QStringLiteral("仍欠金额：-60.00"));
 

@@ -248,7 +248,7 @@ private slots:
     {
         addMember(QStringLiteral("A100"), QStringLiteral("500"));
         openRecords(QStringLiteral("A100"));
-        QCOMPARE(w->Edit_Dui_Huan_Ci_Shu->text(), QStringLiteral("0"));
+        QCOMPARE(w->Edit_Dui_Huan_Ci_Shu->text(), QStringLiteral("0.00"));
         QCOMPARE(w->Edit_Ke_Yong_Ji_Fen->text(), QStringLiteral("500.00"));
         QString card;
         QTimer::singleShot(0, [&] {
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(w->FormKeyDown(&f2));
         QCOMPARE(card, QStringLiteral("A100"));
         QVERIFY(!form_point_change);
-        QCOMPARE(w->Edit_Dui_Huan_Ci_Shu->text(), QStringLiteral("1"));
+        QCOMPARE(w->Edit_Dui_Huan_Ci_Shu->text(), QStringLiteral("1.00"));
         QCOMPARE(w->Edit_Dui_Huan_Ji_Fen->text(), QStringLiteral("75.00"));
         QCOMPARE(w->Edit_Ke_Yong_Ji_Fen->text(), QStringLiteral("425.00"));
         QCOMPARE(w->ZQuery_JI_FEN_DUI_HUAN->RecordCount(), 1);

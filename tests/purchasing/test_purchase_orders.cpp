@@ -697,16 +697,16 @@ private slots:
         QVERIFY(g->RecordCount() < orders);
         // The count box shows the count through the quantity format; the
         // status line the plain count.
-        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("250"));
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("250.00"));
         QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("250.00"));
         QCOMPARE(form->StatusBar1->PanelText(0), QString("共 250 项"));
-        QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("1"));
+        QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("1.00"));
 
         form->BitBtn_Purchase_Order->click();
         form->ComboBox_Supplier->setEditText("乙");
         scan("690030", "3");
         save();
-        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("251"));
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("251.00"));
         QCOMPARE(form->StatusBar1->PanelText(0), QString("共 251 项"));
         QCOMPARE(g->FieldByName("GONG_YING_SHANG")->AsString(), QString("乙"));
         QCOMPARE(form->Edit_DETIAL_Quantity->text(), QString("3.00"));
@@ -740,7 +740,7 @@ private slots:
         form->BitBtn_Search->click();
         QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->RecordCount(), 2);
         // 2 orders; 2+1.5+4-0.5 = 7; 7+3+10-1.25 = 18.75; 18.75/7 = 2.678...
-        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("2"));
+        QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("2.00"));
         QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("7.00"));
         QCOMPARE(form->Edit_GROUP_Total->text(), QString("18.75"));
         QCOMPARE(form->Edit_GROUP_Avg_Cost_Price->text(), QString("2.68"));

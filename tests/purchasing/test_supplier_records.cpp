@@ -83,7 +83,7 @@ private slots:
         if (allDates) w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
         w->BitBtn_Search->click();
         QCOMPARE(w->List_Query->RecordCount(), rows);
-        QCOMPARE(w->Edit_DETIAL_Records_Count->text(), QString::number(rows));
+        QCOMPARE(w->Edit_DETIAL_Records_Count->text(), QString::number(rows) + QStringLiteral(".00"));
         QCOMPARE(w->Edit_DETIAL_Quantity->text(), quantity);
         delete w;
     }

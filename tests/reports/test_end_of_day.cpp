@@ -98,6 +98,7 @@ private slots:
     void summarySlipForms();
     void dayListsTotalsAndTakings();
     void printedReportsAndSlips();
+    void lineReportsShowColourAndSize();
     void listLookUpsAndFind();
     void repaymentsAtTheEdgesOfTheDay();
     void debtsFollowTheShopTillAndCashier_data();
@@ -248,10 +249,10 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     for (const char* zero : {"Edit_XIN_YONG_KA_JIN_E", "Edit_CHU_ZHI_KA_JIN_E", "Edit_ZHI_PIAO_JIN_E"})
         QCOMPARE(box(zero), QStringLiteral("0.00"));
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("3"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("3.00"));
     QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("24.00"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("240.00"));
-    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("3"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("3.00"));
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("240.00"));
     // The current receipt's lines follow the receipt list.
     QCOMPARE(box("Edit_Sales_Amount1"), QStringLiteral("80.00"));
@@ -271,7 +272,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     w->BitBtn_Search->click();
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
     QCOMPARE(w->StatusBar1->PanelText(1), Status_Default_Text);
     // The summary slip prints the boxes as shown.
     w->ComboBox_Cashier->setEditText(QStringLiteral("所有收银员"));
@@ -279,7 +280,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n微信：60.00\r\n")));
-    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：3\r\n")));
+    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：3.00\r\n")));
 }
 
 // The five printed documents: each fills its template's objects from the
@@ -308,14 +309,14 @@ void TestEndOfDay::printedReportsAndSlips()
     QCOMPARE(seen.value("Memo_WEI_XIN_JIN_E"), QStringLiteral("微信：60.00"));
     QCOMPARE(seen.value("Memo_ZHI_FU_BAO_JIN_E"), QStringLiteral("支付宝：0.00"));
     QCOMPARE(seen.value("Memo_SHI_SHOU_XIAN_JIN"), QStringLiteral("实收现金：180.00"));
-    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("销售单数：3"));
+    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("销售单数：3.00"));
     QCOMPARE(seen.value("Memo_RI_QI_FAN_WEI"), QStringLiteral("销售日期：") + from + " - " + to);
     QCOMPARE(rows, 1);
     // The current receipt's lines.
     const QString first = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldByName("LIU_SHUI_HAO")->AsString();
     w->BitBtn4->click();
     QCOMPARE(seen.value("Memo_Title"), QStringLiteral("每日销售单详情表 (单号：") + first + ")");
-    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("记录数：1"));
+    QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("记录数：1.00"));
     QCOMPARE(seen.value("Memo_XIAO_SHOU_JIN_E"), QStringLiteral("销售金额：80.00"));
     // All lines: cost and profit only while shown.
     w->MenuItem_Print_Detial_Report1->trigger();
@@ -355,6 +356,27 @@ void TestEndOfDay::printedReportsAndSlips()
 // Finding a receipt, a find in the day lines that narrows the statement
 // itself (bound, whole values), the refresh, the move to a line's receipt
 // and the receipt list's menu before it opens.
+// The two line reports print each line's unit and specification (a
+// variant's colour and size), as the line lists show them.
+void TestEndOfDay::lineReportsShowColourAndSize()
+{
+    writeDay();
+    db->exec(QStringLiteral("update XIAO_SHOU_BIAO set DAN_WEI='红', GUI_GE='XL'"));
+    openWindow();
+    QStringList texts;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { texts = report.prepare().pageTexts(0); });
+    auto shows = [&](const char* report) {
+        for (const char* shown : {"单位", "规格", "红", "XL"})
+            QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(QString::fromLatin1(report) + ": " + texts.join(QLatin1Char('|'))));
+    };
+    w->BitBtn4->click();   // the current receipt's lines
+    shows("day_sales_detial");
+    texts.clear();
+    w->MenuItem_Print_Detial_Report1->trigger();   // every line of the period
+    shows("day_sales_detial1");
+    Set_Report_Output_Hook({});
+}
+
 void TestEndOfDay::listLookUpsAndFind()
 {
     writeDay();
@@ -379,7 +401,7 @@ void TestEndOfDay::listLookUpsAndFind()
     db->dialogs->answerInput("货' or '1'='1");
     w->MenuItem_Find_Item->trigger();
     QCOMPARE(lines->RecordCount(), 0);
-    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("0"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("0.00"));
     db->dialogs->answerInput("  ");
     w->MenuItem_Find_Item->trigger();
     QCOMPARE(db->dialogs->messages().last(), QStringLiteral("输入不能为空。"));
@@ -502,7 +524,7 @@ void TestEndOfDay::allPresetListsEveryDate()
     // The day lines' totals come with the receipt list's.
     const int lines = db->column(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).value(0).toInt();
     QVERIFY(lines >= 3);
-    QCOMPARE(box("Edit_Orders_Count2"), QString::number(lines));
+    QCOMPARE(box("Edit_Orders_Count2"), QString::number(lines) + QStringLiteral(".00"));
     QCOMPARE(box("Edit_Sales_Amount2"),
              Format_Money(Current_Money_Format(),
                           Currency::fromString(db->column(QStringLiteral("select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO")).value(0))));
@@ -519,7 +541,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     openWindow();
     QTRY_VERIFY(!w->Totals_Pending());
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->CanFetchMore());
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
@@ -535,9 +557,9 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     w->BitBtn_Print->click();
     QVERIFY(!w->Totals_Pending());
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
-    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：123\r\n")));
+    QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：123.00\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
-    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("123"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("123.00"));
     QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
 
     // A read still pending never overwrites a newer search's totals.
@@ -547,7 +569,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     w->BitBtn_Search->click();
     QVERIFY(!w->Totals_Pending());
     QCoreApplication::processEvents();
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0"));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
 }
 
@@ -590,8 +612,8 @@ void TestEndOfDay::rowsArePaintedBeforeTotals()
     QVERIFY(watch.paints > 0);
     QVERIFY2(watch.paintsWhilePending > 0, "the rows were painted only after the totals");
     // 120 one-line receipts of 1.00 and the fixture day's three receipts.
-    // A count is shown as a whole number.
-    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123"));
+    // Counts in the quantity format.
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));

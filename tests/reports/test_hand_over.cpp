@@ -293,7 +293,7 @@ void TestHandOver::historyFiltersAndTotals()
     QVERIFY(Show_Active(h));
     // This month, every shop, cashier and till.
     QCOMPARE(h->List_Query->RecordCount(), 3);
-    QCOMPARE(h->Edit_JIAO_BAN_CI_SHU->text(), QStringLiteral("3"));
+    QCOMPARE(h->Edit_JIAO_BAN_CI_SHU->text(), QStringLiteral("3.00"));
     QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("160.00"));
     QCOMPARE(h->Edit_SHI_JIAO_JIN_E->text(), QStringLiteral("152.00"));
     QCOMPARE(h->Edit_CHANG_DUAN_KUAN_JIN_E->text(), QStringLiteral("-8.00"));

@@ -340,7 +340,9 @@ private slots:
 
     // The day of the report fixture: R1 100 cash with 20 change, a top-up of
     // 50 cash, R2 on credit (30 cash, 70 owed), R3 by WeChat. The cash
-    // columns show the cash received, 80 + 50 + 30 = 160, not the 70 owed.
+    // columns show the cash received, 80 + 50 + 30 = 160, not the 70 owed;
+    // the sum received (总收现金额) what was handed over, 100 + 50 + 30 + 60
+    // = 240, not 310 with the 70 owed.
     void incomeCashIsCashReceived()
     {
         Write_Report_Day(Db(), Today);
@@ -350,10 +352,17 @@ private slots:
         QCOMPARE(box("Edit_YING_SHOU"), QStringLiteral("160.00"));
         QCOMPARE(cell(incomes, "XIAN_JIN"), QStringLiteral("160.00"));
         QCOMPARE(cell(incomes, "YING_SHOU"), QStringLiteral("160.00"));
+        QCOMPARE(cell(incomes, "SHI_SHOU"), QStringLiteral("240.00"));
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("240.00"));
+        QCOMPARE(box("Edit_ZHAO_LING"), QStringLiteral("20.00"));
         QCOMPARE(box("Edit_WEI_XIN"), QStringLiteral("60.00"));
         combo("ComboBox_Category4")->setCurrentIndex(1);   // sales only
         click("BitBtn_Search_Incomes");
         QCOMPARE(box("Edit_YING_SHOU"), QStringLiteral("110.00"));
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("190.00"));   // 100 + 30 + 60
+        combo("ComboBox_Category4")->setCurrentIndex(2);   // top-ups only
+        click("BitBtn_Search_Incomes");
+        QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("50.00"));
         QVERIFY(db->dialogs->texts().isEmpty());
     }
 
@@ -375,6 +384,24 @@ private slots:
         QTest::keyClick(shop, Qt::Key_Return);
         QCOMPARE(sales->RecordCount(), 2);
         QCOMPARE(QApplication::focusWidget(), shop);
+    }
+
+    // The two item rankings print each row's unit and specification (a
+    // variant's colour and size), as their windows show them.
+    void rankingPrintsColourAndSize()
+    {
+        writeMonth();
+        Sql_Exec(Db(), QStringLiteral("update XIAO_SHOU_BIAO set DAN_WEI='红', GUI_GE='XL' where TIAO_MA='X'"));
+        openWindow(Tform_reports::Top_Sales);
+        QStringList texts;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { texts = report.prepare().pageTexts(0); });
+        for (int page : {int(Tform_reports::Top_Sales), int(Tform_reports::Top_Returns)}) {
+            w->Show_Report_Page(page);
+            texts.clear();
+            w->Print_Click(page);
+            for (const char* shown : {"单位", "规格", "红", "XL", "X名"})
+                QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(QString::number(page) + ": " + texts.join(QLatin1Char('|'))));
+        }
     }
 
     void printFillsTheTemplate()

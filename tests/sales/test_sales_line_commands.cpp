@@ -36,6 +36,8 @@ private slots:
     void giftAndExemption();
     void saleOnAReturnedLine();
     void returnKeepsAWeighedQuantity();
+    void weighedLineKeepsItsDecimalsBothWays_data();
+    void weighedLineKeepsItsDecimalsBothWays();
     void minusOneBecomesAReturnOnlyWithTheRight();
     void deleteAsksAndRespectsALockedSale();
     void discountAndExemptionOnTheWindow();
@@ -239,6 +241,38 @@ void TestSalesLineCommands::returnKeepsAWeighedQuantity()
     QCOMPARE(f.real(SHU_LIANG), -0.4);
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), stock + M("0.4"));
     QCOMPARE(f.real(SHI_SHOU_JIN_E), -4.0);
+    QVERIFY(f.dialogs->messages().isEmpty());
+}
+
+// A weighed line returned and sold again keeps its weight: rounding 2.4 kg
+// to 2 (or 2.5 to 2, or 0.5 to nothing) would take stock and money the
+// customer did hand back.
+void TestSalesLineCommands::weighedLineKeepsItsDecimalsBothWays_data()
+{
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<double>("amount");   // 10.00 a kilogram
+    QTest::newRow("2.4 kg") << "2.4" << 24.0;
+    QTest::newRow("2.5 kg") << "2.5" << 25.0;
+    QTest::newRow("0.5 kg") << "0.5" << 5.0;
+    QTest::newRow("1.235 kg") << "1.235" << 12.35;
+}
+
+void TestSalesLineCommands::weighedLineKeepsItsDecimalsBothWays()
+{
+    QFETCH(QString, weight);
+    QFETCH(double, amount);
+    const QByteArray typed = weight.toLatin1();
+    oneLine({"W2", "称重品", "10"}, typed.constData());
+    const Currency stock = f.money(KU_CUN_SHU_LIANG);
+    const double kg = weight.toDouble();
+    action("MenuItem_Return_Item")->trigger();
+    QCOMPARE(f.real(SHU_LIANG), -kg);
+    QCOMPARE(f.money(KU_CUN_SHU_LIANG), stock + Currency::fromString(weight));
+    QCOMPARE(f.real(SHI_SHOU_JIN_E), -amount);
+    action("MenuItem_Sales_Item")->trigger();
+    QCOMPARE(f.real(SHU_LIANG), kg);
+    QCOMPARE(f.money(KU_CUN_SHU_LIANG), stock);
+    QCOMPARE(f.real(SHI_SHOU_JIN_E), amount);
     QVERIFY(f.dialogs->messages().isEmpty());
 }
 

@@ -143,7 +143,7 @@ void TestEmployeeRecords::opensOnThisMonthOfTheEmployee()
     QCOMPARE(w->DateEdit_Min->date(), first);
     QCOMPARE(w->DateEdit_Max->date(), QDate(today.year(), today.month(), today.daysInMonth()));
     QCOMPARE(listedIds(), (QStringList{"1", "2", "5"}));
-    QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("3"));
+    QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("3.00"));
     QCOMPARE(w->Edit_Zong_Shu_Liang->text(), QStringLiteral("2.00"));
     QCOMPARE(w->Edit_Zong_Jin_E->text(), QStringLiteral("1357.56"));
     QCOMPARE(w->Edit_Zong_Cheng_Ben->text(), QStringLiteral("3.00"));
@@ -196,7 +196,7 @@ void TestEmployeeRecords::allEmployeesHaveNoRate()
     w->ComboBox_Employee->setEditText("nobody");
     w->BitBtn_Search->click();
     QVERIFY(listedIds().isEmpty());
-    QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("0"));
+    QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("0.00"));
     QCOMPARE(w->Edit_Zong_Ti_Cheng1->text(), QStringLiteral("0.00"));
 }
 
@@ -289,7 +289,7 @@ void TestEmployeeRecords::longListPaintsRowsThenTotals()
     QVERIFY(q->CanFetchMore());
     QVERIFY(q->ViewRowCount() < 150);
     QTRY_VERIFY(!w->Totals_Pending());
-    QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("150"));
+    QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("150.00"));
     QCOMPARE(w->Edit_Zong_Shu_Liang->text(), QStringLiteral("150.00"));
     QCOMPARE(w->Edit_Zong_Jin_E->text(), QStringLiteral("375.00"));   // 150 x 2.5
     QCOMPARE(w->Edit_Zong_Cheng_Ben->text(), QStringLiteral("150.00"));
