@@ -3,6 +3,8 @@
 #include "core/unit_money.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 Scale_Reading Decode_Scale_Barcode(const QString& code, const Scale_Layout& layout)
 {
@@ -205,4 +207,67 @@ bool Is_Lone_Command_Character(const QString& trimmedText)
         QStringLiteral(")"), QStringLiteral("="), QStringLiteral("&"), QStringLiteral("^"),
         QStringLiteral("%"), QStringLiteral("#"), QStringLiteral("@"), QStringLiteral("!")};
     return chars.contains(trimmedText);
+}
+
+double Line_Value_Bound(Line_Value kind)
+{
+    switch (kind) {
+    case Line_Value::Quantity: return Max_Line_Quantity;
+    case Line_Value::Price: return Max_Line_Price;
+    case Line_Value::Amount: break;
+    }
+    return Max_Line_Amount;
+}
+
+bool Line_Value_Fits(Line_Value kind, double value)
+{
+    return Line_Value_Refusal(kind, value, QString()).isEmpty();
+}
+
+namespace {
+QString Bound_Refusal(double value, double bound, const QString& name)
+{
+    // A value that rounds to the bound at four decimals still fits.
+    if (std::isfinite(value) && std::fabs(value) < bound + 0.00005) return QString();
+    const QString limit = QString::number(qint64(bound));
+    if (value < 0) return name + QStringLiteral("不能小于-") + limit + QStringLiteral("。");
+    return name + QStringLiteral("不能大于") + limit + QStringLiteral("。");
+}
+} // namespace
+
+QString Line_Value_Refusal(Line_Value kind, double value, const QString& name)
+{
+    return Bound_Refusal(value, Line_Value_Bound(kind), name);
+}
+
+QString Sale_Amount_Refusal(double value, const QString& name)
+{
+    return Bound_Refusal(value, Max_Sale_Amount, name);
+}
+
+double Typed_Number(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text.trimmed())
+        if (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')) kept.append(c);
+    bool ok = false;
+    const double value = kept.toDouble(&ok);
+    return ok ? value : Text_To_Currency(text).toDouble();
+}
+
+QString Sale_Line_Bound_Refusal(double quantity, double listPrice, double sellingPrice, double gross,
+                                double actual)
+{
+    const std::array<std::pair<Line_Value, double>, 5> values{{{Line_Value::Quantity, quantity},
+                                                                {Line_Value::Price, listPrice},
+                                                                {Line_Value::Price, sellingPrice},
+                                                                {Line_Value::Amount, gross},
+                                                                {Line_Value::Amount, actual}}};
+    const std::array<QString, 5> names{QStringLiteral("数量"), QStringLiteral("零售价"), QStringLiteral("售价"),
+                                       QStringLiteral("金额"), QStringLiteral("金额")};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const QString refusal = Line_Value_Refusal(values[i].first, values[i].second, names[i]);
+        if (!refusal.isEmpty()) return refusal;
+    }
+    return QString();
 }

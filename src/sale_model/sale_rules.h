@@ -195,3 +195,36 @@ bool Key_Hold_Passes(int holdMs);
 // A text made only of one of the one-key command characters, removed from
 // the barcode box at once.
 bool Is_Lone_Command_Character(const QString& trimmedText);
+
+// ---------------------------------------------------------------------------
+// Bounds of a line
+// ---------------------------------------------------------------------------
+
+// What a line holds: the largest quantity, unit price and amount a line may
+// take, in absolute value (a returned line is negative). They keep a line
+// exact to four decimals in the real fields and leave the money columns
+// (NUMERIC(18,4)) room for the sum of a sale of millions of lines; a
+// barcode scanned into a quantity or price box is far above them.
+enum class Line_Value { Quantity, Price, Amount };
+inline constexpr double Max_Line_Quantity = 999999;
+inline constexpr double Max_Line_Price = 9999999;
+inline constexpr double Max_Line_Amount = 99999999;
+double Line_Value_Bound(Line_Value kind);
+// The value is a number within the bound of its kind (inclusive).
+bool Line_Value_Fits(Line_Value kind, double value);
+// The refusal for a value outside its bound, empty when it fits. name is
+// what the box is called ("数量", "售价", "进价", "金额"): "数量不能大于999999。",
+// "数量不能小于-999999。".
+QString Line_Value_Refusal(Line_Value kind, double value, const QString& name);
+// A sale's total, order discount or shipping fee as typed: the refusal when
+// it is beyond what a sale holds ("合计金额不能大于9999999999。"), else empty.
+inline constexpr double Max_Sale_Amount = 9999999999;
+QString Sale_Amount_Refusal(double value, const QString& name);
+// The number a box's text stands for, read as Text_To_Currency reads it but
+// without its range: a long barcode typed into a box stays a long number.
+double Typed_Number(const QString& text);
+// The refusal for the first value of a sale line outside its bound, in the
+// order quantity, list price, selling price, gross amount, actual amount;
+// empty when the line fits.
+QString Sale_Line_Bound_Refusal(double quantity, double listPrice, double sellingPrice, double gross,
+                                double actual);

@@ -110,15 +110,23 @@ int Tform_sales::Tick() const { return Tick_Count ? Tick_Count() : monotonicTick
 
 bool Tform_sales::Ask_First_Run_Values()
 {
+    // Asked until answered: an empty answer is told and asked again, so the
+    // scan that opened the questions is rung up once they are answered.
+    // Cancel ends the entry; the scan stays in the barcode box.
+    auto askUntilAnswered = [](const QString& caption, const QString& prompt, const QString& emptyText,
+                               QString& reply) {
+        for (;;) {
+            if (!Input_Box(caption, prompt, reply)) return false;
+            if (!reply.trimmed().isEmpty()) return true;
+            Show_Message(emptyText);
+        }
+    };
     // The shop name, once per machine.
     if (Panel_Company_Name->text().trimmed().isEmpty()) {
         QString reply = Panel_Company_Name->text();
-        if (!Input_Box(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "), reply))
+        if (!askUntilAnswered(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "),
+                              QStringLiteral("店铺名称不能为空！"), reply))
             return false;
-        if (reply.trimmed().isEmpty()) {
-            Show_Message(QStringLiteral("店铺名称不能为空！"));
-            return false;
-        }
         Sales_Store_Shop_Name(reply.trimmed());
         Shop_Name = reply;
     } else {
@@ -131,13 +139,10 @@ bool Tform_sales::Ask_First_Run_Values()
     Edit_Cashier_ID->setText(Read_Till_Number_File(idsPath));
     if (Edit_Cashier_ID->text().trimmed().isEmpty()) {
         QString reply;
-        if (!Input_Box(QStringLiteral("收银台编号"),
-                       QStringLiteral("初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): "), reply))
+        if (!askUntilAnswered(QStringLiteral("收银台编号"),
+                              QStringLiteral("初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): "),
+                              QStringLiteral("收银台编号不能为空！"), reply))
             return false;
-        if (reply.trimmed().isEmpty()) {
-            Show_Message(QStringLiteral("收银台编号不能为空！"));
-            return false;
-        }
         Edit_Cashier_ID->setText(reply);
         TIniFile(idsPath).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), reply.trimmed());
         Till_Id = reply;

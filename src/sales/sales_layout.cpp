@@ -208,6 +208,12 @@ void Tform_sales::buildWindow()
     edit(Edit_Ying_Fu, "Edit_Ying_Fu", GroupBox_Payment_Info);
     edit(Edit_Shi_Shou, "Edit_Shi_Shou", GroupBox_Payment_Info);
     edit(Edit_Zhao_Ling, "Edit_Zhao_Ling", GroupBox_Payment_Info);
+    // The last sale's figures only show: no typing, and a click leaves the
+    // focus (and the next scan) where it was.
+    for (QLineEdit* e : {Edit_Ying_Fu, Edit_Shi_Shou, Edit_Zhao_Ling}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
     Add_Captioned_Rows(GroupBox_Payment_Info, payLayout,
                        {{QStringLiteral("应付："), Edit_Ying_Fu},
                         {QStringLiteral("实收："), Edit_Shi_Shou},

@@ -397,6 +397,12 @@ void Tform_sales::Apply_Typed_Discount()
         Edit_Discount->setText(Price_Text(Last_Order_Discount));
         return;
     }
+    if (const QString refusal = Sale_Amount_Refusal(Typed_Number(Edit_Discount->text()), QStringLiteral("折扣金额"));
+        !refusal.isEmpty()) {
+        Show_Message(refusal);
+        Edit_Discount->setText(Price_Text(Last_Order_Discount));
+        return;
+    }
     TMemDataset* ds = MemDataset_Sales;
     const Sale_Sums sums = Line_Sums();
     if (sums.subtotal.isZero()) {
@@ -543,6 +549,14 @@ void Tform_sales::Apply_Typed_Total()
 {
     // What is not a number (a blank box too) changes nothing.
     if (!Is_Typed_Amount(Edit_Total->text())) {
+        Edit_Total->setText(Price_Text(Lines_Total()));
+        Focus_Barcode();
+        return;
+    }
+    // A total no sale holds (a barcode scanned into the box).
+    if (const QString refusal = Sale_Amount_Refusal(Typed_Number(Edit_Total->text()), QStringLiteral("合计金额"));
+        !refusal.isEmpty()) {
+        Show_Message(refusal);
         Edit_Total->setText(Price_Text(Lines_Total()));
         Focus_Barcode();
         return;

@@ -117,9 +117,15 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
 
     const double price = F(&ds, SHOU_JIA);
     const double quantity = F(&ds, SHU_LIANG);
-    enum class Refusal { None, Negative_Stock, Below_Cost, Not_Discountable } refusal = Refusal::None;
+    enum class Refusal { None, Out_Of_Bounds, Negative_Stock, Below_Cost, Not_Discountable } refusal = Refusal::None;
+    // A quantity, price or amount no line can hold (a barcode scanned into a
+    // quantity or price).
+    const QString bounds = Sale_Line_Bound_Refusal(quantity, F(&ds, YUAN_JIA), price, C(&ds, ZONG_JIN_E).toDouble(),
+                                                   F(&ds, SHI_SHOU_JIN_E));
+    if (!bounds.isEmpty())
+        refusal = Refusal::Out_Of_Bounds;
     // Negative stock.
-    if (!Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
+    else if (!Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
         && C(&ds, KU_CUN_SHU_LIANG) < Currency())
         refusal = Refusal::Negative_Stock;
     // Price below cost.
@@ -142,6 +148,9 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
     Edit_Barcode->clear();
     ListBox_Barcodes->hide();
     switch (refusal) {
+    case Refusal::Out_Of_Bounds:
+        Show_Message(bounds);
+        break;
     case Refusal::Negative_Stock:
         Show_Message(QStringLiteral("当前商品库存为负数，不能销售!"));
         break;
@@ -258,7 +267,12 @@ void Tform_sales::Edit_QuantityExit()
 void Tform_sales::Edit_ShippingExit()
 {
     m_shippingTyped = false;
-    const Currency fee = Text_To_Currency(Edit_Shipping->text());
+    Currency fee = Text_To_Currency(Edit_Shipping->text());
+    if (const QString refusal = Sale_Amount_Refusal(Typed_Number(Edit_Shipping->text()), QStringLiteral("运费"));
+        !refusal.isEmpty()) {
+        Show_Message(refusal);
+        fee = Currency();
+    }
     Edit_Shipping->setText(Price_Text(fee));
     Edit_Total->setText(Price_Text(Lines_Total()));
     if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Edit_Exit_Color);

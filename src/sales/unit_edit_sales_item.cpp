@@ -11,6 +11,7 @@
 #include "widgets/settings_cache.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
+#include "sales/sale_rules.h"
 #include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 Tform_edit_sales_item* form_edit_sales_item = nullptr;
 
@@ -352,27 +354,72 @@ void Tform_edit_sales_item::Box_Left(Line_Box box)
                    DialogButtons::YesNo, DialogIcon::Question)
             == DialogAnswer::Yes;
     };
-    const Line_Box_Exit exit = Line_Editor_Box_Left(box, Read_Boxes(), cx);
-    for (const Box_Write& w : exit.writes) Box(w.box)->setText(Format_Box(w.value, w.format));
     QLineEdit* left = Box(box);
+    // A quantity, price or amount no line can hold (a barcode scanned into
+    // the box) is refused before anything follows from it.
+    QString refusal = Bound_Refusal(Typed_Values(), nullptr);
+    std::optional<Line_Box_Exit> computed;
+    if (refusal.isEmpty()) {
+        computed = Line_Editor_Box_Left(box, Read_Boxes(), cx);
+        const Line_Box_Values& v = computed->values;
+        refusal = Bound_Refusal({v.quantity.toDouble(), v.price.toDouble(), v.amount.toDouble()}, nullptr);
+    }
+    if (!refusal.isEmpty()) {
+        m_outOfBounds = true;
+        Line_Editor_Values_Accepted = false;
+        Refuse_In_Box(refusal, left);
+        return;
+    }
+    // Values back within bounds may be committed again.
+    if (m_outOfBounds) Line_Editor_Values_Accepted = true;
+    m_outOfBounds = false;
+    const Line_Box_Exit& exit = *computed;
+    for (const Box_Write& w : exit.writes) Box(w.box)->setText(Format_Box(w.value, w.format));
     if (exit.recomputed && !left->isReadOnly() && Edit_Exit_Color.isValid()) Color_On_Exit(left, Edit_Exit_Color);
     if (exit.accepted) Line_Editor_Values_Accepted = *exit.accepted;
     if (!exit.refusal.isEmpty()) {
-        Show_Message(exit.refusal);
-        if (exit.refocus) {
-            // Back into the box once the focus change under way is over; no
-            // box entered meanwhile accepts anything.
-            m_refocus = left;
-            QTimer::singleShot(0, this, [this] {
-                QLineEdit* box = m_refocus;
-                if (!box) return;
-                box->setFocus(Qt::OtherFocusReason);
-                box->selectAll();
-                m_openBox = box;
-                m_refocus = nullptr;
-            });
-        }
+        if (exit.refocus) Refuse_In_Box(exit.refusal, left);
+        else Show_Message(exit.refusal);
     }
+}
+
+std::array<double, 3> Tform_edit_sales_item::Typed_Values() const
+{
+    return {Typed_Number(Edit_Quantity->text()), Typed_Number(Edit_Price->text()), Typed_Number(Edit_Amount->text())};
+}
+
+QString Tform_edit_sales_item::Bound_Refusal(const std::array<double, 3>& values, Line_Box* box) const
+{
+    const auto target = Line_Editor_Target_For(Line_Editor_Caller_Key);
+    const QString priceName = target && target->purchaseOrder ? QStringLiteral("进价") : QStringLiteral("售价");
+    const std::array<std::tuple<Line_Box, Line_Value, QString>, 3> checks{
+        {{Line_Box::Quantity, Line_Value::Quantity, QStringLiteral("数量")},
+         {Line_Box::Price, Line_Value::Price, priceName},
+         {Line_Box::Amount, Line_Value::Amount, QStringLiteral("金额")}}};
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const auto& [b, kind, name] = checks[i];
+        const QString refusal = Line_Value_Refusal(kind, values[i], name);
+        if (refusal.isEmpty()) continue;
+        if (box) *box = b;
+        return refusal;
+    }
+    return QString();
+}
+
+void Tform_edit_sales_item::Refuse_In_Box(const QString& refusal, QLineEdit* left)
+{
+    Show_Message(refusal);
+    // Back into the box once the focus change under way is over; no box
+    // entered meanwhile accepts anything.
+    m_refocus = left;
+    QTimer::singleShot(0, this, [this] {
+        QLineEdit* box = m_refocus;
+        if (!box) return;
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        m_openBox = box;
+        m_refocus = nullptr;
+    });
 }
 
 void Tform_edit_sales_item::Edit_QuantityExit() { Box_Left(Line_Box::Quantity); }
@@ -453,6 +500,9 @@ bool Tform_edit_sales_item::FormKeyPress(QKeyEvent* event)
         return true;
     }
     if (event->key() == Qt::Key_Escape) {
+        // Cancelling keeps nothing typed: no box's exit step runs (a value
+        // out of bounds is not told again).
+        m_openBox = nullptr;
         BitBtn_Cancel->setFocus(Qt::OtherFocusReason);
         BitBtn_Cancel->click();
         return true;
@@ -495,6 +545,14 @@ void Tform_edit_sales_item::BitBtn_OKClick()
     // moved out of it.
     Leave_Open_Box();
     if (!Line_Editor_Values_Accepted) return;
+    // Whatever road the boxes took, none commits a value no line can hold.
+    Line_Box out = Line_Box::Quantity;
+    if (const QString refusal = Bound_Refusal(Typed_Values(), &out); !refusal.isEmpty()) {
+        m_outOfBounds = true;
+        Line_Editor_Values_Accepted = false;
+        Refuse_In_Box(refusal, Box(out));
+        return;
+    }
     if (!ComboBox_Salesman->isHidden() && !Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return;
     Commit();
 }

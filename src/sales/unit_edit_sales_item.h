@@ -134,10 +134,20 @@ private:
     // Runs the exit step of the box being edited, if any.
     void Leave_Open_Box();
     Line_Box_Values Read_Boxes() const;
+    // The first of the quantity, price and amount no line can hold: its
+    // refusal (empty when all fit) and its box.
+    // The values are the quantity, price and amount, in that order.
+    QString Bound_Refusal(const std::array<double, 3>& values, Line_Box* box) const;
+    // The quantity, price and amount as typed into their boxes.
+    std::array<double, 3> Typed_Values() const;
+    // Shows a refusal and puts the focus back into the box once the focus
+    // change under way is over.
+    void Refuse_In_Box(const QString& refusal, QLineEdit* box);
     void Commit();
     QPointer<QLineEdit> m_openBox;
     // The box the focus goes back to after a refused rate.
     QPointer<QLineEdit> m_refocus;
+    bool m_outOfBounds = false;   // the boxes were refused for a value out of bounds
 };
 
 extern Tform_edit_sales_item* form_edit_sales_item;

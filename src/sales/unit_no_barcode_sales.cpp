@@ -2,6 +2,7 @@
 
 #include "checkout/sale_lines.h"
 #include "core/dataset.h"
+#include "core/dialogs.h"
 #include "widgets/text_limits.h"
 #include "core/connection.h"
 #include "widgets/dbgrid.h"
@@ -31,6 +32,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <array>
+#include <tuple>
 
 Tform_no_barcode_sales* form_no_barcode_sales = nullptr;
 
@@ -322,6 +326,21 @@ void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
     const QString name = Edit_Item_Name->text().trimmed();
     const Currency price = Box_Value(Edit_Price);
     const Currency quantity = Box_Value(Edit_Quantity);
+    // A price, quantity or amount no line can hold is refused in its box.
+    const double typedPrice = Typed_Number(Edit_Price->text()), typedQuantity = Typed_Number(Edit_Quantity->text());
+    const std::array<std::tuple<QLineEdit*, Line_Value, double, QString>, 3> bounds{
+        {{Edit_Price, Line_Value::Price, typedPrice, QStringLiteral("售价")},
+         {Edit_Quantity, Line_Value::Quantity, typedQuantity, QStringLiteral("数量")},
+         {Edit_Amount, Line_Value::Amount, typedPrice * typedQuantity, QStringLiteral("金额")}}};
+    for (const auto& [box, kind, value, boxName] : bounds) {
+        const QString refusal = Line_Value_Refusal(kind, value, boxName);
+        if (refusal.isEmpty()) continue;
+        Show_Message(refusal);
+        m_openBox = nullptr;
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return;
+    }
     const Currency commission = Box_Value(Edit_Ti_Cheng);
     const Currency costPrice = Box_Value(Edit_Cost_Price);
 

@@ -333,6 +333,9 @@ public:
     // consumed): the till's function keys act here, the main window does not
     // see keys typed in this window.
     bool FormKeyDown(QKeyEvent* event) override;
+    // The till's work starts at the barcode box, whenever the window opens
+    // or comes forward.
+    QWidget* Focus_Target() const override { return Edit_Barcode; }
     void FormClose() override;
     void FormResize();
     void Datasource_SalesDataChange();

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "platform/beep.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -34,6 +35,7 @@ public:
     void message(const QString& text, const QString& caption, DialogIcon icon) override
     {
         QMessageBox box(toIcon(icon), caption, text, QMessageBox::Ok, dialogParent());
+        Key_Burst_Guard guard(&box, Key_Burst_Guard::Box::Message);
         box.exec();
     }
 
@@ -48,6 +50,7 @@ public:
         case DialogButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
         }
         QMessageBox box(toIcon(icon), caption, text, b, dialogParent());
+        Key_Burst_Guard guard(&box, Key_Burst_Guard::Box::Question);
         switch (box.exec()) {
         case QMessageBox::Ok: return DialogAnswer::Ok;
         case QMessageBox::Yes: return DialogAnswer::Yes;
@@ -58,11 +61,16 @@ public:
 
     bool input(const QString& caption, const QString& prompt, QString& value, bool password) override
     {
-        bool ok = false;
-        QString v = QInputDialog::getText(dialogParent(), caption, prompt,
-                                          password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
-        if (ok) value = v;
-        return ok;
+        QInputDialog box(dialogParent());
+        box.setWindowTitle(caption);
+        box.setLabelText(prompt);
+        box.setInputMode(QInputDialog::TextInput);
+        box.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+        box.setTextValue(value);
+        Key_Burst_Guard guard(&box, Key_Burst_Guard::Box::Input);
+        if (box.exec() != QDialog::Accepted) return false;
+        value = box.textValue();
+        return true;
     }
 
     void beep(int frequency, int milliseconds) override { Platform_Beep(frequency, milliseconds); }

@@ -9,6 +9,7 @@
 // SALE_MONEY_ROAD_SEED=<n> rings up another sample.
 #include "checkout/checkout_fixture.h"
 #include "checkout/payment_fixture.h"
+#include "sales/till_on_main_window.h"
 
 #include "checkout/unit_payment.h"
 #include "core/ini_file.h"
@@ -168,22 +169,7 @@ void TestSaleMoneyRoad::typeInto(QLineEdit* box, const QString& text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-QString TestSaleMoneyRoad::checkout()
-{
-    QString shown;
-    bool ran = false;
-    Payment_Done = false;
-    When_Payment_Shows(
-        [&](Tform_payment* d) {
-            shown = d->Edit_YING_SHOU_JIN_E->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        },
-        &ran);
-    form_sales->Edit_Barcode->clear();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
-    Flush_Deleted_Windows();
-    return ran && Payment_Done ? shown : QString();
-}
+QString TestSaleMoneyRoad::checkout() { return Checkout_With_Enter(); }
 
 Stored_Sale TestSaleMoneyRoad::lastSale()
 {

@@ -1,0 +1,184 @@
+#include "widgets/key_burst_guard.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// The guards of the boxes now up, the innermost last.
+QList<Key_Burst_Guard*>& activeGuards()
+{
+    static QList<Key_Burst_Guard*> guards;
+    return guards;
+}
+
+// Held keys waiting for the caller to finish, and the control they go to
+// when nothing has the focus then: the last control of a window (not of a
+// box) that had the focus when a box opened.
+struct Pending_Keys {
+    QList<Key_Burst_Guard::Held_Key> keys;
+    QPointer<QWidget> fallback;
+    bool scheduled = false;
+};
+
+Pending_Keys& pending()
+{
+    static Pending_Keys p;
+    return p;
+}
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A character typed without Ctrl, Alt or Meta.
+bool typesCharacter(const QKeyEvent* k)
+{
+    if (k->text().isEmpty() || isEnter(k->key()) || k->key() == Qt::Key_Escape || k->key() == Qt::Key_Tab
+        || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Backspace)
+        return false;
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    return k->text().at(0).isPrint();
+}
+
+bool carriesCharacters(const QList<Key_Burst_Guard::Held_Key>& keys)
+{
+    for (const Key_Burst_Guard::Held_Key& k : keys)
+        if (k.press && !k.text.isEmpty() && k.text.at(0).isPrint()) return true;
+    return false;
+}
+
+void replayPending()
+{
+    Pending_Keys& p = pending();
+    p.scheduled = false;
+    // A box opened by the caller meanwhile takes them over: they come after it.
+    if (!activeGuards().isEmpty()) return;
+    const QList<Key_Burst_Guard::Held_Key> keys = std::exchange(p.keys, {});
+    for (const Key_Burst_Guard::Held_Key& k : keys) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = p.fallback;
+        if (!target) return;
+        QKeyEvent e(k.press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.modifiers, k.text);
+        QCoreApplication::sendEvent(target, &e);
+    }
+}
+
+} // namespace
+
+Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(kind)
+{
+    // Boxes opened one after the other: the work goes on where it was
+    // before the first of them.
+    QWidget* focus = QApplication::focusWidget();
+    bool inBox = false;
+    for (const Key_Burst_Guard* g : activeGuards())
+        if (focus && g->m_box && g->m_box->isAncestorOf(focus)) inBox = true;
+    if (focus && !inBox) pending().fallback = focus;
+    m_clock.start();
+    activeGuards().append(this);
+    qApp->installEventFilter(this);
+}
+
+Key_Burst_Guard::~Key_Burst_Guard()
+{
+    qApp->removeEventFilter(this);
+    activeGuards().removeAll(this);
+    Pending_Keys& p = pending();
+    if (carriesCharacters(m_held)) p.keys += m_held;
+    // Handed on once the caller has finished with the box's answer (and has
+    // put the focus back where work goes on).
+    if (!p.keys.isEmpty() && !p.scheduled && activeGuards().isEmpty()) {
+        p.scheduled = true;
+        QTimer::singleShot(0, qApp, [] { replayPending(); });
+    }
+}
+
+bool Key_Burst_Guard::inBox(QObject* watched) const
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && m_box && (w == m_box || m_box->isAncestorOf(w));
+}
+
+bool Key_Burst_Guard::hold(QKeyEvent* key)
+{
+    m_held << Held_Key{key->type() == QEvent::KeyPress, key->key(), key->modifiers(), key->text()};
+    if (key->type() == QEvent::KeyPress) m_heldDown << key->key();
+    return true;
+}
+
+void Key_Burst_Guard::keepRun(QKeyEvent* key, bool inRun)
+{
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!edit || !inBox(edit)) {
+        m_run.clear();
+        return;
+    }
+    // A new run starts from the text as it is before its first key.
+    if (!inRun || m_run.isEmpty() || m_runEdit != edit) {
+        m_run.clear();
+        m_textBeforeRun = edit->text();
+        m_runEdit = edit;
+    }
+    m_run << Held_Key{true, key->key(), key->modifiers(), key->text()};
+}
+
+bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the innermost box's keys, and only those sent to the box.
+    if (activeGuards().isEmpty() || activeGuards().constLast() != this) return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    if (!inBox(watched)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        if (key->isAutoRepeat() || !m_heldDown.contains(key->key())) return false;
+        m_heldDown.removeOne(key->key());
+        m_held << Held_Key{false, key->key(), key->modifiers(), key->text()};
+        return true;
+    }
+
+    const qint64 now = m_clock.elapsed();
+    const qint64 gap = now - m_lastPress;
+    const bool inRun = !m_run.isEmpty() && gap <= Burst_Gap_Ms;
+    m_lastPress = now;
+    if (m_holding && gap <= Burst_Gap_Ms) return hold(key);
+    m_holding = false;
+    if (now < Open_Guard_Ms) {
+        m_holding = true;
+        return hold(key);
+    }
+    switch (m_kind) {
+    case Box::Message:
+        if (typesCharacter(key)) {
+            m_holding = true;
+            return hold(key);
+        }
+        break;
+    case Box::Question:
+        if (typesCharacter(key) && key->text().at(0).isDigit()) {
+            m_holding = true;
+            return hold(key);
+        }
+        break;
+    case Box::Input:
+        if (typesCharacter(key)) {
+            keepRun(key, inRun);
+            return false;
+        }
+        if (isEnter(key->key()) && inRun && m_run.size() >= Min_Burst_Keys && m_runEdit) {
+            // A scanner's burst: out of the box again, and held with its Enter.
+            m_runEdit->setText(m_textBeforeRun);
+            for (const Held_Key& k : std::exchange(m_run, {})) {
+                m_held << k;
+                m_held << Held_Key{false, k.key, k.modifiers, k.text};
+            }
+            return hold(key);
+        }
+        m_run.clear();
+        break;
+    }
+    return false;
+}
