@@ -11,7 +11,7 @@
 #include "widgets/settings_cache.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 #include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"

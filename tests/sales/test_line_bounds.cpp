@@ -6,7 +6,7 @@
 #include "sales/till_on_main_window.h"
 
 #include "core/unit_money.h"
-#include "sales/sale_rules.h"
+#include "sale_model/sale_rules.h"
 #include "sales/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "support/scripted_dialogs.h"
