@@ -1,6 +1,7 @@
 // SQL query datasets and the data-source link.
 #include <QSqlError>
 #include "core/dataset.h"
+#include "core/background_query.h"
 #include "core/db_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
@@ -249,6 +250,14 @@ Column_Layout layoutOf(const QSqlRecord& rec)
 }
 
 } // namespace
+
+Query_Columns Query_Columns_Of(const QSqlRecord& record)
+{
+    Column_Layout l = layoutOf(record);
+    return Query_Columns{std::move(l.defs), std::move(l.types)};
+}
+
+QVariant Query_Value_Of(TFieldType type, const QVariant& value) { return readValue(type, value); }
 
 QString Sql_Positional(const QString& sql, const std::function<void(const QString& name)>& onParam)
 {

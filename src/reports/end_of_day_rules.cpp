@@ -453,8 +453,7 @@ Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantM
     return t;
 }
 
-Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn,
-                                         const Day_Filter& takings)
+Day_Search_Totals Read_Day_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn)
 {
     Day_Search_Totals s;
     if (clause.everyDate) {
@@ -464,6 +463,13 @@ Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause
         s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, nullptr);
         s.lines = Read_Line_Totals(c, clause.where, clause.params, false);
     }
+    return s;
+}
+
+Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn,
+                                         const Day_Filter& takings)
+{
+    Day_Search_Totals s = Read_Day_List_Totals(c, clause, warehouseOn);
     s.takings = Compute_Day_Takings(c, takings);
     return s;
 }

@@ -117,6 +117,9 @@ struct Day_Search_Totals {
 // connection of its own while its lists show their first rows).
 Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn,
                                          const Day_Filter& takings);
+// The receipt list's and the lines' totals alone (the takings are read
+// beside them on a connection of their own).
+Day_Search_Totals Read_Day_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn);
 // One aggregate row of Receipt_List_Totals_Sql as the boxes take it; over
 // every date *lines (if given) gets the lines' totals of the same row.
 Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines);

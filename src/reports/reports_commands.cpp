@@ -75,7 +75,7 @@ void Tform_reports::Tab_Show(int page)
 {
     Report_Tab& t = Tab(page);
     Set_Module_Caption(this, t.caption);
-    if (!t.query->Active()) {
+    if (!t.query->Active() && !t.query->Opening()) {
         fillLists(page);
         Search_Click(page);
     }
@@ -189,31 +189,78 @@ void Tform_reports::Search_Click(int page)
     openStatement(page, st.sql, st.params);
 }
 
-bool Tform_reports::openStatement(int page, const QString& sql, const QVariantMap& params)
+void Tform_reports::openStatement(int page, const QString& sql, const QVariantMap& params)
+{
+    Report_Tab& t = Tab(page);
+    // A new search drops the totals of the last one.
+    t.totalsPending = false;
+    ++t.totalsRun;
+    if (Background_Read* read = m_totalsReads[size_t(page)]) read->cancel();
+    t.query->SetFiltered(false);
+    t.query->Close();
+    t.query->SetSQL(sql);
+    t.query->SetParams(params);
+    t.shown = sql;
+    t.shownParams = params;
+    hideRowLabels(page);
+    // The statement runs on a connection of its own: the window paints and
+    // takes keys meanwhile, Esc stops it.
+    if (PageControl1->currentWidget() == t.sheet) {
+        StatusBar1->SetPanelText(0, Rc("正在查询..."));
+        StatusBar1->SetPanelText(1, Rc("正在查询，按Esc键停止。"));
+    }
+    try {
+        t.query->Open_In_Background([this, page](const QString& error) { statementOpened(page, error); });
+    } catch (const std::exception& e) {
+        statementOpened(page, User_Error_Text(e));
+    }
+}
+
+void Tform_reports::statementOpened(int page, const QString& error)
 {
     Report_Tab& t = Tab(page);
     const bool swallow = Tab_Search(page).swallowErrors;
-    Rc_Wait_Cursor wait;
-    t.query->DisableControls();
-    try {
-        t.query->SetFiltered(false);
-        t.query->Close();
-        t.query->SetSQL(sql);
-        t.query->SetParams(params);
-        t.shown = sql;
-        t.shownParams = params;
-        t.query->Open();
-        afterOpen(page);
-    } catch (const std::exception& e) {
-        t.query->Close();
-        t.query->EnableControls();
-        hideRowLabels(page);
-        if (!swallow) Show_Message(User_Error_Text(e));
-        return false;
+    if (error.isEmpty()) {
+        t.query->DisableControls();
+        try {
+            afterOpen(page);
+            t.query->EnableControls();
+            rowChanged(page);
+            return;
+        } catch (const std::exception& e) {
+            t.query->EnableControls();
+            t.query->Close();
+            hideRowLabels(page);
+            if (PageControl1->currentWidget() == t.sheet) StatusBar1->Show_Default_Texts();
+            if (!swallow) Show_Message(User_Error_Text(e));
+            return;
+        }
     }
-    t.query->EnableControls();
-    rowChanged(page);
-    return true;
+    t.query->Close();
+    hideRowLabels(page);
+    if (PageControl1->currentWidget() == t.sheet) StatusBar1->Show_Default_Texts();
+    if (!swallow) Show_Message(error);
+}
+
+void Tform_reports::Stop_Search(int page)
+{
+    Report_Tab& t = Tab(page);
+    if (!t.query->Opening()) return;
+    t.query->Cancel_Opening();
+    if (PageControl1->currentWidget() == t.sheet) {
+        StatusBar1->SetPanelText(0, Rc("查询已停止"));
+        StatusBar1->SetPanelText(1, Status_Default_Text);
+    }
+}
+
+void Tform_reports::Complete_Search(int page)
+{
+    Report_Tab& t = Tab(page);
+    if (t.query->Opening()) {
+        Rc_Wait_Cursor wait;
+        t.query->Finish_Opening();
+    }
+    Complete_Totals(page);
 }
 
 void Tform_reports::afterOpen(int page)
@@ -650,6 +697,7 @@ void Tform_reports::Order_Records_Click(int page)
 
 void Tform_reports::Export_Click(int page)
 {
+    Complete_Search(page);
     TZQuery* q = Tab(page).query;
     if (!q->Active()) return;
     Export_Csv(*q, 0, Tab(page).caption);
@@ -661,7 +709,7 @@ void Tform_reports::Print_Click(int page)
     static const char* files[Page_Count] = {"top_sales.lrf", "top_returns.lrf", "top_customers.lrf", "top_employees.lrf",
                                             "profits.lrf",   "incomes.lrf",     "inventorys.lrf"};
     const QString file = QString::fromLatin1(files[page]);
-    Complete_Totals(page);
+    Complete_Search(page);
     if (!frReport1.load(file)) return;
     QList<QPair<QString, QString>> texts;
     QStringList valueMemos;

@@ -491,7 +491,7 @@ void Tform_reports::buildTab(int page)
     totals->setColumnStretch(2 * perRow, 1);
 
     // Data.
-    t.query = new TZQuery(this);
+    t.query = new Background_Query(this);
     t.query->setObjectName(Rw(n.query));
     t.query->SetReadOnly(true);
     t.query->SetPaged(true);
@@ -588,6 +588,12 @@ bool Tform_reports::FormKeyDown(QKeyEvent* event)
     // The window sees every key first and passes it on.
     const int key = event->key();
     if (key == Qt::Key_Escape) {
+        // Esc first stops a search still running; the next one closes.
+        const int page = Current_Page();
+        if (page >= 0 && Searching(page)) {
+            Stop_Search(page);
+            return true;
+        }
         QMetaObject::invokeMethod(this, [this] { Close_Form(); }, Qt::QueuedConnection);
         return false;
     }

@@ -165,6 +165,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     setWindowTitle(QStringLiteral("每日明细"));
     resize(1008, 635);
     m_totalsRead = new Background_Read(this);
+    m_takingsRead = new Background_Read(this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -467,6 +468,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
 Tform_end_of_day::~Tform_end_of_day()
 {
     m_totalsRead->cancel();
+    m_takingsRead->cancel();
     for (TDataSource* s : {Datasource_XIAO_SHOU_BIAO_GROUP, Datasource_XIAO_SHOU_BIAO_DETIAL,
                            Datasource_XIAO_SHOU_BIAO_DETIAL1})
         s->OnDataChange = nullptr;
@@ -574,7 +576,9 @@ void Tform_end_of_day::BitBtn_SearchClick()
     const bool warehouseOn = Warehouse_Filter_On(f);
     ++m_totalsRun;
     m_totalsRead->cancel();
+    m_takingsRead->cancel();
     m_totalsPending = false;
+    m_takingsPending = false;
     m_searchLineTotals.reset();
 
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
@@ -612,16 +616,25 @@ void Tform_end_of_day::startTotals()
     const Day_Clause clause = m_clause;
     const bool warehouseOn = ZQuery_XIAO_SHOU_BIAO_GROUP->FindField(QStringLiteral("CANG_KU")) != nullptr;
     const Day_Filter takings = Current_Filter(false);
+    // The takings are read beside the lists' totals, each on a connection of
+    // its own; the status line says which are still being counted.
+    m_takingsPending = true;
     Start_Totals_Read<Day_Search_Totals>(
         *m_totalsRead, m_totalsRun, m_totalsPending,
-        [=](Connection& c) { return Read_Day_Search_Totals(c, clause, warehouseOn, takings); },
-        [this](const Day_Search_Totals& t) { applyTotals(t); });
+        [=](Connection& c) { return Read_Day_List_Totals(c, clause, warehouseOn); },
+        [this](const Day_Search_Totals& t) { applyListTotals(t); });
+    Start_Totals_Read<Day_Takings>(
+        *m_takingsRead, m_totalsRun, m_takingsPending, [=](Connection& c) { return Compute_Day_Takings(c, takings); },
+        [this](const Day_Takings& t) {
+            showTakings(t);
+            showRowCount(m_countShown);
+        });
+    showRowCount(m_countShown);
 }
 
-void Tform_end_of_day::applyTotals(const Day_Search_Totals& t)
+void Tform_end_of_day::applyListTotals(const Day_Search_Totals& t)
 {
     showReceiptTotals(t.receipts);
-    showTakings(t.takings);
     showLineTotals(t.lines, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
                    Edit_Total_Amount2, true);
     showRowCount(m_countShown);
@@ -629,27 +642,35 @@ void Tform_end_of_day::applyTotals(const Day_Search_Totals& t)
 
 void Tform_end_of_day::Complete_Totals()
 {
-    if (!m_totalsPending) return;
+    if (!m_totalsPending && !m_takingsPending) return;
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
     if (!group->Active() || !lines->Active()) {
         m_totalsRead->cancel();
+        m_takingsRead->cancel();
         m_totalsPending = false;
+        m_takingsPending = false;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The read under way hands its figures over now.
-    if (!m_totalsRead->finish() && m_totalsPending) {
-        m_totalsPending = false;
-        try {
-            applyTotals(Read_Day_Search_Totals(Shared_Connection(), m_clause,
-                                               group->FindField(QStringLiteral("CANG_KU")) != nullptr,
-                                               Current_Filter(false)));
-        } catch (const std::exception&) {
-            QApplication::restoreOverrideCursor();
-            Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
-            return;
+    // The reads under way hand their figures over now.
+    try {
+        if (!m_totalsRead->finish() && m_totalsPending) {
+            m_totalsPending = false;
+            applyListTotals(
+                Read_Day_List_Totals(Shared_Connection(), m_clause, group->FindField(QStringLiteral("CANG_KU")) != nullptr));
         }
+        if (!m_takingsRead->finish() && m_takingsPending) {
+            m_takingsPending = false;
+            showTakings(Compute_Day_Takings(Shared_Connection(), Current_Filter(false)));
+            showRowCount(m_countShown);
+        }
+    } catch (const std::exception&) {
+        m_totalsPending = false;
+        m_takingsPending = false;
+        QApplication::restoreOverrideCursor();
+        Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
+        return;
     }
     QApplication::restoreOverrideCursor();
 }
@@ -676,7 +697,15 @@ void Tform_end_of_day::showRowCount(TZQuery* list)
     if (list == ZQuery_XIAO_SHOU_BIAO_GROUP) rows = m_groupRows;
     else if (list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1) rows = m_dayLineRows;
     const bool pending = m_totalsPending && list != ZQUERY_XIAO_SHOU_BIAO_DETIAL;
-    StatusBar1->SetPanelText(0, pending ? QString() : QStringLiteral("共 ") + QString::number(rows) + QStringLiteral(" 条"));
+    QString text = pending ? QString() : QStringLiteral("共 ") + QString::number(rows) + QStringLiteral(" 条");
+    // What is still being counted.
+    QStringList counting;
+    if (m_totalsPending) counting << QStringLiteral("单据与明细合计");
+    if (m_takingsPending) counting << QStringLiteral("收款合计");
+    if (!counting.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("  ")) + QStringLiteral("正在统计")
+                + counting.join(QStringLiteral("、")) + QStringLiteral("...");
+    StatusBar1->SetPanelText(0, text);
 }
 
 void Tform_end_of_day::openDayLines()

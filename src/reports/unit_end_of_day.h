@@ -251,7 +251,7 @@ public:
     // them while still pending (the commands that print or narrow the lists
     // call it first).
     void Complete_Totals();
-    bool Totals_Pending() const { return m_totalsPending; }
+    bool Totals_Pending() const { return m_totalsPending || m_takingsPending; }
 
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
@@ -264,7 +264,7 @@ protected:
 private:
     void fillTotals(TZQuery* list);
     void startTotals();
-    void applyTotals(const Day_Search_Totals& t);
+    void applyListTotals(const Day_Search_Totals& t);
     void showReceiptTotals(const Day_Totals& t);
     void showLineTotals(const Day_Totals& t, QLineEdit* count, QLineEdit* quantity, QLineEdit* amount,
                         QLineEdit* shipping, QLineEdit* total, bool dayLines);
@@ -298,6 +298,10 @@ private:
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
     bool m_totalsPending = false;
     Background_Read* m_totalsRead = nullptr;   // the totals pass of a search (a connection of its own)
+    // The takings of the same search, read beside the totals on a
+    // connection of their own.
+    bool m_takingsPending = false;
+    Background_Read* m_takingsRead = nullptr;
     int m_totalsRun = 0;              // a pending read runs only for the search that asked for it
     TZQuery* m_countShown = nullptr;  // the list whose row count the status line shows
     Day_Clause m_clause;

@@ -15,6 +15,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
 #include "core/background_read.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -44,7 +45,7 @@ struct Report_Tab {
     QString caption;                  // trimmed
     QWidget* sheet = nullptr;
     QPushButton* tabButton = nullptr;
-    TZQuery* query = nullptr;
+    Background_Query* query = nullptr;  // its searches run off the window's thread
     TDataSource* source = nullptr;
     TDBGrid* grid = nullptr;
     ReportDataSetSource report;
@@ -149,6 +150,13 @@ public:
     // Reads the tab's totals and row count now when they are still pending
     // (print and the tests need them at once).
     void Complete_Totals(int page);
+    // Waits for the tab's running search and shows its rows, then its
+    // totals (print, export and the tests).
+    void Complete_Search(int page);
+    // A search of the tab still running (the window stays usable; Esc
+    // stops it).
+    bool Searching(int page) const { return Tab(page).query->Opening(); }
+    void Stop_Search(int page);
 
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
@@ -162,7 +170,8 @@ private:
     void fillLists(int page);
     // Opens the statement in the tab's grid, then its column set-up, formats,
     // totals and status line. False when it failed (the grid is then empty).
-    bool openStatement(int page, const QString& sql, const QVariantMap& params);
+    void openStatement(int page, const QString& sql, const QVariantMap& params);
+    void statementOpened(int page, const QString& error);
     void afterOpen(int page);
     // The one aggregate over the shown statement: totals and row count.
     void readTotals(int page);

@@ -69,7 +69,8 @@ void TestReportsLauncher::rowsOpenTheirRecords()
     QVERIFY(form_reports);
     Tform_reports* w = form_reports;
     QCOMPARE(w->PageControl1->currentWidget(), w->Tab(Tform_reports::Top_Sales).sheet);
-    QCOMPARE(w->ZQuery_Top_Sale_Items->RecordCount(), 1);
+    // The search runs off the window's thread: its rows come a moment later.
+    QTRY_COMPARE(w->ZQuery_Top_Sale_Items->RecordCount(), 1);
     w->Order_Records_Click(Tform_reports::Top_Sales);
     w->Records_Click(Tform_reports::Top_Sales);
 
@@ -78,7 +79,7 @@ void TestReportsLauncher::rowsOpenTheirRecords()
     QCOMPARE(form_reports, w);
     QCOMPARE(w->PageControl1->currentWidget(), w->Tab(Tform_reports::Profits).sheet);
     QCOMPARE(w->windowTitle(), QStringLiteral("销售利润统计"));
-    QCOMPARE(w->ZQuery_Profits->RecordCount(), 1);
+    QTRY_COMPARE(w->ZQuery_Profits->RecordCount(), 1);
     w->Records_Click(Tform_reports::Profits);
 
     const QString midnight = QDateTime(day, QTime(0, 0)).toString(Qt::ISODate);

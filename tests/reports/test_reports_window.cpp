@@ -8,6 +8,7 @@
 
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
+#include "core/sql.h"
 #include "reports/unit_reports.h"
 #include "window_base/main_window_link.h"
 
@@ -16,11 +17,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <QtTest>
 
 namespace {
 Connection& Db() { return Shared_Connection(); }
+// Takes the statement observer away at the end of a test, a failed one too.
+struct Observer_Reset {
+    ~Observer_Reset() { Set_Sql_Statement_Observer({}); }
+};
 const QDate Today = QDate::currentDate();
 const QDate Month_Start(Today.year(), Today.month(), 1);
 } // namespace
@@ -31,12 +41,19 @@ private:
     std::unique_ptr<EmployeeDatabaseFixture> db;
     Tform_reports* w = nullptr;
 
-    void openWindow(int page)
+    void openWindow(int page, bool wait = true)
     {
         w = new Tform_reports;
         form_reports = w;
         w->Show_Report_Page(page);
+        waitSearches();
         QVERIFY(Show_Active(w));
+        if (wait) waitSearches();
+    }
+    // The searches run on threads of their own: their rows are shown now.
+    void waitSearches()
+    {
+        for (int page = 0; page < Tform_reports::Page_Count; ++page) w->Tab(page).query->Finish_Opening();
     }
     // One settled receipt of a line per (barcode, quantity) at 10 each.
     void settle(const QList<QPair<QString, double>>& lines, const QDate& day, const QString& shop = QStringLiteral("总店"))
@@ -66,7 +83,11 @@ private:
     QString cell(TZQuery* q, const char* field) { return q->FieldByName(QString::fromLatin1(field))->DisplayText(); }
     QString box(const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
     QComboBox* combo(const char* name) { return w->findChild<QComboBox*>(QString::fromLatin1(name)); }
-    void click(const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+    void click(const char* name, bool wait = true)
+    {
+        w->findChild<QPushButton*>(QString::fromLatin1(name))->click();
+        if (wait) waitSearches();
+    }
 
 private slots:
     void init()
@@ -176,14 +197,17 @@ private slots:
         TZQuery* sales = w->ZQuery_Top_Sale_Items;
         db->dialogs->answerInput(QStringLiteral("X名"));
         w->Find_Click(Tform_reports::Top_Sales);
+        waitSearches();
         QCOMPARE(sales->RecordCount(), 1);
         QCOMPARE(box("Edit_Sales_Quantity"), QStringLiteral("3.00"));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 1 条"));
         db->dialogs->answerInput(QStringLiteral("X'名"));   // a quote is a plain character
         w->Find_Click(Tform_reports::Top_Sales);
+        waitSearches();
         QCOMPARE(sales->RecordCount(), 0);
         db->dialogs->answerInput(QStringLiteral("  "));
         w->Find_Click(Tform_reports::Top_Sales);
+        waitSearches();
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("输入不能为空。")});
         const auto& entries = db->dialogs->entries();
         QCOMPARE(entries.at(entries.size() - 2).kind, QStringLiteral("input"));
@@ -198,10 +222,12 @@ private slots:
         QCOMPARE(profits->RecordCount(), 1);
         db->dialogs->answerInput(Month_Start.toString(QStringLiteral("yyyy-MM-dd")));
         w->Find_Click(Tform_reports::Profits);
+        waitSearches();
         QCOMPARE(profits->RecordCount(), 1);
         QCOMPARE(box("Edit_Sales_Amount3"), QStringLiteral("30.00"));
         db->dialogs->answerInput(QStringLiteral("2024-02-30"));
         w->Find_Click(Tform_reports::Profits);
+        waitSearches();
         QCOMPARE(profits->RecordCount(), 0);
         QCOMPARE(box("Edit_Sales_Amount3"), QStringLiteral("0.00"));
     }
@@ -247,12 +273,15 @@ private slots:
         QCOMPARE(box("Edit_KU_CUN_LI_RUN"), QStringLiteral("12.00"));
         QVERIFY(w->Label_CANG_KU->isHidden());
         w->CheckBox_Hide_Zero->click();
+        waitSearches();
         QCOMPARE(stock->RecordCount(), 2);
         QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("22.00"));
         w->CheckBox_Hide_Zero->click();
+        waitSearches();
         QCOMPARE(stock->RecordCount(), 3);
         // A new search shows the zero rows again although the box is ticked.
         w->CheckBox_Hide_Zero->click();
+        waitSearches();
         click("BitBtn_Search_Inventorys");
         QCOMPARE(stock->RecordCount(), 3);
         QVERIFY(w->CheckBox_Hide_Zero->isChecked());
@@ -323,6 +352,7 @@ private slots:
         QCOMPARE(box("Edit_XIAO_FEI_JI_FEN"), QStringLiteral("5.00"));
 
         w->Show_Report_Page(Tform_reports::Incomes);
+        waitSearches();
         QCOMPARE(w->windowTitle(), QStringLiteral("销售收入统计"));
         TZQuery* incomes = w->ZQuery_Incomes;
         QCOMPARE(incomes->RecordCount(), 1);
@@ -333,6 +363,7 @@ private slots:
         QCOMPARE(box("Edit_SHI_SHOU"), QStringLiteral("0.00"));
 
         w->Show_Report_Page(Tform_reports::Top_Employees);
+        waitSearches();
         QCOMPARE(w->ZQuery_Top_Employees->RecordCount(), 1);
         QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("30.00"));
         QVERIFY(db->dialogs->texts().isEmpty());
@@ -375,6 +406,7 @@ private slots:
         QComboBox* category = combo("ComboBox_Category");
         category->setFocus();
         QTest::keyClick(category, Qt::Key_Return);
+        waitSearches();
         QCOMPARE(sales->RecordCount(), 1);
         QCOMPARE(QApplication::focusWidget(), combo("ComboBox_Supplier"));
         // In the shop box Enter searches and the focus stays.
@@ -382,6 +414,7 @@ private slots:
         QComboBox* shop = combo("ComboBox_Company_Name");
         shop->setFocus();
         QTest::keyClick(shop, Qt::Key_Return);
+        waitSearches();
         QCOMPARE(sales->RecordCount(), 2);
         QCOMPARE(QApplication::focusWidget(), shop);
     }
@@ -421,6 +454,7 @@ private slots:
         QCOMPARE(pages, 1);
         for (int page = 1; page < Tform_reports::Page_Count; ++page) {
             w->Show_Report_Page(page);
+            waitSearches();
             title.clear();
             w->Print_Click(page);
             QVERIFY2(!title.isEmpty(), qPrintable(QString::number(page)));
@@ -428,6 +462,124 @@ private slots:
         QFile::remove(ReportEngine::templatePath(QStringLiteral("profits.lrf")));
         w->Print_Click(Tform_reports::Profits);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到报表文件profits.lrf。")});
+    }
+
+    // Opening runs the search of the tab shown only, on a thread other than
+    // the window's; the next tab runs its own when it is first shown.
+    void openingSearchesTheShownTabOnly()
+    {
+        writeMonth();
+        QMutex mutex;
+        QList<QPair<QString, bool>> seen;   // statement, on the window's thread
+        QThread* window = QThread::currentThread();
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            QMutexLocker lock(&mutex);
+            seen << qMakePair(sql, QThread::currentThread() == window);
+        });
+        Observer_Reset reset;
+        auto runs = [&](int page, bool* onWindowThread) {
+            const QString sql = Sql_Positional(w->Tab(page).shown, [](const QString&) {});
+            QMutexLocker lock(&mutex);
+            int n = 0;
+            for (const auto& s : seen)
+                if (s.first == sql) {
+                    ++n;
+                    *onWindowThread = *onWindowThread || s.second;
+                }
+            return n;
+        };
+        openWindow(Tform_reports::Top_Sales, false);
+        QTRY_VERIFY(w->ZQuery_Top_Sale_Items->Active());
+        bool onWindowThread = false;
+        QCOMPARE(runs(Tform_reports::Top_Sales, &onWindowThread), 1);
+        QVERIFY(!onWindowThread);
+        for (int page = Tform_reports::Top_Returns; page < Tform_reports::Page_Count; ++page) {
+            QVERIFY2(w->Tab(page).shown.isEmpty(), qPrintable(QString::number(page)));
+            QVERIFY(!w->Tab(page).query->Active() && !w->Searching(page));
+        }
+
+        w->findChild<QPushButton*>(QStringLiteral("BitBtn_Top_Returns"))->click();
+        QTRY_VERIFY(w->ZQuery_Top_Return_Items->Active());
+        QCOMPARE(runs(Tform_reports::Top_Returns, &onWindowThread), 1);
+        QVERIFY(!onWindowThread);
+        QCOMPARE(runs(Tform_reports::Top_Sales, &onWindowThread), 1);
+        for (int page = Tform_reports::Top_Members; page < Tform_reports::Page_Count; ++page)
+            QVERIFY2(w->Tab(page).shown.isEmpty(), qPrintable(QString::number(page)));
+        Set_Sql_Statement_Observer({});
+        QCOMPARE(w->ZQuery_Top_Return_Items->RecordCount(), 2);
+    }
+
+    // While the ranking's statement is in the engine (held here on its own
+    // thread) the window's event loop turns and the status line says so;
+    // Esc stops the search within a second and leaves the window working;
+    // the rows and their order are those of the ranking's statement.
+    void searchRunsOffTheWindowsThreadAndEscStopsIt()
+    {
+        writeMonth();
+        settle({{QStringLiteral("Y"), 9}}, Month_Start);
+        QThread* window = QThread::currentThread();
+        std::atomic<int> holdMs{1500};
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            if (QThread::currentThread() != window && sql.contains(QStringLiteral("GROUP BY TIAO_MA")))
+                QThread::msleep(holdMs.load());
+        });
+        Observer_Reset reset;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        w = new Tform_reports;
+        form_reports = w;
+        QVERIFY(Show_Active(w));
+        ticks = 0;
+        w->Show_Report_Page(Tform_reports::Top_Sales);
+        QVERIFY(w->Searching(Tform_reports::Top_Sales));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        QTRY_VERIFY(w->ZQuery_Top_Sale_Items->Active());
+        QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 2 条"));
+
+        // Esc while the search runs stops it; the window stays open.
+        holdMs = 600;
+        click("BitBtn_Search_Top_Sales", false);
+        QVERIFY(w->Searching(Tform_reports::Top_Sales));
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(w->findChild<QComboBox*>(QStringLiteral("ComboBox_Category")), Qt::Key_Escape);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!w->Searching(Tform_reports::Top_Sales));
+        QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QTest::qWait(100);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
+
+        // Searched again: the ranking's own statement's rows, in its order.
+        holdMs = 0;
+        click("BitBtn_Search_Top_Sales", false);
+        QTRY_VERIFY(w->ZQuery_Top_Sale_Items->Active());
+        Set_Sql_Statement_Observer({});
+        TZQuery part;
+        part.SetSQL(QStringLiteral(
+            "select TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LEI_BIE,GONG_YING_SHANG,GONG_SI_MING_CHENG,SUM(SHU_LIANG) AS SHU_LIANG,"
+            "SUM(SHI_SHOU_JIN_E) AS JIN_E,SUM(CHENG_BEN_JIN_E)AS CHENG_BEN,SUM(LI_RUN_JIN_E)AS LI_RUN,SUM(YUN_FEI)AS YUN_FEI,"
+            "SUM(TAX_VALUE1) AS TAX_VALUE1,SUM(TAX_VALUE2) AS TAX_VALUE2,SUM(TAX_VALUE3)AS TAX_VALUE3 FROM XIAO_SHOU_BIAO  "
+            "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI) GROUP BY TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LEI_BIE,"
+            "GONG_YING_SHANG ,GONG_SI_MING_CHENG order by SHU_LIANG DESC"));
+        part.ParamByName("MIN_RI_QI")->SetAsDateTime(QDateTime(Month_Start, QTime(0, 0)));
+        part.ParamByName("MAX_RI_QI")->SetAsDateTime(QDateTime(Month_Start.addMonths(1).addDays(-1), QTime(0, 0)));
+        part.Open();
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        QCOMPARE(sales->RecordCount(), part.RecordCount());
+        QCOMPARE(part.RecordCount(), 2);
+        for (part.First(), sales->First(); !part.Eof(); part.Next(), sales->Next())
+            for (const char* f : {"TIAO_MA", "SHU_LIANG", "JIN_E"})
+                QCOMPARE(sales->FieldByName(QString::fromLatin1(f))->Value(), part.FieldByName(QString::fromLatin1(f))->Value());
+        sales->First();
+        QCOMPARE(cell(sales, "TIAO_MA"), QStringLiteral("Y"));   // 9 net against X's 3
+        QVERIFY(db->dialogs->texts().isEmpty());
     }
 };
 

@@ -440,6 +440,7 @@ void TestHostileSearchBoxes::everyBox()
         for (int page = 0; page < Tform_reports::Page_Count; ++page) {
             w->Show_Report_Page(page);
             Report_Tab& tab = w->Tab(page);
+            tab.query->Finish_Opening();
             if (tab.date) tab.date->setCurrentIndex(tab.date->count() - 1);
             for (QComboBox* f : tab.filters) {
                 // The warehouse box is shown only when the shop keeps warehouses.
@@ -447,6 +448,7 @@ void TestHostileSearchBoxes::everyBox()
                 for (QComboBox* other : tab.filters) other->setCurrentIndex(0);
                 Set_Text(f, text);
                 w->Search_Click(page);
+                tab.query->Finish_Opening();
                 QVERIFY2(Empty(tab.query), qPrintable(tab.caption + " / " + f->objectName()));
             }
         }
