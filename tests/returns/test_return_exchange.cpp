@@ -488,8 +488,10 @@ void TestReturnExchange::enterInAGridConfirms()
             Tform_edit_sales_item* e = form_edit_sales_item;
             if (!e) return;
             edited = true;
-            QWidget* box = QApplication::focusWidget();
-            QCOMPARE(box, e->Edit_Quantity);
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            QTRY_COMPARE(QApplication::focusWidget(), e->Edit_Quantity);
+            QWidget* box = e->Edit_Quantity;
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(box, "-2");
             QTest::keyClick(box, Qt::Key_Return);
@@ -499,6 +501,9 @@ void TestReturnExchange::enterInAGridConfirms()
         QVERIFY(edited);
         QVERIFY(!form_edit_sales_item);
         QCOMPARE(w->MemDataset_Return->FieldByName(SHU_LIANG)->AsFloat(), -2.0);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
         QTRY_VERIFY(w->DBGrid_Return->hasFocus());
         QTest::keyClick(w->DBGrid_Return, Qt::Key_Return);
         QVERIFY(!w->isVisible());
