@@ -841,7 +841,7 @@ bool Tform_barcodes::eventFilter(QObject* watched, QEvent* event)
 bool Tform_barcodes::FormKeyDown(QKeyEvent* e)
 {
     const bool addPage = PageControl1->currentWidget() == TabSheet_Add;
-    // End moves the caret in a box that holds text; the save stays on its button and Insert.
+    // End saves from any box; the other editing keys stay with a box that holds text.
     if (Text_Box_Keeps_Key(e)) return TModuleForm::FormKeyDown(e);
     QPushButton* b = nullptr;
     if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

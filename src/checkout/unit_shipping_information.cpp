@@ -228,7 +228,7 @@ bool Tform_shipping_information::FormKeyDown(QKeyEvent* event)
 {
     const int key = event->key();
     QWidget* focused = focusWidget();
-    // End moves the caret in a box that holds text; OK stays on its button and Enter.
+    // End is OK from any box (Shift+End and Ctrl+End still edit).
     if (key == Qt::Key_End && !Text_Box_Keeps_Key(event)) {
         BitBtn_OK->click();
         return true;

@@ -540,7 +540,7 @@ bool Tform_setups::FormKeyDown(QKeyEvent* event)
 {
     // Keys typed into a dialog of this window are that dialog's.
     if (QApplication::activeModalWidget()) return false;
-    // End moves the caret in a box that holds text; the save stays on its button.
+    // End saves from any box; the other editing keys stay with a box that holds text.
     if (Text_Box_Keeps_Key(event)) return false;
     switch (event->key()) {
     case Qt::Key_End:

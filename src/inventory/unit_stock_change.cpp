@@ -678,7 +678,7 @@ bool Tform_stock_change::SpeedButton_PrintClick()
 bool Tform_stock_change::FormKeyDown(QKeyEvent* e)
 {
     const bool entry = PageControl1->currentWidget() == TabSheet_Add;
-    // End and Home move the caret in a box that holds text; the save stays on its button and Insert.
+    // Home moves the caret in a box that holds text (the copy stays on its button); End saves from any box.
     if (Text_Box_Keeps_Key(e)) return false;
     auto clickable = [](QPushButton* b) { return b->isVisible() && b->isEnabled(); };
     QPushButton* b = nullptr;

@@ -2,6 +2,7 @@
 #include "members/member_boxes.h"
 #include "members/member_save.h"
 
+#include "window_base/key_preview.h"
 #include "window_base/main_window_link.h"
 #include "window_base/pick_lists.h"
 #include "window_base/module_form.h"
@@ -126,6 +127,7 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save")); });
     connect(BitBtn_Save_New, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { close(); });
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 }
 
 Tform_add_member::~Tform_add_member()
@@ -199,17 +201,19 @@ void Tform_add_member::Refill_Pick_Combo(QComboBox* combo)
     Refill_Pick_List_Combo(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo);
 }
 
-void Tform_add_member::keyPressEvent(QKeyEvent* event)
+bool Tform_add_member::FormKeyDown(QKeyEvent* event)
 {
-    auto click = [](QPushButton* b) {
-        if (b->isVisible() && b->isEnabled()) b->click();
-    };
+    // The dialog sees the keys before its boxes: End saves from any box.
+    if (Text_Box_Keeps_Key(event) || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    QPushButton* b = nullptr;
     switch (event->key()) {
-    case Qt::Key_End: click(BitBtn_Save); return;
-    case Qt::Key_Insert: click(BitBtn_Save_New); return;
-    case Qt::Key_Escape: click(BitBtn_Close); return;
-    default: TDialogForm::keyPressEvent(event);
+    case Qt::Key_End: b = BitBtn_Save; break;
+    case Qt::Key_Insert: b = BitBtn_Save_New; break;
+    case Qt::Key_Escape: b = BitBtn_Close; break;
+    default: return false;
     }
+    if (b->isVisible() && b->isEnabled()) b->click();
+    return true;
 }
 
 bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)

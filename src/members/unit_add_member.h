@@ -76,7 +76,7 @@ public:
 protected:
     void FormShow() override;
     void FormActivate() override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool FormKeyDown(QKeyEvent* event);
 
 private:
     void loadRow();

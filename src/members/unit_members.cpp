@@ -472,7 +472,7 @@ bool Tform_members::FormKeyDown(QKeyEvent* event)
         return true;
     };
     const int key = event->key();
-    // End moves the caret in a box that holds text; the command stays on its button.
+    // End runs the page's command from any box; the other editing keys stay with a box that holds text.
     if (Text_Box_Keeps_Key(event)) return false;
     if (On_Page(TabSheet_CHONG_ZHI_JIAO_FEI)) {
         if (key == Qt::Key_End) return click(BitBtn_Charge);

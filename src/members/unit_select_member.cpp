@@ -544,7 +544,7 @@ bool Tform_select_member::FormKeyDown(QKeyEvent* event)
         return true;
     case Qt::Key_End:
         // End moves the caret in a search box that holds text; select-all stays on its button.
-        if (Text_Box_Keeps_Key(event)) return false;
+        if (Text_Box_Keeps_Key(event, true)) return false;
         BitBtn_Select_All->click();
         return true;
     case Qt::Key_Insert:

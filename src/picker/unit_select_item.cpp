@@ -639,7 +639,7 @@ void Tform_select_item::CheckBox_Low_Red_ColorClick()
 bool Tform_select_item::FormKeyDown(QKeyEvent* event)
 {
     // End moves the caret in a search box that holds text; select-all stays on its button.
-    if (Text_Box_Keeps_Key(event)) return false;
+    if (Text_Box_Keeps_Key(event, true)) return false;
     switch (event->key()) {
     case Qt::Key_End:
         BitBtn_Select_All->click();

@@ -13,6 +13,7 @@
 #include "widgets/widget_factory.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -117,6 +118,9 @@ Tform_income_expense::Tform_income_expense()
     ComboBox_Account = Make<QComboBox>(Panel_Center, "ComboBox_Account");
     ComboBox_Account->setEditable(true);
     ComboBox_Account->setInsertPolicy(QComboBox::NoInsert);
+    // A new name typed here makes the account when the entry is saved; the
+    // box says so while it is empty (a new shop lists no account at all).
+    ComboBox_Account->lineEdit()->setPlaceholderText(QStringLiteral("在此输入收支账户名称"));
     DateEdit1 = Make<QDateEdit>(Panel_Center, "DateEdit1");
     Setup_Date_Box(DateEdit1);
     auto* kinds = new QWidget(Panel_Center);
@@ -132,6 +136,12 @@ Tform_income_expense::Tform_income_expense()
     form->addRow(QStringLiteral("类型："), kinds);
     form->addRow(QStringLiteral("账户："), ComboBox_Account);
     form->addRow(QStringLiteral("日期："), DateEdit1);
+    // Tab and Enter walk the rows as they are shown: the kind follows the amount.
+    setTabOrder(Edit_MING_CHENG, Edit_JIN_E);
+    setTabOrder(Edit_JIN_E, RadioButton_SHOURU);
+    setTabOrder(RadioButton_SHOURU, RadioButton_ZHICHU);
+    setTabOrder(RadioButton_ZHICHU, ComboBox_Account);
+    setTabOrder(ComboBox_Account, DateEdit1);
     page->addWidget(Panel_Center, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -189,6 +199,13 @@ void Tform_income_expense::Reload_Accounts()
     }
     ComboBox_Account->addItem(Add_Entry_Text);
     ComboBox_Account->setEditText(text);
+}
+
+void Tform_income_expense::changeEvent(QEvent* event)
+{
+    TListWindow::changeEvent(event);
+    // Accounts added elsewhere are offered as soon as the window is used again.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Reload_Accounts();
 }
 
 void Tform_income_expense::accountChosen(int index)

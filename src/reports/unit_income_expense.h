@@ -85,6 +85,7 @@ protected:
     QString List_Caption() const override { return QStringLiteral("收支管理"); }
     QList<GridColumnSetup> Grid_Columns() const override;
     void List_After_Open() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void clearEntry();

@@ -799,6 +799,11 @@ bool Tform_return_exchange_item::FormKeyDown(QKeyEvent* e)
         return true;
     case Qt::Key_Plus: g->Run(Grid_Command::Quantity_Add); return true;
     case Qt::Key_Delete: (inReturn ? BitBtn_Delete : BitBtn_Delete1)->click(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // In a grid, as on an empty entry box: the lines go to the sale.
+        BitBtn_OK->click();
+        return true;
     default: return false;
     }
 }

@@ -471,9 +471,8 @@ bool Tform_edit_sales_item::eventFilter(QObject* watched, QEvent* event)
             Move_Focus_On_Key(this, k->key(), false);
             return true;
         }
-        if (isBox && !k->text().isEmpty() && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter
-            && k->key() != Qt::Key_Escape) {
-            QChar c = k->text().at(0);
+        if (isBox && Key_Types_Character(k)) {
+            QChar c = k->key() == Qt::Key_Backspace ? QLatin1Char('\b') : k->text().at(0);
             if (box == Edit_Quantity) {
                 const bool keep = c == QLatin1Char('\b') || c == QLatin1Char('-') || c == QLatin1Char('.')
                                || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));

@@ -413,8 +413,7 @@ bool Tform_print_receipt::eventFilter(QObject* watched, QEvent* event)
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         // Typing admits digits only (Page Up and Page Down acted in the key preview).
-        if (!k->text().isEmpty() && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Return
-            && k->key() != Qt::Key_Enter && !Edit1KeyPress(k->text()))
+        if (Key_Types_Character(k) && k->key() != Qt::Key_Backspace && !Edit1KeyPress(k->text()))
             return true;
     }
     return TDialogForm::eventFilter(watched, event);

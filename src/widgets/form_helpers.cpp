@@ -154,7 +154,8 @@ QString pastedNumber(const QString& text)
 //   wherever the caret stands at either end of it;
 // - the keypad's decimal separator types the point;
 // - Ctrl and Alt combinations (Ctrl+A, copy, undo ...) and the keys that type
-//   nothing (arrows, Delete, Home, End) keep their editing meaning;
+//   nothing (arrows, Delete, Home, End) keep their editing meaning; Tab and
+//   Shift+Tab move on to the next or previous box;
 // - a paste takes a plain number only; dropped text is refused.
 class NumericKeyFilter : public QObject {
 public:
@@ -195,6 +196,10 @@ private:
         }
         const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
         if (mods != Qt::NoModifier) return false;   // Ctrl+A, Ctrl+C, Ctrl+Z ...
+        // Tab and Shift+Tab move on; Esc and the other keys that carry a
+        // control character type nothing here and go on to the window.
+        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        if (!enter && !Key_Types_Character(ke)) return false;
         QChar key;
         if (ke->key() == Qt::Key_Backspace) key = QLatin1Char('\b');
         else if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) key = QLatin1Char('\r');
@@ -437,6 +442,12 @@ void Install_Numeric_Key_Filter(QLineEdit* edit)
     edit->setAcceptDrops(false);
 }
 
+void Focus_Next_Control(QWidget* form, QWidget* from, bool forward)
+{
+    if (!form || !from) return;
+    if (QWidget* w = nextControl(form, from, forward)) w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void Move_Focus_On_Key(QWidget* form, int key, bool enterMoves)
 {
     if (!form) return;
@@ -498,15 +509,26 @@ void Install_Enter_Moves(QWidget* form, const QList<QWidget*>& controls)
     }
 }
 
-bool Text_Box_Keeps_Key(const QKeyEvent* event)
+bool Key_Types_Character(const QKeyEvent* event)
+{
+    if (!event) return false;
+    if (event->key() == Qt::Key_Backspace) return true;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7f;
+}
+
+bool Text_Box_Keeps_Key(const QKeyEvent* event, bool endIsCaret)
 {
     if (!event) return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     bool editing = false;
     switch (key) {
-    case Qt::Key_Home:
     case Qt::Key_End:
+        // End alone saves wherever a window binds it; Shift+End and Ctrl+End still edit.
+        if (mods == Qt::NoModifier && !endIsCaret) return false;
+        [[fallthrough]];
+    case Qt::Key_Home:
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Delete:

@@ -96,12 +96,21 @@ void Move_Focus_On_Key(QWidget* form, int key, bool enterMoves);
 // editable combo box) run Move_Focus_On_Key on the form with Enter moving on;
 // Enter is consumed, Up and Down only when they moved the focus.
 void Install_Enter_Moves(QWidget* form, const QList<QWidget*>& controls);
-// True when the key is one a text box edits with (Home, End, the arrows
-// Left and Right, Delete, Backspace, with Shift or Ctrl; Shift+Insert and
-// Ctrl+Insert) and the focus is in a text box that can be edited and holds
-// text: there the key keeps its editing meaning, whatever command a window
-// binds to it (the command stays on its button and its other keys).
-bool Text_Box_Keeps_Key(const QKeyEvent* event);
+// Gives the focus to the control after (or before) from in tab order within
+// the form, as Tab (Shift+Tab) does; a control inside from is skipped.
+void Focus_Next_Control(QWidget* form, QWidget* from, bool forward);
+// True when the key is one a text box edits with (Home, the arrows Left and
+// Right, Delete, Backspace, with Shift or Ctrl; End with Shift or Ctrl;
+// Shift+Insert and Ctrl+Insert) and the focus is in a text box that can be
+// edited and holds text: there the key keeps its editing meaning, whatever
+// command a window binds to it (the command stays on its button and its other
+// keys). End alone is a window's save key and is never kept, unless endIsCaret
+// (a search box whose End command is no save).
+bool Text_Box_Keeps_Key(const QKeyEvent* event, bool endIsCaret = false);
+// True when the key types a character into a box: printable text or
+// Backspace. Tab, Shift+Tab, Enter, Esc and the keys that type nothing do not,
+// so a box's character filter lets them go on (Tab moves to the next box).
+bool Key_Types_Character(const QKeyEvent* event);
 // Sets the control's background colour, except read-only edit boxes, memos
 // and combo boxes (a combo counts as read-only when its "readOnly" property
 // is true).

@@ -1,6 +1,7 @@
 #include "window_base/dialog_form.h"
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
+#include "widgets/form_rows.h"
 
 #include <QEvent>
 
@@ -14,6 +15,8 @@ void TDialogForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        Bind_Caption_Buddies(this);
+        Tab_Leaves_Date_Boxes(this);
         FormShow();
     }
     if (m_activateOnShow) FormActivate();

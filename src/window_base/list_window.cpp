@@ -19,6 +19,7 @@
 #include <QBoxLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
@@ -721,7 +722,7 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
         return false;
     }
     if (!On_Editor_Page()) return false;
-    // Home and End move the caret in a box that holds text; save and copy stay on their buttons.
+    // Home moves the caret in a box that holds text (the copy stays on its button); End saves from any box.
     if (Text_Box_Keeps_Key(event)) return false;
     QWidget* page = PageControl1->currentWidget();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -747,7 +748,9 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
     if (!focus || !page->isAncestorOf(focus)) return false;
     if (Editor_Focus_Key(focus, key)) return true;
     if (enter) {
-        if (auto* b = qobject_cast<QAbstractButton*>(focus); b && !qobject_cast<QCheckBox*>(b)) {
+        // A tick or a choice walks on as the boxes do; Enter presses a button.
+        if (auto* b = qobject_cast<QAbstractButton*>(focus);
+            b && !qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) {
             b->click();
             return true;
         }

@@ -1,6 +1,7 @@
 #include "window_base/module_form.h"
 #include "window_base/key_preview.h"
 #include "window_base/window_parts.h"
+#include "widgets/form_rows.h"
 #include "widgets/translation.h"
 
 #include <QAbstractButton>
@@ -133,6 +134,10 @@ void TModuleForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     const bool first = !m_shownOnce;
     m_shownOnce = true;
+    if (first) {
+        Bind_Caption_Buddies(this);
+        Tab_Leaves_Date_Boxes(this);
+    }
     Window_Shown(first);
 }
 

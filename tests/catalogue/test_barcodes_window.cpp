@@ -182,10 +182,8 @@ void TestBarcodesWindow::barcodeBoxWithHitList()
     // Only digits reach the count box.
     QTest::keyClicks(w->Edit_Da_Yin_Shu_Liang, "3x");
     QCOMPARE(w->Edit_Da_Yin_Shu_Liang->text(), QString("3"));
-    // End in a box that holds text moves the caret; the save is on its button.
+    // End saves from the box, which holds text.
     QTest::keyClick(w->Edit_Da_Yin_Shu_Liang, Qt::Key_End);
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_Add);
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->texts(), QStringList());
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
     QCOMPARE(w->Label_Row_Count(), 3);

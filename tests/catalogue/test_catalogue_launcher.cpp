@@ -148,10 +148,8 @@ void TestCatalogueLauncher::codesAddedFromTheMenuStartUsable()
     w->Key_Edit->setFocus();
     w->Key_Edit->selectAll();
     QTest::keyClicks(w->Key_Edit, QStringLiteral("NEW"));
-    // End in a box that holds text moves the caret; the save is on its button.
+    // End saves from the box, which holds text.
     QTest::keyClick(w->Key_Edit, Qt::Key_End);
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_Add);
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(dialogs.messages(), QStringList());
     const auto row = Sql_Sole_Row(Shared_Connection(),
                                   QStringLiteral("select ZHUANG_TAI, BEI_ZHU from %1 where %2='NEW'").arg(table, key));

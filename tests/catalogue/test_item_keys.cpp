@@ -1,9 +1,8 @@
 // The item window at the keyboard and the mouse, as a shop enters an item:
 // Enter walks every box of the editor in screen order, the prices included,
 // and never saves; prices typed after a click or an Enter are stored as
-// typed; End and Home move the caret in a box that holds text while the save
-// stays on its button; the list's column widths are kept only as the user
-// set them.
+// typed; Home moves the caret in a box that holds text while End saves from
+// any box; the list's column widths are kept only as the user set them.
 #include "catalogue_fixture.h"
 
 #include "catalogue/unit_items.h"
@@ -57,6 +56,7 @@ private slots:
     void enterWalksEveryBoxAndNeverSaves();
     void typedPricesAreStored();
     void editingKeysStayInTheBoxes();
+    void tabMovesOnFromThePrices();
     void columnWidthsAsTheUserSetThem();
 };
 
@@ -140,18 +140,18 @@ void TestItemKeys::editingKeysStayInTheBoxes()
     type(QStringLiteral("pear"));
     while (focused() != w->Edit_Jin_Jia) press(Qt::Key_Return);
     type(QStringLiteral("1"));
-    // End and Home move the caret; nothing is saved or copied.
+    // Home and Shift+End are the box's own: nothing is saved or copied.
     press(Qt::Key_Home);
     QCOMPARE(w->Edit_Jin_Jia->cursorPosition(), 0);
     type(QStringLiteral("2"));
-    press(Qt::Key_End);
-    QCOMPARE(w->Edit_Jin_Jia->cursorPosition(), 2);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(w->Edit_Jin_Jia->selectedText(), QStringLiteral("1"));
+    press(Qt::Key_Right);
     type(QStringLiteral(".5"));
     QCOMPARE(w->Edit_Jin_Jia->text(), QStringLiteral("21.5"));
     QCOMPARE(pageOf(w), QStringLiteral("TabSheet_Add"));
     QCOMPARE(items(), 0);
-    // From a tick, End is the save key.
-    w->CheckBox_Can_Yu_Da_Zhe->setFocus(Qt::TabFocusReason);
+    // End alone is the save key, from the box that holds the price.
     press(Qt::Key_End);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(items(), 1);
@@ -166,6 +166,43 @@ void TestItemKeys::editingKeysStayInTheBoxes()
     press(Qt::Key_Insert);
     QCOMPARE(items(), 2);
     QCOMPARE(pageOf(w), QStringLiteral("TabSheet_Add"));
+}
+
+// Tab moves on from a money box as Enter does: 1 Tab 2 is 1 in the cost
+// box and 2 in the next; prices typed with Tab between them are stored.
+void TestItemKeys::tabMovesOnFromThePrices()
+{
+    openAdd();
+    type(QStringLiteral("6905"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget*>(w->Edit_Pin_Ming));
+    type(QStringLiteral("plum"));
+    while (focused() != w->Edit_Jin_Jia) press(Qt::Key_Return);
+    type(QStringLiteral("1"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget*>(w->Edit_Ling_Shou_Jia));
+    type(QStringLiteral("2"));
+    QCOMPARE(w->Edit_Jin_Jia->text().toDouble(), 1.0);
+    QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("2"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), static_cast<QWidget*>(w->Edit_Jin_Jia));
+    type(QStringLiteral("1.80"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("3.50"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget*>(w->Edit_Hui_Yuan_Jia));
+    type(QStringLiteral("3.00"));
+    press(Qt::Key_Tab);
+    QVERIFY(focused() != w->Edit_Hui_Yuan_Jia);
+    QCOMPARE(w->Edit_Jin_Jia->text().toDouble(), 1.8);
+    press(Qt::Key_End);
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(pageOf(w), QStringLiteral("TabSheet_List"));
+    QSqlQuery q = db->exec("select JIN_JIA, LING_SHOU_JIA, HUI_YUAN_JIA from SHANG_PIN_BIAO where TIAO_MA='6905'");
+    QVERIFY(q.next());
+    QCOMPARE(Currency::fromVariant(q.value(0)), M("1.80"));
+    QCOMPARE(Currency::fromVariant(q.value(1)), M("3.50"));
+    QCOMPARE(Currency::fromVariant(q.value(2)), M("3.00"));
 }
 
 // Opening the editor straight from the menu and closing it stores no width

@@ -404,10 +404,8 @@ void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
     QTest::keyClicks(w->Edit_Tiao_Ma, "N1");
     w->Edit_Pin_Ming->setText("新品一");
     w->Edit_Pin_Ming->setFocus();
-    // End in a box that holds text moves the caret; the save is on its button.
+    // End saves from the box, which holds text.
     QTest::keyClick(w->Edit_Pin_Ming, Qt::Key_End);
-    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     startEdit(off);
     w->Show_Add();

@@ -468,17 +468,14 @@ void TestSetupsWindow::keysOfTheWindow()
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->Edit_Company_Name->setFocus();
     w->Edit_Company_Name->setText("按键保存");
-    // In a box that holds text End moves the caret and saves nothing; in an
-    // empty one it saves.
-    w->Edit_Company_Name->setCursorPosition(0);
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_End);
-    QCOMPARE(w->Edit_Company_Name->cursorPosition(), 4);
+    // End saves from the box that holds the typed name; Home there moves the caret.
+    QTest::keyClick(w->Edit_Company_Name, Qt::Key_Home);
+    QCOMPARE(w->Edit_Company_Name->cursorPosition(), 0);
     QCOMPARE(fx.dialogs().messages(), QStringList{});
     QVERIFY(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG") != QString("按键保存"));
-    w->Edit_Company_Website->setFocus();
-    w->Edit_Company_Website->clear();
-    QTest::keyClick(w->Edit_Company_Website, Qt::Key_End);
+    QTest::keyClick(w->Edit_Company_Name, Qt::Key_End);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
+    w->Edit_Company_Website->setFocus();
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG"), QString("按键保存"));
     // F3 away from the receipt page asks nothing.
     QTest::keyClick(w->Edit_Company_Website, Qt::Key_F3);
@@ -524,9 +521,9 @@ void TestSetupsWindow::keySaveRunsTheBoxChecks()
     w->Edit_Company_Name->setText("按键保存");
     w->Memo_Receipt_Title->setPlainText(title);
     w->Edit_Identification_Code->setText(code);
-    // End in an empty box (in one that holds text it moves the caret).
+    // End in a box that holds text.
     w->Edit_Company_Website->setFocus();
-    w->Edit_Company_Website->clear();
+    w->Edit_Company_Website->setText("www.example.com");
     QTest::keyClick(w->Edit_Company_Website, Qt::Key_End);   // neither box was left
     QCOMPARE(fx.dialogs().messages(), messages);
     QCOMPARE(w->Memo_Receipt_Title->toPlainText(), titleAfter);

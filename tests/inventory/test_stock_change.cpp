@@ -152,13 +152,12 @@ private slots:
         QCOMPARE(form->Edit_PIN_MING->text(), QString());
         form->BitBtn_Save->click();
         QCOMPARE(f.dialogs->messages().last(), QString("商品不存在。"));
-        // Saved without leaving the box (End there moves the caret; the
-        // button): the barcode is looked up, and the quantity asked for.
+        // Saved with End without leaving the box: the barcode is looked up,
+        // and the quantity asked for.
         form->Edit_TIAO_MA->setFocus();
         QTest::keyClicks(form->Edit_TIAO_MA, "B2");
-        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_End);
         QVERIFY(form->Edit_ID1->text().isEmpty());
-        form->BitBtn_Save->click();
+        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_End);
         QCOMPARE(form->Edit_ID1->text(), QString::number(second));
         QCOMPARE(f.dialogs->messages().last(), QString("请输入异动数量。"));
         QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), 0);
@@ -214,10 +213,9 @@ private slots:
         QCOMPARE(form->Edit_PIN_MING->text(), QString("T名"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
         form->Edit_SHU_LIANG->setText("1");
-        // End moves the caret in the box; Insert saves.
-        form->Edit_SHU_LIANG->setCursorPosition(0);
-        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_End);
-        QCOMPARE(form->Edit_SHU_LIANG->cursorPosition(), 1);
+        // Home moves the caret in the box; Insert saves.
+        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_Home);
+        QCOMPARE(form->Edit_SHU_LIANG->cursorPosition(), 0);
         QCOMPARE(f.stockOf(item), Money("4"));
         QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_Insert);
         QCOMPARE(f.stockOf(item), Money("3"));

@@ -1,6 +1,6 @@
 // The member window at the keyboard: Enter walks every box of the editor and
 // never saves; the top-up amount takes what is typed from where the page
-// puts the caret, End moves that caret while the top-up stays on its button.
+// puts the caret; End saves, and tops up, from a box that holds text.
 #include "shell/employee_window_fixture.h"
 
 #include "checkout/unit_payment.h"
@@ -58,13 +58,12 @@ private slots:
         QCOMPARE(road.indexOf(w->Edit_XING_MING), road.indexOf(w->Edit_MI_MA) + 1);
         QCOMPARE(page(), QStringLiteral("TabSheet_TIAN_JIA_HUI_YUAN"));
         QCOMPARE(members(), 0);
-        // End in a box that holds text moves the caret; the save stays on its button.
+        // Home moves the caret in a box that holds text; End there saves.
         w->Edit_KA_HAO->setFocus(Qt::TabFocusReason);
         Press_Key(Qt::Key_Home);
-        Press_Key(Qt::Key_End);
-        QCOMPARE(w->Edit_KA_HAO->cursorPosition(), 4);
+        QCOMPARE(w->Edit_KA_HAO->cursorPosition(), 0);
         QCOMPARE(members(), 0);
-        QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
+        Press_Key(Qt::Key_End);
         QCOMPARE(members(), 1);
     }
 
@@ -84,7 +83,7 @@ private slots:
         Type_Text(QStringLiteral("200"));
         QCOMPARE(w->Edit_Jiao_Fei_Jin_E->text(), QStringLiteral("200"));
         Press_Key(Qt::Key_Home);
-        Press_Key(Qt::Key_End);                 // the caret, not the top-up
+        QCOMPARE(w->Edit_Jiao_Fei_Jin_E->cursorPosition(), 0);
         QVERIFY(!form_payment);
         QCOMPARE(page(), QStringLiteral("TabSheet_CHONG_ZHI_JIAO_FEI"));
         QString due;
@@ -94,7 +93,7 @@ private slots:
             form_payment->Edit_XIAN_JIN_JIN_E->setText(QStringLiteral("200.00"));
             form_payment->BitBtn_OKClick();
         });
-        QTest::mouseClick(w->BitBtn_Charge, Qt::LeftButton);
+        Press_Key(Qt::Key_End);                 // "会员充值(End)" from the amount box
         QCOMPARE(due, QStringLiteral("200.00"));
         QCOMPARE(Text_To_Currency(db->value(QStringLiteral("select JIN_E from HUI_YUAN_BIAO where ID=?"), {id}).toString()),
                  Text_To_Currency(QStringLiteral("250")));

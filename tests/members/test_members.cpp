@@ -423,6 +423,35 @@ private slots:
         QCOMPARE(w->ZQuery_HUI_YUAN_BIAO->RecordCount(), 2);
     }
 
+    // The quick dialog at the keyboard: Tab leaves the discount box (2 Tab 3
+    // is a 2 % discount and 3 points), End saves from a box that holds text.
+    void quickDialogAtTheKeyboard()
+    {
+        openWindow();
+        auto* d = new Tform_add_member;
+        d->Start_Add();
+        d->show();
+        QApplication::setActiveWindow(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        d->Edit_KA_HAO->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(d->Edit_KA_HAO, QStringLiteral("T1"));
+        d->Edit_ZHE_KOU_LV->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d->Edit_JI_FEN);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        QCOMPARE(d->Edit_ZHE_KOU_LV->text().toDouble(), 2.0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), d->Edit_ZHE_KOU_LV);
+        d->Edit_XING_MING->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(d->Edit_XING_MING, QStringLiteral("Wang"));
+        QTest::keyClick(d->Edit_XING_MING, Qt::Key_End);
+        Flush_Closed_Windows();
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        QCOMPARE(db->column(QStringLiteral("select KA_HAO||'/'||XING_MING||'/'||ZHE_KOU_LV||'/'||JI_FEN from HUI_YUAN_BIAO")),
+                 QStringList{QStringLiteral("T1/Wang/2.0000/3.0000")});
+    }
+
     void quickDialogEditCarriesTheCardAndKeepsBalances()
     {
         const int id = addMember(QStringLiteral("E1"), QStringLiteral("40"), QStringLiteral("8"), QStringLiteral("2"));
@@ -511,10 +540,8 @@ private slots:
         leaveBox(w->Edit_Jiao_Fei_Jin_E);
         QCOMPARE(w->Edit_Jiao_Fei_Jin_E->text(), QStringLiteral("0.00"));
         w->Edit_Jiao_Fei_Jin_E->setFocus();
-        // End moves the caret in the box; the top-up is on its button.
+        // End in the amount box is the top-up key.
         QTest::keyClick(w->Edit_Jiao_Fei_Jin_E, Qt::Key_End);
-        QCOMPARE(db->dialogs->messages().size(), 2);
-        QTest::mouseClick(w->BitBtn_Charge, Qt::LeftButton);
         QCOMPARE(db->dialogs->messages(),
                  (QStringList{QStringLiteral("充值卡号不能为空，请重新输入。"), QStringLiteral("会员卡号不存在，请重新输入。"),
                               QStringLiteral("请输入充值金额。")}));

@@ -1,18 +1,20 @@
 // The purchase window at the keyboard and the mouse, opened from the menu:
-// End, Home and Delete edit the barcode box while it holds text (the save
-// and the line's delete stay on their buttons and keys), and the lists'
-// column widths are kept only as the user set them.
+// Home and Delete edit the barcode box while it holds text (the line's delete
+// stays on its key), End saves from it; a line's quantity is changed from the
+// keyboard; the lists' column widths are kept only as the user set them.
 #include "shell/main_window_fixture.h"
 
 #include "core/db_helpers.h"
 #include "core/ini_file.h"
 #include "purchasing/unit_orders.h"
+#include "sales/unit_edit_sales_item.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 class TestOrderKeys : public QObject {
@@ -29,6 +31,7 @@ private:
 
 private slots:
     void editingKeysInTheBarcodeBox();
+    void quantityFromTheKeyboard();
     void columnWidthsAsTheUserSetThem();
 };
 
@@ -55,18 +58,61 @@ void TestOrderKeys::editingKeysInTheBarcodeBox()
     Press_Key(Qt::Key_Delete);                   // a character, not the line
     QCOMPARE(form_orders->Edit_Enter->text(), QStringLiteral("9"));
     QCOMPARE(form_orders->MemDataset_Orders->RecordCount(), 1);
-    Press_Key(Qt::Key_End);                      // the caret, not the save
-    QCOMPARE(form_orders->Edit_Enter->cursorPosition(), 1);
     QCOMPARE(purchaseRows(), 0);
     QCOMPARE(dialogs.questions(), QStringList());
 
-    // The empty box: End saves, as its caption says.
+    // End saves from the box that holds text, as its caption says.
     f.exec("INSERT INTO GONG_YING_SHANG_BIAO (ID, MING_CHENG) VALUES (gen_id(S_GONG_YING_SHANG_BIAO_ID, 1), 'S1')");
     form_orders->ComboBox_Supplier->setEditText(QStringLiteral("S1"));
-    Press_Key(Qt::Key_Backspace);
     dialogs.answer(DialogAnswer::Yes);
     Press_Key(Qt::Key_End);
+    QCOMPARE(dialogs.questions(), QStringList{QStringLiteral("保存当前进货单 ？")});
     QCOMPARE(purchaseRows(), 1);
+}
+
+// A line's quantity changed without the mouse: a scanned item asks
+// "请输入进货数量：", and "*" typed into the empty barcode box opens the line
+// editor on the quantity, where the new quantity is typed, Tab moves on to
+// the cost and Enter confirms.
+void TestOrderKeys::quantityFromTheKeyboard()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(startMain(f));
+    const int id = Next_Generator_Id(Shared_Connection(), QStringLiteral("SHANG_PIN_BIAO"));
+    f.exec("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, LING_SHOU_JIA, HUI_YUAN_JIA, "
+           "KU_CUN_SHU_LIANG, JIN_JIA, ZHUANG_TAI) values (?, '6902', '梨', '个', '', 10, 0, 0, 2, 1)",
+           {id});
+    f.main->Open_Purchase_Order();
+    QVERIFY(form_orders);
+    dialogs.answerInput(QStringLiteral("3"));
+    Type_Text(QStringLiteral("6902"));
+    Press_Key(Qt::Key_Return);
+    QCOMPARE(dialogs.entries().last().text, QStringLiteral("请输入进货数量："));
+    TMemDataset* lines = form_orders->MemDataset_Orders;
+    QCOMPARE(lines->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat(), 3.0);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        Tform_edit_sales_item* e = form_edit_sales_item;
+        if (!e) return;
+        shown = true;
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTRY_COMPARE(QApplication::focusWidget(), e->Edit_Quantity);
+        QTest::keyClick(e->Edit_Quantity, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->Edit_Quantity, QStringLiteral("5"));
+        QTest::keyClick(e->Edit_Quantity, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e->Edit_Price);
+        QCOMPARE(e->Edit_Quantity->text().toDouble(), 5.0);
+        QTest::keyClick(e->Edit_Price, Qt::Key_Return);
+        if (form_edit_sales_item) e->BitBtn_CancelClick();
+    });
+    Type_Text(QStringLiteral("*"));
+    QVERIFY(shown);
+    QCOMPARE(form_orders->Edit_Enter->text(), QString());
+    QCOMPARE(lines->FieldByName(QStringLiteral("SHU_LIANG"))->AsFloat(), 5.0);
+    QCOMPARE(lines->FieldByName(QStringLiteral("JIN_E"))->AsFloat(), 10.0);
+    QCOMPARE(form_orders->Edit_Quantity->text(), QStringLiteral("5.00"));
 }
 
 void TestOrderKeys::columnWidthsAsTheUserSetThem()

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "support/user_input.h"
+
 Q_DECLARE_METATYPE(QList<Account_Move>)
 
 namespace {
@@ -79,7 +81,52 @@ private slots:
     void emptyNameWritesNothing();
     void searchByDateAndKind();
     void accountsWindow();
+    void entryAtTheKeyboard();
 };
+
+// The entry page as a new shop meets it, from the keyboard only: Enter walks
+// the rows as shown (name, amount, the kind, account, date), Tab leaves the
+// amount box, the account box of a shop without accounts is an empty box that
+// says what to type (a typed name makes the account), and End saves from the
+// box that holds the amount.
+void TestIncomeExpense::entryAtTheKeyboard()
+{
+    openBook();
+    w->Show_Add();
+    QCOMPARE(w->ComboBox_Account->count(), 1);                 // "[ 添加 ]" only
+    QCOMPARE(w->ComboBox_Account->currentText(), QString());
+    QCOMPARE(w->ComboBox_Account->lineEdit()->placeholderText(), QStringLiteral("在此输入收支账户名称"));
+    QCOMPARE(Focused_Control(), static_cast<QWidget*>(w->Edit_MING_CHENG));
+    Type_Text(QStringLiteral("Rent"));
+    // The kind is one stop, at its checked choice.
+    const QList<QWidget*> road = Walk_Enter_Road(5);
+    QCOMPARE(road, (QList<QWidget*>{w->Edit_MING_CHENG, w->Edit_JIN_E, w->RadioButton_SHOURU, w->ComboBox_Account,
+                                    w->DateEdit1, w->Edit_MING_CHENG}));
+    QVERIFY(w->RadioButton_SHOURU->isChecked());           // walking past the kind changes nothing
+    QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("0.00"));
+
+    // 1 Tab 2: the amount is 1 and the 2 goes on to the next box.
+    w->Edit_JIN_E->setFocus(Qt::TabFocusReason);
+    Type_Text(QStringLiteral("1"));
+    Press_Key(Qt::Key_Tab);
+    QVERIFY(Focused_Control() != w->Edit_JIN_E);
+    QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("1.00"));
+    Press_Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(Focused_Control(), static_cast<QWidget*>(w->Edit_JIN_E));
+    Type_Text(QStringLiteral("-800"));
+    Press_Key(Qt::Key_Return);
+    QVERIFY(w->RadioButton_ZHICHU->isChecked());
+    w->ComboBox_Account->setFocus(Qt::TabFocusReason);
+    Type_Text(QStringLiteral("Cash"));
+    Press_Key(Qt::Key_Tab);
+    QCOMPARE(Focused_Control(), static_cast<QWidget*>(w->DateEdit1));
+    w->Edit_JIN_E->setFocus(Qt::TabFocusReason);
+    Press_Key(Qt::Key_End);
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(db->column(QStringLiteral("select MING_CHENG||'/'||LEI_XING||'/'||JIN_E||'/'||BEI_ZHU from SHOU_ZHI_BIAO")),
+             QStringList{QStringLiteral("Rent/支出/-800.0000/Cash")});
+    QCOMPARE(balance(QStringLiteral("Cash")), QStringLiteral("-800.00"));
+}
 
 void TestIncomeExpense::accountMoves_data()
 {

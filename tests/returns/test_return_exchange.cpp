@@ -78,6 +78,7 @@ private slots:
     void salesmanAndWindowKeys();
     void okAppendsReturnsThenExchanges();
     void okIsAllOrNothing();
+    void enterInAGridConfirms();
 
 private:
     // Opens the window through the sales window (F9) and runs act on it.
@@ -499,6 +500,51 @@ void TestReturnExchange::okIsAllOrNothing()
         QCOMPARE(f.dialogs->messages().last(), QStringLiteral("以下商品未能加入销售单，请修改后再确定：\r\n面包"));
     });
     QCOMPARE(f.lines().RecordCount(), 1);
+}
+
+// From the keyboard only: F9 to the return grid, "*" edits the line's
+// quantity in the line editor (typed, Enter), and Enter in the grid then
+// presses "确定(Enter)": the edited line goes to the sale.
+void TestReturnExchange::enterInAGridConfirms()
+{
+    withWindow([&](Tform_return_exchange_item* w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Edit_Enter->setFocus();
+        QTest::keyClicks(w->Edit_Enter, "B1");
+        QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+        QCOMPARE(w->MemDataset_Return->RecordCount(), 1);
+        QTest::keyClick(w->Edit_Enter, Qt::Key_F9);
+        QVERIFY(w->DBGrid_Return->hasFocus());
+        bool edited = false;
+        QTimer::singleShot(0, [&] {
+            Tform_edit_sales_item* e = form_edit_sales_item;
+            if (!e) return;
+            edited = true;
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            QTRY_COMPARE(QApplication::focusWidget(), e->Edit_Quantity);
+            QWidget* box = e->Edit_Quantity;
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, "-2");
+            QTest::keyClick(box, Qt::Key_Return);
+            if (form_edit_sales_item) e->BitBtn_CancelClick();
+        });
+        QTest::keyClick(w->DBGrid_Return, Qt::Key_Asterisk);
+        QVERIFY(edited);
+        QVERIFY(!form_edit_sales_item);
+        QCOMPARE(w->MemDataset_Return->FieldByName(SHU_LIANG)->AsFloat(), -2.0);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        QTRY_VERIFY(w->DBGrid_Return->hasFocus());
+        QTest::keyClick(w->DBGrid_Return, Qt::Key_Return);
+        QVERIFY(!w->isVisible());
+    });
+    QCOMPARE(f.lines().RecordCount(), 1);
+    f.lines().First();
+    QCOMPARE(f.text(TIAO_MA), QStringLiteral("B1"));
+    QCOMPARE(f.real(SHU_LIANG), -2.0);
 }
 
 QTEST_MAIN(TestReturnExchange)

@@ -314,8 +314,8 @@ void TestEmployees::saveRefusesDiscountWithoutLeavingTheBox_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("key");
     QTest::newRow("above, save button") << "99.5" << "员工最高折扣率不能大于99，填写0可打任意折扣率。" << "";
-    // End there moves the caret (the box holds text) and saves nothing; the button saves.
-    QTest::newRow("below, End key then button") << "-1" << "员工最高折扣率不能小于0，填写0可打任意折扣率。" << "End";
+    // End saves from the box itself, which holds text.
+    QTest::newRow("below, End key") << "-1" << "员工最高折扣率不能小于0，填写0可打任意折扣率。" << "End";
 }
 
 void TestEmployees::saveRefusesDiscountWithoutLeavingTheBox()
@@ -331,12 +331,8 @@ void TestEmployees::saveRefusesDiscountWithoutLeavingTheBox()
     w->Edit_ZHE_KOU_LV->setFocus();
     w->Edit_ZHE_KOU_LV->setText(typed);
     db->dialogs->clear();
-    if (!key.isEmpty()) {
-        QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_End);
-        QCOMPARE(db->dialogs->messages(), QStringList());
-        QCOMPARE(w->Edit_ZHE_KOU_LV->text(), typed);
-    }
-    w->BitBtn_Save->click();
+    if (!key.isEmpty()) QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_End);
+    else w->BitBtn_Save->click();
     QCOMPARE(db->dialogs->messages(), QStringList{message});
     QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("0.00"));
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));

@@ -1,12 +1,18 @@
 // Every editor and entry page opened from the menu as a shop opens it, then
 // Enter pressed again and again in the box that has the focus: the focus
 // walks every shown box of the page, never lands on a button or a hidden
-// box, and nothing is saved at the end of the walk.
+// box, and nothing is saved at the end of the walk. Tab and Shift+Tab leave
+// every box; End presses the save button from a box that holds text; every
+// caption that names a key with "&" takes the focus to its box with Alt.
 #include "shell/main_window_fixture.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -31,6 +37,7 @@ const QList<Road_Case>& Road_Cases()
         {"form_taxes", [](Tform_main* m) { m->Open_Taxes_Add(); }, "", {}, "SHUI_LV_BIAO"},
         {"form_gift_cards", [](Tform_main* m) { m->Open_Gift_Cards_Add(); }, "", {}, "LI_PIN_KA_BIAO"},
         {"form_promo_codes", [](Tform_main* m) { m->Open_Promo_Codes_Add(); }, "", {}, "YOU_HUI_MA_BIAO"},
+        {"form_income_expense", [](Tform_main* m) { m->Open_Income_Expense_Add(); }, "", {}, "SHOU_ZHI_BIAO"},
         // Enter in a barcode box that holds a code looks it up; empty, it walks on.
         {"form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_Add(); }, "DateEdit1", {}, "YI_DONG_BIAO"},
         // Document pages: Enter in the barcode box reads the entry; the
@@ -55,9 +62,50 @@ class TestEnterRoad : public QObject {
 private slots:
     void enterWalksTheBoxesAndNeverSaves_data();
     void enterWalksTheBoxesAndNeverSaves();
-    void endAndHomeMoveTheCaret_data();
-    void endAndHomeMoveTheCaret();
+    void homeMovesTheCaretEndSaves_data();
+    void homeMovesTheCaretEndSaves();
+    void tabLeavesEveryBox_data();
+    void tabLeavesEveryBox();
+    void captionKeysReachTheirBoxes_data();
+    void captionKeysReachTheirBoxes();
 };
+
+namespace {
+
+// The case's window opened from the menu on a shop with two warehouses, the
+// main window active.
+struct Opened_Case {
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    TModuleForm* w = nullptr;
+    QTabWidget* pages = nullptr;
+    QWidget* page = nullptr;
+
+    bool open(const Road_Case& c)
+    {
+        if (!f.start()) return false;
+        f.main->activateWindow();
+        QApplication::setActiveWindow(f.main);
+        if (!QTest::qWaitForWindowActive(f.main)) return false;
+        f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '总仓')"));
+        f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '分仓')"));
+        c.open(f.main);
+        w = Find_Module_Form(QString::fromLatin1(c.window));
+        pages = w ? qobject_cast<QTabWidget*>(w->Control(QStringLiteral("PageControl1"))) : nullptr;
+        page = pages ? pages->currentWidget() : nullptr;
+        return page != nullptr;
+    }
+};
+
+void Add_Case_Rows(bool firstPageOnly)
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < Road_Cases().size(); ++i)
+        if (!firstPageOnly || !*Road_Cases()[i].row)
+            QTest::newRow(*Road_Cases()[i].row ? Road_Cases()[i].row : Road_Cases()[i].window) << i;
+}
+
+} // namespace
 
 void TestEnterRoad::enterWalksTheBoxesAndNeverSaves_data()
 {
@@ -108,52 +156,98 @@ void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
 }
 
 // One page of each window: the settings' other pages hold few text boxes.
-void TestEnterRoad::endAndHomeMoveTheCaret_data()
-{
-    QTest::addColumn<int>("index");
-    for (int i = 0; i < Road_Cases().size(); ++i)
-        if (!*Road_Cases()[i].row) QTest::newRow(Road_Cases()[i].window) << i;
-}
+void TestEnterRoad::homeMovesTheCaretEndSaves_data() { Add_Case_Rows(true); }
 
-// End, Home and Insert bound to the save commands: in a box that holds text
-// End and Home move the caret and nothing is saved or copied.
-void TestEnterRoad::endAndHomeMoveTheCaret()
+// End and Home are bound to the save and copy commands: in a box that holds
+// text Home moves the caret and copies nothing, End presses the save button.
+void TestEnterRoad::homeMovesTheCaretEndSaves()
 {
     QFETCH(int, index);
     const Road_Case& c = Road_Cases()[index];
-    MainWindowFixture f;
-    ScriptedDialogs dialogs;
-    QVERIFY(f.start());
-    f.main->activateWindow();
-    QApplication::setActiveWindow(f.main);
-    QVERIFY(QTest::qWaitForWindowActive(f.main));
-    auto count = [&] {
-        return QString::fromLatin1(c.rows).isEmpty()
-                   ? 0
-                   : Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ") + QLatin1String(c.rows)).toInt();
-    };
-    const int before = count();
-    c.open(f.main);
-    TModuleForm* w = Find_Module_Form(QString::fromLatin1(c.window));
-    QVERIFY(w);
-    auto* pages = qobject_cast<QTabWidget*>(w->Control(QStringLiteral("PageControl1")));
-    QWidget* page = pages->currentWidget();
+    Opened_Case o;
+    QVERIFY(o.open(c));
     QLineEdit* box = nullptr;
     // Not a barcode box: leaving it looks the typed code up.
-    for (QWidget* b : Entry_Boxes(page))
+    for (QWidget* b : Entry_Boxes(o.page))
         if ((box = qobject_cast<QLineEdit*>(b)) && !box->objectName().startsWith(QLatin1String("Edit_TIAO_MA"))) break;
     QVERIFY(box);
+    auto* save = o.page->findChild<QAbstractButton*>(QStringLiteral("BitBtn_Save"));
+    if (!save) save = o.w->findChild<QAbstractButton*>(QStringLiteral("BitBtn_OK"));
+    QVERIFY(save && save->isVisible());
+    QSignalSpy saved(save, &QAbstractButton::clicked);
     box->setFocus(Qt::TabFocusReason);
     box->selectAll();
     Type_Text(QStringLiteral("12"));
-    for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Home}) {
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Home}) {
         Press_Key(key);
-        QCOMPARE(box->cursorPosition(), key == Qt::Key_Home ? 0 : 2);
-        QCOMPARE(pages->currentWidget(), page);
+        QCOMPARE(box->cursorPosition(), key == Qt::Key_Home ? 0 : 1);
+        QCOMPARE(o.pages->currentWidget(), o.page);
     }
     QCOMPARE(box->text(), QStringLiteral("12"));
-    QCOMPARE(count(), before);
-    QCOMPARE(dialogs.texts(), QStringList());
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(o.dialogs.texts(), QStringList());
+    Press_Key(Qt::Key_End);
+    QCOMPARE(saved.count(), 1);
+}
+
+void TestEnterRoad::tabLeavesEveryBox_data() { Add_Case_Rows(false); }
+
+// Tab and Shift+Tab move on from every shown box of the page, the money and
+// quantity boxes included: a digit typed after Tab never lands in the box left.
+void TestEnterRoad::tabLeavesEveryBox()
+{
+    QFETCH(int, index);
+    Opened_Case o;
+    QVERIFY(o.open(Road_Cases()[index]));
+    // (The receipt page holds memos only: Tab there is the memo's own.)
+    const QList<QWidget*> boxes = Entry_Boxes(o.page);
+    QStringList stuck;
+    for (QWidget* box : boxes) {
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            if (!box->isVisible() || !box->isEnabled()) continue;
+            box->setFocus(Qt::TabFocusReason);
+            if (Focused_Control() != box) continue;       // a box that hands its focus on by itself
+            Press_Key(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            if (Focused_Control() == box)
+                stuck << box->objectName() + (key == Qt::Key_Tab ? QStringLiteral(" (Tab)") : QStringLiteral(" (Shift+Tab)"));
+        }
+    }
+    QVERIFY2(stuck.isEmpty(), qPrintable(QStringLiteral("the focus stayed in ") + stuck.join(QStringLiteral(", "))));
+}
+
+void TestEnterRoad::captionKeysReachTheirBoxes_data() { Add_Case_Rows(false); }
+
+// A caption naming a key with "&" shows it underlined, not as a literal "&"
+// (it has its box as buddy), and Alt with the key moves the focus there.
+void TestEnterRoad::captionKeysReachTheirBoxes()
+{
+    QFETCH(int, index);
+    Opened_Case o;
+    QVERIFY(o.open(Road_Cases()[index]));
+    QStringList literal;
+    QList<QLabel*> keyed;
+    for (QLabel* label : o.w->findChildren<QLabel*>()) {
+        if (!label->isVisible() || QKeySequence::mnemonic(label->text()).isEmpty()) continue;
+        if (!label->buddy()) literal << label->text();
+        else keyed << label;
+    }
+    QVERIFY2(literal.isEmpty(), qPrintable(QStringLiteral("shown with \"&\": ") + literal.join(QStringLiteral(", "))));
+    for (QLabel* label : keyed) {
+        QWidget* box = label->buddy();
+        if (!box->isVisible() || !box->isEnabled()) continue;
+        const QKeySequence key = QKeySequence::mnemonic(label->text());
+        // Away from the box, then Alt with the caption's key.
+        for (QWidget* other : Entry_Boxes(o.page))
+            if (other != box && !box->isAncestorOf(other)) {
+                other->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key[0].key()), Qt::AltModifier);
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY2(at == box || box->isAncestorOf(at),
+                 qPrintable(label->text() + QStringLiteral(" moved the focus to ") + (at ? at->objectName() : QStringLiteral("nothing"))));
+        o.dialogs.clear();
+    }
 }
 
 QTEST_MAIN(TestEnterRoad)

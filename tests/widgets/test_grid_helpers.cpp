@@ -491,8 +491,10 @@ void TestGridHelpers::amountBoxTakesWhatIsTyped()
     QCOMPARE(price->text(), QString("3.25"));
 }
 
-// Home and End keep their editing meaning in a text box that holds text,
-// whatever a window binds to them; elsewhere the window's command runs.
+// Home (and End with Shift or Ctrl) keep their editing meaning in a text box
+// that holds text, whatever a window binds to them; End alone is the save key
+// everywhere, but in a search box whose End is no save; elsewhere the window's
+// command runs.
 void TestGridHelpers::editingKeysStayWithTextBoxes()
 {
     QWidget form;
@@ -514,14 +516,21 @@ void TestGridHelpers::editingKeysStayWithTextBoxes()
         QKeyEvent e(QEvent::KeyPress, key, mods);
         return Text_Box_Keeps_Key(&e);
     };
-    QVERIFY(keeps(filled, Qt::Key_End));
+    QVERIFY(!keeps(filled, Qt::Key_End));
+    QVERIFY(keeps(filled, Qt::Key_Home));
+    QVERIFY(keeps(filled, Qt::Key_End, Qt::ShiftModifier));
+    QVERIFY(keeps(filled, Qt::Key_End, Qt::ControlModifier));
+    filled->setFocus();
+    QKeyEvent searchEnd(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QVERIFY(Text_Box_Keeps_Key(&searchEnd, true));
     QVERIFY(keeps(filled, Qt::Key_Home, Qt::ShiftModifier));
     QVERIFY(keeps(filled, Qt::Key_Delete));
     QVERIFY(keeps(filled, Qt::Key_Insert, Qt::ShiftModifier));
     QVERIFY(!keeps(filled, Qt::Key_Insert));
     QVERIFY(!keeps(filled, Qt::Key_Escape));
     QVERIFY(!keeps(filled, Qt::Key_F1));
-    QVERIFY(keeps(combo, Qt::Key_End));
+    QVERIFY(!keeps(combo, Qt::Key_End));
+    QVERIFY(keeps(combo, Qt::Key_Home));
     QVERIFY(!keeps(empty, Qt::Key_End));
     QVERIFY(!keeps(shown, Qt::Key_End));
     QVERIFY(!keeps(button, Qt::Key_End));
