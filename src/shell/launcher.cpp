@@ -147,9 +147,6 @@ TModuleForm* Tform_main::openModuleForm(const QString& name, const Module_Gate& 
         QPointer<QWidget> chosen = f->focusWidget();
         f->Placed_Widget()->show();
         f->show();
-        // Else the control the window's own show handler chose (a sales
-        // window's barcode box): the window knows where its work starts.
-        if (!chosen) chosen = f->focusWidget();
         f->Set_Opened();
         if (f->Frame()) MdiArea_Modules->setActiveSubWindow(f->Frame());
         if (!guard) return nullptr;

@@ -6,6 +6,7 @@
 #include "devices/unit_setups.h"
 #include "core/ini_file.h"
 #include "purchasing/unit_orders.h"
+#include "reports/unit_reports.h"
 #include "sales/unit_sales.h"
 #include "shell/unit_employee_records.h"
 #include "shell/unit_employees.h"
@@ -654,6 +655,13 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
     QTest::keyClick(keyTarget(f.main), Qt::Key(key));
     QPointer<TModuleForm> w = Find_Module_Form(window);
     QVERIFY(w);
+    // The statistics window searches its shown tab off the window's thread,
+    // and an Esc while that runs stops the search; Esc closes the window
+    // once the search has ended.
+    if (auto* reports = qobject_cast<Tform_reports*>(w.data())) {
+        for (int page = 0; page < Tform_reports::Page_Count; ++page)
+            QTRY_VERIFY_WITH_TIMEOUT(!reports->Searching(page), 60000);
+    }
     if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK"))
         f.main->grab().save(qEnvironmentVariable("CORVANE_LOOK") + "/key-" + QTest::currentDataTag()[0] + ".png");
     for (int i = 0; i < escapes; ++i) {
