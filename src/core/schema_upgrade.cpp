@@ -292,7 +292,7 @@ void replaceDeliveredReceiptText(Connection& c, const QString& delivered, const 
 
 // The debtor's name and phone first stood on one line, which the phone's
 // dropping rule removes whole for a debtor without a phone: two lines now.
-// The item line first showed the name alone: the unit and specification
+// The item line first showed the name alone: the unit and spec (规格)
 // (the colour and size of a variant) follow it now.
 void upgradeDeliveredReceiptTemplate(Connection& c)
 {

@@ -709,7 +709,7 @@ void TestSlipAndCreditSettles::reprintShowsWhatWasPrinted()
     QCOMPARE(m_sale->paid.last().change, M("0"));
 }
 
-// The delivered template prints each line's unit and specification (a
+// The delivered template prints each line's unit and spec (规格) (a
 // variant's colour and size) after its name, on the receipt of an exchange
 // (a sold and a returned line) and on its reprints.
 void TestSlipAndCreditSettles::deliveredTemplateShowsColourAndSize()

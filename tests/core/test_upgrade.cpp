@@ -601,7 +601,7 @@ void TestUpgrade::deliveredDebtorLineIsSplit()
 }
 
 // The item block as first delivered (the name alone on its line) shows the
-// unit and specification, a variant's colour and size, after the name; an
+// unit and spec (规格), a variant's colour and size, after the name; an
 // item block the shop wrote itself stays; a second start changes nothing more.
 void TestUpgrade::deliveredItemLineShowsUnitAndSpec()
 {

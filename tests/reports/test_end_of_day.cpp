@@ -356,7 +356,7 @@ void TestEndOfDay::printedReportsAndSlips()
 // Finding a receipt, a find in the day lines that narrows the statement
 // itself (bound, whole values), the refresh, the move to a line's receipt
 // and the receipt list's menu before it opens.
-// The two line reports print each line's unit and specification (a
+// The two line reports print each line's unit and spec (规格) (a
 // variant's colour and size), as the line lists show them.
 void TestEndOfDay::lineReportsShowColourAndSize()
 {

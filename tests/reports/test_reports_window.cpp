@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), shop);
     }
 
-    // The two item rankings print each row's unit and specification (a
+    // The two item rankings print each row's unit and spec (规格) (a
     // variant's colour and size), as their windows show them.
     void rankingPrintsColourAndSize()
     {
