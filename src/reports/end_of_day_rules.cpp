@@ -1,8 +1,8 @@
 #include "reports/end_of_day_rules.h"
 
 #include "core/lookup_sql.h"
-#include "widgets/lookups.h"
 #include "core/sql.h"
+#include "core/sql_fetch.h"
 #include "sale_model/sale_rules.h"
 
 #include <QDateTime>

@@ -15,13 +15,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-bool Fetch_Next(QSqlQuery& q)
-{
-    if (q.next()) return true;
-    if (q.lastError().isValid()) throw Db_Error(q.lastError());
-    return false;
-}
-
 namespace {
 
 // The first column of the only row, or an invalid value when the statement

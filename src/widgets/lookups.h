@@ -7,6 +7,7 @@
 // Database errors are not caught (DbError reaches the caller).
 #include "core/connection.h"
 #include "core/currency.h"
+#include "core/sql_fetch.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,10 +15,6 @@
 class QComboBox;
 class QSqlQuery;
 class TDataSet;
-
-// The next row of a query; a failure while fetching (which the driver reports
-// only through lastError) raises DbError instead of ending the rows.
-bool Fetch_Next(QSqlQuery& q);
 
 // The all-warehouses entry of the warehouse combos: no warehouse condition.
 inline const QString All_Warehouses_Text = QStringLiteral("所有仓库");

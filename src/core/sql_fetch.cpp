@@ -1,0 +1,13 @@
+#include "core/sql_fetch.h"
+
+#include "core/connection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool Fetch_Next(QSqlQuery& q)
+{
+    if (q.next()) return true;
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    return false;
+}
