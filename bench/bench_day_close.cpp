@@ -59,8 +59,8 @@ int main(int argc, char** argv)
         Ensure_Lookup_Indexes(c);
         Load_Global_Settings();
         Current_Employee_Code = QStringLiteral("C1");
-        Till_Id = QStringLiteral("1");
-        Shop_Name = QStringLiteral("S1");
+        Change_Settings().Till_Id = QStringLiteral("1");
+        Change_Settings().Shop_Name = QStringLiteral("S1");
         out << "sale lines: " << count << "\n";
 
         // The hand-over: the two sums of one shift, then the dialog ready.

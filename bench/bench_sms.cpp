@@ -11,7 +11,7 @@
 #include "core/ini_file.h"
 #include "core/lookup_sql.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
@@ -78,11 +78,11 @@ int main(int argc, char** argv)
     for (const auto& [key, value] : QList<std::pair<QString, QString>>{
              {"ck3", "1"}, {"edit1", "13800000000"}, {"name", "A"}, {"pass", "P"}, {"sign", "G"}, {"txt3", "[金额] [利润]"}})
         ini.WriteString("set1", key, value);
-    Till_Id = QStringLiteral("01");
+    Change_Settings().Till_Id = QStringLiteral("01");
     Current_Employee_Code = QStringLiteral("admin");
 
     auto bare = [&] {
-        QSqlQuery q = Sql_Exec(c, Lookup_Sql::Daily_Sales_Of_Cashier, {today, Till_Id, Current_Employee_Code});
+        QSqlQuery q = Sql_Exec(c, Lookup_Sql::Daily_Sales_Of_Cashier, {today, Settings().Till_Id, Current_Employee_Code});
         q.next();
     };
     auto send = [&] {

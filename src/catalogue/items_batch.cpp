@@ -11,7 +11,7 @@
 #include "core/dialogs.h"
 #include "widgets/lookups.h"
 #include "core/pinyin.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 
 #include <QAction>
@@ -112,7 +112,7 @@ bool TForm_Items::batchPrice(const QString& column, const QString& caption, cons
     if (!Check_Admin_Password(connection())) return false;
     QString typed;
     if (!Input_Box(caption, QStringLiteral("请输入零售价基础上的折扣率%："), typed)) return false;
-    const int type = Discount_Type;
+    const int type = Settings().Discount_Type;
     const Currency rate = Batch_Rate(typed, type);
     // A rate that would make the prices negative is refused before anything is asked.
     if (Batch_Rate_Refused(rate, type)) {

@@ -16,7 +16,7 @@
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
 
@@ -686,7 +686,7 @@ void Tform_barcodes::showHitList()
     const bool pinyin = m_hitSearch.Current_Query().pinyin;
     const bool showWarehouse = !ComboBox_CANG_KU->isEnabled() || ComboBox_CANG_KU->currentText().trimmed().isEmpty();
     for (int i = ListBox_Barcodes->count(); i < hits.size(); ++i)
-        ListBox_Barcodes->addItem(Hit_List_Text(hits[i], pinyin, showWarehouse, Current_Money_Format(), Quantity_Format, false));
+        ListBox_Barcodes->addItem(Hit_List_Text(hits[i], pinyin, showWarehouse, Current_Money_Format(), Settings().Quantity_Format, false));
     QListWidget* list = ListBox_Barcodes;
     const int lineHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
     const QPoint at = Edit_Tiao_Ma->mapTo(this, QPoint(0, Edit_Tiao_Ma->height()));

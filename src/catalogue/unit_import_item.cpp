@@ -14,7 +14,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,7 +140,7 @@ void Tform_import_item::BitBtn_OKClick()
     const QString warehouse = ComboBox_CANG_KU->isHidden() ? QString() : ComboBox_CANG_KU->currentText().trimmed();
     request.warehouse = warehouse;
     request.matchInWarehouse = !ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text;
-    request.discountType = Discount_Type;
+    request.discountType = Settings().Discount_Type;
     request.operatorCode = Current_Employee_Code;
     Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), int(request.rows.size()));
     request.progress = [&progress](int done, int) { progress.Step(done); };

@@ -14,7 +14,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "widgets/text_limits.h"
 #include "core/lookup_sql.h"
 #include "core/sql.h"
@@ -851,8 +851,8 @@ bool TForm_Items::writeSave(const Item_Save_Request& request)
     try {
         const Item_Save_Result result = Write_Items(connection(), request);
         if (result.memberPriceMode) {
-            Member_Price_By_Price = true;
-            Member_Price_By_Discount = false;
+            Change_Settings().Member_Price_By_Price = true;
+            Change_Settings().Member_Price_By_Discount = false;
         }
         QVariant id = result.ids.isEmpty() ? QVariant() : QVariant(result.ids.constLast());
         Open_Item_List();
@@ -938,7 +938,7 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
         row.Set(QStringLiteral("KU_CUN_SHU_LIANG"), QVariant::fromValue(*quantity));
     }
     request.rows << row;
-    request.discountType = Discount_Type;
+    request.discountType = Settings().Discount_Type;
     request.operatorCode = Current_Employee_Code;
     auto lines = [](const QComboBox* combo) {
         const QString t = Combo_Items_Text(combo);
@@ -1014,7 +1014,7 @@ bool TForm_Items::Button1Click()
     if (variants.isEmpty()) return false;
     Item_Save_Request request;
     request.adding = true;
-    request.discountType = Discount_Type;
+    request.discountType = Settings().Discount_Type;
     request.operatorCode = Current_Employee_Code;
     const Item_Record base = editorRecord(true);
     QStringList units, sizes;

@@ -19,7 +19,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/employee_rights.h"
@@ -67,9 +67,9 @@ void Tform_payment::Amount_Change(QLineEdit* box)
     case Change_Colour::Green: setTextColour(Edit_ZHAO_LING_JIN_E, clGreen()); break;
     }
     if (box->text().trimmed().isEmpty()) return;
-    if (Display_Enabled) {
-        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, Money_Text(t.sum()), Lamp_Cash, Display_Baud);
+    if (Settings().Display_Enabled) {
+        Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Money_Text(t.sum()), Lamp_Cash, Settings().Display_Baud);
     }
     TDataSet* member = saleMember(Sales());
     if (box == Edit_CHU_ZHI_KA_JIN_E && Payment_Business_Type() == 0 && member) {
@@ -143,7 +143,7 @@ bool Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
     TDataSet* row = saleMember(Sales());
     const bool member = Payment_Business_Type() == 0 && row;
     const Currency balance = member ? memberMoney(*row, "JIN_E") : Currency();
-    const Stored_Value_Fix fix = Check_Stored_Value(t, member, balance, Member_Overdraft_Allowed);
+    const Stored_Value_Fix fix = Check_Stored_Value(t, member, balance, Settings().Member_Overdraft_Allowed);
     if (fix.message.isEmpty()) return true;
     Show_Message(fix.message);
     box->setText(Money_Text(fix.value));

@@ -19,7 +19,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/employee_rights.h"
@@ -73,9 +73,9 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
     r.paymentMemberCard = Payment_Member_Card;
     r.tillId = Payment_Till_Id;
     r.employee = Current_Employee_Code;
-    r.shopName = Shop_Name;
+    r.shopName = Settings().Shop_Name;
     r.saleTime = Payment_Sale_Time;
-    r.memberOverdraftAllowed = Member_Overdraft_Allowed;
+    r.memberOverdraftAllowed = Settings().Member_Overdraft_Allowed;
     r.changeToMember = changeToMember;
     r.debt = debt;
     Open_Sale* s = Sales();
@@ -202,27 +202,27 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     // The change is kept where the command asks for it.
     if (command.keepLastChange) Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
     // The cash drawer opens.
-    if (Open_Drawer_At_Checkout) Open_Cash_Drawer();
+    if (Settings().Open_Drawer_At_Checkout) Open_Cash_Drawer();
     // The receipt with the stored number, printed after the commit.
     QString receipt;
     if (sale) {
         receiptFilesWritten = receiptCopy([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt, command); });
         if (!receiptFilesWritten) {
             receipt.clear();
-        } else if (command.print == Settle_Command::Print::Receipt && Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
+        } else if (command.print == Settle_Command::Print::Receipt && Settings().Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
             Payment_Receipt_Printed = true;
             Print_Receipt(receipt, Payment_Receipt_Copies);
-        } else if (command.print == Settle_Command::Print::Sales_Slip && Print_Receipt_At_Checkout
+        } else if (command.print == Settle_Command::Print::Sales_Slip && Settings().Print_Receipt_At_Checkout
                    && !Payment_Receipt_Printed && command.printSlip) {
             Payment_Receipt_Printed = true;
             command.printSlip(result.receiptNumber);
         }
     }
     // The customer display shows the change.
-    if (Display_Enabled) {
+    if (Settings().Display_Enabled) {
         QThread::msleep(100);
-        Customer_Display_Show(Display_Port, QStringLiteral("fff"), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, Edit_ZHAO_LING_JIN_E->text(), Lamp_Change, Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, QStringLiteral("fff"), Lamp_Blank, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Edit_ZHAO_LING_JIN_E->text(), Lamp_Change, Settings().Display_Baud);
     }
     Open_Sale* s = Sales();
     if (sale && s) {
@@ -250,7 +250,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         const Currency paid = command.typed ? command.typed->amounts.sum() : tenders.sum();
         s->Show_Paid_Sale(Paid_Sale{result.receiptNumber, tenders.due, paid, change});
         // The sales window empties for the next sale, or keeps the paid sale locked on screen.
-        if (!Keep_Sales_List) s->Clear_Sale();
+        if (!Settings().Keep_Sales_List) s->Clear_Sale();
         else s->Lock_Paid_Sale();
     }
     if (!sale && Payment_Top_Up && result.member) {
@@ -263,7 +263,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         // The sale's receipt text, composed from the files this sale wrote.
         receipt.clear();
         receiptCopy([&] {
-            if (receiptFilesWritten) receipt = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
+            if (receiptFilesWritten) receipt = Compose_Receipt(Settings().Receipt_Template, Settings().Receipt_Title, Settings().Receipt_Message);
             Write_Last_Receipt_Id(result.receiptNumber);
         });
     } else if (result.member) {
@@ -278,7 +278,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
                 + Money_Text(m.points) + kPaymentCrLf + rule + kPaymentCrLf + Payment_Sale_Time.date().toString(formats.shortDate)
                 + QStringLiteral(" ") + Payment_Sale_Time.time().toString(formats.time) + kPaymentCrLf + kPaymentCrLf + kPaymentCrLf;
         Payment_Receipt_Printed = false;
-        if (Print_Receipt_At_Checkout) {
+        if (Settings().Print_Receipt_At_Checkout) {
             Payment_Receipt_Printed = true;
             Print_Receipt(receipt, Payment_Receipt_Copies);
         }
@@ -357,7 +357,7 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
         }
         Write_Receipt_Text(entries);
     }
-    text = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message, receiptItems);
+    text = Compose_Receipt(Settings().Receipt_Template, Settings().Receipt_Title, Settings().Receipt_Message, receiptItems);
 }
 
 void Tform_payment::Close_Stale_Forms()

@@ -9,7 +9,7 @@
 #include "widgets/lookups.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
@@ -363,11 +363,11 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         writeShipping();
     }
 
-    const QString key = Receipt_Title.toLower().trimmed();
+    const QString key = Settings().Receipt_Title.toLower().trimmed();
     const QString title = (key == QStringLiteral("[店铺名称]") || key == QStringLiteral("[公司名称]")
                            || key == QStringLiteral("[store name]") || key == QStringLiteral("[company name]"))
                               ? textOf(head, "GONG_SI_MING_CHENG")
-                              : Receipt_Title;
-    return allWritten ? Compose_Receipt(Receipt_Template, title, Receipt_Message, written)
-                      : Compose_Receipt(Receipt_Template, title, Receipt_Message);
+                              : Settings().Receipt_Title;
+    return allWritten ? Compose_Receipt(Settings().Receipt_Template, title, Settings().Receipt_Message, written)
+                      : Compose_Receipt(Settings().Receipt_Template, title, Settings().Receipt_Message);
 }

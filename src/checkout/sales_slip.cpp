@@ -48,17 +48,17 @@ void Set_Sales_Slip_Texts(ReportEngine& report, const Sales_Slip_Texts& slip, co
         {"Memo_KE_HU_MING_CHENG", QStringLiteral(" 客户名称：") + slip.customer},
         {"Memo_GONG_HUO_RI_QI", QStringLiteral(" 供货日期：") + slip.date},
         {"Memo_GONG_HUO_DAN_WEI", QStringLiteral("供货单位：  ")},
-        {"Memo_GONG_HUO_DAN_WEI1", Shop_Name.trimmed()},
+        {"Memo_GONG_HUO_DAN_WEI1", Settings().Shop_Name.trimmed()},
         {"Memo_JING_SHOU_REN", QStringLiteral("经手人：  ")},
         {"Memo_JING_SHOU_REN1", slip.cashier.trimmed()},
         {"Memo_DI_ZHI", QStringLiteral("地址：")},
-        {"Memo_DI_ZHI1", Shop_Address.trimmed()},
+        {"Memo_DI_ZHI1", Settings().Shop_Address.trimmed()},
         {"Memo_DIAN_HUA", QStringLiteral("电话：")},
-        {"Memo_DIAN_HUA1", Shop_Phone.trimmed()},
+        {"Memo_DIAN_HUA1", Settings().Shop_Phone.trimmed()},
         {"Memo_DA_XIE", words},
         {"Memo_XIAO_XIE", figures},
-        {"Memo_XIN_XI", Receipt_Message},
-        {"Memo_Title", Shop_Name + QStringLiteral("销售单")},
+        {"Memo_XIN_XI", Settings().Receipt_Message},
+        {"Memo_Title", Settings().Shop_Name + QStringLiteral("销售单")},
     };
     if (slip.note) texts.append({"Memo_BEI_ZHU", *slip.note});
     for (const auto& [name, text] : texts) report.setText(QString::fromLatin1(name), text);
@@ -86,7 +86,7 @@ bool Print_Sales_Slip(Open_Sale& sale, const Sales_Slip_Totals& totals, std::opt
     if (!card.isEmpty() && member) slip.customer = fieldText(*member, "XING_MING");
     if (!member) slip.customer = card;
     slip.barcodeMemo = "Memo_TIAO_MA1";
-    slip.shop = Shop_Name;
+    slip.shop = Settings().Shop_Name;
     slip.number = QString::number(number);
     slip.date = open.saleDateText;
     slip.cashier = open.cashierText;
@@ -98,7 +98,7 @@ bool Print_Sales_Slip(Open_Sale& sale, const Sales_Slip_Totals& totals, std::opt
         if (!n.trimmed().isEmpty()) slip.note = n;
     }
     Set_Sales_Slip_Texts(frReport1, slip, Current_Money_Format(), Current_Quantity_Format());
-    if (Print_Order_Without_Preview) frReport1.print();
+    if (Settings().Print_Order_Without_Preview) frReport1.print();
     else frReport1.preview(QApplication::activeWindow());
     return true;
 }

@@ -270,7 +270,7 @@ void Tform_payment::FormShow()
     Edit_XIAN_JIN_JIN_E->setEnabled(true);
     Edit_XIAN_JIN_JIN_E->setText(Money_Text(Currency()));
     const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
-    if (Cash_Equals_Payable || due < Currency()) Edit_XIAN_JIN_JIN_E->setText(Edit_YING_SHOU_JIN_E->text());
+    if (Settings().Cash_Equals_Payable || due < Currency()) Edit_XIAN_JIN_JIN_E->setText(Edit_YING_SHOU_JIN_E->text());
     m_inFocusMove = true;
     Edit_XIAN_JIN_JIN_E->setFocus(Qt::OtherFocusReason);
     m_inFocusMove = false;
@@ -278,7 +278,7 @@ void Tform_payment::FormShow()
     Color_On_Enter(Edit_XIAN_JIN_JIN_E, Edit_Enter_Color);
     Edit_XIAN_JIN_JIN_E->selectAll();
     // The hint that no receipt is printed.
-    Label_Hint->setVisible(!Print_Receipt_At_Checkout);
+    Label_Hint->setVisible(!Settings().Print_Receipt_At_Checkout);
     // The settings as stored now.
     try {
         Load_Global_Settings();
@@ -287,7 +287,7 @@ void Tform_payment::FormShow()
     }
     // The shop name and the member balance from the open sale.
     if (s) {
-        Shop_Name = s->Shop_Name_Text();
+        Change_Settings().Shop_Name = s->Shop_Name_Text();
         const bool shown = s->Member_Info_Shown();
         Label9->setVisible(shown);
         Edit_CHU_ZHI_KA_JIN_E->setVisible(shown);
@@ -303,7 +303,7 @@ void Tform_payment::FormShow()
     }
     // The shop name and the till join their pick lists.
     try {
-        Add_To_Pick_List("GONG_SI_MING_CHENG", Shop_Name);
+        Add_To_Pick_List("GONG_SI_MING_CHENG", Settings().Shop_Name);
         Add_To_Pick_List("SHOU_YIN_TAI", Payment_Till_Id);
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);

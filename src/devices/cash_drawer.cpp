@@ -2,7 +2,7 @@
 
 #include "devices/printer_choice.h"
 #include "core/dialogs.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
 #include "platform/raw_print.h"
@@ -101,28 +101,28 @@ bool Open_Drawer_By_Program(const QString& programFile)
 
 void Open_Cash_Drawer()
 {
-    if (!Drawer_Enabled) return;
-    if (Drawer_By_Driver) {
-        if (Drawer_Printer_Name.trimmed().isEmpty()) return;
-        const std::optional<QByteArray> command = Drawer_Kick_Command(Drawer_Driver_Command);
+    if (!Settings().Drawer_Enabled) return;
+    if (Settings().Drawer_By_Driver) {
+        if (Settings().Drawer_Printer_Name.trimmed().isEmpty()) return;
+        const std::optional<QByteArray> command = Drawer_Kick_Command(Settings().Drawer_Driver_Command);
         if (!command) {
             Show_Message(DRAWER_ERROR);
             return;
         }
-        Open_Drawer_By_Driver(Drawer_Printer_Name, *command);
+        Open_Drawer_By_Driver(Settings().Drawer_Printer_Name, *command);
     }
-    if (Drawer_By_Port) {
-        if (Drawer_Port.trimmed().isEmpty()) return;
-        const std::optional<QByteArray> command = Drawer_Kick_Command(Drawer_Port_Command);
+    if (Settings().Drawer_By_Port) {
+        if (Settings().Drawer_Port.trimmed().isEmpty()) return;
+        const std::optional<QByteArray> command = Drawer_Kick_Command(Settings().Drawer_Port_Command);
         if (!command) {
             Show_Message(DRAWER_ERROR);
             return;
         }
-        Open_Drawer_By_Port(Drawer_Port, *command);
+        Open_Drawer_By_Port(Settings().Drawer_Port, *command);
     }
-    if (Drawer_By_Card) {
-        if (Drawer_Card_File.isEmpty() || !QFileInfo::exists(Drawer_Card_File)) return;
-        Open_Drawer_By_Program(Drawer_Card_File);
+    if (Settings().Drawer_By_Card) {
+        if (Settings().Drawer_Card_File.isEmpty() || !QFileInfo::exists(Settings().Drawer_Card_File)) return;
+        Open_Drawer_By_Program(Settings().Drawer_Card_File);
     }
     if (sales_focus()) sales_focus()();
 }

@@ -1,6 +1,6 @@
 #include "devices/customer_display.h"
 
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "platform/pole_display_lib.h"
 
 namespace {
@@ -43,8 +43,8 @@ bool Customer_Display_Show(const QString& port, const QString& text, int lampMod
 {
     Q_UNUSED(port);
     Q_UNUSED(speed);
-    if (!Display_Enabled) return false;
-    com_init(Customer_Display_Port_Number(Display_Port), Customer_Display_Speed(Display_Baud));
+    if (!Settings().Display_Enabled) return false;
+    com_init(Customer_Display_Port_Number(Settings().Display_Port), Customer_Display_Speed(Settings().Display_Baud));
     const QByteArray message = Customer_Display_Message(text, lampMode);
     return com_send(message.constData(), std::int32_t(message.size())) != 0;
 }

@@ -4,7 +4,7 @@
 #include "core/currency.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 
 #include <QDate>
@@ -409,7 +409,7 @@ void fill_placeholders(QString& t, const Receipt_Values& v, const QString& title
 
     QString shopTitle = title;
     Present_Placeholders inTitle(shopTitle);
-    replace_all(shopTitle, {"[Company Name]", "[Store Name]", "[公司名称]", "[店铺名称]"}, Shop_Name, inTitle);
+    replace_all(shopTitle, {"[Company Name]", "[Store Name]", "[公司名称]", "[店铺名称]"}, Settings().Shop_Name, inTitle);
     replace_all(t, {"[Receipt Title]", "[小票标题]"}, shopTitle, present);
     replace_all(t, {"[Additional Message]", "[附加文本]", "[附加消息]", "[底部文本]", "[底部消息]"}, message, present);
     replace_all(t, {"[Week]", "[WeekDay]", "[星期]", "[周几]", "[星期几]"}, weekday_name(), present);

@@ -6,7 +6,7 @@
 #include "core/gbk.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "platform/canvas_print.h"
 #include "platform/ports.h"
 #include "platform/printers.h"
@@ -167,27 +167,27 @@ bool Print_Text_To_Port(const QString& port, const QString& text)
 void Print_Receipt(const QString& text, int copies)
 {
     if (copies <= 0) return;
-    if (Print_By_Driver) {
+    if (Settings().Print_By_Driver) {
         const QStringList installed = Installed_Printer_Names();
         if (installed.isEmpty()) {
             Show_Message(QStringLiteral("未安装打印机或打印机驱动，请安装"));
             return;
         }
-        const QString printer = Find_Installed_Printer(installed, Printer_Name);
+        const QString printer = Find_Installed_Printer(installed, Settings().Printer_Name);
         if (printer.isEmpty()) {
-            if (Printer_Name.trimmed().isEmpty())
+            if (Settings().Printer_Name.trimmed().isEmpty())
                 Show_Message(QStringLiteral("未选择小票打印机，请在系统设置中选择。"));
             else
-                Show_Message(QStringLiteral("小票打印机“%1”未安装，请安装或在系统设置中重新选择。").arg(Printer_Name));
+                Show_Message(QStringLiteral("小票打印机“%1”未安装，请安装或在系统设置中重新选择。").arg(Settings().Printer_Name));
             return;
         }
-        if (Print_Raw_Mode)
+        if (Settings().Print_Raw_Mode)
             Print_Text_Raw_By_Driver(printer, text, copies);
         else
             Print_Text_By_Driver(printer, text, 22, false, copies);
         return;
     }
-    if (Print_By_Port && !Printer_Port.trimmed().isEmpty()) Print_Text_To_Port(Printer_Port, text);
+    if (Settings().Print_By_Port && !Settings().Printer_Port.trimmed().isEmpty()) Print_Text_To_Port(Settings().Printer_Port, text);
 }
 
 void Reprint_Last_Receipt()

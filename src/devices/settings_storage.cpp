@@ -5,7 +5,7 @@
 #include "core/db_helpers.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -251,7 +251,7 @@ void loadTill(Connection& c, Setups_Values& v, bool roundingColumn)
 {
     First_Row r(c, kTill);
     if (!r.isNull(QStringLiteral("JI_FEN_BI"))) {
-        const QString mask = Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Money_Format;
+        const QString mask = Settings().Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Settings().Money_Format;
         v.money = Format_Money(mask, r.money(QStringLiteral("JI_FEN_BI")));
     }
     v.discountType = 0;

@@ -14,7 +14,7 @@
 #include "core/local_server.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "widgets/unit_search.h"
 #include "platform/pole_display_lib.h"
@@ -157,16 +157,16 @@ void Tform_setups::CheckBox_Enable_PrinterClick(QCheckBox* box)
 void Tform_setups::Edit_FormatCurrChange()
 {
     const QString mask = Edit_FormatCurr->text().trimmed();
-    Money_Format = mask.isEmpty() ? QStringLiteral("0.00") : mask;
-    Set_Current_Formats(Money_Format, Quantity_Format);
+    Change_Settings().Money_Format = mask.isEmpty() ? QStringLiteral("0.00") : mask;
+    Set_Current_Formats(Settings().Money_Format, Settings().Quantity_Format);
     BitBtn_Receipt_Preview->click();
 }
 
 void Tform_setups::Edit_FormatCurr1Change()
 {
     const QString mask = Edit_FormatCurr1->text().trimmed();
-    Quantity_Format = mask.isEmpty() ? QStringLiteral("0.00") : mask;
-    Set_Current_Formats(Money_Format, Quantity_Format);
+    Change_Settings().Quantity_Format = mask.isEmpty() ? QStringLiteral("0.00") : mask;
+    Set_Current_Formats(Settings().Money_Format, Settings().Quantity_Format);
     BitBtn_Receipt_Preview->click();
 }
 
@@ -231,7 +231,7 @@ void Tform_setups::ComboBox_Customer_Display_Bit_RateSelect()
 
 void Tform_setups::RadioButton_MO_LINGClick(int n)
 {
-    if (RadioButton_MO_LING[n]->isChecked()) Rounding_Type = n;
+    if (RadioButton_MO_LING[n]->isChecked()) Change_Settings().Rounding_Type = n;
     if (auto* sales = dynamic_cast<Sales_Window_Link*>(Find_Module_Form(QStringLiteral("form_sales")))) {
         if (sales->Link_MenuItem_Zheng_Ti()) sales->Link_MenuItem_Zheng_Ti()->setChecked(n >= 3);
         if (sales->Link_MenuItem_Mei_Xiang()) sales->Link_MenuItem_Mei_Xiang()->setChecked(n < 3);

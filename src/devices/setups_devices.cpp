@@ -15,7 +15,7 @@
 #include "core/local_server.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "widgets/unit_search.h"
 #include "platform/pole_display_lib.h"
@@ -240,7 +240,7 @@ void Tform_setups::BitBtn_Receipt_Print_TestClick()
 void Tform_setups::BitBtn_Receipt_PreviewClick()
 {
     const QString mask = moneyMask();
-    const QString rate = Discount_Type == 1 ? QStringLiteral("100") : QStringLiteral("0");
+    const QString rate = Settings().Discount_Type == 1 ? QStringLiteral("100") : QStringLiteral("0");
     const QString quantityMask = CheckBox_Not_Zero_Receipt->isChecked() ? QStringLiteral("0") : mask;
     auto quantity = [&quantityMask](int units) { return Format_Money(quantityMask, Currency::fromInt(units)); };
     const QString templateText = Memo_Receipt_template->toPlainText();

@@ -5,7 +5,7 @@
 #include "devices/unit_setups.h"
 #include "core/currency.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "platform/printers.h"
 
@@ -34,7 +34,7 @@ inline Installed_Printers installedPrinters()
     return {Installed_Printer_Names(), Default_Printer_Name()};
 }
 
-inline QString moneyMask() { return Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Money_Format; }
+inline QString moneyMask() { return Settings().Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Settings().Money_Format; }
 
 inline QString money(std::int64_t units) { return Format_Money(moneyMask(), Currency::fromInt(units)); }
 

@@ -227,7 +227,7 @@ void Tform_setups::enableDeviceGroups()
 
 void Tform_setups::showZeroOnDisplay()
 {
-    Customer_Display_Show(Display_Port, Format_Money(moneyMask(), Currency()), Lamp_Total, Display_Baud);
+    Customer_Display_Show(Settings().Display_Port, Format_Money(moneyMask(), Currency()), Lamp_Total, Settings().Display_Baud);
 }
 
 void Tform_setups::fillPrinterLists(bool keepText)

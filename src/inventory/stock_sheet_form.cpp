@@ -18,7 +18,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
@@ -76,7 +76,7 @@ QString Row_Status_Text(const TDataSet* ds, const QList<Status_Part>& parts)
         switch (p.kind) {
         case Status_Part::Row: text += QString::number(ds->RecNo()); break;
         case Status_Part::Quantity:
-            text += Format_Money(Quantity_Format, ds->FieldByName(QString::fromLatin1(p.field))->AsCurrency());
+            text += Format_Money(Settings().Quantity_Format, ds->FieldByName(QString::fromLatin1(p.field))->AsCurrency());
             break;
         case Status_Part::Text: text += ds->FieldByName(QString::fromLatin1(p.field))->AsString(); break;
         }
@@ -236,7 +236,7 @@ void TStock_Sheet_Form::buildEntryPage()
             Key_Hold_Ms = 30;
         }
         if (Is_Lone_Command_Character(Edit_Enter->text().trimmed())) Edit_Enter->clear();
-        if (!Smart_Suggest) return;
+        if (!Settings().Smart_Suggest) return;
         if (!Key_Hold_Passes(int(Key_Hold_Ms))) {
             ListBox_Barcodes->hide();
             return;
@@ -598,7 +598,7 @@ int TStock_Sheet_Form::Accumulate_Target(const QString& itemId) const
         For_Each_Line([&] { ids << Lines->FieldByName(QStringLiteral("ID1"))->AsString(); });
         current = Lines->RecNo() - 1;
     }
-    return Accumulate_Line(ids, current, itemId, Merge_Same_Item);
+    return Accumulate_Line(ids, current, itemId, Settings().Merge_Same_Item);
 }
 
 // --- line commands ---------------------------------------------------------------------
@@ -897,7 +897,7 @@ void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QStr
             value = quantity == Currency() ? Currency() : Currency::fromDouble(amount.toDouble() / quantity.toDouble());
             at += 2;
         }
-        if (box) box->setText(Format_Money(Quantity_Format, value));
+        if (box) box->setText(Format_Money(Settings().Quantity_Format, value));
     }
 }
 
@@ -1029,7 +1029,7 @@ bool TStock_Sheet_Form::printList(bool group)
     report.setText(QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
     report.setText(QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页"));
     for (const char* o : {"Memo_PAN_DIAN_SHU_LIANG_VALUE", "Memo_KU_CUN_SHU_LIANG_VALUE", "Memo_PAN_CUN_CHA_E_VALUE"})
-        report.setNumberFormat(QString::fromLatin1(o), Money_Format);
+        report.setNumberFormat(QString::fromLatin1(o), Settings().Money_Format);
     report.preview(this);
     return true;
 }

@@ -19,7 +19,7 @@
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/unit_search.h"
@@ -326,8 +326,8 @@ void Tform_stock_change::clearInputs(bool keepForCopy)
 {
     if (!keepForCopy) {
         for (QLineEdit* e : {Edit_TIAO_MA, Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_BEI_ZHU, Edit_ID1}) e->clear();
-        Edit_SHU_LIANG->setText(Format_Money(Quantity_Format, Currency()));
-        Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency()));
+        Edit_SHU_LIANG->setText(Format_Money(Settings().Quantity_Format, Currency()));
+        Edit_DAN_JIA->setText(Format_Money(Settings().Money_Format, Currency()));
     } else {
         Edit_TIAO_MA->clear();
     }
@@ -408,20 +408,20 @@ bool Tform_stock_change::Look_Up_Barcode()
         params << Lookup_Sql::Text(w);
     }
     Edit_ID1->clear();
-    Edit_SHU_LIANG->setText(Format_Money(Money_Format, Currency()));
+    Edit_SHU_LIANG->setText(Format_Money(Settings().Money_Format, Currency()));
     if (const auto r = Sql_Sole_Row(Shared_Connection(), sql, params)) {
         Edit_ID1->setText(r->value(0).toString());
         Edit_PIN_MING->setText(r->value(1).toString());
         Edit_DAN_WEI->setText(r->value(2).toString());
         Edit_GUI_GE->setText(r->value(3).toString());
-        Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency::fromVariant(r->value(4))));
+        Edit_DAN_JIA->setText(Format_Money(Settings().Money_Format, Currency::fromVariant(r->value(4))));
         ComboBox_CANG_KU->setCurrentText(r->value(5).toString());
         Edit_SHU_LIANG->setFocus();
         return true;
     }
     Show_Message(QStringLiteral("商品不存在,请重新输入。"));
     for (QLineEdit* e : {Edit_PIN_MING, Edit_DAN_WEI, Edit_GUI_GE, Edit_TIAO_MA}) e->clear();
-    Edit_DAN_JIA->setText(Format_Money(Money_Format, Currency()));
+    Edit_DAN_JIA->setText(Format_Money(Settings().Money_Format, Currency()));
     Edit_TIAO_MA->setFocus();
     return false;
 }
@@ -559,8 +559,8 @@ void Tform_stock_change::sums()
         quantity = Currency::fromVariant(q.value(0));
         amount = Currency::fromVariant(q.value(1));
     }
-    Edit_ZONG_SHU_LIANG->setText(Format_Money(Money_Format, quantity));
-    Edit_ZONG_JIN_E->setText(Format_Money(Money_Format, amount));
+    Edit_ZONG_SHU_LIANG->setText(Format_Money(Settings().Money_Format, quantity));
+    Edit_ZONG_JIN_E->setText(Format_Money(Settings().Money_Format, amount));
 }
 
 void Tform_stock_change::setupColumns()
@@ -572,9 +572,9 @@ void Tform_stock_change::setupColumns()
                                              {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0, {}, {}},
                                              {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0, {}, {}},
                                              {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0, {}, {}},
-                                             {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
-                                             {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Money_Format},
-                                             {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format},
+                                             {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Settings().Money_Format},
+                                             {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Settings().Money_Format},
+                                             {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Settings().Money_Format},
                                              {QStringLiteral("YUAN_YIN"), QStringLiteral("原因"), 0, {}, {}},
                                              {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0, {}, {}},
                                              {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0, {}, {}}});
@@ -668,7 +668,7 @@ bool Tform_stock_change::SpeedButton_PrintClick()
         {"Memo_ZONG_JIN_E", "总金额：" + Edit_ZONG_JIN_E->text()}, {"Memo_Title", "库存异动表"},
         {"MemoDateTime", "时间: [Date] [Time]"}, {"MemoPage", "第 [Page#] 页"}};
     for (const auto& t : texts) report.setText(t.first, t.second);
-    report.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Money_Format);
+    report.setNumberFormat(QStringLiteral("Memo_SHU_LIANG_VALUE"), Settings().Money_Format);
     report.preview(this);
     return true;
 }

@@ -13,7 +13,7 @@
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 
 #include <QCheckBox>
@@ -256,9 +256,9 @@ void Tform_stock_taking::Update_Totals()
 {
     if (!Edit_KU_CUN_SHU_LIANG) return;
     const QList<Currency> sums = Sum_Lines({"KU_CUN_SHU_LIANG", "PAN_DIAN_SHU_LIANG", "KU_CUN_CHA_E"});
-    Edit_KU_CUN_SHU_LIANG->setText(Format_Money(Money_Format, sums.at(0)));
-    Edit_PAN_DIAN_SHU_LIANG->setText(Format_Money(Money_Format, sums.at(1)));
-    Edit_PAN_CUN_CHA_E->setText(Format_Money(Money_Format, sums.at(2)));
+    Edit_KU_CUN_SHU_LIANG->setText(Format_Money(Settings().Money_Format, sums.at(0)));
+    Edit_PAN_DIAN_SHU_LIANG->setText(Format_Money(Settings().Money_Format, sums.at(1)));
+    Edit_PAN_CUN_CHA_E->setText(Format_Money(Settings().Money_Format, sums.at(2)));
 }
 
 QString Tform_stock_taking::Line_Status_Text() const
@@ -271,9 +271,9 @@ void Tform_stock_taking::Setup_Line_Columns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Stocks,
                        Line_Item_Columns() + QList<GridColumnSetup>{
-                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Money_Format},
-                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Money_Format},
-                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Money_Format}},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0, right, Settings().Money_Format},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0, right, Settings().Money_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0, right, Settings().Money_Format}},
                        PageControl1->currentWidget() == TabSheet_Add);
     MemDataset_Stocks->FieldByName(QStringLiteral("BEI_ZHU"))->SetDisplayLabel(QStringLiteral("备注"));
 }
@@ -283,16 +283,16 @@ void Tform_stock_taking::Setup_List_Columns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Group,
                        {{QStringLiteral("DAN_HAO"), QStringLiteral("单号"), 0.10, Qt::AlignCenter, {}},
-                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0.18, right, Quantity_Format},
-                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0.18, right, Quantity_Format},
-                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0.18, right, Quantity_Format},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0.18, right, Settings().Quantity_Format},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0.18, right, Settings().Quantity_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0.18, right, Settings().Quantity_Format},
                         {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0.15, {}, {}},
                         {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0.15, {}, {}}});
     Setup_Grid_Columns(DBGrid_Detail,
                        Detail_Item_Columns() + QList<GridColumnSetup>{
-                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0.08, right, Quantity_Format},
-                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0.08, right, Quantity_Format},
-                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0.08, right, Quantity_Format},
+                        {QStringLiteral("PAN_DIAN_SHU_LIANG"), QStringLiteral("盘点数量"), 0.08, right, Settings().Quantity_Format},
+                        {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存数量"), 0.08, right, Settings().Quantity_Format},
+                        {QStringLiteral("KU_CUN_CHA_E"), QStringLiteral("盘存差额"), 0.08, right, Settings().Quantity_Format},
                         {QStringLiteral("BEI_ZHU"), QStringLiteral("备注"), 0, {}, {}}});
 }
 

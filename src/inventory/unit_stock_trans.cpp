@@ -11,7 +11,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 
 #include <QCheckBox>
@@ -194,7 +194,7 @@ void Tform_stock_trans::Fill_Picker_Call(Inventory_Picker_Call& call)
 bool Tform_stock_trans::Add_Item_Row(TZQuery* r)
 {
     const QString prompt = QStringLiteral("请输入调拔数量：(当前库存: ")
-                         + Format_Money(Money_Format, r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
+                         + Format_Money(Settings().Money_Format, r->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
                          + QStringLiteral(" )");
     const std::optional<Currency> q = Scan_Quantity(QStringLiteral("输入"), prompt);
     if (!q) return false;
@@ -225,9 +225,9 @@ void Tform_stock_trans::Update_Totals()
     if (!Edit_DIAO_BO_JIN_E) return;
     const QList<Currency> sums = Sum_Lines({"SHU_LIANG", "JIN_E"});
     const Currency quantity = sums.at(0), amount = sums.at(1);
-    Edit_DIAO_BO_SHU_LIANG->setText(Format_Money(Money_Format, quantity));
-    Edit_DIAO_BO_JIN_E->setText(Format_Money(Money_Format, amount));
-    Edit_PING_JUN_DAN_JIA->setText(Format_Money(Money_Format, quantity.isZero() ? Currency() : amount / quantity));
+    Edit_DIAO_BO_SHU_LIANG->setText(Format_Money(Settings().Money_Format, quantity));
+    Edit_DIAO_BO_JIN_E->setText(Format_Money(Settings().Money_Format, amount));
+    Edit_PING_JUN_DAN_JIA->setText(Format_Money(Settings().Money_Format, quantity.isZero() ? Currency() : amount / quantity));
 }
 
 QString Tform_stock_trans::Line_Status_Text() const
@@ -247,9 +247,9 @@ void Tform_stock_trans::Setup_Line_Columns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Trans,
                        Line_Item_Columns() + QList<GridColumnSetup>{
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Money_Format},
-                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Money_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Money_Format},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, right, Settings().Money_Format},
+                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0, right, Settings().Money_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, right, Settings().Money_Format},
                         {QStringLiteral("DIAO_CHU_CANG_KU"), QStringLiteral("调出仓库"), 0, {}, {}},
                         {QStringLiteral("DIAO_RU_CANG_KU"), QStringLiteral("调入仓库"), 0, {}, {}}},
                        PageControl1->currentWidget() == TabSheet_Add);
@@ -261,18 +261,18 @@ void Tform_stock_trans::Setup_List_Columns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Group,
                        {{QStringLiteral("DAN_HAO"), QStringLiteral("单号"), 0.10, Qt::AlignCenter, {}},
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("总数量"), 0.10, right, Quantity_Format},
-                        {QStringLiteral("DAN_JIA"), QStringLiteral("平均单价"), 0.10, right, Quantity_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("总金额"), 0.10, right, Quantity_Format},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("总数量"), 0.10, right, Settings().Quantity_Format},
+                        {QStringLiteral("DAN_JIA"), QStringLiteral("平均单价"), 0.10, right, Settings().Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("总金额"), 0.10, right, Settings().Quantity_Format},
                         {QStringLiteral("DIAO_CHU_CANG_KU"), QStringLiteral("调出仓库"), 0.12, {}, {}},
                         {QStringLiteral("DIAO_RU_CANG_KU"), QStringLiteral("调入仓库"), 0.12, {}, {}},
                         {QStringLiteral("CAO_ZUO_YUAN"), QStringLiteral("操作员"), 0.12, {}, {}},
                         {QStringLiteral("RI_QI"), QStringLiteral("盘点日期"), 0.15, {}, {}}});
     Setup_Grid_Columns(DBGrid_Detail,
                        Detail_Item_Columns() + QList<GridColumnSetup>{
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.10, right, Quantity_Format},
-                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0.10, right, Money_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.10, right, Money_Format}});
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.10, right, Settings().Quantity_Format},
+                        {QStringLiteral("DAN_JIA"), QStringLiteral("单价"), 0.10, right, Settings().Money_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.10, right, Settings().Money_Format}});
     if (ZQuery_Detail->Active())
         if (TField* f = ZQuery_Detail->FindField(QStringLiteral("BEI_ZHU"))) f->SetDisplayLabel(QStringLiteral("备注"));
 }

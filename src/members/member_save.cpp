@@ -5,7 +5,7 @@
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/pinyin.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "widgets/unit_properties.h"
 
@@ -117,8 +117,8 @@ int Save_Member(Connection& c, const Member_Save_Request& r)
     });
     // The settings cache follows the stored options only after the commit.
     if (r.setDiscountPriceMode) {
-        Member_Price_By_Price = false;
-        Member_Price_By_Discount = true;
+        Change_Settings().Member_Price_By_Price = false;
+        Change_Settings().Member_Price_By_Discount = true;
     }
     return id;
 }

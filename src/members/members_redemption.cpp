@@ -14,7 +14,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 
 #include <QCheckBox>
@@ -338,7 +338,7 @@ bool Tform_members::BitBtn_Point_ChangeClick()
     }
     r.lowerStock = CheckBox_Kou_Jian_Ku_Cun->isChecked();
     r.date = DateEdit1->date();
-    r.shopName = Shop_Name;
+    r.shopName = Settings().Shop_Name;
     r.operatorCode = Current_Employee_Code;
     Redemption_Result done;
     try {

@@ -16,7 +16,7 @@
 #include "widgets/form_helpers.h"
 #include "widgets/form_rows.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -107,9 +107,9 @@ void Tform_members::buildTopUpPage()
     }
     for (QLineEdit* e : {Edit_Jiao_Fei_Jin_E, Edit_Jiao_Fei_Jin_E1}) {
         connect(e, &QLineEdit::textChanged, this, [](const QString& text) {
-            if (text.trimmed().isEmpty() || !Display_Enabled) return;
-            Customer_Display_Show(Display_Port, QString(), -1, Display_Baud);
-            Customer_Display_Show(Display_Port, text, 2, Display_Baud);
+            if (text.trimmed().isEmpty() || !Settings().Display_Enabled) return;
+            Customer_Display_Show(Settings().Display_Port, QString(), -1, Settings().Display_Baud);
+            Customer_Display_Show(Settings().Display_Port, text, 2, Settings().Display_Baud);
         });
     }
     connect(Edit_Chong_Zhi_Ka_Hao, &QLineEdit::textChanged, this, [this] { Edit_Chong_Zhi_Ka_HaoChange(); });

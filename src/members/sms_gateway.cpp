@@ -4,7 +4,7 @@
 #include "core/gbk.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "platform/http_post.h"
 
@@ -84,7 +84,7 @@ Sms_Pages Read_Sms_Pages(const TIniFile& ini)
     return p;
 }
 
-QString Read_Sms_Sign(const TIniFile& ini) { return ini.ReadString(Set1_Section, QStringLiteral("sign"), Shop_Name); }
+QString Read_Sms_Sign(const TIniFile& ini) { return ini.ReadString(Set1_Section, QStringLiteral("sign"), Settings().Shop_Name); }
 
 QString Sms_Escape_Lines(const QString& text)
 {
@@ -305,7 +305,7 @@ bool Sms_Send(const QString& host, int port, const QString& account, const QStri
         return false;
     }
     const QString list = Sms_Normalise_Numbers(numbers);
-    const QString text = Sms_Signed(Sms_Common_Placeholders(message, Sms_Now(), Shop_Name), sign);
+    const QString text = Sms_Signed(Sms_Common_Placeholders(message, Sms_Now(), Settings().Shop_Name), sign);
     const QString refused = Sms_Unsafe_Fields_Message({{QStringLiteral("用户名"), account},
                                                        {QStringLiteral("密码"), password},
                                                        {QStringLiteral("手机号码"), list},

@@ -8,7 +8,7 @@
 #include "core/lookup_sql.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "members/sms_gateway.h"
@@ -150,7 +150,7 @@ bool Send_Daily_Sales_Sms(const QString& host, int port, const QString& sendTime
     }
     const QDateTime dateTaken = Sms_Now();
     QSqlQuery q = Sql_Exec(Shared_Connection(), Lookup_Sql::Daily_Sales_Of_Cashier,
-                           {dateTaken.date(), Lookup_Sql::Text(Till_Id), Lookup_Sql::Text(Current_Employee_Code)});
+                           {dateTaken.date(), Lookup_Sql::Text(Settings().Till_Id), Lookup_Sql::Text(Current_Employee_Code)});
     QList<QSqlRecord> rows;
     while (q.next() && rows.size() < 2) rows << Sql_Record(q);
     if (rows.size() != 1) {
@@ -163,11 +163,11 @@ bool Send_Daily_Sales_Sms(const QString& host, int port, const QString& sendTime
     v.profit = sumText(rows.first(), "LI_RUN");
     v.commission = sumText(rows.first(), "TI_CHENG");
     v.quantity = sumText(rows.first(), "SHU_LIANG");
-    v.till = Till_Id;
+    v.till = Settings().Till_Id;
     v.cashier = Current_Employee_Code;
     const QString numbers = Sms_Normalise_Numbers(owner);
     const QString message =
-        Sms_Signed(Daily_Sales_Placeholders(templ, v, dateTaken, Sms_Now(), Shop_Name), sign);
+        Sms_Signed(Daily_Sales_Placeholders(templ, v, dateTaken, Sms_Now(), Settings().Shop_Name), sign);
     if (Sms_Field(account).isEmpty()) {
         Show_Message(QStringLiteral("短信发送失败：用户账户为空。"));
         return false;
@@ -227,7 +227,7 @@ bool Member_Sale_Sms(const QString& card, const QString& sendTime, bool showMess
     const QString points = Sms_Sale_Points_Text(
         TIniFile(Program_Path(QStringLiteral("receipts\\receipt_text.ini")))
             .ReadString(QStringLiteral("Text"), QStringLiteral("Current Points"), QStringLiteral("0")));
-    const QString message = Sms_Signed(Member_Sale_Placeholders(templ, *member, points, now, Shop_Name), sign);
+    const QString message = Sms_Signed(Member_Sale_Placeholders(templ, *member, points, now, Settings().Shop_Name), sign);
     for (const QString& value : {account, password, phone, message})
         if (Sms_Field(value).isEmpty()) return false;
     if (!Sms_Unsafe_Fields_Message({{QString(), account}, {QString(), password}, {QString(), phone}, {QString(), message}})

@@ -15,7 +15,7 @@
 #include "widgets/widget_factory.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
@@ -437,8 +437,8 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
                      QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
                                     "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "
                                     "values (?,?,?,?,?,'3','',?,?,?,?,?)"),
-                     {id, nameValue, phoneValue, address, amount.toVariant(), Current_Employee_Code, Shop_Name,
-                      Current_Employee_Code, Till_Id, now});
+                     {id, nameValue, phoneValue, address, amount.toVariant(), Current_Employee_Code, Settings().Shop_Name,
+                      Current_Employee_Code, Settings().Till_Id, now});
         });
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e));

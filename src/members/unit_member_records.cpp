@@ -9,7 +9,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
@@ -60,7 +60,7 @@ void Records_Set_Total(QLineEdit* box, const QString& text)
 QLineEdit* Records_Total_Box(QWidget* parent, const char* name)
 {
     QLineEdit* box = Make_Summary_Box(parent, name);
-    box->setText(Format_Money(Money_Format, Currency()));
+    box->setText(Format_Money(Settings().Money_Format, Currency()));
     return box;
 }
 
@@ -396,19 +396,19 @@ void Tform_member_records::showSaleTotals(const Member_Records_Search& s)
         for (const QString& column : columns) sums << ZQuery1->FieldByName(column)->AsCurrency();
         ZQuery1->Close();
     }
-    Records_Set_Total(Edit_Sales_Quantity, Format_Money(Quantity_Format, sums[0]));
-    Records_Set_Total(Edit_Sales_Amount, Format_Money(Money_Format, sums[1]));
-    Records_Set_Total(Edit_Cost_Amount, Format_Money(Money_Format, sums[2]));
-    Records_Set_Total(Edit_Profit_Amount, Format_Money(Money_Format, sums[3]));
-    Records_Set_Total(Edit_Point_Amount, Format_Money(Money_Format, sums[4]));
+    Records_Set_Total(Edit_Sales_Quantity, Format_Money(Settings().Quantity_Format, sums[0]));
+    Records_Set_Total(Edit_Sales_Amount, Format_Money(Settings().Money_Format, sums[1]));
+    Records_Set_Total(Edit_Cost_Amount, Format_Money(Settings().Money_Format, sums[2]));
+    Records_Set_Total(Edit_Profit_Amount, Format_Money(Settings().Money_Format, sums[3]));
+    Records_Set_Total(Edit_Point_Amount, Format_Money(Settings().Money_Format, sums[4]));
 }
 
 void Tform_member_records::saleLinesOpened()
 {
     TZQuery* q = ZQuery_Member_Records;
-    if (TField* f = q->FindField(QStringLiteral("SHU_LIANG"))) f->SetDisplayFormat(Quantity_Format);
+    if (TField* f = q->FindField(QStringLiteral("SHU_LIANG"))) f->SetDisplayFormat(Settings().Quantity_Format);
     for (const char* name : {"JIN_E", "CHENG_BEN", "LI_RUN", "JI_FEN"})
-        if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(Money_Format);
+        if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(Settings().Money_Format);
 }
 
 void Tform_member_records::saleLineChanged()
@@ -425,9 +425,9 @@ void Tform_member_records::saleLineChanged()
     StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_saleLineCount) + QStringLiteral(" 条"));
     StatusBar1->SetPanelText(1, QStringLiteral("条码：") + text("TIAO_MA") + QStringLiteral("  品名：") + text("PIN_MING")
                                     + QStringLiteral("  单位：") + text("DAN_WEI") + QStringLiteral("  规格：") + text("GUI_GE")
-                                    + QStringLiteral("  数量：") + money("SHU_LIANG", Quantity_Format)
-                                    + QStringLiteral("  金额：") + money("JIN_E", Money_Format) + QStringLiteral("  积分：")
-                                    + money("JI_FEN", Money_Format));
+                                    + QStringLiteral("  数量：") + money("SHU_LIANG", Settings().Quantity_Format)
+                                    + QStringLiteral("  金额：") + money("JIN_E", Settings().Money_Format) + QStringLiteral("  积分：")
+                                    + money("JI_FEN", Settings().Money_Format));
     // The member line and the redemptions follow the line's member.
     const QString card = text("HUI_YUAN_KA_HAO").trimmed();
     if (card.isEmpty()) {
@@ -463,7 +463,7 @@ void Tform_member_records::Show_Member_Line(const QString& card)
         return;
     }
     auto t = [this](const char* f) { return ZQuery1->FieldByName(QString::fromLatin1(f))->AsString(); };
-    auto n = [this](const char* f) { return Format_Money(Money_Format, ZQuery1->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
+    auto n = [this](const char* f) { return Format_Money(Settings().Money_Format, ZQuery1->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
     const QStringList pairs = {QStringLiteral("卡号：") + t("KA_HAO"),
                                QStringLiteral("姓名：") + t("XING_MING"),
                                QStringLiteral("性别：") + t("XING_BIE"),
@@ -501,12 +501,12 @@ void Tform_member_records::Open_Redemptions(const QString& card)
         // Every redemption of the range is read: the totals are theirs.
         Currency redeemed;
         if (TField* f = ZQuery_JI_FEN_DUI_HUAN->FindField(QStringLiteral("DUI_HUAN_JI_FEN"))) {
-            f->SetDisplayFormat(Money_Format);
+            f->SetDisplayFormat(Settings().Money_Format);
             for (int row = 0; row < ZQuery_JI_FEN_DUI_HUAN->ViewRowCount(); ++row)
                 redeemed += Currency::fromVariant(ZQuery_JI_FEN_DUI_HUAN->ViewValue(row, f->Index()));
         }
-        Records_Set_Total(Edit_Dui_Huan_Ci_Shu, Format_Money(Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
-        Records_Set_Total(Edit_Dui_Huan_Ji_Fen, Format_Money(Money_Format, redeemed));
+        Records_Set_Total(Edit_Dui_Huan_Ci_Shu, Format_Money(Settings().Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
+        Records_Set_Total(Edit_Dui_Huan_Ji_Fen, Format_Money(Settings().Money_Format, redeemed));
         // The points still available belong to the card of the card box.
         const QString boxCard = Edit_Card_Id->text().trimmed();
         if (lineCard && *lineCard == boxCard) {
@@ -522,7 +522,7 @@ void Tform_member_records::Open_Redemptions(const QString& card)
         Show_Message(User_Error_Text(e));
         return;
     }
-    Records_Set_Total(Edit_Ke_Yong_Ji_Fen, Format_Money(Money_Format, available));
+    Records_Set_Total(Edit_Ke_Yong_Ji_Fen, Format_Money(Settings().Money_Format, available));
     setupGrids();
 }
 
@@ -536,9 +536,9 @@ void Tform_member_records::setupGrids()
                             {QStringLiteral("PIN_MING"), QStringLiteral("品名"), 0.10, {}, {}},
                             {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.10, {}, {}},
                             {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.10, right, {}},
-                            {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.10, right, Quantity_Format},
-                            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.10, right, Money_Format},
-                            {QStringLiteral("JI_FEN"), QStringLiteral("积分"), 0, right, Money_Format},
+                            {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.10, right, Settings().Quantity_Format},
+                            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.10, right, Settings().Money_Format},
+                            {QStringLiteral("JI_FEN"), QStringLiteral("积分"), 0, right, Settings().Money_Format},
                             {QStringLiteral("RI_QI"), QStringLiteral("销售日期"), 0, {}, {}}},
                            true);
     if (m_redemptionsTable && ZQuery_JI_FEN_DUI_HUAN->Active() && DBGrid_JI_FEN_DUI_HUAN->ColumnCount() > 0)
@@ -546,7 +546,7 @@ void Tform_member_records::setupGrids()
                            {{QStringLiteral("ID"), QStringLiteral("序号"), 0.08, Qt::AlignCenter, {}},
                             {QStringLiteral("DUI_HUAN_RI_QI"), QStringLiteral("兑换日期"), 0.12, {}, {}},
                             {QStringLiteral("KA_HAO"), QStringLiteral("会员卡号"), 0.08, {}, {}},
-                            {QStringLiteral("DUI_HUAN_JI_FEN"), QStringLiteral("兑换积分"), 0.08, right, Money_Format},
+                            {QStringLiteral("DUI_HUAN_JI_FEN"), QStringLiteral("兑换积分"), 0.08, right, Settings().Money_Format},
                             {QStringLiteral("DUI_HUAN_NEI_RONG"), QStringLiteral("兑换商品"), 0.18, {}, {}},
                             {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("店铺名称"), 0.16, {}, {}},
                             {QStringLiteral("CAO_ZUO_REN"), QStringLiteral("操作员"), 0.12, {}, {}},
@@ -605,7 +605,7 @@ bool Tform_member_records::Print_Sale_Lines()
     };
     print.numberObjects = {QStringLiteral("Memo_SHU_LIANG_VALUE"), QStringLiteral("Memo_JIN_E_VALUE"),
                            QStringLiteral("Memo_JI_FEN_VALUE")};
-    print.numberFormat = Money_Format;
+    print.numberFormat = Settings().Money_Format;
     print.dataSet = QStringLiteral("frDBDataSet_Member_Records");
     print.source = &frDBDataSet_Member_Records;
     return Print_List(frReport1, this, print);
@@ -632,7 +632,7 @@ bool Tform_member_records::Print_Redemptions()
         {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
     };
     print.numberObjects = {QStringLiteral("Memo_JI_FEN_VALUE")};
-    print.numberFormat = Money_Format;
+    print.numberFormat = Settings().Money_Format;
     print.dataSet = QStringLiteral("frDBDataSet_JI_FEN_BIAO");
     print.source = &frDBDataSet_JI_FEN_BIAO;
     return Print_List(frReport1, this, print);

@@ -12,7 +12,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
@@ -119,8 +119,8 @@ Connection& Tform_members::connection() const { return List_Query->GetConnection
 
 void Tform_members::poleDisplayZero()
 {
-    if (!Display_Enabled) return;
-    Customer_Display_Show(Display_Port, Format_Money(Currency()), 2, Display_Baud);
+    if (!Settings().Display_Enabled) return;
+    Customer_Display_Show(Settings().Display_Port, Format_Money(Currency()), 2, Settings().Display_Baud);
 }
 
 bool Tform_members::FormCloseQuery()
@@ -449,7 +449,7 @@ void Tform_members::reopenListOn(int id)
 
 void Tform_members::Read_Operator_Discount_Limit()
 {
-    Employee_Max_Discount = Operator_Discount_Limit(connection(), Current_Employee_Code);
+    Change_Settings().Employee_Max_Discount = Operator_Discount_Limit(connection(), Current_Employee_Code);
 }
 
 void Tform_members::changeEvent(QEvent* event)

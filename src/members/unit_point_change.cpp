@@ -11,7 +11,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "window_base/key_preview.h"
 #include "widgets/widget_factory.h"
@@ -106,7 +106,7 @@ void Tform_point_change::Edit_Dui_Huan_Ka_HaoChange()
         return;
     }
     LabelInformation1->setText(QStringLiteral("会员姓名：") + found.first().name + QStringLiteral("  ")
-                               + QStringLiteral("   可用积分：") + Format_Money(Money_Format, found.first().points));
+                               + QStringLiteral("   可用积分：") + Format_Money(Settings().Money_Format, found.first().points));
 }
 
 bool Tform_point_change::BitBtn_Point_ChangeClick()
@@ -142,7 +142,7 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
     r.memberId = found.first().id;
     r.total = points;
     r.date = DateEdit1->date();
-    r.shopName = Shop_Name;
+    r.shopName = Settings().Shop_Name;
     r.operatorCode = Current_Employee_Code;
     r.content = Edit_Dui_Huan_Nei_Rong->text();
     try {

@@ -7,7 +7,7 @@
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
@@ -51,7 +51,7 @@ QPushButton* Member_Picker_Button(QWidget* parent, const char* name, const QStri
     return b;
 }
 
-QString Picker_Zero_Amount_Text() { return Format_Money(Money_Format, Currency()); }
+QString Picker_Zero_Amount_Text() { return Format_Money(Settings().Money_Format, Currency()); }
 
 } // namespace
 
@@ -78,7 +78,7 @@ Tform_select_member::Tform_select_member(QWidget* parent) : TDialogForm(QStringL
     ZQuery_HUI_YUAN_BIAO->SetPaged(true);
     ZQuery_HUI_YUAN_BIAO->AfterOpen = [this](TDataSet&) {
         for (const char* f : {"ZHE_KOU_LV", "XIAO_FEI_CI_SHU", "XIAO_FEI_SHU_LIANG", "XIAO_FEI_JIN_E", "JI_FEN", "JIN_E", "CI_SHU"})
-            if (TField* field = ZQuery_HUI_YUAN_BIAO->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Money_Format);
+            if (TField* field = ZQuery_HUI_YUAN_BIAO->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Settings().Money_Format);
     };
     openList();
     // The birthday reminder opened by "生日会员" lists its members here.
@@ -250,7 +250,7 @@ void Tform_select_member::Setup_Grid()
     TZQuery* q = ZQuery_HUI_YUAN_BIAO;
     if (!q->Active() || DBGrid_HUI_YUAN_BIAO->ColumnCount() < 1) return;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    const QString money = Money_Format;
+    const QString money = Settings().Money_Format;
     Setup_Grid_Columns(DBGrid_HUI_YUAN_BIAO,
                        {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
                         {QStringLiteral("KA_HAO"), QStringLiteral("会员卡号"), 0.10, {}, {}},

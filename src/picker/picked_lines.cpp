@@ -4,7 +4,7 @@
 #include "checkout/sale_lines.h"
 #include "core/connection.h"
 #include "core/dialogs.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/unpack.h"
@@ -199,7 +199,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
     try {
         // The line: the item's line when merging, else a new one.
         bool merged = false;
-        if (Merge_Same_Item && !ds.IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
+        if (Settings().Merge_Same_Item && !ds.IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
             if (S(ds, ID1) != itemId) {
                 ds.DisableControls();
                 ds.First();
@@ -229,10 +229,10 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         // Discount rate: derived on a new line, the sale-level box
         // for the retail price type, the category rule over both.
         const double y = F(ds, YUAN_JIA);
-        if (!merged) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(y, F(ds, SHOU_JIA), Discount_Type));
+        if (!merged) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(y, F(ds, SHOU_JIA), Settings().Discount_Type));
         if (sale.priceType <= 0) {
             const QString box = sale.discountRateText.trimmed();
-            SetF(ds, ZHE_KOU_LV, box.isEmpty() ? No_Discount_Rate(Discount_Type) : Text_To_Currency(box).toDouble());
+            SetF(ds, ZHE_KOU_LV, box.isEmpty() ? No_Discount_Rate(Settings().Discount_Type) : Text_To_Currency(box).toDouble());
         }
         const Category_Rule rule = Sales_Category_Rule(S(ds, LEI_BIE));
         if (!rule.discountRate.isZero()) SetF(ds, ZHE_KOU_LV, rule.discountRate.toDouble());
@@ -244,7 +244,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
             SetF(ds, SHU_LIANG, old + unit);
         } else {
             if (!scaleAmount.isZero()) {
-                const double q = Scale_Amount_Quantity(Abs_Money(scaleAmount), y, Money_Format).toDouble() * unit;
+                const double q = Scale_Amount_Quantity(Abs_Money(scaleAmount), y, Settings().Money_Format).toDouble() * unit;
                 SetF(ds, SHU_LIANG, y == 0 ? 0.0 : old + q);
                 SetC(ds, ZONG_JIN_E, (merged ? C(ds, ZONG_JIN_E) : Currency()) + scaleAmount);
             }
@@ -254,7 +254,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
 
         // Selling price from the rate, amounts, cost, commission, profit.
         const bool discountable = Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::True;
-        SetF(ds, SHOU_JIA, Price_From_Rate(y, F(ds, ZHE_KOU_LV), Discount_Type, discountable));
+        SetF(ds, SHOU_JIA, Price_From_Rate(y, F(ds, ZHE_KOU_LV), Settings().Discount_Type, discountable));
         const double q = F(ds, SHU_LIANG);
         const Line_Amounts amounts = Compute_Line_Amounts(y, F(ds, SHOU_JIA), q, C(ds, ZONG_JIN_E));
         SetC(ds, ZHE_KOU_JIN_E, amounts.discount);
@@ -285,7 +285,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         SetS(ds, SHOU_YIN_YUAN, sale.cashier.trimmed());
         SetS(ds, SHOU_YIN_TAI, sale.till.trimmed());
         SetS(ds, GONG_YING_SHANG, itemText("GONG_YING_SHANG"));
-        SetS(ds, GONG_SI_MING_CHENG, Shop_Name);
+        SetS(ds, GONG_SI_MING_CHENG, Settings().Shop_Name);
         SetV(ds, SHI_JIAN, QDateTime(sale.date, QTime(0, 0)));
         SetV(ds, JIA_GE_LEI_XING, sale.priceType);
         SetS(ds, YE_WU_LEI_XING, target.kind);
@@ -301,7 +301,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
             SetS(ds, nameFields[k], itemText(itemTaxes[k]));
             rates[k] = Tax_Rate(itemText(itemTaxes[k]));
         }
-        const auto taxes = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Tax_Mode);
+        const auto taxes = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Settings().Tax_Mode);
         for (int k = 0; k < 3; ++k) {
             SetC(ds, rateFields[k], rates[k]);
             SetC(ds, valueFields[k], taxes[k]);
@@ -319,7 +319,7 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
 
         // Points; an item that takes no points gets none.
         Points_Rules points;
-        points.shopRatio = Points_Ratio;
+        points.shopRatio = Settings().Points_Ratio;
         points.itemPoints = Sales_Item_Points(itemId);
         if (sale.memberLoaded) points.memberRatio = sale.memberPointsRatio;
         points.categoryRatio = rule.pointsRatio;

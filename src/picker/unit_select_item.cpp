@@ -7,7 +7,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
@@ -415,10 +415,10 @@ void Tform_select_item::ZQuery_SHANG_PIN_BIAOAfterOpen()
     Setup_Grid_Columns();
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     for (const char* n : {"JIN_JIA", "LING_SHOU_JIA", "HUI_YUAN_JIA", "YUAN_GONG_JIA", "PI_FA_JIA"})
-        if (TField* f = q->FindField(QLatin1String(n))) f->SetDisplayFormat(Money_Format);
+        if (TField* f = q->FindField(QLatin1String(n))) f->SetDisplayFormat(Settings().Money_Format);
     for (const char* n : {"KU_CUN_SHU_LIANG", "XIAO_SHOU_SHU_LIANG"})
-        if (TField* f = q->FindField(QLatin1String(n))) f->SetDisplayFormat(Quantity_Format);
-    Label_KU_CUN->setText(QStringLiteral("总库存：") + Format_Money(Quantity_Format, m_stockTotal));
+        if (TField* f = q->FindField(QLatin1String(n))) f->SetDisplayFormat(Settings().Quantity_Format);
+    Label_KU_CUN->setText(QStringLiteral("总库存：") + Format_Money(Settings().Quantity_Format, m_stockTotal));
     Datasource_SHANG_PIN_BIAODataChange();
 }
 
@@ -443,7 +443,7 @@ void Tform_select_item::Setup_Grid_Columns()
         {QStringLiteral("KU_CUN_SHU_LIANG"), QStringLiteral("库存"), 0.08, right, {}},
     };
     if (warehouses) columns << GridColumnSetup{QStringLiteral("CANG_KU"), QStringLiteral("仓库"), 0.10, {}, {}};
-    ::Setup_Grid_Columns(grid, columns, Grid_Layout_Remembered);
+    ::Setup_Grid_Columns(grid, columns, Settings().Grid_Layout_Remembered);
     if (TField* f = ZQuery_SHANG_PIN_BIAO->FindField(QStringLiteral("SHI_JIAN"))) f->SetDisplayLabel(QStringLiteral("创建时间"));
 }
 
@@ -466,9 +466,9 @@ void Tform_select_item::Datasource_SHANG_PIN_BIAODataChange()
     StatusBar1->SetPanelText(1, QStringLiteral("  序号：") + QString::number(q->RecNo()) + gap + QStringLiteral("条码：")
                                     + text("TIAO_MA") + gap + QStringLiteral("品名：") + text("PIN_MING") + gap
                                     + QStringLiteral("单位：") + text("DAN_WEI") + gap + QStringLiteral("规格：")
-                                    + text("GUI_GE") + gap + QStringLiteral("零售价：") + money("LING_SHOU_JIA", Money_Format)
-                                    + gap + QStringLiteral("会员价：") + money("HUI_YUAN_JIA", Money_Format) + gap
-                                    + QStringLiteral("库存：") + money("KU_CUN_SHU_LIANG", Quantity_Format));
+                                    + text("GUI_GE") + gap + QStringLiteral("零售价：") + money("LING_SHOU_JIA", Settings().Money_Format)
+                                    + gap + QStringLiteral("会员价：") + money("HUI_YUAN_JIA", Settings().Money_Format) + gap
+                                    + QStringLiteral("库存：") + money("KU_CUN_SHU_LIANG", Settings().Quantity_Format));
     Label_CANG_KU_MING_CHENG->setText(QStringLiteral("所在仓库：") + text("CANG_KU"));
 }
 

@@ -8,7 +8,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "window_base/picker_targets.h"
 #include "window_base/module_form.h"
@@ -140,7 +140,7 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     Datasource_CHAI_LING_BIAO = new TDataSource(this);
     Datasource_CHAI_LING_BIAO->SetDataSet(ZQuery_CHAI_LING_BIAO);
     ZQuery_CHAI_LING_BIAO->AfterOpen = [](TDataSet& ds) {
-        if (TField* f = ds.FindField(QStringLiteral("SHU_LIANG"))) f->SetDisplayFormat(Money_Format);
+        if (TField* f = ds.FindField(QStringLiteral("SHU_LIANG"))) f->SetDisplayFormat(Settings().Money_Format);
     };
     ZQuery_CHAI_LING_BIAO->SetSQL(
         QStringLiteral("select ID,DA_TIAO_MA,XIAO_TIAO_MA, SHU_LIANG,CANG_KU,QI_YONG,SHI_JIAN from CHAI_LING_BIAO"));
@@ -148,7 +148,7 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     DBGrid_CHAI_LING_BIAO->SetDataSource(Datasource_CHAI_LING_BIAO);
     DBGrid_CHAI_LING_BIAO->SetRowSelect(true);
     Show_Row_Numbers(DBGrid_CHAI_LING_BIAO);
-    Edit3->setText(Format_Money(Money_Format, Currency()));
+    Edit3->setText(Format_Money(Settings().Money_Format, Currency()));
 
     Use_Focus_Colors({Edit1, Edit2, Edit3});
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) e->installEventFilter(this);
@@ -188,7 +188,7 @@ void TForm_Zero::Setup_Grid_Columns()
     if (!ComboBox_CANG_KU->isHidden())
         columns << GridColumnSetup{QStringLiteral("CANG_KU"), QStringLiteral("仓库"), 0.12, Qt::AlignRight | Qt::AlignVCenter, {}};
     columns << GridColumnSetup{QStringLiteral("QI_YONG"), QStringLiteral("启用状态"), 0, {}, {}};
-    ::Setup_Grid_Columns(DBGrid_CHAI_LING_BIAO, columns, Grid_Layout_Remembered);
+    ::Setup_Grid_Columns(DBGrid_CHAI_LING_BIAO, columns, Settings().Grid_Layout_Remembered);
     if (TField* f = ZQuery_CHAI_LING_BIAO->FindField(QStringLiteral("SHI_JIAN"))) f->SetDisplayLabel(QStringLiteral("时间"));
     if (TField* f = ZQuery_CHAI_LING_BIAO->FindField(QStringLiteral("ID"))) f->SetTitleAlignment(Qt::AlignCenter);
 }
@@ -268,7 +268,7 @@ bool TForm_Zero::BitBtn1Click()
     }
     Edit1->clear();
     Edit2->clear();
-    Edit3->setText(Format_Money(Money_Format, Currency()));
+    Edit3->setText(Format_Money(Settings().Money_Format, Currency()));
     Edit1->setFocus();
     return true;
 }

@@ -22,7 +22,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -89,7 +89,7 @@ Tform_orders::Tform_orders(QWidget* parent) : TModuleForm(QStringLiteral("form_o
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
 
     DateEdit1->setDate(QDate::currentDate());
-    pole(Format_Money(Money_Format, Currency()), 2);
+    pole(Format_Money(Settings().Money_Format, Currency()), 2);
 }
 
 Tform_orders::~Tform_orders()
@@ -104,7 +104,7 @@ qint64 Tform_orders::tick() const
 
 void Tform_orders::pole(const QString& text, int lampMode)
 {
-    Customer_Display_Show(Display_Port, text, lampMode, Display_Baud);
+    Customer_Display_Show(Settings().Display_Port, text, lampMode, Settings().Display_Baud);
 }
 
 QList<GridColumnSetup> Tform_orders::itemColumns()
@@ -195,8 +195,8 @@ void Tform_orders::buildEntryPage()
     Datasource_Orders->OnDataChange = [this](TDataSource&) {
         if (!Edit_Total) return;   // still being built
         if (MemDataset_Orders->IsEmpty()) {
-            Edit_Quantity->setText(Format_Money(Money_Format, Currency()));
-            Edit_Total->setText(Format_Money(Money_Format, Currency()));
+            Edit_Quantity->setText(Format_Money(Settings().Money_Format, Currency()));
+            Edit_Total->setText(Format_Money(Settings().Money_Format, Currency()));
             StatusBar1->Show_Default_Texts();
             return;
         }
@@ -205,11 +205,11 @@ void Tform_orders::buildEntryPage()
     };
     Setup_Grid_Columns(DBGrid_Orders,
                        itemColumns() + QList<GridColumnSetup>{
-                        {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("零售价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
-                        {QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("会员价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
-                        {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("进货数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Quantity_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format}},
+                        {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("零售价"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format},
+                        {QStringLiteral("HUI_YUAN_JIA"), QStringLiteral("会员价"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format},
+                        {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("进货数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format}},
                        false);
 
     PopupMenu_DBGrid_Orders = Make<QMenu>(this, "PopupMenu_DBGrid_Orders");
@@ -451,7 +451,7 @@ void Tform_orders::Edit_EnterChange()
         Key_Hold_Ms = 30;
     }
     if (Is_Lone_Command_Character(Edit_Enter->text().trimmed())) Edit_Enter->clear();
-    if (Smart_Suggest) Refresh_Hit_List();
+    if (Settings().Smart_Suggest) Refresh_Hit_List();
 }
 
 void Tform_orders::Refresh_Hit_List()
@@ -513,7 +513,7 @@ void Tform_orders::Open_Order_Item_Picker(const QString& searchText, const QStri
         [self](Picker_Pick& pick) {
             if (!self) return Picker_Close::Stop;
             return Pick_Into_Order_Line(pick.item, *self->MemDataset_Orders, self->ComboBox_Mode->currentIndex(),
-                                        Merge_Same_Item, pick.singleRow ? self->Edit_Enter : nullptr);
+                                        Settings().Merge_Same_Item, pick.singleRow ? self->Edit_Enter : nullptr);
         },
         Clear_And_Focus(Edit_Enter));
     Item_Picker_Request request;
@@ -607,14 +607,14 @@ int Tform_orders::Accumulate_Target(const QString& itemId) const
         m->EnableControls();
         current = at - 1;
     }
-    return Accumulate_Line(ids, current, itemId, Merge_Same_Item);
+    return Accumulate_Line(ids, current, itemId, Settings().Merge_Same_Item);
 }
 
 QString Order_Line_Status_Text(TDataSet* ds)
 {
     auto s = [ds](const char* f) { return ds->FieldByName(QString::fromLatin1(f))->AsString(); };
     auto m = [ds](const char* f) {
-        return Format_Money(Money_Format, Currency::fromDouble(ds->FieldByName(QString::fromLatin1(f))->AsFloat()));
+        return Format_Money(Settings().Money_Format, Currency::fromDouble(ds->FieldByName(QString::fromLatin1(f))->AsFloat()));
     };
     return QStringLiteral("  序号：") + QString::number(ds->RecNo()) + QStringLiteral("    条码：") + s("TIAO_MA")
          + QStringLiteral("  品名：") + s("PIN_MING") + QStringLiteral("  单位：") + s("DAN_WEI") + QStringLiteral("  规格：")
@@ -708,11 +708,11 @@ void Tform_orders::Update_Totals()
     m->EnableControls();
     const Order_Totals t = Sum_Order_Lines(qs, as);
     if (m->IsEmpty()) {
-        Edit_Quantity->setText(Format_Money(Money_Format, Currency()));
-        Edit_Total->setText(Format_Money(Money_Format, Currency()));
+        Edit_Quantity->setText(Format_Money(Settings().Money_Format, Currency()));
+        Edit_Total->setText(Format_Money(Settings().Money_Format, Currency()));
     } else {
-        Edit_Quantity->setText(Format_Money(Quantity_Format, t.quantity));
-        Edit_Total->setText(Format_Money(Money_Format, t.amount));
+        Edit_Quantity->setText(Format_Money(Settings().Quantity_Format, t.quantity));
+        Edit_Total->setText(Format_Money(Settings().Money_Format, t.amount));
     }
 }
 
@@ -934,7 +934,7 @@ bool Tform_orders::FormCloseQuery()
     if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()
         && !Ask_Yes_No(QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？"), QStringLiteral("确认")))
         return false;
-    pole(Format_Money(Money_Format, Currency()), 2);
+    pole(Format_Money(Settings().Money_Format, Currency()), 2);
     return true;
 }
 

@@ -15,7 +15,7 @@
 #include "widgets/lookups.h"
 #include "widgets/type_ahead.h"
 #include "core/lookup_sql.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/sql_prepared.h"
 #include "core/unit_money.h"
@@ -293,15 +293,15 @@ void Tform_orders::groupSummary()
         orders = Sql_Value(Shared_Connection(), counted, values).toLongLong();
     }
     m_groupRows = orders;
-    Edit_GROUP_Records_Count->setText(Format_Money(Quantity_Format, Currency::fromInt(orders)));
-    Edit_GROUP_Quantity->setText(Format_Money(Quantity_Format, s.quantity));
-    Edit_GROUP_Total->setText(Format_Money(Money_Format, s.amount));
-    Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
+    Edit_GROUP_Records_Count->setText(Format_Money(Settings().Quantity_Format, Currency::fromInt(orders)));
+    Edit_GROUP_Quantity->setText(Format_Money(Settings().Quantity_Format, s.quantity));
+    Edit_GROUP_Total->setText(Format_Money(Settings().Money_Format, s.amount));
+    Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Settings().Money_Format, s.averagePrice));
     Setup_Grid_Columns(DBGrid_JIN_HUO_BIAO_GROUP,
                        {{QStringLiteral("PI_CI_RI_QI"), QStringLiteral("进货单号"), 0, Qt::AlignCenter, {}},
                         {QStringLiteral("GONG_YING_SHANG"), QStringLiteral("供应商"), 0, {}, {}},
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Quantity_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format},
                         {QStringLiteral("LEI_XING"), QStringLiteral("类型"), 0, Qt::AlignCenter, {}},
                         {QStringLiteral("JING_SHOU_REN"), QStringLiteral("经手人"), 0, {}, {}},
                         {QStringLiteral("RI_QI"), QStringLiteral("创建日期"), 0, {}, {}}});
@@ -326,8 +326,8 @@ void Tform_orders::groupRowChanged()
     auto s = [g](const char* f) { return g->FieldByName(QString::fromLatin1(f))->AsString(); };
     StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(m_groupRows));
     StatusBar1->SetPanelText(1, QStringLiteral("单号：") + s("PI_CI_RI_QI") + QStringLiteral("  供应商：") + s("GONG_YING_SHANG")
-                                    + QStringLiteral("  数量：") + Format_Money(Quantity_Format, g->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency())
-                                    + QStringLiteral("  金额：") + Format_Money(Money_Format, g->FieldByName(QStringLiteral("JIN_E"))->AsCurrency())
+                                    + QStringLiteral("  数量：") + Format_Money(Settings().Quantity_Format, g->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency())
+                                    + QStringLiteral("  金额：") + Format_Money(Settings().Money_Format, g->FieldByName(QStringLiteral("JIN_E"))->AsCurrency())
                                     + QStringLiteral("  类型：") + s("LEI_XING") + QStringLiteral("  经手人：") + s("JING_SHOU_REN")
                                     + QStringLiteral("  日期：") + s("RI_QI"));
 }
@@ -348,16 +348,16 @@ void Tform_orders::detailSummary()
         if (at > 0) d->SetRecNo(at);
         d->EnableControls();
     }
-    Edit_DETIAL_Records_Count->setText(Format_Money(Quantity_Format, Currency::fromInt(n)));
-    Edit_DETIAL_Quantity->setText(Format_Money(Quantity_Format, q));
-    Edit_DETIAL_Total->setText(Format_Money(Money_Format, a));
-    Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, q.isZero() ? Currency() : a / q));
+    Edit_DETIAL_Records_Count->setText(Format_Money(Settings().Quantity_Format, Currency::fromInt(n)));
+    Edit_DETIAL_Quantity->setText(Format_Money(Settings().Quantity_Format, q));
+    Edit_DETIAL_Total->setText(Format_Money(Settings().Money_Format, a));
+    Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Settings().Money_Format, q.isZero() ? Currency() : a / q));
     if (!d->Active()) return;
     Setup_Grid_Columns(DBGrid_JIN_HUO_BIAO_DETAIL,
                        itemColumns() + QList<GridColumnSetup>{
-                        {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
-                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Quantity_Format},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Money_Format}});
+                        {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format},
+                        {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Quantity_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format}});
 }
 
 void Tform_orders::Reopen_List_Queries()
@@ -462,7 +462,7 @@ bool Tform_orders::printOrderLines(const QString& orderId, const QString& suppli
         {"Memo_Type", "订单类型：" + type}};
     for (const auto& t : texts) report.setText(t.first, t.second);
     for (const char* f : {"Memo_JIN_JIA_VALUE", "Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE"})
-        report.setNumberFormat(QString::fromLatin1(f), Money_Format);
+        report.setNumberFormat(QString::fromLatin1(f), Settings().Money_Format);
     report.preview(this);
     return true;
 }
@@ -482,7 +482,7 @@ bool Tform_orders::BitBtn_Print_Order_GroupClick()
         {"Memo_Total", "总 金 额：" + Edit_GROUP_Total->text()},
         {"Memo_Title", "订货单信息表"}, {"MemoDateTime", "时间: [Date] [Time]"}, {"MemoPage", "第 [Page#] 页"}};
     for (const auto& t : texts) report.setText(t.first, t.second);
-    for (const char* f : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE"}) report.setNumberFormat(QString::fromLatin1(f), Money_Format);
+    for (const char* f : {"Memo_SHU_LIANG_VALUE", "Memo_JIN_E_VALUE"}) report.setNumberFormat(QString::fromLatin1(f), Settings().Money_Format);
     report.preview(this);
     return true;
 }

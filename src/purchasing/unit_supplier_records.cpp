@@ -5,7 +5,7 @@
 #include "widgets/type_ahead.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/lookup_sql.h"
@@ -172,10 +172,10 @@ void Tform_supplier_records::List_After_Open()
         s = Sql_List_Summary(List_Query->GetConnection(), fromWhere, m_search.params, QStringLiteral("SHU_LIANG"),
                              QStringLiteral("JIN_E"));
     // The count in the money format like the three other boxes (12 rows read "12.00").
-    Edit_DETIAL_Records_Count->setText(Format_Money(Money_Format, Currency::fromInt(s.count)));
-    Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Money_Format, s.averagePrice));
-    Edit_DETIAL_Quantity->setText(Format_Money(Money_Format, s.quantity));
-    Edit_DETIAL_Total->setText(Format_Money(Money_Format, s.amount));
+    Edit_DETIAL_Records_Count->setText(Format_Money(Settings().Money_Format, Currency::fromInt(s.count)));
+    Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Settings().Money_Format, s.averagePrice));
+    Edit_DETIAL_Quantity->setText(Format_Money(Settings().Money_Format, s.quantity));
+    Edit_DETIAL_Total->setText(Format_Money(Settings().Money_Format, s.amount));
 }
 
 QList<GridColumnSetup> Tform_supplier_records::Grid_Columns() const
@@ -187,9 +187,9 @@ QList<GridColumnSetup> Tform_supplier_records::Grid_Columns() const
             {QStringLiteral("DAN_WEI"), QStringLiteral("单位"), 0.08, {}, {}},
             {QStringLiteral("GUI_GE"), QStringLiteral("规格"), 0.08, {}, {}},
             {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), 0.13, {}, {}},
-            {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0.07, right, Money_Format},
-            {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.07, right, Quantity_Format},
-            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.07, right, Money_Format},
+            {QStringLiteral("JIN_JIA"), QStringLiteral("进价"), 0.07, right, Settings().Money_Format},
+            {QStringLiteral("SHU_LIANG"), QStringLiteral("数量"), 0.07, right, Settings().Quantity_Format},
+            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.07, right, Settings().Money_Format},
             {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0.12, {}, {}}};
 }
 
@@ -202,9 +202,9 @@ void Tform_supplier_records::Status_Panels(QString& first, QString& second)
     first = QStringLiteral("共 ") + QString::number(List_Query->RecordCount()) + QStringLiteral(" 项");
     second = QStringLiteral("序号：") + text("ID") + QStringLiteral("  条码：") + text("TIAO_MA") + QStringLiteral("  品名：")
            + text("PIN_MING") + QStringLiteral("  单位：") + text("DAN_WEI") + QStringLiteral("  规格：") + text("GUI_GE")
-           + QStringLiteral("  类别：") + text("LEI_BIE") + QStringLiteral("  进价：") + money("JIN_JIA", Money_Format)
-           + QStringLiteral("  数量：") + money("SHU_LIANG", Quantity_Format) + QStringLiteral("  金额：")
-           + money("JIN_E", Money_Format) + QStringLiteral("  日期：") + text("RI_QI");
+           + QStringLiteral("  类别：") + text("LEI_BIE") + QStringLiteral("  进价：") + money("JIN_JIA", Settings().Money_Format)
+           + QStringLiteral("  数量：") + money("SHU_LIANG", Settings().Quantity_Format) + QStringLiteral("  金额：")
+           + money("JIN_E", Settings().Money_Format) + QStringLiteral("  日期：") + text("RI_QI");
 }
 
 bool Tform_supplier_records::Print_Records()

@@ -18,7 +18,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -244,7 +244,7 @@ void Tform_end_of_day::MenuItem_Add_PointsClick()
         for (const QSqlRecord& line : lines) {
             Currency points = moneyOf(line, "JI_FEN");
             if (points.isZero())
-                points = Credited_Line_Points(moneyOf(line, "SHI_SHOU_JIN_E"), Points_Ratio,
+                points = Credited_Line_Points(moneyOf(line, "SHI_SHOU_JIN_E"), Settings().Points_Ratio,
                                               Item_Points_By_Id(c, line.value(QStringLiteral("ID1"))), memberRatio);
             // Only a line that has no card yet takes this one: a stale list
             // or a second till never credits twice.

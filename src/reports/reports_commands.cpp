@@ -11,7 +11,7 @@
 #include "core/dialogs.h"
 #include "core/lookup_sql.h"
 #include "widgets/lookups.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -439,7 +439,7 @@ void Tform_reports::Setup_Grid_Columns(int page)
         break;
     }
     ++m_settingUp;
-    ::Setup_Grid_Columns(t.grid, columns, Grid_Layout_Remembered && PageControl1->currentWidget() == t.sheet);
+    ::Setup_Grid_Columns(t.grid, columns, Settings().Grid_Layout_Remembered && PageControl1->currentWidget() == t.sheet);
     --m_settingUp;
 }
 

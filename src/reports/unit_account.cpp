@@ -8,7 +8,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/form_rows.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
@@ -84,7 +84,7 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
     Show_Row_Numbers(DBGrid_ZHANG_HU_BIAO);
     m_noEditor = new Account_Cell_Without_Editor(this);
     ZQuery_ZHANG_HU_BIAO->AfterOpen = [this](TDataSet& ds) {
-        if (TField* f = ds.FindField(QStringLiteral("JIN_E"))) f->SetDisplayFormat(Money_Format);
+        if (TField* f = ds.FindField(QStringLiteral("JIN_E"))) f->SetDisplayFormat(Settings().Money_Format);
     };
     ZQuery_ZHANG_HU_BIAO->SetSQL(QStringLiteral("select * from ZHANG_HU_BIAO"));
     ZQuery_ZHANG_HU_BIAO->Open();
@@ -102,7 +102,7 @@ void Tform_account::setupColumns()
     Setup_Grid_Columns(DBGrid_ZHANG_HU_BIAO,
                        {{QStringLiteral("ID"), QStringLiteral("序号"), 0.1, Qt::AlignCenter, {}},
                         {QStringLiteral("MING_CHENG"), QStringLiteral("名称"), 0.3, {}, {}},
-                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.2, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+                        {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.2, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format},
                         {QStringLiteral("BEI_ZHU"), QStringLiteral("备注"), 0.3, {}, {}}},
                        false);
     Load_Grid_Layout(DBGrid_ZHANG_HU_BIAO);
@@ -125,7 +125,7 @@ void Tform_account::BitBtn_AddClick()
     if (!Check_Text_Columns(ZQuery_ZHANG_HU_BIAO->GetConnection(), this)) return;
     try {
         if (!Add_Account(ZQuery_ZHANG_HU_BIAO->GetConnection(), name, Text_To_Currency(Edit_JIN_E->text()),
-                         Edit_BEI_ZHU->text().trimmed(), Shop_Name)) {
+                         Edit_BEI_ZHU->text().trimmed(), Settings().Shop_Name)) {
             Show_Message(QStringLiteral("账户名称已存在。"));
             Edit_MING_CHENG->setFocus();
             return;

@@ -17,7 +17,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -910,7 +910,7 @@ void Tform_end_of_day::Setup_Group_Grid()
         {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("店铺名称"), px(0.2), {}, {}},
         {QStringLiteral("RI_QI"), QStringLiteral("销售日期"), warehouse ? 0.0 : px(0.1), {}, {}},
     };
-    const bool load = Grid_Layout_Remembered && PageControl1->currentWidget() == TabSheet1;
+    const bool load = Settings().Grid_Layout_Remembered && PageControl1->currentWidget() == TabSheet1;
     ++m_settingUp;
     Setup_Grid_Columns(grid, columns, load);
     --m_settingUp;
@@ -952,7 +952,7 @@ void Tform_end_of_day::Setup_Line_Grid(TDBGrid* grid)
     for (const char* f : {"SHU_LIANG", "ZHE_KOU_LV"})
         if (TField* field = q->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
     const QWidget* page = PageControl1->currentWidget();
-    const bool load = Grid_Layout_Remembered
+    const bool load = Settings().Grid_Layout_Remembered
                       && ((grid == DBGrid_XIAO_SHOU_BIAO_DETIAL && page == TabSheet1)
                           || (grid == DBGrid_XIAO_SHOU_BIAO_DETIAL1 && page == TabSheet2));
     ++m_settingUp;

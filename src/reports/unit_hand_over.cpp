@@ -11,7 +11,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/key_preview.h"
@@ -182,8 +182,8 @@ void Tform_hand_over::formCreate()
 {
     // The box texts at once; the lists when their drop-downs open.
     ComboBox_Cashier->setEditText(Current_Employee_Code);
-    ComboBox_Cashier_Id->setEditText(Till_Id);
-    ComboBox_Company_Name->setEditText(Shop_Name);
+    ComboBox_Cashier_Id->setEditText(Settings().Till_Id);
+    ComboBox_Company_Name->setEditText(Settings().Shop_Name);
     Connection& c = Shared_Connection();
     // The shift ends now by the server's clock.
     const QDateTime now = Server_Now(c);

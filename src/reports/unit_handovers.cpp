@@ -2,7 +2,7 @@
 
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/employee_rights.h"
@@ -162,7 +162,7 @@ bool Tform_handovers::FormKeyDown(QKeyEvent* event)
 
 QList<GridColumnSetup> Tform_handovers::Grid_Columns() const
 {
-    const QString money = Money_Format;
+    const QString money = Settings().Money_Format;
     return {{QStringLiteral("RI_QI"), QStringLiteral("日期"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
             {QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("收银员"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},
             {QStringLiteral("SHOU_YIN_TAI"), QStringLiteral("收银台"), 0.1, Qt::AlignLeft | Qt::AlignVCenter, {}},

@@ -6,7 +6,7 @@
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
@@ -322,7 +322,7 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
     e.account = ComboBox_Account->currentText().trimmed();
     if (e.account == Add_Entry_Text) e.account.clear();
     e.date = DateEdit1->date().isValid() ? DateEdit1->date() : QDate::currentDate();
-    e.shop = Shop_Name.trimmed();
+    e.shop = Settings().Shop_Name.trimmed();
     Income_Expense_Saved saved;
     try {
         saved = Save_Income_Expense(List_Query->GetConnection(), e);
@@ -421,7 +421,7 @@ QList<GridColumnSetup> Tform_income_expense::Grid_Columns() const
     return {{QStringLiteral("ID"), QStringLiteral("序号"), 0.05, Qt::AlignCenter, {}},
             {QStringLiteral("MING_CHENG"), QStringLiteral("名称"), 0.2, {}, {}},
             {QStringLiteral("LEI_XING"), QStringLiteral("类型"), 0.1, {}, {}},
-            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.1, Qt::AlignRight | Qt::AlignVCenter, Money_Format},
+            {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0.1, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format},
             {QStringLiteral("BEI_ZHU"), QStringLiteral("账户"), 0.2, {}, {}},
             {QStringLiteral("RI_QI"), QStringLiteral("日期"), 0.1, {}, {}},
             {QStringLiteral("SHI_JIAN"), QStringLiteral("创建时间"), 0.15, {}, {}}};

@@ -10,7 +10,7 @@
 #include "core/reader_user.h"
 #include "widgets/lookups.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
@@ -396,7 +396,7 @@ void Tform_sql_search::afterOpen()
     for (int i = 0; i < ZQuery1->FieldCount(); ++i) {
         TField* f = ZQuery1->Fields(i);
         if (Is_Float_Or_Bcd(f->DataType())) {
-            f->SetDisplayFormat(Money_Format);
+            f->SetDisplayFormat(Settings().Money_Format);
             f->SetTitleAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         if (i < DBGrid1->ColumnCount() && DBGrid1->ColumnWidth(i) > limit) DBGrid1->SetColumnWidth(i, limit);

@@ -9,7 +9,7 @@
 #include "core/lookup_statements.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "sales/document_grid.h"
@@ -185,7 +185,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
         source->setObjectName(QString::fromLatin1(sourceName));
         Define_Document_Lines(*ds, kind);
         for (int i = 0; i < ds->FieldCount(); ++i)
-            if (ds->Fields(i)->DataType() == ftFloat) ds->Fields(i)->SetDisplayFormat(Money_Format);
+            if (ds->Fields(i)->DataType() == ftFloat) ds->Fields(i)->SetDisplayFormat(Settings().Money_Format);
         source->SetDataSet(ds);
         view->SetDataSource(source);
         view->SetRowSelect(true);
@@ -398,9 +398,9 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
 
     // The points inputs that do not change from line to line.
     Line_Rule_Inputs base;
-    base.shopRatio = Points_Ratio;
-    base.taxMode = Tax_Mode;
-    base.discountType = Discount_Type;
+    base.shopRatio = Settings().Points_Ratio;
+    base.taxMode = Settings().Tax_Mode;
+    base.discountType = Settings().Discount_Type;
     if (sale)
         if (TDataSet* m = sale->Sale_Member(true))
             if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) base.memberRatio = f->AsCurrency();
@@ -579,13 +579,13 @@ void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchang
     l.itemId = QStringLiteral("-1");
     l.listPrice = card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency().toDouble();
     l.quantity = exchange ? 1 : -1;
-    l.rate = No_Discount_Rate(Discount_Type);
+    l.rate = No_Discount_Rate(Settings().Discount_Type);
     l.discountable = Tri_Flag::True;
     l.earnsPoints = Tri_Flag::True;
     l.earnsCommission = Tri_Flag::False;
     l.gross = l.listPrice * l.quantity;
     // A gift card refunds and sells at its face value.
-    l.price = Price_From_Line_Rate(l, Discount_Type);
+    l.price = Price_From_Line_Rate(l, Settings().Discount_Type);
     l.discount = (l.listPrice - l.price) * l.quantity;
     l.actual = l.gross - l.discount;
     l.profit = l.price * l.quantity;
@@ -603,7 +603,7 @@ void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchang
         ds->FieldByName(QLatin1String(PIN_MING))->SetAsString(number);
         ds->FieldByName(QLatin1String(XIAO_SHOU_YUAN))->SetAsString(Target(exchange).salesman);
         ds->FieldByName(QLatin1String(YE_WU_LEI_XING))->SetAsString(QStringLiteral("0"));
-        ds->FieldByName(QLatin1String(GONG_SI_MING_CHENG))->SetAsString(Shop_Name);
+        ds->FieldByName(QLatin1String(GONG_SI_MING_CHENG))->SetAsString(Settings().Shop_Name);
         if (sale) {
             ds->FieldByName(QLatin1String(SHOU_YIN_YUAN))->SetAsString(sale->Edit_Cashier->text().trimmed());
             ds->FieldByName(QLatin1String(SHOU_YIN_TAI))->SetAsString(sale->Edit_Cashier_ID->text().trimmed());

@@ -4,7 +4,7 @@
 #include "devices/customer_display.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
@@ -341,9 +341,9 @@ Grid_Sums Sum_Document_Lines(TDataSet& ds)
     ds.GotoBookmark(mark);
     ds.EnableControls();
     Order_Terms terms;
-    terms.moneyDecimals = Money_Format_Places(Money_Format);
-    terms.discountType = Discount_Type;
-    terms.taxMode = Tax_Mode;
+    terms.moneyDecimals = Money_Format_Places(Settings().Money_Format);
+    terms.discountType = Settings().Discount_Type;
+    terms.taxMode = Settings().Tax_Mode;
     sums.amount = Price_Sale_Order(lines, terms).total;
     return sums;
 }
@@ -487,8 +487,8 @@ void Document_Grid_Controller::Copy_Sales_Menu_Visibility()
 bool Document_Grid_Controller::Line_Check(TDataSet& ds)
 {
     Line_Check_Settings s;
-    s.allowNegativeStock = Allow_Negative_Stock;
-    s.allowBelowCost = Allow_Below_Cost;
+    s.allowNegativeStock = Settings().Allow_Negative_Stock;
+    s.allowBelowCost = Settings().Allow_Below_Cost;
     s.priceType = form_sales ? form_sales->ComboBox_Price_Type->currentIndex() : 0;
     const QString refusal = Document_Line_Refusal(Read_Grid_Line(ds), m_traits, s);
     if (refusal.isEmpty()) return true;
@@ -506,18 +506,18 @@ void Document_Grid_Controller::Totals_Refresh(TDataSet& ds)
     if (ds.IsEmpty()) {
         Data_Change();
         // An emptied grid shows a zero amount on the pole display.
-        if (Display_Enabled) {
-            Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-            Customer_Display_Show(Display_Port, Format_Money(Money_Format, Currency()), Lamp_Total, Display_Baud);
+        if (Settings().Display_Enabled) {
+            Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
+            Customer_Display_Show(Settings().Display_Port, Format_Money(Settings().Money_Format, Currency()), Lamp_Total, Settings().Display_Baud);
         }
         return;
     }
     const Grid_Sums sums = Sum_Document_Lines(ds);
     const Currency amount = sums.Amount();
-    if (m_label) m_label->setText(Document_Totals_Text(sums.count, amount, Money_Format));
-    if (Display_Enabled) {
-        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, Format_Money(Money_Format, amount), Lamp_Total, Display_Baud);
+    if (m_label) m_label->setText(Document_Totals_Text(sums.count, amount, Settings().Money_Format));
+    if (Settings().Display_Enabled) {
+        Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Format_Money(Settings().Money_Format, amount), Lamp_Total, Settings().Display_Baud);
     }
 }
 
@@ -530,15 +530,15 @@ void Document_Grid_Controller::Hold_Refresh(bool hold)
 void Document_Grid_Controller::Data_Change()
 {
     if (m_label && m_lines->Active() && m_lines->IsEmpty())
-        m_label->setText(Document_Totals_Text(Currency(), Currency(), Money_Format));
+        m_label->setText(Document_Totals_Text(Currency(), Currency(), Settings().Money_Format));
 }
 
 Line_Rule_Inputs Document_Line_Rule_Inputs(const Grid_Line& line)
 {
     Line_Rule_Inputs in;
-    in.shopRatio = Points_Ratio;
-    in.taxMode = Tax_Mode;
-    in.discountType = Discount_Type;
+    in.shopRatio = Settings().Points_Ratio;
+    in.taxMode = Settings().Tax_Mode;
+    in.discountType = Settings().Discount_Type;
     in.itemPoints = Sales_Item_Points(line.itemId);
     in.commissionPerUnit = Sales_Item_Commission(line.itemId);
     in.categoryRatio = Sales_Category_Points_Ratio(line.category);
@@ -699,7 +699,7 @@ void Document_Grid_Controller::Show_Details()
     for (int i = 0; i < ds.FieldCount(); ++i) {
         const TField* f = ds.Fields(i);
         if (!f->Visible()) continue;
-        const QString value = f->DataType() == ftFloat ? Format_Money(Money_Format, f->AsCurrency()) : f->AsString();
+        const QString value = f->DataType() == ftFloat ? Format_Money(Settings().Money_Format, f->AsCurrency()) : f->AsString();
         lines << f->DisplayLabel() + QStringLiteral(" : ") + value;
     }
     Show_Message(lines.join(QStringLiteral("\r\n")), QStringLiteral("商品详情"));

@@ -12,7 +12,7 @@
 #include "core/local_server.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
@@ -63,7 +63,7 @@ bool Tform_sales::Settle_Checkout_Total()
 {
     // The configured rounding of the total, as its command does it but
     // without the operator's limit; the lines come to the rounded total.
-    if (Apply_Order_Total(Order_Change::Rounding, Currency(), Rounding_Type, true)) return true;
+    if (Apply_Order_Total(Order_Change::Rounding, Currency(), Settings().Rounding_Type, true)) return true;
     // The amount charged must be what the stored lines add up to.
     Show_Message(QStringLiteral("合计金额与商品金额不一致，且没有可调整差额的商品，不能结账。"));
     Focus_Barcode();
@@ -191,7 +191,7 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
     // A paid sale kept on screen is unlocked.
     Set_Sale_Boxes_Enabled(true);
     // The sale date only where it may be changed.
-    if (!Sale_Date_Editable) DateEdit1->setEnabled(false);
+    if (!Settings().Sale_Date_Editable) DateEdit1->setEnabled(false);
     // The lines go.
     TMemDataset* ds = MemDataset_Sales;
     if (ds->Active() && !ds->IsEmpty()) {
@@ -215,7 +215,7 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
     else ComboBox_Price_Type->setEnabled(false);
     // The order discount rate, unless locked.
     if (!MenuItem_Lock_Discount_Rate->isChecked())
-        Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
+        Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
     else
         Edit_Discount_Rate->setEnabled(false);
     // Ready for the next item.

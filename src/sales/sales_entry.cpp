@@ -14,7 +14,7 @@
 #include "core/lookup_statements.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
@@ -103,8 +103,8 @@ QString Read_Till_Number_File(const QString& path)
 // Item entry
 // ============================================================================
 
-QString Tform_sales::Price_Text(Currency v) const { return Format_Money(Money_Format, v); }
-QString Tform_sales::Quantity_Text(Currency v) const { return Format_Money(Quantity_Format, v); }
+QString Tform_sales::Price_Text(Currency v) const { return Format_Money(Settings().Money_Format, v); }
+QString Tform_sales::Quantity_Text(Currency v) const { return Format_Money(Settings().Quantity_Format, v); }
 
 int Tform_sales::Tick() const { return Tick_Count ? Tick_Count() : monotonicTick(); }
 
@@ -128,11 +128,11 @@ bool Tform_sales::Ask_First_Run_Values()
                               QStringLiteral("店铺名称不能为空！"), reply))
             return false;
         Sales_Store_Shop_Name(reply.trimmed());
-        Shop_Name = reply;
+        Change_Settings().Shop_Name = reply;
     } else {
-        Shop_Name = Panel_Company_Name->text();
+        Change_Settings().Shop_Name = Panel_Company_Name->text();
     }
-    Panel_Company_Name->setText(Shop_Name.trimmed());
+    Panel_Company_Name->setText(Settings().Shop_Name.trimmed());
 
     // The till number, once per machine.
     const QString idsPath = Program_Path(QStringLiteral("Privates\\cashier_id.ini"));
@@ -145,7 +145,7 @@ bool Tform_sales::Ask_First_Run_Values()
             return false;
         Edit_Cashier_ID->setText(reply);
         TIniFile(idsPath).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), reply.trimmed());
-        Till_Id = reply;
+        Change_Settings().Till_Id = reply;
     }
     return true;
 }
@@ -289,7 +289,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     // The quantity this entry adds.
     double entryQuantity = 1;
     if (!scale.amount.isZero())
-        entryQuantity = Scale_Amount_Quantity(scale.amount, retail, Money_Format).toDouble();
+        entryQuantity = Scale_Amount_Quantity(scale.amount, retail, Settings().Money_Format).toDouble();
     else if (!scale.weight.isZero())
         entryQuantity = scale.weight.toDouble();
 
@@ -302,7 +302,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
 
     // The line that takes the item.
     bool inserting = true;
-    if (Merge_Same_Item && !ds->IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
+    if (Settings().Merge_Same_Item && !ds->IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
         if (S(ds, ID1) == itemId || ds->Locate(QString::fromLatin1(ID1), itemId)) {
             ds->Edit();
             inserting = false;
@@ -339,10 +339,10 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     }
 
     // Discount rate.
-    if (inserting) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), F(ds, SHOU_JIA), Discount_Type));
+    if (inserting) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), F(ds, SHOU_JIA), Settings().Discount_Type));
     if (priceType == 0) {
         const QString rateBox = Edit_Discount_Rate->text().trimmed();
-        SetF(ds, ZHE_KOU_LV, rateBox.isEmpty() ? No_Discount_Rate(Discount_Type) : Text_To_Currency(rateBox).toDouble());
+        SetF(ds, ZHE_KOU_LV, rateBox.isEmpty() ? No_Discount_Rate(Settings().Discount_Type) : Text_To_Currency(rateBox).toDouble());
     }
     const Category_Rule categoryRule = Sales_Category_Rule(S(ds, LEI_BIE));
     if (!categoryRule.discountRate.isZero()) SetF(ds, ZHE_KOU_LV, categoryRule.discountRate.toDouble());
@@ -350,7 +350,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     // Quantity and gross amount.
     const double listPrice = F(ds, YUAN_JIA);
     if (!scale.amount.isZero()) {
-        const double q = Scale_Amount_Quantity(scale.amount, listPrice, Money_Format).toDouble();
+        const double q = Scale_Amount_Quantity(scale.amount, listPrice, Settings().Money_Format).toDouble();
         if (inserting) {
             SetF(ds, SHU_LIANG, q);
             SetC(ds, ZONG_JIN_E, scale.amount);
@@ -366,7 +366,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
 
     // Selling price, amounts, cost and profit.
     const bool discountable = Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::True;
-    SetF(ds, SHOU_JIA, Price_From_Rate(listPrice, F(ds, ZHE_KOU_LV), Discount_Type, discountable));
+    SetF(ds, SHOU_JIA, Price_From_Rate(listPrice, F(ds, ZHE_KOU_LV), Settings().Discount_Type, discountable));
     const Line_Amounts amounts = Compute_Line_Amounts(listPrice, F(ds, SHOU_JIA), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E));
     SetC(ds, ZHE_KOU_JIN_E, amounts.discount);
     SetF(ds, SHI_SHOU_JIN_E, C(ds, ZONG_JIN_E).toDouble() - amounts.discount.toDouble());
@@ -389,13 +389,13 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
         if (m_lookups) m_lookups->begin();
         unpacked = Sales_Unpack_Bulk_Item(itemText("TIAO_MA"), itemText("CANG_KU"));
     }
-    const double sold = Merge_Same_Item ? F(ds, SHU_LIANG) : saleQuantity;
+    const double sold = Settings().Merge_Same_Item ? F(ds, SHU_LIANG) : saleQuantity;
     SetC(ds, KU_CUN_SHU_LIANG, Money(stock.toDouble() - sold) + unpacked);
 
     // Sale fields.
     SetS(ds, SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
     SetS(ds, SHOU_YIN_TAI, Edit_Cashier_ID->text().trimmed());
-    SetS(ds, GONG_SI_MING_CHENG, Shop_Name);
+    SetS(ds, GONG_SI_MING_CHENG, Settings().Shop_Name);
     SetV(ds, SHI_JIAN, QDateTime(DateEdit1->date(), QTime(0, 0)));
     SetV(ds, JIA_GE_LEI_XING, priceType);
     SetS(ds, YE_WU_LEI_XING, QStringLiteral("0"));
@@ -439,12 +439,12 @@ void Tform_sales::Build_Gift_Card_Line()
     SetF(ds, YUAN_JIA, amount.toDouble());
     SetC(ds, JIN_JIA, amount);
     SetF(ds, SHU_LIANG, 1);
-    SetF(ds, ZHE_KOU_LV, No_Discount_Rate(Discount_Type));
+    SetF(ds, ZHE_KOU_LV, No_Discount_Rate(Settings().Discount_Type));
     SetV(ds, CAN_YU_DA_ZHE, true);
     SetV(ds, CAN_YU_JI_FEN, true);
     SetV(ds, CAN_YU_TI_CHENG, false);
     SetC(ds, ZONG_JIN_E, Money(F(ds, YUAN_JIA) * F(ds, SHU_LIANG)));
-    SetF(ds, SHOU_JIA, Price_From_Rate(F(ds, YUAN_JIA), F(ds, ZHE_KOU_LV), Discount_Type, true));
+    SetF(ds, SHOU_JIA, Price_From_Rate(F(ds, YUAN_JIA), F(ds, ZHE_KOU_LV), Settings().Discount_Type, true));
     const Line_Amounts a = Compute_Line_Amounts(F(ds, YUAN_JIA), F(ds, SHOU_JIA), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E));
     SetC(ds, ZHE_KOU_JIN_E, a.discount);
     SetF(ds, SHI_SHOU_JIN_E, a.actual);
@@ -452,7 +452,7 @@ void Tform_sales::Build_Gift_Card_Line()
     SetS(ds, XIAO_SHOU_YUAN, ComboBox_Salesman->currentText().trimmed());
     SetS(ds, SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
     SetS(ds, SHOU_YIN_TAI, Edit_Cashier_ID->text().trimmed());
-    SetS(ds, GONG_SI_MING_CHENG, Shop_Name);
+    SetS(ds, GONG_SI_MING_CHENG, Settings().Shop_Name);
     SetV(ds, SHI_JIAN, QDateTime(DateEdit1->date(), QTime(0, 0)));
     SetV(ds, JIA_GE_LEI_XING, ComboBox_Price_Type->currentIndex());
     SetS(ds, YE_WU_LEI_XING, QStringLiteral("0"));

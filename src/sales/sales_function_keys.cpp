@@ -7,7 +7,7 @@
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "sales/daily_sales_sms_link.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/employee_rights.h"
@@ -208,10 +208,10 @@ void Tform_sales::Edit_Cashier_IDChange()
 void Tform_sales::Edit_Cashier_IDExit()
 {
     const QString till = Edit_Cashier_ID->text().trimmed();
-    Till_Id = till;
+    Change_Settings().Till_Id = till;
     if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
     Stamp_Every_Line(SHOU_YIN_TAI, till);
-    Till_Id = till;
+    Change_Settings().Till_Id = till;
     Edit_Cashier_IDChange();
     if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Edit_Exit_Color);
 }

@@ -3,7 +3,7 @@
 #include "sales/unit_sales.h"
 
 #include "core/connection.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "sales/sales_window_helpers.h"
 
 #include <QCheckBox>
@@ -20,7 +20,7 @@ void Tform_sales::Refresh_Hit_List()
 {
     Stop_Hit_Search();
     m_hitListAtKeyUp = false;
-    if (!Smart_Suggest || !Key_Hold_Passes(Key_Hold_Ms)) {
+    if (!Settings().Smart_Suggest || !Key_Hold_Passes(Key_Hold_Ms)) {
         ListBox_Barcodes->hide();
         return;
     }
@@ -79,7 +79,7 @@ void Tform_sales::Show_Hit_List()
         ListBox_Barcodes->setCurrentRow(-1);
     }
     for (int i = ListBox_Barcodes->count(); i < hits.size(); ++i)
-        ListBox_Barcodes->addItem(Hit_List_Text(hits[i], pinyin, showWarehouse, Money_Format, Quantity_Format));
+        ListBox_Barcodes->addItem(Hit_List_Text(hits[i], pinyin, showWarehouse, Settings().Money_Format, Settings().Quantity_Format));
     // Under the barcode box.
     const int itemHeight = ListBox_Barcodes->sizeHintForRow(0) > 0 ? ListBox_Barcodes->sizeHintForRow(0)
                                                                    : ListBox_Barcodes->fontMetrics().height();

@@ -6,7 +6,7 @@
 #include "core/user_texts.h"
 #include "core/dialogs.h"
 #include "core/os_helpers.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/line_recompute.h"
 #include "sales/sales_services.h"
@@ -250,7 +250,7 @@ void Tform_sales::Change_Current_Line(Change change)
     Line_Rule_Values rules;
     rules.commissionPerUnit = Sales_Item_Commission(S(ds, ID1));
     rules.points = Line_Points_Rules();
-    rules.taxMode = Tax_Mode;
+    rules.taxMode = Settings().Tax_Mode;
     ds->Edit();
     Edit_Guard guard(ds);
     Line_Figures f = Read_Figures(ds);
@@ -273,7 +273,7 @@ void Tform_sales::MenuItem_Return_ItemClick()
 void Tform_sales::MenuItem_Sales_ItemClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Sold_Line(f, r, Discount_Type); });
+    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Sold_Line(f, r, Settings().Discount_Type); });
 }
 
 void Tform_sales::MenuItem_Quantity_AddClick()
@@ -306,8 +306,8 @@ void Tform_sales::BitBtn_Delete_ItemClick()
         ds->Delete();
         if (ds->IsEmpty()) {
             ComboBox_Price_Type->setCurrentIndex(0);
-            if (Discount_Type == 0 || Discount_Type == 1)
-                Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Discount_Type))));
+            if (Settings().Discount_Type == 0 || Settings().Discount_Type == 1)
+                Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
             Edit_Card_Id->clear();
         }
     }
@@ -327,7 +327,7 @@ void Tform_sales::MenuItem_No_DiscountClick()
     if (!Line_Command_Ready(nullptr)) return;
     Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
         SetV(MemDataset_Sales, CAN_YU_DA_ZHE, false);
-        Switch_Line_Discount(f, r, Discount_Type, false);
+        Switch_Line_Discount(f, r, Settings().Discount_Type, false);
     });
 }
 
@@ -336,7 +336,7 @@ void Tform_sales::MenuItem_Do_DiscountClick()
     if (!Line_Command_Ready(nullptr)) return;
     Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
         SetV(MemDataset_Sales, CAN_YU_DA_ZHE, true);
-        Switch_Line_Discount(f, r, Discount_Type, true);
+        Switch_Line_Discount(f, r, Settings().Discount_Type, true);
     });
 }
 

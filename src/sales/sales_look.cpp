@@ -8,7 +8,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "platform/shell.h"
 #include "sales/sales_services.h"
@@ -425,8 +425,8 @@ void Tform_sales::MenuItem_Company_NameClick()
     // Cancelling keeps the shown name, which is stored again.
     Input_Box(QStringLiteral("店铺名称"), QStringLiteral("请输入您的店铺名称: "), name);
     Sales_Store_Shop_Name(name);
-    Shop_Name = name;
-    Panel_Company_Name->setText(Shop_Name);
+    Change_Settings().Shop_Name = name;
+    Panel_Company_Name->setText(Settings().Shop_Name);
     if (Panel_Company_Name->text().contains(QStringLiteral("您的店铺名称"))) return;
     // The program's title and its desktop entry follow the shop's name.
     const QString oldEntry = Desktop_Folder() + App_Title + Shortcut_Extension();

@@ -11,7 +11,7 @@
 #include "core/local_server.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
@@ -92,7 +92,7 @@ Points_Rules Tform_sales::Line_Points_Rules(const Points_Values* known) const
 {
     const TMemDataset* ds = MemDataset_Sales;
     Points_Rules rules;
-    rules.shopRatio = Points_Ratio;
+    rules.shopRatio = Settings().Points_Ratio;
     rules.itemPoints = known ? known->itemPoints : Sales_Item_Points(S(ds, ID1));
     if (Member_Loaded()) {
         const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"));

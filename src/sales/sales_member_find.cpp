@@ -8,7 +8,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sales/hit_list_choice.h"
 #include "sale_model/sale_order_rules.h"
@@ -257,16 +257,16 @@ void Tform_sales::BitBtn_Find_MemberClick()
     // The member's terms, unless the rate or price type is locked or the
     // shop gives members no terms.
     const bool noTerms = MenuItem_Lock_Discount_Rate->isChecked() || MenuItem_Lock_Price_Type->isChecked()
-                      || Member_Price_None;
+                      || Settings().Member_Price_None;
     if (!noTerms) {
         const bool typeEnabled = ComboBox_Price_Type->isEnabled();
         const bool rateEnabled = Edit_Discount_Rate->isEnabled();
         ComboBox_Price_Type->setEnabled(true);
         Edit_Discount_Rate->setEnabled(true);
         const Currency memberRate = m->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();
-        if (Member_Price_By_Discount && !memberRate.isZero() && memberRate != rateBefore) {
+        if (Settings().Member_Price_By_Discount && !memberRate.isZero() && memberRate != rateBefore) {
             ListBox_Members->hide();
-            if (Member_Price_No_Prompt
+            if (Settings().Member_Price_No_Prompt
                 || Ask(QStringLiteral("对当前会员应用 ") + memberRate.toPlainString() + QStringLiteral(" 折扣？"),
                        QStringLiteral("确认"), DialogButtons::OkCancel, DialogIcon::Question)
                        == DialogAnswer::Ok) {
@@ -276,9 +276,9 @@ void Tform_sales::BitBtn_Find_MemberClick()
             }
         }
         Focus_Barcode();
-        if (Member_Price_By_Price) {
+        if (Settings().Member_Price_By_Price) {
             ListBox_Members->hide();
-            if (Member_Price_No_Prompt
+            if (Settings().Member_Price_No_Prompt
                 || Ask(QStringLiteral("应用会员价 ？"), QStringLiteral("确认"), DialogButtons::OkCancel,
                        DialogIcon::Question)
                        == DialogAnswer::Ok) {
@@ -336,7 +336,7 @@ void Tform_sales::Drop_Member()
         ComboBox_Price_Type->setCurrentIndex(0);
         Reprice_Sale_Lines();
     }
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
+    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
     if (Text_To_Currency(Edit_Discount_Rate->text()) != noRate && Edit_Discount_Rate->isEnabled()) {
         Discount_Rate_Drives = true;
         Edit_Discount_Rate->setText(Quantity_Text(noRate));
@@ -368,7 +368,7 @@ void Tform_sales::Refresh_Member_List()
         ListBox_Members->hide();
         return;
     }
-    if (!Smart_Suggest || !Member_List_Text_Fits(text) || !Key_Hold_Passes(Key_Hold_Ms)) {
+    if (!Settings().Smart_Suggest || !Member_List_Text_Fits(text) || !Key_Hold_Passes(Key_Hold_Ms)) {
         ListBox_Members->hide();
         return;
     }
@@ -485,7 +485,7 @@ bool Tform_sales::Open_Member_Picker(const QString& searchText, bool disableSele
 void Tform_sales::BitBtn_Select_MemberClick()
 {
     if (!Open_Member_Picker(QString(), true)) return;
-    if (Member_Price_By_Discount && Edit_Discount_Rate->isEnabled()) {
+    if (Settings().Member_Price_By_Discount && Edit_Discount_Rate->isEnabled()) {
         Discount_Rate_Drives = true;
         Apply_Typed_Rate();
         Focus_Barcode();

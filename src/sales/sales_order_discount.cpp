@@ -7,7 +7,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/lookup_statements.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_model.h"
@@ -232,7 +232,7 @@ void Tform_sales::Retax_Current_Line()
         const QString name = S(ds, nameFields[k]);
         if (!name.trimmed().isEmpty()) rates[k] = Active_Tax_Rate(name);
     }
-    std::array<Currency, 3> values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Tax_Mode);
+    std::array<Currency, 3> values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Settings().Tax_Mode);
     // A tax-free line stays tax-free whatever re-prices it.
     if (S(ds, BEI_ZHU) == Tax_Exempt_Mark) values = {};
     for (int k = 0; k < 3; ++k) {
@@ -274,7 +274,7 @@ QList<Order_Money_Line> Tform_sales::Order_Lines() const
             l.taxRates = {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)};
             l.taxes = {C(ds, Tax_Value1), C(ds, Tax_Value2), C(ds, Tax_Value3)};
             Mark_Order_Line(l, o);
-            if (!Allow_Below_Cost && C(ds, JIN_JIA) > Currency()) l.lowestPrice = C(ds, JIN_JIA).toDouble();
+            if (!Settings().Allow_Below_Cost && C(ds, JIN_JIA) > Currency()) l.lowestPrice = C(ds, JIN_JIA).toDouble();
             lines << l;
         });
     return lines;
@@ -285,11 +285,11 @@ Order_Pricing Tform_sales::Price_Order(Order_Change change, Currency value, int 
     Order_Terms t;
     t.change = change;
     t.value = value;
-    t.discountType = Discount_Type;
+    t.discountType = Settings().Discount_Type;
     t.roundingType = roundingType;
     t.roundUnitPrices = roundUnitPrices;
-    t.moneyDecimals = Money_Format_Places(Money_Format);
-    t.taxMode = Tax_Mode;
+    t.moneyDecimals = Money_Format_Places(Settings().Money_Format);
+    t.taxMode = Settings().Tax_Mode;
     t.shipping = Text_To_Currency(Edit_Shipping->text());
     t.currentLine = MemDataset_Sales->RecNo() - 1;
     return Price_Sale_Order(Order_Lines(), t);
@@ -413,7 +413,7 @@ void Tform_sales::Apply_Typed_Discount()
     if (!ds->Active() || ds->IsEmpty()) return;
     const Currency amount = Text_To_Currency(Edit_Discount->text());
     const Currency base = Order_Discount_Base();
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
+    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
     if (base.isZero()) {
         Edit_Discount_Rate->setText(Quantity_Text(noRate));
         Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
@@ -422,8 +422,8 @@ void Tform_sales::Apply_Typed_Discount()
         return;
     }
     // Nothing to do when the amount is what the rate already gives.
-    if (Amount_Matches_Rate(amount, base, Text_To_Currency(Edit_Discount_Rate->text()), Discount_Type)) return;
-    const Currency implied = Currency::fromDouble(Implied_Order_Rate(amount, base, Discount_Type));
+    if (Amount_Matches_Rate(amount, base, Text_To_Currency(Edit_Discount_Rate->text()), Settings().Discount_Type)) return;
+    const Currency implied = Currency::fromDouble(Implied_Order_Rate(amount, base, Settings().Discount_Type));
     // Member or wholesale prices already make the amount.
     if (!Edit_Card_Id->text().trimmed().isEmpty() && sums.subtotal - amount == Lines_Total()
         && ComboBox_Price_Type->currentIndex() > 0 && Edit_Discount_Rate->isEnabled()) {
@@ -434,7 +434,7 @@ void Tform_sales::Apply_Typed_Discount()
     // A locked rate box keeps its rate.
     if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(implied));
     Checkout_Allowed = true;
-    const QString refusal = Order_Rate_Refusal(Text_To_Currency(Quantity_Text(implied)), Employee_Max_Discount, Discount_Type);
+    const QString refusal = Order_Rate_Refusal(Text_To_Currency(Quantity_Text(implied)), Settings().Employee_Max_Discount, Settings().Discount_Type);
     if (!refusal.isEmpty()) {
         Show_Message(refusal);
         Edit_Discount_Rate->setText(Quantity_Text(noRate));
@@ -454,7 +454,7 @@ void Tform_sales::Apply_Typed_Discount()
 
 void Tform_sales::Apply_Typed_Rate()
 {
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
+    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
     // A blank rate is no discount; what is not a number changes nothing.
     const QString typed = Edit_Discount_Rate->text().trimmed();
     if (!typed.isEmpty() && !Is_Typed_Amount(typed)) {
@@ -477,7 +477,7 @@ void Tform_sales::Apply_Typed_Rate()
     }
     const Currency rate = Text_To_Currency(Edit_Discount_Rate->text());
     Checkout_Allowed = true;
-    const QString refusal = Order_Rate_Refusal(rate, Employee_Max_Discount, Discount_Type);
+    const QString refusal = Order_Rate_Refusal(rate, Settings().Employee_Max_Discount, Settings().Discount_Type);
     if (!refusal.isEmpty()) {
         Show_Message(refusal);
         Edit_Discount->setText(Price_Text(Currency()));
@@ -489,7 +489,7 @@ void Tform_sales::Apply_Typed_Rate()
     Focus_Barcode();
     Discount_Rate_Drives = true;
     // Under per-line rounding each unit price is rounded too.
-    Apply_Order(Price_Order(Order_Change::Rate, rate, Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
+    Apply_Order(Price_Order(Order_Change::Rate, rate, Settings().Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
 }
 
 bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int roundingType, bool atCheckout)
@@ -502,7 +502,7 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
         Sum_Totals();
         return p.outcome == Order_Outcome::Done;
     }
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
+    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
     if (p.outcome == Order_Outcome::No_Discountable_Line) {
         if (!atCheckout) {
             Edit_Discount_Rate->setText(Quantity_Text(noRate));
@@ -522,7 +522,7 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
     // shop's own rounding at checkout is no discount of the operator's.
     const Currency rate = Round_Money(2, p.orderRate);
     if (!atCheckout) {
-        const QString refusal = Order_Rate_Refusal(rate, Employee_Max_Discount, Discount_Type);
+        const QString refusal = Order_Rate_Refusal(rate, Settings().Employee_Max_Discount, Settings().Discount_Type);
         if (!refusal.isEmpty()) {
             Show_Message(refusal);
             Edit_Discount_Rate->setText(Quantity_Text(noRate));
@@ -567,7 +567,7 @@ void Tform_sales::Apply_Typed_Total()
         Focus_Barcode();
         return;
     }
-    Apply_Order_Total(Order_Change::Total, total, Rounding_Type, false);
+    Apply_Order_Total(Order_Change::Total, total, Settings().Rounding_Type, false);
     Focus_Barcode();
 }
 
@@ -576,7 +576,7 @@ void Tform_sales::MenuItem_HuiFu_JinEClick()
     if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty() || Lines_Total().isZero()) return;
     // Every discountable line at the no-discount rate (rounded per line
     // under per-line rounding); the boxes as the lines then stand.
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Discount_Type));
+    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
     Edit_Discount->setText(Price_Text(Currency()));
     Edit_Discount_Rate->setText(Quantity_Text(noRate));
     Discount_Rate_Drives = true;
@@ -584,6 +584,6 @@ void Tform_sales::MenuItem_HuiFu_JinEClick()
         Sum_Totals();
         return;
     }
-    Apply_Order(Price_Order(Order_Change::Rate, noRate, Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
+    Apply_Order(Price_Order(Order_Change::Rate, noRate, Settings().Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
     Focus_Barcode();
 }

@@ -6,7 +6,7 @@
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
@@ -26,7 +26,7 @@ void Tform_sales::Reprice_Sale_Lines()
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
     const int priceType = ComboBox_Price_Type->currentIndex();
-    const double noRate = No_Discount_Rate(Discount_Type);
+    const double noRate = No_Discount_Rate(Settings().Discount_Type);
     bool allDiscounted = true;
     For_Each_Line([&] {
         const QString itemId = S(ds, ID1).trimmed();
@@ -45,7 +45,7 @@ void Tform_sales::Reprice_Sale_Lines()
         const Catalogue_Prices prices{price(0), price(1), price(2), price(3)};
         const Repriced_Line r =
             Reprice_By_Price_Type(prices, priceType, F(ds, SHOU_JIA), F(ds, YUAN_JIA), F(ds, SHU_LIANG),
-                                  C(ds, CHENG_BEN_JIA), Sales_Item_Commission(itemId), Discount_Type);
+                                  C(ds, CHENG_BEN_JIA), Sales_Item_Commission(itemId), Settings().Discount_Type);
         if (r.rate == noRate) allDiscounted = false;
         ds->Edit();
         Edit_Guard guard(ds);

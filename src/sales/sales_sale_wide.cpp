@@ -4,7 +4,7 @@
 // query.
 #include "sales/unit_sales.h"
 
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "core/ini_file.h"
@@ -199,7 +199,7 @@ void Tform_sales::MenuItem_Reduce_TimesClick()
     if (m->RecordCount() != 1) return;
     const QString crlf = QStringLiteral("\r\n");
     auto t = [&](const char* f) { return m->FieldByName(QLatin1String(f))->AsString(); };
-    auto n2 = [&](const char* f) { return Format_Money(Money_Format, m->FieldByName(QLatin1String(f))->AsCurrency()); };
+    auto n2 = [&](const char* f) { return Format_Money(Settings().Money_Format, m->FieldByName(QLatin1String(f))->AsCurrency()); };
     Label_Member_Information->setText(
         QStringLiteral("姓名: ") + t("XING_MING") + QStringLiteral(" 性别:") + t("XING_BIE") + QStringLiteral(" 等级:")
         + t("LEI_XING") + crlf + QStringLiteral("次数:") + n2("XIAO_FEI_CI_SHU") + QStringLiteral(" 数量:")

@@ -4,7 +4,7 @@
 // changes with every scan are drawn once and kept.
 #include "sales/unit_sales.h"
 
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ constexpr int Smallest_Box_Point_Size = 6;
 
 QString Tform_sales::Widest_Total_Text() const
 {
-    return Format_Money(Money_Format, Currency::fromString(QStringLiteral("9999999.99")));
+    return Format_Money(Settings().Money_Format, Currency::fromString(QStringLiteral("9999999.99")));
 }
 
 void Tform_sales::Fit_Total_Boxes()
@@ -56,7 +56,7 @@ void Tform_sales::Fit_Total_Boxes()
         e->setMinimumWidth(Line_Edit_Width_For(e, widest));
     // The big total beside the boxes draws a text wider than itself in
     // smaller type (Steady_Label); it never gets narrower than a zero total.
-    const QString zero = Format_Money(Money_Format, Currency());
+    const QString zero = Format_Money(Settings().Money_Format, Currency());
     Panel_Total->setMinimumWidth(qMin(150, QFontMetrics(Panel_Total->font()).horizontalAdvance(zero) + 2));
     // The last sale's boxes shrink their type down to the smallest size: on a
     // narrow screen they may be as narrow as the widest figure in that type.

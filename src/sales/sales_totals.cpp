@@ -14,7 +14,7 @@
 #include "core/lookup_statements.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
@@ -93,13 +93,13 @@ void Tform_sales::Apply_Quantity_Break()
     if (!price) return;
     SetF(ds, SHOU_JIA, *price);
     SetF(ds, SHI_SHOU_JIN_E, quantity * *price);
-    if (F(ds, YUAN_JIA) != 0) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), *price, Discount_Type));
+    if (F(ds, YUAN_JIA) != 0) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), *price, Settings().Discount_Type));
     SetC(ds, ZHE_KOU_JIN_E, Money((F(ds, YUAN_JIA) - *price) * quantity));
     SetC(ds, JI_FEN, Line_Points());
     // The taxes follow the new amount (a tax-free line stays tax-free).
     if (S(ds, BEI_ZHU) != Tax_Exempt_Mark) {
         const auto values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E),
-                                               {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)}, Tax_Mode);
+                                               {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)}, Settings().Tax_Mode);
         SetC(ds, Tax_Value1, values[0]);
         SetC(ds, Tax_Value2, values[1]);
         SetC(ds, Tax_Value3, values[2]);
@@ -125,11 +125,11 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
     if (!bounds.isEmpty())
         refusal = Refusal::Out_Of_Bounds;
     // Negative stock.
-    else if (!Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
+    else if (!Settings().Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
         && C(&ds, KU_CUN_SHU_LIANG) < Currency())
         refusal = Refusal::Negative_Stock;
     // Price below cost.
-    else if (!Allow_Below_Cost && !Money(price).isZero() && Money(price) < C(&ds, JIN_JIA))
+    else if (!Settings().Allow_Below_Cost && !Money(price).isZero() && Money(price) < C(&ds, JIN_JIA))
         refusal = Refusal::Below_Cost;
     // A discount on a line that may not be discounted.
     else if (!Money(price * quantity).isZero() && Flag(&ds, CAN_YU_DA_ZHE) == Tri_Flag::False
@@ -179,9 +179,9 @@ void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)
     for (const char* name : {YUAN_JIA, SHOU_JIA, CHENG_BEN_JIA, ZHE_KOU_JIN_E, ZONG_JIN_E, SHI_SHOU_JIN_E,
                              CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E, Tax_Rate1, Tax_Value1, Tax_Rate2,
                              Tax_Value2, Tax_Rate3, Tax_Value3, JI_FEN})
-        ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Money_Format);
+        ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Settings().Money_Format);
     for (const char* name : {ZHE_KOU_LV, SHU_LIANG, KU_CUN_SHU_LIANG})
-        ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Quantity_Format);
+        ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Settings().Quantity_Format);
 }
 
 Sale_Sums Tform_sales::Line_Sums() const
@@ -250,7 +250,7 @@ QString Tform_sales::Caption_Totals_Text() const
     QString text = Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(), Edit_Total->text());
     if (MenuItem_ji_suan_qi->isChecked())
         text += Discount_Calculator_Text(Edit_Subtotal->text(), Text_To_Currency(Edit_Discount_Rate->text()),
-                                         Discount_Type);
+                                         Settings().Discount_Type);
     return text;
 }
 
@@ -296,9 +296,9 @@ void Tform_sales::Edit_TotalChange()
 {
     Panel_Total->setText(Edit_Total->text());
     if (Edit_Total->text().trimmed().isEmpty()) return;
-    if (Display_Enabled && !Find_Component(QStringLiteral("form_payment"))) {
-        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, Edit_Total->text(), Lamp_Total, Display_Baud);
+    if (Settings().Display_Enabled && !Find_Component(QStringLiteral("form_payment"))) {
+        Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Edit_Total->text(), Lamp_Total, Settings().Display_Baud);
     }
     if (MenuItem_Show_Title->isChecked()) Set_Caption(QStringLiteral("销售开单") + Caption_Totals_Text());
     if (MemDataset_Sales->IsEmpty()) Set_Caption(QStringLiteral("销售开单"));

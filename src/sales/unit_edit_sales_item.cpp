@@ -8,7 +8,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
@@ -49,11 +49,11 @@ int Box_Index(Line_Box b) { return int(b); }
 
 QString Format_Box(Currency v, Box_Format f)
 {
-    return Format_Money(f == Box_Format::Quantity ? Quantity_Format : Money_Format, v);
+    return Format_Money(f == Box_Format::Quantity ? Settings().Quantity_Format : Settings().Money_Format, v);
 }
 
 // A box value through the money format and back (the loaded values).
-Currency Shown(Currency v) { return Text_To_Currency(Format_Money(Money_Format, v)); }
+Currency Shown(Currency v) { return Text_To_Currency(Format_Money(Settings().Money_Format, v)); }
 
 bool Editing(const TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
@@ -92,18 +92,18 @@ bool Open_Line_Editor(const Line_Editor_Request& request)
     f->Line_Editor_Lines = ds;
     auto field = [ds](const char* name) { return ds->FieldByName(QLatin1String(name))->AsCurrency(); };
     if (target && target->purchaseOrder) {
-        f->Edit_Quantity->setText(Format_Money(Money_Format, field("SHU_LIANG")));
-        f->Edit_Price->setText(Format_Money(Money_Format, field("JIN_JIA")));
-        f->Edit_Amount->setText(Format_Money(Money_Format, field("JIN_E")));
-        f->Edit_Discount_Rate->setText(Format_Money(Money_Format, Currency()));
-        f->Edit_Discount->setText(Format_Money(Money_Format, Currency()));
+        f->Edit_Quantity->setText(Format_Money(Settings().Money_Format, field("SHU_LIANG")));
+        f->Edit_Price->setText(Format_Money(Settings().Money_Format, field("JIN_JIA")));
+        f->Edit_Amount->setText(Format_Money(Settings().Money_Format, field("JIN_E")));
+        f->Edit_Discount_Rate->setText(Format_Money(Settings().Money_Format, Currency()));
+        f->Edit_Discount->setText(Format_Money(Settings().Money_Format, Currency()));
     } else {
-        f->Edit_Quantity->setText(Format_Money(Money_Format, field("SHU_LIANG")));
-        f->Edit_Price->setText(Format_Money(Money_Format, field("SHOU_JIA")));
-        f->Edit_Amount->setText(Format_Money(Money_Format, field("SHI_SHOU_JIN_E")));
-        f->Edit_Discount->setText(Format_Money(Money_Format, field("ZHE_KOU_JIN_E")));
+        f->Edit_Quantity->setText(Format_Money(Settings().Money_Format, field("SHU_LIANG")));
+        f->Edit_Price->setText(Format_Money(Settings().Money_Format, field("SHOU_JIA")));
+        f->Edit_Amount->setText(Format_Money(Settings().Money_Format, field("SHI_SHOU_JIN_E")));
+        f->Edit_Discount->setText(Format_Money(Settings().Money_Format, field("ZHE_KOU_JIN_E")));
         f->Edit_Discount_Rate->setText(
-            Format_Money(request.rateInQuantityFormat ? Quantity_Format : Money_Format, field("ZHE_KOU_LV")));
+            Format_Money(request.rateInQuantityFormat ? Settings().Quantity_Format : Settings().Money_Format, field("ZHE_KOU_LV")));
     }
     for (Line_Box b : All_Boxes) f->Line_Editor_Filled_Texts[Box_Index(b)] = f->Box(b)->text();
     f->Line_Editor_Mode_Flags.fill(false);
@@ -345,8 +345,8 @@ void Tform_edit_sales_item::Box_Left(Line_Box box)
     Line_Box_Context cx;
     cx.loaded = {Line_Editor_Loaded_Quantity, Line_Editor_Loaded_Price,  Line_Editor_Original_Price,
                  Line_Editor_Loaded_Amount,   Line_Editor_Loaded_Rate,   Line_Editor_Loaded_Discount};
-    cx.discountType = Discount_Type;
-    cx.roundingType = Rounding_Type;
+    cx.discountType = Settings().Discount_Type;
+    cx.roundingType = Settings().Rounding_Type;
     cx.maxDiscount = Line_Editor_Max_Discount;
     cx.amountChangesPrice = CheckBox_is_change_quantity->isChecked();
     cx.askAmountChangesPrice = [] {
@@ -560,7 +560,7 @@ void Tform_edit_sales_item::Commit()
 {
     const bool rateAsFilled = Edit_Discount_Rate->text() == Line_Editor_Filled_Texts[Box_Index(Line_Box::Discount_Rate)];
     const Currency rate = Committed_Rate(Text_To_Currency(Edit_Discount_Rate->text()));
-    Edit_Discount_Rate->setText(Format_Money(Money_Format, rate));
+    Edit_Discount_Rate->setText(Format_Money(Settings().Money_Format, rate));
 
     const auto target = Line_Editor_Target_For(Line_Editor_Caller_Key);
     TDataSet* ds = Line_Editor_Lines;
@@ -603,8 +603,8 @@ void Tform_edit_sales_item::Commit()
                         field("Tax_Rate3")->AsCurrency()};
         const QVariant itemId = field("ID1")->Value();
         Line_Commit_Rules rules;
-        rules.taxMode = Tax_Mode;
-        rules.shopRatio = Points_Ratio;
+        rules.taxMode = Settings().Tax_Mode;
+        rules.shopRatio = Settings().Points_Ratio;
         rules.points = target->points;
         rules.itemPoints = Item_Points_By_Id(itemId);
         rules.commissionPerUnit = Item_Commission_By_Id(itemId);

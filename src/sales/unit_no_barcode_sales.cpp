@@ -11,7 +11,7 @@
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
 #include "sales/unit_sales.h"
@@ -161,11 +161,11 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
     connect(CheckBox_CAN_YU_DA_ZHE_NO_BARCODE, &QCheckBox::clicked, this,
             [this] { CheckBox_CAN_YU_DA_ZHE_NO_BARCODEClick(); });
 
-    Edit_Price->setText(Format_Money(Money_Format, Currency()));
-    Edit_Quantity->setText(Format_Money(Quantity_Format, Currency::fromInt(1)));
-    Edit_Amount->setText(Format_Money(Money_Format, Box_Value(Edit_Price) * Box_Value(Edit_Quantity)));
-    Edit_Cost_Price->setText(Format_Money(Money_Format, Currency()));
-    Edit_Ti_Cheng->setText(Format_Money(Money_Format, Currency()));
+    Edit_Price->setText(Format_Money(Settings().Money_Format, Currency()));
+    Edit_Quantity->setText(Format_Money(Settings().Quantity_Format, Currency::fromInt(1)));
+    Edit_Amount->setText(Format_Money(Settings().Money_Format, Box_Value(Edit_Price) * Box_Value(Edit_Quantity)));
+    Edit_Cost_Price->setText(Format_Money(Settings().Money_Format, Currency()));
+    Edit_Ti_Cheng->setText(Format_Money(Settings().Money_Format, Currency()));
     CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->setChecked(
         TIniFile(Program_Path(Sort_Ini))
             .ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_CAN_YU_DA_ZHE_NO_BARCODE"),
@@ -223,14 +223,14 @@ void Tform_no_barcode_sales::Box_Exit(QLineEdit* box)
     if (m_openBox == box) m_openBox = nullptr;
     if (box == Edit_Price || box == Edit_Quantity) {
         const Currency price = Box_Value(Edit_Price), quantity = Box_Value(Edit_Quantity);
-        box->setText(Format_Money(Money_Format, box == Edit_Price ? price : quantity));
-        Edit_Amount->setText(Format_Money(Money_Format, price * quantity));
+        box->setText(Format_Money(Settings().Money_Format, box == Edit_Price ? price : quantity));
+        Edit_Amount->setText(Format_Money(Settings().Money_Format, price * quantity));
     } else if (box == Edit_Amount) {
         const Currency amount = Box_Value(Edit_Amount), quantity = Box_Value(Edit_Quantity);
-        Edit_Amount->setText(Format_Money(Money_Format, amount));
-        Edit_Price->setText(Format_Money(Money_Format, quantity.isZero() ? amount : amount / quantity));
+        Edit_Amount->setText(Format_Money(Settings().Money_Format, amount));
+        Edit_Price->setText(Format_Money(Settings().Money_Format, quantity.isZero() ? amount : amount / quantity));
     } else if (box == Edit_Cost_Price || box == Edit_Ti_Cheng) {
-        box->setText(Format_Money(Money_Format, Box_Value(box)));
+        box->setText(Format_Money(Settings().Money_Format, Box_Value(box)));
     } else {
         return;
     }
@@ -307,9 +307,9 @@ void Tform_no_barcode_sales::CheckBox_CAN_YU_DA_ZHE_NO_BARCODEClick()
 void Tform_no_barcode_sales::Reset_Boxes()
 {
     Edit_Item_Name->setText(Default_Name);
-    Edit_Price->setText(Format_Money(Money_Format, Currency()));
-    Edit_Quantity->setText(Format_Money(Quantity_Format, Currency::fromInt(1)));
-    Edit_Amount->setText(Format_Money(Money_Format, Box_Value(Edit_Price) * Box_Value(Edit_Quantity)));
+    Edit_Price->setText(Format_Money(Settings().Money_Format, Currency()));
+    Edit_Quantity->setText(Format_Money(Settings().Quantity_Format, Currency::fromInt(1)));
+    Edit_Amount->setText(Format_Money(Settings().Money_Format, Box_Value(Edit_Price) * Box_Value(Edit_Quantity)));
     m_openBox = nullptr;
     Edit_Price->setFocus(Qt::OtherFocusReason);
     Edit_Price->selectAll();
@@ -354,7 +354,7 @@ void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
                                        name, price);
     };
     bool merged = false;
-    if (Merge_Same_Item && !ds->IsEmpty()) {
+    if (Settings().Merge_Same_Item && !ds->IsEmpty()) {
         if (matches()) {
             merged = true;
         } else {
@@ -385,13 +385,13 @@ void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
     field(YUAN_JIA)->SetAsCurrency(price);
     const double lineQuantity = merged ? field(SHU_LIANG)->AsFloat() + quantity.toDouble() : quantity.toDouble();
     field(SHU_LIANG)->SetAsFloat(lineQuantity);
-    const double rate = No_Discount_Rate(Discount_Type);
+    const double rate = No_Discount_Rate(Settings().Discount_Type);
     field(ZHE_KOU_LV)->SetAsFloat(rate);
     const bool discountable = CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->isChecked();
     field(CAN_YU_DA_ZHE)->SetAsBoolean(discountable);
     field(CAN_YU_JI_FEN)->SetAsBoolean(CheckBox_CAN_YU_JI_FEN->isChecked());
     field(CAN_YU_TI_CHENG)->SetAsBoolean(CheckBox_CAN_YU_TI_CHENG->isChecked());
-    const double sellingPrice = Price_From_Rate(price.toDouble(), rate, Discount_Type, discountable);
+    const double sellingPrice = Price_From_Rate(price.toDouble(), rate, Settings().Discount_Type, discountable);
     field(SHOU_JIA)->SetAsFloat(sellingPrice);
     const Line_Amounts amounts = Compute_Line_Amounts(price.toDouble(), sellingPrice, lineQuantity);
     field(ZONG_JIN_E)->SetAsCurrency(amounts.gross);
@@ -403,7 +403,7 @@ void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
     field(XIAO_SHOU_YUAN)->SetAsString(sales->ComboBox_Salesman->currentText().trimmed());
     field(SHOU_YIN_YUAN)->SetAsString(sales->Edit_Cashier->text().trimmed());
     field(SHOU_YIN_TAI)->SetAsString(sales->Edit_Cashier_ID->text().trimmed());
-    field(GONG_SI_MING_CHENG)->SetAsString(Shop_Name);
+    field(GONG_SI_MING_CHENG)->SetAsString(Settings().Shop_Name);
     field(SHI_JIAN)->SetAsDateTime(sales->DateEdit1->date().startOfDay());
     field(JIA_GE_LEI_XING)->SetAsInteger(sales->ComboBox_Price_Type->currentIndex());
     field(YE_WU_LEI_XING)->SetAsString(QStringLiteral("0"));
@@ -417,7 +417,7 @@ void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
     for (const char* n : {Tax_Rate1, Tax_Rate2, Tax_Rate3, Tax_Value1, Tax_Value2, Tax_Value3})
         field(n)->SetAsCurrency(Currency());
     Points_Rules points;
-    points.shopRatio = Points_Ratio;
+    points.shopRatio = Settings().Points_Ratio;
     points.itemPoints = Item_Points_By_Id(QStringLiteral("0"));
     if (TDataSet* member = sales->Sale_Member(true))
         if (const TField* ratio = member->FindField(QStringLiteral("JI_FEN_BI"))) points.memberRatio = ratio->AsCurrency();

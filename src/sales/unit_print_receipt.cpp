@@ -11,7 +11,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "window_base/key_preview.h"
 #include "window_base/main_window_link.h"
@@ -228,7 +228,7 @@ void Tform_print_receipt::FormCreate()
     day->ParamByName(QStringLiteral("RI_QI"))->SetValue(QDate::currentDate());
     day->Open();
     if (!Day_Has_Rows()) Load_Last_Receipt();
-    Edit_Sales_Amount1->setText(Format_Money(Money_Format, Currency()));
+    Edit_Sales_Amount1->setText(Format_Money(Settings().Money_Format, Currency()));
 }
 
 void Tform_print_receipt::Load_Last_Receipt()
@@ -305,7 +305,7 @@ void Tform_print_receipt::ZQUERY_XIAO_SHOU_BIAO_DETIALAfterOpen()
     Currency sum;
     for (int r = 0; r < lines->ViewRowCount(); ++r)
         lines->WithViewRow(r, [&] { sum += lines->FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency(); });
-    Edit_Sales_Amount1->setText(Format_Money(Money_Format, sum));
+    Edit_Sales_Amount1->setText(Format_Money(Settings().Money_Format, sum));
 }
 
 // ============================================================================
@@ -362,13 +362,13 @@ void Tform_print_receipt::BitBtn_Print_OrderClick()
     TZQuery* day = ZQuery_XIAO_SHOU_BIAO_GROUP;
     auto dayText = [day](const char* f) { return day->FieldByName(QLatin1String(f))->AsString(); };
     Sales_Slip_Texts slip;
-    slip.shop = Shop_Name;
+    slip.shop = Settings().Shop_Name;
     slip.number = dayText("LIU_SHUI_HAO");
     slip.customer = Member_Name_By_Card(Shared_Connection(), dayText("HUI_YUAN_KA_HAO"));
     slip.date = day->FieldByName(QStringLiteral("RI_QI"))->AsDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     slip.cashier = lines->FieldByName(QStringLiteral("SHOU_YIN_YUAN"))->AsString();
     slip.total = Edit_Sales_Amount1->text();
-    Set_Sales_Slip_Texts(frReport1, slip, Money_Format, Quantity_Format);
+    Set_Sales_Slip_Texts(frReport1, slip, Settings().Money_Format, Settings().Quantity_Format);
     frReport1.setDataSource(QStringLiteral("frDBDataSet_XIAO_SHOU_BIAO_DETIAL"), &frDBDataSet_XIAO_SHOU_BIAO_DETIAL);
     frReport1.setDataSource(QStringLiteral("frDBDataSet_Sales"), &frDBDataSet_Sales);
     frReport1.preview(this);

@@ -139,10 +139,10 @@ void Tform_sales::FormCreate()
     ComboBox_Price_Type->setCurrentIndex(0);
 
     // Initial box contents.
-    const QString zero = Format_Money(Money_Format, Currency());
+    const QString zero = Format_Money(Settings().Money_Format, Currency());
     Edit_Quantity->setText(zero);
     Edit_Subtotal->setText(zero);
-    Edit_Discount_Rate->setText(Format_Money(Quantity_Format, Currency::fromDouble(No_Discount_Rate(Discount_Type))));
+    Edit_Discount_Rate->setText(Format_Money(Settings().Quantity_Format, Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
     for (QLineEdit* e : {Edit_Discount, Edit_Tax_Rate, Edit_Tax, Edit_Point, Edit_Total, Edit_Shipping})
         e->setText(zero);
     for (QLineEdit* e : {Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Discount_Rate, Edit_Discount, Edit_Tax_Rate,
@@ -224,7 +224,7 @@ void Tform_sales::FormCreate()
                      Edit_Discount_Rate, Edit_Point, Edit_Tax_Rate, Edit_Tax, Edit_Shipping, Edit_Total});
 
     // The cashier as the salesman of every line.
-    if (Salesman_Is_Cashier) {
+    if (Settings().Salesman_Is_Cashier) {
         ComboBox_Salesman->setEditText(Edit_Cashier->text().trimmed());
         MenuItem_Lock_Salesman->setChecked(true);
         ComboBox_Salesman->setEnabled(false);
@@ -252,7 +252,7 @@ void Tform_sales::Settings_Loaded()
     QString till;
     if (Stored_Till_Id(&till)) Edit_Cashier_ID->setText(till);
     Edit_Cashier->setText(Current_Employee_Code);
-    Panel_Company_Name->setText(Shop_Name.trimmed());
+    Panel_Company_Name->setText(Settings().Shop_Name.trimmed());
 }
 
 // ============================================================================
@@ -370,7 +370,7 @@ void Tform_sales::FormShow()
     // The grid columns.
     Setup_Grid_Columns();
     // The sale date only where it may be changed.
-    if (!Sale_Date_Editable) DateEdit1->setEnabled(false);
+    if (!Settings().Sale_Date_Editable) DateEdit1->setEnabled(false);
     // The warehouses.
     if (Shared_Connection().isConnected()) Sales_Warehouse_Combo(ComboBox_CANG_KU);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
@@ -507,7 +507,7 @@ void Tform_sales::Setup_Grid_Columns()
         {QString::fromLatin1(SHI_SHOU_JIN_E), QStringLiteral("金额"), 0.06, right, {}},
         {QString::fromLatin1(KU_CUN_SHU_LIANG), QStringLiteral("库存"), 0.068, centre, {}},
     });
-    if (Grid_Layout_Remembered) Load_Grid_Layout(DBGrid_Sales);
+    if (Settings().Grid_Layout_Remembered) Load_Grid_Layout(DBGrid_Sales);
 }
 
 void Tform_sales::Show_Item_Picture(const QString& itemId, QLabel* image)
@@ -542,15 +542,15 @@ bool Tform_sales::FormCloseQuery()
     // The sale, and its delivery details, go with the window.
     Forget_Open_Sale_Shipping();
     // The pole display shows a zero total.
-    Customer_Display_Show(Display_Port, Price_Text(Currency()), Lamp_Total, Display_Baud);
+    Customer_Display_Show(Settings().Display_Port, Price_Text(Currency()), Lamp_Total, Settings().Display_Baud);
     return true;
 }
 
 void Tform_sales::FormClose()
 {
-    if (Display_Enabled && MemDataset_Sales->IsEmpty()) {
-        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, Price_Text(Currency()), Lamp_Total, Display_Baud);
+    if (Settings().Display_Enabled && MemDataset_Sales->IsEmpty()) {
+        Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Price_Text(Currency()), Lamp_Total, Settings().Display_Baud);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/gbk.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sales/document_grid.h"
 #include "sales/held_orders.h"
@@ -96,7 +96,7 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
         TField* f = MemDataset_Unhold_Order->Fields(i);
         if (f->DataType() != ftFloat) continue;
         const bool quantity = f->FieldName() == QLatin1String(SHU_LIANG) || f->FieldName() == QLatin1String(KU_CUN_SHU_LIANG);
-        f->SetDisplayFormat(quantity ? Quantity_Format : Money_Format);
+        f->SetDisplayFormat(quantity ? Settings().Quantity_Format : Settings().Money_Format);
     }
 
     PopupMenu_Delete = Make<QMenu>(this, "PopupMenu_Delete");
@@ -163,9 +163,9 @@ void Tform_unhold_order::Setup_Grid_Columns()
     ::Setup_Grid_Columns(DBGrid_Unhold_Order,
                          {{ID, QString(), 0.1, Qt::AlignCenter, QString()},
                           {PIN_MING, QString(), 0.5, {}, QString()},
-                          {SHU_LIANG, QString(), 0.1, right, Quantity_Format},
-                          {SHOU_JIA, QString(), 0.1, right, Money_Format},
-                          {SHI_SHOU_JIN_E, QString(), 0.1, right, Money_Format}});
+                          {SHU_LIANG, QString(), 0.1, right, Settings().Quantity_Format},
+                          {SHOU_JIA, QString(), 0.1, right, Settings().Money_Format},
+                          {SHI_SHOU_JIN_E, QString(), 0.1, right, Settings().Money_Format}});
 }
 
 QString Tform_unhold_order::Selected_Name() const
@@ -313,9 +313,9 @@ void Tform_unhold_order::BitBtn_OKClick()
         sale->Edit_Cashier_ID->setText(sales->FieldByName(QLatin1String(SHOU_YIN_TAI))->AsString());
         sale->ComboBox_CANG_KU->setCurrentText(sales->FieldByName(QLatin1String(CANG_KU))->AsString());
         sale->Edit_Promo_Code->setText(sales->FieldByName(QLatin1String(YOU_HUI_MA))->AsString());
-        sale->Edit_Discount->setText(Format_Money(Money_Format, discountSum));
+        sale->Edit_Discount->setText(Format_Money(Settings().Money_Format, discountSum));
         sale->Edit_Discount_Rate->setText(
-            Format_Money(Money_Format, Currency::fromDouble(sales->FieldByName(QLatin1String(ZHE_KOU_LV))->AsFloat())));
+            Format_Money(Settings().Money_Format, Currency::fromDouble(sales->FieldByName(QLatin1String(ZHE_KOU_LV))->AsFloat())));
         sale->Sum_Totals();
     }
 

@@ -17,7 +17,7 @@
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
 #include "platform/shell.h"
@@ -479,7 +479,7 @@ void Tform_main::MenuItem_ColWidth_JiyiClick()
 {
     const bool on = MenuItem_ColWidth_Jiyi->isChecked();
     saveOption(kAutoRun, [&](TIniFile& ini) { ini.WriteBool(kSet, QStringLiteral("colwidth_jiyi"), on); });
-    Grid_Layout_Remembered = on;
+    Change_Settings().Grid_Layout_Remembered = on;
     if (!on) MenuItem_Default_DBGrid_WidthClick();
 }
 
@@ -521,7 +521,7 @@ void Tform_main::MenuItem_Close_Save_PasswordClick()
 
 void Tform_main::MenuItem_Receipt_CopiesClick()
 {
-    if (!(Print_By_Driver && !Print_Raw_Mode)) {
+    if (!(Settings().Print_By_Driver && !Settings().Print_Raw_Mode)) {
         Show_Message(QStringLiteral("只有在使用系统打印机打印，非字体美观平滑模式下才能设置小票打印份数。"));
         return;
     }

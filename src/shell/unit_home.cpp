@@ -6,7 +6,7 @@
 
 #include "devices/customer_display.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 
 #include <QAction>
@@ -144,7 +144,7 @@ Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"
         else if (PageControl1->currentWidget() == TabSheet_Help) TabSheet_HelpShow();
     });
     setCaption(QStringLiteral("导航面板"));
-    Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Total, Display_Baud);
+    Customer_Display_Show(Settings().Display_Port, Format_Money(Currency()), Lamp_Total, Settings().Display_Baud);
 }
 
 Tform_home::~Tform_home()

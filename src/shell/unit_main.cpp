@@ -272,7 +272,7 @@ bool Tform_main::FormCreate()
     setWindowTitle(App_Title);
     Translate_Form(this);
     Reset_Grid_Layouts = false;
-    Receipt_Pad_Width = int(Money_Format.size()) + 2;
+    Receipt_Pad_Width = int(Settings().Money_Format.size()) + 2;
     setWindowTitle(App_Title);
     Status_Default_Text = Compose_Status_Default_Text();
     // The default text stands in the status line of the window in front (the
@@ -383,9 +383,9 @@ void Tform_main::FormShow()
     }
     // 3-45. The schema upgrade and the settings cache ran at creation (Upgrade_Database).
     // 46. Greet the customer display.
-    if (Display_Enabled) {
-        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Cash, Display_Baud);
+    if (Settings().Display_Enabled) {
+        Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Format_Money(Currency()), Lamp_Cash, Settings().Display_Baud);
     }
     // 47. An open sales window comes forward with its barcode box.
     if (TModuleForm* sales = Sales_Form()) {
@@ -434,10 +434,10 @@ void Tform_main::Close_On_Signal()
 
 void Tform_main::FormClose()
 {
-    if (Display_Enabled) {
+    if (Settings().Display_Enabled) {
         QThread::msleep(100);
-        Customer_Display_Show(Display_Port, QString(), Lamp_Blank, Display_Baud);
-        Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Total, Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Format_Money(Currency()), Lamp_Total, Settings().Display_Baud);
     }
 }
 
@@ -445,7 +445,7 @@ void Tform_main::FormDestroy()
 {
     IdleTimer1->stop();
     ZConnection1.close();
-    Customer_Display_Show(Display_Port, Format_Money(Currency()), Lamp_Total, Display_Baud);
+    Customer_Display_Show(Settings().Display_Port, Format_Money(Currency()), Lamp_Total, Settings().Display_Baud);
 }
 
 void Tform_main::closeEvent(QCloseEvent* event)

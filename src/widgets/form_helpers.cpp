@@ -2,7 +2,7 @@
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ FormHelperEnvironment g_env;
 
 bool layoutRemembered()
 {
-    return g_env.gridLayoutRemembered ? g_env.gridLayoutRemembered() : Grid_Layout_Remembered;
+    return g_env.gridLayoutRemembered ? g_env.gridLayoutRemembered() : Settings().Grid_Layout_Remembered;
 }
 
 int mainWindowWidth(const QWidget* grid)

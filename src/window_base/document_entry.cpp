@@ -10,7 +10,7 @@
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "widgets/lookups.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -141,7 +141,7 @@ void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
         parts << s(QStringLiteral("PIN_MING")) << s(QStringLiteral("DAN_WEI")) << s(QStringLiteral("GUI_GE"));
         for (const QString& p : parts)
             if (!p.isEmpty()) entry += p + QStringLiteral("  ");
-        entry += Format_Money(Money_Format, q->FieldByName(h.amountField)->AsCurrency()) + QStringLiteral(" >");
+        entry += Format_Money(Settings().Money_Format, q->FieldByName(h.amountField)->AsCurrency()) + QStringLiteral(" >");
         if (showWarehouse && !s(QStringLiteral("CANG_KU")).isEmpty()) entry += u' ' + s(QStringLiteral("CANG_KU"));
         h.list->addItem(entry);
     }

@@ -5,7 +5,7 @@
 
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 
 #include <QAction>
 #include <QEvent>
@@ -99,7 +99,7 @@ void TImport_Staging_Form::Build(const QList<Staging_Column>& columns, const QLi
     MemDataset1->CreateTable();
     MemDataset1->Open();
     for (const Staging_Column& c : columns)
-        if (c.moneyFormat) MemDataset1->FieldByName(c.field)->SetDisplayFormat(Money_Format);
+        if (c.moneyFormat) MemDataset1->FieldByName(c.field)->SetDisplayFormat(Settings().Money_Format);
 
     auto* grid = new QGridLayout(Panel_Top);
     int at = 0;

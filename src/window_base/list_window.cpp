@@ -7,7 +7,7 @@
 #include "core/sql.h"
 #include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "widgets/unit_search.h"
 
 #include <QAbstractButton>
@@ -665,7 +665,7 @@ bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<Q
     print.missingMessage = missingMessage;
     print.texts = texts;
     print.numberObjects = moneyObjects;
-    print.numberFormat = Money_Format;
+    print.numberFormat = Settings().Money_Format;
     print.dataSet = QStringLiteral("frDBDataSet_") + m_table;
     print.source = &List_Report_Data;
     print.fetchAll = List_Query;

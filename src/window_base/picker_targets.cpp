@@ -1,7 +1,7 @@
 #include "window_base/picker_targets.h"
 
 #include "core/dialogs.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/document_entry.h"
@@ -33,7 +33,7 @@ std::array<Slot, Picker_Key_Count>& targetSlots()
 
 QString Item_Text(const TDataSet& item, const char* name) { return item.FieldByName(QLatin1String(name))->AsString(); }
 Currency Item_Money(const TDataSet& item, const char* name) { return item.FieldByName(QLatin1String(name))->AsCurrency(); }
-QString Money_Text(Currency v) { return Format_Money(Money_Format, v); }
+QString Money_Text(Currency v) { return Format_Money(Settings().Money_Format, v); }
 
 void Set(TDataSet& ds, const char* name, const QVariant& v) { ds.FieldByName(QLatin1String(name))->SetValue(v); }
 void Copy(TDataSet& ds, const TDataSet& item, std::initializer_list<const char*> names)

@@ -21,7 +21,7 @@
 #include "core/unit_money.h"
 #include "platform/report/report_engine.h"
 #include "core/schema_upgrade.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -75,11 +75,11 @@ private slots:
     {
         db = std::make_unique<CatalogueFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
-        Discount_Type = 0;
+        Change_Settings().Discount_Type = 0;
     }
     void cleanup()
     {
-        Discount_Type = 0;
+        Change_Settings().Discount_Type = 0;
         End_Window_Test(w, db);
     }
 
@@ -153,7 +153,7 @@ void TestItemBatch::batchMemberPrice()
     QFETCH(int, discountType);
     QFETCH(QString, price50);
     QFETCH(QString, price20);
-    Discount_Type = discountType;
+    Change_Settings().Discount_Type = discountType;
     setAdminPassword(QStringLiteral("pw1"));
     const int b1 = addPricedItem(QStringLiteral("B1"), "50");
     const int b2 = addPricedItem(QStringLiteral("B2"), "20");
@@ -222,7 +222,7 @@ void TestItemBatch::refusedRateAndNeutralRate()
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("折扣率不能大于100。")});
     QCOMPARE(itemMoney(b1, "PI_FA_JIA"), M("0"));
     // Not a number under percent paid: the neutral 100, the retail price.
-    Discount_Type = 1;
+    Change_Settings().Discount_Type = 1;
     db->dialogs->clear();
     db->dialogs->answerInput(QString());
     db->dialogs->answerInput(QStringLiteral("九折"));

@@ -213,7 +213,7 @@ void TestItemKeys::columnWidthsAsTheUserSetThem()
     db.reset();
     MainWindowFixture f;
     QVERIFY(f.start());
-    Grid_Layout_Remembered = true;
+    Change_Settings().Grid_Layout_Remembered = true;
     f.main->Open_Items_Add();
     QVERIFY(form_items);
     const QString file = Grid_Layout_File(form_items->DBGrid_SHANG_PIN_BIAO);
@@ -244,7 +244,7 @@ void TestItemKeys::columnWidthsAsTheUserSetThem()
     QTRY_VERIFY(grid->isVisible());
     QCOMPARE(grid->ColumnWidth(name), dragged);
     QCOMPARE(grid->ColumnWidth(barcode), barcodeWidth);
-    Grid_Layout_Remembered = false;
+    Change_Settings().Grid_Layout_Remembered = false;
 }
 
 QTEST_MAIN(TestItemKeys)

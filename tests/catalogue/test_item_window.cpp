@@ -13,7 +13,7 @@
 #include <QListWidget>
 #include "platform/report/report_engine.h"
 
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,7 +117,7 @@ private slots:
     }
     void cleanup()
     {
-        Discount_Type = 0;
+        Change_Settings().Discount_Type = 0;
         End_Window_Test(w, db);
     }
 
@@ -175,7 +175,7 @@ void TestItemWindow::newItemWithOpeningStock()
     QFETCH(QString, kind);
     QFETCH(QString, amount);
     QFETCH(QString, rate);
-    Discount_Type = discountType;
+    Change_Settings().Discount_Type = discountType;
     openWindow();
     startAdd("T1001", "测试商品");
     w->Edit_Jin_Jia->setText("2.00");
@@ -382,7 +382,7 @@ void TestItemWindow::saveVariantsAndCaption()
     QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("0.00"));
     // The member price switched the member-price mode; the tax name was added.
     QCOMPARE(db->value("select HUI_YUAN_JIA_GE_LEI_XING from SHOU_YIN_TAI_SHE_ZHI_BIAO").toInt(), 1);
-    QVERIFY(Member_Price_By_Price);
+    QVERIFY(Settings().Member_Price_By_Price);
     QCOMPARE(db->value("select SHUI_LV1 from SHANG_PIN_BIAO where TIAO_MA='C2'").toString(), QStringLiteral("增值税"));
     QCOMPARE(db->count("select count(*) from SHUI_LV_BIAO where MING_CHENG='增值税' and SHUI_LV=0 and ZHUANG_TAI=1"), 1);
 }

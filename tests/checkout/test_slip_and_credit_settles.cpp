@@ -551,9 +551,9 @@ void TestSlipAndCreditSettles::slipCustomerNoteAndShop()
     m_sale->lines.table.Edit();
     m_sale->lines.table.FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(note);
     m_sale->lines.table.Post();
-    const QString shop = Shop_Name;
-    Shop_Name = QStringLiteral(" 小店 ");
-    auto restore = qScopeGuard([&] { Shop_Name = shop; m_sale->member = nullptr; });
+    const QString shop = Settings().Shop_Name;
+    Change_Settings().Shop_Name = QStringLiteral(" 小店 ");
+    auto restore = qScopeGuard([&] { Change_Settings().Shop_Name = shop; m_sale->member = nullptr; });
     QStringList missing;
     QHash<QString, QString> texts;
     Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {

@@ -59,14 +59,14 @@ void TestCashDrawer::init()
     QVERIFY(m_pty->ok());
     Route_Port("LPT1", m_pty->slavePath());
     Reset_Global_Settings();
-    Drawer_Enabled = true;
-    Drawer_By_Driver = false;
-    Drawer_By_Port = true;
-    Drawer_By_Card = false;
-    Drawer_Port = "LPT1";
-    Drawer_Printer_Name = "Receipt";
-    Drawer_Driver_Command = Default_Command;
-    Drawer_Port_Command = Default_Command;
+    Change_Settings().Drawer_Enabled = true;
+    Change_Settings().Drawer_By_Driver = false;
+    Change_Settings().Drawer_By_Port = true;
+    Change_Settings().Drawer_By_Card = false;
+    Change_Settings().Drawer_Port = "LPT1";
+    Change_Settings().Drawer_Printer_Name = "Receipt";
+    Change_Settings().Drawer_Driver_Command = Default_Command;
+    Change_Settings().Drawer_Port_Command = Default_Command;
     m_focus = 0;
     Set_Sales_Barcode_Focus([this] { ++m_focus; });
 }
@@ -114,20 +114,20 @@ void TestCashDrawer::portReceivesTheKick()
 
 void TestCashDrawer::commandTextAbove255()
 {
-    Drawer_Port_Command[0] = "300";
+    Change_Settings().Drawer_Port_Command[0] = "300";
     Open_Cash_Drawer();
     QCOMPARE(m_pty->read(5), QByteArray::fromHex("2C70003CFF"));
 }
 
 void TestCashDrawer::switchedOffSendsNothing()
 {
-    Drawer_Enabled = false;
-    Drawer_By_Driver = true;
+    Change_Settings().Drawer_Enabled = false;
+    Change_Settings().Drawer_By_Driver = true;
     Open_Cash_Drawer();
     QCOMPARE(m_focus, 0);
-    Drawer_Enabled = true;
-    Drawer_By_Driver = false;
-    Drawer_Port_Command[4] = "1";
+    Change_Settings().Drawer_Enabled = true;
+    Change_Settings().Drawer_By_Driver = false;
+    Change_Settings().Drawer_Port_Command[4] = "1";
     Open_Cash_Drawer();
     // Only the bytes of the second call arrive.
     QCOMPARE(m_pty->read(5), QByteArray::fromHex("1B70003C01"));
@@ -136,9 +136,9 @@ void TestCashDrawer::switchedOffSendsNothing()
 
 void TestCashDrawer::driverWaySendsOneRawJob()
 {
-    Drawer_By_Driver = true;
-    Drawer_By_Port = false;
-    Drawer_Printer_Name = "RECEIPT";    // letter case does not matter
+    Change_Settings().Drawer_By_Driver = true;
+    Change_Settings().Drawer_By_Port = false;
+    Change_Settings().Drawer_Printer_Name = "RECEIPT";    // letter case does not matter
     Open_Cash_Drawer();
     QCOMPARE(m_printer.nextJob(), Kick);
     QCOMPARE(m_focus, 1);
@@ -166,22 +166,22 @@ void TestCashDrawer::driverWayWithoutPrinters()
 
 void TestCashDrawer::emptySettingEndsTheOperation()
 {
-    Drawer_By_Driver = true;
-    Drawer_Printer_Name = "";
+    Change_Settings().Drawer_By_Driver = true;
+    Change_Settings().Drawer_Printer_Name = "";
     Open_Cash_Drawer();
     QCOMPARE(m_focus, 0);
     QVERIFY(m_dialogs->texts().isEmpty());
     // The port way after it did not run.
-    Drawer_By_Driver = false;
-    Drawer_Port_Command[4] = "2";
+    Change_Settings().Drawer_By_Driver = false;
+    Change_Settings().Drawer_Port_Command[4] = "2";
     Open_Cash_Drawer();
     QCOMPARE(m_pty->read(5), QByteArray::fromHex("1B70003C02"));
 }
 
 void TestCashDrawer::bothWaysRun()
 {
-    Drawer_By_Driver = true;
-    Drawer_Driver_Command[4] = "3";
+    Change_Settings().Drawer_By_Driver = true;
+    Change_Settings().Drawer_Driver_Command[4] = "3";
     Open_Cash_Drawer();
     QCOMPARE(m_printer.nextJob(), QByteArray::fromHex("1B70003C03"));
     QCOMPARE(m_pty->read(5), Kick);
@@ -224,14 +224,14 @@ void TestCashDrawer::drawerProgramIsStarted()
     const QString program = m_folder->path() + "/open_drawer.sh";
     m_folder->write("open_drawer.sh", QString("#!/bin/sh\necho opened > '%1'\n").arg(marker).toUtf8());
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Drawer_By_Port = false;
-    Drawer_By_Card = true;
+    Change_Settings().Drawer_By_Port = false;
+    Change_Settings().Drawer_By_Card = true;
 
-    Drawer_Card_File = m_folder->path() + "/missing.sh";
+    Change_Settings().Drawer_Card_File = m_folder->path() + "/missing.sh";
     Open_Cash_Drawer();
     QCOMPARE(m_focus, 0);
 
-    Drawer_Card_File = program;
+    Change_Settings().Drawer_Card_File = program;
     Open_Cash_Drawer();
     QCOMPARE(m_focus, 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 20000);

@@ -33,9 +33,9 @@ void TestCustomerDisplay::init()
     QVERIFY(m_pty->ok());
     Route_Port("COM1", m_pty->slavePath());
     Reset_Global_Settings();
-    Display_Enabled = true;
-    Display_Port = "COM1";
-    Display_Baud = "2400";
+    Change_Settings().Display_Enabled = true;
+    Change_Settings().Display_Port = "COM1";
+    Change_Settings().Display_Baud = "2400";
 }
 
 void TestCustomerDisplay::cleanup()
@@ -121,10 +121,10 @@ void TestCustomerDisplay::displayReceivesExactBytes()
 
 void TestCustomerDisplay::switchedOffSendsNothing()
 {
-    Display_Enabled = false;
+    Change_Settings().Display_Enabled = false;
     QVERIFY(!Customer_Display_Show("COM1", "12.50", 2, "2400"));
     QVERIFY(!Customer_Display_Show("COM1", "", -1, "2400"));
-    Display_Enabled = true;
+    Change_Settings().Display_Enabled = true;
     QVERIFY(Customer_Display_Show("COM1", "", -1, "2400"));
     // Only the message sent while the display was on arrives.
     QCOMPARE(m_pty->read(4), QByteArray::fromHex("1B51410D"));

@@ -54,7 +54,7 @@ void TestReceiptComposer::init()
     m_folder = std::make_unique<TempProgramFolder>();
     QVERIFY(m_folder->ok());
     Reset_Global_Settings();
-    Shop_Name = "小店";
+    Change_Settings().Shop_Name = "小店";
 }
 
 void TestReceiptComposer::cleanup()
@@ -255,7 +255,7 @@ void TestReceiptComposer::itemLines()
 
 void TestReceiptComposer::goldenReceipt()
 {
-    Shop_Name = "星光便利店";
+    Change_Settings().Shop_Name = "星光便利店";
     const QString tmpl = "[小票标题]\r\n"
                          "单号:[单号]  收银员:[收银员]\r\n"
                          "[日期] [时间]\r\n"

@@ -78,11 +78,11 @@ void TestReceiptPrinting::init()
     QVERIFY(m_pty->ok());
     Route_Port("LPT1", m_pty->slavePath());
     Reset_Global_Settings();
-    Print_By_Driver = true;
-    Print_Raw_Mode = true;
-    Print_By_Port = false;
-    Printer_Name = "Receipt";
-    Printer_Port = "LPT1";
+    Change_Settings().Print_By_Driver = true;
+    Change_Settings().Print_Raw_Mode = true;
+    Change_Settings().Print_By_Port = false;
+    Change_Settings().Printer_Name = "Receipt";
+    Change_Settings().Printer_Port = "LPT1";
 }
 
 void TestReceiptPrinting::cleanup()
@@ -166,7 +166,7 @@ void TestReceiptPrinting::rawBytes()
 
 void TestReceiptPrinting::rawJobThroughThePrintServer()
 {
-    Printer_Name = "RECEIPT";    // letter case does not matter
+    Change_Settings().Printer_Name = "RECEIPT";    // letter case does not matter
     Print_Receipt(Receipt_Text, 1);
     QCOMPARE(m_printer.nextJob(), Raw_Receipt);
     QVERIFY(m_dialogs->texts().isEmpty());
@@ -174,16 +174,16 @@ void TestReceiptPrinting::rawJobThroughThePrintServer()
 
 void TestReceiptPrinting::noCopiesPrintsNothing()
 {
-    Print_By_Port = true;
+    Change_Settings().Print_By_Port = true;
     Print_Receipt(Receipt_Text, 0);
     Print_Receipt(Receipt_Text, -1);
-    Print_By_Driver = false;
+    Change_Settings().Print_By_Driver = false;
     Print_Receipt(Receipt_Text, 0);
     QVERIFY(m_dialogs->texts().isEmpty());
     QCOMPARE(m_printer.pendingJobs(), 0);
     QCOMPARE(m_pty->readNow(), QByteArray());
     // A job that is sent after them is the only one.
-    Print_By_Driver = true;
+    Change_Settings().Print_By_Driver = true;
     Print_Receipt("x\r\n", 1);
     QCOMPARE(m_printer.nextJob(), QByteArray("x\r\n\r\n\r\n\r\n"));
 }
@@ -201,7 +201,7 @@ void TestReceiptPrinting::configuredPrinterMustBeInstalled()
 {
     QFETCH(QString, name);
     QFETCH(QString, message);
-    Printer_Name = name;
+    Change_Settings().Printer_Name = name;
     Print_Receipt(Receipt_Text, 1);
     QCOMPARE(m_dialogs->messages(), QStringList{message});
     // The two driver ways called directly refuse it as well.
@@ -224,20 +224,20 @@ void TestReceiptPrinting::noPrinterInstalled()
 
 void TestReceiptPrinting::driverWayBeforePortWay()
 {
-    Print_By_Port = true;
+    Change_Settings().Print_By_Port = true;
     Print_Receipt(Receipt_Text, 1);
     QCOMPARE(m_printer.nextJob(), Raw_Receipt);
     QCOMPARE(m_pty->readNow(), QByteArray());
     // A driver way that cannot print does not fall back to the port.
-    Printer_Name = "Kitchen";
+    Change_Settings().Printer_Name = "Kitchen";
     Print_Receipt(Receipt_Text, 1);
     QCOMPARE(m_pty->readNow(), QByteArray());
 }
 
 void TestReceiptPrinting::portWay()
 {
-    Print_By_Driver = false;
-    Print_By_Port = true;
+    Change_Settings().Print_By_Driver = false;
+    Change_Settings().Print_By_Port = true;
     Print_Receipt(Receipt_Text, 2);    // the port way writes once
     // The port way keeps the full-width punctuation.
     const QByteArray expected = QByteArray::fromHex("bacfbcc6a3ac31322e35300d0ad0bbd0bba3a10d0a0d0a0d0a0d0a");
@@ -246,15 +246,15 @@ void TestReceiptPrinting::portWay()
     const QByteArray a("A\r\n\r\n\r\n\r\n");
     QCOMPARE(m_pty->read(a.size()), a);
 
-    Printer_Port = "  ";
+    Change_Settings().Printer_Port = "  ";
     Print_Receipt("B\r\n", 1);
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 
 void TestReceiptPrinting::portWayFailures()
 {
-    Print_By_Driver = false;
-    Print_By_Port = true;
+    Change_Settings().Print_By_Driver = false;
+    Change_Settings().Print_By_Port = true;
     // A port this machine does not have prints nothing and says nothing.
     Route_Port("LPT1", m_folder->path() + "/no-such-port");
     Print_Receipt(Receipt_Text, 1);
@@ -268,8 +268,8 @@ void TestReceiptPrinting::portWayFailures()
 
 void TestReceiptPrinting::reprintLastReceipt()
 {
-    Print_By_Driver = false;
-    Print_By_Port = true;
+    Change_Settings().Print_By_Driver = false;
+    Change_Settings().Print_By_Port = true;
     Reprint_Last_Receipt();
     QCOMPARE(m_pty->readNow(), QByteArray());
     m_folder->write("receipts/last_receipt.txt", "第一行\n第二行\n");
@@ -295,7 +295,7 @@ void TestReceiptPrinting::canvasPrinting()
 
     const QString pdf = m_folder->path() + "/receipt.pdf";
     Set_Canvas_Print_File(pdf, 600);
-    Print_Raw_Mode = false;
+    Change_Settings().Print_Raw_Mode = false;
     QString text = "星光便利店\r\n\r\n单号:1001  收银员:admin\r\n2024-05-01 10:30:00\r\n可乐 2x  3.50=  7.00\r\n"
                    "薯片 1x  7.50=  7.50\r\n------------------------\r\n合计:14.50  现金:20.00  找零:5.50\r\n"
                    "壹拾肆元伍角  会员:M008\r\n";

@@ -215,9 +215,9 @@ void TestSetupsDevices::printerRefusals()
 void TestSetupsDevices::poleDisplayShowsTheTestText()
 {
     // The display sends through the saved settings (the cache).
-    Display_Enabled = true;
-    Display_Port = "COM1";
-    Display_Baud = "2400";
+    Change_Settings().Display_Enabled = true;
+    Change_Settings().Display_Port = "COM1";
+    Change_Settings().Display_Baud = "2400";
     Tform_setups* w = window();
     w->CheckBox_Enable_Customer_Display->setChecked(true);
     w->ComboBox_Customer_Display_Port->setEditText("COM1");
@@ -252,9 +252,9 @@ void TestSetupsDevices::poleDisplayRefusals()
     QFETCH(QString, text);
     QFETCH(QString, message);
     Tform_setups* w = window();
-    Display_Enabled = enabled;
-    Display_Port = "COM1";
-    Display_Baud = "2400";
+    Change_Settings().Display_Enabled = enabled;
+    Change_Settings().Display_Port = "COM1";
+    Change_Settings().Display_Baud = "2400";
     w->CheckBox_Enable_Customer_Display->setChecked(true);
     w->ComboBox_Customer_Display_Port->setEditText(port);
     w->ComboBox_Customer_Display_Bit_Rate->setEditText(speed);

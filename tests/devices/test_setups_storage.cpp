@@ -170,7 +170,7 @@ void TestSetupsStorage::okConfirmsAndStoresBlankFormatsAsDefault()
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUO_BI_GE_SHI"), QString("0.00"));
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "SHU_LIANG_GE_SHI"), QString("0.00"));
     // The cache was reloaded from the rows.
-    QCOMPARE(Money_Format, QString("0.00"));
+    QCOMPARE(Settings().Money_Format, QString("0.00"));
 }
 
 void TestSetupsStorage::blankPointsRatioKeepsTheColumn()

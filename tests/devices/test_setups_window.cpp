@@ -126,7 +126,7 @@ void TestSetupsWindow::roundingWritesTheScope()
     QCOMPARE(SetupsFixture::ini("Privates/panelshow.ini", "set", "QuZheng"), QString::number(button < 3 ? 1 : 2));
     w->RadioButton_MO_LING[button]->click();
     QCOMPARE(SetupsFixture::ini("Privates/panelshow.ini", "set", "QuZheng"), QString::number(quZheng));
-    QCOMPARE(Rounding_Type, button);
+    QCOMPARE(Settings().Rounding_Type, button);
 }
 
 void TestSetupsWindow::receiptTitleLosesBrackets_data()
@@ -183,8 +183,8 @@ void TestSetupsWindow::formatButtons()
     w->RadioButton_formatcurr[button]->click();
     QCOMPARE(w->Edit_FormatCurr->text(), edit);
     QCOMPARE(w->Edit_FormatCurr1->text(), edit);
-    QCOMPARE(Money_Format, moneyFormat);
-    QCOMPARE(Quantity_Format, moneyFormat);
+    QCOMPARE(Settings().Money_Format, moneyFormat);
+    QCOMPARE(Settings().Quantity_Format, moneyFormat);
     QCOMPARE(Format_Money(Currency::fromString("1234.5")), shown);
 }
 

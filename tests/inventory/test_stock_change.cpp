@@ -81,7 +81,7 @@ private slots:
         // "保存(End)" shows the list with the new row.
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
-        QCOMPARE(form->Edit_ZONG_SHU_LIANG->text(), Format_Money(Money_Format, Text_To_Currency(quantity)));
+        QCOMPARE(form->Edit_ZONG_SHU_LIANG->text(), Format_Money(Settings().Money_Format, Text_To_Currency(quantity)));
         // Deleting gives the stock back.
         f.dialogs->answer(DialogAnswer::Yes);
         form->SpeedButton_Delete->click();
@@ -196,7 +196,7 @@ private slots:
         form->BitBtn_Save->click();
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
-        const auto q = [](Currency v) { return Format_Money(Quantity_Format, v); };
+        const auto q = [](Currency v) { return Format_Money(Settings().Quantity_Format, v); };
         QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项  "));
         const QString head = QStringLiteral("  序号：1    条码：T    品名：T名    单位：个    规格：    数量：") + q(Money("3"))
                            + QStringLiteral("    单价：") + q(Money("2")) + QStringLiteral("    金额：") + q(Money("6"))
@@ -250,7 +250,7 @@ private slots:
         form->ComboBox_YUAN_YIN1->setCurrentText("损坏");
         form->BitBtn_Search->click();
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
-        QCOMPARE(form->Edit_ZONG_JIN_E->text(), Format_Money(Money_Format, Money("2")));
+        QCOMPARE(form->Edit_ZONG_JIN_E->text(), Format_Money(Settings().Money_Format, Money("2")));
         // Edit mode: the cells open, the quantity stays closed.
         form->MenuItem_Edit_Mode->trigger();
         QVERIFY(form->MenuItem_Edit_Mode->isChecked());

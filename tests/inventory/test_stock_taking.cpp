@@ -87,7 +87,7 @@ private slots:
         scan("A", "7");
         scan("B", "4");
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
-        QCOMPARE(form->Edit_PAN_CUN_CHA_E->text(), Format_Money(Money_Format, Text_To_Currency("-3")));
+        QCOMPARE(form->Edit_PAN_CUN_CHA_E->text(), Format_Money(Settings().Money_Format, Text_To_Currency("-3")));
         save();
         QCOMPARE(f.stockOf(a), Text_To_Currency(stockA));
         QCOMPARE(f.stockOf(b), Text_To_Currency(stockB));
@@ -163,7 +163,7 @@ private slots:
     {
         f.addItem("A", "", "10");
         scan("A", "7");
-        const auto q = [](Currency v) { return Format_Money(Quantity_Format, v); };
+        const auto q = [](Currency v) { return Format_Money(Settings().Quantity_Format, v); };
         QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项"));
         QCOMPARE(form->StatusBar1->PanelText(1), QStringLiteral("  序号：1    条码：A  品名：A名  单位：个  规格：  类别：饮料  盘点数量：")
                                                      + q(Money("7")) + QStringLiteral("  库存数量：") + q(Money("10"))
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(title, "盘点详情 单号(" + shown + ")");
         QCOMPARE(barcodes, (QStringList{"B", "A"}));
         QCOMPARE(records, QStringLiteral("共有条数：2.00"));
-        QCOMPARE(counted, "总盘点数量：" + Format_Money(Quantity_Format, Currency::fromInt(5)));
+        QCOMPARE(counted, "总盘点数量：" + Format_Money(Settings().Quantity_Format, Currency::fromInt(5)));
     }
 
     void escapeAsksBeforeDroppingLines()

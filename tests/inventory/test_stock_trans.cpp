@@ -67,7 +67,7 @@ private slots:
     {
         boxes("A", "B");
         scan("T", "3");
-        const auto q = [](Currency v) { return Format_Money(Quantity_Format, v); };
+        const auto q = [](Currency v) { return Format_Money(Settings().Quantity_Format, v); };
         QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项"));
         QCOMPARE(form->StatusBar1->PanelText(1), QStringLiteral("  序号：1    条码：T  品名：T名  数量：") + q(Money("3"))
                                                      + QStringLiteral("  单价：") + q(Money("2")) + QStringLiteral("  金额：")
@@ -78,7 +78,7 @@ private slots:
     {
         boxes("A", "B");
         scan("T", "3");
-        QCOMPARE(f.dialogs->texts(), QStringList{"请输入调拔数量：(当前库存: " + Format_Money(Money_Format, Money("10")) + " )"});
+        QCOMPARE(f.dialogs->texts(), QStringList{"请输入调拔数量：(当前库存: " + Format_Money(Settings().Money_Format, Money("10")) + " )"});
         QCOMPARE(form->MemDataset_Trans->RecordCount(), 1);
         save();
         QCOMPARE(f.stockOf(inA), Money("7"));

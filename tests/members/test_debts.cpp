@@ -10,7 +10,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "members/debt_rules.h"
 #include "members/unit_debt.h"
@@ -63,14 +63,14 @@ private:
         TIniFile ports(Program_Path(QStringLiteral("Privates/ports.ini")));
         ports.WriteString(QStringLiteral("Ports"), QStringLiteral("LPT1"), printerPort);
         ports.WriteString(QStringLiteral("Ports"), QStringLiteral("COM2"), drawerPort);
-        Print_By_Driver = false;
-        Print_By_Port = true;
-        Printer_Port = QStringLiteral("LPT1");
-        Drawer_Enabled = true;
-        Drawer_By_Driver = false;
-        Drawer_By_Port = true;
-        Drawer_By_Card = false;
-        Drawer_Port = QStringLiteral("COM2");
+        Change_Settings().Print_By_Driver = false;
+        Change_Settings().Print_By_Port = true;
+        Change_Settings().Printer_Port = QStringLiteral("LPT1");
+        Change_Settings().Drawer_Enabled = true;
+        Change_Settings().Drawer_By_Driver = false;
+        Change_Settings().Drawer_By_Port = true;
+        Change_Settings().Drawer_By_Card = false;
+        Change_Settings().Drawer_Port = QStringLiteral("COM2");
     }
     QByteArray fileBytes(const QString& path)
     {
@@ -100,9 +100,9 @@ private slots:
     {
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
-        Print_By_Driver = false;
-        Print_By_Port = false;
-        Drawer_Enabled = false;
+        Change_Settings().Print_By_Driver = false;
+        Change_Settings().Print_By_Port = false;
+        Change_Settings().Drawer_Enabled = false;
         Current_Employee_Code = QStringLiteral("001");
         Set_Current_Formats(QStringLiteral("0.00"), QStringLiteral("0.00"));
     }

@@ -8,7 +8,7 @@
 #include "core/birthday.h"
 #include "core/db_helpers.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
 #include "members/member_redemption.h"
@@ -369,15 +369,15 @@ private slots:
         QFETCH(QString, rate);
         QFETCH(int, mode);
         db->exec(QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET HUI_YUAN_JIA_GE_LEI_XING=1"));
-        Member_Price_By_Price = true;
-        Member_Price_By_Discount = false;
+        Change_Settings().Member_Price_By_Price = true;
+        Change_Settings().Member_Price_By_Discount = false;
         openWindow();
         w->SpeedButton_AddClick();
         w->Edit_KA_HAO->setText(QStringLiteral("D1"));
         w->Edit_ZHE_KOU_LV->setText(rate);
         QVERIFY(w->BitBtn_SaveClick(QStringLiteral("BitBtn_Save")));
         QCOMPARE(db->value(QStringLiteral("select HUI_YUAN_JIA_GE_LEI_XING from SHOU_YIN_TAI_SHE_ZHI_BIAO")).toInt(), mode);
-        QCOMPARE(Member_Price_By_Discount, mode == 0);
+        QCOMPARE(Settings().Member_Price_By_Discount, mode == 0);
     }
 
     void numberBoxesAndPhoneWarning()

@@ -9,7 +9,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/session.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
 #include "members/unit_sms.h"
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(db->start());
         Set_Sms_Clock([] { return Test_Now; });
         Set_Sms_Timeout_Ms(3000);
-        Shop_Name = QStringLiteral("小店");
+        Change_Settings().Shop_Name = QStringLiteral("小店");
     }
     void cleanup()
     {
@@ -393,7 +393,7 @@ private slots:
     {
         Http_Stub stub;
         stub.answer("0");
-        Till_Id = QStringLiteral("01");
+        Change_Settings().Till_Id = QStringLiteral("01");
         Current_Employee_Code = QStringLiteral("admin");
         const QDate today = Test_Now.date();
         addTodayLine(1, "01", "admin", "10.5", today);
@@ -442,7 +442,7 @@ private slots:
         QFETCH(bool, sales);
         QFETCH(QString, shown);
         Http_Stub stub;
-        Till_Id = QStringLiteral("01");
+        Change_Settings().Till_Id = QStringLiteral("01");
         Current_Employee_Code = QStringLiteral("admin");
         if (sales) addTodayLine(1, "01", "admin", "10", Test_Now.date());
         Write_Sms_Ini(stub.port(), {{"name", "A"}, {"pass", "P"}, {"sign", "G"}, {"ck3", "1"}, {"edit1", "13800000000"},
@@ -711,7 +711,7 @@ private slots:
         Http_Stub stub;
         stub.answer("0");
         Current_Employee_Code = QStringLiteral("admin");
-        Till_Id = QStringLiteral("01");
+        Change_Settings().Till_Id = QStringLiteral("01");
         addTodayLine(1, "01", "admin", "10", Test_Now.date());
         Write_Sms_Ini(stub.port(), {{"name", "A"}, {"pass", "P"}, {"sign", "G"}});
         openWindow();

@@ -155,8 +155,8 @@ void TestPickedLines::targets()
     const int id = f.addItem(t);
     f.setItem(id, "JI_FEN", itemPoints);
     f.open();
-    Points_Ratio = Currency::fromString(pointsRatio);
-    Tax_Mode = taxMode;
+    Change_Settings().Points_Ratio = Currency::fromString(pointsRatio);
+    Change_Settings().Tax_Mode = taxMode;
     f.form->ComboBox_Salesman->setEditText(QStringLiteral("小王 "));
     auto item = f.itemRow(id);
     TMemDataset grid;

@@ -139,7 +139,7 @@ void TestPickerTargets::countSheetTwice()
                          + QStringList{"LING_SHOU_JIA", "KU_CUN_SHU_LIANG", "PAN_DIAN_SHU_LIANG", "KU_CUN_CHA_E", "JIN_E",
                                        "SHI_JIAN", "BEI_ZHU"});
     auto tea = f.itemRow(m_tea);
-    Merge_Same_Item = false;   // count sheets merge whatever the option says
+    Change_Settings().Merge_Same_Item = false;   // count sheets merge whatever the option says
     Pick_Into_Count_Line(*tea, sheet, nullptr);
     const QDateTime first = sheet.FieldByName("SHI_JIAN")->AsDateTime();
     QVERIFY(first.isValid());

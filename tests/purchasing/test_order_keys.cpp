@@ -120,7 +120,7 @@ void TestOrderKeys::columnWidthsAsTheUserSetThem()
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QVERIFY(startMain(f));
-    Grid_Layout_Remembered = true;
+    Change_Settings().Grid_Layout_Remembered = true;
     auto widths = [](const char* grid) {
         const QString file = Program_Path(QStringLiteral("Privates/form_orders.%1.ini").arg(QLatin1String(grid)));
         QStringList keys;
@@ -155,7 +155,7 @@ void TestOrderKeys::columnWidthsAsTheUserSetThem()
     Flush_Deleted_Windows();
     QCOMPARE(widths("DBGrid_JIN_HUO_BIAO_GROUP"), QStringList{QString::number(column) + QLatin1Char('=') + QString::number(dragged)});
     QVERIFY(widths("DBGrid_Orders").isEmpty());
-    Grid_Layout_Remembered = false;
+    Change_Settings().Grid_Layout_Remembered = false;
 }
 
 QTEST_MAIN(TestOrderKeys)

@@ -7,7 +7,7 @@
 #include "core/db_helpers.h"
 #include "core/session.h"
 #include "purchasing/unit_orders.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "widgets/work_progress.h"
 #include "core/unit_money.h"
 
@@ -156,15 +156,15 @@ void TestOrderPaste::longPasteSumsOnceWithAProgressBar()
     Work_Progress::Set_Delay_Ms(1000);
     QCOMPARE(form->MemDataset_Orders->RecordCount(), 3000);
     QVERIFY(Work_Progress::Times_Shown() >= shownBefore + 3);
-    QCOMPARE(form->Edit_Quantity->text(), Format_Money(Quantity_Format, Currency::fromInt(6000)));
-    QCOMPARE(form->Edit_Total->text(), Format_Money(Money_Format, Currency::fromInt(9000)));
+    QCOMPARE(form->Edit_Quantity->text(), Format_Money(Settings().Quantity_Format, Currency::fromInt(6000)));
+    QCOMPARE(form->Edit_Total->text(), Format_Money(Settings().Money_Format, Currency::fromInt(9000)));
     // One line changed by hand afterwards still moves the totals at once.
     TMemDataset* m = form->MemDataset_Orders;
     m->First();
     m->Edit();
     m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(12);
     m->Post();
-    QCOMPARE(form->Edit_Quantity->text(), Format_Money(Quantity_Format, Currency::fromInt(6010)));
+    QCOMPARE(form->Edit_Quantity->text(), Format_Money(Settings().Quantity_Format, Currency::fromInt(6010)));
     QVERIFY(db->dialogs->messages().isEmpty());
 }
 

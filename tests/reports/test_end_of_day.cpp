@@ -12,7 +12,7 @@
 #include "core/ini_file.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "reports/unit_end_of_day.h"
 #include "support/user_input.h"
 #include "platform/report/report_engine.h"
@@ -82,8 +82,8 @@ private slots:
     {
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
-        Print_By_Driver = false;
-        Print_By_Port = false;
+        Change_Settings().Print_By_Driver = false;
+        Change_Settings().Print_By_Port = false;
     }
     void cleanup()
     {
@@ -288,7 +288,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
 void TestEndOfDay::printedReportsAndSlips()
 {
     writeDay();
-    Shop_Name = QStringLiteral(" 小店 ");
+    Change_Settings().Shop_Name = QStringLiteral(" 小店 ");
     openWindow();
     QMap<QString, QString> seen;
     int rows = -1;
@@ -874,7 +874,7 @@ void TestEndOfDay::voidNeedsTheAdministrator()
 void TestEndOfDay::profitViewIsNeverSavedInLayouts()
 {
     writeDay();
-    Grid_Layout_Remembered = true;
+    Change_Settings().Grid_Layout_Remembered = true;
     // Layouts are kept while the main window spans the screen.
     FormHelperEnvironment env = Form_Helper_Environment();
     env.mainWindowWidth = [] { return 1024; };
@@ -905,7 +905,7 @@ void TestEndOfDay::profitViewIsNeverSavedInLayouts()
     for (const QString& f : Cost_Profit_Fields) QVERIFY2(!lines->FieldByName(f)->Visible(), qPrintable(f));
     for (QLineEdit* e : {w->Edit_Cost_Amount2, w->Edit_Profit_Amount2, w->Edit_Profit_Rate2})
         QVERIFY(e->text().startsWith(QLatin1Char('*')));
-    Grid_Layout_Remembered = false;
+    Change_Settings().Grid_Layout_Remembered = false;
     Set_Form_Helper_Environment({});
 }
 
@@ -987,7 +987,7 @@ void TestEndOfDay::pointsCreditOnce()
 {
     writeDay();
     const int member = Add_Member(Db(), QStringLiteral("Card9"), QStringLiteral("九"), QStringLiteral("0"), QStringLiteral("5"));
-    Points_Ratio = C("1");
+    Change_Settings().Points_Ratio = C("1");
     openWindow();
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("60"))));
     const QVariant receipt = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
@@ -1009,7 +1009,7 @@ void TestEndOfDay::pointsCreditOnce()
     db->dialogs->answerInput(QStringLiteral("x' or '1'='1"));
     w->MenuItem_Add_Points->trigger();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不存在。"));
-    Points_Ratio = C("1");
+    Change_Settings().Points_Ratio = C("1");
 }
 
 QTEST_MAIN(TestEndOfDay)

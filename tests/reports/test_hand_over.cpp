@@ -10,7 +10,7 @@
 #include "core/unit_money.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "reports/hand_over_rules.h"
 #include "reports/unit_hand_over.h"
 #include "reports/unit_handovers.h"
@@ -78,9 +78,9 @@ private:
         const QString port = db->folder.path() + QStringLiteral("/printer.bin");
         QFile(port).open(QIODevice::WriteOnly);
         TIniFile(Program_Path(QStringLiteral("Privates/ports.ini"))).WriteString(QStringLiteral("Ports"), QStringLiteral("LPT1"), port);
-        Print_By_Driver = false;
-        Print_By_Port = true;
-        Printer_Port = QStringLiteral("LPT1");
+        Change_Settings().Print_By_Driver = false;
+        Change_Settings().Print_By_Port = true;
+        Change_Settings().Printer_Port = QStringLiteral("LPT1");
         return port;
     }
 
@@ -89,8 +89,8 @@ private slots:
     {
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
-        Print_By_Driver = false;
-        Print_By_Port = false;
+        Change_Settings().Print_By_Driver = false;
+        Change_Settings().Print_By_Port = false;
         Current_Employee_Code = QStringLiteral("001");
     }
     void cleanup()

@@ -7,7 +7,7 @@
 #include "widgets/date_presets.h"
 #include "widgets/dbgrid.h"
 #include "window_base/main_window_link.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "reports/income_expense_rules.h"
 #include "reports/unit_account.h"
@@ -70,7 +70,7 @@ private slots:
     {
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
-        Shop_Name = QStringLiteral("S1");
+        Change_Settings().Shop_Name = QStringLiteral("S1");
     }
     void cleanup() { End_Window_Test(w, db); }
 

@@ -288,7 +288,7 @@ void TestDocumentGrid::totalsText()
 void TestDocumentGrid::refusedPostKeepsTheLine()
 {
     f.reset();
-    Allow_Below_Cost = false;
+    Change_Settings().Allow_Below_Cost = false;
     QWidget owner;
     TMemDataset lines;
     Define_Document_Lines(lines, Document_Grid_Kind::Take_Back);
@@ -328,7 +328,7 @@ void TestDocumentGrid::refusedPostKeepsTheLine()
     grid.Run(Grid_Command::Item_Information);
     QCOMPARE(f.dialogs->entries().last().caption, QStringLiteral("商品详情"));
     QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("PIN_MING : \r\n售价 : 8.00")});
-    Allow_Below_Cost = true;
+    Change_Settings().Allow_Below_Cost = true;
 }
 
 QTEST_MAIN(TestDocumentGrid)

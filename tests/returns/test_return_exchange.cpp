@@ -234,7 +234,7 @@ void TestReturnExchange::barcodeRoads()
 
 void TestReturnExchange::hitListPicksTheItem()
 {
-    Smart_Suggest = true;
+    Change_Settings().Smart_Suggest = true;
     withWindow([&](Tform_return_exchange_item* w) {
         int now = 1000;
         w->Tick_Count = [&now] { return now; };
@@ -261,7 +261,7 @@ void TestReturnExchange::receiptLoadEndsTheHitSearch()
     // The only item whose barcode holds the typed receipt number lies far
     // beyond the first slice of the search: the search is still running
     // when F12 loads the receipt, and must not show its list afterwards.
-    Smart_Suggest = true;
+    Change_Settings().Smart_Suggest = true;
     Sql_Exec(Shared_Connection(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) values (100000, 'A77B', '远处', 1)");
     addReceiptLine(77, m_milk, "牛奶", "1", "25", "25");
     withWindow([&](Tform_return_exchange_item* w) {
@@ -371,9 +371,9 @@ void TestReturnExchange::totalsAndPoleDisplay()
     PtyPair pty;
     QVERIFY(pty.ok());
     Route_Port("COM1", pty.slavePath());
-    Display_Enabled = true;
-    Display_Port = "COM1";
-    Display_Baud = "fast";   // not a number: 2400
+    Change_Settings().Display_Enabled = true;
+    Change_Settings().Display_Port = "COM1";
+    Change_Settings().Display_Baud = "fast";   // not a number: 2400
     withWindow([&](Tform_return_exchange_item* w) {
         type(w->Edit_Enter, "B1", Qt::Key_Return);
         w->MemDataset_Return->First();
@@ -391,7 +391,7 @@ void TestReturnExchange::totalsAndPoleDisplay()
         QCOMPARE(pty.read(zero.size()), zero);
     });
     com_rest();
-    Display_Enabled = false;
+    Change_Settings().Display_Enabled = false;
 }
 
 void TestReturnExchange::salesmanAndWindowKeys()
@@ -493,7 +493,7 @@ void TestReturnExchange::okIsAllOrNothing()
         type(w->Edit_Enter1, "M1", Qt::Key_Return);
         type(w->Edit_Enter, "B1", Qt::Key_Return);
         QCOMPARE(w->MemDataset_Return->RecordCount(), 1);
-        Allow_Negative_Stock = false;
+        Change_Settings().Allow_Negative_Stock = false;
         w->BitBtn_OK->click();
         QVERIFY(w->isVisible());
         QCOMPARE(f.lines().RecordCount(), 1);

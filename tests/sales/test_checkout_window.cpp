@@ -233,7 +233,7 @@ void TestCheckoutWindow::cashSaleOnTheRealWindows()
     QCOMPARE(Money_Value(db(), "select XIAO_SHOU_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_cola}), M("1"));
 
     // The saved receipt is the composed one, with the stored number.
-    const QString composed = Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message);
+    const QString composed = Compose_Receipt(Settings().Receipt_Template, Settings().Receipt_Title, Settings().Receipt_Message);
     QVERIFY(composed.contains(QStringLiteral("单号:%1").arg(number)));
     QVERIFY(composed.contains(QStringLiteral("可乐")));
     QVERIFY(composed.contains(QStringLiteral("薯片")));

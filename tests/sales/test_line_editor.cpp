@@ -290,7 +290,7 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
 
 void TestLineEditor::noBarcodeLinesAddAndMerge()
 {
-    QVERIFY(Merge_Same_Item);
+    QVERIFY(Settings().Merge_Same_Item);
     f.addItem({"1001", "苹果", "10", "10"});
     f.open();
     f.scan("1001");
@@ -356,7 +356,7 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
     r.payment.amounts.cash = Money_Of("40");
     r.tillId = "01";
     r.employee = "admin";
-    r.shopName = Shop_Name;
+    r.shopName = Settings().Shop_Name;
     r.saleTime = QDateTime::currentDateTime();
     r.sale = f.form->Sale_For_Settlement().sale;
     Write_Settlement(c, r);
@@ -451,7 +451,7 @@ void TestLineEditor::otherWindowsPlugIn()
     Sql_Exec(c, "insert into LEI_BIE_GUI_ZE_BIAO (ID, LEI_BIE, ZHE_KOU_LV, JI_FEN_BI) values (?,?,?,?)",
              {Next_Generator_Id("LEI_BIE_GUI_ZE_BIAO"), "饮料", 0, 3});
     Load_Global_Settings();
-    QCOMPARE(Points_Ratio, Money_Of("1"));
+    QCOMPARE(Settings().Points_Ratio, Money_Of("1"));
     f.open();
 
     // A held order under review: shop points only, no category rule; its

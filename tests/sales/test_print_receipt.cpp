@@ -6,7 +6,7 @@
 #include "checkout/shipping_details.h"
 #include "devices/receipt_composer.h"
 #include "core/ini_file.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "platform/report/report_engine.h"
 #include "sales/unit_print_receipt.h"
@@ -192,15 +192,15 @@ private slots:
         QCOMPARE(Text_Key("Debt"), QString("0.00"));
         QCOMPARE(Text_Key("PayAmount"), QString("100.00"));
         // The receipt shown is the one composed from the files as written.
-        Receipt_Title = QStringLiteral("标题");
-        Receipt_Template = QStringLiteral("[小票标题]\r\n单号:[单号]\r\n[品名] [数量] [金额]\r\n欠款:[欠款] 欠账人:[欠账人]\r\n"
+        Change_Settings().Receipt_Title = QStringLiteral("标题");
+        Change_Settings().Receipt_Template = QStringLiteral("[小票标题]\r\n单号:[单号]\r\n[品名] [数量] [金额]\r\n欠款:[欠款] 欠账人:[欠账人]\r\n"
                                           "实付:[实付] 找零:[找零]\r\n收货人:[收货人]\r\n");
         for (const char* number : {"5", "6"}) {
             w->Edit1->setText(QString::fromLatin1(number));
             w->BitBtn_Search->click();
             const QString shown = w->Rebuild_Receipt();
             QVERIFY(shown.contains(QStringLiteral("单号:") + QString::fromLatin1(number)));
-            QCOMPARE(shown, Compose_Receipt(Receipt_Template, Receipt_Title, Receipt_Message));
+            QCOMPARE(shown, Compose_Receipt(Settings().Receipt_Template, Settings().Receipt_Title, Settings().Receipt_Message));
         }
     }
 
@@ -292,7 +292,7 @@ private slots:
 
     void salesSheetAsPdf()
     {
-        Shop_Name = QStringLiteral("一号店");
+        Change_Settings().Shop_Name = QStringLiteral("一号店");
         line(21, QStringLiteral("苹果"));
         line(21, QStringLiteral("香蕉"));
         open();

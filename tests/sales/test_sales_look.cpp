@@ -187,7 +187,7 @@ void TestSalesLook::shopNameFollowsIntoTheTitle()
 
     f.dialogs->answerInput(QStringLiteral("一号店"));
     action("MenuItem_Company_Name")->trigger();
-    QCOMPARE(Shop_Name, QString("一号店"));
+    QCOMPARE(Settings().Shop_Name, QString("一号店"));
     QCOMPARE(App_Title, QString("一号店"));
     QCOMPARE(TIniFile(Program_Path("AppInfo.ini")).ReadString("set", "sAppTitle", ""), QString("一号店"));
     QVERIFY(QFile::exists(Desktop_Folder() + QStringLiteral("一号店") + Shortcut_Extension()));

@@ -113,7 +113,7 @@ void TestSalesOrderMember::openWith(int discountType, int roundingType)
     Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set ZHE_KOU_LEI_XING=?, MO_LING_LEI_XING=?",
              {discountType, roundingType});
     f.open();
-    Employee_Max_Discount = Currency();
+    Change_Settings().Employee_Max_Discount = Currency();
 }
 
 void TestSalesOrderMember::type(QLineEdit* box, const QString& text)
@@ -245,7 +245,7 @@ void TestSalesOrderMember::operatorLimit()
     f.addItem({"A", "甲", "100"});
     f.addItem({"B", "乙", "50"});
     openWith(discountType);
-    Employee_Max_Discount = Currency::fromString(limit);
+    Change_Settings().Employee_Max_Discount = Currency::fromString(limit);
     f.scan("A");
     f.scan("B");
     type(box == "rate" ? f.form->Edit_Discount_Rate : box == "total" ? f.form->Edit_Total : f.form->Edit_Discount, typed);

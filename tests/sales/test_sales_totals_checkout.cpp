@@ -568,7 +568,7 @@ void TestSalesTotalsCheckout::totalBoxesShowTheirWholeValue()
     QCoreApplication::processEvents();
     // the window fits a 1024 x 768 screen
     QVERIFY2(f.form->minimumSizeHint().width() <= 1024, qPrintable(QString::number(f.form->minimumSizeHint().width())));
-    const QString widest = Format_Money(Money_Format, Currency::fromString("9999999.99"));
+    const QString widest = Format_Money(Settings().Money_Format, Currency::fromString("9999999.99"));
     for (QLineEdit* e : {f.form->Edit_Quantity, f.form->Edit_Subtotal, f.form->Edit_SubTotal1, f.form->Edit_Discount,
                          f.form->Edit_Point, f.form->Edit_Tax, f.form->Edit_Shipping, f.form->Edit_Total}) {
         e->setText(widest);

@@ -3,7 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "core/ini_file.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "shell/unit_lock_system.h"
 #include "shell/unit_modify_password.h"
 #include "support/scripted_dialogs.h"
@@ -182,12 +182,12 @@ void TestLockPassword::drawerAsksThePassword()
     QFile(port).open(QIODevice::WriteOnly);
     TIniFile(Program_Path("Privates/ports.ini")).WriteString("Ports", "LPT1", port);
     TIniFile(Program_Path("Privates/cashier.ini")).WriteBool("CashBox", "OpenByPassword", byPassword);
-    Drawer_Enabled = true;
-    Drawer_By_Driver = false;
-    Drawer_By_Card = false;
-    Drawer_By_Port = true;
-    Drawer_Port = "LPT1";
-    Drawer_Port_Command = {"27", "112", "0", "60", "255"};
+    Change_Settings().Drawer_Enabled = true;
+    Change_Settings().Drawer_By_Driver = false;
+    Change_Settings().Drawer_By_Card = false;
+    Change_Settings().Drawer_By_Port = true;
+    Change_Settings().Drawer_Port = "LPT1";
+    Change_Settings().Drawer_Port_Command = {"27", "112", "0", "60", "255"};
     QString caption, prompt;
     bool cancelVisible = false;
     QTimer::singleShot(0, [&] {

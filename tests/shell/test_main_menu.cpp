@@ -5,7 +5,7 @@
 #include "main_window_fixture.h"
 
 #include "core/ini_file.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "platform/shell.h"
 #include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"
@@ -344,8 +344,8 @@ void TestMainMenu::receiptCopies()
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
-    Print_By_Driver = true;
-    Print_Raw_Mode = !driverPrinting;
+    Change_Settings().Print_By_Driver = true;
+    Change_Settings().Print_Raw_Mode = !driverPrinting;
     if (typed == "<cancel>") dialogs.cancelInput();
     else dialogs.answerInput(typed);
     f.main->Action("MenuItem_Receipt_Copies")->trigger();
@@ -398,10 +398,10 @@ void TestMainMenu::columnWidthOptionDeletesSavedLayouts()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     f.main->MenuItem_ColWidth_Jiyi->trigger();   // on
-    QVERIFY(Grid_Layout_Remembered);
+    QVERIFY(Settings().Grid_Layout_Remembered);
     QCOMPARE(privates.entryList({"*.ini"}, QDir::Files).filter("bgrid_", Qt::CaseInsensitive).size(), 2);
     f.main->MenuItem_ColWidth_Jiyi->trigger();   // off: the saved layouts go
-    QVERIFY(!Grid_Layout_Remembered);
+    QVERIFY(!Settings().Grid_Layout_Remembered);
     QVERIFY(!TIniFile(Program_Path("Privates/auto_run.ini")).ReadBool("Set", "colwidth_jiyi", true));
     const QStringList left = privates.entryList({"*.ini"}, QDir::Files);
     QVERIFY(left.filter("dbgrid_", Qt::CaseInsensitive).isEmpty());
@@ -601,9 +601,9 @@ void TestMainMenu::smallCommands()
     const QString port = f.folder.path() + "/printer.bin";
     QFile(port).open(QIODevice::WriteOnly);
     TIniFile(Program_Path("Privates/ports.ini")).WriteString("Ports", "LPT1", port);
-    Print_By_Driver = false;
-    Print_By_Port = true;
-    Printer_Port = "LPT1";
+    Change_Settings().Print_By_Driver = false;
+    Change_Settings().Print_By_Port = true;
+    Change_Settings().Printer_Port = "LPT1";
     f.main->MenuItem_Print_Up_Receipt->trigger();
     QFile printed(port);
     QVERIFY(printed.open(QIODevice::ReadOnly));

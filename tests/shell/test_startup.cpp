@@ -10,7 +10,7 @@
 #include "core/os_helpers.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "platform/shell.h"
 #include "shell/unit_home.h"
 #include "support/notice_watch.h"
@@ -152,7 +152,7 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
     QCOMPARE(Column_Position(c, "KAI_SHI_SHI_JIAN", "YUAN_GONG_BIAO"), 57);
     QCOMPARE(Column_Position(c, "Q_KU_CUN_PAN_DIAN", "YUAN_GONG_BIAO"), 59);
     // The settings cache is loaded.
-    QCOMPARE(Money_Format, QStringLiteral("0.00"));
+    QCOMPARE(Settings().Money_Format, QStringLiteral("0.00"));
     // The home panel greets the user inside Panel1.
     QVERIFY(form_home);
     QVERIFY(f.main->Panel1->isAncestorOf(form_home));

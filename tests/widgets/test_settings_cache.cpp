@@ -22,53 +22,53 @@ QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 const std::map<QString, std::function<QString()>>& cacheValues()
 {
     static const std::map<QString, std::function<QString()>> m = {
-        {"Tax_Mode", [] { return QString::number(Tax_Mode); }},
-        {"Rounding_Type", [] { return QString::number(Rounding_Type); }},
-        {"Tax_Price_Type", [] { return QString::number(Tax_Price_Type); }},
-        {"Tax_Calc_Mode", [] { return QString::number(Tax_Calc_Mode); }},
-        {"Allow_Negative_Stock", [] { return flag(Allow_Negative_Stock); }},
-        {"Allow_Below_Cost", [] { return flag(Allow_Below_Cost); }},
-        {"Cash_Equals_Payable", [] { return flag(Cash_Equals_Payable); }},
-        {"Smart_Suggest", [] { return flag(Smart_Suggest); }},
-        {"Merge_Same_Item", [] { return flag(Merge_Same_Item); }},
-        {"Sale_Date_Editable", [] { return flag(Sale_Date_Editable); }},
-        {"Member_Overdraft_Allowed", [] { return flag(Member_Overdraft_Allowed); }},
-        {"Salesman_Is_Cashier", [] { return flag(Salesman_Is_Cashier); }},
-        {"Member_Price_No_Prompt", [] { return flag(Member_Price_No_Prompt); }},
-        {"Receipt_Quantity_No_Zeros", [] { return flag(Receipt_Quantity_No_Zeros); }},
-        {"Print_Order_Without_Preview", [] { return flag(Print_Order_Without_Preview); }},
-        {"Money_Format", [] { return Money_Format; }},
-        {"Quantity_Format", [] { return Quantity_Format; }},
-        {"Discount_Type", [] { return QString::number(Discount_Type); }},
-        {"Points_Ratio", [] { return Points_Ratio.toPlainString(); }},
-        {"Member_Price", [] { return flag(Member_Price_By_Discount) + flag(Member_Price_By_Price) + flag(Member_Price_None); }},
-        {"Print_Receipt_At_Checkout", [] { return flag(Print_Receipt_At_Checkout); }},
-        {"Open_Drawer_At_Checkout", [] { return flag(Open_Drawer_At_Checkout); }},
-        {"Keep_Sales_List", [] { return flag(Keep_Sales_List); }},
+        {"Tax_Mode", [] { return QString::number(Settings().Tax_Mode); }},
+        {"Rounding_Type", [] { return QString::number(Settings().Rounding_Type); }},
+        {"Tax_Price_Type", [] { return QString::number(Settings().Tax_Price_Type); }},
+        {"Tax_Calc_Mode", [] { return QString::number(Settings().Tax_Calc_Mode); }},
+        {"Allow_Negative_Stock", [] { return flag(Settings().Allow_Negative_Stock); }},
+        {"Allow_Below_Cost", [] { return flag(Settings().Allow_Below_Cost); }},
+        {"Cash_Equals_Payable", [] { return flag(Settings().Cash_Equals_Payable); }},
+        {"Smart_Suggest", [] { return flag(Settings().Smart_Suggest); }},
+        {"Merge_Same_Item", [] { return flag(Settings().Merge_Same_Item); }},
+        {"Sale_Date_Editable", [] { return flag(Settings().Sale_Date_Editable); }},
+        {"Member_Overdraft_Allowed", [] { return flag(Settings().Member_Overdraft_Allowed); }},
+        {"Salesman_Is_Cashier", [] { return flag(Settings().Salesman_Is_Cashier); }},
+        {"Member_Price_No_Prompt", [] { return flag(Settings().Member_Price_No_Prompt); }},
+        {"Receipt_Quantity_No_Zeros", [] { return flag(Settings().Receipt_Quantity_No_Zeros); }},
+        {"Print_Order_Without_Preview", [] { return flag(Settings().Print_Order_Without_Preview); }},
+        {"Money_Format", [] { return Settings().Money_Format; }},
+        {"Quantity_Format", [] { return Settings().Quantity_Format; }},
+        {"Discount_Type", [] { return QString::number(Settings().Discount_Type); }},
+        {"Points_Ratio", [] { return Settings().Points_Ratio.toPlainString(); }},
+        {"Member_Price", [] { return flag(Settings().Member_Price_By_Discount) + flag(Settings().Member_Price_By_Price) + flag(Settings().Member_Price_None); }},
+        {"Print_Receipt_At_Checkout", [] { return flag(Settings().Print_Receipt_At_Checkout); }},
+        {"Open_Drawer_At_Checkout", [] { return flag(Settings().Open_Drawer_At_Checkout); }},
+        {"Keep_Sales_List", [] { return flag(Settings().Keep_Sales_List); }},
         {"Scale", [] {
-             return QStringList{flag(Scale_Barcode_Enabled), flag(Scale_Amount_Code), flag(Scale_Weight_Code),
-                                Scale_Flag_Code, QString::number(Scale_Item_Digits), QString::number(Scale_Value_Digits),
-                                QString::number(Scale_Integer_Digits), QString::number(Scale_Decimal_Digits),
-                                QString::number(Scale_Check_Digits)}.join('/');
+             return QStringList{flag(Settings().Scale_Barcode_Enabled), flag(Settings().Scale_Amount_Code), flag(Settings().Scale_Weight_Code),
+                                Settings().Scale_Flag_Code, QString::number(Settings().Scale_Item_Digits), QString::number(Settings().Scale_Value_Digits),
+                                QString::number(Settings().Scale_Integer_Digits), QString::number(Settings().Scale_Decimal_Digits),
+                                QString::number(Settings().Scale_Check_Digits)}.join('/');
          }},
-        {"Shop_Name", [] { return Shop_Name; }},
-        {"Shop_Address", [] { return Shop_Address; }},
-        {"Shop_Phone", [] { return Shop_Phone; }},
-        {"Receipt_Title", [] { return Receipt_Title; }},
-        {"Receipt_Message", [] { return Receipt_Message; }},
+        {"Shop_Name", [] { return Settings().Shop_Name; }},
+        {"Shop_Address", [] { return Settings().Shop_Address; }},
+        {"Shop_Phone", [] { return Settings().Shop_Phone; }},
+        {"Receipt_Title", [] { return Settings().Receipt_Title; }},
+        {"Receipt_Message", [] { return Settings().Receipt_Message; }},
         {"Printer", [] {
-             return QStringList{flag(Printer_Enabled), flag(Print_By_Driver), Printer_Name, flag(Print_Raw_Mode),
-                                flag(Print_By_Port), Printer_Port}.join('/');
+             return QStringList{flag(Settings().Printer_Enabled), flag(Settings().Print_By_Driver), Settings().Printer_Name, flag(Settings().Print_Raw_Mode),
+                                flag(Settings().Print_By_Port), Settings().Printer_Port}.join('/');
          }},
         {"Drawer", [] {
-             return QStringList{flag(Drawer_Enabled), flag(Drawer_By_Driver), Drawer_Printer_Name,
-                                QStringList(Drawer_Driver_Command.begin(), Drawer_Driver_Command.end()).join(','),
-                                flag(Drawer_By_Port), Drawer_Port,
-                                QStringList(Drawer_Port_Command.begin(), Drawer_Port_Command.end()).join(','),
-                                flag(Drawer_By_Card), Drawer_Card_File}.join('/');
+             return QStringList{flag(Settings().Drawer_Enabled), flag(Settings().Drawer_By_Driver), Settings().Drawer_Printer_Name,
+                                QStringList(Settings().Drawer_Driver_Command.begin(), Settings().Drawer_Driver_Command.end()).join(','),
+                                flag(Settings().Drawer_By_Port), Settings().Drawer_Port,
+                                QStringList(Settings().Drawer_Port_Command.begin(), Settings().Drawer_Port_Command.end()).join(','),
+                                flag(Settings().Drawer_By_Card), Settings().Drawer_Card_File}.join('/');
          }},
-        {"Display", [] { return QStringList{flag(Display_Enabled), Display_Port, Display_Baud}.join('/'); }},
-        {"Employee_Max_Discount", [] { return Employee_Max_Discount.toPlainString(); }},
+        {"Display", [] { return QStringList{flag(Settings().Display_Enabled), Settings().Display_Port, Settings().Display_Baud}.join('/'); }},
+        {"Employee_Max_Discount", [] { return Settings().Employee_Max_Discount.toPlainString(); }},
     };
     return m;
 }
@@ -203,7 +203,7 @@ void TestSettingsCache::defaultsWhenRowsHoldNull()
         {"Employee_Max_Discount", "0"},
     };
     for (const auto& [name, value] : expected) QCOMPARE(name + "=" + cacheValue(name), name + "=" + value);
-    QVERIFY(Receipt_Template.startsWith("[小票标题]\r\n"));
+    QVERIFY(Settings().Receipt_Template.startsWith("[小票标题]\r\n"));
     // The money helpers format with the loaded masks.
     QCOMPARE(Current_Money_Format(), QString("0.00"));
     QCOMPARE(Current_Quantity_Format(), QString("0.00"));
@@ -288,21 +288,21 @@ void TestSettingsCache::storageRule()
         QCOMPARE(cacheValue("Printer"), QString("1/0/RECEIPT-80/1/1/COM7"));
         QCOMPARE(cacheValue("Drawer"), QString("1/0/Office Laser/29,112,0,60,255/1/COM8/27,112,0,60,254/1//opt/kick"));
         QCOMPARE(cacheValue("Display"), QString("1/COM5/4800"));
-        QCOMPARE(Receipt_Title, QString("文件标题\r\n第二行\r\n"));
-        QCOMPARE(Receipt_Message, QString("谢谢\r\n"));
+        QCOMPARE(Settings().Receipt_Title, QString("文件标题\r\n第二行\r\n"));
+        QCOMPARE(Settings().Receipt_Message, QString("谢谢\r\n"));
     } else {
         QCOMPARE(cacheValue("Shop_Name") + "|" + cacheValue("Shop_Address") + "|" + cacheValue("Shop_Phone"),
                  QString("行店|行路|123"));
         QCOMPARE(cacheValue("Printer"), QString("0/1/office laser/0/0/LPT2"));
         QCOMPARE(cacheValue("Drawer"), QString("0/1/Office Laser/28,112,0,60,255/0/LPT3/27,112,0,60,255/0/"));
         QCOMPARE(cacheValue("Display"), QString("0/COM2/9600"));
-        QCOMPARE(Receipt_Title, QString("行标题"));
-        QCOMPARE(Receipt_Message, QString("谢谢惠顾，欢迎再次光临！"));
+        QCOMPARE(Settings().Receipt_Title, QString("行标题"));
+        QCOMPARE(Settings().Receipt_Message, QString("谢谢惠顾，欢迎再次光临！"));
     }
     // A receipt file that is missing falls back to the row on a till too.
-    QVERIFY(Receipt_Template.startsWith("[小票标题]\r\n"));
-    QCOMPARE(Rounding_Type, 0);
-    QCOMPARE(Money_Format, QString("0.0"));
+    QVERIFY(Settings().Receipt_Template.startsWith("[小票标题]\r\n"));
+    QCOMPARE(Settings().Rounding_Type, 0);
+    QCOMPARE(Settings().Money_Format, QString("0.0"));
 }
 
 void TestSettingsCache::nullColumnsKeepEarlierValues()
@@ -313,7 +313,7 @@ void TestSettingsCache::nullColumnsKeepEarlierValues()
     setServerHost("10.0.0.5");
     writeMachineFiles();
     Load_Global_Settings(c());
-    QCOMPARE(Printer_Port, QString("COM7"));
+    QCOMPARE(Settings().Printer_Port, QString("COM7"));
 
     Sql_Exec(c(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG=NULL, DI_ZHI=NULL, DIAN_HUA=NULL");
     Sql_Exec(c(), "update DA_YIN_JI_SHE_ZHI_BIAO set QI_YONG=NULL, QU_DONG_DA_YIN=NULL, DA_YIN_JI=NULL, RAW_MO_SHI=NULL, "
@@ -331,7 +331,7 @@ void TestSettingsCache::nullColumnsKeepEarlierValues()
     QCOMPARE(cacheValue("Printer"), QString("1/0/Office Laser/1/1/COM7"));
     QCOMPARE(cacheValue("Drawer"), QString("1/1/Office Laser/29,112,0,60,255/1/COM8/27,112,0,60,254/1//opt/kick"));
     QCOMPARE(cacheValue("Display"), QString("1/COM1/2400"));
-    QCOMPARE(Receipt_Title, QString("文件标题\r\n第二行\r\n"));
+    QCOMPARE(Settings().Receipt_Title, QString("文件标题\r\n第二行\r\n"));
 }
 
 void TestSettingsCache::printerNames_data()
@@ -374,8 +374,8 @@ void TestSettingsCache::printerNames()
         Sql_Exec(c(), "update QIAN_XIANG_SHE_ZHI_BIAO set DA_YIN_JI=?", {value});
     }
     Load_Global_Settings(c());
-    QCOMPARE(Printer_Name, expected);
-    QCOMPARE(Drawer_Printer_Name, expected);
+    QCOMPARE(Settings().Printer_Name, expected);
+    QCOMPARE(Settings().Drawer_Printer_Name, expected);
 }
 
 void TestSettingsCache::employeeDiscount_data()
@@ -400,13 +400,13 @@ void TestSettingsCache::employeeDiscount()
     Sql_Exec(c(), "update YUAN_GONG_BIAO set ZHE_KOU_LV=? where DAI_MA='admin'", {stored});
     Current_Employee_Code = employee;
     Load_Global_Settings(c());
-    QCOMPARE(Employee_Max_Discount.toPlainString(), expected);
+    QCOMPARE(Settings().Employee_Max_Discount.toPlainString(), expected);
 }
 
 void TestSettingsCache::lastReceiptNumber()
 {
     writeText("Privates/cashier_id.ini", "[Cashier]\nID= 2 \n");
-    Shop_Name = "行店";
+    Change_Settings().Shop_Name = "行店";
     Current_Employee_Code = "admin";
     QCOMPARE(Last_Receipt_Number(c()), QString("0"));
     writeText("receipts/last_receipt_id.ini", "[receipt]\nid=41\n");
@@ -447,7 +447,7 @@ void TestSettingsCache::hooksAndSalesWindowValues()
     QStringList seen;
     const int id = Add_Settings_Loaded_Hook([&](Connection& conn) {
         QCOMPARE(conn.name(), c().name());
-        seen << Till_Id + "/" + Display_Port;   // runs after the whole load
+        seen << Settings().Till_Id + "/" + Settings().Display_Port;   // runs after the whole load
     });
     Load_Global_Settings(c());
     Remove_Settings_Loaded_Hook(id);
