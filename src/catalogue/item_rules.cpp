@@ -1,6 +1,6 @@
 #include "catalogue/item_rules.h"
 
-#include "widgets/lookups.h"
+#include "core/lookup_basics.h"
 #include "core/lookup_sql.h"
 #include "core/unit_money.h"
 

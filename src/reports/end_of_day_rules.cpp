@@ -2,7 +2,7 @@
 
 #include "core/lookup_sql.h"
 #include "core/sql.h"
-#include "core/sql_fetch.h"
+#include "core/lookup_basics.h"
 #include "sale_model/sale_rules.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 // Database errors are not caught (DbError reaches the caller).
 #include "core/connection.h"
 #include "core/currency.h"
-#include "core/sql_fetch.h"
+#include "core/lookup_basics.h"
 
 #include <QString>
 #include <QVariant>
@@ -15,9 +15,6 @@
 class QComboBox;
 class QSqlQuery;
 class TDataSet;
-
-// The all-warehouses entry of the warehouse combos: no warehouse condition.
-inline const QString All_Warehouses_Text = QStringLiteral("所有仓库");
 
 // LEI_BIE_GUI_ZE_BIAO.ZHE_KOU_LV / JI_FEN_BI of the category (trimmed), when
 // exactly one rule names it; otherwise (or NULL) 0.

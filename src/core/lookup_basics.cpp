@@ -1,4 +1,4 @@
-#include "core/sql_fetch.h"
+#include "core/lookup_basics.h"
 
 #include "core/connection.h"
 
