@@ -122,6 +122,7 @@ private slots:
     void storageRule_data();
     void storageRule();
     void nullColumnsKeepEarlierValues();
+    void failedLoadKeepsPreviousSettings();
     void printerNames_data();
     void printerNames();
     void employeeDiscount_data();
@@ -332,6 +333,37 @@ void TestSettingsCache::nullColumnsKeepEarlierValues()
     QCOMPARE(cacheValue("Drawer"), QString("1/1/Office Laser/29,112,0,60,255/1/COM8/27,112,0,60,254/1//opt/kick"));
     QCOMPARE(cacheValue("Display"), QString("1/COM1/2400"));
     QCOMPARE(Settings().Receipt_Title, QString("文件标题\r\n第二行\r\n"));
+}
+
+// A load that fails part way (here at the pole-display row, its last group)
+// changes nothing: the settings read before the failure are not installed,
+// nor are the money and quantity formats.
+void TestSettingsCache::failedLoadKeepsPreviousSettings()
+{
+    Sql_Exec(c(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set MO_LING_LEI_XING=1, HUO_BI_GE_SHI='0.00', JI_FEN_BI=2");
+    Sql_Exec(c(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='旧店'");
+    Load_Global_Settings(c());
+    std::map<QString, QString> before;
+    for (const auto& [name, value] : cacheValues()) before[name] = value();
+    QCOMPARE(before["Rounding_Type"], QString("1"));
+    QCOMPARE(before["Shop_Name"], QString("旧店"));
+
+    Sql_Exec(c(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set MO_LING_LEI_XING=3, HUO_BI_GE_SHI='0.000', JI_FEN_BI=5");
+    Sql_Exec(c(), "update SHUI_LV_SHE_ZHI_BIAO set SHUI_LV_MO_SHI=1");
+    Sql_Exec(c(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='新店'");
+    Sql_Exec(c(), "update TIAO_MA_CHENG_SHE_ZHI_BIAO set QI_YONG=1");
+    Sql_Exec(c(), "update YUAN_GONG_BIAO set ZHE_KOU_LV=30 where DAI_MA='admin'");
+    c().close();
+    QVERIFY(c().open(m_folder->params()));
+    Sql_Exec(c(), "drop table XIAN_SHI_PING_SHE_ZHI_BIAO");
+    int hooked = 0;
+    const int id = Add_Settings_Loaded_Hook([&](Connection&) { ++hooked; });
+    QVERIFY_THROWS_EXCEPTION(DbError, Load_Global_Settings(c()));
+    Remove_Settings_Loaded_Hook(id);
+
+    QCOMPARE(hooked, 0);
+    for (const auto& [name, value] : cacheValues()) QCOMPARE(name + "=" + value(), name + "=" + before[name]);
+    QCOMPARE(Current_Money_Format(), QString("0.00"));
 }
 
 void TestSettingsCache::printerNames_data()
