@@ -38,6 +38,8 @@ private slots:
     void countSheetFromTheItemWindowShowsInItsList();
     void countSheetSavedByEndKeepsTheSelectedRowsStatus_data();
     void countSheetSavedByEndKeepsTheSelectedRowsStatus();
+    void entryWindowsOpenedAfterTheItemListTakeTheKeys_data();
+    void entryWindowsOpenedAfterTheItemListTakeTheKeys();
 };
 
 void TestCatalogueLauncher::itemOpeners()
@@ -344,6 +346,48 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
                && shown.contains(QStringLiteral("库存数量：") + Format_Quantity(Text_To_Currency("7")));
     };
     QVERIFY2(statusRight(), qPrintable(form_items->StatusBar1->PanelText(1)));
+    QCOMPARE(dialogs.messages(), QStringList());
+}
+
+// The item list's first opening fills the items' search codes under a
+// progress window; afterwards the keyboard is the main window's again: a
+// count sheet, transfer or purchase order opened next, by any road, has
+// the focus in its barcode box, where End saves.
+void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys_data()
+{
+    QTest::addColumn<QString>("road");     // a menu entry, or "item window" for its 库存盘点 button
+    QTest::addColumn<QString>("window");
+    QTest::newRow("count sheet, item window") << "item window" << "form_stock_taking";
+    QTest::newRow("count sheet, menu") << "MenuItem_Stock_Taking" << "form_stock_taking";
+    QTest::newRow("transfer, menu") << "MenuItem_Stock_Trans" << "form_stock_trans";
+    QTest::newRow("purchase order, menu") << "MenuItem_PO" << "form_orders";
+}
+
+void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, window);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    // Written without their search codes, as an older version or an import leaves them.
+    Sql_Exec(Shared_Connection(),
+             "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, LING_SHOU_JIA, JIN_JIA, ZHUANG_TAI) "
+             "values (gen_id(S_SHANG_PIN_BIAO_ID, 1), '6901234567801', '旧品', 10, 5, 2, 1)");
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    f.main->Open_Items_List();
+    QVERIFY(form_items);
+    QTRY_COMPARE(QApplication::activeWindow(), f.main);
+    if (road == QLatin1String("item window")) QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    else f.main->Action(road.toLatin1().constData())->trigger();
+    TModuleForm* w = Find_Module_Form(window);
+    QVERIFY(w);
+    QCOMPARE(QApplication::activeWindow(), f.main);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), QStringLiteral("Edit_Enter"));
+    QVERIFY(w->isAncestorOf(focus));
     QCOMPARE(dialogs.messages(), QStringList());
 }
 
