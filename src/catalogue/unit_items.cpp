@@ -326,7 +326,12 @@ void TForm_Items::Refresh_Stock()
 {
     // A row being edited in the list keeps what is typed; the next reopen
     // after its save shows the stock.
-    if (List_Query->Active() && List_Query->State() == dsBrowse) Reopen_List_Queries();
+    if (!List_Query->Active() || List_Query->State() != dsBrowse) return;
+    Reopen_List_Queries();
+    // The window is behind the one that wrote the stock: its status line
+    // describes the row it keeps, with the new figures, now, not once the
+    // list is painted again.
+    Update_Status_Line();
 }
 
 QList<GridColumnSetup> TForm_Items::Grid_Columns() const

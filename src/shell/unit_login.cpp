@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,7 +63,15 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
                    | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    auto* root = new QVBoxLayout(this);
+    // The pages and buttons within the window's margins; the status line
+    // across the whole foot of the window, as in the program's other windows.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* root = new QVBoxLayout;
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    root->setContentsMargins(margin, margin, margin, margin / 2);
+    outer->addLayout(root, 1);
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
     root->addWidget(PageControl1);
 
@@ -137,8 +146,10 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
     StatusBar1->setSizeGripEnabled(false);
     Label_Status = new QLabel(StatusBar1);
     Label_Status->setAlignment(Qt::AlignCenter);
+    // A whole line of text, whatever the font.
+    Label_Status->setMinimumHeight(Label_Status->fontMetrics().height() + 4);
     StatusBar1->addWidget(Label_Status, 1);
-    root->addWidget(StatusBar1);
+    outer->addWidget(StatusBar1);
     resize(520, 340);
 
     connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_login::BitBtn_OKClick);
@@ -211,16 +222,36 @@ void Tform_login::showEvent(QShowEvent* event)
     // show of the program's own (not one the window system sends).
     QDialog::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
-        // Before the main window is shown (the first login) the window sits
-        // in the middle of the screen, not over the hidden main window's corner.
-        if (!parentWidget() || !parentWidget()->isVisible())
-            if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-                const QRect area = s->availableGeometry();
-                move(area.center() - QPoint(width() / 2, height() / 2));
-            }
+        // The frame the window system added is known now: the whole window in
+        // the middle of the screen.
+        centreOnScreen();
         m_shown = true;
         FormShow();
     }
+}
+
+void Tform_login::setVisible(bool visible)
+{
+    // Placed before it is shown, so that the window system puts it there at
+    // once: the middle of the screen, at the first login (the main window
+    // still hidden) and at a relogin alike, never a corner.
+    if (visible && !isVisible()) {
+        if (layout()) layout()->activate();
+        centreOnScreen();
+    }
+    TDialogForm::setVisible(visible);
+}
+
+void Tform_login::centreOnScreen()
+{
+    QScreen* s = nullptr;
+    if (parentWidget() && parentWidget()->isVisible()) s = parentWidget()->screen();
+    if (!s) s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    // The frame's size once the window system has drawn it; the window's own before.
+    const QSize whole = isVisible() ? frameGeometry().size() : size();
+    move(area.x() + (area.width() - whole.width()) / 2, area.y() + (area.height() - whole.height()) / 2);
 }
 
 void Tform_login::loadRemembered(const QString& code)

@@ -89,6 +89,7 @@ public:
 
 public slots:
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +97,8 @@ protected:
 
 private:
     void FormShow() override;
+    // Puts the whole window, frame and all, in the middle of the screen.
+    void centreOnScreen();
     void FormCloseQuery();
     void FormClose();
     void loadRemembered(const QString& code);

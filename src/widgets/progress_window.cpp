@@ -25,8 +25,21 @@ QProgressDialog* showProgressDialog(QWidget* parent, const QString& text, int ma
 }
 } // namespace
 
+void Progress_Focus_Return::Take()
+{
+    window = QApplication::activeWindow();
+    focus = QApplication::focusWidget();
+}
+
+void Progress_Focus_Return::Give_Back()
+{
+    if (!window || !window->isVisible() || QApplication::activeWindow()) return;
+    window->activateWindow();
+    if (focus && focus->isVisible() && focus->window() == window) focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 Progress_Window::Progress_Window(QWidget* parent, const QString& caption)
-    : m_dialog(showProgressDialog(parent, caption, 1000, "Progress_Window"))
+    : m_dialog((m_return.Take(), showProgressDialog(parent, caption, 1000, "Progress_Window")))
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -35,6 +48,7 @@ Progress_Window::~Progress_Window()
 {
     m_dialog->hide();
     delete m_dialog;
+    m_return.Give_Back();
 }
 
 void Progress_Window::Step(double done)
@@ -70,11 +84,13 @@ Database_Work_Notice::~Database_Work_Notice()
     m_dialog->hide();
     delete m_dialog;
     QApplication::restoreOverrideCursor();
+    m_return.Give_Back();
 }
 
 void Database_Work_Notice::show()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_return.Take();
     m_dialog = showProgressDialog(m_parent, m_text, 0, "Database_Work_Notice");
     paintWindows();
     m_lastPaint.start();

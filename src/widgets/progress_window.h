@@ -12,6 +12,16 @@
 class QProgressDialog;
 class QWidget;
 
+// The window and control that had the keyboard before a progress window
+// took it, given it back when the progress window goes (the window system
+// need not: the keys would reach no window at all).
+struct Progress_Focus_Return {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+    void Take();
+    void Give_Back();
+};
+
 class Progress_Window {
 public:
     Progress_Window(QWidget* parent, const QString& caption);
@@ -22,6 +32,7 @@ public:
     void Step(double done);
 
 private:
+    Progress_Focus_Return m_return;
     QProgressDialog* m_dialog;
 };
 
@@ -48,6 +59,7 @@ private:
     QPointer<QWidget> m_parent;
     QString m_text;
     QProgressDialog* m_dialog = nullptr;
+    Progress_Focus_Return m_return;
     QElapsedTimer m_lastPaint;
     Sql_Statement_Watch m_watch;
 };

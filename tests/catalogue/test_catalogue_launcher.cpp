@@ -36,6 +36,10 @@ private slots:
     void multiPriceFromEditor();
     void labelWindowOpeners();
     void countSheetFromTheItemWindowShowsInItsList();
+    void countSheetSavedByEndKeepsTheSelectedRowsStatus_data();
+    void countSheetSavedByEndKeepsTheSelectedRowsStatus();
+    void entryWindowsOpenedAfterTheItemListTakeTheKeys_data();
+    void entryWindowsOpenedAfterTheItemListTakeTheKeys();
 };
 
 void TestCatalogueLauncher::itemOpeners()
@@ -259,6 +263,131 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
     Save_Screenshot(form_items, QStringLiteral("stock_after_count"));
     QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("6901234567801")));
     QCOMPARE(shownStock(), Text_To_Currency("10"));
+    QCOMPARE(dialogs.messages(), QStringList());
+}
+
+// As a user goes: the second row of the item list clicked, 库存盘点 clicked,
+// a barcode typed and counted, End in the barcode box, Esc back to the item
+// list (or the main menu's 商品管理 with the count sheet left open). The
+// count is saved, the list shows the new figure on the row the user had
+// chosen, and the status line describes that row.
+void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Esc closes the count sheet") << false;
+    QTest::newRow("the menu's item list") << true;
+}
+
+void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
+{
+    QFETCH(bool, byMenu);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    for (const char* code : {"6901234567801", "6901234567802", "6901234567803"})
+        Sql_Exec(Shared_Connection(),
+                 "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, LING_SHOU_JIA, JIN_JIA, ZHUANG_TAI) "
+                 "values (gen_id(S_SHANG_PIN_BIAO_ID, 1), ?, ?, 10, 5, 2, 1)",
+                 {QString::fromLatin1(code), QStringLiteral("盘点品") + QString::fromLatin1(code).right(1)});
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    f.main->Open_Items_List();
+    QVERIFY(form_items);
+    TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
+    QTRY_VERIFY(list->Active() && list->RecordCount() >= 3);
+    TDBGrid* grid = form_items->List_Grid;
+    int barcodeColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("条码")) barcodeColumn = c;
+    QVERIFY(barcodeColumn >= 0);
+    int row = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, barcodeColumn).data().toString() == QStringLiteral("6901234567802")) row = r;
+    QCOMPARE(row, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, barcodeColumn)).center());
+    QCOMPARE(list->FieldByName(QStringLiteral("TIAO_MA"))->AsString(), QStringLiteral("6901234567802"));
+    QTRY_VERIFY(form_items->StatusBar1->PanelText(1).contains(QStringLiteral("条码：6901234567802")));
+
+    QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    QVERIFY(form_stock_taking);
+    QCOMPARE(form_stock_taking->PageControl1->currentWidget(), form_stock_taking->TabSheet_Add);
+    form_stock_taking->CheckBox_Update_Ku_Cun->setChecked(true);
+    // The barcode box has the focus as the window comes up.
+    QCOMPARE(QApplication::focusWidget(), form_stock_taking->Edit_Enter);
+    dialogs.answerInput(QStringLiteral("7"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6901234567802"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(form_stock_taking->MemDataset_Stocks->RecordCount(), 1);
+    QCOMPARE(QApplication::focusWidget(), form_stock_taking->Edit_Enter);
+    // End from the barcode box saves.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(Currency::fromVariant(Sql_Value(Shared_Connection(),
+                                             "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901234567802'")),
+             Text_To_Currency("7"));
+    QCOMPARE(form_stock_taking->PageControl1->currentWidget(), form_stock_taking->TabSheet_List);
+    QCOMPARE(dialogs.messages(), QStringList());
+
+    if (byMenu) {
+        f.main->Action("MenuItem_ItemList")->trigger();
+        QVERIFY(form_stock_taking);
+    } else {
+        // Esc on the list page closes the count sheet: back at the item list.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Flush_Deleted_Windows();
+        QVERIFY(!form_stock_taking);
+    }
+    QCOMPARE(list->FieldByName(QStringLiteral("TIAO_MA"))->AsString(), QStringLiteral("6901234567802"));
+    QCOMPARE(list->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency(), Text_To_Currency("7"));
+    QCOMPARE(grid->currentIndex().row(), row);
+    // The status line names the chosen row with its new stock.
+    auto statusRight = [&] {
+        const QString shown = form_items->StatusBar1->PanelText(1);
+        return shown.contains(QStringLiteral("条码：6901234567802"))
+               && shown.contains(QStringLiteral("库存数量：") + Format_Quantity(Text_To_Currency("7")));
+    };
+    QVERIFY2(statusRight(), qPrintable(form_items->StatusBar1->PanelText(1)));
+    QCOMPARE(dialogs.messages(), QStringList());
+}
+
+// The item list's first opening fills the items' search codes under a
+// progress window; afterwards the keyboard is the main window's again: a
+// count sheet, transfer or purchase order opened next, by any road, has
+// the focus in its barcode box, where End saves.
+void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys_data()
+{
+    QTest::addColumn<QString>("road");     // a menu entry, or "item window" for its 库存盘点 button
+    QTest::addColumn<QString>("window");
+    QTest::newRow("count sheet, item window") << "item window" << "form_stock_taking";
+    QTest::newRow("count sheet, menu") << "MenuItem_Stock_Taking" << "form_stock_taking";
+    QTest::newRow("transfer, menu") << "MenuItem_Stock_Trans" << "form_stock_trans";
+    QTest::newRow("purchase order, menu") << "MenuItem_PO" << "form_orders";
+}
+
+void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, window);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    ScriptedDialogs dialogs;
+    // Written without their search codes, as an older version or an import leaves them.
+    Sql_Exec(Shared_Connection(),
+             "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, LING_SHOU_JIA, JIN_JIA, ZHUANG_TAI) "
+             "values (gen_id(S_SHANG_PIN_BIAO_ID, 1), '6901234567801', '旧品', 10, 5, 2, 1)");
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    f.main->Open_Items_List();
+    QVERIFY(form_items);
+    QTRY_COMPARE(QApplication::activeWindow(), f.main);
+    if (road == QLatin1String("item window")) QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    else f.main->Action(road.toLatin1().constData())->trigger();
+    TModuleForm* w = Find_Module_Form(window);
+    QVERIFY(w);
+    QCOMPARE(QApplication::activeWindow(), f.main);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), QStringLiteral("Edit_Enter"));
+    QVERIFY(w->isAncestorOf(focus));
     QCOMPARE(dialogs.messages(), QStringList());
 }
 

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -741,6 +742,11 @@ void TestSlipAndCreditSettles::deliveredTemplateShowsColourAndSize()
     Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {keep});
     QVERIFY(Payment_Done);
     const QStringList printedLines = From_Ansi(printed()).split(QStringLiteral("\r\n"));
+    // With CORVANE_SCREENSHOTS, the printed exchange receipt to look at.
+    if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) {
+        QFile text(QDir::temp().filePath(QStringLiteral("receipt_exchange.txt")));
+        if (text.open(QIODevice::WriteOnly)) text.write(printedLines.join(QLatin1Char('\n')).toUtf8());
+    }
     for (const char* line : {"可乐 红 XL", "衬衫 蓝 L"})
         QVERIFY2(printedLines.contains(QString::fromUtf8(line)), qPrintable(printedLines.join(QLatin1Char('|'))));
     const QString number = QString::number(Current_Generator_Id(db(), "LIU_SHUI_HAO"));

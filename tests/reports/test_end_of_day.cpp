@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -364,7 +365,13 @@ void TestEndOfDay::lineReportsShowColourAndSize()
     db->exec(QStringLiteral("update XIAO_SHOU_BIAO set DAN_WEI='红', GUI_GE='XL'"));
     openWindow();
     QStringList texts;
-    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { texts = report.prepare().pageTexts(0); });
+    int pictures = 0;
+    Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+        texts = report.prepare().pageTexts(0);
+        // With CORVANE_SCREENSHOTS, the printed page to look at.
+        if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS"))
+            report.renderPage(0, 96).save(QDir::temp().filePath(QStringLiteral("day_lines_%1.png").arg(++pictures)));
+    });
     auto shows = [&](const char* report) {
         for (const char* shown : {"单位", "规格", "红", "XL"})
             QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(QString::fromLatin1(report) + ": " + texts.join(QLatin1Char('|'))));

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -427,8 +428,15 @@ private slots:
         Sql_Exec(Db(), QStringLiteral("update XIAO_SHOU_BIAO set DAN_WEI='红', GUI_GE='XL' where TIAO_MA='X'"));
         openWindow(Tform_reports::Top_Sales);
         QStringList texts;
-        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { texts = report.prepare().pageTexts(0); });
+        int shown = 0;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+            texts = report.prepare().pageTexts(0);
+            // With CORVANE_SCREENSHOTS, the printed page to look at.
+            if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS"))
+                report.renderPage(0, 96).save(QDir::temp().filePath(QStringLiteral("ranking_%1.png").arg(shown)));
+        });
         for (int page : {int(Tform_reports::Top_Sales), int(Tform_reports::Top_Returns)}) {
+            shown = page;
             w->Show_Report_Page(page);
             texts.clear();
             w->Print_Click(page);

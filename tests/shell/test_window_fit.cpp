@@ -21,6 +21,8 @@
 #include "support/scripted_dialogs.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QScreen>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -362,14 +364,56 @@ void TestWindowFit::labelHitList()
     report(faults);
 }
 
-// The login window (relogin over the shown main window): whole texts and
-// status line.
+// The login window (relogin over the shown main window): whole texts, the
+// status line whole in height and width with its own text and with every
+// hint the mouse brings there, on both pages; the window in the middle of
+// its screen.
 void TestWindowFit::loginWindow()
 {
     QStringList faults;
+    QPoint offCentre;
     Run_On_Shown_Window<Tform_login>(
-        form_login, [&](Tform_login* w) { faults = faultsOf(w, "login"); }, [this] { f->main->Relogin(); });
+        form_login,
+        [&](Tform_login* w) {
+            faults = faultsOf(w, "login");
+            const QRect area = w->screen()->availableGeometry();
+            offCentre = w->frameGeometry().center() - area.center();
+            QLabel* status = w->Label_Status;
+            auto checkStatus = [&](const QString& shown) {
+                QCoreApplication::processEvents();
+                const QFontMetrics fm = status->fontMetrics();
+                const QRect room = status->contentsRect();
+                if (fm.height() > room.height() || fm.horizontalAdvance(shown) > room.width())
+                    faults << QStringLiteral("login: status line cuts \"%1\" (%2x%3 px for %4x%5)")
+                                  .arg(shown).arg(room.width()).arg(room.height())
+                                  .arg(fm.horizontalAdvance(shown)).arg(fm.height());
+                // Nothing of the window's frame under the status line but its own edge.
+                const QRect bar(status->mapTo(w, QPoint(0, 0)), status->size());
+                if (w->height() - bar.bottom() - 1 > 4)
+                    faults << QStringLiteral("login: %1 px of window under the status line").arg(w->height() - bar.bottom() - 1);
+            };
+            checkStatus(w->Status_Text());
+            for (QWidget* page : {w->TabSheet_User, w->TabSheet_Server}) {
+                w->PageControl1->setCurrentWidget(page);
+                for (QWidget* control : w->findChildren<QWidget*>()) {
+                    if (!control->isVisibleTo(w) || control->isWindow()) continue;
+                    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+                    QCoreApplication::sendEvent(control, &enter);
+                    if (w->Status_Text() != Login_Status_Text) {
+                        Save_Screenshot(w, QStringLiteral("fit_login_hint_") + control->objectName());
+                        checkStatus(w->Status_Text());
+                    }
+                    QEvent leave(QEvent::Leave);
+                    QCoreApplication::sendEvent(control, &leave);
+                }
+            }
+            w->Show_User_Page();
+        },
+        [this] { f->main->Relogin(); });
     report(faults);
+    // Centred on the screen (a pixel of rounding either way).
+    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+             qPrintable(QStringLiteral("%1,%2 off the centre").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 // Only to look at (with CORVANE_SCREENSHOTS): the real message box of the
