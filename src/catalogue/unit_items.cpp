@@ -116,6 +116,7 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
         t.query = form_items->ZQuery_SHANG_PIN_BIAO;
         t.warehouseCombo = form_items->ComboBox_CANG_KU1;
         t.showAllButton = form_items->SpeedButton_All;
+        t.openSearch = [w = form_items] { w->Open_List_Search(); };
         return t;
     });
     Register_Picked_Items_Target(QStringLiteral("form_item"), [](const QList<Picked_Item_Row>& rows) {
