@@ -528,7 +528,16 @@ void TForm_Items::SpeedButton_PrintClick()
     frReport1.preview(this);
 }
 
-void TForm_Items::SpeedButton_SearchClick() { Search_Command(); }
+void TForm_Items::SpeedButton_SearchClick()
+{
+    // A search stopped or still running leaves no list to offer the columns
+    // of: the window's own list again, not the search's statement.
+    if (!List_Query->Active()) {
+        Stop_List_Search();
+        Open_Item_List();
+    }
+    Search_Command();
+}
 
 void TForm_Items::SpeedButton_ListClick()
 {

@@ -599,8 +599,8 @@ void Tform_select_item::BitBtn_OKClick()
 void Tform_select_item::Button1Click()
 {
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
-    if (!listReady()) q->Open();
-    if (q->IsEmpty()) return;
+    // Nothing to choose from a stopped search.
+    if (!listReady() || q->IsEmpty()) return;
     const auto key = Picker_Key_Of(Item_Picker_Caller_Key);
     if (!key) return;
     const Picker_Target target = Item_Picker_Target(*key);

@@ -107,6 +107,12 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
+        // Enter finds nothing to choose and runs no search again.
+        t.restart();
+        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(p->isVisible());
+        QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         // The next Esc closes it.
         QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
         QTRY_VERIFY(!p->isVisible());

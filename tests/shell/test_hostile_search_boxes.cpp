@@ -281,6 +281,8 @@ void TestHostileSearchBoxes::everyBox()
         dlg.ComboBox1->setEditText(l.table);
         dlg.Edit1->setText(text);
         dlg.BitBtn_OKClick();
+        // The item list's search runs off the window's thread.
+        QVERIFY(Wait_For_Searches(l.window));
         narrowed = l.list;
     } else if (box == "member picker search") {
         auto* p = open(new Tform_select_member);
