@@ -116,6 +116,7 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
         t.query = form_items->ZQuery_SHANG_PIN_BIAO;
         t.warehouseCombo = form_items->ComboBox_CANG_KU1;
         t.showAllButton = form_items->SpeedButton_All;
+        t.openSearch = [w = form_items] { w->Open_List_Search(); };
         return t;
     });
     Register_Picked_Items_Target(QStringLiteral("form_item"), [](const QList<Picked_Item_Row>& rows) {
@@ -532,7 +533,16 @@ void TForm_Items::SpeedButton_PrintClick()
     frReport1.preview(this);
 }
 
-void TForm_Items::SpeedButton_SearchClick() { Search_Command(); }
+void TForm_Items::SpeedButton_SearchClick()
+{
+    // A search stopped or still running leaves no list to offer the columns
+    // of: the window's own list again, not the search's statement.
+    if (!List_Query->Active()) {
+        Stop_List_Search();
+        Open_Item_List();
+    }
+    Search_Command();
+}
 
 void TForm_Items::SpeedButton_ListClick()
 {

@@ -3,32 +3,40 @@
 #include "core/background_read.h"
 #include "core/sql.h"
 
-#include <QAtomicInt>
-#include <QMetaObject>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <atomic>
-#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-// The rows of one statement read on a connection of its own in a thread of
-// its own: the first rows (all of them when firstRows is negative) are read
-// at once and arrived() runs on that thread; later rows are read as they
-// are taken, a page ahead. Stopping cancels the statement in the engine.
+namespace {
+std::function<void(Connection&)>& queryDelay()
+{
+    static std::function<void(Connection&)> delay;
+    return delay;
+}
+} // namespace
+
+void Set_Background_Query_Delay(std::function<void(Connection&)> delay) { queryDelay() = std::move(delay); }
+
+// The rows of one statement, read by a Background_Read: the first rows (all
+// of them when firstRows is negative) are read at once and arrived() runs
+// on the owner's thread; later rows are read as they are taken, a page
+// ahead. Stopping cancels the statement in the engine.
 class Background_Rows {
 public:
     Background_Rows(const ConnectionParams& params, const QString& sql, const QVariantList& values, int firstRows,
                     std::function<void()> arrived)
-        : m_name(QStringLiteral("background_rows_%1").arg(counter().fetchAndAddRelaxed(1))),
-          m_firstRows(firstRows), m_wanted(firstRows < 0 ? LLONG_MAX : qint64(firstRows) + Paged_Fetch_Rows),
+        : m_firstRows(firstRows), m_wanted(firstRows < 0 ? LLONG_MAX : qint64(firstRows) + Paged_Fetch_Rows),
           m_arrived(std::move(arrived))
     {
-        m_thread = std::thread([this, params, sql, values] { run(params, sql, values); });
+        m_read.start(params,
+                     std::function<void(Background_Job&)>([this, sql, values, delay = queryDelay()](Background_Job& job) {
+                         run(job, sql, values, delay);
+                     }),
+                     {});
     }
     ~Background_Rows() { stop(); }
     Background_Rows(const Background_Rows&) = delete;
@@ -36,16 +44,12 @@ public:
 
     void stop()
     {
-        if (!m_thread.joinable()) return;
-        m_dropped = true;
-        m_cv.notify_all();
-        // Again until the thread is done: the statement may start after the
-        // first cancel, or the connection may still be opening.
-        while (!m_finished.load()) {
-            Cancel_Running_Statement(m_name);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_dropped = true;
         }
-        m_thread.join();
+        m_cv.notify_all();
+        m_read.cancel();
     }
     void waitReady()
     {
@@ -84,19 +88,12 @@ public:
     }
 
 private:
-    static QAtomicInt& counter()
-    {
-        static QAtomicInt n;
-        return n;
-    }
-
-    void run(const ConnectionParams& params, const QString& sql, const QVariantList& values)
+    void run(Background_Job& job, const QString& sql, const QVariantList& values,
+             const std::function<void(Connection&)>& delay)
     {
         try {
-            Connection c(m_name);
-            QString error;
-            if (!c.open(params, &error)) throw DbError(QStringLiteral("连接数据库失败，请重新查询。"));
-            QSqlQuery q = Sql_Exec(c, sql, values);
+            if (delay) delay(job.connection());
+            QSqlQuery q = Sql_Exec(job.connection(), sql, values);
             if (!q.isSelect()) throw DataSetError(QStringLiteral("语句没有返回数据。"));
             const Query_Columns layout = Query_Columns_Of(q.record());
             {
@@ -107,8 +104,8 @@ private:
             for (;;) {
                 {
                     std::unique_lock<std::mutex> lock(m_mutex);
-                    m_cv.wait(lock, [&] { return m_dropped.load() || read < m_wanted; });
-                    if (m_dropped.load()) break;
+                    m_cv.wait(lock, [&] { return m_dropped || read < m_wanted; });
+                    if (m_dropped) break;
                 }
                 if (!q.next()) {
                     if (q.lastError().isValid()) throw Db_Error(q.lastError());
@@ -126,15 +123,13 @@ private:
                     if (first) m_ready = true;
                 }
                 m_cv.notify_all();
-                if (first && !m_dropped.load()) m_arrived();
+                if (first) job.post(m_arrived);
             }
             q.finish();
-            q = QSqlQuery();
-            c.close();
         } catch (const DbError& e) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_failure = e;
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_failure = DbError(QStringLiteral("读取数据失败，请重新查询。"));
         }
@@ -146,11 +141,9 @@ private:
             m_ready = true;
         }
         m_cv.notify_all();
-        if (first && !m_dropped.load()) m_arrived();
-        m_finished = true;
+        if (first) job.post(m_arrived);
     }
 
-    const QString m_name;
     const int m_firstRows;
     std::mutex m_mutex;
     std::condition_variable m_cv;
@@ -160,11 +153,10 @@ private:
     qint64 m_taken = 0;
     bool m_ready = false;
     bool m_ended = false;
+    bool m_dropped = false;
     std::optional<DbError> m_failure;
-    std::atomic<bool> m_dropped{false};
-    std::atomic<bool> m_finished{false};
     std::function<void()> m_arrived;
-    std::thread m_thread;
+    Background_Read m_read;
 };
 
 
@@ -194,15 +186,10 @@ void Background_Query::Open_In_Background(std::function<void(const QString& erro
     auto opening = std::make_shared<Pending_Open>();
     opening->opened = std::move(opened);
     std::weak_ptr<Pending_Open> weak = opening;
-    // The query outlives the thread (Cancel_Opening joins it), so the call
-    // posted to it is delivered or dropped with the query.
+    // Runs on the query's thread, only while the opening's read goes on
+    // (the query's end stops it).
     opening->rows = std::make_unique<Background_Rows>(c.params(), text, values, Paged() ? Paged_First_Rows : -1, [this, weak] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak] {
-                if (std::shared_ptr<Pending_Open> o = weak.lock()) arrived(o);
-            },
-            Qt::QueuedConnection);
+        if (std::shared_ptr<Pending_Open> o = weak.lock()) arrived(o);
     });
     m_opening = opening;
 }

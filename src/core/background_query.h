@@ -1,7 +1,7 @@
 #pragma once
 // A query whose statement can run off the window's thread: the statement
-// runs on a connection of its own (to the query's database) in a thread of
-// its own, so that the window keeps painting and taking keys and clicks
+// runs by a Background_Read (background_read.h), on a connection of its own
+// (to the query's database) in a thread of its own, so that the window keeps painting and taking keys and clicks
 // while the engine works, and the search can be stopped at any time (the
 // engine cancels the statement).
 //
@@ -33,6 +33,12 @@ Query_Columns Query_Columns_Of(const QSqlRecord& record);
 QVariant Query_Value_Of(TFieldType type, const QVariant& value);
 
 class Background_Rows;
+
+// For tests of the windows: work run on the reader's thread, on its
+// connection, before the statement of every opening started afterwards (a
+// slow statement of its own makes a search slow on small data; the
+// engine's cancel stops it as it stops the search). Empty: none.
+void Set_Background_Query_Delay(std::function<void(Connection&)> delay);
 
 class Background_Query : public TZQuery {
     Q_OBJECT

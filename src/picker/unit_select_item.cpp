@@ -9,6 +9,7 @@
 #include "core/schema_upgrade.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "core/user_texts.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
 #include "widgets/grid_width_watch.h"
@@ -231,7 +232,7 @@ void Tform_select_item::buildWindow()
     root->addWidget(Panel_Bottom);
 
     // The list and the other statements on the shared connection.
-    ZQuery_SHANG_PIN_BIAO = Make<TZQuery>(this, "ZQuery_SHANG_PIN_BIAO");
+    ZQuery_SHANG_PIN_BIAO = Make<Background_Query>(this, "ZQuery_SHANG_PIN_BIAO");
     ZQuery_SHANG_PIN_BIAO->SetReadOnly(true);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     Datasource_SHANG_PIN_BIAO = Make<TDataSource>(this, "Datasource_SHANG_PIN_BIAO");
@@ -367,13 +368,53 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     m_filter = filter;
     m_filter.warehouse = Warehouse_Restriction();
     m_filter.bySales = CheckBox_Sorted->isChecked();
-    TZQuery* q = ZQuery_SHANG_PIN_BIAO;
+    Background_Query* q = ZQuery_SHANG_PIN_BIAO;
     m_filter.searchTable = m_filter.mode == Picker_List_Filter::Mode::Search && Item_Search_Table_Ready(q->GetConnection());
     QVariantMap params;
     q->Close();
     q->SetSQL(Item_List_Statement(m_filter, List_Cap, &params));
     q->SetParams(params);
-    q->Open();
+    if (m_filter.mode != Picker_List_Filter::Mode::Search) {
+        q->Open();
+        return;
+    }
+    // A containing search reads the item table: off the window's thread,
+    // its rows shown once they are there.
+    StatusBar1->SetPanelText(0, QStringLiteral("正在查询..."));
+    StatusBar1->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
+    try {
+        q->Open_In_Background([this](const QString& error) { searchOpened(error); });
+    } catch (const std::exception& e) {
+        searchOpened(User_Error_Text(e));
+    }
+}
+
+void Tform_select_item::searchOpened(const QString& error)
+{
+    if (!error.isEmpty()) {
+        StatusBar1->Show_Default_Texts();
+        Show_Message(error);
+        return;
+    }
+    if (ZQuery_SHANG_PIN_BIAO->IsEmpty()) Show_Message(Not_Found);
+}
+
+void Tform_select_item::Stop_Search()
+{
+    if (!Searching()) return;
+    ZQuery_SHANG_PIN_BIAO->Cancel_Opening();
+    StatusBar1->Show_Default_Texts();
+    StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
+}
+
+bool Tform_select_item::listReady()
+{
+    if (Searching()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ZQuery_SHANG_PIN_BIAO->Finish_Opening();
+        QApplication::restoreOverrideCursor();
+    }
+    return ZQuery_SHANG_PIN_BIAO->Active();
 }
 
 void Tform_select_item::Count_List()
@@ -489,7 +530,8 @@ void Tform_select_item::BitBtn_SearchClick()
         f.text = s;
         Open_List(f);
         if (!itemEditor) Edit_Search_Text->clear();
-        if (ZQuery_SHANG_PIN_BIAO->IsEmpty()) {
+        // A search tells that it found nothing once it is done.
+        if (itemEditor && ZQuery_SHANG_PIN_BIAO->IsEmpty()) {
             Show_Message(Not_Found);
             Edit_Search_Text->clear();
         }
@@ -531,6 +573,8 @@ QList<int> Tform_select_item::Selected_Rows() const
 
 void Tform_select_item::BitBtn_OKClick()
 {
+    // A row is asked for: the search running is waited for.
+    if (!listReady()) return;
     const QList<int> rows = Selected_Rows();
     if (rows.size() <= 1) {
         Button1Click();
@@ -555,8 +599,8 @@ void Tform_select_item::BitBtn_OKClick()
 void Tform_select_item::Button1Click()
 {
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
-    if (!q->Active()) q->Open();
-    if (q->IsEmpty()) return;
+    // Nothing to choose from a stopped search.
+    if (!listReady() || q->IsEmpty()) return;
     const auto key = Picker_Key_Of(Item_Picker_Caller_Key);
     if (!key) return;
     const Picker_Target target = Item_Picker_Target(*key);
@@ -583,7 +627,7 @@ void Tform_select_item::Apply_Close(Picker_Close close, bool singleRow)
 void Tform_select_item::MenuItem_Selece_All_ItemsClick()
 {
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
-    if (!q->Active() || q->IsEmpty()) return;
+    if (!listReady() || q->IsEmpty()) return;
     q->First();
     const QAbstractItemView::SelectionMode mode = DBGrid_SHANG_PIN_BIAO->selectionMode();
     DBGrid_SHANG_PIN_BIAO->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -641,6 +685,11 @@ bool Tform_select_item::FormKeyDown(QKeyEvent* event)
     // End moves the caret in a search box that holds text; select-all stays on its button.
     if (Text_Box_Keeps_Key(event, true)) return false;
     switch (event->key()) {
+    case Qt::Key_Escape:
+        // A search running is stopped first; the next Esc closes.
+        if (event->modifiers() != Qt::NoModifier || !Searching()) return false;
+        Stop_Search();
+        return true;
     case Qt::Key_End:
         BitBtn_Select_All->click();
         return false;

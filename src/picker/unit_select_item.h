@@ -8,6 +8,7 @@
 //
 // The list runs in SQL: conditions, warehouse and order in the statement,
 // the row count and stock total from one aggregate over the same rows.
+#include "core/background_query.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "picker/item_list_sql.h"
@@ -59,7 +60,7 @@ public:
     TDBGrid* DBGrid_SHANG_PIN_BIAO = nullptr;
     QWidget* Panel_Left = nullptr;
     QListWidget* ListBox_Category = nullptr;
-    TZQuery* ZQuery_SHANG_PIN_BIAO = nullptr;
+    Background_Query* ZQuery_SHANG_PIN_BIAO = nullptr;   // a search runs off the window's thread
     TDataSource* Datasource_SHANG_PIN_BIAO = nullptr;
     TZQuery* ZQuery1 = nullptr;
     QMenu* PopupMenu_DBGrid_SHANG_PIN_BIAO = nullptr;
@@ -98,6 +99,10 @@ public:
     // all-warehouses entry and not blank; the trimmed text, else empty.
     QString Warehouse_Restriction() const;
 
+    // True while a search runs (off the window's thread; Esc stops it).
+    bool Searching() const { return ZQuery_SHANG_PIN_BIAO->Opening(); }
+    void Stop_Search();
+
     // How many rows one read of the list brings.
     static constexpr int Page_Rows = 100;
 
@@ -112,6 +117,10 @@ protected:
 private:
     void buildWindow();
     void Open_List(const Picker_List_Filter& filter);
+    void searchOpened(const QString& error);
+    // Waits for a running search (a row is asked for); false when the list
+    // is not open afterwards.
+    bool listReady();
     void ZQuery_SHANG_PIN_BIAOAfterOpen();
     void Count_List();
     void Datasource_SHANG_PIN_BIAODataChange();

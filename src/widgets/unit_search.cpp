@@ -352,7 +352,8 @@ void Tform_search::BitBtn_OKClick()
         q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
         if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(Lookup_Sql::Text(warehouse));
         if (!firstField.isEmpty()) q->Sort(firstField, order);
-        if (!q->Active()) q->Open();
+        if (target.openSearch) target.openSearch();
+        else if (!q->Active()) q->Open();
         if (TField* f = q->FindField(Search_Count_Field)) f->SetVisible(false);
         accept();
         return;

@@ -35,6 +35,9 @@ struct ListTarget {
     TZQuery* query = nullptr;                  // its list query; nullptr: the window is not open
     QComboBox* warehouseCombo = nullptr;       // ComboBox_CANG_KU1 of the item window
     QAbstractButton* showAllButton = nullptr;  // SpeedButton_All (reloads the whole list)
+    // Opens the narrowed list query as the window runs a search (off its
+    // thread); empty: the query is opened here.
+    std::function<void()> openSearch;
 };
 using ListTargetResolver = std::function<ListTarget()>;
 // Registers (or, with an empty resolver, removes) the list window known by

@@ -5,6 +5,7 @@
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "core/sql.h"
+#include "core/user_texts.h"
 #include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
 #include "core/shop_settings.h"
@@ -79,7 +80,7 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     Set_Hint(BitBtn_Close, QStringLiteral("点击此按钮，关闭当前窗口。快捷键：Esc。"));
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
 
-    List_Query = new TZQuery(this);
+    List_Query = new Background_Query(this);
     List_Query->setObjectName(QStringLiteral("ZQuery_") + table);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     // The totals of the status line are read again once the rows change.
@@ -106,6 +107,8 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     });
 
     List_Query->AfterOpen = [this](TDataSet&) {
+        // A search's count of its rows is read, never shown.
+        if (TField* counted = List_Query->FindField(Search_Count_Field)) counted->SetVisible(false);
         Setup_Grid();
         Rebuild_Sort_Menus();
         List_After_Open();
@@ -421,6 +424,30 @@ void TListWindow::Open_List(const QString& sql, const QString& sortField, const 
     List_Query->Open();
 }
 
+void TListWindow::Open_List_Search()
+{
+    StatusBar1->SetPanelText(0, QStringLiteral("正在查询..."));
+    StatusBar1->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
+    try {
+        List_Query->Open_In_Background([this](const QString& error) {
+            if (error.isEmpty()) return;   // the list's own after-open and status line
+            StatusBar1->Show_Default_Texts();
+            Show_Message(error);
+        });
+    } catch (const std::exception& e) {
+        StatusBar1->Show_Default_Texts();
+        Show_Message(User_Error_Text(e));
+    }
+}
+
+void TListWindow::Stop_List_Search()
+{
+    if (!List_Query->Opening()) return;
+    List_Query->Cancel_Opening();
+    StatusBar1->Show_Default_Texts();
+    StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
+}
+
 void TListWindow::Set_List_Paged(bool on)
 {
     List_Query->SetPaged(on);
@@ -717,8 +744,14 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
 {
     const int key = event->key();
     if (On_List_Page()) {
-        if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            // A search running is stopped first; the next Esc closes.
+            if (List_Searching()) {
+                Stop_List_Search();
+                return true;
+            }
             return Click_Control(QStringLiteral("BitBtn_Close"));
+        }
         return false;
     }
     if (!On_Editor_Page()) return false;

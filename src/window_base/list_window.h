@@ -71,6 +71,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
@@ -112,7 +113,7 @@ public:
     QWidget* Panel1 = nullptr;
     QPushButton* BitBtn_Close = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    TZQuery* List_Query = nullptr;           // ZQuery_<table>
+    Background_Query* List_Query = nullptr;  // ZQuery_<table>
     TZQuery* ZQuery1 = nullptr;
     TDataSource* List_Source = nullptr;      // Datasource_<table>
     QMenu* PopupMenu_DBGrid = nullptr;
@@ -139,6 +140,13 @@ public:
     // the list; the next Open_List opens it paged.
     void Set_List_Paged(bool on);
     bool List_Paged() const { return List_Query->Paged(); }
+    // Opens the list's statement as it stands (a search's) off the window's
+    // thread: the window paints and takes keys meanwhile, the status line
+    // says the search is running, the first rows are shown once they are
+    // there; Esc stops it in the engine (Stop_List_Search).
+    void Open_List_Search();
+    bool List_Searching() const { return List_Query->Opening(); }
+    void Stop_List_Search();
     // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
     // list as it stands (its statement with its search or filter), in one
     // statement; kept until the list's rows change. Paged or not.

@@ -7,6 +7,7 @@
 #include "window_base/picker_targets.h"
 #include "picker/unit_select_item.h"
 #include "sales/sales_window_fixture.h"
+#include "support/search_wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,8 @@ struct Picker_Fixture : Sales_Window_Fixture {
             ran = true;
             Tform_select_item* p = form_select_item;
             if (!p) return;
+            // The rows of the search the picker opened with.
+            Wait_For_Searches(p);
             act(p);
             if (form_select_item && form_select_item->isVisible()) form_select_item->reject();
         });

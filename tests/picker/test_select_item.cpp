@@ -49,10 +49,14 @@ private:
         p->activateWindow();
         if (!QTest::qWaitForWindowActive(p)) qWarning("the picker did not become active");
         p->Edit_Search_Text->setFocus();
+        // The rows of the search it opened with.
+        Wait_For_Searches(p);
         return p;
     }
     QStringList listed() const
     {
+        // The rows of the search running, once they are there.
+        Wait_For_Searches(m_picker.get());
         QStringList codes;
         TZQuery* q = m_picker->ZQuery_SHANG_PIN_BIAO;
         for (int r = 0; r < q->ViewRowCount(); ++r)

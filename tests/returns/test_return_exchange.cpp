@@ -4,6 +4,7 @@
 #include "sales/unit_select_salesman.h"
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
+#include "support/search_wait.h"
 
 #include "devices/device_sinks.h"
 #include "platform/pole_display_lib.h"
@@ -295,6 +296,8 @@ void TestReturnExchange::severalHitsOpenThePicker()
             Tform_select_item* p = form_select_item;
             QVERIFY(p);
             key = p->Item_Picker_Caller_Key;
+            // The search the picker opened with runs off its thread.
+            QVERIFY(Wait_For_Searches(p));
             QVERIFY(p->ZQuery_SHANG_PIN_BIAO->Locate("PIN_MING", QStringLiteral("乙")));
             p->BitBtn_OKClick();
             picked = true;

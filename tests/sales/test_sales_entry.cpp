@@ -3,6 +3,7 @@
 #include "sales_window_fixture.h"
 
 #include "widgets/dbgrid.h"
+#include "support/search_wait.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -200,6 +201,8 @@ void TestSalesEntry::lookUpOrder()
     QTimer::singleShot(0, [&] {
         auto* picker = qobject_cast<QDialog*>(Find_Component("form_select_item"));
         if (!picker) return;
+        // The search the picker opened with runs off its thread.
+        Wait_For_Searches(picker);
         pickerRows = picker->findChild<TDataSet*>("ZQuery_SHANG_PIN_BIAO")->RecordCount();
         picker->reject();
     });
@@ -574,6 +577,7 @@ void TestSalesEntry::pinnedWarehouseSells()
     QTimer::singleShot(0, &rowGuard, [&] {
         auto* picker = qobject_cast<QDialog*>(Find_Component("form_select_item"));
         if (!picker) return;
+        Wait_For_Searches(picker);
         auto* grid = picker->findChild<TDBGrid*>("DBGrid_SHANG_PIN_BIAO");
         for (int c = 0; c < grid->ColumnCount(); ++c) {
             if (!grid->ColumnVisible(c)) continue;

@@ -33,6 +33,7 @@
 #include "shell/unit_employee_records.h"
 #include "shell/unit_employees.h"
 #include "widgets/unit_search.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -280,6 +281,8 @@ void TestHostileSearchBoxes::everyBox()
         dlg.ComboBox1->setEditText(l.table);
         dlg.Edit1->setText(text);
         dlg.BitBtn_OKClick();
+        // The item list's search runs off the window's thread.
+        QVERIFY(Wait_For_Searches(l.window));
         narrowed = l.list;
     } else if (box == "member picker search") {
         auto* p = open(new Tform_select_member);
@@ -305,6 +308,8 @@ void TestHostileSearchBoxes::everyBox()
             dlg.ComboBox1->setEditText("SHANG_PIN_BIAO");
             dlg.Edit1->setText(text);
             dlg.BitBtn_OKClick();
+            // The item list's search runs off the window's thread.
+            QVERIFY(Wait_For_Searches(w));
             narrowed = w->ZQuery_SHANG_PIN_BIAO;
         } else if (box == "items list category") {
             // The lists' first entry is "all".

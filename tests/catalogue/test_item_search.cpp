@@ -1,0 +1,136 @@
+// The item list's search (the search dialog on the item window) runs off the
+// window's thread: while a slow statement runs the event loop keeps turning,
+// the status line says the search runs, the first Esc stops it in the engine
+// (the status line says so) and the next closes the window; finished, the
+// search lists the same rows in the same order as the plain statement, for
+// a text and for digits.
+#include "catalogue_fixture.h"
+
+#include "catalogue/unit_items.h"
+#include "core/db_helpers.h"
+#include "support/search_wait.h"
+#include "widgets/unit_search.h"
+
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+class TestItemSearch : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CatalogueFixture> db;
+    TForm_Items* w = nullptr;
+
+    void openWindow()
+    {
+        w = new TForm_Items;
+        w->resize(1200, 700);
+        QVERIFY(Show_Active(w));
+    }
+    // The search dialog on the list: the text in barcodes and names.
+    void search(const QString& text)
+    {
+        Tform_search dlg;
+        dlg.AddColumn(QStringLiteral("条码"));
+        dlg.AddColumn(QStringLiteral("品名"));
+        dlg.RadioButton_Asc->setChecked(true);
+        dlg.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
+        dlg.Edit1->setText(text);
+        dlg.BitBtn_OKClick();
+    }
+    QList<int> listedIds()
+    {
+        QList<int> ids;
+        TZQuery* q = w->ZQuery_SHANG_PIN_BIAO;
+        q->FetchAll();
+        for (int r = 0; r < q->ViewRowCount(); ++r) ids << q->ViewValue(r, q->FieldByName("ID")->Index()).toInt();
+        return ids;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<CatalogueFixture>();
+        QVERIFY2(db->start(), qPrintable(db->folder.error()));
+        db->addItem("69004242001", "可乐");
+        db->addItem("X1", "4242号饼干");
+        db->addItem("X2", "薯片");
+        const int inactive = db->addItem("X3", "停售4242号");
+        db->exec("update SHANG_PIN_BIAO set ZHUANG_TAI=0 where ID=?", {inactive});
+        db->addItem("X4", "abc4242号XYZ");
+        db->addItem("X5", "另一个");
+    }
+    void cleanup()
+    {
+        Set_Background_Query_Delay({});
+        End_Window_Test(w, db);
+    }
+
+    void slowSearchKeepsTheWindowUsableAndEscStopsIt()
+    {
+        openWindow();
+        Make_Searches_Slow();
+        search(QStringLiteral("4242号"));
+        QVERIFY(w->List_Searching());
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        const int ticks = Event_Loop_Ticks(600);
+        QVERIFY2(w->List_Searching(), "the slow statement should still run");
+        // Ticks of 20 ms kept coming (a loaded machine loses some).
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // Esc stops it in the engine at once; the window stays.
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(!w->List_Searching());
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QTest::qWait(50);
+        QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        // The next Esc closes it.
+        QPointer<TForm_Items> guard(w);
+        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        if (!guard) w = nullptr;
+    }
+
+    void sameRowsAndOrderAsThePlainStatement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("barcodes");
+        QTest::newRow("text") << "4242号" << QStringList{"X1", "X3", "X4"};
+        QTest::newRow("digits") << "4242" << QStringList{"69004242001", "X1", "X3", "X4"};
+    }
+    void sameRowsAndOrderAsThePlainStatement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, barcodes);
+        // The plain statement: the text in a barcode or a name, inactive
+        // items too, by ID.
+        QList<int> plain;
+        QStringList plainCodes;
+        TZQuery q;
+        q.SetSQL(QStringLiteral("select ID, TIAO_MA from SHANG_PIN_BIAO where TIAO_MA containing CAST(:S AS VARCHAR(100)) "
+                                "or PIN_MING containing CAST(:S AS VARCHAR(100)) order by ID"));
+        q.ParamByName(QStringLiteral("S"))->SetValue(text);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            plain << q.FieldByName(QStringLiteral("ID"))->AsInteger();
+            plainCodes << q.FieldByName(QStringLiteral("TIAO_MA"))->AsString();
+        }
+        QCOMPARE(plainCodes, barcodes);
+        openWindow();
+        search(text);
+        QVERIFY(Wait_For_Searches(w));
+        QCOMPARE(listedIds(), plain);
+        QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
+        QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->FindField(Search_Count_Field)->Visible());
+    }
+};
+
+QTEST_MAIN(TestItemSearch)
+#include "test_item_search.moc"

@@ -1,0 +1,177 @@
+// The picker's containing search runs off the window's thread: while a slow
+// statement runs the event loop keeps turning and keys are taken, the status
+// line says the search runs, the first Esc stops it in the engine (the
+// status line says so) and the next closes the picker; finished, the search
+// lists the same rows in the same order as the plain statement over the
+// item table, for a text and for digits, by ID and by units sold.
+#include "picker_fixture.h"
+
+#include "core/db_helpers.h"
+#include "window_base/window_parts.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+// The barcodes of the plain statement: any shown field contains the text
+// (letter case ignored, inactive items too), by units sold then ID, or by ID.
+QStringList plainRows(const QString& text, bool bySales)
+{
+    QStringList where;
+    for (const char* f : {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE", "LEI_BIE"})
+        where << QStringLiteral("%1 containing CAST(:S AS VARCHAR(100))").arg(QLatin1String(f));
+    // Numbers as their text.
+    for (const char* f : {"LING_SHOU_JIA", "HUI_YUAN_JIA", "XIAO_SHOU_SHU_LIANG", "KU_CUN_SHU_LIANG"})
+        where << QStringLiteral("CAST(%1 AS VARCHAR(40) CHARACTER SET UTF8) containing CAST(:S AS VARCHAR(100))")
+                     .arg(QLatin1String(f));
+    TZQuery q;
+    q.SetSQL(QStringLiteral("select TIAO_MA from SHANG_PIN_BIAO where ") + where.join(QStringLiteral(" or "))
+             + (bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc, ID") : QStringLiteral(" order by ID")));
+    q.ParamByName(QStringLiteral("S"))->SetValue(text);
+    q.Open();
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) rows << q.FieldByName(QStringLiteral("TIAO_MA"))->AsString();
+    return rows;
+}
+} // namespace
+
+class TestPickerSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(f.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        f.reset();
+        QFile::remove(Program_Path("Privates\\sort.ini"));
+        // Digits in a barcode, a name, a price and a stock; a text in names
+        // only; an inactive item; two items sold alike (ID decides).
+        struct Row {
+            const char* barcode;
+            const char* name;
+            const char* retail;
+            const char* stock;
+            int sold;
+            int active;
+        };
+        const Row rows[] = {
+            {"69004242001", "可乐", "3", "1", 5, 1},     {"X1", "4242号饼干", "2", "1", 50, 1},
+            {"X2", "薯片", "4242", "1", 7, 1},          {"X3", "停售4242号", "2", "1", 7, 0},
+            {"X4", "无关", "2", "14242", 100, 1},       {"X5", "另一个", "2", "1", 0, 1},
+            {"X6", "abc4242号XYZ", "2", "1", 20, 1},
+        };
+        for (const Row& r : rows) {
+            Test_Item item;
+            item.barcode = QString::fromUtf8(r.barcode);
+            item.name = QString::fromUtf8(r.name);
+            item.retail = QString::fromLatin1(r.retail);
+            item.stock = QString::fromLatin1(r.stock);
+            const int id = f.addItem(item);
+            f.setItem(id, "XIAO_SHOU_SHU_LIANG", r.sold);
+            f.setItem(id, "ZHUANG_TAI", r.active);
+        }
+    }
+    void cleanup()
+    {
+        Set_Background_Query_Delay({});
+        m_picker.reset();
+        f.close();
+    }
+    void cleanupTestCase() { f.finish(); }
+
+    void slowSearchKeepsTheWindowUsableAndEscStopsIt()
+    {
+        Make_Searches_Slow();
+        Tform_select_item* p = openPicker(QStringLiteral("4242号"));
+        QVERIFY(p->Searching());
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(p->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        const int ticks = Event_Loop_Ticks(600);
+        QVERIFY2(p->Searching(), "the slow statement should still run");
+        // Ticks of 20 ms kept coming (a loaded machine loses some), and
+        // what is typed meanwhile reaches the box.
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QTest::keyClicks(p->Edit_Search_Text, QStringLiteral("ab"));
+        QCOMPARE(p->Edit_Search_Text->text(), QStringLiteral("ab"));
+        // Esc stops it in the engine at once; the picker stays.
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
+        QVERIFY(!p->Searching());
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QTest::qWait(50);
+        QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        // Enter finds nothing to choose and runs no search again.
+        t.restart();
+        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(p->isVisible());
+        QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
+        // The next Esc closes it.
+        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
+        QTRY_VERIFY(!p->isVisible());
+    }
+
+    void sameRowsAndOrderAsThePlainStatement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bySales");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("text, by ID") << "4242号" << false << QStringList{"X1", "X3", "X6"};
+        QTest::newRow("text, by units sold") << "4242号" << true << QStringList{"X1", "X6", "X3"};
+        QTest::newRow("digits, by ID") << "4242" << false << QStringList{"69004242001", "X1", "X2", "X3", "X4", "X6"};
+        QTest::newRow("digits, by units sold")
+            << "4242" << true << QStringList{"X4", "X1", "X6", "X2", "X3", "69004242001"};
+    }
+    void sameRowsAndOrderAsThePlainStatement()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bySales);
+        QFETCH(QStringList, rows);
+        QCOMPARE(plainRows(text, bySales), rows);
+        Tform_select_item* p = openPicker(text);
+        if (bySales) {
+            // As the sales window's picker opens it: sorted by units sold.
+            QTest::mouseClick(p->CheckBox_Sorted, Qt::LeftButton, {}, QPoint(5, p->CheckBox_Sorted->height() / 2));
+            QVERIFY(p->CheckBox_Sorted->isChecked());
+        }
+        QVERIFY(Wait_For_Searches(p));
+        QCOMPARE(listed(), rows);
+        QCOMPARE(p->List_Row_Count(), rows.size());
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(rows.size()));
+        // The first row is the current one (the one Enter chooses).
+        QCOMPARE(p->ZQuery_SHANG_PIN_BIAO->FieldByName("TIAO_MA")->AsString(), rows.first());
+    }
+
+private:
+    Tform_select_item* openPicker(const QString& search)
+    {
+        auto* p = new Tform_select_item;
+        m_picker.reset(p);
+        p->Item_Picker_Caller_Key = QStringLiteral("memdataset_sales");
+        p->Edit_Search_Text->setText(search);
+        p->show();
+        p->activateWindow();
+        if (!QTest::qWaitForWindowActive(p)) qWarning("the picker did not become active");
+        p->Edit_Search_Text->setFocus();
+        return p;
+    }
+    QStringList listed() const
+    {
+        QStringList codes;
+        TZQuery* q = m_picker->ZQuery_SHANG_PIN_BIAO;
+        for (int r = 0; r < q->ViewRowCount(); ++r) codes << q->ViewValue(r, q->FieldByName("TIAO_MA")->Index()).toString();
+        return codes;
+    }
+    Picker_Fixture f;
+    std::unique_ptr<Tform_select_item> m_picker;
+};
+
+QTEST_MAIN(TestPickerSearch)
+#include "test_picker_search.moc"

@@ -1,0 +1,56 @@
+#pragma once
+// Window tests of searches run off the window's thread (queries opening in
+// the background): waiting for a search's rows as a user waits for the list
+// to fill, a slow search on small data, and the event loop's ticks.
+#include "core/background_query.h"
+#include "core/sql.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+// True once no query of the root (or, with none, of any top-level window)
+// is still opening; false when timeoutMs passed first.
+inline bool Wait_For_Searches(QObject* root = nullptr, int timeoutMs = 30000)
+{
+    auto opening = [root] {
+        QList<QObject*> roots;
+        if (root) roots << root;
+        else
+            for (QWidget* w : QApplication::topLevelWidgets()) roots << w;
+        for (QObject* r : roots)
+            for (const Background_Query* q : r->findChildren<Background_Query*>())
+                if (q->Opening()) return true;
+        return false;
+    };
+    return QTest::qWaitFor([&] { return !opening(); }, timeoutMs);
+}
+
+// Tens of millions of rows to count: seconds of the engine's work.
+inline const QString Slow_Statement = QStringLiteral(
+    "select count(*) from RDB$TYPES a cross join RDB$TYPES b cross join RDB$TYPES c");
+
+// Every search opened off a window's thread from now on first counts
+// Slow_Statement on its own connection (until Set_Background_Query_Delay({})):
+// a slow search on small data, stopped by the engine's cancel like any.
+inline void Make_Searches_Slow()
+{
+    Set_Background_Query_Delay([](Connection& c) {
+        QSqlQuery q = Sql_Exec(c, Slow_Statement);
+        if (!q.next()) throw DbError(QStringLiteral("查询已停止。"));
+    });
+}
+
+// The ticks of a 20 ms timer while the event loop runs for ms: how often the
+// window could have painted and taken a key meanwhile.
+inline int Event_Loop_Ticks(int ms)
+{
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    QTest::qWait(ms);
+    return ticks;
+}
