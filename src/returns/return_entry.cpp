@@ -7,7 +7,7 @@
 
 #include "core/connection.h"
 #include "widgets/settings_cache.h"
-#include "sales/hit_list_choice.h"
+#include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_rules.h"
 #include "sales/unit_sales.h"
 

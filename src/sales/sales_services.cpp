@@ -1,6 +1,5 @@
 #include "sales/sales_services.h"
 
-#include "widgets/settings_cache.h"
 
 #include "core/connection.h"
 #include "core/ini_file.h"
@@ -120,19 +119,4 @@ void Sales_Store_Shop_Name(const QString& name)
         TIniFile(Program_Path(QStringLiteral("settings\\company.ini")))
             .WriteString(QStringLiteral("Company"), QStringLiteral("Name"), name);
     }
-}
-
-Scale_Layout Scale_Layout_From_Settings()
-{
-    Scale_Layout l;
-    l.enabled = Scale_Barcode_Enabled;
-    l.amountCode = Scale_Amount_Code;
-    l.weightCode = Scale_Weight_Code;
-    l.flag = Scale_Flag_Code;
-    l.itemDigits = Scale_Item_Digits;
-    l.valueDigits = Scale_Value_Digits;
-    l.integerDigits = Scale_Integer_Digits;
-    l.decimalDigits = Scale_Decimal_Digits;
-    l.checkDigits = Scale_Check_Digits;
-    return l;
 }

@@ -1,7 +1,7 @@
 // The line editor, the salesman picker, the no-barcode sale and the
 // count-card deduction, driven from a real sales window.
 #include "checkout/settle.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
 #include "sales_window_fixture.h"
