@@ -14,7 +14,7 @@
 #include "widgets/dbgrid.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "sales/item_hit_search.h"
+#include "item_entry/item_hit_search.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "inventory/stock_sheet_form.h"
 
 #include "inventory/stock_rules.h"
-#include "sales/hit_list_choice.h"
+#include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_rules.h"
 #include "window_base/document_entry.h"
 #include "widgets/text_limits.h"

@@ -10,6 +10,7 @@
 #include "widgets/unpack.h"
 #include "window_base/picker_targets.h"
 #include "sale_model/sale_rules.h"
+#include "item_entry/scale_barcodes.h"
 #include "sales/sales_services.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "purchasing/order_store.h"
 
-#include "checkout/settle.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/sql.h"

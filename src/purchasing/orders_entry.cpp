@@ -3,9 +3,9 @@
 
 #include "purchasing/order_store.h"
 #include "window_base/document_entry.h"
-#include "sales/hit_list_choice.h"
+#include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_rules.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "window_base/main_window_link.h"
 #include "window_base/picker_targets.h"
 #include "widgets/text_limits.h"

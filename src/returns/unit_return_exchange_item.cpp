@@ -14,6 +14,7 @@
 #include "core/unit_money.h"
 #include "sales/document_grid.h"
 #include "sales/return_exchange_link.h"
+#include "item_entry/scale_barcodes.h"
 #include "sales/sales_services.h"
 #include "sales/unit_sales.h"
 #include "sales/unit_select_salesman.h"

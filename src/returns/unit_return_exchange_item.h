@@ -6,7 +6,7 @@
 // come from an earlier receipt (F12), from barcode or name entry and from
 // the item picker; OK appends the return lines, then the exchange lines, to
 // the open sale, all or nothing, for the checkout to settle.
-#include "sales/item_hit_search.h"
+#include "item_entry/item_hit_search.h"
 #include "window_base/dialog_form.h"
 
 #include <QString>

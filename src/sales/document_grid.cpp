@@ -8,7 +8,7 @@
 #include "core/unit_money.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"

@@ -18,6 +18,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
+#include "item_entry/scale_barcodes.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "widgets/text_limits.h"

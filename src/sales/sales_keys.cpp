@@ -16,7 +16,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
-#include "sales/hit_list_choice.h"
+#include "item_entry/hit_list_choice.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"

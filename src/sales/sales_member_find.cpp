@@ -10,7 +10,7 @@
 #include "core/lookup_sql.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
-#include "sales/hit_list_choice.h"
+#include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"

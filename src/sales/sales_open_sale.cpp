@@ -5,6 +5,7 @@
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
 #include "core/unit_money.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/sales_window_helpers.h"
 
 #include <QComboBox>
@@ -15,6 +16,25 @@
 #include <QPushButton>
 
 using namespace Sales_Window_Detail;
+
+namespace {
+
+// The line editor reads the sale's member and hands the sale's discount back
+// to its lines.
+const bool g_lineEditorLinkInstalled = [] {
+    Line_Editor_Sale_Link link;
+    link.memberPointsRatio = []() -> Currency {
+        if (Open_Sale* sale = Open_Sale_Window())
+            if (TDataSet* member = sale->Sale_Member(true))
+                if (const TField* ratio = member->FindField(QStringLiteral("JI_FEN_BI"))) return ratio->AsCurrency();
+        return Currency();
+    };
+    link.saleLinesEdited = [] { Discount_Rate_Drives = true; };
+    Set_Line_Editor_Sale_Link(std::move(link));
+    return true;
+}();
+
+} // namespace
 
 Sale_Settlement Tform_sales::Sale_For_Settlement() const
 {

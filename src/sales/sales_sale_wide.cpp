@@ -12,7 +12,7 @@
 #include "core/session.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
 #include "window_base/window_keys.h"

@@ -33,6 +33,3 @@ void Sales_Warehouse_Combo(QComboBox* combo);
 // database server (appended when the table is empty), else
 // "settings\company.ini" [Company] Name.
 void Sales_Store_Shop_Name(const QString& name);
-
-// The scale barcodes' layout held by the settings.
-Scale_Layout Scale_Layout_From_Settings();

@@ -11,7 +11,7 @@
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
-#include "sales/item_hit_search.h"
+#include "item_entry/item_hit_search.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
 #include "window_base/module_form.h"

@@ -7,7 +7,7 @@
 #include "core/db_helpers.h"
 #include "core/ini_file.h"
 #include "purchasing/unit_orders.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
 

@@ -11,7 +11,7 @@
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
 #include "platform/report/report_engine.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "window_base/main_window_link.h"
 #include "picker/unit_select_item.h"
 #include "window_base/window_parts.h"

@@ -1,6 +1,6 @@
 // The return and exchange window on the real sales window: loading a
 // receipt, barcode entry, the totals label and pole display, and OK.
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_select_salesman.h"
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"

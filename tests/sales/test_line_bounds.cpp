@@ -7,7 +7,7 @@
 
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "support/scripted_dialogs.h"
 

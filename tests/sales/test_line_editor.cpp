@@ -1,7 +1,7 @@
 // The line editor, the salesman picker, the no-barcode sale and the
 // count-card deduction, driven from a real sales window.
 #include "checkout/settle.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
 #include "sales_window_fixture.h"
@@ -25,6 +25,7 @@ private slots:
     void priceEditWritesTheLine_data();
     void priceEditWritesTheLine();
     void quantityEditMovesTheStockFigure();
+    void saleLineTakesTheMembersPoints();
     void unchangedBoxesKeepExactValues();
     void limitAndRightsRefuse();
     void salesmanPickerWritesEveryLine();
@@ -152,6 +153,23 @@ void TestLineEditor::quantityEditMovesTheStockFigure()
     }));
     QVERIFY(closed);
     QCOMPARE(f.real(SHU_LIANG), 3.0);
+}
+
+void TestLineEditor::saleLineTakesTheMembersPoints()
+{
+    // The shop gives 1 point a yuan; the sale's member 5 a yuan.
+    Sql_Exec(Shared_Connection(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JI_FEN_BI) values (?, 'M501', '王五', 5)",
+             {Next_Generator_Id("HUI_YUAN_BIAO")});
+    f.addItem({"1001", "苹果", "10", "10"});
+    f.open();
+    f.scan("1001");
+    f.loadMember("M501");
+    QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) {
+        type(d->Edit_Quantity, "3");
+        QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
+    }));
+    QCOMPARE(f.real(SHI_SHOU_JIN_E), 30.0);
+    QCOMPARE(f.money(JI_FEN), Money_Of("150"));
 }
 
 void TestLineEditor::unchangedBoxesKeepExactValues()

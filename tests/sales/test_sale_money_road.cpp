@@ -17,7 +17,7 @@
 #include "core/unit_money.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"

@@ -1,6 +1,5 @@
-#include "sales/unit_edit_sales_item.h"
+#include "item_entry/unit_edit_sales_item.h"
 
-#include "checkout/open_sale.h"
 #include "core/dataset.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -12,7 +11,6 @@
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
-#include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"
 #include "window_base/main_window_link.h"
@@ -57,7 +55,15 @@ Currency Shown(Currency v) { return Text_To_Currency(Format_Money(Settings().Mon
 
 bool Editing(const TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
+Line_Editor_Sale_Link& saleLink()
+{
+    static Line_Editor_Sale_Link link;
+    return link;
+}
+
 } // namespace
+
+void Set_Line_Editor_Sale_Link(Line_Editor_Sale_Link link) { saleLink() = std::move(link); }
 
 QString Line_Editor_Right(Line_Editor_Mode mode)
 {
@@ -294,7 +300,8 @@ void Tform_edit_sales_item::FormShow()
     }
 
     // The sale's discount comes from its lines again.
-    if (Line_Editor_Caller_Key == QLatin1String("memdataset_sales")) Discount_Rate_Drives = true;
+    if (Line_Editor_Caller_Key == QLatin1String("memdataset_sales") && saleLink().saleLinesEdited)
+        saleLink().saleLinesEdited();
 
     const auto target = Line_Editor_Target_For(Line_Editor_Caller_Key);
     TDataSet* ds = Line_Editor_Lines;
@@ -609,9 +616,7 @@ void Tform_edit_sales_item::Commit()
         rules.itemPoints = Item_Points_By_Id(itemId);
         rules.commissionPerUnit = Item_Commission_By_Id(itemId);
         if (target->points == Line_Points_Scope::All) {
-            if (Open_Sale* sale = Open_Sale_Window())
-                if (TDataSet* member = sale->Sale_Member(true))
-                    if (const TField* ratio = member->FindField(QStringLiteral("JI_FEN_BI"))) rules.memberRatio = ratio->AsCurrency();
+            if (saleLink().memberPointsRatio) rules.memberRatio = saleLink().memberPointsRatio();
             if (const TField* category = ds->FindField(QStringLiteral("LEI_BIE")))
                 rules.categoryRatio = Category_Points_Ratio(category->AsString());
         }

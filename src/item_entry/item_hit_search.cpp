@@ -1,4 +1,4 @@
-#include "sales/item_hit_search.h"
+#include "item_entry/item_hit_search.h"
 
 #include "core/lookup_sql.h"
 

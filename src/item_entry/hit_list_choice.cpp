@@ -1,4 +1,4 @@
-#include "sales/hit_list_choice.h"
+#include "item_entry/hit_list_choice.h"
 
 #include "sale_model/sale_rules.h"
 

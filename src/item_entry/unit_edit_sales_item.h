@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -61,6 +62,19 @@ QString Line_Editor_Right(Line_Editor_Mode mode);
 // editor, fills it from the current line and shows it modally. False when
 // nothing was shown.
 bool Open_Line_Editor(const Line_Editor_Request& request);
+
+// What the editor needs of the open sale, installed by the sales window's
+// unit (while none is installed: no member, nothing to tell).
+struct Line_Editor_Sale_Link {
+    // The points ratio (JI_FEN_BI) of the sale's member, 0 without one; a
+    // committed line whose points take the member's rule reads it
+    // (Line_Points_Scope::All).
+    std::function<Currency()> memberPointsRatio;
+    // Called when the editor is shown on the sale's own lines
+    // ("memdataset_sales"): the sale's discount comes from its lines again.
+    std::function<void()> saleLinesEdited;
+};
+void Set_Line_Editor_Sale_Link(Line_Editor_Sale_Link link);
 
 class Tform_edit_sales_item : public TDialogForm {
     Q_OBJECT
