@@ -6,7 +6,7 @@
 #include "returns/unit_return_exchange_item.h"
 
 #include "core/connection.h"
-#include "widgets/settings_cache.h"
+#include "core/shop_settings.h"
 #include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_rules.h"
 #include "sales/unit_sales.h"
@@ -41,7 +41,7 @@ void Tform_return_exchange_item::Edit_EnterChange(bool exchange)
         box->clear();
         return;
     }
-    if (!Smart_Suggest || m_picking) return;
+    if (!Settings().Smart_Suggest || m_picking) return;
     if (!Key_Hold_Passes(Key_Hold_Time)) {
         list->hide();
         return;
@@ -87,7 +87,7 @@ void Tform_return_exchange_item::Show_Hit_List(bool exchange)
     const bool showWarehouse =
         !(sale && sale->ComboBox_CANG_KU->isEnabled() && !sale->ComboBox_CANG_KU->currentText().trimmed().isEmpty());
     for (int i = list->count(); i < hits.size(); ++i)
-        list->addItem(Hit_List_Text(hits[i], m_hitSearch.Current_Query().pinyin, showWarehouse, Money_Format, Quantity_Format));
+        list->addItem(Hit_List_Text(hits[i], m_hitSearch.Current_Query().pinyin, showWarehouse, Settings().Money_Format, Settings().Quantity_Format));
     const int itemHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
     list->setFixedHeight(qMin(qRound((list->count() + 0.5) * itemHeight), 10 * itemHeight));
     list->show();

@@ -68,6 +68,16 @@ void Switch_Line_Discount(Line_Figures& f, const Line_Rule_Values& r, int discou
     Profit_Points_Taxes(f, r);
 }
 
+void Price_Line_At_Tier(Line_Figures& f, const Line_Rule_Values& r, double price, int discountType)
+{
+    f.price = price;
+    f.actual = f.quantity * price;
+    if (f.listPrice != 0) f.rate = Derived_Discount_Rate(f.listPrice, price, discountType);
+    f.discount = Line_Money((f.listPrice - price) * f.quantity);
+    f.points = Compute_Line_Points(f.actual, r.points);
+    if (!f.taxExempt()) f.taxes = Compute_Line_Taxes(f.actual, f.taxRates, r.taxMode);
+}
+
 void Make_Gift_Line(Line_Figures& f, const Line_Rule_Values& r)
 {
     f.price = 0;

@@ -70,6 +70,11 @@ void Step_Line_Quantity(Line_Figures& f, const Line_Rule_Values& r, int step);
 // discount from it, the actual amount from the gross already on the line;
 // then cost, commission, profit, points and taxes.
 void Switch_Line_Discount(Line_Figures& f, const Line_Rule_Values& r, int discountType, bool discountable);
+// A quantity break's price: the price, the actual amount and the discount
+// from it (the gross stays), the rate the list price and the new price give
+// (a line without a list price keeps its rate), the points and the taxes (a
+// tax-exempt line keeps 0).
+void Price_Line_At_Tier(Line_Figures& f, const Line_Rule_Values& r, double price, int discountType);
 // Free gift: price 0, the whole list value as discount, no commission.
 void Make_Gift_Line(Line_Figures& f, const Line_Rule_Values& r);
 // Tax exemption on (values 0, mark "免税") or off (values from the rates,

@@ -17,6 +17,7 @@
 //   - gifts and gift cards keep their values and are outside the discount
 //     base; a line that takes no discount keeps its price.
 #include "core/currency.h"
+#include "sale_model/sale_rules.h"
 
 #include <QList>
 #include <QString>
@@ -47,7 +48,23 @@ struct Order_Money_Line {
     // The lowest unit price the line check accepts (the purchase price while
     // selling below it is not allowed); a price of 0 always passes.
     std::optional<double> lowestPrice;
+    // The line check refuses a price other than the list price on a retail
+    // sale: a line whose own discount flag is off. Without it, a line that
+    // takes no order discount.
+    std::optional<bool> listPriceOnly;
     QString barcode;                     // TIAO_MA, named by a refusal
+    // The rest of the line that a line command or a re-priced line carries
+    // along: its note, its stock figure, what its cost, commission and
+    // points are computed from, and those figures.
+    QString note;                        // BEI_ZHU (empty: the marks of gift and taxFree)
+    Currency stock;                      // KU_CUN_SHU_LIANG
+    Currency costPrice;                  // CHENG_BEN_JIA
+    std::optional<Currency> commissionPerUnit;   // the item's commission (none: 0)
+    Points_Rules pointsRules;            // the line's points rule (the member's ratio from the sale)
+    Currency cost;                       // CHENG_BEN_JIN_E
+    Currency commission;                 // TI_CHENG_JIN_E
+    Currency profit;                     // LI_RUN_JIN_E
+    Currency points;                     // JI_FEN
 };
 
 enum class Order_Change {

@@ -10,6 +10,7 @@
 // points through Compute_Line_Points (sale_rules.h).
 #include "core/currency.h"
 #include "sale_model/order_money.h"
+#include "sale_model/sale_rules.h"
 
 #include <QList>
 #include <QString>
@@ -49,12 +50,31 @@ struct Sale_Model {
     Currency total() const { return priced().total; }
 };
 
+// Why a command was refused: the window puts its boxes back by the reason.
+enum class Sale_Refusal {
+    None,
+    No_Discountable_Line,   // no line can take the change (or what is left of it)
+    Over_Limit,             // the rate is beyond the operator's limit
+    Line_Check,             // a line would sell below its lowest price, or a discount where none is taken
+};
+
 // What a command gives.
 struct Sale_Command_Result {
     Sale_Model sale;     // the new sale; the sale as given when refused
     QString refusal;     // the message shown; empty when the command was done
+    Sale_Refusal reason = Sale_Refusal::None;
+    QList<int> changedLines;   // the lines the command changed (0-based), ascending
     bool refused() const { return !refusal.isEmpty(); }
 };
+
+// The discount base: the gross amounts of the lines an order discount
+// touches (discountable, neither a gift nor a gift card); anyLine tells
+// whether there is such a line at all.
+Currency Sale_Discount_Base(const Sale_Model& sale, bool* anyLine = nullptr);
+
+// The sums the order boxes show: quantities, gross and net amounts, line
+// discounts, taxes, and the points of the lines that earn points.
+Sale_Sums Sum_Sale_Lines(const Sale_Model& sale);
 
 // The refusal texts of the order commands.
 QString No_Discountable_Line_Text();
@@ -67,6 +87,9 @@ QString Not_Discountable_Text();
 QString Sale_Line_Refusal(const Order_Money_Line& line, int priceType);
 
 // --- order commands ---------------------------------------------------------
+// The lines' amounts and taxes into the money format's decimals, adding up
+// to the total exactly (what re-pricing the lines one by one leaves over).
+Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale);
 // A discount amount over the discountable lines.
 Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 // One rate for every discountable line (rounded per line under per-line
@@ -74,8 +97,9 @@ Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
 // The total the sale is to come to.
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
-// The total rounded by a rounding type.
-Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType);
+// The total rounded by a rounding type. The shop's own rounding at checkout
+// is no discount of the operator's: it passes operatorLimit false.
+Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, bool operatorLimit = true);
 // Every discountable line back at the no-discount rate.
 Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale);
 
@@ -86,5 +110,13 @@ Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, dou
 Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, double price);
 Sale_Command_Result Set_Sale_Line_Gift(const Sale_Model& sale, int line);
 Sale_Command_Result Cancel_Sale_Line_Gift(const Sale_Model& sale, int line);
+// A returned line sold again (price from its rate, quantity above 0, the
+// note gone except the tax-exemption mark); a gift's cancel is the same.
+Sale_Command_Result Sell_Sale_Line(const Sale_Model& sale, int line);
 Sale_Command_Result Return_Sale_Line(const Sale_Model& sale, int line);
+// The line takes order discounts again (price from its rate) or no more
+// (its list price).
+Sale_Command_Result Set_Sale_Line_Discountable(const Sale_Model& sale, int line, bool discountable);
+// The line earns points again (computed from its amount) or no more (0).
+Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line, bool earns);
 Sale_Command_Result Set_Sale_Line_Tax_Exempt(const Sale_Model& sale, int line, bool exempt);

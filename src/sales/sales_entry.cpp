@@ -362,7 +362,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     } else {
         const double add = scale.weight.isZero() ? 1.0 : scale.weight.toDouble();
         SetF(ds, SHU_LIANG, inserting ? add : F(ds, SHU_LIANG) + add);
-        SetC(ds, ZONG_JIN_E, Money(listPrice * F(ds, SHU_LIANG)));
+        SetC(ds, ZONG_JIN_E, Compute_Line_Amounts(listPrice, listPrice, F(ds, SHU_LIANG)).gross);
     }
 
     // Selling price, amounts, cost and profit.
@@ -370,7 +370,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     SetF(ds, SHOU_JIA, Price_From_Rate(listPrice, F(ds, ZHE_KOU_LV), Settings().Discount_Type, discountable));
     const Line_Amounts amounts = Compute_Line_Amounts(listPrice, F(ds, SHOU_JIA), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E));
     SetC(ds, ZHE_KOU_JIN_E, amounts.discount);
-    SetF(ds, SHI_SHOU_JIN_E, C(ds, ZONG_JIN_E).toDouble() - amounts.discount.toDouble());
+    SetF(ds, SHI_SHOU_JIN_E, amounts.actual);
     // The item row at hand holds its commission and points (NULL: no value).
     auto itemValue = [&](const char* name) -> std::optional<Currency> {
         const TField* f = item->FieldByName(QLatin1String(name));
@@ -444,7 +444,7 @@ void Tform_sales::Build_Gift_Card_Line()
     SetV(ds, CAN_YU_DA_ZHE, true);
     SetV(ds, CAN_YU_JI_FEN, true);
     SetV(ds, CAN_YU_TI_CHENG, false);
-    SetC(ds, ZONG_JIN_E, Money(F(ds, YUAN_JIA) * F(ds, SHU_LIANG)));
+    SetC(ds, ZONG_JIN_E, Compute_Line_Amounts(F(ds, YUAN_JIA), F(ds, YUAN_JIA), F(ds, SHU_LIANG)).gross);
     SetF(ds, SHOU_JIA, Price_From_Rate(F(ds, YUAN_JIA), F(ds, ZHE_KOU_LV), Settings().Discount_Type, true));
     const Line_Amounts a = Compute_Line_Amounts(F(ds, YUAN_JIA), F(ds, SHOU_JIA), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E));
     SetC(ds, ZHE_KOU_JIN_E, a.discount);
@@ -463,7 +463,7 @@ void Tform_sales::Build_Gift_Card_Line()
     SetC(ds, CHENG_BEN_JIA, Currency());
     SetC(ds, CHENG_BEN_JIN_E, Currency());
     SetC(ds, TI_CHENG_JIN_E, Currency());
-    SetC(ds, LI_RUN_JIN_E, Money(F(ds, SHOU_JIA) * F(ds, SHU_LIANG)));
+    SetC(ds, LI_RUN_JIN_E, Compute_Line_Profit(F(ds, SHOU_JIA), Currency(), F(ds, SHU_LIANG), std::nullopt).profit);
     for (const char* n : {Tax_Name1, Tax_Name2, Tax_Name3}) SetS(ds, n, QString());
     for (const char* n : {Tax_Rate1, Tax_Value1, Tax_Rate2, Tax_Value2, Tax_Rate3, Tax_Value3}) SetC(ds, n, Currency());
     SetC(ds, JI_FEN, Line_Points());

@@ -8,7 +8,7 @@
 #include "core/os_helpers.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
-#include "sale_model/line_recompute.h"
+#include "sale_model/sale_model.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/employee_rights.h"
@@ -34,49 +34,6 @@ bool Sales_Check_Right(const char* column)
     if (Employee_Has_Right(c)) return true;
     Show_Message(No_Right_Text);
     return false;
-}
-
-const char* const Rate_Fields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
-const char* const Value_Fields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-
-Line_Figures Read_Figures(const TDataSet* ds)
-{
-    Line_Figures f;
-    f.quantity = F(ds, SHU_LIANG);
-    f.listPrice = F(ds, YUAN_JIA);
-    f.rate = F(ds, ZHE_KOU_LV);
-    f.price = F(ds, SHOU_JIA);
-    f.stock = C(ds, KU_CUN_SHU_LIANG);
-    f.costPrice = C(ds, CHENG_BEN_JIA);
-    f.note = S(ds, BEI_ZHU);
-    f.gross = C(ds, ZONG_JIN_E);
-    f.discount = C(ds, ZHE_KOU_JIN_E);
-    f.actual = F(ds, SHI_SHOU_JIN_E);
-    f.cost = C(ds, CHENG_BEN_JIN_E);
-    f.commission = C(ds, TI_CHENG_JIN_E);
-    f.profit = C(ds, LI_RUN_JIN_E);
-    f.points = C(ds, JI_FEN);
-    for (int k = 0; k < 3; ++k) {
-        f.taxRates[k] = C(ds, Rate_Fields[k]);
-        f.taxes[k] = C(ds, Value_Fields[k]);
-    }
-    return f;
-}
-
-void Write_Figures(TDataSet* ds, const Line_Figures& f)
-{
-    SetF(ds, SHU_LIANG, f.quantity);
-    SetF(ds, SHOU_JIA, f.price);
-    SetC(ds, KU_CUN_SHU_LIANG, f.stock);
-    SetS(ds, BEI_ZHU, f.note);
-    SetC(ds, ZONG_JIN_E, f.gross);
-    SetC(ds, ZHE_KOU_JIN_E, f.discount);
-    SetF(ds, SHI_SHOU_JIN_E, f.actual);
-    SetC(ds, CHENG_BEN_JIN_E, f.cost);
-    SetC(ds, TI_CHENG_JIN_E, f.commission);
-    SetC(ds, LI_RUN_JIN_E, f.profit);
-    SetC(ds, JI_FEN, f.points);
-    for (int k = 0; k < 3; ++k) SetC(ds, Value_Fields[k], f.taxes[k]);
 }
 
 void Click(QAction* a)
@@ -243,21 +200,21 @@ bool Tform_sales::Line_Command_Ready(const char* right)
     return MemDataset_Sales->Active() && !MemDataset_Sales->IsEmpty();
 }
 
-template <class Change>
-void Tform_sales::Change_Current_Line(Change change)
+void Tform_sales::Change_Current_Line(const Line_Command& command)
 {
-    TMemDataset* ds = MemDataset_Sales;
-    Line_Rule_Values rules;
-    rules.commissionPerUnit = Sales_Item_Commission(S(ds, ID1));
-    rules.points = Line_Points_Rules();
-    rules.taxMode = Settings().Tax_Mode;
-    ds->Edit();
-    Edit_Guard guard(ds);
-    Line_Figures f = Read_Figures(ds);
-    change(f, rules);
-    Write_Figures(ds, f);
-    // The line check may refuse the line: the guard then cancels the edit.
-    ds->Post();
+    // Only the current line changes: only its rules are looked up.
+    const Sale_Model& sale = Read_Sale_Model(Line_Rules::Current);
+    Store_Current_Line(command(sale, sale.currentLine));
+}
+
+void Tform_sales::Change_Line_Flag(const char* field, bool value, const Line_Command& command)
+{
+    const Sale_Model& sale = Read_Sale_Model(Line_Rules::Current);
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {sale.currentLine}};
+    if (command) r = command(sale, sale.currentLine);
+    // The flag is stored also where the command left the figures (a gift card).
+    if (!r.refused() && !r.changedLines.contains(sale.currentLine)) r.changedLines << sale.currentLine;
+    Store_Current_Line(r, field, value);
 }
 
 // ============================================================================
@@ -267,19 +224,19 @@ void Tform_sales::Change_Current_Line(Change change)
 void Tform_sales::MenuItem_Return_ItemClick()
 {
     if (!Line_Command_Ready("Q_TUI_HUO_HUAN_HUO")) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Returned_Line(f, r); });
+    Change_Current_Line(Return_Sale_Line);
 }
 
 void Tform_sales::MenuItem_Sales_ItemClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Sold_Line(f, r, Settings().Discount_Type); });
+    Change_Current_Line(Sell_Sale_Line);
 }
 
 void Tform_sales::MenuItem_Quantity_AddClick()
 {
     if (!Line_Command_Ready("Q_XIU_GAI_SHU_LIANG")) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Step_Line_Quantity(f, r, +1); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Step_Sale_Line_Quantity(sale, line, +1); });
 }
 
 void Tform_sales::MenuItem_Quantity_ReduceClick()
@@ -288,7 +245,7 @@ void Tform_sales::MenuItem_Quantity_ReduceClick()
     // A step that turns the line into a returned one asks the return right.
     const double q = F(MemDataset_Sales, SHU_LIANG);
     if (q >= 0 && q - 1 < 0 && !Sales_Check_Right("Q_TUI_HUO_HUAN_HUO")) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Step_Line_Quantity(f, r, -1); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Step_Sale_Line_Quantity(sale, line, -1); });
 }
 
 void Tform_sales::BitBtn_Delete_ItemClick()
@@ -325,57 +282,47 @@ void Tform_sales::MenuItem_Empty_ItemsClick() { BitBtn_Empty_Items->click(); }
 void Tform_sales::MenuItem_No_DiscountClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
-        SetV(MemDataset_Sales, CAN_YU_DA_ZHE, false);
-        Switch_Line_Discount(f, r, Settings().Discount_Type, false);
-    });
+    Change_Line_Flag(CAN_YU_DA_ZHE, false,
+                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_DiscountClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
-        SetV(MemDataset_Sales, CAN_YU_DA_ZHE, true);
-        Switch_Line_Discount(f, r, Settings().Discount_Type, true);
-    });
+    Change_Line_Flag(CAN_YU_DA_ZHE, true,
+                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_No_PointClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values&) {
-        SetV(MemDataset_Sales, CAN_YU_JI_FEN, false);
-        f.points = Currency();
-    });
+    Change_Line_Flag(CAN_YU_JI_FEN, false,
+                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_PointClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([this](Line_Figures& f, const Line_Rule_Values& r) {
-        SetV(MemDataset_Sales, CAN_YU_JI_FEN, true);
-        Points_Rules p = r.points;
-        p.earnsPoints = Tri_Flag::True;
-        f.points = Compute_Line_Points(f.actual, p);
-    });
+    Change_Line_Flag(CAN_YU_JI_FEN, true,
+                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_No_CommissionClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([this](Line_Figures&, const Line_Rule_Values&) { SetV(MemDataset_Sales, CAN_YU_TI_CHENG, false); });
+    Change_Line_Flag(CAN_YU_TI_CHENG, false, {});
 }
 
 void Tform_sales::MenuItem_Do_CommissionClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([this](Line_Figures&, const Line_Rule_Values&) { SetV(MemDataset_Sales, CAN_YU_TI_CHENG, true); });
+    Change_Line_Flag(CAN_YU_TI_CHENG, true, {});
 }
 
 void Tform_sales::MenuItem_Set_GiftClick()
 {
     if (!Line_Command_Ready("Q_SHE_WEI_ZENG_PIN")) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Make_Gift_Line(f, r); });
+    Change_Current_Line(Set_Sale_Line_Gift);
 }
 
 void Tform_sales::MenuItem_Cancel_GiftClick()
@@ -388,13 +335,13 @@ void Tform_sales::MenuItem_Cancel_GiftClick()
 void Tform_sales::MenuItem_No_TaxClick()
 {
     if (!Line_Command_Ready("Q_SHANG_PIN_MIAN_SHUI")) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(f, r, true); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Tax_Exempt(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_Do_TaxClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Current_Line([](Line_Figures& f, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(f, r, false); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Tax_Exempt(sale, line, false); });
 }
 
 void Tform_sales::MenuItem26Click()

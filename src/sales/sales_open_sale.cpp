@@ -33,6 +33,23 @@ const bool g_lineEditorLinkInstalled = [] {
     Set_Line_Editor_Sale_Link(std::move(link));
     return true;
 }();
+// The money of a stored line is the open sale's.
+void Put_Line_Money(Sale_Line_Values& v, const Order_Money_Line& l)
+{
+    v.quantity = Currency::fromDouble(l.quantity);
+    v.listPrice = Currency::fromDouble(l.listPrice);
+    v.rate = Currency::fromDouble(l.rate);
+    v.price = Currency::fromDouble(l.price);
+    v.costPrice = l.costPrice;
+    v.gross = l.gross;
+    v.discount = l.discount;
+    v.actual = Currency::fromDouble(l.amount);
+    v.cost = l.cost;
+    v.commission = l.commission;
+    v.points = l.points;
+    v.taxRate = l.taxRates;
+    v.taxValue = l.taxes;
+}
 
 } // namespace
 
@@ -41,15 +58,22 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     Sale_Settlement out;
     Settle_Sale& sale = out.sale;
     TMemDataset* ds = MemDataset_Sales;
+    // What each line is (item, names, salesman, flags) from its row; its
+    // money and the sale's totals from the open sale.
     sale.lines = Read_Sale_Lines(*ds);
+    const Sale_Model open = Sale_Of_Rows(Line_Rules::None);
+    for (int i = 0; i < sale.lines.size() && i < open.lines.size(); ++i) Put_Line_Money(sale.lines[i], open.lines[i]);
+    const Sale_Sums sums = Sum_Sale_Lines(open);
     sale.memberCard = Edit_Card_Id->text().trimmed();
     if (Member_Loaded()) sale.memberId = ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
     sale.cashier = Edit_Cashier->text().trimmed();
     sale.till = Edit_Cashier_ID->text().trimmed();
-    sale.total = Lines_Total();
-    sale.quantity = Text_To_Currency(Edit_Quantity->text());
-    sale.points = Text_To_Currency(Edit_Point->text());
-    sale.shippingFee = Text_To_Currency(Edit_Shipping->text());
+    sale.total = sums.net + sums.taxes + open.terms.shipping;
+    // The quantity and points of the sale are stored as the boxes show
+    // them, in their formats' decimals.
+    sale.quantity = Text_To_Currency(Quantity_Text(sums.quantity));
+    sale.points = Text_To_Currency(Price_Text(sums.points));
+    sale.shippingFee = open.terms.shipping;
     if (ds->Active() && !ds->IsEmpty()) {
         sale.date = ds->FieldByName(QLatin1String(Sale_Line::SHI_JIAN))->AsDateTime().date();
         sale.warehouse = ds->FieldByName(QLatin1String(Sale_Line::CANG_KU))->AsString();

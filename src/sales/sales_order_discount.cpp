@@ -113,17 +113,6 @@ private:
     QHash<QObject*, Box> m_boxes;
 };
 
-Sale_Order_Line Order_Line_Of(const TDataSet* ds)
-{
-    Sale_Order_Line l;
-    l.note = S(ds, BEI_ZHU);
-    l.discountable = Flag(ds, CAN_YU_DA_ZHE);
-    l.itemId = S(ds, ID1).trimmed().toInt();
-    l.sellingPrice = F(ds, SHOU_JIA);
-    l.gross = C(ds, ZONG_JIN_E);
-    return l;
-}
-
 } // namespace
 
 // ============================================================================
@@ -247,130 +236,12 @@ Currency Tform_sales::Lines_Total() const
     return s.net + s.taxes + Text_To_Currency(Edit_Shipping->text());
 }
 
-Currency Tform_sales::Order_Discount_Base() const
-{
-    Currency base;
-    for (const Order_Money_Line& l : Order_Lines())
-        if (l.discountable) base += l.gross;
-    return base;
-}
-
-QList<Order_Money_Line> Tform_sales::Order_Lines() const
-{
-    const TMemDataset* ds = MemDataset_Sales;
-    QList<Order_Money_Line> lines;
-    if (!ds->Active()) return lines;
-    for (int r = 0; r < ds->ViewRowCount(); ++r)
-        ds->WithViewRow(r, [&] {
-            const Sale_Order_Line o = Order_Line_Of(ds);
-            Order_Money_Line l;
-            l.quantity = F(ds, SHU_LIANG);
-            l.listPrice = F(ds, YUAN_JIA);
-            l.price = F(ds, SHOU_JIA);
-            l.rate = F(ds, ZHE_KOU_LV);
-            l.gross = C(ds, ZONG_JIN_E);
-            l.discount = C(ds, ZHE_KOU_JIN_E);
-            l.amount = F(ds, SHI_SHOU_JIN_E);
-            l.taxRates = {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)};
-            l.taxes = {C(ds, Tax_Value1), C(ds, Tax_Value2), C(ds, Tax_Value3)};
-            Mark_Order_Line(l, o);
-            if (!Settings().Allow_Below_Cost && C(ds, JIN_JIA) > Currency()) l.lowestPrice = C(ds, JIN_JIA).toDouble();
-            lines << l;
-        });
-    return lines;
-}
-
-Order_Pricing Tform_sales::Price_Order(Order_Change change, Currency value, int roundingType, bool roundUnitPrices) const
-{
-    Order_Terms t;
-    t.change = change;
-    t.value = value;
-    t.discountType = Settings().Discount_Type;
-    t.roundingType = roundingType;
-    t.roundUnitPrices = roundUnitPrices;
-    t.moneyDecimals = Money_Format_Places(Settings().Money_Format);
-    t.taxMode = Settings().Tax_Mode;
-    t.shipping = Text_To_Currency(Edit_Shipping->text());
-    t.currentLine = MemDataset_Sales->RecNo() - 1;
-    return Price_Sale_Order(Order_Lines(), t);
-}
-
-QString Tform_sales::Order_Refusal_Text(const Order_Pricing& p) const
-{
-    if (p.outcome == Order_Outcome::Below_Lowest_Price) {
-        QString barcode;
-        const TMemDataset* ds = MemDataset_Sales;
-        if (p.refusedLine >= 0 && p.refusedLine < ds->ViewRowCount())
-            ds->WithViewRow(p.refusedLine, [&] { barcode = S(ds, TIAO_MA); });
-        return Below_Cost_Text(barcode);
-    }
-    // What the other lines come to leaves the discountable ones nothing.
-    return No_Discountable_Line_Text();
-}
-
-void Tform_sales::Store_Order(const Order_Pricing& p)
-{
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
-    const TBookmark back = ds->GetBookmark();
-    {
-        Controls_Held held(ds);
-        // The lines are written as priced: no quantity break prices them
-        // again and the totals are summed once at the end.
-        m_pricingOrder = true;
-        auto done = qScopeGuard([this] { m_pricingOrder = false; });
-        int r = 0;
-        for (ds->First(); !ds->Eof() && r < int(p.lines.size()); ds->Next(), ++r) {
-            const Order_Line_Result& l = p.lines[r];
-            if (!l.changed) continue;
-            ds->Edit();
-            Edit_Guard guard(ds);
-            SetF(ds, SHOU_JIA, l.price);
-            SetF(ds, ZHE_KOU_LV, l.rate);
-            SetC(ds, ZONG_JIN_E, l.gross);
-            SetC(ds, ZHE_KOU_JIN_E, l.discount);
-            SetF(ds, SHI_SHOU_JIN_E, l.amount.toDouble());
-            SetC(ds, Tax_Value1, l.taxes[0]);
-            SetC(ds, Tax_Value2, l.taxes[1]);
-            SetC(ds, Tax_Value3, l.taxes[2]);
-            const Line_Profit profit =
-                Compute_Line_Profit(l.price, C(ds, CHENG_BEN_JIA), F(ds, SHU_LIANG), Sales_Item_Commission(S(ds, ID1)));
-            SetC(ds, CHENG_BEN_JIN_E, profit.cost);
-            SetC(ds, TI_CHENG_JIN_E, profit.commission);
-            SetC(ds, LI_RUN_JIN_E, profit.profit);
-            SetC(ds, JI_FEN, Line_Points());
-            ds->Post();
-        }
-    }
-    if (back.isValid()) ds->GotoBookmark(back);
-    Sum_Totals();
-}
-
-void Tform_sales::Refuse_Order_Change(const QString& message)
-{
-    // The lines were not touched: the order boxes go back to what the last
-    // totals pass left, the total to what the lines come to.
-    Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
-    Edit_Discount->setText(Price_Text(Last_Order_Discount));
-    Sum_Totals();
-    Focus_Barcode();
-    Show_Message(message);
-}
-
-bool Tform_sales::Apply_Order(const Order_Pricing& p)
-{
-    if (Order_Refused(p.outcome)) {
-        Refuse_Order_Change(Order_Refusal_Text(p));
-        return false;
-    }
-    Store_Order(p);
-    return true;
-}
+Currency Tform_sales::Order_Discount_Base() const { return Sale_Discount_Base(Sale_Of_Rows(Line_Rules::None)); }
 
 void Tform_sales::Settle_Order_Lines()
 {
     if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
-    Store_Order(Price_Order(Order_Change::None));
+    Store_Order_Lines(Settle_Sale_Amounts(Read_Sale_Model()));
 }
 
 // ============================================================================
@@ -448,7 +319,8 @@ void Tform_sales::Apply_Typed_Discount()
     // the discount box; afterwards the barcode box leads again.
     Focus_Barcode();
     Discount_Rate_Drives = false;
-    Apply_Order(Price_Order(Order_Change::Discount, amount));
+    const Sale_Command_Result r = Set_Order_Discount(Read_Sale_Model(), amount);
+    if (!Store_Order_Lines(r)) Refuse_Order_Command(r, Edit_Discount);
     Discount_Rate_Drives = true;
 }
 
@@ -489,60 +361,38 @@ void Tform_sales::Apply_Typed_Rate()
     Focus_Barcode();
     Discount_Rate_Drives = true;
     // Under per-line rounding each unit price is rounded too.
-    Apply_Order(Price_Order(Order_Change::Rate, rate, Settings().Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
+    const Sale_Command_Result r = Set_Order_Rate(Read_Sale_Model(), rate);
+    if (!Store_Order_Lines(r)) Refuse_Order_Command(r, Edit_Discount_Rate);
 }
 
 bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int roundingType, bool atCheckout)
 {
-    const Order_Pricing p = Price_Order(change, total, roundingType);
-    // A total the lines already come to changes nothing but the box.
-    bool changed = Order_Refused(p.outcome);
-    for (const Order_Line_Result& l : p.lines) changed = changed || l.changed;
-    if (!changed) {
-        Sum_Totals();
-        return p.outcome == Order_Outcome::Done;
-    }
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
-    if (p.outcome == Order_Outcome::No_Discountable_Line) {
-        if (!atCheckout) {
-            Edit_Discount_Rate->setText(Quantity_Text(noRate));
-            Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
-            Edit_Discount->setText(Price_Text(Currency()));
-        }
-        Sum_Totals();
-        return false;
-    }
-    // A total the other lines already pass: no line can take the discount,
-    // whatever the operator's limit.
-    if (p.outcome == Order_Outcome::Below_Zero) {
-        if (!atCheckout) Refuse_Order_Change(Order_Refusal_Text(p));
-        return false;
-    }
+    // The lines in the format first: a total they already come to leaves
+    // them so.
+    const Sale_Command_Result settled = Settle_Sale_Amounts(Read_Sale_Model());
+    const Sale_Model& sale = settled.sale;
     // The operator's limit holds for a total typed or rounded by hand; the
     // shop's own rounding at checkout is no discount of the operator's.
-    const Currency rate = Round_Money(2, p.orderRate);
-    if (!atCheckout) {
-        const QString refusal = Order_Rate_Refusal(rate, Settings().Employee_Max_Discount, Settings().Discount_Type);
-        if (!refusal.isEmpty()) {
-            Show_Message(refusal);
-            Edit_Discount_Rate->setText(Quantity_Text(noRate));
-            Edit_Discount->setText(Price_Text(Currency()));
-            Sum_Totals();
-            Edit_Discount->setFocus(Qt::OtherFocusReason);
-            Edit_Discount->selectAll();
-            Checkout_Allowed = false;
-            return false;
-        }
-    }
-    if (Order_Refused(p.outcome)) {
-        if (!atCheckout) Refuse_Order_Change(Order_Refusal_Text(p));
+    Sale_Command_Result r = change == Order_Change::Total ? Set_Order_Total(sale, total)
+                                                           : Round_Order_Total(sale, roundingType, !atCheckout);
+    if (r.refused()) {
+        // At checkout the caller says why the sale cannot be settled.
+        if (atCheckout) Sum_Totals();
+        else Refuse_Order_Command(r, Edit_Total);
         return false;
     }
-    if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(rate));
-    Checkout_Allowed = true;
-    Discount_Rate_Drives = true;
-    Store_Order(p);
-    return p.outcome == Order_Outcome::Done;
+    for (int line : settled.changedLines)
+        if (!r.changedLines.contains(line)) r.changedLines << line;
+    // A total the lines already come to changes nothing but the box.
+    const bool repriced = !r.changedLines.isEmpty() || r.sale.terms.rate != sale.terms.rate
+                       || r.sale.terms.discount != sale.terms.discount;
+    if (repriced) {
+        if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(r.sale.terms.rate));
+        Checkout_Allowed = true;
+        Discount_Rate_Drives = true;
+    }
+    Store_Order_Lines(r);
+    return true;
 }
 
 void Tform_sales::Apply_Typed_Total()
@@ -584,6 +434,7 @@ void Tform_sales::MenuItem_HuiFu_JinEClick()
         Sum_Totals();
         return;
     }
-    Apply_Order(Price_Order(Order_Change::Rate, noRate, Settings().Rounding_Type, MenuItem_Mei_Xiang->isChecked()));
+    const Sale_Command_Result r = Restore_Order_Amounts(Read_Sale_Model());
+    if (!Store_Order_Lines(r)) Refuse_Order_Command(r, nullptr);
     Focus_Barcode();
 }

@@ -18,6 +18,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
+#include "sale_model/line_recompute.h"
 #include "sale_model/sale_model.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
@@ -88,22 +89,32 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
 void Tform_sales::Apply_Quantity_Break()
 {
     TMemDataset* ds = MemDataset_Sales;
-    const double quantity = F(ds, SHU_LIANG);
-    const std::optional<double> price = Tier_Price_Of_Line(S(ds, ID1), quantity);
+    const std::optional<double> price = Tier_Price_Of_Line(S(ds, ID1), F(ds, SHU_LIANG));
     if (!price) return;
-    SetF(ds, SHOU_JIA, *price);
-    SetF(ds, SHI_SHOU_JIN_E, quantity * *price);
-    if (F(ds, YUAN_JIA) != 0) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), *price, Settings().Discount_Type));
-    SetC(ds, ZHE_KOU_JIN_E, Money((F(ds, YUAN_JIA) - *price) * quantity));
-    SetC(ds, JI_FEN, Line_Points());
-    // The taxes follow the new amount (a tax-free line stays tax-free).
-    if (S(ds, BEI_ZHU) != Tax_Exempt_Mark) {
-        const auto values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E),
-                                               {C(ds, Tax_Rate1), C(ds, Tax_Rate2), C(ds, Tax_Rate3)}, Settings().Tax_Mode);
-        SetC(ds, Tax_Value1, values[0]);
-        SetC(ds, Tax_Value2, values[1]);
-        SetC(ds, Tax_Value3, values[2]);
+    static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
+    static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
+    Line_Figures f;
+    f.quantity = F(ds, SHU_LIANG);
+    f.listPrice = F(ds, YUAN_JIA);
+    f.rate = F(ds, ZHE_KOU_LV);
+    f.price = F(ds, SHOU_JIA);
+    f.note = S(ds, BEI_ZHU);
+    for (int k = 0; k < 3; ++k) {
+        f.taxRates[k] = C(ds, rateFields[k]);
+        f.taxes[k] = C(ds, valueFields[k]);
     }
+    Line_Rule_Values rules;
+    rules.points = Line_Points_Rules();
+    rules.taxMode = Settings().Tax_Mode;
+    Price_Line_At_Tier(f, rules, *price, Settings().Discount_Type);
+    SetF(ds, SHOU_JIA, f.price);
+    SetF(ds, SHI_SHOU_JIN_E, f.actual);
+    if (f.listPrice != 0) SetF(ds, ZHE_KOU_LV, f.rate);
+    SetC(ds, ZHE_KOU_JIN_E, f.discount);
+    SetC(ds, JI_FEN, f.points);
+    // The taxes follow the new amount (a tax-free line stays tax-free).
+    if (!f.taxExempt())
+        for (int k = 0; k < 3; ++k) SetC(ds, valueFields[k], f.taxes[k]);
 }
 
 bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
@@ -156,11 +167,9 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
         break;
     case Refusal::Below_Cost:
     case Refusal::Not_Discountable:
-        // The line is as it was; so are the order boxes.
-        Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
-        Edit_Discount->setText(Price_Text(Last_Order_Discount));
-        Show_Message(refusal == Refusal::Below_Cost ? Below_Cost_Text(barcode) : Not_Discountable_Text());
-        break;
+        // The writer's post ends without storing the change.
+        Refuse_Line_Change(refusal == Refusal::Below_Cost ? Below_Cost_Text(barcode) : Not_Discountable_Text());
+        return false;
     case Refusal::None:
         break;
     }
@@ -184,27 +193,7 @@ void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)
         ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Settings().Quantity_Format);
 }
 
-Sale_Sums Tform_sales::Line_Sums() const
-{
-    Sale_Sums s;
-    const TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active()) return s;
-    auto index = [ds](const char* name) { return ds->FieldByName(QLatin1String(name))->Index(); };
-    const int quantity = index(SHU_LIANG), gross = index(ZONG_JIN_E), actual = index(SHI_SHOU_JIN_E),
-              discount = index(ZHE_KOU_JIN_E), tax1 = index(Tax_Value1), tax2 = index(Tax_Value2),
-              tax3 = index(Tax_Value3), points = index(JI_FEN), earns = index(CAN_YU_JI_FEN);
-    auto money = [ds](int row, int field) { return Currency::fromVariant(ds->ViewValue(row, field)); };
-    for (int r = 0; r < ds->ViewRowCount(); ++r) {
-        s.quantity += money(r, quantity);
-        s.subtotal += money(r, gross);
-        s.net += money(r, actual);
-        s.lineDiscounts += money(r, discount);
-        s.taxes += money(r, tax1) + money(r, tax2) + money(r, tax3);
-        const QVariant flag = ds->ViewValue(r, earns);
-        if (flag.isValid() && !flag.isNull() && flag.toBool()) s.points += money(r, points);
-    }
-    return s;
-}
+Sale_Sums Tform_sales::Line_Sums() const { return Sum_Sale_Lines(Sale_Of_Rows(Line_Rules::None)); }
 
 void Tform_sales::Sum_Totals()
 {
@@ -218,7 +207,7 @@ void Tform_sales::Sum_Totals()
     // The lines: the total is what they come to with their taxes and the
     // shipping fee. The discount box shows the line discounts, except right
     // after an order discount was typed, which stands in it.
-    const Sale_Sums sums = Line_Sums();
+    const Sale_Sums sums = Sum_Sale_Lines(Read_Sale_Model(Line_Rules::None));
     const Currency total = sums.net + sums.taxes + shipping;
     // The boxes (a box whose text stays is not painted again).
     auto put = [](QLineEdit* e, const QString& text) {

@@ -13,6 +13,7 @@
 #include "widgets/dbgrid.h"
 #include "item_entry/item_hit_search.h"
 #include "sale_model/order_money.h"
+#include "sale_model/sale_model.h"
 #include "sale_model/sale_rules.h"
 #include "window_base/module_form.h"
 #include "window_base/sales_window_link.h"
@@ -584,18 +585,31 @@ private:
     // The order, price type, promo and member controls and their handlers.
     void Build_Order_Controls();
     void Build_Member_Controls();
-    // The order's money (sales_order_discount.cpp): the lines as the
-    // order's pricing reads them, the sale priced by a change, why a
-    // priced change is refused, the priced lines written back, and the
-    // whole road of a change. A refused change leaves every line as it was
-    // and the order boxes as the last totals pass left them.
-    QList<Order_Money_Line> Order_Lines() const;
-    Order_Pricing Price_Order(Order_Change change, Currency value = Currency(), int roundingType = 0,
-                              bool roundUnitPrices = false) const;
-    QString Order_Refusal_Text(const Order_Pricing& p) const;
-    void Store_Order(const Order_Pricing& p);
-    bool Apply_Order(const Order_Pricing& p);
+    // The open sale (sales_open_sale_model.cpp). The grid shows it: a
+    // command reads the sale as the rows and boxes stand, runs the sale's
+    // command and writes the lines it changed back into their rows. A
+    // refused command leaves every line as it was; the order commands then
+    // put the order boxes back as the last totals pass left them.
+    Sale_Model m_sale;
+    // Which lines' commission and points rules are looked up: every line's
+    // for an order command, the current line's for a line command (it
+    // changes no other), none for the sums.
+    enum class Line_Rules { All, Current, None };
+    Sale_Model Sale_Of_Rows(Line_Rules rules) const;
+    const Sale_Model& Read_Sale_Model(Line_Rules rules = Line_Rules::All);
+    // The lines the command changed, written back: as priced (no quantity
+    // break, the totals summed once) for an order command, through the
+    // line check for a line command. False when the command was refused or
+    // the line check refused the line.
+    bool Store_Order_Lines(const Sale_Command_Result& r);
+    bool Store_Current_Line(const Sale_Command_Result& r, const char* flagField = nullptr, bool flag = false);
+    // An order command's refusal as the window shows it.
     void Refuse_Order_Change(const QString& message);
+    // typedBox: the box the command came from (the rate, discount or total
+    // box); a rate beyond the operator's limit sends the cashier back to it.
+    void Refuse_Order_Command(const Sale_Command_Result& r, QLineEdit* typedBox);
+    // A line command's refusal: the line and the order boxes as they were.
+    void Refuse_Line_Change(const QString& message);
     // A typed or rounded total: checked against the operator's limit (not at
     // checkout) and the line check's prices, then stored; false when the
     // lines do not come to it.
@@ -653,7 +667,11 @@ private:
     void Build_Look_Menus();
     bool Line_Command_Ready(const char* right);
     Points_Rules Line_Points_Rules(const Points_Values* known = nullptr) const;
-    template <class Change> void Change_Current_Line(Change change);
+    // Runs a line command of the sale on the current line; a flag switch
+    // stores the line's flag with what the command (if any) gives.
+    using Line_Command = std::function<Sale_Command_Result(const Sale_Model&, int)>;
+    void Change_Current_Line(const Line_Command& command);
+    void Change_Line_Flag(const char* field, bool value, const Line_Command& command);
     void Stamp_Every_Line(const char* field, const QVariant& value);
 
     friend class Lookup_Transaction;

@@ -62,7 +62,7 @@ Raw Line_Amount(const Sale_Model& s, const Order_Money_Line& l)
 
 struct Command {
     enum Kind { Discount, Promo, Rate, Total, Rounding, Restore, Add, Step, Quantity, Price, Gift, Cancel_Gift,
-                Return, Tax_Exempt } kind;
+                Return, Tax_Exempt, Discount_Switch } kind;
     int line = 0;
     Raw value = 0;
     int type = 0;
@@ -70,7 +70,8 @@ struct Command {
     QString text() const
     {
         static const char* names[] = {"discount", "promo", "rate", "total", "rounding", "restore", "add", "step",
-                                      "quantity", "price", "gift", "cancel gift", "return", "tax exempt"};
+                                      "quantity", "price", "gift", "cancel gift", "return", "tax exempt",
+                                      "discount switch"};
         return QStringLiteral("%1 line %2 value %3 type %4").arg(names[kind]).arg(line).arg(C(value).toPlainString()).arg(type);
     }
 };
@@ -110,7 +111,7 @@ public:
             if (Base(l)) base += Raw_Of(l.gross);
             total += Line_Amount(s, l);
         }
-        switch (m_rnd.bounded(14)) {
+        switch (m_rnd.bounded(15)) {
         case 0:
             c.kind = Command::Discount;
             // Up to the whole base, now and then beyond it.
@@ -145,6 +146,7 @@ public:
         case 10: c.kind = Command::Gift; break;
         case 11: c.kind = Command::Cancel_Gift; break;
         case 12: c.kind = Command::Return; break;
+        case 13: c.kind = Command::Discount_Switch; c.type = chance(50); break;
         default: c.kind = Command::Tax_Exempt; c.type = chance(50); break;
         }
         return c;
@@ -241,6 +243,7 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
     case Command::Cancel_Gift: return Cancel_Sale_Line_Gift(s, c.line);
     case Command::Return: return Return_Sale_Line(s, c.line);
     case Command::Tax_Exempt: return Set_Sale_Line_Tax_Exempt(s, c.line, c.type != 0);
+    case Command::Discount_Switch: return Set_Sale_Line_Discountable(s, c.line, c.type != 0);
     }
     return {s, QString()};
 }
@@ -304,6 +307,17 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
         if (price < 0) return QStringLiteral("line %1 priced below zero: %2").arg(i).arg(C(price).toPlainString());
         if (l.lowestPrice && price != 0 && price < Raw_Of(*l.lowestPrice))
             return QStringLiteral("line %1 priced %2 below its lowest %3").arg(i).arg(C(price).toPlainString()).arg(*l.lowestPrice);
+    }
+
+    // The window stores only the lines a command names as changed: every
+    // other line is as it was.
+    if (!r.refused()) {
+        const int kept = int(qMin(before.lines.size(), after.lines.size()));
+        for (int i = 0; i < kept; ++i)
+            if (!r.changedLines.contains(i) && !Same_Line(before.lines[i], after.lines[i]))
+                return QStringLiteral("line %1 changed but not named as changed").arg(i);
+        for (int i = kept; i < after.lines.size(); ++i)
+            if (!r.changedLines.contains(i)) return QStringLiteral("line %1 added but not named as changed").arg(i);
     }
 
     const Raw totalBefore = Raw_Of(before.priced().total);

@@ -41,6 +41,7 @@ private slots:
     void minusOneBecomesAReturnOnlyWithTheRight();
     void deleteAsksAndRespectsALockedSale();
     void discountAndExemptionOnTheWindow();
+    void refusedSwitchLeavesTheLine();
     void noteAndListing();
     void f2MovesTheCodeToTheCardBox();
     void f4KeepsALockedSalesman();
@@ -361,6 +362,28 @@ void TestSalesLineCommands::discountAndExemptionOnTheWindow()
     QCOMPARE(f.money(Tax_Value1), M("2.7"));
     QCOMPARE(f.money(Tax_Value2), M("1.62"));
     QCOMPARE(f.text(BEI_ZHU), QString());
+}
+
+void TestSalesLineCommands::refusedSwitchLeavesTheLine()
+{
+    // Bought at 19: the line's rate of 10 percent off would sell it at 18.
+    Test_Item item{"X3", "进价品", "20"};
+    item.cost = "19";
+    oneLine(item);
+    action("MenuItem_No_Discount")->trigger();
+    f.lines().Edit();
+    f.lines().FieldByName(ZHE_KOU_LV)->SetAsFloat(10);
+    QVERIFY(f.lines().Post());
+    QCOMPARE(f.form->Edit_Total->text(), QString("20.00"));
+    f.dialogs->clear();
+    action("MenuItem_Do_Discount")->trigger();
+    QCOMPARE(f.dialogs->messages(), QStringList{QString("X3商品售价低于进价，不能销售!")});
+    // The line and the total as they were; the line still takes no discount.
+    QCOMPARE(f.real(SHOU_JIA), 20.0);
+    QCOMPARE(f.real(SHI_SHOU_JIN_E), 20.0);
+    QCOMPARE(f.money(ZHE_KOU_JIN_E), M("0"));
+    QCOMPARE(f.lines().FieldByName(CAN_YU_DA_ZHE)->AsBoolean(), false);
+    QCOMPARE(f.form->Edit_Total->text(), QString("20.00"));
 }
 
 void TestSalesLineCommands::noteAndListing()
