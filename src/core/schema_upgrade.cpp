@@ -296,6 +296,9 @@ bool triggerOrProcedureExists(Connection& c, const QString& name, bool procedure
 // The items one number column's walk gives: each distinct value of the
 // column in turn, read on its index (lowest first, or highest first on a
 // descending index), and the items of a value whose text holds the text.
+// The next value is sought from the value one step (0.0001) on, inclusive:
+// the index starts there, whereas "> V" would start at V and read every
+// item holding V to pass it.
 QString numberWalk(const QString& column, bool descending)
 {
     const QString first = descending ? QStringLiteral("MAX") : QStringLiteral("MIN");
@@ -303,9 +306,9 @@ QString numberWalk(const QString& column, bool descending)
                           "WHILE (V IS NOT NULL) DO BEGIN "
                           "IF (V CONTAINING P_S) THEN "
                           "FOR SELECT ID FROM SHANG_PIN_BIAO WHERE %1 = :V INTO :ID DO SUSPEND; "
-                          "V = (SELECT %2(%1) FROM SHANG_PIN_BIAO WHERE %1 %3 :V); "
+                          "V = (SELECT %2(%1) FROM SHANG_PIN_BIAO WHERE %1 %3); "
                           "END ")
-        .arg(column, first, descending ? QStringLiteral("<") : QStringLiteral(">"));
+        .arg(column, first, descending ? QStringLiteral("<= :V - 0.0001") : QStringLiteral(">= :V + 0.0001"));
 }
 
 void ensureItemFragments(Connection& c)

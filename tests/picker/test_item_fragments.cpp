@@ -194,7 +194,7 @@ private slots:
             for (const QString& sql :
                  {QStringLiteral("select %1(%2) from SHANG_PIN_BIAO where %2 %3 ?")
                       .arg(sold ? QStringLiteral("max") : QStringLiteral("min"), column,
-                           sold ? QStringLiteral("<") : QStringLiteral(">")),
+                           sold ? QStringLiteral("<=") : QStringLiteral(">=")),
                   QStringLiteral("select ID from SHANG_PIN_BIAO where %1 = ?").arg(column)}) {
                 const QString plan = Statement_Plan(Db(), sql);
                 QVERIFY2((plan.contains(QStringLiteral("INDEX (SHANG_PIN_BIAO_")) || plan.contains(QStringLiteral("ORDER SHANG_PIN_BIAO_")))

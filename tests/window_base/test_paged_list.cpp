@@ -241,7 +241,7 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
                                               "or cast(LING_SHOU_JIA as varchar(64)) containing ? order by ID"),
                                {k.text, k.text});
             QVERIFY(expected.size() > 1 && !expected.contains(17));
-        } else if (k.text.front().isDigit()) {
+        } else if (k.ids.isEmpty() && k.ticked.size() > 1 && k.text.front().isDigit()) {
             // The plain statement over the ticked columns.
             QStringList parts;
             for (const QString& column : k.ticked)
@@ -251,7 +251,7 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
             expected = bareIds(QStringLiteral("select ID from SHANG_PIN_BIAO where ") + parts.join(" or ")
                                    + QStringLiteral(" order by ID"),
                                QVariantList(parts.size(), k.text));
-            QVERIFY(expected.size() > 1);
+            QVERIFY2(expected.size() > 1, qPrintable(k.text));
         }
         QCOMPARE(listedIds(q), expected);
         QCOMPARE(m_list->List_Row_Count(), qint64(expected.size()));
