@@ -256,7 +256,6 @@ QString itemSearchTriggerDdl()
 const char* const kFragmentPositions = "WEI_ZHI_BIAO";
 const char* const kFragmentTrigger = "SHANG_PIN_JIAN_SUO_PIAN_DUAN";
 const char* const kFragmentFill = "FILL_SHANG_PIN_PIAN_DUAN_BIAO";
-const char* const kFragmentIndexStep = "INDEX_SHANG_PIN_PIAN_DUAN_BIAO";
 const char* const kFragmentIndex = "SHANG_PIN_PIAN_DUAN_BIAO_PD";
 
 // "SELECT ..." of the fragments (as PIAN_DUAN, then the other columns) of
@@ -351,9 +350,9 @@ void ensureItemFragments(Connection& c)
                           QStringLiteral("INSERT INTO %1 (PIAN_DUAN, ID) %2")
                               .arg(table, fragmentsOf(QStringLiteral("X.U"), QStringLiteral(", X.ID"),
                                                       QStringLiteral("(SELECT ID, UPPER(WEN_ZI) AS U FROM %1) X")
-                                                          .arg(Lookup_Sql::Item_Search_Table)))},
-                Once_Step{QLatin1String(kFragmentIndexStep),
-                          QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, ID)").arg(QLatin1String(kFragmentIndex), table)}});
+                                                          .arg(Lookup_Sql::Item_Search_Table)))}});
+    if (!Index_Exists(c, QLatin1String(kFragmentIndex)))
+        exec(c, QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, ID)").arg(QLatin1String(kFragmentIndex), table));
 }
 
 void ensureItemSearchTable(Connection& c)
@@ -746,8 +745,8 @@ bool Item_Search_Table_Ready(Connection& c)
 
 bool Item_Fragments_Ready(Connection& c)
 {
-    if (!Item_Search_Table_Ready(c) || !Table_Exists(c, Lookup_Sql::Item_Fragment_Table)) return false;
-    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {QLatin1String(kFragmentIndexStep)})
+    if (!Item_Search_Table_Ready(c) || !Index_Exists(c, QLatin1String(kFragmentIndex))) return false;
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {QLatin1String(kFragmentFill)})
         .isValid();
 }
 
