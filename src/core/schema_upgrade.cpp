@@ -256,6 +256,7 @@ QString itemSearchTriggerDdl()
 const char* const kFragmentPositions = "WEI_ZHI_BIAO";
 const char* const kFragmentTrigger = "SHANG_PIN_JIAN_SUO_PIAN_DUAN";
 const char* const kFragmentFill = "FILL_SHANG_PIN_PIAN_DUAN_BIAO";
+const char* const kFragmentPositionsFill = "FILL_WEI_ZHI_BIAO";
 const char* const kFragmentIndex = "SHANG_PIN_PIAN_DUAN_BIAO_PD";
 
 // "SELECT ..." of the fragments (as PIAN_DUAN, then the other columns) of
@@ -283,15 +284,6 @@ void execBody(Connection& c, const QString& sql)
     if (!ok) throw Db_Error(q.lastError(), sql);
 }
 
-bool triggerOrProcedureExists(Connection& c, const QString& name, bool procedure)
-{
-    return Sql_Value(c,
-                     procedure ? QStringLiteral("select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?")
-                               : QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?"),
-                     {name})
-        .isValid();
-}
-
 // The items one number column's walk gives: each distinct value of the
 // column in turn, read on its index (lowest first, or highest first on a
 // descending index), and the items of a value whose text holds the text.
@@ -310,20 +302,15 @@ QString numberWalk(const QString& column, bool descending)
         .arg(column, first, descending ? QStringLiteral("<= :V - 0.0001") : QStringLiteral(">= :V + 0.0001"));
 }
 
-void ensureItemFragments(Connection& c)
+void ensureItemFragments(Connection& c, int made)
 {
     const QString table = Lookup_Sql::Item_Fragment_Table;
     const QString positions = QLatin1String(kFragmentPositions);
-    if (!Table_Exists(c, positions)) {
+    if (!Table_Exists(c, positions))
         exec(c, QStringLiteral("CREATE TABLE %1 (N INTEGER NOT NULL PRIMARY KEY)").arg(positions));
-        execBody(c, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                                   "WHILE (I <= %2) DO BEGIN INSERT INTO %1 (N) VALUES (:I); I = I + 1; END END")
-                        .arg(positions)
-                        .arg(Lookup_Sql::Item_Search_Text_Length));
-    }
     if (!Table_Exists(c, table))
         exec(c, QStringLiteral("CREATE TABLE %1 (PIAN_DUAN VARCHAR(3) NOT NULL, ID INTEGER NOT NULL)").arg(table));
-    if (!triggerOrProcedureExists(c, QLatin1String(kFragmentTrigger), false)) {
+    if (!(made & 1)) {
         const QString changed = QStringLiteral("NEW.ID IS DISTINCT FROM OLD.ID OR NEW.WEN_ZI IS DISTINCT FROM OLD.WEN_ZI");
         const QString one = QStringLiteral("RDB$DATABASE");
         execBody(c, QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS "
@@ -338,7 +325,7 @@ void ensureItemFragments(Connection& c)
                              fragmentsOf(QStringLiteral("UPPER(OLD.WEN_ZI)"), QString(), one),
                              fragmentsOf(QStringLiteral("UPPER(NEW.WEN_ZI)"), QStringLiteral(", NEW.ID"), one)));
     }
-    if (!triggerOrProcedureExists(c, Lookup_Sql::Item_Number_Match_Procedure, true))
+    if (!(made & 2))
         execBody(c, QStringLiteral("CREATE PROCEDURE %1 (P_S VARCHAR(8191)) RETURNS (ID INTEGER) AS "
                                    "DECLARE V NUMERIC(18,4); "
                                    "BEGIN %2%3%4%5END")
@@ -346,7 +333,19 @@ void ensureItemFragments(Connection& c)
                              numberWalk(QStringLiteral("HUI_YUAN_JIA"), false),
                              numberWalk(QStringLiteral("XIAO_SHOU_SHU_LIANG"), true),
                              numberWalk(QStringLiteral("KU_CUN_SHU_LIANG"), false)));
-    runOnce(c, {Once_Step{QLatin1String(kFragmentFill),
+    // The positions (1 to the search text's length, from the cross of four
+    // digits), then the fragments.
+    QString digits = QStringLiteral("(SELECT 0 AS D FROM RDB$DATABASE");
+    for (int d = 1; d <= 9; ++d) digits += QStringLiteral(" UNION ALL SELECT %1 FROM RDB$DATABASE").arg(d);
+    digits += QLatin1Char(')');
+    if (!(made & 4))
+        runOnce(c, {Once_Step{QLatin1String(kFragmentPositionsFill),
+                              QStringLiteral("INSERT INTO %1 (N) SELECT N FROM (SELECT A.D * 1000 + B.D * 100 + C.D * 10 + E.D + 1 AS N "
+                                             "FROM %2 A CROSS JOIN %2 B CROSS JOIN %2 C CROSS JOIN %2 E) X WHERE N <= %3 "
+                                             "AND NOT EXISTS (SELECT 1 FROM %1 W WHERE W.N = X.N)")
+                                  .arg(positions, digits)
+                                  .arg(Lookup_Sql::Item_Search_Text_Length)},
+                    Once_Step{QLatin1String(kFragmentFill),
                           QStringLiteral("INSERT INTO %1 (PIAN_DUAN, ID) %2")
                               .arg(table, fragmentsOf(QStringLiteral("X.U"), QStringLiteral(", X.ID"),
                                                       QStringLiteral("(SELECT ID, UPPER(WEN_ZI) AS U FROM %1) X")
@@ -362,15 +361,28 @@ void ensureItemSearchTable(Connection& c)
         exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(%2))")
                     .arg(Lookup_Sql::Item_Search_Table)
                     .arg(Lookup_Sql::Item_Search_Text_Length));
-    if (!Sql_Value(c, QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?"),
-                   {QLatin1String(kItemSearchTrigger)})
-             .isValid())
+    // What is there already of the search table and the fragments, in one
+    // statement (a start that finds it all asks nothing more): the
+    // fragments' trigger 1, their procedure 2, their fill 4, the search
+    // table's trigger 8.
+    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
+    const int made =
+        Sql_Value(c,
+                  QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) "
+                                 "+ 2 * (select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?) %1"
+                                 "+ 8 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) from RDB$DATABASE")
+                      .arg(records ? QStringLiteral("+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') ")
+                                         .arg(QLatin1String(kFragmentFill))
+                                   : QString()),
+                  {QLatin1String(kFragmentTrigger), Lookup_Sql::Item_Number_Match_Procedure, QLatin1String(kItemSearchTrigger)})
+            .toInt();
+    if (!(made & 8))
         exec(c, itemSearchTriggerDdl());
     runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
                           QStringLiteral("INSERT INTO %1 (ID, WEN_ZI) SELECT P.ID, %2 FROM SHANG_PIN_BIAO P "
                                          "WHERE NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID)")
                               .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
-    ensureItemFragments(c);
+    ensureItemFragments(c, made);
 }
 
 void reconnect(Connection& c)
