@@ -7,7 +7,7 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: sales, employee_records, memory, item_search, picker_search,
+// Measures: sales, employee_records, memory, item_search, picker_search, stock_update,
 // end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save.
 // None named: all but fill and rename.
 #include "bench_shop.h"
@@ -15,6 +15,7 @@
 #include "catalogue/unit_items.h"
 #include "core/dataset.h"
 #include "core/ini_file.h"
+#include "core/item_fragments.h"
 #include "core/lookup_sql.h"
 #include "core/pinyin.h"
 #include "core/session.h"
@@ -44,8 +45,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +85,49 @@ double timed(const std::function<void()>& f)
     return Bench_Ms(t);
 }
 
+// The window's event loop watched by a 20 ms timer: the longest gap between
+// its ticks is how long the windows could neither repaint nor take a key.
+struct Loop_Watch {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QList<double> gaps;   // the longest gap of each watched span
+    Loop_Watch()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void tick()
+    {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    void start()
+    {
+        clock.start();
+        last = 0;
+        longest = 0;
+        timer.start();
+    }
+    void stop()
+    {
+        tick();
+        timer.stop();
+        gaps << double(longest);
+    }
+    QString report() const
+    {
+        QList<double> g = gaps;
+        std::sort(g.begin(), g.end());
+        if (g.isEmpty()) return QString();
+        return QStringLiteral("  longest event-loop gap: %1 ms (median of the rounds' longest %2 ms)")
+            .arg(g.last(), 0, 'f', 0)
+            .arg(g[g.size() / 2], 0, 'f', 0);
+    }
+};
+
 Tform_main* login()
 {
     QTimer::singleShot(0, [] {
@@ -103,9 +150,10 @@ Tform_main* login()
 // the program side's times to the painted rows (returned) and to every box
 // filled (into filled).
 std::function<double()> searchThenTotals(const std::function<void()>& search, const std::function<bool()>& pending,
-                                         QList<double>& filled)
+                                         QList<double>& filled, Loop_Watch* watch = nullptr)
 {
     return [=, &filled] {
+        if (watch) watch->start();
         QElapsedTimer t;
         t.start();
         search();
@@ -113,6 +161,7 @@ std::function<double()> searchThenTotals(const std::function<void()>& search, co
         const double rows = Bench_Ms(t);
         waitFor([&] { return !pending(); });
         filled << Bench_Ms(t);
+        if (watch) watch->stop();
         return rows;
     };
 }
@@ -154,7 +203,8 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i) wanted << QString::fromLocal8Bit(argv[i]);
     auto want = [&](const char* m) {
         const QString name = QString::fromLatin1(m);
-        if (wanted.isEmpty()) return name != QLatin1String("fill") && name != QLatin1String("rename");
+        if (wanted.isEmpty())
+            return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update");
         return wanted.contains(name);
     };
 
@@ -163,7 +213,12 @@ int main(int argc, char** argv)
     TIniFile tillFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")));
     if (tillFile.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"), QString()).isEmpty())
         tillFile.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("1"));
+    QElapsedTimer opening;
+    opening.start();
     Connection& c = Open_Bench_Shop(folder);
+    // The first opening by this build runs what the upgrade adds (the item
+    // fragment table's fill and index, the new look-up indexes).
+    out << "opened and upgraded in " << QString::number(opening.elapsed() / 1000.0, 'f', 1) << " s\n";
     out << Bench_Database_Size(c) << "\n" << "load before: " << Bench_Load() << "\n";
     out.flush();
     c.close();
@@ -256,71 +311,152 @@ int main(int argc, char** argv)
     if (want("item_search")) {
         main->Open_Items_List();
         paint();
-        const QString text = QStringLiteral("4242号");
-        const Bench_Pair p = Bench_Alternate(
-            rounds,
-            [&] {
-                QTimer::singleShot(0, [&] {
-                    if (!form_search) return;
-                    form_search->Edit1->setText(text);
-                    form_search->BitBtn_OK->click();
-                });
-                return timed([&] {
-                    form_items->Search_Command();
+        for (const QString& text : {QStringLiteral("4242号"), QStringLiteral("4242")}) {
+            Loop_Watch watch;
+            const Bench_Pair p = Bench_Alternate(
+                rounds,
+                [&] {
+                    // The window's own command: the search dialog's OK.
+                    QTimer::singleShot(0, [&] {
+                        if (!form_search) return;
+                        form_search->Edit1->setText(text);
+                        form_search->BitBtn_OK->click();
+                    });
+                    watch.start();
+                    const double ms = timed([&] {
+                        form_items->Search_Command();
+                        paint();
+                        (void)form_items->List_Row_Count();
+                    });
                     paint();
-                    (void)form_items->List_Row_Count();
+                    watch.stop();
+                    return ms;
+                },
+                [&] {
+                    return timed([&] {
+                        // The columns the item window's search ticks (its
+                        // shown columns but the first), as the plain statement
+                        // over the item table.
+                        readRows(bare,
+                                 QStringLiteral("select first 100 S.*, count(*) over () from SHANG_PIN_BIAO S where "
+                                                "TIAO_MA containing ? or PIN_MING containing ? or HUO_HAO containing ? or "
+                                                "DAN_WEI containing ? or GUI_GE containing ? or LEI_BIE containing ? or "
+                                                "GONG_YING_SHANG containing ? or CANG_KU containing ? order by ID"),
+                                 QVariantList(8, text));
+                    });
                 });
-            },
-            [&] {
-                return timed([&] {
-                    // The text columns the item window shows (the warehouse
-                    // too: the shop has two).
-                    readRows(bare,
-                             QStringLiteral("select first 100 S.*, count(*) over () from SHANG_PIN_BIAO S where "
-                                            "TIAO_MA containing ? or PIN_MING containing ? or HUO_HAO containing ? or "
-                                            "DAN_WEI containing ? or GUI_GE containing ? or LEI_BIE containing ? or "
-                                            "GONG_YING_SHANG containing ? or CANG_KU containing ? order by ID"),
-                             QVariantList(8, text));
-                });
-            });
-        Bench_Report(out, QStringLiteral("item list search \"4242号\", rows and count (%1 found)")
-                              .arg(form_items->List_Row_Count()),
-                     p);
-        out << "  through the item search table: "
-            << (form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO")) ? "yes" : "no") << "\n";
+            Bench_Report(out, QStringLiteral("item list search \"%1\", rows and count (%2 found)")
+                                  .arg(text)
+                                  .arg(form_items->List_Row_Count()),
+                         p);
+            out << watch.report() << "\n";
+            out << "  through: "
+                << (form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
+                        ? "the item fragment table"
+                        : form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO")) ? "the item search table"
+                                                                                                            : "the item table")
+                << "\n";
+            out.flush();
+        }
     }
 
     if (want("picker_search")) {
-        const QString text = QStringLiteral("4242号");
-        auto* picker = new Tform_select_item;
-        picker->Item_Picker_Caller_Key = QStringLiteral("memdataset_sales");
-        picker->show();
-        paint();
-        const Bench_Pair p = Bench_Alternate(
-            rounds,
-            [&] {
-                return timed([&] {
+        // Opened as the sales window opens it on a typed code: the caller's
+        // key, the search text and the warehouse box set, then shown; the
+        // list sorted by units sold (the picker's remembered option).
+        for (const QString& text : {QStringLiteral("4242"), QStringLiteral("4242号")}) {
+            Loop_Watch watch;
+            int found = 0;
+            QString through;
+            const Bench_Pair p = Bench_Alternate(
+                rounds,
+                [&] {
+                    auto* picker = new Tform_select_item;
+                    picker->Item_Picker_Caller_Key = QStringLiteral("memdataset_sales");
                     picker->Edit_Search_Text->setText(text);
-                    picker->BitBtn_SearchClick();
+                    if (form_sales) picker->ComboBox_CANG_KU->setCurrentText(form_sales->ComboBox_CANG_KU->currentText());
+                    picker->CheckBox_Sorted->setChecked(true);
+                    watch.start();
+                    const double ms = timed([&] {
+                        picker->show();
+                        paint();
+                    });
                     paint();
+                    watch.stop();
+                    found = picker->ZQuery_SHANG_PIN_BIAO->RecordCount();
+                    through = picker->ZQuery_SHANG_PIN_BIAO->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
+                                  ? QStringLiteral("the item fragment table")
+                                  : QStringLiteral("not the fragment table");
+                    picker->close();
+                    delete picker;
+                    paint();
+                    return ms;
+                },
+                [&] {
+                    return timed([&] {
+                        // The picker's searched columns over the item table,
+                        // sorted by units sold, with the count and stock.
+                        // (The number columns only for a text that may be a
+                        // number: the engine cannot read other text as one.)
+                        QStringList cols;
+                        const bool number = QRegularExpression(QStringLiteral("^[-.0-9]*$")).match(text).hasMatch();
+                        for (const char* f : Item_Search_Fields)
+                            if (number || !Lookup_Sql::Item_Number_Match_Columns.contains(QLatin1String(f)))
+                                cols << QLatin1String(f) + QStringLiteral(" containing ?");
+                        readRows(bare,
+                                 QStringLiteral("select first 1000 S.*, count(*) over (), sum(KU_CUN_SHU_LIANG) over () "
+                                                "from SHANG_PIN_BIAO S where ") + cols.join(QStringLiteral(" or "))
+                                     + QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc, ID"),
+                                 QVariantList(cols.size(), text));
+                    });
                 });
-            },
-            [&] {
-                return timed([&] {
-                    QString cols;
-                    for (const char* f : Item_Search_Fields)
-                        if (QByteArray(f) != "LING_SHOU_JIA" && QByteArray(f) != "HUI_YUAN_JIA"
-                            && QByteArray(f) != "XIAO_SHOU_SHU_LIANG" && QByteArray(f) != "KU_CUN_SHU_LIANG")
-                            cols += (cols.isEmpty() ? QString() : QStringLiteral(" or ")) + QLatin1String(f)
-                                  + QStringLiteral(" containing ?");
-                    readRows(bare,
-                             QStringLiteral("select first 1000 S.*, count(*) over (), sum(KU_CUN_SHU_LIANG) over () "
-                                            "from SHANG_PIN_BIAO S where ") + cols,
-                             QVariantList(5, text));
-                });
+            Bench_Report(out, QStringLiteral("item picker opened on \"%1\" sorted by units sold, rows painted (%2 found, %3)")
+                                  .arg(text)
+                                  .arg(found)
+                                  .arg(through),
+                         p);
+            out << watch.report() << "\n";
+            out.flush();
+        }
+    }
+
+    if (want("stock_update")) {
+        // A sale's stock update (checkout's statement) of 2,000 items spread
+        // over the table, one transaction rolled back, with the stock index
+        // the containing search's number walk reads, and with it inactive.
+        const QString update = QStringLiteral(
+            "UPDATE SHANG_PIN_BIAO SET KU_CUN_SHU_LIANG = COALESCE(KU_CUN_SHU_LIANG,0) - ?, "
+            "XIAO_SHOU_SHU_LIANG = COALESCE(XIAO_SHOU_SHU_LIANG,0) + ? WHERE ID = ?");
+        const int items = Sql_Value(bare, QStringLiteral("select max(ID) from SHANG_PIN_BIAO")).toInt();
+        auto run = [&] {
+            return timed([&] {
+                Transaction t(bare);
+                QSqlQuery q(bare.database());
+                q.prepare(update);
+                for (int k = 0; k < 2000; ++k) {
+                    q.bindValue(0, 1);
+                    q.bindValue(1, 1);
+                    q.bindValue(2, 1 + int((qint64(k) * 7919 * 131) % std::max(1, items)));
+                    if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+                }
             });
-        Bench_Report(out, QStringLiteral("item picker search \"4242号\", rows and count"), p);
-        delete picker;
+        };
+        // Each side twice over (inactive, active, inactive, active), so that
+        // neither gains from running second.
+        QList<double> with, without;
+        for (int side = 0; side < 4; ++side) {
+            const bool active = side % 2 == 1;
+            Sql_Exec(bare, QStringLiteral("ALTER INDEX SHANG_PIN_BIAO_KU_CUN %1").arg(active ? "ACTIVE" : "INACTIVE"));
+            run();
+            for (int r = 0; r < rounds; ++r) (active ? with : without) << run();
+        }
+        Bench_Pair p;
+        p.program = with;
+        p.bare = without;
+        Bench_Report(out, QStringLiteral("2,000 stock updates of a sale, with the stock index (bare: inactive)"), p);
+        out << "  fragment rows written by them: none (the fragment trigger is on the item search table, which a "
+               "stock update leaves alone)\n";
+        out.flush();
     }
 
     if (want("end_of_day") || want("receipt_choice") || want("day_search")) {
@@ -383,8 +519,10 @@ int main(int argc, char** argv)
             w->ComboBox_Date->setCurrentIndex(all);
             w->ComboBox_DateSelect();
             QList<double> filled;
+            Loop_Watch watch;
             const Bench_Pair p = Bench_Alternate(
-                rounds, searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return w->Totals_Pending(); }, filled),
+                rounds,
+                searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return w->Totals_Pending(); }, filled, &watch),
                 [&] {
                     return timed([&] {
                         readRows(bare, receiptRowsTotals(QString()));
@@ -398,6 +536,8 @@ int main(int argc, char** argv)
             Bench_Pair f = p;
             f.program = filled;
             Bench_Report(out, QStringLiteral("end of day 所有, every box filled (bare: the receipt list's and the lines' totals)"), f);
+            out << watch.report() << "\n";
+            out.flush();
         }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -405,6 +545,15 @@ int main(int argc, char** argv)
     }
 
     if (want("statistics")) {
+        // Opened from the main window on the item ranking: the window shown,
+        // its first rows painted, its totals filled; the event loop watched.
+        Loop_Watch watch;
+        QList<double> shown, totals;
+        const QVariantList month{QDate::fromString(monthStart(), Qt::ISODate), QDate::currentDate()};
+        const QString ranking = QStringLiteral(
+            "select TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, sum(SHU_LIANG) as Q, sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), "
+            "sum(LI_RUN_JIN_E) from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? group by TIAO_MA, PIN_MING, DAN_WEI, GUI_GE "
+            "order by 5 desc");
         const Bench_Pair p = Bench_Alternate(
             rounds,
             [&] {
@@ -413,22 +562,31 @@ int main(int argc, char** argv)
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                     paint();
                 }
-                return timed([&] {
-                    main->Open_Reports_Form(0);
-                    paint();
-                });
+                watch.start();
+                QElapsedTimer t;
+                t.start();
+                main->Open_Reports_Form(0);
+                paint();
+                shown << Bench_Ms(t);
+                waitFor([] { return form_reports && form_reports->ZQuery_Top_Sale_Items->Active(); });
+                paint();
+                const double rows = Bench_Ms(t);
+                waitFor([] { return form_reports && !form_reports->Tab(0).totalsPending; });
+                paint();
+                totals << Bench_Ms(t);
+                watch.stop();
+                return rows;
             },
-            [&] {
-                return timed([&] {
-                    readRows(bare,
-                             QStringLiteral("select TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, sum(SHU_LIANG) as Q, "
-                                            "sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), sum(LI_RUN_JIN_E) from XIAO_SHOU_BIAO "
-                                            "where RI_QI>=? and RI_QI<=? group by TIAO_MA, PIN_MING, DAN_WEI, GUI_GE "
-                                            "order by 5 desc"),
-                             {QDate::fromString(monthStart(), Qt::ISODate), QDate::currentDate()}, Paged_First_Rows);
-                });
-            });
-        Bench_Report(out, QStringLiteral("statistics opened on the item ranking (this month), rows painted"), p);
+            [&] { return timed([&] { readRows(bare, ranking, month, Paged_First_Rows); }); });
+        Bench_Pair opened = p;
+        opened.program = shown;
+        Bench_Report(out, QStringLiteral("statistics window opened on the item ranking (this month), window shown"), opened);
+        Bench_Report(out, QStringLiteral("statistics item ranking (this month), first rows painted (bare: the grouping)"), p);
+        Bench_Pair filled = p;
+        filled.program = totals;
+        Bench_Report(out, QStringLiteral("statistics item ranking (this month), totals filled"), filled);
+        out << watch.report() << "\n";
+        out.flush();
     }
 
     if (want("memory")) {

@@ -1,5 +1,6 @@
 // The item picker on a catalogue of N items (100,000 and 1,000,000 by
-// default): opening it sorted by sales, a text search and a category click,
+// default): opening it sorted by sales, a text search, a search on digits
+// and a category click,
 // each until the first rows and the stock total are painted, beside the
 // plainest statements that give the same rows, count and total (the first
 // 100 rows, read as the engine gives them; the picker's own statements are
@@ -109,6 +110,8 @@ void Run(int count, int rounds)
     Case open{QStringLiteral("open, sorted by sales"), {}, {}};
     Case search{QStringLiteral("search \"ITEM 4242\""), {}, {}};
     Case category{QStringLiteral("category CAT7"), {}, {}};
+    Case digits{QStringLiteral("search digits \"4242\" (a partial barcode)"), {}, {}};
+    const QString digitText = QStringLiteral("4242");
     long rss = 0;
     const QString text = QStringLiteral("ITEM 4242");
     auto bareOpen = [&] {
@@ -128,15 +131,26 @@ void Run(int count, int rounds)
                                    "and ZHUANG_TAI=1"),
                     {QStringLiteral("CAT7")});
     };
+    auto bareDigits = [&] {
+        // Digits may be in the number columns' text too.
+        return Bare(c, QStringLiteral("select S.*, count(*) over (), sum(KU_CUN_SHU_LIANG) over () from SHANG_PIN_BIAO S "
+                                      "where TIAO_MA containing ? or PIN_MING containing ? or DAN_WEI containing ? or "
+                                      "GUI_GE containing ? or LEI_BIE containing ? or LING_SHOU_JIA containing ? or "
+                                      "HUI_YUAN_JIA containing ? or XIAO_SHOU_SHU_LIANG containing ? or "
+                                      "KU_CUN_SHU_LIANG containing ?"),
+                    QString(), QVariantList(9, digitText));
+    };
     // Untimed once: the statements' columns are learnt outside the timings.
     bareOpen();
     bareSearch();
     bareCategory();
+    bareDigits();
     for (int r = 0; r < rounds; ++r) {
         auto bareRound = [&] {
             open.bare << bareOpen();
             search.bare << bareSearch();
             category.bare << bareCategory();
+            digits.bare << bareDigits();
         };
         // Rounds alternate which side goes first.
         if (r % 2 == 0) bareRound();
@@ -157,6 +171,12 @@ void Run(int count, int rounds)
         search.picker << t.nsecsElapsed() / 1e6;
 
         t.restart();
+        picker->Edit_Search_Text->setText(digitText);
+        picker->BitBtn_SearchClick();
+        QCoreApplication::processEvents();
+        digits.picker << t.nsecsElapsed() / 1e6;
+
+        t.restart();
         picker->ListBox_Category->setCurrentRow(8);
         picker->ListBox_CategoryClick();
         QCoreApplication::processEvents();
@@ -166,7 +186,7 @@ void Run(int count, int rounds)
         if (r % 2 == 1) bareRound();
     }
     out << "  " << Bench_Database_Size(c) << "; load " << Bench_Load() << "\n";
-    for (const Case* k : {&open, &search, &category}) {
+    for (const Case* k : {&open, &search, &digits, &category}) {
         const double b = Median(k->bare), pk = Median(k->picker);
         out << "  " << k->name << ": bare " << QString::number(b, 'f', 1) << " ms, picker "
             << QString::number(pk, 'f', 1) << " ms, ratio " << QString::number(pk / b, 'f', 2) << "\n";

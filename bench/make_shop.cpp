@@ -21,7 +21,7 @@
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,7 +103,8 @@ void setForcedWrites(const QString& database, bool on)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Preparing the program folder may show its notice (offscreen is fine).
+    QApplication app(argc, argv);
     if (argc < 2) {
         say(QStringLiteral("usage: make_bench_shop <folder> [scale]   (scale 1: 1,000,000 items, 10,000,000 sale lines)"));
         return 2;

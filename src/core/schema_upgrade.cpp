@@ -1,7 +1,9 @@
 #include "core/schema_upgrade.h"
 
 #include "core/db_helpers.h"
+#include "core/item_fragments.h"
 #include "core/lookup_sql.h"
+#include "core/lookup_statements.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/reader_user.h"
@@ -244,6 +246,114 @@ QString itemSearchTriggerDdl()
              changed.join(QStringLiteral(" OR ")), Lookup_Sql::Item_Search_Text_Of(QStringLiteral("NEW.")));
 }
 
+// The item fragment table (core/item_fragments.h): made with the table of
+// positions that cuts a text into its fragments, kept by a trigger on the
+// item search table (which changes only when an item's searched text
+// changes), filled once in one statement from the search table, then
+// indexed in one sort. Fragments the fill and the trigger both write for an
+// item another till changes meanwhile are only more candidates: every
+// candidate is tested on the item's own columns.
+const char* const kFragmentPositions = "WEI_ZHI_BIAO";
+const char* const kFragmentTrigger = "SHANG_PIN_JIAN_SUO_PIAN_DUAN";
+const char* const kFragmentFill = "FILL_SHANG_PIN_PIAN_DUAN_BIAO";
+const char* const kFragmentPositionsFill = "FILL_WEI_ZHI_BIAO";
+const char* const kFragmentIndex = "SHANG_PIN_PIAN_DUAN_BIAO_PD";
+
+// "SELECT ..." of the fragments (as PIAN_DUAN, then the other columns) of
+// the upper-case text upper (an SQL expression over the rows of from):
+// every run of three characters holding no joining character, one row per
+// position, through the table of positions' key.
+QString fragmentsOf(const QString& upper, const QString& columns, const QString& from)
+{
+    const QString fragment = QStringLiteral("SUBSTRING(%1 FROM P.N FOR 3)").arg(upper);
+    return QStringLiteral("SELECT %1 AS PIAN_DUAN%2 FROM %3 JOIN %4 P ON P.N <= CHAR_LENGTH(%5) - 2 "
+                          "WHERE POSITION(ASCII_CHAR(1) IN %1) = 0")
+        .arg(fragment, columns, from, QLatin1String(kFragmentPositions), upper);
+}
+
+// A definition whose body names its variables with ":" (a trigger or a
+// procedure): sent as it stands, not prepared, for the driver would take
+// each ":name" for a parameter of the statement.
+void execBody(Connection& c, const QString& sql)
+{
+    Release_All_Lookups();
+    QSqlQuery q(c.database());
+    Sql_Statement_Seen(sql);
+    const bool ok = q.exec(sql);
+    Sql_Schema_Changed();
+    if (!ok) throw Db_Error(q.lastError(), sql);
+}
+
+// The items one number column's walk gives: each distinct value of the
+// column in turn, read on its index (lowest first, or highest first on a
+// descending index), and the items of a value whose text holds the text.
+// The next value is sought from the value one step (0.0001) on, inclusive:
+// the index starts there, whereas "> V" would start at V and read every
+// item holding V to pass it.
+QString numberWalk(const QString& column, bool descending)
+{
+    const QString first = descending ? QStringLiteral("MAX") : QStringLiteral("MIN");
+    return QStringLiteral("V = (SELECT %2(%1) FROM SHANG_PIN_BIAO); "
+                          "WHILE (V IS NOT NULL) DO BEGIN "
+                          "IF (V CONTAINING P_S) THEN "
+                          "FOR SELECT ID FROM SHANG_PIN_BIAO WHERE %1 = :V INTO :ID DO SUSPEND; "
+                          "V = (SELECT %2(%1) FROM SHANG_PIN_BIAO WHERE %1 %3); "
+                          "END ")
+        .arg(column, first, descending ? QStringLiteral("<= :V - 0.0001") : QStringLiteral(">= :V + 0.0001"));
+}
+
+void ensureItemFragments(Connection& c, int made)
+{
+    const QString table = Lookup_Sql::Item_Fragment_Table;
+    const QString positions = QLatin1String(kFragmentPositions);
+    if (!Table_Exists(c, positions))
+        exec(c, QStringLiteral("CREATE TABLE %1 (N INTEGER NOT NULL PRIMARY KEY)").arg(positions));
+    if (!Table_Exists(c, table))
+        exec(c, QStringLiteral("CREATE TABLE %1 (PIAN_DUAN VARCHAR(3) NOT NULL, ID INTEGER NOT NULL)").arg(table));
+    if (!(made & 1)) {
+        const QString changed = QStringLiteral("NEW.ID IS DISTINCT FROM OLD.ID OR NEW.WEN_ZI IS DISTINCT FROM OLD.WEN_ZI");
+        const QString one = QStringLiteral("RDB$DATABASE");
+        execBody(c, QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS "
+                                   "DECLARE T VARCHAR(3); "
+                                   "BEGIN "
+                                   "IF (DELETING OR (UPDATING AND (%4))) THEN "
+                                   "FOR %5 INTO :T DO DELETE FROM %3 WHERE PIAN_DUAN = :T AND ID = OLD.ID; "
+                                   "IF (INSERTING OR (UPDATING AND (%4))) THEN "
+                                   "INSERT INTO %3 (PIAN_DUAN, ID) %6; "
+                                   "END")
+                        .arg(QLatin1String(kFragmentTrigger), Lookup_Sql::Item_Search_Table, table, changed,
+                             fragmentsOf(QStringLiteral("UPPER(OLD.WEN_ZI)"), QString(), one),
+                             fragmentsOf(QStringLiteral("UPPER(NEW.WEN_ZI)"), QStringLiteral(", NEW.ID"), one)));
+    }
+    if (!(made & 2))
+        execBody(c, QStringLiteral("CREATE PROCEDURE %1 (P_S VARCHAR(8191)) RETURNS (ID INTEGER) AS "
+                                   "DECLARE V NUMERIC(18,4); "
+                                   "BEGIN %2%3%4%5END")
+                        .arg(Lookup_Sql::Item_Number_Match_Procedure, numberWalk(QStringLiteral("LING_SHOU_JIA"), false),
+                             numberWalk(QStringLiteral("HUI_YUAN_JIA"), false),
+                             numberWalk(QStringLiteral("XIAO_SHOU_SHU_LIANG"), true),
+                             numberWalk(QStringLiteral("KU_CUN_SHU_LIANG"), false)));
+    // The positions (1 to the search text's length, from the cross of four
+    // digits), then the fragments.
+    QString digits = QStringLiteral("(SELECT 0 AS D FROM RDB$DATABASE");
+    for (int d = 1; d <= 9; ++d) digits += QStringLiteral(" UNION ALL SELECT %1 FROM RDB$DATABASE").arg(d);
+    digits += QLatin1Char(')');
+    if (!(made & 4))
+        runOnce(c, {Once_Step{QLatin1String(kFragmentPositionsFill),
+                              QStringLiteral("INSERT INTO %1 (N) SELECT N FROM (SELECT A.D * 1000 + B.D * 100 + C.D * 10 + E.D + 1 AS N "
+                                             "FROM %2 A CROSS JOIN %2 B CROSS JOIN %2 C CROSS JOIN %2 E) X WHERE N <= %3 "
+                                             "AND NOT EXISTS (SELECT 1 FROM %1 W WHERE W.N = X.N)")
+                                  .arg(positions, digits)
+                                  .arg(Lookup_Sql::Item_Search_Text_Length)},
+                    Once_Step{QLatin1String(kFragmentFill),
+                          QStringLiteral("INSERT INTO %1 (PIAN_DUAN, ID) %2")
+                              .arg(table, fragmentsOf(QStringLiteral("X.U"), QStringLiteral(", X.ID"),
+                                                      QStringLiteral("(SELECT ID, UPPER(WEN_ZI) AS U FROM %1) X")
+                                                          .arg(Lookup_Sql::Item_Search_Table)))}});
+    if (!Index_Exists(c, QLatin1String(kFragmentIndex)))
+        exec(c, QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, ID)").arg(QLatin1String(kFragmentIndex), table));
+}
+
 void ensureItemSearchTable(Connection& c)
 {
     if (!Table_Exists(c, QStringLiteral("SHANG_PIN_BIAO"))) return;
@@ -251,14 +361,28 @@ void ensureItemSearchTable(Connection& c)
         exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(%2))")
                     .arg(Lookup_Sql::Item_Search_Table)
                     .arg(Lookup_Sql::Item_Search_Text_Length));
-    if (!Sql_Value(c, QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?"),
-                   {QLatin1String(kItemSearchTrigger)})
-             .isValid())
+    // What is there already of the search table and the fragments, in one
+    // statement (a start that finds it all asks nothing more): the
+    // fragments' trigger 1, their procedure 2, their fill 4, the search
+    // table's trigger 8.
+    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
+    const int made =
+        Sql_Value(c,
+                  QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) "
+                                 "+ 2 * (select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?) %1"
+                                 "+ 8 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) from RDB$DATABASE")
+                      .arg(records ? QStringLiteral("+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') ")
+                                         .arg(QLatin1String(kFragmentFill))
+                                   : QString()),
+                  {QLatin1String(kFragmentTrigger), Lookup_Sql::Item_Number_Match_Procedure, QLatin1String(kItemSearchTrigger)})
+            .toInt();
+    if (!(made & 8))
         exec(c, itemSearchTriggerDdl());
     runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
                           QStringLiteral("INSERT INTO %1 (ID, WEN_ZI) SELECT P.ID, %2 FROM SHANG_PIN_BIAO P "
                                          "WHERE NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID)")
                               .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
+    ensureItemFragments(c, made);
 }
 
 void reconnect(Connection& c)
@@ -631,6 +755,13 @@ bool Item_Search_Table_Ready(Connection& c)
         .isValid();
 }
 
+bool Item_Fragments_Ready(Connection& c)
+{
+    if (!Item_Search_Table_Ready(c) || !Index_Exists(c, QLatin1String(kFragmentIndex))) return false;
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {QLatin1String(kFragmentFill)})
+        .isValid();
+}
+
 QList<Lookup_Index> Lookup_Indexes()
 {
     // Expressions as the look-up statements (lookup_sql.h) compare them.
@@ -671,6 +802,12 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHANG_PIN_BIAO_UPPER_LEI_BIE", "SHANG_PIN_BIAO", "UPPER(LEI_BIE)"),
         Lookup_Index{QStringLiteral("SHANG_PIN_BIAO_XIAO_SHOU_DESC"), QStringLiteral("SHANG_PIN_BIAO"),
                      QStringLiteral("XIAO_SHOU_SHU_LIANG"), true},
+        // The containing search's walk over the distinct values of the
+        // number columns it searches (core/item_fragments.h; units sold on
+        // the index above).
+        idx("SHANG_PIN_BIAO_LING_SHOU_JIA", "SHANG_PIN_BIAO", "LING_SHOU_JIA"),
+        idx("SHANG_PIN_BIAO_HUI_YUAN_JIA", "SHANG_PIN_BIAO", "HUI_YUAN_JIA"),
+        idx("SHANG_PIN_BIAO_KU_CUN", "SHANG_PIN_BIAO", "KU_CUN_SHU_LIANG"),
         // Unpack rules by big and small barcode.
         idx("CHAI_LING_UPPER_DA_TIAO_MA", "CHAI_LING_BIAO", "UPPER(DA_TIAO_MA)"),
         idx("CHAI_LING_UPPER_XIAO_TIAO_MA", "CHAI_LING_BIAO", "UPPER(XIAO_TIAO_MA)"),

@@ -22,6 +22,9 @@ void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
 // Whether the item search table (lookup_sql.h) holds every item: made, kept
 // by its trigger and filled by the upgrade.
 bool Item_Search_Table_Ready(Connection& c);
+// Whether the item fragment table (item_fragments.h) holds every item:
+// made, kept by its trigger, filled and indexed by the upgrade.
+bool Item_Fragments_Ready(Connection& c);
 
 // Every index the look-ups need (the statements of lookup_sql.h), each on
 // the exact expression its statement compares: a computed-by index where

@@ -1,5 +1,6 @@
 #include "picker/item_list_sql.h"
 
+#include "core/item_fragments.h"
 #include "core/lookup_sql.h"
 
 #include <QRegularExpression>
@@ -35,10 +36,14 @@ const char* const Item_Search_Fields[9] = {"TIAO_MA", "PIN_MING", "DAN_WEI", "GU
 
 QString Item_List_From(const Picker_List_Filter& filter)
 {
+    if (filter.mode != Picker_List_Filter::Mode::Search || !filter.searchTable) return QStringLiteral("SHANG_PIN_BIAO");
+    // A text of three characters or more: its candidates from the fragment
+    // index, and from the number columns' values when it may be a number.
+    if (filter.fragments && Lookup_Sql::Item_Fragments_Find(filter.text))
+        return Lookup_Sql::Items_Containing_Fragments_From(Could_Be_Number(filter.text));
     // A search whose text cannot be a number reads only text columns: every
     // one of them is in the item search table.
-    if (filter.mode == Picker_List_Filter::Mode::Search && filter.searchTable && !Could_Be_Number(filter.text))
-        return Lookup_Sql::Items_Containing_From;
+    if (!Could_Be_Number(filter.text)) return Lookup_Sql::Items_Containing_From;
     return QStringLiteral("SHANG_PIN_BIAO");
 }
 

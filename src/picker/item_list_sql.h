@@ -14,6 +14,9 @@ struct Picker_List_Filter {
     // A text search may start from the item search table (lookup_sql.h):
     // the database has it (Item_Search_Table_Ready).
     bool searchTable = false;
+    // A text of three characters or more may start from the item fragment
+    // table (core/item_fragments.h): the database has it (Item_Fragments_Ready).
+    bool fragments = false;
 };
 
 // The columns the picker and its targets read.
@@ -21,8 +24,9 @@ extern const char* const Item_List_Columns;
 // The fields searched by a text search: the shown fields but the first.
 extern const char* const Item_Search_Fields[9];
 
-// " from ..." of the filter: the item table, or for a text search of text
-// columns the items found through the item search table (as T).
+// " from ..." of the filter: the item table, or for a text search the items
+// found through the item fragment table or, for a shorter text that cannot
+// be a number, the item search table (as T).
 QString Item_List_From(const Picker_List_Filter& filter);
 // " where ..." of the filter, with its parameters (S, LEI_BIE, CANG_KU).
 QString Item_List_Where(const Picker_List_Filter& filter, QVariantMap* params);

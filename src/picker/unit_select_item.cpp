@@ -370,6 +370,7 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     m_filter.bySales = CheckBox_Sorted->isChecked();
     Background_Query* q = ZQuery_SHANG_PIN_BIAO;
     m_filter.searchTable = m_filter.mode == Picker_List_Filter::Mode::Search && Item_Search_Table_Ready(q->GetConnection());
+    m_filter.fragments = m_filter.searchTable && Item_Fragments_Ready(q->GetConnection());
     QVariantMap params;
     q->Close();
     q->SetSQL(Item_List_Statement(m_filter, List_Cap, &params));

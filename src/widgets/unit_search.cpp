@@ -1,5 +1,6 @@
 #include "widgets/unit_search.h"
 #include "widgets/widget_factory.h"
+#include "core/item_fragments.h"
 #include "core/lookup_sql.h"
 #include "core/schema_upgrade.h"
 
@@ -342,9 +343,14 @@ void Tform_search::BitBtn_OKClick()
         if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = CAST(:W AS VARCHAR(8191))");
         // One pass finds the rows and counts them (LIST_ROWS, hidden): a
         // containing search reads the whole table whatever it finds; the
-        // item table's text columns through its narrow search table.
+        // item table's columns from their fragment index (a text of three
+        // characters or more), or its text columns through its narrow
+        // search table.
         QString from = table + QStringLiteral(" T");
-        if (itemTable && Lookup_Sql::Item_Search_Table_Covers(columns) && Item_Search_Table_Ready(q->GetConnection()))
+        if (itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Cover(columns)
+            && Item_Fragments_Ready(q->GetConnection()))
+            from = Lookup_Sql::Items_Containing_Fragments_From(Lookup_Sql::Item_Fragments_Numbers(columns));
+        else if (itemTable && Lookup_Sql::Item_Search_Table_Covers(columns) && Item_Search_Table_Ready(q->GetConnection()))
             from = Lookup_Sql::Items_Containing_From;
         q->SetFiltered(false);
         q->SetSQL(QStringLiteral("select T.*, count(*) over () as ") + Search_Count_Field + QStringLiteral(" from ") + from

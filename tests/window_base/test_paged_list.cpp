@@ -64,6 +64,7 @@ QList<int> bareIds(const QString& sql, const QVariantList& params)
     QList<int> ids;
     QSqlQuery q = Sql_Exec(Shared_Connection(), sql, params);
     while (q.next()) ids << q.value(0).toInt();
+    if (q.lastError().isValid()) qWarning("%s", qPrintable(q.lastError().text()));
     return ids;
 }
 
@@ -222,8 +223,11 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
         {"红茶包", {"PIN_MING"}, {}, true},
         {"x-", {"TIAO_MA", "DAN_WEI"}, {a, b, d}, true},
         // A number column ticked with a text that may be a number: the
-        // item table is read.
+        // item table is read for a text too short for the fragments, the
+        // fragments and the number columns' values for a longer one.
         {"17", {"PIN_MING", "LING_SHOU_JIA"}, {}, false},
+        {"1234", {"TIAO_MA", "PIN_MING", "LING_SHOU_JIA", "KU_CUN_SHU_LIANG"}, {}, true},
+        {"12.25", {"PIN_MING", "KU_CUN_SHU_LIANG"}, {}, true},
     };
     for (const Case& k : cases) {
         Tform_search dlg;
@@ -237,14 +241,30 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
                                               "or cast(LING_SHOU_JIA as varchar(64)) containing ? order by ID"),
                                {k.text, k.text});
             QVERIFY(expected.size() > 1 && !expected.contains(17));
+        } else if (k.ids.isEmpty() && k.ticked.size() > 1 && k.text.front().isDigit()) {
+            // The plain statement over the ticked columns.
+            QStringList parts;
+            for (const QString& column : k.ticked)
+                parts << (column.endsWith("_JIA") || column.endsWith("_LIANG")
+                              ? QStringLiteral("cast(%1 as varchar(64)) containing ?").arg(column)
+                              : QStringLiteral("%1 containing ?").arg(column));
+            expected = bareIds(QStringLiteral("select ID from SHANG_PIN_BIAO where ") + parts.join(" or ")
+                                   + QStringLiteral(" order by ID"),
+                               QVariantList(parts.size(), k.text));
+            QVERIFY2(expected.size() > 1, qPrintable(k.text));
         }
         QCOMPARE(listedIds(q), expected);
         QCOMPARE(m_list->List_Row_Count(), qint64(expected.size()));
-        QCOMPARE(q.SQL().contains("SHANG_PIN_JIAN_SUO_BIAO"), k.searchTable);
+        // A text of three characters or more starts from the item fragment
+        // table, a shorter one from the item search table.
+        const bool fragments = q.SQL().contains("SHANG_PIN_PIAN_DUAN_BIAO");
+        QCOMPARE(q.SQL().contains("SHANG_PIN_JIAN_SUO_BIAO") || fragments, k.searchTable);
+        QCOMPARE(fragments, k.searchTable && k.text.size() >= 3);
         if (k.searchTable) {
             const QString plan = Statement_Plan(c, q.Statement_Text());
-            QVERIFY2(plan.contains("SHANG_PIN_JIAN_SUO_BIAO NATURAL") && plan.contains("T INDEX (RDB$PRIMARY")
-                         && !plan.contains("T NATURAL"),
+            QVERIFY2((fragments ? plan.contains("F INDEX (SHANG_PIN_PIAN_DUAN_BIAO_PD") && !plan.contains("F NATURAL")
+                                : plan.contains("SHANG_PIN_JIAN_SUO_BIAO NATURAL"))
+                         && plan.contains("T INDEX (RDB$PRIMARY") && !plan.contains("T NATURAL"),
                      qPrintable(plan));
         }
     }
