@@ -173,10 +173,15 @@ void Tform_warehouse::BitBtn_EditClick()
     const int id = ZQuery_CANG_KU_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
     Warehouse_Change r;
     try {
-        // Years of sale lines take a while: a bar shows how far it is.
-        Progress_Window progress(this, QStringLiteral("正在修改仓库名称，请稍候..."));
+        // Years of sale lines take a while: a bar shows how far it is, and
+        // Esc stops it (one transaction: a stop leaves every name as it was).
+        Progress_Window progress(this, QStringLiteral("正在修改仓库名称，请稍候..."),
+                                 QStringLiteral("是否停止修改仓库名称？停止后仓库名称和所有记录都保持原来的名称。"));
         r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code,
                              [&progress](double done) { progress.Step(done); });
+    } catch (const Progress_Stopped&) {
+        Show_Message(QStringLiteral("已停止，仓库名称未改变，所有记录仍是原来的仓库名称。"));
+        return;
     } catch (const DbError&) {
         // One transaction: neither the row nor any copy of the name changed.
         Show_Message(QStringLiteral("编辑失败，仓库名称未改变，所有记录仍是原来的仓库名称。"));

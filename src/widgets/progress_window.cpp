@@ -1,9 +1,11 @@
 #include "widgets/progress_window.h"
+#include "core/dialogs.h"
 #include "core/sql.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProgressDialog>
 
 namespace {
@@ -38,14 +40,65 @@ void Progress_Focus_Return::Give_Back()
     if (focus && focus->isVisible() && focus->window() == window) focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+// While stoppable work runs, the user's input reaches no window: Esc is
+// noted as a request to stop (and so is closing the progress window), the
+// rest is dropped, as it waits in the work that cannot be stopped.
+class Progress_Window::Stop_Key : public QObject {
+public:
+    explicit Stop_Key(QProgressDialog* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~Stop_Key() override { qApp->removeEventFilter(this); }
+    bool asked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) asked = true;
+            return true;
+        case QEvent::Close:
+            if (!event->spontaneous()) return false;
+            if (watched == m_dialog) asked = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+};
+
 Progress_Window::Progress_Window(QWidget* parent, const QString& caption)
     : m_dialog((m_return.Take(), showProgressDialog(parent, caption, 1000, "Progress_Window")))
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+Progress_Window::Progress_Window(QWidget* parent, const QString& caption, const QString& stopQuestion)
+    : m_dialog((m_return.Take(), showProgressDialog(parent, caption, 1000, "Progress_Window"))),
+      m_stopQuestion(stopQuestion), m_stopKey(new Stop_Key(m_dialog))
+{
+    m_dialog->setLabelText(caption + QStringLiteral("\n按Esc键停止。"));
+    QCoreApplication::processEvents();
+}
+
 Progress_Window::~Progress_Window()
 {
+    delete m_stopKey;
     m_dialog->hide();
     delete m_dialog;
     m_return.Give_Back();
@@ -55,7 +108,19 @@ void Progress_Window::Step(double done)
 {
     const int value = int(qBound(0.0, done, 1.0) * 1000);
     if (value != m_dialog->value()) m_dialog->setValue(value);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!m_stopKey) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    QCoreApplication::processEvents();
+    if (!m_stopKey->asked) return;
+    m_stopKey->asked = false;
+    // The question takes the keys it needs; the work waits for the answer.
+    delete m_stopKey;
+    m_stopKey = nullptr;
+    const bool stop = Ask_Yes_No(m_stopQuestion);
+    m_stopKey = new Stop_Key(m_dialog);
+    if (stop) throw Progress_Stopped();
 }
 
 namespace {

@@ -3,6 +3,11 @@
 // work runs on the program's thread: each step of the work calls Step with
 // the share done, which moves the bar and lets every window paint (what the
 // user types or clicks waits until the work is over).
+//
+// Work that may be stopped (one transaction that a stop rolls back) gives a
+// stop question: Esc is then taken while the work runs, the question is
+// asked at the next step, and a yes makes that step throw Progress_Stopped.
+// Every other key and click still waits.
 #include "core/sql_watch.h"
 
 #include <QElapsedTimer>
@@ -22,18 +27,25 @@ struct Progress_Focus_Return {
     void Give_Back();
 };
 
+// Thrown by Step when the user asked to stop and said yes.
+struct Progress_Stopped {};
+
 class Progress_Window {
 public:
     Progress_Window(QWidget* parent, const QString& caption);
+    Progress_Window(QWidget* parent, const QString& caption, const QString& stopQuestion);
     ~Progress_Window();
     Progress_Window(const Progress_Window&) = delete;
     Progress_Window& operator=(const Progress_Window&) = delete;
-    // done: 0 to 1.
+    // done: 0 to 1. Throws Progress_Stopped (see above).
     void Step(double done);
 
 private:
+    class Stop_Key;
     Progress_Focus_Return m_return;
     QProgressDialog* m_dialog;
+    QString m_stopQuestion;
+    Stop_Key* m_stopKey = nullptr;
 };
 
 // A small window saying what the program does while database work of

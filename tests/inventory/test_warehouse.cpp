@@ -6,7 +6,10 @@
 
 #include "core/ini_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
@@ -123,6 +126,61 @@ private slots:
         QCOMPARE(names(), QStringList{"New"});
         QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='New'"), 15000);
         QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Old'"), 0);
+        QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Other'"), 15000);
+    }
+
+    // Esc while the bar runs asks whether to stop: yes leaves every name as
+    // it was (the rename is one transaction), no lets it run through. Keys
+    // and clicks other than Esc reach no window meanwhile.
+    void renameStoppedByEsc_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("let run") << false;
+    }
+    void renameStoppedByEsc()
+    {
+        QFETCH(bool, stop);
+        f.addWarehouse("Old");
+        Sql_Exec(f.c(), "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 30000) DO BEGIN "
+                        "INSERT INTO XIAO_SHOU_BIAO (ID, CANG_KU) VALUES (:i * 3, IIF(MOD(:i, 2) = 0, 'Old', 'Other')); "
+                        "i = i + 1; END END");
+        Sql_Exec(f.c(), "SET GENERATOR S_XIAO_SHOU_BIAO_ID TO 90000");
+        form->ZQuery_CANG_KU_BIAO->Close();
+        form->ZQuery_CANG_KU_BIAO->Open();
+        f.dialogs->answerInput("New");
+        f.dialogs->answer(stop ? DialogAnswer::Yes : DialogAnswer::No);
+        // The keys come while the rename runs: the timer fires at its
+        // first step, when the progress window lets the windows work.
+        QString label;
+        bool deleteTaken = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* bar = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("Progress_Window") && w->isVisible()) bar = w;
+            QVERIFY(bar);
+            label = bar->findChild<QLabel*>()->text();
+            QTest::keyClick(form->BitBtn_Delete, Qt::Key_Space);
+            deleteTaken = !f.dialogs->questions().isEmpty();
+            QTest::keyClick(bar, Qt::Key_Escape);
+        });
+        form->BitBtn_Edit->click();
+        QCOMPARE(label, QStringLiteral("正在修改仓库名称，请稍候...\n按Esc键停止。"));
+        QVERIFY(!deleteTaken);
+        QCOMPARE(f.dialogs->questions(),
+                 QStringList{"是否停止修改仓库名称？停止后仓库名称和所有记录都保持原来的名称。"});
+        QVERIFY(f.c().isConnected() && !f.c().inTransaction());
+        if (stop) {
+            QCOMPARE(f.dialogs->messages(), QStringList{"已停止，仓库名称未改变，所有记录仍是原来的仓库名称。"});
+            QCOMPARE(names(), QStringList{"Old"});
+            QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Old'"), 15000);
+            QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='New'"), 0);
+        } else {
+            QCOMPARE(f.dialogs->messages(), QStringList());
+            QCOMPARE(names(), QStringList{"New"});
+            QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='New'"), 15000);
+            QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Old'"), 0);
+        }
         QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Other'"), 15000);
     }
 
