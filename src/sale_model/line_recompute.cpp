@@ -12,9 +12,10 @@ Currency Commission_Of(const Order_Money_Line& l)
     return Line_Money(l.commissionPerUnit.value_or(Currency()).toDouble() * l.quantity);
 }
 
+// The profit as Compute_Line_Profit (sale_rules.h) has it, rounded once.
 void Profit_Of(Order_Money_Line& l)
 {
-    l.profit = Line_Money((l.price - l.costPrice.toDouble()) * l.quantity) - l.commission;
+    l.profit = Line_Money((l.price - l.costPrice.toDouble()) * l.quantity - l.commission.toDouble());
 }
 
 // Cost and profit; the commission from the item's per unit unless it stands.
