@@ -594,7 +594,7 @@ void Tform_edit_sales_item::Commit()
         field("JIN_JIA")->SetAsFloat(p);
         field("JIN_E")->SetAsFloat(a);
     } else {
-        Line_Commit_Boxes boxes;
+        Line_Editor_Values boxes;
         boxes.quantity = boxValue(Line_Box::Quantity, "SHU_LIANG");
         boxes.price = boxValue(Line_Box::Price, "SHOU_JIA");
         boxes.amount = boxValue(Line_Box::Amount, "SHI_SHOU_JIN_E");
@@ -602,12 +602,16 @@ void Tform_edit_sales_item::Commit()
         boxes.discount = Edit_Discount->text() == Line_Editor_Filled_Texts[Box_Index(Line_Box::Discount)]
                            ? field("ZHE_KOU_JIN_E")->AsCurrency()
                            : Text_To_Currency(Edit_Discount->text());
-        Line_Commit_Row row;
+        // The line as it stands: what the commit keeps and reads.
+        Order_Money_Line row;
         row.quantity = field("SHU_LIANG")->AsFloat();
         row.stock = field("KU_CUN_SHU_LIANG")->AsCurrency();
         row.costPrice = field("CHENG_BEN_JIA")->AsCurrency();
         row.taxRates = {field("Tax_Rate1")->AsCurrency(), field("Tax_Rate2")->AsCurrency(),
                         field("Tax_Rate3")->AsCurrency()};
+        if (const TField* note = ds->FindField(QStringLiteral("BEI_ZHU"))) row.note = note->AsString();
+        if (const TField* points = ds->FindField(QStringLiteral("CAN_YU_JI_FEN")); points && !points->IsNull())
+            row.pointsRules.earnsPoints = points->AsBoolean() ? Tri_Flag::True : Tri_Flag::False;
         const QVariant itemId = field("ID1")->Value();
         Line_Commit_Rules rules;
         rules.taxMode = Settings().Tax_Mode;
@@ -620,14 +624,14 @@ void Tform_edit_sales_item::Commit()
             if (const TField* category = ds->FindField(QStringLiteral("LEI_BIE")))
                 rules.categoryRatio = Category_Points_Ratio(category->AsString());
         }
-        const Line_Commit c = Compute_Line_Commit(boxes, row, rules);
+        const Order_Money_Line c = Compute_Line_Commit(boxes, row, rules);
         ds->Edit();
         if (target->writesStock) field("KU_CUN_SHU_LIANG")->SetAsCurrency(c.stock);
-        field("SHU_LIANG")->SetAsFloat(c.boxes.quantity);
-        field("SHOU_JIA")->SetAsFloat(c.boxes.price);
-        field("SHI_SHOU_JIN_E")->SetAsFloat(c.boxes.amount);
-        field("ZHE_KOU_LV")->SetAsFloat(c.boxes.rate);
-        field("ZHE_KOU_JIN_E")->SetAsCurrency(c.boxes.discount);
+        field("SHU_LIANG")->SetAsFloat(c.quantity);
+        field("SHOU_JIA")->SetAsFloat(c.price);
+        field("SHI_SHOU_JIN_E")->SetAsFloat(c.amount);
+        field("ZHE_KOU_LV")->SetAsFloat(c.rate);
+        field("ZHE_KOU_JIN_E")->SetAsCurrency(c.discount);
         field("ZONG_JIN_E")->SetAsCurrency(c.gross);
         field("CHENG_BEN_JIN_E")->SetAsCurrency(c.cost);
         field("TI_CHENG_JIN_E")->SetAsCurrency(c.commission);

@@ -284,25 +284,21 @@ std::optional<Line_Editor_Target> Line_Editor_Target_For(const QString& callerKe
 
 Currency Committed_Rate(Currency rate) { return Round_Money(0, rate); }
 
-Line_Commit Compute_Line_Commit(const Line_Commit_Boxes& boxes, const Line_Commit_Row& row,
-                                const Line_Commit_Rules& rules)
+Order_Money_Line Compute_Line_Commit(const Line_Editor_Values& boxes, const Order_Money_Line& row,
+                                     const Line_Commit_Rules& rules)
 {
-    Line_Commit c;
-    c.boxes = boxes;
-    c.stock = row.stock + Currency::fromDouble(row.quantity) - Currency::fromDouble(boxes.quantity);
-    c.gross = Currency::fromDouble(boxes.amount) + boxes.discount;
-    const Line_Profit profit = Compute_Line_Profit(boxes.price, row.costPrice, boxes.quantity, rules.commissionPerUnit);
-    c.cost = profit.cost;
-    c.commission = profit.commission;
-    c.profit = profit.profit;
-    c.taxes = Compute_Line_Taxes(boxes.amount, row.taxRates, rules.taxMode);
-    Points_Rules points;
-    points.shopRatio = rules.shopRatio;
-    points.itemPoints = rules.itemPoints;
+    Order_Money_Line l = row;
+    l.commissionPerUnit = rules.commissionPerUnit;
+    l.pointsRules.shopRatio = rules.shopRatio;
+    l.pointsRules.itemPoints = rules.itemPoints;
+    l.pointsRules.memberRatio = Currency();
+    l.pointsRules.categoryRatio = Currency();
     if (rules.points == Line_Points_Scope::All) {
-        points.memberRatio = rules.memberRatio;
-        points.categoryRatio = rules.categoryRatio;
+        l.pointsRules.memberRatio = rules.memberRatio;
+        l.pointsRules.categoryRatio = rules.categoryRatio;
     }
-    c.points = Compute_Line_Points(boxes.amount, points);
-    return c;
+    Line_Rule_Values r;
+    r.taxMode = rules.taxMode;
+    Commit_Line_Editor(l, r, boxes);
+    return l;
 }

@@ -7,6 +7,7 @@
 // Every value is a Currency (four decimals). Each computed value is worked
 // out exactly and rounded once to four decimals, halves to even.
 #include "core/currency.h"
+#include "sale_model/line_recompute.h"
 
 #include <QList>
 #include <QString>
@@ -100,13 +101,6 @@ std::optional<Line_Editor_Target> Line_Editor_Target_For(const QString& callerKe
 // Commit
 // ---------------------------------------------------------------------------
 
-// The row before the commit.
-struct Line_Commit_Row {
-    double quantity = 0;                  // SHU_LIANG
-    Currency stock;                       // KU_CUN_SHU_LIANG
-    Currency costPrice;                   // CHENG_BEN_JIA
-    std::array<Currency, 3> taxRates;     // Tax_Rate1..3
-};
 // What the line earns, looked up for its item, category and the sale's member.
 struct Line_Commit_Rules {
     int taxMode = 0;
@@ -117,23 +111,11 @@ struct Line_Commit_Rules {
     Currency categoryRatio;               // Category_Points_Ratio of LEI_BIE
     Line_Points_Scope points = Line_Points_Scope::All;
 };
-// The values the boxes give (the rate already whole).
-struct Line_Commit_Boxes {
-    double quantity = 0, price = 0, amount = 0, rate = 0;
-    Currency discount;
-};
-struct Line_Commit {
-    Line_Commit_Boxes boxes;
-    Currency gross;          // ZONG_JIN_E
-    Currency stock;          // KU_CUN_SHU_LIANG
-    Currency cost;           // CHENG_BEN_JIN_E
-    Currency commission;     // TI_CHENG_JIN_E
-    Currency profit;         // LI_RUN_JIN_E
-    std::array<Currency, 3> taxes;
-    Currency points;         // JI_FEN
-};
 // The committed rate: the box's value rounded to a whole percent, halves
 // away from zero (7.5 -> 8, -7.5 -> -8).
 Currency Committed_Rate(Currency rate);
-Line_Commit Compute_Line_Commit(const Line_Commit_Boxes& boxes, const Line_Commit_Row& row,
-                                const Line_Commit_Rules& rules);
+// The line as committed: the line as it stood (its quantity, stock figure,
+// cost price, tax rates, note and points flag) through the line editor's
+// commit (line_recompute.h) with the values of the boxes and what it earns.
+Order_Money_Line Compute_Line_Commit(const Line_Editor_Values& boxes, const Order_Money_Line& row,
+                                     const Line_Commit_Rules& rules);

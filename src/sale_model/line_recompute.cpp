@@ -1,4 +1,4 @@
-// The arithmetic of the sales grid's line commands.
+// The line commands: the arithmetic of one sale line.
 #include "sale_model/line_recompute.h"
 
 #include <cmath>
@@ -7,93 +7,151 @@ namespace {
 
 Currency Line_Money(double v) { return Currency::fromDouble(v); }
 
-void Profit_Points_Taxes(Line_Figures& f, const Line_Rule_Values& r)
+Currency Commission_Of(const Order_Money_Line& l)
 {
-    f.cost = Line_Money(f.costPrice.toDouble() * f.quantity);
-    f.commission = Line_Money(r.commissionPerUnit.value_or(Currency()).toDouble() * f.quantity);
-    f.profit = Line_Money((f.price - f.costPrice.toDouble()) * f.quantity) - f.commission;
-    f.points = Compute_Line_Points(f.actual, r.points);
-    if (f.taxExempt()) f.taxes = {};
-    else f.taxes = Compute_Line_Taxes(f.actual, f.taxRates, r.taxMode);
+    return Line_Money(l.commissionPerUnit.value_or(Currency()).toDouble() * l.quantity);
+}
+
+// The profit as Compute_Line_Profit (sale_rules.h) has it, rounded once.
+void Profit_Of(Order_Money_Line& l)
+{
+    l.profit = Line_Money((l.price - l.costPrice.toDouble()) * l.quantity - l.commission.toDouble());
+}
+
+// Cost and profit; the commission from the item's per unit unless it stands.
+void Cost_Commission_Profit(Order_Money_Line& l, bool keepCommission = false)
+{
+    l.cost = Line_Money(l.costPrice.toDouble() * l.quantity);
+    if (!keepCommission) l.commission = Commission_Of(l);
+    Profit_Of(l);
+}
+
+void Profit_Points_Taxes(Order_Money_Line& l, const Line_Rule_Values& r, bool keepCommission = false)
+{
+    Cost_Commission_Profit(l, keepCommission);
+    Recompute_Line_Points(l, r);
+    Recompute_Line_Taxes(l, r);
 }
 
 } // namespace
 
-void Recompute_Line(Line_Figures& f, const Line_Rule_Values& r)
+bool Line_Tax_Exempt(const Order_Money_Line& l) { return l.note == Line_Tax_Exempt_Mark; }
+
+void Recompute_Line_Points(Order_Money_Line& l, const Line_Rule_Values& r)
 {
-    f.gross = Line_Money(f.listPrice * f.quantity);
-    f.actual = f.price * f.quantity;
-    f.discount = Line_Money((f.listPrice - f.price) * f.quantity);
-    Profit_Points_Taxes(f, r);
+    Points_Rules rules = l.pointsRules;
+    if (r.memberRatio) rules.memberRatio = *r.memberRatio;
+    l.points = Compute_Line_Points(l.amount, rules);
 }
 
-double Line_Rate_Price(const Line_Figures& f, int discountType, bool discountable)
+void Recompute_Line_Taxes(Order_Money_Line& l, const Line_Rule_Values& r)
 {
-    if (discountType == 1) return discountable ? f.listPrice * f.rate / 100.0 : f.listPrice;
-    if (discountType == 0) return discountable ? f.listPrice - f.listPrice * f.rate / 100.0 : f.listPrice;
-    return f.price;
+    if (Line_Tax_Exempt(l)) l.taxes = {};
+    else l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, r.taxMode);
 }
 
-void Make_Returned_Line(Line_Figures& f, const Line_Rule_Values& r)
+void Recompute_Line(Order_Money_Line& l, const Line_Rule_Values& r)
 {
-    const double n = std::fabs(f.quantity);
-    if (f.quantity > 0) f.stock += Line_Money(n);
-    if (f.quantity != 0) f.quantity = -n;
-    Recompute_Line(f, r);
+    l.gross = Line_Money(l.listPrice * l.quantity);
+    l.amount = l.price * l.quantity;
+    l.discount = Line_Money((l.listPrice - l.price) * l.quantity);
+    Profit_Points_Taxes(l, r);
 }
 
-void Make_Sold_Line(Line_Figures& f, const Line_Rule_Values& r, int discountType)
+double Line_Rate_Price(const Order_Money_Line& l, int discountType, bool discountable)
 {
-    f.price = Line_Rate_Price(f, discountType, true);
-    const double n = std::fabs(f.quantity);
-    if (f.quantity < 0) f.stock -= Line_Money(n);
-    f.quantity = n;
+    if (discountType == 1) return discountable ? l.listPrice * l.rate / 100.0 : l.listPrice;
+    if (discountType == 0) return discountable ? l.listPrice - l.listPrice * l.rate / 100.0 : l.listPrice;
+    return l.price;
+}
+
+void Make_Returned_Line(Order_Money_Line& l, const Line_Rule_Values& r)
+{
+    const double n = std::fabs(l.quantity);
+    if (l.quantity > 0) l.stock += Line_Money(n);
+    if (l.quantity != 0) l.quantity = -n;
+    Recompute_Line(l, r);
+}
+
+void Make_Sold_Line(Order_Money_Line& l, const Line_Rule_Values& r, int discountType, bool keepReturned)
+{
+    l.price = Line_Rate_Price(l, discountType, true);
+    if (!(keepReturned && l.quantity < 0)) {
+        const double n = std::fabs(l.quantity);
+        if (l.quantity < 0) l.stock -= Line_Money(n);
+        l.quantity = n;
+    }
     // Gift marks and notes go; a tax-exempt line stays exempt.
-    if (!f.taxExempt()) f.note.clear();
-    Recompute_Line(f, r);
+    if (!Line_Tax_Exempt(l)) l.note.clear();
+    Recompute_Line(l, r);
 }
 
-void Step_Line_Quantity(Line_Figures& f, const Line_Rule_Values& r, int step)
+void Step_Line_Quantity(Order_Money_Line& l, const Line_Rule_Values& r, int step)
 {
-    f.quantity += step;
-    f.stock -= Currency::fromInt(step);
-    Recompute_Line(f, r);
+    l.quantity += step;
+    l.stock -= Currency::fromInt(step);
+    Recompute_Line(l, r);
 }
 
-void Switch_Line_Discount(Line_Figures& f, const Line_Rule_Values& r, int discountType, bool discountable)
+void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int discountType, bool discountable,
+                          bool keepCommission)
 {
-    f.price = Line_Rate_Price(f, discountType, discountable);
-    f.discount = Line_Money((f.listPrice - f.price) * f.quantity);
-    f.actual = (f.gross - f.discount).toDouble();
-    Profit_Points_Taxes(f, r);
+    l.discountable = discountable;
+    if (l.listPriceOnly) l.listPriceOnly = !discountable;
+    l.price = Line_Rate_Price(l, discountType, discountable);
+    l.discount = Line_Money((l.listPrice - l.price) * l.quantity);
+    l.amount = (l.gross - l.discount).toDouble();
+    Profit_Points_Taxes(l, r, keepCommission);
 }
 
-void Price_Line_At_Tier(Line_Figures& f, const Line_Rule_Values& r, double price, int discountType)
+void Price_Line_At_Tier(Order_Money_Line& l, const Line_Rule_Values& r, double price, int discountType)
 {
-    f.price = price;
-    f.actual = f.quantity * price;
-    if (f.listPrice != 0) f.rate = Derived_Discount_Rate(f.listPrice, price, discountType);
-    f.discount = Line_Money((f.listPrice - price) * f.quantity);
-    f.points = Compute_Line_Points(f.actual, r.points);
-    if (!f.taxExempt()) f.taxes = Compute_Line_Taxes(f.actual, f.taxRates, r.taxMode);
+    l.price = price;
+    l.amount = l.quantity * price;
+    if (l.listPrice != 0) l.rate = Derived_Discount_Rate(l.listPrice, price, discountType);
+    l.discount = Line_Money((l.listPrice - price) * l.quantity);
+    Recompute_Line_Points(l, r);
+    Recompute_Line_Taxes(l, r);
 }
 
-void Make_Gift_Line(Line_Figures& f, const Line_Rule_Values& r)
+void Make_Gift_Line(Order_Money_Line& l, const Line_Rule_Values& r, const QString& mark, bool keepCommission)
 {
-    f.price = 0;
-    f.gross = Line_Money(f.listPrice * f.quantity);
-    f.actual = 0;
-    f.discount = f.gross;
-    Line_Rule_Values noCommission = r;
-    noCommission.commissionPerUnit = Currency();
-    f.note = Line_Gift_Mark;
-    Profit_Points_Taxes(f, noCommission);
+    l.price = 0;
+    l.gross = Line_Money(l.listPrice * l.quantity);
+    l.amount = 0;
+    l.discount = l.gross;
+    l.note = mark;
+    if (!keepCommission) l.commission = Currency();
+    Profit_Points_Taxes(l, r, true);
 }
 
-void Set_Line_Tax_Exempt(Line_Figures& f, const Line_Rule_Values& r, bool exempt)
+void Set_Line_Tax_Exempt(Order_Money_Line& l, const Line_Rule_Values& r, bool exempt)
 {
-    f.note = exempt ? Line_Tax_Exempt_Mark : QString();
-    if (exempt) f.taxes = {};
-    else f.taxes = Compute_Line_Taxes(f.actual, f.taxRates, r.taxMode);
-    f.points = Compute_Line_Points(f.actual, r.points);
+    l.note = exempt ? Line_Tax_Exempt_Mark : QString();
+    Recompute_Line_Taxes(l, r);
+    Recompute_Line_Points(l, r);
+}
+
+void Set_Line_Earns_Points(Order_Money_Line& l, const Line_Rule_Values& r, bool earns)
+{
+    l.pointsRules.earnsPoints = earns ? Tri_Flag::True : Tri_Flag::False;
+    Recompute_Line_Points(l, r);
+}
+
+void Set_Line_Earns_Commission(Order_Money_Line& l, bool earns)
+{
+    l.commission = earns ? Commission_Of(l) : Currency();
+    Profit_Of(l);
+}
+
+void Commit_Line_Editor(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Editor_Values& v)
+{
+    l.stock = l.stock + Line_Money(l.quantity) - Line_Money(v.quantity);
+    l.quantity = v.quantity;
+    l.price = v.price;
+    l.amount = v.amount;
+    l.rate = v.rate;
+    l.discount = v.discount;
+    l.gross = Line_Money(v.amount) + v.discount;
+    Profit_Points_Taxes(l, r);
 }

@@ -30,15 +30,13 @@ Sale_Command_Result Refused(const Sale_Model& sale, const QString& message, Sale
     return {sale, message, reason, {}};
 }
 
-// The rules a line's figures are recomputed by: the line's own, the
-// member's points ratio, the sale's tax mode.
-Line_Rule_Values Rules_Of(const Sale_Model& sale, const Order_Money_Line& line)
+// What a line command reads besides the line: the member's points ratio,
+// the sale's tax mode.
+Line_Rule_Values Rules_Of(const Sale_Model& sale)
 {
     Line_Rule_Values r;
-    r.commissionPerUnit = line.commissionPerUnit;
-    r.points = line.pointsRules;
     r.taxMode = sale.terms.taxMode;
-    if (sale.member) r.points.memberRatio = sale.member->pointsRatio;
+    if (sale.member) r.memberRatio = sale.member->pointsRatio;
     return r;
 }
 
@@ -71,7 +69,7 @@ Sale_Command_Result With_Pricing(const Sale_Model& sale, const Order_Pricing& p)
         l.cost = profit.cost;
         l.commission = profit.commission;
         l.profit = profit.profit;
-        l.points = Compute_Line_Points(l.amount, Rules_Of(sale, l).points);
+        Recompute_Line_Points(l, Rules_Of(sale));
         r.changedLines << i;
     }
     return r;
@@ -107,48 +105,6 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     return r;
 }
 
-Line_Figures Figures_Of(const Order_Money_Line& l)
-{
-    Line_Figures f;
-    f.quantity = l.quantity;
-    f.listPrice = l.listPrice;
-    f.rate = l.rate;
-    f.price = l.price;
-    f.stock = l.stock;
-    f.costPrice = l.costPrice;
-    f.taxRates = l.taxRates;
-    f.note = !l.note.isEmpty() ? l.note : l.taxFree ? Line_Tax_Exempt_Mark : l.gift ? Line_Gift_Mark : QString();
-    f.gross = l.gross;
-    f.discount = l.discount;
-    f.actual = l.amount;
-    f.cost = l.cost;
-    f.commission = l.commission;
-    f.profit = l.profit;
-    f.points = l.points;
-    f.taxes = l.taxes;
-    return f;
-}
-
-Order_Money_Line Line_Of(Order_Money_Line l, const Line_Figures& f)
-{
-    l.quantity = f.quantity;
-    l.price = f.price;
-    l.rate = f.rate;
-    l.stock = f.stock;
-    l.note = f.note;
-    l.gross = f.gross;
-    l.discount = f.discount;
-    l.amount = f.actual;
-    l.cost = f.cost;
-    l.commission = f.commission;
-    l.profit = f.profit;
-    l.points = f.points;
-    l.taxes = f.taxes;
-    l.taxFree = f.taxExempt();
-    l.gift = Is_Gift_Line(f.note, f.price);
-    return l;
-}
-
 // One line changed by a line command, then the line check.
 template <typename Fn>
 Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change)
@@ -157,10 +113,13 @@ Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change)
     const Order_Money_Line& before = sale.lines[line];
     // A gift card sold keeps its value.
     if (before.giftCard) return {sale, QString(), Sale_Refusal::None, {}};
-    Line_Figures f = Figures_Of(before);
-    Order_Money_Line flags = before;
-    change(f, flags, Rules_Of(sale, before));
-    const Order_Money_Line after = Line_Of(flags, f);
+    Order_Money_Line after = before;
+    // The commands read a gift and a tax exemption from the note.
+    if (after.note.isEmpty())
+        after.note = after.taxFree ? Line_Tax_Exempt_Mark : after.gift ? Line_Gift_Mark : QString();
+    change(after, Rules_Of(sale));
+    after.taxFree = Line_Tax_Exempt(after);
+    after.gift = Is_Gift_Line(after.note, after.price);
     const QString refusal = Sale_Line_Refusal(after, sale.terms.priceType);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
     Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
@@ -273,40 +232,40 @@ Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line
 
 Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, int step)
 {
-    return Line_Change(sale, line, [step](Line_Figures& f, Order_Money_Line&, const Line_Rule_Values& r) {
-        Step_Line_Quantity(f, r, step);
+    return Line_Change(sale, line, [step](Order_Money_Line& l, const Line_Rule_Values& r) {
+        Step_Line_Quantity(l, r, step);
     });
 }
 
 Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, double quantity)
 {
-    return Line_Change(sale, line, [quantity](Line_Figures& f, Order_Money_Line&, const Line_Rule_Values& r) {
-        f.quantity = quantity;
-        Recompute_Line(f, r);
+    return Line_Change(sale, line, [quantity](Order_Money_Line& l, const Line_Rule_Values& r) {
+        l.quantity = quantity;
+        Recompute_Line(l, r);
     });
 }
 
 Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, double price)
 {
     const int type = sale.terms.discountType;
-    return Line_Change(sale, line, [price, type](Line_Figures& f, Order_Money_Line&, const Line_Rule_Values& r) {
-        f.price = price;
-        if (f.listPrice != 0) f.rate = Derived_Discount_Rate(f.listPrice, price, type);
-        Recompute_Line(f, r);
+    return Line_Change(sale, line, [price, type](Order_Money_Line& l, const Line_Rule_Values& r) {
+        l.price = price;
+        if (l.listPrice != 0) l.rate = Derived_Discount_Rate(l.listPrice, price, type);
+        Recompute_Line(l, r);
     });
 }
 
 Sale_Command_Result Set_Sale_Line_Gift(const Sale_Model& sale, int line)
 {
     return Line_Change(sale, line,
-                       [](Line_Figures& f, Order_Money_Line&, const Line_Rule_Values& r) { Make_Gift_Line(f, r); });
+                       [](Order_Money_Line& l, const Line_Rule_Values& r) { Make_Gift_Line(l, r); });
 }
 
 Sale_Command_Result Sell_Sale_Line(const Sale_Model& sale, int line)
 {
     const int type = sale.terms.discountType;
-    return Line_Change(sale, line, [type](Line_Figures& f, Order_Money_Line&, const Line_Rule_Values& r) {
-        Make_Sold_Line(f, r, type);
+    return Line_Change(sale, line, [type](Order_Money_Line& l, const Line_Rule_Values& r) {
+        Make_Sold_Line(l, r, type);
     });
 }
 
@@ -315,13 +274,13 @@ Sale_Command_Result Cancel_Sale_Line_Gift(const Sale_Model& sale, int line) { re
 Sale_Command_Result Return_Sale_Line(const Sale_Model& sale, int line)
 {
     return Line_Change(sale, line,
-                       [](Line_Figures& f, Order_Money_Line&, const Line_Rule_Values& r) { Make_Returned_Line(f, r); });
+                       [](Order_Money_Line& l, const Line_Rule_Values& r) { Make_Returned_Line(l, r); });
 }
 
 Sale_Command_Result Set_Sale_Line_Tax_Exempt(const Sale_Model& sale, int line, bool exempt)
 {
-    return Line_Change(sale, line, [exempt](Line_Figures& f, Order_Money_Line&, const Line_Rule_Values& r) {
-        Set_Line_Tax_Exempt(f, r, exempt);
+    return Line_Change(sale, line, [exempt](Order_Money_Line& l, const Line_Rule_Values& r) {
+        Set_Line_Tax_Exempt(l, r, exempt);
     });
 }
 
@@ -329,23 +288,14 @@ Sale_Command_Result Set_Sale_Line_Discountable(const Sale_Model& sale, int line,
 {
     const int type = sale.terms.discountType;
     return Line_Change(sale, line,
-                       [type, discountable](Line_Figures& f, Order_Money_Line& l, const Line_Rule_Values& r) {
-                           l.discountable = discountable;
-                           if (l.listPriceOnly) l.listPriceOnly = !discountable;
-                           Switch_Line_Discount(f, r, type, discountable);
+                       [type, discountable](Order_Money_Line& l, const Line_Rule_Values& r) {
+                           Switch_Line_Discount(l, r, type, discountable);
                        });
 }
 
 Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line, bool earns)
 {
-    return Line_Change(sale, line, [earns](Line_Figures& f, Order_Money_Line& l, const Line_Rule_Values& r) {
-        l.pointsRules.earnsPoints = earns ? Tri_Flag::True : Tri_Flag::False;
-        if (!earns) {
-            f.points = Currency();
-            return;
-        }
-        Points_Rules p = r.points;
-        p.earnsPoints = Tri_Flag::True;
-        f.points = Compute_Line_Points(f.actual, p);
+    return Line_Change(sale, line, [earns](Order_Money_Line& l, const Line_Rule_Values& r) {
+        Set_Line_Earns_Points(l, r, earns);
     });
 }

@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "sale_model/line_recompute.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "item_entry/unit_edit_sales_item.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <cmath>
 
 const QString Tax_Free_Note = QStringLiteral("免税");
 const QString Gift_Note = QStringLiteral("赠品");
@@ -152,138 +152,116 @@ void Write_Grid_Line(TDataSet& ds, const Grid_Line& l, const Grid_Line& b)
     flag(CAN_YU_TI_CHENG, l.earnsCommission, b.earnsCommission);
 }
 
+namespace {
+
+// The sale's line back into the row's values: the values that differ from
+// the row's, each money figure as the money fields hold it (four decimals).
+// A value the command left alone stays as the row has it; an unset one
+// (read as 0) stays unset.
+void Take_Changes(Grid_Line& g, const Order_Money_Line& now)
+{
+    auto money = [](double& to, Currency after) {
+        if (after.toDouble() != to) to = after.toDouble();
+    };
+    g.note = now.note;
+    g.quantity = now.quantity;
+    g.price = now.price;
+    g.rate = now.rate;
+    g.actual = now.amount;
+    money(g.stock, now.stock);
+    money(g.gross, now.gross);
+    money(g.discount, now.discount);
+    money(g.cost, now.cost);
+    money(g.commission, now.commission);
+    money(g.profit, now.profit);
+    money(g.points, now.points);
+    for (int k = 0; k < 3; ++k) money(g.taxValues[k], now.taxes[k]);
+}
+
+// Runs a line command of the sale (line_recompute.h) on the row's line.
+template <typename Fn>
+void Run_Line_Command(Grid_Line& g, const Line_Rule_Inputs& in, Fn command)
+{
+    Order_Money_Line line = Order_Line_Of(g, &in);
+    Line_Rule_Values r;
+    r.taxMode = in.taxMode;
+    command(line, r);
+    Take_Changes(g, line);
+}
+
+Tri_Flag Flag(bool on) { return on ? Tri_Flag::True : Tri_Flag::False; }
+
+} // namespace
+
 void Apply_Line_Points(Grid_Line& line, const Line_Rule_Inputs& in)
 {
-    Points_Rules rules;
-    rules.shopRatio = in.shopRatio;
-    // An item that is not found (or has no factor) leaves its stage out.
-    rules.itemPoints = in.itemPoints.value_or(Currency());
-    rules.memberRatio = in.memberRatio;
-    rules.categoryRatio = in.categoryRatio;
-    // Only a line that takes no points is cleared; an unset flag keeps them.
-    rules.earnsPoints = line.earnsPoints == Tri_Flag::False ? Tri_Flag::False : Tri_Flag::Unset;
-    line.points = Compute_Line_Points(line.actual, rules).toDouble();
+    Run_Line_Command(line, in, [](Order_Money_Line& l, const Line_Rule_Values& r) { Recompute_Line_Points(l, r); });
 }
 
 void Apply_Line_Taxes(Grid_Line& line, int taxMode)
 {
-    if (line.note == Tax_Free_Note) {
-        line.taxValues = {0, 0, 0};
-        return;
-    }
-    const std::array<Currency, 3> rates{M(line.taxRates[0]), M(line.taxRates[1]), M(line.taxRates[2])};
-    const auto taxes = Compute_Line_Taxes(line.actual, rates, taxMode);
-    for (int k = 0; k < 3; ++k) line.taxValues[k] = taxes[k].toDouble();
+    Line_Rule_Inputs in;
+    in.taxMode = taxMode;
+    Run_Line_Command(line, in, [](Order_Money_Line& l, const Line_Rule_Values& r) { Recompute_Line_Taxes(l, r); });
 }
 
 double Price_From_Line_Rate(const Grid_Line& line, int discountType)
 {
-    const bool discountable = line.discountable == Tri_Flag::True;
-    if (discountType == 1) return discountable ? line.listPrice * line.rate / 100 : line.listPrice;
-    if (discountType == 0) return discountable ? line.listPrice - line.listPrice * line.rate / 100 : line.listPrice;
-    return line.price;
-}
-
-namespace {
-
-double Commission_Of(const Grid_Line& line, const Line_Rule_Inputs& in)
-{
-    return in.commissionPerUnit.value_or(Currency()).toDouble() * line.quantity;
-}
-
-void Points_And_Taxes(Grid_Line& line, const Line_Rule_Inputs& in)
-{
-    Apply_Line_Points(line, in);
-    Apply_Line_Taxes(line, in.taxMode);
-}
-
-} // namespace
-
-void Recompute_Line(Grid_Line& l, const Line_Rule_Inputs& in)
-{
-    l.gross = l.listPrice * l.quantity;
-    l.actual = l.price * l.quantity;
-    l.discount = (l.listPrice - l.price) * l.quantity;
-    l.cost = l.costPrice * l.quantity;
-    l.commission = Commission_Of(l, in);
-    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
-    Points_And_Taxes(l, in);
+    return Line_Rate_Price(Order_Line_Of(line), discountType, line.discountable == Tri_Flag::True);
 }
 
 void Line_Quantity_Step(Grid_Line& l, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in)
 {
-    const double d = step * traits.quantitySign;
-    l.quantity += d;
-    l.cost = l.costPrice * l.quantity;
-    l.stock -= d;
-    Recompute_Line(l, in);
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Step_Line_Quantity(m, r, step * traits.quantitySign);
+    });
 }
 
 void Line_Mark_Returned(Grid_Line& l, const Line_Rule_Inputs& in)
 {
-    if (l.quantity > 0) l.stock += l.quantity;
-    if (l.quantity != 0) l.quantity = -std::fabs(l.quantity);
-    Recompute_Line(l, in);
+    Run_Line_Command(l, in, [](Order_Money_Line& m, const Line_Rule_Values& r) { Make_Returned_Line(m, r); });
 }
 
 void Line_Mark_Sold(Grid_Line& l, const Line_Rule_Inputs& in, bool keepReturned)
 {
-    if (in.discountType == 1) l.price = l.listPrice * l.rate / 100;
-    else if (in.discountType == 0) l.price = l.listPrice - l.listPrice * l.rate / 100;
-    if (!(keepReturned && l.quantity < 0)) {
-        if (l.quantity < 0) l.stock -= std::fabs(l.quantity);
-        l.quantity = std::fabs(l.quantity);
-    }
-    Recompute_Line(l, in);
-    l.note.clear();
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Make_Sold_Line(m, r, in.discountType, keepReturned);
+    });
 }
 
 void Line_Set_Gift(Grid_Line& l, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
 {
-    l.price = 0;
-    l.gross = l.listPrice * l.quantity;
-    l.actual = l.price * l.quantity;
-    l.discount = (l.listPrice - l.price) * l.quantity;
-    l.cost = l.quantity * l.costPrice;
-    if (traits.giftClearsCommission) l.commission = 0;
-    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
-    Points_And_Taxes(l, in);
-    l.note = Gift_Note;
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Make_Gift_Line(m, r, Gift_Note, !traits.giftClearsCommission);
+    });
 }
 
 void Line_Set_Discount(Grid_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
 {
-    l.discountable = on ? Tri_Flag::True : Tri_Flag::False;
-    l.price = Price_From_Line_Rate(l, in.discountType);
-    l.discount = (l.listPrice - l.price) * l.quantity;
-    l.actual = l.gross - l.discount;
-    l.cost = l.costPrice * l.quantity;
-    if (on ? traits.doDiscountRecomputesCommission : traits.noDiscountRecomputesCommission)
-        l.commission = Commission_Of(l, in);
-    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
-    Points_And_Taxes(l, in);
+    l.discountable = Flag(on);
+    const bool keepCommission = !(on ? traits.doDiscountRecomputesCommission : traits.noDiscountRecomputesCommission);
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Switch_Line_Discount(m, r, in.discountType, on, keepCommission);
+    });
 }
 
 void Line_Set_Commission(Grid_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
 {
-    l.earnsCommission = on ? Tri_Flag::True : Tri_Flag::False;
+    l.earnsCommission = Flag(on);
     if (!traits.commissionFlagRecomputes) return;
-    l.commission = on ? Commission_Of(l, in) : 0.0;
-    l.profit = (l.price - l.costPrice) * l.quantity - l.commission;
+    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values&) { Set_Line_Earns_Commission(m, on); });
 }
 
 void Line_Set_Points(Grid_Line& l, bool on, const Line_Rule_Inputs& in)
 {
-    l.earnsPoints = on ? Tri_Flag::True : Tri_Flag::False;
-    if (on) Apply_Line_Points(l, in);
-    else l.points = 0;
+    l.earnsPoints = Flag(on);
+    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Earns_Points(m, r, on); });
 }
 
 void Line_Set_Tax_Free(Grid_Line& l, bool taxFree, const Line_Rule_Inputs& in)
 {
-    l.note = taxFree ? Tax_Free_Note : QString();
-    Apply_Line_Taxes(l, in.taxMode);
-    Apply_Line_Points(l, in);
+    Run_Line_Command(l, in,
+                     [taxFree](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(m, r, taxFree); });
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +278,7 @@ QString Document_Line_Refusal(const Grid_Line& l, const Document_Grid_Traits& tr
     return QString();
 }
 
-Order_Money_Line Order_Line_Of(const Grid_Line& l)
+Order_Money_Line Order_Line_Of(const Grid_Line& l, const Line_Rule_Inputs* in)
 {
     Sale_Order_Line o;
     o.note = l.note;
@@ -321,6 +299,24 @@ Order_Money_Line Order_Line_Of(const Grid_Line& l)
         out.taxes[k] = M(l.taxValues[k]);
     }
     Mark_Order_Line(out, o);
+    out.note = l.note;
+    out.stock = M(l.stock);
+    out.costPrice = M(l.costPrice);
+    out.cost = M(l.cost);
+    out.commission = M(l.commission);
+    out.profit = M(l.profit);
+    out.points = M(l.points);
+    if (in) {
+        out.commissionPerUnit = in->commissionPerUnit;
+        Points_Rules& p = out.pointsRules;
+        p.shopRatio = in->shopRatio;
+        // An item that is not found (or has no factor) leaves its stage out.
+        p.itemPoints = in->itemPoints.value_or(Currency());
+        p.memberRatio = in->memberRatio;
+        p.categoryRatio = in->categoryRatio;
+        // Only a line that takes no points is cleared; an unset flag keeps them.
+        p.earnsPoints = l.earnsPoints == Tri_Flag::False ? Tri_Flag::False : Tri_Flag::Unset;
+    }
     return out;
 }
 

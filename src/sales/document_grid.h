@@ -11,9 +11,11 @@
 //   - the line commands of their popup menus (quantity, sale or return,
 //     discount, tax, gift, commission, points, details, delete, empty).
 //
-// The arithmetic is plain functions over a Grid_Line (the values of one
-// line); what differs between the grids is a table of traits. The controller
-// at the end binds a grid's dataset, menu and label to them.
+// A row is read as a Grid_Line (its values as the row holds them, a flag
+// that is unset staying unset); a line command runs the sale's own command
+// (sale_model/line_recompute.h) on it as the sale's line and writes back what
+// it changed. What differs between the grids is a table of traits. The
+// controller at the end binds a grid's dataset, menu and label to them.
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "sale_model/order_money.h"
@@ -57,6 +59,8 @@ void Define_Document_Lines(TMemDataset& table, Document_Grid_Kind kind);
 // One line's values
 // ---------------------------------------------------------------------------
 
+// The row's values, as read and written; the money is the sale's line's
+// (Order_Line_Of below).
 struct Grid_Line {
     QString itemId;        // ID1
     QString category;      // LEI_BIE
@@ -108,6 +112,11 @@ extern const QString Tax_Free_Note;
 // The gift mark of a line's note.
 extern const QString Gift_Note;
 
+// The line commands of the grids are the sale's (sale_model/line_recompute.h):
+// each reads the row's values into the sale's line (Order_Line_Of with the
+// inputs), runs the sale's command and takes back what it changed. What
+// differs between the grids is in their traits.
+
 // Points: till ratio, item, member, category, later ones winning; a line
 // that takes no points (CAN_YU_JI_FEN false) gets none.
 void Apply_Line_Points(Grid_Line& line, const Line_Rule_Inputs& in);
@@ -116,10 +125,6 @@ void Apply_Line_Taxes(Grid_Line& line, int taxMode);
 // The selling price from the list price and the rate (no rounding).
 double Price_From_Line_Rate(const Grid_Line& line, int discountType);
 
-// Amounts, cost, commission, profit, points and taxes from quantity and prices.
-void Recompute_Line(Grid_Line& line, const Line_Rule_Inputs& in);
-
-// The commands' steps (each leaves the line recomputed).
 void Line_Quantity_Step(Grid_Line& line, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in);
 void Line_Mark_Returned(Grid_Line& line, const Line_Rule_Inputs& in);
 // keepReturned: a returned line (negative quantity) stays returned (cancel
@@ -151,8 +156,10 @@ struct Grid_Sums {
     Currency amount;    // what the lines come to, as the sale charges them
     Currency Amount() const { return amount; }
 };
-// The line as the sale's money sees it (order_money.h).
-Order_Money_Line Order_Line_Of(const Grid_Line& line);
+// The row's values as the sale's line (order_money.h): its figures, note
+// and marks; with the inputs, also what its commission and points are
+// computed from.
+Order_Money_Line Order_Line_Of(const Grid_Line& line, const Line_Rule_Inputs* in = nullptr);
 // Sums every line (the cursor returns to where it stood); the amount is the
 // lines priced as they stand, in the money format's decimals.
 Grid_Sums Sum_Document_Lines(TDataSet& ds);

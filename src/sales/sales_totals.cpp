@@ -93,7 +93,7 @@ void Tform_sales::Apply_Quantity_Break()
     if (!price) return;
     static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
     static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-    Line_Figures f;
+    Order_Money_Line f;
     f.quantity = F(ds, SHU_LIANG);
     f.listPrice = F(ds, YUAN_JIA);
     f.rate = F(ds, ZHE_KOU_LV);
@@ -103,17 +103,17 @@ void Tform_sales::Apply_Quantity_Break()
         f.taxRates[k] = C(ds, rateFields[k]);
         f.taxes[k] = C(ds, valueFields[k]);
     }
+    f.pointsRules = Line_Points_Rules();
     Line_Rule_Values rules;
-    rules.points = Line_Points_Rules();
     rules.taxMode = Settings().Tax_Mode;
     Price_Line_At_Tier(f, rules, *price, Settings().Discount_Type);
     SetF(ds, SHOU_JIA, f.price);
-    SetF(ds, SHI_SHOU_JIN_E, f.actual);
+    SetF(ds, SHI_SHOU_JIN_E, f.amount);
     if (f.listPrice != 0) SetF(ds, ZHE_KOU_LV, f.rate);
     SetC(ds, ZHE_KOU_JIN_E, f.discount);
     SetC(ds, JI_FEN, f.points);
     // The taxes follow the new amount (a tax-free line stays tax-free).
-    if (!f.taxExempt())
+    if (!Line_Tax_Exempt(f))
         for (int k = 0; k < 3; ++k) SetC(ds, valueFields[k], f.taxes[k]);
 }
 

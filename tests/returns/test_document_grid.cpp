@@ -2,6 +2,7 @@
 // the line check and totals of a grid bound to its controller.
 #include "sales/sales_window_fixture.h"
 
+#include "sale_model/line_recompute.h"
 #include "sales/document_grid.h"
 
 #include <QLabel>
@@ -55,6 +56,8 @@ private slots:
 
     void commands_data();
     void commands();
+    void giftIsTheSalesGridsGift();
+    void soldLineKeepsItsExemption();
     void taxes_data();
     void taxes();
     void points_data();
@@ -155,6 +158,72 @@ void TestDocumentGrid::commands()
                  qPrintable(QStringLiteral("value %1: %2 instead of %3").arg(i).arg(got[i]).arg(expected[i])));
     }
     QCOMPARE(line.note, note);
+}
+
+void TestDocumentGrid::giftIsTheSalesGridsGift()
+{
+    // A weighed line: 0.457 x 9.99 = 4.56543, which a gift holds as the
+    // money fields do, in four decimals: 4.5654, on every grid. Cost
+    // 6 x 0.457 = 2.742, so the profit is -2.742.
+    Grid_Line g = Worked_Line();
+    g.quantity = 0.457;
+    g.listPrice = g.price = 9.99;
+    g.gross = g.actual = 0.457 * 9.99;
+    g.discount = 0;
+    g.costPrice = 6;
+    g.rate = 0;
+    Line_Set_Gift(g, Take_Back(), Inputs());
+    QCOMPARE(g.price, 0.0);
+    QCOMPARE(g.gross, 4.5654);
+    QCOMPARE(g.discount, 4.5654);
+    QCOMPARE(g.actual, 0.0);
+    QCOMPARE(g.cost, 2.742);
+    QCOMPARE(g.commission, 0.0);
+    QCOMPARE(g.profit, -2.742);
+    QCOMPARE(g.points, 0.0);
+    QCOMPARE(g.note, QStringLiteral("赠品"));
+
+    // The sales grid's gift of the same line: the same figures.
+    Order_Money_Line s;
+    s.quantity = 0.457;
+    s.listPrice = s.price = 9.99;
+    s.amount = 0.457 * 9.99;
+    s.gross = Currency::fromDouble(s.amount);
+    s.costPrice = Currency::fromInt(6);
+    s.commissionPerUnit = Currency::fromDouble(0.5);
+    s.pointsRules.shopRatio = Currency::fromInt(1);
+    s.pointsRules.itemPoints = Currency();
+    Make_Gift_Line(s, Line_Rule_Values());
+    QCOMPARE(s.gross.toDouble(), g.gross);
+    QCOMPARE(s.discount.toDouble(), g.discount);
+    QCOMPARE(s.amount, g.actual);
+    QCOMPARE(s.cost.toDouble(), g.cost);
+    QCOMPARE(s.commission.toDouble(), g.commission);
+    QCOMPARE(s.profit.toDouble(), g.profit);
+    QCOMPARE(s.points.toDouble(), g.points);
+}
+
+void TestDocumentGrid::soldLineKeepsItsExemption()
+{
+    // A returned tax-exempt line sold again stays exempt, as on the sales
+    // grid: price 20 - 20 x 80 / 100 = 4, amount 8, its tax 0 while the
+    // mark stands and 10% of 8 = 0.8 once it is taken off.
+    Grid_Line l = Worked_Line();
+    l.quantity = -2;
+    l.stock = 12;
+    l.gross = -40;
+    l.note = QStringLiteral("免税");
+    l.taxRates = {10, 0, 0};
+    Line_Mark_Sold(l, Inputs());
+    QCOMPARE(l.quantity, 2.0);
+    QCOMPARE(l.stock, 10.0);
+    QCOMPARE(l.price, 4.0);
+    QCOMPARE(l.actual, 8.0);
+    QCOMPARE(l.note, QStringLiteral("免税"));
+    QCOMPARE(l.taxValues[0], 0.0);
+    Line_Set_Tax_Free(l, false, Inputs());
+    QCOMPARE(l.note, QString());
+    QCOMPARE(l.taxValues[0], 0.8);
 }
 
 void TestDocumentGrid::taxes_data()

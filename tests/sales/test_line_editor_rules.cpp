@@ -183,7 +183,7 @@ void TestLineEditorRules::unknownKeyHasNoTarget()
 void TestLineEditorRules::commit()
 {
     // Quantity 2 -> 3: the stock figure follows; commission per unit.
-    Line_Commit_Row row;
+    Order_Money_Line row;
     row.quantity = 2;
     row.stock = M("8");
     row.costPrice = M("6");
@@ -191,7 +191,7 @@ void TestLineEditorRules::commit()
     Line_Commit_Rules rules;
     rules.commissionPerUnit = M("0.5");
     rules.shopRatio = M("10");
-    Line_Commit c = Compute_Line_Commit({3, 10, 25, 0, M("5")}, row, rules);
+    Order_Money_Line c = Compute_Line_Commit({3, 10, 25, 0, M("5")}, row, rules);
     QCOMPARE(c.stock, M("7"));
     QCOMPARE(c.gross, M("30"));
     QCOMPARE(c.cost, M("18"));
@@ -240,6 +240,22 @@ void TestLineEditorRules::commit()
     QCOMPARE(Compute_Line_Commit({1, 25, 25, 0, M("0")}, row, none).points, Currency());
     // A gift card (no item row) earns no commission.
     QCOMPARE(Compute_Line_Commit({1, 50, 50, 0, M("0")}, row, none).commission, Currency());
+
+    // A tax-exempt line stays exempt and a line that takes no points earns
+    // none: 100 at 10% is 10 of tax, 100 / 10 = 10 points otherwise.
+    Order_Money_Line exempt = row;
+    exempt.note = QStringLiteral("免税");
+    Line_Commit_Rules earning;
+    earning.shopRatio = M("10");
+    c = Compute_Line_Commit({1, 100, 100, 0, M("0")}, exempt, earning);
+    QCOMPARE(c.taxes, (std::array<Currency, 3>{}));
+    QCOMPARE(c.points, M("10"));
+    QCOMPARE(c.note, QStringLiteral("免税"));
+    Order_Money_Line noPoints = row;
+    noPoints.pointsRules.earnsPoints = Tri_Flag::False;
+    c = Compute_Line_Commit({1, 100, 100, 0, M("0")}, noPoints, earning);
+    QCOMPARE(c.taxes[0], M("10"));
+    QCOMPARE(c.points, Currency());
 }
 
 void TestLineEditorRules::committedRateIsWhole()

@@ -116,7 +116,7 @@ void TestSalesLineCommands::lineRules()
     QFETCH(double, quantity);
     QFETCH(double, price);
     QFETCH(QString, note);
-    Line_Figures l;
+    Order_Money_Line l;
     l.quantity = quantity;
     l.listPrice = 50;
     l.rate = 10;
@@ -125,10 +125,10 @@ void TestSalesLineCommands::lineRules()
     l.costPrice = M("30");
     l.taxRates = {M("5"), M("3"), Currency()};
     l.note = note;
+    l.commissionPerUnit = M("1");
+    l.pointsRules.shopRatio = M("1");
+    l.pointsRules.itemPoints = Currency();
     Line_Rule_Values r;
-    r.commissionPerUnit = M("1");
-    r.points.shopRatio = M("1");
-    r.points.itemPoints = Currency();
     r.taxMode = 0;
     if (command == "return") Make_Returned_Line(l, r);
     else if (command == "sale") Make_Sold_Line(l, r, 0);
@@ -139,12 +139,12 @@ void TestSalesLineCommands::lineRules()
     QCOMPARE(l.stock - M("7"), Currency::fromString(stockChange));
     QFETCH(QString, gross);
     QCOMPARE(l.gross, Currency::fromString(gross));
-    QCOMPARE(l.actual, l.price * l.quantity);
+    QCOMPARE(l.amount, l.price * l.quantity);
     QCOMPARE(l.discount, Currency::fromDouble((50 - l.price) * l.quantity));
     QCOMPARE(l.cost, Currency::fromDouble(30 * l.quantity));
     QCOMPARE(l.commission, Currency::fromDouble(l.quantity));
     QCOMPARE(l.profit, Currency::fromDouble((l.price - 30) * l.quantity - l.quantity));
-    QCOMPARE(l.points, Currency::fromDouble(l.actual));
+    QCOMPARE(l.points, Currency::fromDouble(l.amount));
     QFETCH(QString, tax1);
     QCOMPARE(l.taxes[0], Currency::fromString(tax1));
     QTEST(l.note, "newNote");
@@ -152,7 +152,7 @@ void TestSalesLineCommands::lineRules()
 
 void TestSalesLineCommands::discountSwitchKeepsTheRate()
 {
-    Line_Figures l;
+    Order_Money_Line l;
     l.quantity = 2;
     l.listPrice = 20;
     l.rate = 10;
@@ -162,12 +162,12 @@ void TestSalesLineCommands::discountSwitchKeepsTheRate()
     Switch_Line_Discount(l, r, 0, false);
     QCOMPARE(l.price, 20.0);
     QCOMPARE(l.discount, M("0"));
-    QCOMPARE(l.actual, 40.0);
+    QCOMPARE(l.amount, 40.0);
     QCOMPARE(l.rate, 10.0);
     Switch_Line_Discount(l, r, 0, true);
     QCOMPARE(l.price, 18.0);
     QCOMPARE(l.discount, M("4"));
-    QCOMPARE(l.actual, 36.0);
+    QCOMPARE(l.amount, 36.0);
     // Percent paid: rate 100 is the list price.
     l.rate = 100;
     Switch_Line_Discount(l, r, 1, true);
@@ -176,30 +176,31 @@ void TestSalesLineCommands::discountSwitchKeepsTheRate()
 
 void TestSalesLineCommands::giftAndExemption()
 {
-    Line_Figures l;
+    Order_Money_Line l;
     l.quantity = 2;
     l.listPrice = 15;
     l.price = 15;
     l.costPrice = M("9");
     l.taxRates = {M("5"), M("3"), Currency()};
+    l.commissionPerUnit = M("2");
+    l.pointsRules.shopRatio = M("1");
+    l.pointsRules.itemPoints = Currency();
     Line_Rule_Values r;
-    r.commissionPerUnit = M("2");
-    r.points.shopRatio = M("1");
-    r.points.itemPoints = Currency();
     Make_Gift_Line(l, r);
     QCOMPARE(l.price, 0.0);
     QCOMPARE(l.gross, M("30"));
     QCOMPARE(l.discount, M("30"));
-    QCOMPARE(l.actual, 0.0);
+    QCOMPARE(l.amount, 0.0);
     QCOMPARE(l.commission, M("0"));
     QCOMPARE(l.profit, M("-18"));
     QCOMPARE(l.points, M("0"));
     QCOMPARE(l.taxes[0], M("0"));
     QCOMPARE(l.note, QString("+"));
 
-    Line_Figures t;
+    Order_Money_Line t;
     t.quantity = 1;
-    t.actual = 100;
+    t.amount = 100;
+    t.pointsRules = l.pointsRules;
     t.taxRates = {M("5"), M("3"), Currency()};
     t.taxes = {M("5"), M("3"), Currency()};
     Set_Line_Tax_Exempt(t, r, true);
