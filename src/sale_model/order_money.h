@@ -19,6 +19,7 @@
 #include "core/currency.h"
 #include "sale_model/sale_rules.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <array>
@@ -65,6 +66,42 @@ struct Order_Money_Line {
     Currency commission;                 // TI_CHENG_JIN_E
     Currency profit;                     // LI_RUN_JIN_E
     Currency points;                     // JI_FEN
+
+    // --- the rest of the sales row ------------------------------------------
+    // What the line carries for its row, the receipt and a held order, and
+    // no money rule reads: with the fields above, every column of the sale's
+    // lines table (checkout/sale_lines.h).
+    QString lineKey;                     // ID
+    QString name;                        // PIN_MING
+    QString unit;                        // DAN_WEI
+    QString spec;                        // GUI_GE
+    QString itemId;                      // ID1 ("-1" a gift card, "0" a sale without barcode)
+    QString articleNo;                   // HUO_HAO
+    QString category;                    // LEI_BIE
+    QString brand;                       // PIN_PAI
+    QString colour;                      // YAN_SE
+    QString size;                        // CHI_MA
+    QString material;                    // CAI_ZHI
+    QString origin;                      // CHAN_DI
+    std::array<QString, 3> taxNames;     // Tax_Name1..3
+    Tri_Flag discountFlag = Tri_Flag::Unset;     // CAN_YU_DA_ZHE as stored (discountable reads it)
+    Tri_Flag commissionFlag = Tri_Flag::Unset;   // CAN_YU_TI_CHENG (CAN_YU_JI_FEN: pointsRules.earnsPoints)
+    QString salesman;                    // XIAO_SHOU_YUAN
+    QString cashier;                     // SHOU_YIN_YUAN
+    QString till;                        // SHOU_YIN_TAI
+    QString supplier;                    // GONG_YING_SHANG
+    QString shopName;                    // GONG_SI_MING_CHENG
+    std::optional<int> priceType;        // JIA_GE_LEI_XING
+    QString businessType;                // YE_WU_LEI_XING
+    QString memberCard;                  // HUI_YUAN_KA_HAO
+    QDateTime time;                      // SHI_JIAN (invalid: none)
+    QString promoCode;                   // YOU_HUI_MA
+    QString warehouse;                   // CANG_KU
+    Currency purchasePrice;              // JIN_JIA
+    // The numeric columns that hold no value at all (bit k: column k of the
+    // lines table), kept so that a row and a held file keep them empty while
+    // they stay 0.
+    quint64 blankNumbers = 0;
 };
 
 enum class Order_Change {

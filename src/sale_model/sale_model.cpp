@@ -230,6 +230,17 @@ Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line
     return r;
 }
 
+Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Order_Money_Line& built)
+{
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
+    const QString refusal = Sale_Line_Refusal(built, sale.terms.priceType);
+    if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+    r.sale.lines[line] = built;
+    r.sale.currentLine = line;
+    return r;
+}
+
 Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, int step)
 {
     return Line_Change(sale, line, [step](Order_Money_Line& l, const Line_Rule_Values& r) {
@@ -289,6 +300,7 @@ Sale_Command_Result Set_Sale_Line_Discountable(const Sale_Model& sale, int line,
     const int type = sale.terms.discountType;
     return Line_Change(sale, line,
                        [type, discountable](Order_Money_Line& l, const Line_Rule_Values& r) {
+                           l.discountFlag = discountable ? Tri_Flag::True : Tri_Flag::False;
                            Switch_Line_Discount(l, r, type, discountable);
                        });
 }

@@ -105,6 +105,9 @@ Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale);
 
 // --- line commands ----------------------------------------------------------
 Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line& line);
+// The line at that position built again (a scan that grows an item's line),
+// through the line check.
+Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Order_Money_Line& built);
 Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, int step);
 Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, double quantity);
 Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, double price);

@@ -3,7 +3,17 @@
 // lines in the CSV format, every value quoted where needed and numbers at
 // full precision), listed, previewed and taken back by the take-back window
 // (unit_unhold_order.h). The hold itself is Tform_sales::BitBtn_Hold_OrderClick.
+//
+// A held file is written from the open sale's lines (Write_Held_Order) and
+// read back into lines (Held_Order_Lines of the rows the file was read
+// into): the columns of the sale's lines table after ID, the field names as
+// the header, so a file of any version reads back into the same lines and
+// the same lines write the same bytes.
+#include "core/dataset.h"
+#include "sale_model/order_money.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,3 +38,10 @@ QString Held_Order_Name_Of(const QString& typed, const QDateTime& at, QString* r
 // restores the local clock).
 void Set_Held_Order_Clock(std::function<QDateTime()> clock);
 QDateTime Held_Order_Now();
+
+// Writes the lines as the held file (replacing it); false, with the
+// message shown, when it cannot be written.
+bool Write_Held_Order(const QList<Order_Money_Line>& lines, const QString& file);
+// The lines of a table a held file was read into (the take-back's preview),
+// in its order.
+QList<Order_Money_Line> Held_Order_Lines(TDataSet& rows);

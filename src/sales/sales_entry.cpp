@@ -19,6 +19,8 @@
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
 #include "item_entry/scale_barcodes.h"
+#include "sale_model/item_lines.h"
+#include "sales/sale_line_rows.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "widgets/text_limits.h"
@@ -268,6 +270,59 @@ void Tform_sales::Add_Item_Line(TDataSet& item)
     Build_Item_Line(&item, Decode_Scale_Barcode(Edit_Barcode->text().trimmed(), Scale_Layout_From_Settings()));
 }
 
+Item_Entry_Terms Tform_sales::Entry_Terms() const
+{
+    Item_Entry_Terms t;
+    t.priceType = ComboBox_Price_Type->currentIndex();
+    t.discountType = Settings().Discount_Type;
+    t.moneyFormat = Settings().Money_Format;
+    const QString rateBox = Edit_Discount_Rate->text().trimmed();
+    if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox).toDouble();
+    t.mergeSameItem = Settings().Merge_Same_Item;
+    t.taxMode = Settings().Tax_Mode;
+    t.memberTaxFree = Member_Tax_Exempt();
+    t.shopPointsRatio = Settings().Points_Ratio;
+    if (Member_Loaded())
+        if (const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"))) t.memberPointsRatio = f->AsCurrency();
+    t.cashier = Edit_Cashier->text().trimmed();
+    t.till = Edit_Cashier_ID->text().trimmed();
+    t.shopName = Settings().Shop_Name;
+    t.memberCard = Edit_Card_Id->text().trimmed();
+    t.time = QDateTime(DateEdit1->date(), QTime(0, 0));
+    return t;
+}
+
+bool Tform_sales::Post_Sale_Line(Order_Money_Line line, int row)
+{
+    Mark_Sale_Line(line, Settings().Allow_Below_Cost);
+    const Sale_Command_Result r = row < 0 ? Add_Sale_Line(m_sale, line) : Replace_Sale_Line(m_sale, row, line);
+    // What the sale refuses the window's line check refuses too, naming
+    // the first of its reasons (a quantity no line holds, stock below 0,
+    // a price below cost, a discount where none is taken): the row goes to
+    // it either way.
+    TMemDataset* ds = MemDataset_Sales;
+    if (row < 0) ds->Append();
+    else ds->Edit();
+    // A failure while the row is written (a refused post) cancels it: no
+    // half-built line is left for the next scan to post.
+    Edit_Guard guard(ds);
+    {
+        // The views hear of the line once it is filled in.
+        Controls_Held held(ds);
+        Write_Sale_Line_Row(*ds, r.refused() ? line : r.sale.lines[r.sale.currentLine]);
+    }
+    // Post: the window's line check and the totals run (the totals read the
+    // sale again from the rows, as a quantity break may have priced the row).
+    return ds->Post();
+}
+
+bool Tform_sales::Take_Back_Line(Order_Money_Line line)
+{
+    line.time = QDateTime(DateEdit1->date(), QTime(0, 0));
+    Read_Sale_Model(Line_Rules::None);
+    return Post_Sale_Line(line, -1);
+}
+
 void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
 {
     // The salesman box's text goes into the line: a text longer than the
@@ -275,149 +330,85 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     // focus in it).
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
     TMemDataset* ds = MemDataset_Sales;
-    const QString itemId = item->FieldByName(QStringLiteral("ID"))->AsString();
-    const double retail = item->FieldByName(QStringLiteral("LING_SHOU_JIA"))->AsFloat();
-
-    // An amount barcode cannot be turned into a quantity without a price.
-    if (!scale.amount.isZero() && Money(retail).isZero()) {
-        End_Lookups();
-        Show_Message(QStringLiteral("此商品零售价为0，不能按金额条码销售。"));
-        Edit_Barcode->clear();
-        Focus_Barcode();
-        return;
-    }
-
-    // The quantity this entry adds.
-    double entryQuantity = 1;
-    if (!scale.amount.isZero())
-        entryQuantity = Scale_Amount_Quantity(scale.amount, retail, Settings().Money_Format).toDouble();
-    else if (!scale.weight.isZero())
-        entryQuantity = scale.weight.toDouble();
-
-    // The quantity of the item on the whole sale.
-    double saleQuantity = entryQuantity;
-    for (int r = 0; r < ds->ViewRowCount(); ++r)
-        ds->WithViewRow(r, [&] {
-            if (S(ds, ID1) == itemId) saleQuantity += F(ds, SHU_LIANG);
-        });
-
-    // The line that takes the item.
-    bool inserting = true;
-    if (Settings().Merge_Same_Item && !ds->IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
-        if (S(ds, ID1) == itemId || ds->Locate(QString::fromLatin1(ID1), itemId)) {
-            ds->Edit();
-            inserting = false;
-        }
-    }
-    if (inserting) ds->Append();
-    // A failure while the line is built (a database error, a refused post)
-    // cancels it: no half-built line is left for the next scan to post.
-    Edit_Guard guard(ds);
-    // The views hear of the line once it is filled in.
-    Controls_Held held(ds);
-
     auto itemText = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsString(); };
     auto itemMoney = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsCurrency(); };
     auto itemReal = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsFloat(); };
-
-    // Item fields and prices by price type.
-    const int priceType = ComboBox_Price_Type->currentIndex();
-    SetS(ds, ID1, itemId);
-    SetS(ds, TIAO_MA, itemText("TIAO_MA"));
-    SetS(ds, PIN_MING, itemText("PIN_MING"));
-    SetS(ds, LEI_BIE, itemText("LEI_BIE"));
-    SetS(ds, CANG_KU, itemText("CANG_KU"));
-    SetC(ds, JIN_JIA, itemMoney("JIN_JIA"));
-    SetF(ds, YUAN_JIA, retail);
-    SetF(ds, SHOU_JIA, Price_For_Price_Type(priceType, retail, itemReal("HUI_YUAN_JIA"), itemReal("PI_FA_JIA"),
-                                            itemReal("YUAN_GONG_JIA")));
-    SetC(ds, CHENG_BEN_JIA, itemMoney("JIN_JIA"));
-    if (inserting) {
-        for (const char* flag : {CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG}) {
-            const TField* f = item->FieldByName(QLatin1String(flag));
-            SetV(ds, flag, f->IsNull() ? QVariant() : QVariant(f->AsBoolean()));
-        }
-    }
-
-    // Discount rate.
-    if (inserting) SetF(ds, ZHE_KOU_LV, Derived_Discount_Rate(F(ds, YUAN_JIA), F(ds, SHOU_JIA), Settings().Discount_Type));
-    if (priceType == 0) {
-        const QString rateBox = Edit_Discount_Rate->text().trimmed();
-        SetF(ds, ZHE_KOU_LV, rateBox.isEmpty() ? No_Discount_Rate(Settings().Discount_Type) : Text_To_Currency(rateBox).toDouble());
-    }
-    const Category_Rule categoryRule = Sales_Category_Rule(S(ds, LEI_BIE));
-    if (!categoryRule.discountRate.isZero()) SetF(ds, ZHE_KOU_LV, categoryRule.discountRate.toDouble());
-
-    // Quantity and gross amount.
-    const double listPrice = F(ds, YUAN_JIA);
-    if (!scale.amount.isZero()) {
-        const double q = Scale_Amount_Quantity(scale.amount, listPrice, Settings().Money_Format).toDouble();
-        if (inserting) {
-            SetF(ds, SHU_LIANG, q);
-            SetC(ds, ZONG_JIN_E, scale.amount);
-        } else {
-            SetF(ds, SHU_LIANG, Money(listPrice).isZero() ? 0.0 : F(ds, SHU_LIANG) + q);
-            SetC(ds, ZONG_JIN_E, C(ds, ZONG_JIN_E) + scale.amount);
-        }
-    } else {
-        const double add = scale.weight.isZero() ? 1.0 : scale.weight.toDouble();
-        SetF(ds, SHU_LIANG, inserting ? add : F(ds, SHU_LIANG) + add);
-        SetC(ds, ZONG_JIN_E, Compute_Line_Amounts(listPrice, listPrice, F(ds, SHU_LIANG)).gross);
-    }
-
-    // Selling price, amounts, cost and profit.
-    const bool discountable = Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::True;
-    SetF(ds, SHOU_JIA, Price_From_Rate(listPrice, F(ds, ZHE_KOU_LV), Settings().Discount_Type, discountable));
-    const Line_Amounts amounts = Compute_Line_Amounts(listPrice, F(ds, SHOU_JIA), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E));
-    SetC(ds, ZHE_KOU_JIN_E, amounts.discount);
-    SetF(ds, SHI_SHOU_JIN_E, amounts.actual);
+    auto itemFlag = [&](const char* name) {
+        const TField* f = item->FieldByName(QLatin1String(name));
+        return f->IsNull() ? Tri_Flag::Unset : f->AsBoolean() ? Tri_Flag::True : Tri_Flag::False;
+    };
     // The item row at hand holds its commission and points (NULL: no value).
     auto itemValue = [&](const char* name) -> std::optional<Currency> {
         const TField* f = item->FieldByName(QLatin1String(name));
         if (f->IsNull()) return std::nullopt;
         return f->AsCurrency();
     };
-    const Line_Profit profit = Compute_Line_Profit(F(ds, SHOU_JIA), C(ds, CHENG_BEN_JIA), F(ds, SHU_LIANG),
-                                                   itemValue("TI_CHENG"));
-    SetC(ds, CHENG_BEN_JIN_E, profit.cost);
-    SetC(ds, TI_CHENG_JIN_E, profit.commission);
-    SetC(ds, LI_RUN_JIN_E, profit.profit);
+    Item_Record_Values v;
+    v.itemId = item->FieldByName(QStringLiteral("ID"))->AsString();
+    v.retail = itemReal("LING_SHOU_JIA");
 
-    // Stock left after this sale; an empty shelf may open a big pack.
-    const Currency stock = itemMoney("KU_CUN_SHU_LIANG");
-    Currency unpacked;
-    if (stock <= Currency()) {
-        if (m_lookups) m_lookups->begin();
-        unpacked = Sales_Unpack_Bulk_Item(itemText("TIAO_MA"), itemText("CANG_KU"));
+    // An amount barcode cannot be turned into a quantity without a price.
+    if (!scale.amount.isZero() && Money(v.retail).isZero()) {
+        End_Lookups();
+        Show_Message(QStringLiteral("此商品零售价为0，不能按金额条码销售。"));
+        Edit_Barcode->clear();
+        Focus_Barcode();
+        return;
     }
-    const double sold = Settings().Merge_Same_Item ? F(ds, SHU_LIANG) : saleQuantity;
-    SetC(ds, KU_CUN_SHU_LIANG, Money(stock.toDouble() - sold) + unpacked);
+    v.barcode = itemText("TIAO_MA");
+    v.name = itemText("PIN_MING");
+    v.category = itemText("LEI_BIE");
+    v.warehouse = itemText("CANG_KU");
+    v.articleNo = itemText("HUO_HAO");
+    v.brand = itemText("PIN_PAI");
+    v.unit = itemText("DAN_WEI");
+    v.spec = itemText("GUI_GE");
+    v.colour = itemText("YAN_SE");
+    v.size = itemText("CHI_MA");
+    v.origin = itemText("CHAN_DI");
+    v.material = itemText("CAI_ZHI");
+    v.supplier = itemText("GONG_YING_SHANG");
+    v.memberPrice = itemReal("HUI_YUAN_JIA");
+    v.wholesalePrice = itemReal("PI_FA_JIA");
+    v.staffPrice = itemReal("YUAN_GONG_JIA");
+    v.purchasePrice = itemMoney("JIN_JIA");
+    v.stock = itemMoney("KU_CUN_SHU_LIANG");
+    v.discountable = itemFlag("CAN_YU_DA_ZHE");
+    v.earnsPoints = itemFlag("CAN_YU_JI_FEN");
+    v.earnsCommission = itemFlag("CAN_YU_TI_CHENG");
+    v.commission = itemValue("TI_CHENG");
+    v.points = itemValue("JI_FEN");
+    v.taxNames = {itemText("SHUI_LV1"), itemText("SHUI_LV2"), itemText("SHUI_LV3")};
 
-    // Sale fields.
-    SetS(ds, SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
-    SetS(ds, SHOU_YIN_TAI, Edit_Cashier_ID->text().trimmed());
-    SetS(ds, GONG_SI_MING_CHENG, Settings().Shop_Name);
-    SetV(ds, SHI_JIAN, QDateTime(DateEdit1->date(), QTime(0, 0)));
-    SetV(ds, JIA_GE_LEI_XING, priceType);
-    SetS(ds, YE_WU_LEI_XING, QStringLiteral("0"));
-    SetS(ds, HUI_YUAN_KA_HAO, Edit_Card_Id->text().trimmed());
+    Item_Entry_Terms t = Entry_Terms();
+    t.scale = scale;
+    t.salesman = ComboBox_Salesman->currentText();
+    const Category_Rule categoryRule = Sales_Category_Rule(v.category);
+    t.categoryRate = categoryRule.discountRate;
+    t.categoryPointsRatio = categoryRule.pointsRatio;
+    for (int k = 0; k < 3; ++k)
+        if (!v.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = Sales_Active_Tax_Rate(v.taxNames[k]);
 
-    // Taxes.
-    Apply_Line_Taxes({itemText("SHUI_LV1"), itemText("SHUI_LV2"), itemText("SHUI_LV3")});
+    // The sale as its rows stand; the item's quantity on it.
+    const Sale_Model& sale = Read_Sale_Model(Line_Rules::None);
+    for (const Order_Money_Line& l : sale.lines)
+        if (l.itemId == v.itemId) t.quantityOnSale += l.quantity;
 
-    // Descriptive fields.
-    for (const char* name : {HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE, CHI_MA, CHAN_DI, CAI_ZHI,
-                             GONG_YING_SHANG})
-        SetS(ds, name, itemText(name));
-    SetS(ds, XIAO_SHOU_YUAN, ComboBox_Salesman->currentText());
+    // The line that takes the item: the current one or the item's first,
+    // when the shop merges the same item.
+    int row = -1;
+    if (Settings().Merge_Same_Item && !ds->IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
+        if (S(ds, ID1) == v.itemId || ds->Locate(QString::fromLatin1(ID1), v.itemId)) row = ds->RecNo() - 1;
+    }
 
-    // Points.
-    const Points_Values known{itemValue("JI_FEN"), categoryRule.pointsRatio};
-    SetC(ds, JI_FEN, Line_Points(&known));
+    // An empty shelf may open a big pack.
+    if (v.stock <= Currency()) {
+        if (m_lookups) m_lookups->begin();
+        t.unpacked = Sales_Unpack_Bulk_Item(v.barcode, v.warehouse);
+    }
 
-    // Post: the line check and the totals run.
-    held.release();
-    ds->Post();
+    const bool inSale = row >= 0 && row < sale.lines.size();
+    Post_Sale_Line(Item_Sale_Line(v, t, inSale ? &sale.lines[row] : nullptr), inSale ? row : -1);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();
@@ -430,44 +421,15 @@ void Tform_sales::Build_Gift_Card_Line()
     TZQuery* card = ZQuery_SHANG_PIN_BIAO;
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active()) ds->Open();
-    const QString number = card->FieldByName(QStringLiteral("KA_HAO"))->AsString();
-    const Currency amount = card->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
-    ds->Append();
-    Edit_Guard guard(ds);
-    SetS(ds, ID1, QStringLiteral("-1"));
-    SetS(ds, PIN_MING, number);
-    SetS(ds, TIAO_MA, number);
-    SetF(ds, YUAN_JIA, amount.toDouble());
-    SetC(ds, JIN_JIA, amount);
-    SetF(ds, SHU_LIANG, 1);
-    SetF(ds, ZHE_KOU_LV, No_Discount_Rate(Settings().Discount_Type));
-    SetV(ds, CAN_YU_DA_ZHE, true);
-    SetV(ds, CAN_YU_JI_FEN, true);
-    SetV(ds, CAN_YU_TI_CHENG, false);
-    SetC(ds, ZONG_JIN_E, Compute_Line_Amounts(F(ds, YUAN_JIA), F(ds, YUAN_JIA), F(ds, SHU_LIANG)).gross);
-    SetF(ds, SHOU_JIA, Price_From_Rate(F(ds, YUAN_JIA), F(ds, ZHE_KOU_LV), Settings().Discount_Type, true));
-    const Line_Amounts a = Compute_Line_Amounts(F(ds, YUAN_JIA), F(ds, SHOU_JIA), F(ds, SHU_LIANG), C(ds, ZONG_JIN_E));
-    SetC(ds, ZHE_KOU_JIN_E, a.discount);
-    SetF(ds, SHI_SHOU_JIN_E, a.actual);
-    SetC(ds, KU_CUN_SHU_LIANG, Currency());
-    SetS(ds, XIAO_SHOU_YUAN, ComboBox_Salesman->currentText().trimmed());
-    SetS(ds, SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
-    SetS(ds, SHOU_YIN_TAI, Edit_Cashier_ID->text().trimmed());
-    SetS(ds, GONG_SI_MING_CHENG, Settings().Shop_Name);
-    SetV(ds, SHI_JIAN, QDateTime(DateEdit1->date(), QTime(0, 0)));
-    SetV(ds, JIA_GE_LEI_XING, ComboBox_Price_Type->currentIndex());
-    SetS(ds, YE_WU_LEI_XING, QStringLiteral("0"));
-    SetS(ds, HUI_YUAN_KA_HAO, Edit_Card_Id->text().trimmed());
-    SetS(ds, GONG_YING_SHANG, QString());
-    SetS(ds, CANG_KU, ComboBox_CANG_KU->currentText().trimmed());
-    SetC(ds, CHENG_BEN_JIA, Currency());
-    SetC(ds, CHENG_BEN_JIN_E, Currency());
-    SetC(ds, TI_CHENG_JIN_E, Currency());
-    SetC(ds, LI_RUN_JIN_E, Compute_Line_Profit(F(ds, SHOU_JIA), Currency(), F(ds, SHU_LIANG), std::nullopt).profit);
-    for (const char* n : {Tax_Name1, Tax_Name2, Tax_Name3}) SetS(ds, n, QString());
-    for (const char* n : {Tax_Rate1, Tax_Value1, Tax_Rate2, Tax_Value2, Tax_Rate3, Tax_Value3}) SetC(ds, n, Currency());
-    SetC(ds, JI_FEN, Line_Points());
-    ds->Post();
+    Gift_Card_Values v;
+    v.number = card->FieldByName(QStringLiteral("KA_HAO"))->AsString();
+    v.amount = card->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
+    v.itemPoints = Sales_Item_Points(QStringLiteral("-1"));
+    Item_Entry_Terms t = Entry_Terms();
+    t.salesman = ComboBox_Salesman->currentText().trimmed();
+    t.categoryPointsRatio = Sales_Category_Points_Ratio(QString());
+    Read_Sale_Model(Line_Rules::None);
+    Post_Sale_Line(Gift_Card_Sale_Line(v, t, ComboBox_CANG_KU->currentText().trimmed()), -1);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();

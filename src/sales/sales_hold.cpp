@@ -2,11 +2,13 @@
 // take-back and return commands.
 #include "sales/held_orders.h"
 
+#include "checkout/sale_lines.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "sales/return_exchange_link.h"
+#include "sales/sale_line_rows.h"
 #include "sales/unit_sales.h"
 #include "sales/unit_unhold_order.h"
 #include "window_base/employee_rights.h"
@@ -81,6 +83,30 @@ void Set_Held_Order_Clock(std::function<QDateTime()> clock) { heldClock() = std:
 
 QDateTime Held_Order_Now() { return heldClock() ? heldClock()() : QDateTime::currentDateTime(); }
 
+bool Write_Held_Order(const QList<Order_Money_Line>& lines, const QString& file)
+{
+    TMemDataset rows;
+    Define_Sale_Lines(rows);
+    for (const Order_Money_Line& l : lines) {
+        rows.Append();
+        Write_Sale_Line_Row(rows, l);
+        rows.Post();
+    }
+    return Write_Csv_File(rows, file, 1, false, CsvNumbers::Full);
+}
+
+QList<Order_Money_Line> Held_Order_Lines(TDataSet& rows)
+{
+    QList<Order_Money_Line> lines;
+    if (!rows.Active()) return lines;
+    const TBookmark back = rows.GetBookmark();
+    rows.DisableControls();
+    for (rows.First(); !rows.Eof(); rows.Next()) lines << Sale_Line_Of_Row(rows);
+    if (back.isValid()) rows.GotoBookmark(back);
+    rows.EnableControls();
+    return lines;
+}
+
 void Set_Return_Exchange_Opener(Return_Exchange_Opener opener) { returnOpener() = std::move(opener); }
 
 // ============================================================================
@@ -107,10 +133,7 @@ bool Tform_sales::BitBtn_Hold_OrderClick()
                DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
         return false;
     // The sale is emptied only when its lines are in the file.
-    if (!Write_Csv_File(*MemDataset_Sales, file, 1, false, CsvNumbers::Full)) {
-        MemDataset_Sales->First();
-        return false;
-    }
+    if (!Write_Held_Order(Read_Sale_Model(Line_Rules::None).lines, file)) return false;
     BitBtn_Empty_ItemsClick();
     return true;
 }

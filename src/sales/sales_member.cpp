@@ -71,18 +71,6 @@ bool Tform_sales::Member_Tax_Exempt() const
     return f && !f->IsNull() && f->AsInteger() == 1;
 }
 
-void Tform_sales::Apply_Line_Taxes(const QStringList& taxNames)
-{
-    TMemDataset* ds = MemDataset_Sales;
-    static const char* const nameFields[3] = {Tax_Name1, Tax_Name2, Tax_Name3};
-    for (int k = 0; k < 3; ++k) SetS(ds, nameFields[k], taxNames.value(k));
-    Retax_Current_Line();
-    if (Member_Tax_Exempt()) {
-        for (const char* v : {Tax_Value1, Tax_Value2, Tax_Value3}) SetC(ds, v, Currency());
-        SetS(ds, BEI_ZHU, Tax_Exempt_Mark);
-    }
-}
-
 Currency Tform_sales::Line_Points(const Points_Values* known) const
 {
     return Compute_Line_Points(F(MemDataset_Sales, SHI_SHOU_JIN_E), Line_Points_Rules(known));

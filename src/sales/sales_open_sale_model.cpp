@@ -6,7 +6,9 @@
 
 #include "core/dialogs.h"
 #include "core/unit_money.h"
+#include "sale_model/item_lines.h"
 #include "sale_model/sale_order_rules.h"
+#include "sales/sale_line_rows.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "core/shop_settings.h"
@@ -21,19 +23,7 @@ using namespace Sales_Window_Detail;
 
 namespace {
 
-const char* const Rate_Fields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
 const char* const Value_Fields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-
-Sale_Order_Line Order_Line_Of(const TDataSet* ds)
-{
-    Sale_Order_Line l;
-    l.note = S(ds, BEI_ZHU);
-    l.discountable = Flag(ds, CAN_YU_DA_ZHE);
-    l.itemId = S(ds, ID1).trimmed().toInt();
-    l.sellingPrice = F(ds, SHOU_JIA);
-    l.gross = C(ds, ZONG_JIN_E);
-    return l;
-}
 
 // The figures every command may change, written into the row in edit.
 void Write_Money(TDataSet* ds, const Order_Money_Line& l)
@@ -87,30 +77,8 @@ Sale_Model Tform_sales::Sale_Of_Rows(Line_Rules rules) const
         QHash<QString, Currency> categoryRatios;
         for (int r = 0; r < ds->ViewRowCount(); ++r)
             ds->WithViewRow(r, [&] {
-                Order_Money_Line l;
-                l.quantity = F(ds, SHU_LIANG);
-                l.listPrice = F(ds, YUAN_JIA);
-                l.price = F(ds, SHOU_JIA);
-                l.rate = F(ds, ZHE_KOU_LV);
-                l.gross = C(ds, ZONG_JIN_E);
-                l.discount = C(ds, ZHE_KOU_JIN_E);
-                l.amount = F(ds, SHI_SHOU_JIN_E);
-                for (int k = 0; k < 3; ++k) {
-                    l.taxRates[k] = C(ds, Rate_Fields[k]);
-                    l.taxes[k] = C(ds, Value_Fields[k]);
-                }
-                Mark_Order_Line(l, Order_Line_Of(ds));
-                l.listPriceOnly = Flag(ds, CAN_YU_DA_ZHE) == Tri_Flag::False;
-                if (!Settings().Allow_Below_Cost && C(ds, JIN_JIA) > Currency()) l.lowestPrice = C(ds, JIN_JIA).toDouble();
-                l.barcode = S(ds, TIAO_MA);
-                l.note = S(ds, BEI_ZHU);
-                l.stock = C(ds, KU_CUN_SHU_LIANG);
-                l.costPrice = C(ds, CHENG_BEN_JIA);
-                l.cost = C(ds, CHENG_BEN_JIN_E);
-                l.commission = C(ds, TI_CHENG_JIN_E);
-                l.profit = C(ds, LI_RUN_JIN_E);
-                l.points = C(ds, JI_FEN);
-                l.pointsRules.earnsPoints = Flag(ds, CAN_YU_JI_FEN);
+                Order_Money_Line l = Sale_Line_Of_Row(*ds);
+                Mark_Sale_Line(l, Settings().Allow_Below_Cost);
                 if (rules == Line_Rules::None || (rules == Line_Rules::Current && r != sale.currentLine)) {
                     sale.lines << l;
                     return;

@@ -197,18 +197,6 @@ void Tform_sales::For_Each_Line(const std::function<void()>& fn)
     if (back.isValid()) ds->GotoBookmark(back);
 }
 
-namespace {
-
-Currency Active_Tax_Rate(const QString& name)
-{
-    const Lookup_Rows rows = Run_Lookup(
-        Shared_Connection(),
-        QStringLiteral("select SHUI_LV from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(?) and ZHUANG_TAI=1"),
-        {name.trimmed()}, 2);
-    return rows.rows.size() == 1 ? Currency::fromVariant(rows.rows[0].value(0)) : Currency();
-}
-
-} // namespace
 
 void Tform_sales::Retax_Current_Line()
 {
@@ -219,7 +207,7 @@ void Tform_sales::Retax_Current_Line()
     std::array<Currency, 3> rates;
     for (int k = 0; k < 3; ++k) {
         const QString name = S(ds, nameFields[k]);
-        if (!name.trimmed().isEmpty()) rates[k] = Active_Tax_Rate(name);
+        if (!name.trimmed().isEmpty()) rates[k] = Sales_Active_Tax_Rate(name);
     }
     std::array<Currency, 3> values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Settings().Tax_Mode);
     // A tax-free line stays tax-free whatever re-prices it.

@@ -75,6 +75,15 @@ std::optional<Currency> Sales_Item_Commission(const QString& itemId)
     return Item_Commission_By_Id(QVariant(itemId));
 }
 
+Currency Sales_Active_Tax_Rate(const QString& name)
+{
+    const Lookup_Rows rows = Run_Lookup(
+        Shared_Connection(),
+        QStringLiteral("select SHUI_LV from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(?) and ZHUANG_TAI=1"),
+        {name.trimmed()}, 2);
+    return rows.rows.size() == 1 ? Currency::fromVariant(rows.rows[0].value(0)) : Currency();
+}
+
 std::optional<Currency> Sales_Item_Points(const QString& itemId)
 {
     // The points rule tells an item without a points value (no row, or NULL)

@@ -21,6 +21,9 @@ Currency Sales_Category_Points_Ratio(const QString& category);
 // exactly one item row or the column is NULL.
 std::optional<Currency> Sales_Item_Commission(const QString& itemId);
 std::optional<Currency> Sales_Item_Points(const QString& itemId);
+// The rate of the active tax of that name (letter case ignored); 0 when
+// there is no such tax.
+Currency Sales_Active_Tax_Rate(const QString& name);
 // Opens one big pack of the small item's barcode when its rule allows;
 // the small units added to that barcode's item, else 0.
 Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse);

@@ -12,6 +12,7 @@
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "item_entry/item_hit_search.h"
+#include "sale_model/item_lines.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_model.h"
 #include "sale_model/sale_rules.h"
@@ -206,6 +207,9 @@ public:
     // the sale, or grows its line, exactly as item entry does, taking a scale
     // value from Edit_Barcode; then posts the line. For the item picker.
     void Add_Item_Line(TDataSet& item);
+    // Puts a line taken back from a held order on the sale (dated by the
+    // sale's date), through the line check; false when it was refused.
+    bool Take_Back_Line(Order_Money_Line line);
 
     // --- line check and totals ------------------------------------------------------------
     bool MemDataset_SalesBeforePost(TDataSet& ds);   // the line check
@@ -564,9 +568,14 @@ private:
     bool Ask_First_Run_Values();
     void Build_Item_Line(TDataSet* item, const Scale_Reading& scale);
     void Build_Gift_Card_Line();
+    // What the sale's boxes add to a scanned line (sales_entry.cpp).
+    Item_Entry_Terms Entry_Terms() const;
+    // A line built for the sale put on it (row -1: a new line, else the
+    // line at that row grown) and its row written from it, then posted
+    // through the line check; false when the check refused it.
+    bool Post_Sale_Line(Order_Money_Line line, int row);
     void Not_Found();
     // Line arithmetic on the current line.
-    void Apply_Line_Taxes(const QStringList& taxNames);
     // The item and category values the points rule reads; item entry has
     // them at hand, other callers let them be looked up.
     struct Points_Values {

@@ -278,31 +278,15 @@ void Tform_unhold_order::BitBtn_OKClick()
         // Cancel there both sets of lines stay.
         if (!sales->IsEmpty()) sale->BitBtn_Hold_OrderClick();
         sale->ComboBox_Price_Type->setCurrentIndex(preview->FieldByName(QLatin1String(JIA_GE_LEI_XING))->AsInteger());
-        const TBookmark mark = preview->GetBookmark();
-        preview->DisableControls();
-        int position = 0;
-        for (preview->First(); !preview->Eof(); preview->Next(), ++position) {
-            sales->Append();
-            try {
-                for (int i = 0; i < preview->FieldCount(); ++i) {
-                    const TField* from = preview->Fields(i);
-                    if (TField* to = sales->FindField(from->FieldName())) to->SetValue(from->Value());
-                }
-                sales->FieldByName(QLatin1String(SHI_JIAN))->SetAsDateTime(QDateTime(sale->DateEdit1->date(), QTime(0, 0)));
-                if (sales->Post()) {
-                    discountSum += sales->FieldByName(QLatin1String(ZHE_KOU_JIN_E))->AsCurrency();
-                } else {
-                    if (sales->State() == dsInsert) sales->Cancel();
-                    refused << position;
-                }
-            } catch (...) {
-                if (sales->State() == dsInsert || sales->State() == dsEdit) sales->Cancel();
-                preview->EnableControls();
-                throw;
-            }
+        // The preview's lines (as corrected there) go on the sale one by
+        // one, each through the sale's line check.
+        const QList<Order_Money_Line> lines = Held_Order_Lines(*preview);
+        for (int position = 0; position < lines.size(); ++position) {
+            if (sale->Take_Back_Line(lines[position]))
+                discountSum += sales->FieldByName(QLatin1String(ZHE_KOU_JIN_E))->AsCurrency();
+            else
+                refused << position;
         }
-        preview->GotoBookmark(mark);
-        preview->EnableControls();
     }
 
     // The sale-level values from the last line taken back.

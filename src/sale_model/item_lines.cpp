@@ -1,0 +1,181 @@
+#include "sale_model/item_lines.h"
+
+#include "sale_model/sale_order_rules.h"
+
+namespace {
+
+// The sale's fields every scanned line carries.
+void Stamp_Sale_Fields(Order_Money_Line& l, const Item_Entry_Terms& t)
+{
+    l.cashier = t.cashier;
+    l.till = t.till;
+    l.shopName = t.shopName;
+    l.time = t.time;
+    l.priceType = t.priceType;
+    l.businessType = QStringLiteral("0");
+    l.memberCard = t.memberCard;
+}
+
+// The taxes of the line's amount by the active rates; a tax-exempt line
+// (and every line of a member who buys without taxes) pays none.
+void Tax_Line(Order_Money_Line& l, const Item_Entry_Terms& t)
+{
+    l.taxRates = t.taxRates;
+    l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, t.taxMode);
+    if (l.note == QStringLiteral("免税")) l.taxes = {};
+    if (t.memberTaxFree) {
+        l.taxes = {};
+        l.note = QStringLiteral("免税");
+    }
+}
+
+// The points rule of a scanned line: the shop's, the item's, the member's
+// and the category's values, then the line's flag.
+Points_Rules Scan_Points_Rules(const Item_Entry_Terms& t, std::optional<Currency> itemPoints, Tri_Flag earns)
+{
+    Points_Rules rules;
+    rules.shopRatio = t.shopPointsRatio;
+    rules.itemPoints = itemPoints;
+    rules.memberRatio = t.memberPointsRatio;
+    rules.categoryRatio = t.categoryPointsRatio;
+    rules.earnsPoints = earns;
+    return rules;
+}
+
+} // namespace
+
+Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry_Terms& t,
+                                const Order_Money_Line* growing)
+{
+    const bool inserting = growing == nullptr;
+    Order_Money_Line l = inserting ? Order_Money_Line() : *growing;
+    const int type = t.discountType;
+    l.blankNumbers = 0;   // every figure of the line is set below
+
+    // Item fields and prices by price type.
+    l.itemId = item.itemId;
+    l.barcode = item.barcode;
+    l.name = item.name;
+    l.purchasePrice = item.purchasePrice;
+    l.listPrice = item.retail;
+    l.price = Price_For_Price_Type(t.priceType, item.retail, item.memberPrice, item.wholesalePrice, item.staffPrice);
+    l.costPrice = item.purchasePrice;
+    if (inserting) {
+        l.discountFlag = item.discountable;
+        l.pointsRules.earnsPoints = item.earnsPoints;
+        l.commissionFlag = item.earnsCommission;
+    }
+
+    // Discount rate: the price type's on a new line, the typed order rate on
+    // a retail sale, the category's over both.
+    if (inserting) l.rate = Derived_Discount_Rate(l.listPrice, l.price, type);
+    if (t.priceType == 0) l.rate = t.typedRate ? *t.typedRate : No_Discount_Rate(type);
+    if (!t.categoryRate.isZero()) l.rate = t.categoryRate.toDouble();
+
+    // Quantity and gross amount: a scale amount is the gross itself.
+    const double listPrice = l.listPrice;
+    double entryQuantity = 1;
+    if (!t.scale.amount.isZero()) {
+        const double q = Scale_Amount_Quantity(t.scale.amount, listPrice, t.moneyFormat).toDouble();
+        entryQuantity = q;
+        if (inserting) {
+            l.quantity = q;
+            l.gross = t.scale.amount;
+        } else {
+            l.quantity = Currency::fromDouble(listPrice).isZero() ? 0.0 : l.quantity + q;
+            l.gross = l.gross + t.scale.amount;
+        }
+    } else {
+        const double add = t.scale.weight.isZero() ? 1.0 : t.scale.weight.toDouble();
+        entryQuantity = add;
+        l.quantity = inserting ? add : l.quantity + add;
+        l.gross = Compute_Line_Amounts(listPrice, listPrice, l.quantity).gross;
+    }
+
+    // Selling price, amounts, cost and profit.
+    const bool discountable = l.discountFlag == Tri_Flag::True;
+    l.price = Price_From_Rate(listPrice, l.rate, type, discountable);
+    const Line_Amounts amounts = Compute_Line_Amounts(listPrice, l.price, l.quantity, l.gross);
+    l.discount = amounts.discount;
+    l.amount = amounts.actual;
+    l.commissionPerUnit = item.commission;
+    const Line_Profit profit = Compute_Line_Profit(l.price, l.costPrice, l.quantity, item.commission);
+    l.cost = profit.cost;
+    l.commission = profit.commission;
+    l.profit = profit.profit;
+
+    // Stock left after this sale (a merged line holds the item's whole
+    // quantity), with what a big pack opened added.
+    const double sold = t.mergeSameItem ? l.quantity : t.quantityOnSale + entryQuantity;
+    l.stock = Currency::fromDouble(item.stock.toDouble() - sold) + t.unpacked;
+
+    Stamp_Sale_Fields(l, t);
+    l.taxNames = item.taxNames;
+    Tax_Line(l, t);
+
+    // Descriptive fields.
+    l.articleNo = item.articleNo;
+    l.category = item.category;
+    l.warehouse = item.warehouse;
+    l.brand = item.brand;
+    l.unit = item.unit;
+    l.spec = item.spec;
+    l.colour = item.colour;
+    l.size = item.size;
+    l.origin = item.origin;
+    l.material = item.material;
+    l.supplier = item.supplier;
+    l.salesman = t.salesman;
+
+    // Points.
+    l.pointsRules = Scan_Points_Rules(t, item.points, l.pointsRules.earnsPoints);
+    l.points = Compute_Line_Points(l.amount, l.pointsRules);
+    return l;
+}
+
+Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_Entry_Terms& t, const QString& warehouse)
+{
+    Order_Money_Line l;
+    const int type = t.discountType;
+    l.itemId = QStringLiteral("-1");
+    l.name = card.number;
+    l.barcode = card.number;
+    l.listPrice = card.amount.toDouble();
+    l.purchasePrice = card.amount;
+    l.quantity = 1;
+    l.rate = No_Discount_Rate(type);
+    l.discountFlag = Tri_Flag::True;
+    l.pointsRules.earnsPoints = Tri_Flag::True;
+    l.commissionFlag = Tri_Flag::False;
+    l.gross = Compute_Line_Amounts(l.listPrice, l.listPrice, l.quantity).gross;
+    l.price = Price_From_Rate(l.listPrice, l.rate, type, true);
+    const Line_Amounts a = Compute_Line_Amounts(l.listPrice, l.price, l.quantity, l.gross);
+    l.discount = a.discount;
+    l.amount = a.actual;
+    l.stock = Currency();
+    Stamp_Sale_Fields(l, t);
+    l.salesman = t.salesman;
+    l.supplier = QString();
+    l.warehouse = warehouse;
+    l.costPrice = Currency();
+    l.cost = Currency();
+    l.commission = Currency();
+    l.profit = Compute_Line_Profit(l.price, Currency(), l.quantity, std::nullopt).profit;
+    l.pointsRules = Scan_Points_Rules(t, card.itemPoints, Tri_Flag::True);
+    l.points = Compute_Line_Points(l.amount, l.pointsRules);
+    return l;
+}
+
+void Mark_Sale_Line(Order_Money_Line& l, bool allowBelowCost)
+{
+    Sale_Order_Line o;
+    o.note = l.note;
+    o.discountable = l.discountFlag;
+    o.itemId = l.itemId.trimmed().toInt();
+    o.sellingPrice = l.price;
+    o.gross = l.gross;
+    Mark_Order_Line(l, o);
+    l.listPriceOnly = l.discountFlag == Tri_Flag::False;
+    l.lowestPrice.reset();
+    if (!allowBelowCost && l.purchasePrice > Currency()) l.lowestPrice = l.purchasePrice.toDouble();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The line a scan puts on the sale: an item's line built (or an item's
+// line grown, when the shop merges the same item) from the item record's
+// values, and a gift card's line from the card's. Plain functions: the till
+// reads the record and the sale's boxes, these compute the line's money,
+// and the sale's Add_Sale_Line (or Replace_Sale_Line for a grown line)
+// puts it on the sale.
+#include "core/currency.h"
+#include "sale_model/order_money.h"
+#include "sale_model/sale_rules.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <optional>
+
+// The values of an item record (SHANG_PIN_BIAO) a line is built from.
+struct Item_Record_Values {
+    QString itemId;                      // ID
+    QString barcode;                     // TIAO_MA
+    QString name;                        // PIN_MING
+    QString category;                    // LEI_BIE
+    QString warehouse;                   // CANG_KU
+    QString articleNo;                   // HUO_HAO
+    QString brand;                       // PIN_PAI
+    QString unit;                        // DAN_WEI
+    QString spec;                        // GUI_GE
+    QString colour;                      // YAN_SE
+    QString size;                        // CHI_MA
+    QString origin;                      // CHAN_DI
+    QString material;                    // CAI_ZHI
+    QString supplier;                    // GONG_YING_SHANG
+    double retail = 0;                   // LING_SHOU_JIA
+    double memberPrice = 0;              // HUI_YUAN_JIA
+    double wholesalePrice = 0;           // PI_FA_JIA
+    double staffPrice = 0;               // YUAN_GONG_JIA
+    Currency purchasePrice;              // JIN_JIA
+    Currency stock;                      // KU_CUN_SHU_LIANG
+    Tri_Flag discountable = Tri_Flag::Unset;     // CAN_YU_DA_ZHE
+    Tri_Flag earnsPoints = Tri_Flag::Unset;      // CAN_YU_JI_FEN
+    Tri_Flag earnsCommission = Tri_Flag::Unset;  // CAN_YU_TI_CHENG
+    std::optional<Currency> commission;  // TI_CHENG (none: NULL)
+    std::optional<Currency> points;      // JI_FEN (none: NULL)
+    std::array<QString, 3> taxNames;     // SHUI_LV1..3
+};
+
+// What the sale and the till add to a scanned line.
+struct Item_Entry_Terms {
+    int priceType = 0;                   // 0 retail, 1 member, 2 wholesale, 3 employee
+    int discountType = 0;
+    QString moneyFormat = QStringLiteral("0.00");
+    std::optional<double> typedRate;     // the order rate box on a retail sale (empty: none)
+    Currency categoryRate;               // the category's discount rate (0: none)
+    Currency categoryPointsRatio;        // the category's points ratio
+    Scale_Reading scale;                 // an amount or weight read from a scale barcode
+    double quantityOnSale = 0;           // the item's quantity on the sale's lines before this scan
+    bool mergeSameItem = false;          // the shop grows an item's line instead of adding one
+    Currency unpacked;                   // what a big pack opened for an empty shelf added
+    std::array<Currency, 3> taxRates;    // the active rates of the item's taxes
+    int taxMode = 0;
+    bool memberTaxFree = false;          // the sale's member buys without taxes
+    Currency shopPointsRatio;
+    Currency memberPointsRatio;          // 0: no member
+    // The sale's fields of every line.
+    QString cashier, till, shopName, memberCard, salesman;
+    QDateTime time;
+};
+
+// The item's line: a new one (growing null), or the line growing grown by
+// this scan (its flags, note and rate as they stand). Its money from the
+// record's prices by the price type, the rate, the scale value and the
+// quantity; its stock what is left after the sale; its taxes, commission
+// and points by the line's rules.
+Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry_Terms& terms,
+                                const Order_Money_Line* growing = nullptr);
+
+// A gift card sold: one card at its amount, no discount, no cost, no taxes;
+// its points by the shop's rules (the category ratio of terms).
+struct Gift_Card_Values {
+    QString number;                      // KA_HAO
+    Currency amount;                     // JIN_E
+    std::optional<Currency> itemPoints;  // the points value the card's line finds (none: no item)
+};
+Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_Entry_Terms& terms,
+                                     const QString& warehouse);
+
+// The marks the sale's money reads from a line's row values: gift, gift
+// card, discountable, tax exemption, remainder (sale_order_rules.h), and
+// the line check's list-price rule; lowestPrice when selling below the
+// purchase price is not allowed.
+void Mark_Sale_Line(Order_Money_Line& line, bool allowBelowCost);

@@ -1,0 +1,18 @@
+#pragma once
+// A line of the open sale and its row in a table of the sale's lines
+// (checkout/sale_lines.h: the sales grid MemDataset_Sales, the take-back's
+// preview, a held order's rows). A line carries every column of its row, so
+// a row read into a line and written back, or a line written into an empty
+// row, gives the row column for column: a numeric column that held no value
+// stays empty while its value stays 0.
+#include "core/dataset.h"
+#include "sale_model/order_money.h"
+
+#include <QList>
+
+// The row's values (the marks the sale's money reads are not set:
+// Mark_Sale_Line, sale_model/item_lines.h).
+Order_Money_Line Sale_Line_Of_Row(const TDataSet& row);
+// The line's values into the current row (in edit or insert state); a
+// column whose value is already there is not written again.
+void Write_Sale_Line_Row(TDataSet& row, const Order_Money_Line& line);
