@@ -164,7 +164,8 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     TabSheet_List = Make<QWidget>(nullptr, "TabSheet_List");
     PageControl1->addTab(TabSheet_List, QStringLiteral("列表"));
     auto* listLayout = new QVBoxLayout(TabSheet_List);
-    ZQuery_YI_DONG_BIAO = new TZQuery(this);
+    ZQuery_YI_DONG_BIAO = new Background_Query(this);
+    m_totalsRead = new Background_Read(this);
     ZQuery_YI_DONG_BIAO->setObjectName(QStringLiteral("ZQuery_YI_DONG_BIAO"));
     ZQuery_YI_DONG_BIAO->SetTableName(QStringLiteral("YI_DONG_BIAO"));
     ZQuery_YI_DONG_BIAO->SetKeyFields(QStringLiteral("ID"));
@@ -249,7 +250,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     connect(SpeedButton_Add, &QPushButton::clicked, this, [this] { SpeedButton_AddClick(); });
     connect(SpeedButton_Delete, &QPushButton::clicked, this, [this] { SpeedButton_DeleteClick(); });
     connect(SpeedButton_Export, &QPushButton::clicked, this, [this] {
-        if (ZQuery_YI_DONG_BIAO->Active()) Export_Csv(*ZQuery_YI_DONG_BIAO, 1, windowTitle());
+        if (Finish_Background_Search(ZQuery_YI_DONG_BIAO)) Export_Csv(*ZQuery_YI_DONG_BIAO, 1, windowTitle());
     });
     connect(SpeedButton_Print, &QPushButton::clicked, this, [this] { SpeedButton_PrintClick(); });
     connect(SpeedButton_List, &QPushButton::clicked, this, [this] { SpeedButton_ListClick(); });
@@ -265,6 +266,9 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
         if (self) {
             t.query = self->ZQuery_YI_DONG_BIAO;
             t.showAllButton = self->SpeedButton_All;
+            t.openSearch = [self] {
+                if (self) Open_Search_In_Background(self->ZQuery_YI_DONG_BIAO, self->StatusBar1);
+            };
         }
         return t;
     });
@@ -484,7 +488,7 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
     if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     const bool copy = sender.contains(QStringLiteral("Copy"));
     clearInputs(copy);
-    BitBtn_SearchClick();
+    openList(false);
     ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
     DateEdit1->setDate(QDate::currentDate());
     Set_Module_Caption(this, QStringLiteral("添加异动 - ") + QString::number(Table_Row_Count(QStringLiteral("YI_DONG_BIAO"))));
@@ -508,7 +512,9 @@ void Tform_stock_change::BitBtn_CancelClick()
 
 // --- the list page ---------------------------------------------------------------------------
 
-void Tform_stock_change::BitBtn_SearchClick()
+void Tform_stock_change::BitBtn_SearchClick() { openList(true); }
+
+void Tform_stock_change::openList(bool inBackground)
 {
     QStringList cond{QStringLiteral("RI_QI>=?"), QStringLiteral("RI_QI<=?")};
     m_params = {DateEdit_Min->date(), DateEdit_Max->date()};
@@ -530,7 +536,8 @@ void Tform_stock_change::BitBtn_SearchClick()
     ZQuery_YI_DONG_BIAO->SetSQL(sql);
     for (int i = 0; i < m_params.size(); ++i) ZQuery_YI_DONG_BIAO->ParamByName(QStringLiteral("P%1").arg(i))->SetValue(m_params.at(i));
     ZQuery_YI_DONG_BIAO->SetPaged(true);
-    ZQuery_YI_DONG_BIAO->Open();
+    if (inBackground) Open_Search_In_Background(ZQuery_YI_DONG_BIAO, StatusBar1);
+    else ZQuery_YI_DONG_BIAO->Open();
 }
 
 void Tform_stock_change::afterListOpen()
@@ -545,20 +552,46 @@ void Tform_stock_change::afterListOpen()
 
 void Tform_stock_change::sums()
 {
-    // Over the list's own statement (the search dialog may have replaced it),
-    // so the totals cover exactly the rows listed.
+    ++m_totalsRun;
+    m_totalsRead->cancel();
+    m_totalsPending = false;
     const TZQuery& list = *ZQuery_YI_DONG_BIAO;
+    if (!list.CanFetchMore()) {
+        // Every record is read: the totals are theirs.
+        Currency quantity, amount;
+        const int q = list.FieldByName(QStringLiteral("SHU_LIANG"))->Index();
+        const int a = list.FieldByName(QStringLiteral("JIN_E"))->Index();
+        for (int r = 0; r < list.ViewRowCount(); ++r) {
+            quantity += Currency::fromVariant(list.ViewValue(r, q));
+            amount += Currency::fromVariant(list.ViewValue(r, a));
+        }
+        showSums(quantity, amount);
+        return;
+    }
+    // Over the list's own statement (the search dialog may have replaced it),
+    // so the totals cover exactly the rows listed; read meanwhile on a
+    // connection of their own.
     QVariantList values;
     const QString inner = Sql_Positional(TZQuery::Without_Order_By(list.SQL()), [&list, &values](const QString& name) {
         values << list.ParamByName(name)->Value();
     });
-    QSqlQuery q = Sql_Exec(Shared_Connection(),
-                           QStringLiteral("select sum(L.SHU_LIANG), sum(L.JIN_E) from (") + inner + QStringLiteral(") L"), values);
-    Currency quantity, amount;
-    if (q.next()) {
-        quantity = Currency::fromVariant(q.value(0));
-        amount = Currency::fromVariant(q.value(1));
-    }
+    Edit_ZONG_SHU_LIANG->clear();
+    Edit_ZONG_JIN_E->clear();
+    m_totalsPending = true;
+    Start_Totals_Read<QPair<Currency, Currency>>(
+        *m_totalsRead, m_totalsRun, m_totalsPending,
+        [sql = QStringLiteral("select sum(L.SHU_LIANG), sum(L.JIN_E) from (") + inner + QStringLiteral(") L"),
+         values](Connection& c) {
+            QSqlQuery q = Sql_Exec(c, sql, values);
+            QPair<Currency, Currency> totals;
+            if (q.next()) totals = {Currency::fromVariant(q.value(0)), Currency::fromVariant(q.value(1))};
+            return totals;
+        },
+        [this](const QPair<Currency, Currency>& totals) { showSums(totals.first, totals.second); });
+}
+
+void Tform_stock_change::showSums(const Currency& quantity, const Currency& amount)
+{
     Edit_ZONG_SHU_LIANG->setText(Format_Money(Settings().Money_Format, quantity));
     Edit_ZONG_JIN_E->setText(Format_Money(Settings().Money_Format, amount));
 }
@@ -595,7 +628,7 @@ void Tform_stock_change::SpeedButton_AllClick()
 {
     const int id = ZQuery_YI_DONG_BIAO->Active() && !ZQuery_YI_DONG_BIAO->IsEmpty()
         ? ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-    BitBtn_SearchClick();
+    openList(false);
     if (id) ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
 }
 
@@ -610,7 +643,7 @@ void Tform_stock_change::SpeedButton_DeleteClick()
         Show_Message(QStringLiteral("删除失败，库存未改变：") + User_Error_Text(e));
         return;
     }
-    BitBtn_SearchClick();
+    openList(false);
 }
 
 void Tform_stock_change::SpeedButton_LocateClick()
@@ -618,7 +651,7 @@ void Tform_stock_change::SpeedButton_LocateClick()
     QString answer;
     if (!Input_Box(QStringLiteral("查找条码"), QStringLiteral("请输入要查找的商品条码："), answer)) return;
     if (answer.trimmed().isEmpty()) return;
-    if (!ZQuery_YI_DONG_BIAO->Active()) BitBtn_SearchClick();
+    if (!Finish_Background_Search(ZQuery_YI_DONG_BIAO)) openList(false);
     if (ZQuery_YI_DONG_BIAO->IsEmpty()) return;
     if (!ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("TIAO_MA"), answer.trimmed(), loCaseInsensitive))
         Show_Message(QStringLiteral("未找到此条码。"));
@@ -626,7 +659,7 @@ void Tform_stock_change::SpeedButton_LocateClick()
 
 void Tform_stock_change::SpeedButton_SearchClick()
 {
-    if (!ZQuery_YI_DONG_BIAO->Active()) BitBtn_SearchClick();
+    if (!Finish_Background_Search(ZQuery_YI_DONG_BIAO)) openList(false);
     Open_Search_Dialog(ZQuery_YI_DONG_BIAO, QStringLiteral("YI_DONG_BIAO"), 1);
 }
 
@@ -655,6 +688,9 @@ void Tform_stock_change::MenuItem_Edit_ModeClick()
 
 bool Tform_stock_change::SpeedButton_PrintClick()
 {
+    // The records and their totals as the search running will have them.
+    Finish_Background_Search(ZQuery_YI_DONG_BIAO);
+    if (m_totalsPending) m_totalsRead->finish();
     ReportEngine report;
     const QString file = QStringLiteral("stock_change.lrf");
     if (!report.load(file, QStringLiteral("找不到报表文件stock_change.lrf。"))) return false;
@@ -686,7 +722,12 @@ bool Tform_stock_change::FormKeyDown(QKeyEvent* e)
     case Qt::Key_End: if (entry) b = BitBtn_Save; break;
     case Qt::Key_Home: if (entry) b = BitBtn_Copy_One; break;
     case Qt::Key_Insert: if (entry) b = BitBtn_Save_New; break;
-    case Qt::Key_Escape: b = entry ? BitBtn_Cancel : BitBtn_Close; break;
+    case Qt::Key_Escape:
+        // On the list a search running is stopped first; the next Esc closes.
+        if (!entry && e->modifiers() == Qt::NoModifier && Stop_Background_Search(ZQuery_YI_DONG_BIAO, StatusBar1))
+            return true;
+        b = entry ? BitBtn_Cancel : BitBtn_Close;
+        break;
     default: break;
     }
     if (b && clickable(b)) {

@@ -7,6 +7,8 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 
@@ -67,7 +69,10 @@ public:
     // --- list page -------------------------------------------------------------
     TDBGrid* DBGrid_YI_DONG_BIAO = nullptr;
     TDataSource* Datasource_YI_DONG_BIAO = nullptr;
-    TZQuery* ZQuery_YI_DONG_BIAO = nullptr;
+    // A search reads the records off the window's thread (the status line
+    // says so, the first Esc on the list page stops it with "查询已停止");
+    // the totals of a long list follow on a connection of their own.
+    Background_Query* ZQuery_YI_DONG_BIAO = nullptr;
     QComboBox* ComboBox_Date = nullptr;
     QDateEdit* DateEdit_Min = nullptr;
     QDateEdit* DateEdit_Max = nullptr;
@@ -127,7 +132,14 @@ private:
     void clearInputs(bool keepForCopy);
     void setupColumns();
     void sums();
+    void showSums(const Currency& quantity, const Currency& amount);
     void afterListOpen();
+    // The list's statement of the search boxes, opened off the window's
+    // thread (a search) or at once (a reopen that keeps its row).
+    void openList(bool inBackground);
+    Background_Read* m_totalsRead = nullptr;
+    int m_totalsRun = 0;
+    bool m_totalsPending = false;
     QString m_where;
     QVariantList m_params;
     bool m_sorting = false;

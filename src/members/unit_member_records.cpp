@@ -10,6 +10,7 @@
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/shop_settings.h"
+#include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -259,7 +261,8 @@ void Tform_member_records::buildWindow()
     Use_Status_Line(StatusBar1);
 
     // Queries: the sale lines read on demand.
-    ZQuery_Member_Records = Make<TZQuery>(this, "ZQuery_Member_Records");
+    ZQuery_Member_Records = Make<Background_Query>(this, "ZQuery_Member_Records");
+    m_totalsRead = new Background_Read(this);
     ZQuery_Member_Records->SetReadOnly(true);
     ZQuery_Member_Records->SetPaged(true);
     // Searched again and again with other values: the statement stays prepared.
@@ -359,18 +362,25 @@ void Tform_member_records::BitBtn_SearchClick()
     Show_Member_Line(card);
     if (card.isEmpty()) Panel_Member_information->clear();
     Open_Redemptions(card);
+    ++m_totalsRun;
+    m_totalsRead->cancel();
+    m_totalsPending = false;
     try {
         ZQuery_Member_Records->Close();
         ZQuery_Member_Records->SetSQL(s.rowsSql);
         ZQuery_Member_Records->SetParams(s.params);
-        ZQuery_Member_Records->Open();
-        showSaleTotals(s);
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return;
     }
-    saleLineChanged();
-    setupGrids();
+    // The sale lines of any number of members: off the window's thread, the
+    // first lines shown once they are there.
+    Open_Search_In_Background(ZQuery_Member_Records, StatusBar1, [this, s](const QString& error) {
+        if (!error.isEmpty()) return;
+        showSaleTotals(s);
+        saleLineChanged();
+        setupGrids();
+    });
 }
 
 void Tform_member_records::showSaleTotals(const Member_Records_Search& s)
@@ -380,27 +390,50 @@ void Tform_member_records::showSaleTotals(const Member_Records_Search& s)
     TZQuery* q = ZQuery_Member_Records;
     const QStringList columns = {QStringLiteral("SHU_LIANG"), QStringLiteral("JIN_E"), QStringLiteral("CHENG_BEN"),
                                  QStringLiteral("LI_RUN"), QStringLiteral("JI_FEN")};
-    QList<Currency> sums;
     if (!q->CanFetchMore()) {
-        m_saleLineCount = q->RecordCount();
+        Sale_Totals t;
+        t.rows = q->RecordCount();
         for (const QString& column : columns) {
             const int field = q->FieldByName(column)->Index();
             Currency sum;
             for (int row = 0; row < q->ViewRowCount(); ++row) sum += Currency::fromVariant(q->ViewValue(row, field));
-            sums << sum;
+            t.sums << sum;
         }
-    } else {
-        const auto [totalsSql, totalsParams] = Member_Records_Positional(s.totalsSql, s.params);
-        ZQuery1->Open_Lookup(Shared_Connection(), totalsSql, totalsParams);
-        m_saleLineCount = ZQuery1->FieldByName(QStringLiteral("N_ROWS"))->AsInteger();
-        for (const QString& column : columns) sums << ZQuery1->FieldByName(column)->AsCurrency();
-        ZQuery1->Close();
+        showSums(t);
+        return;
     }
-    Records_Set_Total(Edit_Sales_Quantity, Format_Money(Settings().Quantity_Format, sums[0]));
-    Records_Set_Total(Edit_Sales_Amount, Format_Money(Settings().Money_Format, sums[1]));
-    Records_Set_Total(Edit_Cost_Amount, Format_Money(Settings().Money_Format, sums[2]));
-    Records_Set_Total(Edit_Profit_Amount, Format_Money(Settings().Money_Format, sums[3]));
-    Records_Set_Total(Edit_Point_Amount, Format_Money(Settings().Money_Format, sums[4]));
+    // More lines than the first read: the lines are shown first, the totals
+    // statement runs meanwhile on a connection of its own.
+    for (QLineEdit* e : {Edit_Sales_Quantity, Edit_Sales_Amount, Edit_Cost_Amount, Edit_Profit_Amount, Edit_Point_Amount})
+        e->clear();
+    m_saleLineCount = 0;
+    m_totalsPending = true;
+    const auto [totalsSql, totalsParams] = Member_Records_Positional(s.totalsSql, s.params);
+    Start_Totals_Read<Sale_Totals>(
+        *m_totalsRead, m_totalsRun, m_totalsPending,
+        [sql = totalsSql, params = totalsParams, columns](Connection& c) {
+            QSqlQuery r = Sql_Exec(c, sql, params);
+            Sale_Totals t;
+            if (!r.next()) return t;
+            t.rows = r.value(0).toLongLong();
+            for (int i = 0; i < columns.size(); ++i) t.sums << Currency::fromVariant(r.value(i + 1));
+            return t;
+        },
+        [this](const Sale_Totals& t) {
+            showSums(t);
+            saleLineChanged();
+        });
+}
+
+void Tform_member_records::showSums(const Sale_Totals& t)
+{
+    m_saleLineCount = t.rows;
+    const QList<Currency>& sums = t.sums;
+    Records_Set_Total(Edit_Sales_Quantity, Format_Money(Settings().Quantity_Format, sums.value(0)));
+    Records_Set_Total(Edit_Sales_Amount, Format_Money(Settings().Money_Format, sums.value(1)));
+    Records_Set_Total(Edit_Cost_Amount, Format_Money(Settings().Money_Format, sums.value(2)));
+    Records_Set_Total(Edit_Profit_Amount, Format_Money(Settings().Money_Format, sums.value(3)));
+    Records_Set_Total(Edit_Point_Amount, Format_Money(Settings().Money_Format, sums.value(4)));
 }
 
 void Tform_member_records::saleLinesOpened()
@@ -569,7 +602,7 @@ void Tform_member_records::BitBtn_Change_PointClick()
 
 void Tform_member_records::Export_Sale_Lines()
 {
-    if (!ZQuery_Member_Records->Active()) return;
+    if (!Finish_Background_Search(ZQuery_Member_Records)) return;
     ZQuery_Member_Records->FetchAll();
     Export_Csv(*ZQuery_Member_Records, 0, windowTitle());
 }
@@ -582,6 +615,9 @@ void Tform_member_records::Export_Redemptions()
 
 bool Tform_member_records::Print_Sale_Lines()
 {
+    // The lines and their totals as the search running will have them.
+    Finish_Background_Search(ZQuery_Member_Records);
+    if (m_totalsPending) m_totalsRead->finish();
     List_Print print;
     print.templateFile = QStringLiteral("member_records.lrf");
     print.missingMessage = Missing_Report_Message(print.templateFile);
@@ -651,7 +687,8 @@ bool Tform_member_records::FormKeyDown(QKeyEvent* event)
         BitBtn_Change_PointClick();
         return true;
     case Qt::Key_Escape:
-        BitBtn_Close->click();
+        // A search running is stopped first; the next Esc closes.
+        if (!Stop_Background_Search(ZQuery_Member_Records, StatusBar1)) BitBtn_Close->click();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -12,6 +12,8 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -87,7 +89,9 @@ public:
     QPushButton* SpeedButton4 = nullptr;        // 打印列表
     QPushButton* SpeedButton5 = nullptr;        // 导出列表
     TStatusBar* StatusBar1 = nullptr;
-    TZQuery* ZQuery_Member_Records = nullptr;
+    // Read off the window's thread: the status line says so, the first Esc
+    // stops it ("查询已停止"), the next closes the window.
+    Background_Query* ZQuery_Member_Records = nullptr;
     TDataSource* Datasource_Member_Records = nullptr;
     // The redemptions of one member and the single-row reads (member line,
     // totals): few rows, read by statements prepared once.
@@ -131,6 +135,16 @@ private:
     // The sale lines' totals and count: summed from the lines when the
     // first read brought all of them, else by the totals statement.
     void showSaleTotals(const Member_Records_Search& s);
+    struct Sale_Totals {
+        qint64 rows = 0;
+        QList<Currency> sums;   // quantity, amount, cost, profit, points
+    };
+    void showSums(const Sale_Totals& t);
+    // The totals statement of a list longer than its first read runs here,
+    // off the window's thread; a newer search drops it.
+    Background_Read* m_totalsRead = nullptr;
+    int m_totalsRun = 0;
+    bool m_totalsPending = false;
     // Shows or hides the member line with its place in the window.
     void showMemberLine(bool on);
     QWidget* m_memberLineHolder = nullptr;

@@ -359,12 +359,14 @@ void Tform_members::SpeedButton_Birthday_RemindClick()
 
 void Tform_members::Show_Birthday_Members(const Birthday_Remind_Keys& keys)
 {
-    Open_List(Birthday_Remind_Statement(), QStringLiteral("ID"), Birthday_Remind_Params(keys));
+    // Every member's birthday is tested: off the window's thread.
+    Open_List_In_Background(Birthday_Remind_Statement(), QStringLiteral("ID"), Birthday_Remind_Params(keys));
 }
 
 void Tform_members::MenuItem_DuplicatesClick()
 {
-    Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO in (select KA_HAO from HUI_YUAN_BIAO "
+    // Every card is counted: off the window's thread.
+    Open_List_In_Background(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO in (select KA_HAO from HUI_YUAN_BIAO "
                              "group by KA_HAO having count(KA_HAO) > 1)"),
               QStringLiteral("ID"));
 }

@@ -171,8 +171,13 @@ void Tform_select_member::buildWindow()
     bottom->addWidget(BitBtn_OK);
     bottom->addWidget(BitBtn_Select_All);
     root->addLayout(bottom);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    root->addWidget(StatusBar1);
+    Use_Status_Line(StatusBar1);
+    StatusBar1->Show_Default_Texts();
 
-    ZQuery_HUI_YUAN_BIAO = Make<TZQuery>(this, "ZQuery_HUI_YUAN_BIAO");
+    ZQuery_HUI_YUAN_BIAO = Make<Background_Query>(this, "ZQuery_HUI_YUAN_BIAO");
     ZQuery_HUI_YUAN_BIAO->SetReadOnly(true);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     ZQuery1->SetReadOnly(true);
@@ -228,22 +233,40 @@ QLineEdit* Tform_select_member::amountBox(int box) const
 
 // ---- the list -------------------------------------------------------------------------
 
-bool Tform_select_member::openList()
+bool Tform_select_member::openList(std::function<void()> found)
 {
     const Member_Picker_Statement s = Member_Picker_Sql(m_filter);
-    TZQuery* q = ZQuery_HUI_YUAN_BIAO;
+    Background_Query* q = ZQuery_HUI_YUAN_BIAO;
+    // Every active member or a range of ids: the first rows on the ids'
+    // index. Anything else tests every member.
+    const bool slow = (m_filter.base != Member_Picker_Filter::Active && m_filter.base != Member_Picker_Filter::Range)
+                      || m_filter.thresholdBox != 0;
     try {
         q->Close();
         q->SetSQL(s.sql);
         q->SetParams(s.params);
+        if (slow) {
+            Open_Search_In_Background(q, StatusBar1, [this, found](const QString& error) {
+                if (!error.isEmpty()) return;
+                StatusBar1->Show_Default_Texts();
+                Setup_Grid();
+                if (found) found();
+            });
+            return true;
+        }
         q->Open();
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return false;
     }
     Setup_Grid();
+    if (found) found();
     return true;
 }
+
+void Tform_select_member::Stop_Search() { Stop_Background_Search(ZQuery_HUI_YUAN_BIAO, StatusBar1); }
+
+bool Tform_select_member::listReady() { return Finish_Background_Search(ZQuery_HUI_YUAN_BIAO); }
 
 void Tform_select_member::Setup_Grid()
 {
@@ -352,9 +375,11 @@ void Tform_select_member::BitBtn_SearchClick()
     // Whatever the text says, it is only looked for.
     m_filter.base = Member_Picker_Filter::Search;
     m_filter.text = text;
-    const bool opened = openList();
+    // Nothing found is told once the search is done.
+    openList([this] {
+        if (ZQuery_HUI_YUAN_BIAO->IsEmpty()) Show_Message(Picker_No_Member_Found);
+    });
     Edit_Search_Text->clear();
-    if (opened && ZQuery_HUI_YUAN_BIAO->IsEmpty()) Show_Message(Picker_No_Member_Found);
 }
 
 void Tform_select_member::BitBtn_Show_AllClick()
@@ -472,8 +497,9 @@ void Tform_select_member::BitBtn_OKClick()
 {
     TZQuery* q = ZQuery_HUI_YUAN_BIAO;
     if (Member_Picker_Caller_Key == QLatin1String("sale")) {
-        if (!q->Active()) openList();
-        if (!q->Active() || q->IsEmpty()) return;
+        // A member is asked for: the list being read is waited for (a
+        // stopped search is not run again).
+        if (!listReady() || q->IsEmpty()) return;
         Open_Sale* sale = Open_Sale_Window();
         if (!sale || !sale->Sale_Lines().Active()) return;
         const QString card = q->FieldByName(QStringLiteral("KA_HAO"))->AsString();
@@ -484,8 +510,7 @@ void Tform_select_member::BitBtn_OKClick()
         return;
     }
     if (Member_Picker_Caller_Key == QLatin1String("sms")) {
-        if (!q->Active()) openList();
-        if (!q->Active() || q->IsEmpty()) return;
+        if (!listReady() || q->IsEmpty()) return;
         const QString phone = q->FieldByName(QStringLiteral("DIAN_HUA"))->AsString();
         const QString m = phone.trimmed();
         if (m.size() != 11) {
@@ -551,7 +576,9 @@ bool Tform_select_member::FormKeyDown(QKeyEvent* event)
         BitBtn_OK->click();
         return true;
     case Qt::Key_Escape:
-        reject();
+        // A search running is stopped first; the next Esc closes.
+        if (Searching()) Stop_Search();
+        else reject();
         return true;
     default:
         return false;

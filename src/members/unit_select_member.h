@@ -7,13 +7,20 @@
 // numbers appended to the recipients, read back with Sms_Recipients).
 //
 // The list is one statement of bound parameters (member_picker_rules.h),
-// read on demand; the password and the picture are never read.
+// read on demand; the password and the picture are never read. A list that
+// tests every member (a search text, a level, a sex, a threshold, a
+// birthday) is read off the window's thread: the status line says so, the
+// first Esc stops it ("查询已停止"), the next closes the window; choosing
+// waits for it.
 #include "members/member_picker_rules.h"
 
+#include "core/background_query.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "window_base/dialog_form.h"
 #include "window_base/module_entries.h"
+
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -23,6 +30,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class TStatusBar;
 
 class Tform_select_member : public TDialogForm, public Select_Member_Entries {
     Q_OBJECT
@@ -58,7 +66,8 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuItem_Select = nullptr;
     QAction* MenuItem_Show_Level = nullptr;
-    TZQuery* ZQuery_HUI_YUAN_BIAO = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    Background_Query* ZQuery_HUI_YUAN_BIAO = nullptr;
     TZQuery* ZQuery1 = nullptr;
     TDataSource* Datasource_HUI_YUAN_BIAO = nullptr;
 
@@ -83,6 +92,10 @@ public:
     void Setup_Grid();
     bool FormKeyDown(QKeyEvent* event);
 
+    // True while a list is read off the window's thread (Esc stops it).
+    bool Searching() const { return ZQuery_HUI_YUAN_BIAO->Opening(); }
+    void Stop_Search();
+
     // What the list shows (for its statement).
     const Member_Picker_Filter& List_Filter() const { return m_filter; }
 
@@ -92,7 +105,13 @@ protected:
 
 private:
     void buildWindow();
-    bool openList();
+    // Opens the list of m_filter; one that tests every member off the
+    // window's thread (found runs once its rows are there). False when it
+    // failed at once.
+    bool openList(std::function<void()> found = {});
+    // Waits for a list being read (a row is asked for); false when the
+    // list is not open afterwards.
+    bool listReady();
     void clearThresholds();
     void fillSideList(QListWidget* list, const QString& first, const QString& column);
     QCheckBox* checkBox(int box) const;

@@ -381,42 +381,14 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     }
     // A containing search reads the item table: off the window's thread,
     // its rows shown once they are there.
-    StatusBar1->SetPanelText(0, QStringLiteral("正在查询..."));
-    StatusBar1->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
-    try {
-        q->Open_In_Background([this](const QString& error) { searchOpened(error); });
-    } catch (const std::exception& e) {
-        searchOpened(User_Error_Text(e));
-    }
+    Open_Search_In_Background(q, StatusBar1, [this](const QString& error) {
+        if (error.isEmpty() && ZQuery_SHANG_PIN_BIAO->IsEmpty()) Show_Message(Not_Found);
+    });
 }
 
-void Tform_select_item::searchOpened(const QString& error)
-{
-    if (!error.isEmpty()) {
-        StatusBar1->Show_Default_Texts();
-        Show_Message(error);
-        return;
-    }
-    if (ZQuery_SHANG_PIN_BIAO->IsEmpty()) Show_Message(Not_Found);
-}
+void Tform_select_item::Stop_Search() { Stop_Background_Search(ZQuery_SHANG_PIN_BIAO, StatusBar1); }
 
-void Tform_select_item::Stop_Search()
-{
-    if (!Searching()) return;
-    ZQuery_SHANG_PIN_BIAO->Cancel_Opening();
-    StatusBar1->Show_Default_Texts();
-    StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
-}
-
-bool Tform_select_item::listReady()
-{
-    if (Searching()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ZQuery_SHANG_PIN_BIAO->Finish_Opening();
-        QApplication::restoreOverrideCursor();
-    }
-    return ZQuery_SHANG_PIN_BIAO->Active();
-}
+bool Tform_select_item::listReady() { return Finish_Background_Search(ZQuery_SHANG_PIN_BIAO); }
 
 void Tform_select_item::Count_List()
 {

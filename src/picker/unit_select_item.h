@@ -117,7 +117,6 @@ protected:
 private:
     void buildWindow();
     void Open_List(const Picker_List_Filter& filter);
-    void searchOpened(const QString& error);
     // Waits for a running search (a row is asked for); false when the list
     // is not open afterwards.
     bool listReady();

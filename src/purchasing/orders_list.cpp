@@ -91,7 +91,8 @@ void Tform_orders::buildListPage()
     Warehouse_Combo(Combobox_CANG_KU1, true);
     Label_CANG_KU1->setVisible(!Combobox_CANG_KU1->isHidden());
 
-    ZQuery_JIN_HUO_BIAO_GROUP = Make<TZQuery>(this, "ZQuery_JIN_HUO_BIAO_GROUP");
+    ZQuery_JIN_HUO_BIAO_GROUP = Make<Background_Query>(this, "ZQuery_JIN_HUO_BIAO_GROUP");
+    m_totalsRead = new Background_Read(this);
     Datasource_JIN_HUO_BIAO_GROUP = new TDataSource(this);
     Datasource_JIN_HUO_BIAO_GROUP->SetDataSet(ZQuery_JIN_HUO_BIAO_GROUP);
     DBGrid_JIN_HUO_BIAO_GROUP = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_GROUP");
@@ -148,7 +149,7 @@ void Tform_orders::buildListPage()
     connect(BitBtn_Print_Order_Detial, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_DetialClick(); });
     connect(BitBtn_Print_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_GroupClick(); });
     connect(BitBtn_Export_Order_Group, &QPushButton::clicked, this, [this] {
-        if (ZQuery_JIN_HUO_BIAO_GROUP->Active()) Export_Csv(*ZQuery_JIN_HUO_BIAO_GROUP, 0, windowTitle());
+        if (Finish_Background_Search(ZQuery_JIN_HUO_BIAO_GROUP)) Export_Csv(*ZQuery_JIN_HUO_BIAO_GROUP, 0, windowTitle());
     });
     connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
         // The stock-applied mark is not part of an export.
@@ -226,7 +227,7 @@ void Tform_orders::BitBtn_SearchClick()
         kOrderWhere, {{QStringLiteral("GONG_YING_SHANG"), ComboBox_Select_Supplier->currentText()},
                       {QStringLiteral("TIAO_MA"), ComboBox_Select_Barcode->currentText()},
                       {QStringLiteral("CANG_KU"), Combobox_CANG_KU1->currentText(), true, !Combobox_CANG_KU1->isHidden()}});
-    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    Background_Query* g = ZQuery_JIN_HUO_BIAO_GROUP;
     g->Close();
     g->SetSQL(QStringLiteral("select PI_CI_RI_QI,GONG_YING_SHANG,SUM(SHU_LIANG) AS SHU_LIANG,SUM(JIN_E) AS JIN_E,LEI_XING,"
                              "JING_SHOU_REN,CANG_KU,RI_QI FROM JIN_HUO_BIAO ")
@@ -247,22 +248,57 @@ void Tform_orders::BitBtn_SearchClick()
         if (it.value().typeId() == QMetaType::QDate) g->ParamByName(it.key())->SetAsDateTime(QDateTime(it.value().toDate(), QTime()));
         else g->ParamByName(it.key())->SetAsString(it.value().toString());
     }
-    // The orders are read as the grid scrolls; their count and sums come from SQL.
+    // The orders are read as the grid scrolls, off the window's thread (a
+    // month's lines are grouped before the first order comes); their count
+    // and sums come from SQL.
     g->SetPaged(true);
-    g->Open();
     m_groupWhere = where;
     m_groupParams = params;
-    groupSummary();
+    Open_Search_In_Background(g, StatusBar1, [this](const QString& error) {
+        if (error.isEmpty()) groupSummary();
+    });
 }
+
+namespace {
+
+struct Order_Group_Totals {
+    List_Summary sums;
+    qint64 orders = 0;
+};
+
+// The count of the orders and the sums of their lines over the list's
+// conditions, in the database.
+Order_Group_Totals readGroupTotals(Connection& c, const QString& where, const QVariantMap& params)
+{
+    Order_Group_Totals t;
+    t.sums = Sql_List_Summary(c, QStringLiteral("FROM JIN_HUO_BIAO ") + where, params, QStringLiteral("SHU_LIANG"),
+                              QStringLiteral("JIN_E"));
+    QVariantList values;
+    const QString counted = Sql_Positional(
+        QStringLiteral("select count(*) from (select 1 as N from JIN_HUO_BIAO ") + where
+            + QStringLiteral(" GROUP BY PI_CI_RI_QI,GONG_YING_SHANG,LEI_XING,JING_SHOU_REN,CANG_KU,RI_QI)"),
+        [&params, &values](const QString& name) {
+            QVariant v;
+            for (auto p = params.constBegin(); p != params.constEnd(); ++p)
+                if (p.key().compare(name, Qt::CaseInsensitive) == 0) v = p.value();
+            values << (v.typeId() == QMetaType::QDate ? QVariant(QDateTime(v.toDate(), QTime())) : v);
+        });
+    t.orders = Sql_Value(c, counted, values).toLongLong();
+    return t;
+}
+
+} // namespace
 
 void Tform_orders::groupSummary()
 {
     TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
-    List_Summary s;
-    qint64 orders = 0;
+    ++m_totalsRun;
+    m_totalsRead->cancel();
+    m_totalsPending = false;
     if (g->Active() && !g->CanFetchMore()) {
         // Every order of the list is read (a month's few): the count and
         // sums are those of its rows, each order's sums being its lines'.
+        List_Summary s;
         const TField* quantity = g->FindField(QStringLiteral("SHU_LIANG"));
         const TField* amount = g->FindField(QStringLiteral("JIN_E"));
         for (int r = 0; r < g->ViewRowCount(); ++r) {
@@ -272,31 +308,24 @@ void Tform_orders::groupSummary()
             });
         }
         if (!s.quantity.isZero()) s.averagePrice = s.amount / s.quantity;
-        orders = g->ViewRowCount();
-    } else {
-        // The sums come from the database over the same conditions as the rows.
-        s = Sql_List_Summary(Shared_Connection(), QStringLiteral("FROM JIN_HUO_BIAO ") + m_groupWhere, m_groupParams,
-                             QStringLiteral("SHU_LIANG"), QStringLiteral("JIN_E"));
-    }
-    if (g->Active() && g->CanFetchMore()) {
-        // The group rows over the same conditions, counted in the database.
-        QVariantList values;
-        const QString counted = Sql_Positional(
-            QStringLiteral("select count(*) from (select 1 as N from JIN_HUO_BIAO ") + m_groupWhere
-                + QStringLiteral(" GROUP BY PI_CI_RI_QI,GONG_YING_SHANG,LEI_XING,JING_SHOU_REN,CANG_KU,RI_QI)"),
-            [this, &values](const QString& name) {
-                QVariant v;
-                for (auto p = m_groupParams.constBegin(); p != m_groupParams.constEnd(); ++p)
-                    if (p.key().compare(name, Qt::CaseInsensitive) == 0) v = p.value();
-                values << (v.typeId() == QMetaType::QDate ? QVariant(QDateTime(v.toDate(), QTime())) : v);
+        showGroupTotals(s, g->ViewRowCount());
+    } else if (g->Active()) {
+        // The orders are shown first; their count and sums come from the
+        // database over the same conditions, on a connection of their own.
+        for (QLineEdit* e : {Edit_GROUP_Records_Count, Edit_GROUP_Quantity, Edit_GROUP_Total, Edit_GROUP_Avg_Cost_Price})
+            e->clear();
+        m_groupRows = 0;
+        m_totalsPending = true;
+        Start_Totals_Read<Order_Group_Totals>(
+            *m_totalsRead, m_totalsRun, m_totalsPending,
+            [where = m_groupWhere, params = m_groupParams](Connection& c) { return readGroupTotals(c, where, params); },
+            [this](const Order_Group_Totals& t) {
+                showGroupTotals(t.sums, t.orders);
+                if (!ZQuery_JIN_HUO_BIAO_GROUP->IsEmpty()) StatusBar1->SetPanelText(0, QStringLiteral("共 %1 项").arg(m_groupRows));
             });
-        orders = Sql_Value(Shared_Connection(), counted, values).toLongLong();
+    } else {
+        showGroupTotals(List_Summary(), 0);
     }
-    m_groupRows = orders;
-    Edit_GROUP_Records_Count->setText(Format_Money(Settings().Quantity_Format, Currency::fromInt(orders)));
-    Edit_GROUP_Quantity->setText(Format_Money(Settings().Quantity_Format, s.quantity));
-    Edit_GROUP_Total->setText(Format_Money(Settings().Money_Format, s.amount));
-    Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Settings().Money_Format, s.averagePrice));
     Setup_Grid_Columns(DBGrid_JIN_HUO_BIAO_GROUP,
                        {{QStringLiteral("PI_CI_RI_QI"), QStringLiteral("进货单号"), 0, Qt::AlignCenter, {}},
                         {QStringLiteral("GONG_YING_SHANG"), QStringLiteral("供应商"), 0, {}, {}},
@@ -306,6 +335,15 @@ void Tform_orders::groupSummary()
                         {QStringLiteral("JING_SHOU_REN"), QStringLiteral("经手人"), 0, {}, {}},
                         {QStringLiteral("RI_QI"), QStringLiteral("创建日期"), 0, {}, {}}});
     groupRowChanged();
+}
+
+void Tform_orders::showGroupTotals(const List_Summary& s, qint64 orders)
+{
+    m_groupRows = orders;
+    Edit_GROUP_Records_Count->setText(Format_Money(Settings().Quantity_Format, Currency::fromInt(orders)));
+    Edit_GROUP_Quantity->setText(Format_Money(Settings().Quantity_Format, s.quantity));
+    Edit_GROUP_Total->setText(Format_Money(Settings().Money_Format, s.amount));
+    Edit_GROUP_Avg_Cost_Price->setText(Format_Money(Settings().Money_Format, s.averagePrice));
 }
 
 void Tform_orders::groupRowChanged()
@@ -469,6 +507,9 @@ bool Tform_orders::printOrderLines(const QString& orderId, const QString& suppli
 
 bool Tform_orders::BitBtn_Print_Order_GroupClick()
 {
+    // The orders and their totals as the search running will have them.
+    Finish_Background_Search(ZQuery_JIN_HUO_BIAO_GROUP);
+    if (m_totalsPending) m_totalsRead->finish();
     ReportEngine report;
     if (!report.load(QStringLiteral("order_group.lrf"), Missing_Report_Message(QStringLiteral("order_group.lrf")))) return false;
     ReportDataSetSource rows(ZQuery_JIN_HUO_BIAO_GROUP);

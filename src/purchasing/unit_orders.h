@@ -14,6 +14,8 @@
 #include "window_base/unit_import_mode.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
@@ -118,7 +120,10 @@ public:
     QPushButton* BitBtn_Export_Order_Group = nullptr;
     TDBGrid* DBGrid_JIN_HUO_BIAO_GROUP = nullptr;
     TDataSource* Datasource_JIN_HUO_BIAO_GROUP = nullptr;
-    TZQuery* ZQuery_JIN_HUO_BIAO_GROUP = nullptr;
+    // The orders: a search reads them off the window's thread (the status
+    // line says so, the first Esc on the list page stops it with
+    // "查询已停止"); their count and sums follow on a connection of their own.
+    Background_Query* ZQuery_JIN_HUO_BIAO_GROUP = nullptr;
     QLineEdit* Edit_GROUP_Quantity = nullptr;
     QLineEdit* Edit_GROUP_Total = nullptr;
     QLineEdit* Edit_GROUP_Avg_Cost_Price = nullptr;
@@ -221,6 +226,10 @@ private:
     QString m_groupWhere;          // the WHERE text of the last search
     QVariantMap m_groupParams;     // and its parameters
     qint64 m_groupRows = 0;        // the orders it lists
+    void showGroupTotals(const List_Summary& s, qint64 orders);
+    Background_Read* m_totalsRead = nullptr;
+    int m_totalsRun = 0;
+    bool m_totalsPending = false;
     void refillListBoxes();
     void pole(const QString& text, int lampMode);
     qint64 tick() const;

@@ -168,7 +168,8 @@ void Tform_filter::ListBox1Click()
         TZQuery* q = target.query;
         q->Narrow_Statement(QStringLiteral("L.") + QString::fromLatin1(m->column) + QStringLiteral(" = :FILTER_VALUE"));
         q->ParamByName(QStringLiteral("FILTER_VALUE"))->SetValue(ListBox1->item(i)->text());
-        q->Open();
+        if (target.openSearch) target.openSearch();
+        else q->Open();
         return;
     }
     QString value = ListBox1->item(i)->text();

@@ -151,6 +151,7 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
         ListTarget t;
         t.query = w->List_Query;
         t.showAllButton = w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton_All"));
+        t.openSearch = [w] { w->Open_List_Search(); };
         return t;
     });
 
@@ -413,7 +414,7 @@ bool TListWindow::eventFilter(QObject* watched, QEvent* event)
 
 // --- the list ------------------------------------------------------------------------
 
-void TListWindow::Open_List(const QString& sql, const QString& sortField, const QVariantMap& params)
+void TListWindow::setListStatement(const QString& sql, const QString& sortField, const QVariantMap& params)
 {
     m_listSql = sql;
     m_sortField = sortField;
@@ -421,32 +422,23 @@ void TListWindow::Open_List(const QString& sql, const QString& sortField, const 
     List_Query->SetSQL(sql);
     if (!params.isEmpty()) List_Query->SetParams(params);
     List_Query->Sort(sortField, TSortType::Ascending);
+}
+
+void TListWindow::Open_List(const QString& sql, const QString& sortField, const QVariantMap& params)
+{
+    setListStatement(sql, sortField, params);
     List_Query->Open();
 }
 
-void TListWindow::Open_List_Search()
+void TListWindow::Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params)
 {
-    StatusBar1->SetPanelText(0, QStringLiteral("正在查询..."));
-    StatusBar1->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
-    try {
-        List_Query->Open_In_Background([this](const QString& error) {
-            if (error.isEmpty()) return;   // the list's own after-open and status line
-            StatusBar1->Show_Default_Texts();
-            Show_Message(error);
-        });
-    } catch (const std::exception& e) {
-        StatusBar1->Show_Default_Texts();
-        Show_Message(User_Error_Text(e));
-    }
+    setListStatement(sql, sortField, params);
+    Open_List_Search();
 }
 
-void TListWindow::Stop_List_Search()
-{
-    if (!List_Query->Opening()) return;
-    List_Query->Cancel_Opening();
-    StatusBar1->Show_Default_Texts();
-    StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
-}
+void TListWindow::Open_List_Search() { Open_Search_In_Background(List_Query, StatusBar1); }
+
+void TListWindow::Stop_List_Search() { Stop_Background_Search(List_Query, StatusBar1); }
 
 void TListWindow::Set_List_Paged(bool on)
 {

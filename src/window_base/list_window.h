@@ -44,7 +44,8 @@
 // - Refresh_Module_Forms reopens the list on the same row;
 // - a big table's list is paged (Set_List_Paged, one call before Open_List):
 //   the grid reads rows as it scrolls; the search, filter and sort commands
-//   narrow and order the statement itself; the status line's figures come
+//   narrow and order the statement itself, the search and filter dialogs'
+//   off the window's thread (Open_List_Search); the status line's figures come
 //   from one aggregate over the same statement (List_Totals); the batch
 //   commands (export, print, Delete_Listed_Rows, For_Each_Listed_Key) act on
 //   every row of the result, read or not;
@@ -145,6 +146,10 @@ public:
     // says the search is running, the first rows are shown once they are
     // there; Esc stops it in the engine (Stop_List_Search).
     void Open_List_Search();
+    // Open_List for a statement that can read long (every row of the table
+    // tested: duplicates, birthdays): set as Open_List sets it, opened as
+    // Open_List_Search opens a search.
+    void Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params = {});
     bool List_Searching() const { return List_Query->Opening(); }
     void Stop_List_Search();
     // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
@@ -302,6 +307,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setListStatement(const QString& sql, const QString& sortField, const QVariantMap& params);
     void pageChanged();
     void centerEditorPanels();
     // The status line the last change of rows left pending, once.

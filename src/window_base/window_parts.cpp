@@ -4,7 +4,10 @@
 
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
+#include "core/background_query.h"
+#include "core/dialogs.h"
 #include "core/lookup_sql.h"
+#include "core/user_texts.h"
 #include "core/sql.h"
 #include "widgets/date_presets.h"
 #include "widgets/widget_factory.h"
@@ -257,6 +260,43 @@ bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender)
 }
 
 // --- captions ------------------------------------------------------------------------
+
+void Open_Search_In_Background(Background_Query* query, TStatusBar* bar, std::function<void(const QString& error)> done)
+{
+    bar->SetPanelText(0, QStringLiteral("正在查询..."));
+    bar->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
+    auto opened = [bar = QPointer<TStatusBar>(bar), done](const QString& error) {
+        if (!error.isEmpty()) {
+            if (bar) bar->Show_Default_Texts();
+            Show_Message(error);
+        }
+        if (done) done(error);
+    };
+    try {
+        query->Open_In_Background(opened);
+    } catch (const std::exception& e) {
+        opened(User_Error_Text(e));
+    }
+}
+
+bool Stop_Background_Search(Background_Query* query, TStatusBar* bar)
+{
+    if (!query->Opening()) return false;
+    query->Cancel_Opening();
+    bar->Show_Default_Texts();
+    bar->SetPanelText(0, QStringLiteral("查询已停止"));
+    return true;
+}
+
+bool Finish_Background_Search(Background_Query* query)
+{
+    if (query->Opening()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        query->Finish_Opening();
+        QApplication::restoreOverrideCursor();
+    }
+    return query->Active();
+}
 
 void Set_Module_Caption(QWidget* window, const QString& caption)
 {

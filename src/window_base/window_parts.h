@@ -126,6 +126,23 @@ void Build_Sort_Menus(TDataSet* ds, QMenu* popup, QMenu* submenu, std::function<
 // sorted on it in memory, ascending. True when sorted.
 bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender);
 
+// --- searches off the window's thread ------------------------------------------------
+
+class Background_Query;
+// Opens the query off the window's thread (Background_Query::Open_In_Background)
+// with the status line saying so: "正在查询..." and "正在查询，按Esc键停止。".
+// A failure puts the default texts back and shows its message; then done
+// runs with the error (empty once the rows are there), when given.
+void Open_Search_In_Background(Background_Query* query, TStatusBar* bar,
+                               std::function<void(const QString& error)> done = {});
+// Stops the query's running search in the engine; the status line says
+// "查询已停止". False when none was running (Esc then does what it does
+// otherwise).
+bool Stop_Background_Search(Background_Query* query, TStatusBar* bar);
+// Waits for the query's running search, the wait cursor up (a row of it is
+// asked for); true when the query is open afterwards.
+bool Finish_Background_Search(Background_Query* query);
+
 // --- captions ------------------------------------------------------------------------
 
 // Sets the window's caption and the caption of the main window's show-window

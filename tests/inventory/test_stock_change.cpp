@@ -7,6 +7,7 @@
 #include "inventory_fixture.h"
 
 #include "core/unit_money.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -181,6 +182,7 @@ private slots:
         form_stock_change = form;
         form->show();
         form->Show_List();
+        QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ComboBox_Date->currentText(), QString("所有"));
         QCOMPARE(form->DateEdit_Min->date(), QDate(1999, 1, 1));
         QCOMPARE(form->DateEdit_Max->date(), QDate(9999, 12, 31));
@@ -242,13 +244,16 @@ private slots:
         form = new Tform_stock_change;
         form->show();
         form->Show_List();
+        QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 2);
         form->ComboBox_CANG_KU1->setCurrentText("二号库");
         form->BitBtn_Search->click();
+        QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         form->ComboBox_CANG_KU1->setCurrentIndex(0);
         form->ComboBox_YUAN_YIN1->setCurrentText("损坏");
         form->BitBtn_Search->click();
+        QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         QCOMPARE(form->Edit_ZONG_JIN_E->text(), Format_Money(Settings().Money_Format, Money("2")));
         // Edit mode: the cells open, the quantity stays closed.

@@ -10,6 +10,8 @@
 #include "widgets/date_presets.h"
 #include "widgets/unit_search.h"
 
+#include "support/search_wait.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -158,6 +160,7 @@ private slots:
         auto* form = new Tform_stock_change;
         form_stock_change = form;
         form->Show_List();
+        QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 3);
         QCOMPARE(form->Edit_ZONG_SHU_LIANG->text(), QString("6.00"));
         // The toolbar's sort menu sorts on the chosen column.
@@ -174,6 +177,7 @@ private slots:
             form_search->BitBtn_OK->click();
         });
         form->SpeedButton_SearchClick();
+        QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 2);
         QCOMPARE(form->Edit_ZONG_SHU_LIANG->text(), QString("4.00"));
         delete form;

@@ -12,6 +12,7 @@
 #include "members/unit_select_member.h"
 #include "members/unit_birthday_remind.h"
 #include "members/unit_sms.h"
+#include "support/search_wait.h"
 #include "window_base/window_parts.h"
 
 #include <QAction>
@@ -50,8 +51,10 @@ private:
         return w;
     }
     int column(const QString& field) const { return w->ZQuery_HUI_YUAN_BIAO->FieldByName(field)->Index(); }
+    // The members listed once the list being read is there.
     QStringList cards()
     {
+        if (!Wait_For_Searches(w)) return {QStringLiteral("<still searching>")};
         QStringList out;
         TZQuery* q = w->ZQuery_HUI_YUAN_BIAO;
         q->FetchAll();
@@ -154,6 +157,7 @@ private slots:
         // A text found nowhere: the message, the box emptied.
         w->Edit_Search_Text->setText(QStringLiteral("' or 1=1 --"));
         QTest::keyClick(w->Edit_Search_Text, Qt::Key_Return);
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到此会员。")});
         QCOMPARE(cards(), QStringList());
         QVERIFY(w->Edit_Search_Text->text().isEmpty());
@@ -161,6 +165,7 @@ private slots:
         db->dialogs->clear();
         w->Edit_Search_Text->setText(QString(300, u'x'));
         w->BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到此会员。")});
     }
 
@@ -313,6 +318,7 @@ private slots:
                 r->close();
             });
             p->BitBtn_BirthdayClick();
+            QVERIFY(Wait_For_Searches(p));
             p->ZQuery_HUI_YUAN_BIAO->FetchAll();
             QCOMPARE(p->ZQuery_HUI_YUAN_BIAO->RecordCount(), 1);
             p->BitBtn_Select_AllClick();

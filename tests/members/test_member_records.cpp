@@ -12,6 +12,7 @@
 #include "members/unit_member_records.h"
 #include "members/unit_point_change.h"
 #include "platform/report/report_engine.h"
+#include "support/search_wait.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -56,7 +57,15 @@ private:
         form_member_records = w;
         w->Show_Records(card);
         w->show();
+        waitForSearch();
         return w;
+    }
+    // The lines are read off the window's thread, and the totals of a long
+    // list after them: both there.
+    void waitForSearch()
+    {
+        QVERIFY(Wait_For_Searches(w));
+        QTRY_VERIFY(!w->Edit_Sales_Quantity->text().isEmpty());
     }
     // The shown rows' sums: count, quantity, amount, points.
     QList<Currency> shownSums()
@@ -110,6 +119,7 @@ private slots:
         // A blank card: every member sale of the range.
         w->Edit_Card_Id->clear();
         w->BitBtn_SearchClick();
+        waitForSearch();
         QCOMPARE(shownSums().first(), Currency::fromInt(4));
         QCOMPARE(boxSums(), shownSums());
 
@@ -117,6 +127,7 @@ private slots:
         w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
         Apply_Date_Preset(w->ComboBox_Date, w->DateEdit_Min, w->DateEdit_Max);
         w->BitBtn_SearchClick();
+        waitForSearch();
         QCOMPARE(shownSums().first(), Currency::fromInt(5));
         QCOMPARE(boxSums(), shownSums());
         QCOMPARE(w->Edit_Sales_Amount->text(), QStringLiteral("95.49"));

@@ -9,6 +9,7 @@
 #include "members/unit_member_photo.h"
 #include "members/unit_members.h"
 #include "members/unit_select_member.h"
+#include "support/search_wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -61,6 +62,7 @@ private slots:
             Tform_select_member* p = form_select_member;
             if (!p) return;
             key = p->Member_Picker_Caller_Key;
+            QVERIFY(Wait_For_Searches(p));
             TZQuery* q = p->ZQuery_HUI_YUAN_BIAO;
             for (q->First(); !q->Eof(); q->Next()) listed << q->FieldByName("KA_HAO")->AsString();
             QVERIFY(q->Locate("KA_HAO", QStringLiteral("3003")));

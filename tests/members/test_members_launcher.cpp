@@ -5,6 +5,7 @@
 #include "core/db_helpers.h"
 #include "core/sql.h"
 #include "members/unit_member_records.h"
+#include "support/search_wait.h"
 #include "members/unit_debt.h"
 #include "members/unit_member_payment.h"
 #include "members/unit_members.h"
@@ -73,6 +74,8 @@ void TestMembersLauncher::recordsOpenFromTheMemberList()
     form_members->MenuItem_Member_Records->trigger();
     QVERIFY(form_member_records);
     QCOMPARE(form_member_records->Edit_Card_Id->text(), QStringLiteral("A100"));
+    // The lines are read off the window's thread.
+    QVERIFY(Wait_For_Searches(form_member_records));
     QCOMPARE(form_member_records->ZQuery_Member_Records->RecordCount(), 1);
     QCOMPARE(form_member_records->Edit_Sales_Amount->text(), QStringLiteral("30.00"));
     QCOMPARE(form_member_records->Edit_Ke_Yong_Ji_Fen->text(), QStringLiteral("80.00"));

@@ -9,6 +9,7 @@
 #include "purchasing/unit_orders.h"
 #include "item_entry/unit_edit_sales_item.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 #include "support/user_input.h"
 
 #include <QComboBox>
@@ -143,6 +144,8 @@ void TestOrderKeys::columnWidthsAsTheUserSetThem()
 
     // The list: the width the user drags is kept, and only that one.
     f.main->Open_Orders_List();
+    // The orders are read off the window's thread; their columns come with them.
+    QVERIFY(Wait_For_Searches(form_orders));
     TDBGrid* grid = form_orders->DBGrid_JIN_HUO_BIAO_GROUP;
     QTRY_VERIFY(grid->isVisible() && grid->viewport()->width() > 300);
     int column = -1;

@@ -18,6 +18,7 @@
 #include "widgets/date_presets.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -110,6 +111,14 @@ private slots:
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
+        waitForOrderList();
+    }
+    // The order list is read off the window's thread, the count and sums of
+    // a long one after it: both there.
+    void waitForOrderList()
+    {
+        QVERIFY(Wait_For_Searches(form));
+        QTRY_VERIFY(!form->Edit_GROUP_Records_Count->text().isEmpty());
     }
     void cleanup()
     {
@@ -693,6 +702,7 @@ private slots:
                      {Next_Generator_Id("JIN_HUO_BIAO"), Next_Generator_Id("PI_CI"), x});
         form->BitBtn_List->click();
         form->BitBtn_Search->click();
+        waitForOrderList();
         TZQuery* g = form->ZQuery_JIN_HUO_BIAO_GROUP;
         QVERIFY(g->RecordCount() < orders);
         // The count box shows the count through the quantity format; the
@@ -706,6 +716,7 @@ private slots:
         form->ComboBox_Supplier->setEditText("乙");
         scan("690030", "3");
         save();
+        waitForOrderList();
         QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("251.00"));
         QCOMPARE(form->StatusBar1->PanelText(0), QString("共 251 项"));
         QCOMPARE(g->FieldByName("GONG_YING_SHANG")->AsString(), QString("乙"));
@@ -738,6 +749,7 @@ private slots:
         form->ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
         Apply_Date_Preset(form->ComboBox_Select_Date, form->DateEdit_Min, form->DateEdit_Max);
         form->BitBtn_Search->click();
+        waitForOrderList();
         QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->RecordCount(), 2);
         // 2 orders; 2+1.5+4-0.5 = 7; 7+3+10-1.25 = 18.75; 18.75/7 = 2.678...
         QCOMPARE(form->Edit_GROUP_Records_Count->text(), QString("2.00"));

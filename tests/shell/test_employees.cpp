@@ -13,6 +13,7 @@
 #include "platform/report/report_engine.h"
 #include "shell/unit_employees.h"
 #include "shell/unit_main.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -778,6 +779,7 @@ void TestEmployees::searchAndShowAll()
         form_search->BitBtn_OK->click();
     });
     w->SpeedButton_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(offered, (QStringList{"员工编号", "登陆密码", "姓名", "性别", "职务", "销售提成率%", "最高折扣率%", "电话",
                                    "邮箱", "地址", "创建时间"}));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 2);
@@ -905,6 +907,7 @@ void TestEmployees::printsShownRows()
         form_search->BitBtn_OK->click();
     });
     w->SpeedButton_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 1);
     w->SpeedButton_Print->click();
     QCOMPARE(action, ReportAction::Preview);

@@ -94,6 +94,9 @@ private:
         w->resize(1200, 760);
         w->show();
         QCoreApplication::processEvents();
+        // A window whose first list is read off its thread has it before the
+        // box is typed into (a search replacing it would cancel it).
+        Wait_For_Searches(w);
         return w;
     }
 
@@ -138,6 +141,7 @@ private:
             auto* w = open(new Tform_stock_change);
             w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
             w->BitBtn_SearchClick();
+            Wait_For_Searches(w);   // read off the window's thread; the list's checks follow
             return {w, w->ZQuery_YI_DONG_BIAO, "YI_DONG_BIAO"};
         }
         auto* w = open(new Tform_income_expense);
@@ -281,13 +285,14 @@ void TestHostileSearchBoxes::everyBox()
         dlg.ComboBox1->setEditText(l.table);
         dlg.Edit1->setText(text);
         dlg.BitBtn_OKClick();
-        // The item list's search runs off the window's thread.
+        // A paged list's search runs off the window's thread.
         QVERIFY(Wait_For_Searches(l.window));
         narrowed = l.list;
     } else if (box == "member picker search") {
         auto* p = open(new Tform_select_member);
         p->Edit_Search_Text->setText(text);
         p->BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(p));
         narrowed = p->ZQuery_HUI_YUAN_BIAO;
     } else if (box.startsWith("hand-over history")) {
         // A typed text that chooses no entry of the box's list drops its filter.
@@ -308,7 +313,7 @@ void TestHostileSearchBoxes::everyBox()
             dlg.ComboBox1->setEditText("SHANG_PIN_BIAO");
             dlg.Edit1->setText(text);
             dlg.BitBtn_OKClick();
-            // The item list's search runs off the window's thread.
+            // A paged list's search runs off the window's thread.
             QVERIFY(Wait_For_Searches(w));
             narrowed = w->ZQuery_SHANG_PIN_BIAO;
         } else if (box == "items list category") {
@@ -335,6 +340,7 @@ void TestHostileSearchBoxes::everyBox()
             dlg.ComboBox1->setEditText("HUI_YUAN_BIAO");
             dlg.Edit1->setText(text);
             dlg.BitBtn_OKClick();
+            QVERIFY(Wait_For_Searches(w));
             narrowed = w->List_Query;
         } else if (box == "member change-card card") {
             w->SpeedButton_Change_Card_IDClick();
@@ -353,6 +359,7 @@ void TestHostileSearchBoxes::everyBox()
             auto* r = open(new Tform_member_records);
             r->Edit_Card_Id->setText(text);
             r->BitBtn_SearchClick();
+            QVERIFY(Wait_For_Searches(r));
             narrowed = r->ZQuery_Member_Records;
         } else if (box == "member payments card") {
             auto* r = open(new Tform_member_payment);
@@ -380,6 +387,7 @@ void TestHostileSearchBoxes::everyBox()
             w->ComboBox_Select_Date->setCurrentIndex(w->ComboBox_Select_Date->count() - 1);
             Set_Text(box.endsWith("supplier") ? w->ComboBox_Select_Supplier : w->ComboBox_Select_Barcode, text);
             w->BitBtn_SearchClick();
+            QVERIFY(Wait_For_Searches(w));
             narrowed = w->ZQuery_JIN_HUO_BIAO_GROUP;
         } else {
             w->Show_Purchase_Order();
@@ -421,6 +429,7 @@ void TestHostileSearchBoxes::everyBox()
             w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
             Set_Text(w->ComboBox_YUAN_YIN1, text);
             w->BitBtn_SearchClick();
+            QVERIFY(Wait_For_Searches(w));
             narrowed = w->ZQuery_YI_DONG_BIAO;
         }
     } else if (box.startsWith("end of day")) {

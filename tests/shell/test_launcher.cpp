@@ -8,6 +8,7 @@
 #include "purchasing/unit_orders.h"
 #include "reports/unit_reports.h"
 #include "sales/unit_sales.h"
+#include "support/search_wait.h"
 #include "shell/unit_employee_records.h"
 #include "shell/unit_employees.h"
 #include "shell/unit_home.h"
@@ -662,6 +663,8 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
         for (int page = 0; page < Tform_reports::Page_Count; ++page)
             QTRY_VERIFY_WITH_TIMEOUT(!reports->Searching(page), 60000);
     }
+    // So does the order list its first search.
+    QVERIFY(Wait_For_Searches(w, 60000));
     if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK"))
         f.main->grab().save(qEnvironmentVariable("CORVANE_LOOK") + "/key-" + QTest::currentDataTag()[0] + ".png");
     for (int i = 0; i < escapes; ++i) {
@@ -704,6 +707,9 @@ void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
     QPointer<TModuleForm> w = Find_Module_Form("form_orders");
     QVERIFY(w);
     QVERIFY(form_orders);
+    // The order list's first search runs off the window's thread; Esc
+    // while it runs would stop it.
+    QVERIFY(Wait_For_Searches(w, 60000));
     if (focus == "grid") {
         QWidget* grid = form_orders->DBGrid_JIN_HUO_BIAO_GROUP->viewport();
         QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(40, 40));

@@ -16,6 +16,7 @@
 #include "widgets/unit_search.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -50,8 +51,10 @@ protected:
     }
 };
 
+// The rows listed once a search running off the window's thread is done.
 QList<int> listedIds(TZQuery& q)
 {
+    if (!Wait_For_Searches()) return {-1};
     QList<int> ids;
     q.DisableControls();
     for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName(QStringLiteral("ID"))->AsInteger();
@@ -285,6 +288,7 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     const QString category = QStringLiteral("类37");
     Tform_filter dlg;
     chooseCategory(dlg, category);
+    QVERIFY(Wait_For_Searches(m_list.get()));
     QVERIFY(q.Paged());
     QCOMPARE(q.RecordCount(), Paged_First_Rows);   // still read on demand
     const QList<int> expected =
@@ -352,7 +356,8 @@ void TestPagedList::newListCountedAfterItsRowsAreShown()
     const int inCategory = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt();
     Tform_filter dlg;
     chooseCategory(dlg, category);
-    QCOMPARE(m_list->StatusBar1->PanelText(0), all);   // not counted before the rows are shown
+    // Not counted before the rows are shown: the filter runs off the window's thread.
+    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
@@ -369,6 +374,7 @@ void TestPagedList::deleteListedRowsDeletesTheFilteredRows()
     const int neighbour = bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {QStringLiteral("类6")}).toInt();
     Tform_filter dlg;
     chooseCategory(dlg, category);
+    QVERIFY(Wait_For_Searches(m_list.get()));
     QVERIFY(q.RecordCount() < inCategory);   // most rows not read yet
     QCOMPARE(m_list->Delete_Listed_Rows(), inCategory);
     QCOMPARE(bareValue(QStringLiteral("select count(*) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}).toInt(), 0);

@@ -1,0 +1,270 @@
+// The windows whose lists test every member, sale line, purchase line or
+// write-off read them off the window's thread: the members list's search
+// dialog and its duplicate cards, the member picker's search, the member
+// records, the purchase order list and the write-off list. For
+// each, a slow statement on small data keeps the event loop turning while
+// the status line says the search runs; the first Esc stops it in the engine
+// ("查询已停止") and the window stays, the next closes it; finished, the
+// search lists the same rows in the same order as the plain statement.
+#include "shell/employee_window_fixture.h"
+
+#include "core/db_helpers.h"
+#include "inventory/unit_stock_change.h"
+#include "members/unit_member_records.h"
+#include "members/unit_members.h"
+#include "members/unit_select_member.h"
+#include "purchasing/unit_orders.h"
+#include "support/search_wait.h"
+#include "widgets/date_presets.h"
+#include "widgets/unit_search.h"
+#include "window_base/window_parts.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+// One window as the table drives it.
+struct Searched_Window {
+    QPointer<QWidget> window;
+    Background_Query* query = nullptr;
+    TStatusBar* status = nullptr;
+    QWidget* keys = nullptr;           // where the keyboard is when Esc is typed
+    std::function<void()> search;      // runs the search the row is about
+    QString keyColumn;                 // the column compared with the plain statement
+};
+
+} // namespace
+
+class TestOffThreadLists : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<EmployeeDatabaseFixture> db;
+    QPointer<QWidget> w;
+
+    void addMember(int id, const QString& card, const QString& name, int active = 1)
+    {
+        db->exec(QStringLiteral("INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI) VALUES (?, ?, ?, ?)"),
+                 {id, card, name, active});
+    }
+    void addSaleLine(int id, const QString& card, const QDate& day)
+    {
+        db->exec(QStringLiteral("INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, SHU_LIANG, SHI_SHOU_JIN_E, "
+                                "HUI_YUAN_KA_HAO, RI_QI, SHI_JIAN) VALUES (?, ?, ?, '品', 1, 2, ?, ?, ?)"),
+                 {id, 100 + id, QStringLiteral("L%1").arg(id, 3, 10, QLatin1Char('0')), card, day, QDateTime(day, QTime(9, 0))});
+    }
+
+    // The window of the row, open with its first list there.
+    Searched_Window openWindow(const QString& name)
+    {
+        Searched_Window s;
+        if (name.startsWith(QLatin1String("members list"))) {
+            auto* m = new Tform_members;
+            form_members = m;
+            s = {m, m->List_Query, m->StatusBar1, m->List_Grid, {}, QStringLiteral("ID")};
+            if (name.endsWith(QLatin1String("search"))) {
+                s.search = [] {
+                    Tform_search dlg;
+                    dlg.AddColumn(QStringLiteral("会员卡号"));
+                    dlg.AddColumn(QStringLiteral("会员姓名"));
+                    dlg.RadioButton_Asc->setChecked(true);
+                    dlg.ComboBox1->setEditText(QStringLiteral("HUI_YUAN_BIAO"));
+                    dlg.Edit1->setText(QStringLiteral("张"));
+                    dlg.BitBtn_OKClick();
+                };
+            } else {
+                s.search = [m] { m->MenuItem_DuplicatesClick(); };
+            }
+        } else if (name == QLatin1String("member picker")) {
+            auto* p = new Tform_select_member;
+            s = {p, p->ZQuery_HUI_YUAN_BIAO, p->StatusBar1, p->Edit_Search_Text,
+                 [p] {
+                     p->Edit_Search_Text->setText(QStringLiteral("张"));
+                     QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
+                 },
+                 QStringLiteral("ID")};
+        } else if (name == QLatin1String("purchase orders")) {
+            auto* o = new Tform_orders;
+            form_orders = o;
+            o->Show_List();
+            // Every date.
+            s = {o, o->ZQuery_JIN_HUO_BIAO_GROUP, o->StatusBar1, o->DBGrid_JIN_HUO_BIAO_GROUP,
+                 [o] {
+                     o->ComboBox_Select_Date->setCurrentIndex(o->ComboBox_Select_Date->count() - 1);
+                     Apply_Date_Preset(o->ComboBox_Select_Date, o->DateEdit_Min, o->DateEdit_Max);
+                     o->BitBtn_Search->click();
+                 },
+                 QStringLiteral("PI_CI_RI_QI")};
+        } else if (name == QLatin1String("write-offs")) {
+            auto* c = new Tform_stock_change;
+            form_stock_change = c;
+            c->Show_List();
+            s = {c, c->ZQuery_YI_DONG_BIAO, c->StatusBar1, c->DBGrid_YI_DONG_BIAO,
+                 [c] {
+                     c->ComboBox_Date->setCurrentIndex(c->ComboBox_Date->count() - 1);
+                     c->BitBtn_Search->click();
+                 },
+                 QStringLiteral("ID")};
+        } else {
+            // Every member's lines: the card box blank.
+            auto* r = new Tform_member_records;
+            form_member_records = r;
+            s = {r, r->ZQuery_Member_Records, r->StatusBar1, r->DBGrid_Member_Records,
+                 [r] {
+                     r->Edit_Card_Id->clear();
+                     r->BitBtn_Search->click();
+                 },
+                 QStringLiteral("TIAO_MA")};
+        }
+        w = s.window;
+        if (!Show_Active(s.window) || !Wait_For_Searches(s.window)) return {};
+        return s;
+    }
+    // The keys of the rows listed, in their order.
+    static QStringList listed(Background_Query* q, const QString& column)
+    {
+        QStringList keys;
+        q->FetchAll();
+        const int field = q->FieldByName(column)->Index();
+        for (int r = 0; r < q->ViewRowCount(); ++r) keys << q->ViewValue(r, field).toString();
+        return keys;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<EmployeeDatabaseFixture>();
+        QVERIFY(db->start());
+        addMember(1, QStringLiteral("A1"), QStringLiteral("张三"));
+        addMember(2, QStringLiteral("A2"), QStringLiteral("李四"));
+        addMember(3, QStringLiteral("A1"), QStringLiteral("王五"));
+        addMember(4, QStringLiteral("A4"), QStringLiteral("张六"), 0);
+        addMember(5, QStringLiteral("A5"), QStringLiteral("赵七"));
+        addMember(6, QStringLiteral("A5"), QStringLiteral("小张"));
+        const QDate today = QDate::currentDate();
+        addSaleLine(1, QStringLiteral("A1"), today);
+        addSaleLine(2, QString(), today);
+        addSaleLine(3, QStringLiteral("A2"), today);
+        addSaleLine(4, QStringLiteral("A5"), today.addYears(-2));
+        addSaleLine(5, QStringLiteral("A4"), today);
+        // Three purchase orders (one of two lines, one of last year) and
+        // three write-offs.
+        int line = 0;
+        for (const auto& [order, day] : {std::pair{7, today}, std::pair{5, today}, std::pair{7, today},
+                                         std::pair{6, today.addYears(-1)}})
+            db->exec(QStringLiteral("INSERT INTO JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, SHU_LIANG, JIN_E, PI_CI_RI_QI, "
+                                    "GONG_YING_SHANG, LEI_XING, JING_SHOU_REN, RI_QI) VALUES (?, 'P', 'P名', 1, 2, ?, '甲', "
+                                    "'进货单', 'admin', ?)"),
+                     {++line, order, day});
+        for (int id : {3, 1, 2})
+            db->exec(QStringLiteral("INSERT INTO YI_DONG_BIAO (ID, TIAO_MA, PIN_MING, SHU_LIANG, DAN_JIA, JIN_E, YUAN_YIN, "
+                                    "RI_QI, SHI_JIAN) VALUES (?, 'W', 'W名', 1, 1, 1, '损坏', ?, CURRENT_TIMESTAMP)"),
+                     {id, today.addDays(-400 * (id - 1))});
+    }
+    void cleanup()
+    {
+        Set_Background_Query_Delay({});
+        delete w.data();
+        Flush_Closed_Windows();
+        db.reset();
+    }
+
+    void slowSearchKeepsTheWindowUsableAndEscStopsIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"members list search", "members list duplicates", "member picker", "member records",
+                                 "purchase orders", "write-offs"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void slowSearchKeepsTheWindowUsableAndEscStopsIt()
+    {
+        QFETCH(QString, name);
+        const Searched_Window s = openWindow(name);
+        QVERIFY(s.window);
+        Make_Searches_Slow();
+        s.search();
+        QVERIFY(s.query->Opening());
+        QCOMPARE(s.status->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(s.status->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        const int ticks = Event_Loop_Ticks(600);
+        QVERIFY2(s.query->Opening(), "the slow statement should still run");
+        // Ticks of 20 ms kept coming (a loaded machine loses some).
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // Esc stops it in the engine at once; the window stays.
+        s.keys->setFocus(Qt::OtherFocusReason);
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(s.keys, Qt::Key_Escape);
+        QVERIFY(!s.query->Opening());
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(s.window->isVisible());
+        QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
+        QTest::qWait(50);
+        QVERIFY(!s.query->Active());
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        // The next Esc closes it.
+        QTest::keyClick(s.keys, Qt::Key_Escape);
+        QTRY_VERIFY(!s.window || !s.window->isVisible());
+    }
+
+    void sameRowsAndOrderAsThePlainStatement_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QStringList>("expected");
+        // Every member, inactive too, whose card or name holds the text.
+        QTest::newRow("members list search")
+            << "members list search"
+            << "select ID from HUI_YUAN_BIAO where KA_HAO containing '张' or XING_MING containing '张' order by ID"
+            << QStringList{"1", "4", "6"};
+        QTest::newRow("members list duplicates")
+            << "members list duplicates"
+            << "select ID from HUI_YUAN_BIAO a where (select count(*) from HUI_YUAN_BIAO b where b.KA_HAO=a.KA_HAO) > 1 "
+               "order by ID"
+            << QStringList{"1", "3", "5", "6"};
+        QTest::newRow("member picker")
+            << "member picker" << "select ID from HUI_YUAN_BIAO where XING_MING containing '张' order by ID"
+            << QStringList{"1", "4", "6"};
+        // This month's lines of any member.
+        QTest::newRow("member records")
+            << "member records"
+            << "select TIAO_MA from XIAO_SHOU_BIAO where HUI_YUAN_KA_HAO<>'' and RI_QI>=? and RI_QI<=? order by TIAO_MA"
+            << QStringList{"L001", "L003", "L005"};
+        // Every date: each order once, by its number.
+        QTest::newRow("purchase orders")
+            << "purchase orders" << "select distinct PI_CI_RI_QI from JIN_HUO_BIAO order by 1" << QStringList{"5", "6", "7"};
+        QTest::newRow("write-offs") << "write-offs" << "select ID from YI_DONG_BIAO order by ID" << QStringList{"1", "2", "3"};
+    }
+    void sameRowsAndOrderAsThePlainStatement()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, plain);
+        QFETCH(QStringList, expected);
+        QVariantList params;
+        if (plain.contains(u'?')) {
+            const QDate today = QDate::currentDate();
+            params = {QDate(today.year(), today.month(), 1), today.addDays(today.daysInMonth())};
+        }
+        QCOMPARE(db->column(plain, params), expected);
+        const Searched_Window s = openWindow(name);
+        QVERIFY(s.window);
+        s.search();
+        QVERIFY(Wait_For_Searches(s.window));
+        QStringList shown = listed(s.query, s.keyColumn);
+        // The member records list the lines as the engine finds them.
+        if (name == QLatin1String("member records")) shown.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        QVERIFY(!s.query->Opening());
+        // The status line tells of the rows (after their first paint).
+        QTRY_VERIFY(s.status->PanelText(0) != QStringLiteral("正在查询..."));
+    }
+};
+
+QTEST_MAIN(TestOffThreadLists)
+#include "test_off_thread_lists.moc"
