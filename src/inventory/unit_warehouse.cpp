@@ -146,7 +146,7 @@ void Tform_warehouse::BitBtn_AddClick()
     int id = 0;
     Warehouse_Change r;
     try {
-        r = Add_Warehouse(Shared_Connection(), name, Current_Employee_Code, &id);
+        r = Add_Warehouse(Shared_Connection(), name, Session().Employee_Code, &id);
     } catch (const DbError& e) {
         Show_Message(QStringLiteral("添加失败：") + User_Error_Text(e));
         return;
@@ -175,7 +175,7 @@ void Tform_warehouse::BitBtn_EditClick()
     try {
         // Years of sale lines take a while: a bar shows how far it is.
         Progress_Window progress(this, QStringLiteral("正在修改仓库名称，请稍候..."));
-        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code,
+        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Session().Employee_Code,
                              [&progress](double done) { progress.Step(done); });
     } catch (const DbError&) {
         // One transaction: neither the row nor any copy of the name changed.
