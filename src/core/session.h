@@ -1,8 +1,9 @@
 #pragma once
 // The login session shared by every window: one value, read through
-// Session(). The login window and the main window's start change it
-// (Change_Session); tests set the employee they act as the same way. A rule
-// never reads it: the operator a document records comes in its request.
+// Session(). The login window, the main window's start and the renaming of
+// the logged-in employee's code change it (Change_Session); tests set the
+// employee they act as the same way. The operator a document records comes
+// into its rule or step in the request.
 #include <QDateTime>
 #include <QString>
 
