@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         Fill_Day(c, count);
         Ensure_Lookup_Indexes(c);
         Load_Global_Settings();
-        Current_Employee_Code = QStringLiteral("C1");
+        Change_Session().Employee_Code = QStringLiteral("C1");
         Change_Settings().Till_Id = QStringLiteral("1");
         Change_Settings().Shop_Name = QStringLiteral("S1");
         out << "sale lines: " << count << "\n";
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
             }
         });
         for (const QString& who : {QStringLiteral("admin"), QStringLiteral("C1")}) {
-            Current_Employee_Code = who;
+            Change_Session().Employee_Code = who;
             auto* s = new Tform_sql_search;
             s->show();
             s->Edit_SQL->setText(QStringLiteral("select * from XIAO_SHOU_BIAO"));

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     const int items = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000;
     QTemporaryDir dir;
     Connection& c = Open_Bench_Database(dir);
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
     Bench_Dialogs dialogs;
     Set_Dialog_Service(&dialogs);

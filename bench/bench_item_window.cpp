@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         Upgrade_Schema(c);
         Fill_Items(c, count);
         Ensure_Lookup_Indexes(c);
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         Load_Global_Settings();
         out << "items: " << count << "\n";
 

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini"))).WriteString("Cashier", "ID", "01");
     Sql_Exec(c, "update GONG_SI_XIN_XI_BIAO set MING_CHENG='BENCH'");
     Sql_Exec(c, "update SHOU_YIN_TAI_SHE_ZHI_BIAO set ZHI_NENG_TI_SHI=1, HUI_YUAN_JIA_GE_LEI_XING=0");
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
 
     auto* form = new Tform_sales;

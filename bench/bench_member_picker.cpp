@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     }
     QTextStream(stdout) << members << " members and " << lines << " sale lines filled and indexed in "
                         << fill.elapsed() / 1000.0 << " s\n";
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
     const int rounds = 40;
 

@@ -69,7 +69,7 @@ void Open_Database(QTemporaryDir& dir)
     p.database = Program_Path(QStringLiteral("data.db"));
     if (!Shared_Connection().open(p, &error)) qFatal("%s", qPrintable(error));
     Upgrade_Schema(Shared_Connection());
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
 }
 

@@ -104,7 +104,7 @@ void Run(int count, int rounds)
     QTextStream out(stdout);
     out << "items: " << count << " (filled in " << fill.elapsed() / 1000.0 << " s)\n";
     TIniFile(Program_Path(QStringLiteral("Privates\\sort.ini"))).WriteString("set", "CheckBox_Sorted", "1");
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
 
     Case open{QStringLiteral("open, sorted by sales"), {}, {}};

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     QTextStream(stdout) << lines << " sale lines filled and indexed in " << fill.elapsed() / 1000.0 << " s\n";
 
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini"))).WriteString("Cashier", "ID", "01");
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
     auto* sale = new Tform_sales;
     form_sales = sale;

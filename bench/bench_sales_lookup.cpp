@@ -164,7 +164,7 @@ Result Run(int count, int scans)
     Sql_Exec(c, "update GONG_SI_XIN_XI_BIAO set MING_CHENG='BENCH'");
     // The hint setting as a new shop has it (empty reads as on).
     Sql_Exec(c, "update SHOU_YIN_TAI_SHE_ZHI_BIAO set ZHI_NENG_TI_SHI=NULL");
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
 
     auto* form = new Tform_sales;

@@ -79,10 +79,10 @@ int main(int argc, char** argv)
              {"ck3", "1"}, {"edit1", "13800000000"}, {"name", "A"}, {"pass", "P"}, {"sign", "G"}, {"txt3", "[金额] [利润]"}})
         ini.WriteString("set1", key, value);
     Change_Settings().Till_Id = QStringLiteral("01");
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
 
     auto bare = [&] {
-        QSqlQuery q = Sql_Exec(c, Lookup_Sql::Daily_Sales_Of_Cashier, {today, Settings().Till_Id, Current_Employee_Code});
+        QSqlQuery q = Sql_Exec(c, Lookup_Sql::Daily_Sales_Of_Cashier, {today, Settings().Till_Id, Session().Employee_Code});
         q.next();
     };
     auto send = [&] {

@@ -252,7 +252,7 @@ bool TForm_DUO_JI_JIA_GE::Button1Click()
                                    "CAO_ZUO_YUAN, SHI_JIAN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {Next_Generator_Id(c, QStringLiteral("DUO_JI_JIA_GE_BIAO")), itemId.toInt(), barcode,
                   Edit_PIN_MING->text().trimmed(), QVariant::fromValue(quantity), QVariant::fromValue(price),
-                  ComboBox_CANG_KU->currentText(), now.date(), Current_Employee_Code, now});
+                  ComboBox_CANG_KU->currentText(), now.date(), Session().Employee_Code, now});
     } catch (const DbError& e) {
         Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;

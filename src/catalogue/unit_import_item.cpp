@@ -141,7 +141,7 @@ void Tform_import_item::BitBtn_OKClick()
     request.warehouse = warehouse;
     request.matchInWarehouse = !ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text;
     request.discountType = Settings().Discount_Type;
-    request.operatorCode = Current_Employee_Code;
+    request.operatorCode = Session().Employee_Code;
     Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), int(request.rows.size()));
     request.progress = [&progress](int done, int) { progress.Step(done); };
     Item_Import_Result result;

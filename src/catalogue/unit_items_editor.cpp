@@ -644,7 +644,7 @@ void TForm_Items::Edit_Jin_JiaExit(QLineEdit* box)
         const Currency v = Currency::fromString(box->text().trimmed(), &ok);
         box->setText(Format_Money(Current_Money_Format(), ok ? v : Currency()));
     }
-    if (box && Edit_Exit_Color.isValid()) Color_On_Exit(box, Edit_Exit_Color);
+    if (box && Look().Edit_Exit_Color.isValid()) Color_On_Exit(box, Look().Edit_Exit_Color);
 }
 
 void TForm_Items::CheckBox_Can_Yu_Ji_FenClick()
@@ -939,7 +939,7 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
     }
     request.rows << row;
     request.discountType = Settings().Discount_Type;
-    request.operatorCode = Current_Employee_Code;
+    request.operatorCode = Session().Employee_Code;
     auto lines = [](const QComboBox* combo) {
         const QString t = Combo_Items_Text(combo);
         return t.isEmpty() ? QStringList() : t.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -1015,7 +1015,7 @@ bool TForm_Items::Button1Click()
     Item_Save_Request request;
     request.adding = true;
     request.discountType = Settings().Discount_Type;
-    request.operatorCode = Current_Employee_Code;
+    request.operatorCode = Session().Employee_Code;
     const Item_Record base = editorRecord(true);
     QStringList units, sizes;
     for (const Size_Variant& v : variants) {

@@ -2,8 +2,6 @@
 
 #include "window_base/module_form.h"
 
-bool Credit_Sale_Allowed = false;
-
 namespace {
 
 Payment_Window_Opener& paymentWindowOpener()

@@ -113,15 +113,14 @@ public:
     virtual void Clear_Entry() = 0;
 };
 
-// The operator may sell on credit (read by the payment window).
-extern bool Credit_Sale_Allowed;   // set by the sales window
-
 // --- the hand-over to the payment window ----------------------------------------
 // What the sales window sets on the payment window before showing it
 // modally, in this order: its caption, Edit_YING_SHOU_JIN_E (amount due, the
 // total as shown), ComboBox_YE_WU_LEI_XING item index (0: sale), when a
 // member is loaded Edit_CHU_ZHI_KA_HAO (the card box's text, read-only and
 // disabled), and Payment_Member_Card (the trimmed card, also when empty).
+// Whether the cashier may sell on credit comes with it, before anything else
+// (the window's Credit_Sale_Allowed).
 struct Payment_Hand_Over {
     QString caption;
     QString amountDue;
@@ -129,6 +128,7 @@ struct Payment_Hand_Over {
     bool memberCardLocked = false;
     QString memberCardText;
     QString paymentMemberCard;
+    bool creditSaleAllowed = false;
 };
 // Creates the payment window ("form_payment", owner the application), applies
 // the hand-over and shows it modally; the payment window settles the sale by

@@ -107,7 +107,7 @@ void Tform_payment::Amount_Enter(QLineEdit* box)
     }
     box->setText(Money_Text(fill.value));
     box->selectAll();
-    Color_On_Enter(box, Edit_Enter_Color);
+    Color_On_Enter(box, Look().Edit_Enter_Color);
 }
 
 bool Tform_payment::Amount_Exit(QLineEdit* box)
@@ -129,7 +129,7 @@ bool Tform_payment::Amount_Exit(QLineEdit* box)
         Amounts_Validated = false;
         return false;
     }
-    Color_On_Exit(box, Edit_Exit_Color);
+    Color_On_Exit(box, Look().Edit_Exit_Color);
     return true;
 }
 
@@ -138,7 +138,7 @@ bool Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
     QLineEdit* box = Edit_CHU_ZHI_KA_JIN_E;
     Amounts_Validated = true;
     box->setText(Money_Text(Text_To_Currency(box->text())));
-    Color_On_Exit(box, Edit_Exit_Color);
+    Color_On_Exit(box, Look().Edit_Exit_Color);
     const Tenders t = Read_Tenders();
     TDataSet* row = saleMember(Sales());
     const bool member = Payment_Business_Type() == 0 && row;
@@ -182,7 +182,7 @@ void Tform_payment::Edit_LI_PIN_KA_JIN_EEnter()
 {
     Amounts_Validated = true;
     Edit_LI_PIN_KA_JIN_E->selectAll();
-    Color_On_Enter(Edit_LI_PIN_KA_JIN_E, Edit_Enter_Color);
+    Color_On_Enter(Edit_LI_PIN_KA_JIN_E, Look().Edit_Enter_Color);
     TZQuery* q = ZQuery_LI_PIN_KA_BIAO;
     const bool editable = !Edit_LI_PIN_KA_HAO->text().trimmed().isEmpty() && q->Active() && q->RecordCount() == 1
                        && q->FieldByName(QStringLiteral("JIN_E"))->AsCurrency() > Currency();
@@ -192,7 +192,7 @@ void Tform_payment::Edit_LI_PIN_KA_JIN_EEnter()
 bool Tform_payment::Edit_LI_PIN_KA_JIN_EExit()
 {
     Amounts_Validated = true;
-    Color_On_Exit(Edit_LI_PIN_KA_JIN_E, Edit_Exit_Color);
+    Color_On_Exit(Edit_LI_PIN_KA_JIN_E, Look().Edit_Exit_Color);
     const Currency amount = Text_To_Currency(Edit_LI_PIN_KA_JIN_E->text());
     Edit_LI_PIN_KA_JIN_E->setText(Money_Text(amount));
     TZQuery* q = ZQuery_LI_PIN_KA_BIAO;
@@ -229,7 +229,7 @@ bool Tform_payment::Leave_Current()
     if (w == Edit_CHU_ZHI_KA_JIN_E) Edit_CHU_ZHI_KA_JIN_EExit();
     else if (w == Edit_LI_PIN_KA_JIN_E) Edit_LI_PIN_KA_JIN_EExit();
     else if (Is_Amount_Box(w)) ok = Amount_Exit(static_cast<QLineEdit*>(w));
-    else Color_On_Exit(w, Edit_Exit_Color);
+    else Color_On_Exit(w, Look().Edit_Exit_Color);
     m_inFocusMove = wasMoving;
     if (!ok) m_current = w;   // the failed box keeps the focus
     return ok;
@@ -264,7 +264,7 @@ void Tform_payment::Enter_Control(QWidget* control)
                || control == Edit_CHU_ZHI_KA_HAO || control == Edit_LI_PIN_KA_HAO
                || control == Edit_DIAN_ZI_ZHANG_HU_HAO) {
         m_current = control;
-        Color_On_Enter(control, Edit_Enter_Color);
+        Color_On_Enter(control, Look().Edit_Enter_Color);
     }
     m_inFocusMove = wasMoving;
 }

@@ -173,7 +173,6 @@ void Tform_payment::BitBtn_Print_OrderClick()
     Settle_Command c;
     c.print = Settle_Command::Print::Sales_Slip;
     c.changeToMember = false;
-    c.keepLastChange = false;
     c.printSlip = [this](int receiptNumber) { Print_Sales_Order(*this, receiptNumber); };
     Settle(c);
 }
@@ -257,14 +256,11 @@ void Tform_payment::Credit_Settle(Credit_Print kind)
         return;
     }
     debt.debtor = name;
-    // The change as it stood is the debt text.
-    Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
     // The debt is counted as cash: the cash box holds cash + |debt|, the
     // change box 0 (and the credit commands hide).
     Edit_XIAN_JIN_JIN_E->setText((typed.amounts.cash + Abs_Money(debt.amount)).toPlainString());
     Settle_Command c;
     c.changeToMember = false;
-    c.keepLastChange = false;
     c.debt = debt;
     c.typed = typed;
     switch (kind) {

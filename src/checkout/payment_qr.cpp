@@ -157,7 +157,7 @@ bool Tform_payment::Replace_QR_Picture(bool weChat)
 {
     Connection& c = Shared_Connection();
     // Only the administrator replaces the pictures.
-    if (Current_Employee_Code.trimmed() != QLatin1String("admin")) {
+    if (Session().Employee_Code.trimmed() != QLatin1String("admin")) {
         QSqlQuery q = Sql_Exec(c, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"), {QStringLiteral("admin")});
         QStringList passwords;
         while (q.next()) passwords << q.value(0).toString();
@@ -200,7 +200,7 @@ bool Tform_payment::Replace_QR_Picture(bool weChat)
         }
     }
     const QString column = QString::fromLatin1(qrColumn(weChat));
-    const QString employee = Current_Employee_Code.trimmed();
+    const QString employee = Session().Employee_Code.trimmed();
     try {
         Write_Document(c, [&] {
             const QDateTime now = Server_Now(c);

@@ -72,7 +72,7 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
     r.payment = p;
     r.paymentMemberCard = Payment_Member_Card;
     r.tillId = Payment_Till_Id;
-    r.employee = Current_Employee_Code;
+    r.employee = Session().Employee_Code;
     r.shopName = Settings().Shop_Name;
     r.saleTime = Payment_Sale_Time;
     r.memberOverdraftAllowed = Settings().Member_Overdraft_Allowed;
@@ -199,8 +199,6 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
     // False once a receipt file of this sale could not be written: the
     // files may then hold another sale, and nothing is composed from them.
     bool receiptFilesWritten = true;
-    // The change is kept where the command asks for it.
-    if (command.keepLastChange) Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
     // The cash drawer opens.
     if (Settings().Open_Drawer_At_Checkout) Open_Cash_Drawer();
     // The receipt with the stored number, printed after the commit.

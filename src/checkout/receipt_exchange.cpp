@@ -168,7 +168,7 @@ QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form
 {
     using namespace Sale_Line;
     const bool receipt = form == Items_List_Form::Receipt;
-    const int width = receipt ? Receipt_Pad_Width : Receipt_Total_Pad_Width;
+    const int width = receipt ? Look().Receipt_Pad_Width : Receipt_Total_Pad_Width;
     auto amount = [&](Currency v) { return Pad_Left(receiptMoney(v), width); };
     QStringList f;
     f << textField(line, PIN_MING);

@@ -75,7 +75,7 @@ QByteArray Replace_Receipt_Text(const Receipt_Entries& entries);
 void Remove_Receipt_Files(bool text, bool items);
 
 // The items list in receipt form (printed receipt: amounts padded to
-// Receipt_Pad_Width) or in settle form (saved last receipt: padded to
+// Look().Receipt_Pad_Width) or in settle form (saved last receipt: padded to
 // Receipt_Total_Pad_Width).
 enum class Items_List_Form { Receipt, Settle };
 // The line of the dataset's current row; lineNumber counts from 1.

@@ -175,7 +175,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const QString moneyMask = Current_Money_Format();
     const QString qtyMask = Current_Quantity_Format();
     auto fm = [&](Currency v) { return Format_Money(moneyMask, v); };
-    auto padded = [&](const Row& r, const char* f) { return Pad_Left(fm(moneyOf(r, f)), Receipt_Pad_Width); };
+    auto padded = [&](const Row& r, const char* f) { return Pad_Left(fm(moneyOf(r, f)), Look().Receipt_Pad_Width); };
 
     // The item list.
     QStringList items;
@@ -188,7 +188,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
                                              Format_Money(qtyMask, moneyOf(r, "SHU_LIANG")), padded(r, "SHI_SHOU_JIN_E"),
                                              padded(r, "YUAN_JIA"),
                                              Pad_Left(Format_Money(QStringLiteral("0"), moneyOf(r, "ZHE_KOU_LV")),
-                                                      Receipt_Pad_Width),
+                                                      Look().Receipt_Pad_Width),
                                              padded(r, "ZHE_KOU_JIN_E"), textOf(r, "DAN_WEI"), textOf(r, "GUI_GE"),
                                              textOf(r, "BEI_ZHU1"), textOf(r, "TIAO_MA"), textOf(r, "HUO_HAO"),
                                              Pad_Left(QString::number(++n), 2)});

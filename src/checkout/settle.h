@@ -101,7 +101,7 @@ struct Settle_Request {
     Settle_Payment payment;
     QString paymentMemberCard;            // Payment_Member_Card
     QString tillId;                       // Payment_Till_Id
-    QString employee;                     // Current_Employee_Code
+    QString employee;                     // Session().Employee_Code
     QString shopName;                     // Shop_Name
     std::optional<QString> salesman;      // trimmed ComboBox_Salesman while the sales window exists
     QDateTime saleTime;                   // Payment_Sale_Time

@@ -55,7 +55,7 @@
 using namespace Payment_Window_Detail;
 
 Tform_payment* form_payment = nullptr;
-QString Last_Change_Amount;
+bool Payment_Done = false;
 
 namespace {
 
@@ -77,6 +77,7 @@ void Open_Payment_Window_For_Sale(const Payment_Hand_Over& h)
 {
     if (Find_Component(QStringLiteral("form_payment"))) return;
     auto* f = new Tform_payment;
+    f->Credit_Sale_Allowed = h.creditSaleAllowed;
     f->setWindowTitle(h.caption);
     f->Edit_YING_SHOU_JIN_E->setText(h.amountDue);
     f->ComboBox_YE_WU_LEI_XING->setCurrentIndex(h.businessType);
@@ -275,7 +276,7 @@ void Tform_payment::FormShow()
     Edit_XIAN_JIN_JIN_E->setFocus(Qt::OtherFocusReason);
     m_inFocusMove = false;
     m_current = Edit_XIAN_JIN_JIN_E;
-    Color_On_Enter(Edit_XIAN_JIN_JIN_E, Edit_Enter_Color);
+    Color_On_Enter(Edit_XIAN_JIN_JIN_E, Look().Edit_Enter_Color);
     Edit_XIAN_JIN_JIN_E->selectAll();
     // The hint that no receipt is printed.
     Label_Hint->setVisible(!Settings().Print_Receipt_At_Checkout);
@@ -308,8 +309,6 @@ void Tform_payment::FormShow()
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
     }
-    // The change of this payment so far.
-    Last_Change_Amount = Edit_ZHAO_LING_JIN_E->text().trimmed();
     // The stored colours of the amount due box.
     TIniFile colours(Program_Path(QStringLiteral("Privates\\colors.ini")));
     if (colours.ValueExists(QStringLiteral("set"), QStringLiteral("edit.total.color")))

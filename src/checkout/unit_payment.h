@@ -44,9 +44,10 @@ class QTabWidget;
 class TZQuery;
 struct Payment_Hand_Over;
 
-// The change box's text as the last payment window left it (kept for the
-// life of the program; the credit settles read it).
-extern QString Last_Change_Amount;
+// Whether the last payment window settled its sale or top-up: false when one
+// opens, true once its settle is stored. The window is gone when its opener
+// reads it.
+extern bool Payment_Done;
 
 // What the member window hands to the payment window for a top-up.
 struct Top_Up_Hand_Over {
@@ -76,8 +77,6 @@ struct Settle_Command {
     Print print = Print::Receipt;
     // The change may go into the member's account when its box is ticked.
     bool changeToMember = true;
-    // The change box's text is kept as Last_Change_Amount.
-    bool keepLastChange = true;
     // Prints the sales slip (Print::Sales_Slip), after the commit, with the
     // stored receipt number.
     std::function<void(int receiptNumber)> printSlip;
@@ -152,6 +151,9 @@ public:
 
     // --- state -----------------------------------------------------------------------------
     QString Payment_Member_Card;
+    // The cashier may sell on credit: the debt button follows the change
+    // (the sales window's hand-over sets it; a top-up never sells on credit).
+    bool Credit_Sale_Allowed = false;
     bool Amounts_Validated = true;
     QDateTime Payment_Sale_Time;
     bool Payment_Sale_Time_Set = false;

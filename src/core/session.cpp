@@ -1,5 +1,15 @@
 #include "core/session.h"
 
-QString Current_Employee_Code;
-QDateTime Login_Time;
-bool Payment_Done = false;
+namespace {
+
+Login_Session& session()
+{
+    static Login_Session s;
+    return s;
+}
+
+} // namespace
+
+const Login_Session& Session() { return session(); }
+
+Login_Session& Change_Session() { return session(); }

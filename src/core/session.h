@@ -1,11 +1,20 @@
 #pragma once
-// Login state shared by every window.
+// The login session shared by every window: one value, read through
+// Session(). The login window, the main window's start and the renaming of
+// the logged-in employee's code change it (Change_Session); tests set the
+// employee they act as the same way. The operator a document records comes
+// into its rule or step in the request.
 #include <QDateTime>
 #include <QString>
 
-// The logged-in employee's code (YUAN_GONG_BIAO.DAI_MA), written into rows as operator.
-extern QString Current_Employee_Code;
-// When the current employee logged in.
-extern QDateTime Login_Time;
-// Set by the payment window when a sale has been settled.
-extern bool Payment_Done;
+struct Login_Session {
+    // The logged-in employee's code (YUAN_GONG_BIAO.DAI_MA), written into rows as operator.
+    QString Employee_Code;
+    // When the current employee logged in (the server's time), and that time
+    // in the long time format (the hand-over window's start time).
+    QDateTime Login_Time;
+    QString Login_Time_Text;
+};
+
+const Login_Session& Session();
+Login_Session& Change_Session();

@@ -164,10 +164,10 @@ bool TMaintenanceDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (auto* w = qobject_cast<QWidget*>(watched)) {
         if (event->type() == QEvent::FocusIn) {
-            Color_On_Enter(w, Edit_Enter_Color.isValid() ? Edit_Enter_Color
+            Color_On_Enter(w, Look().Edit_Enter_Color.isValid() ? Look().Edit_Enter_Color
                                                          : QApplication::palette().color(QPalette::ToolTipBase));
         } else if (event->type() == QEvent::FocusOut) {
-            Color_On_Exit(w, Edit_Exit_Color.isValid() ? Edit_Exit_Color
+            Color_On_Exit(w, Look().Edit_Exit_Color.isValid() ? Look().Edit_Exit_Color
                                                        : QApplication::palette().color(QPalette::Base));
         } else if (event->type() == QEvent::KeyPress && m_enterMoves.contains(w)) {
             auto* key = static_cast<QKeyEvent*>(event);

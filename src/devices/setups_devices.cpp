@@ -307,8 +307,8 @@ void Tform_setups::BitBtn_Receipt_PreviewClick()
             ini.WriteString(s, QStringLiteral("City"), QStringLiteral("北京"));
             ini.WriteString(s, QStringLiteral("Zip"), QStringLiteral("100859"));
             ini.WriteString(s, QStringLiteral("Phone"), QStringLiteral("13800138000"));
-            ini.WriteString(s, QStringLiteral("Email"), Contact_Email);
-            ini.WriteString(s, QStringLiteral("IM"), Web_Site);
+            ini.WriteString(s, QStringLiteral("Email"), Look().Contact_Email);
+            ini.WriteString(s, QStringLiteral("IM"), Look().Web_Site);
             ini.WriteString(s, QStringLiteral("SendCompany"), QStringLiteral("邮政EMS"));
             ini.WriteString(s, QStringLiteral("SendPo"), QStringLiteral("EC860153320"));
             ini.WriteString(s, QStringLiteral("SendDate"), now.date().toString(formats.shortDate));
@@ -334,12 +334,12 @@ void Tform_setups::BitBtn_Receipt_PreviewClick()
                     ++n;
                     const QStringList fields{
                         QString::fromUtf8(l.name),
-                        Pad_Left(money(l.price), Receipt_Pad_Width),
-                        Pad_Left(quantity(l.quantity), Receipt_Pad_Width),
-                        Pad_Left(money(l.amount), Receipt_Pad_Width),
-                        Pad_Left(money(l.listPrice), Receipt_Pad_Width),
-                        Pad_Left(Format_Money(QStringLiteral("0"), Text_To_Currency(rate)), Receipt_Pad_Width),
-                        Pad_Left(money(0), Receipt_Pad_Width),
+                        Pad_Left(money(l.price), Look().Receipt_Pad_Width),
+                        Pad_Left(quantity(l.quantity), Look().Receipt_Pad_Width),
+                        Pad_Left(money(l.amount), Look().Receipt_Pad_Width),
+                        Pad_Left(money(l.listPrice), Look().Receipt_Pad_Width),
+                        Pad_Left(Format_Money(QStringLiteral("0"), Text_To_Currency(rate)), Look().Receipt_Pad_Width),
+                        Pad_Left(money(0), Look().Receipt_Pad_Width),
                         QString::fromUtf8(l.unit),
                         QString::fromUtf8(l.spec),
                         QString(),

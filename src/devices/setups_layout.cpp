@@ -680,8 +680,8 @@ void Tform_setups::watch(QWidget* control, const QString& hint, bool colours, bo
     if (!Hints) {
         Use_Status_Line([this](const QString& text) { Set_Status_Text(1, text); },
                         [this] {
-                            Set_Status_Text(0, Status_Hint_Prefix);
-                            Set_Status_Text(1, Status_Default_Text);
+                            Set_Status_Text(0, Look().Status_Hint_Prefix);
+                            Set_Status_Text(1, Look().Status_Default_Text);
                         });
         Hints->Set_Follow_Mouse_Moves(true);
     }

@@ -581,8 +581,8 @@ void Tform_setups::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
     // FormShow.
-    Set_Status_Text(0, Status_Hint_Prefix);
-    Set_Status_Text(1, Status_Default_Text);
+    Set_Status_Text(0, Look().Status_Hint_Prefix);
+    Set_Status_Text(1, Look().Status_Default_Text);
     centerPanels();
     PageControl1Change();
     QMdiSubWindow* frame = Frame();
@@ -647,7 +647,7 @@ bool Tform_setups::eventFilter(QObject* watched, QEvent* event)
         else if (control == Edit_Identification_Code) Edit_Identification_CodeMouseLeave();
         break;
     case QEvent::FocusOut:
-        if (m_colourControls.contains(control) && Edit_Exit_Color.isValid()) Color_On_Exit(control, Edit_Exit_Color);
+        if (m_colourControls.contains(control) && Look().Edit_Exit_Color.isValid()) Color_On_Exit(control, Look().Edit_Exit_Color);
         if (control == Memo_Receipt_Title) Memo_Receipt_TitleExit();
         break;
     case QEvent::KeyPress: {

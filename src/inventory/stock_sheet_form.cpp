@@ -460,7 +460,7 @@ void TStock_Sheet_Form::showEntryPage()
     ComboBox_Person->clear();
     QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
     while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
-    ComboBox_Person->setEditText(person.trimmed().isEmpty() ? Current_Employee_Code : person);
+    ComboBox_Person->setEditText(person.trimmed().isEmpty() ? Session().Employee_Code : person);
     DateEdit1->setDate(QDate::currentDate());
     Show_Next_Sheet_Number();
     Setup_Line_Columns();

@@ -347,7 +347,7 @@ void Tform_stock_change::SpeedButton_AddClick()
     ComboBox_CAO_ZUO_YUAN->clear();
     QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
     while (q.next()) ComboBox_CAO_ZUO_YUAN->addItem(q.value(0).toString());
-    ComboBox_CAO_ZUO_YUAN->setEditText(Current_Employee_Code.trimmed());
+    ComboBox_CAO_ZUO_YUAN->setEditText(Session().Employee_Code.trimmed());
     Warehouse_Combo(ComboBox_CANG_KU, false);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
     Set_Module_Caption(this, QStringLiteral("添加异动"));

@@ -146,7 +146,7 @@ void Tform_warehouse::BitBtn_AddClick()
     int id = 0;
     Warehouse_Change r;
     try {
-        r = Add_Warehouse(Shared_Connection(), name, Current_Employee_Code, &id);
+        r = Add_Warehouse(Shared_Connection(), name, Session().Employee_Code, &id);
     } catch (const DbError& e) {
         Show_Message(QStringLiteral("添加失败：") + User_Error_Text(e));
         return;
@@ -177,7 +177,7 @@ void Tform_warehouse::BitBtn_EditClick()
         // Esc stops it (one transaction: a stop leaves every name as it was).
         Progress_Window progress(this, QStringLiteral("正在修改仓库名称，请稍候..."),
                                  QStringLiteral("是否停止修改仓库名称？停止后仓库名称和所有记录都保持原来的名称。"));
-        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Current_Employee_Code,
+        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Session().Employee_Code,
                              [&progress](double done) { progress.Step(done); });
     } catch (const Progress_Stopped&) {
         Show_Message(QStringLiteral("已停止，仓库名称未改变，所有记录仍是原来的仓库名称。"));

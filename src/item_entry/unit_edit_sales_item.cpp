@@ -260,7 +260,7 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     // The employee's discount limit (NULL or no single row: no limit).
     Line_Editor_Max_Discount = Currency();
     ZQuery1->SetSQL(QStringLiteral("select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"));
-    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetAsString(Current_Employee_Code);
+    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetAsString(Session().Employee_Code);
     ZQuery1->Open();
     if (ZQuery1->RecordCount() == 1) Line_Editor_Max_Discount = ZQuery1->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();
     ZQuery1->Close();
@@ -382,7 +382,7 @@ void Tform_edit_sales_item::Box_Left(Line_Box box)
     m_outOfBounds = false;
     const Line_Box_Exit& exit = *computed;
     for (const Box_Write& w : exit.writes) Box(w.box)->setText(Format_Box(w.value, w.format));
-    if (exit.recomputed && !left->isReadOnly() && Edit_Exit_Color.isValid()) Color_On_Exit(left, Edit_Exit_Color);
+    if (exit.recomputed && !left->isReadOnly() && Look().Edit_Exit_Color.isValid()) Color_On_Exit(left, Look().Edit_Exit_Color);
     if (exit.accepted) Line_Editor_Values_Accepted = *exit.accepted;
     if (!exit.refusal.isEmpty()) {
         if (exit.refocus) Refuse_In_Box(exit.refusal, left);
@@ -450,7 +450,7 @@ void Tform_edit_sales_item::Edit_QuantityEnter(QLineEdit* box)
     m_openBox = box;
     if (!box->isReadOnly()) {
         box->selectAll();
-        if (Edit_Enter_Color.isValid()) Color_On_Enter(box, Edit_Enter_Color);
+        if (Look().Edit_Enter_Color.isValid()) Color_On_Enter(box, Look().Edit_Enter_Color);
     }
     Line_Editor_Values_Accepted = true;
 }

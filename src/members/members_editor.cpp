@@ -362,7 +362,7 @@ void Tform_members::Number_Box_Exit(QLineEdit* box)
     if (!box) return;
     const Currency value = Text_To_Currency(box->text());
     box->setText(box == Edit_ZHE_KOU_LV ? Format_Quantity(value) : Format_Money(value));
-    if (Edit_Exit_Color.isValid()) Color_On_Exit(box, Edit_Exit_Color);
+    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(box, Look().Edit_Exit_Color);
 }
 
 void Tform_members::Phone_Warning()

@@ -339,7 +339,7 @@ bool Tform_members::BitBtn_Point_ChangeClick()
     r.lowerStock = CheckBox_Kou_Jian_Ku_Cun->isChecked();
     r.date = DateEdit1->date();
     r.shopName = Settings().Shop_Name;
-    r.operatorCode = Current_Employee_Code;
+    r.operatorCode = Session().Employee_Code;
     Redemption_Result done;
     try {
         done = Write_Redemption(connection(), r);

@@ -150,7 +150,7 @@ bool Send_Daily_Sales_Sms(const QString& host, int port, const QString& sendTime
     }
     const QDateTime dateTaken = Sms_Now();
     QSqlQuery q = Sql_Exec(Shared_Connection(), Lookup_Sql::Daily_Sales_Of_Cashier,
-                           {dateTaken.date(), Lookup_Sql::Text(Settings().Till_Id), Lookup_Sql::Text(Current_Employee_Code)});
+                           {dateTaken.date(), Lookup_Sql::Text(Settings().Till_Id), Lookup_Sql::Text(Session().Employee_Code)});
     QList<QSqlRecord> rows;
     while (q.next() && rows.size() < 2) rows << Sql_Record(q);
     if (rows.size() != 1) {
@@ -164,7 +164,7 @@ bool Send_Daily_Sales_Sms(const QString& host, int port, const QString& sendTime
     v.commission = sumText(rows.first(), "TI_CHENG");
     v.quantity = sumText(rows.first(), "SHU_LIANG");
     v.till = Settings().Till_Id;
-    v.cashier = Current_Employee_Code;
+    v.cashier = Session().Employee_Code;
     const QString numbers = Sms_Normalise_Numbers(owner);
     const QString message =
         Sms_Signed(Daily_Sales_Placeholders(templ, v, dateTaken, Sms_Now(), Settings().Shop_Name), sign);

@@ -17,7 +17,7 @@ struct Daily_Sales_Values {
     QString commission;  // TI_CHENG
     QString quantity;    // SHU_LIANG
     QString till;        // Till_Id
-    QString cashier;     // Current_Employee_Code
+    QString cashier;     // Session().Employee_Code
 };
 
 // The daily template's placeholders, in order: [金额] [成本] [利润] [提成]

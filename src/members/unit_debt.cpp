@@ -437,8 +437,8 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
                      QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
                                     "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "
                                     "values (?,?,?,?,?,'3','',?,?,?,?,?)"),
-                     {id, nameValue, phoneValue, address, amount.toVariant(), Current_Employee_Code, Settings().Shop_Name,
-                      Current_Employee_Code, Settings().Till_Id, now});
+                     {id, nameValue, phoneValue, address, amount.toVariant(), Session().Employee_Code, Settings().Shop_Name,
+                      Session().Employee_Code, Settings().Till_Id, now});
         });
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e));
@@ -529,7 +529,7 @@ void TForm_debts::Show_Receipt_Lines(const QString& receiptNumber)
         lines << Receipt_View_Line{field("PIN_MING")->AsString(), field("SHOU_JIA")->AsCurrency(),
                                    field("SHU_LIANG")->AsCurrency(), field("SHI_SHOU_JIN_E")->AsCurrency()};
     ZQuery1->Close();
-    Show_Message(Receipt_View_Text(shownNumber, cashier, when, lines, Current_Money_Format(), Receipt_Pad_Width));
+    Show_Message(Receipt_View_Text(shownNumber, cashier, when, lines, Current_Money_Format(), Look().Receipt_Pad_Width));
 }
 
 // --- printed lists ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "window_base/main_window_link.h"
 
+#include "checkout/unit_payment.h"
 #include "devices/customer_display.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -451,7 +452,7 @@ void Tform_members::reopenListOn(int id)
 
 void Tform_members::Read_Operator_Discount_Limit()
 {
-    Change_Settings().Employee_Max_Discount = Operator_Discount_Limit(connection(), Current_Employee_Code);
+    Change_Settings().Employee_Max_Discount = Operator_Discount_Limit(connection(), Session().Employee_Code);
 }
 
 void Tform_members::changeEvent(QEvent* event)

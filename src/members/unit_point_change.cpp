@@ -143,7 +143,7 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
     r.total = points;
     r.date = DateEdit1->date();
     r.shopName = Settings().Shop_Name;
-    r.operatorCode = Current_Employee_Code;
+    r.operatorCode = Session().Employee_Code;
     r.content = Edit_Dui_Huan_Nei_Rong->text();
     try {
         Write_Redemption(Shared_Connection(), r);

@@ -381,7 +381,7 @@ void Tform_sms::Load_Settings()
     m_loading = true;
     TIniFile ini(Sms_Ini_Path());
     Edit_Sign->setText(Read_Sms_Sign(ini));
-    Label11->setText(Label11->text() + Contact_Text);
+    Label11->setText(Label11->text() + Look().Contact_Text);
     Edit_IP->setText(ini.ReadString(Sms_Window_Set, QStringLiteral("ghostname"), Sms_Default_Host));
     Edit_Port->setText(ini.ReadString(Sms_Window_Set, QStringLiteral("gport"), QString::number(Sms_Default_Port)));
     Edit_IP->setReadOnly(true);
@@ -613,7 +613,7 @@ void Tform_sms::Edit_SignExit()
 
 void Tform_sms::CheckBox3Click()
 {
-    if (Current_Employee_Code.trimmed() == QLatin1String("admin")) return;
+    if (Session().Employee_Code.trimmed() == QLatin1String("admin")) return;
     QString stored;
     if (!adminPassword(stored)) return;
     QString typed;
@@ -625,7 +625,7 @@ void Tform_sms::CheckBox3Click()
 
 void Tform_sms::Edit1Change()
 {
-    if (Current_Employee_Code.trimmed() != QLatin1String("admin")) CheckBox3->setChecked(false);
+    if (Session().Employee_Code.trimmed() != QLatin1String("admin")) CheckBox3->setChecked(false);
 }
 
 void Tform_sms::Memo_MobileChange()

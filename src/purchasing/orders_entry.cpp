@@ -364,7 +364,7 @@ void Tform_orders::showEntryPage()
     PageControl1->setCurrentWidget(TabSheet_Add);
     CheckBox_Update_Ku_Cun->setEnabled(true);
     CheckBox_Update_Ku_Cun->setChecked(true);
-    if (ComboBox_Person->currentText().trimmed().isEmpty()) ComboBox_Person->setEditText(Current_Employee_Code);
+    if (ComboBox_Person->currentText().trimmed().isEmpty()) ComboBox_Person->setEditText(Session().Employee_Code);
     if (Edit_Enter->isVisible() && Edit_Enter->isEnabled()) Edit_Enter->setFocus();
     Warehouse_Combo(Combobox_CANG_KU, false);
     Label_CANG_KU->setVisible(!Combobox_CANG_KU->isHidden());

@@ -137,7 +137,7 @@ bool Tform_end_of_day::confirmVoid(bool administratorRule)
             Show_Message(QStringLiteral("当前用户无执行此操作的权限，请以管理员admin身份登陆执行此操作。"));
             return false;
         }
-    } else if (Current_Employee_Code.trimmed() != QLatin1String("admin") && !Confirm_Admin_Password(Shared_Connection())) {
+    } else if (Session().Employee_Code.trimmed() != QLatin1String("admin") && !Confirm_Admin_Password(Shared_Connection())) {
         return false;
     }
     return Ask(QStringLiteral("删除记录 ？"), Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)

@@ -204,7 +204,7 @@ void Tform_end_of_day::MenuItem_Find_ItemClick()
     }
     m_findText = answer;
     openDayLines();
-    if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
+    if (Session().Employee_Code.trimmed() == QLatin1String("admin"))
         for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
 }
 

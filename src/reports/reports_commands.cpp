@@ -249,7 +249,7 @@ void Tform_reports::Stop_Search(int page)
     t.query->Cancel_Opening();
     if (PageControl1->currentWidget() == t.sheet) {
         StatusBar1->SetPanelText(0, Rc("查询已停止"));
-        StatusBar1->SetPanelText(1, Status_Default_Text);
+        StatusBar1->SetPanelText(1, Look().Status_Default_Text);
     }
 }
 

@@ -604,7 +604,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
     openDayLines();
     if (!m_totalsPending) m_searchLineTotals.reset();
 
-    if (Current_Employee_Code.trimmed() == QLatin1String("admin"))
+    if (Session().Employee_Code.trimmed() == QLatin1String("admin"))
         for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
     if (m_totalsPending) startTotals();
 }

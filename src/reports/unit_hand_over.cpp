@@ -181,7 +181,7 @@ Tform_hand_over::~Tform_hand_over()
 void Tform_hand_over::formCreate()
 {
     // The box texts at once; the lists when their drop-downs open.
-    ComboBox_Cashier->setEditText(Current_Employee_Code);
+    ComboBox_Cashier->setEditText(Session().Employee_Code);
     ComboBox_Cashier_Id->setEditText(Settings().Till_Id);
     ComboBox_Company_Name->setEditText(Settings().Shop_Name);
     Connection& c = Shared_Connection();
@@ -189,7 +189,7 @@ void Tform_hand_over::formCreate()
     const QDateTime now = Server_Now(c);
     DateEdit_Start_Date->setDate(now.date());
     DateEdit_End_Date->setDate(now.date());
-    Edit_Start_Time->setText(Login_Time_Text);
+    Edit_Start_Time->setText(Session().Login_Time_Text);
     Edit_End_Time->setText(now.time().toString(Program_Date_Formats().time));
     const QString cashier = ComboBox_Cashier->currentText().trimmed();
     if (!cashier.isEmpty() && Column_Exists(c, QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
@@ -278,7 +278,7 @@ void Tform_hand_over::BitBtn_OKClick()
     r.counted = Text_To_Currency(Edit_SHI_JIAO_JIN_E->text());
     r.overShort = Text_To_Currency(Edit_CHANG_DUAN_KUAN_JIN_E->text());
     r.date = DateEdit_End_Date->date();
-    r.operatorCode = Current_Employee_Code;
+    r.operatorCode = Session().Employee_Code;
     try {
         Write_Handover(Shared_Connection(), r);
     } catch (const DbError& e) {

@@ -450,7 +450,7 @@ void Tform_sql_search::MenuItem_Edit_ModeClick()
         return;
     }
     Connection& shared = Shared_Connection();
-    if (Current_Employee_Code.trimmed().toLower() != QLatin1String("admin") && !Confirm_Admin_Password(shared)) return;
+    if (Session().Employee_Code.trimmed().toLower() != QLatin1String("admin") && !Confirm_Admin_Password(shared)) return;
     // Rows are written back by key: one table, its whole primary key shown.
     const QString table = ZQuery1->UpdateTable();
     QStringList key;

@@ -122,6 +122,7 @@ void Tform_sales::BitBtn_PaymentClick()
     h.memberCardLocked = Member_Loaded();
     h.memberCardText = h.memberCardLocked ? Edit_Card_Id->text() : QString();
     h.paymentMemberCard = Edit_Card_Id->text().trimmed();
+    h.creditSaleAllowed = Credit_Sale_Allowed;
     paymentOpener()(h);
 }
 

@@ -196,7 +196,7 @@ void Tform_sales::Edit_CashierExit()
 {
     if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
     Stamp_Every_Line(SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
-    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier, Edit_Exit_Color);
+    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier, Look().Edit_Exit_Color);
 }
 
 void Tform_sales::Edit_Cashier_IDChange()
@@ -213,7 +213,7 @@ void Tform_sales::Edit_Cashier_IDExit()
     Stamp_Every_Line(SHOU_YIN_TAI, till);
     Change_Settings().Till_Id = till;
     Edit_Cashier_IDChange();
-    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Edit_Exit_Color);
+    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Look().Edit_Exit_Color);
 }
 
 // ============================================================================

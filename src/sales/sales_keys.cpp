@@ -223,7 +223,7 @@ void Tform_sales::Edit_BarcodeEnter(QWidget* control)
 {
     m_lastEntered = control;
     Discount_Rate_Drives = true;
-    if (Edit_Enter_Color.isValid()) Color_On_Enter(control, Edit_Enter_Color);
+    if (Look().Edit_Enter_Color.isValid()) Color_On_Enter(control, Look().Edit_Enter_Color);
     if (control == Edit_Barcode) ListBox_Members->hide();
     if (control == Edit_Card_Id) ListBox_Barcodes->hide();
     if (control == ComboBox_Price_Type) ComboBox_Price_Type->setProperty("readOnly", true);
@@ -231,7 +231,7 @@ void Tform_sales::Edit_BarcodeEnter(QWidget* control)
 
 void Tform_sales::Edit_BarcodeExit(QWidget* control)
 {
-    if (Edit_Exit_Color.isValid()) Color_On_Exit(control, Edit_Exit_Color);
+    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(control, Look().Edit_Exit_Color);
     if (control == ComboBox_Price_Type) ComboBox_Price_Type->setProperty("readOnly", false);
 }
 

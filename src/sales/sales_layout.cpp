@@ -359,7 +359,7 @@ void Tform_sales::buildWindow()
         // wide as their texts; the middle one, the shop's status line, the rest.
         if (i != 1) {
             holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-            holder->setFixedWidth(panel->fontMetrics().horizontalAdvance(Status_Hint_Prefix) + 8);
+            holder->setFixedWidth(panel->fontMetrics().horizontalAdvance(Look().Status_Hint_Prefix) + 8);
         }
         StatusBar1->addWidget(holder, i == 1 ? 1 : 0);
         m_statusPanels << panel;

@@ -222,14 +222,14 @@ void Tform_sales::MenuItem_ji_suan_qiClick()
 void Tform_sales::MenuItem_Close_Auto_LoginClick()
 {
     TIniFile(Program_Path(QStringLiteral("privates\\login.ini")))
-        .WriteBool(Current_Employee_Code.trimmed(), QStringLiteral("AutoLogin"), false);
+        .WriteBool(Session().Employee_Code.trimmed(), QStringLiteral("AutoLogin"), false);
     Show_Message(QStringLiteral("自动登陆已关闭！"));
 }
 
 void Tform_sales::MenuItem_Close_Save_PasswordClick()
 {
     TIniFile ini(Program_Path(QStringLiteral("privates\\login.ini")));
-    const QString section = Current_Employee_Code.trimmed();
+    const QString section = Session().Employee_Code.trimmed();
     ini.WriteString(section, QStringLiteral("Password"), QString());
     ini.WriteBool(section, QStringLiteral("SavePassword"), false);
     ini.WriteBool(section, QStringLiteral("AutoLogin"), false);
@@ -244,9 +244,9 @@ bool Tform_sales::Check_Look_Admin(const QString& message)
 {
     Connection& c = Shared_Connection();
     const qint64 smallest = Sql_Value(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO")).toLongLong();
-    if (smallest <= 0 || Current_Employee_Code.trimmed().isEmpty()) return true;
+    if (smallest <= 0 || Session().Employee_Code.trimmed().isEmpty()) return true;
     const qint64 mine = Sql_Value(c, QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                                  {Current_Employee_Code})
+                                  {Session().Employee_Code})
                             .toLongLong();
     if (mine == smallest) return true;
     Show_Message(message);
@@ -429,13 +429,13 @@ void Tform_sales::MenuItem_Company_NameClick()
     Panel_Company_Name->setText(Settings().Shop_Name);
     if (Panel_Company_Name->text().contains(QStringLiteral("您的店铺名称"))) return;
     // The program's title and its desktop entry follow the shop's name.
-    const QString oldEntry = Desktop_Folder() + App_Title + Shortcut_Extension();
+    const QString oldEntry = Desktop_Folder() + Look().App_Title + Shortcut_Extension();
     const bool hadEntry = QFile::exists(oldEntry);
-    App_Title = Panel_Company_Name->text();
-    QApplication::setApplicationDisplayName(App_Title);
-    if (Main_Window() && Main_Window()->Link_Widget()) Main_Window()->Link_Widget()->setWindowTitle(App_Title);
-    TIniFile(Program_Path(QStringLiteral("AppInfo.ini"))).WriteString(Set, QStringLiteral("sAppTitle"), App_Title);
-    const QString newEntry = Desktop_Folder() + App_Title + Shortcut_Extension();
+    Change_Look().App_Title = Panel_Company_Name->text();
+    QApplication::setApplicationDisplayName(Look().App_Title);
+    if (Main_Window() && Main_Window()->Link_Widget()) Main_Window()->Link_Widget()->setWindowTitle(Look().App_Title);
+    TIniFile(Program_Path(QStringLiteral("AppInfo.ini"))).WriteString(Set, QStringLiteral("sAppTitle"), Look().App_Title);
+    const QString newEntry = Desktop_Folder() + Look().App_Title + Shortcut_Extension();
     if (hadEntry && oldEntry != newEntry) QFile::rename(oldEntry, newEntry);
     if (!QFile::exists(newEntry)) {
         try {

@@ -29,7 +29,9 @@ const bool g_lineEditorLinkInstalled = [] {
                 if (const TField* ratio = member->FindField(QStringLiteral("JI_FEN_BI"))) return ratio->AsCurrency();
         return Currency();
     };
-    link.saleLinesEdited = [] { Discount_Rate_Drives = true; };
+    link.saleLinesEdited = [] {
+        if (auto* sales = dynamic_cast<Tform_sales*>(Open_Sale_Window())) sales->Discount_Rate_Drives = true;
+    };
     Set_Line_Editor_Sale_Link(std::move(link));
     return true;
 }();

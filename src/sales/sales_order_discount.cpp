@@ -124,13 +124,13 @@ void Tform_sales::Build_Order_Controls()
     auto* keys = new Order_Box_Keys(this);
     keys->watch(Edit_Discount, [this] { Edit_DiscountEnter(); },
                 [this](bool typed) {
-                    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount, Edit_Exit_Color);
+                    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount, Look().Edit_Exit_Color);
                     if (typed) Apply_Typed_Discount();
                 },
                 Order_Box_Keys::Enter_When_Writable);
     keys->watch(Edit_Discount_Rate, [this] { Edit_Discount_RateEnter(Edit_Discount_Rate); },
                 [this](bool typed) {
-                    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount_Rate, Edit_Exit_Color);
+                    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount_Rate, Look().Edit_Exit_Color);
                     if (typed) Apply_Typed_Rate();
                 },
                 Order_Box_Keys::Enter_When_Writable);
@@ -170,7 +170,7 @@ void Tform_sales::Build_Order_Controls()
 void Tform_sales::Edit_DiscountEnter()
 {
     Discount_Rate_Drives = false;
-    if (!Edit_Discount->isReadOnly() && Edit_Enter_Color.isValid()) Color_On_Enter(Edit_Discount, Edit_Enter_Color);
+    if (!Edit_Discount->isReadOnly() && Look().Edit_Enter_Color.isValid()) Color_On_Enter(Edit_Discount, Look().Edit_Enter_Color);
     Edit_Discount->selectAll();
 }
 
@@ -179,7 +179,7 @@ void Tform_sales::Edit_Discount_RateEnter(QWidget* control)
     Discount_Rate_Drives = true;
     auto* box = qobject_cast<QLineEdit*>(control);
     if (!box) return;
-    if (!box->isReadOnly() && Edit_Enter_Color.isValid()) Color_On_Enter(box, Edit_Enter_Color);
+    if (!box->isReadOnly() && Look().Edit_Enter_Color.isValid()) Color_On_Enter(box, Look().Edit_Enter_Color);
     box->selectAll();
 }
 

@@ -16,7 +16,7 @@ using namespace Sales_Window_Detail;
 
 void Tform_sales::Edit_PointExit()
 {
-    if (!Edit_Point->isReadOnly() && Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Point, Edit_Exit_Color);
+    if (!Edit_Point->isReadOnly() && Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Point, Look().Edit_Exit_Color);
     const Currency typed = Text_To_Currency(Edit_Point->text());
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;

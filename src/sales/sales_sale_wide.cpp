@@ -43,7 +43,7 @@ QStringList Combo_Items(const QComboBox* combo)
     return items;
 }
 
-QString Login_Section() { return Current_Employee_Code.trimmed(); }
+QString Login_Section() { return Session().Employee_Code.trimmed(); }
 
 TIniFile Login_Ini() { return TIniFile(Program_Path(QStringLiteral("privates\\login.ini"))); }
 
@@ -228,6 +228,6 @@ void Tform_sales::Panel_Company_NameMouseMove()
 
 void Tform_sales::Panel_Company_NameMouseLeave()
 {
-    Set_Status_Text(0, Status_Hint_Prefix);
-    Set_Status_Text(1, Status_Default_Text);
+    Set_Status_Text(0, Look().Status_Hint_Prefix);
+    Set_Status_Text(1, Look().Status_Default_Text);
 }

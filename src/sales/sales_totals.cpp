@@ -264,7 +264,7 @@ void Tform_sales::Edit_ShippingExit()
     }
     Edit_Shipping->setText(Price_Text(fee));
     Edit_Total->setText(Price_Text(Lines_Total()));
-    if (Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Edit_Exit_Color);
+    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Look().Edit_Exit_Color);
 }
 
 void Tform_sales::Apply_Pending_Edits()

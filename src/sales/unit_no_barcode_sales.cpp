@@ -234,7 +234,7 @@ void Tform_no_barcode_sales::Box_Exit(QLineEdit* box)
     } else {
         return;
     }
-    if (Edit_Exit_Color.isValid()) Color_On_Exit(box, Edit_Exit_Color);
+    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(box, Look().Edit_Exit_Color);
 }
 
 void Tform_no_barcode_sales::Leave_Open_Box()
@@ -247,7 +247,7 @@ bool Tform_no_barcode_sales::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (w && Edit_Enter_Color.isValid()) Color_On_Enter(w, Edit_Enter_Color);
+        if (w && Look().Edit_Enter_Color.isValid()) Color_On_Enter(w, Look().Edit_Enter_Color);
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && e != Edit_Item_Name) {
             if (m_openBox != e) Leave_Open_Box();
             m_openBox = e;
@@ -257,7 +257,7 @@ bool Tform_no_barcode_sales::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && e == m_openBox) Leave_Open_Box();
-        else if (w && Edit_Exit_Color.isValid()) Color_On_Exit(w, Edit_Exit_Color);
+        else if (w && Look().Edit_Exit_Color.isValid()) Color_On_Exit(w, Look().Edit_Exit_Color);
         break;
     }
     case QEvent::MouseButtonRelease:

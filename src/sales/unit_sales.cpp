@@ -60,9 +60,6 @@
 using namespace Sales_Window_Detail;
 
 Tform_sales* form_sales = nullptr;
-bool Discount_Rate_Drives = true;
-Currency Last_Order_Rate;
-Currency Last_Order_Discount;
 
 CORVANE_MODULE_WINDOW(Tform_sales, form_sales, Sales_Window_Link)
 
@@ -80,8 +77,8 @@ Tform_sales::Tform_sales(QWidget* parent) : TModuleForm(QStringLiteral("form_sal
     // prefix and the default text back.
     Use_Status_Line([this](const QString& hint) { Set_Status_Text(1, hint); },
                     [this] {
-                        Set_Status_Text(0, Status_Hint_Prefix);
-                        Set_Status_Text(1, Status_Default_Text);
+                        Set_Status_Text(0, Look().Status_Hint_Prefix);
+                        Set_Status_Text(1, Look().Status_Default_Text);
                     });
     Hints->Set_Follow_Mouse_Moves(true);
     Build_Order_Controls();
@@ -179,7 +176,7 @@ void Tform_sales::FormCreate()
     MenuItem3->setVisible(Employee_Is_Administrator());
 
     // Cashier and sale date.
-    Edit_Cashier->setText(Current_Employee_Code);
+    Edit_Cashier->setText(Session().Employee_Code);
     QDate today = QDate::currentDate();
     if (Shared_Connection().isConnected()) {
         try {
@@ -251,7 +248,7 @@ void Tform_sales::Settings_Loaded()
     ComboBox_Salesman->setEditText(salesman);
     QString till;
     if (Stored_Till_Id(&till)) Edit_Cashier_ID->setText(till);
-    Edit_Cashier->setText(Current_Employee_Code);
+    Edit_Cashier->setText(Session().Employee_Code);
     Panel_Company_Name->setText(Settings().Shop_Name.trimmed());
 }
 
@@ -419,8 +416,8 @@ void Tform_sales::FormShow()
     Set_Status_Text(2, QStringLiteral("操作员：") + Edit_Cashier->text().trimmed());
     // The window's own texts, not what another window's hint left there.
     if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {
-        Set_Status_Text(0, Status_Hint_Prefix);
-        Set_Status_Text(1, Status_Default_Text);
+        Set_Status_Text(0, Look().Status_Hint_Prefix);
+        Set_Status_Text(1, Look().Status_Default_Text);
     }
     // Ready for the first item.
     Focus_Barcode();
@@ -579,14 +576,14 @@ void Tform_sales::Datasource_SalesDataChange()
         Show_Item_Picture(ds->IsEmpty() ? QString() : S(ds, ID1), Image1);
     if (ds->IsEmpty()) {
         DBGrid_Sales->setEnabled(true);
-        Set_Status_Text(0, Status_Hint_Prefix);
-        Set_Status_Text(1, Status_Default_Text);
+        Set_Status_Text(0, Look().Status_Hint_Prefix);
+        Set_Status_Text(1, Look().Status_Default_Text);
     }
     Checkout_Allowed = false;
     Edit_Total->setEnabled(DBGrid_Sales->isEnabled());
     if (!DBGrid_Sales->isEnabled()) return;
     if (ds->IsEmpty()) {
-        QString bottom = Status_Default_Text;
+        QString bottom = Look().Status_Default_Text;
         if (Main_Window())
             if (const auto homeText = Main_Window()->Link_Home_Status_Text()) bottom = *homeText;
         Set_Status_Text(1, bottom);

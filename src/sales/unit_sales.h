@@ -43,17 +43,9 @@ class QStatusBar;
 class Lookup_Transaction;
 class TLookupQuery;
 
-// --- unit-level values of the sales window ------------------------------------
-// True while the line discounts drive the total (the order rate, shipping,
-// points or barcode box was entered last); false while a typed order discount
-// amount stands. The line editor sets it for the sale.
-extern bool Discount_Rate_Drives;
-// The order rate and order discount as they stood after the last totals pass.
-extern Currency Last_Order_Rate;
-extern Currency Last_Order_Discount;
-// The operator may sell on credit (Credit_Sale_Allowed) and the hand-over to
-// the payment window (Payment_Hand_Over, Set_Payment_Window_Opener) are
-// declared with the open sale in checkout/open_sale.h.
+// The hand-over to the payment window (Payment_Hand_Over,
+// Set_Payment_Window_Opener) is declared with the open sale in
+// checkout/open_sale.h.
 
 // Opens the item picker for the sale (search text, warehouse text); the
 // picker appends the chosen items itself. Installed by the picker unit.
@@ -196,6 +188,17 @@ public:
     int Key_Hold_Ms = 36;
     QString Caption_Padding;
     bool Checkout_Allowed = false;
+    // True while the line discounts drive the total (the order rate, shipping,
+    // points or barcode box was entered last); false while a typed order
+    // discount amount stands. The line editor sets it for the sale.
+    bool Discount_Rate_Drives = true;
+    // The order rate and order discount as they stood after the last totals
+    // pass (a refused order command puts the boxes back to them).
+    Currency Last_Order_Rate;
+    Currency Last_Order_Discount;
+    // The cashier may sell on credit (taken when the window is shown; the
+    // payment window gets it with the hand-over).
+    bool Credit_Sale_Allowed = false;
     QString Sms_Gateway_Host;
     int Sms_Gateway_Port = 4002;
     // The tick count the key timing reads (tests may script it).

@@ -16,8 +16,6 @@
 #include <QTcpSocket>
 #include <QThread>
 
-int Server_Wait_Seconds = 15;
-
 namespace {
 const QString kSection = QStringLiteral("Connection");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -91,23 +89,23 @@ bool Server_Answers(const QString& host, int port, int timeoutMs)
     return ok;
 }
 
-bool Wait_For_Server(const QString& host, int port, QWidget* parent)
+bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent)
 {
     if (Server_Answers(host, port, 300)) return true;
     QProgressDialog progress(QStringLiteral("正在启动数据服务，请稍候..."), QStringLiteral("取消"), 0,
-                             Server_Wait_Seconds, parent);
+                             waitSeconds, parent);
     progress.setObjectName(QStringLiteral("form_server_wait"));
-    progress.setWindowTitle(App_Title);
+    progress.setWindowTitle(Look().App_Title);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
-    QDeadlineTimer deadline(qint64(Server_Wait_Seconds) * 1000);
+    QDeadlineTimer deadline(qint64(waitSeconds) * 1000);
     while (!deadline.hasExpired()) {
         QApplication::processEvents();
         if (progress.wasCanceled()) return false;
         if (Server_Answers(host, port, 250)) return true;
-        int elapsed = Server_Wait_Seconds - int(deadline.remainingTime() / 1000);
-        progress.setValue(qBound(0, elapsed, Server_Wait_Seconds));
+        int elapsed = waitSeconds - int(deadline.remainingTime() / 1000);
+        progress.setValue(qBound(0, elapsed, waitSeconds));
         QThread::msleep(100);
     }
     return Server_Answers(host, port, 250);

@@ -44,10 +44,9 @@ bool Login_Connection_Params(const QString& ip, const QString& port, const QStri
 
 // Whether a server answers at host:port within the time.
 bool Server_Answers(const QString& host, int port, int timeoutMs);
-// Waits for the server's port, at most Server_Wait_Seconds, showing a
-// cancellable progress window over the parent. True when it answers.
-bool Wait_For_Server(const QString& host, int port, QWidget* parent);
-extern int Server_Wait_Seconds;   // 15; tests shorten it
+// Waits for the server's port, at most waitSeconds, showing a cancellable
+// progress window over the parent. True when it answers.
+bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent);
 
 // Free-space checks of a login attempt: the program folder's volume, then the
 // volume of the database file when it exists on this machine. Below 100 MB:

@@ -22,8 +22,8 @@ void Rename_Employee_In_Sales(Connection& c, const QString& oldCode, const QStri
 
 void Employee_Code_Renamed(const QString& oldCode, const QString& newCode)
 {
-    if (Current_Employee_Code.trimmed().toUpper() != oldCode.trimmed().toUpper()) return;
-    Current_Employee_Code = newCode;
+    if (Session().Employee_Code.trimmed().toUpper() != oldCode.trimmed().toUpper()) return;
+    Change_Session().Employee_Code = newCode;
     if (Sales_Window_Link* sales = Sales_Window()) {
         if (QLineEdit* cashier = sales->Link_Edit_Cashier()) cashier->setText(newCode);
         if (QComboBox* salesman = sales->Link_ComboBox_Salesman()) {

@@ -13,7 +13,7 @@
 void Rename_Employee_In_Sales(Connection& c, const QString& oldCode, const QString& newCode);
 
 // After a code was renamed: when the logged-in employee had the old code
-// (letter case and blanks ignored), Current_Employee_Code takes the new one
+// (letter case and blanks ignored), Session().Employee_Code takes the new one
 // and an open sales window shows it as cashier (and as salesman when its
 // salesman box showed the old code).
 void Employee_Code_Renamed(const QString& oldCode, const QString& newCode);

@@ -75,7 +75,7 @@ bool Tform_main::Is_Administrator() { return Employee_Is_Administrator(ZConnecti
 
 bool Tform_main::Admin_Password_Prompt()
 {
-    if (Current_Employee_Code.trimmed() == QLatin1String("admin")) return true;
+    if (Session().Employee_Code.trimmed() == QLatin1String("admin")) return true;
     return Confirm_Admin_Password(ZConnection1);
 }
 
@@ -99,7 +99,7 @@ bool Tform_main::Pass_Gate(const Module_Gate& gate, bool quiet)
     case Module_Gate::None: return true;
     case Module_Gate::Right: return quiet ? Has_Module_Right(gate.right) : Check_Module_Right(gate.right);
     case Module_Gate::Admin_Password:
-        return quiet ? Current_Employee_Code.trimmed() == QLatin1String("admin") : Admin_Password_Prompt();
+        return quiet ? Session().Employee_Code.trimmed() == QLatin1String("admin") : Admin_Password_Prompt();
     case Module_Gate::Server: return quiet ? Is_Local_Server() : Server_Gate();
     case Module_Gate::Administrator: return quiet ? Is_Administrator() : Administrator_Gate();
     }
@@ -557,7 +557,7 @@ void Tform_main::Lock_System()
     if (Find_Component(QStringLiteral("form_lock_system"))) return;
     Tform_lock_system lock(this);
     lock.setWindowTitle(QStringLiteral("锁定"));
-    lock.Label1->setText(QStringLiteral("请输入") + Current_Employee_Code + QStringLiteral("登陆密码解锁："));
+    lock.Label1->setText(QStringLiteral("请输入") + Session().Employee_Code + QStringLiteral("登陆密码解锁："));
     lock.Hide_Cancel();
     lock.Lock_Mode = QStringLiteral("unlock_system");
     lock.exec();
@@ -582,7 +582,7 @@ void Tform_main::Relogin()
 void Tform_main::Open_Modify_Password_Form()
 {
     if (!Sql_Sole_Row(ZConnection1, QStringLiteral("Select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                      {Current_Employee_Code})) {
+                      {Session().Employee_Code})) {
         Show_Message(QStringLiteral("当前员工编号为空或员工不存在，不能修改。"));
         return;
     }
@@ -628,7 +628,7 @@ void Tform_main::Open_Help()
 
 void Tform_main::Open_Web_Site()
 {
-    QString address = Web_Site.trimmed();
+    QString address = Look().Web_Site.trimmed();
     if (address.isEmpty()) return;
     if (!address.contains(QStringLiteral("://"))) address = QStringLiteral("http://") + address;
     Shell_Open(address);

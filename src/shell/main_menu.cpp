@@ -396,7 +396,7 @@ bool Tform_main::FormKeyDown(QKeyEvent* event)
 
 QString Tform_main::Shortcut_Name() const
 {
-    return App_Title.trimmed().isEmpty() ? windowTitle() : App_Title;
+    return Look().App_Title.trimmed().isEmpty() ? windowTitle() : Look().App_Title;
 }
 
 void Tform_main::setFormOnTop(bool onTop)
@@ -437,7 +437,7 @@ void Tform_main::MenuItem_FileClick()
     setFormOnTop(top);
     MenuItem_Startup_Windows->setChecked(QFileInfo::exists(Startup_Folder() + name + Shortcut_Extension()));
     TIniFile login(Program_Path(QStringLiteral("privates/login.ini")));
-    const QString code = Current_Employee_Code.trimmed();
+    const QString code = Session().Employee_Code.trimmed();
     MenuItem_Close_Save_Password->setEnabled(!code.isEmpty() && login.ReadBool(code, QStringLiteral("SavePassword"), false));
     MenuItem_Close_Auto_Login->setEnabled(!code.isEmpty() && login.ReadBool(code, QStringLiteral("AutoLogin"), false));
 }
@@ -498,7 +498,7 @@ void Tform_main::MenuItem_YOU_XIAO_QIClick()
 
 void Tform_main::MenuItem_Close_Auto_LoginClick()
 {
-    const QString code = Current_Employee_Code.trimmed();
+    const QString code = Session().Employee_Code.trimmed();
     if (!saveOption(QStringLiteral("privates/login.ini"), [&](TIniFile& ini) {
             if (!code.isEmpty()) ini.WriteBool(code, QStringLiteral("AutoLogin"), false);
         }))
@@ -508,7 +508,7 @@ void Tform_main::MenuItem_Close_Auto_LoginClick()
 
 void Tform_main::MenuItem_Close_Save_PasswordClick()
 {
-    const QString code = Current_Employee_Code.trimmed();
+    const QString code = Session().Employee_Code.trimmed();
     if (!saveOption(QStringLiteral("privates/login.ini"), [&](TIniFile& ini) {
             if (code.isEmpty()) return;
             ini.WriteString(code, QStringLiteral("Password"), QString());
@@ -537,8 +537,8 @@ void Tform_main::MenuItem_Receipt_CopiesClick()
 
 void Tform_main::MenuItem_Buy_PrinterClick()
 {
-    Show_Message(QStringLiteral("购买官方指定硬件，兼容性更好，协助免费远程安装。 ") + Contact_Text);
-    Shell_Open(Buy_Url);
+    Show_Message(QStringLiteral("购买官方指定硬件，兼容性更好，协助免费远程安装。 ") + Look().Contact_Text);
+    Shell_Open(Look().Buy_Url);
 }
 
 void Tform_main::MenuItem27Click()
@@ -637,14 +637,14 @@ void Tform_main::MenuItem_UpdatesClick()
     const QString line(48, QLatin1Char('-'));
     const QStringList lines{
         QStringLiteral("软件升级方法："), line, QString(),
-        QStringLiteral("1. 到官网") + Web_Site + QStringLiteral("下载最新的安装包(.deb文件)。"), QString(),
+        QStringLiteral("1. 到官网") + Look().Web_Site + QStringLiteral("下载最新的安装包(.deb文件)。"), QString(),
         QStringLiteral("2. 先关闭当前软件，再在终端中安装：sudo apt install ./下载的安装包.deb"), QString(),
         QStringLiteral("3. *新版本直接替换旧版本，无需卸载。"), QString(),
         QStringLiteral("4. *数据在程序目录 ") + Program_Folder() + QStringLiteral(" 中，升级时保留，不会丢失。"), QString(),
         QStringLiteral("5. 软件功能可更新到最新，更好用。"), QString(),
         line, QString(),
         QStringLiteral("如何更换新电脑使用并同步已有数据？"), QString(),
-        QStringLiteral("到官网 ") + Web_Site + QStringLiteral(" 下载安装包在新电脑安装，安装后先关闭软件。"), QString(),
+        QStringLiteral("到官网 ") + Look().Web_Site + QStringLiteral(" 下载安装包在新电脑安装，安装后先关闭软件。"), QString(),
         QStringLiteral("在原电脑上关闭软件，复制程序目录 ") + Program_Folder() + QStringLiteral(" 中的 data.db 和 Privates、settings、receipts 文件夹。"),
         QString(),
         QStringLiteral("复制后通过U盘或网络粘贴到新电脑的程序目录中覆盖原来的文件即可。"), QString(),

@@ -38,8 +38,9 @@ void fixedDialog(QDialog* d)
 
 QString Tform_about::About_Text()
 {
-    return kAboutCrLf + QStringLiteral("软件名称：") + App_Title + kAboutCrLf + QStringLiteral("当前版本：") + App_Version + kAboutCrLf
-        + QStringLiteral("官方网站：") + Web_Site + kAboutCrLf + QStringLiteral("技术支持：") + Contact_Email + kAboutCrLf;
+    const Program_Look& l = Look();
+    return kAboutCrLf + QStringLiteral("软件名称：") + l.App_Title + kAboutCrLf + QStringLiteral("当前版本：") + l.App_Version + kAboutCrLf
+        + QStringLiteral("官方网站：") + l.Web_Site + kAboutCrLf + QStringLiteral("技术支持：") + l.Contact_Email + kAboutCrLf;
 }
 
 Tform_about::Tform_about(QWidget* parent) : QDialog(parent)
@@ -116,12 +117,12 @@ Tform_app_info::Tform_app_info(QWidget* parent) : TDialogForm(QStringLiteral("fo
     resize(381, 267);
 
     TIniFile ini(appInfoPath());
-    Edit1->setText(ini.ReadString(kAboutSet, QStringLiteral("sAppTitle"), App_Title));
-    Edit2->setText(ini.ReadString(kAboutSet, QStringLiteral("sVersion"), App_Version));
-    Edit3->setText(ini.ReadString(kAboutSet, QStringLiteral("sContact"), Contact_Text));
-    Edit4->setText(ini.ReadString(kAboutSet, QStringLiteral("Email"), Contact_Email));
-    Edit5->setText(ini.ReadString(kAboutSet, QStringLiteral("sWebSite"), Web_Site));
-    Edit6->setText(ini.ReadString(kAboutSet, QStringLiteral("sBuyUrl"), Buy_Url));
+    Edit1->setText(ini.ReadString(kAboutSet, QStringLiteral("sAppTitle"), Look().App_Title));
+    Edit2->setText(ini.ReadString(kAboutSet, QStringLiteral("sVersion"), Look().App_Version));
+    Edit3->setText(ini.ReadString(kAboutSet, QStringLiteral("sContact"), Look().Contact_Text));
+    Edit4->setText(ini.ReadString(kAboutSet, QStringLiteral("Email"), Look().Contact_Email));
+    Edit5->setText(ini.ReadString(kAboutSet, QStringLiteral("sWebSite"), Look().Web_Site));
+    Edit6->setText(ini.ReadString(kAboutSet, QStringLiteral("sBuyUrl"), Look().Buy_Url));
 }
 
 Tform_app_info::~Tform_app_info()
@@ -140,14 +141,14 @@ void Tform_app_info::BitBtn1Click()
         value = v;
         return true;
     };
-    if (save(Edit1, "sAppTitle", App_Title)) {
-        if (form_main) form_main->setWindowTitle(App_Title);
+    if (save(Edit1, "sAppTitle", Change_Look().App_Title)) {
+        if (form_main) form_main->setWindowTitle(Look().App_Title);
     }
-    save(Edit3, "sContact", Contact_Text);
-    save(Edit4, "Email", Contact_Email);
-    save(Edit2, "sVersion", App_Version);
-    save(Edit5, "sWebSite", Web_Site);
-    save(Edit6, "sBuyUrl", Buy_Url);
+    save(Edit3, "sContact", Change_Look().Contact_Text);
+    save(Edit4, "Email", Change_Look().Contact_Email);
+    save(Edit2, "sVersion", Change_Look().App_Version);
+    save(Edit5, "sWebSite", Change_Look().Web_Site);
+    save(Edit6, "sBuyUrl", Change_Look().Buy_Url);
     // A file that cannot be written is reported and the window stays open.
     ini.EndUpdate();
     close();

@@ -726,7 +726,7 @@ bool Tform_employees::Edit_YONG_JIN_LVExit(QLineEdit* box)
             accepted = false;
         }
     }
-    if (Edit_Exit_Color.isValid()) Color_On_Exit(box, Edit_Exit_Color);
+    if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(box, Look().Edit_Exit_Color);
     return accepted;
 }
 

@@ -40,7 +40,7 @@ Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"
 {
     // The buttons' hints stand in the bottom panel while the mouse is over them.
     Use_Status_Line([this](const QString& hint) { Panel_Bottom->setText(hint); },
-                    [this] { Panel_Bottom->setText(Status_Hint_Prefix + Status_Default_Text); });
+                    [this] { Panel_Bottom->setText(Look().Status_Hint_Prefix + Look().Status_Default_Text); });
     Hints->Set_Follow_Mouse_Moves(true);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -195,7 +195,7 @@ void Tform_home::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
     if (form_main && form_main->MenuItem_Home_Window) form_main->MenuItem_Home_Window->setText(windowTitle());
-    Panel_Bottom->setText(Status_Hint_Prefix + Status_Default_Text);
+    Panel_Bottom->setText(Look().Status_Hint_Prefix + Look().Status_Default_Text);
 }
 
 void Tform_home::TabSheet_NavShow() { setCaption(QStringLiteral("导航面板")); }
@@ -209,8 +209,8 @@ void Tform_home::TabSheet_HelpShow()
         QString text = QString::fromUtf8(guide.readAll());
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-        Memo1->setPlainText(text + QLatin1Char('\n') + QStringLiteral("软件官方网站：") + Web_Site + QStringLiteral("  ")
-                            + Contact_Text + QStringLiteral(" 。"));
+        Memo1->setPlainText(text + QLatin1Char('\n') + QStringLiteral("软件官方网站：") + Look().Web_Site + QStringLiteral("  ")
+                            + Look().Contact_Text + QStringLiteral(" 。"));
     }
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));

@@ -48,12 +48,12 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : TDialogForm(QStringLiter
     // The employee's password, read once. Nobody logged in (no active
     // employee at login) needs none; a code without a single row (deleted
     // or doubled while logged in) unlocks nothing.
-    if (!Current_Employee_Code.isEmpty()) {
+    if (!Session().Employee_Code.isEmpty()) {
         m_password = QString();
         m_refuseAll = true;
         if (const auto row = Sql_Sole_Row(Shared_Connection(),
                                           QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                                          {Current_Employee_Code})) {
+                                          {Session().Employee_Code})) {
             m_password = row->value(0).toString();
             m_refuseAll = false;
         }

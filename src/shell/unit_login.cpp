@@ -37,9 +37,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-bool Login_Pending = false;
-QString Login_Status_Text;
-bool Login_Abandoned = false;
+QString Login_Status_Text()
+{
+    const Program_Look& l = Look();
+    return l.App_Title + QLatin1Char(' ') + l.Web_Site + QStringLiteral(" v") + l.App_Version;
+}
+
 Tform_login* form_login = nullptr;
 
 namespace {
@@ -55,7 +58,6 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
 {
     form_login = this;
     // FormCreate
-    Login_Status_Text = App_Title + QLatin1Char(' ') + Web_Site + QStringLiteral(" v") + App_Version;
     Relogin_Mode = false;
     Login_Pending = true;
     setWindowTitle(QStringLiteral("用户登陆"));
@@ -166,7 +168,7 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
         else Edit_Ip_Address->setFocus();
     });
     // Status-line hints and focus colours.
-    Use_Status_Line([this](const QString& hint) { setStatus(hint); }, [this] { setStatus(Login_Status_Text); });
+    Use_Status_Line([this](const QString& hint) { setStatus(hint); }, [this] { setStatus(Login_Status_Text()); });
     Set_Hints({
         {BitBtn_OK, QStringLiteral("点击此按钮或按回车键，登陆收银系统。")},
         {CheckBox_Auto_Login, QStringLiteral("选中此复选框自动登陆。")},
@@ -194,7 +196,7 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
     Edit_Database_File->setText(c.file);
     TIniFile ini(loginIniPath());
     ComboBox_Login_Name->setEditText(ini.ReadString(kLoginSection, QStringLiteral("UserName"), QStringLiteral("admin")));
-    setStatus(Login_Status_Text);
+    setStatus(Login_Status_Text());
 }
 
 Tform_login::~Tform_login()
@@ -270,7 +272,7 @@ void Tform_login::FormShow()
     Edit_Login_Password->setFocus();
     BitBtn_Cancel->setText(Relogin_Mode ? QStringLiteral("取消(Esc)") : QStringLiteral("退出(Esc)"));
     setCancelHint();
-    setStatus(Login_Status_Text);
+    setStatus(Login_Status_Text());
     // Help for starting the database server: only a connection to a server
     // has one to start, and a start with an argument never shows it.
     bool serverDown = false;
@@ -279,7 +281,7 @@ void Tform_login::FormShow()
         serverDown = Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)
                      && !Server_Answers(p.host, p.port, 1000);
         if (serverDown && QCoreApplication::arguments().size() <= 1)
-            Show_Message(Start_Server_Help_Text() + Contact_Text + QStringLiteral(" 。\r\n"));
+            Show_Message(Start_Server_Help_Text() + Look().Contact_Text + QStringLiteral(" 。\r\n"));
     }
     // The name list is filled here once, not on entering the box: rebuilding
     // the list while its drop-down closes would drop the picked name.
@@ -350,7 +352,7 @@ bool Tform_login::connectLogin(bool* serverAnswered)
         const QString caption = windowTitle();
         const QString waiting = QStringLiteral("正在启动数据服务，请稍候...");
         if (!caption.contains(waiting)) setWindowTitle(caption + waiting);
-        bool up = Wait_For_Server(p.host, p.port, this);
+        bool up = Wait_For_Server(p.host, p.port, Server_Wait_Seconds, this);
         setWindowTitle(caption);
         if (!up) {
             *serverAnswered = false;
@@ -364,7 +366,7 @@ void Tform_login::failureHelp(bool serverAnswered)
 {
     if (!isVisible() && m_shown) show();
     if (!serverAnswered) {
-        Show_Message(Start_Server_Help_Text() + Contact_Text + QStringLiteral(" 。\r\n"));
+        Show_Message(Start_Server_Help_Text() + Look().Contact_Text + QStringLiteral(" 。\r\n"));
         if (Edit_Login_Password->isVisible()) Edit_Login_Password->setFocus();
         return;
     }
@@ -384,7 +386,7 @@ void Tform_login::failureHelp(bool serverAnswered)
         Show_Server_Page();
         return;
     }
-    Show_Message(Connection_Trouble_Text() + Contact_Text + QStringLiteral("。"));
+    Show_Message(Connection_Trouble_Text() + Look().Contact_Text + QStringLiteral("。"));
     Show_Server_Page();
 }
 
@@ -422,7 +424,7 @@ void Tform_login::BitBtn_OKClick()
     }
     // 4. Nobody active: the program runs with an empty code.
     if (rows.isEmpty()) {
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         replaceNames({}, false);
         ComboBox_Login_Name->setEditText(QString());
         Login_Pending = false;
@@ -467,9 +469,9 @@ void Tform_login::BitBtn_OKClick()
         return;
     }
     // 10. Logged in.
-    Current_Employee_Code = name;
+    Change_Session().Employee_Code = name;
     if (Sales_Window_Link* sales = Sales_Window())
-        if (QLineEdit* cashier = sales->Link_Edit_Cashier()) cashier->setText(Current_Employee_Code);
+        if (QLineEdit* cashier = sales->Link_Edit_Cashier()) cashier->setText(Session().Employee_Code);
     // 11. The start of the shift.
     if (Login_Column_Exists(QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
         const QString now = Login_Server_Now().toString(Program_Date_Formats().time);
@@ -511,8 +513,8 @@ void Tform_login::FormCloseQuery()
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
     const QDateTime now = Login_Server_Now();
-    Login_Time_Text = now.toString(Program_Date_Formats().time);
-    Login_Time = now;
+    Change_Session().Login_Time_Text = now.toString(Program_Date_Formats().time);
+    Change_Session().Login_Time = now;
 }
 
 void Tform_login::FormClose()
@@ -569,7 +571,7 @@ QDateTime Tform_login::Login_Server_Now()
 
 bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)
 {
-    Color_On_Exit(box, Edit_Exit_Color);
+    Color_On_Exit(box, Look().Edit_Exit_Color);
     bool addressOk = true;
     if (box == Edit_Ip_Address) {
         const QString ip = Edit_Ip_Address->text().trimmed();
@@ -670,7 +672,7 @@ bool Tform_login::eventFilter(QObject* watched, QEvent* event)
     // puts their colour back).
     case QEvent::FocusIn:
         if (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File)
-            Color_On_Enter(static_cast<QWidget*>(control), Edit_Enter_Color);
+            Color_On_Enter(static_cast<QWidget*>(control), Look().Edit_Enter_Color);
         break;
     case QEvent::FocusOut:
         if (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File) {

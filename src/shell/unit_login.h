@@ -22,13 +22,8 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 
-// True while a login has been started and has not succeeded.
-extern bool Login_Pending;
-// The login window's status text: App_Title + " " + Web_Site + " v" + App_Version.
-extern QString Login_Status_Text;
-// Set when the first login was abandoned (Cancel, Esc, the title bar): the
-// program ends without showing its main window.
-extern bool Login_Abandoned;
+// The login window's status text: Look().App_Title + " " + Look().Web_Site + " v" + Look().App_Version.
+QString Login_Status_Text();
 
 class Tform_login : public TDialogForm {
     Q_OBJECT
@@ -40,9 +35,16 @@ public:
     // Show the connection page when the window comes up (after a failed
     // connection of the main window).
     bool Start_On_Server_Page = false;
+    // How long a login waits for a server that is starting (tests shorten it).
+    int Server_Wait_Seconds = 15;
     // True once a login attempt went through (also when no employee is
     // active and the program goes on with an empty code).
     bool Login_Succeeded = false;
+    // True while a login has been started and has not succeeded.
+    bool Login_Pending = true;
+    // Set when the first login was abandoned (Cancel, Esc, the title bar): the
+    // program ends without showing its main window.
+    bool Login_Abandoned = false;
 
     // Makes the address and database boxes read-only (relogin).
     void Set_Connection_Read_Only(bool readOnly);

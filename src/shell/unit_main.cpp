@@ -59,22 +59,24 @@ const QString kMainSet = QStringLiteral("set");
 void Read_Branding()
 {
     TIniFile ini(Program_Path(QStringLiteral("AppInfo.ini")));
-    App_Title = ini.ReadString(kMainSet, QStringLiteral("sAppTitle"), Default_App_Title);
-    Status_Hint_Prefix = ini.ReadString(kMainSet, QStringLiteral("sinfo"), Default_Status_Hint_Prefix);
-    Contact_Text = ini.ReadString(kMainSet, QStringLiteral("sContact"), Default_Contact_Text);
-    Contact_Email = ini.ReadString(kMainSet, QStringLiteral("Email"), Default_Contact_Email);
-    App_Version = ini.ReadString(kMainSet, QStringLiteral("sVersion"), Default_App_Version);
-    Buy_Url = ini.ReadString(kMainSet, QStringLiteral("sBuyUrl"), Default_Buy_Url);
-    Web_Site = ini.ReadString(kMainSet, QStringLiteral("sWebSite"), Default_Web_Site);
+    Program_Look& l = Change_Look();
+    l.App_Title = ini.ReadString(kMainSet, QStringLiteral("sAppTitle"), Default_App_Title);
+    l.Status_Hint_Prefix = ini.ReadString(kMainSet, QStringLiteral("sinfo"), Default_Status_Hint_Prefix);
+    l.Contact_Text = ini.ReadString(kMainSet, QStringLiteral("sContact"), Default_Contact_Text);
+    l.Contact_Email = ini.ReadString(kMainSet, QStringLiteral("Email"), Default_Contact_Email);
+    l.App_Version = ini.ReadString(kMainSet, QStringLiteral("sVersion"), Default_App_Version);
+    l.Buy_Url = ini.ReadString(kMainSet, QStringLiteral("sBuyUrl"), Default_Buy_Url);
+    l.Web_Site = ini.ReadString(kMainSet, QStringLiteral("sWebSite"), Default_Web_Site);
 }
 
 QString Compose_Status_Default_Text()
 {
     // A title that names the system already ("…电脑收银系统") is not followed by the words again.
     const QString system = QStringLiteral("收银系统");
-    return App_Title + (App_Title.trimmed().endsWith(system) ? QString() : system)
-        + QStringLiteral("，快捷便利的零售店、批发店、便利店、专卖店、超市、购物中心收银软件。  ") + Web_Site
-        + QStringLiteral("  ") + Contact_Text + QStringLiteral(" 。");
+    const Program_Look& l = Look();
+    return l.App_Title + (l.App_Title.trimmed().endsWith(system) ? QString() : system)
+        + QStringLiteral("，快捷便利的零售店、批发店、便利店、专卖店、超市、购物中心收银软件。  ") + l.Web_Site
+        + QStringLiteral("  ") + l.Contact_Text + QStringLiteral(" 。");
 }
 
 ConnectionParams Shared_Connection_Params()
@@ -112,7 +114,7 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent), ZConnection1(Shar
     IdleTimer1->setInterval(10);
     connect(IdleTimer1, &QTimer::timeout, this, &Tform_main::IdleTimer1Timer);
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
-    setWindowTitle(App_Title);
+    setWindowTitle(Look().App_Title);
 }
 
 Tform_main::~Tform_main()
@@ -256,12 +258,12 @@ bool Tform_main::FormCreate()
     }
     // 2-4. Branding; a changed title renames the desktop shortcut.
     Read_Branding();
-    if (App_Title != Default_App_Title) {
+    if (Look().App_Title != Default_App_Title) {
         const QString oldLink = Desktop_Folder() + Default_App_Title + Shortcut_Extension();
         if (QFileInfo::exists(oldLink)) {
             QFile::remove(oldLink);
             try {
-                Create_Program_Shortcut(Desktop_Folder() + App_Title + Shortcut_Extension(), Program_Folder());
+                Create_Program_Shortcut(Desktop_Folder() + Look().App_Title + Shortcut_Extension(), Program_Folder());
             } catch (const Os_Error&) {
             }
         }
@@ -269,17 +271,16 @@ bool Tform_main::FormCreate()
     // 5-6. The caption is set again after the translation.
     // No application display name: the window system would append it to
     // every dialog's caption ("提示" must read "提示").
-    setWindowTitle(App_Title);
+    setWindowTitle(Look().App_Title);
     Translate_Form(this);
     Reset_Grid_Layouts = false;
-    Receipt_Pad_Width = int(Settings().Money_Format.size()) + 2;
-    setWindowTitle(App_Title);
-    Status_Default_Text = Compose_Status_Default_Text();
+    Change_Look().Receipt_Pad_Width = int(Settings().Money_Format.size()) + 2;
+    setWindowTitle(Look().App_Title);
+    Change_Look().Status_Default_Text = Compose_Status_Default_Text();
     // The default text stands in the status line of the window in front (the
     // home panel's bottom line, a module window's status bar); the main
     // window's own line under them does not repeat it.
     Label_Status->clear();
-    Receipt_Total_Pad_Width = 0;
     Load_Po_Translations();
     // 7. The toolbar stays hidden.
     ToolBar1->hide();
@@ -290,9 +291,9 @@ bool Tform_main::FormCreate()
     // 10.
     setMinimumSize(800, 600);
     // 11.
-    Edit_Enter_Color = QApplication::palette().color(QPalette::ToolTipBase);
-    Edit_Exit_Color = QApplication::palette().color(QPalette::Base);
-    Current_Employee_Code.clear();
+    Change_Look().Edit_Enter_Color = QApplication::palette().color(QPalette::ToolTipBase);
+    Change_Look().Edit_Exit_Color = QApplication::palette().color(QPalette::Base);
+    Change_Session().Employee_Code.clear();
     // 12-13. The first login, then the shared connection and the schema
     // upgrade. A connection or an upgrade that fails after the login is
     // reported and the login comes back on its connection page, so no window
@@ -313,11 +314,10 @@ bool Tform_main::FormCreate()
         onServerPage = true;
     }
     // 14.
-    Add_Entry_Text = QStringLiteral("[ 添加 ]");
     IdleTimer1->start();
     const QDateTime now = Server_Now(ZConnection1);
-    Login_Time_Text = now.toString(Program_Date_Formats().time);
-    Login_Time = now;
+    Change_Session().Login_Time_Text = now.toString(Program_Date_Formats().time);
+    Change_Session().Login_Time = now;
     // 15.
     TIniFile autoRun(Program_Path(QStringLiteral("Privates/auto_run.ini")));
     MenuItem_YOU_XIAO_QI->setChecked(
@@ -328,11 +328,11 @@ bool Tform_main::FormCreate()
 
 bool Tform_main::runFirstLogin(bool onServerPage)
 {
-    Login_Abandoned = false;
     Tform_login login(this);
     login.setWindowTitle(QStringLiteral("用户登陆"));
     login.Start_On_Server_Page = onServerPage;
     login.exec();
+    Login_Abandoned = login.Login_Abandoned;
     return !Login_Abandoned;
 }
 
@@ -376,7 +376,7 @@ void Tform_main::FormShow()
     // 2. First run of this program folder.
     if (!QFileInfo(Program_Path(QStringLiteral("backups"))).isDir()) {
         QDir().mkpath(Program_Path(QStringLiteral("backups")));
-        QString welcome = Web_Site.trimmed();
+        QString welcome = Look().Web_Site.trimmed();
         if (!welcome.isEmpty() && !welcome.contains(QStringLiteral("://"))) welcome = QStringLiteral("http://") + welcome;
         Shell_Open(welcome);
         Set_Windows_Date_Formats();

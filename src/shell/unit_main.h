@@ -193,6 +193,10 @@ public:
     // The name of the desktop entries: the title, else the caption.
     QString Shortcut_Name() const;
 
+    // The first login was abandoned: FormCreate returned false and the
+    // program ends without showing the window.
+    bool Login_Abandoned = false;
+
     // --- components -------------------------------------------------------------------
     Connection& ZConnection1;
     QTimer* IdleTimer1 = nullptr;

@@ -53,9 +53,9 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : TDialogForm(QStr
 
     if (const auto row = Sql_Sole_Row(Shared_Connection(),
                                       QStringLiteral("Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                                      {Current_Employee_Code}))
+                                      {Session().Employee_Code}))
         m_row = Row{row->value(0).toInt(), row->value(1).toString()};
-    setWindowTitle(windowTitle() + QStringLiteral("(操作员：") + Current_Employee_Code + QStringLiteral(")"));
+    setWindowTitle(windowTitle() + QStringLiteral("(操作员：") + Session().Employee_Code + QStringLiteral(")"));
 }
 
 Tform_modify_password::~Tform_modify_password()

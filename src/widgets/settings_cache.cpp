@@ -273,7 +273,7 @@ void loadEmployeeDiscount(Connection& c, Shop_Settings& s)
 {
     const auto row = Sql_Sole_Row(
         c, QStringLiteral("select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"),
-        {Current_Employee_Code});
+        {Session().Employee_Code});
     // A NULL discount counts as no limit set, like a missing employee.
     if (row && !row->value(0).isNull()) s.Employee_Max_Discount = Currency::fromVariant(row->value(0));
     else s.Employee_Max_Discount = Currency::fromInt(100);
@@ -411,7 +411,7 @@ QString Last_Receipt_Number(Connection& c)
         QStringLiteral("select LIU_SHUI_HAO FROM XIAO_SHOU_BIAO ")
         + QStringLiteral("WHERE (RI_QI=:RI_QI AND GONG_SI_MING_CHENG=:GONG_SI_MING_CHENG  AND SHOU_YIN_TAI=:SHOU_YIN_TAI AND SHOU_YIN_YUAN=:SHOU_YIN_YUAN)")
         + QStringLiteral(" GROUP BY LIU_SHUI_HAO ") + QStringLiteral(" Order By LIU_SHUI_HAO"),
-        {QDate::currentDate(), Settings().Shop_Name, till.trimmed(), Current_Employee_Code.trimmed()});
+        {QDate::currentDate(), Settings().Shop_Name, till.trimmed(), Session().Employee_Code.trimmed()});
     QString last;
     bool any = false;
     while (q.next()) {

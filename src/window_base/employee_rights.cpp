@@ -10,7 +10,7 @@ bool Employee_Has_Right(Connection& c, const QString& rightColumn)
 {
     QSqlQuery q = Sql_Exec(c, QStringLiteral("Select ") + rightColumn
                                   + QStringLiteral(" from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(?)"),
-                           {Current_Employee_Code});
+                           {Session().Employee_Code});
     if (!q.next()) return true;
     const QVariant v = q.value(0);
     if (v.isNull()) return true;
@@ -19,13 +19,13 @@ bool Employee_Has_Right(Connection& c, const QString& rightColumn)
 
 bool Employee_Is_Administrator(Connection& c)
 {
-    if (Current_Employee_Code.trimmed().isEmpty()) return true;
+    if (Session().Employee_Code.trimmed().isEmpty()) return true;
     QSqlQuery q = Sql_Exec(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"));
     if (!q.next()) return true;
     const int minId = q.value(0).isNull() ? 0 : q.value(0).toInt();
     if (minId <= 0) return true;
     QSqlQuery me = Sql_Exec(c, QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                            {Current_Employee_Code});
+                            {Session().Employee_Code});
     const int id = me.next() ? me.value(0).toInt() : 0;
     return id == minId;
 }

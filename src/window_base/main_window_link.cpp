@@ -8,25 +8,33 @@ const QString Default_App_Version = QStringLiteral("18.88");
 const QString Default_Buy_Url = QStringLiteral("https://www.corvane.example/shop");
 const QString Default_Web_Site = QStringLiteral("www.corvane.example");
 
-QString App_Title = Default_App_Title;
-QString Status_Hint_Prefix = Default_Status_Hint_Prefix;
-QString Contact_Text = Default_Contact_Text;
-QString Contact_Email = Default_Contact_Email;
-QString App_Version = Default_App_Version;
-QString Buy_Url = Default_Buy_Url;
-QString Web_Site = Default_Web_Site;
-QString Status_Default_Text;
-
-int Receipt_Pad_Width = 2;
-int Receipt_Total_Pad_Width = 0;
-QColor Edit_Enter_Color;
-QColor Edit_Exit_Color;
-QString Add_Entry_Text = QStringLiteral("[ 添加 ]");
-QString Login_Time_Text;
+const QString Add_Entry_Text = QStringLiteral("[ 添加 ]");
 
 namespace {
+
 Main_Window_Link* g_mainWindow = nullptr;
+
+Program_Look& look()
+{
+    static Program_Look l = [] {
+        Program_Look d;
+        d.App_Title = Default_App_Title;
+        d.Status_Hint_Prefix = Default_Status_Hint_Prefix;
+        d.Contact_Text = Default_Contact_Text;
+        d.Contact_Email = Default_Contact_Email;
+        d.App_Version = Default_App_Version;
+        d.Buy_Url = Default_Buy_Url;
+        d.Web_Site = Default_Web_Site;
+        return d;
+    }();
+    return l;
 }
+
+} // namespace
+
+const Program_Look& Look() { return look(); }
+
+Program_Look& Change_Look() { return look(); }
 
 Main_Window_Link* Main_Window() { return g_mainWindow; }
 

@@ -19,16 +19,32 @@ class QAction;
 class QMenu;
 class QWidget;
 
-// --- process-wide values set at start-up ------------------------------------
-// Branding ("AppInfo.ini" [set]).
-extern QString App_Title;             // sAppTitle, default "Corvane电脑收银系统"
-extern QString Status_Hint_Prefix;    // sinfo, default "信息提示："
-extern QString Contact_Text;          // sContact
-extern QString Contact_Email;         // Email
-extern QString App_Version;           // sVersion, default "18.88"
-extern QString Buy_Url;               // sBuyUrl
-extern QString Web_Site;              // sWebSite
-extern QString Status_Default_Text;   // composed at start
+// --- the program's look, set at start-up ------------------------------------
+// One value read through Look(): the main window fills it at start
+// (Read_Branding and FormCreate), the about window and the sales window's
+// shop-name command change the title and branding (Change_Look); a window
+// tested alone sees the defaults.
+struct Program_Look {
+    // Branding ("AppInfo.ini" [set]).
+    QString App_Title;             // sAppTitle, default "Corvane电脑收银系统"
+    QString Status_Hint_Prefix;    // sinfo, default "信息提示："
+    QString Contact_Text;          // sContact
+    QString Contact_Email;         // Email
+    QString App_Version;           // sVersion, default "18.88"
+    QString Buy_Url;               // sBuyUrl
+    QString Web_Site;              // sWebSite
+    QString Status_Default_Text;   // composed at start
+    // The width the receipt files pad money to: the length of the money
+    // format + 2, taken before the settings load.
+    int Receipt_Pad_Width = 2;
+    // Edit boxes: the focused one's background (info background) and the
+    // others' (window colour); invalid until the main window starts.
+    QColor Edit_Enter_Color;
+    QColor Edit_Exit_Color;
+};
+const Program_Look& Look();
+Program_Look& Change_Look();
+
 // Defaults of the branding values.
 extern const QString Default_App_Title;
 extern const QString Default_Status_Hint_Prefix;
@@ -38,13 +54,10 @@ extern const QString Default_App_Version;
 extern const QString Default_Buy_Url;
 extern const QString Default_Web_Site;
 
-extern int Receipt_Pad_Width;         // length of Money_Format + 2, taken before the settings load
-extern int Receipt_Total_Pad_Width;   // 0
-extern QColor Edit_Enter_Color;       // focused edit boxes (info background)
-extern QColor Edit_Exit_Color;        // unfocused edit boxes (window colour)
-extern QString Add_Entry_Text;        // "[ 添加 ]"
-// The server time of the last close of a login window, long time format.
-extern QString Login_Time_Text;
+// The width the settle-form receipt files pad money to (none).
+constexpr int Receipt_Total_Pad_Width = 0;
+// The last entry of a pick-list combo, which adds an entry.
+extern const QString Add_Entry_Text;   // "[ 添加 ]"
 
 class Main_Window_Link {
 public:

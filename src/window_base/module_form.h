@@ -162,8 +162,8 @@ public:
     void Set_Hint(QWidget* control, const QString& hint);
     void Set_Hints(std::initializer_list<std::pair<QWidget*, QString>> hints);
     QString Hint_Of(const QWidget* control) const;
-    // The controls take Edit_Enter_Color while they have the focus and
-    // Edit_Exit_Color when they lose it.
+    // The controls take Look().Edit_Enter_Color while they have the focus and
+    // Look().Edit_Exit_Color when they lose it.
     void Use_Focus_Colors(const QList<QWidget*>& controls);
     // The hints of the window's controls (null until Use_Status_Line).
     Status_Hints* Hints = nullptr;

@@ -84,8 +84,8 @@ QString TStatusBar::PanelText(int panel) const
 
 void TStatusBar::Show_Default_Texts()
 {
-    SetPanelText(0, Status_Hint_Prefix);
-    SetPanelText(1, Status_Default_Text);
+    SetPanelText(0, Look().Status_Hint_Prefix);
+    SetPanelText(1, Look().Status_Default_Text);
 }
 
 Status_Hints::Status_Hints(TStatusBar* bar, QObject* parent) : QObject(parent), m_bar(bar)
@@ -139,9 +139,9 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn) {
-            if (Edit_Enter_Color.isValid()) Color_On_Enter(m_control, Edit_Enter_Color);
+            if (Look().Edit_Enter_Color.isValid()) Color_On_Enter(m_control, Look().Edit_Enter_Color);
         } else if (event->type() == QEvent::FocusOut) {
-            if (Edit_Exit_Color.isValid()) Color_On_Exit(m_control, Edit_Exit_Color);
+            if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(m_control, Look().Edit_Exit_Color);
         }
         return false;
     }

@@ -7,7 +7,7 @@
 //                     centred) with the program's default texts;
 //   Status_Hints      the one-line hint a control writes into the status line
 //                     while the mouse is over it;
-//   Install_Focus_Colors   Edit_Enter_Color / Edit_Exit_Color on focus;
+//   Install_Focus_Colors   Look().Edit_Enter_Color / Look().Edit_Exit_Color on focus;
 //   Show_Row_Numbers  the grid column of the field "ID" (or "编号") shows the
 //                     row's position (1, 2, 3 ...) instead of its value;
 //   Build_Sort_Menus / Sort_By_Menu_Entry   the generated sort entries
@@ -56,7 +56,7 @@ public:
     int PanelCount() const { return int(m_panels.size()); }
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
-    // First panel Status_Hint_Prefix, second Status_Default_Text.
+    // First panel Look().Status_Hint_Prefix, second Look().Status_Default_Text.
     void Show_Default_Texts();
 private:
     QList<QLabel*> m_panels;
@@ -94,8 +94,8 @@ private:
 
 // --- focus colours -----------------------------------------------------------------
 
-// The control takes Edit_Enter_Color while it has the focus and
-// Edit_Exit_Color when it loses it (Color_On_Enter / Color_On_Exit; read-only
+// The control takes Look().Edit_Enter_Color while it has the focus and
+// Look().Edit_Exit_Color when it loses it (Color_On_Enter / Color_On_Exit; read-only
 // boxes keep their colour). For an editable combo the focus of its line edit
 // counts.
 void Install_Focus_Colors(QWidget* control);

@@ -583,7 +583,7 @@ void TestItemWindow::lowStockQuestion()
     w->SpeedButton_Low_InventorysClick();
     QCOMPARE(db->dialogs->questions().size(), 1);
     QCOMPARE(w->List_Row_Count(), 0);
-    QCOMPARE(w->StatusBar1->PanelText(1), Status_Default_Text);
+    QCOMPARE(w->StatusBar1->PanelText(1), Look().Status_Default_Text);
     db->dialogs->answer(DialogAnswer::Yes);
     w->SpeedButton_Low_InventorysClick();
     QCOMPARE(w->List_Row_Count(), 1);

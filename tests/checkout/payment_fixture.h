@@ -10,9 +10,12 @@
 #include <QtTest>
 #include <functional>
 
-inline Tform_payment* Show_Payment_Window(const QString& due)
+// creditSaleAllowed: the cashier's credit-sale right as the sales window
+// hands it over.
+inline Tform_payment* Show_Payment_Window(const QString& due, bool creditSaleAllowed = false)
 {
     auto* f = new Tform_payment;
+    f->Credit_Sale_Allowed = creditSaleAllowed;
     f->setWindowTitle(QStringLiteral("收银结账 - ( 收银台/桌号：01 )"));
     f->Edit_YING_SHOU_JIN_E->setText(due);
     f->ComboBox_YE_WU_LEI_XING->setCurrentIndex(0);

@@ -48,7 +48,7 @@ void TestPaymentOpenSale::initTestCase()
     QVERIFY2(m_folder->ok(), qPrintable(m_folder->error()));
     QVERIFY2(m_folder->openShared(), qPrintable(m_folder->error()));
     Upgrade_Schema(Shared_Connection());
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
 }
 
 void TestPaymentOpenSale::init()

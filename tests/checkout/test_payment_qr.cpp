@@ -57,7 +57,7 @@ void TestPaymentQr::init()
     Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0");
     Load_Global_Settings();
     Sql_Exec(db(), "delete from ER_WEI_MA_BIAO");
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }
 
@@ -69,7 +69,7 @@ void TestPaymentQr::cleanup()
 
 void TestPaymentQr::cleanupTestCase()
 {
-    Current_Employee_Code.clear();
+    Change_Session().Employee_Code.clear();
     Shared_Connection().close();
     m_folder.reset();
 }
@@ -129,7 +129,7 @@ void TestPaymentQr::administratorPassword()
 {
     QFETCH(QString, typed);
     QFETCH(bool, stored);
-    Current_Employee_Code = QStringLiteral("007");
+    Change_Session().Employee_Code = QStringLiteral("007");
     m_form = Show_Payment_Window(QStringLiteral("10.00"));
     QVERIFY(m_form);
     m_dialogs->answerInput(typed);

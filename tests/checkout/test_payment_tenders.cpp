@@ -56,6 +56,8 @@ private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     QPointer<Tform_payment> m_form;
+    // The cashier's credit-sale right handed to the next payment window.
+    bool m_creditSaleAllowed = true;
 };
 
 void TestPaymentTenders::initTestCase()
@@ -64,7 +66,7 @@ void TestPaymentTenders::initTestCase()
     QVERIFY2(m_folder->ok(), qPrintable(m_folder->error()));
     QVERIFY2(m_folder->openShared(), qPrintable(m_folder->error()));
     Upgrade_Schema(Shared_Connection());
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
 }
 
@@ -72,7 +74,7 @@ void TestPaymentTenders::init()
 {
     Sql_Exec(Shared_Connection(), "delete from ZHI_FU_BIAO");
     Load_Global_Settings();
-    Credit_Sale_Allowed = true;
+    m_creditSaleAllowed = true;
     Payment_Done = false;
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }
@@ -210,7 +212,7 @@ void TestPaymentTenders::acceptance()
 
 Tform_payment* TestPaymentTenders::open(const QString& due)
 {
-    m_form = Show_Payment_Window(due);
+    m_form = Show_Payment_Window(due, m_creditSaleAllowed);
     return m_form;
 }
 
@@ -318,7 +320,7 @@ void TestPaymentTenders::keysAndTenders()
     // "nocredit": a cashier without the credit right.
     const bool noCredit = script.startsWith(QLatin1String("nocredit "));
     if (noCredit) {
-        Credit_Sale_Allowed = false;
+        m_creditSaleAllowed = false;
         Sql_Exec(Shared_Connection(), "update YUAN_GONG_BIAO set Q_QIAN_ZHANG_XIAO_SHOU=0 where DAI_MA='admin'");
         script = script.mid(9);
     }

@@ -50,8 +50,7 @@ void TestReceiptFiles::init()
     m_dir = std::make_unique<QTemporaryDir>();
     Set_Program_Folder(m_dir->path());
     Set_Current_Formats(QStringLiteral("0.00"), QStringLiteral("0.00"));
-    Receipt_Pad_Width = 6;
-    Receipt_Total_Pad_Width = 0;
+    Change_Look().Receipt_Pad_Width = 6;
 }
 
 void TestReceiptFiles::cleanup()

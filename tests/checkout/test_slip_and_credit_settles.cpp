@@ -119,7 +119,7 @@ void TestSlipAndCreditSettles::initTestCase()
     QVERIFY2(m_folder->openShared(), qPrintable(m_folder->error()));
     Upgrade_Schema(db());
     Install_Shipped_Files();
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Set_Printer_Query([] { return QStringList{QStringLiteral("Office")}; }, [] { return QStringLiteral("Office"); });
     // The receipt printer writes into a file.
     m_printerFile = Program_Path(QStringLiteral("printer.out"));
@@ -133,7 +133,6 @@ void TestSlipAndCreditSettles::init()
 {
     setPrinting(false);
     Payment_Done = false;
-    Credit_Sale_Allowed = true;
     m_slips.clear();
     // The port writes into an existing file only.
     QFile printer(m_printerFile);
@@ -184,7 +183,7 @@ void TestSlipAndCreditSettles::setPrinting(bool on)
 
 Tform_payment* TestSlipAndCreditSettles::open(const QString& due)
 {
-    m_form = Show_Payment_Window(due);
+    m_form = Show_Payment_Window(due, true);
     return m_form;
 }
 

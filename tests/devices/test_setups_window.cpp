@@ -351,8 +351,8 @@ void TestSetupsWindow::hintsInTheStatusBar()
     QCOMPARE(w->Status_Text(1), w->Hint_Of(w->Edit_Cashier_ID));
     QVERIFY(w->Status_Text(1).startsWith("在此输入收银台编号"));
     sendEvent(w->Edit_Cashier_ID, QEvent::Leave);
-    QCOMPARE(w->Status_Text(0), Status_Hint_Prefix);
-    QCOMPARE(w->Status_Text(1), Status_Default_Text);
+    QCOMPARE(w->Status_Text(0), Look().Status_Hint_Prefix);
+    QCOMPARE(w->Status_Text(1), Look().Status_Default_Text);
     // Leaving the money format keeps its hint.
     sendEvent(w->Edit_FormatCurr, QEvent::Enter);
     sendEvent(w->Edit_FormatCurr, QEvent::Leave);

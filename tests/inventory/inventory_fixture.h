@@ -31,7 +31,7 @@ struct Inventory_Fixture {
                               "JIN_HUO_BIAO"})
             Sql_Exec(c(), QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
         Sql_Exec(c(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         Load_Global_Settings();
         dialogs.reset();
         dialogs = std::make_unique<ScriptedDialogs>();

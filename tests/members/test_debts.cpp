@@ -103,12 +103,12 @@ private slots:
         Change_Settings().Print_By_Driver = false;
         Change_Settings().Print_By_Port = false;
         Change_Settings().Drawer_Enabled = false;
-        Current_Employee_Code = QStringLiteral("001");
+        Change_Session().Employee_Code = QStringLiteral("001");
         Set_Current_Formats(QStringLiteral("0.00"), QStringLiteral("0.00"));
     }
     void cleanup()
     {
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         End_Window_Test(w, db);
     }
 

@@ -206,7 +206,7 @@ private slots:
 
     void redemptionChecksAndWrites()
     {
-        Current_Employee_Code = QStringLiteral("op1");
+        Change_Session().Employee_Code = QStringLiteral("op1");
         addMember(QStringLiteral("A100"), QStringLiteral("500"));
         Tform_point_change d;
         d.Edit_Dui_Huan_Ka_Hao->setText(QStringLiteral("a100"));

@@ -394,7 +394,7 @@ private slots:
         Http_Stub stub;
         stub.answer("0");
         Change_Settings().Till_Id = QStringLiteral("01");
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         const QDate today = Test_Now.date();
         addTodayLine(1, "01", "admin", "10.5", today);
         addTodayLine(2, "01", "admin", "20", today);
@@ -443,7 +443,7 @@ private slots:
         QFETCH(QString, shown);
         Http_Stub stub;
         Change_Settings().Till_Id = QStringLiteral("01");
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         if (sales) addTodayLine(1, "01", "admin", "10", Test_Now.date());
         Write_Sms_Ini(stub.port(), {{"name", "A"}, {"pass", "P"}, {"sign", "G"}, {"ck3", "1"}, {"edit1", "13800000000"},
                                     {"txt3", "x"}, {key, value}});
@@ -673,7 +673,7 @@ private slots:
 
     void dailySwitchAsksForTheAdmin()
     {
-        Current_Employee_Code = QStringLiteral("clerk");
+        Change_Session().Employee_Code = QStringLiteral("clerk");
         const QString admin = db->value("select MI_MA from YUAN_GONG_BIAO where DAI_MA='admin'").toString();
         Write_Sms_Ini(4002, {{"ck3", "1"}});
         // Loading ticks the switch: asked at once; Cancel unticks and asks again.
@@ -703,14 +703,14 @@ private slots:
         db->dialogs->answerInput(admin);
         w->Edit1->setText("139");
         QVERIFY(!w->CheckBox3->isChecked());
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
     }
 
     void dailySendFromTheWindowStoresTheSwitch()
     {
         Http_Stub stub;
         stub.answer("0");
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         Change_Settings().Till_Id = QStringLiteral("01");
         addTodayLine(1, "01", "admin", "10", Test_Now.date());
         Write_Sms_Ini(stub.port(), {{"name", "A"}, {"pass", "P"}, {"sign", "G"}});
@@ -722,7 +722,7 @@ private slots:
         QCOMPARE(messages(), QStringList{"发送成功!"});
         QCOMPARE(TIniFile(Sms_Ini_Path()).ReadString("set1", "ck3"), QString("1"));
         QVERIFY(stub.last().body.endsWith(G("msgcontent=10元【G】")));
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
     }
 
     void nothingShowsThePasswordInClear()

@@ -60,7 +60,7 @@ private slots:
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY(db->start());
         db->exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '主仓')"));
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         form = new Tform_orders;
         form_orders = form;
         form->resize(1200, 700);

@@ -102,7 +102,7 @@ private slots:
         for (const char* t : {"SHANG_PIN_BIAO", "JIN_HUO_BIAO", "GONG_YING_SHANG_BIAO", "CANG_KU_BIAO"})
             Sql_Exec(c(), QStringLiteral("delete from %1").arg(QString::fromLatin1(t)));
         Sql_Exec(c(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         Load_Global_Settings();
         dialogs.reset();
         dialogs = std::make_unique<ScriptedDialogs>();
@@ -685,7 +685,7 @@ private slots:
         QCOMPARE(form->StatusBar1->PanelText(1), QString("点击此按钮，录入商品退货单。快捷键：Alt+R。"));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(form->BitBtn_Return_Order, &leave);
-        QCOMPARE(form->StatusBar1->PanelText(1), Status_Default_Text);
+        QCOMPARE(form->StatusBar1->PanelText(1), Look().Status_Default_Text);
     }
 
     // The order list reads its orders as the grid scrolls; the count, the

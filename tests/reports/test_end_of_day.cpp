@@ -88,7 +88,7 @@ private slots:
     }
     void cleanup()
     {
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         End_Window_Test(w, db);
     }
 
@@ -262,10 +262,10 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     QCOMPARE(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL->RecordCount(), 1);
     // Cost and profit are masked for anyone but admin.
     QCOMPARE(w->Edit_Cost_Amount2->text(), QString(Box_Value(w->Edit_Cost_Amount2).size(), QLatin1Char('*')));
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     w->BitBtn_Search->click();
     QCOMPARE(w->Edit_Cost_Amount2->text(), Box_Value(w->Edit_Cost_Amount2));
-    Current_Employee_Code = QStringLiteral("Admin");
+    Change_Session().Employee_Code = QStringLiteral("Admin");
     w->BitBtn_Search->click();
     QVERIFY(w->Edit_Profit_Rate2->text().startsWith(QLatin1Char('*')));
     // A cashier filter narrows the lists and the takings.
@@ -274,7 +274,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
     QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
-    QCOMPARE(w->StatusBar1->PanelText(1), Status_Default_Text);
+    QCOMPARE(w->StatusBar1->PanelText(1), Look().Status_Default_Text);
     // The summary slip prints the boxes as shown.
     w->ComboBox_Cashier->setEditText(QStringLiteral("所有收银员"));
     w->BitBtn_Search->click();
@@ -324,7 +324,7 @@ void TestEndOfDay::printedReportsAndSlips()
     QCOMPARE(seen.value("Memo_Title"), QStringLiteral("销售单详情表"));
     QCOMPARE(seen.value("Memo_Cost_Amount"), QStringLiteral("成本金额：******"));
     QCOMPARE(seen.value("Memo_Profit_Rate"), QStringLiteral("利润率：******"));
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     w->BitBtn_Search->click();
     w->MenuItem_Print_Detial_Report1->trigger();
     QCOMPARE(seen.value("Memo_Cost_Amount"), QStringLiteral("成本金额：") + Box_Value(w->Edit_Cost_Amount2));
@@ -841,7 +841,7 @@ void TestEndOfDay::receiptVoidRemovesEverything()
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("100"))));
     const QVariant receipt = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
     const Currency stock = Money_Value(Db(), QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"));
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     db->dialogs->answer(DialogAnswer::Yes);
     w->MenuItem_Delete_Group->trigger();
     QCOMPARE(db->value(QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}).toInt(), 0);
@@ -860,7 +860,7 @@ void TestEndOfDay::voidNeedsTheAdministrator()
     writeDay();
     db->exec(QStringLiteral("update YUAN_GONG_BIAO set MI_MA='Pw' where DAI_MA='admin'"));
     db->addEmployee(db->currentEmployeeGenerator() + 1, QStringLiteral("002"));
-    Current_Employee_Code = QStringLiteral("002");
+    Change_Session().Employee_Code = QStringLiteral("002");
     openWindow();
     // The current receipt's line: administrator only, no prompt.
     w->MenuItem_DELETE_DETIAL->trigger();
@@ -887,7 +887,7 @@ void TestEndOfDay::profitViewIsNeverSavedInLayouts()
     env.mainWindowWidth = [] { return 1024; };
     env.screenWidth = [] { return 1024; };
     Set_Form_Helper_Environment(env);
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     openWindow();
     w->PageControl1->setCurrentWidget(w->TabSheet2);
     w->BitBtn_Show_Profit->click();
@@ -903,7 +903,7 @@ void TestEndOfDay::profitViewIsNeverSavedInLayouts()
     w = nullptr;
     Flush_Closed_Windows();
 
-    Current_Employee_Code = QStringLiteral("002");
+    Change_Session().Employee_Code = QStringLiteral("002");
     openWindow();
     w->PageControl1->setCurrentWidget(w->TabSheet2);
     w->Setup_Line_Grid(w->DBGrid_XIAO_SHOU_BIAO_DETIAL1);

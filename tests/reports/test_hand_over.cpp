@@ -91,11 +91,11 @@ private slots:
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
         Change_Settings().Print_By_Driver = false;
         Change_Settings().Print_By_Port = false;
-        Current_Employee_Code = QStringLiteral("001");
+        Change_Session().Employee_Code = QStringLiteral("001");
     }
     void cleanup()
     {
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         End_Window_Test(w, db);
     }
 
@@ -183,7 +183,7 @@ void TestHandOver::handOverOfADay()
 {
     writeDay();
     const QString port = printerFile();
-    Current_Employee_Code = QStringLiteral("boss");
+    Change_Session().Employee_Code = QStringLiteral("boss");
     openDialog();
     setWindow();
     QCOMPARE(w->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("180.00"));
@@ -370,10 +370,10 @@ void TestHandOver::historyDeleteByTheAdministrator()
     form_handovers = h;
     QVERIFY(Show_Active(h));
     QVERIFY(h->List_Query->Locate(QStringLiteral("ID"), second));
-    Current_Employee_Code = QStringLiteral("001");
+    Change_Session().Employee_Code = QStringLiteral("001");
     h->MenuItem_Delete_Record->trigger();
     QCOMPARE(db->dialogs->texts(), QStringList{QStringLiteral("请以管理员admin身份登陆执行此操作。")});
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     db->dialogs->answer(DialogAnswer::Ok);
     h->MenuItem_Delete_Record->trigger();
     QCOMPARE(db->dialogs->texts().last(), QStringLiteral("删除记录 ？"));

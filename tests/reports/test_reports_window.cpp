@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(returns->RecordCount(), 0);
         QCOMPARE(box("Edit_Sales_Quantity1"), QStringLiteral("0.00"));
         QCOMPARE(box("Edit_Sales_Amount1"), QStringLiteral("0.00"));
-        QCOMPARE(w->StatusBar1->PanelText(0), Status_Hint_Prefix);
+        QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
 
         // Back on the sales tab: the earlier result, not searched again.
         click("BitBtn_Top_Sales");

@@ -46,7 +46,7 @@ private slots:
         db->exec(QStringLiteral("insert into ZHANG_HU_BIAO (ID, MING_CHENG, JIN_E, BEI_ZHU) values (1, 'Bank', 100, 'x')"));
         db->exec(QStringLiteral("insert into ZHANG_HU_BIAO (ID, MING_CHENG, JIN_E, BEI_ZHU) values (2, 'Cash', 80, 'y')"));
         db->exec(QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (1, 'X1', '货一')"));
-        Current_Employee_Code = QStringLiteral("001");
+        Change_Session().Employee_Code = QStringLiteral("001");
     }
     void cleanup() { End_Window_Test(w, db); }
 
@@ -118,7 +118,7 @@ void TestSqlSearch::writingBlockIsRefused()
 
 void TestSqlSearch::administratorRunsStatements()
 {
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     openWindow();
     // A statement naming "select" is not a query: it runs.
     run(QStringLiteral("update SHANG_PIN_BIAO set PIN_MING='select'"));

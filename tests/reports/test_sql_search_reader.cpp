@@ -284,7 +284,7 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
                                "values (1, 'X1', '货一', 12.5, 10)"));
     Sql_Exec(c, QStringLiteral("set generator S_LIU_SHUI_HAO_ID to 5000"));
     Sql_Exec(c, kProcedure);
-    Current_Employee_Code = QStringLiteral("001");
+    Change_Session().Employee_Code = QStringLiteral("001");
 
     Tform_sql_search w;
     form_sql_search = &w;
@@ -361,7 +361,7 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
 void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection& till2)
 {
     Connection& c = Shared_Connection();
-    Current_Employee_Code = QStringLiteral("001");
+    Change_Session().Employee_Code = QStringLiteral("001");
     const QString reader = Reader_Params(c).user;
     const int receiptsBefore = Current_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO"));
     auto* w = new Tform_sql_search;
@@ -462,7 +462,7 @@ void TestSqlSearchReader::privateServer()
     wrong.password = QStringLiteral("x");
     Connection guess(QStringLiteral("guess"));
     QVERIFY(!guess.open(wrong));
-    Current_Employee_Code.clear();
+    Change_Session().Employee_Code.clear();
     Reset_Global_Settings();
     Shared_Connection().close();
     server.stop();

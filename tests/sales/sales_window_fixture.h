@@ -69,7 +69,7 @@ public:
         Sql_Exec(c, "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=0");
         Sql_Exec(c, "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
         TIniFile(Program_Path("Privates\\cashier_id.ini")).WriteString("Cashier", "ID", "01");
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
         Load_Global_Settings();
         dialogs.reset();   // the old service uninstalls itself first
         dialogs = std::make_unique<ScriptedDialogs>();

@@ -35,7 +35,7 @@ void TestCountCardTwoTills::secondDeductionIsRefused()
     Upgrade_Schema(Shared_Connection());
     Sql_Exec(Shared_Connection(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
     TIniFile(Program_Path("Privates\\cashier_id.ini")).WriteString("Cashier", "ID", "01");
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
     ScriptedDialogs dialogs;
     const int id = Next_Generator_Id("HUI_YUAN_BIAO");

@@ -103,7 +103,7 @@ void TestLineEditor::priceEditWritesTheLine()
     f.scan("1001");
     f.scan("1001");
     QCOMPARE(f.real(SHU_LIANG), 2.0);
-    Discount_Rate_Drives = false;
+    f.form->Discount_Rate_Drives = false;
     QString caption, amount, discount, rate;
     QVERIFY(runEditor(f.form->MenuItem_Edit_Price, [&](Tform_edit_sales_item* d) {
         caption = d->windowTitle();
@@ -118,7 +118,7 @@ void TestLineEditor::priceEditWritesTheLine()
     QCOMPARE(amount, QString("16.00"));
     QCOMPARE(discount, QString("4.00"));
     QCOMPARE(rate, rateShown);
-    QVERIFY(Discount_Rate_Drives);
+    QVERIFY(f.form->Discount_Rate_Drives);
     QCOMPARE(f.real(SHOU_JIA), 8.0);
     QCOMPARE(f.real(SHI_SHOU_JIN_E), 16.0);
     QCOMPARE(f.real(ZHE_KOU_LV), rateStored);
@@ -207,7 +207,7 @@ void TestLineEditor::unchangedBoxesKeepExactValues()
 void TestLineEditor::limitAndRightsRefuse()
 {
     addEmployee(901, "E01", "10");
-    Current_Employee_Code = "E01";
+    Change_Session().Employee_Code = "E01";
     f.addItem({"1001", "苹果", "10", "10"});
     f.open();
     f.scan("1001");
@@ -234,7 +234,7 @@ void TestLineEditor::limitAndRightsRefuse()
     QVERIFY(runEditor(f.form->MenuItem_Select_Salesman,
                       [&](Tform_edit_sales_item* d) { readOnly = d->Edit_Price->isReadOnly() && d->Edit_Amount->isReadOnly(); }));
     QVERIFY(readOnly);
-    Current_Employee_Code = "admin";
+    Change_Session().Employee_Code = "admin";
 }
 
 void TestLineEditor::salesmanPickerWritesEveryLine()
@@ -604,7 +604,7 @@ void TestLineEditor::gridMenuAndShopSign()
     f.form->Panel_Company_NameMouseMove();
     QCOMPARE(f.form->Status_Text(1), QString("双击此处修改店铺标题。鼠标右键单击修改字体、字体颜色、背景。"));
     f.form->Panel_Company_NameMouseLeave();
-    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
+    QCOMPARE(f.form->Status_Text(1), Look().Status_Default_Text);
 }
 
 QTEST_MAIN(TestLineEditor)

@@ -280,7 +280,7 @@ void TestSalesLineCommands::weighedLineKeepsItsDecimalsBothWays()
 
 void TestSalesLineCommands::minusOneBecomesAReturnOnlyWithTheRight()
 {
-    Current_Employee_Code = QStringLiteral("c1");
+    Change_Session().Employee_Code = QStringLiteral("c1");
     Sql_Exec(Shared_Connection(), "insert into YUAN_GONG_BIAO (ID, DAI_MA, ZHUANG_TAI, Q_TUI_HUO_HUAN_HUO) "
                                   "values (2, 'c1', 1, 0)");
     oneLine({"Z1", "零数量", "10"});
@@ -294,7 +294,7 @@ void TestSalesLineCommands::minusOneBecomesAReturnOnlyWithTheRight()
     action("MenuItem_Quantity_Add")->trigger();
     QCOMPARE(f.real(SHU_LIANG), 1.0);
     QVERIFY(!f.form->Row_Text_Color(0).isValid());
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
 }
 
 void TestSalesLineCommands::deleteAsksAndRespectsALockedSale()

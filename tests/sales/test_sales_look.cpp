@@ -122,7 +122,7 @@ void TestSalesLook::signDefaultAndCancelledColour()
 
 void TestSalesLook::onlyTheAdministratorStyles()
 {
-    Current_Employee_Code = QStringLiteral("c1");
+    Change_Session().Employee_Code = QStringLiteral("c1");
     const QList<QPair<const char*, QString>> cases{
         {"MenuItem_DBGridSales_Font", "当前用户无权限，请用管理员账号admin登陆修改。"},
         {"MenuItem_DBGridSales_BackColor", "当前用户无权限，请用管理员账号admin登陆修改。"},
@@ -139,11 +139,11 @@ void TestSalesLook::onlyTheAdministratorStyles()
     QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from XIAO_SHOU_LAN_SHE_ZHI_BIAO").toInt(), 0);
     QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from DIAN_BIAO_SHE_ZHI_BIAO").toInt(), 0);
     // An unknown code is refused too; nobody logged in is allowed.
-    Current_Employee_Code = QStringLiteral("nobody");
+    Change_Session().Employee_Code = QStringLiteral("nobody");
     QVERIFY(!f.form->Check_Look_Admin(QStringLiteral("x")));
-    Current_Employee_Code.clear();
+    Change_Session().Employee_Code.clear();
     QVERIFY(f.form->Check_Look_Admin(QStringLiteral("x")));
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
 }
 
 void TestSalesLook::boxesTicksAndLoginOptions()
@@ -178,17 +178,17 @@ void TestSalesLook::boxesTicksAndLoginOptions()
 void TestSalesLook::shopNameFollowsIntoTheTitle()
 {
     // A name that is still the placeholder changes no title.
-    const QString title = App_Title;
+    const QString title = Look().App_Title;
     f.dialogs->answerInput(QStringLiteral("您的店铺名称"));
     action("MenuItem_Company_Name")->trigger();
     QCOMPARE(f.form->Panel_Company_Name->text(), QString("您的店铺名称"));
     QCOMPARE(Sql_Value(Shared_Connection(), "select MING_CHENG from GONG_SI_XIN_XI_BIAO").toString(), QString("您的店铺名称"));
-    QCOMPARE(App_Title, title);
+    QCOMPARE(Look().App_Title, title);
 
     f.dialogs->answerInput(QStringLiteral("一号店"));
     action("MenuItem_Company_Name")->trigger();
     QCOMPARE(Settings().Shop_Name, QString("一号店"));
-    QCOMPARE(App_Title, QString("一号店"));
+    QCOMPARE(Look().App_Title, QString("一号店"));
     QCOMPARE(TIniFile(Program_Path("AppInfo.ini")).ReadString("set", "sAppTitle", ""), QString("一号店"));
     QVERIFY(QFile::exists(Desktop_Folder() + QStringLiteral("一号店") + Shortcut_Extension()));
     // Renamed again: the same entry follows.
@@ -197,7 +197,7 @@ void TestSalesLook::shopNameFollowsIntoTheTitle()
     QVERIFY(!QFile::exists(Desktop_Folder() + QStringLiteral("一号店") + Shortcut_Extension()));
     QVERIFY(QFile::exists(Desktop_Folder() + QStringLiteral("二号店") + Shortcut_Extension()));
     QCOMPARE(QDir(desktop.path()).entryList(QDir::Files).size(), 1);
-    App_Title = title;
+    Change_Look().App_Title = title;
 }
 
 void TestSalesLook::gridCellsPaintAsTheStyleDoes_data()

@@ -157,7 +157,7 @@ void TestSalesTotalsCheckout::totalsAndCaption()
     QCOMPARE(f.form->Panel_Total->text(), QString("210.00"));
     QCOMPARE(f.form->Caption(), QString("销售开单   数量:3.00   合计：210.00"));
     QVERIFY(f.form->Checkout_Allowed);
-    QCOMPARE(Last_Order_Discount, Money_Of("0"));
+    QCOMPARE(f.form->Last_Order_Discount, Money_Of("0"));
     // deleting the last line leaves an empty sale at zero
     f.lines().First();
     f.lines().Delete();
@@ -243,11 +243,11 @@ void TestSalesTotalsCheckout::gridShowsLineNumbers()
 
 void TestSalesTotalsCheckout::statusLineOnShowAndCashierChange()
 {
-    Status_Hint_Prefix = QStringLiteral("信息提示：");
-    Status_Default_Text = QStringLiteral("欢迎使用");
+    Change_Look().Status_Hint_Prefix = QStringLiteral("信息提示：");
+    Change_Look().Status_Default_Text = QStringLiteral("欢迎使用");
     f.open();
-    QCOMPARE(f.form->Status_Text(0), Status_Hint_Prefix);
-    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
+    QCOMPARE(f.form->Status_Text(0), Look().Status_Hint_Prefix);
+    QCOMPARE(f.form->Status_Text(1), Look().Status_Default_Text);
     // A relogin sets the cashier box through the link.
     f.form->Link_Edit_Cashier()->setText("0002");
     QCOMPARE(f.form->Status_Text(2), QString("操作员：0002"));
@@ -263,12 +263,12 @@ void TestSalesTotalsCheckout::statusLineOnShowAndCashierChange()
     QCOMPARE(f.form->Status_Text(1), pickHint);
     f.form->Set_Status_Text(0, QStringLiteral("y"));
     hover(f.form->BitBtn_Select_Items, QEvent::Leave);
-    QCOMPARE(f.form->Status_Text(0), Status_Hint_Prefix);
-    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
+    QCOMPARE(f.form->Status_Text(0), Look().Status_Hint_Prefix);
+    QCOMPARE(f.form->Status_Text(1), Look().Status_Default_Text);
     hover(f.form->ComboBox_Price_Type, QEvent::Enter);
     QCOMPARE(f.form->Status_Text(1), QStringLiteral("在此处修改当前销售价格类型，用上下方向键可快速选择。快速切入键：Alt+T。"));
     hover(f.form->ComboBox_Price_Type, QEvent::Leave);
-    QCOMPARE(f.form->Status_Text(1), Status_Default_Text);
+    QCOMPARE(f.form->Status_Text(1), Look().Status_Default_Text);
 }
 
 void TestSalesTotalsCheckout::captionKeysMoveTheFocus_data()

@@ -45,7 +45,7 @@ struct EmployeeDatabaseFixture {
         }
         Install_Shipped_Files();
         Load_Global_Settings();
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         dialogs = std::make_unique<ScriptedDialogs>();
         return true;
     }
@@ -53,7 +53,7 @@ struct EmployeeDatabaseFixture {
     ~EmployeeDatabaseFixture()
     {
         dialogs.reset();
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         Reset_Global_Settings();
     }
 

@@ -121,7 +121,7 @@ struct MainWindowFixture {
         // Closing the main window in a test must not end the test's own loops.
         QApplication::setQuitOnLastWindowClosed(false);
         Reset_Global_Settings();
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         // No automatic backup when a test's main window goes away.
         TIniFile(Program_Path(QStringLiteral("privates/auto_backup.ini")))
             .WriteBool(QStringLiteral("Backup"), QStringLiteral("Enable"), false);
@@ -131,7 +131,7 @@ struct MainWindowFixture {
     {
         close();
         Set_Shell_Opener({});
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
         Reset_Global_Settings();
     }
 

@@ -182,7 +182,7 @@ private slots:
             db->dialogs.reset();
             db->dialogs = std::make_unique<ScriptedDialogs>();
         }
-        Current_Employee_Code = QStringLiteral("admin");
+        Change_Session().Employee_Code = QStringLiteral("admin");
     }
     void cleanup()
     {

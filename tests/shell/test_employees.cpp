@@ -352,7 +352,7 @@ void TestEmployees::renameCarriesCodeIntoSalesAndPayments()
     db->addSaleLine(3, "admin", "admin", now);
     db->addPayment(1, "ZHANG");
     db->addPayment(2, "zhangsan");
-    Current_Employee_Code = "ZHANG ";
+    Change_Session().Employee_Code = "ZHANG ";
     openWindow();
     editEmployee("zhang");
     QCOMPARE(w->windowTitle(), QStringLiteral("编辑员工"));
@@ -364,7 +364,7 @@ void TestEmployees::renameCarriesCodeIntoSalesAndPayments()
              (QStringList{"li/li", "zhangsan/li", "admin/admin"}));
     QCOMPARE(db->column("select SHOU_YIN_YUAN from ZHI_FU_BIAO order by ID"), (QStringList{"li", "zhangsan"}));
     QCOMPARE(db->value("select DAI_MA from YUAN_GONG_BIAO where ID=2").toString(), QStringLiteral("li"));
-    QCOMPARE(Current_Employee_Code, QStringLiteral("li"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("li"));
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     // The list reloaded and stayed on the employee.
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("li"));
@@ -689,14 +689,14 @@ void TestEmployees::listGridAndStatusLine()
 void TestEmployees::emptyList()
 {
     db->exec("DELETE FROM YUAN_GONG_BIAO");
-    Status_Default_Text = QStringLiteral("默认提示");
+    Change_Look().Status_Default_Text = QStringLiteral("默认提示");
     openWindow();
     w->StatusBar1->SetPanelText(0, "x");
     w->StatusBar1->SetPanelText(1, "y");
     w->SpeedButton_All->click();
-    QCOMPARE(w->StatusBar1->PanelText(0), Status_Hint_Prefix);
+    QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("默认提示"));
-    Status_Default_Text.clear();
+    Change_Look().Status_Default_Text.clear();
     // Commands that need a row do nothing.
     w->SpeedButton_Delete->click();
     w->MenuItem_Employee_Records->trigger();
@@ -991,7 +991,7 @@ void TestEmployees::restoreAdministratorCode()
 {
     db->exec("UPDATE YUAN_GONG_BIAO SET DAI_MA='Boss' WHERE ID=1");
     db->addSaleLine(1, "boss", "BOSS", QDateTime::currentDateTime());
-    Current_Employee_Code = "Boss";
+    Change_Session().Employee_Code = "Boss";
     openWindow();
     w->PopupMenu_DBGridPopup();
     QVERIFY(w->MenuItem_to_admin->isVisible());
@@ -1000,7 +1000,7 @@ void TestEmployees::restoreAdministratorCode()
     QCOMPARE(db->value("select DAI_MA from YUAN_GONG_BIAO where ID=1").toString(), QStringLiteral("admin"));
     QCOMPARE(db->value("select XIAO_SHOU_YUAN || '/' || SHOU_YIN_YUAN from XIAO_SHOU_BIAO").toString(),
              QStringLiteral("admin/admin"));
-    QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("admin"));
     w->PopupMenu_DBGridPopup();
     QVERIFY(!w->MenuItem_to_admin->isVisible());
@@ -1017,8 +1017,8 @@ void TestEmployees::statusHints()
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("点击此按钮，添加新员工资料。快捷键：Alt+A。"));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(w->SpeedButton_Add, &leave);
-    QCOMPARE(w->StatusBar1->PanelText(0), Status_Hint_Prefix);
-    QCOMPARE(w->StatusBar1->PanelText(1), Status_Default_Text);
+    QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
+    QCOMPARE(w->StatusBar1->PanelText(1), Look().Status_Default_Text);
     QCoreApplication::sendEvent(w->BitBtn_Save, &enter);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("点击此按钮，保存当前员工资料，返回员工列表。快捷键：End。"));
 }

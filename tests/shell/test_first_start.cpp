@@ -263,14 +263,13 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
         }
         ScriptedDialogs dialogs;
         {
-            Login_Abandoned = false;
             Tform_login login;
             login.ComboBox_Login_Name->setEditText("admin");
             login.Edit_Login_Password->setText("907");
             login.BitBtn_OKClick();
             QVERIFY2(login.Login_Succeeded, qPrintable(context));
-            QCOMPARE(Current_Employee_Code.toLower(), QStringLiteral("admin"));
-            Current_Employee_Code.clear();
+            QCOMPARE(Session().Employee_Code.toLower(), QStringLiteral("admin"));
+            Change_Session().Employee_Code.clear();
         }
         QVERIFY2(dialogs.messages().isEmpty(), qPrintable(context + ": " + dialogs.messages().join('\n')));
     }

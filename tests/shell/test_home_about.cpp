@@ -91,7 +91,7 @@ void TestHomeAbout::homeButtons()
     QCOMPARE(form_home->Panel_Bottom->text(), hint);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(b, &leave);
-    QCOMPARE(form_home->Panel_Bottom->text(), Status_Hint_Prefix + Status_Default_Text);
+    QCOMPARE(form_home->Panel_Bottom->text(), Look().Status_Hint_Prefix + Look().Status_Default_Text);
 }
 
 void TestHomeAbout::groupsInThreeRows()
@@ -287,7 +287,7 @@ void TestHomeAbout::brandingEditorSavesFilledFields()
     QCOMPARE(written, keys);
     if (!blankAll) {
         QCOMPARE(ini.ReadString("set", "sAppTitle", ""), title.trimmed());
-        QCOMPARE(App_Title, title.trimmed());
+        QCOMPARE(Look().App_Title, title.trimmed());
         QCOMPARE(f.main->windowTitle(), title.trimmed());
     } else {
         QVERIFY(!QFile::exists(Program_Path("AppInfo.ini")));

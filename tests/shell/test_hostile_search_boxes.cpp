@@ -171,7 +171,7 @@ void TestHostileSearchBoxes::makeDatabase()
         db.reset();
         return;
     }
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     // One of everything the boxes search: an item, a member, a sale line, a
     // purchase line, a count and a transfer line, a write-off.
     db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, LEI_BIE, GONG_YING_SHANG, KU_CUN_SHU_LIANG, "
@@ -207,7 +207,7 @@ void TestHostileSearchBoxes::init()
         makeDatabase();
         QVERIFY(db);
     }
-    Current_Employee_Code = QStringLiteral("admin");
+    Change_Session().Employee_Code = QStringLiteral("admin");
     db->dialogs.reset();
     db->dialogs = std::make_unique<ScriptedDialogs>();
     g_engineErrors.clear();

@@ -314,7 +314,7 @@ void TestLauncher::isAdministrator()
     }
     QVERIFY(f.start());
     if (emptyTable) f.exec("DELETE FROM YUAN_GONG_BIAO");
-    Current_Employee_Code = code;
+    Change_Session().Employee_Code = code;
     QCOMPARE(f.main->Is_Administrator(), administrator);
 }
 
@@ -398,7 +398,7 @@ void TestLauncher::reloginRechecksOpenWindows()
     Drive_Next_Login("clerk", "1");
     f.main->Relogin();
     Flush_Deleted_Windows();
-    QCOMPARE(Current_Employee_Code, QStringLiteral("clerk"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("clerk"));
     QCOMPARE(items != nullptr, stays);
     QVERIFY(!trans);          // opened with the administrator's password
     QVERIFY(form_home);       // no gate
@@ -407,7 +407,7 @@ void TestLauncher::reloginRechecksOpenWindows()
     f.main->Open_Home_Form();
     QTimer::singleShot(0, [] { if (form_login) form_login->BitBtn_Cancel->click(); });
     f.main->Relogin();
-    QCOMPARE(Current_Employee_Code, QStringLiteral("clerk"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("clerk"));
     QVERIFY(f.main->isVisible());
 }
 

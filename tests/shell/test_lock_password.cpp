@@ -97,7 +97,7 @@ void TestLockPassword::lockComparesExactly()
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
     Add_Employee(f.main->ZConnection1, 2, "clerk", "Pa ss");
-    Current_Employee_Code = code;
+    Change_Session().Employee_Code = code;
     Tform_lock_system lock;
     lock.Lock_Mode = "Unlock_System";   // compared in lower case
     lock.Edit_Password->setText(typed);
@@ -129,7 +129,7 @@ void TestLockPassword::noSoleEmployeeRowRefuses()
     QVERIFY(f.start());
     Add_Employee(f.main->ZConnection1, 2, "clerk", "Pa ss");
     Add_Employee(f.main->ZConnection1, 3, "CLERK", "Other");
-    Current_Employee_Code = code;
+    Change_Session().Employee_Code = code;
     Tform_lock_system lock;
     lock.Lock_Mode = mode;
     lock.Edit_Password->setText(typed);
@@ -265,7 +265,7 @@ void TestLockPassword::passwordChangeNeedsAnEmployee()
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
-    Current_Employee_Code.clear();
+    Change_Session().Employee_Code.clear();
     f.main->Open_Modify_Password_Form();
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("当前员工编号为空或员工不存在，不能修改。")});
     QVERIFY(!form_modify_password);

@@ -38,20 +38,20 @@ struct LoginFixture {
 
     LoginFixture()
     {
-        Current_Employee_Code = QStringLiteral("before");
-        Login_Abandoned = false;
+        Change_Session().Employee_Code = QStringLiteral("before");
         setup.open(folder.params());
     }
     ~LoginFixture()
     {
         login.reset();
         setup.close();
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
     }
     void sql(const QString& s, const QVariantList& p = {}) { Sql_Exec(setup, s, p); }
     Tform_login* make()
     {
         login = std::make_unique<Tform_login>();
+        login->Server_Wait_Seconds = 1;
         return login.get();
     }
     Tform_login* attempt(const QString& name, const QString& password)
@@ -74,7 +74,6 @@ struct LoginFixture {
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Server_Wait_Seconds = 1; }
     void loginChecks_data();
     void loginChecks();
     void successWritesShiftStartAndRememberedLogin();
@@ -109,7 +108,7 @@ void TestLogin::loginChecks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");    // empty: success
-    QTest::addColumn<QString>("code");       // Current_Employee_Code afterwards
+    QTest::addColumn<QString>("code");       // Session().Employee_Code afterwards
     QTest::addColumn<QString>("nameAfter");
     QTest::addColumn<QString>("passwordAfter");
 
@@ -145,14 +144,14 @@ void TestLogin::loginChecks()
         QCOMPARE(f.dialogs.texts(), QStringList());
         QCOMPARE(l->result(), int(QDialog::Accepted));
         QVERIFY(l->Login_Succeeded);
-        QVERIFY(!Login_Pending);
+        QVERIFY(!l->Login_Pending);
     } else {
         QCOMPARE(f.dialogs.texts(), QStringList{message});
         QVERIFY(!l->Login_Succeeded);
-        QVERIFY(Login_Pending);
+        QVERIFY(l->Login_Pending);
         QCOMPARE(l->PageControl1->currentWidget(), l->TabSheet_User);
     }
-    QCOMPARE(Current_Employee_Code, code);
+    QCOMPARE(Session().Employee_Code, code);
     QCOMPARE(l->ComboBox_Login_Name->currentText(), nameAfter);
     QCOMPARE(l->Edit_Login_Password->text(), passwordAfter);
 }
@@ -164,14 +163,14 @@ void TestLogin::successWritesShiftStartAndRememberedLogin()
     Tform_login* l = f.make();
     l->CheckBox_Auto_Login->setChecked(true);   // also remembers the password
     f.attempt(QStringLiteral("Admin"), QStringLiteral(" 907 "));
-    QCOMPARE(Current_Employee_Code, QStringLiteral("Admin"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("Admin"));
     const QString start = Sql_Value(f.setup, "select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where ID=1").toString();
     QVERIFY2(QTime::fromString(start, QStringLiteral("HH:mm:ss")).isValid(), qPrintable(start));
     QCOMPARE(f.iniValue("Login", "UserName"), QStringLiteral("Admin"));
     QCOMPARE(f.iniValue("Admin", "Password"), QStringLiteral("907"));
     QCOMPARE(f.iniValue("Admin", "SavePassword"), QStringLiteral("1"));
     QCOMPARE(f.iniValue("Admin", "AutoLogin"), QStringLiteral("1"));
-    QVERIFY(!Login_Time_Text.isEmpty());
+    QVERIFY(!Session().Login_Time_Text.isEmpty());
 
     // The remembered password is readable by its owner only, after the
     // first save and after every rewrite (each a new file renamed over the
@@ -187,11 +186,11 @@ void TestLogin::successWritesShiftStartAndRememberedLogin()
     QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                    | QFileDevice::ReadOther);
     f.login.reset();
-    Current_Employee_Code.clear();
+    Change_Session().Employee_Code.clear();
     Tform_login* again = f.make();
     again->CheckBox_Save_Password->setChecked(true);
     f.attempt(QStringLiteral("Admin"), QStringLiteral("907"));
-    QCOMPARE(Current_Employee_Code, QStringLiteral("Admin"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("Admin"));
     QCOMPARE(f.iniValue("Admin", "Password"), QStringLiteral("907"));
     QVERIFY2(ownerOnly(), qPrintable(QString::number(QFileInfo(ini).permissions(), 16)));
 }
@@ -244,7 +243,7 @@ void TestLogin::rememberedPasswordAndAutoLoginAtShow()
     QVERIFY(l->CheckBox_Auto_Login->isChecked() || relogin);
     QCOMPARE(stillOpen, relogin);
     QCOMPARE(l->Login_Succeeded, !relogin);
-    QCOMPARE(Current_Employee_Code, relogin ? QStringLiteral("before") : QStringLiteral("admin"));
+    QCOMPARE(Session().Employee_Code, relogin ? QStringLiteral("before") : QStringLiteral("admin"));
 }
 
 void TestLogin::noActiveEmployeeClosesWithEmptyCode()
@@ -253,9 +252,9 @@ void TestLogin::noActiveEmployeeClosesWithEmptyCode()
     f.sql("UPDATE YUAN_GONG_BIAO SET ZHUANG_TAI=0");
     Tform_login* l = f.attempt("admin", "907");
     QVERIFY(f.dialogs.texts().isEmpty());
-    QCOMPARE(Current_Employee_Code, QString());
+    QCOMPARE(Session().Employee_Code, QString());
     QCOMPARE(l->result(), int(QDialog::Accepted));
-    QVERIFY(!Login_Pending);
+    QVERIFY(!l->Login_Pending);
     QCOMPARE(l->ComboBox_Login_Name->count(), 0);
 }
 
@@ -308,8 +307,8 @@ void TestLogin::cancelAbandonsOnlyTheFirstLogin()
     Tform_login* l = f.make();
     l->Relogin_Mode = relogin;
     l->BitBtn_CancelClick();
-    QCOMPARE(Login_Abandoned, !relogin);
-    QCOMPARE(Current_Employee_Code, QStringLiteral("before"));
+    QCOMPARE(l->Login_Abandoned, !relogin);
+    QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
     QCOMPARE(l->result(), int(QDialog::Rejected));
 }
 
@@ -479,7 +478,7 @@ void TestLogin::connectionFailures()
     const QString shown = f.dialogs.messages().first();
     if (message == QLatin1String("start-server help")) {
         QVERIFY(shown.contains(QStringLiteral("firebird3.0")));
-        QVERIFY(shown.endsWith(Contact_Text + QStringLiteral(" 。\r\n")));
+        QVERIFY(shown.endsWith(Look().Contact_Text + QStringLiteral(" 。\r\n")));
     } else if (message == QLatin1String("damaged")) {
         // The file and the engine's reason, not the server advice.
         const QString head = QStringLiteral("数据库文件 %1 无法打开：").arg(file);
@@ -487,13 +486,13 @@ void TestLogin::connectionFailures()
         QVERIFY(!shown.contains(QStringLiteral("服务器连接不正确")));
     } else if (message == QLatin1String("trouble")) {
         QVERIFY(shown.startsWith(QStringLiteral("服务器连接不正确，请按如下提示做检查配置")));
-        QVERIFY(shown.endsWith(Contact_Text + QStringLiteral("。")));
+        QVERIFY(shown.endsWith(Look().Contact_Text + QStringLiteral("。")));
     } else {
         QCOMPARE(shown, message);
     }
     QCOMPARE(l->PageControl1->currentWidget() == l->TabSheet_Server, serverPage);
     QVERIFY(!l->Login_Succeeded);
-    QCOMPARE(Current_Employee_Code, QStringLiteral("before"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
 }
 
 void TestLogin::pickedNameStays_data()
@@ -533,11 +532,11 @@ void TestLogin::pickedNameStays()
     QCoreApplication::sendEvent(box, &in);
     QCOMPARE(box->currentText(), QStringLiteral("zhang"));
     QCOMPARE(box->count(), 3);
-    QCOMPARE(Current_Employee_Code, QStringLiteral("before"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
     l->Edit_Login_Password->setText("1");
     l->BitBtn_OKClick();
     QVERIFY(l->Login_Succeeded);
-    QCOMPARE(Current_Employee_Code, QStringLiteral("zhang"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("zhang"));
 }
 
 void TestLogin::keyOfABoxSelectsItsText_data()
@@ -602,7 +601,7 @@ void TestLogin::okChecksTheAddress()
                                            : QStringList());
     QCOMPARE(l->Login_Succeeded, !refused);
     QCOMPARE(l->PageControl1->currentWidget() == l->TabSheet_Server, refused);
-    QCOMPARE(Current_Employee_Code, refused ? QStringLiteral("before") : QStringLiteral("admin"));
+    QCOMPARE(Session().Employee_Code, refused ? QStringLiteral("before") : QStringLiteral("admin"));
     QVERIFY(QFileInfo::exists(Connection_File_Path()));
     QCOMPARE(TIniFile(Connection_File_Path()).ReadString("Connection", "Ip", "<none>"), QString());
 }
@@ -629,9 +628,9 @@ void TestLogin::hintsAndFocusColours()
     QFETCH(bool, relogin);
     QFETCH(QString, hint);
     LoginFixture fx;
-    const QColor enterWas = Edit_Enter_Color, exitWas = Edit_Exit_Color;
-    Edit_Enter_Color = QColor(Qt::yellow);
-    Edit_Exit_Color = QColor(Qt::white);
+    const QColor enterWas = Look().Edit_Enter_Color, exitWas = Look().Edit_Exit_Color;
+    Change_Look().Edit_Enter_Color = QColor(Qt::yellow);
+    Change_Look().Edit_Exit_Color = QColor(Qt::white);
     Tform_login* l = fx.make();
     l->Relogin_Mode = relogin;
     l->show();
@@ -640,10 +639,10 @@ void TestLogin::hintsAndFocusColours()
     // The hint while the mouse is over the control, the window's own text after.
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(w, &enter);
-    QCOMPARE(l->Status_Text(), hint.isEmpty() ? Login_Status_Text : hint);
+    QCOMPARE(l->Status_Text(), hint.isEmpty() ? Login_Status_Text() : hint);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(w, &leave);
-    QCOMPARE(l->Status_Text(), Login_Status_Text);
+    QCOMPARE(l->Status_Text(), Login_Status_Text());
     // The name and password boxes take the focus colours.
     QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
     QCoreApplication::sendEvent(l->Edit_Login_Password, &in);
@@ -653,8 +652,8 @@ void TestLogin::hintsAndFocusColours()
     QCoreApplication::sendEvent(l->ComboBox_Login_Name, &in);
     QCOMPARE(l->ComboBox_Login_Name->palette().color(QPalette::Base), QColor(Qt::yellow));
     l->hide();
-    Edit_Enter_Color = enterWas;
-    Edit_Exit_Color = exitWas;
+    Change_Look().Edit_Enter_Color = enterWas;
+    Change_Look().Edit_Exit_Color = exitWas;
 }
 
 QTEST_MAIN(TestLogin)

@@ -25,8 +25,7 @@ struct LoginWindow {
     std::unique_ptr<Tform_login> login;
     LoginWindow()
     {
-        Current_Employee_Code.clear();
-        Login_Abandoned = false;
+        Change_Session().Employee_Code.clear();
         login = std::make_unique<Tform_login>();
         login->show();
         login->activateWindow();
@@ -35,7 +34,7 @@ struct LoginWindow {
     ~LoginWindow()
     {
         login.reset();
-        Current_Employee_Code.clear();
+        Change_Session().Employee_Code.clear();
     }
     bool onUserPage() const { return login->PageControl1->currentWidget() == login->TabSheet_User; }
     QString storedFile() const

@@ -108,7 +108,7 @@ QStringList visibleTopMenus(Tform_main* main)
 class TestMainMenu : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Current_Employee_Code.clear(); }
+    void init() { Change_Session().Employee_Code.clear(); }
     void cleanup() { for (const char* n : {"form_sales", "form_items"}) Unregister_Form(n); }
     void menuEntries();
     void functionKeysWithoutSalesWindow();
@@ -156,7 +156,7 @@ void TestMainMenu::functionKeysWithoutSalesWindow()
     ScriptedDialogs dialogs;
     auto noSales = Hide_Form_Registration("form_sales");
     QVERIFY(f.start());
-    const QString startup = Startup_Folder() + App_Title + Shortcut_Extension();
+    const QString startup = Startup_Folder() + Look().App_Title + Shortcut_Extension();
     // F1: start with the desktop, and off again.
     Press_Main_Window_Key(f.main, Qt::Key_F1);
     QVERIFY(QFileInfo::exists(startup));
@@ -219,7 +219,7 @@ void TestMainMenu::functionKeysWithSalesWindow()
     QCOMPARE(sales->unhold, expected);
     QCOMPARE(sales->payment, expected);
     // Nothing fell back to the menu entries.
-    QVERIFY(!QFileInfo::exists(Startup_Folder() + App_Title + Shortcut_Extension()));
+    QVERIFY(!QFileInfo::exists(Startup_Folder() + Look().App_Title + Shortcut_Extension()));
     QVERIFY(!QFileInfo::exists(Program_Path("Privates/auto_run.ini"))
             || !TIniFile(Program_Path("Privates/auto_run.ini")).ReadBool("Set", "AutoRun", false));
     QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Nav);
@@ -490,7 +490,7 @@ void TestMainMenu::restoreAdministratorCode()
     QCOMPARE(Sql_Value(c, "select SHOU_YIN_YUAN from ZHI_FU_BIAO where ID=1").toString(), salesCode);
     // The logged-in administrator follows the new code.
     if (renamed) {
-        QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
+        QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
         QCOMPARE(sales->Edit_Cashier->text(), QStringLiteral("admin"));
     }
 }

@@ -7,6 +7,7 @@
 #include "devices/auto_backup.h"
 #include "devices/db_maintenance.h"
 #include "core/db_helpers.h"
+#include "core/session.h"
 #include "core/os_helpers.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
@@ -115,7 +116,7 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
     writeExchangeFiles();
     QVERIFY(f.start("admin", "907"));
     QVERIFY(dialogs.texts().isEmpty());
-    QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
     QVERIFY(f.main->isVisible());
     QVERIFY(f.main->ZConnection1.isConnected());
     QCOMPARE(f.main->windowTitle(), QStringLiteral("Corvane电脑收银系统"));
@@ -128,8 +129,8 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
     QVERIFY(QFileInfo(Program_Path("privates")).isDir());
     // One folder for this machine's files, spelled as the README names it.
     QCOMPARE(QDir(Program_Folder()).entryList({QStringLiteral("privates")}, QDir::Dirs), QStringList{QStringLiteral("Privates")});
-    QCOMPARE(Receipt_Pad_Width, 2);
-    QVERIFY(!Login_Time_Text.isEmpty());
+    QCOMPARE(Look().Receipt_Pad_Width, 2);
+    QVERIFY(!Session().Login_Time_Text.isEmpty());
     QVERIFY(f.main->ToolBar1->isHidden());
     // First run: backups folder made, welcome page opened once.
     QVERIFY(QFileInfo(Program_Path("backups")).isDir());
@@ -227,7 +228,7 @@ void TestStartup::abandonedLoginEndsTheProgram()
     f.main = new Tform_main;
     Cancel_Next_Login();
     QVERIFY(!f.main->FormCreate());
-    QVERIFY(Login_Abandoned);
+    QVERIFY(f.main->Login_Abandoned);
     QVERIFY(!f.main->isVisible());
     QVERIFY(!f.main->ZConnection1.isConnected());
     QVERIFY(dialogs.texts().isEmpty());
@@ -327,7 +328,7 @@ void TestStartup::startAndLoginAgainstServerOnLoopback()
         QVERIFY(!QApplication::overrideCursor());
     }
     QVERIFY(dialogs.texts().isEmpty());
-    QCOMPARE(Current_Employee_Code, QStringLiteral("admin"));
+    QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
     QCOMPARE(f.main->ZConnection1.params().host, QStringLiteral("127.0.0.1"));
     QCOMPARE(f.main->ZConnection1.params().port, server.port());
     QVERIFY(Is_Local_Server());
@@ -430,7 +431,7 @@ void TestStartup::changedTitleRenamesDesktopShortcut()
     QCOMPARE(f.main->windowTitle(), title);
     // A title that already ends in "收银系统" is not followed by the words again.
     const QString named = title.endsWith(QStringLiteral("收银系统")) ? title : title + QStringLiteral("收银系统");
-    QVERIFY2(Status_Default_Text.startsWith(named + QStringLiteral("，")), qPrintable(Status_Default_Text));
+    QVERIFY2(Look().Status_Default_Text.startsWith(named + QStringLiteral("，")), qPrintable(Look().Status_Default_Text));
 }
 
 void TestStartup::autoStartOpensTheSalesWindow_data()

@@ -83,7 +83,7 @@ private:
         QCoreApplication::processEvents();
         Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(name)));
         QStringList found = Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w)
-                            + Wrapped_Status_Lines(w, Status_Default_Text);
+                            + Wrapped_Status_Lines(w, Look().Status_Default_Text);
         if (cells) found += Cut_Grid_Cells(w);
         if (allColumns) found += Columns_Outside_Grids(w);
         QStringList named;
@@ -107,7 +107,7 @@ private:
             QCoreApplication::processEvents();
             Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(o.name)));
             for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w)
-                                            + Wrapped_Status_Lines(w, Status_Default_Text))
+                                            + Wrapped_Status_Lines(w, Look().Status_Default_Text))
                 faults << QLatin1String(o.name) + QStringLiteral(": ") + fault;
         }
         for (TModuleForm* w : Open_Module_Forms())
@@ -399,7 +399,7 @@ void TestWindowFit::loginWindow()
                     if (!control->isVisibleTo(w) || control->isWindow()) continue;
                     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
                     QCoreApplication::sendEvent(control, &enter);
-                    if (w->Status_Text() != Login_Status_Text) {
+                    if (w->Status_Text() != Login_Status_Text()) {
                         Save_Screenshot(w, QStringLiteral("fit_login_hint_") + control->objectName());
                         checkStatus(w->Status_Text());
                     }

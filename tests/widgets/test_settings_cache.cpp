@@ -160,14 +160,14 @@ void TestSettingsCache::init()
     QFile(m_folder->databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(c().open(m_folder->params()));
     Reset_Global_Settings();
-    Current_Employee_Code = "admin";
+    Change_Session().Employee_Code = "admin";
     Set_Printer_Query([] { return QStringList{"RECEIPT-80", "Office Laser"}; }, [] { return QString("Office Laser"); });
 }
 
 void TestSettingsCache::cleanup()
 {
     Set_Printer_Query({}, {});
-    Current_Employee_Code.clear();
+    Change_Session().Employee_Code.clear();
 }
 
 void TestSettingsCache::cleanupTestCase()
@@ -430,7 +430,7 @@ void TestSettingsCache::employeeDiscount()
     QFETCH(QVariant, stored);
     QFETCH(QString, expected);
     Sql_Exec(c(), "update YUAN_GONG_BIAO set ZHE_KOU_LV=? where DAI_MA='admin'", {stored});
-    Current_Employee_Code = employee;
+    Change_Session().Employee_Code = employee;
     Load_Global_Settings(c());
     QCOMPARE(Settings().Employee_Max_Discount.toPlainString(), expected);
 }
@@ -439,7 +439,7 @@ void TestSettingsCache::lastReceiptNumber()
 {
     writeText("Privates/cashier_id.ini", "[Cashier]\nID= 2 \n");
     Change_Settings().Shop_Name = "行店";
-    Current_Employee_Code = "admin";
+    Change_Session().Employee_Code = "admin";
     QCOMPARE(Last_Receipt_Number(c()), QString("0"));
     writeText("receipts/last_receipt_id.ini", "[receipt]\nid=41\n");
     QCOMPARE(Last_Receipt_Number(c()), QString("41"));
