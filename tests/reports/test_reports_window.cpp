@@ -13,6 +13,7 @@
 #include "window_base/main_window_link.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -555,7 +556,11 @@ private slots:
         QVERIFY(w->Searching(Tform_reports::Top_Sales));
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(w->findChild<QComboBox*>(QStringLiteral("ComboBox_Category")), Qt::Key_Escape);
+        // The key goes where a user's key goes: to the control that has the
+        // keyboard (which control that is depends on when the window came
+        // forward).
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!w->Searching(Tform_reports::Top_Sales));
         QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
