@@ -1,5 +1,6 @@
 #include "sale_model/item_lines.h"
 
+#include "sale_model/line_recompute.h"
 #include "sale_model/sale_order_rules.h"
 
 namespace {
@@ -22,10 +23,10 @@ void Tax_Line(Order_Money_Line& l, const Item_Entry_Terms& t)
 {
     l.taxRates = t.taxRates;
     l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, t.taxMode);
-    if (l.note == QStringLiteral("免税")) l.taxes = {};
+    if (l.note == Line_Tax_Exempt_Mark) l.taxes = {};
     if (t.memberTaxFree) {
         l.taxes = {};
-        l.note = QStringLiteral("免税");
+        l.note = Line_Tax_Exempt_Mark;
     }
 }
 
