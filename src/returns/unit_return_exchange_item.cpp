@@ -14,6 +14,7 @@
 #include "core/unit_money.h"
 #include "sales/document_grid.h"
 #include "sales/return_exchange_link.h"
+#include "sales/sale_line_rows.h"
 #include "item_entry/scale_barcodes.h"
 #include "sales/sales_services.h"
 #include "sales/unit_sales.h"
@@ -468,7 +469,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
             const double quantity = toQuantity->AsFloat();
             if (itemFound) toStock->SetAsFloat(Currency::fromDouble(money(itemStock).toDouble() - quantity).toDouble());
             // Points by the present rules, on the negative amount.
-            Grid_Line line = Read_Grid_Line(*ds);
+            Order_Money_Line line = Document_Row_Line(*ds);
             Line_Rule_Inputs in = base;
             if (itemFound && !(itemPoints ? itemPoints : q->FieldByName(QStringLiteral("ITEM_POINTS")))->IsNull())
                 in.itemPoints = money(itemPoints);
@@ -477,7 +478,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
                 ratio = categoryRatios.insert(line.category, Sales_Category_Rule(line.category).pointsRatio);
             in.categoryRatio = *ratio;
             Apply_Line_Points(line, in);
-            toPoints->SetAsFloat(line.points);
+            toPoints->SetAsCurrency(line.points);
         } catch (...) {
             if (ds->State() == dsInsert) ds->Cancel();
             throw;
@@ -576,30 +577,30 @@ void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchang
     TMemDataset* ds = exchange ? MemDataset_Exchange : MemDataset_Return;
     if (!ds->Active()) ds->Open();
     Tform_sales* sale = form_sales;
-    Grid_Line l;
-    l.itemId = QStringLiteral("-1");
-    l.listPrice = card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency().toDouble();
-    l.quantity = exchange ? 1 : -1;
-    l.rate = No_Discount_Rate(Settings().Discount_Type);
-    l.discountable = Tri_Flag::True;
-    l.earnsPoints = Tri_Flag::True;
-    l.earnsCommission = Tri_Flag::False;
-    l.gross = l.listPrice * l.quantity;
-    // A gift card refunds and sells at its face value.
-    l.price = Price_From_Line_Rate(l, Settings().Discount_Type);
-    l.discount = (l.listPrice - l.price) * l.quantity;
-    l.actual = l.gross - l.discount;
-    l.profit = l.price * l.quantity;
-    Apply_Line_Points(l, Document_Line_Rule_Inputs(l));
     ds->Append();
     try {
-        Write_Grid_Line(*ds, l, Grid_Line());
+        // The new row's line, every number of it unset until it is given.
+        Order_Money_Line l = Sale_Line_Of_Row(*ds);
+        l.itemId = QStringLiteral("-1");
+        l.listPrice = card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency().toDouble();
+        l.quantity = exchange ? 1 : -1;
+        l.rate = No_Discount_Rate(Settings().Discount_Type);
+        l.discountFlag = Tri_Flag::True;
+        l.pointsRules.earnsPoints = Tri_Flag::True;
+        l.commissionFlag = Tri_Flag::False;
+        l.gross = Currency::fromDouble(l.listPrice * l.quantity);
+        // A gift card refunds and sells at its face value.
+        l.price = Price_From_Line_Rate(l, Settings().Discount_Type);
+        l.discount = Currency::fromDouble((l.listPrice - l.price) * l.quantity);
+        l.amount = (l.gross - l.discount).toDouble();
+        l.profit = Currency::fromDouble(l.price * l.quantity);
+        Apply_Line_Points(l, Document_Line_Rule_Inputs(l));
+        Write_Sale_Line_Row(*ds, l);
         // Written whatever their value, so that none stays unset.
         for (const char* f : {KU_CUN_SHU_LIANG, CHENG_BEN_JIA, CHENG_BEN_JIN_E, TI_CHENG_JIN_E, Tax_Rate1, Tax_Rate2, Tax_Rate3,
                               Tax_Value1, Tax_Value2, Tax_Value3, ZHE_KOU_JIN_E})
             if (ds->FieldByName(QLatin1String(f))->IsNull()) ds->FieldByName(QLatin1String(f))->SetAsFloat(0);
         const QString number = card.FieldByName(QStringLiteral("KA_HAO"))->AsString();
-        ds->FieldByName(QLatin1String(ID1))->SetAsString(l.itemId);
         ds->FieldByName(QLatin1String(TIAO_MA))->SetAsString(number);
         ds->FieldByName(QLatin1String(PIN_MING))->SetAsString(number);
         ds->FieldByName(QLatin1String(XIAO_SHOU_YUAN))->SetAsString(Target(exchange).salesman);

@@ -6,8 +6,10 @@
 #include "core/dialogs.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "sale_model/item_lines.h"
 #include "sale_model/line_recompute.h"
 #include "sale_model/sale_order_rules.h"
+#include "sales/sale_line_rows.h"
 #include "sales/sales_services.h"
 #include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
@@ -26,18 +28,6 @@ const QString Gift_Note = QStringLiteral("赠品");
 namespace {
 
 using namespace Sale_Line;
-
-double Grid_F(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsFloat(); }
-QString Grid_S(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsString(); }
-Tri_Flag Flag_Of(const TDataSet& ds, const char* name)
-{
-    const TField* f = ds.FieldByName(QLatin1String(name));
-    if (f->IsNull()) return Tri_Flag::Unset;
-    return f->AsBoolean() ? Tri_Flag::True : Tri_Flag::False;
-}
-
-const char* const Tax_Rate_Fields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
-const char* const Tax_Value_Fields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
 
 Currency M(double v) { return Currency::fromDouble(v); }
 
@@ -84,80 +74,157 @@ void Define_Document_Lines(TMemDataset& table, Document_Grid_Kind kind)
 // One line's values
 // ---------------------------------------------------------------------------
 
-Grid_Line Read_Grid_Line(const TDataSet& ds)
+namespace {
+
+// The marks the sale's money reads, from the line's own values. The grids
+// check a price against the purchase price themselves (Document_Line_Refusal).
+void Mark_Grid_Line(Order_Money_Line& l) { Mark_Sale_Line(l, true); }
+
+// What the line's commission and points are computed from; the line's own
+// points flag stays (only a line that takes no points is cleared).
+void Take_Inputs(Order_Money_Line& l, const Line_Rule_Inputs& in)
 {
-    Grid_Line l;
-    l.itemId = Grid_S(ds, ID1);
-    l.category = Grid_S(ds, LEI_BIE);
-    l.note = Grid_S(ds, BEI_ZHU);
-    l.quantity = Grid_F(ds, SHU_LIANG);
-    l.listPrice = Grid_F(ds, YUAN_JIA);
-    l.rate = Grid_F(ds, ZHE_KOU_LV);
-    l.price = Grid_F(ds, SHOU_JIA);
-    l.actual = Grid_F(ds, SHI_SHOU_JIN_E);
-    l.stock = Grid_F(ds, KU_CUN_SHU_LIANG);
-    l.gross = Grid_F(ds, ZONG_JIN_E);
-    l.discount = Grid_F(ds, ZHE_KOU_JIN_E);
-    l.costPrice = Grid_F(ds, CHENG_BEN_JIA);
-    l.cost = Grid_F(ds, CHENG_BEN_JIN_E);
-    l.commission = Grid_F(ds, TI_CHENG_JIN_E);
-    l.profit = Grid_F(ds, LI_RUN_JIN_E);
-    l.points = Grid_F(ds, JI_FEN);
-    l.purchasePrice = Grid_F(ds, JIN_JIA);
-    for (int k = 0; k < 3; ++k) {
-        l.taxRates[k] = Grid_F(ds, Tax_Rate_Fields[k]);
-        l.taxValues[k] = Grid_F(ds, Tax_Value_Fields[k]);
-    }
-    l.discountable = Flag_Of(ds, CAN_YU_DA_ZHE);
-    l.earnsPoints = Flag_Of(ds, CAN_YU_JI_FEN);
-    l.earnsCommission = Flag_Of(ds, CAN_YU_TI_CHENG);
+    l.commissionPerUnit = in.commissionPerUnit;
+    Points_Rules& p = l.pointsRules;
+    p.shopRatio = in.shopRatio;
+    // An item that is not found (or has no factor) leaves its stage out.
+    p.itemPoints = in.itemPoints.value_or(Currency());
+    p.memberRatio = in.memberRatio;
+    p.categoryRatio = in.categoryRatio;
+}
+
+// Runs a line command of the sale (line_recompute.h) on the line with the
+// inputs.
+template <typename Fn>
+void Run_Line_Command(Order_Money_Line& l, const Line_Rule_Inputs& in, Fn command)
+{
+    Take_Inputs(l, in);
+    Line_Rule_Values r;
+    r.taxMode = in.taxMode;
+    command(l, r);
+}
+
+Tri_Flag Flag(bool on) { return on ? Tri_Flag::True : Tri_Flag::False; }
+
+} // namespace
+
+Order_Money_Line Document_Row_Line(const TDataSet& row)
+{
+    Order_Money_Line l = Sale_Line_Of_Row(row);
+    Mark_Grid_Line(l);
     return l;
 }
 
-void Write_Grid_Line(TDataSet& ds, const Grid_Line& l, const Grid_Line& b)
+void Apply_Line_Points(Order_Money_Line& line, const Line_Rule_Inputs& in)
 {
-    auto real = [&](const char* name, double now, double was) {
-        if (now != was) ds.FieldByName(QLatin1String(name))->SetAsFloat(now);
-    };
-    auto text = [&](const char* name, const QString& now, const QString& was) {
-        if (now != was) ds.FieldByName(QLatin1String(name))->SetAsString(now);
-    };
-    auto flag = [&](const char* name, Tri_Flag now, Tri_Flag was) {
-        if (now == was) return;
-        TField* f = ds.FieldByName(QLatin1String(name));
-        if (now == Tri_Flag::Unset) f->Clear();
-        else f->SetAsBoolean(now == Tri_Flag::True);
-    };
-    text(BEI_ZHU, l.note, b.note);
-    real(SHU_LIANG, l.quantity, b.quantity);
-    real(YUAN_JIA, l.listPrice, b.listPrice);
-    real(ZHE_KOU_LV, l.rate, b.rate);
-    real(SHOU_JIA, l.price, b.price);
-    real(SHI_SHOU_JIN_E, l.actual, b.actual);
-    real(KU_CUN_SHU_LIANG, l.stock, b.stock);
-    real(ZONG_JIN_E, l.gross, b.gross);
-    real(ZHE_KOU_JIN_E, l.discount, b.discount);
-    real(CHENG_BEN_JIA, l.costPrice, b.costPrice);
-    real(CHENG_BEN_JIN_E, l.cost, b.cost);
-    real(TI_CHENG_JIN_E, l.commission, b.commission);
-    real(LI_RUN_JIN_E, l.profit, b.profit);
-    real(JI_FEN, l.points, b.points);
-    real(JIN_JIA, l.purchasePrice, b.purchasePrice);
+    Run_Line_Command(line, in, [](Order_Money_Line& l, const Line_Rule_Values& r) { Recompute_Line_Points(l, r); });
+}
+
+void Apply_Line_Taxes(Order_Money_Line& line, int taxMode)
+{
+    Line_Rule_Values r;
+    r.taxMode = taxMode;
+    Recompute_Line_Taxes(line, r);
+}
+
+double Price_From_Line_Rate(const Order_Money_Line& line, int discountType)
+{
+    return Line_Rate_Price(line, discountType, line.discountFlag == Tri_Flag::True);
+}
+
+void Line_Quantity_Step(Order_Money_Line& l, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in)
+{
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Step_Line_Quantity(m, r, step * traits.quantitySign);
+    });
+}
+
+void Line_Mark_Returned(Order_Money_Line& l, const Line_Rule_Inputs& in)
+{
+    Run_Line_Command(l, in, [](Order_Money_Line& m, const Line_Rule_Values& r) { Make_Returned_Line(m, r); });
+}
+
+void Line_Mark_Sold(Order_Money_Line& l, const Line_Rule_Inputs& in, bool keepReturned)
+{
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Make_Sold_Line(m, r, in.discountType, keepReturned);
+    });
+}
+
+void Line_Set_Gift(Order_Money_Line& l, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+{
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Make_Gift_Line(m, r, Gift_Note, !traits.giftClearsCommission);
+    });
+}
+
+void Line_Set_Discount(Order_Money_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+{
+    l.discountFlag = Flag(on);
+    const bool keepCommission = !(on ? traits.doDiscountRecomputesCommission : traits.noDiscountRecomputesCommission);
+    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
+        Switch_Line_Discount(m, r, in.discountType, on, keepCommission);
+    });
+}
+
+void Line_Set_Commission(Order_Money_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+{
+    l.commissionFlag = Flag(on);
+    if (!traits.commissionFlagRecomputes) return;
+    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values&) { Set_Line_Earns_Commission(m, on); });
+}
+
+void Line_Set_Points(Order_Money_Line& l, bool on, const Line_Rule_Inputs& in)
+{
+    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Earns_Points(m, r, on); });
+}
+
+void Line_Set_Tax_Free(Order_Money_Line& l, bool taxFree, const Line_Rule_Inputs& in)
+{
+    Run_Line_Command(l, in,
+                     [taxFree](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(m, r, taxFree); });
+}
+
+// ---------------------------------------------------------------------------
+// A grid line built by hand
+// ---------------------------------------------------------------------------
+
+Order_Money_Line Order_Line_Of(const Grid_Line& l)
+{
+    Order_Money_Line out;
+    out.itemId = l.itemId;
+    out.category = l.category;
+    out.note = l.note;
+    out.quantity = l.quantity;
+    out.listPrice = l.listPrice;
+    out.price = l.price;
+    out.rate = l.rate;
+    out.gross = M(l.gross);
+    out.discount = M(l.discount);
+    out.amount = l.actual;
     for (int k = 0; k < 3; ++k) {
-        real(Tax_Rate_Fields[k], l.taxRates[k], b.taxRates[k]);
-        real(Tax_Value_Fields[k], l.taxValues[k], b.taxValues[k]);
+        out.taxRates[k] = M(l.taxRates[k]);
+        out.taxes[k] = M(l.taxValues[k]);
     }
-    flag(CAN_YU_DA_ZHE, l.discountable, b.discountable);
-    flag(CAN_YU_JI_FEN, l.earnsPoints, b.earnsPoints);
-    flag(CAN_YU_TI_CHENG, l.earnsCommission, b.earnsCommission);
+    out.stock = M(l.stock);
+    out.costPrice = M(l.costPrice);
+    out.cost = M(l.cost);
+    out.commission = M(l.commission);
+    out.profit = M(l.profit);
+    out.points = M(l.points);
+    out.purchasePrice = M(l.purchasePrice);
+    out.discountFlag = l.discountable;
+    out.pointsRules.earnsPoints = l.earnsPoints;
+    out.commissionFlag = l.earnsCommission;
+    Mark_Grid_Line(out);
+    return out;
 }
 
 namespace {
 
-// The sale's line back into the row's values: the values that differ from
-// the row's, each money figure as the money fields hold it (four decimals).
-// A value the command left alone stays as the row has it; an unset one
-// (read as 0) stays unset.
+// The sale's line back into the record: each money figure as the money
+// fields hold it (four decimals); a figure the command left alone stays as
+// the record has it.
 void Take_Changes(Grid_Line& g, const Order_Money_Line& now)
 {
     auto money = [](double& to, Currency after) {
@@ -176,148 +243,79 @@ void Take_Changes(Grid_Line& g, const Order_Money_Line& now)
     money(g.profit, now.profit);
     money(g.points, now.points);
     for (int k = 0; k < 3; ++k) money(g.taxValues[k], now.taxes[k]);
+    g.discountable = now.discountFlag;
+    g.earnsPoints = now.pointsRules.earnsPoints;
+    g.earnsCommission = now.commissionFlag;
 }
 
-// Runs a line command of the sale (line_recompute.h) on the row's line.
 template <typename Fn>
-void Run_Line_Command(Grid_Line& g, const Line_Rule_Inputs& in, Fn command)
+void On_Record(Grid_Line& g, Fn command)
 {
-    Order_Money_Line line = Order_Line_Of(g, &in);
-    Line_Rule_Values r;
-    r.taxMode = in.taxMode;
-    command(line, r);
-    Take_Changes(g, line);
+    Order_Money_Line l = Order_Line_Of(g);
+    command(l);
+    Take_Changes(g, l);
 }
-
-Tri_Flag Flag(bool on) { return on ? Tri_Flag::True : Tri_Flag::False; }
 
 } // namespace
 
-void Apply_Line_Points(Grid_Line& line, const Line_Rule_Inputs& in)
+void Apply_Line_Points(Grid_Line& g, const Line_Rule_Inputs& in)
 {
-    Run_Line_Command(line, in, [](Order_Money_Line& l, const Line_Rule_Values& r) { Recompute_Line_Points(l, r); });
+    On_Record(g, [&](Order_Money_Line& l) { Apply_Line_Points(l, in); });
 }
-
-void Apply_Line_Taxes(Grid_Line& line, int taxMode)
+void Apply_Line_Taxes(Grid_Line& g, int taxMode)
 {
-    Line_Rule_Inputs in;
-    in.taxMode = taxMode;
-    Run_Line_Command(line, in, [](Order_Money_Line& l, const Line_Rule_Values& r) { Recompute_Line_Taxes(l, r); });
+    On_Record(g, [&](Order_Money_Line& l) { Apply_Line_Taxes(l, taxMode); });
 }
-
-double Price_From_Line_Rate(const Grid_Line& line, int discountType)
+void Line_Quantity_Step(Grid_Line& g, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in)
 {
-    return Line_Rate_Price(Order_Line_Of(line), discountType, line.discountable == Tri_Flag::True);
+    On_Record(g, [&](Order_Money_Line& l) { Line_Quantity_Step(l, traits, step, in); });
 }
-
-void Line_Quantity_Step(Grid_Line& l, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in)
+void Line_Mark_Returned(Grid_Line& g, const Line_Rule_Inputs& in)
 {
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Step_Line_Quantity(m, r, step * traits.quantitySign);
-    });
+    On_Record(g, [&](Order_Money_Line& l) { Line_Mark_Returned(l, in); });
 }
-
-void Line_Mark_Returned(Grid_Line& l, const Line_Rule_Inputs& in)
+void Line_Mark_Sold(Grid_Line& g, const Line_Rule_Inputs& in, bool keepReturned)
 {
-    Run_Line_Command(l, in, [](Order_Money_Line& m, const Line_Rule_Values& r) { Make_Returned_Line(m, r); });
+    On_Record(g, [&](Order_Money_Line& l) { Line_Mark_Sold(l, in, keepReturned); });
 }
-
-void Line_Mark_Sold(Grid_Line& l, const Line_Rule_Inputs& in, bool keepReturned)
+void Line_Set_Gift(Grid_Line& g, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
 {
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Make_Sold_Line(m, r, in.discountType, keepReturned);
-    });
+    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Gift(l, traits, in); });
 }
-
-void Line_Set_Gift(Grid_Line& l, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+void Line_Set_Discount(Grid_Line& g, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
 {
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Make_Gift_Line(m, r, Gift_Note, !traits.giftClearsCommission);
-    });
+    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Discount(l, on, traits, in); });
 }
-
-void Line_Set_Discount(Grid_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+void Line_Set_Commission(Grid_Line& g, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
 {
-    l.discountable = Flag(on);
-    const bool keepCommission = !(on ? traits.doDiscountRecomputesCommission : traits.noDiscountRecomputesCommission);
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Switch_Line_Discount(m, r, in.discountType, on, keepCommission);
-    });
+    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Commission(l, on, traits, in); });
 }
-
-void Line_Set_Commission(Grid_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
+void Line_Set_Points(Grid_Line& g, bool on, const Line_Rule_Inputs& in)
 {
-    l.earnsCommission = Flag(on);
-    if (!traits.commissionFlagRecomputes) return;
-    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values&) { Set_Line_Earns_Commission(m, on); });
+    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Points(l, on, in); });
 }
-
-void Line_Set_Points(Grid_Line& l, bool on, const Line_Rule_Inputs& in)
+void Line_Set_Tax_Free(Grid_Line& g, bool taxFree, const Line_Rule_Inputs& in)
 {
-    l.earnsPoints = Flag(on);
-    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Earns_Points(m, r, on); });
-}
-
-void Line_Set_Tax_Free(Grid_Line& l, bool taxFree, const Line_Rule_Inputs& in)
-{
-    Run_Line_Command(l, in,
-                     [taxFree](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(m, r, taxFree); });
+    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Tax_Free(l, taxFree, in); });
 }
 
 // ---------------------------------------------------------------------------
 // Line check and totals
 // ---------------------------------------------------------------------------
 
-QString Document_Line_Refusal(const Grid_Line& l, const Document_Grid_Traits& traits, const Line_Check_Settings& s)
+QString Document_Line_Refusal(const Order_Money_Line& l, const Document_Grid_Traits& traits, const Line_Check_Settings& s)
 {
-    if (traits.stockCheck && !s.allowNegativeStock && M(l.stock) < Currency())
+    if (traits.stockCheck && !s.allowNegativeStock && l.stock < Currency())
         return QStringLiteral("当前商品库存为负数，不能销售!");
-    if (!s.allowBelowCost && M(l.price) < M(l.purchasePrice)) return QStringLiteral("商品售价低于进价，不能销售!");
-    if (l.discountable == Tri_Flag::False && s.priceType == 0 && Abs_Money(M(l.price)) != Abs_Money(M(l.listPrice)))
+    if (!s.allowBelowCost && M(l.price) < l.purchasePrice) return QStringLiteral("商品售价低于进价，不能销售!");
+    if (l.discountFlag == Tri_Flag::False && s.priceType == 0 && Abs_Money(M(l.price)) != Abs_Money(M(l.listPrice)))
         return QStringLiteral("此商品未参与打折，不能打折!");
     return QString();
 }
 
-Order_Money_Line Order_Line_Of(const Grid_Line& l, const Line_Rule_Inputs* in)
+QString Document_Line_Refusal(const Grid_Line& l, const Document_Grid_Traits& traits, const Line_Check_Settings& s)
 {
-    Sale_Order_Line o;
-    o.note = l.note;
-    o.discountable = l.discountable;
-    o.itemId = l.itemId.trimmed().toInt();
-    o.sellingPrice = l.price;
-    o.gross = M(l.gross);
-    Order_Money_Line out;
-    out.quantity = l.quantity;
-    out.listPrice = l.listPrice;
-    out.price = l.price;
-    out.rate = l.rate;
-    out.gross = M(l.gross);
-    out.discount = M(l.discount);
-    out.amount = l.actual;
-    for (int k = 0; k < 3; ++k) {
-        out.taxRates[k] = M(l.taxRates[k]);
-        out.taxes[k] = M(l.taxValues[k]);
-    }
-    Mark_Order_Line(out, o);
-    out.note = l.note;
-    out.stock = M(l.stock);
-    out.costPrice = M(l.costPrice);
-    out.cost = M(l.cost);
-    out.commission = M(l.commission);
-    out.profit = M(l.profit);
-    out.points = M(l.points);
-    if (in) {
-        out.commissionPerUnit = in->commissionPerUnit;
-        Points_Rules& p = out.pointsRules;
-        p.shopRatio = in->shopRatio;
-        // An item that is not found (or has no factor) leaves its stage out.
-        p.itemPoints = in->itemPoints.value_or(Currency());
-        p.memberRatio = in->memberRatio;
-        p.categoryRatio = in->categoryRatio;
-        // Only a line that takes no points is cleared; an unset flag keeps them.
-        p.earnsPoints = l.earnsPoints == Tri_Flag::False ? Tri_Flag::False : Tri_Flag::Unset;
-    }
-    return out;
+    return Document_Line_Refusal(Order_Line_Of(l), traits, s);
 }
 
 Grid_Sums Sum_Document_Lines(TDataSet& ds)
@@ -328,11 +326,12 @@ Grid_Sums Sum_Document_Lines(TDataSet& ds)
     ds.DisableControls();
     QList<Order_Money_Line> lines;
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        sums.count += M(Grid_F(ds, SHU_LIANG));
-        sums.gross += M(Grid_F(ds, ZONG_JIN_E));
-        sums.discount += M(Grid_F(ds, ZHE_KOU_JIN_E));
-        sums.tax += M(Grid_F(ds, Tax_Value1)) + M(Grid_F(ds, Tax_Value2)) + M(Grid_F(ds, Tax_Value3));
-        lines << Order_Line_Of(Read_Grid_Line(ds));
+        const Order_Money_Line l = Document_Row_Line(ds);
+        sums.count += M(l.quantity);
+        sums.gross += l.gross;
+        sums.discount += l.discount;
+        sums.tax += l.taxes[0] + l.taxes[1] + l.taxes[2];
+        lines << l;
     }
     ds.GotoBookmark(mark);
     ds.EnableControls();
@@ -486,7 +485,7 @@ bool Document_Grid_Controller::Line_Check(TDataSet& ds)
     s.allowNegativeStock = Settings().Allow_Negative_Stock;
     s.allowBelowCost = Settings().Allow_Below_Cost;
     s.priceType = form_sales ? form_sales->ComboBox_Price_Type->currentIndex() : 0;
-    const QString refusal = Document_Line_Refusal(Read_Grid_Line(ds), m_traits, s);
+    const QString refusal = Document_Line_Refusal(Document_Row_Line(ds), m_traits, s);
     if (refusal.isEmpty()) return true;
     // The first refusal ends the check: the pending change goes, then the
     // message is shown.
@@ -529,7 +528,7 @@ void Document_Grid_Controller::Data_Change()
         m_label->setText(Document_Totals_Text(Currency(), Currency(), Settings().Money_Format));
 }
 
-Line_Rule_Inputs Document_Line_Rule_Inputs(const Grid_Line& line)
+Line_Rule_Inputs Document_Line_Rule_Inputs(const Order_Money_Line& line)
 {
     Line_Rule_Inputs in;
     in.shopRatio = Settings().Points_Ratio;
@@ -544,17 +543,18 @@ Line_Rule_Inputs Document_Line_Rule_Inputs(const Grid_Line& line)
     return in;
 }
 
-void Document_Grid_Controller::Change_Line(const std::function<void(Grid_Line&, const Line_Rule_Inputs&)>& fn)
+void Document_Grid_Controller::Change_Line(const std::function<void(Order_Money_Line&, const Line_Rule_Inputs&)>& fn)
 {
     TMemDataset& ds = *m_lines;
     if (!ds.Active() || ds.IsEmpty()) return;
-    const Grid_Line before = Read_Grid_Line(ds);
-    Grid_Line line = before;
+    Order_Money_Line line = Document_Row_Line(ds);
     try {
         const Line_Rule_Inputs in = Document_Line_Rule_Inputs(line);
         ds.Edit();
         fn(line, in);
-        Write_Grid_Line(ds, line, before);
+        // The whole row from the line: what the command left alone is not
+        // written again, so an unset value stays unset.
+        Write_Sale_Line_Row(ds, line);
         ds.Post();
     } catch (...) {
         if (ds.State() == dsEdit || ds.State() == dsInsert) ds.Cancel();
@@ -593,49 +593,49 @@ void Document_Grid_Controller::Run(Grid_Command c)
     case Grid_Command::Quantity_Reduce: {
         if (!Check_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) return;
         const int step = c == Grid_Command::Quantity_Add ? 1 : -1;
-        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Quantity_Step(l, t, step, in); });
+        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Quantity_Step(l, t, step, in); });
         break;
     }
     case Grid_Command::No_Tax:
         if (!Check_Right(QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"))) return;
-        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, true, in); });
+        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, true, in); });
         break;
     case Grid_Command::Do_Tax:
-        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, false, in); });
+        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, false, in); });
         break;
     case Grid_Command::Set_Gift:
         if (!Check_Right(QStringLiteral("Q_SHE_WEI_ZENG_PIN"))) return;
-        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Gift(l, t, in); });
+        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Gift(l, t, in); });
         break;
     case Grid_Command::Cancel_Gift:
         // A returned line stays returned; elsewhere the line is sold again.
-        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) {
+        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) {
             Line_Mark_Sold(l, in, t.kind == Document_Grid_Kind::Return);
         });
         break;
     case Grid_Command::No_Discount:
     case Grid_Command::Do_Discount: {
         const bool on = c == Grid_Command::Do_Discount;
-        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Discount(l, on, t, in); });
+        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Discount(l, on, t, in); });
         break;
     }
     case Grid_Command::No_Point:
     case Grid_Command::Do_Point: {
         const bool on = c == Grid_Command::Do_Point;
-        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Points(l, on, in); });
+        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Points(l, on, in); });
         break;
     }
     case Grid_Command::Not_Commission:
     case Grid_Command::Do_Commission: {
         const bool on = c == Grid_Command::Do_Commission;
-        Change_Line([&](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Set_Commission(l, on, t, in); });
+        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Commission(l, on, t, in); });
         break;
     }
     case Grid_Command::Return_Item:
-        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Returned(l, in); });
+        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Returned(l, in); });
         break;
     case Grid_Command::Sales_Item:
-        Change_Line([](Grid_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Sold(l, in); });
+        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Sold(l, in); });
         break;
     case Grid_Command::Delete_Item:
         if (OnDeleteLine) OnDeleteLine();

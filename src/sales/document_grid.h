@@ -11,10 +11,10 @@
 //   - the line commands of their popup menus (quantity, sale or return,
 //     discount, tax, gift, commission, points, details, delete, empty).
 //
-// A row is read as a Grid_Line (its values as the row holds them, a flag
-// that is unset staying unset); a line command runs the sale's own command
-// (sale_model/line_recompute.h) on it as the sale's line and writes back what
-// it changed. What differs between the grids is a table of traits. The
+// A row is read as the sale's line (Sale_Line_Of_Row, sales/sale_line_rows.h,
+// a value that is unset staying unset); a line command runs the sale's own
+// command (sale_model/line_recompute.h) on it and writes the line back into
+// its row (Write_Sale_Line_Row). What differs between the grids is a table of traits. The
 // controller at the end binds a grid's dataset, menu and label to them.
 #include "core/currency.h"
 #include "core/dataset.h"
@@ -59,8 +59,60 @@ void Define_Document_Lines(TMemDataset& table, Document_Grid_Kind kind);
 // One line's values
 // ---------------------------------------------------------------------------
 
-// The row's values, as read and written; the money is the sale's line's
-// (Order_Line_Of below).
+// A row of a grid is the sale's line (Order_Money_Line), read and written by
+// the sales rows' reader and writer (sales/sale_line_rows.h): a value the
+// command left alone is not written again, and an unset one stays unset.
+// The row's line with the marks the sale's money reads (gift, gift card,
+// takes order discounts, tax exempt).
+Order_Money_Line Document_Row_Line(const TDataSet& row);
+
+// What the rules read outside the line.
+struct Line_Rule_Inputs {
+    Currency shopRatio;                      // Points_Ratio
+    std::optional<Currency> itemPoints;      // the item's JI_FEN
+    Currency memberRatio;                    // the sale's member's JI_FEN_BI (0 without one)
+    Currency categoryRatio;                  // the category rule's JI_FEN_BI
+    std::optional<Currency> commissionPerUnit;   // the item's TI_CHENG
+    int taxMode = 0;
+    int discountType = 0;
+};
+
+// The inputs for a line of the open sale: settings, the item's points and
+// commission, the category rule, the sale's member.
+Line_Rule_Inputs Document_Line_Rule_Inputs(const Order_Money_Line& line);
+
+// The tax-free mark of a line's note.
+extern const QString Tax_Free_Note;
+// The gift mark of a line's note.
+extern const QString Gift_Note;
+
+// The line commands of the grids are the sale's (sale_model/line_recompute.h)
+// on the line with the inputs (its commission per unit and points rule; its
+// own points flag stays). What differs between the grids is in their traits.
+
+// Points: till ratio, item, member, category, later ones winning; a line
+// that takes no points (CAN_YU_JI_FEN false) gets none.
+void Apply_Line_Points(Order_Money_Line& line, const Line_Rule_Inputs& in);
+// Taxes on the amount charged by the line's rates; a tax-free line keeps 0.
+void Apply_Line_Taxes(Order_Money_Line& line, int taxMode);
+// The selling price from the list price and the rate (no rounding).
+double Price_From_Line_Rate(const Order_Money_Line& line, int discountType);
+
+void Line_Quantity_Step(Order_Money_Line& line, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in);
+void Line_Mark_Returned(Order_Money_Line& line, const Line_Rule_Inputs& in);
+// keepReturned: a returned line (negative quantity) stays returned (cancel
+// gift in the return grid); otherwise the line becomes a sold line.
+void Line_Mark_Sold(Order_Money_Line& line, const Line_Rule_Inputs& in, bool keepReturned = false);
+void Line_Set_Gift(Order_Money_Line& line, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in);
+void Line_Set_Discount(Order_Money_Line& line, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in);
+void Line_Set_Commission(Order_Money_Line& line, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in);
+void Line_Set_Points(Order_Money_Line& line, bool on, const Line_Rule_Inputs& in);
+void Line_Set_Tax_Free(Order_Money_Line& line, bool taxFree, const Line_Rule_Inputs& in);
+
+// A grid line's figures as plain numbers, each money figure as the grids'
+// fields hold it: a record to build a line from by hand. It has no reader
+// of its own; a command runs on it as the sale's line (Order_Line_Of) and
+// takes back what it changed.
 struct Grid_Line {
     QString itemId;        // ID1
     QString category;      // LEI_BIE
@@ -85,50 +137,14 @@ struct Grid_Line {
     Tri_Flag earnsPoints = Tri_Flag::Unset;      // CAN_YU_JI_FEN
     Tri_Flag earnsCommission = Tri_Flag::Unset;  // CAN_YU_TI_CHENG
 };
+// The record as the sale's line, marked as a row's line is.
+Order_Money_Line Order_Line_Of(const Grid_Line& line);
 
-Grid_Line Read_Grid_Line(const TDataSet& ds);
-// Writes the values that differ from `before` (the line as read), so that
-// an unset value the command did not change stays unset. The dataset must be
-// in edit or insert state.
-void Write_Grid_Line(TDataSet& ds, const Grid_Line& line, const Grid_Line& before);
-
-// What the rules read outside the line.
-struct Line_Rule_Inputs {
-    Currency shopRatio;                      // Points_Ratio
-    std::optional<Currency> itemPoints;      // the item's JI_FEN
-    Currency memberRatio;                    // the sale's member's JI_FEN_BI (0 without one)
-    Currency categoryRatio;                  // the category rule's JI_FEN_BI
-    std::optional<Currency> commissionPerUnit;   // the item's TI_CHENG
-    int taxMode = 0;
-    int discountType = 0;
-};
-
-// The inputs for a line of the open sale: settings, the item's points and
-// commission, the category rule, the sale's member.
-Line_Rule_Inputs Document_Line_Rule_Inputs(const Grid_Line& line);
-
-// The tax-free mark of a line's note.
-extern const QString Tax_Free_Note;
-// The gift mark of a line's note.
-extern const QString Gift_Note;
-
-// The line commands of the grids are the sale's (sale_model/line_recompute.h):
-// each reads the row's values into the sale's line (Order_Line_Of with the
-// inputs), runs the sale's command and takes back what it changed. What
-// differs between the grids is in their traits.
-
-// Points: till ratio, item, member, category, later ones winning; a line
-// that takes no points (CAN_YU_JI_FEN false) gets none.
+// The commands above on such a record.
 void Apply_Line_Points(Grid_Line& line, const Line_Rule_Inputs& in);
-// Taxes on the amount charged by the line's rates; a tax-free line keeps 0.
 void Apply_Line_Taxes(Grid_Line& line, int taxMode);
-// The selling price from the list price and the rate (no rounding).
-double Price_From_Line_Rate(const Grid_Line& line, int discountType);
-
 void Line_Quantity_Step(Grid_Line& line, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in);
 void Line_Mark_Returned(Grid_Line& line, const Line_Rule_Inputs& in);
-// keepReturned: a returned line (negative quantity) stays returned (cancel
-// gift in the return grid); otherwise the line becomes a sold line.
 void Line_Mark_Sold(Grid_Line& line, const Line_Rule_Inputs& in, bool keepReturned = false);
 void Line_Set_Gift(Grid_Line& line, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in);
 void Line_Set_Discount(Grid_Line& line, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in);
@@ -146,6 +162,7 @@ struct Line_Check_Settings {
     int priceType = 0;      // the sales window's price type (0 retail)
 };
 // The first refusal of the line check, or an empty text.
+QString Document_Line_Refusal(const Order_Money_Line& line, const Document_Grid_Traits& traits, const Line_Check_Settings& s);
 QString Document_Line_Refusal(const Grid_Line& line, const Document_Grid_Traits& traits, const Line_Check_Settings& s);
 
 struct Grid_Sums {
@@ -156,10 +173,6 @@ struct Grid_Sums {
     Currency amount;    // what the lines come to, as the sale charges them
     Currency Amount() const { return amount; }
 };
-// The row's values as the sale's line (order_money.h): its figures, note
-// and marks; with the inputs, also what its commission and points are
-// computed from.
-Order_Money_Line Order_Line_Of(const Grid_Line& line, const Line_Rule_Inputs* in = nullptr);
 // Sums every line (the cursor returns to where it stood); the amount is the
 // lines priced as they stand, in the money format's decimals.
 Grid_Sums Sum_Document_Lines(TDataSet& ds);
@@ -227,7 +240,7 @@ public:
 private:
     // Puts the current line into edit, applies fn, posts. Nothing on a closed
     // or empty grid.
-    void Change_Line(const std::function<void(Grid_Line&, const Line_Rule_Inputs&)>& fn);
+    void Change_Line(const std::function<void(Order_Money_Line&, const Line_Rule_Inputs&)>& fn);
     void Show_Details();
 
     Document_Grid_Traits m_traits;

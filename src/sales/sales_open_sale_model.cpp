@@ -21,26 +21,6 @@
 
 using namespace Sales_Window_Detail;
 
-namespace {
-
-const char* const Value_Fields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-
-// The figures every command may change, written into the row in edit.
-void Write_Money(TDataSet* ds, const Order_Money_Line& l)
-{
-    SetF(ds, SHOU_JIA, l.price);
-    SetC(ds, ZONG_JIN_E, l.gross);
-    SetC(ds, ZHE_KOU_JIN_E, l.discount);
-    SetF(ds, SHI_SHOU_JIN_E, l.amount);
-    for (int k = 0; k < 3; ++k) SetC(ds, Value_Fields[k], l.taxes[k]);
-    SetC(ds, CHENG_BEN_JIN_E, l.cost);
-    SetC(ds, TI_CHENG_JIN_E, l.commission);
-    SetC(ds, LI_RUN_JIN_E, l.profit);
-    SetC(ds, JI_FEN, l.points);
-}
-
-} // namespace
-
 const Sale_Model& Tform_sales::Read_Sale_Model(Line_Rules rules)
 {
     m_sale = Sale_Of_Rows(rules);
@@ -117,11 +97,11 @@ bool Tform_sales::Store_Order_Lines(const Sale_Command_Result& r)
             int row = 0;
             for (ds->First(); !ds->Eof() && row < int(r.sale.lines.size()); ds->Next(), ++row) {
                 if (!r.changedLines.contains(row)) continue;
-                const Order_Money_Line& l = r.sale.lines[row];
                 ds->Edit();
                 Edit_Guard guard(ds);
-                SetF(ds, ZHE_KOU_LV, l.rate);
-                Write_Money(ds, l);
+                // The whole row from the line: a number that was unset and
+                // stays 0 stays unset.
+                Write_Sale_Line_Row(*ds, r.sale.lines[row]);
                 ds->Post();
             }
         }
@@ -130,6 +110,20 @@ bool Tform_sales::Store_Order_Lines(const Sale_Command_Result& r)
     Sum_Totals();
     return true;
 }
+
+namespace {
+
+// A line's flag by its column (CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG).
+void Set_Line_Flag(Order_Money_Line& l, const char* field, bool on)
+{
+    const Tri_Flag v = on ? Tri_Flag::True : Tri_Flag::False;
+    const QLatin1String name(field);
+    if (name == QLatin1String(CAN_YU_DA_ZHE)) l.discountFlag = v;
+    else if (name == QLatin1String(CAN_YU_JI_FEN)) l.pointsRules.earnsPoints = v;
+    else if (name == QLatin1String(CAN_YU_TI_CHENG)) l.commissionFlag = v;
+}
+
+} // namespace
 
 bool Tform_sales::Store_Current_Line(const Sale_Command_Result& r, const char* flagField, bool flag)
 {
@@ -140,17 +134,15 @@ bool Tform_sales::Store_Current_Line(const Sale_Command_Result& r, const char* f
     TMemDataset* ds = MemDataset_Sales;
     const int line = ds->RecNo() - 1;
     if (!r.changedLines.contains(line) || line < 0 || line >= r.sale.lines.size()) return true;
-    const Order_Money_Line& l = r.sale.lines[line];
+    Sale_Model after = r.sale;
+    Order_Money_Line& l = after.lines[line];
+    if (flagField) Set_Line_Flag(l, flagField, flag);
     ds->Edit();
     Edit_Guard guard(ds);
-    if (flagField) SetV(ds, flagField, flag);
-    SetF(ds, SHU_LIANG, l.quantity);
-    SetC(ds, KU_CUN_SHU_LIANG, l.stock);
-    SetS(ds, BEI_ZHU, l.note);
-    Write_Money(ds, l);
+    Write_Sale_Line_Row(*ds, l);
     // The line check may refuse the line: the guard then cancels the edit.
     if (!ds->Post()) return false;
-    m_sale = r.sale;
+    m_sale = after;
     return true;
 }
 

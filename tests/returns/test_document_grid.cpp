@@ -6,6 +6,7 @@
 #include "sales/document_grid.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace Sale_Line;
 
@@ -66,6 +67,7 @@ private slots:
     void lineCheck();
     void totalsText();
     void refusedPostKeepsTheLine();
+    void commandKeepsUnsetColumnsUnset();
 
 private:
     Sales_Window_Fixture f;
@@ -398,6 +400,46 @@ void TestDocumentGrid::refusedPostKeepsTheLine()
     QCOMPARE(f.dialogs->entries().last().caption, QStringLiteral("商品详情"));
     QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("PIN_MING : \r\n售价 : 8.00")});
     Change_Settings().Allow_Below_Cost = true;
+}
+
+void TestDocumentGrid::commandKeepsUnsetColumnsUnset()
+{
+    // A row as a held file leaves it: some numbers hold no value. Returned,
+    // 1 x 10.00 becomes -1 x 10.00; what the command makes of a number is
+    // written, a number that held none and stays 0 holds none still, and
+    // the columns no money rule reads are as they were.
+    f.reset();
+    const Currency ratio = Settings().Points_Ratio;
+    Change_Settings().Points_Ratio = Currency();
+    auto restore = qScopeGuard([ratio] { Change_Settings().Points_Ratio = ratio; });
+    QWidget owner;
+    TMemDataset lines;
+    Define_Document_Lines(lines, Document_Grid_Kind::Take_Back);
+    Document_Grid_Controller grid(Document_Grid_Kind::Take_Back, &lines, nullptr, nullptr, &owner);
+    const QDateTime time(QDate(2024, 1, 30), QTime(0, 0));
+    lines.Append();
+    lines.FieldByName(ID1)->SetAsString(QStringLiteral("987654"));
+    lines.FieldByName(PIN_MING)->SetAsString(QStringLiteral("可乐"));
+    lines.FieldByName(SHI_JIAN)->SetAsDateTime(time);
+    lines.FieldByName(SHU_LIANG)->SetAsFloat(1);
+    for (const char* n : {YUAN_JIA, SHOU_JIA, ZONG_JIN_E, SHI_SHOU_JIN_E}) lines.FieldByName(n)->SetAsFloat(10);
+    lines.FieldByName(JIN_JIA)->SetAsFloat(5);
+    QVERIFY(lines.Post());
+
+    grid.Run(Grid_Command::Return_Item);
+    QCOMPARE(lines.State(), dsBrowse);
+    QCOMPARE(lines.FieldByName(SHU_LIANG)->AsFloat(), -1.0);
+    QCOMPARE(lines.FieldByName(KU_CUN_SHU_LIANG)->AsFloat(), 1.0);   // the unit back in stock
+    QCOMPARE(lines.FieldByName(ZONG_JIN_E)->AsFloat(), -10.0);
+    QCOMPARE(lines.FieldByName(SHI_SHOU_JIN_E)->AsFloat(), -10.0);
+    QCOMPARE(lines.FieldByName(LI_RUN_JIN_E)->AsFloat(), -10.0);      // (10 - 0) x -1 - 0
+    for (const char* n : {ZHE_KOU_JIN_E, CHENG_BEN_JIN_E, TI_CHENG_JIN_E, JI_FEN, Tax_Value1, Tax_Rate1, ZHE_KOU_LV,
+                          JIA_GE_LEI_XING, CAN_YU_JI_FEN, CAN_YU_DA_ZHE})
+        QVERIFY2(lines.FieldByName(n)->IsNull(), n);
+    QCOMPARE(lines.FieldByName(ID1)->AsString(), QStringLiteral("987654"));
+    QCOMPARE(lines.FieldByName(PIN_MING)->AsString(), QStringLiteral("可乐"));
+    QCOMPARE(lines.FieldByName(SHI_JIAN)->AsDateTime(), time);
+    QCOMPARE(lines.FieldByName(JIN_JIA)->AsFloat(), 5.0);
 }
 
 QTEST_MAIN(TestDocumentGrid)
