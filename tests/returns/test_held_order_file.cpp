@@ -11,10 +11,12 @@
 #include "shown_window.h"
 #include "core/csv.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -53,6 +55,7 @@ private slots:
     void holdWritesTheLinesAsBefore();
     void fileOfTodayReadsBackIntoTheSameLines();
     void heldTakenBackAndHeldAgainIsTheSameFile();
+    void lineCommandKeepsTheEmptyFigures();
 
 private:
     Sales_Window_Fixture f;
@@ -178,6 +181,44 @@ void TestHeldOrderFile::heldTakenBackAndHeldAgainIsTheSameFile()
     f.dialogs->answerInput(QStringLiteral("甲"));
     QVERIFY(f.form->BitBtn_Hold_OrderClick());
     QCOMPARE(File_Bytes(Held_Order_Path(QStringLiteral("甲"))), first);
+}
+
+void TestHeldOrderFile::lineCommandKeepsTheEmptyFigures()
+{
+    // A held returned towel whose file leaves its discount, cost, commission,
+    // profit, points and taxes empty: -2 x 12.50, 5 in stock.
+    const QString rows = Header
+        + QStringLiteral("\t333,\t毛巾,\t,\t,-2,12.5,0,12.5,-25,5,\t%1,\t,\t,\t,\t,\t,\t,\t,-25,,,,,,,"
+                         "\t,,,\t,,,\t,,,\t,\t,\t,\t,\t,\t,\t,\t,\t,\t,\t,\t,\t,\t,\t,\r\n")
+              .arg(m_towel);
+    QDir().mkpath(QFileInfo(Held_Order_Path(QStringLiteral("乙"))).absolutePath());
+    {
+        QFile file(Held_Order_Path(QStringLiteral("乙")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(To_Ansi(rows));
+    }
+    Run_On_Shown_Window<Tform_unhold_order>(
+        form_unhold_order, [](Tform_unhold_order* w) { w->BitBtn_OK->click(); },
+        [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8); });
+    QCOMPARE(f.lines().RecordCount(), 1);
+
+    // One unit less back: -1 x 12.50, one more unit out of stock; the
+    // profit (12.50 - 0) x -1 - 0 and the points at the shop's ratio 1
+    // come to -12.50. The discount, cost, commission and taxes stay 0 and
+    // so stay empty.
+    f.form->findChild<QAction*>(QStringLiteral("MenuItem_Quantity_Add"))->trigger();
+    TMemDataset& ds = f.lines();
+    QCOMPARE(ds.State(), dsBrowse);
+    auto money = [&](const char* n) { return ds.FieldByName(QLatin1String(n))->AsCurrency(); };
+    QCOMPARE(ds.FieldByName(QLatin1String(SHU_LIANG))->AsFloat(), -1.0);
+    QCOMPARE(money(KU_CUN_SHU_LIANG), Money_Of("4"));
+    QCOMPARE(money(ZONG_JIN_E), Money_Of("-12.5"));
+    QCOMPARE(money(SHI_SHOU_JIN_E), Money_Of("-12.5"));
+    QCOMPARE(money(LI_RUN_JIN_E), Money_Of("-12.5"));
+    QCOMPARE(money(JI_FEN), Money_Of("-12.5"));
+    for (const char* n : {ZHE_KOU_JIN_E, CHENG_BEN_JIA, CHENG_BEN_JIN_E, TI_CHENG_JIN_E, Tax_Rate1, Tax_Value1, Tax_Value2,
+                          Tax_Value3, JIN_JIA, CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG})
+        QVERIFY2(ds.FieldByName(QLatin1String(n))->IsNull(), n);
 }
 
 QTEST_MAIN(TestHeldOrderFile)
