@@ -129,7 +129,8 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
     root->addWidget(StatusBar1);
     Use_Status_Line(StatusBar1);
 
-    ZQuery_Item_Records = Make<TZQuery>(this, "ZQuery_Item_Records");
+    ZQuery_Item_Records = Make<Background_Query>(this, "ZQuery_Item_Records");
+    m_totalsRead = new Background_Read(this);
     ZQuery_Item_Records->SetReadOnly(true);
     // Millions of lines: the grid reads them as it scrolls.
     ZQuery_Item_Records->SetPaged(true);
@@ -233,55 +234,93 @@ void Tform_item_records::BitBtn_SearchClick()
 {
     QVariantMap params;
     const QString where = Item_Records_Sql(Current_Filter(), params);
-    TZQuery* q = ZQuery_Item_Records;
-
-    // The totals: one aggregate over the same rows (the warehouse included),
-    // read before the list is closed, so a database error leaves the list
-    // and its totals as they were.
+    Background_Query* q = ZQuery_Item_Records;
+    // The totals: one aggregate over the same rows (the warehouse included).
     QVariantList values;
     const QString positional = Sql_Positional(where, [&params, &values](const QString& name) {
         values << params.value(name.toUpper());
     });
     const int from = int(positional.indexOf(QStringLiteral(" from XIAO_SHOU_BIAO ")));
-    qint64 rows = 0;
-    Currency quantity, amount;
+    const QString totalsSql = QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E)") + positional.mid(from);
+    ++m_totalsRun;
+    m_totalsRead->cancel();
+    // Until the totals of this search are there, the status line's count
+    // waits for them.
+    m_totalsPending = true;
     try {
-        QSqlQuery t = Sql_Exec(q->GetConnection(),
-                               QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E)") + positional.mid(from),
-                               values);
-        if (t.next()) {
-            rows = t.value(0).toLongLong();
-            quantity = Currency::fromVariant(t.value(1));
-            amount = Currency::fromVariant(t.value(2));
+        q->Close();
+        q->SetSQL(where + Lookup_Sql::Item_Records_Order);
+        q->SetParams(params);
+    } catch (const std::exception& e) {
+        m_totalsPending = false;
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
+        return;
+    }
+    // The lines of millions: off the window's thread, the first ones shown
+    // as soon as they are there.
+    Open_Search_In_Background(q, StatusBar1, [this, totalsSql, values](const QString& error) {
+        if (!error.isEmpty()) {
+            // No list: no totals either.
+            m_totalsPending = false;
+            showTotals(0, Currency(), Currency());
+            Update_Status_Line();
+            return;
         }
-    } catch (const DbError& e) {
-        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
-        return;
-    }
+        linesOpened(totalsSql, values);
+    });
+}
 
-    q->Close();
-    q->SetSQL(where + Lookup_Sql::Item_Records_Order);
-    q->SetParams(params);
-    try {
-        q->Open();
-    } catch (const DbError& e) {
-        // No list: no totals either.
-        m_rows = 0;
-        Edit_Sales_Quantity->setText(Format_Quantity(Currency()));
-        Edit_Sales_Amount->setText(Format_Money(Currency()));
-        Update_Status_Line();
-        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
-        return;
-    }
-    m_rows = rows;
-    Edit_Sales_Quantity->setText(Format_Quantity(quantity));
-    Edit_Sales_Amount->setText(Format_Money(amount));
+void Tform_item_records::linesOpened(const QString& totalsSql, const QVariantList& totalsValues)
+{
+    Background_Query* q = ZQuery_Item_Records;
     const QString money = Current_Money_Format();
     for (const char* name : {"JIN_E", "JI_FEN", "CHENG_BEN", "LI_RUN"})
         if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);
     if (TField* f = q->FindField(QStringLiteral("SHU_LIANG"))) f->SetDisplayFormat(Current_Quantity_Format());
     Setup_Grid();
-    Update_Status_Line();
+    if (!q->CanFetchMore()) {
+        // Every line came with the first read: the totals are theirs (JIN_E
+        // is the line's SHI_SHOU_JIN_E).
+        Currency quantity, amount;
+        const int qf = q->FieldByName(QStringLiteral("SHU_LIANG"))->Index();
+        const int af = q->FieldByName(QStringLiteral("JIN_E"))->Index();
+        for (int r = 0; r < q->ViewRowCount(); ++r) {
+            quantity += Currency::fromVariant(q->ViewValue(r, qf));
+            amount += Currency::fromVariant(q->ViewValue(r, af));
+        }
+        m_totalsPending = false;
+        showTotals(q->RecordCount(), quantity, amount);
+        Update_Status_Line();
+        return;
+    }
+    // More lines than the first read: they are shown first, the totals
+    // statement runs meanwhile on a connection of its own.
+    Edit_Sales_Quantity->clear();
+    Edit_Sales_Amount->clear();
+    m_rows = 0;
+    struct Totals {
+        qint64 rows = 0;
+        Currency quantity, amount;
+    };
+    Start_Totals_Read<Totals>(
+        *m_totalsRead, m_totalsRun, m_totalsPending,
+        [totalsSql, totalsValues](Connection& c) {
+            QSqlQuery t = Sql_Exec(c, totalsSql, totalsValues);
+            Totals totals;
+            if (t.next()) totals = {t.value(0).toLongLong(), Currency::fromVariant(t.value(1)), Currency::fromVariant(t.value(2))};
+            return totals;
+        },
+        [this](const Totals& t) {
+            showTotals(t.rows, t.quantity, t.amount);
+            Update_Status_Line();
+        });
+}
+
+void Tform_item_records::showTotals(qint64 rows, const Currency& quantity, const Currency& amount)
+{
+    m_rows = rows;
+    Edit_Sales_Quantity->setText(Format_Quantity(quantity));
+    Edit_Sales_Amount->setText(Format_Money(amount));
 }
 
 void Tform_item_records::Setup_Grid()
@@ -315,7 +354,8 @@ void Tform_item_records::Update_Status_Line()
         StatusBar1->Show_Default_Texts();
         return;
     }
-    StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_rows) + QStringLiteral(" 条"));
+    // While the lines are still being counted, the first panel keeps saying so.
+    if (!m_totalsPending) StatusBar1->SetPanelText(0, QStringLiteral("共 ") + QString::number(m_rows) + QStringLiteral(" 条"));
     StatusBar1->SetPanelText(1, QStringLiteral("条码：") + recordsText(q, "TIAO_MA") + QStringLiteral("  品名：") +
                                     recordsText(q, "PIN_MING") + QStringLiteral("  单位：") + recordsText(q, "DAN_WEI") +
                                     QStringLiteral("  规格：") + recordsText(q, "GUI_GE") + QStringLiteral("  数量：") +
@@ -324,7 +364,10 @@ void Tform_item_records::Update_Status_Line()
                                     Format_Money(recordsMoney(q, "JI_FEN")));
 }
 
-void Tform_item_records::MenuItem_ExportClick() { Export_Csv(*ZQuery_Item_Records, 0, windowTitle()); }
+void Tform_item_records::MenuItem_ExportClick()
+{
+    if (Finish_Background_Search(ZQuery_Item_Records)) Export_Csv(*ZQuery_Item_Records, 0, windowTitle());
+}
 
 bool Tform_item_records::MenuItem_PrintClick()
 {
@@ -332,6 +375,9 @@ bool Tform_item_records::MenuItem_PrintClick()
         Show_Message(QStringLiteral("找不到报表文件Item_Records.lrf。"));
         return false;
     }
+    // The lines and their totals as the search running will have them.
+    Finish_Background_Search(ZQuery_Item_Records);
+    if (m_totalsPending) m_totalsRead->finish();
     List_Print print;
     print.templateFile = QStringLiteral("Item_Records.lrf");
     print.missingMessage = QStringLiteral("找不到报表文件Item_Records.lrf。");
@@ -362,5 +408,9 @@ bool Tform_item_records::MenuItem_PrintClick()
 
 bool Tform_item_records::FormKeyDown(QKeyEvent* event)
 {
+    // A search running is stopped first; the next Esc closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && Stop_Background_Search(ZQuery_Item_Records, StatusBar1))
+        return true;
     return Records_Window_Key(this, event, BitBtn_Search, BitBtn_Close, {ComboBox_Date, DateEdit_Min, DateEdit_Max, Edit_Barcode});
 }

@@ -15,6 +15,8 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -77,7 +79,10 @@ public:
     QLabel* Label_Sales_Amount = nullptr;
     QLineEdit* Edit_Sales_Amount = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    TZQuery* ZQuery_Item_Records = nullptr;
+    // A search reads the lines off the window's thread (the status line says
+    // so, the first Esc stops it with "查询已停止"); the totals of a list
+    // longer than its first read follow on a connection of their own.
+    Background_Query* ZQuery_Item_Records = nullptr;
     TZQuery* ZQuery1 = nullptr;
     TDataSource* Datasource_Item_Records = nullptr;
     ReportDataSetSource frDBDataSet_Item_Records;
@@ -105,7 +110,12 @@ protected:
 
 private:
     void fillWarehouses();
+    void linesOpened(const QString& totalsSql, const QVariantList& totalsValues);
+    void showTotals(qint64 rows, const Currency& quantity, const Currency& amount);
     qint64 m_rows = 0;
+    Background_Read* m_totalsRead = nullptr;
+    int m_totalsRun = 0;
+    bool m_totalsPending = false;
 };
 
 extern Tform_item_records* form_item_records;

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -274,7 +275,8 @@ void TStock_Sheet_Form::buildListPage()
     filters->addWidget(ComboBox_Select_Person);
     v->addLayout(filters);
 
-    ZQuery_Group = Make<TZQuery>(this, "ZQuery_Group");
+    ZQuery_Group = Make<Background_Query>(this, "ZQuery_Group");
+    m_groupTotalsRead = new Background_Read(this);
     ZQuery_Group->SetReadOnly(true);
     Datasource_Group = new TDataSource(this);
     Datasource_Group->SetDataSet(ZQuery_Group);
@@ -328,7 +330,7 @@ void TStock_Sheet_Form::buildListPage()
     PopupMenu_Detail->addSeparator();
     entry(PopupMenu_Detail, "MenuItem_Detail_First", QStringLiteral("最前"), [this] { Go_First(ZQuery_Detail); });
     entry(PopupMenu_Detail, "MenuItem_Detail_Last", QStringLiteral("最后"), [this] { Go_Last(ZQuery_Detail); });
-    for (auto [grid, menu, query] : {std::tuple{DBGrid_Group, PopupMenu_Group, ZQuery_Group},
+    for (auto [grid, menu, query] : {std::tuple{DBGrid_Group, PopupMenu_Group, static_cast<TZQuery*>(ZQuery_Group)},
                                      std::tuple{DBGrid_Detail, PopupMenu_Detail, ZQuery_Detail}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this, [menu = menu, query = query] {
@@ -345,7 +347,7 @@ void TStock_Sheet_Form::buildListPage()
     connect(BitBtn_Print_Order_Group, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_GroupClick(); });
     connect(BitBtn_Print_Order_Detial, &QPushButton::clicked, this, [this] { BitBtn_Print_Order_DetialClick(); });
     connect(BitBtn_Export_Order_Group, &QPushButton::clicked, this, [this] {
-        if (ZQuery_Group->Active()) {
+        if (Finish_Background_Search(ZQuery_Group)) {
             ZQuery_Group->FetchAll();
             Export_Csv(*ZQuery_Group, 0, windowTitle());
         }
@@ -809,6 +811,10 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
         Accumulate_Quantity();
         return true;
     }
+    // On the list page a search running is stopped first; the next Esc closes.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && PageControl1->currentWidget() == TabSheet_List
+        && Stop_Background_Search(ZQuery_Group, StatusBar1))
+        return true;
     return Document_Page_Key({PageControl1->currentWidget() == TabSheet_Add, Edit_Enter, BitBtn_Save, BitBtn_Save_Print,
                               BitBtn_Cancel, BitBtn_Close, !Lines->IsEmpty(), m_texts.unsavedQuestion},
                              e);
@@ -828,7 +834,9 @@ void TStock_Sheet_Form::FormClose()
 
 // --- the list page ---------------------------------------------------------------------
 
-void TStock_Sheet_Form::BitBtn_SearchClick()
+void TStock_Sheet_Form::BitBtn_SearchClick() { openGroup(true); }
+
+void TStock_Sheet_Form::openGroup(bool inBackground)
 {
     QList<Template_Filter> filters{{QStringLiteral("CAO_ZUO_YUAN"), ComboBox_Select_Person->currentText()}};
     for (int i = 0; i < List_Warehouse_Boxes.size(); ++i) {
@@ -848,7 +856,10 @@ void TStock_Sheet_Form::BitBtn_SearchClick()
         if (where.contains(QLatin1Char(':') + f.column)) params.insert(f.column, f.boxText.trimmed());
 
     const QString grouped = m_texts.groupSelect + QLatin1Char(' ') + where.trimmed() + QLatin1Char(' ') + m_texts.groupTail;
-    TZQuery* g = ZQuery_Group;
+    Background_Query* g = ZQuery_Group;
+    ++m_groupTotalsRun;
+    m_groupTotalsRead->cancel();
+    m_groupTotalsPending = false;
     g->Close();
     g->SetSQL(grouped);
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
@@ -861,39 +872,89 @@ void TStock_Sheet_Form::BitBtn_SearchClick()
         m_groupParams << (v.typeId() == QMetaType::QDate ? QVariant(QDateTime(v.toDate(), QTime())) : v);
     });
     g->SetPaged(true);
-    g->Open();
+    if (!inBackground) {
+        g->Open();
+        groupOpened();
+        return;
+    }
+    Open_Search_In_Background(g, StatusBar1, [this](const QString& error) {
+        // A failed search lists no sheet: no lines either.
+        if (error.isEmpty()) groupOpened();
+        else groupRowChanged();
+    });
+}
+
+void TStock_Sheet_Form::groupOpened()
+{
     groupSummary();
     Setup_List_Columns();
     groupRowChanged();
 }
 
-void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params)
+namespace {
+
+// The aggregates of the summary boxes, in the boxes' order (an average is
+// its amount's sum, then its quantity's).
+QStringList Box_Aggregates(const QList<Stock_List_Box>& boxes)
 {
-    if (boxes.isEmpty()) return;
     QStringList aggregates;
     for (const Stock_List_Box& b : boxes) {
         if (b.kind == Stock_List_Box::Count) aggregates << QStringLiteral("count(*)");
         else if (b.kind == Stock_List_Box::Sum) aggregates << QStringLiteral("sum(L.") + b.column + QLatin1Char(')');
         else aggregates << QStringLiteral("sum(L.") + b.column + QStringLiteral("), sum(L.") + b.quantityColumn + QLatin1Char(')');
     }
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select ") + aggregates.join(QStringLiteral(", ")) + QStringLiteral(" from (")
-                                                    + fromSql + QStringLiteral(") L"),
+    return aggregates;
+}
+
+// The same aggregates over rows read in full.
+QVariantList Box_Aggregates_Of_Rows(const QList<Stock_List_Box>& boxes, const TZQuery& rows)
+{
+    auto sum = [&rows](const QString& column) {
+        Currency total;
+        const int field = rows.FieldByName(column)->Index();
+        for (int r = 0; r < rows.ViewRowCount(); ++r) total += Currency::fromVariant(rows.ViewValue(r, field));
+        return total.toVariant();
+    };
+    QVariantList values;
+    for (const Stock_List_Box& b : boxes) {
+        if (b.kind == Stock_List_Box::Count) values << QVariant(qint64(rows.ViewRowCount()));
+        else if (b.kind == Stock_List_Box::Sum) values << sum(b.column);
+        else values << sum(b.column) << sum(b.quantityColumn);
+    }
+    return values;
+}
+
+} // namespace
+
+void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params)
+{
+    if (boxes.isEmpty()) return;
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select ") + Box_Aggregates(boxes).join(QStringLiteral(", "))
+                                                    + QStringLiteral(" from (") + fromSql + QStringLiteral(") L"),
                            params);
-    const bool row = q.next();
+    QVariantList values;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i) values << q.value(i);
+    showBoxes(boxes, values);
+}
+
+void TStock_Sheet_Form::showBoxes(const QList<Stock_List_Box>& boxes, const QVariantList& aggregates)
+{
+    const bool row = !aggregates.isEmpty();
     int at = 0;
     for (const Stock_List_Box& b : boxes) {
         auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name));
         Currency value;
         if (b.kind == Stock_List_Box::Count) {
             // Counts go through the quantity format like the sums (3 sheets read "3.00").
-            value = Currency::fromInt(row ? q.value(at).toLongLong() : 0);
+            value = Currency::fromInt(row ? aggregates.value(at).toLongLong() : 0);
             ++at;
         } else if (b.kind == Stock_List_Box::Sum) {
-            value = row ? Currency::fromVariant(q.value(at)) : Currency();
+            value = row ? Currency::fromVariant(aggregates.value(at)) : Currency();
             ++at;
         } else {
-            const Currency amount = row ? Currency::fromVariant(q.value(at)) : Currency();
-            const Currency quantity = row ? Currency::fromVariant(q.value(at + 1)) : Currency();
+            const Currency amount = row ? Currency::fromVariant(aggregates.value(at)) : Currency();
+            const Currency quantity = row ? Currency::fromVariant(aggregates.value(at + 1)) : Currency();
             value = quantity == Currency() ? Currency() : Currency::fromDouble(amount.toDouble() / quantity.toDouble());
             at += 2;
         }
@@ -903,8 +964,32 @@ void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QStr
 
 void TStock_Sheet_Form::groupSummary()
 {
-    // Over the sheet statement itself, so the totals cover exactly the sheets listed.
-    fillBoxes(m_groupBoxes, m_groupSql, m_groupParams);
+    ++m_groupTotalsRun;
+    m_groupTotalsRead->cancel();
+    m_groupTotalsPending = false;
+    if (m_groupBoxes.isEmpty()) return;
+    if (!ZQuery_Group->CanFetchMore()) {
+        // Every sheet is read: the totals are theirs.
+        showBoxes(m_groupBoxes, Box_Aggregates_Of_Rows(m_groupBoxes, *ZQuery_Group));
+        return;
+    }
+    // Over the sheet statement itself, so the totals cover exactly the
+    // sheets listed; read meanwhile on a connection of their own.
+    for (const Stock_List_Box& b : m_groupBoxes)
+        if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name))) box->clear();
+    m_groupTotalsPending = true;
+    Start_Totals_Read<QVariantList>(
+        *m_groupTotalsRead, m_groupTotalsRun, m_groupTotalsPending,
+        [sql = QStringLiteral("select ") + Box_Aggregates(m_groupBoxes).join(QStringLiteral(", ")) + QStringLiteral(" from (")
+               + m_groupSql + QStringLiteral(") L"),
+         params = m_groupParams](Connection& c) {
+            QSqlQuery q = Sql_Exec(c, sql, params);
+            QVariantList values;
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i) values << q.value(i);
+            return values;
+        },
+        [this](const QVariantList& values) { showBoxes(m_groupBoxes, values); });
 }
 
 void TStock_Sheet_Form::detailSummary()
@@ -916,7 +1001,7 @@ void TStock_Sheet_Form::detailSummary()
 void TStock_Sheet_Form::Reopen_List_Queries()
 {
     const int sheet = Current_Sheet();
-    BitBtn_SearchClick();
+    openGroup(false);
     if (sheet) ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheet);
 }
 
@@ -961,7 +1046,7 @@ void TStock_Sheet_Form::detailRowChanged()
 
 void TStock_Sheet_Form::BitBtn_Find_OrderClick()
 {
-    if (!ZQuery_Group->Active()) return;
+    if (!Finish_Background_Search(ZQuery_Group)) return;
     QString answer;
     if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer) || answer.trimmed().isEmpty()) return;
     bool ok = false;
@@ -984,7 +1069,7 @@ void TStock_Sheet_Form::BitBtn_Delete_Order_GroupClick()
     Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ").arg(m_texts.table) + match.join(QStringLiteral(" and ")),
              values);
     const int at = ZQuery_Group->RecNo();
-    BitBtn_SearchClick();
+    openGroup(false);
     if (!ZQuery_Group->IsEmpty()) ZQuery_Group->SetRecNo(qMin(at, ZQuery_Group->RecordCount()));
 }
 
@@ -992,7 +1077,7 @@ void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
 {
     Show_Next_Sheet_Number();
     BitBtn_ListClick();
-    BitBtn_SearchClick();
+    openGroup(false);
     const bool listed = sheetNo && ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheetNo);
     if (!print || !sheetNo) return;
     if (listed) {
@@ -1020,6 +1105,11 @@ bool TStock_Sheet_Form::printList(bool group)
 {
     const QString& file = group ? m_texts.groupReport : m_texts.detailReport;
     TZQuery* q = group ? ZQuery_Group : ZQuery_Detail;
+    if (group) {
+        // The sheets and their totals as the search running will have them.
+        Finish_Background_Search(ZQuery_Group);
+        if (m_groupTotalsPending) m_groupTotalsRead->finish();
+    }
     ReportEngine report;
     if (!report.load(file, Missing_Report_Message(file))) return false;
     if (q->Active()) q->FetchAll();

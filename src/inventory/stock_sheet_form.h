@@ -11,6 +11,8 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
@@ -166,7 +168,11 @@ public:
     QPushButton* BitBtn_Export_Order_Detial = nullptr;
     TDBGrid* DBGrid_Group = nullptr;
     TDataSource* Datasource_Group = nullptr;
-    TZQuery* ZQuery_Group = nullptr;
+    // The sheets of a search are read off the window's thread (the status
+    // line says so, the first Esc on the list page stops it with
+    // "查询已停止"); the totals of a long list follow on a connection of
+    // their own.
+    Background_Query* ZQuery_Group = nullptr;
     TDBGrid* DBGrid_Detail = nullptr;
     TDataSource* Datasource_Detail = nullptr;
     TZQuery* ZQuery_Detail = nullptr;
@@ -308,6 +314,14 @@ private:
     void detailSummary();
     bool printList(bool group);
     void fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params);
+    void showBoxes(const QList<Stock_List_Box>& boxes, const QVariantList& aggregates);
+    // The sheet statement of the list's boxes, opened off the window's thread
+    // (a search) or at once (a reopen that keeps its row).
+    void openGroup(bool inBackground);
+    void groupOpened();
+    Background_Read* m_groupTotalsRead = nullptr;
+    int m_groupTotalsRun = 0;
+    bool m_groupTotalsPending = false;
     QVBoxLayout* m_listLayout = nullptr;
     QHBoxLayout* m_groupBoxRow = nullptr;
     QHBoxLayout* m_detailBoxRow = nullptr;

@@ -181,11 +181,11 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     root->addWidget(StatusBar1);
 
     // Queries, data sources, grids, report data.
-    ZQuery_Debt_Group = Make<TZQuery>(this, "ZQuery_Debt_Group");
+    ZQuery_Debt_Group = Make<Background_Query>(this, "ZQuery_Debt_Group");
     ZQuery_Debt_Detail = Make<TZQuery>(this, "ZQuery_Debt_Detail");
     ZQuery_Pay_Detail = Make<TZQuery>(this, "ZQuery_Pay_Detail");
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
-    for (TZQuery* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->SetReadOnly(true);
+    for (TZQuery* q : {static_cast<TZQuery*>(ZQuery_Debt_Group), ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->SetReadOnly(true);
     Datasource_Debt_Group = Link_List_Grid(this, "Datasource_Debt_Group", ZQuery_Debt_Group, DBGrid_Debt_Group, &frDBDataSet_Debt_Group);
     Datasource_Debt_Detail =
         Link_List_Grid(this, "Datasource_Debt_Detail", ZQuery_Debt_Detail, DBGrid_Debt_Detail, &frDBDataSet_Debt_Detail);
@@ -214,7 +214,9 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
     connect(BitBtn_Pay_Debts, &QPushButton::clicked, this, [this] { BitBtn_Pay_DebtsClick(); });
     connect(MenuItem_Pay_Debts, &QAction::triggered, this, [this] { BitBtn_Pay_Debts->click(); });
-    connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Group, 0, windowTitle()); });
+    connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] {
+        if (Finish_Background_Search(ZQuery_Debt_Group)) Export_Csv(*ZQuery_Debt_Group, 0, windowTitle());
+    });
     connect(MenuItem_Export_Debt_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Detail, 0, windowTitle()); });
     connect(MenuItem_Export_Pay_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Pay_Detail, 0, windowTitle()); });
     connect(MenuItem_Print_Debt_Group, &QAction::triggered, this, [this] { MenuItem_Print_Debt_GroupClick(); });
@@ -243,7 +245,7 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
 
 TForm_debts::~TForm_debts()
 {
-    for (TZQuery* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->AfterOpen = nullptr;
+    for (TZQuery* q : {static_cast<TZQuery*>(ZQuery_Debt_Group), ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->AfterOpen = nullptr;
     Datasource_Debt_Group->OnDataChange = nullptr;
     if (form_debts == this) form_debts = nullptr;
 }
@@ -270,7 +272,10 @@ bool TForm_debts::FormKeyDown(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_F1: BitBtn_Search->click(); return true;
     case Qt::Key_F2: BitBtn_Pay_Debts->click(); return true;
-    case Qt::Key_Escape: BitBtn_Close->click(); return true;
+    case Qt::Key_Escape:
+        // A search running is stopped first; the next Esc closes.
+        if (!Stop_Background_Search(ZQuery_Debt_Group, StatusBar1)) BitBtn_Close->click();
+        return true;
     default: return false;
     }
 }
@@ -284,30 +289,40 @@ void TForm_debts::FormClose()
 
 // --- the lists ------------------------------------------------------------------------
 
-void TForm_debts::openSummary()
+void TForm_debts::openSummary(bool inBackground)
 {
     const Debt_Range r = Debt_Date_Range(DateEdit_Min->date(), DateEdit_Max->date(),
                                          ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1);
-    TZQuery* q = ZQuery_Debt_Group;
+    Background_Query* q = ZQuery_Debt_Group;
     ++m_summaryGeneration;
     q->Close();
     q->SetSQL(Debt_Summary_Sql());
     q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(r.from);
     q->ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(r.before);
-    q->Open();
-    Edit_Total_Debt->setText(Format_Money(summaryTotal()));
+    if (!inBackground) {
+        q->Open();
+        showSummaryTotal();
+        return;
+    }
+    Open_Search_In_Background(q, StatusBar1, [this](const QString& error) {
+        if (error.isEmpty()) showSummaryTotal();
+    });
 }
 
-void TForm_debts::BitBtn_SearchClick() { openSummary(); }
+void TForm_debts::BitBtn_SearchClick() { openSummary(true); }
 
-Currency TForm_debts::summaryTotal()
+void TForm_debts::showSummaryTotal()
 {
-    TZQuery t;
-    t.SetSQL(Debt_Summary_Total_Sql());
-    t.ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
-    t.ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
-    t.Open();
-    return t.IsEmpty() ? Currency() : t.Fields(0)->AsCurrency();
+    // The summary holds every debtor of the range: the total is the sum of
+    // their lines.
+    TZQuery* q = ZQuery_Debt_Group;
+    Currency total;
+    if (q->Active()) {
+        q->FetchAll();
+        const int field = q->FieldByName(QStringLiteral("ZONG_JIN_E"))->Index();
+        for (int row = 0; row < q->ViewRowCount(); ++row) total += Currency::fromVariant(q->ViewValue(row, field));
+    }
+    Edit_Total_Debt->setText(Format_Money(total));
 }
 
 Currency TForm_debts::detailTotal(bool debts, const QString& name, const QString& phone)
@@ -390,7 +405,7 @@ void TForm_debts::BitBtn1Click()
     answer = answer.trimmed();
     if (answer.isEmpty()) return;
     PageControl1->setCurrentWidget(TabSheet1);
-    if (!ZQuery_Debt_Group->Active()) openSummary();
+    if (!Finish_Background_Search(ZQuery_Debt_Group)) openSummary(false);
     if (ZQuery_Debt_Group->IsEmpty()) return;
     if (!ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), answer, loCaseInsensitive))
         Show_Message(QStringLiteral("未找到此名字的欠款人。"));
@@ -446,7 +461,7 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
     }
 
     // The summary again; the same debtor (name and phone) when it still owes.
-    openSummary();
+    openSummary(false);
     bool found = false;
     Currency remaining;
     if (g->Active() && !g->IsEmpty()) {
@@ -537,6 +552,7 @@ void TForm_debts::Show_Receipt_Lines(const QString& receiptNumber)
 bool TForm_debts::printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
                             const QString& dataSet, const ReportDataSetSource* source)
 {
+    if (q == ZQuery_Debt_Group) Finish_Background_Search(ZQuery_Debt_Group);
     if (!q->Active()) return false;
     List_Print print;
     print.templateFile = file;

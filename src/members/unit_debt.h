@@ -3,7 +3,7 @@
 // customers owe from credit sales. A summary with one line per debtor (name
 // and phone) whose rows in the date range add up to less than zero, and for
 // the selected debtor the list of debts and the list of repayments, with
-// totals the database computes over the same conditions; printed lists,
+// their totals over the same conditions; printed lists,
 // CSV export, the search by name, the sale behind a debt, and the repayment
 // (F2) with its receipt and drawer. The two options "还款后打小票" and
 // "还款后开钱箱" live in "Privates/sort.ini" [set].
@@ -11,6 +11,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -67,7 +68,9 @@ public:
     QLineEdit* Edit_Current_Debts = nullptr;
     QPushButton* BitBtn_Pay_Debts = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    TZQuery* ZQuery_Debt_Group = nullptr;
+    // A search reads the summary off the window's thread; the first Esc
+    // stops it in the engine, the next closes the window.
+    Background_Query* ZQuery_Debt_Group = nullptr;
     TZQuery* ZQuery_Debt_Detail = nullptr;
     TZQuery* ZQuery_Pay_Detail = nullptr;
     TZQuery* ZQuery1 = nullptr;
@@ -110,9 +113,11 @@ protected:
     void Window_Resized() override { Setup_Grid_Columns(); }
 
 private:
-    void openSummary();
+    // The summary of the date boxes, opened off the window's thread (a
+    // search) or at once (after a repayment, which looks for its debtor).
+    void openSummary(bool inBackground);
     void openDetail(TZQuery* q, bool debts, const QString& name, const QString& phone);
-    Currency summaryTotal();
+    void showSummaryTotal();
     Currency detailTotal(bool debts, const QString& name, const QString& phone);
     bool printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
                    const QString& dataSet, const ReportDataSetSource* source);

@@ -93,7 +93,9 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
         }
     }
 
-    Popup_Entry(PopupMenu_DBGrid, "MenuItem_Export_Data", QStringLiteral("导出数据"), [this] { Export_Command(1); });
+    Popup_Entry(PopupMenu_DBGrid, "MenuItem_Export_Data", QStringLiteral("导出数据"), [this] {
+        if (Finish_Background_Search(List_Query)) Export_Command(1);
+    });
     Popup_Separator(PopupMenu_DBGrid);
     Popup_Entry(PopupMenu_DBGrid, "MenuItem_Print_Data", QStringLiteral("打印报表"), [this] { Print_Records(); });
 
@@ -161,16 +163,24 @@ void Tform_supplier_records::BitBtn_SearchClick()
         if (it.value().typeId() == QMetaType::QDateTime) List_Query->ParamByName(it.key())->SetAsDateTime(it.value().toDateTime());
         else List_Query->ParamByName(it.key())->SetAsString(it.value().toString());
     }
-    List_Query->Open();
+    // The lines are read off the window's thread; Esc stops the search.
+    Open_List_Search();
 }
 
 void Tform_supplier_records::List_After_Open()
 {
-    const QString fromWhere = m_search.sql.mid(m_search.sql.indexOf(QStringLiteral("from JIN_HUO_BIAO")));
+    // The list holds every line of its statement: the totals are theirs.
     List_Summary s;
-    if (!fromWhere.isEmpty() && List_Query->Active())
-        s = Sql_List_Summary(List_Query->GetConnection(), fromWhere, m_search.params, QStringLiteral("SHU_LIANG"),
-                             QStringLiteral("JIN_E"));
+    if (List_Query->Active()) {
+        const int quantity = List_Query->FieldByName(QStringLiteral("SHU_LIANG"))->Index();
+        const int amount = List_Query->FieldByName(QStringLiteral("JIN_E"))->Index();
+        for (int r = 0; r < List_Query->ViewRowCount(); ++r) {
+            s.quantity += Currency::fromVariant(List_Query->ViewValue(r, quantity));
+            s.amount += Currency::fromVariant(List_Query->ViewValue(r, amount));
+        }
+        s.count = List_Query->ViewRowCount();
+        if (!s.quantity.isZero()) s.averagePrice = s.amount / s.quantity;
+    }
     // The count in the money format like the three other boxes (12 rows read "12.00").
     Edit_DETIAL_Records_Count->setText(Format_Money(Settings().Money_Format, Currency::fromInt(s.count)));
     Edit_DETIAL_Avg_Cost_Price->setText(Format_Money(Settings().Money_Format, s.averagePrice));
@@ -209,6 +219,8 @@ void Tform_supplier_records::Status_Panels(QString& first, QString& second)
 
 bool Tform_supplier_records::Print_Records()
 {
+    // The lines and their totals as the search running will have them.
+    Finish_Background_Search(List_Query);
     return Print_Command(
         QStringLiteral("supplier_records.lrf"),
         {{QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},

@@ -15,6 +15,7 @@
 #include "window_base/batch_changes.h"
 #include "window_base/module_form.h"
 #include "window_base/sales_window_link.h"
+#include "support/search_wait.h"
 
 #include "widgets/date_presets.h"
 #include "core/pinyin.h"
@@ -33,6 +34,17 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+
+// The records' lines are read off the window's thread, and the totals of a
+// list longer than its first read after them: both there.
+bool Records_Shown(Tform_item_records* r)
+{
+    return Wait_For_Searches(r) && QTest::qWaitFor([r] { return !r->Edit_Sales_Amount->text().isEmpty(); }, 30000);
+}
+
+} // namespace
 
 class TestItemBatch : public QObject {
     Q_OBJECT
@@ -470,6 +482,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     r->Show_Records(QStringLiteral("R1"), QStringLiteral("标准"), QStringLiteral("个"));
     r->resize(1000, 600);
     QVERIFY(Show_Active(r));
+    QVERIFY(Records_Shown(r));
     // This month, every warehouse: newest first, the return lowers the totals.
     QCOMPARE(r->ComboBox_Date->currentIndex(), int(Date_Preset_This_Month));
     QCOMPARE(r->Row_Count(), 3);
@@ -482,6 +495,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     QVERIFY(r->ComboBox_CANG_KU->isVisibleTo(r));
     r->ComboBox_CANG_KU->setCurrentIndex(r->ComboBox_CANG_KU->findText(QStringLiteral("W1")));
     r->BitBtn_Search->click();
+    QVERIFY(Records_Shown(r));
     QCOMPARE(r->ZQuery_Item_Records->RecordCount(), 2);
     QCOMPARE(r->Row_Count(), 2);
     QCOMPARE(r->Edit_Sales_Quantity->text(), Format_Quantity(M("1")));
@@ -491,6 +505,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     r->DateEdit_Min->setDate(today);
     r->DateEdit_Max->setDate(today);
     r->BitBtn_Search->click();
+    QVERIFY(Records_Shown(r));
     QCOMPARE(r->Row_Count(), 3);
     QCOMPARE(r->Edit_Sales_Amount->text(), Format_Money(M("100")));
     // A typed barcode forgets the opener's unit and 规格; a blank one lists every item.
@@ -498,6 +513,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     QVERIFY(r->Edit_DAN_WEI->text().isEmpty());
     r->ComboBox_CANG_KU->setCurrentIndex(0);
     r->BitBtn_Search->click();
+    QVERIFY(Records_Shown(r));
     QCOMPARE(r->Row_Count(), 5);
     // The print of the rows shown through its template.
     QString title, total;
@@ -510,6 +526,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     auto unhook = qScopeGuard([] { Set_Report_Output_Hook({}); });
     r->Edit_Barcode->setText(QStringLiteral(" R1 "));
     r->BitBtn_Search->click();
+    QVERIFY(Records_Shown(r));
     QVERIFY(r->MenuItem_PrintClick());
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(title, QStringLiteral("商品销售记录表 R1"));
@@ -537,6 +554,7 @@ void TestItemBatch::itemRecordsPrintEveryRow()
     r->Show_Records(QStringLiteral("R9"), QString(), QString());
     r->resize(1000, 600);
     QVERIFY(Show_Active(r));
+    QVERIFY(Records_Shown(r));
     QCOMPARE(r->Row_Count(), lines);
     QVERIFY(r->ZQuery_Item_Records->RecordCount() < lines);
     int printed = -1;

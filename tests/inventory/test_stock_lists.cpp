@@ -68,6 +68,7 @@ private slots:
         QCOMPARE(form.ComboBox_Select_Person->currentText(), QString("所有员工"));
         // This month: sheets 1 and 2; the stock, count and difference summed over their lines.
         form.BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(&form));
         QCOMPARE(form.ZQuery_Group->RecordCount(), 2);
         QCOMPARE(Box(&form, "Edit_GROUP_Records_Count"), QString("2.00"));
         QCOMPARE(Box(&form, "Edit_KU_CUN_SHU_LIANG1"), QString("17.00"));
@@ -87,6 +88,7 @@ private slots:
         QVERIFY(warehouse && !warehouse->isHidden());
         warehouse->setCurrentText("一号库");
         form.BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(&form));
         QCOMPARE(form.ZQuery_Group->RecordCount(), 1);
         QCOMPARE(Box(&form, "Edit_KU_CUN_SHU_LIANG1"), QString("10.00"));
         QCOMPARE(form.ZQuery_Detail->RecordCount(), 2);
@@ -94,6 +96,7 @@ private slots:
         // "所有" lists every date, whatever the boxes show.
         form.ComboBox_Select_Date->setCurrentIndex(form.ComboBox_Select_Date->count() - 1);
         form.BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(&form));
         QCOMPARE(form.ZQuery_Group->RecordCount(), 2);
 
         // A number not listed; then deleting sheet 1 removes its lines of both
@@ -121,6 +124,7 @@ private slots:
         Tform_stock_trans form;
         form.BitBtn_ListClick();
         form.BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(&form));
         QCOMPARE(form.ZQuery_Group->RecordCount(), 2);
         // The average is the amount total over the quantity total: 19 / 4.
         QCOMPARE(Box(&form, "Edit_DIAO_BO_SHU_LIANG1"), QString("4.00"));
@@ -139,6 +143,7 @@ private slots:
         // A search that finds nothing: every box 0.00.
         form.ComboBox_Select_Person->setEditText("999");
         form.BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(&form));
         QCOMPARE(form.ZQuery_Group->RecordCount(), 0);
         for (const char* name : {"Edit_DIAO_BO_SHU_LIANG1", "Edit_PING_JUN_DAN_JIA1", "Edit_DIAO_BO_JIN_E1",
                                  "Edit_DIAO_BO_SHU_LIANG2", "Edit_DIAO_BO_JIN_E2"})

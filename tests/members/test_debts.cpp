@@ -15,6 +15,7 @@
 #include "members/debt_rules.h"
 #include "members/unit_debt.h"
 #include "platform/report/report_engine.h"
+#include "support/search_wait.h"
 #include "window_base/main_window_link.h"
 
 #include <QCheckBox>
@@ -52,6 +53,7 @@ private:
         w = new TForm_debts;
         form_debts = w;
         QVERIFY(Show_Active(w));
+        QVERIFY(Wait_For_Searches(w));   // the summary is read off the window's thread
     }
     // Receipts and the drawer go to two files standing for the ports.
     void portsToFiles()
@@ -266,6 +268,7 @@ private slots:
         w->DateEdit_Max->setDate(day.date());
         w->DBGrid_Debt_Group->setFocus();
         QTest::keyClick(w->DBGrid_Debt_Group, Qt::Key_F1);
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(summaryNames(), (QStringList{QStringLiteral("ZHANG/-50"), QStringLiteral("Zhang/-80")}));
         QCOMPARE(w->Edit_Total_Debt->text(), QStringLiteral("-130.00"));
 
@@ -273,6 +276,7 @@ private slots:
         w->DateEdit_Min->setDate(QDate(2020, 1, 1));
         w->DateEdit_Max->setDate(QDate(2020, 1, 1));
         w->BitBtn_Search->click();
+        QVERIFY(Wait_For_Searches(w));
         QVERIFY(w->ZQuery_Debt_Group->IsEmpty());
         QCOMPARE(w->Edit_Total_Debt->text(), QStringLiteral("0.00"));
         QVERIFY(!w->Edit_Name->text().isEmpty());
@@ -280,6 +284,7 @@ private slots:
         // Double-click on the summary: the second tab.
         w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
         w->BitBtn_Search->click();
+        QVERIFY(Wait_For_Searches(w));
         w->DBGrid_Debt_Group->OnDblClick(*w->DBGrid_Debt_Group);
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
     }

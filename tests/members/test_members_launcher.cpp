@@ -105,6 +105,7 @@ void TestMembersLauncher::recordsAndDebtsWindows()
     f.main->Open_Debts_Form();
     QVERIFY(form_debts);
     QCOMPARE(form_debts->windowTitle(), QStringLiteral("欠账管理"));
+    QVERIFY(Wait_For_Searches(form_debts));   // the summary is read off the window's thread
     QVERIFY(form_debts->ZQuery_Debt_Group->Active());
     QVERIFY(dialogs.messages().isEmpty());
 }

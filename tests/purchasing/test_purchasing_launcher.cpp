@@ -10,6 +10,7 @@
 #include "purchasing/unit_supplier_records.h"
 #include "purchasing/unit_suppliers.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,6 +87,7 @@ void TestPurchasingLauncher::supplierListMenu()
     // 供货记录: this month's lines of the supplier, whatever their letter case.
     Menu_Entry(menu, "MenuItem_Supplier_Records")->trigger();
     QVERIFY(form_supplier_records);
+    QVERIFY(Wait_For_Searches(form_supplier_records));   // the lines are read off the window's thread
     QCOMPARE(form_supplier_records->ComboBox_Supplier->currentText(), QStringLiteral("Acme"));
     QCOMPARE(form_supplier_records->ComboBox_Date->currentText(), QStringLiteral("本月"));
     QCOMPARE(form_supplier_records->List_Query->RecordCount(), 2);

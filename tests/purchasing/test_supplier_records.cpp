@@ -2,6 +2,7 @@
 #include "core/schema_upgrade.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
+#include "support/search_wait.h"
 #include "purchasing/unit_supplier_records.h"
 #include "window_base/window_parts.h"
 #include "support/fixtures.h"
@@ -82,6 +83,7 @@ private slots:
         w->ComboBox_CANG_KU->setCurrentText(warehouse);
         if (allDates) w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
         w->BitBtn_Search->click();
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(w->List_Query->RecordCount(), rows);
         QCOMPARE(w->Edit_DETIAL_Records_Count->text(), QString::number(rows) + QStringLiteral(".00"));
         QCOMPARE(w->Edit_DETIAL_Quantity->text(), quantity);

@@ -413,6 +413,7 @@ void TestHostileSearchBoxes::everyBox()
             w->ComboBox_Select_Date->setCurrentIndex(w->ComboBox_Select_Date->count() - 1);
             Set_Text(w->ComboBox_Select_Person, text);
             w->BitBtn_SearchClick();
+            QVERIFY(Wait_For_Searches(w));
             narrowed = w->ZQuery_Group;
         } else {
             showSheet();
@@ -490,6 +491,7 @@ void TestHostileSearchBoxes::everyBox()
         w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
         Set_Text(box.endsWith("supplier") ? w->ComboBox_Supplier : w->ComboBox_Barcode, text);
         w->BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(w));
         narrowed = w->List_Query;
     } else if (box == "point change card") {
         auto* d = open(new Tform_point_change);
@@ -502,6 +504,7 @@ void TestHostileSearchBoxes::everyBox()
         w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
         w->Edit_Barcode->setText(text);
         w->BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(w));
         narrowed = w->ZQuery_Item_Records;
     } else if (box == "multi-price barcode") {
         auto* d = open(new TForm_DUO_JI_JIA_GE);

@@ -1,19 +1,28 @@
-// The windows whose lists test every member, sale line, purchase line or
-// write-off read them off the window's thread: the members list's search
-// dialog and its duplicate cards, the member picker's search, the member
-// records, the purchase order list and the write-off list. For
+// The windows whose lists test every member, sale line, purchase line,
+// write-off, count or transfer line or debt read them off the window's
+// thread: the members list's search dialog and its duplicate cards, the
+// member picker's search, the member records, the purchase order list, the
+// write-off list, the count-sheet and transfer lists, the debts summary, the
+// supplier records and the item records. For
 // each, a slow statement on small data keeps the event loop turning while
 // the status line says the search runs; the first Esc stops it in the engine
 // ("查询已停止") and the window stays, the next closes it; finished, the
 // search lists the same rows in the same order as the plain statement.
+// The debts window keeps a status line without panels: nothing is written
+// there, the search runs and stops all the same.
 #include "shell/employee_window_fixture.h"
 
+#include "catalogue/unit_item_records.h"
 #include "core/db_helpers.h"
 #include "inventory/unit_stock_change.h"
+#include "inventory/unit_stock_taking.h"
+#include "inventory/unit_stock_trans.h"
+#include "members/unit_debt.h"
 #include "members/unit_member_records.h"
 #include "members/unit_members.h"
 #include "members/unit_select_member.h"
 #include "purchasing/unit_orders.h"
+#include "purchasing/unit_supplier_records.h"
 #include "support/search_wait.h"
 #include "widgets/date_presets.h"
 #include "widgets/unit_search.h"
@@ -37,7 +46,18 @@ struct Searched_Window {
     QWidget* keys = nullptr;           // where the keyboard is when Esc is typed
     std::function<void()> search;      // runs the search the row is about
     QString keyColumn;                 // the column compared with the plain statement
+    bool statusLine = true;            // false: a status line without panels
 };
+
+// The search of a window with a date preset box: "所有" (its last entry),
+// then the search button.
+std::function<void()> Every_Date_Search(QComboBox* dates, QPushButton* search)
+{
+    return [dates, search] {
+        dates->setCurrentIndex(dates->count() - 1);
+        search->click();
+    };
+}
 
 } // namespace
 
@@ -56,7 +76,7 @@ private:
     {
         db->exec(QStringLiteral("INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, SHU_LIANG, SHI_SHOU_JIN_E, "
                                 "HUI_YUAN_KA_HAO, RI_QI, SHI_JIAN) VALUES (?, ?, ?, '品', 1, 2, ?, ?, ?)"),
-                 {id, 100 + id, QStringLiteral("L%1").arg(id, 3, 10, QLatin1Char('0')), card, day, QDateTime(day, QTime(9, 0))});
+                 {id, 100 + id, QStringLiteral("L%1").arg(id, 3, 10, QLatin1Char('0')), card, day, QDateTime(day, QTime(9, id))});
     }
 
     // The window of the row, open with its first list there.
@@ -110,6 +130,31 @@ private:
                      c->BitBtn_Search->click();
                  },
                  QStringLiteral("ID")};
+        } else if (name == QLatin1String("count sheets") || name == QLatin1String("transfer sheets")) {
+            TStock_Sheet_Form* f = nullptr;
+            if (name.startsWith(QLatin1String("count"))) f = form_stock_taking = new Tform_stock_taking;
+            else f = form_stock_trans = new Tform_stock_trans;
+            f->BitBtn_ListClick();
+            // Every date.
+            s = {f, f->ZQuery_Group, f->StatusBar1, f->DBGrid_Group,
+                 Every_Date_Search(f->ComboBox_Select_Date, f->BitBtn_Search),
+                 QStringLiteral("DAN_HAO")};
+        } else if (name == QLatin1String("debts")) {
+            auto* d = form_debts = new TForm_debts;
+            s = {d, d->ZQuery_Debt_Group, d->StatusBar1, d->DBGrid_Debt_Group,
+                 Every_Date_Search(d->ComboBox_Date, d->BitBtn_Search),
+                 QStringLiteral("KE_HU_XING_MING"), false};
+        } else if (name == QLatin1String("supplier records")) {
+            auto* r = form_supplier_records = new Tform_supplier_records;
+            s = {r, r->List_Query, r->StatusBar1, r->List_Grid,
+                 Every_Date_Search(r->ComboBox_Date, r->BitBtn_Search),
+                 QStringLiteral("ID")};
+        } else if (name == QLatin1String("item records")) {
+            // Every item's lines of every date: the barcode box blank.
+            auto* r = form_item_records = new Tform_item_records;
+            s = {r, r->ZQuery_Item_Records, r->StatusBar1, r->DBGrid_Item_Records,
+                 Every_Date_Search(r->ComboBox_Date, r->BitBtn_Search),
+                 QStringLiteral("LIU_SHUI_HAO")};
         } else {
             // Every member's lines: the card box blank.
             auto* r = new Tform_member_records;
@@ -165,6 +210,28 @@ private slots:
             db->exec(QStringLiteral("INSERT INTO YI_DONG_BIAO (ID, TIAO_MA, PIN_MING, SHU_LIANG, DAN_JIA, JIN_E, YUAN_YIN, "
                                     "RI_QI, SHI_JIAN) VALUES (?, 'W', 'W名', 1, 1, 1, '损坏', ?, CURRENT_TIMESTAMP)"),
                      {id, today.addDays(-400 * (id - 1))});
+        // The supplier records go by the time a purchase line was written.
+        db->exec(QStringLiteral("UPDATE JIN_HUO_BIAO SET SHI_JIAN=RI_QI"));
+        // Count sheets 12 (two lines) and 11 (last year); transfer sheets 22
+        // (two lines) and 21 (last year).
+        for (const auto& [id, sheet, day] : {std::tuple{1, 12, today}, std::tuple{2, 11, today.addYears(-1)},
+                                             std::tuple{3, 12, today}}) {
+            db->exec(QStringLiteral("INSERT INTO PAN_DIAN_BIAO (ID, DAN_HAO, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, "
+                                    "PAN_DIAN_SHU_LIANG, KU_CUN_CHA_E, CAO_ZUO_YUAN, RI_QI, SHI_JIAN) "
+                                    "VALUES (?, ?, 'C', 'C名', 2, 1, -1, 'admin', ?, CURRENT_TIMESTAMP)"),
+                     {id, sheet, day});
+            db->exec(QStringLiteral("INSERT INTO DIAO_BO_BIAO (ID, DAN_HAO, TIAO_MA, PIN_MING, SHU_LIANG, DAN_JIA, JIN_E, "
+                                    "DIAO_CHU_CANG_KU, DIAO_RU_CANG_KU, CAO_ZUO_YUAN, RI_QI, SHI_JIAN) "
+                                    "VALUES (?, ?, 'T', 'T名', 1, 2, 2, '甲库', '乙库', 'admin', ?, CURRENT_TIMESTAMP)"),
+                     {id, sheet + 10, day});
+        }
+        // Debtors: C2 still owes 6, C1 paid off, C3 owes 3.
+        int debt = 0;
+        for (const auto& [debtor, amount] : {std::pair{"C2", -10}, std::pair{"C2", 4}, std::pair{"C1", -5},
+                                             std::pair{"C1", 5}, std::pair{"C3", -3}})
+            db->exec(QStringLiteral("INSERT INTO QIAN_ZHANG_BIAO (ID, KE_HU_XING_MING, LIAN_XI_DIAN_HUA, ZONG_JIN_E, "
+                                    "YE_WU_LEI_XING, SHI_JIAN) VALUES (?, ?, '5550', ?, '1', CURRENT_TIMESTAMP)"),
+                     {++debt, QString::fromLatin1(debtor), amount});
     }
     void cleanup()
     {
@@ -178,7 +245,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char* name : {"members list search", "members list duplicates", "member picker", "member records",
-                                 "purchase orders", "write-offs"})
+                                 "purchase orders", "write-offs", "count sheets", "transfer sheets", "debts",
+                                 "supplier records", "item records"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void slowSearchKeepsTheWindowUsableAndEscStopsIt()
@@ -189,8 +257,12 @@ private slots:
         Make_Searches_Slow();
         s.search();
         QVERIFY(s.query->Opening());
-        QCOMPARE(s.status->PanelText(0), QStringLiteral("正在查询..."));
-        QCOMPARE(s.status->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        if (s.statusLine) {
+            QCOMPARE(s.status->PanelText(0), QStringLiteral("正在查询..."));
+            QCOMPARE(s.status->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        } else {
+            QCOMPARE(s.status->PanelCount(), 0);
+        }
         const int ticks = Event_Loop_Ticks(600);
         QVERIFY2(s.query->Opening(), "the slow statement should still run");
         // Ticks of 20 ms kept coming (a loaded machine loses some).
@@ -203,7 +275,7 @@ private slots:
         QVERIFY(!s.query->Opening());
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(s.window->isVisible());
-        QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
+        if (s.statusLine) QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
         QTest::qWait(50);
         QVERIFY(!s.query->Active());
         QCOMPARE(db->dialogs->messages(), QStringList());
@@ -239,6 +311,23 @@ private slots:
         QTest::newRow("purchase orders")
             << "purchase orders" << "select distinct PI_CI_RI_QI from JIN_HUO_BIAO order by 1" << QStringList{"5", "6", "7"};
         QTest::newRow("write-offs") << "write-offs" << "select ID from YI_DONG_BIAO order by ID" << QStringList{"1", "2", "3"};
+        // Every date: each sheet once, by its number.
+        QTest::newRow("count sheets") << "count sheets" << "select distinct DAN_HAO from PAN_DIAN_BIAO order by 1"
+                                      << QStringList{"11", "12"};
+        QTest::newRow("transfer sheets") << "transfer sheets" << "select distinct DAN_HAO from DIAO_BO_BIAO order by 1"
+                                         << QStringList{"21", "22"};
+        // The debtors whose rows add up to less than zero.
+        QTest::newRow("debts") << "debts"
+                               << "select KE_HU_XING_MING from QIAN_ZHANG_BIAO group by KE_HU_XING_MING, LIAN_XI_DIAN_HUA "
+                                  "having sum(ZONG_JIN_E) < 0 order by 1"
+                               << QStringList{"C2", "C3"};
+        // Every purchase line of every date.
+        QTest::newRow("supplier records") << "supplier records" << "select ID from JIN_HUO_BIAO order by ID"
+                                          << QStringList{"1", "2", "3", "4"};
+        // Every sale line of every date, newest first.
+        QTest::newRow("item records") << "item records"
+                                      << "select LIU_SHUI_HAO from XIAO_SHOU_BIAO order by SHI_JIAN desc"
+                                      << QStringList{"105", "103", "102", "101", "104"};
     }
     void sameRowsAndOrderAsThePlainStatement()
     {
@@ -256,8 +345,11 @@ private slots:
         s.search();
         QVERIFY(Wait_For_Searches(s.window));
         QStringList shown = listed(s.query, s.keyColumn);
-        // The member records list the lines as the engine finds them.
-        if (name == QLatin1String("member records")) shown.sort();
+        // The member records, the supplier records and the debts list their
+        // rows as the engine finds them.
+        if (name == QLatin1String("member records") || name == QLatin1String("supplier records")
+            || name == QLatin1String("debts"))
+            shown.sort();
         QCOMPARE(shown, expected);
         QCOMPARE(db->dialogs->messages(), QStringList());
         QVERIFY(!s.query->Opening());
