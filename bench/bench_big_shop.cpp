@@ -325,6 +325,8 @@ int main(int argc, char** argv)
                     watch.start();
                     const double ms = timed([&] {
                         form_items->Search_Command();
+                        // Off the window's thread: to the rows painted.
+                        waitFor([&] { return !form_items->List_Searching(); });
                         paint();
                         (void)form_items->List_Row_Count();
                     });
@@ -368,6 +370,7 @@ int main(int argc, char** argv)
             Loop_Watch watch;
             int found = 0;
             QString through;
+            QStringList counted;   // ms to the count shown, each round
             const Bench_Pair p = Bench_Alternate(
                 rounds,
                 [&] {
@@ -377,13 +380,22 @@ int main(int argc, char** argv)
                     if (form_sales) picker->ComboBox_CANG_KU->setCurrentText(form_sales->ComboBox_CANG_KU->currentText());
                     picker->CheckBox_Sorted->setChecked(true);
                     watch.start();
+                    QElapsedTimer toCount;
+                    toCount.start();
+                    // To the first rows painted (the search runs off the
+                    // window's thread), then to the count shown.
                     const double ms = timed([&] {
                         picker->show();
+                        waitFor([&] {
+                            return picker->ZQuery_SHANG_PIN_BIAO->Active() && !picker->ZQuery_SHANG_PIN_BIAO->Opening();
+                        });
                         paint();
                     });
+                    waitFor([&] { return !picker->Searching(); });
                     paint();
+                    counted << QString::number(Bench_Ms(toCount), 'f', 0);
                     watch.stop();
-                    found = picker->ZQuery_SHANG_PIN_BIAO->RecordCount();
+                    found = picker->List_Row_Count();
                     through = picker->ZQuery_SHANG_PIN_BIAO->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
                                   ? QStringLiteral("the item fragment table")
                                   : QStringLiteral("not the fragment table");
@@ -416,6 +428,7 @@ int main(int argc, char** argv)
                                   .arg(through),
                          p);
             out << watch.report() << "\n";
+            out << "  count shown after: " << counted.join(QStringLiteral(", ")) << " ms\n";
             out.flush();
         }
     }

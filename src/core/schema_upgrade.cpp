@@ -258,6 +258,11 @@ const char* const kFragmentTrigger = "SHANG_PIN_JIAN_SUO_PIAN_DUAN";
 const char* const kFragmentFill = "FILL_SHANG_PIN_PIAN_DUAN_BIAO";
 const char* const kFragmentPositionsFill = "FILL_WEI_ZHI_BIAO";
 const char* const kFragmentIndex = "SHANG_PIN_PIAN_DUAN_BIAO_PD";
+// The fixed text's fragments (item_fragments.h), kept by a trigger on the
+// item table that runs only when one of its columns or the key changes.
+const char* const kFixedFragmentTrigger = "SHANG_PIN_BIAO_SHU_ZI_PIAN_DUAN";
+const char* const kFixedFragmentFill = "FILL_SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO";
+const char* const kFixedFragmentIndex = "SHANG_PIN_SHU_ZI_PIAN_DUAN_PD";
 
 // "SELECT ..." of the fragments (as PIAN_DUAN, then the other columns) of
 // the upper-case text upper (an SQL expression over the rows of from):
@@ -352,6 +357,38 @@ void ensureItemFragments(Connection& c, int made)
                                                           .arg(Lookup_Sql::Item_Search_Table)))}});
     if (!Index_Exists(c, QLatin1String(kFragmentIndex)))
         exec(c, QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, ID)").arg(QLatin1String(kFragmentIndex), table));
+
+    // The fixed text's fragments: table, trigger, the fill, then the index.
+    const QString fixed = Lookup_Sql::Item_Fixed_Fragment_Table;
+    if (!Table_Exists(c, fixed))
+        exec(c, QStringLiteral("CREATE TABLE %1 (PIAN_DUAN VARCHAR(3) NOT NULL, ID INTEGER NOT NULL)").arg(fixed));
+    if (!(made & 16)) {
+        QStringList changed{QStringLiteral("NEW.ID IS DISTINCT FROM OLD.ID")};
+        for (const QString& column : Lookup_Sql::Item_Fixed_Text_Columns)
+            changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(column);
+        const QString one = QStringLiteral("RDB$DATABASE");
+        execBody(c, QStringLiteral("CREATE TRIGGER %1 FOR SHANG_PIN_BIAO ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 1 AS "
+                                   "DECLARE T VARCHAR(3); "
+                                   "BEGIN "
+                                   "IF (DELETING OR (UPDATING AND (%3))) THEN "
+                                   "FOR %4 INTO :T DO DELETE FROM %2 WHERE PIAN_DUAN = :T AND ID = OLD.ID; "
+                                   "IF (INSERTING OR (UPDATING AND (%3))) THEN "
+                                   "INSERT INTO %2 (PIAN_DUAN, ID) %5; "
+                                   "END")
+                        .arg(QLatin1String(kFixedFragmentTrigger), fixed, changed.join(QStringLiteral(" OR ")),
+                             fragmentsOf(QStringLiteral("UPPER(%1)").arg(Lookup_Sql::Item_Fixed_Text_Of(QStringLiteral("OLD."))),
+                                         QString(), one),
+                             fragmentsOf(QStringLiteral("UPPER(%1)").arg(Lookup_Sql::Item_Fixed_Text_Of(QStringLiteral("NEW."))),
+                                         QStringLiteral(", NEW.ID"), one)));
+    }
+    if (!(made & 32))
+        runOnce(c, {Once_Step{QLatin1String(kFixedFragmentFill),
+                              QStringLiteral("INSERT INTO %1 (PIAN_DUAN, ID) %2")
+                                  .arg(fixed, fragmentsOf(QStringLiteral("X.U"), QStringLiteral(", X.ID"),
+                                                          QStringLiteral("(SELECT ID, UPPER(%1) AS U FROM SHANG_PIN_BIAO) X")
+                                                              .arg(Lookup_Sql::Item_Fixed_Text_Of(QString()))))}});
+    if (!Index_Exists(c, QLatin1String(kFixedFragmentIndex)))
+        exec(c, QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, ID)").arg(QLatin1String(kFixedFragmentIndex), fixed));
 }
 
 void ensureItemSearchTable(Connection& c)
@@ -364,17 +401,20 @@ void ensureItemSearchTable(Connection& c)
     // What is there already of the search table and the fragments, in one
     // statement (a start that finds it all asks nothing more): the
     // fragments' trigger 1, their procedure 2, their fill 4, the search
-    // table's trigger 8.
+    // table's trigger 8, the fixed text fragments' trigger 16 and fill 32.
     const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
     const int made =
         Sql_Value(c,
                   QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) "
                                  "+ 2 * (select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?) %1"
-                                 "+ 8 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) from RDB$DATABASE")
-                      .arg(records ? QStringLiteral("+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') ")
-                                         .arg(QLatin1String(kFragmentFill))
+                                 "+ 8 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) "
+                                 "+ 16 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) from RDB$DATABASE")
+                      .arg(records ? QStringLiteral("+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') "
+                                                    "+ 32 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2') ")
+                                         .arg(QLatin1String(kFragmentFill), QLatin1String(kFixedFragmentFill))
                                    : QString()),
-                  {QLatin1String(kFragmentTrigger), Lookup_Sql::Item_Number_Match_Procedure, QLatin1String(kItemSearchTrigger)})
+                  {QLatin1String(kFragmentTrigger), Lookup_Sql::Item_Number_Match_Procedure, QLatin1String(kItemSearchTrigger),
+                   QLatin1String(kFixedFragmentTrigger)})
             .toInt();
     if (!(made & 8))
         exec(c, itemSearchTriggerDdl());
@@ -759,6 +799,15 @@ bool Item_Fragments_Ready(Connection& c)
 {
     if (!Item_Search_Table_Ready(c) || !Index_Exists(c, QLatin1String(kFragmentIndex))) return false;
     return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {QLatin1String(kFragmentFill)})
+        .isValid();
+}
+
+bool Item_Fixed_Fragments_Ready(Connection& c)
+{
+    if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")) || !Index_Exists(c, QLatin1String(kFixedFragmentIndex)))
+        return false;
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"),
+                     {QLatin1String(kFixedFragmentFill)})
         .isValid();
 }
 

@@ -25,6 +25,9 @@ bool Item_Search_Table_Ready(Connection& c);
 // Whether the item fragment table (item_fragments.h) holds every item:
 // made, kept by its trigger, filled and indexed by the upgrade.
 bool Item_Fragments_Ready(Connection& c);
+// Whether the fragments of the items' fixed text (item_fragments.h) hold
+// every item: made, kept by their trigger, filled and indexed.
+bool Item_Fixed_Fragments_Ready(Connection& c);
 
 // Every index the look-ups need (the statements of lookup_sql.h), each on
 // the exact expression its statement compares: a computed-by index where

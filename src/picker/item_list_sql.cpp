@@ -96,15 +96,29 @@ QString Item_List_Order(const Picker_List_Filter& filter)
     return filter.bySales ? QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc") : QStringLiteral(" order by ID");
 }
 
-QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params)
+namespace {
+QString Item_List_Select(const Picker_List_Filter& filter, int first, const QString& extraColumns, QVariantMap* params)
 {
     QString sql = QStringLiteral("select ");
     if (first > 0) sql += QStringLiteral("first %1 ").arg(first);
-    sql += QLatin1String(Item_List_Columns);
-    // A text search counts its rows and sums their stock in the same pass.
-    if (filter.mode == Picker_List_Filter::Mode::Search)
-        sql += QStringLiteral(", count(*) over () as LIST_ROWS, sum(KU_CUN_SHU_LIANG) over () as LIST_STOCK");
+    sql += QLatin1String(Item_List_Columns) + extraColumns;
     return sql + QStringLiteral(" from ") + Item_List_From(filter) + Item_List_Where(filter, params) + Item_List_Order(filter);
+}
+} // namespace
+
+QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params)
+{
+    // A text search counts its rows and sums their stock in the same pass.
+    return Item_List_Select(filter, first,
+                            filter.mode == Picker_List_Filter::Mode::Search
+                                ? QStringLiteral(", count(*) over () as LIST_ROWS, sum(KU_CUN_SHU_LIANG) over () as LIST_STOCK")
+                                : QString(),
+                            params);
+}
+
+QString Item_List_Rows_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params)
+{
+    return Item_List_Select(filter, first, QString(), params);
 }
 
 QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params)

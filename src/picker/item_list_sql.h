@@ -36,5 +36,8 @@ QString Item_List_Order(const Picker_List_Filter& filter);
 // first 0: no limit. A text search's rows also carry LIST_ROWS and
 // LIST_STOCK, the count and stock total of every row it finds (one pass).
 QString Item_List_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params);
+// The same rows without the count and total: the engine hands the first
+// of them over as soon as they are sorted, not after counting every one.
+QString Item_List_Rows_Statement(const Picker_List_Filter& filter, int first, QVariantMap* params);
 // Row count and stock total of the same rows: "select count(*) as N, sum(KU_CUN_SHU_LIANG) as TOTAL ...".
 QString Item_List_Total_Statement(const Picker_List_Filter& filter, QVariantMap* params);

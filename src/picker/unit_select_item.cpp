@@ -234,7 +234,8 @@ void Tform_select_item::buildWindow()
     // The list and the other statements on the shared connection.
     ZQuery_SHANG_PIN_BIAO = Make<Background_Query>(this, "ZQuery_SHANG_PIN_BIAO");
     ZQuery_SHANG_PIN_BIAO->SetReadOnly(true);
-    ZQuery1 = Make<TZQuery>(this, "ZQuery1");
+    ZQuery1 = Make<Background_Query>(this, "ZQuery1");
+    ZQuery1->SetReadOnly(true);
     Datasource_SHANG_PIN_BIAO = Make<TDataSource>(this, "Datasource_SHANG_PIN_BIAO");
     Datasource_SHANG_PIN_BIAO->SetDataSet(ZQuery_SHANG_PIN_BIAO);
     DBGrid_SHANG_PIN_BIAO->SetDataSource(Datasource_SHANG_PIN_BIAO);
@@ -371,69 +372,93 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     Background_Query* q = ZQuery_SHANG_PIN_BIAO;
     m_filter.searchTable = m_filter.mode == Picker_List_Filter::Mode::Search && Item_Search_Table_Ready(q->GetConnection());
     m_filter.fragments = m_filter.searchTable && Item_Fragments_Ready(q->GetConnection());
+    // The count of the list shown before is of no use any more.
+    ZQuery1->Cancel_Opening();
+    ZQuery1->Close();
     QVariantMap params;
     q->Close();
-    q->SetSQL(Item_List_Statement(m_filter, List_Cap, &params));
+    const bool search = m_filter.mode == Picker_List_Filter::Mode::Search;
+    if (q->Paged() != search) q->SetPaged(search);
+    q->SetSQL(Item_List_Rows_Statement(m_filter, List_Cap, &params));
     q->SetParams(params);
-    if (m_filter.mode != Picker_List_Filter::Mode::Search) {
+    if (!search) {
         q->Open();
         return;
     }
-    // A containing search reads the item table: off the window's thread,
-    // its rows shown once they are there.
+    // A containing search: off the window's thread, its first rows shown
+    // as soon as they are there, the rest read as they are wanted; the
+    // count follows.
     Open_Search_In_Background(q, StatusBar1, [this](const QString& error) {
         if (error.isEmpty() && ZQuery_SHANG_PIN_BIAO->IsEmpty()) Show_Message(Not_Found);
     });
 }
 
-void Tform_select_item::Stop_Search() { Stop_Background_Search(ZQuery_SHANG_PIN_BIAO, StatusBar1); }
+void Tform_select_item::Stop_Search()
+{
+    if (Stop_Background_Search(ZQuery_SHANG_PIN_BIAO, StatusBar1)) return;
+    if (!Stop_Background_Search(ZQuery1, StatusBar1)) return;
+    // The rows stay; their count is not known.
+    m_countText = StatusBar1->PanelText(0);
+    Label_KU_CUN->setText(QStringLiteral("总库存："));
+}
 
 bool Tform_select_item::listReady() { return Finish_Background_Search(ZQuery_SHANG_PIN_BIAO); }
 
 void Tform_select_item::Count_List()
 {
     // Count and stock total of every row of the list: summed here when the
-    // list holds them all, else from one aggregate over the same rows.
+    // list holds them all (every row read, fewer than the cap), else from
+    // one aggregate over the same rows, read off the window's thread while
+    // the rows are shown.
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
+    ZQuery1->Cancel_Opening();
+    ZQuery1->Close();
     m_rowCount = 0;
     m_stockTotal = Currency();
-    if (TField* rows = q->FindField(QStringLiteral("LIST_ROWS"))) {
-        // A text search: read with its rows.
-        if (!q->IsEmpty()) {
-            m_rowCount = rows->AsInteger();
-            m_stockTotal = q->FieldByName(QStringLiteral("LIST_STOCK"))->AsCurrency();
-        }
-        return;
-    }
-    if (q->RecordCount() < List_Cap) {
+    if (!q->CanFetchMore() && q->RecordCount() < List_Cap) {
         const int stock = q->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->Index();
         m_rowCount = q->ViewRowCount();
         for (int r = 0; r < m_rowCount; ++r) m_stockTotal += Currency::fromVariant(q->ViewValue(r, stock));
+        m_countText = QStringLiteral("共计：") + QString::number(m_rowCount) + QStringLiteral(" 项  ");
         return;
     }
     QVariantMap params;
-    ZQuery1->Close();
     ZQuery1->SetSQL(Item_List_Total_Statement(m_filter, &params));
     ZQuery1->SetParams(params);
-    ZQuery1->Open();
-    m_rowCount = ZQuery1->FieldByName(QStringLiteral("N"))->AsInteger();
-    m_stockTotal = ZQuery1->FieldByName(QStringLiteral("TOTAL"))->AsCurrency();
-    ZQuery1->Close();
+    m_countText = QStringLiteral("正在查询...");
+    Open_Search_In_Background(ZQuery1, StatusBar1, [this](const QString& error) {
+        if (!error.isEmpty()) {
+            // The message is shown; the rows stay, their count unknown.
+            m_countText = StatusBar1->PanelText(0);
+            return;
+        }
+        m_rowCount = ZQuery1->FieldByName(QStringLiteral("N"))->AsInteger();
+        m_stockTotal = ZQuery1->FieldByName(QStringLiteral("TOTAL"))->AsCurrency();
+        ZQuery1->Close();
+        m_countText = QStringLiteral("共计：") + QString::number(m_rowCount) + QStringLiteral(" 项  ");
+        Show_List_Totals();
+        Datasource_SHANG_PIN_BIAODataChange();
+    });
+}
+
+void Tform_select_item::Show_List_Totals()
+{
+    Label_KU_CUN->setText(QStringLiteral("总库存：")
+                          + (Counting() ? QString() : Format_Money(Settings().Quantity_Format, m_stockTotal)));
 }
 
 void Tform_select_item::ZQuery_SHANG_PIN_BIAOAfterOpen()
 {
     Count_List();
-    for (const char* n : {"LIST_ROWS", "LIST_STOCK"})
-        if (TField* f = ZQuery_SHANG_PIN_BIAO->FindField(QLatin1String(n))) f->SetVisible(false);
     Setup_Grid_Columns();
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     for (const char* n : {"JIN_JIA", "LING_SHOU_JIA", "HUI_YUAN_JIA", "YUAN_GONG_JIA", "PI_FA_JIA"})
         if (TField* f = q->FindField(QLatin1String(n))) f->SetDisplayFormat(Settings().Money_Format);
     for (const char* n : {"KU_CUN_SHU_LIANG", "XIAO_SHOU_SHU_LIANG"})
         if (TField* f = q->FindField(QLatin1String(n))) f->SetDisplayFormat(Settings().Quantity_Format);
-    Label_KU_CUN->setText(QStringLiteral("总库存：") + Format_Money(Settings().Quantity_Format, m_stockTotal));
-    Datasource_SHANG_PIN_BIAODataChange();
+    Show_List_Totals();
+    // While the count runs the status line says so until the user moves.
+    if (!Counting()) Datasource_SHANG_PIN_BIAODataChange();
 }
 
 void Tform_select_item::Setup_Grid_Columns()
@@ -471,7 +496,7 @@ void Tform_select_item::Datasource_SHANG_PIN_BIAODataChange()
         Label_CANG_KU_MING_CHENG->setText(QStringLiteral("所在仓库："));
         return;
     }
-    StatusBar1->SetPanelText(0, QStringLiteral("共计：") + QString::number(m_rowCount) + QStringLiteral(" 项  "));
+    StatusBar1->SetPanelText(0, m_countText);
     auto text = [q](const char* n) { return q->FieldByName(QLatin1String(n))->AsString(); };
     auto money = [q](const char* n, const QString& mask) {
         return Format_Money(mask, q->FieldByName(QLatin1String(n))->AsCurrency());
@@ -601,6 +626,8 @@ void Tform_select_item::MenuItem_Selece_All_ItemsClick()
 {
     TZQuery* q = ZQuery_SHANG_PIN_BIAO;
     if (!listReady() || q->IsEmpty()) return;
+    // Every row of the list, also those not read yet.
+    q->FetchAll();
     q->First();
     const QAbstractItemView::SelectionMode mode = DBGrid_SHANG_PIN_BIAO->selectionMode();
     DBGrid_SHANG_PIN_BIAO->setSelectionMode(QAbstractItemView::MultiSelection);

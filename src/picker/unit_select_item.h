@@ -7,7 +7,9 @@
 // Open_Item_Picker.
 //
 // The list runs in SQL: conditions, warehouse and order in the statement,
-// the row count and stock total from one aggregate over the same rows.
+// the row count and stock total from one aggregate over the same rows. A
+// search shows its first rows as they come; its count and stock total
+// follow from the aggregate, off the window's thread as well.
 #include "core/background_query.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -62,7 +64,7 @@ public:
     QListWidget* ListBox_Category = nullptr;
     Background_Query* ZQuery_SHANG_PIN_BIAO = nullptr;   // a search runs off the window's thread
     TDataSource* Datasource_SHANG_PIN_BIAO = nullptr;
-    TZQuery* ZQuery1 = nullptr;
+    Background_Query* ZQuery1 = nullptr;                 // the count and stock total, off the window's thread
     QMenu* PopupMenu_DBGrid_SHANG_PIN_BIAO = nullptr;
     QAction* MenuItem_Select_Item = nullptr;
     QAction* MenuItem_Copy_Barcode = nullptr;
@@ -99,8 +101,11 @@ public:
     // all-warehouses entry and not blank; the trimmed text, else empty.
     QString Warehouse_Restriction() const;
 
-    // True while a search runs (off the window's thread; Esc stops it).
-    bool Searching() const { return ZQuery_SHANG_PIN_BIAO->Opening(); }
+    // True while a search or its count runs (off the window's thread; Esc
+    // stops it).
+    bool Searching() const { return ZQuery_SHANG_PIN_BIAO->Opening() || ZQuery1->Opening(); }
+    // True while the list's count and stock total are being read.
+    bool Counting() const { return ZQuery1->Opening(); }
     void Stop_Search();
 
     // How many rows one read of the list brings.
@@ -122,6 +127,7 @@ private:
     bool listReady();
     void ZQuery_SHANG_PIN_BIAOAfterOpen();
     void Count_List();
+    void Show_List_Totals();
     void Datasource_SHANG_PIN_BIAODataChange();
     void Apply_Close(Picker_Close close, bool singleRow);
     void Clear_Caller_Entry();
@@ -130,6 +136,9 @@ private:
     Picker_List_Filter m_filter;
     int m_rowCount = 0;
     Currency m_stockTotal;
+    // The status line's first panel while rows are listed: the count once
+    // known, else what the count is doing.
+    QString m_countText;
 };
 
 extern Tform_select_item* form_select_item;

@@ -347,9 +347,12 @@ void Tform_search::BitBtn_OKClick()
         // characters or more), or its text columns through its narrow
         // search table.
         QString from = table + QStringLiteral(" T");
-        if (itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Cover(columns)
+        // The creation time, costs and the like from their own fragments.
+        const bool fixed = itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Fixed(columns)
+                        && Item_Fixed_Fragments_Ready(q->GetConnection());
+        if (itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Cover(columns, fixed)
             && Item_Fragments_Ready(q->GetConnection()))
-            from = Lookup_Sql::Items_Containing_Fragments_From(Lookup_Sql::Item_Fragments_Numbers(columns));
+            from = Lookup_Sql::Items_Containing_Fragments_From(Lookup_Sql::Item_Fragments_Numbers(columns), fixed);
         else if (itemTable && Lookup_Sql::Item_Search_Table_Covers(columns) && Item_Search_Table_Ready(q->GetConnection()))
             from = Lookup_Sql::Items_Containing_From;
         q->SetFiltered(false);

@@ -130,6 +130,72 @@ private slots:
         QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
         QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->FindField(Search_Count_Field)->Visible());
     }
+
+    // The search as the window's command ticks it: every shown column but the
+    // first, the creation time and the number columns among them. Texts that
+    // hit the time (its fraction, its clock, across date and time), a cost,
+    // digits and a text list the rows of the plain containing statement over
+    // those columns, in order, and a number text finds them through the
+    // fragments rather than by reading the item table.
+    void shownColumnsSameRowsAsThePlainStatement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("barcodes");
+        QTest::newRow("digits") << "4242" << QStringList{"69004242001", "X1", "X2", "X3", "X4", "X5"};
+        QTest::newRow("clock") << "12:42" << QStringList{"X2"};
+        QTest::newRow("date and time") << "06 12:4" << QStringList{"X2"};
+        QTest::newRow("fraction") << ".4242" << QStringList{"X2"};
+        QTest::newRow("cost") << "4242.5" << QStringList{"X5"};
+        QTest::newRow("year") << "2020-01" << QStringList{"69004242001", "X1", "X3", "X4", "X5"};
+        QTest::newRow("text") << "4242号" << QStringList{"X1", "X3", "X4"};
+    }
+    void shownColumnsSameRowsAsThePlainStatement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, barcodes);
+        db->exec("update SHANG_PIN_BIAO set SHI_JIAN = '2020-01-01 08:00:00'");
+        db->exec("update SHANG_PIN_BIAO set SHI_JIAN = '2023-05-06 12:42:09.4242' where TIAO_MA = 'X2'");
+        db->exec("update SHANG_PIN_BIAO set JIN_JIA = 4242.5 where TIAO_MA = 'X5'");
+        openWindow();
+        TZQuery* list = w->ZQuery_SHANG_PIN_BIAO;
+        QVERIFY(Wait_For_Searches(w));
+        // The shown columns, as the window's search dialog lists them.
+        Tform_search dlg;
+        QStringList columns;
+        for (int i = 1; i < list->FieldCount(); ++i) {
+            if (!list->Fields(i)->Visible()) continue;
+            dlg.AddColumn(list->Fields(i)->DisplayLabel(), true);
+            columns << list->Fields(i)->FieldName();
+        }
+        QVERIFY2(columns.contains(QStringLiteral("SHI_JIAN")) && columns.contains(QStringLiteral("JIN_JIA")),
+                 qPrintable(columns.join(QLatin1Char(','))));
+        // The plain statement: any of them holds the text as it shows.
+        QStringList where;
+        for (const QString& c : columns) where << QStringLiteral("CAST(%1 AS VARCHAR(255)) containing CAST(:S AS VARCHAR(100))").arg(c);
+        TZQuery q;
+        q.SetSQL(QStringLiteral("select ID, TIAO_MA from SHANG_PIN_BIAO where ") + where.join(QStringLiteral(" or "))
+                 + QStringLiteral(" order by ID"));
+        q.ParamByName(QStringLiteral("S"))->SetValue(text);
+        q.Open();
+        QList<int> plain;
+        QStringList plainCodes;
+        for (q.First(); !q.Eof(); q.Next()) {
+            plain << q.FieldByName(QStringLiteral("ID"))->AsInteger();
+            plainCodes << q.FieldByName(QStringLiteral("TIAO_MA"))->AsString();
+        }
+        QCOMPARE(plainCodes, barcodes);
+
+        dlg.RadioButton_Asc->setChecked(true);
+        dlg.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
+        dlg.Edit1->setText(text);
+        dlg.BitBtn_OKClick();
+        QVERIFY(Wait_For_Searches(w));
+        QCOMPARE(listedIds(), plain);
+        QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
+        // A number text of three characters or more: through the fragments.
+        if (!text.contains(QStringLiteral("号")))
+            QVERIFY2(list->SQL().contains(QStringLiteral("SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO")), qPrintable(list->SQL()));
+    }
 };
 
 QTEST_MAIN(TestItemSearch)

@@ -150,6 +150,78 @@ private slots:
         QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_PIAN_DUAN_BIAO where ID in (103, 105)").toInt(), 0);
     }
 
+    // The item list's other columns searched as their text (cost, wholesale
+    // price, stock floor, commission, points rate, expiry date, creation
+    // time): the candidates from the fixed text's fragments, tested on the
+    // item's own columns, are exactly the items of the plain statement, in
+    // order, also after those columns change, an item is re-keyed or deleted.
+    void fixedTextSameRowsAsThePlainStatement()
+    {
+        auto set = [](int id, const char* assignments) {
+            Sql_Exec(Db(), QStringLiteral("update SHANG_PIN_BIAO set %1 where ID = ?").arg(QLatin1String(assignments)), {id});
+        };
+        for (int id = 301; id <= 306; ++id)
+            addItem(id, QStringLiteral("B%1").arg(id), "品名", "盒", "类", "2", "2", "1", "0");
+        set(301, "SHI_JIAN = '2023-05-06 12:42:09.4242', JIN_JIA = 1");
+        set(302, "SHI_JIAN = '4242-01-01 00:00:00', JIN_JIA = 4242.5, PI_FA_JIA = null");
+        set(303, "SHI_JIAN = '2024-12-31 23:59:59', KU_CUN_XIA_XIAN = 12.42, TI_CHENG = -0.5, JI_FEN = 99.99");
+        set(304, "SHI_JIAN = null, SHI_XIAO_RI_QI = '2026-04-24', PI_FA_JIA = 424.2");
+        set(305, "SHI_JIAN = '2023-05-06 12:00:00', JIN_JIA = null, TI_CHENG = 4242");
+        set(306, "SHI_JIAN = '2022-02-22 22:22:22'");
+        const QStringList texts = {QStringLiteral("4242"), QStringLiteral("424"), QStringLiteral("12:42"),
+                                   QStringLiteral("2023-05"), QStringLiteral(".4242"), QStringLiteral("06 12"),
+                                   QStringLiteral("0.0000"), QStringLiteral("000"), QStringLiteral("-0.5"),
+                                   QStringLiteral("4-24"), QStringLiteral("99.99"), QStringLiteral("4242.5"),
+                                   QStringLiteral("23:59:59.0000"), QStringLiteral("2026"), QStringLiteral("12.42")};
+        QStringList clauses;
+        for (const QString& column : Lookup_Sql::Item_Fixed_Text_Columns)
+            clauses << QStringLiteral("CAST(%1 AS VARCHAR(64)) containing CAST(:S AS VARCHAR(8191))").arg(column);
+        const QString where = QStringLiteral(" where (") + clauses.join(QStringLiteral(" or ")) + QStringLiteral(") order by ID");
+        auto ids = [](const QString& sql, const QString& text) {
+            QSqlQuery q = Sql_Exec(Db(), QString(sql).replace(QStringLiteral(":S"), QStringLiteral("?")),
+                                   QVariantList(Lookup_Sql::Item_Fixed_Text_Columns.size(), text));
+            QStringList out;
+            while (q.next()) out << q.value(0).toString();
+            return out;
+        };
+        auto compare = [&](const QString& when, const QMap<QString, QStringList>& known) {
+            for (const QString& text : texts) {
+                const QStringList plain = ids(QStringLiteral("select ID from SHANG_PIN_BIAO") + where, text);
+                const QStringList fast =
+                    ids(QStringLiteral("select T.ID from ") + Lookup_Sql::Items_Containing_Fragments_From(false, true) + where, text);
+                QVERIFY2(fast == plain, qPrintable(QStringLiteral("%1 \"%2\": %3 / %4")
+                                                       .arg(when, text, fast.join(QLatin1Char(',')), plain.join(QLatin1Char(',')))));
+                if (known.contains(text)) QCOMPARE(plain, known.value(text));
+            }
+        };
+        // Some by hand: the time's fraction and year, a cost, a commission,
+        // the expiry date, a wholesale price.
+        compare(QStringLiteral("made"), {{QStringLiteral("4242"), {"301", "302", "305"}},
+                                         {QStringLiteral("12:42"), {"301"}},
+                                         {QStringLiteral("06 12"), {"301", "305"}},
+                                         {QStringLiteral("4-24"), {"304"}},
+                                         {QStringLiteral("-0.5"), {"303"}}});
+
+        set(301, "SHI_JIAN = '2021-02-03 04:05:06'");
+        set(302, "JIN_JIA = 7, ID = 309");
+        set(304, "SHI_XIAO_RI_QI = null, PI_FA_JIA = 1");
+        Sql_Exec(Db(), "delete from SHANG_PIN_BIAO where ID = 303");
+        set(306, "SHI_JIAN = '2019-04-24 12:42:00'");
+        compare(QStringLiteral("changed"), {{QStringLiteral("4242"), {"305", "309"}},
+                                            {QStringLiteral("12:42"), {"306"}},
+                                            {QStringLiteral("4-24"), {"306"}},
+                                            {QStringLiteral("-0.5"), {}}});
+        QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO where ID in (302, 303)").toInt(), 0);
+        // The candidates come from the fixed fragments' index, each item by
+        // its key.
+        const QString plan = Statement_Plan(
+            Db(), QStringLiteral("select T.ID from ") + Lookup_Sql::Items_Containing_Fragments_From(false, true) + where);
+        QVERIFY2(plan.contains(QStringLiteral("INDEX (SHANG_PIN_SHU_ZI_PIAN_DUAN_PD"))
+                     && plan.contains(QStringLiteral("T INDEX (RDB$PRIMARY"))
+                     && !plan.contains(QRegularExpression(QStringLiteral("\\b(T|F|G|SHANG_PIN_BIAO) NATURAL"))),
+                 qPrintable(plan));
+    }
+
     // A sale changes the stock and the units sold only: the fragments are
     // not touched (no fragment is written or removed).
     void aSaleLeavesTheFragments()

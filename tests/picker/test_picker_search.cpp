@@ -10,6 +10,8 @@
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <atomic>
 
 namespace {
 
@@ -97,18 +99,13 @@ private slots:
         QTest::keyClicks(p->Edit_Search_Text, QStringLiteral("ab"));
         QCOMPARE(p->Edit_Search_Text->text(), QStringLiteral("ab"));
         // Esc stops it in the engine at once; the picker stays.
-        QElapsedTimer t;
-        t.start();
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
-        QVERIFY(!p->Searching());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
-        QVERIFY(p->isVisible());
-        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        escStops(p);
         QTest::qWait(50);
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
         // Enter finds nothing to choose and runs no search again.
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());
@@ -149,7 +146,77 @@ private slots:
         QCOMPARE(p->ZQuery_SHANG_PIN_BIAO->FieldByName("TIAO_MA")->AsString(), rows.first());
     }
 
+    // More rows than the first read brings: the first rows are painted while
+    // the count runs (slowed here), Esc stops the count and keeps the rows,
+    // the next Esc closes; unslowed, every row comes in the plain order and
+    // the count and stock total are of every row.
+    void firstRowsShownBeforeTheCount()
+    {
+        // Stock 1, 2, ... 150: a total of 150 * 151 / 2 = 11325.
+        const int many = 150;
+        {
+            Transaction t(Shared_Connection());
+            for (int i = 1; i <= many; ++i) {
+                Test_Item item;
+                item.barcode = QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0'));
+                item.name = QStringLiteral("多件商品%1").arg(i);
+                item.stock = QString::number(i);
+                f.addItem(item);
+            }
+            t.commit();
+        }
+        const QStringList plain = plainRows(QStringLiteral("多件商品"), false);
+        QCOMPARE(plain.size(), many);
+        QCOMPARE(plain.first(), QStringLiteral("M001"));
+
+        // Only the count is slowed: it is read after the rows.
+        auto openings = std::make_shared<std::atomic<int>>(0);
+        Set_Background_Query_Delay([openings](Connection& c) {
+            if (openings->fetch_add(1) == 0) return;
+            QSqlQuery q = Sql_Exec(c, Slow_Statement);
+            if (!q.next()) throw DbError(QStringLiteral("查询已停止。"));
+        });
+        Tform_select_item* p = openPicker(QStringLiteral("多件商品"));
+        QTRY_VERIFY(p->ZQuery_SHANG_PIN_BIAO->Active());
+        QVERIFY(p->Counting());
+        QVERIFY(p->Searching());
+        const int shown = p->DBGrid_SHANG_PIN_BIAO->model()->rowCount();
+        QVERIFY2(shown > 0 && shown < many, qPrintable(QString::number(shown)));
+        QCOMPARE(listed(), plain.mid(0, shown));
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(p->Label_KU_CUN->text(), QStringLiteral("总库存："));
+        const int ticks = Event_Loop_Ticks(600);
+        QVERIFY2(p->Counting(), "the slow count should still run");
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // Esc stops the count; the rows stay.
+        escStops(p);
+        QVERIFY(p->ZQuery_SHANG_PIN_BIAO->Active());
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
+        QTRY_VERIFY(!p->isVisible());
+
+        Set_Background_Query_Delay({});
+        p = openPicker(QStringLiteral("多件商品"));
+        QVERIFY(Wait_For_Searches(p));
+        QCOMPARE(p->List_Row_Count(), many);
+        QCOMPARE(p->List_Stock_Total(), Currency::fromInt(11325));
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("共计：150 项  "));
+        p->ZQuery_SHANG_PIN_BIAO->FetchAll();
+        QCOMPARE(listed(), plain);
+    }
+
 private:
+    // Esc stops what runs in the engine at once; the picker stays and says so.
+    static void escStops(Tform_select_item* p)
+    {
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
+        QVERIFY(!p->Searching());
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+    }
     Tform_select_item* openPicker(const QString& search)
     {
         auto* p = new Tform_select_item;
