@@ -15,6 +15,7 @@
 #include "sales/document_grid.h"
 #include "sales/return_exchange_link.h"
 #include "item_entry/scale_barcodes.h"
+#include "sale_model/item_lines.h"
 #include "sales/sales_services.h"
 #include "sales/unit_sales.h"
 #include "sales/unit_select_salesman.h"
@@ -578,18 +579,20 @@ void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchang
     Tform_sales* sale = form_sales;
     Grid_Line l;
     l.itemId = QStringLiteral("-1");
-    l.listPrice = card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency().toDouble();
-    l.quantity = exchange ? 1 : -1;
-    l.rate = No_Discount_Rate(Settings().Discount_Type);
+    // A gift card refunds and sells at its face value.
+    const Order_Money_Line cardLine = Gift_Card_Document_Line(card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency(),
+                                                              exchange ? 1 : -1, Settings().Discount_Type);
+    l.listPrice = cardLine.listPrice;
+    l.quantity = cardLine.quantity;
+    l.rate = cardLine.rate;
     l.discountable = Tri_Flag::True;
     l.earnsPoints = Tri_Flag::True;
     l.earnsCommission = Tri_Flag::False;
-    l.gross = l.listPrice * l.quantity;
-    // A gift card refunds and sells at its face value.
-    l.price = Price_From_Line_Rate(l, Settings().Discount_Type);
-    l.discount = (l.listPrice - l.price) * l.quantity;
-    l.actual = l.gross - l.discount;
-    l.profit = l.price * l.quantity;
+    l.gross = cardLine.gross.toDouble();
+    l.price = cardLine.price;
+    l.discount = cardLine.discount.toDouble();
+    l.actual = cardLine.amount;
+    l.profit = cardLine.profit.toDouble();
     Apply_Line_Points(l, Document_Line_Rule_Inputs(l));
     ds->Append();
     try {

@@ -167,6 +167,21 @@ Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_En
     return l;
 }
 
+Order_Money_Line Gift_Card_Document_Line(Currency amount, int quantity, int discountType)
+{
+    Order_Money_Line l;
+    const Currency q = Currency::fromInt(quantity);
+    l.listPrice = amount.toDouble();
+    l.quantity = quantity;
+    l.rate = No_Discount_Rate(discountType);
+    l.price = l.listPrice;
+    l.gross = amount * q;
+    l.discount = Currency();
+    l.amount = l.gross.toDouble();
+    l.profit = amount * q;
+    return l;
+}
+
 Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& v, const Item_Entry_Terms& t,
                                       const Order_Money_Line* growing)
 {

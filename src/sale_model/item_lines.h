@@ -84,6 +84,13 @@ struct Gift_Card_Values {
 Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_Entry_Terms& terms,
                                      const QString& warehouse);
 
+// A gift card on a return or exchange document: one card at its amount,
+// sold (quantity 1) or taken back (quantity -1), at the no-discount rate:
+// its price the amount, gross and amount the amount x quantity, no
+// discount, no cost, the profit the amount x quantity. The document gives
+// it its points and its other fields.
+Order_Money_Line Gift_Card_Document_Line(Currency amount, int quantity, int discountType);
+
 // A line sold without a barcode: what the cashier typed for goods that are
 // not in the catalogue (item id "0", no stock, no taxes).
 struct No_Barcode_Values {
