@@ -16,6 +16,7 @@
 #include "sales/return_exchange_link.h"
 #include "sales/sale_line_rows.h"
 #include "item_entry/scale_barcodes.h"
+#include "sale_model/item_lines.h"
 #include "sales/sales_services.h"
 #include "sales/unit_sales.h"
 #include "sales/unit_select_salesman.h"
@@ -582,18 +583,20 @@ void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchang
         // The new row's line, every number of it unset until it is given.
         Order_Money_Line l = Sale_Line_Of_Row(*ds);
         l.itemId = QStringLiteral("-1");
-        l.listPrice = card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency().toDouble();
-        l.quantity = exchange ? 1 : -1;
-        l.rate = No_Discount_Rate(Settings().Discount_Type);
+        // A gift card refunds and sells at its face value.
+        const Order_Money_Line cardLine = Gift_Card_Document_Line(card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency(),
+                                                                  exchange ? 1 : -1, Settings().Discount_Type);
+        l.listPrice = cardLine.listPrice;
+        l.quantity = cardLine.quantity;
+        l.rate = cardLine.rate;
         l.discountFlag = Tri_Flag::True;
         l.pointsRules.earnsPoints = Tri_Flag::True;
         l.commissionFlag = Tri_Flag::False;
-        l.gross = Currency::fromDouble(l.listPrice * l.quantity);
-        // A gift card refunds and sells at its face value.
-        l.price = Price_From_Line_Rate(l, Settings().Discount_Type);
-        l.discount = Currency::fromDouble((l.listPrice - l.price) * l.quantity);
-        l.amount = (l.gross - l.discount).toDouble();
-        l.profit = Currency::fromDouble(l.price * l.quantity);
+        l.gross = cardLine.gross;
+        l.price = cardLine.price;
+        l.discount = cardLine.discount;
+        l.amount = cardLine.amount;
+        l.profit = cardLine.profit;
         Apply_Line_Points(l, Document_Line_Rule_Inputs(l));
         Write_Sale_Line_Row(*ds, l);
         // Written whatever their value, so that none stays unset.

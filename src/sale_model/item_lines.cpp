@@ -167,6 +167,75 @@ Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_En
     return l;
 }
 
+Order_Money_Line Gift_Card_Document_Line(Currency amount, int quantity, int discountType)
+{
+    Order_Money_Line l;
+    const Currency q = Currency::fromInt(quantity);
+    l.listPrice = amount.toDouble();
+    l.quantity = quantity;
+    l.rate = No_Discount_Rate(discountType);
+    l.price = l.listPrice;
+    l.gross = amount * q;
+    l.discount = Currency();
+    l.amount = l.gross.toDouble();
+    l.profit = amount * q;
+    return l;
+}
+
+Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& v, const Item_Entry_Terms& t,
+                                      const Order_Money_Line* growing)
+{
+    Order_Money_Line l = growing ? *growing : Order_Money_Line();
+    const Currency hundred = Currency::fromInt(100);
+    l.itemId = QStringLiteral("0");
+    l.name = v.name;
+    l.barcode = v.name;
+    l.category = v.category;
+    l.supplier = v.supplier;
+    if (v.warehouse) l.warehouse = *v.warehouse;
+
+    const Currency quantity = growing ? Currency::fromDouble(growing->quantity) + v.quantity : v.quantity;
+    const Currency rate = Currency::fromDouble(No_Discount_Rate(t.discountType));
+    Currency selling = v.price;
+    if (v.discountable) {
+        if (t.discountType == 1) selling = v.price * rate / hundred;
+        else if (t.discountType == 0) selling = v.price - v.price * rate / hundred;
+    }
+    l.listPrice = v.price.toDouble();
+    l.quantity = quantity.toDouble();
+    l.rate = rate.toDouble();
+    l.price = selling.toDouble();
+    l.discountFlag = v.discountable ? Tri_Flag::True : Tri_Flag::False;
+    l.commissionFlag = v.earnsCommission ? Tri_Flag::True : Tri_Flag::False;
+    l.gross = v.price * quantity;
+    l.discount = (v.price - selling) * quantity;
+    const Currency amount = l.gross - l.discount;
+    l.amount = amount.toDouble();
+    l.costPrice = v.costPrice;
+    l.cost = v.costPrice * quantity;
+    l.stock = Currency();
+    // The typed commission is the line's own, not one per unit.
+    l.commission = growing ? growing->commission + v.commission : v.commission;
+    l.profit = (selling - v.costPrice) * quantity - l.commission;
+    l.taxNames = {};
+    l.taxRates = {};
+    l.taxes = {};
+
+    Stamp_Sale_Fields(l, t);
+    l.salesman = t.salesman;
+
+    // The points by the shop's, the item's and the member's values; the
+    // line's flag is stored for what is done to the line later.
+    Points_Rules points;
+    points.shopRatio = t.shopPointsRatio;
+    points.itemPoints = v.itemPoints;
+    points.memberRatio = t.memberPointsRatio;
+    l.points = Compute_Line_Points(l.amount, points);
+    points.earnsPoints = v.earnsPoints ? Tri_Flag::True : Tri_Flag::False;
+    l.pointsRules = points;
+    return l;
+}
+
 void Mark_Sale_Line(Order_Money_Line& l, bool allowBelowCost)
 {
     Sale_Order_Line o;

@@ -84,6 +84,40 @@ struct Gift_Card_Values {
 Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_Entry_Terms& terms,
                                      const QString& warehouse);
 
+// A gift card on a return or exchange document: one card at its amount,
+// sold (quantity 1) or taken back (quantity -1), at the no-discount rate:
+// its price the amount, gross and amount the amount x quantity, no
+// discount, no cost, the profit the amount x quantity. The document gives
+// it its points and its other fields.
+Order_Money_Line Gift_Card_Document_Line(Currency amount, int quantity, int discountType);
+
+// A line sold without a barcode: what the cashier typed for goods that are
+// not in the catalogue (item id "0", no stock, no taxes).
+struct No_Barcode_Values {
+    QString name;                        // PIN_MING and TIAO_MA
+    QString category;                    // LEI_BIE
+    QString supplier;                    // GONG_YING_SHANG
+    std::optional<QString> warehouse;    // CANG_KU (none: the line keeps its own)
+    Currency price;                      // YUAN_JIA, a unit price
+    Currency quantity;                   // added to a grown line's SHU_LIANG
+    Currency costPrice;                  // CHENG_BEN_JIA, a unit price
+    Currency commission;                 // the line's commission (added to a grown line's)
+    bool discountable = true;            // CAN_YU_DA_ZHE
+    bool earnsPoints = true;             // CAN_YU_JI_FEN
+    bool earnsCommission = true;         // CAN_YU_TI_CHENG
+    Currency itemPoints;                 // the points per unit of money of item "0" (0: none)
+};
+
+// The line sold without a barcode: a new one (growing null) or the equal
+// line growing grown by the quantity. Its selling price from the price at
+// the no-discount rate, gross price x quantity, discount (price - selling
+// price) x quantity, amount gross - discount, cost cost price x quantity,
+// profit (selling price - cost price) x quantity - commission, all exact in
+// money's four decimals; its points by the shop's ratio, the item points of
+// item "0" and the member's ratio (terms), whatever the line's points flag.
+Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& values, const Item_Entry_Terms& terms,
+                                      const Order_Money_Line* growing = nullptr);
+
 // The marks the sale's money reads from a line's row values: gift, gift
 // card, discountable, tax exemption, remainder (sale_order_rules.h), and
 // the line check's list-price rule; lowestPrice when selling below the

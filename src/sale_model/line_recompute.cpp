@@ -104,14 +104,21 @@ void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int di
     Profit_Points_Taxes(l, r, keepCommission);
 }
 
-void Price_Line_At_Tier(Order_Money_Line& l, const Line_Rule_Values& r, double price, int discountType)
+bool Price_Line_By_Tiers(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Quantity_Tiers& t,
+                         int discountType)
 {
-    l.price = price;
-    l.amount = l.quantity * price;
-    if (l.listPrice != 0) l.rate = Derived_Discount_Rate(l.listPrice, price, discountType);
-    l.discount = Line_Money((l.listPrice - price) * l.quantity);
+    const std::optional<double> tier =
+        Quantity_Break_Price(l.quantity, t.tiers, t.priceType, t.memberPrice, t.wholesalePrice);
+    if (!tier) return false;
+    const Currency price = Line_Money(*tier);
+    const Currency quantity = Line_Money(l.quantity);
+    l.price = price.toDouble();
+    l.amount = (quantity * price).toDouble();
+    if (l.listPrice != 0) l.rate = Derived_Discount_Rate(l.listPrice, l.price, discountType);
+    l.discount = (Line_Money(l.listPrice) - price) * quantity;
     Recompute_Line_Points(l, r);
     Recompute_Line_Taxes(l, r);
+    return true;
 }
 
 void Make_Gift_Line(Order_Money_Line& l, const Line_Rule_Values& r, const QString& mark, bool keepCommission)

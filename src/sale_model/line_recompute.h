@@ -10,6 +10,7 @@
 #include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -58,11 +59,23 @@ void Step_Line_Quantity(Order_Money_Line& l, const Line_Rule_Values& r, int step
 // profit, points and taxes.
 void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int discountType, bool discountable,
                           bool keepCommission = false);
-// A quantity break's price: the price, the amount and the discount from it
-// (the gross stays), the rate the list price and the new price give (a line
-// without a list price keeps its rate), the points and the taxes (a
-// tax-exempt line keeps 0).
-void Price_Line_At_Tier(Order_Money_Line& l, const Line_Rule_Values& r, double price, int discountType);
+// An item's quantity breaks as the line's price reads them: its tiers, the
+// sale's price type and the item's member and wholesale prices.
+struct Line_Quantity_Tiers {
+    QList<Quantity_Tier> tiers;
+    int priceType = 0;
+    Currency memberPrice;
+    Currency wholesalePrice;
+};
+// The line re-priced by the tiers its quantity reaches (Quantity_Break_Price,
+// sale_rules.h): the price the tier's, the amount quantity x price and the
+// discount (list price - price) x quantity in money's four decimals (the
+// gross, cost, commission and profit stay), the rate the list price and the
+// new price give (a line without a list price keeps its rate), the points
+// and the taxes (a tax-exempt line keeps 0). False, the line as it was, when
+// no tier is reached.
+bool Price_Line_By_Tiers(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Quantity_Tiers& tiers,
+                         int discountType);
 // Free gift: price 0, the whole list value as discount (the gross in the
 // money fields' four decimals), no commission unless keepCommission (the
 // commission stands); the note takes the gift mark.

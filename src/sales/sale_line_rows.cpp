@@ -110,6 +110,8 @@ void Put_Money(TField* f, Currency v, bool blank)
 
 } // namespace
 
+quint64 Sale_Line_Blank_Bit(const char* column) { return Blank_Bit(column); }
+
 Order_Money_Line Sale_Line_Of_Row(const TDataSet& row)
 {
     Order_Money_Line l;

@@ -17,3 +17,5 @@ Order_Money_Line Sale_Line_Of_Row(const TDataSet& row);
 // The line's values into the current row (in edit or insert state); a
 // column whose value is already there is not written again.
 void Write_Sale_Line_Row(TDataSet& row, const Order_Money_Line& line);
+// The bit of a line's blankNumbers that keeps that column of its row empty.
+quint64 Sale_Line_Blank_Bit(const char* column);

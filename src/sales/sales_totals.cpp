@@ -63,7 +63,7 @@ using namespace Sales_Window_Detail;
 // Line check and totals
 // ============================================================================
 
-std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, double quantity)
+std::optional<Line_Quantity_Tiers> Tform_sales::Quantity_Tiers_Of_Line(const QString& itemId, double quantity)
 {
     if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
     if (!(Money(quantity) > Currency())) return std::nullopt;
@@ -73,24 +73,24 @@ std::optional<double> Tform_sales::Tier_Price_Of_Line(const QString& itemId, dou
         c, QStringLiteral("select SHU_LIANG, JIA_GE from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(?) order by SHU_LIANG"),
         {itemId});
     if (tiers.rows.isEmpty()) return std::nullopt;
-    QList<Quantity_Tier> list;
-    for (const QVariantList& t : tiers.rows)
-        list << Quantity_Tier{Currency::fromVariant(t.value(0)), Currency::fromVariant(t.value(1))};
+    Line_Quantity_Tiers t;
+    for (const QVariantList& row : tiers.rows)
+        t.tiers << Quantity_Tier{Currency::fromVariant(row.value(0)), Currency::fromVariant(row.value(1))};
     const Lookup_Rows item = Run_Lookup(
         c, QStringLiteral("select HUI_YUAN_JIA, PI_FA_JIA from shang_pin_biao where UPPER(ID)=UPPER(?)"), {itemId}, 2);
-    Currency member, wholesale;
     if (item.rows.size() == 1) {
-        member = Currency::fromVariant(item.rows[0].value(0));
-        wholesale = Currency::fromVariant(item.rows[0].value(1));
+        t.memberPrice = Currency::fromVariant(item.rows[0].value(0));
+        t.wholesalePrice = Currency::fromVariant(item.rows[0].value(1));
     }
-    return Quantity_Break_Price(quantity, list, ComboBox_Price_Type->currentIndex(), member, wholesale);
+    t.priceType = ComboBox_Price_Type->currentIndex();
+    return t;
 }
 
 void Tform_sales::Apply_Quantity_Break()
 {
     TMemDataset* ds = MemDataset_Sales;
-    const std::optional<double> price = Tier_Price_Of_Line(S(ds, ID1), F(ds, SHU_LIANG));
-    if (!price) return;
+    const std::optional<Line_Quantity_Tiers> tiers = Quantity_Tiers_Of_Line(S(ds, ID1), F(ds, SHU_LIANG));
+    if (!tiers) return;
     static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
     static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
     Order_Money_Line f;
@@ -106,7 +106,7 @@ void Tform_sales::Apply_Quantity_Break()
     f.pointsRules = Line_Points_Rules();
     Line_Rule_Values rules;
     rules.taxMode = Settings().Tax_Mode;
-    Price_Line_At_Tier(f, rules, *price, Settings().Discount_Type);
+    if (!Price_Line_By_Tiers(f, rules, *tiers, Settings().Discount_Type)) return;
     SetF(ds, SHOU_JIA, f.price);
     SetF(ds, SHI_SHOU_JIN_E, f.amount);
     if (f.listPrice != 0) SetF(ds, ZHE_KOU_LV, f.rate);

@@ -1,6 +1,5 @@
 #include "sales/unit_no_barcode_sales.h"
 
-#include "checkout/sale_lines.h"
 #include "core/dataset.h"
 #include "core/dialogs.h"
 #include "widgets/text_limits.h"
@@ -9,7 +8,6 @@
 #include "widgets/form_helpers.h"
 #include "widgets/form_rows.h"
 #include "core/ini_file.h"
-#include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
@@ -317,7 +315,6 @@ void Tform_no_barcode_sales::Reset_Boxes()
 
 void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
 {
-    using namespace Sale_Line;
     Tform_sales* sales = form_sales;
     if (!sales) return;
     // What was typed into a box counts as if the box was left.
@@ -341,88 +338,18 @@ void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
         box->selectAll();
         return;
     }
-    const Currency commission = Box_Value(Edit_Ti_Cheng);
-    const Currency costPrice = Box_Value(Edit_Cost_Price);
-
-    TMemDataset* ds = sales->MemDataset_Sales;
-    if (!ds->Active()) ds->Open();
-    if (!sales->DBGrid_Sales->isEnabled()) sales->BitBtn_Empty_Items->click();
-
-    auto field = [ds](const char* n) { return ds->FieldByName(QLatin1String(n)); };
-    auto matches = [&] {
-        return No_Barcode_Line_Matches(field(PIN_MING)->AsString(), field(SHOU_JIA)->AsFloat(), field(YUAN_JIA)->AsFloat(),
-                                       name, price);
-    };
-    bool merged = false;
-    if (Settings().Merge_Same_Item && !ds->IsEmpty()) {
-        if (matches()) {
-            merged = true;
-        } else {
-            const TBookmark back = ds->GetBookmark();
-            ds->DisableControls();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                if (matches()) {
-                    merged = true;
-                    break;
-                }
-            if (!merged && ds->BookmarkValid(back)) ds->GotoBookmark(back);
-            ds->EnableControls();
-        }
-    }
-    if (merged) ds->Edit();
-    else ds->Append();
-    Edit_Guard guard(ds);
-
-    field(ID1)->SetAsString(QStringLiteral("0"));
-    field(PIN_MING)->SetAsString(name);
-    field(TIAO_MA)->SetAsString(name);
-    field(LEI_BIE)->SetAsString(ComboBox_Lei_Bie->currentText().trimmed());
-    field(GONG_YING_SHANG)->SetAsString(ComboBox_GONG_YING_SHANG->currentText().trimmed());
-    const QString warehouse = sales->ComboBox_CANG_KU->currentText().trimmed();
-    if (sales->ComboBox_CANG_KU->isVisible() && sales->ComboBox_CANG_KU->currentText() != All_Warehouses_Text
-        && !warehouse.isEmpty())
-        field(CANG_KU)->SetAsString(warehouse);
-    field(YUAN_JIA)->SetAsCurrency(price);
-    const double lineQuantity = merged ? field(SHU_LIANG)->AsFloat() + quantity.toDouble() : quantity.toDouble();
-    field(SHU_LIANG)->SetAsFloat(lineQuantity);
-    const double rate = No_Discount_Rate(Settings().Discount_Type);
-    field(ZHE_KOU_LV)->SetAsFloat(rate);
-    const bool discountable = CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->isChecked();
-    field(CAN_YU_DA_ZHE)->SetAsBoolean(discountable);
-    field(CAN_YU_JI_FEN)->SetAsBoolean(CheckBox_CAN_YU_JI_FEN->isChecked());
-    field(CAN_YU_TI_CHENG)->SetAsBoolean(CheckBox_CAN_YU_TI_CHENG->isChecked());
-    const double sellingPrice = Price_From_Rate(price.toDouble(), rate, Settings().Discount_Type, discountable);
-    field(SHOU_JIA)->SetAsFloat(sellingPrice);
-    const Line_Amounts amounts = Compute_Line_Amounts(price.toDouble(), sellingPrice, lineQuantity);
-    field(ZONG_JIN_E)->SetAsCurrency(amounts.gross);
-    field(ZHE_KOU_JIN_E)->SetAsCurrency(amounts.discount);
-    field(SHI_SHOU_JIN_E)->SetAsFloat(amounts.actual);
-    field(CHENG_BEN_JIA)->SetAsCurrency(costPrice);
-    field(CHENG_BEN_JIN_E)->SetAsCurrency(Currency::fromDouble(costPrice.toDouble() * lineQuantity));
-    field(KU_CUN_SHU_LIANG)->SetAsCurrency(Currency());
-    field(XIAO_SHOU_YUAN)->SetAsString(sales->ComboBox_Salesman->currentText().trimmed());
-    field(SHOU_YIN_YUAN)->SetAsString(sales->Edit_Cashier->text().trimmed());
-    field(SHOU_YIN_TAI)->SetAsString(sales->Edit_Cashier_ID->text().trimmed());
-    field(GONG_SI_MING_CHENG)->SetAsString(Settings().Shop_Name);
-    field(SHI_JIAN)->SetAsDateTime(sales->DateEdit1->date().startOfDay());
-    field(JIA_GE_LEI_XING)->SetAsInteger(sales->ComboBox_Price_Type->currentIndex());
-    field(YE_WU_LEI_XING)->SetAsString(QStringLiteral("0"));
-    field(HUI_YUAN_KA_HAO)->SetAsString(sales->Edit_Card_Id->text().trimmed());
-    // The typed commission is the line's; a merged line adds it to what it had.
-    const Currency lineCommission = merged ? field(TI_CHENG_JIN_E)->AsCurrency() + commission : commission;
-    field(TI_CHENG_JIN_E)->SetAsCurrency(lineCommission);
-    field(LI_RUN_JIN_E)->SetAsCurrency(
-        Currency::fromDouble((sellingPrice - costPrice.toDouble()) * lineQuantity - lineCommission.toDouble()));
-    for (const char* n : {Tax_Name1, Tax_Name2, Tax_Name3}) field(n)->SetAsString(QString());
-    for (const char* n : {Tax_Rate1, Tax_Rate2, Tax_Rate3, Tax_Value1, Tax_Value2, Tax_Value3})
-        field(n)->SetAsCurrency(Currency());
-    Points_Rules points;
-    points.shopRatio = Settings().Points_Ratio;
-    points.itemPoints = Item_Points_By_Id(QStringLiteral("0"));
-    if (TDataSet* member = sales->Sale_Member(true))
-        if (const TField* ratio = member->FindField(QStringLiteral("JI_FEN_BI"))) points.memberRatio = ratio->AsCurrency();
-    field(JI_FEN)->SetAsCurrency(Compute_Line_Points(amounts.actual, points));
-    if (!ds->Post() && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Cancel();
+    No_Barcode_Values v;
+    v.name = name;
+    v.category = ComboBox_Lei_Bie->currentText().trimmed();
+    v.supplier = ComboBox_GONG_YING_SHANG->currentText().trimmed();
+    v.price = price;
+    v.quantity = quantity;
+    v.costPrice = Box_Value(Edit_Cost_Price);
+    v.commission = Box_Value(Edit_Ti_Cheng);
+    v.discountable = CheckBox_CAN_YU_DA_ZHE_NO_BARCODE->isChecked();
+    v.earnsPoints = CheckBox_CAN_YU_JI_FEN->isChecked();
+    v.earnsCommission = CheckBox_CAN_YU_TI_CHENG->isChecked();
+    sales->Add_No_Barcode_Line(v);
 
     if (sender && sender->objectName().contains(QLatin1String("New"))) Reset_Boxes();
     else accept();

@@ -13,6 +13,7 @@
 #include "widgets/dbgrid.h"
 #include "item_entry/item_hit_search.h"
 #include "sale_model/item_lines.h"
+#include "sale_model/line_recompute.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_model.h"
 #include "sale_model/sale_rules.h"
@@ -213,6 +214,12 @@ public:
     // Puts a line taken back from a held order on the sale (dated by the
     // sale's date), through the line check; false when it was refused.
     bool Take_Back_Line(Order_Money_Line line);
+    // Puts a line sold without a barcode on the sale (a paid sale still
+    // shown is emptied first): grown onto an equal line (No_Barcode_Line_Matches)
+    // when the shop merges the same item, else added; the sale's own fields
+    // and the warehouse box's warehouse go with it. Posted through the line
+    // check like a scanned line; false when it was refused.
+    bool Add_No_Barcode_Line(No_Barcode_Values values);
 
     // --- line check and totals ------------------------------------------------------------
     bool MemDataset_SalesBeforePost(TDataSet& ds);   // the line check
@@ -588,7 +595,9 @@ private:
     Currency Line_Points(const Points_Values* known = nullptr) const;
     bool Member_Loaded() const;
     bool Member_Tax_Exempt() const;
-    std::optional<double> Tier_Price_Of_Line(const QString& itemId, double quantity);
+    // The item's quantity breaks (none: an item without tiers, a line
+    // without an item or not sold).
+    std::optional<Line_Quantity_Tiers> Quantity_Tiers_Of_Line(const QString& itemId, double quantity);
     QString Price_Text(Currency v) const;
     QString Quantity_Text(Currency v) const;
     // The rounding commands: the total rounded by the type, the difference

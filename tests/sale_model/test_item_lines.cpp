@@ -69,6 +69,8 @@ private slots:
     void itemLine();
     void grownLine();
     void giftCardLine();
+    void giftCardDocumentLine_data();
+    void giftCardDocumentLine();
     void lineGoesOnTheSaleThroughItsCheck();
 };
 
@@ -273,6 +275,37 @@ void TestItemLines::lineGoesOnTheSaleThroughItsCheck()
     QCOMPARE(g.changedLines, QList<int>{0});
     QCOMPARE(g.sale.lines[0].quantity, 2.0);
     QCOMPARE(g.sale.total(), M("11.3"));
+}
+
+void TestItemLines::giftCardDocumentLine_data()
+{
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<Currency>("figure");   // gross, amount and profit: 49.95 x quantity
+    QTest::newRow("taken back, percent off") << -1 << 0 << 0.0 << M("-49.95");
+    QTest::newRow("taken back, percent paid") << -1 << 1 << 100.0 << M("-49.95");
+    QTest::newRow("sold, percent off") << 1 << 0 << 0.0 << M("49.95");
+    QTest::newRow("sold, percent paid") << 1 << 1 << 100.0 << M("49.95");
+}
+
+void TestItemLines::giftCardDocumentLine()
+{
+    QFETCH(int, quantity);
+    QFETCH(int, discountType);
+    QFETCH(double, rate);
+    QFETCH(Currency, figure);
+    const Order_Money_Line l = Gift_Card_Document_Line(M("49.95"), quantity, discountType);
+    QCOMPARE(l.quantity, double(quantity));
+    QCOMPARE(l.rate, rate);
+    QCOMPARE(Currency::fromDouble(l.listPrice), M("49.95"));
+    QCOMPARE(Currency::fromDouble(l.price), M("49.95"));
+    QCOMPARE(l.gross, figure);
+    QCOMPARE(l.discount, Currency());
+    QCOMPARE(Currency::fromDouble(l.amount), figure);
+    QCOMPARE(l.cost, Currency());
+    QCOMPARE(l.commission, Currency());
+    QCOMPARE(l.profit, figure);
 }
 
 QTEST_APPLESS_MAIN(TestItemLines)

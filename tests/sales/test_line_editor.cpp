@@ -30,6 +30,7 @@ private slots:
     void limitAndRightsRefuse();
     void salesmanPickerWritesEveryLine();
     void noBarcodeLinesAddAndMerge();
+    void noBarcodeLineFigures();
     void countCardDeduction();
     void otherWindowsPlugIn();
     void weighedAmountAndSpecialLines();
@@ -404,6 +405,71 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.text(PIN_MING), QString("散装糖"));
     QVERIFY(f.form->DBGrid_Sales->isEnabled());
+}
+
+void TestLineEditor::noBarcodeLineFigures()
+{
+    QVERIFY(Settings().Merge_Same_Item);
+    QCOMPARE(Settings().Points_Ratio, Money_Of("1"));
+    f.open();
+    QTimer::singleShot(0, [&] {
+        Tform_no_barcode_sales* d = form_no_barcode_sales;
+        QVERIFY(d);
+        for (int i = 0; i < 2; ++i) {
+            d->Edit_Item_Name->setText(QStringLiteral("散装米"));
+            d->ComboBox_Lei_Bie->setEditText(QStringLiteral("粮油"));
+            d->Edit_Price->setText("4.50");
+            d->Edit_Quantity->setText("2");
+            d->Edit_Cost_Price->setText("3");
+            d->Edit_Ti_Cheng->setText("0.5");
+            QTest::keyClick(d->Edit_Ti_Cheng, Qt::Key_Insert);
+        }
+        d->BitBtn_Cancel->click();
+    });
+    f.form->BitBtn_No_Barcode_Sales->click();
+    QCoreApplication::processEvents();
+
+    // One line of 2 + 2 at 4.50: gross and amount 18.00, cost 3.00 x 4 =
+    // 12.00, commission 0.50 + 0.50, profit (4.50 - 3.00) x 4 - 1.00 = 5.00,
+    // points 18.00 at one point a unit of money; no discount, no stock.
+    QCOMPARE(f.lines().RecordCount(), 1);
+    f.lines().First();
+    QCOMPARE(f.text(ID1), QString("0"));
+    QCOMPARE(f.text(PIN_MING), QString("散装米"));
+    QCOMPARE(f.text(TIAO_MA), QString("散装米"));
+    QCOMPARE(f.text(LEI_BIE), QString("粮油"));
+    QCOMPARE(f.text(YE_WU_LEI_XING), QString("0"));
+    QCOMPARE(f.real(SHU_LIANG), 4.0);
+    QCOMPARE(f.real(YUAN_JIA), 4.5);
+    QCOMPARE(f.real(SHOU_JIA), 4.5);
+    QCOMPARE(f.real(ZHE_KOU_LV), Settings().Discount_Type == 1 ? 100.0 : 0.0);
+    QCOMPARE(f.money(ZONG_JIN_E), Money_Of("18"));
+    QCOMPARE(f.money(ZHE_KOU_JIN_E), Currency());
+    QCOMPARE(f.real(SHI_SHOU_JIN_E), 18.0);
+    QCOMPARE(f.money(CHENG_BEN_JIA), Money_Of("3"));
+    QCOMPARE(f.money(CHENG_BEN_JIN_E), Money_Of("12"));
+    QCOMPARE(f.money(TI_CHENG_JIN_E), Money_Of("1"));
+    QCOMPARE(f.money(LI_RUN_JIN_E), Money_Of("5"));
+    QCOMPARE(f.money(JI_FEN), Money_Of("18"));
+    QCOMPARE(f.money(KU_CUN_SHU_LIANG), Currency());
+    QVERIFY(f.lines().FieldByName(QLatin1String(JIN_JIA))->IsNull());
+    QCOMPARE(f.form->Edit_Total->text(), QString("18.00"));
+
+    // Settled, the stored line holds the same figures.
+    Connection& c = Shared_Connection();
+    Settle_Request r;
+    r.payment.amounts.due = Money_Of("18");
+    r.payment.amounts.cash = Money_Of("18");
+    r.tillId = "01";
+    r.employee = "admin";
+    r.shopName = Settings().Shop_Name;
+    r.saleTime = QDateTime::currentDateTime();
+    r.sale = f.form->Sale_For_Settlement().sale;
+    Write_Settlement(c, r);
+    QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(SHU_LIANG) from XIAO_SHOU_BIAO")), Money_Of("4"));
+    QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO")), Money_Of("18"));
+    QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(CHENG_BEN_JIN_E) from XIAO_SHOU_BIAO")), Money_Of("12"));
+    QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(TI_CHENG_JIN_E) from XIAO_SHOU_BIAO")), Money_Of("1"));
 }
 
 void TestLineEditor::countCardDeduction()
