@@ -1,11 +1,8 @@
 #include "reports/ranking_count.h"
 
-#include "reports/report_query.h"
-
 #include "core/currency.h"
 #include "core/sql.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -40,15 +37,23 @@ QVariant Rk_Value(TFieldType type, qint64 raw)
     }
 }
 
-void Rk_Pack(QByteArray& key, const QVariant& value)
+void Rk_Pack(QByteArray& key, const QByteArray& text)
+{
+    const quint16 size = quint16(text.size());
+    key.append(char(size & 0xFF)).append(char(size >> 8)).append(text);
+}
+
+// Packs a value; blanks ends true when its text ends in a blank (the engine
+// groups "A" and "A " together).
+void Rk_Pack(QByteArray& key, const QVariant& value, bool& blankEnds)
 {
     if (!value.isValid() || value.isNull()) {
         key.append(char(Rk_Null & 0xFF)).append(char(Rk_Null >> 8));
         return;
     }
     const QByteArray text = value.toString().toUtf8().left(Rk_Null - 1);
-    const quint16 size = quint16(text.size());
-    key.append(char(size & 0xFF)).append(char(size >> 8)).append(text);
+    blankEnds = blankEnds || text.endsWith(' ');
+    Rk_Pack(key, text);
 }
 
 // Reads the next packed value at pos: false for a null; text and size set.
@@ -88,82 +93,98 @@ int Rk_Compare_Keys(const QByteArray& a, const QByteArray& b)
 
 // --- the plan --------------------------------------------------------------------------
 
-std::optional<Ranking_Plan> Ranking_Plan_Of(const Report_Search& search, const QString& unlimitedSql,
-                                            const QVariantMap& params, int limit, const QStringList& totalColumns)
+std::optional<Ranking_Plan> Ranking_Plan_Of(const QString& unlimitedSql, const QVariantMap& params, int limit,
+                                            const QStringList& totalColumns)
 {
-    static const QRegularExpression groupBy(QStringLiteral("GROUP BY\\s+(.*?)\\s+order by\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression orderBy(QStringLiteral("order by\\s+(\\w+)\\s+(ASC|DESC)\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch g = groupBy.match(search.tail);
-    const QRegularExpressionMatch o = orderBy.match(unlimitedSql);
-    const QVariant from = params.value(QStringLiteral("MIN_RI_QI"));
-    const QVariant to = params.value(QStringLiteral("MAX_RI_QI"));
-    if (!g.hasMatch() || !o.hasMatch() || !from.isValid() || !to.isValid()) return std::nullopt;
+    static const QRegularExpression grouped(
+        QStringLiteral("^\\s*select\\s+(.*?)\\s+FROM\\s+(\\w+)\\s+(.*?)\\s*GROUP BY\\s+(.*?)\\s+order by\\s+(\\w+)\\s+(ASC|DESC)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression sum(QStringLiteral("SUM\\(\\s*(\\w+)\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = grouped.match(unlimitedSql);
+    if (!m.hasMatch()) return std::nullopt;
+    // Each sum's column as it is on the line, under the sum's name.
+    QString columns = m.captured(1);
+    columns.replace(sum, QStringLiteral("\\1 "));
+    if (columns.contains(QLatin1Char('('))) return std::nullopt;
     Ranking_Plan plan;
-    plan.sql = unlimitedSql;
+    plan.sql = QStringLiteral("select ") + columns + QStringLiteral(" FROM ") + m.captured(2) + QLatin1Char(' ') + m.captured(3);
     plan.params = params;
-    plan.from = from.toDate();
-    plan.to = to.toDate();
-    for (const QString& column : g.captured(1).split(QLatin1Char(','))) plan.keyColumns << column.trimmed().toUpper();
-    plan.orderColumn = o.captured(1).toUpper();
-    plan.descending = o.captured(2).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
+    for (const QString& column : m.captured(4).split(QLatin1Char(','))) plan.keyColumns << column.trimmed().toUpper();
+    plan.orderColumn = m.captured(5).toUpper();
+    plan.descending = m.captured(6).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
     plan.limit = limit;
     plan.totalColumns = totalColumns;
-    if (plan.keyColumns.contains(plan.orderColumn) || !plan.from.isValid() || !plan.to.isValid()) return std::nullopt;
+    if (plan.keyColumns.contains(plan.orderColumn)) return std::nullopt;
     return plan;
 }
 
 // --- counting ----------------------------------------------------------------------------
 
-void Ranking_Count::add(QSqlQuery& q)
+void Ranking_Count::define(const QSqlRecord& record)
 {
-    if (!m_defined) {
-        m_columns = Query_Columns_Of(q.record());
-        m_keyColumn.assign(size_t(m_columns.defs.size()), -1);
-        m_sumColumn.assign(size_t(m_columns.defs.size()), -1);
-        int keys = 0;
-        for (size_t i = 0; i < m_keyColumn.size(); ++i) {
-            const QString name = m_columns.defs[int(i)].Name.toUpper();
-            if (m_plan.keyColumns.contains(name)) {
-                m_keyColumn[i] = keys++;
-            } else {
-                if (name == m_plan.orderColumn) m_orderSum = m_sums;
-                m_sumColumn[i] = m_sums++;
-            }
+    m_columns = Query_Columns_Of(record);
+    m_keyColumn.assign(size_t(m_columns.defs.size()), -1);
+    m_sumColumn.assign(size_t(m_columns.defs.size()), -1);
+    int keys = 0;
+    m_sums = 0;
+    m_orderSum = -1;
+    for (size_t i = 0; i < m_keyColumn.size(); ++i) {
+        const QString name = m_columns.defs[int(i)].Name.toUpper();
+        if (m_plan.keyColumns.contains(name)) {
+            m_keyColumn[i] = keys++;
+        } else {
+            if (name == m_plan.orderColumn) m_orderSum = m_sums;
+            m_sumColumn[i] = m_sums++;
         }
-        if (m_sums > 32 || m_orderSum < 0) throw DbError(QStringLiteral("读取数据失败，请重新查询。"));
-        m_defined = true;
     }
+    if (m_sums > 32 || m_orderSum < 0) throw DbError(QStringLiteral("读取数据失败，请重新查询。"));
+}
+
+void Ranking_Count::add(const QSqlQuery& q)
+{
     const int columns = int(m_columns.types.size());
     QByteArray key;
-    while (q.next()) {
-        key.clear();
-        for (int i = 0; i < columns; ++i)
-            if (m_keyColumn[size_t(i)] >= 0) Rk_Pack(key, q.value(i));
-        auto found = m_index.constFind(key);
-        int group = 0;
-        if (found == m_index.constEnd()) {
-            group = int(m_keys.size());
-            m_keys.push_back(key);
-            m_index.insert(m_keys.back(), group);
-            m_values.resize(m_values.size() + size_t(m_sums), 0);
-            m_present.push_back(0);
-        } else {
-            group = found.value();
-        }
-        qint64* values = m_values.data() + size_t(group) * size_t(m_sums);
-        quint32& present = m_present[size_t(group)];
+    bool blankEnds = false;
+    for (int i = 0; i < columns; ++i)
+        if (m_keyColumn[size_t(i)] >= 0) Rk_Pack(key, q.value(i), blankEnds);
+    // The group's key compares text without its ending blanks; the row
+    // shows the values of its first line.
+    QByteArray grouped = key;
+    if (blankEnds) {
+        grouped.clear();
         for (int i = 0; i < columns; ++i) {
-            const int s = m_sumColumn[size_t(i)];
-            if (s < 0) continue;
+            if (m_keyColumn[size_t(i)] < 0) continue;
             const QVariant v = q.value(i);
-            if (!v.isValid() || v.isNull()) continue;
-            values[s] += Rk_Raw(m_columns.types[i], v);
-            present |= 1u << s;
+            bool ignored = false;
+            if (!v.isValid() || v.isNull()) Rk_Pack(grouped, v, ignored);
+            else {
+                QByteArray text = v.toString().toUtf8().left(Rk_Null - 1);
+                while (text.endsWith(' ')) text.chop(1);
+                Rk_Pack(grouped, text);
+            }
         }
     }
-    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    auto found = m_index.constFind(grouped);
+    int group = 0;
+    if (found == m_index.constEnd()) {
+        group = int(m_keys.size());
+        m_keys.push_back(key);
+        m_index.insert(grouped, group);
+        m_values.resize(m_values.size() + size_t(m_sums), 0);
+        m_present.push_back(0);
+    } else {
+        group = found.value();
+    }
+    qint64* values = m_values.data() + size_t(group) * size_t(m_sums);
+    quint32& present = m_present[size_t(group)];
+    for (int i = 0; i < columns; ++i) {
+        const int s = m_sumColumn[size_t(i)];
+        if (s < 0) continue;
+        const QVariant v = q.value(i);
+        if (!v.isValid() || v.isNull()) continue;
+        values[s] += Rk_Raw(m_columns.types[i], v);
+        present |= 1u << s;
+    }
 }
 
 bool Ranking_Count::before(int a, int b) const
@@ -271,64 +292,46 @@ QVariantList Ranking_Rows::row(int i) const
     return values;
 }
 
+namespace {
+std::function<void(qint64)>& Rk_Delay()
+{
+    static std::function<void(qint64)> delay;
+    return delay;
+}
+} // namespace
+
+void Set_Ranking_Count_Delay(std::function<void(qint64 lines)> delay) { Rk_Delay() = std::move(delay); }
+
 std::shared_ptr<Ranking_Rows> Count_Ranking(Connection& c, const Ranking_Plan& plan, const std::function<bool()>& stopped,
                                             const std::function<void(const Ranking_Progress&)>& progress)
 {
-    static const QRegularExpression fromTable(QStringLiteral("\\sFROM\\s+(\\w+)\\s"), QRegularExpression::CaseInsensitiveOption);
-    const QString table = fromTable.match(plan.sql).captured(1);
-    if (table.isEmpty()) throw DbError(QStringLiteral("读取数据失败，请重新查询。"));
-    // The next day from `day` on that has lines (the date index answers).
-    const QString nextDaySql = QStringLiteral("select min(RI_QI) from %1 where RI_QI>=? and RI_QI<=?").arg(table);
-    auto nextDay = [&](const QDate& day) {
-        if (day > plan.to) return QDate();
-        const QVariant v = Sql_Value(c, nextDaySql, {day, plan.to});
-        return v.isNull() ? QDate() : v.toDate();
-    };
-    QStringList names;
-    const QString text = Sql_Positional(plan.sql, [&](const QString& name) { names << name.toUpper(); });
-    // The range's values, with the span's days in place of its ends, bound
-    // as the statement binds them.
-    auto valuesFor = [&](const QDate& first, const QDate& last) {
-        QVariantList values;
-        for (const QString& name : names) {
-            const QVariant v = plan.params.value(name);
-            const bool min = name == QStringLiteral("MIN_RI_QI");
-            if (!min && name != QStringLiteral("MAX_RI_QI")) {
-                values << v;
-                continue;
-            }
-            const QDate d = min ? first : last;
-            values << (v.metaType().id() == QMetaType::QDateTime ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(d));
-        }
-        return values;
-    };
-
+    QVariantList values;
+    const QString text = Sql_Positional(plan.sql, [&](const QString& name) { values << plan.params.value(name); });
+    const std::function<void(qint64)> delay = Rk_Delay();
+    QSqlQuery q = Sql_Exec(c, text, values);
     Ranking_Count count(plan);
-    // A span of one day first, for the first rows; longer spans while a
-    // span takes little time (a quiet season, a small shop).
-    int span = 1;
-    QDate day = nextDay(plan.from);
-    bool any = false;
-    while (day.isValid()) {
-        if (stopped()) return nullptr;
-        const QDate last = std::min(day.addDays(span - 1), plan.to);
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q = Sql_Exec(c, text, valuesFor(day, last));
+    count.define(q.record());
+    // The first rows so far a quarter of a second after the first line, then
+    // twice a second.
+    QElapsedTimer t;
+    t.start();
+    qint64 nextShown = 250;
+    qint64 lines = 0;
+    while (q.next()) {
         count.add(q);
-        any = true;
-        const qint64 ms = t.elapsed();
-        if (ms < 300 && span < 512) span *= 2;
-        else if (ms > 1200 && span > 1) span /= 2;
-        day = last < plan.to ? nextDay(last.addDays(1)) : QDate();
-        if (day.isValid() && progress && !stopped()) progress(Ranking_Progress{count.first(Paged_First_Rows), last});
+        ++lines;
+        if (delay) delay(lines);
+        if ((lines & 255) == 0 || delay) {
+            if (stopped()) return nullptr;
+            if (progress && t.elapsed() >= nextShown) {
+                progress(Ranking_Progress{count.first(Paged_First_Rows), lines});
+                nextShown = t.elapsed() + 500;
+            }
+        }
     }
+    // A fetch that fails ends the loop as the last line would.
+    if (q.lastError().isValid()) throw Db_Error(q.lastError());
     if (stopped()) return nullptr;
-    if (!any) {
-        // No line in the range: the statement's columns from one empty run.
-        QSqlQuery q = Sql_Exec(c, text, valuesFor(plan.to.addDays(1), plan.to));
-        count.add(q);
-    }
     return count.finish();
 }
 

@@ -1,25 +1,24 @@
 #pragma once
-// An item ranking counted a span of days at a time. A ranking sorted by its
-// sums cannot show its true first rows before every line of the range is
-// counted, and one grouping of a busy month keeps the engine sorting wide
-// rows for many seconds. So the ranking's own statement runs over a few days
-// at a time (the sale lines' date index finds them), each span's groups are
-// added into the groups counted so far, and after each span the first rows
-// of the ranking so far can be shown. The last span gives the ranking
-// itself: the same rows, sums, order and row limit as the statement run once
-// over the whole range, with its totals. Rows of equal sums, which the
+// An item ranking counted as its sale lines are read. A ranking sorted by
+// its sums cannot show its true first rows before every line of the range
+// is counted, and the engine's grouping of a busy month sorts wide rows of
+// eight text columns for many seconds with nothing to show. So the lines
+// the ranking's statement groups are read as they are (the sale lines' date
+// index finds them) and added up here by the statement's grouping columns;
+// while they are read, the first rows of the ranking so far can be shown.
+// At the end the ranking is what the statement gives: the same rows, sums,
+// order and row limit, with its totals. Rows of equal sums, which the
 // statement gives in no set order, come in the order of their grouping
 // columns.
 //
-//   Ranking_Plan plan = Ranking_Plan_Of(statement, params, search, limit);
-//   auto result = Count_Ranking(connection, plan, stopped, progress);
+//   auto plan = Ranking_Plan_Of(statement, params, limit, totalColumns);
+//   auto result = Count_Ranking(connection, *plan, stopped, progress);
 //   query->Open_Ranking(result);      // a Report_Query: rows on demand
 #include "core/background_query.h"
 #include "core/connection.h"
 #include "core/dataset.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -30,16 +29,16 @@
 #include <optional>
 #include <vector>
 
-struct Report_Search;
+class QSqlQuery;
+class QSqlRecord;
 
-// How a ranking is counted: its statement over one span (MIN_RI_QI and
-// MAX_RI_QI bound with the span's first and last day), the columns it groups
-// by, the column it is ranked by and the row limit.
+// How a ranking is counted: the statement of its lines (the grouped
+// statement's columns, each sum's column as it is on the line, the same
+// table and conditions), the columns it groups by, the column it is ranked
+// by and the row limit.
 struct Ranking_Plan {
-    QString sql;               // without a row limit
-    QVariantMap params;        // the statement's values for the whole range
-    QDate from;
-    QDate to;
+    QString sql;
+    QVariantMap params;
     QStringList keyColumns;    // the grouping columns
     QString orderColumn;
     bool descending = true;
@@ -47,11 +46,11 @@ struct Ranking_Plan {
     QStringList totalColumns;  // summed into the totals
 };
 
-// The plan of a ranking's statement (a grouped statement over sale lines
-// bound by MIN_RI_QI and MAX_RI_QI, ranked by one summed column), or none
-// when the statement is not of that kind.
-std::optional<Ranking_Plan> Ranking_Plan_Of(const Report_Search& search, const QString& unlimitedSql,
-                                            const QVariantMap& params, int limit, const QStringList& totalColumns);
+// The plan of a grouped statement without a row limit ("select columns,
+// SUM(column) AS name ... FROM table conditions GROUP BY columns order by
+// name ASC|DESC"), or none when the statement is not of that kind.
+std::optional<Ranking_Plan> Ranking_Plan_Of(const QString& unlimitedSql, const QVariantMap& params, int limit,
+                                            const QStringList& totalColumns);
 
 // Rows of a ranking in their order: the grouping columns' values packed, the
 // sums as fixed-point numbers (null flags apart).
@@ -78,8 +77,10 @@ private:
 class Ranking_Count {
 public:
     explicit Ranking_Count(const Ranking_Plan& plan) : m_plan(plan) {}
-    // Adds the rows of one span's statement.
-    void add(QSqlQuery& q);
+    // Takes the columns of the lines' statement.
+    void define(const QSqlRecord& record);
+    // Adds the line the query is on.
+    void add(const QSqlQuery& q);
     int groups() const { return int(m_keys.size()); }
     // The first rows of the ranking of what is counted so far (the limit
     // applied), without totals.
@@ -104,19 +105,22 @@ private:
     std::vector<quint32> m_present;
 };
 
-// What the counting tells its owner after a span: the first rows so far
-// and the last day counted.
+// What the counting tells its owner while it reads: the first rows so far
+// and the number of lines counted.
 struct Ranking_Progress {
     std::shared_ptr<Ranking_Rows> rows;
-    QDate countedTo;
+    qint64 lines = 0;
 };
 
-// Counts the plan on the connection, span by span, from the first day that
-// has sale lines; progress runs after every span but the last (not at all
-// when one span covers the range). Returns the ranking, or null when
-// stopped() turned true.
+// Counts the plan on the connection; progress runs now and then while the
+// lines are read (not for a count that ends at once). Returns the ranking,
+// or null when stopped() turned true.
 std::shared_ptr<Ranking_Rows> Count_Ranking(Connection& c, const Ranking_Plan& plan, const std::function<bool()>& stopped,
                                             const std::function<void(const Ranking_Progress&)>& progress);
+
+// For tests of the window: work run on the counting thread after each line
+// is counted (a slow count on small data). Empty: none.
+void Set_Ranking_Count_Delay(std::function<void(qint64 lines)> delay);
 
 // The tab's query: a Background_Query that can also open on a counted
 // ranking, whose rows it makes as they are wanted (a page at a time).

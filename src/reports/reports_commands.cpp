@@ -204,6 +204,7 @@ void Tform_reports::openStatement(int page, const QString& sql, const QVariantMa
     t.query->SetParams(params);
     t.shown = sql;
     t.shownParams = params;
+    t.counted = false;
     hideRowLabels(page);
     // The statement runs on a connection of its own: the window paints and
     // takes keys meanwhile, Esc stops it.
@@ -258,8 +259,11 @@ bool Tform_reports::countRanking(int page)
     QStringList totals;
     for (const Report_Tab::Total& total : t.totals) totals << total.field;
     const std::optional<Ranking_Plan> plan =
-        Ranking_Plan_Of(Tab_Search(page), unlimited, t.params, m.hasMatch() ? m.captured(1).toInt() : -1, totals);
+        Ranking_Plan_Of(unlimited, t.params, m.hasMatch() ? m.captured(1).toInt() : -1, totals);
     if (!plan) return false;
+    // The grid shows what the lines' statement gives, counted.
+    t.shown = plan->sql;
+    t.counted = true;
     if (!t.counting) t.counting = new Background_Read(this);
     // The totals and the row count come with the last span.
     for (const Report_Tab::Total& total : t.totals) total.edit->clear();
@@ -296,8 +300,8 @@ void Tform_reports::showRankingSoFar(int page, const Ranking_Progress& progress)
     rowChanged(page);
     if (PageControl1->currentWidget() == t.sheet) {
         StatusBar1->SetPanelText(0, Rc("正在统计..."));
-        StatusBar1->SetPanelText(1, Rc("已统计到") + progress.countedTo.toString(QStringLiteral("yyyy-MM-dd"))
-                                        + Rc("，正在统计以后的销售，按Esc键停止。"));
+        StatusBar1->SetPanelText(1, Rc("已统计") + QString::number(progress.lines)
+                                        + Rc("条销售记录，正在统计其余的记录，按Esc键停止。"));
     }
 }
 
@@ -895,6 +899,7 @@ void Tform_reports::Reopen_List_Queries()
 {
     for (int page = 0; page < Page_Count; ++page) {
         Report_Tab& t = Tab(page);
-        if (!t.shown.isEmpty()) openStatement(page, t.shown, t.shownParams);
+        if (t.counted) openStatement(page, t.statement, t.params);
+        else if (!t.shown.isEmpty()) openStatement(page, t.shown, t.shownParams);
     }
 }

@@ -8,8 +8,8 @@
 // Every tab builds its statement with Build_Report_Statement
 // (report_query.h); the grid reads the rows on demand and the totals and the
 // row count come from one aggregate over the same statement. The two item
-// rankings are counted a few days at a time instead (ranking_count.h): their
-// first rows show after the first day, the rest as the days are counted. The launcher
+// rankings are counted from their lines instead (ranking_count.h): their
+// first rows so far show while the lines are read. The launcher
 // opens the window on a tab (Reports_Entries::Show_Report_Page).
 #include "reports/ranking_count.h"
 #include "reports/report_query.h"
@@ -78,6 +78,7 @@ struct Report_Tab {
     QVariantMap params;
     QString shown;
     QVariantMap shownParams;
+    bool counted = false;             // shown: an item ranking's lines, counted
     // The statement under the zero-stock view (empty while it is off).
     QString unhidden;
     QVariantMap unhiddenParams;
@@ -182,8 +183,9 @@ private:
     void afterOpen(int page);
     // The column set-up and the display formats of the opened rows.
     void formatColumns(int page);
-    // An item ranking's search: counted off the window's thread, its first
-    // rows shown after each span of days, its rows and totals at the end.
+    // An item ranking's search: its lines counted off the window's thread,
+    // the first rows so far shown now and then, its rows and totals at the
+    // end.
     bool countRanking(int page);
     void showRankingSoFar(int page, const Ranking_Progress& progress);
     void rankingCounted(int page, const std::shared_ptr<Ranking_Rows>& rows, const QString& error);

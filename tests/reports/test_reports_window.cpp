@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -89,6 +90,12 @@ private:
         line(9, "F", d2, -1, -10, -4, -6);
         line(10, "G", Month_Start.addDays(-1), 9, 90, 36, 54);
         line(11, "N", d1, QVariant(), 5, QVariant(), QVariant());
+        // B's barcode once more with a blank at its end: the same group.
+        Sql_Exec(Db(), QStringLiteral("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, HUO_HAO, DAN_WEI, GUI_GE, "
+                                      "LEI_BIE, GONG_YING_SHANG, GONG_SI_MING_CHENG, SHU_LIANG, SHI_SHOU_JIN_E, CHENG_BEN_JIN_E, "
+                                      "LI_RUN_JIN_E, YUN_FEI, TAX_VALUE1, TAX_VALUE2, TAX_VALUE3, RI_QI) "
+                                      "values (12, 512, 'B ', 'B名', 'H', '个', '标准', '类', '甲', '总店', 0, 0, 0, 0, 0, 1, 0, 0, ?)"),
+                 {d3});
     }
     // One settled receipt of a line per (barcode, quantity) at 10 each.
     void settle(const QList<QPair<QString, double>>& lines, const QDate& day, const QString& shop = QStringLiteral("总店"))
@@ -116,12 +123,13 @@ private:
         settle({{QStringLiteral("X"), -2}, {QStringLiteral("Y"), -1}}, Month_Start);
     }
     // Holds every statement of an item ranking run off the window's thread
-    // for the milliseconds given (the engine still gets it afterwards).
+    // (its lines are read there) for the milliseconds given (the engine
+    // still gets it afterwards).
     void holdRankingStatements(std::function<int()> ms)
     {
         QThread* window = QThread::currentThread();
         Set_Sql_Statement_Observer([window, ms](const QString& sql, int) {
-            if (QThread::currentThread() != window && sql.contains(QStringLiteral("GROUP BY TIAO_MA")))
+            if (QThread::currentThread() != window && sql.contains(QStringLiteral("FROM XIAO_SHOU_BIAO")))
                 QThread::msleep(ms());
         });
     }
@@ -703,11 +711,16 @@ private slots:
         const auto part = statement(count.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" First ") + count + QStringLiteral(" "));
         const auto every = statement(QStringLiteral(" "));
         QCOMPARE(part->RecordCount(), returns ? (count.isEmpty() ? 3 : 2) : (count.isEmpty() ? 8 : 3));
-        // A row as its values' texts, null marked.
+        // A row as its values' texts, null marked, compared as the engine
+        // compares text (blanks at the end do not count: which line's
+        // barcode a group of "B" and "B " shows is the engine's choice).
         auto text = [](TZQuery& q) {
             QStringList values;
-            for (const QString& f : q.FieldNames())
-                values << (q.FieldByName(f)->IsNull() ? QStringLiteral("<null>") : q.FieldByName(f)->AsString());
+            for (const QString& f : q.FieldNames()) {
+                QString v = q.FieldByName(f)->IsNull() ? QStringLiteral("<null>") : q.FieldByName(f)->AsString();
+                while (v.endsWith(QLatin1Char(' '))) v.chop(1);
+                values << v;
+            }
             return values.join(QLatin1Char('|'));
         };
         QMultiHash<QString, QString> statementRows;   // by the ranked sum
@@ -740,33 +753,48 @@ private slots:
         QVERIFY(db->dialogs->texts().isEmpty());
     }
 
-    // While a ranking is counted its rows so far are shown after each span
-    // of days and the status line says what is being counted; the event
-    // loop turns; Esc stops the count and keeps the rows counted, without
-    // totals; the next Esc closes the window.
+    // While a ranking is counted its rows so far are shown now and then,
+    // ranked, and the status line says how many lines are counted; the
+    // event loop turns; Esc stops the count and keeps the rows counted,
+    // without totals; the next Esc closes the window.
     void countingShowsTheRowsSoFarAndEscStopsIt()
     {
         writeCountedMonth();
-        std::atomic<int> spans{0};
-        holdRankingStatements([&] { return spans++ == 0 ? 100 : 600; });
-        Observer_Reset reset;
+        Set_Ranking_Count_Delay([](qint64) { QThread::msleep(200); });
+        struct Delay_Reset {
+            ~Delay_Reset() { Set_Ranking_Count_Delay({}); }
+        } delayReset;
         int ticks = 0;
         QTimer timer;
         showRankingWatched(timer, ticks);
         TZQuery* sales = w->ZQuery_Top_Sale_Items;
         QVERIFY(w->Searching(Tform_reports::Top_Sales));
         QTRY_VERIFY(sales->Active());
-        // The first day counted: C 5, A 3, E 1, N without a quantity.
+        QTest::qWait(300);
         QVERIFY(w->Searching(Tform_reports::Top_Sales));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在统计..."));
-        QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("已统计到%1，正在统计以后的销售，按Esc键停止。")
-                                                  .arg(Month_Start.toString(QStringLiteral("yyyy-MM-dd"))));
-        QCOMPARE(sales->RecordCount(), 4);
-        QStringList codes;
-        for (sales->First(); !sales->Eof(); sales->Next()) codes << cell(sales, "TIAO_MA");
-        QCOMPARE(codes, (QStringList{"C", "A", "E", "N"}));
+        static const QRegularExpression counting(QStringLiteral("^已统计([0-9]+)条销售记录，正在统计其余的记录，按Esc键停止。$"));
+        const QRegularExpressionMatch m = counting.match(w->StatusBar1->PanelText(1));
+        QVERIFY2(m.hasMatch(), qPrintable(w->StatusBar1->PanelText(1)));
+        QVERIFY(m.captured(1).toInt() >= 1 && m.captured(1).toInt() < 11);
         QCOMPARE(box("Edit_Sales_Quantity"), QString());
-        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        // The rows so far, largest quantity first, none without one before
+        // one with a quantity.
+        QStringList codes;
+        Currency last = Currency::fromInt(1000);
+        bool nulls = false;
+        for (sales->First(); !sales->Eof(); sales->Next()) {
+            codes << cell(sales, "TIAO_MA");
+            TField* q = sales->FieldByName(QStringLiteral("SHU_LIANG"));
+            if (q->IsNull()) nulls = true;
+            else {
+                QVERIFY(!nulls);
+                QVERIFY(q->AsCurrency().raw() <= last.raw());
+                last = q->AsCurrency();
+            }
+        }
+        QVERIFY(!codes.isEmpty() && codes.size() <= 8);
 
         QElapsedTimer t;
         t.start();
@@ -774,9 +802,11 @@ private slots:
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!w->Searching(Tform_reports::Top_Sales));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(100);
+        QTest::qWait(300);
         QVERIFY(w->isVisible());
-        QCOMPARE(sales->RecordCount(), 4);
+        QStringList kept;
+        for (sales->First(); !sales->Eof(); sales->Next()) kept << cell(sales, "TIAO_MA");
+        QCOMPARE(kept, codes);
         QCOMPARE(box("Edit_Sales_Quantity"), QString());
         QCOMPARE(box("Edit_Sales_Amount"), QString());
         QVERIFY(db->dialogs->texts().isEmpty());
