@@ -302,9 +302,17 @@ std::function<void(qint64)>& Rk_Delay()
 
 void Set_Ranking_Count_Delay(std::function<void(qint64 lines)> delay) { Rk_Delay() = std::move(delay); }
 
+namespace {
+int g_maxGroups = 0;
+}
+
+void Set_Ranking_Max_Groups(int groups) { g_maxGroups = groups; }
+int Ranking_Max_Groups() { return g_maxGroups > 0 ? g_maxGroups : Ranking_Plan().maxGroups; }
+
 std::shared_ptr<Ranking_Rows> Count_Ranking(Connection& c, const Ranking_Plan& plan, const std::function<bool()>& stopped,
-                                            const std::function<void(const Ranking_Progress&)>& progress)
+                                            const std::function<void(const Ranking_Progress&)>& progress, bool* tooMany)
 {
+    if (tooMany) *tooMany = false;
     QVariantList values;
     const QString text = Sql_Positional(plan.sql, [&](const QString& name) { values << plan.params.value(name); });
     const std::function<void(qint64)> delay = Rk_Delay();
@@ -320,6 +328,10 @@ std::shared_ptr<Ranking_Rows> Count_Ranking(Connection& c, const Ranking_Plan& p
     while (q.next()) {
         count.add(q);
         ++lines;
+        if (count.groups() > plan.maxGroups) {
+            if (tooMany) *tooMany = true;
+            return nullptr;
+        }
         if (delay) delay(lines);
         if ((lines & 255) == 0 || delay) {
             if (stopped()) return nullptr;

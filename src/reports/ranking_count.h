@@ -44,6 +44,9 @@ struct Ranking_Plan {
     bool descending = true;
     int limit = -1;            // -1: every row
     QStringList totalColumns;  // summed into the totals
+    // More groups than this are not held here (about half a kilobyte each):
+    // the count gives up and the engine groups (Count_Ranking).
+    int maxGroups = 500000;
 };
 
 // The plan of a grouped statement without a row limit ("select columns,
@@ -114,9 +117,16 @@ struct Ranking_Progress {
 
 // Counts the plan on the connection; progress runs now and then while the
 // lines are read (not for a count that ends at once). Returns the ranking,
-// or null when stopped() turned true.
+// or null when stopped() turned true or when the lines make more groups
+// than the plan's maxGroups (tooMany then true).
 std::shared_ptr<Ranking_Rows> Count_Ranking(Connection& c, const Ranking_Plan& plan, const std::function<bool()>& stopped,
-                                            const std::function<void(const Ranking_Progress&)>& progress);
+                                            const std::function<void(const Ranking_Progress&)>& progress,
+                                            bool* tooMany = nullptr);
+
+// For tests of the window: the groups a ranking may hold (0: the plan's
+// own figure).
+void Set_Ranking_Max_Groups(int groups);
+int Ranking_Max_Groups();
 
 // For tests of the window: work run on the counting thread after each line
 // is counted (a slow count on small data). Empty: none.

@@ -189,7 +189,7 @@ void Tform_reports::Search_Click(int page)
     openStatement(page, st.sql, st.params);
 }
 
-void Tform_reports::openStatement(int page, const QString& sql, const QVariantMap& params)
+void Tform_reports::openStatement(int page, const QString& sql, const QVariantMap& params, bool counting)
 {
     Report_Tab& t = Tab(page);
     // A new search drops the totals of the last one.
@@ -212,9 +212,9 @@ void Tform_reports::openStatement(int page, const QString& sql, const QVariantMa
         StatusBar1->SetPanelText(0, Rc("正在查询..."));
         StatusBar1->SetPanelText(1, Rc("正在查询，按Esc键停止。"));
     }
-    // The tab's own search of an item ranking is counted a few days at a
-    // time (a find is a plain statement).
-    if (sql == t.statement && params == t.params && countRanking(page)) return;
+    // The tab's own search of an item ranking is counted from its lines (a
+    // find is a plain statement).
+    if (counting && sql == t.statement && params == t.params && countRanking(page)) return;
     try {
         t.query->Open_In_Background([this, page](const QString& error) { statementOpened(page, error); });
     } catch (const std::exception& e) {
@@ -258,9 +258,10 @@ bool Tform_reports::countRanking(int page)
     const QString unlimited = m.hasMatch() ? QStringLiteral("select ") + t.statement.mid(m.capturedLength()) : t.statement;
     QStringList totals;
     for (const Report_Tab::Total& total : t.totals) totals << total.field;
-    const std::optional<Ranking_Plan> plan =
+    std::optional<Ranking_Plan> plan =
         Ranking_Plan_Of(unlimited, t.params, m.hasMatch() ? m.captured(1).toInt() : -1, totals);
     if (!plan) return false;
+    plan->maxGroups = Ranking_Max_Groups();
     // The grid shows what the lines' statement gives, counted.
     t.shown = plan->sql;
     t.counted = true;
@@ -270,16 +271,23 @@ bool Tform_reports::countRanking(int page)
     t.rows = 0;
     t.totalsPending = true;
     auto result = std::make_shared<std::shared_ptr<Ranking_Rows>>();
+    auto tooMany = std::make_shared<bool>(false);
     t.counting->start(
         Shared_Connection().params(),
-        std::function<void(Background_Job&)>([this, page, plan = *plan, result](Background_Job& job) {
+        std::function<void(Background_Job&)>([this, page, plan = *plan, result, tooMany](Background_Job& job) {
             *result = Count_Ranking(
                 job.connection(), plan, [&job] { return job.stopped(); },
                 [this, page, &job](const Ranking_Progress& progress) {
                     job.post([this, page, progress] { showRankingSoFar(page, progress); });
-                });
+                },
+                tooMany.get());
         }),
-        [this, page, result](const QString& error) { rankingCounted(page, *result, error); });
+        [this, page, result, tooMany](const QString& error) {
+            // Too many rows to hold here: the engine groups the whole range,
+            // as any other tab's statement is run.
+            if (error.isEmpty() && *tooMany) openStatement(page, Tab(page).statement, Tab(page).params, false);
+            else rankingCounted(page, *result, error);
+        });
     return true;
 }
 
@@ -355,13 +363,10 @@ void Tform_reports::Stop_Search(int page)
 void Tform_reports::Finish_Search(int page)
 {
     Report_Tab& t = Tab(page);
-    if (t.query->Opening()) {
-        Rc_Wait_Cursor wait;
-        t.query->Finish_Opening();
-    } else if (t.counting && t.counting->running()) {
-        Rc_Wait_Cursor wait;
-        t.counting->finish();
-    }
+    Rc_Wait_Cursor wait;
+    // A ranking with too many rows to count opens its statement next.
+    if (t.counting && t.counting->running()) t.counting->finish();
+    if (t.query->Opening()) t.query->Finish_Opening();
 }
 
 void Tform_reports::Complete_Search(int page)

@@ -178,7 +178,9 @@ private:
     void fillLists(int page);
     // Opens the statement in the tab's grid, then its column set-up, formats,
     // totals and status line. False when it failed (the grid is then empty).
-    void openStatement(int page, const QString& sql, const QVariantMap& params);
+    // The tab's own statement of an item ranking is counted unless counting
+    // is false.
+    void openStatement(int page, const QString& sql, const QVariantMap& params, bool counting = true);
     void statementOpened(int page, const QString& error);
     void afterOpen(int page);
     // The column set-up and the display formats of the opened rows.

@@ -663,19 +663,27 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("order");
         QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("maxGroups");   // 0: as the program holds them
         const char* sales[] = {"SHU_LIANG DESC", "JIN_E DESC", "CHENG_BEN DESC", "LI_RUN DESC"};
         for (int order = 0; order < 4; ++order)
             for (const char* count : {"", "3"})
-                QTest::addRow("sales %s first %s", sales[order], count) << int(Tform_reports::Top_Sales) << order << QString::fromLatin1(count);
-        QTest::addRow("returns SHU_LIANG ASC") << int(Tform_reports::Top_Returns) << 0 << QString();
-        QTest::addRow("returns LI_RUN ASC first 2") << int(Tform_reports::Top_Returns) << 3 << QStringLiteral("2");
+                QTest::addRow("sales %s first %s", sales[order], count) << int(Tform_reports::Top_Sales) << order << QString::fromLatin1(count) << 0;
+        QTest::addRow("returns SHU_LIANG ASC") << int(Tform_reports::Top_Returns) << 0 << QString() << 0;
+        QTest::addRow("returns LI_RUN ASC first 2") << int(Tform_reports::Top_Returns) << 3 << QStringLiteral("2") << 0;
+        // More groups than may be held: the engine groups them.
+        QTest::addRow("sales JIN_E DESC, too many to count") << int(Tform_reports::Top_Sales) << 1 << QString() << 3;
     }
     void countedRankingEqualsTheStatement()
     {
         QFETCH(int, page);
         QFETCH(int, order);
         QFETCH(QString, count);
+        QFETCH(int, maxGroups);
         writeCountedMonth();
+        Set_Ranking_Max_Groups(maxGroups);
+        struct Max_Reset {
+            ~Max_Reset() { Set_Ranking_Max_Groups(0); }
+        } maxReset;
         openWindow(page);
         const bool returns = page == Tform_reports::Top_Returns;
         combo(returns ? "ComboBox_Order_By1" : "ComboBox_Order_By")->setCurrentIndex(order);
@@ -728,6 +736,7 @@ private slots:
 
         TZQuery* shown = w->Tab(page).query;
         QVERIFY(!w->Searching(page));
+        QCOMPARE(w->Tab(page).counted, maxGroups == 0);
         QCOMPARE(shown->RecordCount(), part->RecordCount());
         QCOMPARE(shown->FieldNames(), part->FieldNames());
         Currency sums[4];
