@@ -599,6 +599,7 @@ int main(int argc, char** argv)
         filled.program = totals;
         Bench_Report(out, QStringLiteral("statistics item ranking (this month), totals filled"), filled);
         out << watch.report() << "\n";
+        out << "  resident with the ranking shown: " << Bench_Resident_Kb() / 1024 << " MB\n";
         out.flush();
     }
 

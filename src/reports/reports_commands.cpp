@@ -75,7 +75,7 @@ void Tform_reports::Tab_Show(int page)
 {
     Report_Tab& t = Tab(page);
     Set_Module_Caption(this, t.caption);
-    if (!t.query->Active() && !t.query->Opening()) {
+    if (!t.query->Active() && !Searching(page)) {
         fillLists(page);
         Search_Click(page);
     }
@@ -189,19 +189,22 @@ void Tform_reports::Search_Click(int page)
     openStatement(page, st.sql, st.params);
 }
 
-void Tform_reports::openStatement(int page, const QString& sql, const QVariantMap& params)
+void Tform_reports::openStatement(int page, const QString& sql, const QVariantMap& params, bool counting)
 {
     Report_Tab& t = Tab(page);
     // A new search drops the totals of the last one.
     t.totalsPending = false;
     ++t.totalsRun;
     if (Background_Read* read = m_totalsReads[size_t(page)]) read->cancel();
+    if (t.counting) t.counting->cancel();
+    t.query->Cancel_Opening();
     t.query->SetFiltered(false);
     t.query->Close();
     t.query->SetSQL(sql);
     t.query->SetParams(params);
     t.shown = sql;
     t.shownParams = params;
+    t.counted = false;
     hideRowLabels(page);
     // The statement runs on a connection of its own: the window paints and
     // takes keys meanwhile, Esc stops it.
@@ -209,6 +212,9 @@ void Tform_reports::openStatement(int page, const QString& sql, const QVariantMa
         StatusBar1->SetPanelText(0, Rc("正在查询..."));
         StatusBar1->SetPanelText(1, Rc("正在查询，按Esc键停止。"));
     }
+    // The tab's own search of an item ranking is counted from its lines (a
+    // find is a plain statement).
+    if (counting && sql == t.statement && params == t.params && countRanking(page)) return;
     try {
         t.query->Open_In_Background([this, page](const QString& error) { statementOpened(page, error); });
     } catch (const std::exception& e) {
@@ -242,28 +248,134 @@ void Tform_reports::statementOpened(int page, const QString& error)
     if (!swallow) Show_Message(error);
 }
 
+bool Tform_reports::countRanking(int page)
+{
+    if (page != Top_Sales && page != Top_Returns) return false;
+    Report_Tab& t = Tab(page);
+    // Counted without the row limit, which applies to the ranking at the end.
+    static const QRegularExpression first(QStringLiteral("^select First ([0-9]+) "));
+    const QRegularExpressionMatch m = first.match(t.statement);
+    const QString unlimited = m.hasMatch() ? QStringLiteral("select ") + t.statement.mid(m.capturedLength()) : t.statement;
+    QStringList totals;
+    for (const Report_Tab::Total& total : t.totals) totals << total.field;
+    std::optional<Ranking_Plan> plan =
+        Ranking_Plan_Of(unlimited, t.params, m.hasMatch() ? m.captured(1).toInt() : -1, totals);
+    if (!plan) return false;
+    plan->maxGroups = Ranking_Max_Groups();
+    // The grid shows what the lines' statement gives, counted.
+    t.shown = plan->sql;
+    t.counted = true;
+    if (!t.counting) t.counting = new Background_Read(this);
+    // The totals and the row count come with the last span.
+    for (const Report_Tab::Total& total : t.totals) total.edit->clear();
+    t.rows = 0;
+    t.totalsPending = true;
+    auto result = std::make_shared<std::shared_ptr<Ranking_Rows>>();
+    auto tooMany = std::make_shared<bool>(false);
+    t.counting->start(
+        Shared_Connection().params(),
+        std::function<void(Background_Job&)>([this, page, plan = *plan, result, tooMany](Background_Job& job) {
+            *result = Count_Ranking(
+                job.connection(), plan, [&job] { return job.stopped(); },
+                [this, page, &job](const Ranking_Progress& progress) {
+                    job.post([this, page, progress] { showRankingSoFar(page, progress); });
+                },
+                tooMany.get());
+        }),
+        [this, page, result, tooMany](const QString& error) {
+            // Too many rows to hold here: the engine groups the whole range,
+            // as any other tab's statement is run.
+            if (error.isEmpty() && *tooMany) openStatement(page, Tab(page).statement, Tab(page).params, false);
+            else rankingCounted(page, *result, error);
+        });
+    return true;
+}
+
+void Tform_reports::showRankingSoFar(int page, const Ranking_Progress& progress)
+{
+    Report_Tab& t = Tab(page);
+    // The row the user is on stays chosen where it still shows.
+    const int recNo = t.query->Active() ? t.query->RecNo() : 0;
+    t.query->DisableControls();
+    try {
+        t.query->Open_Ranking(progress.rows);
+        formatColumns(page);
+        if (recNo > 1) t.query->SetRecNo(qMin(recNo, t.query->RecordCount()));
+    } catch (const std::exception&) {
+        t.query->Close();
+    }
+    t.query->EnableControls();
+    rowChanged(page);
+    if (PageControl1->currentWidget() == t.sheet) {
+        StatusBar1->SetPanelText(0, Rc("正在统计..."));
+        StatusBar1->SetPanelText(1, Rc("已统计") + QString::number(progress.lines)
+                                        + Rc("条销售记录，正在统计其余的记录，按Esc键停止。"));
+    }
+}
+
+void Tform_reports::rankingCounted(int page, const std::shared_ptr<Ranking_Rows>& rows, const QString& error)
+{
+    Report_Tab& t = Tab(page);
+    t.totalsPending = false;
+    ++t.totalsRun;
+    QString failure = error;
+    if (failure.isEmpty() && rows) {
+        t.query->DisableControls();
+        try {
+            t.query->Open_Ranking(rows);
+            formatColumns(page);
+            showTotals(page, rows->totals);
+            t.query->EnableControls();
+            rowChanged(page);
+            return;
+        } catch (const std::exception& e) {
+            t.query->EnableControls();
+            failure = User_Error_Text(e);
+        }
+    }
+    t.query->Close();
+    hideRowLabels(page);
+    if (PageControl1->currentWidget() == t.sheet) StatusBar1->Show_Default_Texts();
+    if (!Tab_Search(page).swallowErrors && !failure.isEmpty()) Show_Message(failure);
+}
+
+bool Tform_reports::Searching(int page) const
+{
+    const Report_Tab& t = Tab(page);
+    return t.query->Opening() || (t.counting && t.counting->running());
+}
+
 void Tform_reports::Stop_Search(int page)
 {
     Report_Tab& t = Tab(page);
-    if (!t.query->Opening()) return;
+    if (!Searching(page)) return;
     t.query->Cancel_Opening();
+    // A ranking keeps the rows counted so far; it has no totals.
+    if (t.counting) t.counting->cancel();
+    t.totalsPending = false;
+    ++t.totalsRun;
     if (PageControl1->currentWidget() == t.sheet) {
         StatusBar1->SetPanelText(0, Rc("查询已停止"));
         StatusBar1->SetPanelText(1, Look().Status_Default_Text);
     }
 }
 
-void Tform_reports::Complete_Search(int page)
+void Tform_reports::Finish_Search(int page)
 {
     Report_Tab& t = Tab(page);
-    if (t.query->Opening()) {
-        Rc_Wait_Cursor wait;
-        t.query->Finish_Opening();
-    }
+    Rc_Wait_Cursor wait;
+    // A ranking with too many rows to count opens its statement next.
+    if (t.counting && t.counting->running()) t.counting->finish();
+    if (t.query->Opening()) t.query->Finish_Opening();
+}
+
+void Tform_reports::Complete_Search(int page)
+{
+    Finish_Search(page);
     Complete_Totals(page);
 }
 
-void Tform_reports::afterOpen(int page)
+void Tform_reports::formatColumns(int page)
 {
     Report_Tab& t = Tab(page);
     Setup_Grid_Columns(page);
@@ -278,6 +390,12 @@ void Tform_reports::afterOpen(int page)
         if (TField* field = t.query->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Money_Format());
     if (TField* rate = t.query->FindField(QStringLiteral("LI_RUN_LV")))
         rate->SetDisplayFormat(Current_Money_Format() + QLatin1Char('%'));
+}
+
+void Tform_reports::afterOpen(int page)
+{
+    Report_Tab& t = Tab(page);
+    formatColumns(page);
 
     // Totals and the row count over exactly the rows of the statement. A
     // result that the first page already holds whole is summed from its own
@@ -452,7 +570,8 @@ void Tform_reports::rowChanged(int page)
         hideRowLabels(page);
         return;
     }
-    if (PageControl1->currentWidget() == t.sheet) {
+    // While a ranking is counted the status line says so.
+    if (PageControl1->currentWidget() == t.sheet && !(t.counting && t.counting->running())) {
         if (t.query->IsEmpty()) {
             StatusBar1->Show_Default_Texts();
         } else {
@@ -785,6 +904,7 @@ void Tform_reports::Reopen_List_Queries()
 {
     for (int page = 0; page < Page_Count; ++page) {
         Report_Tab& t = Tab(page);
-        if (!t.shown.isEmpty()) openStatement(page, t.shown, t.shownParams);
+        if (t.counted) openStatement(page, t.statement, t.params);
+        else if (!t.shown.isEmpty()) openStatement(page, t.shown, t.shownParams);
     }
 }

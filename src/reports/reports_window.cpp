@@ -152,6 +152,8 @@ Tform_reports::~Tform_reports()
     for (Background_Read* read : m_totalsReads)
         if (read) read->cancel();
     for (auto& t : m_tabs)
+        if (t && t->counting) t->counting->cancel();
+    for (auto& t : m_tabs)
         if (t && t->source) t->source->OnDataChange = nullptr;
     if (form_reports == this) form_reports = nullptr;
 }
@@ -491,7 +493,7 @@ void Tform_reports::buildTab(int page)
     totals->setColumnStretch(2 * perRow, 1);
 
     // Data.
-    t.query = new Background_Query(this);
+    t.query = new Report_Query(this);
     t.query->setObjectName(Rw(n.query));
     t.query->SetReadOnly(true);
     t.query->SetPaged(true);

@@ -7,8 +7,11 @@
 //
 // Every tab builds its statement with Build_Report_Statement
 // (report_query.h); the grid reads the rows on demand and the totals and the
-// row count come from one aggregate over the same statement. The launcher
+// row count come from one aggregate over the same statement. The two item
+// rankings are counted from their lines instead (ranking_count.h): their
+// first rows so far show while the lines are read. The launcher
 // opens the window on a tab (Reports_Entries::Show_Report_Page).
+#include "reports/ranking_count.h"
 #include "reports/report_query.h"
 
 #include "window_base/module_entries.h"
@@ -45,7 +48,8 @@ struct Report_Tab {
     QString caption;                  // trimmed
     QWidget* sheet = nullptr;
     QPushButton* tabButton = nullptr;
-    Background_Query* query = nullptr;  // its searches run off the window's thread
+    Report_Query* query = nullptr;    // its searches run off the window's thread
+    Background_Read* counting = nullptr;  // an item ranking being counted
     TDataSource* source = nullptr;
     TDBGrid* grid = nullptr;
     ReportDataSetSource report;
@@ -74,6 +78,7 @@ struct Report_Tab {
     QVariantMap params;
     QString shown;
     QVariantMap shownParams;
+    bool counted = false;             // shown: an item ranking's lines, counted
     // The statement under the zero-stock view (empty while it is off).
     QString unhidden;
     QVariantMap unhiddenParams;
@@ -150,12 +155,15 @@ public:
     // Reads the tab's totals and row count now when they are still pending
     // (print and the tests need them at once).
     void Complete_Totals(int page);
+    // Waits for the tab's running search (a ranking: until it is counted)
+    // and shows its rows; their totals may follow (tests).
+    void Finish_Search(int page);
     // Waits for the tab's running search and shows its rows, then its
     // totals (print, export and the tests).
     void Complete_Search(int page);
     // A search of the tab still running (the window stays usable; Esc
     // stops it).
-    bool Searching(int page) const { return Tab(page).query->Opening(); }
+    bool Searching(int page) const;
     void Stop_Search(int page);
 
     bool FormKeyDown(QKeyEvent* event) override;
@@ -170,9 +178,19 @@ private:
     void fillLists(int page);
     // Opens the statement in the tab's grid, then its column set-up, formats,
     // totals and status line. False when it failed (the grid is then empty).
-    void openStatement(int page, const QString& sql, const QVariantMap& params);
+    // The tab's own statement of an item ranking is counted unless counting
+    // is false.
+    void openStatement(int page, const QString& sql, const QVariantMap& params, bool counting = true);
     void statementOpened(int page, const QString& error);
     void afterOpen(int page);
+    // The column set-up and the display formats of the opened rows.
+    void formatColumns(int page);
+    // An item ranking's search: its lines counted off the window's thread,
+    // the first rows so far shown now and then, its rows and totals at the
+    // end.
+    bool countRanking(int page);
+    void showRankingSoFar(int page, const Ranking_Progress& progress);
+    void rankingCounted(int page, const std::shared_ptr<Ranking_Rows>& rows, const QString& error);
     // The one aggregate over the shown statement: totals and row count.
     void readTotals(int page);
     static QVariantList readReportTotals(Connection& c, const QString& sql, const QVariantMap& params, int columns);

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -52,10 +54,48 @@ private:
         QVERIFY(Show_Active(w));
         if (wait) waitSearches();
     }
-    // The searches run on threads of their own: their rows are shown now.
+    // The searches run on threads of their own (a ranking is counted there
+    // day by day): their rows are shown now.
     void waitSearches()
     {
-        for (int page = 0; page < Tform_reports::Page_Count; ++page) w->Tab(page).query->Finish_Opening();
+        for (int page = 0; page < Tform_reports::Page_Count; ++page) w->Finish_Search(page);
+    }
+    // A sale line written as it is stored: the ranking's columns, a day.
+    void line(int id, const char* code, const QDate& day, const QVariant& quantity, int amount, const QVariant& cost,
+              const QVariant& profit, const char* shop = "总店", const QVariant& spec = QStringLiteral("标准"))
+    {
+        Sql_Exec(Db(), QStringLiteral("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, HUO_HAO, DAN_WEI, GUI_GE, "
+                                      "LEI_BIE, GONG_YING_SHANG, GONG_SI_MING_CHENG, SHU_LIANG, SHI_SHOU_JIN_E, CHENG_BEN_JIN_E, "
+                                      "LI_RUN_JIN_E, YUN_FEI, TAX_VALUE1, TAX_VALUE2, TAX_VALUE3, RI_QI, SHI_JIAN) "
+                                      "values (?, ?, ?, ?, 'H', '个', ?, '类', '甲', ?, ?, ?, ?, ?, 0, 1, 0, 0, ?, ?)"),
+                 {id, 500 + id, QString::fromUtf8(code), QString::fromUtf8(code) + QStringLiteral("名"), spec,
+                  QString::fromUtf8(shop), quantity, amount, cost, profit, day, QDateTime(day, QTime(9, 0))});
+    }
+    // Lines on three days of this month (the first, the second, the last)
+    // and one of last month. Net by item (quantity, amount, cost, profit):
+    // A, C and D 2, 20, 8, 12; B 2, 20, 12, 8 (ties in every order); E in
+    // two shops 1, 10, 4, 6 each; F -1, -10, -4, -6; N with no quantity,
+    // cost or profit, amount 5; D without a spec. Returns: C -3, A and F -1.
+    void writeCountedMonth()
+    {
+        const QDate d1 = Month_Start, d2 = Month_Start.addDays(1), d3 = Month_Start.addMonths(1).addDays(-1);
+        line(1, "A", d1, 3, 30, 12, 18);
+        line(2, "A", d3, -1, -10, -4, -6);
+        line(3, "B", d2, 2, 20, 12, 8);
+        line(4, "C", d1, 5, 50, 20, 30);
+        line(5, "C", d2, -3, -30, -12, -18);
+        line(6, "D", d3, 2, 20, 8, 12, "总店", QVariant());
+        line(7, "E", d1, 1, 10, 4, 6);
+        line(8, "E", d2, 1, 10, 4, 6, "分店");
+        line(9, "F", d2, -1, -10, -4, -6);
+        line(10, "G", Month_Start.addDays(-1), 9, 90, 36, 54);
+        line(11, "N", d1, QVariant(), 5, QVariant(), QVariant());
+        // B's barcode once more with a blank at its end: the same group.
+        Sql_Exec(Db(), QStringLiteral("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, HUO_HAO, DAN_WEI, GUI_GE, "
+                                      "LEI_BIE, GONG_YING_SHANG, GONG_SI_MING_CHENG, SHU_LIANG, SHI_SHOU_JIN_E, CHENG_BEN_JIN_E, "
+                                      "LI_RUN_JIN_E, YUN_FEI, TAX_VALUE1, TAX_VALUE2, TAX_VALUE3, RI_QI) "
+                                      "values (12, 512, 'B ', 'B名', 'H', '个', '标准', '类', '甲', '总店', 0, 0, 0, 0, 0, 1, 0, 0, ?)"),
+                 {d3});
     }
     // One settled receipt of a line per (barcode, quantity) at 10 each.
     void settle(const QList<QPair<QString, double>>& lines, const QDate& day, const QString& shop = QStringLiteral("总店"))
@@ -81,6 +121,37 @@ private:
         Sql_Exec(Db(), QStringLiteral("update SHANG_PIN_BIAO set GUI_GE='标准'"));
         settle({{QStringLiteral("X"), 5}, {QStringLiteral("Y"), 1}}, Month_Start);
         settle({{QStringLiteral("X"), -2}, {QStringLiteral("Y"), -1}}, Month_Start);
+    }
+    // Holds every statement of an item ranking run off the window's thread
+    // (its lines are read there) for the milliseconds given (the engine
+    // still gets it afterwards).
+    void holdRankingStatements(std::function<int()> ms)
+    {
+        QThread* window = QThread::currentThread();
+        Set_Sql_Statement_Observer([window, ms](const QString& sql, int) {
+            if (QThread::currentThread() != window && sql.contains(QStringLiteral("FROM XIAO_SHOU_BIAO")))
+                QThread::msleep(ms());
+        });
+    }
+    // The window shown, then opened on the sales ranking, the timer counting
+    // the event loop's turns of 20 ms from then on.
+    void showRankingWatched(QTimer& timer, int& ticks)
+    {
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start();
+        w = new Tform_reports;
+        form_reports = w;
+        QVERIFY(Show_Active(w));
+        ticks = 0;
+        w->Show_Report_Page(Tform_reports::Top_Sales);
+    }
+    // Esc where a user's key goes: to the control that has the keyboard
+    // (which one that is depends on when the window came forward).
+    void pressEsc()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
     }
     QString cell(TZQuery* q, const char* field) { return q->FieldByName(QString::fromLatin1(field))->DisplayText(); }
     QString box(const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
@@ -526,23 +597,12 @@ private slots:
     {
         writeMonth();
         settle({{QStringLiteral("Y"), 9}}, Month_Start);
-        QThread* window = QThread::currentThread();
         std::atomic<int> holdMs{1500};
-        Set_Sql_Statement_Observer([&](const QString& sql, int) {
-            if (QThread::currentThread() != window && sql.contains(QStringLiteral("GROUP BY TIAO_MA")))
-                QThread::msleep(holdMs.load());
-        });
+        holdRankingStatements([&] { return holdMs.load(); });
         Observer_Reset reset;
         int ticks = 0;
         QTimer timer;
-        timer.setInterval(20);
-        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-        timer.start();
-        w = new Tform_reports;
-        form_reports = w;
-        QVERIFY(Show_Active(w));
-        ticks = 0;
-        w->Show_Report_Page(Tform_reports::Top_Sales);
+        showRankingWatched(timer, ticks);
         QVERIFY(w->Searching(Tform_reports::Top_Sales));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
         QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
@@ -556,11 +616,7 @@ private slots:
         QVERIFY(w->Searching(Tform_reports::Top_Sales));
         QElapsedTimer t;
         t.start();
-        // The key goes where a user's key goes: to the control that has the
-        // keyboard (which control that is depends on when the window came
-        // forward).
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
+        pressEsc();
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!w->Searching(Tform_reports::Top_Sales));
         QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
@@ -593,6 +649,182 @@ private slots:
         sales->First();
         QCOMPARE(cell(sales, "TIAO_MA"), QStringLiteral("Y"));   // 9 net against X's 3
         QVERIFY(db->dialogs->texts().isEmpty());
+    }
+
+    // The item rankings are counted a few days at a time; what they show
+    // at the end is what their statement gives run once over the month:
+    // the same rows with the same values, ranked by the same sums, ties,
+    // nulls, a row limit and two shops included, and the totals of the rows
+    // shown. Rows of equal sums may come in any order from the statement
+    // (and a row limit may cut through them): among them the rows shown
+    // are rows of the statement, each once.
+    void countedRankingEqualsTheStatement_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("maxGroups");   // 0: as the program holds them
+        const char* sales[] = {"SHU_LIANG DESC", "JIN_E DESC", "CHENG_BEN DESC", "LI_RUN DESC"};
+        for (int order = 0; order < 4; ++order)
+            for (const char* count : {"", "3"})
+                QTest::addRow("sales %s first %s", sales[order], count) << int(Tform_reports::Top_Sales) << order << QString::fromLatin1(count) << 0;
+        QTest::addRow("returns SHU_LIANG ASC") << int(Tform_reports::Top_Returns) << 0 << QString() << 0;
+        QTest::addRow("returns LI_RUN ASC first 2") << int(Tform_reports::Top_Returns) << 3 << QStringLiteral("2") << 0;
+        // More groups than may be held: the engine groups them.
+        QTest::addRow("sales JIN_E DESC, too many to count") << int(Tform_reports::Top_Sales) << 1 << QString() << 3;
+    }
+    void countedRankingEqualsTheStatement()
+    {
+        QFETCH(int, page);
+        QFETCH(int, order);
+        QFETCH(QString, count);
+        QFETCH(int, maxGroups);
+        writeCountedMonth();
+        Set_Ranking_Max_Groups(maxGroups);
+        struct Max_Reset {
+            ~Max_Reset() { Set_Ranking_Max_Groups(0); }
+        } maxReset;
+        openWindow(page);
+        const bool returns = page == Tform_reports::Top_Returns;
+        combo(returns ? "ComboBox_Order_By1" : "ComboBox_Order_By")->setCurrentIndex(order);
+        QComboBox* rows = combo(returns ? "ComboBox_Record_Count1" : "ComboBox_Record_Count");
+        if (count.isEmpty()) rows->setCurrentIndex(0);   // 所有
+        else rows->setEditText(count);
+        click(returns ? "BitBtn_Search_Top_Returns" : "BitBtn_Search_Top_Sales");
+
+        const char* keys[2][4] = {{"SHU_LIANG DESC", "JIN_E DESC", "CHENG_BEN DESC", "LI_RUN DESC"},
+                                  {"SHU_LIANG ASC", "JIN_E ASC", "CHENG_BEN ASC", "LI_RUN ASC"}};
+        const QString ranked = QString::fromLatin1(keys[returns][order]).section(QLatin1Char(' '), 0, 0);
+        auto statement = [&](const QString& first) {
+            const QString sql = returns
+                ? QStringLiteral("select") + first
+                      + "TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LEI_BIE,GONG_YING_SHANG,SUM(SHU_LIANG) AS SHU_LIANG,"
+                        "SUM(SHI_SHOU_JIN_E) AS JIN_E,SUM(CHENG_BEN_JIN_E)AS CHENG_BEN,SUM(LI_RUN_JIN_E)AS LI_RUN,SUM(YUN_FEI)AS YUN_FEI,"
+                        "SUM(TAX_VALUE1) AS TAX_VALUE1,SUM(TAX_VALUE2) AS TAX_VALUE2,SUM(TAX_VALUE3)AS TAX_VALUE3 FROM XIAO_SHOU_BIAO  "
+                        "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI AND SHU_LIANG<0) GROUP BY TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,"
+                        "GUI_GE,LEI_BIE,GONG_YING_SHANG order by "
+                : QStringLiteral("select") + first
+                      + "TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LEI_BIE,GONG_YING_SHANG,GONG_SI_MING_CHENG,SUM(SHU_LIANG) AS SHU_LIANG,"
+                        "SUM(SHI_SHOU_JIN_E) AS JIN_E,SUM(CHENG_BEN_JIN_E)AS CHENG_BEN,SUM(LI_RUN_JIN_E)AS LI_RUN,SUM(YUN_FEI)AS YUN_FEI,"
+                        "SUM(TAX_VALUE1) AS TAX_VALUE1,SUM(TAX_VALUE2) AS TAX_VALUE2,SUM(TAX_VALUE3)AS TAX_VALUE3 FROM XIAO_SHOU_BIAO  "
+                        "WHERE (RI_QI>=:MIN_RI_QI AND RI_QI<=:MAX_RI_QI) GROUP BY TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LEI_BIE,"
+                        "GONG_YING_SHANG ,GONG_SI_MING_CHENG order by ";
+            auto q = std::make_unique<TZQuery>();
+            q->SetSQL(sql + QString::fromLatin1(keys[returns][order]));
+            q->ParamByName("MIN_RI_QI")->SetAsDateTime(QDateTime(Month_Start, QTime(0, 0)));
+            q->ParamByName("MAX_RI_QI")->SetAsDateTime(QDateTime(Month_Start.addMonths(1).addDays(-1), QTime(0, 0)));
+            q->Open();
+            return q;
+        };
+        const auto part = statement(count.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" First ") + count + QStringLiteral(" "));
+        const auto every = statement(QStringLiteral(" "));
+        QCOMPARE(part->RecordCount(), returns ? (count.isEmpty() ? 3 : 2) : (count.isEmpty() ? 8 : 3));
+        // A row as its values' texts, null marked, compared as the engine
+        // compares text (blanks at the end do not count: which line's
+        // barcode a group of "B" and "B " shows is the engine's choice).
+        auto text = [](TZQuery& q) {
+            QStringList values;
+            for (const QString& f : q.FieldNames()) {
+                QString v = q.FieldByName(f)->IsNull() ? QStringLiteral("<null>") : q.FieldByName(f)->AsString();
+                while (v.endsWith(QLatin1Char(' '))) v.chop(1);
+                values << v;
+            }
+            return values.join(QLatin1Char('|'));
+        };
+        QMultiHash<QString, QString> statementRows;   // by the ranked sum
+        for (every->First(); !every->Eof(); every->Next()) statementRows.insert(every->FieldByName(ranked)->AsString(), text(*every));
+
+        TZQuery* shown = w->Tab(page).query;
+        QVERIFY(!w->Searching(page));
+        QCOMPARE(w->Tab(page).counted, maxGroups == 0);
+        QCOMPARE(shown->RecordCount(), part->RecordCount());
+        QCOMPARE(shown->FieldNames(), part->FieldNames());
+        Currency sums[4];
+        const char* summed[] = {"SHU_LIANG", "JIN_E", "CHENG_BEN", "LI_RUN"};
+        QSet<QString> seen;
+        int row = 0;
+        for (part->First(), shown->First(); !part->Eof(); part->Next(), shown->Next(), ++row) {
+            const QString sum = shown->FieldByName(ranked)->AsString();
+            QCOMPARE(shown->FieldByName(ranked)->IsNull(), part->FieldByName(ranked)->IsNull());
+            QCOMPARE(sum, part->FieldByName(ranked)->AsString());
+            const QString values = text(*shown);
+            QVERIFY2(statementRows.values(sum).contains(values), qPrintable(QString::number(row) + QLatin1Char(' ') + values));
+            QVERIFY2(!seen.contains(values), qPrintable(values));
+            seen.insert(values);
+            for (int i = 0; i < 4; ++i) sums[i] += shown->FieldByName(QString::fromLatin1(summed[i]))->AsCurrency();
+        }
+        if (count.isEmpty()) QCOMPARE(seen.size(), int(statementRows.size()));
+        const char* boxes[2][4] = {{"Edit_Sales_Quantity", "Edit_Sales_Amount", "Edit_Cost_Amount", "Edit_Profit_Amount"},
+                                   {"Edit_Sales_Quantity1", "Edit_Sales_Amount1", "Edit_Cost_Amount1", "Edit_Profit_Amount1"}};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(box(boxes[returns][i]), QString::number(sums[i].toDouble(), 'f', 2));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 %1 条").arg(part->RecordCount()));
+        QVERIFY(db->dialogs->texts().isEmpty());
+    }
+
+    // While a ranking is counted its rows so far are shown now and then,
+    // ranked, and the status line says how many lines are counted; the
+    // event loop turns; Esc stops the count and keeps the rows counted,
+    // without totals; the next Esc closes the window.
+    void countingShowsTheRowsSoFarAndEscStopsIt()
+    {
+        writeCountedMonth();
+        Set_Ranking_Count_Delay([](qint64) { QThread::msleep(200); });
+        struct Delay_Reset {
+            ~Delay_Reset() { Set_Ranking_Count_Delay({}); }
+        } delayReset;
+        int ticks = 0;
+        QTimer timer;
+        showRankingWatched(timer, ticks);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        QVERIFY(w->Searching(Tform_reports::Top_Sales));
+        QTRY_VERIFY(sales->Active());
+        QTest::qWait(300);
+        QVERIFY(w->Searching(Tform_reports::Top_Sales));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在统计..."));
+        static const QRegularExpression counting(QStringLiteral("^已统计([0-9]+)条销售记录，正在统计其余的记录，按Esc键停止。$"));
+        const QRegularExpressionMatch m = counting.match(w->StatusBar1->PanelText(1));
+        QVERIFY2(m.hasMatch(), qPrintable(w->StatusBar1->PanelText(1)));
+        QVERIFY(m.captured(1).toInt() >= 1 && m.captured(1).toInt() < 11);
+        QCOMPARE(box("Edit_Sales_Quantity"), QString());
+        // The rows so far, largest quantity first, none without one before
+        // one with a quantity.
+        QStringList codes;
+        Currency last = Currency::fromInt(1000);
+        bool nulls = false;
+        for (sales->First(); !sales->Eof(); sales->Next()) {
+            codes << cell(sales, "TIAO_MA");
+            TField* q = sales->FieldByName(QStringLiteral("SHU_LIANG"));
+            if (q->IsNull()) nulls = true;
+            else {
+                QVERIFY(!nulls);
+                QVERIFY(q->AsCurrency().raw() <= last.raw());
+                last = q->AsCurrency();
+            }
+        }
+        QVERIFY(!codes.isEmpty() && codes.size() <= 8);
+
+        QElapsedTimer t;
+        t.start();
+        pressEsc();
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!w->Searching(Tform_reports::Top_Sales));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QTest::qWait(300);
+        QVERIFY(w->isVisible());
+        QStringList kept;
+        for (sales->First(); !sales->Eof(); sales->Next()) kept << cell(sales, "TIAO_MA");
+        QCOMPARE(kept, codes);
+        QCOMPARE(box("Edit_Sales_Quantity"), QString());
+        QCOMPARE(box("Edit_Sales_Amount"), QString());
+        QVERIFY(db->dialogs->texts().isEmpty());
+        // The window frees itself once closed.
+        QPointer<Tform_reports> open(w);
+        pressEsc();
+        QTRY_VERIFY(!open || !open->isVisible());
+        Flush_Closed_Windows();
+        if (!open) w = nullptr;
     }
 };
 

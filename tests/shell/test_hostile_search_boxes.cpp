@@ -455,7 +455,7 @@ void TestHostileSearchBoxes::everyBox()
         for (int page = 0; page < Tform_reports::Page_Count; ++page) {
             w->Show_Report_Page(page);
             Report_Tab& tab = w->Tab(page);
-            tab.query->Finish_Opening();
+            w->Finish_Search(page);
             if (tab.date) tab.date->setCurrentIndex(tab.date->count() - 1);
             for (QComboBox* f : tab.filters) {
                 // The warehouse box is shown only when the shop keeps warehouses.
@@ -463,7 +463,7 @@ void TestHostileSearchBoxes::everyBox()
                 for (QComboBox* other : tab.filters) other->setCurrentIndex(0);
                 Set_Text(f, text);
                 w->Search_Click(page);
-                tab.query->Finish_Opening();
+                w->Finish_Search(page);
                 QVERIFY2(Empty(tab.query), qPrintable(tab.caption + " / " + f->objectName()));
             }
         }
