@@ -1,7 +1,8 @@
 // The windows whose lists test every member, sale line, purchase line or
 // write-off read them off the window's thread: the members list's search
-// dialog and its duplicate cards, the member picker's search, the member
-// records, the purchase order list and the write-off list. For
+// dialog, its duplicate cards, its show-all (back on the row it stood on)
+// and its sort, the member picker's search, the member records, the
+// purchase order list and the write-off list. For
 // each, a slow statement on small data keeps the event loop turning while
 // the status line says the search runs; the first Esc stops it in the engine
 // ("查询已停止") and the window stays, the next closes it; finished, the
@@ -19,9 +20,11 @@
 #include "widgets/unit_search.h"
 #include "window_base/window_parts.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,7 +70,20 @@ private:
             auto* m = new Tform_members;
             form_members = m;
             s = {m, m->List_Query, m->StatusBar1, m->List_Grid, {}, QStringLiteral("ID")};
-            if (name.endsWith(QLatin1String("search"))) {
+            if (name.endsWith(QLatin1String("show all"))) {
+                // Back from a search, on the row it stood on.
+                s.search = [m] {
+                    m->List_Query->Locate(QStringLiteral("ID"), 3);
+                    m->SpeedButton_AllClick();
+                };
+            } else if (name.endsWith(QLatin1String("sort"))) {
+                s.search = [m] {
+                    QAction* entry = m->PopupMenu_Sort->findChild<QAction*>(QStringLiteral("MenuItem_Sort__KA_HAO"));
+                    QVERIFY(entry);
+                    entry->trigger();
+                };
+                s.keyColumn = QStringLiteral("KA_HAO");
+            } else if (name.endsWith(QLatin1String("search"))) {
                 s.search = [] {
                     Tform_search dlg;
                     dlg.AddColumn(QStringLiteral("会员卡号"));
@@ -177,8 +193,8 @@ private slots:
     void slowSearchKeepsTheWindowUsableAndEscStopsIt_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"members list search", "members list duplicates", "member picker", "member records",
-                                 "purchase orders", "write-offs"})
+        for (const char* name : {"members list search", "members list duplicates", "members list show all",
+                                 "members list sort", "member picker", "member records", "purchase orders", "write-offs"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void slowSearchKeepsTheWindowUsableAndEscStopsIt()
@@ -227,6 +243,13 @@ private slots:
             << "select ID from HUI_YUAN_BIAO a where (select count(*) from HUI_YUAN_BIAO b where b.KA_HAO=a.KA_HAO) > 1 "
                "order by ID"
             << QStringList{"1", "3", "5", "6"};
+        // Every member by ID; by card number once sorted on it.
+        QTest::newRow("members list show all")
+            << "members list show all" << "select ID from HUI_YUAN_BIAO order by ID"
+            << QStringList{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("members list sort")
+            << "members list sort" << "select KA_HAO from HUI_YUAN_BIAO order by KA_HAO"
+            << QStringList{"A1", "A1", "A2", "A4", "A5", "A5"};
         QTest::newRow("member picker")
             << "member picker" << "select ID from HUI_YUAN_BIAO where XING_MING containing '张' order by ID"
             << QStringList{"1", "4", "6"};
@@ -259,6 +282,8 @@ private slots:
         // The member records list the lines as the engine finds them.
         if (name == QLatin1String("member records")) shown.sort();
         QCOMPARE(shown, expected);
+        // Show-all is back on the row it stood on.
+        if (name.endsWith(QLatin1String("show all"))) QCOMPARE(s.query->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
         QCOMPARE(db->dialogs->messages(), QStringList());
         QVERIFY(!s.query->Opening());
         // The status line tells of the rows (after their first paint).
