@@ -694,6 +694,7 @@ void TestEmployees::emptyList()
     w->StatusBar1->SetPanelText(0, "x");
     w->StatusBar1->SetPanelText(1, "y");
     w->SpeedButton_All->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("默认提示"));
     Change_Look().Status_Default_Text.clear();
@@ -787,6 +788,7 @@ void TestEmployees::searchAndShowAll()
     // The grid is set up again for the new statement.
     QCOMPARE(visibleTitles(w->DBGrid_YUAN_GONG_BIAO).size(), 12);
     w->SpeedButton_All->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 4);
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhao"));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->SQL(), QStringLiteral("Select * from YUAN_GONG_BIAO"));
@@ -804,15 +806,19 @@ void TestEmployees::sortEntries()
     QCOMPARE(w->PopupMenu_Sort->actions().at(1)->text(), QStringLiteral("员工编号"));
     QCOMPARE(w->MenuItem_Sort->actions().at(1)->objectName(), QStringLiteral("MenuItem_Sort1__DAI_MA"));
     w->MenuItem_Sort->actions().at(1)->trigger();
+    QVERIFY(Wait_For_Searches(w));
     QStringList codes;
     for (int r = 0; r < 3; ++r) codes << w->DBGrid_YUAN_GONG_BIAO->CellText(r, 1);
     QCOMPARE(codes, (QStringList{"admin", "bai", "zhang"}));
     // The entries follow the list after it reopens, and still sort it.
     w->SpeedButton_All->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->PopupMenu_Sort->actions().size(), 12);
     w->PopupMenu_Sort->actions().at(0)->trigger();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->DBGrid_YUAN_GONG_BIAO->CellText(1, 1), QStringLiteral("zhang"));   // in ID order
     w->PopupMenu_Sort->actions().at(1)->trigger();
+    QVERIFY(Wait_For_Searches(w));
     codes.clear();
     for (int r = 0; r < 3; ++r) codes << w->DBGrid_YUAN_GONG_BIAO->CellText(r, 1);
     QCOMPARE(codes, (QStringList{"admin", "bai", "zhang"}));
@@ -848,6 +854,7 @@ void TestEmployees::importReadsAnExportedFile()
     w->SpeedButton_Export->click();
     db->exec("DELETE FROM YUAN_GONG_BIAO WHERE ID=2");
     w->SpeedButton_AllClick();
+    QVERIFY(Wait_For_Searches(w));
     w->SpeedButton_ImportClick();
     QCOMPARE(asked.caption, QStringLiteral("导入"));
     QVERIFY(asked.filter.contains("*.csv"));
@@ -875,6 +882,7 @@ void TestEmployees::gridEditMode()
     // Nothing to edit in an empty list.
     db->exec("DELETE FROM YUAN_GONG_BIAO");
     w->SpeedButton_AllClick();
+    QVERIFY(Wait_For_Searches(w));
     w->MenuItem_Edit_Mode->trigger();
     QVERIFY(!w->MenuItem_Edit_Mode->isChecked());
     QVERIFY(grid->ReadOnly());

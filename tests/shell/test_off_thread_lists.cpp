@@ -2,7 +2,7 @@
 // write-off read them off the window's thread: the members list's search
 // dialog, its duplicate cards, its show-all (back on the row it stood on)
 // and its sort, the member picker's search, the member records, the
-// purchase order list and the write-off list. For
+// purchase order list, the write-off list and the employee records. For
 // each, a slow statement on small data keeps the event loop turning while
 // the status line says the search runs; the first Esc stops it in the engine
 // ("查询已停止") and the window stays, the next closes it; finished, the
@@ -15,6 +15,7 @@
 #include "members/unit_members.h"
 #include "members/unit_select_member.h"
 #include "purchasing/unit_orders.h"
+#include "shell/unit_employee_records.h"
 #include "support/search_wait.h"
 #include "widgets/date_presets.h"
 #include "widgets/unit_search.h"
@@ -116,6 +117,12 @@ private:
                      o->BitBtn_Search->click();
                  },
                  QStringLiteral("PI_CI_RI_QI")};
+        } else if (name == QLatin1String("employee records")) {
+            // Every employee's lines of this month.
+            auto* r = new Tform_employee_records;
+            form_employee_records = r;
+            s = {r, r->ZQuery_YUAN_GONG_JI_LU_BIAO, r->StatusBar1, r->DBGrid_YUAN_GONG_JI_LU_BIAO,
+                 [r] { r->BitBtn_Search->click(); }, QStringLiteral("TIAO_MA")};
         } else if (name == QLatin1String("write-offs")) {
             auto* c = new Tform_stock_change;
             form_stock_change = c;
@@ -194,7 +201,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char* name : {"members list search", "members list duplicates", "members list show all",
-                                 "members list sort", "member picker", "member records", "purchase orders", "write-offs"})
+                                 "members list sort", "member picker", "member records", "employee records",
+                                 "purchase orders", "write-offs"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void slowSearchKeepsTheWindowUsableAndEscStopsIt()
@@ -258,6 +266,10 @@ private slots:
             << "member records"
             << "select TIAO_MA from XIAO_SHOU_BIAO where HUI_YUAN_KA_HAO<>'' and RI_QI>=? and RI_QI<=? order by TIAO_MA"
             << QStringList{"L001", "L003", "L005"};
+        // This month's lines of every employee.
+        QTest::newRow("employee records")
+            << "employee records" << "select TIAO_MA from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? order by TIAO_MA"
+            << QStringList{"L001", "L002", "L003", "L005"};
         // Every date: each order once, by its number.
         QTest::newRow("purchase orders")
             << "purchase orders" << "select distinct PI_CI_RI_QI from JIN_HUO_BIAO order by 1" << QStringList{"5", "6", "7"};
@@ -279,8 +291,8 @@ private slots:
         s.search();
         QVERIFY(Wait_For_Searches(s.window));
         QStringList shown = listed(s.query, s.keyColumn);
-        // The member records list the lines as the engine finds them.
-        if (name == QLatin1String("member records")) shown.sort();
+        // The member and employee records list the lines as the engine finds them.
+        if (name.endsWith(QLatin1String(" records"))) shown.sort();
         QCOMPARE(shown, expected);
         // Show-all is back on the row it stood on.
         if (name.endsWith(QLatin1String("show all"))) QCOMPARE(s.query->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);

@@ -280,6 +280,7 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
     dlg.BitBtn_OKClick();
     QCOMPARE(listedIds(q), QList<int>{});
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
 }
 
 void TestPagedList::filterByCategoryTotalsAndLastRow()
@@ -317,6 +318,7 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     // A row near the top keeps its place.
     QVERIFY(q.Locate(QStringLiteral("ID"), 321));
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     QCOMPARE(q.FieldByName("ID")->AsInteger(), 321);
 }
 
@@ -324,6 +326,7 @@ void TestPagedList::sortAndLocateRunInTheDatabase()
 {
     TZQuery& q = *m_list->List_Query;
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     // A key beyond the rows read is found (read up to it); one that is not
     // there is not, and nothing more is read for it.
     const int deep = qMin(m_items - 5, 20000);
@@ -350,6 +353,7 @@ void TestPagedList::sortAndLocateRunInTheDatabase()
 void TestPagedList::newListCountedAfterItsRowsAreShown()
 {
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     const QString all = QStringLiteral("共 %1 项  ").arg(m_items);
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
     const QString category = QStringLiteral("类42");
