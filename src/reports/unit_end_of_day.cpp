@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 Tform_end_of_day* form_end_of_day = nullptr;
 
@@ -588,6 +589,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
     // each on a connection of its own: the window paints and takes keys
     // meanwhile, and Esc stops them.
     const int run = ++m_searchRun;
+    const QVariant receipt = std::exchange(m_receiptToFind, QVariant());
     m_groupOpening = true;
     m_linesOpening = true;
     Background_Query* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
@@ -601,7 +603,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
     lines->Close();
     lines->SetSQL(All_Lines_Sql(lineClause));
     lines->SetParams(lineClause.params);
-    Open_Search_In_Background(group, StatusBar1, [this, run](const QString& error) {
+    Open_Search_In_Background(group, StatusBar1, [this, run, receipt](const QString& error) {
         if (run != m_searchRun) return;
         if (!error.isEmpty()) {
             // Told once: the day lines of a failed search are not read on.
@@ -609,7 +611,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
             ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Cancel_Opening();
             return;
         }
-        groupArrived(run);
+        groupArrived(run, receipt);
     });
     if (run != m_searchRun || !m_linesOpening) return;
     try {
@@ -632,7 +634,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
     }
 }
 
-void Tform_end_of_day::groupArrived(int run)
+void Tform_end_of_day::groupArrived(int run, const QVariant& receipt)
 {
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     m_groupOpening = false;
@@ -643,6 +645,7 @@ void Tform_end_of_day::groupArrived(int run)
         m_totalsPending = group->CanFetchMore();
         if (m_totalsPending) clearSearchTotals();
         else fillTotals(group);
+        if (receipt.isValid() && !group->IsEmpty()) group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
         Receipt_Changed();
         if (!m_totalsPending) Fill_Takings();
     } catch (const std::exception& e) {

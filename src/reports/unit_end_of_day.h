@@ -289,7 +289,7 @@ private:
     void buildViews();
     Day_Clause dayLinesClause() const;
     void openDayLines();
-    void groupArrived(int run);
+    void groupArrived(int run, const QVariant& receipt);
     void dayLinesArrived(int run);
     void searchArrived();
     bool loadReport(const QString& file, const QString& missingMessage);
@@ -324,6 +324,7 @@ private:
     int m_searchRun = 0;          // the newest search: an older one's rows are dropped
     bool m_groupOpening = false;  // the search's receipt list not there yet
     bool m_linesOpening = false;  // the search's day lines not there yet
+    QVariant m_receiptToFind;     // the next search stands on this receipt (LIU_SHUI_HAO) once listed
 };
 
 extern Tform_end_of_day* form_end_of_day;

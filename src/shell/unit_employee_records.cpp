@@ -281,7 +281,9 @@ void Tform_employee_records::BitBtn_SearchClick()
     q->SetSQL(sql);
     q->SetParams(params);
     // Off the window's thread: the lines' first rows once they are there.
-    Open_Search_In_Background(ZQuery_YUAN_GONG_JI_LU_BIAO, StatusBar1);
+    Open_Search_In_Background(ZQuery_YUAN_GONG_JI_LU_BIAO, StatusBar1, [this](const QString& error) {
+        if (error.isEmpty()) StatusBar1->Show_Default_Texts();
+    });
 }
 
 namespace {

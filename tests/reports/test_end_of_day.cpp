@@ -1018,6 +1018,7 @@ void TestEndOfDay::pointsCreditOnce()
     const QVariant receipt = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
     db->dialogs->answerInput(QStringLiteral(" card9 "));
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("对会员  card9  补积分 60 成功。"));
     QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
     QCOMPARE(db->column(QStringLiteral("select HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}),
@@ -1025,14 +1026,17 @@ void TestEndOfDay::pointsCreditOnce()
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO")), receipt);
     // The receipt has its card now: a second credit does nothing.
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
     // Bad input.
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("80"))));
     db->dialogs->answerInput(QStringLiteral("  "));
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不能为空。"));
     db->dialogs->answerInput(QStringLiteral("x' or '1'='1"));
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不存在。"));
     Change_Settings().Points_Ratio = C("1");
 }

@@ -312,6 +312,7 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     // to it.
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     QCOMPARE(m_list->List_Row_Count(), qint64(m_items));
     QVERIFY(q.RecordCount() <= Paged_Keep_Place_Rows);
     QCOMPARE(q.RecNo(), 1);
@@ -365,7 +366,8 @@ void TestPagedList::newListCountedAfterItsRowsAreShown()
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
-    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
+    // Shown in full again off the window's thread: not counted before its rows are shown either.
+    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
 }
 
