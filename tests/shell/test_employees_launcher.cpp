@@ -6,6 +6,7 @@
 #include "shell/unit_employee_records.h"
 #include "shell/unit_employees.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -105,6 +106,7 @@ void TestEmployeesLauncher::refreshKeepsTheRow()
     QVERIFY(form_employees->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
     Sql_Exec(Shared_Connection(), "INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA) VALUES (3, 'li')");
     f.main->Refresh_Module_Forms();
+    QVERIFY(Wait_For_Searches(form_employees));
     QCOMPARE(form_employees->ZQuery_YUAN_GONG_BIAO->RecordCount(), 3);
     QCOMPARE(form_employees->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhang"));
     // The totals of a paged list follow once its first screen is shown.
