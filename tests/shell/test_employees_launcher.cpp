@@ -86,6 +86,7 @@ void TestEmployeesLauncher::salesRecordsFromTheList()
     QVERIFY(form_employees->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
     form_employees->MenuItem_Employee_Records->trigger();
     QVERIFY(form_employee_records);
+    QVERIFY(Wait_For_Searches(form_employee_records));
     QCOMPARE(form_employee_records->ComboBox_Employee->currentText(), QStringLiteral("zhang"));
     QCOMPARE(form_employee_records->ZQuery_YUAN_GONG_JI_LU_BIAO->RecordCount(), 1);
     QCOMPARE(form_employee_records->Edit_Zong_Jin_E->text(), QStringLiteral("200.00"));
