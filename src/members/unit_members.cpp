@@ -347,10 +347,9 @@ void Tform_members::SpeedButton_ListClick()
 
 void Tform_members::SpeedButton_AllClick()
 {
-    int id = 0;
+    QVariant id;
     if (List_Has_Rows()) id = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
-    Open_List(QString::fromLatin1(List_Statement), QStringLiteral("ID"));
-    if (id) List_Query->Locate(QStringLiteral("ID"), id);
+    Open_List_In_Background(QString::fromLatin1(List_Statement), QStringLiteral("ID"), {}, id);
 }
 
 void Tform_members::SpeedButton_Birthday_RemindClick()
@@ -444,8 +443,7 @@ void Tform_members::MenuItem_Level_FilterClick()
 
 void Tform_members::reopenListOn(int id)
 {
-    Open_List(List_Sql(), QStringLiteral("ID"));
-    if (id) List_Query->Locate(QStringLiteral("ID"), id);
+    Open_List_In_Background(List_Sql(), QStringLiteral("ID"), {}, id ? QVariant(id) : QVariant());
 }
 
 // --- activation and keys ----------------------------------------------------------------

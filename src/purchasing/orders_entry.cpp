@@ -797,8 +797,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     Apply_Date_Preset(ComboBox_Select_Date, DateEdit_Min, DateEdit_Max);
     ComboBox_Select_Supplier->setEditText(QString());
     ComboBox_Select_Barcode->setEditText(QString());
-    Reopen_List_Queries();
-    ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), saved.orderId);
+    Reopen_List_On(saved.orderId);
     Edit_Enter->setFocus();
     Show_List();
     if (print) Print_Order_By_Number(saved.orderId);

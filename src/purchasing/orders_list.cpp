@@ -398,15 +398,23 @@ void Tform_orders::detailSummary()
                         {QStringLiteral("JIN_E"), QStringLiteral("金额"), 0, Qt::AlignRight | Qt::AlignVCenter, Settings().Money_Format}});
 }
 
-void Tform_orders::Reopen_List_Queries()
+void Tform_orders::Reopen_List_Queries() { Reopen_List_On(QVariant()); }
+
+void Tform_orders::Reopen_List_On(const QVariant& order)
 {
     TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
-    const QVariant at = g->Active() && !g->IsEmpty() ? g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->Value() : QVariant();
+    QVariant at = order;
+    if (!at.isValid() && g->Active() && !g->IsEmpty()) at = g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->Value();
     g->Close();
-    g->Open();
-    if (at.isValid()) g->Locate(QStringLiteral("PI_CI_RI_QI"), at);
-    else g->Last();
-    groupSummary();
+    // Read again off the window's thread; the order stood on is found once
+    // the orders are there.
+    Open_Search_In_Background(ZQuery_JIN_HUO_BIAO_GROUP, StatusBar1, [this, at](const QString& error) {
+        if (!error.isEmpty()) return;
+        TZQuery* list = ZQuery_JIN_HUO_BIAO_GROUP;
+        if (at.isValid()) list->Locate(QStringLiteral("PI_CI_RI_QI"), at);
+        else list->Last();
+        groupSummary();
+    });
 }
 
 void Tform_orders::BitBtn_Find_OrderClick()

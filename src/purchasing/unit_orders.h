@@ -204,6 +204,9 @@ public:
     bool FormCloseQuery() override;
     void FormClose() override;
     void Reopen_List_Queries() override;
+    // The order list read again off the window's thread, standing on this
+    // order (PI_CI_RI_QI; invalid: the one it stood on) once it is there.
+    void Reopen_List_On(const QVariant& order);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -257,8 +257,9 @@ void Tform_end_of_day::MenuItem_Add_PointsClick()
         Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN=COALESCE(JI_FEN,0)+? WHERE ID=?"),
                  {QVariant::fromValue(total), members.first().value(0)});
     });
+    // Searched again, on the receipt once the list is there.
+    m_receiptToFind = receipt;
     BitBtn_Search->click();
-    group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
     Show_Message(QStringLiteral("对会员 ") + typed + QStringLiteral(" 补积分 ") + total.toPlainString()
                  + QStringLiteral(" 成功。"));
 }

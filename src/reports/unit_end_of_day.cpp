@@ -40,6 +40,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 Tform_end_of_day* form_end_of_day = nullptr;
 
@@ -386,14 +387,14 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
         q->setObjectName(QString::fromLatin1(name));
         return q;
     };
-    ZQuery_XIAO_SHOU_BIAO_GROUP = query("ZQuery_XIAO_SHOU_BIAO_GROUP");
+    ZQuery_XIAO_SHOU_BIAO_GROUP = Make<Background_Query>(this, "ZQuery_XIAO_SHOU_BIAO_GROUP");
     ZQuery_XIAO_SHOU_BIAO_GROUP->SetReadOnly(true);
     ZQuery_XIAO_SHOU_BIAO_GROUP->SetPaged(true);
     ZQUERY_XIAO_SHOU_BIAO_DETIAL = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL");
     ZQUERY_XIAO_SHOU_BIAO_DETIAL->SetReadOnly(true);
     // The chosen receipt's lines: one statement run again for each receipt.
     ZQUERY_XIAO_SHOU_BIAO_DETIAL->SetKeepPrepared(true);
-    ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = query("ZQUERY_XIAO_SHOU_BIAO_DETIAL1");
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = Make<Background_Query>(this, "ZQUERY_XIAO_SHOU_BIAO_DETIAL1");
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetReadOnly(true);
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1->SetPaged(true);
     ZQuery1 = query("ZQuery1");
@@ -467,6 +468,8 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
 
 Tform_end_of_day::~Tform_end_of_day()
 {
+    ZQuery_XIAO_SHOU_BIAO_GROUP->Cancel_Opening();
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Cancel_Opening();
     m_totalsRead->cancel();
     m_takingsRead->cancel();
     for (TDataSource* s : {Datasource_XIAO_SHOU_BIAO_GROUP, Datasource_XIAO_SHOU_BIAO_DETIAL,
@@ -580,33 +583,127 @@ void Tform_end_of_day::BitBtn_SearchClick()
     m_totalsPending = false;
     m_takingsPending = false;
     m_searchLineTotals.reset();
-
-    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
-    try {
-        Eod_With_Controls_Off(group, [&] {
-            Eod_Reopen(group, Receipt_List_Sql(m_clause, warehouseOn), m_clause.params);
-            formatGroupList(group);
-            // A receipt list bigger than its first page shows its rows first:
-            // the totals (a pass over every line of the range) come next.
-            m_totalsPending = group->CanFetchMore();
-            if (m_totalsPending) clearSearchTotals();
-            else fillTotals(group);
-        });
-    } catch (...) {
-        m_totalsPending = false;
-        throw;
-    }
-    Receipt_Changed();
-
-    if (!m_totalsPending) Fill_Takings();
-
     m_findText.clear();
-    openDayLines();
-    if (!m_totalsPending) m_searchLineTotals.reset();
 
+    // The receipt list and the day lines are read off the window's thread,
+    // each on a connection of its own: the window paints and takes keys
+    // meanwhile, and Esc stops them.
+    const int run = ++m_searchRun;
+    const QVariant receipt = std::exchange(m_receiptToFind, QVariant());
+    m_groupOpening = true;
+    m_linesOpening = true;
+    Background_Query* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    Background_Query* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    lines->Cancel_Opening();
+    group->Close();
+    group->SetSQL(Receipt_List_Sql(m_clause, warehouseOn));
+    group->SetParams(m_clause.params);
+    const Day_Clause lineClause = dayLinesClause();
+    lines->SetFiltered(false);
+    lines->Close();
+    lines->SetSQL(All_Lines_Sql(lineClause));
+    lines->SetParams(lineClause.params);
+    Open_Search_In_Background(group, StatusBar1, [this, run, receipt](const QString& error) {
+        if (run != m_searchRun) return;
+        if (!error.isEmpty()) {
+            // Told once: the day lines of a failed search are not read on.
+            m_groupOpening = m_linesOpening = false;
+            ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Cancel_Opening();
+            return;
+        }
+        groupArrived(run, receipt);
+    });
+    if (run != m_searchRun || !m_linesOpening) return;
+    try {
+        lines->Open_In_Background([this, run](const QString& error) {
+            if (run != m_searchRun) return;
+            if (!error.isEmpty()) {
+                m_groupOpening = m_linesOpening = false;
+                ZQuery_XIAO_SHOU_BIAO_GROUP->Cancel_Opening();
+                StatusBar1->Show_Default_Texts();
+                Show_Message(error);
+                return;
+            }
+            dayLinesArrived(run);
+        });
+    } catch (const std::exception& e) {
+        m_groupOpening = m_linesOpening = false;
+        group->Cancel_Opening();
+        StatusBar1->Show_Default_Texts();
+        Show_Message(User_Error_Text(e));
+    }
+}
+
+void Tform_end_of_day::groupArrived(int run, const QVariant& receipt)
+{
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    m_groupOpening = false;
+    try {
+        formatGroupList(group);
+        // A receipt list bigger than its first page shows its rows first:
+        // the totals (a pass over every line of the range) come next.
+        m_totalsPending = group->CanFetchMore();
+        if (m_totalsPending) clearSearchTotals();
+        else fillTotals(group);
+        if (receipt.isValid() && !group->IsEmpty()) group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
+        Receipt_Changed();
+        if (!m_totalsPending) Fill_Takings();
+    } catch (const std::exception& e) {
+        m_totalsPending = false;
+        Show_Message(User_Error_Text(e));
+    }
+    if (run == m_searchRun && !m_linesOpening) searchArrived();
+}
+
+void Tform_end_of_day::dayLinesArrived(int run)
+{
+    m_linesOpening = false;
+    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+    if (run == m_searchRun && !m_groupOpening) searchArrived();
+}
+
+void Tform_end_of_day::searchArrived()
+{
+    // Both lists are there: the day lines' totals, then the status line of
+    // the day lines' row, as the search leaves it.
+    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    try {
+        if (!m_totalsPending)
+            fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
+                           Edit_Sales_Shipping2, Edit_Total_Amount2, true);
+    } catch (const std::exception& e) {
+        Show_Message(User_Error_Text(e));
+    }
+    if (!m_totalsPending) m_searchLineTotals.reset();
     if (Session().Employee_Code.trimmed() == QLatin1String("admin"))
         for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
+    lineChanged(lines);
     if (m_totalsPending) startTotals();
+}
+
+bool Tform_end_of_day::Searching() const
+{
+    return ZQuery_XIAO_SHOU_BIAO_GROUP->Opening() || ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Opening();
+}
+
+void Tform_end_of_day::Finish_Search()
+{
+    // Each arrival runs on its own; the second fills the boxes.
+    Finish_Background_Search(ZQuery_XIAO_SHOU_BIAO_GROUP);
+    Finish_Background_Search(ZQUERY_XIAO_SHOU_BIAO_DETIAL1);
+}
+
+bool Tform_end_of_day::Stop_Search()
+{
+    if (!Searching()) return false;
+    ++m_searchRun;
+    m_groupOpening = m_linesOpening = false;
+    ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Cancel_Opening();
+    if (!Stop_Background_Search(ZQuery_XIAO_SHOU_BIAO_GROUP, StatusBar1)) {
+        StatusBar1->Show_Default_Texts();
+        StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
+    }
+    return true;
 }
 
 void Tform_end_of_day::startTotals()
@@ -642,6 +739,7 @@ void Tform_end_of_day::applyListTotals(const Day_Search_Totals& t)
 
 void Tform_end_of_day::Complete_Totals()
 {
+    Finish_Search();
     if (!m_totalsPending && !m_takingsPending) return;
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
@@ -708,14 +806,20 @@ void Tform_end_of_day::showRowCount(TZQuery* list)
     StatusBar1->SetPanelText(0, text);
 }
 
-void Tform_end_of_day::openDayLines()
+Day_Clause Tform_end_of_day::dayLinesClause() const
 {
     // A find narrows the search's lines to those with one of the named
     // columns equal to the text (bound, never pasted).
-    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    const TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
     QStringList fields;
     for (int i = 0; i < lines->FieldCount(); ++i) fields << lines->Fields(i)->FieldName();
-    const Day_Clause clause = Day_Line_Find_Clause(m_clause, Day_Line_Find_Columns(fields), m_findText);
+    return Day_Line_Find_Clause(m_clause, Day_Line_Find_Columns(fields), m_findText);
+}
+
+void Tform_end_of_day::openDayLines()
+{
+    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    const Day_Clause clause = dayLinesClause();
     lines->SetFiltered(false);
     Eod_With_Controls_Off(lines, [&] {
         Eod_Reopen(lines, All_Lines_Sql(clause), clause.params);
@@ -828,7 +932,8 @@ Day_Totals Totals_Of_Read_Lines(TDataSet& lines)
 void Tform_end_of_day::Receipt_Changed()
 {
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
-    if (!group->Active() || group->ControlsDisabled()) return;
+    // A search's receipt list is taken up once it is all there.
+    if (!group->Active() || group->ControlsDisabled() || ZQuery_XIAO_SHOU_BIAO_GROUP->Opening()) return;
     const QVariant number = group->IsEmpty() ? QVariant() : group->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     const bool same = lines->Active() && lines->property("receipt") == number && !property("requery").toBool();
@@ -1055,6 +1160,8 @@ bool Tform_end_of_day::FormKeyDown(QKeyEvent* event)
         if (BitBtn_Search->isVisible() && BitBtn_Search->hasFocus()) BitBtn_Search->click();
         break;
     case Qt::Key_Escape:
+        // A search running is stopped first; the next Esc closes.
+        if (event->modifiers() == Qt::NoModifier && Stop_Search()) return true;
         QMetaObject::invokeMethod(this, [this] { Close_Form(); }, Qt::QueuedConnection);
         break;
     default:

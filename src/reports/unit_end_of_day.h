@@ -14,6 +14,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
 #include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
@@ -177,9 +178,11 @@ public:
     QPushButton* BitBtn5 = nullptr;
     QPushButton* BitBtn6 = nullptr;
     // --- data
-    TZQuery* ZQuery_XIAO_SHOU_BIAO_GROUP = nullptr;
+    // The receipt list and the day lines: a search reads them off the
+    // window's thread.
+    Background_Query* ZQuery_XIAO_SHOU_BIAO_GROUP = nullptr;
     TZQuery* ZQUERY_XIAO_SHOU_BIAO_DETIAL = nullptr;
-    TZQuery* ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = nullptr;
+    Background_Query* ZQUERY_XIAO_SHOU_BIAO_DETIAL1 = nullptr;
     TZQuery* ZQuery1 = nullptr;
     TDataSource* Datasource_XIAO_SHOU_BIAO_GROUP = nullptr;
     TDataSource* Datasource_XIAO_SHOU_BIAO_DETIAL = nullptr;
@@ -252,6 +255,14 @@ public:
     // call it first).
     void Complete_Totals();
     bool Totals_Pending() const { return m_totalsPending || m_takingsPending; }
+    // A search reads the receipt list and the day lines off the window's
+    // thread, each on a connection of its own; the boxes are filled once
+    // both are there. Searching: still reading; Finish_Search waits for
+    // them (the wait cursor up); Stop_Search stops them in the engine (the
+    // status line says "查询已停止"), false when none was running.
+    bool Searching() const;
+    void Finish_Search();
+    bool Stop_Search();
 
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
@@ -276,7 +287,11 @@ private:
                         QLineEdit* amount, QLineEdit* shipping, QLineEdit* total, bool dayLines);
     void lineChanged(TZQuery* list);
     void buildViews();
+    Day_Clause dayLinesClause() const;
     void openDayLines();
+    void groupArrived(int run, const QVariant& receipt);
+    void dayLinesArrived(int run);
+    void searchArrived();
     bool loadReport(const QString& file, const QString& missingMessage);
     // The three list reports: loaded, with the shared captions and the totals
     // of a panel (suffix "", "1" or "2"); false when the report is missing.
@@ -306,6 +321,10 @@ private:
     TZQuery* m_countShown = nullptr;  // the list whose row count the status line shows
     Day_Clause m_clause;
     QString m_findText;   // the day lines' find, in force until the next search or refresh
+    int m_searchRun = 0;          // the newest search: an older one's rows are dropped
+    bool m_groupOpening = false;  // the search's receipt list not there yet
+    bool m_linesOpening = false;  // the search's day lines not there yet
+    QVariant m_receiptToFind;     // the next search stands on this receipt (LIU_SHUI_HAO) once listed
 };
 
 extern Tform_end_of_day* form_end_of_day;

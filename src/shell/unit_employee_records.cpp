@@ -144,7 +144,7 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     Use_Status_Line(StatusBar1);
 
     // Queries, data source, report data.
-    ZQuery_YUAN_GONG_JI_LU_BIAO = Make<TZQuery>(this, "ZQuery_YUAN_GONG_JI_LU_BIAO");
+    ZQuery_YUAN_GONG_JI_LU_BIAO = Make<Background_Query>(this, "ZQuery_YUAN_GONG_JI_LU_BIAO");
     ZQuery_YUAN_GONG_JI_LU_BIAO->SetReadOnly(true);
     // A month of a busy shop is hundreds of thousands of lines: the list
     // reads them as the grid needs them, the totals come from one aggregate.
@@ -245,7 +245,7 @@ void Tform_employee_records::FormShow()
     ComboBox_DateSelect();
     BitBtn_Search->click();
     Setup_Grid();
-    StatusBar1->Show_Default_Texts();
+    if (!ZQuery_YUAN_GONG_JI_LU_BIAO->Opening()) StatusBar1->Show_Default_Texts();
 }
 
 void Tform_employee_records::ComboBox_DateSelect() { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); }
@@ -280,7 +280,10 @@ void Tform_employee_records::BitBtn_SearchClick()
     q->Close();
     q->SetSQL(sql);
     q->SetParams(params);
-    q->Open();
+    // Off the window's thread: the lines' first rows once they are there.
+    Open_Search_In_Background(ZQuery_YUAN_GONG_JI_LU_BIAO, StatusBar1, [this](const QString& error) {
+        if (error.isEmpty()) StatusBar1->Show_Default_Texts();
+    });
 }
 
 namespace {
@@ -362,6 +365,7 @@ void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
 
 void Tform_employee_records::Complete_Totals()
 {
+    Finish_Background_Search(ZQuery_YUAN_GONG_JI_LU_BIAO);
     if (m_totalsPending) m_totalsRead->finish();
 }
 
@@ -414,7 +418,11 @@ void Tform_employee_records::Setup_Grid()
             f->SetDisplayLabel(h.second);
 }
 
-void Tform_employee_records::MenuItem_Export_DataClick() { Export_Csv(*ZQuery_YUAN_GONG_JI_LU_BIAO, 1, windowTitle()); }
+void Tform_employee_records::MenuItem_Export_DataClick()
+{
+    Finish_Background_Search(ZQuery_YUAN_GONG_JI_LU_BIAO);
+    Export_Csv(*ZQuery_YUAN_GONG_JI_LU_BIAO, 1, windowTitle());
+}
 
 void Tform_employee_records::MenuItem_Print_DataClick()
 {
@@ -453,6 +461,10 @@ void Tform_employee_records::MenuItem_Print_DataClick()
 
 bool Tform_employee_records::FormKeyDown(QKeyEvent* event)
 {
+    // A search running is stopped first; the next Esc closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && Stop_Background_Search(ZQuery_YUAN_GONG_JI_LU_BIAO, StatusBar1))
+        return true;
     // Enter moves on from the date preset, the date boxes and the combos.
     return Records_Window_Key(this, event, BitBtn_Search, BitBtn_Close,
                               {ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Employee, ComboBox_Barcode});

@@ -10,6 +10,7 @@
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
 #include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
@@ -78,7 +79,7 @@ public:
     QLineEdit* Edit_Zong_Li_Run = nullptr;
     QLineEdit* Edit_DETIAL_Records_Count1 = nullptr;   // never filled
     TStatusBar* StatusBar1 = nullptr;
-    TZQuery* ZQuery_YUAN_GONG_JI_LU_BIAO = nullptr;
+    Background_Query* ZQuery_YUAN_GONG_JI_LU_BIAO = nullptr;   // a search reads it off the window's thread
     TZQuery* ZQuery1 = nullptr;
     TDataSource* Datasource_YUAN_GONG_JI_LU_BIAO = nullptr;
     ReportDataSetSource frDBDataSet_YUAN_GONG_JI_LU_BIAO;

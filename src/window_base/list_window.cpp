@@ -430,13 +430,23 @@ void TListWindow::Open_List(const QString& sql, const QString& sortField, const 
     List_Query->Open();
 }
 
-void TListWindow::Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params)
+void TListWindow::Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params,
+                                          const QVariant& keepId)
 {
     setListStatement(sql, sortField, params);
-    Open_List_Search();
+    Open_List_Search(keepId);
 }
 
-void TListWindow::Open_List_Search() { Open_Search_In_Background(List_Query, StatusBar1); }
+void TListWindow::Open_List_Search(const QVariant& keepId)
+{
+    if (!keepId.isValid() || keepId.isNull()) {
+        Open_Search_In_Background(List_Query, StatusBar1);
+        return;
+    }
+    Open_Search_In_Background(List_Query, StatusBar1, [this, keepId](const QString& error) {
+        if (error.isEmpty()) Go_To_Listed_Id(keepId);
+    });
+}
 
 void TListWindow::Stop_List_Search() { Stop_Background_Search(List_Query, StatusBar1); }
 
@@ -644,7 +654,12 @@ void TListWindow::Search_Command() { Open_Search_Dialog(List_Query, m_table, 1);
 
 void TListWindow::Sort_Command() { PopupMenu_Sort->popup(QCursor::pos() + QPoint(-30, 12)); }
 
-void TListWindow::SpeedButton_Menu_ItemClick(QObject* sender) { Sort_By_Menu_Entry(List_Query, sender); }
+void TListWindow::SpeedButton_Menu_ItemClick(QObject* sender)
+{
+    // A paged list's sort reads the table again in the new order: off the
+    // window's thread, as a search.
+    Sort_By_Menu_Entry_In_Background(List_Query, sender, StatusBar1);
+}
 
 void TListWindow::Show_All_Command()
 {
@@ -654,6 +669,10 @@ void TListWindow::Show_All_Command()
     List_Query->SetFiltered(false);
     List_Query->Close();
     List_Query->SetSQL(m_listSql);
+    if (List_Paged()) {
+        Open_List_Search(id);
+        return;
+    }
     List_Query->Open();
     Go_To_Listed_Id(id);
 }
@@ -669,7 +688,9 @@ bool TListWindow::Go_To_Listed_Id(const QVariant& id)
 
 void TListWindow::Export_Command(int firstField)
 {
-    // Every row of the list, not only those read so far.
+    // Every row of the list, not only those read so far; a search still
+    // running is waited for.
+    Finish_Background_Search(List_Query);
     if (List_Query->Active()) List_Query->FetchAll();
     Export_Csv(*List_Query, firstField, windowTitle());
 }
@@ -679,6 +700,7 @@ void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
 bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
                                 const QString& missingMessage, const QStringList& moneyObjects)
 {
+    Finish_Background_Search(List_Query);
     List_Print print;
     print.templateFile = templateFile;
     print.missingMessage = missingMessage;
@@ -730,7 +752,20 @@ void TListWindow::Edit_Mode_Command(QAction* entry)
 
 // --- what the main window calls -----------------------------------------------------
 
-void TListWindow::Reopen_List_Queries() { Reopen_Query(List_Query); }
+void TListWindow::Reopen_List_Queries()
+{
+    // A paged list is read again off the window's thread, found on its row
+    // by ID once the rows are there.
+    if (!List_Paged() || !List_Query->SQL().contains(QLatin1String("select"), Qt::CaseInsensitive)) {
+        Reopen_Query(List_Query);
+        return;
+    }
+    QVariant id;
+    if (List_Has_Rows() && List_Query->FindField(QStringLiteral("ID"))) id = List_Query->FieldValue(QStringLiteral("ID"));
+    List_Query->SetFiltered(false);
+    List_Query->Close();
+    Open_List_Search(id);
+}
 
 bool TListWindow::FormKeyDown(QKeyEvent* event)
 {

@@ -145,11 +145,13 @@ public:
     // thread: the window paints and takes keys meanwhile, the status line
     // says the search is running, the first rows are shown once they are
     // there; Esc stops it in the engine (Stop_List_Search).
-    void Open_List_Search();
+    void Open_List_Search(const QVariant& keepId = {});
     // Open_List for a statement that can read long (every row of the table
     // tested: duplicates, birthdays): set as Open_List sets it, opened as
-    // Open_List_Search opens a search.
-    void Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params = {});
+    // Open_List_Search opens a search. With keepId, the row of that ID is
+    // found (Go_To_Listed_Id) once the rows are there.
+    void Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params = {},
+                                 const QVariant& keepId = {});
     bool List_Searching() const { return List_Query->Opening(); }
     void Stop_List_Search();
     // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
@@ -194,7 +196,8 @@ public:
     // Handler of the generated sort entries (SpeedButton_Menu_ItemClick).
     void SpeedButton_Menu_ItemClick(QObject* sender);
     // Undoes a search: the list's own statement again, unfiltered, staying
-    // on the row with the same ID.
+    // on the row with the same ID (a paged list reads it off the window's
+    // thread and finds the row when the rows are there).
     void Show_All_Command();
     // CSV export of the shown columns from the given field on.
     void Export_Command(int firstField = 1);

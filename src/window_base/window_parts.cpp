@@ -245,16 +245,27 @@ void Build_Sort_Menus(TDataSet* ds, QMenu* popup, QMenu* submenu, std::function<
     }
 }
 
-bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender)
+namespace {
+// The field a generated sort entry names, when the dataset is open, not
+// empty and has it; empty otherwise.
+QString sortEntryField(TDataSet* ds, QObject* sender)
 {
-    if (!ds || !ds->Active() || ds->IsEmpty()) return false;
+    if (!ds || !ds->Active() || ds->IsEmpty()) return QString();
     auto* entry = qobject_cast<QAction*>(sender);
-    if (!entry) return false;
+    if (!entry) return QString();
     const QString name = entry->objectName();
     const int at = name.indexOf(QLatin1String("__"));
-    if (at < 0) return false;
+    if (at < 0) return QString();
     const QString field = name.mid(at + 2);
-    if (field.isEmpty() || !ds->FindField(field)) return false;
+    if (field.isEmpty() || !ds->FindField(field)) return QString();
+    return field;
+}
+} // namespace
+
+bool Sort_By_Menu_Entry(TDataSet* ds, QObject* sender)
+{
+    const QString field = sortEntryField(ds, sender);
+    if (field.isEmpty()) return false;
     ds->Sort(field, TSortType::Ascending);
     return true;
 }
@@ -285,6 +296,23 @@ bool Stop_Background_Search(Background_Query* query, TStatusBar* bar)
     query->Cancel_Opening();
     bar->Show_Default_Texts();
     bar->SetPanelText(0, QStringLiteral("查询已停止"));
+    return true;
+}
+
+bool Sort_By_Menu_Entry_In_Background(Background_Query* query, QObject* sender, TStatusBar* bar,
+                                      std::function<void(const QString& error)> done)
+{
+    const QString field = sortEntryField(query, sender);
+    if (field.isEmpty()) return false;
+    if (!query->Paged()) {
+        query->Sort(field, TSortType::Ascending);
+        if (done) done(QString());
+        return true;
+    }
+    // Closed, the sort is only kept: the opening reads in the new order.
+    query->Close();
+    query->Sort(field, TSortType::Ascending);
+    Open_Search_In_Background(query, bar, std::move(done));
     return true;
 }
 

@@ -142,6 +142,14 @@ bool Stop_Background_Search(Background_Query* query, TStatusBar* bar);
 // Waits for the query's running search, the wait cursor up (a row of it is
 // asked for); true when the query is open afterwards.
 bool Finish_Background_Search(Background_Query* query);
+// The generated sort entries' handler for a query that can open off the
+// window's thread: a paged query (its sort is its statement's ORDER BY, read
+// again from the first row) is sorted and opened again as
+// Open_Search_In_Background opens a search; any other is sorted in memory
+// as Sort_By_Menu_Entry sorts it. True when sorted or the sorted search
+// started.
+bool Sort_By_Menu_Entry_In_Background(Background_Query* query, QObject* sender, TStatusBar* bar,
+                                      std::function<void(const QString& error)> done = {});
 
 // --- captions ------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // with their reason, the import with the member window closed or open, the
 // member window's "批量导入(&I)", and the skip decision as a table.
 #include "shell/employee_window_fixture.h"
+#include "support/search_wait.h"
 
 #include "core/db_helpers.h"
 #include "core/pinyin.h"
@@ -156,6 +157,8 @@ void TestMemberImport::completeImportClosesAndRefreshesTheMemberWindow()
     QCOMPARE(Currency::fromVariant(db->value("select JI_FEN from HUI_YUAN_BIAO where KA_HAO='M2'")), Currency::fromInt(20));
     QCOMPARE(db->value("select KAI_KA_RI_QI from HUI_YUAN_BIAO where KA_HAO='M1'").toDate(), QDate(2024, 1, 5));
     QCOMPARE(db->value("select KAI_KA_RI_QI from HUI_YUAN_BIAO where KA_HAO='M2'").toDate(), QDate(2024, 3, 7));
+    // The member list is read again off the window's thread.
+    QVERIFY(Wait_For_Searches(members));
     QVERIFY(members->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("KA_HAO"), QStringLiteral("M2")));
     QVERIFY(members->On_List_Page());
     delete members;

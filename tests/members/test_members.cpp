@@ -3,6 +3,7 @@
 // top-up through the payment window, the card change, and the rules behind
 // them, driven offscreen by the components' names on a real database.
 #include "shell/employee_window_fixture.h"
+#include "support/search_wait.h"
 
 #include "checkout/unit_payment.h"
 #include "core/birthday.h"
@@ -420,6 +421,7 @@ private slots:
                  (QStringList{QStringLiteral("Q1"), QStringLiteral("Q2")}));
         QCOMPARE(db->value(QStringLiteral("select HUI_YUAN_JIA_GE_LEI_XING from SHOU_YIN_TAI_SHE_ZHI_BIAO")).toInt(), 1);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("会员卡号重复，请重新输入。")});
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(w->ZQuery_HUI_YUAN_BIAO->RecordCount(), 2);
     }
 
@@ -498,6 +500,7 @@ private slots:
             form_payment->BitBtn_OKClick();
         });
         QVERIFY(w->BitBtn_ChargeClick());
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(caption, QStringLiteral("会员充值 - ( 会员卡号：A100 )"));
         QCOMPARE(due, QStringLiteral("100.00"));
         QCOMPARE(memberMoney(id, "JIN_E"), M("170"));
@@ -723,6 +726,7 @@ private slots:
         QVERIFY(!w->BitBtn_Point_ChangeClick());
         w->Edit_Point->setText(QStringLiteral("30"));
         QVERIFY(w->BitBtn_Point_ChangeClick());
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(memberMoney(id, "JI_FEN"), M("50"));
         QCOMPARE(db->value(QStringLiteral("select DUI_HUAN_NEI_RONG from JI_FEN_DUI_HUAN_BIAO")).toString(), QString());
         w->SpeedButton_Point_ChargeClick();
@@ -853,6 +857,7 @@ private slots:
         w->Edit_YUAN_KA_HAO->setText(QStringLiteral("a100"));
         w->Edit_XIN_KA_HAO->setText(QStringLiteral(" C300 "));
         QVERIFY(w->BitBtn_Change_CardClick());
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(memberValue(id, "KA_HAO"), QStringLiteral("C300"));
         QCOMPARE(db->value(QStringLiteral("select HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO")).toString(), QStringLiteral("C300"));
         QCOMPARE(db->value(QStringLiteral("select HUI_YUAN_KA_HAO from ZHI_FU_BIAO")).toString(), QStringLiteral("C300"));

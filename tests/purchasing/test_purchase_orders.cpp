@@ -87,6 +87,8 @@ private:
         dialogs->answer(DialogAnswer::Yes);
         form->Edit_Enter->setFocus();
         QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+        // The order list is read again off the window's thread.
+        QVERIFY(Wait_For_Searches(form));
     }
 
 private slots:

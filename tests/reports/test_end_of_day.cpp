@@ -44,6 +44,7 @@ private:
         form_end_of_day = w;
         w->Show_Period(QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0)));
         QVERIFY(Show_Active(w));
+        w->Finish_Search();
     }
     Settle_Request sale(Sale_Table& t, Currency due, const QTime& at = QTime(10, 0))
     {
@@ -264,13 +265,16 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     QCOMPARE(w->Edit_Cost_Amount2->text(), QString(Box_Value(w->Edit_Cost_Amount2).size(), QLatin1Char('*')));
     Change_Session().Employee_Code = QStringLiteral("admin");
     w->BitBtn_Search->click();
+    w->Finish_Search();
     QCOMPARE(w->Edit_Cost_Amount2->text(), Box_Value(w->Edit_Cost_Amount2));
     Change_Session().Employee_Code = QStringLiteral("Admin");
     w->BitBtn_Search->click();
+    w->Finish_Search();
     QVERIFY(w->Edit_Profit_Rate2->text().startsWith(QLatin1Char('*')));
     // A cashier filter narrows the lists and the takings.
     w->ComboBox_Cashier->setEditText(QStringLiteral("002"));
     w->BitBtn_Search->click();
+    w->Finish_Search();
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
     QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
@@ -278,6 +282,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     // The summary slip prints the boxes as shown.
     w->ComboBox_Cashier->setEditText(QStringLiteral("所有收银员"));
     w->BitBtn_Search->click();
+    w->Finish_Search();
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
     QVERIFY(slip.contains(QStringLiteral("\r\n微信：60.00\r\n")));
@@ -326,6 +331,7 @@ void TestEndOfDay::printedReportsAndSlips()
     QCOMPARE(seen.value("Memo_Profit_Rate"), QStringLiteral("利润率：******"));
     Change_Session().Employee_Code = QStringLiteral("admin");
     w->BitBtn_Search->click();
+    w->Finish_Search();
     w->MenuItem_Print_Detial_Report1->trigger();
     QCOMPARE(seen.value("Memo_Cost_Amount"), QStringLiteral("成本金额：") + Box_Value(w->Edit_Cost_Amount2));
     // The sales slip of a receipt without a card; the shop name trimmed under
@@ -431,6 +437,7 @@ void TestEndOfDay::listLookUpsAndFind()
     QCOMPARE(db->dialogs->messages().last(), QStringLiteral("会员卡号为空。"));
     db->exec("update XIAO_SHOU_BIAO set HUI_YUAN_KA_HAO='m1'");
     w->BitBtn_Search->click();
+    w->Finish_Search();
     w->PopupMenu_XIAO_SHOU_BIAO_GROUPPopup();
     QVERIFY(!w->MenuItem_Add_Points->isVisible());
     QVERIFY(w->MenuItem_Member_Record->isVisible());
@@ -483,6 +490,7 @@ void TestEndOfDay::debtsFollowTheShopTillAndCashier()
         QVERIFY(box);
         box->setEditText(text);
         w->BitBtn_Search->click();
+        w->Finish_Search();
     }
     QCOMPARE(box("Edit_Cash_Amount"), cash);
     QVERIFY(Day_Summary_Slip(w->Slip_Texts(), false).contains(QStringLiteral("\r\n实收现金：") + cash + QStringLiteral("\r\n")));
@@ -526,6 +534,7 @@ void TestEndOfDay::allPresetListsEveryDate()
     w->ComboBox_DateSelect();
     w->DateEdit_Max->setDate(Today.addDays(-9));
     w->BitBtn_Search->click();
+    w->Finish_Search();
     // The lists cover every date; the takings follow the date boxes.
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
     // The day lines' totals come with the receipt list's.
@@ -555,6 +564,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
 
     // Searched again: rows at once, the boxes and the count not yet.
     w->BitBtn_Search->click();
+    w->Finish_Search();
     QVERIFY(w->Totals_Pending());
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount() > 0);
     QCOMPARE(box("Edit_Sales_Amount"), QString());
@@ -572,9 +582,11 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
 
     // A read still pending never overwrites a newer search's totals.
     w->BitBtn_Search->click();
+    w->Finish_Search();
     QVERIFY(w->Totals_Pending());
     w->ComboBox_Cashier->setEditText(QStringLiteral("002"));
     w->BitBtn_Search->click();
+    w->Finish_Search();
     QVERIFY(!w->Totals_Pending());
     QCoreApplication::processEvents();
     QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("0.00"));
@@ -613,6 +625,7 @@ void TestEndOfDay::rowsArePaintedBeforeTotals()
     Paint_Watch watch([this] { return w->Totals_Pending(); });
     w->DBGrid_XIAO_SHOU_BIAO_GROUP->viewport()->installEventFilter(&watch);
     w->BitBtn_Search->click();
+    w->Finish_Search();
     QVERIFY(w->Totals_Pending());
     QCOMPARE(box("Edit_Orders_Count"), QString());
     QTRY_VERIFY(!w->Totals_Pending());
@@ -814,6 +827,7 @@ void TestEndOfDay::lineVoidGivesStockPaymentAndMemberBack()
     db->dialogs->answer(DialogAnswer::Yes);   // 删除记录 ？
     db->dialogs->answer(DialogAnswer::Yes);   // 删除会员积分记录 ？
     w->MenuItem_DELETE_DETIAL->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->questions(), (QStringList{QStringLiteral("删除记录 ？"), QStringLiteral("删除会员积分记录 ？")}));
     QCOMPARE(Money_Value(Db(), QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"), {a}), C("10"));
     QCOMPARE(Money_Value(Db(), QStringLiteral("select XIAO_SHOU_SHU_LIANG from SHANG_PIN_BIAO where ID=?"), {a}), C("0"));
@@ -844,6 +858,7 @@ void TestEndOfDay::receiptVoidRemovesEverything()
     Change_Session().Employee_Code = QStringLiteral("admin");
     db->dialogs->answer(DialogAnswer::Yes);
     w->MenuItem_Delete_Group->trigger();
+    w->Finish_Search();
     QCOMPARE(db->value(QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}).toInt(), 0);
     QCOMPARE(db->value(QStringLiteral("select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?"), {receipt}).toInt(), 0);
     QCOMPARE(db->value(QStringLiteral("select count(*) from QIAN_ZHANG_BIAO where YE_WU_HAO_MA=?"), {receipt.toString()})
@@ -864,16 +879,19 @@ void TestEndOfDay::voidNeedsTheAdministrator()
     openWindow();
     // The current receipt's line: administrator only, no prompt.
     w->MenuItem_DELETE_DETIAL->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->messages(),
              QStringList{QStringLiteral("当前用户无执行此操作的权限，请以管理员admin身份登陆执行此操作。")});
     // The day lines: the admin password; a wrong one ends the void.
     db->dialogs->answerInput(QStringLiteral("x"));
     w->MenuItem_DELETE_DETIAL1->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("admin密码错误。"));
     // The right one (trimmed, any case), then No to the question.
     db->dialogs->answerInput(QStringLiteral(" pW "));
     db->dialogs->answer(DialogAnswer::No);
     w->MenuItem_Delete_Group->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("删除记录 ？"));
     QCOMPARE(db->value(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).toInt(), 3);
 }
@@ -1000,6 +1018,7 @@ void TestEndOfDay::pointsCreditOnce()
     const QVariant receipt = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
     db->dialogs->answerInput(QStringLiteral(" card9 "));
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("对会员  card9  补积分 60 成功。"));
     QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
     QCOMPARE(db->column(QStringLiteral("select HUI_YUAN_KA_HAO from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}),
@@ -1007,14 +1026,17 @@ void TestEndOfDay::pointsCreditOnce()
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO")), receipt);
     // The receipt has its card now: a second credit does nothing.
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(Money_Value(Db(), QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {member}), C("65"));
     // Bad input.
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("80"))));
     db->dialogs->answerInput(QStringLiteral("  "));
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不能为空。"));
     db->dialogs->answerInput(QStringLiteral("x' or '1'='1"));
     w->MenuItem_Add_Points->trigger();
+    w->Finish_Search();
     QCOMPARE(db->dialogs->lastText(), QStringLiteral("会员卡号不存在。"));
     Change_Settings().Points_Ratio = C("1");
 }

@@ -4,6 +4,7 @@
 // question), a time that is not a time, and the remembered check boxes.
 #include "shell/employee_window_fixture.h"
 #include "reports/report_day_fixture.h"
+#include "support/search_wait.h"
 
 #include "widgets/date_presets.h"
 #include "core/gbk.h"
@@ -291,6 +292,7 @@ void TestHandOver::historyFiltersAndTotals()
     auto* h = new Tform_handovers;
     form_handovers = h;
     QVERIFY(Show_Active(h));
+    QVERIFY(Wait_For_Searches(h));
     // This month, every shop, cashier and till.
     QCOMPARE(h->List_Query->RecordCount(), 3);
     QCOMPARE(h->Edit_JIAO_BAN_CI_SHU->text(), QStringLiteral("3.00"));
@@ -305,10 +307,12 @@ void TestHandOver::historyFiltersAndTotals()
     QVERIFY(abc > 0);
     h->ComboBox_Cashier->setCurrentIndex(abc);
     h->BitBtn_SearchClick();
+    QVERIFY(Wait_For_Searches(h));
     QCOMPARE(h->List_Query->RecordCount(), 1);
     QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("50.00"));
     h->ComboBox_Cashier->setEditText(QStringLiteral("nobody' or ''='"));
     QTest::keyClick(h, Qt::Key_F1);
+    QVERIFY(Wait_For_Searches(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     // A typed text that is an entry filters as the entry does, in every box.
     struct Typed { QComboBox* box; const char* text; int rows; const char* expected; };
@@ -329,6 +333,7 @@ void TestHandOver::historyFiltersAndTotals()
         if (text.toLatin1() == QByteArray(t.text)) QTest::keyClicks(t.box->lineEdit(), text);
         t.box->lineEdit()->setText(text);   // whatever the completion added
         QTest::keyClick(h, Qt::Key_F1);
+        QVERIFY(Wait_For_Searches(h));
         QVERIFY2(h->List_Query->RecordCount() == t.rows, t.text);
         QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QString::fromLatin1(t.expected));
     }
@@ -338,9 +343,11 @@ void TestHandOver::historyFiltersAndTotals()
     h->ComboBox_Cashier_ID->setCurrentIndex(0);
     h->ComboBox_Company_Name->lineEdit()->setText(shop);
     QTest::keyClick(h, Qt::Key_F1);
+    QVERIFY(Wait_For_Searches(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     h->ComboBox_Company_Name->lineEdit()->setText(shop + QStringLiteral("x"));
     QTest::keyClick(h, Qt::Key_F1);
+    QVERIFY(Wait_For_Searches(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     h->ComboBox_Company_Name->setCurrentIndex(0);
     // A hand-over made meanwhile reopens the list.
@@ -354,6 +361,7 @@ void TestHandOver::historyFiltersAndTotals()
     h->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
     Apply_Date_Preset(h->ComboBox_Date, h->DateEdit_Min, h->DateEdit_Max);
     h->BitBtn_SearchClick();
+    QVERIFY(Wait_For_Searches(h));
     QCOMPARE(h->List_Query->RecordCount(), 5);
     delete h;
 }
@@ -369,6 +377,7 @@ void TestHandOver::historyDeleteByTheAdministrator()
     auto* h = new Tform_handovers;
     form_handovers = h;
     QVERIFY(Show_Active(h));
+    QVERIFY(Wait_For_Searches(h));
     QVERIFY(h->List_Query->Locate(QStringLiteral("ID"), second));
     Change_Session().Employee_Code = QStringLiteral("001");
     h->MenuItem_Delete_Record->trigger();

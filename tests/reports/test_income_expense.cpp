@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "support/search_wait.h"
 #include "support/user_input.h"
 
 Q_DECLARE_METATYPE(QList<Account_Move>)
@@ -247,6 +248,7 @@ void TestIncomeExpense::searchByDateAndKind()
     Apply_Date_Preset(w->ComboBox_Date, w->DateEdit_Min, w->DateEdit_Max);
     w->ComboBox_Lei_Xing->setCurrentIndex(2);
     w->BitBtn_SearchClick();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->List_Query->RecordCount(), 1);
     QCOMPARE(w->Edit_Zhi_Chu->text(), QStringLiteral("-80.00"));
     // "所有" lists any date whatever the boxes show; a zero amount only there.
@@ -254,6 +256,7 @@ void TestIncomeExpense::searchByDateAndKind()
     w->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
     w->DateEdit_Min->setDate(today);
     w->BitBtn_SearchClick();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->List_Query->RecordCount(), 4);
     // Find by name, letter case ignored.
     db->dialogs->answerInput(QStringLiteral("电费"));

@@ -74,6 +74,7 @@ void TestTotalBoxes::totalsShowTheBiggestAmountWhole()
 
     f.main->Open_End_Of_Day_Form(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
     QVERIFY(form_end_of_day);
+    form_end_of_day->Finish_Search();
     for (QWidget* sheet : {form_end_of_day->TabSheet1, form_end_of_day->TabSheet2}) {
         form_end_of_day->PageControl1->setCurrentWidget(sheet);
         check(form_end_of_day, QStringLiteral("end of day ") + sheet->objectName());

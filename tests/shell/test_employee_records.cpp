@@ -9,6 +9,7 @@
 #include "core/unit_money.h"
 #include "platform/report/report_engine.h"
 #include "shell/unit_employee_records.h"
+#include "support/search_wait.h"
 #include "widgets/type_ahead.h"
 
 #include <QComboBox>
@@ -34,6 +35,7 @@ private:
         if (!employee.isEmpty()) w->Set_Control_Text("ComboBox_Employee", employee);
         w->resize(1100, 600);
         QVERIFY(Show_Active(w));
+        QVERIFY(Wait_For_Searches(w));
     }
     QStringList listedIds()
     {
@@ -173,9 +175,11 @@ void TestEmployeeRecords::todayReachesTheLastSecond()
     openWindow("ADMIN");
     choosePreset("今天");
     w->BitBtn_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), (QStringList{"1", "2"}));
     choosePreset("昨天");
     w->BitBtn_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), QStringList{"4"});
 }
 
@@ -195,6 +199,7 @@ void TestEmployeeRecords::allEmployeesHaveNoRate()
     // A code that matches no employee: lines of nobody, rate 0.
     w->ComboBox_Employee->setEditText("nobody");
     w->BitBtn_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QVERIFY(listedIds().isEmpty());
     QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("0.00"));
     QCOMPARE(w->Edit_Zong_Ti_Cheng1->text(), QStringLiteral("0.00"));
@@ -234,6 +239,7 @@ void TestEmployeeRecords::itemFilter()
     QVERIFY(w->ComboBox_Barcode->findText("12 < 6901 可乐 >") > 0);
     w->ComboBox_Barcode->setEditText(item);
     w->BitBtn_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), ids);
 }
 
@@ -310,10 +316,12 @@ void TestEmployeeRecords::presetsFillDatesWithoutSearching()
     QCOMPARE(w->DateEdit_Max->date(), QDate(9999, 12, 31));
     QVERIFY(listedIds().isEmpty());   // no search yet
     w->BitBtn_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), QStringList{"1"});
     // Dates typed by hand.
     w->DateEdit_Min->setDate(QDate(2020, 6, 2));
     w->BitBtn_Search->click();
+    QVERIFY(Wait_For_Searches(w));
     QVERIFY(listedIds().isEmpty());
 }
 
@@ -381,6 +389,7 @@ void TestEmployeeRecords::keys()
     choosePreset("所有");
     w->ComboBox_Date->setFocus();
     QTest::keyClick(w->ComboBox_Date, Qt::Key_F1);
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), QStringList{"1"});
     QTest::keyClick(w->ComboBox_Date, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->DateEdit_Min);

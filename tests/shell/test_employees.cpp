@@ -209,6 +209,7 @@ void TestEmployees::addSavesEmployee()
     const int before = db->currentEmployeeGenerator();
     const QDateTime started = QDateTime::currentDateTime().addSecs(-5);
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
 
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     QCOMPARE(w->windowTitle(), QStringLiteral("员工列表"));
@@ -265,6 +266,7 @@ void TestEmployees::duplicateCode()
     const int rows = db->value("select count(*) from YUAN_GONG_BIAO").toInt();
     w->Edit_DAI_MA->setText(code);
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     if (refused) {
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("此员工编号已存在。")});
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
@@ -359,6 +361,7 @@ void TestEmployees::renameCarriesCodeIntoSalesAndPayments()
     QVERIFY(!w->BitBtn_Save_New->isEnabled() && !w->BitBtn_Copy_One->isEnabled());
     w->Edit_DAI_MA->setText("li");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
 
     QCOMPARE(db->column("select XIAO_SHOU_YUAN || '/' || SHOU_YIN_YUAN from XIAO_SHOU_BIAO order by ID"),
              (QStringList{"li/li", "zhangsan/li", "admin/admin"}));
@@ -372,6 +375,7 @@ void TestEmployees::renameCarriesCodeIntoSalesAndPayments()
     // Saving again with the code unchanged changes nothing.
     editEmployee("li");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->column("select XIAO_SHOU_YUAN || '/' || SHOU_YIN_YUAN from XIAO_SHOU_BIAO order by ID"),
              (QStringList{"li/li", "zhangsan/li", "admin/admin"}));
 }
@@ -434,6 +438,7 @@ void TestEmployees::savedBirthdayKeepsItsForm()
     editEmployee("zhang");
     w->Edit_XING_MING->setText("张三");   // saved for another reason
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->column("select SHENG_RI from YUAN_GONG_BIAO where ID=3"), QStringList{afterSave});
     QCOMPARE(db->value("select XING_MING from YUAN_GONG_BIAO where ID=3").toString(), QStringLiteral("张三"));
 }
@@ -449,6 +454,7 @@ void TestEmployees::newEmployeeStartsActive()
     w->SpeedButton_Add->click();
     w->Edit_DAI_MA->setText("new1");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select ZHUANG_TAI from YUAN_GONG_BIAO where DAI_MA='new1'").toInt(), 1);
     // By the launcher's way: add mode and the add page, without the add command.
     editEmployee("idle");
@@ -460,10 +466,12 @@ void TestEmployees::newEmployeeStartsActive()
     QVERIFY(w->BitBtn_Save_New->isEnabled());
     w->Edit_DAI_MA->setText("new2");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select ZHUANG_TAI from YUAN_GONG_BIAO where DAI_MA='new2'").toInt(), 1);
     // Editing keeps the stored state.
     editEmployee("idle");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select ZHUANG_TAI from YUAN_GONG_BIAO where DAI_MA='idle'").toInt(), 0);
 }
 
@@ -484,6 +492,7 @@ void TestEmployees::administratorIsLocked()
     w->Right_Box("Q_XIAO_SHOU_KAI_DAN")->setChecked(false);
     w->Edit_MI_MA->setText("secret");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select MI_MA from YUAN_GONG_BIAO where ID=1").toString(), QStringLiteral("secret"));
     QCOMPARE(db->column("select Q_XIU_GAI_JIA_GE from YUAN_GONG_BIAO where ID=1"), QStringList{"0"});
     QCOMPARE(db->column("select Q_XIAO_SHOU_KAI_DAN from YUAN_GONG_BIAO where ID=1"), QStringList{"1"});
@@ -502,6 +511,7 @@ void TestEmployees::firstEmployeeOfAnEmptyTable()
     QVERIFY(!w->GroupBox_Quan_Xian->isEnabled());
     w->Edit_DAI_MA->setText("boss");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     // The generator gave 2: while the table was empty the administrator
     // counted as 1, so all rights were written as granted.
     QCOMPARE(db->value("select ID from YUAN_GONG_BIAO where DAI_MA='boss'").toInt(), 2);
@@ -539,6 +549,7 @@ void TestEmployees::saveNewAndCopy()
     QCOMPARE(w->Edit_DIAN_HUA->text(), QStringLiteral("666"));
     w->Edit_DAI_MA->setText("a3");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     QCOMPARE(db->column("select DAI_MA || ':' || coalesce(XING_MING, '') || ':' || Q_XIU_GAI_ZHE_KOU "
                         "from YUAN_GONG_BIAO where ID>1 order by ID"),
@@ -555,6 +566,7 @@ void TestEmployees::emptyRateBoxKeepsColumn()
     w->Edit_YONG_JIN_LV->clear();
     w->Edit_ZHE_KOU_LV->clear();
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(Currency::fromVariant(db->value("select YONG_JIN_LV from YUAN_GONG_BIAO where ID=2")),
              Currency::fromString("7.5"));
     QVERIFY(db->value("select ZHE_KOU_LV from YUAN_GONG_BIAO where ID=2").isNull());
@@ -581,6 +593,7 @@ void TestEmployees::pictureIsStoredAsJpeg()
     QVERIFY(db->dialogs->fileRequests().first().kind == FileChoice::Open);
     QCOMPARE(db->dialogs->fileRequests().first().filter, QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)"));
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     const QByteArray stored = db->value("select TU_PIAN from YUAN_GONG_BIAO where ID=2").toByteArray();
     QVERIFY(stored.startsWith("\xFF\xD8"));
     QCOMPARE(QImage::fromData(stored).size(), QSize(40, 30));
@@ -592,6 +605,7 @@ void TestEmployees::pictureIsStoredAsJpeg()
     editEmployee("zhang");
     w->SpeedButton_Tian_Jia_Tu_Pian1->click();
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QVERIFY(db->value("select TU_PIAN from YUAN_GONG_BIAO where ID=2").isNull());
 }
 
@@ -608,6 +622,7 @@ void TestEmployees::pickListsTakeTypedValues()
     w->ComboBox_XING_BIE->setEditText("未知");
     w->ComboBox_ZHI_WU->setEditText("收银员");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(Read_Pick_List(Shared_Connection(), "XING_BIE"), (QStringList{"男", "女", "未知"}));
     QCOMPARE(Read_Pick_List(Shared_Connection(), "ZHI_WU"), (QStringList{"经理", "收银员"}));
     // A value already in the list is not doubled (letter case ignored).
@@ -615,6 +630,7 @@ void TestEmployees::pickListsTakeTypedValues()
     w->Edit_DAI_MA->setText("li");
     w->ComboBox_ZHI_WU->setEditText("经理");
     w->BitBtn_Save->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(Read_Pick_List(Shared_Connection(), "ZHI_WU"), (QStringList{"经理", "收银员"}));
 }
 
@@ -694,6 +710,7 @@ void TestEmployees::emptyList()
     w->StatusBar1->SetPanelText(0, "x");
     w->StatusBar1->SetPanelText(1, "y");
     w->SpeedButton_All->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("默认提示"));
     Change_Look().Status_Default_Text.clear();
@@ -787,6 +804,7 @@ void TestEmployees::searchAndShowAll()
     // The grid is set up again for the new statement.
     QCOMPARE(visibleTitles(w->DBGrid_YUAN_GONG_BIAO).size(), 12);
     w->SpeedButton_All->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 4);
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhao"));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->SQL(), QStringLiteral("Select * from YUAN_GONG_BIAO"));
@@ -804,15 +822,19 @@ void TestEmployees::sortEntries()
     QCOMPARE(w->PopupMenu_Sort->actions().at(1)->text(), QStringLiteral("员工编号"));
     QCOMPARE(w->MenuItem_Sort->actions().at(1)->objectName(), QStringLiteral("MenuItem_Sort1__DAI_MA"));
     w->MenuItem_Sort->actions().at(1)->trigger();
+    QVERIFY(Wait_For_Searches(w));
     QStringList codes;
     for (int r = 0; r < 3; ++r) codes << w->DBGrid_YUAN_GONG_BIAO->CellText(r, 1);
     QCOMPARE(codes, (QStringList{"admin", "bai", "zhang"}));
     // The entries follow the list after it reopens, and still sort it.
     w->SpeedButton_All->click();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->PopupMenu_Sort->actions().size(), 12);
     w->PopupMenu_Sort->actions().at(0)->trigger();
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->DBGrid_YUAN_GONG_BIAO->CellText(1, 1), QStringLiteral("zhang"));   // in ID order
     w->PopupMenu_Sort->actions().at(1)->trigger();
+    QVERIFY(Wait_For_Searches(w));
     codes.clear();
     for (int r = 0; r < 3; ++r) codes << w->DBGrid_YUAN_GONG_BIAO->CellText(r, 1);
     QCOMPARE(codes, (QStringList{"admin", "bai", "zhang"}));
@@ -848,6 +870,7 @@ void TestEmployees::importReadsAnExportedFile()
     w->SpeedButton_Export->click();
     db->exec("DELETE FROM YUAN_GONG_BIAO WHERE ID=2");
     w->SpeedButton_AllClick();
+    QVERIFY(Wait_For_Searches(w));
     w->SpeedButton_ImportClick();
     QCOMPARE(asked.caption, QStringLiteral("导入"));
     QVERIFY(asked.filter.contains("*.csv"));
@@ -875,6 +898,7 @@ void TestEmployees::gridEditMode()
     // Nothing to edit in an empty list.
     db->exec("DELETE FROM YUAN_GONG_BIAO");
     w->SpeedButton_AllClick();
+    QVERIFY(Wait_For_Searches(w));
     w->MenuItem_Edit_Mode->trigger();
     QVERIFY(!w->MenuItem_Edit_Mode->isChecked());
     QVERIFY(grid->ReadOnly());

@@ -6,6 +6,7 @@
 #include "shell/unit_employee_records.h"
 #include "shell/unit_employees.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -85,6 +86,7 @@ void TestEmployeesLauncher::salesRecordsFromTheList()
     QVERIFY(form_employees->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
     form_employees->MenuItem_Employee_Records->trigger();
     QVERIFY(form_employee_records);
+    QVERIFY(Wait_For_Searches(form_employee_records));
     QCOMPARE(form_employee_records->ComboBox_Employee->currentText(), QStringLiteral("zhang"));
     QCOMPARE(form_employee_records->ZQuery_YUAN_GONG_JI_LU_BIAO->RecordCount(), 1);
     QCOMPARE(form_employee_records->Edit_Zong_Jin_E->text(), QStringLiteral("200.00"));
@@ -105,6 +107,7 @@ void TestEmployeesLauncher::refreshKeepsTheRow()
     QVERIFY(form_employees->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
     Sql_Exec(Shared_Connection(), "INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA) VALUES (3, 'li')");
     f.main->Refresh_Module_Forms();
+    QVERIFY(Wait_For_Searches(form_employees));
     QCOMPARE(form_employees->ZQuery_YUAN_GONG_BIAO->RecordCount(), 3);
     QCOMPARE(form_employees->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhang"));
     // The totals of a paged list follow once its first screen is shown.

@@ -303,6 +303,7 @@ void TestHostileSearchBoxes::everyBox()
                                         : h->ComboBox_Cashier,
                  text);
         h->BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(h));
         QVERIFY(h->List_Query->Active());
     } else if (box.startsWith("items list") || box == "item editor barcode") {
         auto* w = open(new TForm_Items);
@@ -435,6 +436,7 @@ void TestHostileSearchBoxes::everyBox()
         }
     } else if (box.startsWith("end of day")) {
         auto* w = open(new Tform_end_of_day);
+        w->Finish_Search();
         const QDate today = QDate::currentDate();
         w->Show_Period(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0)));
         if (box.endsWith("find in lines")) {
@@ -448,6 +450,7 @@ void TestHostileSearchBoxes::everyBox()
                                                           : w->ComboBox_Salesman;
             Set_Text(filter, text);
             w->BitBtn_Search->click();
+            w->Finish_Search();
             narrowed = w->ZQuery_XIAO_SHOU_BIAO_GROUP;
         }
     } else if (box == "statistics filters") {
@@ -472,6 +475,7 @@ void TestHostileSearchBoxes::everyBox()
         w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
         Set_Text(box.endsWith("employee") ? w->ComboBox_Employee : w->ComboBox_Barcode, text);
         w->BitBtn_SearchClick();
+        QVERIFY(Wait_For_Searches(w));
         narrowed = w->ZQuery_YUAN_GONG_JI_LU_BIAO;
     } else if (box.startsWith("sales")) {
         Load_Global_Settings();

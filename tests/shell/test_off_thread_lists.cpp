@@ -1,9 +1,10 @@
 // The windows whose lists test every member, sale line, purchase line,
 // write-off, count or transfer line or debt read them off the window's
-// thread: the members list's search dialog and its duplicate cards, the
-// member picker's search, the member records, the purchase order list, the
-// write-off list, the count-sheet and transfer lists, the debts summary, the
-// supplier records and the item records. For
+// thread: the members list's search dialog, its duplicate cards, its
+// show-all (back on the row it stood on) and its sort, the member picker's
+// search, the member records, the purchase order list, the write-off list,
+// the employee records, the count-sheet and transfer lists, the debts
+// summary, the supplier records and the item records. For
 // each, a slow statement on small data keeps the event loop turning while
 // the status line says the search runs; the first Esc stops it in the engine
 // ("查询已停止") and the window stays, the next closes it; finished, the
@@ -23,14 +24,17 @@
 #include "members/unit_select_member.h"
 #include "purchasing/unit_orders.h"
 #include "purchasing/unit_supplier_records.h"
+#include "shell/unit_employee_records.h"
 #include "support/search_wait.h"
 #include "widgets/date_presets.h"
 #include "widgets/unit_search.h"
 #include "window_base/window_parts.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -87,7 +91,20 @@ private:
             auto* m = new Tform_members;
             form_members = m;
             s = {m, m->List_Query, m->StatusBar1, m->List_Grid, {}, QStringLiteral("ID")};
-            if (name.endsWith(QLatin1String("search"))) {
+            if (name.endsWith(QLatin1String("show all"))) {
+                // Back from a search, on the row it stood on.
+                s.search = [m] {
+                    m->List_Query->Locate(QStringLiteral("ID"), 3);
+                    m->SpeedButton_AllClick();
+                };
+            } else if (name.endsWith(QLatin1String("sort"))) {
+                s.search = [m] {
+                    QAction* entry = m->PopupMenu_Sort->findChild<QAction*>(QStringLiteral("MenuItem_Sort__KA_HAO"));
+                    QVERIFY(entry);
+                    entry->trigger();
+                };
+                s.keyColumn = QStringLiteral("KA_HAO");
+            } else if (name.endsWith(QLatin1String("search"))) {
                 s.search = [] {
                     Tform_search dlg;
                     dlg.AddColumn(QStringLiteral("会员卡号"));
@@ -120,6 +137,12 @@ private:
                      o->BitBtn_Search->click();
                  },
                  QStringLiteral("PI_CI_RI_QI")};
+        } else if (name == QLatin1String("employee records")) {
+            // Every employee's lines of this month.
+            auto* r = new Tform_employee_records;
+            form_employee_records = r;
+            s = {r, r->ZQuery_YUAN_GONG_JI_LU_BIAO, r->StatusBar1, r->DBGrid_YUAN_GONG_JI_LU_BIAO,
+                 [r] { r->BitBtn_Search->click(); }, QStringLiteral("TIAO_MA")};
         } else if (name == QLatin1String("write-offs")) {
             auto* c = new Tform_stock_change;
             form_stock_change = c;
@@ -244,7 +267,8 @@ private slots:
     void slowSearchKeepsTheWindowUsableAndEscStopsIt_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"members list search", "members list duplicates", "member picker", "member records",
+        for (const char* name : {"members list search", "members list duplicates", "members list show all",
+                                 "members list sort", "member picker", "member records", "employee records",
                                  "purchase orders", "write-offs", "count sheets", "transfer sheets", "debts",
                                  "supplier records", "item records"})
             QTest::newRow(name) << QString::fromLatin1(name);
@@ -299,6 +323,13 @@ private slots:
             << "select ID from HUI_YUAN_BIAO a where (select count(*) from HUI_YUAN_BIAO b where b.KA_HAO=a.KA_HAO) > 1 "
                "order by ID"
             << QStringList{"1", "3", "5", "6"};
+        // Every member by ID; by card number once sorted on it.
+        QTest::newRow("members list show all")
+            << "members list show all" << "select ID from HUI_YUAN_BIAO order by ID"
+            << QStringList{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("members list sort")
+            << "members list sort" << "select KA_HAO from HUI_YUAN_BIAO order by KA_HAO"
+            << QStringList{"A1", "A1", "A2", "A4", "A5", "A5"};
         QTest::newRow("member picker")
             << "member picker" << "select ID from HUI_YUAN_BIAO where XING_MING containing '张' order by ID"
             << QStringList{"1", "4", "6"};
@@ -307,6 +338,10 @@ private slots:
             << "member records"
             << "select TIAO_MA from XIAO_SHOU_BIAO where HUI_YUAN_KA_HAO<>'' and RI_QI>=? and RI_QI<=? order by TIAO_MA"
             << QStringList{"L001", "L003", "L005"};
+        // This month's lines of every employee.
+        QTest::newRow("employee records")
+            << "employee records" << "select TIAO_MA from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? order by TIAO_MA"
+            << QStringList{"L001", "L002", "L003", "L005"};
         // Every date: each order once, by its number.
         QTest::newRow("purchase orders")
             << "purchase orders" << "select distinct PI_CI_RI_QI from JIN_HUO_BIAO order by 1" << QStringList{"5", "6", "7"};
@@ -345,12 +380,14 @@ private slots:
         s.search();
         QVERIFY(Wait_For_Searches(s.window));
         QStringList shown = listed(s.query, s.keyColumn);
-        // The member records, the supplier records and the debts list their
+        // The member, employee and supplier records and the debts list their
         // rows as the engine finds them.
-        if (name == QLatin1String("member records") || name == QLatin1String("supplier records")
-            || name == QLatin1String("debts"))
+        if (name == QLatin1String("member records") || name == QLatin1String("employee records")
+            || name == QLatin1String("supplier records") || name == QLatin1String("debts"))
             shown.sort();
         QCOMPARE(shown, expected);
+        // Show-all is back on the row it stood on.
+        if (name.endsWith(QLatin1String("show all"))) QCOMPARE(s.query->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
         QCOMPARE(db->dialogs->messages(), QStringList());
         QVERIFY(!s.query->Opening());
         // The status line tells of the rows (after their first paint).

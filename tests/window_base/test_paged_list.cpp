@@ -280,6 +280,7 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
     dlg.BitBtn_OKClick();
     QCOMPARE(listedIds(q), QList<int>{});
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
 }
 
 void TestPagedList::filterByCategoryTotalsAndLastRow()
@@ -311,12 +312,14 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     // to it.
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     QCOMPARE(m_list->List_Row_Count(), qint64(m_items));
     QVERIFY(q.RecordCount() <= Paged_Keep_Place_Rows);
     QCOMPARE(q.RecNo(), 1);
     // A row near the top keeps its place.
     QVERIFY(q.Locate(QStringLiteral("ID"), 321));
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     QCOMPARE(q.FieldByName("ID")->AsInteger(), 321);
 }
 
@@ -324,6 +327,7 @@ void TestPagedList::sortAndLocateRunInTheDatabase()
 {
     TZQuery& q = *m_list->List_Query;
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     // A key beyond the rows read is found (read up to it); one that is not
     // there is not, and nothing more is read for it.
     const int deep = qMin(m_items - 5, 20000);
@@ -350,6 +354,7 @@ void TestPagedList::sortAndLocateRunInTheDatabase()
 void TestPagedList::newListCountedAfterItsRowsAreShown()
 {
     m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches(m_list.get()));
     const QString all = QStringLiteral("共 %1 项  ").arg(m_items);
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
     const QString category = QStringLiteral("类42");
@@ -361,7 +366,8 @@ void TestPagedList::newListCountedAfterItsRowsAreShown()
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
-    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(inCategory));
+    // Shown in full again off the window's thread: not counted before its rows are shown either.
+    QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
 }
 

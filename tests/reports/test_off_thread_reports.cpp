@@ -1,0 +1,213 @@
+// The report windows whose searches read sale lines, hand-overs or income
+// and expense entries read them off the window's thread: the end-of-day
+// window's receipt list and day lines, the hand-over history and the income
+// and expense book. For each, a slow statement on small data keeps the event
+// loop turning while the status line says the search runs; the first Esc
+// stops it in the engine ("查询已停止") and the window stays, the next closes
+// it; finished, the search lists the same rows in the same order as the
+// plain statement.
+#include "shell/employee_window_fixture.h"
+
+#include "core/currency.h"
+#include "reports/hand_over_rules.h"
+#include "reports/income_expense_rules.h"
+#include "reports/unit_end_of_day.h"
+#include "reports/unit_handovers.h"
+#include "reports/unit_income_expense.h"
+#include "support/search_wait.h"
+#include "widgets/date_presets.h"
+#include "window_base/window_parts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// One window as the table drives it.
+struct Searched_Window {
+    QPointer<QWidget> window;
+    Background_Query* query = nullptr;
+    TStatusBar* status = nullptr;
+    QWidget* keys = nullptr;           // where the keyboard is when Esc is typed
+    std::function<void()> search;      // runs the search the row is about
+    QString keyColumn;                 // the column compared with the plain statement
+};
+
+} // namespace
+
+class TestOffThreadReports : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<EmployeeDatabaseFixture> db;
+    QPointer<QWidget> w;
+
+    void addSaleLine(int id, int receipt, const QDate& day)
+    {
+        db->exec(QStringLiteral("INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, SHU_LIANG, SHI_SHOU_JIN_E, "
+                                "RI_QI, SHI_JIAN) VALUES (?, ?, ?, '品', 1, 2, ?, ?)"),
+                 {id, receipt, QStringLiteral("L%1").arg(id), day, QDateTime(day, QTime(9, 0))});
+    }
+
+    // The window of the row, open with its first list there.
+    Searched_Window openWindow(const QString& name)
+    {
+        Searched_Window s;
+        if (name.startsWith(QLatin1String("end of day"))) {
+            auto* e = new Tform_end_of_day;
+            form_end_of_day = e;
+            const bool lines = name.endsWith(QLatin1String("lines"));
+            s = {e,
+                 lines ? e->ZQUERY_XIAO_SHOU_BIAO_DETIAL1 : e->ZQuery_XIAO_SHOU_BIAO_GROUP,
+                 e->StatusBar1,
+                 e->DBGrid_XIAO_SHOU_BIAO_GROUP,
+                 [e] { e->BitBtn_Search->click(); },
+                 lines ? QStringLiteral("ID") : QStringLiteral("LIU_SHUI_HAO")};
+        } else if (name == QLatin1String("hand-overs")) {
+            auto* h = new Tform_handovers;
+            form_handovers = h;
+            s = {h, h->List_Query, h->StatusBar1, h->List_Grid, [h] { h->BitBtn_SearchClick(); }, QStringLiteral("ID")};
+        } else {
+            // Every date.
+            auto* b = new Tform_income_expense;
+            form_income_expense = b;
+            b->Show_List();
+            s = {b, b->List_Query, b->StatusBar1, b->List_Grid,
+                 [b] {
+                     b->ComboBox_Date->setCurrentIndex(b->ComboBox_Date->count() - 1);
+                     b->BitBtn_SearchClick();
+                 },
+                 QStringLiteral("ID")};
+        }
+        w = s.window;
+        if (!Show_Active(s.window) || !Wait_For_Searches(s.window)) return {};
+        return s;
+    }
+    // The keys of the rows listed, in their order.
+    static QStringList listed(Background_Query* q, const QString& column)
+    {
+        QStringList keys;
+        q->FetchAll();
+        const int field = q->FieldByName(column)->Index();
+        for (int r = 0; r < q->ViewRowCount(); ++r) keys << q->ViewValue(r, field).toString();
+        return keys;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<EmployeeDatabaseFixture>();
+        QVERIFY(db->start());
+        const QDate today = QDate::currentDate();
+        // Receipts 12 (two lines), 10 and 11 today; 13 two years ago.
+        int line = 0;
+        for (const auto& [receipt, day] : {std::pair{12, today}, std::pair{10, today}, std::pair{12, today},
+                                           std::pair{11, today}, std::pair{13, today.addYears(-2)}})
+            addSaleLine(++line, receipt, day);
+        // Three hand-overs today, one of last year.
+        for (const QDate& day : {today, today, today.addYears(-1), today}) {
+            Handover_Row r;
+            r.cashier = QStringLiteral("001");
+            r.date = day;
+            Write_Handover(Shared_Connection(), r);
+        }
+        // Income and expense entries, one of them years ago.
+        for (const auto& [name, day] : {std::pair{"卖废品", today}, std::pair{"电费", today.addYears(-3)},
+                                        std::pair{"房租", today}}) {
+            Income_Expense_Entry e;
+            e.name = QString::fromUtf8(name);
+            e.amount = Currency::fromInt(5);
+            e.date = day;
+            Save_Income_Expense(Shared_Connection(), e);
+        }
+    }
+    void cleanup()
+    {
+        Set_Background_Query_Delay({});
+        delete w.data();
+        Flush_Closed_Windows();
+        db.reset();
+    }
+
+    void slowSearchKeepsTheWindowUsableAndEscStopsIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"end of day receipts", "end of day lines", "hand-overs", "income and expense"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void slowSearchKeepsTheWindowUsableAndEscStopsIt()
+    {
+        QFETCH(QString, name);
+        const Searched_Window s = openWindow(name);
+        QVERIFY(s.window);
+        Make_Searches_Slow();
+        s.search();
+        QVERIFY(s.query->Opening());
+        QCOMPARE(s.status->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(s.status->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        const int ticks = Event_Loop_Ticks(600);
+        QVERIFY2(s.query->Opening(), "the slow statement should still run");
+        // Ticks of 20 ms kept coming (a loaded machine loses some).
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // Esc stops it in the engine at once; the window stays.
+        s.keys->setFocus(Qt::OtherFocusReason);
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(s.keys, Qt::Key_Escape);
+        QVERIFY(!s.query->Opening());
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(s.window->isVisible());
+        QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
+        QTest::qWait(50);
+        QVERIFY(!s.query->Active());
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        // The next Esc closes it.
+        QTest::keyClick(s.keys, Qt::Key_Escape);
+        QTRY_VERIFY(!s.window || !s.window->isVisible());
+    }
+
+    void sameRowsAndOrderAsThePlainStatement_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QStringList>("expected");
+        // Today's receipts, each once, by number; today's lines by ID.
+        QTest::newRow("end of day receipts")
+            << "end of day receipts" << "select distinct LIU_SHUI_HAO from XIAO_SHOU_BIAO where RI_QI=? order by 1"
+            << QStringList{"10", "11", "12"};
+        QTest::newRow("end of day lines") << "end of day lines"
+                                          << "select ID from XIAO_SHOU_BIAO where RI_QI=? order by ID"
+                                          << QStringList{"1", "2", "3", "4"};
+        // This month's hand-overs by ID.
+        QTest::newRow("hand-overs") << "hand-overs" << "select ID from JIAO_BAN_BIAO where RI_QI=? order by ID"
+                                    << QStringList{"1", "2", "4"};
+        // Every date.
+        QTest::newRow("income and expense")
+            << "income and expense" << "select ID from SHOU_ZHI_BIAO order by ID" << QStringList{"1", "2", "3"};
+    }
+    void sameRowsAndOrderAsThePlainStatement()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, plain);
+        QFETCH(QStringList, expected);
+        QVariantList params;
+        if (plain.contains(u'?')) params = {QDate::currentDate()};
+        QCOMPARE(db->column(plain, params), expected);
+        const Searched_Window s = openWindow(name);
+        QVERIFY(s.window);
+        s.search();
+        QVERIFY(s.query->Opening());
+        QVERIFY(Wait_For_Searches(s.window));
+        QCOMPARE(listed(s.query, s.keyColumn), expected);
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        QVERIFY(!s.query->Opening());
+        // The status line tells of the rows (after their first paint).
+        QTRY_VERIFY(s.status->PanelText(0) != QStringLiteral("正在查询..."));
+    }
+};
+
+QTEST_MAIN(TestOffThreadReports)
+#include "test_off_thread_reports.moc"
