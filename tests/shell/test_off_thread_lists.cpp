@@ -25,14 +25,13 @@
 #include "purchasing/unit_orders.h"
 #include "purchasing/unit_supplier_records.h"
 #include "shell/unit_employee_records.h"
-#include "support/search_wait.h"
+#include "support/searched_window.h"
 #include "widgets/date_presets.h"
 #include "widgets/unit_search.h"
 #include "window_base/window_parts.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -41,17 +40,6 @@
 #include <QtTest>
 
 namespace {
-
-// One window as the table drives it.
-struct Searched_Window {
-    QPointer<QWidget> window;
-    Background_Query* query = nullptr;
-    TStatusBar* status = nullptr;
-    QWidget* keys = nullptr;           // where the keyboard is when Esc is typed
-    std::function<void()> search;      // runs the search the row is about
-    QString keyColumn;                 // the column compared with the plain statement
-    bool statusLine = true;            // false: a status line without panels
-};
 
 // The search of a window with a date preset box: "所有" (its last entry),
 // then the search button.
@@ -193,16 +181,6 @@ private:
         if (!Show_Active(s.window) || !Wait_For_Searches(s.window)) return {};
         return s;
     }
-    // The keys of the rows listed, in their order.
-    static QStringList listed(Background_Query* q, const QString& column)
-    {
-        QStringList keys;
-        q->FetchAll();
-        const int field = q->FieldByName(column)->Index();
-        for (int r = 0; r < q->ViewRowCount(); ++r) keys << q->ViewValue(r, field).toString();
-        return keys;
-    }
-
 private slots:
     void init()
     {
@@ -278,34 +256,7 @@ private slots:
         QFETCH(QString, name);
         const Searched_Window s = openWindow(name);
         QVERIFY(s.window);
-        Make_Searches_Slow();
-        s.search();
-        QVERIFY(s.query->Opening());
-        if (s.statusLine) {
-            QCOMPARE(s.status->PanelText(0), QStringLiteral("正在查询..."));
-            QCOMPARE(s.status->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
-        } else {
-            QCOMPARE(s.status->PanelCount(), 0);
-        }
-        const int ticks = Event_Loop_Ticks(600);
-        QVERIFY2(s.query->Opening(), "the slow statement should still run");
-        // Ticks of 20 ms kept coming (a loaded machine loses some).
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        // Esc stops it in the engine at once; the window stays.
-        s.keys->setFocus(Qt::OtherFocusReason);
-        QElapsedTimer t;
-        t.start();
-        QTest::keyClick(s.keys, Qt::Key_Escape);
-        QVERIFY(!s.query->Opening());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
-        QVERIFY(s.window->isVisible());
-        if (s.statusLine) QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(50);
-        QVERIFY(!s.query->Active());
-        QCOMPARE(db->dialogs->messages(), QStringList());
-        // The next Esc closes it.
-        QTest::keyClick(s.keys, Qt::Key_Escape);
-        QTRY_VERIFY(!s.window || !s.window->isVisible());
+        Check_Slow_Search_Stops(s, *db->dialogs);
     }
 
     void sameRowsAndOrderAsThePlainStatement_data()
@@ -379,7 +330,7 @@ private slots:
         QVERIFY(s.window);
         s.search();
         QVERIFY(Wait_For_Searches(s.window));
-        QStringList shown = listed(s.query, s.keyColumn);
+        QStringList shown = Listed_Keys(s.query, s.keyColumn);
         // The member, employee and supplier records and the debts list their
         // rows as the engine finds them.
         if (name == QLatin1String("member records") || name == QLatin1String("employee records")
