@@ -943,7 +943,6 @@ void Tform_end_of_day::Receipt_Changed()
         Eod_With_Controls_Off(lines, [&] {
             Eod_Reopen(lines, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p);
             lines->setProperty("receipt", number);
-            Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
             // A receipt's few lines are all read: their totals come from
             // them (the fee of the first line in ID order), no statement.
             if (!lines->CanFetchMore())
@@ -953,6 +952,9 @@ void Tform_end_of_day::Receipt_Changed()
                 fillLineTotals(QStringLiteral("WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p, Edit_Orders_Count1, Edit_Sales_Quantity1,
                                Edit_Sales_Amount1, Edit_Sales_Shipping1, Edit_Total_Amount1, false);
         });
+        // The grid has its columns once the controls are back on: their
+        // captions and widths are set after.
+        Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
     }
     if (group->IsEmpty()) {
         StatusBar1->Show_Default_Texts();

@@ -19,6 +19,7 @@
 #include "window_base/main_window_link.h"
 #include "support/fit_check.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -104,6 +105,8 @@ private:
             o.open(f->main);
             TModuleForm* w = Find_Module_Form(QString::fromLatin1(o.window));
             QVERIFY2(w, o.name);
+            // Looked at once its lists are there, as a user sees it.
+            QVERIFY2(Wait_For_Searches(w), o.name);
             QCoreApplication::processEvents();
             Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(o.name)));
             for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w)
