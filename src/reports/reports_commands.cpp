@@ -299,12 +299,13 @@ void Tform_reports::showRankingSoFar(int page, const Ranking_Progress& progress)
     t.query->DisableControls();
     try {
         t.query->Open_Ranking(progress.rows);
-        formatColumns(page);
         if (recNo > 1) t.query->SetRecNo(qMin(recNo, t.query->RecordCount()));
     } catch (const std::exception&) {
         t.query->Close();
     }
     t.query->EnableControls();
+    // The grid has its columns once the controls are back on.
+    formatColumns(page);
     rowChanged(page);
     if (PageControl1->currentWidget() == t.sheet) {
         StatusBar1->SetPanelText(0, Rc("正在统计..."));
@@ -323,9 +324,9 @@ void Tform_reports::rankingCounted(int page, const std::shared_ptr<Ranking_Rows>
         t.query->DisableControls();
         try {
             t.query->Open_Ranking(rows);
-            formatColumns(page);
             showTotals(page, rows->totals);
             t.query->EnableControls();
+            formatColumns(page);
             rowChanged(page);
             return;
         } catch (const std::exception& e) {

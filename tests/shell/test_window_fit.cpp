@@ -13,6 +13,7 @@
 #include "picker/unit_select_item.h"
 #include "returns/shown_window.h"
 #include "returns/unit_return_exchange_item.h"
+#include "reports/unit_reports.h"
 #include "platform/report/report_engine.h"
 #include "core/dialogs.h"
 #include "shell/unit_login.h"
@@ -231,7 +232,13 @@ void TestWindowFit::reportWindows()
     const QDateTime now = QDateTime::currentDateTime();
     check({
         {"end_of_day", "form_end_of_day", [now](Tform_main* m) { m->Open_End_Of_Day_Form(now, now); }},
-        {"reports", "form_reports", [](Tform_main* m) { m->Open_Reports_Form(0); }},
+        {"reports", "form_reports",
+         [](Tform_main* m) {
+             m->Open_Reports_Form(0);
+             // The ranking is counted off the window's thread: looked at once it is.
+             if (form_reports)
+                 for (int page = 0; page < Tform_reports::Page_Count; ++page) form_reports->Finish_Search(page);
+         }},
         {"sql_search", "form_sql_search", [](Tform_main* m) { m->Open_Sql_Search_Form(); }},
     });
 }
