@@ -16,6 +16,24 @@
 
 using namespace Sale_Line;
 
+namespace {
+
+// The sale settled as the till settles it, paid in cash to the cent.
+void Settle_In_Cash(Connection& c, const std::optional<Settle_Sale>& sale, Currency due)
+{
+    Settle_Request r;
+    r.payment.amounts.due = due;
+    r.payment.amounts.cash = due;
+    r.tillId = "01";
+    r.employee = "admin";
+    r.shopName = Settings().Shop_Name;
+    r.saleTime = QDateTime::currentDateTime();
+    r.sale = sale;
+    Write_Settlement(c, r);
+}
+
+} // namespace
+
 class TestLineEditor : public QObject {
     Q_OBJECT
 private slots:
@@ -370,15 +388,7 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
     // Settled, the lines without an item change no stock.
     Connection& c = Shared_Connection();
     const QVariant stockBefore = Sql_Value(c, "select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO");
-    Settle_Request r;
-    r.payment.amounts.due = Money_Of("40");
-    r.payment.amounts.cash = Money_Of("40");
-    r.tillId = "01";
-    r.employee = "admin";
-    r.shopName = Settings().Shop_Name;
-    r.saleTime = QDateTime::currentDateTime();
-    r.sale = f.form->Sale_For_Settlement().sale;
-    Write_Settlement(c, r);
+    Settle_In_Cash(c, f.form->Sale_For_Settlement().sale, Money_Of("40"));
     QCOMPARE(Sql_Value(c, "select count(*) from XIAO_SHOU_BIAO").toInt(), 4);
     QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO")),
              Currency::fromVariant(stockBefore) - Money_Of("1"));
@@ -457,15 +467,7 @@ void TestLineEditor::noBarcodeLineFigures()
 
     // Settled, the stored line holds the same figures.
     Connection& c = Shared_Connection();
-    Settle_Request r;
-    r.payment.amounts.due = Money_Of("18");
-    r.payment.amounts.cash = Money_Of("18");
-    r.tillId = "01";
-    r.employee = "admin";
-    r.shopName = Settings().Shop_Name;
-    r.saleTime = QDateTime::currentDateTime();
-    r.sale = f.form->Sale_For_Settlement().sale;
-    Write_Settlement(c, r);
+    Settle_In_Cash(c, f.form->Sale_For_Settlement().sale, Money_Of("18"));
     QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(SHU_LIANG) from XIAO_SHOU_BIAO")), Money_Of("4"));
     QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO")), Money_Of("18"));
     QCOMPARE(Currency::fromVariant(Sql_Value(c, "select sum(CHENG_BEN_JIN_E) from XIAO_SHOU_BIAO")), Money_Of("12"));
