@@ -93,6 +93,7 @@ void Tform_orders::buildListPage()
 
     ZQuery_JIN_HUO_BIAO_GROUP = Make<Background_Query>(this, "ZQuery_JIN_HUO_BIAO_GROUP");
     m_totalsRead = new Background_Read(this);
+    m_suppliersRead = new Background_Read(this);
     Datasource_JIN_HUO_BIAO_GROUP = new TDataSource(this);
     Datasource_JIN_HUO_BIAO_GROUP->SetDataSet(ZQuery_JIN_HUO_BIAO_GROUP);
     DBGrid_JIN_HUO_BIAO_GROUP = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_GROUP");
@@ -182,6 +183,16 @@ QStringList Purchase_Suppliers(Connection& c)
     return names;
 }
 
+void Read_Purchase_Suppliers(Background_Read& read, std::function<void(const QStringList& names)> shown)
+{
+    auto names = std::make_shared<QStringList>();
+    read.start(
+        Shared_Connection().params(), std::function<void(Connection&)>([names](Connection& c) { *names = Purchase_Suppliers(c); }),
+        [names, shown](const QString& error) {
+            if (error.isEmpty()) shown(*names);
+        });
+}
+
 QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed)
 {
     QStringList barcodes;
@@ -209,7 +220,11 @@ void Tform_orders::refillListBoxes()
     QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
     while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
     ComboBox_Person->setEditText(person);
-    refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), Purchase_Suppliers(Shared_Connection()));
+    // The supplier names are read off the window's thread: the box fills
+    // when they arrive.
+    Read_Purchase_Suppliers(*m_suppliersRead, [this, refill](const QStringList& names) {
+        refill(ComboBox_Select_Supplier, QStringLiteral("所有供应商"), names);
+    });
     // The barcodes of every purchase line would not fit a list: the box
     // finds them as they are typed.
     if (!Type_Ahead_Of(ComboBox_Select_Barcode)) {

@@ -45,6 +45,12 @@ QStringList Purchase_Barcodes_Starting_With(Connection& c, const QString& typed)
 // DISTINCT GONG_YING_SHANG FROM JIN_HUO_BIAO" gives them (a null string
 // first when a line has none), read down the supplier index.
 QStringList Purchase_Suppliers(Connection& c);
+// The same names read off the window's thread, on a connection of the
+// read's own (a supplier box fills when they arrive; the window opens and
+// searches meanwhile): shown(names) runs on the owner's thread, unless a
+// newer read or the owner's end dropped this one. A failed read leaves
+// the box as it is.
+void Read_Purchase_Suppliers(Background_Read& read, std::function<void(const QStringList& names)> shown);
 
 class Tform_orders : public TModuleForm, public Orders_Entries {
     Q_OBJECT
@@ -231,6 +237,7 @@ private:
     qint64 m_groupRows = 0;        // the orders it lists
     void showGroupTotals(const List_Summary& s, qint64 orders);
     Background_Read* m_totalsRead = nullptr;
+    Background_Read* m_suppliersRead = nullptr;   // the supplier box's names
     int m_totalsRun = 0;
     bool m_totalsPending = false;
     void refillListBoxes();

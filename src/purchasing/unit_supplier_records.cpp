@@ -100,8 +100,15 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
     Popup_Entry(PopupMenu_DBGrid, "MenuItem_Print_Data", QStringLiteral("打印报表"), [this] { Print_Records(); });
 
     ComboBox_Supplier->addItem(QStringLiteral("所有供应商"));
+    // The supplier names are read off the window's thread: the box fills
+    // when they arrive, what it shows kept; the window opens and searches
+    // meanwhile.
+    Read_Purchase_Suppliers(*new Background_Read(this), [this](const QStringList& names) {
+        const QString shown = ComboBox_Supplier->currentText();
+        ComboBox_Supplier->addItems(names);
+        ComboBox_Supplier->setEditText(shown);
+    });
     Connection& c = List_Query->GetConnection();
-    ComboBox_Supplier->addItems(Purchase_Suppliers(c));
     // The items of every purchase line would not fit a list: the box finds
     // them as they are typed (barcode or name starting with the text).
     new Type_Ahead(ComboBox_Barcode, QStringLiteral("所有商品"), [conn = &c](const QString& typed) {

@@ -195,7 +195,6 @@ void Tform_end_of_day::MenuItem_Find_ReceiptClick()
 void Tform_end_of_day::MenuItem_Find_ItemClick()
 {
     if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) return;
-    Complete_Totals();
     QString answer;
     if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入查找的文字："), answer)) return;
     if (answer.trimmed().isEmpty()) {
@@ -203,20 +202,17 @@ void Tform_end_of_day::MenuItem_Find_ItemClick()
         return;
     }
     m_findText = answer;
-    openDayLines();
-    if (Session().Employee_Code.trimmed() == QLatin1String("admin"))
-        for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
+    openDayLines(QVariant(), true);
 }
 
 void Tform_end_of_day::MenuItem_Refersh_Detail1Click()
 {
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
     if (!lines->Active()) return;
-    Complete_Totals();
+    // Back on the line chosen once the lines are there.
     const QVariant id = lines->IsEmpty() ? QVariant() : lines->FieldValue(QStringLiteral("ID"));
     m_findText.clear();
-    openDayLines();
-    if (id.isValid() && !id.isNull()) lines->Locate_Within(QStringLiteral("ID"), id, Paged_Keep_Place_Rows);
+    openDayLines(id, false);
 }
 
 void Tform_end_of_day::MenuItem_View_OrdersClick()

@@ -167,6 +167,7 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     resize(1008, 635);
     m_totalsRead = new Background_Read(this);
     m_takingsRead = new Background_Read(this);
+    m_lineTotalsRead = new Background_Read(this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -472,6 +473,7 @@ Tform_end_of_day::~Tform_end_of_day()
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Cancel_Opening();
     m_totalsRead->cancel();
     m_takingsRead->cancel();
+    m_lineTotalsRead->cancel();
     for (TDataSource* s : {Datasource_XIAO_SHOU_BIAO_GROUP, Datasource_XIAO_SHOU_BIAO_DETIAL,
                            Datasource_XIAO_SHOU_BIAO_DETIAL1})
         s->OnDataChange = nullptr;
@@ -582,6 +584,9 @@ void Tform_end_of_day::BitBtn_SearchClick()
     m_takingsRead->cancel();
     m_totalsPending = false;
     m_takingsPending = false;
+    ++m_lineTotalsRun;
+    m_lineTotalsRead->cancel();
+    m_lineTotalsPending = false;
     m_searchLineTotals.reset();
     m_findText.clear();
 
@@ -666,17 +671,19 @@ void Tform_end_of_day::searchArrived()
 {
     // Both lists are there: the day lines' totals, then the status line of
     // the day lines' row, as the search leaves it.
-    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    Background_Query* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    // Day lines read again by a find or a refresh meanwhile get their
+    // totals with them.
+    const bool ownLines = m_findText.isEmpty() && !lines->Opening();
     try {
-        if (!m_totalsPending)
+        if (!m_totalsPending && ownLines)
             fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
                            Edit_Sales_Shipping2, Edit_Total_Amount2, true);
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
     }
     if (!m_totalsPending) m_searchLineTotals.reset();
-    if (Session().Employee_Code.trimmed() == QLatin1String("admin"))
-        for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
+    unmaskForAdmin();
     lineChanged(lines);
     if (m_totalsPending) startTotals();
 }
@@ -732,22 +739,32 @@ void Tform_end_of_day::startTotals()
 void Tform_end_of_day::applyListTotals(const Day_Search_Totals& t)
 {
     showReceiptTotals(t.receipts);
-    showLineTotals(t.lines, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
-                   Edit_Total_Amount2, true);
+    // The day lines narrowed by a find meanwhile have totals of their own.
+    if (m_findText.isEmpty())
+        showLineTotals(t.lines, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+                       Edit_Total_Amount2, true);
     showRowCount(m_countShown);
+}
+
+void Tform_end_of_day::unmaskForAdmin()
+{
+    if (Session().Employee_Code.trimmed() == QLatin1String("admin"))
+        for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, false);
 }
 
 void Tform_end_of_day::Complete_Totals()
 {
     Finish_Search();
-    if (!m_totalsPending && !m_takingsPending) return;
+    if (!m_totalsPending && !m_takingsPending && !m_lineTotalsPending) return;
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
     if (!group->Active() || !lines->Active()) {
         m_totalsRead->cancel();
         m_takingsRead->cancel();
+        m_lineTotalsRead->cancel();
         m_totalsPending = false;
         m_takingsPending = false;
+        m_lineTotalsPending = false;
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -763,9 +780,16 @@ void Tform_end_of_day::Complete_Totals()
             showTakings(Compute_Day_Takings(Shared_Connection(), Current_Filter(false)));
             showRowCount(m_countShown);
         }
+        if (!m_lineTotalsRead->finish() && m_lineTotalsPending) {
+            m_lineTotalsPending = false;
+            showDayLineTotals(Read_Line_Totals(Shared_Connection(), m_lineTotalsClause.where, m_lineTotalsClause.params,
+                                               m_clause.everyDate),
+                              m_lineTotalsUnmasked);
+        }
     } catch (const std::exception&) {
         m_totalsPending = false;
         m_takingsPending = false;
+        m_lineTotalsPending = false;
         QApplication::restoreOverrideCursor();
         Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
         return;
@@ -794,12 +818,17 @@ void Tform_end_of_day::showRowCount(TZQuery* list)
     int rows = list->RecordCount();
     if (list == ZQuery_XIAO_SHOU_BIAO_GROUP) rows = m_groupRows;
     else if (list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1) rows = m_dayLineRows;
-    const bool pending = m_totalsPending && list != ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    // The day lines' count comes from the search's totals pass, or from
+    // their own totals once a find or a refresh read them again.
+    bool pending = false;
+    if (list == ZQuery_XIAO_SHOU_BIAO_GROUP) pending = m_totalsPending;
+    else if (list == ZQUERY_XIAO_SHOU_BIAO_DETIAL1) pending = m_lineTotalsPending || (m_totalsPending && m_findText.isEmpty());
     QString text = pending ? QString() : QStringLiteral("共 ") + QString::number(rows) + QStringLiteral(" 条");
     // What is still being counted.
     QStringList counting;
     if (m_totalsPending) counting << QStringLiteral("单据与明细合计");
     if (m_takingsPending) counting << QStringLiteral("收款合计");
+    if (m_lineTotalsPending) counting << QStringLiteral("明细合计");
     if (!counting.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("  ")) + QStringLiteral("正在统计")
                 + counting.join(QStringLiteral("、")) + QStringLiteral("...");
@@ -816,18 +845,62 @@ Day_Clause Tform_end_of_day::dayLinesClause() const
     return Day_Line_Find_Clause(m_clause, Day_Line_Find_Columns(fields), m_findText);
 }
 
-void Tform_end_of_day::openDayLines()
+void Tform_end_of_day::openDayLines(const QVariant& keepId, bool adminUnmasked)
+{
+    // Read off the window's thread as a search reads them: the status line
+    // says so and Esc stops it.
+    Background_Query* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+    const Day_Clause clause = dayLinesClause();
+    ++m_lineTotalsRun;
+    m_lineTotalsRead->cancel();
+    m_lineTotalsPending = false;
+    lines->SetFiltered(false);
+    lines->Close();
+    lines->SetSQL(All_Lines_Sql(clause));
+    lines->SetParams(clause.params);
+    Open_Search_In_Background(lines, StatusBar1, [this, clause, keepId, adminUnmasked](const QString& error) {
+        if (error.isEmpty()) dayLinesReopened(clause, keepId, adminUnmasked);
+    });
+}
+
+void Tform_end_of_day::dayLinesReopened(const Day_Clause& clause, const QVariant& keepId, bool adminUnmasked)
 {
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
-    const Day_Clause clause = dayLinesClause();
-    lines->SetFiltered(false);
-    Eod_With_Controls_Off(lines, [&] {
-        Eod_Reopen(lines, All_Lines_Sql(clause), clause.params);
-        Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
-        if (!m_totalsPending)
-            fillLineTotals(clause.where, clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
-                           Edit_Sales_Shipping2, Edit_Total_Amount2, true);
-    });
+    Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
+    if (keepId.isValid() && !keepId.isNull() && !lines->IsEmpty())
+        lines->Locate_Within(QStringLiteral("ID"), keepId, Paged_Keep_Place_Rows);
+    // The search's own lines whose totals its pass still counts (or whose
+    // receipt list is still coming) get them from there.
+    if (m_findText.isEmpty() && (m_totalsPending || m_groupOpening)) {
+        if (adminUnmasked) unmaskForAdmin();
+    } else {
+        startLineTotals(clause, adminUnmasked);
+    }
+    lineChanged(lines);
+}
+
+void Tform_end_of_day::startLineTotals(const Day_Clause& clause, bool adminUnmasked)
+{
+    const bool everyDate = m_clause.everyDate;
+    m_lineTotalsClause = clause;
+    m_lineTotalsUnmasked = adminUnmasked;
+    m_lineTotalsPending = true;
+    for (QLineEdit* e : {Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+                         Edit_Total_Amount2, Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2, Edit_Ti_Cheng})
+        Set_Box_Text(e, QString());
+    m_dayLineRows = 0;
+    Start_Totals_Read<Day_Totals>(
+        *m_lineTotalsRead, m_lineTotalsRun, m_lineTotalsPending,
+        [clause, everyDate](Connection& c) { return Read_Line_Totals(c, clause.where, clause.params, everyDate); },
+        [this, adminUnmasked](const Day_Totals& t) { showDayLineTotals(t, adminUnmasked); });
+}
+
+void Tform_end_of_day::showDayLineTotals(const Day_Totals& t, bool adminUnmasked)
+{
+    showLineTotals(t, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
+                   Edit_Total_Amount2, true);
+    if (adminUnmasked) unmaskForAdmin();
+    showRowCount(m_countShown);
 }
 
 void Tform_end_of_day::formatGroupList(TZQuery* list)

@@ -254,12 +254,14 @@ public:
     // them while still pending (the commands that print or narrow the lists
     // call it first).
     void Complete_Totals();
-    bool Totals_Pending() const { return m_totalsPending || m_takingsPending; }
+    bool Totals_Pending() const { return m_totalsPending || m_takingsPending || m_lineTotalsPending; }
     // A search reads the receipt list and the day lines off the window's
     // thread, each on a connection of its own; the boxes are filled once
-    // both are there. Searching: still reading; Finish_Search waits for
-    // them (the wait cursor up); Stop_Search stops them in the engine (the
-    // status line says "查询已停止"), false when none was running.
+    // both are there. The day lines' find and refresh read them again the
+    // same way, and their totals after them on a connection of their own.
+    // Searching: still reading; Finish_Search waits for them (the wait
+    // cursor up); Stop_Search stops them in the engine (the status line
+    // says "查询已停止"), false when none was running.
     bool Searching() const;
     void Finish_Search();
     bool Stop_Search();
@@ -288,7 +290,15 @@ private:
     void lineChanged(TZQuery* list);
     void buildViews();
     Day_Clause dayLinesClause() const;
-    void openDayLines();
+    // Reads the day lines again under the search and the find in force,
+    // off the window's thread; once there, the line of keepId (if any) is
+    // chosen again and their totals are read beside (adminUnmasked: the
+    // cost and profit boxes then show for admin, as after a search).
+    void openDayLines(const QVariant& keepId, bool adminUnmasked);
+    void dayLinesReopened(const Day_Clause& clause, const QVariant& keepId, bool adminUnmasked);
+    void startLineTotals(const Day_Clause& clause, bool adminUnmasked);
+    void showDayLineTotals(const Day_Totals& t, bool adminUnmasked);
+    void unmaskForAdmin();
     void groupArrived(int run, const QVariant& receipt);
     void dayLinesArrived(int run);
     void searchArrived();
@@ -318,6 +328,13 @@ private:
     bool m_takingsPending = false;
     Background_Read* m_takingsRead = nullptr;
     int m_totalsRun = 0;              // a pending read runs only for the search that asked for it
+    // The totals of the day lines read again by a find or a refresh, on a
+    // connection of their own (the newest reading only).
+    bool m_lineTotalsPending = false;
+    Background_Read* m_lineTotalsRead = nullptr;
+    int m_lineTotalsRun = 0;
+    Day_Clause m_lineTotalsClause;
+    bool m_lineTotalsUnmasked = false;
     TZQuery* m_countShown = nullptr;  // the list whose row count the status line shows
     Day_Clause m_clause;
     QString m_findText;   // the day lines' find, in force until the next search or refresh

@@ -790,6 +790,8 @@ private slots:
         QVERIFY2(read < qint64(suppliers.size()) * 10, qPrintable(QString::number(read)));
 
         form->BitBtn_List->click();
+        // The names are read off the window's thread.
+        QTRY_COMPARE(form->ComboBox_Select_Supplier->count(), int(suppliers.size()) + 1);
         QStringList boxed;
         for (int i = 0; i < form->ComboBox_Select_Supplier->count(); ++i) boxed << form->ComboBox_Select_Supplier->itemText(i);
         QCOMPARE(boxed, QStringList{"所有供应商"} + suppliers);

@@ -102,6 +102,8 @@ private slots:
         Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, ID1, TIAO_MA, PIN_MING, GONG_YING_SHANG, SHI_JIAN) values "
                       "(92, 7, 'T1', '可乐', '乙', '1990-01-01 10:00:00')");
         auto* w = new Tform_supplier_records;
+        // The names are read off the window's thread.
+        QTRY_COMPARE(w->ComboBox_Supplier->count(), 7);
         QStringList entries;
         for (int i = 0; i < w->ComboBox_Supplier->count(); ++i) entries << w->ComboBox_Supplier->itemText(i);
         QCOMPARE(entries, (QStringList{"所有供应商", "", "", "ACME", "Acme", "acme", "乙"}));

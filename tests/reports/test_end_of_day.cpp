@@ -408,17 +408,35 @@ void TestEndOfDay::listLookUpsAndFind()
 
     db->dialogs->answerInput("货一");
     w->MenuItem_Find_Item->trigger();
+    // The found lines are read off the window's thread, then their totals
+    // on a connection of their own, the status line saying what is counted;
+    // for admin the cost and profit show, as after a search.
+    Change_Session().Employee_Code = QStringLiteral("admin");
+    QVERIFY(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Opening());
+    w->Finish_Search();
+    QVERIFY(w->Totals_Pending());
+    QCOMPARE(box("Edit_Sales_Amount2"), QString());
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在统计明细合计..."));
+    w->Complete_Totals();
+    QVERIFY(!w->Totals_Pending());
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("3.00"));
+    QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("240.00"));
+    QCOMPARE(w->Edit_Cost_Amount2->text(), Box_Value(w->Edit_Cost_Amount2));
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 3 条"));
+    Change_Session().Employee_Code.clear();
     QCOMPARE(lines->RecordCount(), 3);
     QVERIFY(lines->SQL().contains("TIAO_MA=CAST(:FIND_0 AS VARCHAR(8191))"));
     QVERIFY(!lines->SQL().contains("货一"));
     db->dialogs->answerInput("货' or '1'='1");
     w->MenuItem_Find_Item->trigger();
+    w->Complete_Totals();
     QCOMPARE(lines->RecordCount(), 0);
     QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("0.00"));
     db->dialogs->answerInput("  ");
     w->MenuItem_Find_Item->trigger();
     QCOMPARE(db->dialogs->messages().last(), QStringLiteral("输入不能为空。"));
     w->MenuItem_Refersh_Detail1->trigger();
+    w->Complete_Totals();
     QCOMPARE(lines->RecordCount(), 3);
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("240.00"));
 

@@ -1,7 +1,8 @@
 // The report windows whose searches read sale lines, hand-overs or income
 // and expense entries read them off the window's thread: the end-of-day
-// window's receipt list and day lines, the hand-over history and the income
-// and expense book. For each, a slow statement on small data keeps the event
+// window's receipt list and day lines (by its search, and again by the day
+// lines' find and refresh), the hand-over history and the income and
+// expense book. For each, a slow statement on small data keeps the event
 // loop turning while the status line says the search runs; the first Esc
 // stops it in the engine ("查询已停止") and the window stays, the next closes
 // it; finished, the search lists the same rows in the same order as the
@@ -30,11 +31,11 @@ private:
     std::unique_ptr<EmployeeDatabaseFixture> db;
     QPointer<QWidget> w;
 
-    void addSaleLine(int id, int receipt, const QDate& day)
+    void addSaleLine(int id, int receipt, const QDate& day, const QString& name)
     {
         db->exec(QStringLiteral("INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, PIN_MING, SHU_LIANG, SHI_SHOU_JIN_E, "
-                                "RI_QI, SHI_JIAN) VALUES (?, ?, ?, '品', 1, 2, ?, ?)"),
-                 {id, receipt, QStringLiteral("L%1").arg(id), day, QDateTime(day, QTime(9, 0))});
+                                "RI_QI, SHI_JIAN) VALUES (?, ?, ?, ?, 1, 2, ?, ?)"),
+                 {id, receipt, QStringLiteral("L%1").arg(id), name, day, QDateTime(day, QTime(9, 0))});
     }
 
     // The window of the row, open with its first list there.
@@ -44,13 +45,26 @@ private:
         if (name.startsWith(QLatin1String("end of day"))) {
             auto* e = new Tform_end_of_day;
             form_end_of_day = e;
-            const bool lines = name.endsWith(QLatin1String("lines"));
+            const bool lines = !name.endsWith(QLatin1String("receipts"));
             s = {e,
                  lines ? e->ZQUERY_XIAO_SHOU_BIAO_DETIAL1 : e->ZQuery_XIAO_SHOU_BIAO_GROUP,
                  e->StatusBar1,
                  e->DBGrid_XIAO_SHOU_BIAO_GROUP,
                  [e] { e->BitBtn_Search->click(); },
                  lines ? QStringLiteral("ID") : QStringLiteral("LIU_SHUI_HAO")};
+            if (name.endsWith(QLatin1String("find"))) {
+                // The day lines named "乙".
+                s.search = [this, e] {
+                    db->dialogs->answerInput(QStringLiteral("乙"));
+                    e->MenuItem_Find_Item->trigger();
+                };
+            } else if (name.endsWith(QLatin1String("refresh"))) {
+                // Standing on the third line.
+                s.search = [e] {
+                    QVERIFY(e->ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Locate(QStringLiteral("ID"), 3));
+                    e->MenuItem_Refersh_Detail1->trigger();
+                };
+            }
         } else if (name == QLatin1String("hand-overs")) {
             auto* h = new Tform_handovers;
             form_handovers = h;
@@ -77,11 +91,12 @@ private slots:
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY(db->start());
         const QDate today = QDate::currentDate();
-        // Receipts 12 (two lines), 10 and 11 today; 13 two years ago.
+        // Receipts 12 (two lines), 10 and 11 today; 13 two years ago. The
+        // lines of 12 and 13 are named "乙", the others "品".
         int line = 0;
         for (const auto& [receipt, day] : {std::pair{12, today}, std::pair{10, today}, std::pair{12, today},
                                            std::pair{11, today}, std::pair{13, today.addYears(-2)}})
-            addSaleLine(++line, receipt, day);
+            addSaleLine(++line, receipt, day, receipt >= 12 ? QStringLiteral("乙") : QStringLiteral("品"));
         // Three hand-overs today, one of last year.
         for (const QDate& day : {today, today, today.addYears(-1), today}) {
             Handover_Row r;
@@ -110,7 +125,8 @@ private slots:
     void slowSearchKeepsTheWindowUsableAndEscStopsIt_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"end of day receipts", "end of day lines", "hand-overs", "income and expense"})
+        for (const char* name : {"end of day receipts", "end of day lines", "end of day find", "end of day refresh",
+                                 "hand-overs", "income and expense"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void slowSearchKeepsTheWindowUsableAndEscStopsIt()
@@ -133,6 +149,15 @@ private slots:
         QTest::newRow("end of day lines") << "end of day lines"
                                           << "select ID from XIAO_SHOU_BIAO where RI_QI=? order by ID"
                                           << QStringList{"1", "2", "3", "4"};
+        // Today's lines named "乙" (a whole name: the find compares whole
+        // values), by ID.
+        QTest::newRow("end of day find") << "end of day find"
+                                         << "select ID from XIAO_SHOU_BIAO where RI_QI=? and PIN_MING='乙' order by ID"
+                                         << QStringList{"1", "3"};
+        // Today's lines again, still on the third.
+        QTest::newRow("end of day refresh") << "end of day refresh"
+                                            << "select ID from XIAO_SHOU_BIAO where RI_QI=? order by ID"
+                                            << QStringList{"1", "2", "3", "4"};
         // This month's hand-overs by ID.
         QTest::newRow("hand-overs") << "hand-overs" << "select ID from JIAO_BAN_BIAO where RI_QI=? order by ID"
                                     << QStringList{"1", "2", "4"};
@@ -153,6 +178,8 @@ private slots:
         s.search();
         QVERIFY(s.query->Opening());
         QVERIFY(Wait_For_Searches(s.window));
+        // The refresh is back on the line it stood on.
+        if (name.endsWith(QLatin1String("refresh"))) QCOMPARE(s.query->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
         QCOMPARE(Listed_Keys(s.query, s.keyColumn), expected);
         QCOMPARE(db->dialogs->messages(), QStringList());
         QVERIFY(!s.query->Opening());

@@ -442,6 +442,8 @@ void TestHostileSearchBoxes::everyBox()
         if (box.endsWith("find in lines")) {
             dialogs.answerInput(text);
             w->MenuItem_Find_Item->trigger();
+            // The found lines are read off the window's thread.
+            w->Finish_Search();
             narrowed = w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
         } else {
             QComboBox* filter = box.endsWith("shop")      ? w->ComboBox_Company_Name

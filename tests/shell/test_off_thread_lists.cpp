@@ -10,7 +10,8 @@
 // ("查询已停止") and the window stays, the next closes it; finished, the
 // search lists the same rows in the same order as the plain statement.
 // The debts window keeps a status line without panels: nothing is written
-// there, the search runs and stops all the same.
+// there, the search runs and stops all the same. The supplier records'
+// supplier box is filled off the window's thread too.
 #include "shell/employee_window_fixture.h"
 
 #include "catalogue/unit_item_records.h"
@@ -257,6 +258,30 @@ private slots:
         const Searched_Window s = openWindow(name);
         QVERIFY(s.window);
         Check_Slow_Search_Stops(s, *db->dialogs);
+    }
+
+    // The window opens and searches before its supplier box is filled; the
+    // names come as the plain statement gives them, after the first entry,
+    // and what the box shows stays.
+    void supplierBoxFillsWhenTheNamesArrive()
+    {
+        db->exec(QStringLiteral("UPDATE JIN_HUO_BIAO SET GONG_YING_SHANG='乙' WHERE ID=4"));
+        QCOMPARE(db->column(QStringLiteral("select distinct GONG_YING_SHANG from JIN_HUO_BIAO order by 1")),
+                 (QStringList{"乙", "甲"}));
+        auto* r = form_supplier_records = new Tform_supplier_records;
+        w = r;
+        auto entries = [r] {
+            QStringList all;
+            for (int i = 0; i < r->ComboBox_Supplier->count(); ++i) all << r->ComboBox_Supplier->itemText(i);
+            return all;
+        };
+        QCOMPARE(entries(), QStringList{QStringLiteral("所有供应商")});
+        QVERIFY(r->List_Query->Opening());
+        r->ComboBox_Supplier->setEditText(QStringLiteral("甲"));
+        QTRY_COMPARE(entries(), (QStringList{"所有供应商", "乙", "甲"}));
+        QCOMPARE(r->ComboBox_Supplier->currentText(), QStringLiteral("甲"));
+        QVERIFY(Wait_For_Searches(r));
+        QCOMPARE(db->dialogs->messages(), QStringList());
     }
 
     void sameRowsAndOrderAsThePlainStatement_data()
