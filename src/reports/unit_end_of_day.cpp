@@ -587,7 +587,6 @@ void Tform_end_of_day::BitBtn_SearchClick()
     ++m_lineTotalsRun;
     m_lineTotalsRead->cancel();
     m_lineTotalsPending = false;
-    m_searchLineTotals.reset();
     m_findText.clear();
 
     // The receipt list and the day lines are read off the window's thread,
@@ -645,16 +644,17 @@ void Tform_end_of_day::groupArrived(int run, const QVariant& receipt)
     m_groupOpening = false;
     try {
         formatGroupList(group);
-        // A receipt list bigger than its first page shows its rows first:
-        // the totals (a pass over every line of the range) come next.
-        m_totalsPending = group->CanFetchMore();
-        if (m_totalsPending) clearSearchTotals();
-        else fillTotals(group);
+        // The rows show first: the totals and the takings (passes over every
+        // line and payment of the range, long over every date even for a
+        // short list) are read next, off the window's thread.
+        m_totalsPending = true;
+        m_takingsPending = true;
+        clearSearchTotals();
         if (receipt.isValid() && !group->IsEmpty()) group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
         Receipt_Changed();
-        if (!m_totalsPending) Fill_Takings();
     } catch (const std::exception& e) {
         m_totalsPending = false;
+        m_takingsPending = false;
         Show_Message(User_Error_Text(e));
     }
     if (run == m_searchRun && !m_linesOpening) searchArrived();
@@ -669,22 +669,10 @@ void Tform_end_of_day::dayLinesArrived(int run)
 
 void Tform_end_of_day::searchArrived()
 {
-    // Both lists are there: the day lines' totals, then the status line of
-    // the day lines' row, as the search leaves it.
-    Background_Query* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
-    // Day lines read again by a find or a refresh meanwhile get their
-    // totals with them.
-    const bool ownLines = m_findText.isEmpty() && !lines->Opening();
-    try {
-        if (!m_totalsPending && ownLines)
-            fillLineTotals(m_clause.where, m_clause.params, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2,
-                           Edit_Sales_Shipping2, Edit_Total_Amount2, true);
-    } catch (const std::exception& e) {
-        Show_Message(User_Error_Text(e));
-    }
-    if (!m_totalsPending) m_searchLineTotals.reset();
+    // Both lists are there: the status line of the day lines' row, as the
+    // search leaves it, then the totals and takings are read.
     unmaskForAdmin();
-    lineChanged(lines);
+    lineChanged(ZQUERY_XIAO_SHOU_BIAO_DETIAL1);
     if (m_totalsPending) startTotals();
 }
 
@@ -695,9 +683,12 @@ bool Tform_end_of_day::Searching() const
 
 void Tform_end_of_day::Finish_Search()
 {
-    // Each arrival runs on its own; the second fills the boxes.
+    // Each arrival runs on its own; the second starts the totals.
     Finish_Background_Search(ZQuery_XIAO_SHOU_BIAO_GROUP);
     Finish_Background_Search(ZQUERY_XIAO_SHOU_BIAO_DETIAL1);
+    // A receipt list all on its first page is there with its boxes filled.
+    TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
+    if ((m_totalsPending || m_takingsPending) && group->Active() && !group->CanFetchMore()) finishTotals(false);
 }
 
 bool Tform_end_of_day::Stop_Search()
@@ -710,6 +701,9 @@ bool Tform_end_of_day::Stop_Search()
         StatusBar1->Show_Default_Texts();
         StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
     }
+    // Totals whose reading had not started yet are not counted.
+    if (!m_totalsRead->running()) m_totalsPending = false;
+    if (!m_takingsRead->running()) m_takingsPending = false;
     return true;
 }
 
@@ -740,9 +734,11 @@ void Tform_end_of_day::applyListTotals(const Day_Search_Totals& t)
 {
     showReceiptTotals(t.receipts);
     // The day lines narrowed by a find meanwhile have totals of their own.
-    if (m_findText.isEmpty())
+    if (m_findText.isEmpty()) {
         showLineTotals(t.lines, Edit_Orders_Count2, Edit_Sales_Quantity2, Edit_Sales_Amount2, Edit_Sales_Shipping2,
                        Edit_Total_Amount2, true);
+        unmaskForAdmin();
+    }
     showRowCount(m_countShown);
 }
 
@@ -755,18 +751,25 @@ void Tform_end_of_day::unmaskForAdmin()
 void Tform_end_of_day::Complete_Totals()
 {
     Finish_Search();
-    if (!m_totalsPending && !m_takingsPending && !m_lineTotalsPending) return;
+    finishTotals(true);
+}
+
+void Tform_end_of_day::finishTotals(bool lineTotals)
+{
+    if (!m_totalsPending && !m_takingsPending && !(lineTotals && m_lineTotalsPending)) return;
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
-    TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
-    if (!group->Active() || !lines->Active()) {
+    // Totals of a list no longer there are dropped.
+    if (!group->Active()) {
         m_totalsRead->cancel();
         m_takingsRead->cancel();
-        m_lineTotalsRead->cancel();
         m_totalsPending = false;
         m_takingsPending = false;
-        m_lineTotalsPending = false;
-        return;
     }
+    if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) {
+        m_lineTotalsRead->cancel();
+        m_lineTotalsPending = false;
+    }
+    if (!m_totalsPending && !m_takingsPending && !(lineTotals && m_lineTotalsPending)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The reads under way hand their figures over now.
     try {
@@ -780,7 +783,7 @@ void Tform_end_of_day::Complete_Totals()
             showTakings(Compute_Day_Takings(Shared_Connection(), Current_Filter(false)));
             showRowCount(m_countShown);
         }
-        if (!m_lineTotalsRead->finish() && m_lineTotalsPending) {
+        if (lineTotals && !m_lineTotalsRead->finish() && m_lineTotalsPending) {
             m_lineTotalsPending = false;
             showDayLineTotals(Read_Line_Totals(Shared_Connection(), m_lineTotalsClause.where, m_lineTotalsClause.params,
                                                m_clause.everyDate),
@@ -912,16 +915,6 @@ void Tform_end_of_day::formatGroupList(TZQuery* list)
         if (TField* field = list->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Money_Format());
 }
 
-void Tform_end_of_day::fillTotals(TZQuery* list)
-{
-    Day_Totals lines;
-    const Day_Totals t = Read_Receipt_List_Totals(Shared_Connection(), m_clause,
-                                                  list->FindField(QStringLiteral("CANG_KU")) != nullptr, &lines);
-    m_searchLineTotals.reset();
-    if (m_clause.everyDate) m_searchLineTotals = lines;
-    showReceiptTotals(t);
-}
-
 void Tform_end_of_day::showReceiptTotals(const Day_Totals& t)
 {
     m_groupRows = t.rows;
@@ -937,16 +930,7 @@ void Tform_end_of_day::fillLineTotals(const QString& where, const QVariantMap& p
                                       QLineEdit* quantityBox, QLineEdit* amount, QLineEdit* shipping, QLineEdit* total,
                                       bool dayLines)
 {
-    Connection& c = Shared_Connection();
-    const bool everyDate = dayLines && m_clause.everyDate;
-    Day_Totals t;
-    if (dayLines && m_searchLineTotals && where == m_clause.where) {
-        // Read with the receipt list's totals by this search.
-        t = *m_searchLineTotals;
-        t.shipping = First_Line_Shipping(c, where, params, everyDate);
-    } else {
-        t = Read_Line_Totals(c, where, params, everyDate);
-    }
+    const Day_Totals t = Read_Line_Totals(Shared_Connection(), where, params, dayLines && m_clause.everyDate);
     showLineTotals(t, count, quantityBox, amount, shipping, total, dayLines);
 }
 
@@ -1176,8 +1160,6 @@ void Tform_end_of_day::BitBtn_Show_ProfitClick()
     applyCostGuard(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
     for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, !m_profitShown);
 }
-
-void Tform_end_of_day::Fill_Takings() { showTakings(Compute_Day_Takings(Shared_Connection(), Current_Filter(false))); }
 
 void Tform_end_of_day::showTakings(const Day_Takings& t)
 {

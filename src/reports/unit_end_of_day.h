@@ -207,7 +207,6 @@ public:
     void FormActivate();
     void BitBtn_SearchClick();
     void ComboBox_DateSelect();
-    void Fill_Takings();
     void Receipt_Changed();
     void Setup_Group_Grid();
     void Setup_Line_Grid(TDBGrid* grid);
@@ -248,11 +247,11 @@ public:
     Day_Slip_Texts Slip_Texts() const;
     // Saves the three grids' layouts, never with cost and profit shown.
     void saveLayouts();
-    // A search whose receipt list is bigger than its first page shows the
-    // lists' first rows at once and reads the totals and takings meanwhile
-    // on a connection of its own (the window stays usable); this waits for
-    // them while still pending (the commands that print or narrow the lists
-    // call it first).
+    // A search shows the lists' first rows at once and reads the totals and
+    // takings meanwhile, each on a connection of its own (the window stays
+    // usable, the status line says what is still being counted); this
+    // waits for them, and for the totals of day lines read again, while
+    // still pending (the commands that print call it first).
     void Complete_Totals();
     bool Totals_Pending() const { return m_totalsPending || m_takingsPending || m_lineTotalsPending; }
     // A search reads the receipt list and the day lines off the window's
@@ -260,7 +259,8 @@ public:
     // both are there. The day lines' find and refresh read them again the
     // same way, and their totals after them on a connection of their own.
     // Searching: still reading; Finish_Search waits for them (the wait
-    // cursor up); Stop_Search stops them in the engine (the status line
+    // cursor up), and for the search's totals when the receipt list is all
+    // on its first page; Stop_Search stops them in the engine (the status line
     // says "查询已停止"), false when none was running.
     bool Searching() const;
     void Finish_Search();
@@ -275,7 +275,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    void fillTotals(TZQuery* list);
+    // Waits for the totals reads of the search (and, with lineTotals, those
+    // of the day lines read again) and shows them now.
+    void finishTotals(bool lineTotals);
     void startTotals();
     void applyListTotals(const Day_Search_Totals& t);
     void showReceiptTotals(const Day_Totals& t);
@@ -317,9 +319,6 @@ private:
     bool m_profitShown = false;
     int m_groupRows = 0;     // rows of the receipt list (its totals)
     int m_dayLineRows = 0;   // rows of the day lines (their totals)
-    // A search over every date: the day lines' totals, read with the receipt
-    // list's totals in one pass, for the day lines opened by that search.
-    std::optional<Day_Totals> m_searchLineTotals;
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
     bool m_totalsPending = false;
     Background_Read* m_totalsRead = nullptr;   // the totals pass of a search (a connection of its own)

@@ -108,6 +108,7 @@ private slots:
     void changeIsDeductedOnce_data();
     void changeIsDeductedOnce();
     void allPresetListsEveryDate();
+    void everyDateShortListIsCountedOffTheThread();
     void bigListShowsRowsFirstThenTotals();
     void rowsArePaintedBeforeTotals();
     void everyDateListsMatchTheGroupedStatements();
@@ -568,6 +569,41 @@ void TestEndOfDay::allPresetListsEveryDate()
 // A receipt list bigger than its first page shows its rows at once; the
 // totals and takings follow. Printing reads them first; a newer search drops
 // a read still pending.
+// "所有" reads every line and payment for its totals even when its receipt
+// list is short: the lists show first, the boxes are counted off the
+// window's thread while the status line says what is still being counted,
+// then they hold the figures of the plain sums.
+void TestEndOfDay::everyDateShortListIsCountedOffTheThread()
+{
+    writeDay();
+    openWindow(Today.addDays(-10), Today.addDays(-9));
+    w->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
+    w->ComboBox_DateSelect();
+    w->DateEdit_Max->setDate(Today.addDays(-9));
+    w->BitBtn_Search->click();
+    // The lists are there (no turn of the event loop since).
+    Finish_Background_Search(w->ZQuery_XIAO_SHOU_BIAO_GROUP);
+    Finish_Background_Search(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1);
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
+    QVERIFY(!w->ZQuery_XIAO_SHOU_BIAO_GROUP->CanFetchMore());
+    QVERIFY(w->Totals_Pending());
+    for (const char* name : {"Edit_Orders_Count", "Edit_Sales_Amount", "Edit_Sales_Amount2", "Edit_XIAN_JIN_JIN_E"})
+        QCOMPARE(box(name), QString());
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在统计单据与明细合计、收款合计..."));
+    QTRY_VERIFY(!w->Totals_Pending());
+    const int lines = db->column(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).value(0).toInt();
+    const QString amount = Format_Money(
+        Current_Money_Format(), Currency::fromString(db->column(QStringLiteral("select sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO")).value(0)));
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("3.00"));
+    QCOMPARE(box("Edit_Sales_Amount"), amount);
+    QCOMPARE(box("Edit_Orders_Count2"), QString::number(lines) + QStringLiteral(".00"));
+    QCOMPARE(box("Edit_Sales_Amount2"), amount);
+    // The takings follow the date boxes: none in those days.
+    QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("0.00"));
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 ") + QString::number(lines) + QStringLiteral(" 条"));
+    QCOMPARE(db->dialogs->messages(), QStringList());
+}
+
 void TestEndOfDay::bigListShowsRowsFirstThenTotals()
 {
     writeDay();

@@ -13,6 +13,7 @@
 #include "picker/unit_select_item.h"
 #include "returns/shown_window.h"
 #include "returns/unit_return_exchange_item.h"
+#include "reports/unit_end_of_day.h"
 #include "reports/unit_reports.h"
 #include "platform/report/report_engine.h"
 #include "core/dialogs.h"
@@ -108,6 +109,9 @@ private:
             QVERIFY2(w, o.name);
             // Looked at once its lists are there, as a user sees it.
             QVERIFY2(Wait_For_Searches(w), o.name);
+            // The end of day's boxes counted after its lists.
+            if (auto* day = qobject_cast<Tform_end_of_day*>(w))
+                QVERIFY2(QTest::qWaitFor([day] { return !day->Totals_Pending(); }, 30000), o.name);
             QCoreApplication::processEvents();
             Save_Screenshot(w, QStringLiteral("fit_%1").arg(QLatin1String(o.name)));
             for (const QString& fault : Cut_Controls(w) + Raw_Column_Titles(w) + Cut_Barcode_Cells(w)
