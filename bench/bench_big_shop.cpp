@@ -313,6 +313,7 @@ int main(int argc, char** argv)
         paint();
         for (const QString& text : {QStringLiteral("4242号"), QStringLiteral("4242")}) {
             Loop_Watch watch;
+            QStringList counted;   // ms to the count shown, each round
             const Bench_Pair p = Bench_Alternate(
                 rounds,
                 [&] {
@@ -323,14 +324,18 @@ int main(int argc, char** argv)
                         form_search->BitBtn_OK->click();
                     });
                     watch.start();
+                    QElapsedTimer toCount;
+                    toCount.start();
+                    // Off the window's thread: to the first rows painted,
+                    // then to the count shown.
                     const double ms = timed([&] {
                         form_items->Search_Command();
-                        // Off the window's thread: to the rows painted.
                         waitFor([&] { return !form_items->List_Searching(); });
                         paint();
-                        (void)form_items->List_Row_Count();
                     });
+                    waitFor([&] { return !form_items->List_Counting(); });
                     paint();
+                    counted << QString::number(Bench_Ms(toCount), 'f', 0);
                     watch.stop();
                     return ms;
                 },
@@ -347,11 +352,13 @@ int main(int argc, char** argv)
                                  QVariantList(8, text));
                     });
                 });
-            Bench_Report(out, QStringLiteral("item list search \"%1\", rows and count (%2 found)")
+            const qint64 found = form_items->Listed_Count() >= 0 ? form_items->Listed_Count() : form_items->List_Row_Count();
+            Bench_Report(out, QStringLiteral("item list search \"%1\", rows painted (%2 found; bare: first rows with the count)")
                                   .arg(text)
-                                  .arg(form_items->List_Row_Count()),
+                                  .arg(found),
                          p);
             out << watch.report() << "\n";
+            out << "  count shown after: " << counted.join(QStringLiteral(", ")) << " ms\n";
             out << "  through: "
                 << (form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
                         ? "the item fragment table"

@@ -7,7 +7,8 @@
 // The list never reads the whole item table: every filter (warehouse, stock
 // not zero, low stock, duplicates, expiry, category, supplier) and every
 // sort is part of its SQL statement, with the values bound, and the row
-// count comes from COUNT(*) with the same conditions.
+// count comes from COUNT(*) with the same conditions, read off the window's
+// thread after the first rows are shown.
 //
 // A save (save, save-and-new, copy, or the multi-size save) is one document
 // written in one transaction (item_save.h); nothing of it stays when any part
@@ -18,6 +19,7 @@
 #include "window_base/list_window.h"
 #include "window_base/module_entries.h"
 
+#include "core/background_query.h"
 #include "core/connection.h"
 #include "core/currency.h"
 
@@ -69,6 +71,14 @@ public:
     // --- list page -------------------------------------------------------------------
     TDBGrid* DBGrid_SHANG_PIN_BIAO = nullptr;          // = List_Grid
     TZQuery* ZQuery_SHANG_PIN_BIAO = nullptr;          // = List_Query
+    // The count of the listed rows, read off the window's thread once the
+    // first rows are there; the status line says "正在查询..." meanwhile
+    // and Esc stops it.
+    Background_Query* ZQuery_List_Count = nullptr;
+    bool List_Counting() const;
+    // The count of the rows listed as the status line shows it; -1 while
+    // it is not known.
+    qint64 Listed_Count() const { return m_countKey.isEmpty() ? -1 : m_count; }
     TDataSource* Datasource_SHANG_PIN_BIAO = nullptr;  // = List_Source
     QPushButton* SpeedButton_Add = nullptr;
     QPushButton* SpeedButton_Edit = nullptr;
@@ -323,11 +333,18 @@ private:
     bool writeSave(const Item_Save_Request& request);
     void afterAddSave(bool keepValues);
     void updateCaptionCount();
+    // The key of the list's rows (its statement and values) and the count
+    // of them read off the window's thread.
+    QString listKey() const;
+    void startListCount();
     void showEditor(bool addMode);
     bool expiryShown() const;
     QString warehouseFilterText() const;
     Connection& connection() const;
 
+    QString m_countKey;      // the list whose count m_count is; empty: none
+    qint64 m_count = 0;
+    QString m_countingKey;   // the list being counted, or whose count was stopped
     Item_List_Filter m_filter;
     Item_List_Order m_order;
     QString m_builtSql;

@@ -377,19 +377,22 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     ZQuery1->Close();
     QVariantMap params;
     q->Close();
-    const bool search = m_filter.mode == Picker_List_Filter::Mode::Search;
-    if (q->Paged() != search) q->SetPaged(search);
+    // One barcode is found on its index at once (the item editor asks
+    // whether it is there); every other list can run long on a big shop.
+    const bool background = m_filter.mode != Picker_List_Filter::Mode::Barcode;
+    if (q->Paged() != background) q->SetPaged(background);
     q->SetSQL(Item_List_Rows_Statement(m_filter, List_Cap, &params));
     q->SetParams(params);
-    if (!search) {
+    if (!background) {
         q->Open();
         return;
     }
-    // A containing search: off the window's thread, its first rows shown
-    // as soon as they are there, the rest read as they are wanted; the
-    // count follows.
-    Open_Search_In_Background(q, StatusBar1, [this](const QString& error) {
-        if (error.isEmpty() && ZQuery_SHANG_PIN_BIAO->IsEmpty()) Show_Message(Not_Found);
+    // Off the window's thread: the first rows shown as soon as they are
+    // there, the rest read as they are wanted; the count follows. A search
+    // tells that it found nothing.
+    const bool search = m_filter.mode == Picker_List_Filter::Mode::Search;
+    Open_Search_In_Background(q, StatusBar1, [this, search](const QString& error) {
+        if (search && error.isEmpty() && ZQuery_SHANG_PIN_BIAO->IsEmpty()) Show_Message(Not_Found);
     });
 }
 

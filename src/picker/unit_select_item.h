@@ -8,8 +8,10 @@
 //
 // The list runs in SQL: conditions, warehouse and order in the statement,
 // the row count and stock total from one aggregate over the same rows. A
-// search shows its first rows as they come; its count and stock total
-// follow from the aggregate, off the window's thread as well.
+// search, every item and a category (all but the item editor's one
+// barcode) are read off the window's thread and show their first rows as
+// they come; their count and stock total follow from the aggregate, off the
+// window's thread as well. Esc stops what runs.
 #include "core/background_query.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"

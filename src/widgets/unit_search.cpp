@@ -341,11 +341,11 @@ void Tform_search::BitBtn_OKClick()
             if (warehouse == All_Warehouses_Text || warehouse.trimmed().isEmpty()) warehouse.clear();
         }
         if (!warehouse.isEmpty()) where += QStringLiteral(" and CANG_KU = CAST(:W AS VARCHAR(8191))");
-        // One pass finds the rows and counts them (LIST_ROWS, hidden): a
-        // containing search reads the whole table whatever it finds; the
-        // item table's columns from their fragment index (a text of three
-        // characters or more), or its text columns through its narrow
-        // search table.
+        // One pass finds the rows and counts them (LIST_ROWS, hidden),
+        // unless the window counts them itself: a containing search reads
+        // the whole table whatever it finds; the item table's columns from
+        // their fragment index (a text of three characters or more), or its
+        // text columns through its narrow search table.
         QString from = table + QStringLiteral(" T");
         // The creation time, costs and the like from their own fragments.
         const bool fixed = itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Fixed(columns)
@@ -356,8 +356,9 @@ void Tform_search::BitBtn_OKClick()
         else if (itemTable && Lookup_Sql::Item_Search_Table_Covers(columns) && Item_Search_Table_Ready(q->GetConnection()))
             from = Lookup_Sql::Items_Containing_From;
         q->SetFiltered(false);
-        q->SetSQL(QStringLiteral("select T.*, count(*) over () as ") + Search_Count_Field + QStringLiteral(" from ") + from
-                  + QStringLiteral(" where ") + where);
+        const QString counted =
+            target.countsItself ? QString() : QStringLiteral(", count(*) over () as ") + Search_Count_Field;
+        q->SetSQL(QStringLiteral("select T.*") + counted + QStringLiteral(" from ") + from + QStringLiteral(" where ") + where);
         q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
         if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("W"))->SetValue(Lookup_Sql::Text(warehouse));
         if (!firstField.isEmpty()) q->Sort(firstField, order);

@@ -38,6 +38,10 @@ struct ListTarget {
     // Opens the narrowed list query as the window runs a search (off its
     // thread); empty: the query is opened here.
     std::function<void()> openSearch;
+    // The window counts a search's rows itself, off its thread, once the
+    // first rows are shown: the statement carries no count of every row
+    // (which would hold the first rows back until every one is found).
+    bool countsItself = false;
 };
 using ListTargetResolver = std::function<ListTarget()>;
 // Registers (or, with an empty resolver, removes) the list window known by

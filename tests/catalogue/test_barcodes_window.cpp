@@ -19,6 +19,7 @@
 #include "core/program_paths.h"
 #include "picker/unit_select_item.h"
 #include "platform/report/report_engine.h"
+#include "support/search_wait.h"
 #include "window_base/window_parts.h"
 
 #include <QAction>
@@ -259,6 +260,9 @@ void TestBarcodesWindow::pickerFillsTheBoxes()
         if (!p) return;
         ran = true;
         QCOMPARE(p->Item_Picker_Caller_Key.toLower(), QString("memdataset_barcodes"));
+        // Every item, read off the picker's thread.
+        QVERIFY(Wait_For_Searches(p));
+        QVERIFY2(p->ZQuery_SHANG_PIN_BIAO->Active(), qPrintable(db->dialogs->texts().join(QLatin1Char('\n'))));
         QVERIFY(p->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "P-1"));
         p->BitBtn_OKClick();
         if (form_select_item && form_select_item->isVisible()) form_select_item->reject();

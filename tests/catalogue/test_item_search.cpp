@@ -12,8 +12,10 @@
 #include "widgets/unit_search.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <QRadioButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -128,7 +130,96 @@ private slots:
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(listedIds(), plain);
         QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
-        QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->FindField(Search_Count_Field)->Visible());
+        // No count column to show: the window counts the rows itself.
+        QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->FindField(Search_Count_Field));
+    }
+
+    // More rows than the first read brings, searched or every item: the
+    // first rows are shown while their count runs off the window's thread
+    // (slowed here) and the status line says so; Esc stops the count and
+    // keeps the rows, the next closes the window. Unslowed, the count is of
+    // every row and the rows come in the plain order.
+    void firstRowsShownBeforeTheCount_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("a search") << "a search";
+        QTest::newRow("every item") << "every item";
+    }
+    void firstRowsShownBeforeTheCount()
+    {
+        QFETCH(QString, list);
+        const int many = 150;
+        for (int i = 1; i <= many; ++i)
+            db->addItem(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("多件商品%1").arg(i));
+        // The six items of init and the many.
+        const QString plainSql = list == QLatin1String("a search")
+                                     ? QStringLiteral("select ID from SHANG_PIN_BIAO where PIN_MING containing '多件商品' order by ID")
+                                     : QStringLiteral("select ID from SHANG_PIN_BIAO order by ID");
+        QList<int> plain;
+        {
+            TZQuery q;
+            q.SetSQL(plainSql);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) plain << q.FieldByName(QStringLiteral("ID"))->AsInteger();
+        }
+        QCOMPARE(plain.size(), list == QLatin1String("a search") ? many : many + 6);
+        auto showList = [this, &list] {
+            if (list == QLatin1String("a search")) search(QStringLiteral("多件商品"));
+            else w->SpeedButton_All->click();
+        };
+
+        openWindow();
+        QVERIFY(Wait_For_Searches(w));
+        // Only the count is slowed: a search's rows are read first.
+        auto openings = std::make_shared<std::atomic<int>>(list == QLatin1String("a search") ? 0 : 1);
+        Set_Background_Query_Delay([openings](Connection& c) {
+            if (openings->fetch_add(1) == 0) return;
+            QSqlQuery q = Sql_Exec(c, Slow_Statement);
+            if (!q.next()) throw DbError(QStringLiteral("查询已停止。"));
+        });
+        showList();
+        QTRY_VERIFY(w->ZQuery_SHANG_PIN_BIAO->Active() && w->List_Counting());
+        QVERIFY(!w->List_Searching());
+        const int shown = w->ZQuery_SHANG_PIN_BIAO->RecordCount();
+        QVERIFY2(shown > 0 && shown < plain.size(), qPrintable(QString::number(shown)));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        const int ticks = Event_Loop_Ticks(600);
+        QVERIFY2(w->List_Counting(), "the slow count should still run");
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        // Esc stops the count at once; the rows and the window stay.
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(!w->List_Counting());
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QCOMPARE(w->Listed_Count(), -1);
+        QCOMPARE(db->dialogs->messages(), QStringList());
+
+        // Unslowed: the count of every row, the rows in the plain order.
+        Set_Background_Query_Delay({});
+        showList();
+        QVERIFY(Wait_For_Searches(w));
+        QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
+        QCOMPARE(w->Listed_Count(), plain.size());
+        // A row deleted counts down, the rows not read yet still unread.
+        QVERIFY(w->ZQuery_SHANG_PIN_BIAO->CanFetchMore());
+        QCOMPARE(w->ZQuery_SHANG_PIN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger(), plain.first());
+        db->dialogs->answer(DialogAnswer::Ok);
+        w->SpeedButton_DeleteClick();
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size() - 1));
+        QCOMPARE(listedIds(), plain.mid(1));
+        QCOMPARE(db->dialogs->messages(), QStringList());
+
+        // The next Esc closes the window.
+        QPointer<TForm_Items> guard(w);
+        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        if (!guard) w = nullptr;
     }
 
     // The search as the window's command ticks it: every shown column but the

@@ -3,14 +3,18 @@
 // line says the search runs, the first Esc stops it in the engine (the
 // status line says so) and the next closes the picker; finished, the search
 // lists the same rows in the same order as the plain statement over the
-// item table, for a text and for digits, by ID and by units sold.
+// item table, for a text and for digits, by ID and by units sold. Every
+// item (on opening and by F12) and a category's items are read the same
+// way.
 #include "picker_fixture.h"
 
 #include "core/db_helpers.h"
+#include "core/ini_file.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <atomic>
 
 namespace {
@@ -88,16 +92,8 @@ private slots:
     {
         Make_Searches_Slow();
         Tform_select_item* p = openPicker(QStringLiteral("4242号"));
-        QVERIFY(p->Searching());
-        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
-        QCOMPARE(p->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
-        const int ticks = Event_Loop_Ticks(600);
-        QVERIFY2(p->Searching(), "the slow statement should still run");
-        // Ticks of 20 ms kept coming (a loaded machine loses some), and
-        // what is typed meanwhile reaches the box.
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QTest::keyClicks(p->Edit_Search_Text, QStringLiteral("ab"));
-        QCOMPARE(p->Edit_Search_Text->text(), QStringLiteral("ab"));
+        slowListRuns(p);
+        if (QTest::currentTestFailed()) return;
         // Esc stops it in the engine at once; the picker stays.
         escStops(p);
         QTest::qWait(50);
@@ -205,13 +201,143 @@ private slots:
         QCOMPARE(listed(), plain);
     }
 
+    // Every item and a category are read off the window's thread as a
+    // search is: slowed, the event loop keeps turning and the status line
+    // says the list is being read; the first Esc stops it in the engine, the
+    // next closes the picker.
+    void listsKeepTheWindowUsableAndEscStopsThem_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char* list : {"every item, on opening", "every item, F12", "a category"})
+            QTest::newRow(list) << QString::fromLatin1(list);
+    }
+    void listsKeepTheWindowUsableAndEscStopsThem()
+    {
+        QFETCH(QString, list);
+        drinks();
+        if (list.endsWith(QLatin1String("on opening"))) Make_Searches_Slow();
+        Tform_select_item* p = openPicker(QString());
+        if (!list.endsWith(QLatin1String("on opening"))) {
+            QVERIFY(Wait_For_Searches(p));
+            Make_Searches_Slow();
+            showList(p, list);
+        }
+        slowListRuns(p);
+        if (QTest::currentTestFailed()) return;
+        // Esc where the keyboard is: the search box, or the category list
+        // just clicked.
+        QWidget* keys = QApplication::focusWidget();
+        QVERIFY(keys);
+        escStops(p, keys);
+        QTest::qWait(50);
+        QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QTest::keyClick(keys, Qt::Key_Escape);
+        QTRY_VERIFY(!p->isVisible());
+    }
+
+    // Finished, they list the rows of the plain statement in its order,
+    // with their count and stock total.
+    void listsHaveThePlainRows_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("bySales");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("stock");
+        const QString every = QStringLiteral("select TIAO_MA from SHANG_PIN_BIAO where ZHUANG_TAI=1");
+        const QString drinks = every + QStringLiteral(" and LEI_BIE='饮料'");
+        const QString byId = QStringLiteral(" order by ID");
+        const QString bySold = QStringLiteral(" order by XIAO_SHOU_SHU_LIANG desc");
+        // Stock 1 each but X4's 14242; X3 is not sold any more.
+        QTest::newRow("every item, on opening, by ID") << "every item, on opening" << false << every + byId
+                                                       << QStringList{"69004242001", "X1", "X2", "X4", "X5", "X6"}
+                                                       << "总库存：14247.00";
+        QTest::newRow("every item, F12, by units sold") << "every item, F12" << true << every + bySold
+                                                        << QStringList{"X4", "X1", "X6", "X2", "69004242001", "X5"}
+                                                        << "总库存：14247.00";
+        QTest::newRow("a category, by ID") << "a category" << false << drinks + byId << QStringList{"69004242001", "X2"}
+                                           << "总库存：2.00";
+        QTest::newRow("a category, by units sold") << "a category" << true << drinks + bySold
+                                                   << QStringList{"X2", "69004242001"} << "总库存：2.00";
+    }
+    void listsHaveThePlainRows()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, bySales);
+        QFETCH(QString, plain);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, stock);
+        drinks();
+        QCOMPARE(Db_Column(plain), rows);
+        if (bySales) Write_Sorted_Option();
+        Tform_select_item* p = openPicker(QString());
+        QCOMPARE(p->CheckBox_Sorted->isChecked(), bySales);
+        if (!list.endsWith(QLatin1String("on opening"))) {
+            QVERIFY(Wait_For_Searches(p));
+            showList(p, list);
+        }
+        QVERIFY(Wait_For_Searches(p));
+        QCOMPARE(listed(), rows);
+        QCOMPARE(p->List_Row_Count(), rows.size());
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(rows.size()));
+        QCOMPARE(p->Label_KU_CUN->text(), stock);
+        QCOMPARE(p->ZQuery_SHANG_PIN_BIAO->FieldByName("TIAO_MA")->AsString(), rows.first());
+        QCOMPARE(f.dialogs->messages(), QStringList());
+    }
+
 private:
+    // The drinks: the first item, X2 and the inactive X3; the category list
+    // offers them after the snacks.
+    void drinks()
+    {
+        Sql_Exec(Shared_Connection(), "update SHANG_PIN_BIAO set LEI_BIE='饮料' where TIAO_MA in ('69004242001','X2','X3')");
+        Sql_Exec(Shared_Connection(), "update SHU_XING_BIAO set LEI_BIE=?", {QStringLiteral("零食\r\n饮料\r\n")});
+    }
+    static QStringList Db_Column(const QString& sql)
+    {
+        QStringList values;
+        QSqlQuery q = Sql_Exec(Shared_Connection(), sql);
+        while (q.next()) values << q.value(0).toString();
+        return values;
+    }
+    // The picker's remembered option: sorted by units sold.
+    static void Write_Sorted_Option()
+    {
+        TIniFile(Program_Path("Privates\\sort.ini")).WriteString("set", "CheckBox_Sorted", "1");
+    }
+    // The list asked for as a user asks: F12, or a click on the category.
+    static void showList(Tform_select_item* p, const QString& list)
+    {
+        if (list.endsWith(QLatin1String("F12"))) {
+            QTest::keyClick(p->Edit_Search_Text, Qt::Key_F12);
+            return;
+        }
+        QListWidgetItem* drinks = p->ListBox_Category->findItems(QStringLiteral("饮料"), Qt::MatchExactly).value(0);
+        QVERIFY(drinks);
+        QListWidget* box = p->ListBox_Category;
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(drinks).center());
+    }
+    // A slowed list is being read: the status line says so, the event loop
+    // keeps turning and what is typed meanwhile reaches the search box.
+    static void slowListRuns(Tform_select_item* p)
+    {
+        QVERIFY(p->Searching());
+        QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(p->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        const int ticks = Event_Loop_Ticks(600);
+        QVERIFY2(p->Searching(), "the slow statement should still run");
+        // Ticks of 20 ms kept coming (a loaded machine loses some).
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QTest::keyClicks(p->Edit_Search_Text, QStringLiteral("ab"));
+        QCOMPARE(p->Edit_Search_Text->text(), QStringLiteral("ab"));
+    }
     // Esc stops what runs in the engine at once; the picker stays and says so.
-    static void escStops(Tform_select_item* p)
+    static void escStops(Tform_select_item* p, QWidget* keys = nullptr)
     {
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
+        QTest::keyClick(keys ? keys : p->Edit_Search_Text, Qt::Key_Escape);
         QVERIFY(!p->Searching());
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());

@@ -379,6 +379,8 @@ void TestHostileSearchBoxes::everyBox()
             p->ListBox_Category->addItem(text);
             p->ListBox_Category->setCurrentRow(p->ListBox_Category->count() - 1);
             p->ListBox_CategoryClick();
+            // A category's items are read off the picker's thread.
+            QVERIFY(Wait_For_Searches(p));
         }
         narrowed = p->ZQuery_SHANG_PIN_BIAO;
     } else if (box.startsWith("order")) {

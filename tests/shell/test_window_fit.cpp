@@ -310,6 +310,8 @@ void TestWindowFit::pickerWithWarehouses()
     Run_On_Shown_Window<Tform_select_item>(
         form_select_item,
         [&](Tform_select_item* w) {
+            // Looked at once its list (read off its thread) is there.
+            QVERIFY(Wait_For_Searches(w));
             warehouseShown = !w->ComboBox_CANG_KU->isHidden();
             faults = faultsOf(w, "picker", false, true);
         },
