@@ -1042,6 +1042,11 @@ void TStock_Sheet_Form::groupRowChanged()
 
 void TStock_Sheet_Form::openDetail(const QVariant& sheet, std::function<void()> then)
 {
+    // The lines of this sheet are being read already (the list opened and
+    // its cursor placed, both telling the same sheet): that read goes on.
+    Background_Query* d = ZQuery_Detail;
+    if (!then && d->Opening() && m_detailReading.isNull() == sheet.isNull() && m_detailReading.toInt() == sheet.toInt()) return;
+    m_detailReading = sheet;
     // The lines and totals shown are the chosen sheet's only: those of the
     // sheet before go at once, and so does a read of them still running.
     ++m_detailTotalsRun;
@@ -1049,7 +1054,6 @@ void TStock_Sheet_Form::openDetail(const QVariant& sheet, std::function<void()> 
     m_detailTotalsPending = false;
     for (const Stock_List_Box& b : m_detailBoxes)
         if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name))) box->clear();
-    Background_Query* d = ZQuery_Detail;
     d->Close();
     d->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
     if (sheet.isNull()) d->ParamByName(QStringLiteral("DAN_HAO"))->SetValue(QVariant(QMetaType(QMetaType::Int)));

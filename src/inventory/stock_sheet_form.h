@@ -339,6 +339,7 @@ private:
     // The record line of the sheet under the list's cursor (the defaults
     // when none).
     void showGroupStatus();
+    QVariant m_detailReading;    // the sheet whose lines are being read or shown
     Background_Read* m_detailTotalsRead = nullptr;
     int m_detailTotalsRun = 0;
     bool m_detailTotalsPending = false;
