@@ -531,10 +531,14 @@ public:
     }
 
     QVariant id() const { return m_id; }
+    // Reading on to the row, or waiting for the search's first rows: a
+    // kept row whose search was replaced otherwise (a sort) is no longer.
+    bool running() const { return m_started || m_window->List_Query->Opening(); }
 
     // Once the search's first rows are there.
     void start()
     {
+        m_started = true;
         TZQuery& q = *m_window->List_Query;
         m_recNo = q.RecNo();
         m_rows = q.ViewRowCount();
@@ -597,6 +601,7 @@ private:
     int m_recNo = 0;
     int m_rows = 0;   // rows looked at
     QString m_statement;
+    bool m_started = false;
 };
 
 Row_Reach* Row_Reach_Of(const TListWindow* window)
@@ -626,7 +631,7 @@ bool Stop_Row_Reach(TListWindow* window)
 QVariant Kept_Row_Id(const TListWindow* window)
 {
     const Row_Reach* reach = Row_Reach_Of(window);
-    return reach ? reach->id() : QVariant();
+    return reach && reach->running() ? reach->id() : QVariant();
 }
 } // namespace
 
@@ -932,7 +937,7 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
         if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
             // A search running (or the list reading on to the row it stood
             // on) is stopped first; the next Esc closes.
-            if (List_Searching() || findChild<QObject*>(Row_Reach::Name, Qt::FindDirectChildrenOnly)) {
+            if (List_Searching() || Kept_Row_Id(this).isValid()) {
                 Stop_List_Search();
                 return true;
             }
