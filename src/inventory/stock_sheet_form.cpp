@@ -24,6 +24,7 @@
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -277,6 +278,7 @@ void TStock_Sheet_Form::buildListPage()
 
     ZQuery_Group = Make<Background_Query>(this, "ZQuery_Group");
     m_groupTotalsRead = new Background_Read(this);
+    m_detailTotalsRead = new Background_Read(this);
     ZQuery_Group->SetReadOnly(true);
     Datasource_Group = new TDataSource(this);
     Datasource_Group->SetDataSet(ZQuery_Group);
@@ -297,7 +299,7 @@ void TStock_Sheet_Form::buildListPage()
     for (QPushButton* b : {BitBtn_Delete_Order_Detial, BitBtn_Print_Order_Detial, BitBtn_Export_Order_Detial})
         lineButtons->addWidget(b);
     v->addLayout(lineButtons);
-    ZQuery_Detail = Make<TZQuery>(this, "ZQuery_Detail");
+    ZQuery_Detail = Make<Background_Query>(this, "ZQuery_Detail");
     Datasource_Detail = new TDataSource(this);
     Datasource_Detail->SetDataSet(ZQuery_Detail);
     DBGrid_Detail = Make<TDBGrid>(TabSheet_List, "DBGrid_Detail");
@@ -331,7 +333,7 @@ void TStock_Sheet_Form::buildListPage()
     entry(PopupMenu_Detail, "MenuItem_Detail_First", QStringLiteral("最前"), [this] { Go_First(ZQuery_Detail); });
     entry(PopupMenu_Detail, "MenuItem_Detail_Last", QStringLiteral("最后"), [this] { Go_Last(ZQuery_Detail); });
     for (auto [grid, menu, query] : {std::tuple{DBGrid_Group, PopupMenu_Group, static_cast<TZQuery*>(ZQuery_Group)},
-                                     std::tuple{DBGrid_Detail, PopupMenu_Detail, ZQuery_Detail}}) {
+                                     std::tuple{DBGrid_Detail, PopupMenu_Detail, static_cast<TZQuery*>(ZQuery_Detail)}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this, [menu = menu, query = query] {
             if (query->Active() && !query->IsEmpty()) menu->popup(QCursor::pos());
@@ -353,21 +355,23 @@ void TStock_Sheet_Form::buildListPage()
         }
     });
     connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
-        if (ZQuery_Detail->Active()) {
+        if (Finish_Detail()) {
             ZQuery_Detail->FetchAll();
             Export_Csv(*ZQuery_Detail, 0, windowTitle());
         }
     });
     connect(BitBtn_Delete_Order_Detial, &QPushButton::clicked, this, [this] {
         // Deleting a saved line changes no stock; the sheet's row keeps its
-        // totals until the next search.
+        // totals until the next search. While the lines are still being
+        // read no line is chosen: nothing is deleted.
         if (!ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
         if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
         Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ID=?").arg(m_texts.table),
                  {ZQuery_Detail->FieldByName(QStringLiteral("ID"))->AsInteger()});
-        const QVariant at = ZQuery_Detail->RecNo();
-        groupRowChanged();
-        if (!ZQuery_Detail->IsEmpty()) ZQuery_Detail->SetRecNo(qMin(at.toInt(), ZQuery_Detail->RecordCount()));
+        const int at = ZQuery_Detail->RecNo();
+        openDetail(Current_Sheet_Value(), [this, at] {
+            if (!ZQuery_Detail->IsEmpty()) ZQuery_Detail->SetRecNo(qMin(at, ZQuery_Detail->RecordCount()));
+        });
     });
 }
 
@@ -811,9 +815,10 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
         Accumulate_Quantity();
         return true;
     }
-    // On the list page a search running is stopped first; the next Esc closes.
+    // On the list page a search running (the sheets, or the lines of the
+    // sheet chosen) is stopped first; the next Esc closes.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && PageControl1->currentWidget() == TabSheet_List
-        && Stop_Background_Search(ZQuery_Group, StatusBar1))
+        && (Stop_Background_Search(ZQuery_Group, StatusBar1) || Stop_Background_Search(ZQuery_Detail, StatusBar1)))
         return true;
     return Document_Page_Key({PageControl1->currentWidget() == TabSheet_Add, Edit_Enter, BitBtn_Save, BitBtn_Save_Print,
                               BitBtn_Cancel, BitBtn_Close, !Lines->IsEmpty(), m_texts.unsavedQuestion},
@@ -926,18 +931,6 @@ QVariantList Box_Aggregates_Of_Rows(const QList<Stock_List_Box>& boxes, const TZ
 
 } // namespace
 
-void TStock_Sheet_Form::fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params)
-{
-    if (boxes.isEmpty()) return;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select ") + Box_Aggregates(boxes).join(QStringLiteral(", "))
-                                                    + QStringLiteral(" from (") + fromSql + QStringLiteral(") L"),
-                           params);
-    QVariantList values;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i) values << q.value(i);
-    showBoxes(boxes, values);
-}
-
 void TStock_Sheet_Form::showBoxes(const QList<Stock_List_Box>& boxes, const QVariantList& aggregates)
 {
     const bool row = !aggregates.isEmpty();
@@ -962,40 +955,64 @@ void TStock_Sheet_Form::showBoxes(const QList<Stock_List_Box>& boxes, const QVar
     }
 }
 
-void TStock_Sheet_Form::groupSummary()
+void TStock_Sheet_Form::summarise(const QList<Stock_List_Box>& boxes, const TZQuery& rows, Background_Read& read, int& run,
+                                  bool& pending, const QString& fromSql, const QVariantList& params)
 {
-    ++m_groupTotalsRun;
-    m_groupTotalsRead->cancel();
-    m_groupTotalsPending = false;
-    if (m_groupBoxes.isEmpty()) return;
-    if (!ZQuery_Group->CanFetchMore()) {
-        // Every sheet is read: the totals are theirs.
-        showBoxes(m_groupBoxes, Box_Aggregates_Of_Rows(m_groupBoxes, *ZQuery_Group));
+    ++run;
+    read.cancel();
+    pending = false;
+    if (boxes.isEmpty()) return;
+    if (!rows.Active()) {
+        showBoxes(boxes, {});
         return;
     }
-    // Over the sheet statement itself, so the totals cover exactly the
-    // sheets listed; read meanwhile on a connection of their own.
-    for (const Stock_List_Box& b : m_groupBoxes)
+    if (!rows.CanFetchMore()) {
+        // Every row is read: the totals are theirs.
+        showBoxes(boxes, Box_Aggregates_Of_Rows(boxes, rows));
+        return;
+    }
+    // Over the list's statement itself, so the totals cover exactly the
+    // rows listed; read meanwhile on a connection of their own.
+    for (const Stock_List_Box& b : boxes)
         if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name))) box->clear();
-    m_groupTotalsPending = true;
+    pending = true;
     Start_Totals_Read<QVariantList>(
-        *m_groupTotalsRead, m_groupTotalsRun, m_groupTotalsPending,
-        [sql = QStringLiteral("select ") + Box_Aggregates(m_groupBoxes).join(QStringLiteral(", ")) + QStringLiteral(" from (")
-               + m_groupSql + QStringLiteral(") L"),
-         params = m_groupParams](Connection& c) {
+        read, run, pending,
+        [sql = QStringLiteral("select ") + Box_Aggregates(boxes).join(QStringLiteral(", ")) + QStringLiteral(" from (") + fromSql
+               + QStringLiteral(") L"),
+         params](Connection& c) {
             QSqlQuery q = Sql_Exec(c, sql, params);
             QVariantList values;
             if (q.next())
                 for (int i = 0; i < q.record().count(); ++i) values << q.value(i);
             return values;
         },
-        [this](const QVariantList& values) { showBoxes(m_groupBoxes, values); });
+        [this, &boxes](const QVariantList& values) { showBoxes(boxes, values); });
+}
+
+void TStock_Sheet_Form::groupSummary()
+{
+    summarise(m_groupBoxes, *ZQuery_Group, *m_groupTotalsRead, m_groupTotalsRun, m_groupTotalsPending, m_groupSql,
+              m_groupParams);
 }
 
 void TStock_Sheet_Form::detailSummary()
 {
+    // A long sheet's totals over its lines by the sheet's index.
     const QVariant sheet = m_detailSheet > 0 ? QVariant(m_detailSheet) : Current_Sheet_Value();
-    fillBoxes(m_detailBoxes, QStringLiteral("select * from %1 where DAN_HAO=?").arg(m_texts.table), {sheet});
+    summarise(m_detailBoxes, *ZQuery_Detail, *m_detailTotalsRead, m_detailTotalsRun, m_detailTotalsPending,
+              QStringLiteral("select * from %1 where DAN_HAO=?").arg(m_texts.table), {sheet});
+}
+
+bool TStock_Sheet_Form::Finish_Detail()
+{
+    Finish_Background_Search(ZQuery_Detail);
+    if (m_detailTotalsPending) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_detailTotalsRead->finish();
+        QApplication::restoreOverrideCursor();
+    }
+    return ZQuery_Detail->Active();
 }
 
 void TStock_Sheet_Form::Reopen_List_Queries()
@@ -1019,15 +1036,40 @@ QVariant TStock_Sheet_Form::Current_Sheet_Value() const
 
 void TStock_Sheet_Form::groupRowChanged()
 {
-    ZQuery_Detail->Close();
-    ZQuery_Detail->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
-    if (Current_Sheet_Value().isNull()) ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetValue(QVariant(QMetaType(QMetaType::Int)));
-    else ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(Current_Sheet());
-    ZQuery_Detail->SetPaged(true);
-    ZQuery_Detail->Open();
-    detailSummary();
-    Setup_List_Columns();
     if (PageControl1->currentWidget() == TabSheet_Add) Show_Next_Sheet_Number();
+    openDetail(Current_Sheet_Value());
+}
+
+void TStock_Sheet_Form::openDetail(const QVariant& sheet, std::function<void()> then)
+{
+    // The lines of this sheet are being read already (the list opened and
+    // its cursor placed, both telling the same sheet): that read goes on.
+    Background_Query* d = ZQuery_Detail;
+    if (!then && d->Opening() && m_detailReading.isNull() == sheet.isNull() && m_detailReading.toInt() == sheet.toInt()) return;
+    m_detailReading = sheet;
+    // The lines and totals shown are the chosen sheet's only: those of the
+    // sheet before go at once, and so does a read of them still running.
+    ++m_detailTotalsRun;
+    m_detailTotalsRead->cancel();
+    m_detailTotalsPending = false;
+    for (const Stock_List_Box& b : m_detailBoxes)
+        if (auto* box = findChild<QLineEdit*>(QString::fromLatin1(b.name))) box->clear();
+    d->Close();
+    d->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
+    if (sheet.isNull()) d->ParamByName(QStringLiteral("DAN_HAO"))->SetValue(QVariant(QMetaType(QMetaType::Int)));
+    else d->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(sheet.toInt());
+    d->SetPaged(true);
+    Open_Search_In_Background(d, StatusBar1, [this, then](const QString& error) {
+        if (!error.isEmpty()) return;
+        detailSummary();
+        Setup_List_Columns();
+        showGroupStatus();
+        if (then) then();
+    });
+}
+
+void TStock_Sheet_Form::showGroupStatus()
+{
     if (!ZQuery_Group->Active() || ZQuery_Group->IsEmpty()) {
         StatusBar1->Show_Default_Texts();
         return;
@@ -1087,11 +1129,7 @@ void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
     // The saved sheet outside the list's filters: it is printed by its number,
     // with its own lines, totals and title.
     m_detailSheet = sheetNo;
-    ZQuery_Detail->Close();
-    ZQuery_Detail->SetSQL(QStringLiteral("select * from %1 where DAN_HAO=:DAN_HAO order by ID").arg(m_texts.table));
-    ZQuery_Detail->ParamByName(QStringLiteral("DAN_HAO"))->SetAsInteger(sheetNo);
-    ZQuery_Detail->Open();
-    detailSummary();
+    openDetail(sheetNo);
     BitBtn_Print_Order_DetialClick();
     m_detailSheet = 0;
     groupRowChanged();
@@ -1109,6 +1147,9 @@ bool TStock_Sheet_Form::printList(bool group)
         // The sheets and their totals as the search running will have them.
         Finish_Background_Search(ZQuery_Group);
         if (m_groupTotalsPending) m_groupTotalsRead->finish();
+    } else {
+        // The lines of the sheet chosen and their totals, likewise.
+        Finish_Detail();
     }
     ReportEngine report;
     if (!report.load(file, Missing_Report_Message(file))) return false;

@@ -175,7 +175,12 @@ public:
     Background_Query* ZQuery_Group = nullptr;
     TDBGrid* DBGrid_Detail = nullptr;
     TDataSource* Datasource_Detail = nullptr;
-    TZQuery* ZQuery_Detail = nullptr;
+    // The lines of the sheet chosen are read off the window's thread too (a
+    // count can hold 100,000 lines): choosing another sheet stops the read
+    // of the one before; Esc on the list page stops it with "查询已停止".
+    // Their totals follow on a connection of their own when the sheet has
+    // more lines than the first page.
+    Background_Query* ZQuery_Detail = nullptr;
     QHBoxLayout* Detail_Buttons = nullptr;   // a window adds its own line buttons here
     QComboBox* ComboBox_Select_Person = nullptr;
     QList<QComboBox*> List_Warehouse_Boxes;    // ComboBox_CANG_KU1 (and ComboBox_CANG_KU3)
@@ -229,6 +234,10 @@ protected:
     // The window's part.
     virtual void Add_Found_Row(TZQuery* row) = 0;
     virtual void Save_Sheet(bool print) = 0;
+    // Waits for the chosen sheet's lines and their totals still being read
+    // (the commands that act on the lines wait, the wait cursor up); true
+    // when the lines are open afterwards.
+    bool Finish_Detail();
     // Checks before an entry is read or the picker opened; false stops.
     virtual bool Before_Read(bool clearEntry) { (void)clearEntry; return true; }
     virtual void Fill_Picker_Call(Inventory_Picker_Call& call) { (void)call; }
@@ -312,13 +321,28 @@ private:
     void refillPersonBox();
     void groupSummary();
     void detailSummary();
+    // The summary boxes of rows: their sums when every row is read, else
+    // the statement's aggregates over fromSql read on a connection of their
+    // own (run and pending as Start_Totals_Read keeps them); a closed list
+    // shows zeros.
+    void summarise(const QList<Stock_List_Box>& boxes, const TZQuery& rows, Background_Read& read, int& run, bool& pending,
+                   const QString& fromSql, const QVariantList& params);
     bool printList(bool group);
-    void fillBoxes(const QList<Stock_List_Box>& boxes, const QString& fromSql, const QVariantList& params);
     void showBoxes(const QList<Stock_List_Box>& boxes, const QVariantList& aggregates);
     // The sheet statement of the list's boxes, opened off the window's thread
     // (a search) or at once (a reopen that keeps its row).
     void openGroup(bool inBackground);
     void groupOpened();
+    // Reads the lines of the sheet (null: none) off the window's thread;
+    // then, once they are there, runs then.
+    void openDetail(const QVariant& sheet, std::function<void()> then = {});
+    // The record line of the sheet under the list's cursor (the defaults
+    // when none).
+    void showGroupStatus();
+    QVariant m_detailReading;    // the sheet whose lines are being read or shown
+    Background_Read* m_detailTotalsRead = nullptr;
+    int m_detailTotalsRun = 0;
+    bool m_detailTotalsPending = false;
     Background_Read* m_groupTotalsRead = nullptr;
     int m_groupTotalsRun = 0;
     bool m_groupTotalsPending = false;

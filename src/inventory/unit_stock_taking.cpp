@@ -411,8 +411,10 @@ void Tform_stock_taking::BitBtn1Click()
 bool Tform_stock_taking::writeSavedSheet(const QString& question, const QString& failure,
                                          const std::function<void(int sheet)>& write)
 {
+    // Lines of the sheet still being read are waited for: the sheet is
+    // written only when it has lines.
     const int sheet = Current_Sheet();
-    if (!sheet || !ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return false;
+    if (!sheet || !Finish_Detail() || ZQuery_Detail->IsEmpty()) return false;
     if (Ask(question, QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes) return false;
     try {
         write(sheet);

@@ -21,6 +21,7 @@
 #include "window_base/main_window_link.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -182,10 +183,11 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
 
     // Queries, data sources, grids, report data.
     ZQuery_Debt_Group = Make<Background_Query>(this, "ZQuery_Debt_Group");
-    ZQuery_Debt_Detail = Make<TZQuery>(this, "ZQuery_Debt_Detail");
-    ZQuery_Pay_Detail = Make<TZQuery>(this, "ZQuery_Pay_Detail");
+    ZQuery_Debt_Detail = Make<Background_Query>(this, "ZQuery_Debt_Detail");
+    ZQuery_Pay_Detail = Make<Background_Query>(this, "ZQuery_Pay_Detail");
+    for (Detail_Totals& t : m_detailTotals) t.read = new Background_Read(this);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
-    for (TZQuery* q : {static_cast<TZQuery*>(ZQuery_Debt_Group), ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->SetReadOnly(true);
+    for (Background_Query* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->SetReadOnly(true);
     Datasource_Debt_Group = Link_List_Grid(this, "Datasource_Debt_Group", ZQuery_Debt_Group, DBGrid_Debt_Group, &frDBDataSet_Debt_Group);
     Datasource_Debt_Detail =
         Link_List_Grid(this, "Datasource_Debt_Detail", ZQuery_Debt_Detail, DBGrid_Debt_Detail, &frDBDataSet_Debt_Detail);
@@ -217,8 +219,18 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] {
         if (Finish_Background_Search(ZQuery_Debt_Group)) Export_Csv(*ZQuery_Debt_Group, 0, windowTitle());
     });
-    connect(MenuItem_Export_Debt_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Debt_Detail, 0, windowTitle()); });
-    connect(MenuItem_Export_Pay_Detail, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_Pay_Detail, 0, windowTitle()); });
+    connect(MenuItem_Export_Debt_Detail, &QAction::triggered, this, [this] {
+        if (finishDetail(ZQuery_Debt_Detail)) {
+            ZQuery_Debt_Detail->FetchAll();
+            Export_Csv(*ZQuery_Debt_Detail, 0, windowTitle());
+        }
+    });
+    connect(MenuItem_Export_Pay_Detail, &QAction::triggered, this, [this] {
+        if (finishDetail(ZQuery_Pay_Detail)) {
+            ZQuery_Pay_Detail->FetchAll();
+            Export_Csv(*ZQuery_Pay_Detail, 0, windowTitle());
+        }
+    });
     connect(MenuItem_Print_Debt_Group, &QAction::triggered, this, [this] { MenuItem_Print_Debt_GroupClick(); });
     connect(MenuItem_Print_Debt_Detail, &QAction::triggered, this, [this] { MenuItem_Print_Debt_DetailClick(); });
     connect(MenuItem_Print_Pay_Detail, &QAction::triggered, this, [this] { MenuItem_Print_Pay_DetailClick(); });
@@ -245,7 +257,7 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
 
 TForm_debts::~TForm_debts()
 {
-    for (TZQuery* q : {static_cast<TZQuery*>(ZQuery_Debt_Group), ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->AfterOpen = nullptr;
+    for (Background_Query* q : {ZQuery_Debt_Group, ZQuery_Debt_Detail, ZQuery_Pay_Detail}) q->AfterOpen = nullptr;
     Datasource_Debt_Group->OnDataChange = nullptr;
     if (form_debts == this) form_debts = nullptr;
 }
@@ -273,8 +285,15 @@ bool TForm_debts::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F1: BitBtn_Search->click(); return true;
     case Qt::Key_F2: BitBtn_Pay_Debts->click(); return true;
     case Qt::Key_Escape:
-        // A search running is stopped first; the next Esc closes.
-        if (!Stop_Background_Search(ZQuery_Debt_Group, StatusBar1)) BitBtn_Close->click();
+        // A search running (the summary, or the chosen debtor's lists) is
+        // stopped first; the next Esc closes.
+        if (Stop_Background_Search(ZQuery_Debt_Group, StatusBar1)) return true;
+        if (ZQuery_Debt_Detail->Opening() || ZQuery_Pay_Detail->Opening()) {
+            Stop_Background_Search(ZQuery_Debt_Detail, StatusBar1);
+            Stop_Background_Search(ZQuery_Pay_Detail, StatusBar1);
+            return true;
+        }
+        BitBtn_Close->click();
         return true;
     default: return false;
     }
@@ -325,27 +344,76 @@ void TForm_debts::showSummaryTotal()
     Edit_Total_Debt->setText(Format_Money(total));
 }
 
-Currency TForm_debts::detailTotal(bool debts, const QString& name, const QString& phone)
+void TForm_debts::setDetailTotal(bool debts, const QString& text)
 {
-    TZQuery t;
-    t.SetSQL(Debt_Detail_Total_Sql(debts));
-    t.ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
-    t.ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
-    t.ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(name);
-    t.ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(phone);
-    t.Open();
-    return t.IsEmpty() ? Currency() : t.Fields(0)->AsCurrency();
+    // The debt total stands in both boxes that name it (the printed debt list reads the strip's).
+    if (debts) {
+        Edit_Current_Debt->setText(text);
+        Edit_Total_Debts->setText(text);
+    } else {
+        Edit_Pay_Debts->setText(text);
+    }
 }
 
-void TForm_debts::openDetail(TZQuery* q, bool debts, const QString& name, const QString& phone)
+void TForm_debts::showDetailTotal(bool debts, const QString& name, const QString& phone)
 {
+    Detail_Totals& t = m_detailTotals[debts ? 0 : 1];
+    ++t.run;
+    t.read->cancel();
+    t.pending = false;
+    TZQuery* q = debts ? static_cast<TZQuery*>(ZQuery_Debt_Detail) : ZQuery_Pay_Detail;
+    if (!q->CanFetchMore()) {
+        // Every row is read: the total is theirs (the statement's SUM of the same rows).
+        Currency total;
+        const int field = q->FieldByName(QStringLiteral("ZONG_JIN_E"))->Index();
+        for (int row = 0; row < q->ViewRowCount(); ++row) total += Currency::fromVariant(q->ViewValue(row, field));
+        setDetailTotal(debts, Format_Money(total));
+        return;
+    }
+    QVariantList params;
+    const QVariantMap values{{QStringLiteral("MIN_RI_QI"), ZQuery_Debt_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->Value()},
+                             {QStringLiteral("BEFORE_RI_QI"), ZQuery_Debt_Group->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value()},
+                             {QStringLiteral("KE_HU_XING_MING"), name},
+                             {QStringLiteral("LIAN_XI_DIAN_HUA"), phone}};
+    const QString sql = Sql_Positional(Debt_Detail_Total_Sql(debts), [&](const QString& p) { params << values.value(p.toUpper()); });
+    t.pending = true;
+    Start_Totals_Read<Currency>(
+        *t.read, t.run, t.pending,
+        [sql, params](Connection& c) { return Currency::fromVariant(Sql_Value(c, sql, params)); },
+        [this, debts](const Currency& total) { setDetailTotal(debts, Format_Money(total)); });
+}
+
+bool TForm_debts::finishDetail(Background_Query* q)
+{
+    Finish_Background_Search(q);
+    Detail_Totals& t = m_detailTotals[q == ZQuery_Debt_Detail ? 0 : 1];
+    if (t.pending) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        t.read->finish();
+        QApplication::restoreOverrideCursor();
+    }
+    return q->Active();
+}
+
+void TForm_debts::openDetail(Background_Query* q, bool debts, const QString& name, const QString& phone)
+{
+    // The lists and totals shown are the chosen debtor's only: those of the
+    // debtor before go at once, and so do reads of them still running.
+    Detail_Totals& t = m_detailTotals[debts ? 0 : 1];
+    ++t.run;
+    t.read->cancel();
+    t.pending = false;
+    setDetailTotal(debts, QString());
     q->Close();
     q->SetSQL(Debt_Detail_Sql(debts));
     q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
     q->ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(ZQuery_Debt_Group->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
     q->ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(name);
     q->ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(phone);
-    q->Open();
+    q->SetPaged(true);
+    Open_Search_In_Background(q, StatusBar1, [this, debts, name, phone](const QString& error) {
+        if (error.isEmpty()) showDetailTotal(debts, name, phone);
+    });
 }
 
 void TForm_debts::Datasource_Debt_GroupDataChange()
@@ -363,11 +431,6 @@ void TForm_debts::Datasource_Debt_GroupDataChange()
     m_phone = phone;
     openDetail(ZQuery_Debt_Detail, true, name, phone);
     openDetail(ZQuery_Pay_Detail, false, name, phone);
-    // The debt total stands in both boxes that name it (the printed debt list reads the strip's).
-    const QString debts = Format_Money(detailTotal(true, name, phone));
-    Edit_Current_Debt->setText(debts);
-    Edit_Total_Debts->setText(debts);
-    Edit_Pay_Debts->setText(Format_Money(detailTotal(false, name, phone)));
 }
 
 void TForm_debts::Setup_Grid_Columns()
@@ -438,8 +501,9 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
         Show_Message(Repayment_Check_Message(check));
         return;
     }
+    // The address of the debtor's newest debt: its list still being read is waited for.
     QVariant address;
-    if (ZQuery_Debt_Detail->Active() && !ZQuery_Debt_Detail->IsEmpty())
+    if (finishDetail(ZQuery_Debt_Detail) && !ZQuery_Debt_Detail->IsEmpty())
         address = ZQuery_Debt_Detail->FieldByName(QStringLiteral("LIAN_XI_DI_ZHI"))->Value();
 
     // The repayment row, in one transaction; the id is taken once, outside it.
@@ -552,7 +616,9 @@ void TForm_debts::Show_Receipt_Lines(const QString& receiptNumber)
 bool TForm_debts::printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
                             const QString& dataSet, const ReportDataSetSource* source)
 {
+    // A list still being read is waited for (with its total).
     if (q == ZQuery_Debt_Group) Finish_Background_Search(ZQuery_Debt_Group);
+    else finishDetail(static_cast<Background_Query*>(q));
     if (!q->Active()) return false;
     List_Print print;
     print.templateFile = file;
@@ -564,12 +630,15 @@ bool TForm_debts::printList(const QString& file, TZQuery* q, const QList<QPair<Q
     print.numberFormat = Current_Money_Format();
     print.dataSet = dataSet;
     print.source = source;
+    print.fetchAll = q;   // a detail list is read a page at a time
     print.clearSources = true;
     return Print_List(frReport1, this, print);
 }
 
 bool TForm_debts::MenuItem_Print_Debt_GroupClick()
 {
+    // The summary and its total (printed with it) as the search running will have them.
+    Finish_Background_Search(ZQuery_Debt_Group);
     return printList(QStringLiteral("debt_group.lrf"), ZQuery_Debt_Group,
                      {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
                       {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
@@ -583,6 +652,8 @@ bool TForm_debts::MenuItem_Print_Debt_GroupClick()
 
 bool TForm_debts::MenuItem_Print_Debt_DetailClick()
 {
+    // The list and its total (printed with it) as they will be.
+    finishDetail(ZQuery_Debt_Detail);
     return printList(QStringLiteral("debt_detail.lrf"), ZQuery_Debt_Detail,
                      {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
                       {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
@@ -596,6 +667,7 @@ bool TForm_debts::MenuItem_Print_Debt_DetailClick()
 
 bool TForm_debts::MenuItem_Print_Pay_DetailClick()
 {
+    finishDetail(ZQuery_Pay_Detail);
     return printList(QStringLiteral("pay_detail.lrf"), ZQuery_Pay_Detail,
                      {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
                       {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},

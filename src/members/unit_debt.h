@@ -12,6 +12,7 @@
 #include "window_base/window_parts.h"
 
 #include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -71,8 +72,13 @@ public:
     // A search reads the summary off the window's thread; the first Esc
     // stops it in the engine, the next closes the window.
     Background_Query* ZQuery_Debt_Group = nullptr;
-    TZQuery* ZQuery_Debt_Detail = nullptr;
-    TZQuery* ZQuery_Pay_Detail = nullptr;
+    // The chosen debtor's debts and repayments (years of credit sales) are
+    // read off the window's thread as well: choosing another debtor stops
+    // the reads of the one before, Esc stops them. Their totals come from
+    // their rows, or from a read of their own when a list is longer than
+    // its first page.
+    Background_Query* ZQuery_Debt_Detail = nullptr;
+    Background_Query* ZQuery_Pay_Detail = nullptr;
     TZQuery* ZQuery1 = nullptr;
     TDataSource* Datasource_Debt_Group = nullptr;
     TDataSource* Datasource_Debt_Detail = nullptr;
@@ -116,9 +122,21 @@ private:
     // The summary of the date boxes, opened off the window's thread (a
     // search) or at once (after a repayment, which looks for its debtor).
     void openSummary(bool inBackground);
-    void openDetail(TZQuery* q, bool debts, const QString& name, const QString& phone);
+    void openDetail(Background_Query* q, bool debts, const QString& name, const QString& phone);
     void showSummaryTotal();
-    Currency detailTotal(bool debts, const QString& name, const QString& phone);
+    // The total of a detail list once its rows are there (debts: the two
+    // debt boxes, else the repayment box).
+    void showDetailTotal(bool debts, const QString& name, const QString& phone);
+    void setDetailTotal(bool debts, const QString& text);
+    // Waits for the detail list's rows and its total still being read;
+    // true when the list is open afterwards.
+    bool finishDetail(Background_Query* q);
+    struct Detail_Totals {
+        Background_Read* read = nullptr;
+        int run = 0;
+        bool pending = false;
+    };
+    Detail_Totals m_detailTotals[2];   // [0] the debts, [1] the repayments
     bool printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
                    const QString& dataSet, const ReportDataSetSource* source);
     void setupGrid(TDBGrid* grid);

@@ -1,6 +1,7 @@
 #include "window_base/list_window.h"
 #include "widgets/widget_factory.h"
 
+#include "core/background_read.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
 #include "core/document.h"
@@ -437,18 +438,61 @@ void TListWindow::Open_List_In_Background(const QString& sql, const QString& sor
     Open_List_Search(keepId);
 }
 
+namespace {
+void Keep_Row(TListWindow* window, const QVariant& id);
+void Reach_Kept_Row(TListWindow* window);
+bool Stop_Row_Reach(TListWindow* window);
+QVariant Kept_Row_Id(const TListWindow* window);
+} // namespace
+
 void TListWindow::Open_List_Search(const QVariant& keepId)
 {
+    Stop_Row_Reach(this);
     if (!keepId.isValid() || keepId.isNull()) {
         Open_Search_In_Background(List_Query, StatusBar1);
         return;
     }
+    // The row is kept from now on: a show-all or refresh while the rows are
+    // still coming keeps it as well.
+    Keep_Row(this, keepId);
     Open_Search_In_Background(List_Query, StatusBar1, [this, keepId](const QString& error) {
-        if (error.isEmpty()) Go_To_Listed_Id(keepId);
+        if (!error.isEmpty() || !List_Query->Active()) {
+            Stop_Row_Reach(this);
+            return;
+        }
+        // Among the first rows, or further down the list's order: then the
+        // list shows at once and reads on to the row.
+        if (List_Paged() && List_Query->CanFetchMore()) {
+            if (List_Query->Locate_Within(QStringLiteral("ID"), keepId, List_Query->ViewRowCount())) Stop_Row_Reach(this);
+            else Reach_Kept_Row(this);
+            return;
+        }
+        Stop_Row_Reach(this);
+        Go_To_Listed_Id(keepId);
     });
 }
 
-void TListWindow::Stop_List_Search() { Stop_Background_Search(List_Query, StatusBar1); }
+void TListWindow::Stop_List_Search()
+{
+    const bool searching = Stop_Background_Search(List_Query, StatusBar1);
+    if (Stop_Row_Reach(this) && !searching) {
+        StatusBar1->Show_Default_Texts();
+        StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
+    }
+}
+
+namespace {
+// The row a list read again stands on: the one it is still on its way to,
+// else the current one.
+QVariant Listed_Place(const TListWindow* w)
+{
+    const QVariant kept = Kept_Row_Id(w);
+    if (kept.isValid()) return kept;
+    if (w->List_Has_Rows() && w->List_Query->FindField(QStringLiteral("ID")))
+        return w->List_Query->FieldValue(QStringLiteral("ID"));
+    return {};
+}
+} // namespace
 
 void TListWindow::Set_List_Paged(bool on)
 {
@@ -466,6 +510,128 @@ QString listStatement(const TZQuery& q, QVariantList& values)
     return Sql_Positional(TZQuery::Without_Order_By(q.SQL()), [&q, &values](const QString& name) {
         values << q.ParamByName(name)->Value();
     });
+}
+
+// A paged list read again (after a save, "show all") stands on the row it
+// stood on wherever that row is in the list's order. The row is kept from
+// the search's start; once the first rows are there and it is not among
+// them, one look by ID off the window's thread says whether the list holds
+// it; then the list reads on to it a page per turn of the event loop (each
+// page read ahead on the query's own thread), so the window paints and
+// takes keys and clicks meanwhile. A new search, the cursor moved by the
+// user, Esc or the window's end stop it.
+class Row_Reach : public QObject {
+public:
+    static inline const QString Name = QStringLiteral("List_Row_Reach");
+
+    Row_Reach(TListWindow* window, const QVariant& id) : QObject(window), m_window(window), m_id(id)
+    {
+        setObjectName(Name);
+        m_look = new Background_Read(this);
+    }
+
+    QVariant id() const { return m_id; }
+    // Reading on to the row, or waiting for the search's first rows: a
+    // kept row whose search was replaced otherwise (a sort) is no longer.
+    bool running() const { return m_started || m_window->List_Query->Opening(); }
+
+    // Once the search's first rows are there.
+    void start()
+    {
+        m_started = true;
+        TZQuery& q = *m_window->List_Query;
+        m_recNo = q.RecNo();
+        m_rows = q.ViewRowCount();
+        m_statement = q.Statement_Text();
+        m_window->StatusBar1->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
+        QVariantList values;
+        const QString inner = listStatement(q, values);
+        values << m_id;
+        auto held = std::make_shared<bool>(false);
+        m_look->start(
+            q.GetConnection().params(),
+            std::function<void(Connection&)>([held, values, sql = QStringLiteral("select first 1 1 from (") + inner
+                                                                   + QStringLiteral(") L where L.ID=?")](Connection& c) {
+                *held = Sql_Value(c, sql, values).isValid();
+            }),
+            [this, held](const QString& error) {
+                if (!error.isEmpty() || !*held) {
+                    end();
+                    return;
+                }
+                QTimer::singleShot(0, this, [this] { step(); });
+            });
+    }
+
+private:
+    void step()
+    {
+        TZQuery& q = *m_window->List_Query;
+        // A search or sort started, the list closed or in another order, or
+        // the user on a row of his own choosing: the row is no longer looked for.
+        if (m_window->List_Query->Opening() || !q.Active() || q.RecNo() != m_recNo || q.ViewRowCount() < m_rows
+            || q.Statement_Text() != m_statement) {
+            end();
+            return;
+        }
+        const int field = q.FieldByName(QStringLiteral("ID"))->Index();
+        for (; m_rows < q.ViewRowCount(); ++m_rows) {
+            if (q.ViewValue(m_rows, field) == m_id) {
+                q.SetRecNo(m_rows + 1);
+                end();
+                return;
+            }
+        }
+        if (!q.CanFetchMore() || q.FetchMore(Paged_Fetch_Rows) == 0) {
+            end();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { step(); });
+    }
+    void end()
+    {
+        m_window->Update_Status_Line();
+        deleteLater();
+        setObjectName(QString());
+    }
+
+    TListWindow* m_window;
+    QVariant m_id;
+    Background_Read* m_look = nullptr;
+    int m_recNo = 0;
+    int m_rows = 0;   // rows looked at
+    QString m_statement;
+    bool m_started = false;
+};
+
+Row_Reach* Row_Reach_Of(const TListWindow* window)
+{
+    return window->findChild<Row_Reach*>(Row_Reach::Name, Qt::FindDirectChildrenOnly);
+}
+
+void Keep_Row(TListWindow* window, const QVariant& id)
+{
+    Stop_Row_Reach(window);
+    new Row_Reach(window, id);
+}
+
+void Reach_Kept_Row(TListWindow* window)
+{
+    if (Row_Reach* reach = Row_Reach_Of(window)) reach->start();
+}
+
+bool Stop_Row_Reach(TListWindow* window)
+{
+    Row_Reach* reach = Row_Reach_Of(window);
+    if (!reach) return false;
+    delete reach;
+    return true;
+}
+
+QVariant Kept_Row_Id(const TListWindow* window)
+{
+    const Row_Reach* reach = Row_Reach_Of(window);
+    return reach && reach->running() ? reach->id() : QVariant();
 }
 } // namespace
 
@@ -663,9 +829,7 @@ void TListWindow::SpeedButton_Menu_ItemClick(QObject* sender)
 
 void TListWindow::Show_All_Command()
 {
-    QVariant id;
-    if (List_Has_Rows() && List_Query->FindField(QStringLiteral("ID")))
-        id = List_Query->FieldValue(QStringLiteral("ID"));
+    const QVariant id = Listed_Place(this);
     List_Query->SetFiltered(false);
     List_Query->Close();
     List_Query->SetSQL(m_listSql);
@@ -760,8 +924,7 @@ void TListWindow::Reopen_List_Queries()
         Reopen_Query(List_Query);
         return;
     }
-    QVariant id;
-    if (List_Has_Rows() && List_Query->FindField(QStringLiteral("ID"))) id = List_Query->FieldValue(QStringLiteral("ID"));
+    const QVariant id = Listed_Place(this);
     List_Query->SetFiltered(false);
     List_Query->Close();
     Open_List_Search(id);
@@ -772,8 +935,9 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
     const int key = event->key();
     if (On_List_Page()) {
         if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            // A search running is stopped first; the next Esc closes.
-            if (List_Searching()) {
+            // A search running (or the list reading on to the row it stood
+            // on) is stopped first; the next Esc closes.
+            if (List_Searching() || Kept_Row_Id(this).isValid()) {
                 Stop_List_Search();
                 return true;
             }

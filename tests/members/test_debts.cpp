@@ -95,6 +95,7 @@ private:
     void selectDebtor(const QString& name, const QString& phone)
     {
         QVERIFY(w->ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING;LIAN_XI_DIAN_HUA"), QVariantList{name, phone}));
+        QVERIFY(Wait_For_Searches(w));   // the debtor's lists are read off the window's thread
     }
 
 private slots:
@@ -330,6 +331,7 @@ private slots:
                                            "from QIAN_ZHANG_BIAO where ZONG_JIN_E>0")),
                  QStringList{QStringLiteral("30.0000/3/[]/D/135/地址/001/001")});
         // The summary again, on the same debtor, with the repayment listed.
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(w->Edit_Current_Debts->text(), QStringLiteral("-70.00"));
         QCOMPARE(w->ZQuery_Pay_Detail->RecordCount(), 1);
         QCOMPARE(w->Edit_Pay_Debts->text(), QStringLiteral("30.00"));

@@ -214,6 +214,37 @@ private slots:
 
     // --- the editor ------------------------------------------------------------------------
 
+    // A member added to a list far longer than its first pages: the list
+    // read again stands on the new member, the last in its order (by ID),
+    // with the member before it just above.
+    void newMemberFarDownTheListIsChosen()
+    {
+        const int members = 5100;
+        db->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+                                "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI, MIAN_SHUI) "
+                                "VALUES (GEN_ID(S_HUI_YUAN_BIAO_ID, 1), 'K' || :i, '会员' || :i, 1, 0); i = i + 1; END END")
+                     .arg(members));
+        QVERIFY(members > Paged_Keep_Place_Rows);
+        openWindow();
+        QVERIFY(Wait_For_Searches(w));
+        w->SpeedButton_AddClick();
+        w->Edit_KA_HAO->setText(QStringLiteral("NEW1"));
+        w->Edit_XING_MING->setText(QStringLiteral("新会员"));
+        QVERIFY(w->BitBtn_SaveClick(QStringLiteral("BitBtn_Save")));
+        const QStringList order = db->column(QStringLiteral("select KA_HAO from HUI_YUAN_BIAO order by ID"));
+        QCOMPARE(order.size(), members + 1);
+        QCOMPARE(order.last(), QStringLiteral("NEW1"));
+        // The first rows show at once; the list reads on to the new member.
+        QVERIFY(Wait_For_Searches(w));
+        QVERIFY(QTest::qWaitFor([this] { return !w->findChild<QObject*>(QStringLiteral("List_Row_Reach")); }, 60000));
+        TZQuery* q = w->List_Query;
+        QCOMPARE(q->FieldByName(QStringLiteral("KA_HAO"))->AsString(), QStringLiteral("NEW1"));
+        QCOMPARE(q->RecNo(), members + 1);
+        q->Prior();
+        QCOMPARE(q->FieldByName(QStringLiteral("KA_HAO"))->AsString(), order.at(members - 1));
+        QCOMPARE(db->dialogs->messages(), QStringList());
+    }
+
     void addSavesTrimmedAndRefusesEmptyAndDuplicateCards()
     {
         openWindow();

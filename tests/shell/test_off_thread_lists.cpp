@@ -3,19 +3,25 @@
 // thread: the members list's search dialog, its duplicate cards, its
 // show-all (back on the row it stood on) and its sort, the member picker's
 // search, the member records, the purchase order list, the write-off list,
-// the employee records, the count-sheet and transfer lists, the debts
-// summary, the supplier records and the item records. For
+// the employee records, the count-sheet and transfer lists and the lines
+// of the sheet chosen there, the debts summary and the chosen debtor's
+// debts, the supplier records and the item records. For
 // each, a slow statement on small data keeps the event loop turning while
 // the status line says the search runs; the first Esc stops it in the engine
 // ("查询已停止") and the window stays, the next closes it; finished, the
 // search lists the same rows in the same order as the plain statement.
 // The debts window keeps a status line without panels: nothing is written
 // there, the search runs and stops all the same. The supplier records'
-// supplier box is filled off the window's thread too.
+// supplier box is filled off the window's thread too. Choosing another sheet
+// or debtor while the lines of the one before are still read stops that read:
+// the lines and totals shown are always those of the row chosen.
 #include "shell/employee_window_fixture.h"
 
 #include "catalogue/unit_item_records.h"
 #include "core/db_helpers.h"
+#include "core/shop_settings.h"
+#include "core/unit_money.h"
+#include "platform/report/report_engine.h"
 #include "inventory/unit_stock_change.h"
 #include "inventory/unit_stock_taking.h"
 #include "inventory/unit_stock_trans.h"
@@ -76,7 +82,29 @@ private:
     Searched_Window openWindow(const QString& name)
     {
         Searched_Window s;
-        if (name.startsWith(QLatin1String("members list"))) {
+        std::function<void()> ready;   // after the first list is there
+        if (name.endsWith(QLatin1String("sheet lines"))) {
+            // Every date's sheets listed, the first (11 or 21) chosen; the
+            // search is choosing the next (12 or 22) by the keyboard.
+            TStock_Sheet_Form* f = nullptr;
+            if (name.startsWith(QLatin1String("count"))) f = form_stock_taking = new Tform_stock_taking;
+            else f = form_stock_trans = new Tform_stock_trans;
+            f->BitBtn_ListClick();
+            s = {f, f->ZQuery_Detail, f->StatusBar1, f->DBGrid_Group,
+                 [f] {
+                     f->DBGrid_Group->setFocus(Qt::OtherFocusReason);
+                     QTest::keyClick(f->DBGrid_Group, Qt::Key_Down);
+                 },
+                 QStringLiteral("ID")};
+            ready = Every_Date_Search(f->ComboBox_Select_Date, f->BitBtn_Search);
+        } else if (name == QLatin1String("debtor lines")) {
+            // Debtor C3 chosen; the search is choosing C2.
+            auto* d = form_debts = new TForm_debts;
+            s = {d, d->ZQuery_Debt_Detail, d->StatusBar1, d->DBGrid_Debt_Group,
+                 [d] { QVERIFY(d->ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), QStringLiteral("C2"))); },
+                 QStringLiteral("KE_HU_XING_MING"), false};
+            ready = [d] { QVERIFY(d->ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), QStringLiteral("C3"))); };
+        } else if (name.startsWith(QLatin1String("members list"))) {
             auto* m = new Tform_members;
             form_members = m;
             s = {m, m->List_Query, m->StatusBar1, m->List_Grid, {}, QStringLiteral("ID")};
@@ -180,6 +208,10 @@ private:
         }
         w = s.window;
         if (!Show_Active(s.window) || !Wait_For_Searches(s.window)) return {};
+        if (ready) {
+            ready();
+            if (!Wait_For_Searches(s.window)) return {};
+        }
         return s;
     }
 private slots:
@@ -249,7 +281,8 @@ private slots:
         for (const char* name : {"members list search", "members list duplicates", "members list show all",
                                  "members list sort", "member picker", "member records", "employee records",
                                  "purchase orders", "write-offs", "count sheets", "transfer sheets", "debts",
-                                 "supplier records", "item records"})
+                                 "supplier records", "item records", "count sheet lines", "transfer sheet lines",
+                                 "debtor lines"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void slowSearchKeepsTheWindowUsableAndEscStopsIt()
@@ -332,6 +365,18 @@ private slots:
                                << "select KE_HU_XING_MING from QIAN_ZHANG_BIAO group by KE_HU_XING_MING, LIAN_XI_DIAN_HUA "
                                   "having sum(ZONG_JIN_E) < 0 order by 1"
                                << QStringList{"C2", "C3"};
+        // The lines of the sheet chosen, in their order.
+        QTest::newRow("count sheet lines") << "count sheet lines"
+                                           << "select ID from PAN_DIAN_BIAO where DAN_HAO=12 order by ID"
+                                           << QStringList{"1", "3"};
+        QTest::newRow("transfer sheet lines") << "transfer sheet lines"
+                                              << "select ID from DIAO_BO_BIAO where DAN_HAO=22 order by ID"
+                                              << QStringList{"1", "3"};
+        // The debts (not the repayment) of the debtor chosen.
+        QTest::newRow("debtor lines") << "debtor lines"
+                                      << "select KE_HU_XING_MING from QIAN_ZHANG_BIAO where KE_HU_XING_MING='C2' "
+                                         "and ZONG_JIN_E<0"
+                                      << QStringList{"C2"};
         // Every purchase line of every date.
         QTest::newRow("supplier records") << "supplier records" << "select ID from JIN_HUO_BIAO order by ID"
                                           << QStringList{"1", "2", "3", "4"};
@@ -368,6 +413,110 @@ private slots:
         QVERIFY(!s.query->Opening());
         // The status line tells of the rows (after their first paint).
         QTRY_VERIFY(s.status->PanelText(0) != QStringLiteral("正在查询..."));
+    }
+
+    // The lines of a sheet or debtor chosen while those of the one before
+    // are still read: the read before is stopped and never shows; the lines
+    // and their totals are the row chosen last.
+    void choosingAnotherRowShowsItsOwnLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("total");   // a count of lines, or (debts) an amount in the money format
+        // Back on sheet 11 (21): its one line.
+        QTest::newRow("count sheet lines") << "count sheet lines" << "select ID from PAN_DIAN_BIAO where DAN_HAO=11"
+                                           << QStringList{"2"} << "Edit_DETIAL_Records_Count" << 1;
+        QTest::newRow("transfer sheet lines") << "transfer sheet lines" << "select ID from DIAO_BO_BIAO where DAN_HAO=21"
+                                              << QStringList{"2"} << "Edit_DETIAL_Records_Count" << 1;
+        // Back on C3: its one debt of 3.
+        QTest::newRow("debtor lines") << "debtor lines"
+                                      << "select KE_HU_XING_MING from QIAN_ZHANG_BIAO where KE_HU_XING_MING='C3' and ZONG_JIN_E<0"
+                                      << QStringList{"C3"} << "Edit_Total_Debts" << -3;
+    }
+    void choosingAnotherRowShowsItsOwnLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, plain);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, box);
+        QFETCH(int, total);
+        QCOMPARE(db->column(plain), expected);
+        const Searched_Window s = openWindow(name);
+        QVERIFY(s.window);
+        const QString before = Listed_Keys(s.query, s.keyColumn).join(u',');
+        Make_Searches_Slow();
+        s.search();
+        QVERIFY(s.query->Opening());
+        QTest::qWait(100);
+        // Back on the row chosen first, read at once.
+        Set_Background_Query_Delay({});
+        if (name == QLatin1String("debtor lines")) {
+            auto* d = static_cast<TForm_debts*>(s.window.data());
+            QVERIFY(d->ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), QStringLiteral("C3")));
+        } else {
+            QTest::keyClick(s.keys, Qt::Key_Up);
+        }
+        QVERIFY(Wait_For_Searches(s.window));
+        QTest::qWait(100);
+        QCOMPARE(Listed_Keys(s.query, s.keyColumn), expected);
+        QCOMPARE(Listed_Keys(s.query, s.keyColumn).join(u','), before);
+        const bool debts = name == QLatin1String("debtor lines");
+        QCOMPARE(s.window->findChild<QLineEdit*>(box)->text(),
+                 debts ? Format_Money(Currency::fromInt(total)) : Format_Money(Settings().Quantity_Format, Currency::fromInt(total)));
+        QCOMPARE(db->dialogs->messages(), QStringList());
+    }
+
+    // Printing the lines while they are still read waits for them: the
+    // print has the lines of the row chosen and their total.
+    void printingLinesWaitsForThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("dataSet");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("totalObject");
+        QTest::addColumn<int>("total");   // as above
+        // Sheet 12 (22): two lines; debtor C2: one debt of 10.
+        QTest::newRow("count sheet lines") << "count sheet lines" << "frDBDataSet_Detail" << QStringList{"1", "3"}
+                                           << "Memo_Record_Count" << 2;
+        QTest::newRow("transfer sheet lines") << "transfer sheet lines" << "frDBDataSet_Detail" << QStringList{"1", "3"}
+                                              << "Memo_Record_Count" << 2;
+        QTest::newRow("debtor lines") << "debtor lines" << "frDBDataSet_Debt_Detail" << QStringList{"C2"}
+                                      << "Memo_ZONG_JIN_E" << -10;
+    }
+    void printingLinesWaitsForThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, dataSet);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, totalObject);
+        QFETCH(int, total);
+        const bool debts = name == QLatin1String("debtor lines");
+        const QString totalText = debts ? QStringLiteral("总欠款金额：") + Format_Money(Currency::fromInt(total))
+                                        : QStringLiteral("共有条数：") + Format_Money(Settings().Quantity_Format, Currency::fromInt(total));
+        const Searched_Window s = openWindow(name);
+        QVERIFY(s.window);
+        Make_Searches_Slow();
+        s.search();
+        QVERIFY(s.query->Opening());
+        QStringList printed;
+        QString printedTotal;
+        Set_Report_Output_Hook([&](ReportEngine& r, ReportAction) {
+            printedTotal = r.text(totalObject);
+            const ReportDataSource* rows = r.dataSource(dataSet);
+            QVERIFY(rows);
+            for (int i = 0; i < rows->rowCount(); ++i) printed << rows->value(i, rows->columnOf(s.keyColumn)).toString();
+        });
+        bool done = false;
+        if (auto* d = qobject_cast<TForm_debts*>(s.window.data())) done = d->MenuItem_Print_Debt_DetailClick();
+        else done = static_cast<TStock_Sheet_Form*>(s.window.data())->BitBtn_Print_Order_DetialClick();
+        Set_Report_Output_Hook({});
+        QVERIFY(done);
+        QVERIFY(!s.query->Opening());
+        QCOMPARE(printed, expected);
+        QCOMPARE(printedTotal, totalText);
+        QCOMPARE(db->dialogs->messages(), QStringList());
     }
 };
 

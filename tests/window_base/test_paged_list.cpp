@@ -1,8 +1,9 @@
 // A paged list window over a big item table: the first screen shows at
 // once, the search and filter dialogs and the sort narrow and order the
 // statement, the status totals come from the database over the same rows,
-// the last row is reachable, a key deep in the table is found, and deleting
-// the listed rows deletes exactly the filtered ones.
+// the last row is reachable, a key deep in the table is found, a list read
+// again stands on its row however far down its order that row is, and
+// deleting the listed rows deletes exactly the filtered ones.
 //
 // The table holds 50,000 items, so that the fill stays within seconds;
 // CORVANE_PAGED_ITEMS=1000000 runs it over a million (bench_item_list times
@@ -76,6 +77,13 @@ QVariant bareValue(const QString& sql, const QVariantList& params = {})
     return Sql_Value(Shared_Connection(), sql, params);
 }
 
+// True once a list read again stands on the row it stood on (reading on to
+// a row far down goes on after the search's first rows are shown).
+bool rowReached(const TListWindow& list)
+{
+    return QTest::qWaitFor([&list] { return !list.findChild<QObject*>(QStringLiteral("List_Row_Reach")); }, 60000);
+}
+
 // The filter dialog on the category column, with "全部" and the category
 // offered; the category chosen.
 void chooseCategory(Tform_filter& dlg, const QString& category)
@@ -100,6 +108,8 @@ private slots:
     void filterByCategoryTotalsAndLastRow();
     void sortAndLocateRunInTheDatabase();
     void newListCountedAfterItsRowsAreShown();
+    void listReadAgainStandsOnItsRowFarDown_data();
+    void listReadAgainStandsOnItsRowFarDown();
     void deleteListedRowsDeletesTheFilteredRows();
 
 private:
@@ -308,18 +318,20 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     QVERIFY(!q.CanFetchMore());
     QCOMPARE(listedIds(q), expected);
     // The first entry shows everything again. The row the list stood on is
-    // far down: the list starts at the top instead of reading every row up
-    // to it.
+    // far down: the list shows its first rows at once and reads on to it,
+    // a page per turn of the event loop.
     dlg.ListBox1->setCurrentRow(0);
     dlg.ListBox1Click();
     QVERIFY(Wait_For_Searches(m_list.get()));
     QCOMPARE(m_list->List_Row_Count(), qint64(m_items));
-    QVERIFY(q.RecordCount() <= Paged_Keep_Place_Rows);
-    QCOMPARE(q.RecNo(), 1);
+    QVERIFY(rowReached(*m_list));
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), expected.last());
+    QCOMPARE(q.RecNo(), expected.last());
     // A row near the top keeps its place.
     QVERIFY(q.Locate(QStringLiteral("ID"), 321));
     m_list->Show_All_Command();
     QVERIFY(Wait_For_Searches(m_list.get()));
+    QVERIFY(rowReached(*m_list));
     QCOMPARE(q.FieldByName("ID")->AsInteger(), 321);
 }
 
@@ -369,6 +381,62 @@ void TestPagedList::newListCountedAfterItsRowsAreShown()
     // Shown in full again off the window's thread: not counted before its rows are shown either.
     QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
     QTRY_COMPARE(m_list->StatusBar1->PanelText(0), all);
+}
+
+void TestPagedList::listReadAgainStandsOnItsRowFarDown_data()
+{
+    QTest::addColumn<bool>("showAll");
+    QTest::addColumn<bool>("escape");
+    // What a save calls (the list read again), and "全部"; Esc while the
+    // list reads on stops it where it is, on its first row.
+    QTest::newRow("read again") << false << false;
+    QTest::newRow("show all") << true << false;
+    QTest::newRow("stopped by Esc") << false << true;
+}
+
+// A row far past the first pages of the list's order (by name: the
+// engine's text order, not the IDs'): the list read again stands on it,
+// with its neighbours in that order around it.
+void TestPagedList::listReadAgainStandsOnItsRowFarDown()
+{
+    QFETCH(bool, showAll);
+    QFETCH(bool, escape);
+    TZQuery& q = *m_list->List_Query;
+    m_list->Show_All_Command();
+    QVERIFY(Wait_For_Searches());
+    QVERIFY(rowReached(*m_list));
+    q.Sort(QStringLiteral("PIN_MING"), stAscending);
+    const QList<int> order = bareIds(QStringLiteral("select ID from SHANG_PIN_BIAO order by PIN_MING"), {});
+    QCOMPARE(order.size(), m_items);
+    const int at = m_items - m_items / 10;   // 45,000th of 50,000
+    QVERIFY(at > Paged_Keep_Place_Rows + Paged_First_Rows);
+    QVERIFY(q.Locate(QStringLiteral("ID"), order[at]));
+    if (showAll) m_list->Show_All_Command();
+    else m_list->Reopen_List_Queries();
+    QVERIFY(Wait_For_Searches());
+    if (escape) {
+        QVERIFY(m_list->findChild<QObject*>(QStringLiteral("List_Row_Reach")));
+        QTest::keyClick(m_list->List_Grid, Qt::Key_Escape);
+        QVERIFY(!m_list->findChild<QObject*>(QStringLiteral("List_Row_Reach")));
+        QVERIFY(m_list->isVisible());
+        QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QTest::qWait(100);
+        QCOMPARE(q.RecNo(), 1);
+        QCOMPARE(q.FieldByName("ID")->AsInteger(), order[0]);
+        q.Sort(QStringLiteral("ID"), stAscending);
+        return;
+    }
+    // The first rows show at once; the list reads on to the row meanwhile.
+    QVERIFY(rowReached(*m_list));
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), order[at]);
+    QCOMPARE(q.RecNo(), at + 1);
+    q.Prior();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), order[at - 1]);
+    q.Next();
+    q.Next();
+    QCOMPARE(q.FieldByName("ID")->AsInteger(), order[at + 1]);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    q.Sort(QStringLiteral("ID"), stAscending);   // the list's own order again
 }
 
 void TestPagedList::deleteListedRowsDeletesTheFilteredRows()
