@@ -18,6 +18,8 @@
 #include <functional>
 
 class TDataSet;
+struct Item_Record_Values;
+struct Picked_Line_Terms;
 
 // The sale as it stands, for the settle and for its receipt.
 struct Sale_Settlement {
@@ -111,6 +113,10 @@ public:
     virtual QString Entry_Text() const = 0;
     // Empties the item entry box and puts the focus into it.
     virtual void Clear_Entry() = 0;
+    // Puts a picked item's line on the sale (Picked_Item_Line, grown onto
+    // the item's line when the terms merge the same item) through the sale's
+    // line check; false when it was refused.
+    virtual bool Add_Picked_Line(const Item_Record_Values& item, const Picked_Line_Terms& terms) = 0;
 };
 
 // --- the hand-over to the payment window ----------------------------------------

@@ -1,16 +1,20 @@
 #pragma once
 // An item chosen in the item picker as a line of the open sale, of the
 // return grid or of the exchange grid: one routine over a description of the
-// target. The line is built from the picked item row (a SHANG_PIN_BIAO row)
-// and the open sale's settings: price by price type, discount rate, the
-// sale-level discount box, the category rule, a scale amount or weight read
-// from the target's entry box, amounts, cost, commission, profit, stock,
-// taxes and points; then it is posted, so the target's own line check runs.
+// target. The picker gathers the picked item row's values (a SHANG_PIN_BIAO
+// row), the open sale's settings (price type, discount rate box, member,
+// cashier, till, date), the category rule, the tax rates, a scale amount or
+// weight read from the target's entry box and a big pack opened for an empty
+// shelf; the sale builds the line (Picked_Item_Line, sale_model/item_lines.h)
+// and the target posts it through its own entry point, so its line check
+// runs: the sales window's Add_Picked_Line, a document grid's
+// Add_Picked_Grid_Line.
 //
 // With Merge_Same_Item on, a second pick of the same item grows the line
 // already there (the current line first, then the first line with that ID1).
 #include "core/currency.h"
 #include "core/dataset.h"
+#include "sale_model/item_lines.h"
 
 #include <QDate>
 #include <QPointer>
@@ -40,7 +44,9 @@ Picked_Sale_Values Picked_Sale_Values_Of(Open_Sale& sale);
 
 // One target of a picked line.
 struct Picked_Line_Target {
-    TDataSet* lines = nullptr;      // a dataset of the sales line layout
+    // The target's entry point: builds the line from the item and the terms,
+    // grows or adds it and posts it; false when its line check refused it.
+    std::function<bool(const Item_Record_Values&, const Picked_Line_Terms&)> addLine;
     // The target's entry box: the text typed before the picker opened (a
     // scale barcode gives the quantity), and clearing and focusing it after
     // a single pick.
@@ -54,9 +60,9 @@ struct Picked_Line_Target {
     std::function<void()> clearLockedSale;   // the sale: empties a locked sale first
 };
 
-// The three targets. The sale target is the open sale's lines and entry
-// box; the return and exchange targets are built by the return and exchange
-// window from its own grids and boxes.
+// The three targets. The sale target is the open sale (Add_Picked_Line) and
+// its entry box; the return and exchange targets are built by the return and
+// exchange window from its own grids (Add_Picked_Grid_Line) and boxes.
 Picked_Line_Target Sale_Line_Target(Open_Sale& sale);
 // salesman: the return window's salesman box (return lines), the sales
 // window's (exchange lines); trimmed here.

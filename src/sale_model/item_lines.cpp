@@ -1,5 +1,6 @@
 #include "sale_model/item_lines.h"
 
+#include "core/unit_money.h"
 #include "sale_model/line_recompute.h"
 #include "sale_model/sale_order_rules.h"
 
@@ -43,10 +44,10 @@ Points_Rules Scan_Points_Rules(const Item_Entry_Terms& t, std::optional<Currency
     return rules;
 }
 
-} // namespace
-
-Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry_Terms& t,
-                                const Order_Money_Line* growing)
+// An item's line, scanned or picked: sign -1 makes a returned line (its
+// quantity and a scale amount below 0), businessType is its YE_WU_LEI_XING.
+Order_Money_Line Item_Line(const Item_Record_Values& item, const Item_Entry_Terms& t, int sign,
+                           const QString& businessType, const Order_Money_Line* growing)
 {
     const bool inserting = growing == nullptr;
     Order_Money_Line l = inserting ? Order_Money_Line() : *growing;
@@ -68,26 +69,30 @@ Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry
     }
 
     // Discount rate: the price type's on a new line, the typed order rate on
-    // a retail sale, the category's over both.
+    // a retail sale (a type below 0 sells at retail too), the category's over
+    // both.
     if (inserting) l.rate = Derived_Discount_Rate(l.listPrice, l.price, type);
-    if (t.priceType == 0) l.rate = t.typedRate ? *t.typedRate : No_Discount_Rate(type);
+    if (t.priceType <= 0) l.rate = t.typedRate ? *t.typedRate : No_Discount_Rate(type);
     if (!t.categoryRate.isZero()) l.rate = t.categoryRate.toDouble();
 
-    // Quantity and gross amount: a scale amount is the gross itself.
+    // Quantity and gross amount: a scale amount is the gross itself. A
+    // returned line takes the amount's size below 0.
     const double listPrice = l.listPrice;
-    double entryQuantity = 1;
+    double entryQuantity = sign;
     if (!t.scale.amount.isZero()) {
-        const double q = Scale_Amount_Quantity(t.scale.amount, listPrice, t.moneyFormat).toDouble();
+        const Currency size = sign < 0 ? Abs_Money(t.scale.amount) : t.scale.amount;
+        const Currency amount = sign < 0 ? -size : size;
+        const double q = Scale_Amount_Quantity(size, listPrice, t.moneyFormat).toDouble() * sign;
         entryQuantity = q;
         if (inserting) {
             l.quantity = q;
-            l.gross = t.scale.amount;
+            l.gross = amount;
         } else {
             l.quantity = Currency::fromDouble(listPrice).isZero() ? 0.0 : l.quantity + q;
-            l.gross = l.gross + t.scale.amount;
+            l.gross = l.gross + amount;
         }
     } else {
-        const double add = t.scale.weight.isZero() ? 1.0 : t.scale.weight.toDouble();
+        const double add = (t.scale.weight.isZero() ? 1.0 : t.scale.weight.toDouble()) * sign;
         entryQuantity = add;
         l.quantity = inserting ? add : l.quantity + add;
         l.gross = Compute_Line_Amounts(listPrice, listPrice, l.quantity).gross;
@@ -111,6 +116,7 @@ Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry
     l.stock = Currency::fromDouble(item.stock.toDouble() - sold) + t.unpacked;
 
     Stamp_Sale_Fields(l, t);
+    l.businessType = businessType;
     l.taxNames = item.taxNames;
     Tax_Line(l, t);
 
@@ -132,6 +138,20 @@ Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry
     l.pointsRules = Scan_Points_Rules(t, item.points, l.pointsRules.earnsPoints);
     l.points = Compute_Line_Points(l.amount, l.pointsRules);
     return l;
+}
+
+} // namespace
+
+Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry_Terms& t,
+                                const Order_Money_Line* growing)
+{
+    return Item_Line(item, t, 1, QStringLiteral("0"), growing);
+}
+
+Order_Money_Line Picked_Item_Line(const Item_Record_Values& item, const Picked_Line_Terms& t,
+                                  const Order_Money_Line* growing)
+{
+    return Item_Line(item, t.entry, t.sign < 0 ? -1 : 1, t.businessType, growing);
 }
 
 Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_Entry_Terms& t, const QString& warehouse)

@@ -74,6 +74,20 @@ struct Item_Entry_Terms {
 Order_Money_Line Item_Sale_Line(const Item_Record_Values& item, const Item_Entry_Terms& terms,
                                 const Order_Money_Line* growing = nullptr);
 
+// An item picked in the item list for a line of the sale, of a return or of
+// an exchange: the scanned item's line, by the same rules, for its target.
+struct Picked_Line_Terms {
+    Item_Entry_Terms entry;              // the sale's terms as for a scan (quantityOnSale: the
+                                         // item's quantity on other lines the stock counts)
+    int sign = 1;                        // -1: a returned line, its quantity and scale amount below 0
+    QString businessType = QStringLiteral("0");   // YE_WU_LEI_XING: "0" sale, "-1" return, "-2" exchange
+};
+// The picked item's line: a new one (growing null) or the equal line growing
+// grown by one unit, the scale weight or the scale amount's quantity (each
+// below 0 on a returned line), as Item_Sale_Line builds a scanned one.
+Order_Money_Line Picked_Item_Line(const Item_Record_Values& item, const Picked_Line_Terms& terms,
+                                  const Order_Money_Line* growing = nullptr);
+
 // A gift card sold: one card at its amount, no discount, no cost, no taxes;
 // its points by the shop's rules (the category ratio of terms).
 struct Gift_Card_Values {

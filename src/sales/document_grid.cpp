@@ -15,6 +15,7 @@
 #include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
+#include "window_base/picker_targets.h"
 
 #include <QAction>
 #include <QStyledItemDelegate>
@@ -183,6 +184,19 @@ void Line_Set_Tax_Free(Order_Money_Line& l, bool taxFree, const Line_Rule_Inputs
 {
     Run_Line_Command(l, in,
                      [taxFree](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(m, r, taxFree); });
+}
+
+bool Add_Picked_Grid_Line(TDataSet& lines, const Item_Record_Values& item, const Picked_Line_Terms& terms)
+{
+    if (!lines.Active()) lines.Open();
+    const bool grows = terms.entry.mergeSameItem && Locate_Merge_Line(lines, item.itemId);
+    const Order_Money_Line growing = grows ? Sale_Line_Of_Row(lines) : Order_Money_Line();
+    const Order_Money_Line line = Picked_Item_Line(item, terms, grows ? &growing : nullptr);
+    if (grows) lines.Edit();
+    else lines.Append();
+    Edit_Guard guard(&lines);
+    Write_Sale_Line_Row(lines, line);
+    return lines.Post();
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 // controller at the end binds a grid's dataset, menu and label to them.
 #include "core/currency.h"
 #include "core/dataset.h"
+#include "sale_model/item_lines.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
 
@@ -108,6 +109,13 @@ void Line_Set_Discount(Order_Money_Line& line, bool on, const Document_Grid_Trai
 void Line_Set_Commission(Order_Money_Line& line, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in);
 void Line_Set_Points(Order_Money_Line& line, bool on, const Line_Rule_Inputs& in);
 void Line_Set_Tax_Free(Order_Money_Line& line, bool taxFree, const Line_Rule_Inputs& in);
+
+// A picked item's line put on a grid: grown onto the item's line
+// (Locate_Merge_Line) when the terms merge the same item, else appended; the
+// whole row written from the line (Write_Sale_Line_Row) and posted, so the
+// grid's line check runs. False when the check refused it (the row is
+// cancelled); a database error cancels it too.
+bool Add_Picked_Grid_Line(TDataSet& lines, const Item_Record_Values& item, const Picked_Line_Terms& terms);
 
 // A grid line's figures as plain numbers, each money figure as the grids'
 // fields hold it: a record to build a line from by hand. It has no reader

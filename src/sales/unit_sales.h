@@ -220,6 +220,11 @@ public:
     // and the warehouse box's warehouse go with it. Posted through the line
     // check like a scanned line; false when it was refused.
     bool Add_No_Barcode_Line(No_Barcode_Values values);
+    // Puts an item chosen in the item picker on the sale (Open_Sale): grown
+    // onto the item's line (the current one first) when the terms merge the
+    // same item, else added; posted through the line check like a scanned
+    // line; false when it was refused.
+    bool Add_Picked_Line(const Item_Record_Values& item, const Picked_Line_Terms& terms) override;
 
     // --- line check and totals ------------------------------------------------------------
     bool MemDataset_SalesBeforePost(TDataSet& ds);   // the line check

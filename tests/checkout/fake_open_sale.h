@@ -73,4 +73,9 @@ public:
     Line_Settings Sale_Line_Settings() const override { return {}; }
     QString Entry_Text() const override { return {}; }
     void Clear_Entry() override { calls << QStringLiteral("Clear_Entry"); }
+    bool Add_Picked_Line(const Item_Record_Values&, const Picked_Line_Terms&) override
+    {
+        calls << QStringLiteral("Add_Picked_Line");
+        return false;
+    }
 };

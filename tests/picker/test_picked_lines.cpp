@@ -28,6 +28,7 @@ private slots:
     void refusedLineLeavesThePackClosed();
     void databaseErrorCancelsTheHalfBuiltLine();
     void lockedSaleStartsAfresh();
+    void returnGridGrowsTheItemsLine();
 
 private:
     // A return or exchange grid: a dataset of the sales line layout.
@@ -337,6 +338,38 @@ void TestPickedLines::lockedSaleStartsAfresh()
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.text(TIAO_MA), QString("B-1"));
     QVERIFY(f.form->DBGrid_Sales->isEnabled());
+}
+
+void TestPickedLines::returnGridGrowsTheItemsLine()
+{
+    // The shop merges the same item: a second return of the cup grows its
+    // line though the pot's is the current one.
+    const int cup = f.addItem({"A-1", "茶杯", "7", "20"});
+    const int pot = f.addItem({"B-1", "茶壶", "20", "5"});
+    f.open();
+    TMemDataset grid;
+    defineLines(grid);
+    QLineEdit entry;
+    const Picked_Line_Target pt = Return_Line_Target(grid, &entry, QStringLiteral("老李"));
+    for (const int id : {cup, pot, cup}) {
+        auto item = f.itemRow(id);
+        QCOMPARE(Pick_Into_Line(*item, pt, Picked_Sale_Values_Of(*f.form)), Picked_Line_Result::Posted);
+    }
+    QCOMPARE(grid.RecordCount(), 2);
+    QVERIFY(grid.Locate(ID1, QString::number(cup)));
+    auto money = [&](const char* n) { return grid.FieldByName(QLatin1String(n))->AsCurrency(); };
+    auto real = [&](const char* n) { return Currency::fromDouble(grid.FieldByName(QLatin1String(n))->AsFloat()); };
+    // Two cups back at 7.00 bought at 1.00: -14.00, cost -2.00, profit
+    // (7.00 - 1.00) x -2, a point a unit of money; the shelf's 20 and 2.
+    QCOMPARE(real(SHU_LIANG), Currency::fromInt(-2));
+    QCOMPARE(money(ZONG_JIN_E), Currency::fromInt(-14));
+    QCOMPARE(real(SHI_SHOU_JIN_E), Currency::fromInt(-14));
+    QCOMPARE(money(CHENG_BEN_JIN_E), Currency::fromInt(-2));
+    QCOMPARE(money(LI_RUN_JIN_E), Currency::fromInt(-12));
+    QCOMPARE(money(JI_FEN), Currency::fromInt(-14));
+    QCOMPARE(money(KU_CUN_SHU_LIANG), Currency::fromInt(22));
+    QCOMPARE(grid.FieldByName(YE_WU_LEI_XING)->AsString(), QString("-1"));
+    QCOMPARE(grid.FieldByName(XIAO_SHOU_YUAN)->AsString(), QString("老李"));
 }
 
 QTEST_MAIN(TestPickedLines)

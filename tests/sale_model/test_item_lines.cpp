@@ -56,11 +56,29 @@ struct Expected {
     QString note;
 };
 
+// The line's figures against the expected ones.
+void Compare_Figures(const Order_Money_Line& l, const Expected& e)
+{
+    QCOMPARE(l.quantity, e.quantity);
+    QCOMPARE(l.rate, e.rate);
+    QCOMPARE(Currency::fromDouble(l.price), Currency::fromDouble(e.price));
+    QCOMPARE(l.listPrice, 10.0);
+    QCOMPARE(l.gross, M(e.gross));
+    QCOMPARE(l.discount, M(e.discount));
+    QCOMPARE(Currency::fromDouble(l.amount), M(e.amount));
+    QCOMPARE(l.cost, M(e.cost));
+    QCOMPARE(l.commission, M(e.commission));
+    QCOMPARE(l.profit, M(e.profit));
+    QCOMPARE(l.stock, M(e.stock));
+    QCOMPARE(l.taxes[0], M(e.tax));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Item_Record_Values)
 Q_DECLARE_METATYPE(Item_Entry_Terms)
 Q_DECLARE_METATYPE(Expected)
+Q_DECLARE_METATYPE(Picked_Line_Terms)
 
 class TestItemLines : public QObject {
     Q_OBJECT
@@ -72,6 +90,8 @@ private slots:
     void giftCardDocumentLine_data();
     void giftCardDocumentLine();
     void lineGoesOnTheSaleThroughItsCheck();
+    void pickedLine_data();
+    void pickedLine();
 };
 
 void TestItemLines::itemLine_data()
@@ -152,18 +172,8 @@ void TestItemLines::itemLine()
     QFETCH(Item_Entry_Terms, terms);
     QFETCH(Expected, e);
     const Order_Money_Line l = Item_Sale_Line(item, terms);
-    QCOMPARE(l.quantity, e.quantity);
-    QCOMPARE(l.rate, e.rate);
-    QCOMPARE(Currency::fromDouble(l.price), Currency::fromDouble(e.price));
-    QCOMPARE(l.listPrice, 10.0);
-    QCOMPARE(l.gross, M(e.gross));
-    QCOMPARE(l.discount, M(e.discount));
-    QCOMPARE(Currency::fromDouble(l.amount), M(e.amount));
-    QCOMPARE(l.cost, M(e.cost));
-    QCOMPARE(l.commission, M(e.commission));
-    QCOMPARE(l.profit, M(e.profit));
-    QCOMPARE(l.stock, M(e.stock));
-    QCOMPARE(l.taxes[0], M(e.tax));
+    Compare_Figures(l, e);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(l.taxes[1], Currency());
     QCOMPARE(l.points, M(e.points));
     QCOMPARE(l.note, e.note);
@@ -306,6 +316,112 @@ void TestItemLines::giftCardDocumentLine()
     QCOMPARE(l.cost, Currency());
     QCOMPARE(l.commission, Currency());
     QCOMPARE(l.profit, figure);
+}
+
+void TestItemLines::pickedLine_data()
+{
+    QTest::addColumn<Item_Record_Values>("item");
+    QTest::addColumn<Picked_Line_Terms>("terms");
+    QTest::addColumn<int>("before");            // picks with the same terms already on the line
+    QTest::addColumn<QString>("growingNote");   // the note the line had meanwhile
+    QTest::addColumn<Expected>("e");
+
+    auto terms = [](int sign, const char* kind) {
+        Picked_Line_Terms p;
+        p.entry = Terms();
+        p.sign = sign;
+        p.businessType = QString::fromLatin1(kind);
+        return p;
+    };
+    const Picked_Line_Terms sale = terms(1, "0");
+    const Picked_Line_Terms returned = terms(-1, "-1");
+
+    // quantity, rate, price, gross, discount, amount, cost, commission, profit, stock, tax 1, points, note
+    // 10.00 an item bought at 6.00: profit 4.00 - 0.50 commission a unit, 13% tax, a point a unit of money.
+    QTest::newRow("sale, one unit") << Item() << sale << 0 << QString()
+        << Expected{1, 0, 10, "10", "0", "10", "6", "0.5", "3.5", "4", "1.3", "10", {}};
+    QTest::newRow("return, one unit") << Item() << returned << 0 << QString()
+        << Expected{-1, 0, 10, "-10", "0", "-10", "-6", "-0.5", "-3.5", "6", "-1.3", "-10", {}};
+    {
+        // 0.75 kg taken back: 4.00 x -0.75 - (-0.375); the shelf gets it back.
+        Picked_Line_Terms t = returned;
+        t.entry.scale.weight = M("0.75");
+        QTest::newRow("return, weighed") << Item() << t << 0 << QString()
+            << Expected{-0.75, 0, 10, "-7.5", "0", "-7.5", "-4.5", "-0.375", "-2.625", "5.75", "-0.975", "-7.5", {}};
+        // A scale amount of 25.00 is 2.5 units; below 0 on a return.
+        t = returned;
+        t.entry.scale.amount = M("25");
+        QTest::newRow("return, scale amount") << Item() << t << 0 << QString()
+            << Expected{-2.5, 0, 10, "-25", "0", "-25", "-15", "-1.25", "-8.75", "7.5", "-3.25", "-25", {}};
+        t = terms(1, "-2");
+        t.entry.scale.amount = M("25");
+        QTest::newRow("exchange, scale amount") << Item() << t << 0 << QString()
+            << Expected{2.5, 0, 10, "25", "0", "25", "15", "1.25", "8.75", "2.5", "3.25", "25", {}};
+    }
+    {
+        // The member price is 20% off; the rate box counts on retail sales only.
+        Picked_Line_Terms t = sale;
+        t.entry.priceType = 1;
+        t.entry.typedRate = 50;
+        QTest::newRow("member price") << Item() << t << 0 << QString()
+            << Expected{1, 20, 8, "10", "2", "8", "6", "0.5", "1.5", "4", "1.04", "8", {}};
+        // No price type chosen sells at retail: the rate box's 10% off.
+        t = sale;
+        t.entry.priceType = -1;
+        t.entry.typedRate = 10;
+        QTest::newRow("rate box, no price type") << Item() << t << 0 << QString()
+            << Expected{1, 10, 9, "10", "1", "9", "6", "0.5", "2.5", "4", "1.17", "9", {}};
+    }
+    {
+        // An empty shelf: a pack of 12 opened, one of them sold.
+        Item_Record_Values v = Item();
+        v.stock = M("0");
+        Picked_Line_Terms t = sale;
+        t.entry.unpacked = M("12");
+        QTest::newRow("pack opened") << v << t << 0 << QString()
+            << Expected{1, 0, 10, "10", "0", "10", "6", "0.5", "3.5", "11", "1.3", "10", {}};
+    }
+    {
+        // The shop merges the same item: the line grows, the stock left
+        // after its whole quantity.
+        Picked_Line_Terms t = returned;
+        t.entry.mergeSameItem = true;
+        QTest::newRow("return merged into its line") << Item() << t << 1 << QString()
+            << Expected{-2, 0, 10, "-20", "0", "-20", "-12", "-1", "-7", "7", "-2.6", "-20", {}};
+        t = sale;
+        t.entry.mergeSameItem = true;
+        t.entry.scale.weight = M("0.75");
+        QTest::newRow("weighed twice, merged") << Item() << t << 1 << QString()
+            << Expected{1.5, 0, 10, "15", "0", "15", "9", "0.75", "5.25", "3.5", "1.95", "15", {}};
+        // A line made tax exempt meanwhile stays without taxes as it grows.
+        t = sale;
+        t.entry.mergeSameItem = true;
+        QTest::newRow("merged into a tax-exempt line") << Item() << t << 1 << QStringLiteral("免税")
+            << Expected{2, 0, 10, "20", "0", "20", "12", "1", "7", "3", "0", "20", QStringLiteral("免税")};
+    }
+}
+
+void TestItemLines::pickedLine()
+{
+    QFETCH(Item_Record_Values, item);
+    QFETCH(Picked_Line_Terms, terms);
+    QFETCH(int, before);
+    QFETCH(QString, growingNote);
+    QFETCH(Expected, e);
+    std::optional<Order_Money_Line> growing;
+    for (int k = 0; k < before; ++k) growing = Picked_Item_Line(item, terms, growing ? &*growing : nullptr);
+    if (growing && !growingNote.isEmpty()) growing->note = growingNote;
+    const Order_Money_Line l = Picked_Item_Line(item, terms, growing ? &*growing : nullptr);
+    Compare_Figures(l, e);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(l.points, M(e.points));
+    QCOMPARE(l.note, e.note);
+    QCOMPARE(l.businessType, terms.businessType);
+    QCOMPARE(l.priceType, std::optional<int>(terms.entry.priceType));
+    QCOMPARE(l.salesman, QStringLiteral("李四"));
+    QCOMPARE(l.itemId, QStringLiteral("7"));
+    QCOMPARE(l.taxRates[0], M("13"));
+    QCOMPARE(l.blankNumbers, quint64(0));
 }
 
 QTEST_APPLESS_MAIN(TestItemLines)
