@@ -562,6 +562,9 @@ int main(int argc, char** argv)
         // its first rows painted, its totals filled; the event loop watched.
         Loop_Watch watch;
         QList<double> shown, totals;
+        // The longest gap of each round while the window opens (until it is
+        // shown) and afterwards, while the ranking is counted.
+        QList<double> openingGaps, countingGaps;
         const QVariantList month{QDate::fromString(monthStart(), Qt::ISODate), QDate::currentDate()};
         const QString ranking = QStringLiteral(
             "select TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, sum(SHU_LIANG) as Q, sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), "
@@ -581,12 +584,18 @@ int main(int argc, char** argv)
                 main->Open_Reports_Form(0);
                 paint();
                 shown << Bench_Ms(t);
+                const qint64 opening = watch.longest;
+                openingGaps << double(opening);
+                watch.longest = 0;
                 waitFor([] { return form_reports && form_reports->ZQuery_Top_Sale_Items->Active(); });
                 paint();
                 const double rows = Bench_Ms(t);
                 waitFor([] { return form_reports && !form_reports->Tab(0).totalsPending; });
                 paint();
                 totals << Bench_Ms(t);
+                watch.tick();
+                countingGaps << double(watch.longest);
+                watch.longest = std::max(watch.longest, opening);
                 watch.stop();
                 return rows;
             },
@@ -599,6 +608,13 @@ int main(int argc, char** argv)
         filled.program = totals;
         Bench_Report(out, QStringLiteral("statistics item ranking (this month), totals filled"), filled);
         out << watch.report() << "\n";
+        auto gaps = [](const QList<double>& g) {
+            QStringList ms;
+            for (double v : g) ms << QString::number(v, 'f', 0);
+            return ms.join(QStringLiteral(", "));
+        };
+        out << "  longest gap of each round while the window opens: " << gaps(openingGaps)
+            << " ms; while the ranking is counted: " << gaps(countingGaps) << " ms\n";
         out << "  resident with the ranking shown: " << Bench_Resident_Kb() / 1024 << " MB\n";
         out.flush();
     }
