@@ -651,6 +651,8 @@ void Tform_reports::hideRowLabels(int page)
 void Tform_reports::Update_Row_Labels(int page)
 {
     Report_Tab& t = Tab(page);
+    const int run = ++m_labelRun;
+    for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Cancel_Opening();
     if (!t.query->Active() || t.query->IsEmpty()) {
         hideRowLabels(page);
         return;
@@ -663,31 +665,51 @@ void Tform_reports::Update_Row_Labels(int page)
         const QVariant v = t.query->FieldByName(QString::fromLatin1(f))->Value();
         key.insert(QString::fromLatin1(f), v.isValid() ? Lookup_Sql::Text(v.toString()) : QVariant());
     }
-    if (stock) {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(Lookup_Sql::Items_By_Item_Key);
-        ZQuery1->SetParams(key);
-        ZQuery1->Open();
-        if (ZQuery1->RecordCount() == 1) {
-            stock->setText(Rc("库存数量：    ") + Rc_Money(ZQuery1->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
-                           + QStringLiteral("  "));
-            stock->show();
-        } else {
-            stock->hide();
+    // On a big shop the engine may first have to read the look-ups' index
+    // pages from disk: they run on connections of their own, and the labels
+    // change once both are read (a failed look-up hides its label).
+    auto show = [this, page, run, stock, purchase](const QString&) {
+        if (run != m_labelRun || m_stockLookup->Opening() || m_purchaseLookup->Opening()) return;
+        if (stock) {
+            if (m_stockLookup->Active() && m_stockLookup->RecordCount() == 1) {
+                stock->setText(Rc("库存数量：    ")
+                               + Rc_Money(m_stockLookup->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
+                               + QStringLiteral("  "));
+                stock->show();
+            } else {
+                stock->hide();
+            }
         }
+        if (m_purchaseLookup->Active() && !m_purchaseLookup->IsEmpty()) {
+            purchase->setText(Rc("上次进货：    ") + m_purchaseLookup->FieldByName(QStringLiteral("RI_QI"))->AsString()
+                              + (page == Inventorys ? QStringLiteral("    ") : QStringLiteral("   ")));
+            purchase->show();
+        } else {
+            purchase->hide();
+        }
+        m_stockLookup->Close();
+        m_purchaseLookup->Close();
+    };
+    try {
+        if (stock) {
+            m_stockLookup->Close();
+            m_stockLookup->SetSQL(Lookup_Sql::Items_By_Item_Key);
+            m_stockLookup->SetParams(key);
+            m_stockLookup->Open_In_Background(show);
+        }
+        m_purchaseLookup->Close();
+        m_purchaseLookup->SetSQL(Lookup_Sql::Last_Purchase_Of_Item_Key);
+        m_purchaseLookup->SetParams(key);
+        m_purchaseLookup->Open_In_Background(show);
+    } catch (const std::exception&) {
+        for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Cancel_Opening();
+        hideRowLabels(page);
     }
-    ZQuery1->Close();
-    ZQuery1->SetSQL(Lookup_Sql::Last_Purchase_Of_Item_Key);
-    ZQuery1->SetParams(key);
-    ZQuery1->Open();
-    if (!ZQuery1->IsEmpty()) {
-        purchase->setText(Rc("上次进货：    ") + ZQuery1->FieldByName(QStringLiteral("RI_QI"))->AsString()
-                          + (page == Inventorys ? QStringLiteral("    ") : QStringLiteral("   ")));
-        purchase->show();
-    } else {
-        purchase->hide();
-    }
-    ZQuery1->Close();
+}
+
+void Tform_reports::Finish_Row_Labels()
+{
+    for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Finish_Opening();
 }
 
 // --- pop-up commands ---------------------------------------------------------------------

@@ -116,6 +116,9 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
     Use_Status_Line(StatusBar1);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     ZQuery1->SetReadOnly(true);
+    m_stockLookup = new Background_Query(this);
+    m_purchaseLookup = new Background_Query(this);
+    for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->SetReadOnly(true);
     m_labelTimer = new QTimer(this);
     m_labelTimer->setSingleShot(true);
     m_labelTimer->setInterval(150);
@@ -152,6 +155,7 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
 
 Tform_reports::~Tform_reports()
 {
+    for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Cancel_Opening();
     for (Background_Read* read : m_totalsReads)
         if (read) read->cancel();
     for (auto& t : m_tabs)
