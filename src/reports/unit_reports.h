@@ -210,9 +210,15 @@ private:
     std::array<Background_Read*, Page_Count> m_totalsReads{};
     QTimer* m_labelTimer = nullptr;
     int m_labelPage = -1;
+    // The labels' look-ups: one pair at a time (a running one is not
+    // cancelled, which would wait for its thread); the newest row asked for
+    // meanwhile is looked up next.
+    void startRowLabels();
     Background_Query* m_stockLookup = nullptr;
     Background_Query* m_purchaseLookup = nullptr;
-    int m_labelRun = 0;
+    int m_labelRun = 0;          // the newest row asked for
+    int m_labelWantedPage = -1;  // -1: none to look up
+    QVariantMap m_labelWantedKey;
     int m_settingUp = 0;
 };
 
