@@ -149,8 +149,13 @@ Tform_main* login()
 // Rounds of a search whose rows are painted first and whose totals follow:
 // the program side's times to the painted rows (returned) and to every box
 // filled (into filled).
-std::function<double()> searchThenTotals(const std::function<void()>& search, const std::function<bool()>& pending,
-                                         QList<double>& filled, Loop_Watch* watch = nullptr)
+// A search by the window's command, timed to its rows painted (rowsShown)
+// and then to every box filled (pending false); the status line is kept as
+// it reads while the boxes are still counted.
+std::function<double()> searchThenTotals(const std::function<void()>& search, const std::function<bool()>& rowsShown,
+                                         const std::function<bool()>& pending, QList<double>& filled,
+                                         Loop_Watch* watch = nullptr, const std::function<QString()>& status = {},
+                                         QStringList* statusSeen = nullptr)
 {
     return [=, &filled] {
         if (watch) watch->start();
@@ -158,7 +163,10 @@ std::function<double()> searchThenTotals(const std::function<void()>& search, co
         t.start();
         search();
         paint();
+        waitFor(rowsShown);
+        paint();
         const double rows = Bench_Ms(t);
+        if (status && statusSeen && pending()) *statusSeen << status();
         waitFor([&] { return !pending(); });
         filled << Bench_Ms(t);
         if (watch) watch->stop();
@@ -482,7 +490,9 @@ int main(int argc, char** argv)
         if (want("day_search")) {
             QList<double> filled;
             const Bench_Pair p = Bench_Alternate(
-                rounds, searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return w->Totals_Pending(); }, filled),
+                rounds,
+                searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return !w->Searching(); },
+                                 [w] { return w->Searching() || w->Totals_Pending(); }, filled),
                 [&] {
                     return timed([&] {
                         const QVariantList day{QDate::currentDate(), QDate::currentDate()};
@@ -532,10 +542,14 @@ int main(int argc, char** argv)
             w->ComboBox_Date->setCurrentIndex(all);
             w->ComboBox_DateSelect();
             QList<double> filled;
+            QStringList statusSeen;
             Loop_Watch watch;
             const Bench_Pair p = Bench_Alternate(
                 rounds,
-                searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return w->Totals_Pending(); }, filled, &watch),
+                searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return !w->Searching(); },
+                                 [w] { return w->Searching() || w->Totals_Pending(); }, filled, &watch,
+                                 [w] { return w->StatusBar1->PanelText(0) + QStringLiteral(" | ") + w->StatusBar1->PanelText(1); },
+                                 &statusSeen),
                 [&] {
                     return timed([&] {
                         readRows(bare, receiptRowsTotals(QString()));
@@ -550,6 +564,7 @@ int main(int argc, char** argv)
             f.program = filled;
             Bench_Report(out, QStringLiteral("end of day 所有, every box filled (bare: the receipt list's and the lines' totals)"), f);
             out << watch.report() << "\n";
+            out << "  status line once the rows are painted: " << statusSeen.value(0) << "\n";
             out.flush();
         }
         w->close();
