@@ -149,8 +149,13 @@ Tform_main* login()
 // Rounds of a search whose rows are painted first and whose totals follow:
 // the program side's times to the painted rows (returned) and to every box
 // filled (into filled).
-std::function<double()> searchThenTotals(const std::function<void()>& search, const std::function<bool()>& pending,
-                                         QList<double>& filled, Loop_Watch* watch = nullptr)
+// A search by the window's command, timed to its rows painted (rowsShown)
+// and then to every box filled (pending false); the status line is kept as
+// it reads while the boxes are still counted.
+std::function<double()> searchThenTotals(const std::function<void()>& search, const std::function<bool()>& rowsShown,
+                                         const std::function<bool()>& pending, QList<double>& filled,
+                                         Loop_Watch* watch = nullptr, const std::function<QString()>& status = {},
+                                         QStringList* statusSeen = nullptr)
 {
     return [=, &filled] {
         if (watch) watch->start();
@@ -158,7 +163,10 @@ std::function<double()> searchThenTotals(const std::function<void()>& search, co
         t.start();
         search();
         paint();
+        waitFor(rowsShown);
+        paint();
         const double rows = Bench_Ms(t);
+        if (status && statusSeen && pending()) *statusSeen << status();
         waitFor([&] { return !pending(); });
         filled << Bench_Ms(t);
         if (watch) watch->stop();
@@ -489,7 +497,9 @@ int main(int argc, char** argv)
         if (want("day_search")) {
             QList<double> filled;
             const Bench_Pair p = Bench_Alternate(
-                rounds, searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return w->Totals_Pending(); }, filled),
+                rounds,
+                searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return !w->Searching(); },
+                                 [w] { return w->Searching() || w->Totals_Pending(); }, filled),
                 [&] {
                     return timed([&] {
                         const QVariantList day{QDate::currentDate(), QDate::currentDate()};
@@ -539,10 +549,14 @@ int main(int argc, char** argv)
             w->ComboBox_Date->setCurrentIndex(all);
             w->ComboBox_DateSelect();
             QList<double> filled;
+            QStringList statusSeen;
             Loop_Watch watch;
             const Bench_Pair p = Bench_Alternate(
                 rounds,
-                searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return w->Totals_Pending(); }, filled, &watch),
+                searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return !w->Searching(); },
+                                 [w] { return w->Searching() || w->Totals_Pending(); }, filled, &watch,
+                                 [w] { return w->StatusBar1->PanelText(0) + QStringLiteral(" | ") + w->StatusBar1->PanelText(1); },
+                                 &statusSeen),
                 [&] {
                     return timed([&] {
                         readRows(bare, receiptRowsTotals(QString()));
@@ -557,6 +571,7 @@ int main(int argc, char** argv)
             f.program = filled;
             Bench_Report(out, QStringLiteral("end of day 所有, every box filled (bare: the receipt list's and the lines' totals)"), f);
             out << watch.report() << "\n";
+            out << "  status line once the rows are painted: " << statusSeen.value(0) << "\n";
             out.flush();
         }
         w->close();
@@ -569,6 +584,9 @@ int main(int argc, char** argv)
         // its first rows painted, its totals filled; the event loop watched.
         Loop_Watch watch;
         QList<double> shown, totals;
+        // The longest gap of each round while the window opens (until it is
+        // shown) and afterwards, while the ranking is counted.
+        QList<double> openingGaps, countingGaps;
         const QVariantList month{QDate::fromString(monthStart(), Qt::ISODate), QDate::currentDate()};
         const QString ranking = QStringLiteral(
             "select TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, sum(SHU_LIANG) as Q, sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), "
@@ -588,12 +606,18 @@ int main(int argc, char** argv)
                 main->Open_Reports_Form(0);
                 paint();
                 shown << Bench_Ms(t);
+                const qint64 opening = watch.longest;
+                openingGaps << double(opening);
+                watch.longest = 0;
                 waitFor([] { return form_reports && form_reports->ZQuery_Top_Sale_Items->Active(); });
                 paint();
                 const double rows = Bench_Ms(t);
                 waitFor([] { return form_reports && !form_reports->Tab(0).totalsPending; });
                 paint();
                 totals << Bench_Ms(t);
+                watch.tick();
+                countingGaps << double(watch.longest);
+                watch.longest = std::max(watch.longest, opening);
                 watch.stop();
                 return rows;
             },
@@ -606,6 +630,13 @@ int main(int argc, char** argv)
         filled.program = totals;
         Bench_Report(out, QStringLiteral("statistics item ranking (this month), totals filled"), filled);
         out << watch.report() << "\n";
+        auto gaps = [](const QList<double>& g) {
+            QStringList ms;
+            for (double v : g) ms << QString::number(v, 'f', 0);
+            return ms.join(QStringLiteral(", "));
+        };
+        out << "  longest gap of each round while the window opens: " << gaps(openingGaps)
+            << " ms; while the ranking is counted: " << gaps(countingGaps) << " ms\n";
         out << "  resident with the ranking shown: " << Bench_Resident_Kb() / 1024 << " MB\n";
         out.flush();
     }

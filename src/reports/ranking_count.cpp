@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -57,12 +59,12 @@ void Rk_Pack(QByteArray& key, const QVariant& value, bool& blankEnds)
 }
 
 // Reads the next packed value at pos: false for a null; text and size set.
-bool Rk_Next(const QByteArray& key, int& pos, const char*& text, int& size)
+bool Rk_Next(const char* key, int& pos, const char*& text, int& size)
 {
     const quint16 n = quint16(uchar(key[pos])) | quint16(uchar(key[pos + 1]) << 8);
     pos += 2;
     if (n == Rk_Null) return false;
-    text = key.constData() + pos;
+    text = key + pos;
     size = n;
     pos += n;
     return true;
@@ -70,10 +72,10 @@ bool Rk_Next(const QByteArray& key, int& pos, const char*& text, int& size)
 
 // The engine's order of two grouping keys: column by column, nulls first,
 // text by its characters with the shorter one read as padded with blanks.
-int Rk_Compare_Keys(const QByteArray& a, const QByteArray& b)
+int Rk_Compare_Keys(const char* a, int aSize, const char* b, int bSize)
 {
     int pa = 0, pb = 0;
-    while (pa < a.size() && pb < b.size()) {
+    while (pa < aSize && pb < bSize) {
         const char *ta = nullptr, *tb = nullptr;
         int na = 0, nb = 0;
         const bool va = Rk_Next(a, pa, ta, na);
@@ -164,16 +166,15 @@ void Ranking_Count::add(const QSqlQuery& q)
             }
         }
     }
-    auto found = m_index.constFind(grouped);
-    int group = 0;
-    if (found == m_index.constEnd()) {
-        group = int(m_keys.size());
-        m_keys.push_back(key);
-        m_index.insert(grouped, group);
+    const quint32 hash = quint32(qHash(QByteArrayView(grouped)));
+    int group = find(grouped, hash);
+    if (group < 0) {
+        group = groups();
+        m_keys.append(key.constData(), int(key.size()));
+        m_hashes.push_back(hash);
         m_values.resize(m_values.size() + size_t(m_sums), 0);
         m_present.push_back(0);
-    } else {
-        group = found.value();
+        index(group);
     }
     qint64* values = m_values.data() + size_t(group) * size_t(m_sums);
     quint32& present = m_present[size_t(group)];
@@ -185,6 +186,48 @@ void Ranking_Count::add(const QSqlQuery& q)
         values[s] += Rk_Raw(m_columns.types[i], v);
         present |= 1u << s;
     }
+}
+
+void Ranking_Keys::append(const char* bytes, int length)
+{
+    // Offsets are 32 bits: a count that would pass 4 GB of text fails.
+    if (text.size() + size_t(length) > std::numeric_limits<quint32>::max()) throw std::length_error("ranking keys");
+    text.insert(text.end(), bytes, bytes + length);
+    offsets.push_back(quint32(text.size()));
+}
+
+int Ranking_Count::find(const QByteArray& grouped, quint32 hash) const
+{
+    if (m_slots.empty()) return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const int group = m_slots[at];
+        if (group < 0) return -1;
+        // Grouped values compare as the engine groups them: "A" and "A "
+        // are one group.
+        if (m_hashes[size_t(group)] == hash
+            && Rk_Compare_Keys(grouped.constData(), int(grouped.size()), m_keys.data(group), m_keys.length(group)) == 0)
+            return group;
+    }
+}
+
+void Ranking_Count::index(int group)
+{
+    // At most half the slots taken.
+    if (size_t(groups()) * 2 > m_slots.size()) {
+        m_slots.assign(std::max<size_t>(1024, m_slots.size() * 2), -1);
+        for (int g = 0; g < groups(); ++g) {
+            if (g == group) continue;
+            const size_t mask = m_slots.size() - 1;
+            size_t at = m_hashes[size_t(g)] & mask;
+            while (m_slots[at] >= 0) at = (at + 1) & mask;
+            m_slots[at] = g;
+        }
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t at = m_hashes[size_t(group)] & mask;
+    while (m_slots[at] >= 0) at = (at + 1) & mask;
+    m_slots[at] = group;
 }
 
 bool Ranking_Count::before(int a, int b) const
@@ -199,25 +242,16 @@ bool Ranking_Count::before(int a, int b) const
         if (va != vb) return m_plan.descending ? va > vb : va < vb;
     }
     // Equal sums: the order of the grouping columns (the statement sets none).
-    return Rk_Compare_Keys(m_keys[size_t(a)], m_keys[size_t(b)]) < 0;
+    return Rk_Compare_Keys(m_keys.data(a), m_keys.length(a), m_keys.data(b), m_keys.length(b)) < 0;
 }
 
-std::shared_ptr<Ranking_Rows> Ranking_Count::rowsOf(const std::vector<int>& order) const
+std::shared_ptr<Ranking_Rows> Ranking_Count::emptyRows() const
 {
     auto rows = std::make_shared<Ranking_Rows>();
     rows->columns = m_columns;
     rows->m_keyColumn = m_keyColumn;
     rows->m_sumColumn = m_sumColumn;
     rows->m_sums = m_sums;
-    rows->m_keys.reserve(order.size());
-    rows->m_values.reserve(order.size() * size_t(m_sums));
-    rows->m_present.reserve(order.size());
-    for (int group : order) {
-        rows->m_keys.push_back(m_keys[size_t(group)]);
-        const qint64* values = m_values.data() + size_t(group) * size_t(m_sums);
-        rows->m_values.insert(rows->m_values.end(), values, values + m_sums);
-        rows->m_present.push_back(m_present[size_t(group)]);
-    }
     return rows;
 }
 
@@ -229,7 +263,17 @@ std::shared_ptr<Ranking_Rows> Ranking_Count::first(int rows) const
     auto less = [this](int a, int b) { return before(a, b); };
     std::partial_sort(order.begin(), order.begin() + wanted, order.end(), less);
     order.resize(size_t(wanted));
-    return rowsOf(order);
+    // The rows so far are a copy: the count goes on on its own thread.
+    std::shared_ptr<Ranking_Rows> shown = emptyRows();
+    shown->m_values.reserve(order.size() * size_t(m_sums));
+    for (int group : order) {
+        shown->m_order.push_back(shown->m_keys.size());
+        shown->m_keys.append(m_keys.data(group), m_keys.length(group));
+        const qint64* values = m_values.data() + size_t(group) * size_t(m_sums);
+        shown->m_values.insert(shown->m_values.end(), values, values + m_sums);
+        shown->m_present.push_back(m_present[size_t(group)]);
+    }
+    return shown;
 }
 
 std::shared_ptr<Ranking_Rows> Ranking_Count::finish()
@@ -238,14 +282,22 @@ std::shared_ptr<Ranking_Rows> Ranking_Count::finish()
     for (int i = 0; i < groups(); ++i) order[size_t(i)] = i;
     std::sort(order.begin(), order.end(), [this](int a, int b) { return before(a, b); });
     if (m_plan.limit >= 0 && size_t(m_plan.limit) < order.size()) order.resize(size_t(m_plan.limit));
-    m_index.clear();
-    std::shared_ptr<Ranking_Rows> rows = rowsOf(order);
-    m_keys.clear();
-    m_keys.shrink_to_fit();
-    m_values.clear();
-    m_values.shrink_to_fit();
-    m_present.clear();
-    m_present.shrink_to_fit();
+    // The groups go to the rows as they are; the rows list them in order.
+    m_slots = {};
+    m_hashes = {};
+    std::shared_ptr<Ranking_Rows> rows = emptyRows();
+    rows->m_keys = std::move(m_keys);
+    rows->m_values = std::move(m_values);
+    rows->m_present = std::move(m_present);
+    rows->m_order = std::move(order);
+    m_keys = Ranking_Keys();
+    m_values = {};
+    m_present = {};
+    // Each block no bigger than it needs to be.
+    rows->m_keys.text.shrink_to_fit();
+    rows->m_keys.offsets.shrink_to_fit();
+    rows->m_values.shrink_to_fit();
+    rows->m_present.shrink_to_fit();
 
     // The totals over exactly the rows listed.
     rows->totals << rows->size();
@@ -260,9 +312,9 @@ std::shared_ptr<Ranking_Rows> Ranking_Count::finish()
         }
         qint64 sum = 0;
         bool any = false;
-        for (int r = 0; r < rows->size(); ++r)
-            if (rows->m_present[size_t(r)] & (1u << s)) {
-                sum += rows->m_values[size_t(r) * size_t(m_sums) + size_t(s)];
+        for (int group : rows->m_order)
+            if (rows->m_present[size_t(group)] & (1u << s)) {
+                sum += rows->m_values[size_t(group) * size_t(m_sums) + size_t(s)];
                 any = true;
             }
         rows->totals << (any ? Rk_Value(m_columns.types[column], sum) : QVariant());
@@ -275,7 +327,8 @@ QVariantList Ranking_Rows::row(int i) const
     const int columns = int(this->columns.types.size());
     QVariantList values;
     values.reserve(columns);
-    const QByteArray& key = m_keys[size_t(i)];
+    const int group = m_order[size_t(i)];
+    const char* key = m_keys.data(group);
     int pos = 0;
     for (int c = 0; c < columns; ++c) {
         const TFieldType type = this->columns.types[c];
@@ -285,8 +338,9 @@ QVariantList Ranking_Rows::row(int i) const
             values << (Rk_Next(key, pos, text, size) ? Query_Value_Of(type, QString::fromUtf8(text, size)) : QVariant());
         } else {
             const int s = m_sumColumn[size_t(c)];
-            values << ((m_present[size_t(i)] & (1u << s)) ? Rk_Value(type, m_values[size_t(i) * size_t(m_sums) + size_t(s)])
-                                                          : QVariant());
+            values << ((m_present[size_t(group)] & (1u << s))
+                           ? Rk_Value(type, m_values[size_t(group) * size_t(m_sums) + size_t(s)])
+                           : QVariant());
         }
     }
     return values;

@@ -19,7 +19,6 @@
 #include "core/dataset.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,8 +43,9 @@ struct Ranking_Plan {
     bool descending = true;
     int limit = -1;            // -1: every row
     QStringList totalColumns;  // summed into the totals
-    // More groups than this are not held here (about half a kilobyte each):
-    // the count gives up and the engine groups (Count_Ranking).
+    // More groups than this are not held here (about a quarter of a
+    // kilobyte each while counted): the count gives up and the engine
+    // groups (Count_Ranking).
     int maxGroups = 500000;
 };
 
@@ -55,12 +55,24 @@ struct Ranking_Plan {
 std::optional<Ranking_Plan> Ranking_Plan_Of(const QString& unlimitedSql, const QVariantMap& params, int limit,
                                             const QStringList& totalColumns);
 
-// Rows of a ranking in their order: the grouping columns' values packed, the
-// sums as fixed-point numbers (null flags apart).
+// The groups' grouping values, packed one after the other in one block
+// (a group's values are the bytes from its offset to the next one's): no
+// allocation of its own per group.
+struct Ranking_Keys {
+    std::vector<char> text;
+    std::vector<quint32> offsets{0};   // one more than the groups
+    int size() const { return int(offsets.size()) - 1; }
+    const char* data(int group) const { return text.data() + offsets[size_t(group)]; }
+    int length(int group) const { return int(offsets[size_t(group) + 1] - offsets[size_t(group)]); }
+    void append(const char* bytes, int length);
+};
+
+// Rows of a ranking in their order: each row a group of the count, its
+// grouping values packed, its sums as fixed-point numbers (null flags apart).
 class Ranking_Rows {
 public:
     Query_Columns columns;
-    int size() const { return int(m_keys.size()); }
+    int size() const { return int(m_order.size()); }
     QVariantList row(int i) const;
     // ROWS_LISTED and then the sum of each total column (null when every
     // value is null), as the tab's aggregate gives them.
@@ -71,9 +83,10 @@ private:
     std::vector<int> m_keyColumn;    // by column: its key number, or -1
     std::vector<int> m_sumColumn;    // by column: its sum number, or -1
     int m_sums = 0;
-    std::vector<QByteArray> m_keys;
-    std::vector<qint64> m_values;    // m_sums per row
-    std::vector<quint32> m_present;  // a bit per sum: not null
+    Ranking_Keys m_keys;             // by group
+    std::vector<qint64> m_values;    // m_sums per group
+    std::vector<quint32> m_present;  // by group, a bit per sum: not null
+    std::vector<int> m_order;        // the groups in the ranking's order
 };
 
 // The groups counted so far.
@@ -84,7 +97,7 @@ public:
     void define(const QSqlRecord& record);
     // Adds the line the query is on.
     void add(const QSqlQuery& q);
-    int groups() const { return int(m_keys.size()); }
+    int groups() const { return m_keys.size(); }
     // The first rows of the ranking of what is counted so far (the limit
     // applied), without totals.
     std::shared_ptr<Ranking_Rows> first(int rows) const;
@@ -94,7 +107,9 @@ public:
 
 private:
     bool before(int a, int b) const;
-    std::shared_ptr<Ranking_Rows> rowsOf(const std::vector<int>& order) const;
+    int find(const QByteArray& grouped, quint32 hash) const;
+    void index(int group);
+    std::shared_ptr<Ranking_Rows> emptyRows() const;
     Ranking_Plan m_plan;
     bool m_defined = false;
     Query_Columns m_columns;
@@ -102,8 +117,10 @@ private:
     std::vector<int> m_sumColumn;
     int m_sums = 0;
     int m_orderSum = -1;
-    QHash<QByteArray, int> m_index;
-    std::vector<QByteArray> m_keys;
+    // The groups by their grouped values' hash: open addressing, -1 empty.
+    std::vector<int> m_slots;
+    std::vector<quint32> m_hashes;   // by group
+    Ranking_Keys m_keys;
     std::vector<qint64> m_values;
     std::vector<quint32> m_present;
 };

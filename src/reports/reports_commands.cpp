@@ -651,43 +651,86 @@ void Tform_reports::hideRowLabels(int page)
 void Tform_reports::Update_Row_Labels(int page)
 {
     Report_Tab& t = Tab(page);
+    ++m_labelRun;
+    m_labelWantedPage = -1;
     if (!t.query->Active() || t.query->IsEmpty()) {
         hideRowLabels(page);
         return;
     }
-    QLabel* stock = page == Top_Sales ? Label_KU_CUN : page == Top_Returns ? Label_KU_CUN1 : nullptr;
-    QLabel* purchase = page == Top_Sales ? Label_JIN_HUO_RI_QI : page == Top_Returns ? Label_JIN_HUO_RI_QI1 : Label_JIN_HUO_RI_QI2;
-    if (!purchase) return;
+    if (page != Top_Sales && page != Top_Returns && page != Inventorys) return;
     QVariantMap key;
     for (const char* f : {"TIAO_MA", "PIN_MING", "DAN_WEI", "GUI_GE"}) {
         const QVariant v = t.query->FieldByName(QString::fromLatin1(f))->Value();
         key.insert(QString::fromLatin1(f), v.isValid() ? Lookup_Sql::Text(v.toString()) : QVariant());
     }
-    if (stock) {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(Lookup_Sql::Items_By_Item_Key);
-        ZQuery1->SetParams(key);
-        ZQuery1->Open();
-        if (ZQuery1->RecordCount() == 1) {
-            stock->setText(Rc("库存数量：    ") + Rc_Money(ZQuery1->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
-                           + QStringLiteral("  "));
-            stock->show();
-        } else {
-            stock->hide();
+    m_labelWantedPage = page;
+    m_labelWantedKey = key;
+    if (!m_stockLookup->Opening() && !m_purchaseLookup->Opening()) startRowLabels();
+}
+
+void Tform_reports::startRowLabels()
+{
+    const int page = m_labelWantedPage;
+    if (page < 0) return;
+    const int run = m_labelRun;
+    QLabel* stock = page == Top_Sales ? Label_KU_CUN : page == Top_Returns ? Label_KU_CUN1 : nullptr;
+    QLabel* purchase = page == Top_Sales ? Label_JIN_HUO_RI_QI : page == Top_Returns ? Label_JIN_HUO_RI_QI1 : Label_JIN_HUO_RI_QI2;
+    // On a big shop the engine may first have to read the look-ups' index
+    // pages from disk: they run on connections of their own, and the labels
+    // change once both are read (a failed look-up hides its label). A row
+    // asked for meanwhile is looked up next.
+    auto show = [this, page, run, stock, purchase](const QString&) {
+        if (m_stockLookup->Opening() || m_purchaseLookup->Opening()) return;
+        if (run != m_labelRun) {
+            m_stockLookup->Close();
+            m_purchaseLookup->Close();
+            startRowLabels();
+            return;
         }
+        m_labelWantedPage = -1;
+        if (stock) {
+            if (m_stockLookup->Active() && m_stockLookup->RecordCount() == 1) {
+                stock->setText(Rc("库存数量：    ")
+                               + Rc_Money(m_stockLookup->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency())
+                               + QStringLiteral("  "));
+                stock->show();
+            } else {
+                stock->hide();
+            }
+        }
+        if (m_purchaseLookup->Active() && !m_purchaseLookup->IsEmpty()) {
+            purchase->setText(Rc("上次进货：    ") + m_purchaseLookup->FieldByName(QStringLiteral("RI_QI"))->AsString()
+                              + (page == Inventorys ? QStringLiteral("    ") : QStringLiteral("   ")));
+            purchase->show();
+        } else {
+            purchase->hide();
+        }
+        m_stockLookup->Close();
+        m_purchaseLookup->Close();
+    };
+    try {
+        m_stockLookup->Close();
+        m_purchaseLookup->Close();
+        if (stock) {
+            m_stockLookup->SetSQL(Lookup_Sql::Items_By_Item_Key);
+            m_stockLookup->SetParams(m_labelWantedKey);
+            m_stockLookup->Open_In_Background(show);
+        }
+        m_purchaseLookup->SetSQL(Lookup_Sql::Last_Purchase_Of_Item_Key);
+        m_purchaseLookup->SetParams(m_labelWantedKey);
+        m_purchaseLookup->Open_In_Background(show);
+    } catch (const std::exception&) {
+        for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Cancel_Opening();
+        m_labelWantedPage = -1;
+        hideRowLabels(page);
     }
-    ZQuery1->Close();
-    ZQuery1->SetSQL(Lookup_Sql::Last_Purchase_Of_Item_Key);
-    ZQuery1->SetParams(key);
-    ZQuery1->Open();
-    if (!ZQuery1->IsEmpty()) {
-        purchase->setText(Rc("上次进货：    ") + ZQuery1->FieldByName(QStringLiteral("RI_QI"))->AsString()
-                          + (page == Inventorys ? QStringLiteral("    ") : QStringLiteral("   ")));
-        purchase->show();
-    } else {
-        purchase->hide();
-    }
-    ZQuery1->Close();
+}
+
+void Tform_reports::Finish_Row_Labels()
+{
+    // A finished pair may start the next row's.
+    while (m_stockLookup->Opening() || m_purchaseLookup->Opening())
+        for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Finish_Opening();
 }
 
 // --- pop-up commands ---------------------------------------------------------------------

@@ -54,26 +54,29 @@ protected:
 };
 
 // A date box: a line edit in the short date format that may be emptied, with
-// a calendar behind its drop-down button.
+// a calendar behind its drop-down button (made when it is first dropped down:
+// ten calendars made with the window would slow its opening).
 QLineEdit* Rw_Date_Box(QWidget* parent, const QString& name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaximumWidth(110);
-    auto* menu = new QMenu(e);
-    auto* calendar = new QCalendarWidget(menu);
-    auto* holder = new QWidgetAction(menu);
-    holder->setDefaultWidget(calendar);
-    menu->addAction(holder);
     QAction* drop = e->addAction(e->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    QObject::connect(drop, &QAction::triggered, e, [e, menu, calendar] {
-        const QDate d = Report_Date(e->text(), QDate::currentDate());
-        calendar->setSelectedDate(d);
+    QObject::connect(drop, &QAction::triggered, e, [e, menu = static_cast<QMenu*>(nullptr),
+                                                    calendar = static_cast<QCalendarWidget*>(nullptr)]() mutable {
+        if (!menu) {
+            menu = new QMenu(e);
+            calendar = new QCalendarWidget(menu);
+            auto* holder = new QWidgetAction(menu);
+            holder->setDefaultWidget(calendar);
+            menu->addAction(holder);
+            QObject::connect(calendar, &QCalendarWidget::clicked, e, [e, menu](const QDate& d) {
+                e->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+                menu->close();
+            });
+        }
+        calendar->setSelectedDate(Report_Date(e->text(), QDate::currentDate()));
         menu->popup(e->mapToGlobal(QPoint(0, e->height())));
-    });
-    QObject::connect(calendar, &QCalendarWidget::clicked, e, [e, menu](const QDate& d) {
-        e->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
-        menu->close();
     });
     return e;
 }
@@ -113,6 +116,9 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
     Use_Status_Line(StatusBar1);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     ZQuery1->SetReadOnly(true);
+    m_stockLookup = new Background_Query(this);
+    m_purchaseLookup = new Background_Query(this);
+    for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->SetReadOnly(true);
     m_labelTimer = new QTimer(this);
     m_labelTimer->setSingleShot(true);
     m_labelTimer->setInterval(150);
@@ -149,6 +155,7 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
 
 Tform_reports::~Tform_reports()
 {
+    for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Cancel_Opening();
     for (Background_Read* read : m_totalsReads)
         if (read) read->cancel();
     for (auto& t : m_tabs)

@@ -150,8 +150,11 @@ public:
     void Show_Inventory_Click(int page);
     void Order_Records_Click(int page);
     // The stock and last-purchase labels of the current row (run once the
-    // cursor settles; tests call it directly).
+    // cursor settles; tests call it directly). Their look-ups run off the
+    // window's thread; the labels change once both are read.
     void Update_Row_Labels(int page);
+    // Waits for the labels' look-ups and shows them now (tests).
+    void Finish_Row_Labels();
     // Reads the tab's totals and row count now when they are still pending
     // (print and the tests need them at once).
     void Complete_Totals(int page);
@@ -207,6 +210,15 @@ private:
     std::array<Background_Read*, Page_Count> m_totalsReads{};
     QTimer* m_labelTimer = nullptr;
     int m_labelPage = -1;
+    // The labels' look-ups: one pair at a time (a running one is not
+    // cancelled, which would wait for its thread); the newest row asked for
+    // meanwhile is looked up next.
+    void startRowLabels();
+    Background_Query* m_stockLookup = nullptr;
+    Background_Query* m_purchaseLookup = nullptr;
+    int m_labelRun = 0;          // the newest row asked for
+    int m_labelWantedPage = -1;  // -1: none to look up
+    QVariantMap m_labelWantedKey;
     int m_settingUp = 0;
 };
 

@@ -323,6 +323,7 @@ private slots:
                                       "values (99, 'Y', 'Y名', '个', '标准')"));
         sales->Next();
         w->Update_Row_Labels(Tform_reports::Top_Sales);
+        w->Finish_Row_Labels();
         QVERIFY(!w->Label_KU_CUN->isVisible());
         QVERIFY(!w->Label_JIN_HUO_RI_QI->isVisible());
         db->dialogs->clear();
@@ -330,6 +331,44 @@ private slots:
         sales->First();
         w->Show_Inventory_Click(Tform_reports::Top_Sales);
         QCOMPARE(db->dialogs->messages(), (QStringList{QStringLiteral("未找到当前商品库存。"), QStringLiteral("库存数量：4 。 ")}));
+    }
+
+    // The labels' two look-ups run off the window's thread: while they are
+    // slow the event loop turns, and the labels come once both are read.
+    void rowLabelsAreLookedUpOffTheWindowsThread()
+    {
+        writeMonth();
+        Sql_Exec(Db(), QStringLiteral("insert into JIN_HUO_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, RI_QI) "
+                                      "values (1, 'X', 'X名', '个', '标准', '2024-03-04')"));
+        openWindow(Tform_reports::Top_Sales);
+        w->ZQuery_Top_Sale_Items->First();
+        w->Finish_Row_Labels();
+        w->Label_KU_CUN->hide();
+        w->Label_JIN_HUO_RI_QI->hide();
+        QThread* window = QThread::currentThread();
+        std::atomic<int> lookups{0}, onWindow{0};
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            if (!sql.contains(QStringLiteral("KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"))
+                && !sql.contains(QStringLiteral("RI_QI from JIN_HUO_BIAO")))
+                return;
+            ++lookups;
+            if (QThread::currentThread() == window) ++onWindow;
+            else QThread::msleep(400);
+        });
+        Observer_Reset reset;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start();
+        w->Update_Row_Labels(Tform_reports::Top_Sales);
+        QVERIFY(!w->Label_KU_CUN->isVisible());
+        QTRY_VERIFY(w->Label_KU_CUN->isVisible() && w->Label_JIN_HUO_RI_QI->isVisible());
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(lookups.load() >= 2);   // the settled cursor may look up once more
+        QCOMPARE(onWindow.load(), 0);
+        QCOMPARE(w->Label_KU_CUN->text(), QStringLiteral("库存数量：    4.00  "));   // 7 less the net 3 sold
+        QCOMPARE(w->Label_JIN_HUO_RI_QI->text(), QStringLiteral("上次进货：    2024-03-04   "));
     }
 
     void stockTabTotalsAndZeroStock()
