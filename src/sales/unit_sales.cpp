@@ -94,6 +94,7 @@ Tform_sales::~Tform_sales()
     if (MemDataset_Sales) {
         MemDataset_Sales->BeforePost = nullptr;
         MemDataset_Sales->AfterPost = nullptr;
+        MemDataset_Sales->BeforeDelete = nullptr;
         MemDataset_Sales->AfterDelete = nullptr;
     }
     if (Datasource_Sales) Datasource_Sales->OnDataChange = nullptr;
@@ -120,7 +121,8 @@ void Tform_sales::FormCreate()
     Define_Sale_Lines(*MemDataset_Sales);
     MemDataset_Sales->BeforePost = [this](TDataSet& ds) { return MemDataset_SalesBeforePost(ds); };
     MemDataset_Sales->AfterPost = [this](TDataSet& ds) { MemDataset_SalesAfterPost(ds); };
-    MemDataset_Sales->AfterDelete = [this](TDataSet& ds) { MemDataset_SalesAfterPost(ds); };
+    MemDataset_Sales->BeforeDelete = [this](TDataSet& ds) { return MemDataset_SalesBeforeDelete(ds); };
+    MemDataset_Sales->AfterDelete = [this](TDataSet& ds) { MemDataset_SalesAfterDelete(ds); };
     MemDataset_Sales->AfterOpen = [this](TDataSet& ds) { MemDataset_SalesAfterOpen(ds); };
     Datasource_Sales->SetDataSet(MemDataset_Sales);
     Datasource_Sales->OnDataChange = [this](TDataSource&) { Datasource_SalesDataChange(); };
