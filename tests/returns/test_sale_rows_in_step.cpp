@@ -1,12 +1,13 @@
 // The sales window's open sale and its grid in step: a cashier's long run of
 // keys and commands (scans, quantity keys, a gift, a returned line, a gift
 // card, deletions, a member, a price type, a promo code, an order discount,
-// a rate, typed totals, a cell typed into, a return from the return window,
-// a hold and its take-back), and after each step the window's sale read
+// a rate, typed totals, a note, the line editor, a cell typed into, a return
+// from the return window, a hold and its take-back), and after each step the window's sale read
 // against its rows read back, and the boxes against the sale's own sums.
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
 
+#include "item_entry/unit_edit_sales_item.h"
 #include "returns/unit_return_exchange_item.h"
 #include "sale_model/sale_model.h"
 #include "sales/held_orders.h"
@@ -209,6 +210,13 @@ void TestSaleRowsInStep::longRunOfKeys()
     f.form->MenuItem26->trigger();
     inStep("note");
     QCOMPARE(f.form->Open_Sale_Model().lines[0].note, QStringLiteral("加急"));
+    Run_On_Shown_Window(form_edit_sales_item, std::function<void(Tform_edit_sales_item*)>([](Tform_edit_sales_item* d) {
+                            d->Edit_Quantity->setText(QStringLiteral("3"));
+                            QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
+                        }),
+                        [this] { QTest::keyClicks(f.form->Edit_Barcode, QStringLiteral("*")); });
+    inStep("quantity through the line editor");
+    QCOMPARE(f.form->Open_Sale_Model().lines[0].quantity, 3.0);
     const int quantity = f.lines().FieldByName(SHU_LIANG)->Index();
     QVERIFY(f.lines().SetViewValue(0, quantity, 2.0));
     inStep("quantity typed into the cell");

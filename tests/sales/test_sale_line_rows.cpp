@@ -7,6 +7,7 @@
 #include "sales/sale_line_rows.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace Sale_Line;
 
@@ -40,14 +41,15 @@ Order_Money_Line Sold_Line()
 }
 
 // The line through a row of the lines table and back, marked as the sales
-// window marks what it reads.
-Order_Money_Line Through_A_Row(const Order_Money_Line& line)
+// window marks what it reads; behind: what changes the row meanwhile.
+Order_Money_Line Through_A_Row(const Order_Money_Line& line, const std::function<void(TDataSet&)>& behind = {})
 {
     TMemDataset rows;
     Define_Sale_Lines(rows);
     if (!rows.Active()) rows.Open();
     rows.Append();
     Write_Sale_Line_Row(rows, line);
+    if (behind) behind(rows);
     rows.Post();
     Order_Money_Line back = Sale_Line_Of_Row(rows);
     Mark_Sale_Line(back, false);
@@ -123,23 +125,17 @@ void TestSaleLineRows::differenceNamesTheColumn()
     Order_Money_Line model = Sold_Line();
     Mark_Sale_Line(model, false);
     // The row as written, then that one column changed behind the line.
-    TMemDataset rows;
-    Define_Sale_Lines(rows);
-    if (!rows.Active()) rows.Open();
-    rows.Append();
-    Write_Sale_Line_Row(rows, model);
-    TField* f = rows.FieldByName(column);
-    switch (f->DataType()) {
-    case ftFloat: f->SetAsFloat(f->AsFloat() + 1); break;
-    case ftCurrency: f->SetAsCurrency(f->AsCurrency() + Currency::fromInt(1)); break;
-    case ftBoolean: f->SetValue(!f->AsBoolean()); break;
-    case ftInteger: f->SetAsInteger(f->AsInteger() + 1); break;
-    case ftDateTime: f->SetAsDateTime(f->AsDateTime().addDays(1)); break;
-    default: f->SetAsString(f->AsString() + QStringLiteral("x")); break;
-    }
-    rows.Post();
-    Order_Money_Line back = Sale_Line_Of_Row(rows);
-    Mark_Sale_Line(back, false);
+    const Order_Money_Line back = Through_A_Row(model, [&](TDataSet& rows) {
+        TField* f = rows.FieldByName(column);
+        switch (f->DataType()) {
+        case ftFloat: f->SetAsFloat(f->AsFloat() + 1); break;
+        case ftCurrency: f->SetAsCurrency(f->AsCurrency() + Currency::fromInt(1)); break;
+        case ftBoolean: f->SetValue(!f->AsBoolean()); break;
+        case ftInteger: f->SetAsInteger(f->AsInteger() + 1); break;
+        case ftDateTime: f->SetAsDateTime(f->AsDateTime().addDays(1)); break;
+        default: f->SetAsString(f->AsString() + QStringLiteral("x")); break;
+        }
+    });
     const QString differs = Sale_Line_Difference(model, back);
     QVERIFY2(differs.startsWith(column + QLatin1Char(' ')), qPrintable(differs));
 }
