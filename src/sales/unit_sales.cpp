@@ -96,6 +96,7 @@ Tform_sales::~Tform_sales()
         MemDataset_Sales->AfterPost = nullptr;
         MemDataset_Sales->BeforeDelete = nullptr;
         MemDataset_Sales->AfterDelete = nullptr;
+        MemDataset_Sales->AfterCancel = nullptr;
     }
     if (Datasource_Sales) Datasource_Sales->OnDataChange = nullptr;
     if (form_sales == this) form_sales = nullptr;
@@ -123,6 +124,11 @@ void Tform_sales::FormCreate()
     MemDataset_Sales->AfterPost = [this](TDataSet& ds) { MemDataset_SalesAfterPost(ds); };
     MemDataset_Sales->BeforeDelete = [this](TDataSet& ds) { return MemDataset_SalesBeforeDelete(ds); };
     MemDataset_Sales->AfterDelete = [this](TDataSet& ds) { MemDataset_SalesAfterDelete(ds); };
+    // A row whose post failed after the line check passed it is cancelled:
+    // its line does not go into the sale.
+    MemDataset_Sales->AfterCancel = [this](TDataSet&) {
+        if (!m_rowChanges.isEmpty() && m_rowChanges.last().kind != Row_Change::Kind::Remove) m_rowChanges.removeLast();
+    };
     MemDataset_Sales->AfterOpen = [this](TDataSet& ds) { MemDataset_SalesAfterOpen(ds); };
     Datasource_Sales->SetDataSet(MemDataset_Sales);
     Datasource_Sales->OnDataChange = [this](TDataSource&) { Datasource_SalesDataChange(); };
