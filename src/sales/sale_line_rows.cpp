@@ -165,3 +165,65 @@ void Write_Sale_Line_Row(TDataSet& row, const Order_Money_Line& l)
         time->SetAsDateTime(l.time);
     }
 }
+
+namespace {
+
+// The numeric columns a line keeps empty in its row: those of its blank
+// bits whose value is still 0 (a value written clears the column's bit on
+// the row read back).
+quint64 Empty_Columns(const Order_Money_Line& l)
+{
+    quint64 empty = 0;
+    auto keep = [&](const char* name, bool zero) {
+        const quint64 bit = Blank_Bit(name);
+        if ((l.blankNumbers & bit) && zero) empty |= bit;
+    };
+    for (const Real_Column& c : Real_Columns) keep(c.field, l.*c.member == 0);
+    for (const Money_Column& c : Money_Columns) keep(c.field, (l.*c.member).isZero());
+    for (int k = 0; k < 3; ++k) {
+        keep(Tax_Rates[k], l.taxRates[k].isZero());
+        keep(Tax_Values[k], l.taxes[k].isZero());
+    }
+    return empty;
+}
+
+} // namespace
+
+QString Sale_Line_Difference(const Order_Money_Line& a, const Order_Money_Line& b)
+{
+    auto text = [](const char* column, const QString& x, const QString& y) {
+        return QStringLiteral("%1 %2 / %3").arg(QLatin1String(column), x, y);
+    };
+    for (const Real_Column& c : Real_Columns)
+        if (a.*c.member != b.*c.member)
+            return text(c.field, QString::number(a.*c.member, 'g', 17), QString::number(b.*c.member, 'g', 17));
+    for (const Money_Column& c : Money_Columns)
+        if (a.*c.member != b.*c.member) return text(c.field, (a.*c.member).toPlainString(), (b.*c.member).toPlainString());
+    for (int k = 0; k < 3; ++k) {
+        if (a.taxRates[k] != b.taxRates[k]) return text(Tax_Rates[k], a.taxRates[k].toPlainString(), b.taxRates[k].toPlainString());
+        if (a.taxes[k] != b.taxes[k]) return text(Tax_Values[k], a.taxes[k].toPlainString(), b.taxes[k].toPlainString());
+        if (a.taxNames[k] != b.taxNames[k]) return text(Tax_Names[k], a.taxNames[k], b.taxNames[k]);
+    }
+    for (const Text_Column& c : Text_Columns)
+        if (a.*c.member != b.*c.member) return text(c.field, a.*c.member, b.*c.member);
+    auto flag = [](Tri_Flag f) { return QString::number(int(f)); };
+    if (a.discountFlag != b.discountFlag) return text(CAN_YU_DA_ZHE, flag(a.discountFlag), flag(b.discountFlag));
+    if (a.pointsRules.earnsPoints != b.pointsRules.earnsPoints)
+        return text(CAN_YU_JI_FEN, flag(a.pointsRules.earnsPoints), flag(b.pointsRules.earnsPoints));
+    if (a.commissionFlag != b.commissionFlag) return text(CAN_YU_TI_CHENG, flag(a.commissionFlag), flag(b.commissionFlag));
+    auto type = [](const std::optional<int>& t) { return t ? QString::number(*t) : QStringLiteral("-"); };
+    if (a.priceType != b.priceType) return text(JIA_GE_LEI_XING, type(a.priceType), type(b.priceType));
+    if (a.time != b.time) return text(SHI_JIAN, a.time.toString(Qt::ISODate), b.time.toString(Qt::ISODate));
+    if (Empty_Columns(a) != Empty_Columns(b))
+        return QStringLiteral("empty columns %1 / %2").arg(Empty_Columns(a), 0, 16).arg(Empty_Columns(b), 0, 16);
+    // The marks the money rules read.
+    auto yes = [](bool v) { return v ? QStringLiteral("yes") : QStringLiteral("no"); };
+    if (a.discountable != b.discountable) return QStringLiteral("discountable %1 / %2").arg(yes(a.discountable), yes(b.discountable));
+    if (a.gift != b.gift) return QStringLiteral("gift %1 / %2").arg(yes(a.gift), yes(b.gift));
+    if (a.giftCard != b.giftCard) return QStringLiteral("gift card %1 / %2").arg(yes(a.giftCard), yes(b.giftCard));
+    if (a.taxFree != b.taxFree) return QStringLiteral("tax free %1 / %2").arg(yes(a.taxFree), yes(b.taxFree));
+    if (a.remainder != b.remainder) return QStringLiteral("remainder %1 / %2").arg(int(a.remainder)).arg(int(b.remainder));
+    if (a.listPriceOnly != b.listPriceOnly) return QStringLiteral("list price only");
+    if (a.lowestPrice != b.lowestPrice) return QStringLiteral("lowest price");
+    return QString();
+}

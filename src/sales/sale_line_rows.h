@@ -19,3 +19,8 @@ Order_Money_Line Sale_Line_Of_Row(const TDataSet& row);
 void Write_Sale_Line_Row(TDataSet& row, const Order_Money_Line& line);
 // The bit of a line's blankNumbers that keeps that column of its row empty.
 quint64 Sale_Line_Blank_Bit(const char* column);
+// The first column (or mark the money rules read) in which two lines
+// differ, empty when they agree: what a row read back must give of the line
+// it was written from. The inputs looked up when a line enters the sale
+// (its commission, its points rule beside CAN_YU_JI_FEN) are not compared.
+QString Sale_Line_Difference(const Order_Money_Line& a, const Order_Money_Line& b);

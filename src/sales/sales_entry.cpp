@@ -294,32 +294,18 @@ Item_Entry_Terms Tform_sales::Entry_Terms() const
 
 bool Tform_sales::Post_Sale_Line(Order_Money_Line line, int row)
 {
-    Mark_Sale_Line(line, Settings().Allow_Below_Cost);
-    const Sale_Command_Result r = row < 0 ? Add_Sale_Line(m_sale, line) : Replace_Sale_Line(m_sale, row, line);
     // What the sale refuses the window's line check refuses too, naming
     // the first of its reasons (a quantity no line holds, stock below 0,
     // a price below cost, a discount where none is taken): the row goes to
-    // it either way.
-    TMemDataset* ds = MemDataset_Sales;
-    if (row < 0) ds->Append();
-    else ds->Edit();
-    // A failure while the row is written (a refused post) cancels it: no
-    // half-built line is left for the next scan to post.
-    Edit_Guard guard(ds);
-    {
-        // The views hear of the line once it is filled in.
-        Controls_Held held(ds);
-        Write_Sale_Line_Row(*ds, r.refused() ? line : r.sale.lines[r.sale.currentLine]);
-    }
-    // Post: the window's line check and the totals run (the totals read the
-    // sale again from the rows, as a quantity break may have priced the row).
-    return ds->Post();
+    // it, and the line into the sale only when it passes.
+    return Post_Model_Line(row, line, row < 0);
 }
 
 bool Tform_sales::Take_Back_Line(Order_Money_Line line)
 {
     line.time = QDateTime(DateEdit1->date(), QTime(0, 0));
-    Read_Sale_Model(Line_Rules::None);
+    // The commission and points inputs are looked up as the line enters.
+    Look_Up_Line_Inputs(line);
     return Post_Sale_Line(line, -1);
 }
 
@@ -389,8 +375,8 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     for (int k = 0; k < 3; ++k)
         if (!v.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = Sales_Active_Tax_Rate(v.taxNames[k]);
 
-    // The sale as its rows stand; the item's quantity on it.
-    const Sale_Model& sale = Read_Sale_Model(Line_Rules::None);
+    // The open sale; the item's quantity on it.
+    const Sale_Model& sale = Sale_Now();
     for (const Order_Money_Line& l : sale.lines)
         if (l.itemId == v.itemId) t.quantityOnSale += l.quantity;
 
@@ -428,8 +414,9 @@ void Tform_sales::Build_Gift_Card_Line()
     Item_Entry_Terms t = Entry_Terms();
     t.salesman = ComboBox_Salesman->currentText().trimmed();
     t.categoryPointsRatio = Sales_Category_Points_Ratio(QString());
-    Read_Sale_Model(Line_Rules::None);
-    Post_Sale_Line(Gift_Card_Sale_Line(v, t, ComboBox_CANG_KU->currentText().trimmed()), -1);
+    Order_Money_Line line = Gift_Card_Sale_Line(v, t, ComboBox_CANG_KU->currentText().trimmed());
+    line.commissionPerUnit = Sales_Item_Commission(line.itemId);
+    Post_Sale_Line(line, -1);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();

@@ -168,34 +168,35 @@ void Tform_sales::DBGrid_SalesColumnSized() { Save_Grid_Layout(DBGrid_Sales); }
 // Salesman, date, cashier and till stamped into every line
 // ============================================================================
 
-void Tform_sales::Stamp_Every_Line(const char* field, const QVariant& value)
+void Tform_sales::Stamp_Every_Line(const std::function<void(Order_Money_Line&)>& stamp)
 {
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active()) ds->Open();
-    if (ds->IsEmpty()) return;
-    Controls_Held held(ds);
-    const TBookmark back = ds->GetBookmark();
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        ds->Edit();
-        Edit_Guard guard(ds);
-        SetV(ds, field, value);
-        ds->Post();
-    }
-    if (back.isValid()) ds->GotoBookmark(back);
+    // Every line is posted again through the line check, as stamped.
+    Change_Every_Line([&](Order_Money_Line& l) {
+        stamp(l);
+        return true;
+    });
 }
 
 void Tform_sales::ComboBox_SalesmanSelect()
 {
     if (m_salesmanPickerOpen) return;
-    Stamp_Every_Line(XIAO_SHOU_YUAN, ComboBox_Salesman->currentText().trimmed());
+    const QString salesman = ComboBox_Salesman->currentText().trimmed();
+    Stamp_Every_Line([&](Order_Money_Line& l) { l.salesman = salesman; });
 }
 
-void Tform_sales::DateEdit1Change() { Stamp_Every_Line(SHI_JIAN, QDateTime(DateEdit1->date(), QTime(0, 0))); }
+void Tform_sales::DateEdit1Change()
+{
+    const QDateTime time(DateEdit1->date(), QTime(0, 0));
+    Stamp_Every_Line([&](Order_Money_Line& l) { l.time = time; });
+}
 
 void Tform_sales::Edit_CashierExit()
 {
     if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
-    Stamp_Every_Line(SHOU_YIN_YUAN, Edit_Cashier->text().trimmed());
+    const QString cashier = Edit_Cashier->text().trimmed();
+    Stamp_Every_Line([&](Order_Money_Line& l) { l.cashier = cashier; });
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier, Look().Edit_Exit_Color);
 }
 
@@ -210,7 +211,7 @@ void Tform_sales::Edit_Cashier_IDExit()
     const QString till = Edit_Cashier_ID->text().trimmed();
     Change_Settings().Till_Id = till;
     if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
-    Stamp_Every_Line(SHOU_YIN_TAI, till);
+    Stamp_Every_Line([&](Order_Money_Line& l) { l.till = till; });
     Change_Settings().Till_Id = till;
     Edit_Cashier_IDChange();
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Look().Edit_Exit_Color);

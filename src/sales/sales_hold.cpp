@@ -133,7 +133,7 @@ bool Tform_sales::BitBtn_Hold_OrderClick()
                DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
         return false;
     // The sale is emptied only when its lines are in the file.
-    if (!Write_Held_Order(Read_Sale_Model(Line_Rules::None).lines, file)) return false;
+    if (!Write_Held_Order(m_sale.lines, file)) return false;
     BitBtn_Empty_ItemsClick();
     return true;
 }

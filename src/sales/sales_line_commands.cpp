@@ -203,13 +203,13 @@ bool Tform_sales::Line_Command_Ready(const char* right)
 void Tform_sales::Change_Current_Line(const Line_Command& command)
 {
     // Only the current line changes: only its rules are looked up.
-    const Sale_Model& sale = Read_Sale_Model(Line_Rules::Current);
+    const Sale_Model& sale = Sale_Now();
     Store_Current_Line(command(sale, sale.currentLine));
 }
 
 void Tform_sales::Change_Line_Flag(const char* field, bool value, const Line_Command& command)
 {
-    const Sale_Model& sale = Read_Sale_Model(Line_Rules::Current);
+    const Sale_Model& sale = Sale_Now();
     Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {sale.currentLine}};
     if (command) r = command(sale, sale.currentLine);
     // The flag is stored also where the command left the figures (a gift card).
@@ -348,12 +348,11 @@ void Tform_sales::MenuItem26Click()
 {
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
-    QString note = S(ds, BEI_ZHU);
-    if (!Input_Box(QStringLiteral("添加备注"), QStringLiteral("请输入商品备注："), note)) return;
-    ds->Edit();
-    Edit_Guard guard(ds);
-    SetS(ds, BEI_ZHU, note);
-    ds->Post();
+    const int line = ds->RecNo() - 1;
+    if (line < 0 || line >= m_sale.lines.size()) return;
+    Order_Money_Line l = m_sale.lines[line];
+    if (!Input_Box(QStringLiteral("添加备注"), QStringLiteral("请输入商品备注："), l.note)) return;
+    Post_Model_Line(line, l, false);
 }
 
 QString Tform_sales::Line_Information_Text() const

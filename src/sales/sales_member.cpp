@@ -70,23 +70,3 @@ bool Tform_sales::Member_Tax_Exempt() const
     const TField* f = m->FindField(QStringLiteral("MIAN_SHUI"));
     return f && !f->IsNull() && f->AsInteger() == 1;
 }
-
-Currency Tform_sales::Line_Points(const Points_Values* known) const
-{
-    return Compute_Line_Points(F(MemDataset_Sales, SHI_SHOU_JIN_E), Line_Points_Rules(known));
-}
-
-Points_Rules Tform_sales::Line_Points_Rules(const Points_Values* known) const
-{
-    const TMemDataset* ds = MemDataset_Sales;
-    Points_Rules rules;
-    rules.shopRatio = Settings().Points_Ratio;
-    rules.itemPoints = known ? known->itemPoints : Sales_Item_Points(S(ds, ID1));
-    if (Member_Loaded()) {
-        const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"));
-        if (f) rules.memberRatio = f->AsCurrency();
-    }
-    rules.categoryRatio = known ? known->categoryRatio : Sales_Category_Points_Ratio(S(ds, LEI_BIE));
-    rules.earnsPoints = Flag(ds, CAN_YU_JI_FEN);
-    return rules;
-}

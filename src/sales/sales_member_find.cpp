@@ -306,12 +306,9 @@ void Tform_sales::BitBtn_Find_MemberClick()
     // Every line carries the member's card.
     if (!MemDataset_Sales->Active()) MemDataset_Sales->Open();
     const QString card = Edit_Card_Id->text().trimmed();
-    TMemDataset* ds = MemDataset_Sales;
-    For_Each_Line([&] {
-        ds->Edit();
-        Edit_Guard guard(ds);
-        SetS(ds, HUI_YUAN_KA_HAO, card);
-        ds->Post();
+    Change_Every_Line([&](Order_Money_Line& l) {
+        l.memberCard = card;
+        return true;
     });
     Focus_Barcode();
 }
@@ -343,12 +340,10 @@ void Tform_sales::Drop_Member()
         Apply_Typed_Rate();
     }
     // The lines no longer belong to a member.
-    For_Each_Line([ds] {
-        if (S(ds, HUI_YUAN_KA_HAO).isEmpty()) return;
-        ds->Edit();
-        Edit_Guard guard(ds);
-        SetS(ds, HUI_YUAN_KA_HAO, QString());
-        ds->Post();
+    Change_Every_Line([](Order_Money_Line& l) {
+        if (l.memberCard.isEmpty()) return false;
+        l.memberCard.clear();
+        return true;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/lookup_basics.h"
 #include "core/shop_settings.h"
 #include "sales/sale_line_rows.h"
+#include "sales/sales_services.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "widgets/dbgrid.h"
 #include "widgets/lookups.h"
@@ -35,7 +36,7 @@ bool Tform_sales::Add_No_Barcode_Line(No_Barcode_Values values)
 
     // The line that takes the quantity: the current one when it is equal,
     // else the first equal one, when the shop merges the same item.
-    const Sale_Model& sale = Read_Sale_Model(Line_Rules::None);
+    const Sale_Model& sale = Sale_Now();
     auto equal = [&](int r) {
         const Order_Money_Line& l = sale.lines[r];
         return No_Barcode_Line_Matches(l.name, l.price, l.listPrice, values.name, values.price);
@@ -53,5 +54,6 @@ bool Tform_sales::Add_No_Barcode_Line(No_Barcode_Values values)
     // The window never sets the purchase price: an empty one stays empty.
     const quint64 purchase = Sale_Line_Blank_Bit(Sale_Line::JIN_JIA);
     line.blankNumbers = row >= 0 ? sale.lines[row].blankNumbers & purchase : purchase;
+    line.commissionPerUnit = Sales_Item_Commission(line.itemId);
     return Post_Sale_Line(line, row);
 }

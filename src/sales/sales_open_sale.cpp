@@ -63,19 +63,20 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     // What each line is (item, names, salesman, flags) from its row; its
     // money and the sale's totals from the open sale.
     sale.lines = Read_Sale_Lines(*ds);
-    const Sale_Model open = Sale_Of_Rows(Line_Rules::None);
+    const Sale_Model& open = m_sale;
+    const Currency shipping = Text_To_Currency(Edit_Shipping->text());
     for (int i = 0; i < sale.lines.size() && i < open.lines.size(); ++i) Put_Line_Money(sale.lines[i], open.lines[i]);
     const Sale_Sums sums = Sum_Sale_Lines(open);
     sale.memberCard = Edit_Card_Id->text().trimmed();
     if (Member_Loaded()) sale.memberId = ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
     sale.cashier = Edit_Cashier->text().trimmed();
     sale.till = Edit_Cashier_ID->text().trimmed();
-    sale.total = sums.net + sums.taxes + open.terms.shipping;
+    sale.total = sums.net + sums.taxes + shipping;
     // The quantity and points of the sale are stored as the boxes show
     // them, in their formats' decimals.
     sale.quantity = Text_To_Currency(Quantity_Text(sums.quantity));
     sale.points = Text_To_Currency(Price_Text(sums.points));
-    sale.shippingFee = open.terms.shipping;
+    sale.shippingFee = shipping;
     if (ds->Active() && !ds->IsEmpty()) {
         sale.date = ds->FieldByName(QLatin1String(Sale_Line::SHI_JIAN))->AsDateTime().date();
         sale.warehouse = ds->FieldByName(QLatin1String(Sale_Line::CANG_KU))->AsString();
@@ -146,15 +147,11 @@ void Tform_sales::Refresh_Member(bool showInformation)
 
 void Tform_sales::Set_Line_Notes(const QString& note)
 {
-    TMemDataset* ds = MemDataset_Sales;
-    const TBookmark back = ds->GetBookmark();
-    Controls_Held held(ds);
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        ds->Edit();
-        SetS(ds, BEI_ZHU, note);
-        if (!ds->Post()) ds->Cancel();
-    }
-    if (back.isValid()) ds->GotoBookmark(back);
+    // A line the check refuses keeps its note (its post is cancelled).
+    Change_Every_Line([&](Order_Money_Line& l) {
+        l.note = note;
+        return true;
+    });
 }
 
 void Tform_sales::Show_Shipping(const QString& caption, Currency fee)

@@ -1,7 +1,7 @@
-// The open sale behind the sales grid: the sale read from the rows and the
-// order boxes, and the lines a command of the sale changed written back
-// into their rows. The money of a line or of the whole sale is the sale's
-// own (sale_model/sale_model.h); the window shows it and its refusals.
+// The open sale behind the sales grid: the window's Sale_Model, the rows
+// written from it, and the rows posted or deleted taken into it in step.
+// The money of a line or of the whole sale is the sale's own
+// (sale_model/sale_model.h); the window shows it and its refusals.
 #include "sales/unit_sales.h"
 
 #include "core/dialogs.h"
@@ -15,22 +15,16 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHash>
 #include <QLineEdit>
 #include <QScopeGuard>
 
+#include <utility>
+
 using namespace Sales_Window_Detail;
 
-const Sale_Model& Tform_sales::Read_Sale_Model(Line_Rules rules)
+Sale_Order_Terms Tform_sales::Terms_Of_Boxes() const
 {
-    m_sale = Sale_Of_Rows(rules);
-    return m_sale;
-}
-
-Sale_Model Tform_sales::Sale_Of_Rows(Line_Rules rules) const
-{
-    Sale_Model sale;
-    Sale_Order_Terms& t = sale.terms;
+    Sale_Order_Terms t;
     t.discountType = Settings().Discount_Type;
     t.roundingType = Settings().Rounding_Type;
     t.perLineRounding = MenuItem_Mei_Xiang->isChecked();
@@ -42,48 +36,211 @@ Sale_Model Tform_sales::Sale_Of_Rows(Line_Rules rules) const
     t.promoCode = Edit_Promo_Code->text().trimmed();
     t.rate = Last_Order_Rate;
     t.discount = Last_Order_Discount;
-    if (Member_Loaded()) {
-        ::Sale_Member m;
-        m.card = Edit_Card_Id->text().trimmed();
-        if (const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"))) m.pointsRatio = f->AsCurrency();
-        sale.member = m;
-    }
+    return t;
+}
+
+std::optional<::Sale_Member> Tform_sales::Member_Of_Boxes() const
+{
+    if (!Member_Loaded()) return std::nullopt;
+    ::Sale_Member m;
+    m.card = Edit_Card_Id->text().trimmed();
+    if (const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"))) m.pointsRatio = f->AsCurrency();
+    return m;
+}
+
+namespace {
+
+// The sale's own points ratios in a line's points rule.
+void Put_Sale_Ratios(Order_Money_Line& l, const std::optional<::Sale_Member>& member)
+{
+    l.pointsRules.shopRatio = Settings().Points_Ratio;
+    l.pointsRules.memberRatio = member ? member->pointsRatio : Currency();
+}
+
+} // namespace
+
+const Sale_Model& Tform_sales::Sale_Now()
+{
+    m_sale.terms = Terms_Of_Boxes();
+    m_sale.member = Member_Of_Boxes();
     const TMemDataset* ds = MemDataset_Sales;
-    if (ds->Active()) {
-        sale.currentLine = ds->RecNo() - 1;
-        // An item's commission and points are looked up once per read.
-        QHash<QString, std::optional<Currency>> commissions;
-        QHash<QString, std::optional<Currency>> itemPoints;
-        QHash<QString, Currency> categoryRatios;
-        for (int r = 0; r < ds->ViewRowCount(); ++r)
-            ds->WithViewRow(r, [&] {
-                Order_Money_Line l = Sale_Line_Of_Row(*ds);
-                Mark_Sale_Line(l, Settings().Allow_Below_Cost);
-                if (rules == Line_Rules::None || (rules == Line_Rules::Current && r != sale.currentLine)) {
-                    sale.lines << l;
-                    return;
-                }
-                const QString item = S(ds, ID1);
-                const QString category = S(ds, LEI_BIE);
-                if (!commissions.contains(item)) {
-                    commissions.insert(item, Sales_Item_Commission(item));
-                    itemPoints.insert(item, Sales_Item_Points(item));
-                }
-                if (!categoryRatios.contains(category))
-                    categoryRatios.insert(category, Sales_Category_Points_Ratio(category));
-                l.commissionPerUnit = commissions.value(item);
-                const Points_Values known{itemPoints.value(item), categoryRatios.value(category)};
-                l.pointsRules = Line_Points_Rules(&known);
-                sale.lines << l;
-            });
-    }
+    m_sale.currentLine = ds->Active() ? ds->RecNo() - 1 : -1;
+    for (Order_Money_Line& l : m_sale.lines) Put_Sale_Ratios(l, m_sale.member);
+    return m_sale;
+}
+
+void Tform_sales::Look_Up_Line_Inputs(Order_Money_Line& l) const
+{
+    l.commissionPerUnit = Sales_Item_Commission(l.itemId);
+    l.pointsRules.itemPoints = Sales_Item_Points(l.itemId);
+    l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
+    Put_Sale_Ratios(l, Member_Of_Boxes());
+}
+
+Sale_Model Tform_sales::Sale_Of_Rows(bool lookUp) const
+{
+    Sale_Model sale;
+    sale.terms = Terms_Of_Boxes();
+    sale.member = Member_Of_Boxes();
+    const TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active()) return sale;
+    sale.currentLine = ds->RecNo() - 1;
+    for (int r = 0; r < ds->ViewRowCount(); ++r)
+        ds->WithViewRow(r, [&] {
+            Order_Money_Line l = Sale_Line_Of_Row(*ds);
+            Mark_Sale_Line(l, Settings().Allow_Below_Cost);
+            if (lookUp) Look_Up_Line_Inputs(l);
+            sale.lines << l;
+        });
     return sale;
+}
+
+QString Tform_sales::Sale_Rows_Disagreement() const
+{
+    const Sale_Model rows = Sale_Of_Rows(false);
+    if (rows.lines.size() != m_sale.lines.size())
+        return QStringLiteral("%1 lines in the sale, %2 rows").arg(m_sale.lines.size()).arg(rows.lines.size());
+    for (int i = 0; i < rows.lines.size(); ++i)
+        if (const QString d = Sale_Line_Difference(m_sale.lines[i], rows.lines[i]); !d.isEmpty())
+            return QStringLiteral("line %1: %2").arg(i + 1).arg(d);
+    return QString();
+}
+
+bool Tform_sales::Note_Row_Change(TDataSet& ds)
+{
+    const bool insert = ds.State() == dsInsert;
+    Row_Change c{insert ? Row_Change::Kind::Insert : Row_Change::Kind::Replace, MemDataset_Sales->CurrentViewRow(), {}};
+    if (m_postingLine) {
+        c.line = *m_postingLine;
+    } else {
+        // A row written by hand (a cell typed into, the line editor, the
+        // return window, the item picker): the row read once into a line,
+        // a command of the sale like any other.
+        c.line = Sale_Line_Of_Row(ds);
+        Mark_Sale_Line(c.line, Settings().Allow_Below_Cost);
+        if (!insert && c.position >= 0 && c.position < m_sale.lines.size()) {
+            // The line keeps the inputs it entered the sale with.
+            const Order_Money_Line& was = m_sale.lines[c.position];
+            const Tri_Flag earns = c.line.pointsRules.earnsPoints;
+            c.line.commissionPerUnit = was.commissionPerUnit;
+            c.line.pointsRules = was.pointsRules;
+            c.line.pointsRules.earnsPoints = earns;
+        } else {
+            Look_Up_Line_Inputs(c.line);
+        }
+        if (const QString refusal = Sale_Line_Refusal(c.line, ComboBox_Price_Type->currentIndex()); !refusal.isEmpty()) {
+            ds.Cancel();
+            Refuse_Line_Change(refusal);
+            return false;
+        }
+    }
+    m_rowChanges << c;
+    return true;
+}
+
+void Tform_sales::Apply_Row_Changes()
+{
+    const QList<Row_Change> changes = std::exchange(m_rowChanges, {});
+    bool inStep = true;
+    for (const Row_Change& c : changes) {
+        const int n = int(m_sale.lines.size());
+        switch (c.kind) {
+        case Row_Change::Kind::Replace:
+            if (c.position >= 0 && c.position < n) m_sale.lines[c.position] = c.line;
+            else inStep = false;
+            break;
+        case Row_Change::Kind::Insert:
+            if (c.position >= 0 && c.position <= n) m_sale.lines.insert(c.position, c.line);
+            else inStep = false;
+            break;
+        case Row_Change::Kind::Remove:
+            if (c.position >= 0 && c.position < n) m_sale.lines.removeAt(c.position);
+            else inStep = false;
+            break;
+        }
+    }
+    // Rows replaced behind the hooks (never on the window's own roads): the
+    // sale is taken from them whole rather than left out of step.
+    const TMemDataset* ds = MemDataset_Sales;
+    const int rows = ds->Active() ? ds->ViewRowCount() : 0;
+    if (!inStep || rows != m_sale.lines.size()) m_sale.lines = Sale_Of_Rows(true).lines;
+}
+
+bool Tform_sales::Price_By_Quantity_Break(Order_Money_Line& l, const Points_Rules& points)
+{
+    const std::optional<Line_Quantity_Tiers> tiers = Quantity_Tiers_Of_Line(l.itemId, l.quantity);
+    if (!tiers) return false;
+    // What the tiers read of the line, and nothing else.
+    Order_Money_Line f;
+    f.quantity = l.quantity;
+    f.listPrice = l.listPrice;
+    f.rate = l.rate;
+    f.price = l.price;
+    f.note = l.note;
+    f.taxRates = l.taxRates;
+    f.taxes = l.taxes;
+    f.pointsRules = points;
+    Line_Rule_Values rules;
+    rules.taxMode = Settings().Tax_Mode;
+    if (!Price_Line_By_Tiers(f, rules, *tiers, Settings().Discount_Type)) return false;
+    l.price = f.price;
+    l.amount = f.amount;
+    if (f.listPrice != 0) l.rate = f.rate;
+    l.discount = f.discount;
+    l.points = f.points;
+    // The taxes follow the new amount (a tax-free line stays tax-free).
+    if (!Line_Tax_Exempt(f)) l.taxes = f.taxes;
+    return true;
+}
+
+bool Tform_sales::Post_Model_Line(int position, Order_Money_Line line, bool append)
+{
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active()) ds->Open();
+    Put_Sale_Ratios(line, Member_Of_Boxes());
+    Price_By_Quantity_Break(line, line.pointsRules);
+    Mark_Sale_Line(line, Settings().Allow_Below_Cost);
+    if (append) {
+        ds->Append();
+    } else {
+        if (ds->RecNo() != position + 1) ds->SetRecNo(position + 1);
+        ds->Edit();
+    }
+    // A failure while the row is written (a refused post) cancels it: no
+    // half-built line is left for the next post.
+    Edit_Guard guard(ds);
+    {
+        // The views hear of the line once it is filled in.
+        Controls_Held held(ds);
+        Write_Sale_Line_Row(*ds, line);
+    }
+    // The line check, then the hooks: the line into the sale, the totals.
+    m_postingLine = &line;
+    auto done = qScopeGuard([this] { m_postingLine = nullptr; });
+    return ds->Post();
+}
+
+void Tform_sales::Change_Every_Line(const std::function<bool(Order_Money_Line&)>& change)
+{
+    TMemDataset* ds = MemDataset_Sales;
+    if (!ds->Active() || ds->IsEmpty()) return;
+    const TBookmark back = ds->GetBookmark();
+    {
+        Controls_Held held(ds);
+        for (int i = 0; i < m_sale.lines.size(); ++i) {
+            Order_Money_Line l = m_sale.lines[i];
+            if (change(l)) Post_Model_Line(i, l, false);
+        }
+    }
+    if (back.isValid()) ds->GotoBookmark(back);
 }
 
 bool Tform_sales::Store_Order_Lines(const Sale_Command_Result& r)
 {
     if (r.refused()) return false;
     m_sale = r.sale;
+    for (int line : r.changedLines)
+        if (line >= 0 && line < m_sale.lines.size()) Mark_Sale_Line(m_sale.lines[line], Settings().Allow_Below_Cost);
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return true;
     if (!r.changedLines.isEmpty()) {
@@ -131,19 +288,12 @@ bool Tform_sales::Store_Current_Line(const Sale_Command_Result& r, const char* f
         Refuse_Line_Change(r.refusal);
         return false;
     }
-    TMemDataset* ds = MemDataset_Sales;
-    const int line = ds->RecNo() - 1;
+    const int line = MemDataset_Sales->RecNo() - 1;
     if (!r.changedLines.contains(line) || line < 0 || line >= r.sale.lines.size()) return true;
-    Sale_Model after = r.sale;
-    Order_Money_Line& l = after.lines[line];
+    Order_Money_Line l = r.sale.lines[line];
     if (flagField) Set_Line_Flag(l, flagField, flag);
-    ds->Edit();
-    Edit_Guard guard(ds);
-    Write_Sale_Line_Row(*ds, l);
-    // The line check may refuse the line: the guard then cancels the edit.
-    if (!ds->Post()) return false;
-    m_sale = after;
-    return true;
+    // The line check may refuse the line: the row and the sale stay.
+    return Post_Model_Line(line, l, false);
 }
 
 void Tform_sales::Refuse_Line_Change(const QString& message)

@@ -198,38 +198,18 @@ void Tform_sales::For_Each_Line(const std::function<void()>& fn)
 }
 
 
-void Tform_sales::Retax_Current_Line()
-{
-    TMemDataset* ds = MemDataset_Sales;
-    static const char* const nameFields[3] = {Tax_Name1, Tax_Name2, Tax_Name3};
-    static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
-    static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-    std::array<Currency, 3> rates;
-    for (int k = 0; k < 3; ++k) {
-        const QString name = S(ds, nameFields[k]);
-        if (!name.trimmed().isEmpty()) rates[k] = Sales_Active_Tax_Rate(name);
-    }
-    std::array<Currency, 3> values = Compute_Line_Taxes(F(ds, SHI_SHOU_JIN_E), rates, Settings().Tax_Mode);
-    // A tax-free line stays tax-free whatever re-prices it.
-    if (S(ds, BEI_ZHU) == Tax_Exempt_Mark) values = {};
-    for (int k = 0; k < 3; ++k) {
-        SetC(ds, rateFields[k], rates[k]);
-        SetC(ds, valueFields[k], values[k]);
-    }
-}
-
 Currency Tform_sales::Lines_Total() const
 {
     const Sale_Sums s = Line_Sums();
     return s.net + s.taxes + Text_To_Currency(Edit_Shipping->text());
 }
 
-Currency Tform_sales::Order_Discount_Base() const { return Sale_Discount_Base(Sale_Of_Rows(Line_Rules::None)); }
+Currency Tform_sales::Order_Discount_Base() const { return Sale_Discount_Base(m_sale); }
 
 void Tform_sales::Settle_Order_Lines()
 {
     if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
-    Store_Order_Lines(Settle_Sale_Amounts(Read_Sale_Model()));
+    Store_Order_Lines(Settle_Sale_Amounts(Sale_Now()));
 }
 
 // ============================================================================
@@ -307,7 +287,7 @@ void Tform_sales::Apply_Typed_Discount()
     // the discount box; afterwards the barcode box leads again.
     Focus_Barcode();
     Discount_Rate_Drives = false;
-    const Sale_Command_Result r = Set_Order_Discount(Read_Sale_Model(), amount);
+    const Sale_Command_Result r = Set_Order_Discount(Sale_Now(), amount);
     if (!Store_Order_Lines(r)) Refuse_Order_Command(r, Edit_Discount);
     Discount_Rate_Drives = true;
 }
@@ -349,7 +329,7 @@ void Tform_sales::Apply_Typed_Rate()
     Focus_Barcode();
     Discount_Rate_Drives = true;
     // Under per-line rounding each unit price is rounded too.
-    const Sale_Command_Result r = Set_Order_Rate(Read_Sale_Model(), rate);
+    const Sale_Command_Result r = Set_Order_Rate(Sale_Now(), rate);
     if (!Store_Order_Lines(r)) Refuse_Order_Command(r, Edit_Discount_Rate);
 }
 
@@ -357,7 +337,7 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
 {
     // The lines in the format first: a total they already come to leaves
     // them so.
-    const Sale_Command_Result settled = Settle_Sale_Amounts(Read_Sale_Model());
+    const Sale_Command_Result settled = Settle_Sale_Amounts(Sale_Now());
     const Sale_Model& sale = settled.sale;
     // The operator's limit holds for a total typed or rounded by hand; the
     // shop's own rounding at checkout is no discount of the operator's.
@@ -422,7 +402,7 @@ void Tform_sales::MenuItem_HuiFu_JinEClick()
         Sum_Totals();
         return;
     }
-    const Sale_Command_Result r = Restore_Order_Amounts(Read_Sale_Model());
+    const Sale_Command_Result r = Restore_Order_Amounts(Sale_Now());
     if (!Store_Order_Lines(r)) Refuse_Order_Command(r, nullptr);
     Focus_Barcode();
 }

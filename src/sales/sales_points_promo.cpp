@@ -22,19 +22,16 @@ void Tform_sales::Edit_PointExit()
     if (!ds->Active() || ds->IsEmpty()) return;
     int earning = 0;
     Currency sum;
-    for (int r = 0; r < ds->ViewRowCount(); ++r)
-        ds->WithViewRow(r, [&] {
-            if (Flag(ds, CAN_YU_JI_FEN) != Tri_Flag::True) return;
-            ++earning;
-            sum += C(ds, JI_FEN);
-        });
+    for (const Order_Money_Line& l : m_sale.lines) {
+        if (l.pointsRules.earnsPoints != Tri_Flag::True) continue;
+        ++earning;
+        sum += l.points;
+    }
     if (typed == sum) return;
     const Currency share = Points_Share(typed, earning);
-    For_Each_Line([&] {
-        ds->Edit();
-        Edit_Guard guard(ds);
-        if (Flag(ds, CAN_YU_JI_FEN) == Tri_Flag::True) SetC(ds, JI_FEN, share);
-        ds->Post();
+    Change_Every_Line([&](Order_Money_Line& l) {
+        if (l.pointsRules.earnsPoints == Tri_Flag::True) l.points = share;
+        return true;
     });
 }
 
@@ -61,15 +58,11 @@ void Tform_sales::Apply_Promo_Code()
     const Currency rate = q->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();
     // Every line is marked with the code. A free gift and a tax-free line
     // keep their mark in the note, which later re-pricing reads.
-    TMemDataset* ds = MemDataset_Sales;
     auto markLines = [&] {
-        For_Each_Line([&] {
-            ds->Edit();
-            Edit_Guard guard(ds);
-            SetS(ds, YOU_HUI_MA, code);
-            const QString note = S(ds, BEI_ZHU);
-            if (!Is_Gift_Line(note, F(ds, SHOU_JIA)) && note != Tax_Exempt_Mark) SetS(ds, BEI_ZHU, code);
-            ds->Post();
+        Change_Every_Line([&](Order_Money_Line& l) {
+            l.promoCode = code;
+            if (!Is_Gift_Line(l.note, l.price) && l.note != Tax_Exempt_Mark) l.note = code;
+            return true;
         });
     };
     if (total < threshold) {

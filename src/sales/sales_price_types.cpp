@@ -28,34 +28,43 @@ void Tform_sales::Reprice_Sale_Lines()
     const int priceType = ComboBox_Price_Type->currentIndex();
     const double noRate = No_Discount_Rate(Settings().Discount_Type);
     bool allDiscounted = true;
-    For_Each_Line([&] {
-        const QString itemId = S(ds, ID1).trimmed();
-        if (itemId.isEmpty() || itemId == QLatin1String("0")) return;
+    Sale_Now();
+    Change_Every_Line([&](Order_Money_Line& l) {
+        const QString itemId = l.itemId.trimmed();
+        if (itemId.isEmpty() || itemId == QLatin1String("0")) return false;
         // A free gift stays free.
-        if (Is_Gift_Line(S(ds, BEI_ZHU), F(ds, SHOU_JIA))) return;
+        if (Is_Gift_Line(l.note, l.price)) return false;
         // Gift cards (-1) and deleted items find no row and keep their values.
         const Lookup_Rows item = Run_Lookup(
             Shared_Connection(),
             QStringLiteral("select LING_SHOU_JIA,HUI_YUAN_JIA,PI_FA_JIA,YUAN_GONG_JIA,SHUI_LV1,SHUI_LV2,SHUI_LV3 "
                            "from SHANG_PIN_BIAO where ID=?"),
             {Lookup_Sql::Number(itemId)}, 2);
-        if (item.rows.size() != 1) return;
+        if (item.rows.size() != 1) return false;
         const QVariantList& row = item.rows[0];
         auto price = [&](int i) { return Currency::fromVariant(row.value(i)).toDouble(); };
         const Catalogue_Prices prices{price(0), price(1), price(2), price(3)};
-        const Repriced_Line r =
-            Reprice_By_Price_Type(prices, priceType, F(ds, SHOU_JIA), F(ds, YUAN_JIA), F(ds, SHU_LIANG),
-                                  C(ds, CHENG_BEN_JIA), Sales_Item_Commission(itemId), Settings().Discount_Type);
+        const Repriced_Line r = Reprice_By_Price_Type(prices, priceType, l.price, l.listPrice, l.quantity, l.costPrice,
+                                                      Sales_Item_Commission(itemId), Settings().Discount_Type);
         if (r.rate == noRate) allDiscounted = false;
-        ds->Edit();
-        Edit_Guard guard(ds);
-        Store_Repriced(ds, r);
-        SetC(ds, JI_FEN, Line_Points());
-        SetS(ds, Tax_Name1, row.value(4).toString());
-        SetS(ds, Tax_Name2, row.value(5).toString());
-        SetS(ds, Tax_Name3, row.value(6).toString());
-        Retax_Current_Line();
-        ds->Post();
+        l.rate = r.rate;
+        l.gross = r.gross;
+        l.price = r.price;
+        l.discount = r.discount;
+        l.amount = r.actual;
+        l.cost = r.profit.cost;
+        l.commission = r.profit.commission;
+        l.profit = r.profit.profit;
+        l.points = Compute_Line_Points(l.amount, l.pointsRules);
+        // The taxes again from the item's tax names (active taxes, the
+        // cached tax mode); a tax-free line keeps 0.
+        for (int k = 0; k < 3; ++k) {
+            l.taxNames[k] = row.value(4 + k).toString();
+            l.taxRates[k] = l.taxNames[k].trimmed().isEmpty() ? Currency() : Sales_Active_Tax_Rate(l.taxNames[k]);
+        }
+        l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, Settings().Tax_Mode);
+        if (l.note == Tax_Exempt_Mark) l.taxes = {};
+        return true;
     });
     // The lines in the money format's decimals, adding up to the total.
     Settle_Order_Lines();

@@ -20,6 +20,7 @@
 #include "checkout/sale_lines.h"
 #include "sale_model/line_recompute.h"
 #include "sale_model/sale_model.h"
+#include "sales/sale_line_rows.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
@@ -89,24 +90,10 @@ std::optional<Line_Quantity_Tiers> Tform_sales::Quantity_Tiers_Of_Line(const QSt
 void Tform_sales::Apply_Quantity_Break()
 {
     TMemDataset* ds = MemDataset_Sales;
-    const std::optional<Line_Quantity_Tiers> tiers = Quantity_Tiers_Of_Line(S(ds, ID1), F(ds, SHU_LIANG));
-    if (!tiers) return;
-    static const char* const rateFields[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
+    Order_Money_Line f = Sale_Line_Of_Row(*ds);
+    Look_Up_Line_Inputs(f);
+    if (!Price_By_Quantity_Break(f, f.pointsRules)) return;
     static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-    Order_Money_Line f;
-    f.quantity = F(ds, SHU_LIANG);
-    f.listPrice = F(ds, YUAN_JIA);
-    f.rate = F(ds, ZHE_KOU_LV);
-    f.price = F(ds, SHOU_JIA);
-    f.note = S(ds, BEI_ZHU);
-    for (int k = 0; k < 3; ++k) {
-        f.taxRates[k] = C(ds, rateFields[k]);
-        f.taxes[k] = C(ds, valueFields[k]);
-    }
-    f.pointsRules = Line_Points_Rules();
-    Line_Rule_Values rules;
-    rules.taxMode = Settings().Tax_Mode;
-    if (!Price_Line_By_Tiers(f, rules, *tiers, Settings().Discount_Type)) return;
     SetF(ds, SHOU_JIA, f.price);
     SetF(ds, SHI_SHOU_JIN_E, f.amount);
     if (f.listPrice != 0) SetF(ds, ZHE_KOU_LV, f.rate);
@@ -121,8 +108,9 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
 {
     // The order's pricing writes lines it has checked, as priced.
     if (m_pricingOrder) return true;
-    // Quantity breaks.
-    Apply_Quantity_Break();
+    // Quantity breaks (a line the window posts from the sale is priced by
+    // them already).
+    if (!m_postingLine) Apply_Quantity_Break();
     // The line values.
     ListBox_Barcodes->hide();
 
@@ -147,7 +135,8 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
              && ComboBox_Price_Type->currentIndex() == 0
              && Abs_Money(Money(price)) != Abs_Money(Money(F(&ds, YUAN_JIA))))
         refusal = Refusal::Not_Discountable;
-    if (refusal == Refusal::None) return true;
+    // The line goes into the sale once it is posted.
+    if (refusal == Refusal::None) return Note_Row_Change(ds);
 
     // The line is refused: the table keeps the row as it was before the
     // change, and the check stops at this first refusal.
@@ -180,11 +169,23 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
 
 void Tform_sales::MemDataset_SalesAfterPost(TDataSet&)
 {
+    Apply_Row_Changes();
     if (!m_pricingOrder) Sum_Totals();
 }
 
+bool Tform_sales::MemDataset_SalesBeforeDelete(TDataSet&)
+{
+    m_rowChanges << Row_Change{Row_Change::Kind::Remove, MemDataset_Sales->CurrentViewRow(), {}};
+    return true;
+}
+
+void Tform_sales::MemDataset_SalesAfterDelete(TDataSet& ds) { MemDataset_SalesAfterPost(ds); }
+
 void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)
 {
+    // The sale is what the rows opened with.
+    m_rowChanges.clear();
+    m_sale.lines = Sale_Of_Rows(true).lines;
     for (const char* name : {YUAN_JIA, SHOU_JIA, CHENG_BEN_JIA, ZHE_KOU_JIN_E, ZONG_JIN_E, SHI_SHOU_JIN_E,
                              CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E, Tax_Rate1, Tax_Value1, Tax_Rate2,
                              Tax_Value2, Tax_Rate3, Tax_Value3, JI_FEN})
@@ -193,13 +194,17 @@ void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)
         ds.FieldByName(QLatin1String(name))->SetDisplayFormat(Settings().Quantity_Format);
 }
 
-Sale_Sums Tform_sales::Line_Sums() const { return Sum_Sale_Lines(Sale_Of_Rows(Line_Rules::None)); }
+Sale_Sums Tform_sales::Line_Sums() const { return Sum_Sale_Lines(m_sale); }
 
 void Tform_sales::Sum_Totals()
 {
     // Nothing to add up without lines.
     ListBox_Barcodes->hide();
     TMemDataset* ds = MemDataset_Sales;
+    // Rows emptied or replaced behind the dataset's hooks: the sale is taken
+    // from them whole rather than left out of step.
+    if (ds->State() == dsBrowse && (ds->Active() ? ds->ViewRowCount() : 0) != m_sale.lines.size())
+        m_sale.lines = Sale_Of_Rows(true).lines;
     if (!ds->Active() || ds->IsEmpty()) return;
     // The sale-level boxes.
     const Currency shipping = Text_To_Currency(Edit_Shipping->text());
@@ -207,7 +212,7 @@ void Tform_sales::Sum_Totals()
     // The lines: the total is what they come to with their taxes and the
     // shipping fee. The discount box shows the line discounts, except right
     // after an order discount was typed, which stands in it.
-    const Sale_Sums sums = Sum_Sale_Lines(Read_Sale_Model(Line_Rules::None));
+    const Sale_Sums sums = Line_Sums();
     const Currency total = sums.net + sums.taxes + shipping;
     // The boxes (a box whose text stays is not painted again).
     auto put = [](QLineEdit* e, const QString& text) {

@@ -94,7 +94,9 @@ Tform_sales::~Tform_sales()
     if (MemDataset_Sales) {
         MemDataset_Sales->BeforePost = nullptr;
         MemDataset_Sales->AfterPost = nullptr;
+        MemDataset_Sales->BeforeDelete = nullptr;
         MemDataset_Sales->AfterDelete = nullptr;
+        MemDataset_Sales->AfterCancel = nullptr;
     }
     if (Datasource_Sales) Datasource_Sales->OnDataChange = nullptr;
     if (form_sales == this) form_sales = nullptr;
@@ -120,7 +122,13 @@ void Tform_sales::FormCreate()
     Define_Sale_Lines(*MemDataset_Sales);
     MemDataset_Sales->BeforePost = [this](TDataSet& ds) { return MemDataset_SalesBeforePost(ds); };
     MemDataset_Sales->AfterPost = [this](TDataSet& ds) { MemDataset_SalesAfterPost(ds); };
-    MemDataset_Sales->AfterDelete = [this](TDataSet& ds) { MemDataset_SalesAfterPost(ds); };
+    MemDataset_Sales->BeforeDelete = [this](TDataSet& ds) { return MemDataset_SalesBeforeDelete(ds); };
+    MemDataset_Sales->AfterDelete = [this](TDataSet& ds) { MemDataset_SalesAfterDelete(ds); };
+    // A row whose post failed after the line check passed it is cancelled:
+    // its line does not go into the sale.
+    MemDataset_Sales->AfterCancel = [this](TDataSet&) {
+        if (!m_rowChanges.isEmpty() && m_rowChanges.last().kind != Row_Change::Kind::Remove) m_rowChanges.removeLast();
+    };
     MemDataset_Sales->AfterOpen = [this](TDataSet& ds) { MemDataset_SalesAfterOpen(ds); };
     Datasource_Sales->SetDataSet(MemDataset_Sales);
     Datasource_Sales->OnDataChange = [this](TDataSource&) { Datasource_SalesDataChange(); };

@@ -228,12 +228,20 @@ public:
 
     // --- line check and totals ------------------------------------------------------------
     bool MemDataset_SalesBeforePost(TDataSet& ds);   // the line check
-    void MemDataset_SalesAfterPost(TDataSet& ds);    // the totals pass (also after delete)
+    void MemDataset_SalesAfterPost(TDataSet& ds);    // the line into the sale, the totals pass
+    bool MemDataset_SalesBeforeDelete(TDataSet& ds); // the line about to leave the sale
+    void MemDataset_SalesAfterDelete(TDataSet& ds);  // the line out of the sale, the totals pass
     void MemDataset_SalesAfterOpen(TDataSet& ds);    // display formats
     // Re-prices the current line from its quantity breaks (edit or insert state).
     void Apply_Quantity_Break();
-    // Sums every line into the order boxes, the total, the caption.
+    // Sums every line of the open sale into the order boxes, the total, the
+    // caption.
     void Sum_Totals();
+    // The open sale as the window holds it (the grid shows it).
+    const Sale_Model& Open_Sale_Model() const { return m_sale; }
+    // A check for tests: empty when the open sale and the grid's rows read
+    // back agree line for line, else what differs first.
+    QString Sale_Rows_Disagreement() const;
     // The sums of all lines (the cursor does not move).
     Sale_Sums Line_Sums() const;
 
@@ -590,14 +598,6 @@ private:
     // through the line check; false when the check refused it.
     bool Post_Sale_Line(Order_Money_Line line, int row);
     void Not_Found();
-    // Line arithmetic on the current line.
-    // The item and category values the points rule reads; item entry has
-    // them at hand, other callers let them be looked up.
-    struct Points_Values {
-        std::optional<Currency> itemPoints;
-        Currency categoryRatio;
-    };
-    Currency Line_Points(const Points_Values* known = nullptr) const;
     bool Member_Loaded() const;
     bool Member_Tax_Exempt() const;
     // The item's quantity breaks (none: an item without tiers, a line
@@ -611,18 +611,50 @@ private:
     // The order, price type, promo and member controls and their handlers.
     void Build_Order_Controls();
     void Build_Member_Controls();
-    // The open sale (sales_open_sale_model.cpp). The grid shows it: a
-    // command reads the sale as the rows and boxes stand, runs the sale's
-    // command and writes the lines it changed back into their rows. A
-    // refused command leaves every line as it was; the order commands then
-    // put the order boxes back as the last totals pass left them.
+    // The open sale (sales_open_sale_model.cpp), the one truth of the
+    // sale: every command runs on it and the grid's rows are written from
+    // the result. A row posted or deleted goes into it in step, through the
+    // dataset's hooks: a line the window writes from the sale as it was
+    // built (m_postingLine); a row someone else wrote (a cell typed into,
+    // the line editor, the return window, the item picker) read once, as a
+    // command of the sale, with its commission and points inputs looked up
+    // when it enters. A refused command leaves every line as it was; the
+    // order commands then put the order boxes back as the last totals pass
+    // left them.
     Sale_Model m_sale;
-    // Which lines' commission and points rules are looked up: every line's
-    // for an order command, the current line's for a line command (it
-    // changes no other), none for the sums.
-    enum class Line_Rules { All, Current, None };
-    Sale_Model Sale_Of_Rows(Line_Rules rules) const;
-    const Sale_Model& Read_Sale_Model(Line_Rules rules = Line_Rules::All);
+    // The sale with its terms, member and current line as the boxes and
+    // the cursor stand now: what a command runs on.
+    const Sale_Model& Sale_Now();
+    Sale_Order_Terms Terms_Of_Boxes() const;
+    std::optional<::Sale_Member> Member_Of_Boxes() const;
+    // The rows read back into a sale (lookUp: each line's commission and
+    // points inputs looked up): the debug check, and the sale taken again
+    // whole when the rows were replaced behind the hooks.
+    Sale_Model Sale_Of_Rows(bool lookUp) const;
+    // The item's commission and the points inputs of a line entering the
+    // sale (the member's and the shop's ratios are the sale's).
+    void Look_Up_Line_Inputs(Order_Money_Line& line) const;
+    // A line of the sale written into its row (append: a new row at the
+    // end) and posted through the line check; the hooks put it into the
+    // sale. Its quantity break is priced on the line first. False when the
+    // check refused it (the row and the sale as they were).
+    bool Post_Model_Line(int position, Order_Money_Line line, bool append);
+    // Runs change on a copy of each line; each line it changed is posted.
+    void Change_Every_Line(const std::function<bool(Order_Money_Line&)>& change);
+    // The quantity break of a line's item priced on the line (false: no
+    // tier prices it).
+    bool Price_By_Quantity_Break(Order_Money_Line& line, const Points_Rules& points);
+    // A row change waiting for its after-post or after-delete hook (a batch
+    // of rows runs the hook once for all of them).
+    struct Row_Change {
+        enum class Kind { Replace, Insert, Remove } kind;
+        int position = -1;
+        Order_Money_Line line;
+    };
+    QList<Row_Change> m_rowChanges;
+    const Order_Money_Line* m_postingLine = nullptr;
+    bool Note_Row_Change(TDataSet& ds);
+    void Apply_Row_Changes();
     // The lines the command changed, written back: as priced (no quantity
     // break, the totals summed once) for an order command, through the
     // line check for a line command. False when the command was refused or
@@ -647,9 +679,6 @@ private:
     bool m_pricingOrder = false;
     // The discountable base of the sale.
     Currency Order_Discount_Base() const;
-    // The taxes of the current line again from its tax names (active taxes,
-    // the cached tax mode); a tax-free line keeps 0.
-    void Retax_Current_Line();
     // Runs the rule on every line (current line kept, views held).
     void For_Each_Line(const std::function<void()>& fn);
     // The member row the find opened (exactly one), or null.
@@ -692,13 +721,12 @@ private:
     void Build_Function_Key_Handlers();
     void Build_Look_Menus();
     bool Line_Command_Ready(const char* right);
-    Points_Rules Line_Points_Rules(const Points_Values* known = nullptr) const;
     // Runs a line command of the sale on the current line; a flag switch
     // stores the line's flag with what the command (if any) gives.
     using Line_Command = std::function<Sale_Command_Result(const Sale_Model&, int)>;
     void Change_Current_Line(const Line_Command& command);
     void Change_Line_Flag(const char* field, bool value, const Line_Command& command);
-    void Stamp_Every_Line(const char* field, const QVariant& value);
+    void Stamp_Every_Line(const std::function<void(Order_Money_Line&)>& stamp);
 
     friend class Lookup_Transaction;
     void End_Lookups();
