@@ -752,10 +752,10 @@ bool TForm_Items::FormKeyDown(QKeyEvent* event)
         if (BitBtn_Close1->isVisible() && BitBtn_Close1->isEnabled()) BitBtn_Close1->click();
         return true;
     }
-    // The rows are there and their count runs: Esc stops it, the next
-    // closes.
-    if (On_List_Page() && mods == Qt::NoModifier && key == Qt::Key_Escape && !List_Searching()
-        && Stop_Background_Search(ZQuery_List_Count, StatusBar1))
+    // The count runs: Esc stops it, the next closes. A read of further rows
+    // running beside it is stopped by the same Esc.
+    if (On_List_Page() && mods == Qt::NoModifier && key == Qt::Key_Escape
+        && Stop_Background_Search(ZQuery_List_Count, StatusBar1) && !List_Searching())
         return true;
     if (On_List_Page() && mods == Qt::NoModifier && key == Qt::Key_Delete && List_Grid->hasFocus()) {
         SpeedButton_DeleteClick();

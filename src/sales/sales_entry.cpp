@@ -2,6 +2,8 @@
 // gift-card line.
 #include "sales/unit_sales.h"
 
+#include "item_entry/item_record_row.h"
+
 #include "checkout/shipping_details.h"
 #include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
@@ -316,22 +318,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     // focus in it).
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
     TMemDataset* ds = MemDataset_Sales;
-    auto itemText = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsString(); };
-    auto itemMoney = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsCurrency(); };
-    auto itemReal = [&](const char* name) { return item->FieldByName(QLatin1String(name))->AsFloat(); };
-    auto itemFlag = [&](const char* name) {
-        const TField* f = item->FieldByName(QLatin1String(name));
-        return f->IsNull() ? Tri_Flag::Unset : f->AsBoolean() ? Tri_Flag::True : Tri_Flag::False;
-    };
-    // The item row at hand holds its commission and points (NULL: no value).
-    auto itemValue = [&](const char* name) -> std::optional<Currency> {
-        const TField* f = item->FieldByName(QLatin1String(name));
-        if (f->IsNull()) return std::nullopt;
-        return f->AsCurrency();
-    };
-    Item_Record_Values v;
-    v.itemId = item->FieldByName(QStringLiteral("ID"))->AsString();
-    v.retail = itemReal("LING_SHOU_JIA");
+    const Item_Record_Values v = Item_Record_Of_Row(*item);
 
     // An amount barcode cannot be turned into a quantity without a price.
     if (!scale.amount.isZero() && Money(v.retail).isZero()) {
@@ -341,30 +328,6 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
         Focus_Barcode();
         return;
     }
-    v.barcode = itemText("TIAO_MA");
-    v.name = itemText("PIN_MING");
-    v.category = itemText("LEI_BIE");
-    v.warehouse = itemText("CANG_KU");
-    v.articleNo = itemText("HUO_HAO");
-    v.brand = itemText("PIN_PAI");
-    v.unit = itemText("DAN_WEI");
-    v.spec = itemText("GUI_GE");
-    v.colour = itemText("YAN_SE");
-    v.size = itemText("CHI_MA");
-    v.origin = itemText("CHAN_DI");
-    v.material = itemText("CAI_ZHI");
-    v.supplier = itemText("GONG_YING_SHANG");
-    v.memberPrice = itemReal("HUI_YUAN_JIA");
-    v.wholesalePrice = itemReal("PI_FA_JIA");
-    v.staffPrice = itemReal("YUAN_GONG_JIA");
-    v.purchasePrice = itemMoney("JIN_JIA");
-    v.stock = itemMoney("KU_CUN_SHU_LIANG");
-    v.discountable = itemFlag("CAN_YU_DA_ZHE");
-    v.earnsPoints = itemFlag("CAN_YU_JI_FEN");
-    v.earnsCommission = itemFlag("CAN_YU_TI_CHENG");
-    v.commission = itemValue("TI_CHENG");
-    v.points = itemValue("JI_FEN");
-    v.taxNames = {itemText("SHUI_LV1"), itemText("SHUI_LV2"), itemText("SHUI_LV3")};
 
     Item_Entry_Terms t = Entry_Terms();
     t.scale = scale;

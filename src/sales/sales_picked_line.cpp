@@ -9,7 +9,7 @@ bool Tform_sales::Add_Picked_Line(const Item_Record_Values& item, const Picked_L
 {
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active()) ds->Open();
-    const Sale_Model& sale = Read_Sale_Model(Line_Rules::None);
+    const Sale_Model& sale = Sale_Now();
     // The line that takes the item: the current one or the item's first,
     // when the shop merges the same item.
     int row = -1;

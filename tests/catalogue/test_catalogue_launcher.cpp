@@ -12,6 +12,7 @@
 #include "inventory/unit_stock_taking.h"
 #include "support/fit_check.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 #include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -332,6 +333,9 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
         QVERIFY(form_stock_taking);
     } else {
         // Esc on the list page closes the count sheet: back at the item list.
+        // The saved sheet's list and lines are read first (an Esc while they
+        // are read stops the read).
+        QVERIFY(Wait_For_Searches(form_stock_taking));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         Flush_Deleted_Windows();
         QVERIFY(!form_stock_taking);
