@@ -292,10 +292,9 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
         return false;
     }
     if (!adding) m_loadedPoints = Edit_JI_FEN->text();
-    // The list shows the row as stored: an edited row in place, a new one
-    // found in the list read again.
-    if (adding) reopenListOn(id);
-    else List_Query->Refresh();
+    // The list shows the row as stored, read again off the window's thread
+    // and standing on the saved row wherever it is in the list.
+    reopenListOn(adding ? id : m_editId);
 
     const bool copy = senderName.contains(QLatin1String("Copy"));
     if (adding && !copy) {

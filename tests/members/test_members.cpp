@@ -84,6 +84,9 @@ private:
     }
     void editMember(int id)
     {
+        // A save reads the list again off the window's thread: the row is
+        // chosen once it is there.
+        QVERIFY(Wait_For_Searches(w));
         QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id));
         QVERIFY(w->SpeedButton_EditClick());
     }
