@@ -623,8 +623,13 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount() > 0);
     QCOMPARE(box("Edit_Sales_Amount"), QString());
     QCOMPARE(box("Edit_Cash_Amount"), QString());
-    // The status line says what is still being counted.
+    // The status line says what is still being counted, the whole text shown.
     QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在统计单据与明细合计、收款合计..."));
+    {
+        const auto* panel = w->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel0"));
+        QVERIFY(panel);
+        QVERIFY(panel->width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
+    }
     // The summary slip reads them first.
     w->BitBtn_Print->click();
     QVERIFY(!w->Totals_Pending());
