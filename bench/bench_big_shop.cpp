@@ -13,7 +13,9 @@
 #include "bench_shop.h"
 
 #include "catalogue/unit_items.h"
+#include "core/background_query.h"
 #include "core/dataset.h"
+#include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "core/item_fragments.h"
 #include "core/lookup_sql.h"
@@ -43,6 +45,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -54,6 +57,23 @@
 namespace {
 
 QTextStream out(stdout);
+
+// The answers a clerk gives: every question yes, every input box the
+// input text; the messages are kept.
+class Bench_Answers : public DialogService {
+public:
+    QString typed;
+    QStringList messages;
+    void message(const QString& text, const QString&, DialogIcon) override { messages << text; }
+    DialogAnswer question(const QString&, const QString&, DialogButtons, DialogIcon) override { return DialogAnswer::Yes; }
+    bool input(const QString&, const QString&, QString& value, bool) override
+    {
+        value = typed;
+        return true;
+    }
+    void beep(int, int) override {}
+    QString choose_file(const FileRequest&, QString*) override { return QString(); }
+};
 
 // Lets every window paint what is pending (the rows just opened).
 void paint()
@@ -768,38 +788,74 @@ int main(int argc, char** argv)
     }
 
     if (want("order_save")) {
-        // A purchase order of 200 lines of known items saved, then the list
-        // of this month shown as the save shows it; the order is deleted
-        // again (untimed) after each round.
+        // A purchase order of 200 lines of known items, scanned into the
+        // order window as a clerk does (each quantity answered 10, untimed),
+        // then saved by its key (End, the question answered yes) until the
+        // order list read again is painted; the order is deleted again
+        // (untimed) after each round. The bare side writes the same rows and
+        // stock changes and reads the month's orders.
+        Bench_Answers answers;
+        answers.typed = QStringLiteral("10");
+        Set_Dialog_Service(&answers);
         main->Open_Orders_List();
         paint();
-        QList<Order_Line> lines;
+        Tform_orders* orders = form_orders;
+        if (!orders) qFatal("no purchase order window");
+        struct Line { int id; QString code, name, unit; QVariant price; };
+        QList<Line> lines;
         for (int i = 0; i < 200; ++i) {
-            Order_Line l;
             const int item = 1 + (i * 4999) % 100000;
-            l.id1 = item;
-            l.tiaoMa = QStringLiteral("69") + QString::number(item).rightJustified(11, QLatin1Char('0'));
-            l.pinMing = Sql_Value(bare, QStringLiteral("select PIN_MING from SHANG_PIN_BIAO where ID=?"), {item}).toString();
-            l.danWei = QStringLiteral("个");
-            l.jinJia = Currency::fromInt(5);
-            l.shuLiang = Currency::fromInt(10);
-            lines << l;
+            QSqlQuery q = Sql_Exec(bare, QStringLiteral("select TIAO_MA, PIN_MING, DAN_WEI, JIN_JIA from SHANG_PIN_BIAO where ID=?"),
+                                   {item});
+            if (!q.next()) qFatal("item %d missing", item);
+            lines << Line{item, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3)};
         }
-        Order_Header h;
-        h.supplier = QStringLiteral("供应商7");
-        h.date = QDate::currentDate();
-        h.person = QStringLiteral("admin");
-        int saved = 0;
+        auto key = [](QWidget* w, int k) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &release);
+        };
+        auto searching = [orders] {
+            for (const Background_Query* q : orders->findChildren<Background_Query*>())
+                if (q->Opening()) return true;
+            return false;
+        };
+        const QString supplier = QStringLiteral("供应商7");
+        auto enterLines = [&] {
+            orders->BitBtn_Purchase_Order->click();
+            paint();
+            orders->ComboBox_Supplier->setEditText(supplier);
+            for (const Line& l : lines) {
+                orders->Edit_Enter->setText(l.code);
+                key(orders->Edit_Enter, Qt::Key_Return);
+            }
+            paint();
+            if (orders->MemDataset_Orders->RecordCount() != lines.size())
+                qFatal("order lines scanned: %d (%s)", orders->MemDataset_Orders->RecordCount(),
+                       qPrintable(answers.messages.join(QLatin1Char(';'))));
+        };
+        auto lastOrder = [&] { return Sql_Value(bare, QStringLiteral("select max(PI_CI_RI_QI) from JIN_HUO_BIAO")).toInt(); };
         const QVariantList month{QDate::fromString(monthStart(), Qt::ISODate), QDate::currentDate()};
+        Loop_Watch watch;
         const Bench_Pair p = Bench_Alternate(
             rounds,
             [&] {
+                enterLines();
+                const int before = lastOrder();
+                answers.messages.clear();
+                orders->Edit_Enter->setFocus();
+                watch.start();
                 const double ms = timed([&] {
-                    saved = Save_Purchase_Order(shared, h, lines).orderId;
-                    form_orders->Reopen_List_Queries();
-                    form_orders->Show_List();
+                    key(orders->Edit_Enter, Qt::Key_End);
+                    paint();
+                    waitFor([&] { return !searching(); });
                     paint();
                 });
+                watch.stop();
+                const int saved = lastOrder();
+                if (saved == before || !answers.messages.isEmpty())
+                    qFatal("the order was not saved (%s)", qPrintable(answers.messages.join(QLatin1Char(';'))));
                 Delete_Purchase_Order(shared, saved);
                 return ms;
             },
@@ -810,13 +866,13 @@ int main(int argc, char** argv)
                     bare.begin();
                     Sql_Prepared row(bare, QStringLiteral("insert into JIN_HUO_BIAO (ID, PI_CI_RI_QI, ID1, TIAO_MA, PIN_MING, "
                                                           "DAN_WEI, JIN_JIA, SHU_LIANG, JIN_E, GONG_YING_SHANG, RI_QI, SHI_JIAN) "
-                                                          "values (GEN_ID(S_JIN_HUO_BIAO_ID, 1), -1, ?, ?, ?, ?, 5, 10, 50, ?, ?, "
+                                                          "values (GEN_ID(S_JIN_HUO_BIAO_ID, 1), -1, ?, ?, ?, ?, ?, 10, ? * 10, ?, ?, "
                                                           "CURRENT_TIMESTAMP)"));
                     Sql_Prepared stock(bare, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG+10 "
                                                             "where ID=?"));
-                    for (const Order_Line& l : lines) {
-                        row.run({l.id1, l.tiaoMa, l.pinMing, l.danWei, h.supplier, h.date});
-                        stock.run({l.id1});
+                    for (const Line& l : lines) {
+                        row.run({l.id, l.code, l.name, l.unit, l.price, l.price, supplier, QDate::currentDate()});
+                        stock.run({l.id});
                     }
                     bare.rollback();
                     readRows(bare,
@@ -825,6 +881,8 @@ int main(int argc, char** argv)
                              month);
                 });
             });
+        Set_Dialog_Service(nullptr);
+        out << watch.report() << "\n";
         Bench_Report(out, QStringLiteral("purchase order of 200 lines saved and the order list shown"), p);
     }
 

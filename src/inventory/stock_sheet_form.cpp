@@ -1,6 +1,7 @@
 // The entry and list pages shared by the count sheet and transfer windows.
 #include "inventory/stock_sheet_form.h"
 
+#include "item_entry/entry_hit_list.h"
 #include "inventory/stock_rules.h"
 #include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_rules.h"
@@ -222,6 +223,8 @@ void TStock_Sheet_Form::buildEntryPage()
 
     ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
     ListBox_Barcodes->hide();
+    m_hitList = new Entry_Hit_List(this, Edit_Enter, ListBox_Barcodes, ComboBox_CANG_KU, Entry_Hit_List::Amount::Stock,
+                                   false);
 
     connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
     connect(BitBtn_Locate_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Locate_BarcodeClick(); });
@@ -240,11 +243,11 @@ void TStock_Sheet_Form::buildEntryPage()
         if (Is_Lone_Command_Character(Edit_Enter->text().trimmed())) Edit_Enter->clear();
         if (!Settings().Smart_Suggest) return;
         if (!Key_Hold_Passes(int(Key_Hold_Ms))) {
+            m_hitList->Stop();
             ListBox_Barcodes->hide();
             return;
         }
-        Refresh_Entry_Hit_List({this, Edit_Enter, ListBox_Barcodes, ComboBox_CANG_KU, ZQuery1,
-                                QStringLiteral("KU_CUN_SHU_LIANG"), false});
+        m_hitList->Refresh();
     });
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     Edit_Enter->installEventFilter(this);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 
+class Entry_Hit_List;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -152,6 +153,7 @@ public:
     QListWidget* ListBox_Barcodes = nullptr;
     TStatusBar* StatusBar1 = nullptr;
     TZQuery* ZQuery1 = nullptr;
+    Entry_Hit_List* m_hitList = nullptr;   // the search behind ListBox_Barcodes
 
     // --- list page -----------------------------------------------------------------
     QComboBox* ComboBox_Select_Date = nullptr;

@@ -14,7 +14,7 @@
 namespace {
 
 const QString Hit_Columns = QStringLiteral(
-    "ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LING_SHOU_JIA,KU_CUN_SHU_LIANG,CANG_KU");
+    "ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,LING_SHOU_JIA,JIN_JIA,KU_CUN_SHU_LIANG,CANG_KU");
 
 // A slice of the containing pass aims at this many milliseconds.
 constexpr int Slice_Target_Ms = 6;
@@ -55,7 +55,7 @@ void Item_Hit_Search::addRows(const Lookup_Rows& rows)
     const int id = rows.indexOf(QStringLiteral("ID")), barcode = rows.indexOf(QStringLiteral("TIAO_MA")),
               name = rows.indexOf(QStringLiteral("PIN_MING")), article = rows.indexOf(QStringLiteral("HUO_HAO")),
               unit = rows.indexOf(QStringLiteral("DAN_WEI")), spec = rows.indexOf(QStringLiteral("GUI_GE")),
-              price = rows.indexOf(QStringLiteral("LING_SHOU_JIA")),
+              price = rows.indexOf(QStringLiteral("LING_SHOU_JIA")), purchase = rows.indexOf(QStringLiteral("JIN_JIA")),
               stock = rows.indexOf(QStringLiteral("KU_CUN_SHU_LIANG")), warehouse = rows.indexOf(QStringLiteral("CANG_KU"));
     for (const QVariantList& r : rows.rows) {
         if (m_hits.size() >= Max_Hits) break;
@@ -70,6 +70,7 @@ void Item_Hit_Search::addRows(const Lookup_Rows& rows)
         h.unit = r.value(unit).toString();
         h.spec = r.value(spec).toString();
         h.retailPrice = Currency::fromVariant(r.value(price));
+        h.purchasePrice = Currency::fromVariant(r.value(purchase));
         h.stock = Currency::fromVariant(r.value(stock));
         h.warehouse = r.value(warehouse).toString();
         m_hits << h;

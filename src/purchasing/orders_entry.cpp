@@ -1,6 +1,7 @@
 // The purchase order window: frame, entry page, lines and keys.
 #include "purchasing/unit_orders.h"
 
+#include "item_entry/entry_hit_list.h"
 #include "purchasing/order_store.h"
 #include "window_base/document_entry.h"
 #include "item_entry/hit_list_choice.h"
@@ -278,6 +279,8 @@ void Tform_orders::buildEntryPage()
 
     ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
     ListBox_Barcodes->hide();
+    m_hitList = new Entry_Hit_List(this, Edit_Enter, ListBox_Barcodes, Combobox_CANG_KU,
+                                   Entry_Hit_List::Amount::Purchase_Price, true);
 
     connect(BitBtn_Read_Barcode, &QPushButton::clicked, this, [this] { BitBtn_Read_BarcodeClick(); });
     connect(BitBtn_Read_Order_Id, &QPushButton::clicked, this, [this] { BitBtn_Read_Order_IdClick(); });
@@ -457,10 +460,11 @@ void Tform_orders::Edit_EnterChange()
 void Tform_orders::Refresh_Hit_List()
 {
     if (!Key_Hold_Passes(int(Key_Hold_Ms))) {
+        m_hitList->Stop();
         ListBox_Barcodes->hide();
         return;
     }
-    Refresh_Entry_Hit_List({this, Edit_Enter, ListBox_Barcodes, Combobox_CANG_KU, ZQuery1, QStringLiteral("JIN_JIA"), true});
+    m_hitList->Refresh();
 }
 
 void Tform_orders::ListBox_BarcodesClick()

@@ -36,6 +36,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QAction;
+class Entry_Hit_List;
 
 // The purchase list's barcode box entries for a typed text: the purchase
 // lines' barcodes that start with it (each once, at most Type_Ahead_Entries).
@@ -110,6 +111,7 @@ public:
     QAction* MenuItem_Clear = nullptr;         // "清空所有"
     TStatusBar* StatusBar1 = nullptr;
     TZQuery* ZQuery1 = nullptr;
+    Entry_Hit_List* m_hitList = nullptr;   // the search behind ListBox_Barcodes
 
     // --- list page -----------------------------------------------------------------
     QComboBox* ComboBox_Select_Date = nullptr;

@@ -180,6 +180,7 @@ Currency Checkout_Rounded_Total(Currency total, int roundingType);
 struct Hit_Row {
     QString id, barcode, articleNo, name, unit, spec, warehouse;
     Currency retailPrice, stock;
+    Currency purchasePrice;   // shown by the purchase order page's list
 };
 // One entry of the hit list:
 // id padded to 4 + " < " + each non-empty of barcode, article number (only

@@ -103,56 +103,6 @@ QStringList Warehouse_Names(Connection& c)
 
 QStringList Warehouse_Names() { return Warehouse_Names(Shared_Connection()); }
 
-void Refresh_Entry_Hit_List(const Entry_Hit_List& h)
-{
-    const QString text = h.box->text().trimmed();
-    if (text.isEmpty()) {
-        h.list->hide();
-        h.list->clear();
-        return;
-    }
-    const bool pinyin = TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
-                            .ReadBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), false);
-    const QString columns = QStringLiteral("ID,TIAO_MA,PIN_MING,HUO_HAO,DAN_WEI,GUI_GE,%1,CANG_KU").arg(h.amountField);
-    QString sql = pinyin
-        ? QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing CAST(:S AS VARCHAR(8191)))or"
-                         "(PIN_MING containing CAST(:S AS VARCHAR(8191)))or(JIAN_MA containing CAST(:S AS VARCHAR(8191)))or"
-                         "(HUO_HAO containing CAST(:S AS VARCHAR(8191))))").arg(columns)
-        : QStringLiteral("select First 50 %1 from SHANG_PIN_BIAO WHERE ((TIAO_MA containing CAST(:S AS VARCHAR(8191)))or"
-                         "(PIN_MING containing CAST(:S AS VARCHAR(8191))))")
-              .arg(columns);
-    const QString warehouse = Entry_Warehouse_Filter(h.warehouseBox);
-    if (!warehouse.isEmpty()) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(:CANG_KU AS VARCHAR(8191)))");
-    TZQuery* q = h.query;
-    q->Close();
-    q->SetSQL(sql);
-    q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
-    if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetValue(Lookup_Sql::Text(warehouse));
-    q->Open();
-    h.list->hide();
-    if (q->IsEmpty()) return;
-    h.list->clear();
-    const bool showWarehouse = !(h.warehouseBox && h.warehouseBox->isEnabled() && !h.warehouseBox->currentText().trimmed().isEmpty());
-    for (q->First(); !q->Eof(); q->Next()) {
-        auto s = [q](const QString& f) { return q->FieldByName(f)->AsString(); };
-        QString entry = s(QStringLiteral("ID")).rightJustified(4, u' ') + QStringLiteral(" < ");
-        QStringList parts{s(QStringLiteral("TIAO_MA"))};
-        if (pinyin && h.articleNumber) parts << s(QStringLiteral("HUO_HAO"));
-        parts << s(QStringLiteral("PIN_MING")) << s(QStringLiteral("DAN_WEI")) << s(QStringLiteral("GUI_GE"));
-        for (const QString& p : parts)
-            if (!p.isEmpty()) entry += p + QStringLiteral("  ");
-        entry += Format_Money(Settings().Money_Format, q->FieldByName(h.amountField)->AsCurrency()) + QStringLiteral(" >");
-        if (showWarehouse && !s(QStringLiteral("CANG_KU")).isEmpty()) entry += u' ' + s(QStringLiteral("CANG_KU"));
-        h.list->addItem(entry);
-    }
-    h.list->setCurrentRow(-1);
-    const QPoint at = h.box->mapTo(h.window, QPoint(0, 0));
-    const int rowHeight = qMax(h.list->sizeHintForRow(0), h.list->fontMetrics().height());
-    h.list->setGeometry(at.x() + 4, at.y() + h.box->height() + 45, h.box->width(), qRound(rowHeight * (h.list->count() + 0.5)));
-    h.list->show();
-    h.list->raise();
-}
-
 bool Document_Page_Key(const Document_Page_Keys& page, const QKeyEvent* e)
 {
     if (Text_Box_Keeps_Key(e)) return false;

@@ -57,27 +57,9 @@ std::optional<Transfer_Refusal> Transfer_Warehouse_Refusal(const QString& source
 QStringList Warehouse_Names(Connection& c);
 QStringList Warehouse_Names();
 
-// --- the live hit list under a barcode box ------------------------------------------
-
 class QLineEdit;
 class QListWidget;
 class QWidget;
-
-struct Entry_Hit_List {
-    QWidget* window = nullptr;        // the list's parent, where it is placed
-    QLineEdit* box = nullptr;         // the barcode box
-    QListWidget* list = nullptr;      // ListBox_Barcodes
-    const QComboBox* warehouseBox = nullptr;
-    TZQuery* query = nullptr;         // a work query of the window
-    QString amountField;              // the number shown: JIN_JIA (orders), KU_CUN_SHU_LIANG (sheets)
-    bool articleNumber = false;       // the article number shown with the wider search
-};
-// Fills and shows the hit list with the first 50 item rows whose barcode or
-// name (with "Privates/panelshow.ini" [set] MenuItem_PIN_YIN also the short
-// code and article number) contain the box's text, limited to the page's
-// warehouse; hides it for a blank box or no row. The caller runs it only
-// after a key held long enough (the scanner test).
-void Refresh_Entry_Hit_List(const Entry_Hit_List& h);
 
 // --- the page keys of a document-entry window ----------------------------------------
 
