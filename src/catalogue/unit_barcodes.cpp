@@ -38,7 +38,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 Tform_barcodes* form_barcodes = nullptr;
@@ -652,32 +651,15 @@ void Tform_barcodes::Edit_Tiao_MaChange()
     Item_Hit_Search::Query query;
     query.text = text;
     query.pinyin = pinyin;
-    try {
-        m_hitSearch.Start(Shared_Connection(), query);
-    } catch (const DbError& e) {
-        ListBox_Barcodes->hide();
-        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
-        return;
-    }
     ListBox_Barcodes->hide();
+    if (!Start_Hit_Search(m_hitSearch, query)) return;
     ListBox_Barcodes->clear();
     if (!m_hitSearch.Hits().isEmpty()) showHitList();
-    if (!m_hitSearch.Done()) {
-        const int run = m_hitRun;
-        QTimer::singleShot(0, this, [this, run] { continueHitSearch(run); });
-    }
-}
-
-void Tform_barcodes::continueHitSearch(int run)
-{
-    if (run != m_hitRun || !isVisible()) return;
-    if (!m_hitSearch.Hits().isEmpty() && ListBox_Barcodes->isHidden()) return;
-    try {
-        if (m_hitSearch.Step(Shared_Connection())) showHitList();
-    } catch (const DbError&) {
-        return;   // the hits found so far stay
-    }
-    if (!m_hitSearch.Done()) QTimer::singleShot(0, this, [this, run] { continueHitSearch(run); });
+    const int run = m_hitRun;
+    Continue_Hit_Search(
+        this, m_hitSearch,
+        [this, run] { return run == m_hitRun && isVisible() && (m_hitSearch.Hits().isEmpty() || !ListBox_Barcodes->isHidden()); },
+        [this] { showHitList(); });
 }
 
 void Tform_barcodes::showHitList()

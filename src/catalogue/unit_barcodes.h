@@ -149,7 +149,6 @@ private:
     void updateStatus();
     void refillWarehouses();
     void showHitList();
-    void continueHitSearch(int run);
     bool barcodeKey(QKeyEvent* event);
     // Fills the boxes from ZQuery1's current item row.
     void fillFromItemRow();

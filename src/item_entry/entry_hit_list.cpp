@@ -1,6 +1,5 @@
 #include "item_entry/entry_hit_list.h"
 
-#include "core/connection.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/shop_settings.h"
@@ -9,7 +8,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 
 Entry_Hit_List::Entry_Hit_List(QWidget* window, QLineEdit* box, QListWidget* list, const QComboBox* warehouseBox,
                                Amount amount, bool articleNumber)
@@ -32,25 +30,20 @@ void Entry_Hit_List::Refresh()
     query.pinyin = TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini")))
                        .ReadBool(QStringLiteral("set"), QStringLiteral("MenuItem_PIN_YIN"), false);
     query.warehouse = Entry_Warehouse_Filter(m_warehouseBox);
-    m_search.Start(Shared_Connection(), query);
     m_list->hide();
     m_list->clear();
+    if (!Start_Hit_Search(m_search, query)) return;
     if (!m_search.Hits().isEmpty()) show();
-    if (!m_search.Done()) {
-        const int run = m_run;
-        QTimer::singleShot(0, this, [this, run] { continueSearch(run); });
-    }
-}
-
-void Entry_Hit_List::continueSearch(int run)
-{
-    // A changed text, a scan, a pick or a closed window ends the search.
-    if (run != m_run || !m_window->isVisible()) return;
-    if (m_box->text().trimmed() != m_search.Current_Query().text) return;
-    // A list that something else hid stays hidden.
-    if (!m_search.Hits().isEmpty() && m_list->isHidden()) return;
-    if (m_search.Step(Shared_Connection())) show();
-    if (!m_search.Done()) QTimer::singleShot(0, this, [this, run] { continueSearch(run); });
+    const int run = m_run;
+    Continue_Hit_Search(
+        this, m_search,
+        [this, run] {
+            // A changed text, a scan, a pick or a closed window ends the
+            // search; a list that something else hid stays hidden.
+            return run == m_run && m_window->isVisible() && m_box->text().trimmed() == m_search.Current_Query().text
+                && (m_search.Hits().isEmpty() || !m_list->isHidden());
+        },
+        [this] { show(); });
 }
 
 void Entry_Hit_List::show()

@@ -36,7 +36,6 @@ public:
     bool Searching() const { return !m_search.Done(); }
 
 private:
-    void continueSearch(int run);
     void show();
 
     QWidget* m_window;

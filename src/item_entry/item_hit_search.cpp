@@ -2,12 +2,15 @@
 
 #include "core/lookup_sql.h"
 
+#include "core/dialogs.h"
 #include "core/lookup_statements.h"
 #include "core/sql.h"
+#include "core/user_texts.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDriver>
+#include <QTimer>
 
 #include <limits>
 
@@ -158,4 +161,31 @@ bool Item_Hit_Search::Step(Connection& c)
     const int before = int(m_hits.size());
     nextSlice(c);
     return m_hits.size() > before;
+}
+
+bool Start_Hit_Search(Item_Hit_Search& search, const Item_Hit_Search::Query& query)
+{
+    try {
+        search.Start(Shared_Connection(), query);
+        return true;
+    } catch (const DbError& e) {
+        search = Item_Hit_Search();
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
+        return false;
+    }
+}
+
+void Continue_Hit_Search(QObject* owner, Item_Hit_Search& search, std::function<bool()> wanted,
+                         std::function<void()> shown)
+{
+    if (search.Done()) return;
+    QTimer::singleShot(0, owner, [owner, &search, wanted = std::move(wanted), shown = std::move(shown)]() mutable {
+        if (!wanted()) return;
+        try {
+            if (search.Step(Shared_Connection())) shown();
+        } catch (const DbError&) {
+            return;   // the hits found so far stay
+        }
+        Continue_Hit_Search(owner, search, std::move(wanted), std::move(shown));
+    });
 }

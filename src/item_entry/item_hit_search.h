@@ -21,6 +21,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 struct Lookup_Rows;
 
@@ -56,3 +59,14 @@ private:
     bool m_done = true;
     int m_span = 4096;
 };
+
+// Starts the search on the shared connection. A database failure ends it
+// with its message shown (the dialog service); false then.
+bool Start_Hit_Search(Item_Hit_Search& search, const Item_Hit_Search::Query& query);
+// Runs a started search's further slices from owner's event loop, one each
+// turn, while wanted() holds (the caller ends it when its text changed, an
+// entry was read or picked, or the window closed); shown() after each slice
+// that added hits. A database failure ends the search with the hits found
+// so far.
+void Continue_Hit_Search(QObject* owner, Item_Hit_Search& search, std::function<bool()> wanted,
+                         std::function<void()> shown);

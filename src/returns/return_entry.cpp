@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 int Tform_return_exchange_item::Tick() const
 {
@@ -59,23 +58,17 @@ void Tform_return_exchange_item::Edit_EnterChange(bool exchange)
         const QString w = sale->ComboBox_CANG_KU->currentText().trimmed();
         if (!w.isEmpty() && w != QStringLiteral("所有仓库")) query.warehouse = w;
     }
-    m_hitSearch.Start(Shared_Connection(), query);
     list->hide();
     list->clear();
+    if (!Start_Hit_Search(m_hitSearch, query)) return;
     if (!m_hitSearch.Hits().isEmpty()) Show_Hit_List(exchange);
-    if (!m_hitSearch.Done()) {
-        const int run = m_hitRun;
-        QTimer::singleShot(0, this, [this, exchange, run] { Continue_Hit_Search(exchange, run); });
-    }
-}
-
-void Tform_return_exchange_item::Continue_Hit_Search(bool exchange, int run)
-{
-    QLineEdit* box = exchange ? Edit_Enter1 : Edit_Enter;
-    if (run != m_hitRun || !isVisible()) return;
-    if (box->text().trimmed() != m_hitSearch.Current_Query().text) return;
-    if (m_hitSearch.Step(Shared_Connection())) Show_Hit_List(exchange);
-    if (!m_hitSearch.Done()) QTimer::singleShot(0, this, [this, exchange, run] { Continue_Hit_Search(exchange, run); });
+    const int run = m_hitRun;
+    Continue_Hit_Search(
+        this, m_hitSearch,
+        [this, box, run] {
+            return run == m_hitRun && isVisible() && box->text().trimmed() == m_hitSearch.Current_Query().text;
+        },
+        [this, exchange] { Show_Hit_List(exchange); });
 }
 
 void Tform_return_exchange_item::Show_Hit_List(bool exchange)

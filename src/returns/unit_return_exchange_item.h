@@ -119,7 +119,6 @@ private:
     QList<int> Append_To_Sale(TMemDataset* lines, QStringList* refusedNames);
     int Tick() const;
     void Show_Hit_List(bool exchange);
-    void Continue_Hit_Search(bool exchange, int run);
     // Up and Down in a box whose hit list shows; false when it is hidden.
     bool Move_In_Hit_List(bool exchange, int key);
     Item_Hit_Search m_hitSearch;

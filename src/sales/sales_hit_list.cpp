@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 
 using namespace Sales_Window_Detail;
 
@@ -45,24 +44,19 @@ void Tform_sales::Refresh_Hit_List()
     const QString warehouse = ComboBox_CANG_KU->currentText();
     if (!ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses && !warehouse.trimmed().isEmpty())
         query.warehouse = warehouse.trimmed();
-    m_hitSearch.Start(Shared_Connection(), query);
     ListBox_Barcodes->hide();
+    if (!Start_Hit_Search(m_hitSearch, query)) return;
     if (!m_hitSearch.Hits().isEmpty()) Show_Hit_List();
-    if (!m_hitSearch.Done()) {
-        const int run = m_hitRun;
-        QTimer::singleShot(0, this, [this, run] { Continue_Hit_Search(run); });
-    }
-}
-
-void Tform_sales::Continue_Hit_Search(int run)
-{
-    // A changed text, a scan, a pick or a closed window ends the search.
-    if (run != m_hitRun || !isVisible()) return;
-    if (Edit_Barcode->text().trimmed() != m_hitSearch.Current_Query().text) return;
-    // A list that something else hid stays hidden.
-    if (!m_hitSearch.Hits().isEmpty() && ListBox_Barcodes->isHidden()) return;
-    if (m_hitSearch.Step(Shared_Connection())) Show_Hit_List();
-    if (!m_hitSearch.Done()) QTimer::singleShot(0, this, [this, run] { Continue_Hit_Search(run); });
+    const int run = m_hitRun;
+    Continue_Hit_Search(
+        this, m_hitSearch,
+        [this, run] {
+            // A changed text, a scan, a pick or a closed window ends the
+            // search; a list that something else hid stays hidden.
+            return run == m_hitRun && isVisible() && Edit_Barcode->text().trimmed() == m_hitSearch.Current_Query().text
+                && (m_hitSearch.Hits().isEmpty() || !ListBox_Barcodes->isHidden());
+        },
+        [this] { Show_Hit_List(); });
 }
 
 void Tform_sales::Show_Hit_List()

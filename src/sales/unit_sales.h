@@ -702,7 +702,6 @@ private:
     void Refresh_Hit_List();
     // The live hit list's search and its list (sales_hit_list.cpp).
     void Show_Hit_List();
-    void Continue_Hit_Search(int run);
     void Stop_Hit_Search();
     void Open_Item_Picker(const QString& searchText);
     void Apply_Stored_Look();
