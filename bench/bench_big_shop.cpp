@@ -45,6 +45,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -94,6 +95,9 @@ struct Loop_Watch {
     qint64 last = 0;
     qint64 longest = 0;
     QList<double> gaps;   // the longest gap of each watched span
+    // What the windows showed when the longest gap ended (where given).
+    std::function<QString()> where;
+    QString longestWhere;
     Loop_Watch()
     {
         timer.setInterval(20);
@@ -102,6 +106,7 @@ struct Loop_Watch {
     void tick()
     {
         const qint64 now = clock.elapsed();
+        if (now - last > longest && where) longestWhere = where();
         longest = std::max(longest, now - last);
         last = now;
     }
@@ -110,6 +115,7 @@ struct Loop_Watch {
         clock.start();
         last = 0;
         longest = 0;
+        longestWhere.clear();
         timer.start();
     }
     void stop()
@@ -754,6 +760,13 @@ int main(int argc, char** argv)
                 qFatal("the rename to %s did not go through: %s", qPrintable(to), qPrintable(dialogs.messages().join(' ')));
         };
         Loop_Watch watch;
+        // Where in the rename the longest gap was: the bar's value when it ended.
+        watch.where = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* bar = qobject_cast<QProgressDialog*>(w); bar && bar->isVisible())
+                    return QStringLiteral("bar at %1/%2").arg(bar->value()).arg(bar->maximum());
+            return QStringLiteral("no bar shown");
+        };
         int flip = 0;
         const Bench_Pair p = Bench_Alternate(
             rounds,
@@ -764,7 +777,7 @@ int main(int argc, char** argv)
                 watch.stop();
                 name = to;
                 out << "  program: " << QString::number(ms / 1000, 'f', 1) << " s, longest event-loop gap "
-                    << QString::number(watch.longest) << " ms\n";
+                    << QString::number(watch.longest) << " ms (ended with the " << watch.longestWhere << ")\n";
                 out.flush();
                 return ms;
             },
