@@ -22,6 +22,8 @@
 #include "core/pinyin.h"
 #include "core/session.h"
 #include "inventory/stock_store.h"
+#include "inventory/unit_warehouse.h"
+#include "support/scripted_dialogs.h"
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
 #include "core/sql_prepared.h"
@@ -37,7 +39,6 @@
 #include "shell/unit_main.h"
 #include "widgets/app_setup.h"
 #include "widgets/dbgrid.h"
-#include "widgets/progress_window.h"
 #include "widgets/settings_cache.h"
 #include "widgets/unit_search.h"
 
@@ -47,6 +48,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -113,6 +115,9 @@ struct Loop_Watch {
     qint64 last = 0;
     qint64 longest = 0;
     QList<double> gaps;   // the longest gap of each watched span
+    // What the windows showed when the longest gap ended (where given).
+    std::function<QString()> where;
+    QString longestWhere;
     Loop_Watch()
     {
         timer.setInterval(20);
@@ -121,6 +126,7 @@ struct Loop_Watch {
     void tick()
     {
         const qint64 now = clock.elapsed();
+        if (now - last > longest && where) longestWhere = where();
         longest = std::max(longest, now - last);
         last = now;
     }
@@ -129,6 +135,7 @@ struct Loop_Watch {
         clock.start();
         last = 0;
         longest = 0;
+        longestWhere.clear();
         timer.start();
     }
     void stop()
@@ -744,8 +751,11 @@ int main(int argc, char** argv)
     }
 
     if (want("rename")) {
-        // Renames one warehouse back and forth, with the bar, beside the bare
-        // UPDATE statements of the same copies.
+        // The warehouse window's rename as staff do it: the warehouse's row,
+        // 编辑, the new name typed into the input box; timed until the list
+        // shows the new name, with the event loop watched while the bar runs.
+        // Renamed back and forth; beside it the bare UPDATE statements of the
+        // same copies, each timed, in one transaction rolled back.
         const QStringList copies{QStringLiteral("SHANG_PIN_BIAO.CANG_KU"),   QStringLiteral("XIAO_SHOU_BIAO.CANG_KU"),
                                  QStringLiteral("JIN_HUO_BIAO.CANG_KU"),     QStringLiteral("PAN_DIAN_BIAO.CANG_KU"),
                                  QStringLiteral("YI_DONG_BIAO.CANG_KU"),     QStringLiteral("DIAO_BO_BIAO.DIAO_CHU_CANG_KU"),
@@ -753,38 +763,71 @@ int main(int argc, char** argv)
         const int id = Sql_Value(shared, QStringLiteral("select ID from CANG_KU_BIAO where MING_CHENG=?"),
                                  {Bench_Shop_Warehouse(0)}).toInt();
         QString name = Bench_Shop_Warehouse(0);
+        const qint64 lines = Sql_Value(bare, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where CANG_KU=?"), {name})
+                                 .toLongLong();
+        ScriptedDialogs dialogs;
+        auto* form = new Tform_warehouse(main);
+        form->show();
+        paint();
+        // The window's own command: the row, then 编辑 with the name typed.
+        auto renameTo = [&](const QString& to) {
+            form->ZQuery_CANG_KU_BIAO->Locate(QStringLiteral("ID"), id);
+            dialogs.answerInput(to);
+            form->BitBtn_Edit->click();
+            paint();
+            const QString shown = form->ZQuery_CANG_KU_BIAO->FieldByName(QStringLiteral("MING_CHENG"))->AsString().trimmed();
+            if (shown != to || !dialogs.messages().isEmpty())
+                qFatal("the rename to %s did not go through: %s", qPrintable(to), qPrintable(dialogs.messages().join(' ')));
+        };
+        Loop_Watch watch;
+        // Where in the rename the longest gap was: the bar's value when it ended.
+        watch.where = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* bar = qobject_cast<QProgressDialog*>(w); bar && bar->isVisible())
+                    return QStringLiteral("bar at %1/%2").arg(bar->value()).arg(bar->maximum());
+            return QStringLiteral("no bar shown");
+        };
         int flip = 0;
         const Bench_Pair p = Bench_Alternate(
             rounds,
             [&] {
                 const QString to = name + QStringLiteral("X");
-                const double ms = timed([&] {
-                    Progress_Window progress(main, QStringLiteral("正在修改仓库名称，请稍候..."));
-                    Rename_Warehouse(shared, id, name, to, QStringLiteral("admin"),
-                                     [&progress](double done) { progress.Step(done); });
-                });
+                watch.start();
+                const double ms = timed([&] { renameTo(to); });
+                watch.stop();
                 name = to;
+                out << "  program: " << QString::number(ms / 1000, 'f', 1) << " s, longest event-loop gap "
+                    << QString::number(watch.longest) << " ms (ended with the " << watch.longestWhere << ")\n";
+                out.flush();
                 return ms;
             },
             [&] {
                 // The same rows changed by the plain statements, in one
                 // transaction, rolled back.
-                return timed([&] {
+                QStringList each;
+                const double ms = timed([&] {
                     bare.begin();
                     for (const QString& copy : copies) {
                         const QStringList tc = copy.split(QLatin1Char('.'));
-                        Sql_Exec(bare, QStringLiteral("UPDATE %1 SET %2=? WHERE UPPER(%2)=UPPER(?)").arg(tc[0], tc[1]),
-                                 {name + QStringLiteral("Y%1").arg(++flip), name});
+                        const double one = timed([&] {
+                            Sql_Exec(bare, QStringLiteral("UPDATE %1 SET %2=? WHERE UPPER(%2)=UPPER(?)").arg(tc[0], tc[1]),
+                                     {name + QStringLiteral("Y%1").arg(++flip), name});
+                        });
+                        each << QStringLiteral("%1 %2 s").arg(copy).arg(one / 1000, 0, 'f', 1);
                     }
                     bare.rollback();
                 });
+                out << "  bare: " << QString::number(ms / 1000, 'f', 1) << " s (" << each.join(QStringLiteral(", ")) << ")\n";
+                out.flush();
+                return ms;
             },
             false);
-        Bench_Report(out, QStringLiteral("warehouse rename (%1 sale lines in it)")
-                              .arg(Sql_Value(bare, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where CANG_KU=?"),
-                                             {name}).toLongLong()),
+        Bench_Report(out, QStringLiteral("warehouse rename by the window's command, with its bar (%1 sale lines in it)").arg(lines),
                      p);
-        Rename_Warehouse(shared, id, name, Bench_Shop_Warehouse(0), QStringLiteral("admin"));
+        out << watch.report() << "\n";
+        out.flush();
+        renameTo(Bench_Shop_Warehouse(0));
+        delete form;
     }
 
     if (want("order_save")) {

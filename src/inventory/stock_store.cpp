@@ -14,6 +14,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <vector>
@@ -91,6 +92,19 @@ double generatorRows(Connection& c, const char* generator)
     }
 }
 
+// The time one step of a rename is sized to take: the windows paint and Esc
+// is taken between the steps.
+constexpr qint64 Rename_Step_Ms = 150;
+
+// The keys the next step takes: as many as the last step's time says fit in
+// Rename_Step_Ms (at most twice as many as before; rows of the warehouse
+// cost far more than rows passed over, so a step's time follows where they are).
+qint64 nextRenameSpan(qint64 span, qint64 ms)
+{
+    const qint64 fit = ms > 0 ? span * Rename_Step_Ms / ms : span * 2;
+    return std::clamp<qint64>(fit, 16, std::min<qint64>(span * 2, 1 << 22));
+}
+
 // Sets column to 'to' where it holds 'from' (letter case ignored), in steps
 // of key ranges sized to take a fraction of a second each; after each step
 // done(share of the table's keys passed, 0 to 1).
@@ -101,7 +115,9 @@ void renameInSteps(Connection& c, const Name_Copy& copy, const QString& from, co
     Sql_Prepared next(c, Lookup_Sql::Next_Key_From(table));
     Sql_Prepared update(c, Lookup_Sql::Rename_In_Key_Range(table, QString::fromLatin1(copy.column)));
     qint64 at = std::numeric_limits<qint32>::min();
-    qint64 span = 4096;
+    // Small at first (the first rows may all be the warehouse's); a fast
+    // step doubles it.
+    qint64 span = 16;
     qint64 firstKey = 0;
     bool first = true;
     for (;;) {
@@ -114,9 +130,7 @@ void renameInSteps(Connection& c, const Name_Copy& copy, const QString& from, co
         QElapsedTimer t;
         t.start();
         update.run({to, start, last, from});
-        const qint64 ms = t.elapsed();
-        if (ms < 150) span = std::min<qint64>(span * 2, 1 << 22);
-        else if (ms > 600) span = std::max<qint64>(span / 2, 1024);
+        span = nextRenameSpan(span, t.elapsed());
         at = last + 1;
         if (done) done(keys > 0 ? std::min(1.0, double(last + 1 - firstKey) / keys) : 1.0);
         if (last >= std::numeric_limits<qint32>::max()) break;

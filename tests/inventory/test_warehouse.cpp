@@ -3,6 +3,7 @@
 #include "inventory/stock_store.h"
 #include "inventory/unit_warehouse.h"
 #include "inventory_fixture.h"
+#include "support/search_wait.h"
 
 #include "core/ini_file.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QFile>
 #include <QPushButton>
 
@@ -182,6 +185,60 @@ private slots:
             QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Old'"), 0);
         }
         QCOMPARE(f.count("select count(*) from XIAO_SHOU_BIAO where CANG_KU='Other'"), 15000);
+    }
+
+    // A rename over rows that each take the engine a while keeps the event
+    // loop turning (the windows paint, Esc is taken) from the first step to
+    // the last, wherever in the table the warehouse's rows are, and renames
+    // every one of them. Each row of the warehouse is made slow by a trigger
+    // counting a cross join of the engine's own tables.
+    void renameKeepsTheWindowTurning_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("spacing");   // keys between two rows of the warehouse
+        QTest::newRow("sale lines, spread") << "XIAO_SHOU_BIAO" << 997;
+        QTest::newRow("sale lines, side by side") << "XIAO_SHOU_BIAO" << 1;
+        QTest::newRow("items, spread") << "SHANG_PIN_BIAO" << 331;
+    }
+    void renameKeepsTheWindowTurning()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, spacing);
+        const int rows = 80;
+        f.addWarehouse("Old");
+        Sql_Exec(f.c(), QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+                                       "INSERT INTO %2 (ID, CANG_KU) VALUES (:i * %3, 'Old'); "
+                                       "INSERT INTO %2 (ID, CANG_KU) VALUES (:i * %3 + %4, 'Other'); "
+                                       "i = i + 1; END END")
+                            .arg(rows)
+                            .arg(table)
+                            .arg(spacing + 1)
+                            .arg(spacing == 1 ? 1 : spacing / 2));
+        Sql_Exec(f.c(), QStringLiteral("SET GENERATOR S_%1_ID TO %2").arg(table).arg((rows + 1) * (spacing + 1)));
+        QSqlQuery ddl(f.c().database());
+        QVERIFY(ddl.exec(QStringLiteral("CREATE TRIGGER TEST_SLOW_ROW FOR %1 ACTIVE BEFORE UPDATE AS DECLARE N INTEGER; "
+                                        "BEGIN SELECT COUNT(*) FROM RDB$TYPES A CROSS JOIN RDB$TYPES B INTO :N; END")
+                             .arg(table)));
+        form->ZQuery_CANG_KU_BIAO->Close();
+        form->ZQuery_CANG_KU_BIAO->Open();
+        f.dialogs->answerInput("New");
+        auto count = std::make_unique<Event_Loop_Tick_Count>();
+        QElapsedTimer t;
+        t.start();
+        form->BitBtn_Edit->click();
+        const qint64 ms = t.elapsed();
+        const int ticks = count->ticks;
+        count.reset();
+        QVERIFY(ddl.exec(QStringLiteral("DROP TRIGGER TEST_SLOW_ROW")));
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QCOMPARE(names(), QStringList{"New"});
+        QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='New'").arg(table)), rows);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='Other'").arg(table)), rows);
+        // Long enough to tell, and the 20 ms timer kept firing all along,
+        // between steps of a fraction of a second (a rename in one piece
+        // gives it one turn).
+        QVERIFY2(ms >= 600, qPrintable(QString::number(ms)));
+        QVERIFY2(ticks >= std::max<qint64>(4, ms / 500), qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
     }
 
     void renameRefusals_data()

@@ -42,15 +42,23 @@ inline void Make_Searches_Slow()
     });
 }
 
-// The ticks of a 20 ms timer while the event loop runs for ms: how often the
-// window could have painted and taken a key meanwhile.
-inline int Event_Loop_Ticks(int ms)
-{
+// The ticks of a 20 ms timer while it lives: how often the window could have
+// painted and taken a key meanwhile.
+struct Event_Loop_Tick_Count {
     int ticks = 0;
     QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start();
+    Event_Loop_Tick_Count()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        timer.start();
+    }
+};
+
+// The ticks while the event loop runs for ms.
+inline int Event_Loop_Ticks(int ms)
+{
+    Event_Loop_Tick_Count count;
     QTest::qWait(ms);
-    return ticks;
+    return count.ticks;
 }
