@@ -275,11 +275,10 @@ void Tform_sales::Add_Item_Line(TDataSet& item)
 Item_Entry_Terms Tform_sales::Entry_Terms() const
 {
     Item_Entry_Terms t;
-    t.priceType = ComboBox_Price_Type->currentIndex();
+    t.priceType = m_sale.terms.priceType;
     t.discountType = Settings().Discount_Type;
     t.moneyFormat = Settings().Money_Format;
-    const QString rateBox = Edit_Discount_Rate->text().trimmed();
-    if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox).toDouble();
+    t.typedRate = m_sale.terms.rate.toDouble();
     t.mergeSameItem = Settings().Merge_Same_Item;
     t.taxMode = Settings().Tax_Mode;
     t.memberTaxFree = Member_Tax_Exempt();
