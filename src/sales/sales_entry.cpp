@@ -278,7 +278,10 @@ Item_Entry_Terms Tform_sales::Entry_Terms() const
     t.priceType = m_sale.terms.priceType;
     t.discountType = Settings().Discount_Type;
     t.moneyFormat = Settings().Money_Format;
-    t.typedRate = m_sale.terms.rate.toDouble();
+    // A new line takes the rate its box shows, also one typed and not yet
+    // given to the lines there are.
+    const QString rateBox = Edit_Discount_Rate->text().trimmed();
+    if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox).toDouble();
     t.mergeSameItem = Settings().Merge_Same_Item;
     t.taxMode = Settings().Tax_Mode;
     t.memberTaxFree = Member_Tax_Exempt();

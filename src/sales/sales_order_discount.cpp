@@ -155,6 +155,10 @@ void Tform_sales::Build_Order_Controls()
     connect(MenuItem_HuiFu_JinE, &QAction::triggered, this, [this] { MenuItem_HuiFu_JinEClick(); });
 
     // Price types, the pinyin switch, points and promo codes.
+    // The price type shown is the sale's, whoever sets the list (the
+    // cashier, a member found, a held order taken back).
+    connect(ComboBox_Price_Type, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int type) { m_sale.terms.priceType = type; });
     connect(ComboBox_Price_Type, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox_Price_TypeSelect(); });
     connect(CheckBox_PIN_YIN, &QCheckBox::clicked, this, [this] { CheckBox_PIN_YINClick(); });
     CheckBox_PIN_YIN->setToolTip(QStringLiteral("选中后输入品名首写字母或或完整拼音即可搜索商品(可能略微影响扫描速度)。"));

@@ -591,9 +591,11 @@ void Tform_sales::Datasource_SalesDataChange()
         Set_Status_Text(1, bottom);
         Set_Status_Text(0, count);
         const QString zero = Price_Text(Currency());
-        for (QLineEdit* e : {Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Discount, Edit_Tax_Rate, Edit_Tax,
-                             Edit_Point, Edit_Total, Edit_Shipping})
+        for (QLineEdit* e : {Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Tax_Rate, Edit_Tax, Edit_Point, Edit_Total})
             e->setText(zero);
+        // An empty sale has no order discount and no shipping fee.
+        Set_Order_Discount_Term(zero);
+        Set_Shipping_Term(Currency());
     } else {
         Checkout_Allowed = true;
     }
