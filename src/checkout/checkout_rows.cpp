@@ -139,13 +139,67 @@ void Insert_Shipping_Row(Connection& c, const Shipping_Row& r)
 
 // --- sale lines ---------------------------------------------------------------------------
 
+namespace {
+
+// ID1 as stored: its number, none when it holds no number.
+QVariant Stored_Item_Id(const QString& id)
+{
+    bool ok = false;
+    const int n = id.trimmed().toInt(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+int Stored_Flag(Tri_Flag f) { return f == Tri_Flag::True ? 1 : 0; }
+
+} // namespace
+
+Sale_Line_Values Stored_Sale_Line(const Order_Money_Line& l)
+{
+    Sale_Line_Values v;
+    v.itemId = Stored_Item_Id(l.itemId);
+    v.barcode = l.barcode;
+    v.name = l.name;
+    v.articleNo = l.articleNo;
+    v.category = l.category;
+    v.brand = l.brand;
+    v.unit = l.unit;
+    v.spec = l.spec;
+    v.colour = l.colour;
+    v.size = l.size;
+    v.material = l.material;
+    v.origin = l.origin;
+    v.discountable = Stored_Flag(l.discountFlag);
+    v.earnsPoints = Stored_Flag(l.pointsRules.earnsPoints);
+    v.earnsCommission = Stored_Flag(l.commissionFlag);
+    v.listPrice = Currency::fromDouble(l.listPrice);
+    v.quantity = Currency::fromDouble(l.quantity);
+    v.rate = Currency::fromDouble(l.rate);
+    v.price = Currency::fromDouble(l.price);
+    v.costPrice = l.costPrice;
+    v.gross = l.gross;
+    v.discount = l.discount;
+    v.actual = Currency::fromDouble(l.amount);
+    v.cost = l.cost;
+    v.commission = l.commission;
+    v.points = l.points;
+    v.taxName = l.taxNames;
+    v.taxRate = l.taxRates;
+    v.taxValue = l.taxes;
+    v.salesman = l.salesman;
+    v.supplier = l.supplier;
+    v.promoCode = l.promoCode;
+    v.priceType = l.priceType.value_or(0);
+    v.note = l.note;
+    v.warehouse = l.warehouse;
+    v.date = l.time.date();
+    return v;
+}
+
 Sale_Line_Values Read_Sale_Line(const TDataSet& ds)
 {
     using namespace Sale_Line;
     Sale_Line_Values l;
-    bool ok = false;
-    const int id = textOf(ds, ID1).trimmed().toInt(&ok);
-    if (ok) l.itemId = id;
+    l.itemId = Stored_Item_Id(textOf(ds, ID1));
     l.barcode = textOf(ds, TIAO_MA);
     l.name = textOf(ds, PIN_MING);
     l.articleNo = textOf(ds, HUO_HAO);

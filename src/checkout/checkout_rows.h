@@ -14,6 +14,7 @@
 #include "checkout/shipping_details.h"
 #include "core/connection.h"
 #include "core/currency.h"
+#include "sale_model/order_money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -94,8 +95,14 @@ struct Sale_Line_Values {
     // LI_RUN_JIN_E: amount - quantity x unit cost - commission.
     Currency profit() const { return actual - quantity * costPrice - commission; }
 };
-// The current row of a sale line table (the fields of the sales window's
-// MemDataset_Sales).
+// A line of the open sale as it is stored: every value from the line
+// itself. An item id that is not a number stores none, a flag that is not
+// set stores 0, a line without a price type type 0, a line without a time
+// no date.
+Sale_Line_Values Stored_Sale_Line(const Order_Money_Line& line);
+// The current row of a table of sale lines laid out as the sales window's
+// (checkout/sale_lines.h), for a table that is itself the source of the
+// lines: a table built from a file or by hand, not the open sale's grid.
 Sale_Line_Values Read_Sale_Line(const TDataSet& line);
 // Every row from the first; the current row is kept.
 QList<Sale_Line_Values> Read_Sale_Lines(TDataSet& lines);

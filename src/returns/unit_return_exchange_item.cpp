@@ -613,7 +613,7 @@ void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchang
             ds->FieldByName(QLatin1String(SHOU_YIN_YUAN))->SetAsString(sale->Edit_Cashier->text().trimmed());
             ds->FieldByName(QLatin1String(SHOU_YIN_TAI))->SetAsString(sale->Edit_Cashier_ID->text().trimmed());
             ds->FieldByName(QLatin1String(HUI_YUAN_KA_HAO))->SetAsString(sale->Edit_Card_Id->text().trimmed());
-            ds->FieldByName(QLatin1String(JIA_GE_LEI_XING))->SetAsInteger(sale->ComboBox_Price_Type->currentIndex());
+            ds->FieldByName(QLatin1String(JIA_GE_LEI_XING))->SetAsInteger(sale->Open_Sale_Model().terms.priceType);
             ds->FieldByName(QLatin1String(SHI_JIAN))->SetAsDateTime(QDateTime(sale->DateEdit1->date(), QTime(0, 0)));
         }
     } catch (...) {

@@ -498,7 +498,7 @@ bool Document_Grid_Controller::Line_Check(TDataSet& ds)
     Line_Check_Settings s;
     s.allowNegativeStock = Settings().Allow_Negative_Stock;
     s.allowBelowCost = Settings().Allow_Below_Cost;
-    s.priceType = form_sales ? form_sales->ComboBox_Price_Type->currentIndex() : 0;
+    s.priceType = form_sales ? form_sales->Open_Sale_Model().terms.priceType : 0;
     const QString refusal = Document_Line_Refusal(Document_Row_Line(ds), m_traits, s);
     if (refusal.isEmpty()) return true;
     // The first refusal ends the check: the pending change goes, then the

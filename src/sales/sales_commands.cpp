@@ -101,7 +101,7 @@ void Tform_sales::BitBtn_PaymentClick()
     QString caption = QStringLiteral("销售开单") + Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(),
                                                                       Edit_Total->text());
     if (MenuItem_ji_suan_qi->isChecked()) {
-        const Currency rate = Text_To_Currency(Edit_Discount_Rate->text());
+        const Currency rate = m_sale.terms.rate;
         caption += QStringLiteral("  计算器[全折后]：") + Edit_Subtotal->text() + QLatin1Char('*')
                  + Format_Money(QStringLiteral("0.00"), rate / Currency::fromInt(100)) + QLatin1Char('=')
                  + Edit_Total->text();
@@ -206,17 +206,17 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
     Label_Member_Information->clear();
     Edit_Barcode->clear();
     Edit_Card_Id->clear();
-    Edit_Promo_Code->clear();
-    Edit_Discount->setText(Price_Text(Currency()));
+    Set_Promo_Code_Term(QString());
+    Set_Order_Discount_Term(Price_Text(Currency()));
     // The salesman, unless locked.
     if (!MenuItem_Lock_Salesman->isChecked()) ComboBox_Salesman->setEditText(QString());
     else ComboBox_Salesman->setEnabled(false);
     // The price type, unless locked.
-    if (!MenuItem_Lock_Price_Type->isChecked()) ComboBox_Price_Type->setCurrentIndex(0);
+    if (!MenuItem_Lock_Price_Type->isChecked()) Set_Price_Type_Term(0);
     else ComboBox_Price_Type->setEnabled(false);
     // The order discount rate, unless locked.
     if (!MenuItem_Lock_Discount_Rate->isChecked())
-        Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
+        Set_Order_Rate_Term(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
     else
         Edit_Discount_Rate->setEnabled(false);
     // Ready for the next item.

@@ -275,9 +275,11 @@ void Tform_sales::Add_Item_Line(TDataSet& item)
 Item_Entry_Terms Tform_sales::Entry_Terms() const
 {
     Item_Entry_Terms t;
-    t.priceType = ComboBox_Price_Type->currentIndex();
+    t.priceType = m_sale.terms.priceType;
     t.discountType = Settings().Discount_Type;
     t.moneyFormat = Settings().Money_Format;
+    // A new line takes the rate its box shows, also one typed and not yet
+    // given to the lines there are.
     const QString rateBox = Edit_Discount_Rate->text().trimmed();
     if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox).toDouble();
     t.mergeSameItem = Settings().Merge_Same_Item;

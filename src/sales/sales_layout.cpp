@@ -489,7 +489,6 @@ void Tform_sales::buildMenus()
     MenuItem_Qu_Zheng->setObjectName(QStringLiteral("MenuItem_Qu_Zheng"));
     action(MenuItem_Qu_Zheng, MenuItem_Zheng_Ti, "MenuItem_Zheng_Ti", QStringLiteral("整体取整"), true);
     action(MenuItem_Qu_Zheng, MenuItem_Mei_Xiang, "MenuItem_Mei_Xiang", QStringLiteral("平均到每项"), true);
-    MenuItem_Mei_Xiang->setChecked(true);
     QMenu* saleSettings = PopupMenu_DBGrid_Sales->addMenu(QStringLiteral("销售设置"));
     action(saleSettings, MenuItem_PIN_YIN, "MenuItem_PIN_YIN", QStringLiteral("拼音查询"), true);
     action(saleSettings, MenuItem_AutoDate, "MenuItem_AutoDate", QStringLiteral("自动日期"), true);
@@ -501,6 +500,9 @@ void Tform_sales::buildMenus()
     for (QAction* a : {MenuItem_Zheng_Ti, MenuItem_Mei_Xiang}) a->setCheckable(true);
     connect(MenuItem_Zheng_Ti, &QAction::triggered, this, [this] { MenuItem_Zheng_TiClick(); });
     connect(MenuItem_Mei_Xiang, &QAction::triggered, this, [this] { MenuItem_Mei_XiangClick(); });
+    // The till settings window sets the scope on this item too.
+    connect(MenuItem_Mei_Xiang, &QAction::toggled, this, [this](bool on) { m_sale.terms.perLineRounding = on; });
+    Set_Per_Line_Rounding_Term(true);
     connect(MenuItem_PIN_YIN, &QAction::toggled, this, [this](bool on) {
         if (CheckBox_PIN_YIN->isChecked() != on) CheckBox_PIN_YIN->setChecked(on);
     });

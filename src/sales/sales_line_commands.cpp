@@ -262,9 +262,9 @@ void Tform_sales::BitBtn_Delete_ItemClick()
         == DialogAnswer::Yes) {
         ds->Delete();
         if (ds->IsEmpty()) {
-            ComboBox_Price_Type->setCurrentIndex(0);
+            Set_Price_Type_Term(0);
             if (Settings().Discount_Type == 0 || Settings().Discount_Type == 1)
-                Edit_Discount_Rate->setText(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
+                Set_Order_Rate_Term(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
             Edit_Card_Id->clear();
         }
     }

@@ -200,7 +200,7 @@ void Tform_sales::BitBtn_Find_MemberClick()
     }
     // Not on a paid sale kept on screen.
     if (!DBGrid_Sales->isEnabled()) return;
-    const Currency rateBefore = Text_To_Currency(Edit_Discount_Rate->text());
+    const Currency rateBefore = m_sale.terms.rate;
     Label_Member_Information->clear();
 
     TZQuery* m = ZQuery_HUI_YUAN_BIAO;
@@ -282,7 +282,7 @@ void Tform_sales::BitBtn_Find_MemberClick()
                 || Ask(QStringLiteral("应用会员价 ？"), QStringLiteral("确认"), DialogButtons::OkCancel,
                        DialogIcon::Question)
                        == DialogAnswer::Ok) {
-                ComboBox_Price_Type->setCurrentIndex(1);
+                Set_Price_Type_Term(1);
                 Reprice_Sale_Lines();
             }
             Focus_Barcode();
@@ -326,15 +326,15 @@ void Tform_sales::Drop_Member()
     m_cardHoldMeasured = false;
     Label_Member_Information->clear();
     ZQuery_HUI_YUAN_BIAO->Close();
-    Edit_Discount->setText(Price_Text(Currency()));
+    Set_Order_Discount_Term(Price_Text(Currency()));
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
-    if (ComboBox_Price_Type->isEnabled() && ComboBox_Price_Type->currentIndex() != 0) {
-        ComboBox_Price_Type->setCurrentIndex(0);
+    if (ComboBox_Price_Type->isEnabled() && m_sale.terms.priceType != 0) {
+        Set_Price_Type_Term(0);
         Reprice_Sale_Lines();
     }
     const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
-    if (Text_To_Currency(Edit_Discount_Rate->text()) != noRate && Edit_Discount_Rate->isEnabled()) {
+    if (m_sale.terms.rate != noRate && Edit_Discount_Rate->isEnabled()) {
         Discount_Rate_Drives = true;
         Edit_Discount_Rate->setText(Quantity_Text(noRate));
         Apply_Typed_Rate();

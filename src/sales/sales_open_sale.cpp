@@ -35,37 +35,16 @@ const bool g_lineEditorLinkInstalled = [] {
     Set_Line_Editor_Sale_Link(std::move(link));
     return true;
 }();
-// The money of a stored line is the open sale's.
-void Put_Line_Money(Sale_Line_Values& v, const Order_Money_Line& l)
-{
-    v.quantity = Currency::fromDouble(l.quantity);
-    v.listPrice = Currency::fromDouble(l.listPrice);
-    v.rate = Currency::fromDouble(l.rate);
-    v.price = Currency::fromDouble(l.price);
-    v.costPrice = l.costPrice;
-    v.gross = l.gross;
-    v.discount = l.discount;
-    v.actual = Currency::fromDouble(l.amount);
-    v.cost = l.cost;
-    v.commission = l.commission;
-    v.points = l.points;
-    v.taxRate = l.taxRates;
-    v.taxValue = l.taxes;
-}
-
 } // namespace
 
 Sale_Settlement Tform_sales::Sale_For_Settlement() const
 {
     Sale_Settlement out;
     Settle_Sale& sale = out.sale;
-    TMemDataset* ds = MemDataset_Sales;
-    // What each line is (item, names, salesman, flags) from its row; its
-    // money and the sale's totals from the open sale.
-    sale.lines = Read_Sale_Lines(*ds);
+    // Every line as the open sale holds it, and the sale's totals.
     const Sale_Model& open = m_sale;
-    const Currency shipping = Text_To_Currency(Edit_Shipping->text());
-    for (int i = 0; i < sale.lines.size() && i < open.lines.size(); ++i) Put_Line_Money(sale.lines[i], open.lines[i]);
+    for (const Order_Money_Line& l : open.lines) sale.lines << Stored_Sale_Line(l);
+    const Currency shipping = open.terms.shipping;
     const Sale_Sums sums = Sum_Sale_Lines(open);
     sale.memberCard = Edit_Card_Id->text().trimmed();
     if (Member_Loaded()) sale.memberId = ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
@@ -77,9 +56,13 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     sale.quantity = Text_To_Currency(Quantity_Text(sums.quantity));
     sale.points = Text_To_Currency(Price_Text(sums.points));
     sale.shippingFee = shipping;
-    if (ds->Active() && !ds->IsEmpty()) {
-        sale.date = ds->FieldByName(QLatin1String(Sale_Line::SHI_JIAN))->AsDateTime().date();
-        sale.warehouse = ds->FieldByName(QLatin1String(Sale_Line::CANG_KU))->AsString();
+    // The sale's date and warehouse are those of the line the cashier
+    // stands on.
+    const TMemDataset* ds = MemDataset_Sales;
+    const int current = ds->Active() ? ds->RecNo() - 1 : -1;
+    if (current >= 0 && current < open.lines.size()) {
+        sale.date = open.lines[current].time.date();
+        sale.warehouse = open.lines[current].warehouse;
     }
     out.salesman = Salesman();
     out.hasShipping = Has_Shipping();
@@ -157,10 +140,10 @@ void Tform_sales::Set_Line_Notes(const QString& note)
 void Tform_sales::Show_Shipping(const QString& caption, Currency fee)
 {
     Label_Shipping_Information->setText(caption);
-    // The fee goes into the sale; the window's own rule sums the total
-    // again (taxes included).
-    Edit_Shipping->setText(Format_Money(Current_Money_Format(), fee));
-    Edit_ShippingExit();
+    // The fee goes into the sale; the total is summed again (taxes
+    // included).
+    Set_Shipping_Term(fee);
+    Edit_Total->setText(Price_Text(Lines_Total()));
     const bool shown = !caption.trimmed().isEmpty();
     BitBtn_Shipping_Items->setVisible(!shown);
     BitBtn_Shipping_PopupMenu->setVisible(shown);
@@ -196,7 +179,7 @@ void Tform_sales::Focus_Entry() { Focus_Barcode(); }
 Open_Sale::Line_Settings Tform_sales::Sale_Line_Settings() const
 {
     Line_Settings s;
-    s.priceType = ComboBox_Price_Type->currentIndex();
+    s.priceType = m_sale.terms.priceType;
     s.discountRateText = Edit_Discount_Rate->text();
     s.cashier = Edit_Cashier->text();
     s.till = Edit_Cashier_ID->text();

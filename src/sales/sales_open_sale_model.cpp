@@ -22,21 +22,87 @@
 
 using namespace Sales_Window_Detail;
 
-Sale_Order_Terms Tform_sales::Terms_Of_Boxes() const
+// ============================================================================
+// The order terms
+// ============================================================================
+
+void Tform_sales::Take_Settings_Terms()
 {
-    Sale_Order_Terms t;
+    Sale_Order_Terms& t = m_sale.terms;
     t.discountType = Settings().Discount_Type;
     t.roundingType = Settings().Rounding_Type;
-    t.perLineRounding = MenuItem_Mei_Xiang->isChecked();
     t.moneyDecimals = Money_Format_Places(Settings().Money_Format);
     t.taxMode = Settings().Tax_Mode;
-    t.shipping = Text_To_Currency(Edit_Shipping->text());
     t.maxDiscount = Settings().Employee_Max_Discount;
-    t.priceType = ComboBox_Price_Type->currentIndex();
-    t.promoCode = Edit_Promo_Code->text().trimmed();
-    t.rate = Last_Order_Rate;
-    t.discount = Last_Order_Discount;
-    return t;
+}
+
+void Tform_sales::Set_Shipping_Term(Currency fee)
+{
+    // The fee as its box shows it, in the money format's decimals.
+    const QString shown = Price_Text(fee);
+    m_sale.terms.shipping = Text_To_Currency(shown);
+    if (Edit_Shipping->text() != shown) Edit_Shipping->setText(shown);
+    m_shippingTyped = false;
+}
+
+void Tform_sales::Set_Price_Type_Term(int type)
+{
+    m_sale.terms.priceType = type;
+    if (ComboBox_Price_Type->currentIndex() != type) ComboBox_Price_Type->setCurrentIndex(type);
+}
+
+void Tform_sales::Set_Promo_Code_Term(const QString& code)
+{
+    m_sale.terms.promoCode = code.trimmed();
+    if (Edit_Promo_Code->text() != code) Edit_Promo_Code->setText(code);
+}
+
+void Tform_sales::Set_Order_Rate_Term(const QString& shown)
+{
+    m_sale.terms.rate = Text_To_Currency(shown);
+    if (Edit_Discount_Rate->text() != shown) Edit_Discount_Rate->setText(shown);
+}
+
+void Tform_sales::Set_Order_Discount_Term(const QString& shown)
+{
+    m_sale.terms.discount = Text_To_Currency(shown);
+    if (Edit_Discount->text() != shown) Edit_Discount->setText(shown);
+}
+
+void Tform_sales::Set_Per_Line_Rounding_Term(bool perLine)
+{
+    m_sale.terms.perLineRounding = perLine;
+    MenuItem_Zheng_Ti->setChecked(!perLine);
+    MenuItem_Mei_Xiang->setChecked(perLine);
+}
+
+void Tform_sales::Show_Order_Terms()
+{
+    Edit_Discount_Rate->setText(Quantity_Text(m_sale.terms.rate));
+    Edit_Discount->setText(Price_Text(m_sale.terms.discount));
+}
+
+QString Tform_sales::Terms_Boxes_Disagreement() const
+{
+    const Sale_Order_Terms& t = m_sale.terms;
+    auto money = [](const char* box, const QString& text, Currency term) {
+        return Text_To_Currency(text) == term
+                   ? QString()
+                   : QStringLiteral("%1 shows %2, the term is %3").arg(QLatin1String(box), text, term.toPlainString());
+    };
+    for (const QString& d : {money("Edit_Shipping", Edit_Shipping->text(), t.shipping),
+                             money("Edit_Discount_Rate", Edit_Discount_Rate->text(), t.rate),
+                             money("Edit_Discount", Edit_Discount->text(), t.discount)})
+        if (!d.isEmpty()) return d;
+    if (ComboBox_Price_Type->currentIndex() != t.priceType)
+        return QStringLiteral("ComboBox_Price_Type shows %1, the term is %2")
+            .arg(ComboBox_Price_Type->currentIndex())
+            .arg(t.priceType);
+    if (Edit_Promo_Code->text().trimmed() != t.promoCode)
+        return QStringLiteral("Edit_Promo_Code shows %1, the term is %2").arg(Edit_Promo_Code->text(), t.promoCode);
+    if (MenuItem_Mei_Xiang->isChecked() != t.perLineRounding || MenuItem_Zheng_Ti->isChecked() == t.perLineRounding)
+        return QStringLiteral("the rounding scope menu disagrees with the term %1").arg(t.perLineRounding ? 1 : 0);
+    return QString();
 }
 
 std::optional<::Sale_Member> Tform_sales::Member_Of_Boxes() const
@@ -61,7 +127,8 @@ void Put_Sale_Ratios(Order_Money_Line& l, const std::optional<::Sale_Member>& me
 
 const Sale_Model& Tform_sales::Sale_Now()
 {
-    m_sale.terms = Terms_Of_Boxes();
+    // A setting may have changed in another window since the last command.
+    Take_Settings_Terms();
     m_sale.member = Member_Of_Boxes();
     const TMemDataset* ds = MemDataset_Sales;
     m_sale.currentLine = ds->Active() ? ds->RecNo() - 1 : -1;
@@ -80,7 +147,7 @@ void Tform_sales::Look_Up_Line_Inputs(Order_Money_Line& l) const
 Sale_Model Tform_sales::Sale_Of_Rows(bool lookUp) const
 {
     Sale_Model sale;
-    sale.terms = Terms_Of_Boxes();
+    sale.terms = m_sale.terms;
     sale.member = Member_Of_Boxes();
     const TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active()) return sale;
@@ -97,6 +164,7 @@ Sale_Model Tform_sales::Sale_Of_Rows(bool lookUp) const
 
 QString Tform_sales::Sale_Rows_Disagreement() const
 {
+    if (const QString d = Terms_Boxes_Disagreement(); !d.isEmpty()) return d;
     const Sale_Model rows = Sale_Of_Rows(false);
     if (rows.lines.size() != m_sale.lines.size())
         return QStringLiteral("%1 lines in the sale, %2 rows").arg(m_sale.lines.size()).arg(rows.lines.size());
@@ -128,7 +196,7 @@ bool Tform_sales::Note_Row_Change(TDataSet& ds)
         } else {
             Look_Up_Line_Inputs(c.line);
         }
-        if (const QString refusal = Sale_Line_Refusal(c.line, ComboBox_Price_Type->currentIndex()); !refusal.isEmpty()) {
+        if (const QString refusal = Sale_Line_Refusal(c.line, m_sale.terms.priceType); !refusal.isEmpty()) {
             ds.Cancel();
             Refuse_Line_Change(refusal);
             return false;
@@ -238,7 +306,13 @@ void Tform_sales::Change_Every_Line(const std::function<bool(Order_Money_Line&)>
 bool Tform_sales::Store_Order_Lines(const Sale_Command_Result& r)
 {
     if (r.refused()) return false;
+    // The order rate and discount stand as the window gave them: its boxes
+    // show them.
+    const Currency rate = m_sale.terms.rate;
+    const Currency discount = m_sale.terms.discount;
     m_sale = r.sale;
+    m_sale.terms.rate = rate;
+    m_sale.terms.discount = discount;
     for (int line : r.changedLines)
         if (line >= 0 && line < m_sale.lines.size()) Mark_Sale_Line(m_sale.lines[line], Settings().Allow_Below_Cost);
     TMemDataset* ds = MemDataset_Sales;
@@ -299,18 +373,16 @@ bool Tform_sales::Store_Current_Line(const Sale_Command_Result& r, const char* f
 void Tform_sales::Refuse_Line_Change(const QString& message)
 {
     // The line is as it was; so are the order boxes.
-    Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
-    Edit_Discount->setText(Price_Text(Last_Order_Discount));
+    Show_Order_Terms();
     Show_Message(message);
     Sum_Totals();
 }
 
 void Tform_sales::Refuse_Order_Change(const QString& message)
 {
-    // The lines were not touched: the order boxes go back to what the last
-    // totals pass left, the total to what the lines come to.
-    Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
-    Edit_Discount->setText(Price_Text(Last_Order_Discount));
+    // The lines were not touched: the order boxes go back to the sale's
+    // terms, the total to what the lines come to.
+    Show_Order_Terms();
     Sum_Totals();
     Focus_Barcode();
     Show_Message(message);
@@ -325,12 +397,12 @@ void Tform_sales::Refuse_Order_Command(const Sale_Command_Result& r, QLineEdit* 
         // again (a typed total or rounding: the discount box).
         Show_Message(r.refusal);
         if (typedBox == Edit_Discount_Rate) {
-            Edit_Discount->setText(Price_Text(Currency()));
-            Edit_Discount_Rate->setText(Price_Text(noRate));
+            Set_Order_Discount_Term(Price_Text(Currency()));
+            Set_Order_Rate_Term(Price_Text(noRate));
             Edit_Discount_Rate->setFocus(Qt::OtherFocusReason);
         } else {
-            Edit_Discount_Rate->setText(Quantity_Text(noRate));
-            Edit_Discount->setText(Price_Text(Currency()));
+            Set_Order_Rate_Term(Quantity_Text(noRate));
+            Set_Order_Discount_Term(Price_Text(Currency()));
             if (typedBox != Edit_Discount) Sum_Totals();
             Edit_Discount->setFocus(Qt::OtherFocusReason);
             Edit_Discount->selectAll();
@@ -342,9 +414,9 @@ void Tform_sales::Refuse_Order_Command(const Sale_Command_Result& r, QLineEdit* 
         Sale_Discount_Base(r.sale, &anyLine);
         if (!anyLine) {
             // No line takes an order discount at all: none stands.
-            Edit_Discount_Rate->setText(Quantity_Text(noRate));
+            Set_Order_Rate_Term(Quantity_Text(noRate));
             Show_Message(r.refusal);
-            Edit_Discount->setText(Price_Text(Currency()));
+            Set_Order_Discount_Term(Price_Text(Currency()));
             Sum_Totals();
             return;
         }

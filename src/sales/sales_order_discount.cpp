@@ -155,6 +155,10 @@ void Tform_sales::Build_Order_Controls()
     connect(MenuItem_HuiFu_JinE, &QAction::triggered, this, [this] { MenuItem_HuiFu_JinEClick(); });
 
     // Price types, the pinyin switch, points and promo codes.
+    // The price type shown is the sale's, whoever sets the list (the
+    // cashier, a member found, a held order taken back).
+    connect(ComboBox_Price_Type, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int type) { m_sale.terms.priceType = type; });
     connect(ComboBox_Price_Type, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox_Price_TypeSelect(); });
     connect(CheckBox_PIN_YIN, &QCheckBox::clicked, this, [this] { CheckBox_PIN_YINClick(); });
     CheckBox_PIN_YIN->setToolTip(QStringLiteral("选中后输入品名首写字母或或完整拼音即可搜索商品(可能略微影响扫描速度)。"));
@@ -201,7 +205,7 @@ void Tform_sales::For_Each_Line(const std::function<void()>& fn)
 Currency Tform_sales::Lines_Total() const
 {
     const Sale_Sums s = Line_Sums();
-    return s.net + s.taxes + Text_To_Currency(Edit_Shipping->text());
+    return s.net + s.taxes + m_sale.terms.shipping;
 }
 
 Currency Tform_sales::Order_Discount_Base() const { return Sale_Discount_Base(m_sale); }
@@ -233,51 +237,57 @@ void Tform_sales::Apply_Typed_Discount()
 {
     // What is not a number changes nothing.
     if (!Edit_Discount->text().trimmed().isEmpty() && !Is_Typed_Amount(Edit_Discount->text())) {
-        Edit_Discount->setText(Price_Text(Last_Order_Discount));
+        Edit_Discount->setText(Price_Text(m_sale.terms.discount));
         return;
     }
     if (const QString refusal = Sale_Amount_Refusal(Typed_Number(Edit_Discount->text()), QStringLiteral("折扣金额"));
         !refusal.isEmpty()) {
         Show_Message(refusal);
-        Edit_Discount->setText(Price_Text(Last_Order_Discount));
+        Edit_Discount->setText(Price_Text(m_sale.terms.discount));
         return;
     }
     TMemDataset* ds = MemDataset_Sales;
     const Sale_Sums sums = Line_Sums();
     if (sums.subtotal.isZero()) {
-        Edit_Discount->setText(Price_Text(Currency()));
+        Set_Order_Discount_Term(Price_Text(Currency()));
         return;
     }
-    Edit_Discount->setText(Price_Text(Text_To_Currency(Edit_Discount->text())));
+    const Currency amount = Text_To_Currency(Price_Text(Text_To_Currency(Edit_Discount->text())));
+    Edit_Discount->setText(Price_Text(amount));
     if (!ds->Active() || ds->IsEmpty()) return;
-    const Currency amount = Text_To_Currency(Edit_Discount->text());
     const Currency base = Order_Discount_Base();
     const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
     if (base.isZero()) {
-        Edit_Discount_Rate->setText(Quantity_Text(noRate));
+        Set_Order_Rate_Term(Quantity_Text(noRate));
         Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
-        Edit_Discount->setText(Price_Text(Currency()));
+        Set_Order_Discount_Term(Price_Text(Currency()));
         Sum_Totals();
         return;
     }
-    // Nothing to do when the amount is what the rate already gives.
-    if (Amount_Matches_Rate(amount, base, Text_To_Currency(Edit_Discount_Rate->text()), Settings().Discount_Type)) return;
+    // Nothing to do when the amount is what the rate already gives: the
+    // amount stands.
+    if (Amount_Matches_Rate(amount, base, m_sale.terms.rate, Settings().Discount_Type)) {
+        Set_Order_Discount_Term(Price_Text(amount));
+        return;
+    }
     const Currency implied = Currency::fromDouble(Implied_Order_Rate(amount, base, Settings().Discount_Type));
     // Member or wholesale prices already make the amount.
     if (!Edit_Card_Id->text().trimmed().isEmpty() && sums.subtotal - amount == Lines_Total()
-        && ComboBox_Price_Type->currentIndex() > 0 && Edit_Discount_Rate->isEnabled()) {
-        Edit_Discount_Rate->setText(Quantity_Text(implied));
+        && m_sale.terms.priceType > 0 && Edit_Discount_Rate->isEnabled()) {
+        Set_Order_Rate_Term(Quantity_Text(implied));
+        Set_Order_Discount_Term(Price_Text(amount));
         Focus_Barcode();
         return;
     }
-    // A locked rate box keeps its rate.
+    // A locked rate box keeps its rate; the implied one is shown until the
+    // discount is given or refused.
     if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(implied));
     Checkout_Allowed = true;
     const QString refusal = Order_Rate_Refusal(Text_To_Currency(Quantity_Text(implied)), Settings().Employee_Max_Discount, Settings().Discount_Type);
     if (!refusal.isEmpty()) {
         Show_Message(refusal);
-        Edit_Discount_Rate->setText(Quantity_Text(noRate));
-        Edit_Discount->setText(Price_Text(Currency()));
+        Set_Order_Rate_Term(Quantity_Text(noRate));
+        Set_Order_Discount_Term(Price_Text(Currency()));
         Edit_Discount->setFocus(Qt::OtherFocusReason);
         Edit_Discount->selectAll();
         Checkout_Allowed = false;
@@ -288,7 +298,12 @@ void Tform_sales::Apply_Typed_Discount()
     Focus_Barcode();
     Discount_Rate_Drives = false;
     const Sale_Command_Result r = Set_Order_Discount(Sale_Now(), amount);
-    if (!Store_Order_Lines(r)) Refuse_Order_Command(r, Edit_Discount);
+    if (Store_Order_Lines(r)) {
+        if (Edit_Discount_Rate->isEnabled()) Set_Order_Rate_Term(Quantity_Text(implied));
+        Set_Order_Discount_Term(Price_Text(amount));
+    } else {
+        Refuse_Order_Command(r, Edit_Discount);
+    }
     Discount_Rate_Drives = true;
 }
 
@@ -298,30 +313,32 @@ void Tform_sales::Apply_Typed_Rate()
     // A blank rate is no discount; what is not a number changes nothing.
     const QString typed = Edit_Discount_Rate->text().trimmed();
     if (!typed.isEmpty() && !Is_Typed_Amount(typed)) {
-        Edit_Discount_Rate->setText(Quantity_Text(Last_Order_Rate));
+        Edit_Discount_Rate->setText(Quantity_Text(m_sale.terms.rate));
         return;
     }
-    Edit_Discount_Rate->setText(Quantity_Text(typed.isEmpty() ? noRate : Text_To_Currency(typed)));
+    const QString shown = Quantity_Text(typed.isEmpty() ? noRate : Text_To_Currency(typed));
+    Edit_Discount_Rate->setText(shown);
     TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
+    // Without lines the rate stands for the lines to come.
+    if (!ds->Active() || ds->IsEmpty()) return Set_Order_Rate_Term(shown);
     if (Order_Discount_Base().isZero()) {
-        Edit_Discount_Rate->setText(Quantity_Text(noRate));
+        Set_Order_Rate_Term(Quantity_Text(noRate));
         Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
-        Edit_Discount->setText(Price_Text(Currency()));
+        Set_Order_Discount_Term(Price_Text(Currency()));
         return;
     }
     if (Line_Sums().subtotal.isZero()) {
-        Edit_Discount->setText(Price_Text(Currency()));
-        Edit_Discount_Rate->setText(Quantity_Text(noRate));
+        Set_Order_Discount_Term(Price_Text(Currency()));
+        Set_Order_Rate_Term(Quantity_Text(noRate));
         return;
     }
-    const Currency rate = Text_To_Currency(Edit_Discount_Rate->text());
+    const Currency rate = Text_To_Currency(shown);
     Checkout_Allowed = true;
     const QString refusal = Order_Rate_Refusal(rate, Settings().Employee_Max_Discount, Settings().Discount_Type);
     if (!refusal.isEmpty()) {
         Show_Message(refusal);
-        Edit_Discount->setText(Price_Text(Currency()));
-        Edit_Discount_Rate->setText(Price_Text(noRate));
+        Set_Order_Discount_Term(Price_Text(Currency()));
+        Set_Order_Rate_Term(Price_Text(noRate));
         Edit_Discount_Rate->setFocus(Qt::OtherFocusReason);
         Checkout_Allowed = false;
         return;
@@ -330,7 +347,8 @@ void Tform_sales::Apply_Typed_Rate()
     Discount_Rate_Drives = true;
     // Under per-line rounding each unit price is rounded too.
     const Sale_Command_Result r = Set_Order_Rate(Sale_Now(), rate);
-    if (!Store_Order_Lines(r)) Refuse_Order_Command(r, Edit_Discount_Rate);
+    if (!Store_Order_Lines(r)) return Refuse_Order_Command(r, Edit_Discount_Rate);
+    Set_Order_Rate_Term(shown);
 }
 
 bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int roundingType, bool atCheckout)
@@ -355,7 +373,7 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
     const bool repriced = !r.changedLines.isEmpty() || r.sale.terms.rate != sale.terms.rate
                        || r.sale.terms.discount != sale.terms.discount;
     if (repriced) {
-        if (Edit_Discount_Rate->isEnabled()) Edit_Discount_Rate->setText(Quantity_Text(r.sale.terms.rate));
+        if (Edit_Discount_Rate->isEnabled()) Set_Order_Rate_Term(Quantity_Text(r.sale.terms.rate));
         Checkout_Allowed = true;
         Discount_Rate_Drives = true;
     }
@@ -395,14 +413,20 @@ void Tform_sales::MenuItem_HuiFu_JinEClick()
     // Every discountable line at the no-discount rate (rounded per line
     // under per-line rounding); the boxes as the lines then stand.
     const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
-    Edit_Discount->setText(Price_Text(Currency()));
-    Edit_Discount_Rate->setText(Quantity_Text(noRate));
+    const Sale_Order_Terms before = m_sale.terms;
+    Set_Order_Discount_Term(Price_Text(Currency()));
+    Set_Order_Rate_Term(Quantity_Text(noRate));
     Discount_Rate_Drives = true;
     if (Order_Discount_Base().isZero()) {
         Sum_Totals();
         return;
     }
     const Sale_Command_Result r = Restore_Order_Amounts(Sale_Now());
-    if (!Store_Order_Lines(r)) Refuse_Order_Command(r, nullptr);
+    if (!Store_Order_Lines(r)) {
+        // Refused: the rate and discount stand as they were.
+        m_sale.terms.rate = before.rate;
+        m_sale.terms.discount = before.discount;
+        Refuse_Order_Command(r, nullptr);
+    }
     Focus_Barcode();
 }

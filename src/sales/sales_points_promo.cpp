@@ -37,9 +37,11 @@ void Tform_sales::Edit_PointExit()
 
 void Tform_sales::Apply_Promo_Code()
 {
+    // The code entered is the sale's while it is applied.
     const QString code = Edit_Promo_Code->text().trimmed();
+    Set_Promo_Code_Term(code);
     auto done = [this] {
-        Edit_Promo_Code->clear();
+        Set_Promo_Code_Term(QString());
         Focus_Barcode();
     };
     TZQuery* q = ZQuery_YOU_HUI_MA_BIAO;

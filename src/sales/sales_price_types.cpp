@@ -25,7 +25,7 @@ void Tform_sales::Reprice_Sale_Lines()
     if (!DBGrid_Sales->isEnabled()) return;
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
-    const int priceType = ComboBox_Price_Type->currentIndex();
+    const int priceType = m_sale.terms.priceType;
     const double noRate = No_Discount_Rate(Settings().Discount_Type);
     bool allDiscounted = true;
     Sale_Now();
@@ -70,14 +70,18 @@ void Tform_sales::Reprice_Sale_Lines()
     Settle_Order_Lines();
     // The rate box shows what the prices mean; it is not applied.
     if (Edit_Discount_Rate->isEnabled() && !ds->IsEmpty()) {
-        if (allDiscounted) Edit_Discount_Rate->setText(Quantity_Text(Money(F(ds, ZHE_KOU_LV))));
-        if (Text_To_Currency(Edit_Discount->text().trimmed()).isZero())
-            Edit_Discount_Rate->setText(Quantity_Text(Money(noRate)));
+        if (allDiscounted) Set_Order_Rate_Term(Quantity_Text(Money(F(ds, ZHE_KOU_LV))));
+        if (m_sale.terms.discount.isZero()) Set_Order_Rate_Term(Quantity_Text(Money(noRate)));
     }
     Focus_Barcode();
 }
 
-void Tform_sales::ComboBox_Price_TypeSelect() { Reprice_Sale_Lines(); }
+void Tform_sales::ComboBox_Price_TypeSelect()
+{
+    // The type the cashier chose in the list is the sale's.
+    Set_Price_Type_Term(ComboBox_Price_Type->currentIndex());
+    Reprice_Sale_Lines();
+}
 
 void Tform_sales::CheckBox_PIN_YINClick()
 {

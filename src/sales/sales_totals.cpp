@@ -83,7 +83,7 @@ std::optional<Line_Quantity_Tiers> Tform_sales::Quantity_Tiers_Of_Line(const QSt
         t.memberPrice = Currency::fromVariant(item.rows[0].value(0));
         t.wholesalePrice = Currency::fromVariant(item.rows[0].value(1));
     }
-    t.priceType = ComboBox_Price_Type->currentIndex();
+    t.priceType = m_sale.terms.priceType;
     return t;
 }
 
@@ -132,7 +132,7 @@ bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
         refusal = Refusal::Below_Cost;
     // A discount on a line that may not be discounted.
     else if (!Money(price * quantity).isZero() && Flag(&ds, CAN_YU_DA_ZHE) == Tri_Flag::False
-             && ComboBox_Price_Type->currentIndex() == 0
+             && m_sale.terms.priceType == 0
              && Abs_Money(Money(price)) != Abs_Money(Money(F(&ds, YUAN_JIA))))
         refusal = Refusal::Not_Discountable;
     // The line goes into the sale once it is posted.
@@ -206,8 +206,10 @@ void Tform_sales::Sum_Totals()
     if (ds->State() == dsBrowse && (ds->Active() ? ds->ViewRowCount() : 0) != m_sale.lines.size())
         m_sale.lines = Sale_Of_Rows(true).lines;
     if (!ds->Active() || ds->IsEmpty()) return;
+    // A fee typed and not yet left counts as given.
+    if (m_shippingTyped) Set_Shipping_Term(Text_To_Currency(Edit_Shipping->text()));
     // The sale-level boxes.
-    const Currency shipping = Text_To_Currency(Edit_Shipping->text());
+    const Currency shipping = m_sale.terms.shipping;
     const Currency taxRate = Text_To_Currency(Edit_Tax_Rate->text());
     // The lines: the total is what they come to with their taxes and the
     // shipping fee. The discount box shows the line discounts, except right
@@ -221,19 +223,15 @@ void Tform_sales::Sum_Totals()
     put(Edit_Quantity, Quantity_Text(sums.quantity));
     put(Edit_Subtotal, Price_Text(sums.subtotal));
     put(Edit_SubTotal1, Price_Text(sums.net));
-    if (Discount_Rate_Drives) put(Edit_Discount, Price_Text(sums.lineDiscounts));
+    if (Discount_Rate_Drives) Set_Order_Discount_Term(Price_Text(sums.lineDiscounts));
     put(Edit_Tax_Rate, Price_Text(taxRate));
     put(Edit_Tax, Price_Text(sums.taxes));
     put(Edit_Point, Price_Text(sums.points));
     put(Edit_Total, Price_Text(total));
     put(Edit_Shipping, Price_Text(shipping));
-    m_shippingTyped = false;   // the fee is in the total now
     m_quantityTyped = false;
     // Caption.
     if (MenuItem_Show_Title->isChecked()) Set_Caption(QStringLiteral("销售开单") + Caption_Totals_Text());
-    // The order rate and discount as they stand now.
-    Last_Order_Rate = Text_To_Currency(Edit_Discount_Rate->text());
-    Last_Order_Discount = Text_To_Currency(Edit_Discount->text());
     // Back to the item entry.
     Focus_Barcode();
     Key_Hold_Ms = 30;
@@ -243,7 +241,7 @@ QString Tform_sales::Caption_Totals_Text() const
 {
     QString text = Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(), Edit_Total->text());
     if (MenuItem_ji_suan_qi->isChecked())
-        text += Discount_Calculator_Text(Edit_Subtotal->text(), Text_To_Currency(Edit_Discount_Rate->text()),
+        text += Discount_Calculator_Text(Edit_Subtotal->text(), m_sale.terms.rate,
                                          Settings().Discount_Type);
     return text;
 }
@@ -267,7 +265,7 @@ void Tform_sales::Edit_ShippingExit()
         Show_Message(refusal);
         fee = Currency();
     }
-    Edit_Shipping->setText(Price_Text(fee));
+    Set_Shipping_Term(fee);
     Edit_Total->setText(Price_Text(Lines_Total()));
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Look().Edit_Exit_Color);
 }
@@ -332,14 +330,12 @@ void Tform_sales::MenuItem_MoLing_YuanClick() { Round_Total_Command(5); }
 
 void Tform_sales::MenuItem_Zheng_TiClick()
 {
-    MenuItem_Zheng_Ti->setChecked(true);
-    MenuItem_Mei_Xiang->setChecked(false);
+    Set_Per_Line_Rounding_Term(false);
     TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini"))).WriteInteger(QStringLiteral("set"), QStringLiteral("QuZheng"), 1);
 }
 
 void Tform_sales::MenuItem_Mei_XiangClick()
 {
-    MenuItem_Zheng_Ti->setChecked(false);
-    MenuItem_Mei_Xiang->setChecked(true);
+    Set_Per_Line_Rounding_Term(true);
     TIniFile(Program_Path(QStringLiteral("Privates\\panelshow.ini"))).WriteInteger(QStringLiteral("set"), QStringLiteral("QuZheng"), 2);
 }

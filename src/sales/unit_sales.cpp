@@ -143,13 +143,17 @@ void Tform_sales::FormCreate()
     ComboBox_Price_Type->addItems({QStringLiteral("零售价"), QStringLiteral("会员价"), QStringLiteral("批发价")});
     ComboBox_Price_Type->setCurrentIndex(0);
 
-    // Initial box contents.
+    // Initial box contents; the sale's terms as they show.
     const QString zero = Format_Money(Settings().Money_Format, Currency());
     Edit_Quantity->setText(zero);
     Edit_Subtotal->setText(zero);
-    Edit_Discount_Rate->setText(Format_Money(Settings().Quantity_Format, Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
-    for (QLineEdit* e : {Edit_Discount, Edit_Tax_Rate, Edit_Tax, Edit_Point, Edit_Total, Edit_Shipping})
+    for (QLineEdit* e : {Edit_Tax_Rate, Edit_Tax, Edit_Point, Edit_Total})
         e->setText(zero);
+    Take_Settings_Terms();
+    Set_Price_Type_Term(0);
+    Set_Order_Rate_Term(Format_Money(Settings().Quantity_Format, Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
+    Set_Order_Discount_Term(zero);
+    Set_Shipping_Term(Currency());
     for (QLineEdit* e : {Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Discount_Rate, Edit_Discount, Edit_Tax_Rate,
                          Edit_Tax, Edit_Point, Edit_Shipping})
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -295,9 +299,6 @@ void Tform_sales::FormShow()
     // The caption's padding follows the window width.
     Caption_Padding += QString(int(std::nearbyint(width() / 18.0)) + 2, QLatin1Char(' '));
     // The sale date box only ever holds dates of the program's format.
-    // The order rate and discount as shown.
-    Last_Order_Rate = Text_To_Currency(Edit_Discount_Rate->text());
-    Last_Order_Discount = Text_To_Currency(Edit_Discount->text());
     // Per-machine look options.
     {
         TIniFile ini(Program_Path(QStringLiteral("Privates\\panelshow.ini")));
@@ -306,16 +307,9 @@ void Tform_sales::FormShow()
         MenuItem_PIN_YIN->setChecked(ini.ReadBool(set, QStringLiteral("MenuItem_PIN_YIN"), false));
         CheckBox_PIN_YIN->setChecked(MenuItem_PIN_YIN->isChecked());
         MenuItem_AutoDate->setChecked(ini.ReadBool(set, QStringLiteral("MenuItem_AutoDate"), MenuItem_AutoDate->isChecked()));
-        MenuItem_Zheng_Ti->setChecked(false);
-        MenuItem_Mei_Xiang->setChecked(true);
-        const int scope = ini.ReadInteger(set, QStringLiteral("QuZheng"), 0);
-        if (scope == 1) {
-            MenuItem_Zheng_Ti->setChecked(true);
-            MenuItem_Mei_Xiang->setChecked(false);
-        } else if (scope == 2) {
-            MenuItem_Zheng_Ti->setChecked(false);
-            MenuItem_Mei_Xiang->setChecked(true);
-        }
+        // The rounding scope: the whole order (1) or every line (2, and
+        // when none was chosen).
+        Set_Per_Line_Rounding_Term(ini.ReadInteger(set, QStringLiteral("QuZheng"), 0) != 1);
         GroupBox_Member_Info->setVisible(ini.ReadBool(set, QStringLiteral("GroupBox_Member_Info"), true));
         GroupBox_Ship_Info->setVisible(ini.ReadBool(set, QStringLiteral("GroupBox_Ship_Info"), true));
     }
@@ -597,9 +591,11 @@ void Tform_sales::Datasource_SalesDataChange()
         Set_Status_Text(1, bottom);
         Set_Status_Text(0, count);
         const QString zero = Price_Text(Currency());
-        for (QLineEdit* e : {Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Discount, Edit_Tax_Rate, Edit_Tax,
-                             Edit_Point, Edit_Total, Edit_Shipping})
+        for (QLineEdit* e : {Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Tax_Rate, Edit_Tax, Edit_Point, Edit_Total})
             e->setText(zero);
+        // An empty sale has no order discount and no shipping fee.
+        Set_Order_Discount_Term(zero);
+        Set_Shipping_Term(Currency());
     } else {
         Checkout_Allowed = true;
     }

@@ -193,10 +193,11 @@ public:
     // points or barcode box was entered last); false while a typed order
     // discount amount stands. The line editor sets it for the sale.
     bool Discount_Rate_Drives = true;
-    // The order rate and order discount as they stood after the last totals
-    // pass (a refused order command puts the boxes back to them).
-    Currency Last_Order_Rate;
-    Currency Last_Order_Discount;
+    // The order rate and order discount as they stand: the open sale's
+    // terms, which the boxes show (a refused order command puts the boxes
+    // back to them).
+    const Currency& Last_Order_Rate = m_sale.terms.rate;
+    const Currency& Last_Order_Discount = m_sale.terms.discount;
     // The cashier may sell on credit (taken when the window is shown; the
     // payment window gets it with the hand-over).
     bool Credit_Sale_Allowed = false;
@@ -240,8 +241,30 @@ public:
     // The open sale as the window holds it (the grid shows it).
     const Sale_Model& Open_Sale_Model() const { return m_sale; }
     // A check for tests: empty when the open sale and the grid's rows read
-    // back agree line for line, else what differs first.
+    // back agree line for line and the order boxes show the sale's terms,
+    // else what differs first.
     QString Sale_Rows_Disagreement() const;
+
+    // --- the order terms --------------------------------------------------------------------
+    // Each a command of the open sale: it sets the term in m_sale.terms and
+    // the box, combo or menu item shows it. The sale's commands read the
+    // terms, never the boxes.
+    // The shipping fee (Edit_Shipping).
+    void Set_Shipping_Term(Currency fee);
+    // The price type (ComboBox_Price_Type: 0 retail, 1 member, 2 wholesale).
+    void Set_Price_Type_Term(int type);
+    // The promo code being applied (Edit_Promo_Code; empty: none).
+    void Set_Promo_Code_Term(const QString& code);
+    // The order rate and discount as their boxes show them (the text in the
+    // box's format; the term is its value).
+    void Set_Order_Rate_Term(const QString& shown);
+    void Set_Order_Discount_Term(const QString& shown);
+    // Per-line rounding (MenuItem_Mei_Xiang) or rounding of the whole order
+    // (MenuItem_Zheng_Ti).
+    void Set_Per_Line_Rounding_Term(bool perLine);
+    // The shop's settings the terms carry (discount and rounding types,
+    // money decimals, tax mode, the operator's limit), as they are in force.
+    void Take_Settings_Terms();
     // The sums of all lines (the cursor does not move).
     Sale_Sums Line_Sums() const;
 
@@ -622,10 +645,14 @@ private:
     // order commands then put the order boxes back as the last totals pass
     // left them.
     Sale_Model m_sale;
-    // The sale with its terms, member and current line as the boxes and
-    // the cursor stand now: what a command runs on.
+    // The sale with its member and current line as the member query and
+    // the cursor stand now, and the settings in force: what a command runs
+    // on.
     const Sale_Model& Sale_Now();
-    Sale_Order_Terms Terms_Of_Boxes() const;
+    // The rate and discount boxes back to the terms (a refused change).
+    void Show_Order_Terms();
+    // Empty when every order box shows its term, else the first that does not.
+    QString Terms_Boxes_Disagreement() const;
     std::optional<::Sale_Member> Member_Of_Boxes() const;
     // The rows read back into a sale (lookUp: each line's commission and
     // points inputs looked up): the debug check, and the sale taken again

@@ -277,7 +277,7 @@ void Tform_unhold_order::BitBtn_OKClick()
         // The present sale is held first (the cashier names it); after a
         // Cancel there both sets of lines stay.
         if (!sales->IsEmpty()) sale->BitBtn_Hold_OrderClick();
-        sale->ComboBox_Price_Type->setCurrentIndex(preview->FieldByName(QLatin1String(JIA_GE_LEI_XING))->AsInteger());
+        sale->Set_Price_Type_Term(preview->FieldByName(QLatin1String(JIA_GE_LEI_XING))->AsInteger());
         // The preview's lines (as corrected there) go on the sale one by
         // one, each through the sale's line check.
         const QList<Order_Money_Line> lines = Held_Order_Lines(*preview);
@@ -296,9 +296,9 @@ void Tform_unhold_order::BitBtn_OKClick()
         if (!card.trimmed().isEmpty()) sale->Find_Member(card);
         sale->Edit_Cashier_ID->setText(sales->FieldByName(QLatin1String(SHOU_YIN_TAI))->AsString());
         sale->ComboBox_CANG_KU->setCurrentText(sales->FieldByName(QLatin1String(CANG_KU))->AsString());
-        sale->Edit_Promo_Code->setText(sales->FieldByName(QLatin1String(YOU_HUI_MA))->AsString());
-        sale->Edit_Discount->setText(Format_Money(Settings().Money_Format, discountSum));
-        sale->Edit_Discount_Rate->setText(
+        sale->Set_Promo_Code_Term(sales->FieldByName(QLatin1String(YOU_HUI_MA))->AsString());
+        sale->Set_Order_Discount_Term(Format_Money(Settings().Money_Format, discountSum));
+        sale->Set_Order_Rate_Term(
             Format_Money(Settings().Money_Format, Currency::fromDouble(sales->FieldByName(QLatin1String(ZHE_KOU_LV))->AsFloat())));
         sale->Sum_Totals();
     }

@@ -2,8 +2,10 @@
 // keys and commands (scans, quantity keys, a gift, a returned line, a gift
 // card, deletions, a member, a price type, a promo code, an order discount,
 // a rate, typed totals, a note, the line editor, a cell typed into, a return
-// from the return window, a hold and its take-back), and after each step the window's sale read
-// against its rows read back, and the boxes against the sale's own sums.
+// from the return window, a shipping fee, the rounding scope, a hold and its
+// take-back), and after each step the window's sale read against its rows
+// read back and its order terms against the boxes that show them, and the
+// boxes against the sale's own sums.
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
 
@@ -203,6 +205,22 @@ void TestSaleRowsInStep::longRunOfKeys()
     inStep("order rate");
     f.form->MenuItem_HuiFu_JinE->trigger();
     inStep("restored");
+
+    // The shipping fee given with Enter and taken off again, the rounding
+    // scope from the grid's menu: each a term of the sale that its box or
+    // menu item shows.
+    typeInto(f.form->Edit_Shipping, QStringLiteral("8"));
+    inStep("shipping fee");
+    QCOMPARE(f.form->Open_Sale_Model().terms.shipping, Currency::fromInt(8));
+    typeInto(f.form->Edit_Shipping, QStringLiteral("0"));
+    inStep("no shipping fee");
+    QCOMPARE(f.form->Open_Sale_Model().terms.shipping, Currency());
+    f.form->MenuItem_Zheng_Ti->trigger();
+    inStep("the whole order rounded");
+    QVERIFY(!f.form->Open_Sale_Model().terms.perLineRounding);
+    f.form->MenuItem_Mei_Xiang->trigger();
+    inStep("each line rounded");
+    QVERIFY(f.form->Open_Sale_Model().terms.perLineRounding);
 
     // A note on the current line, a quantity typed into a cell by hand.
     goToLine(0);
