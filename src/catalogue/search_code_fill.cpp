@@ -34,8 +34,10 @@
 #include "devices/db_maintenance.h"
 #include "widgets/lookups.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -62,6 +64,15 @@ constexpr int Fill_Connections = 4;
 
 const QString Code_Index = QStringLiteral("SHANG_PIN_BIAO_UPPER_JIAN_MA");
 
+// Whether the fill tells its phases' times and a refused index change on
+// the error stream (CORVANE_FILL_PHASES set: where a big shop's fill spends
+// its time).
+bool fillTraced()
+{
+    static const bool on = qEnvironmentVariableIsSet("CORVANE_FILL_PHASES");
+    return on;
+}
+
 bool codeIndexInactive(Connection& c)
 {
     return Sql_Value(c, QStringLiteral("select RDB$INDEX_INACTIVE from RDB$INDICES where RDB$INDEX_NAME=?"), {Code_Index})
@@ -77,7 +88,9 @@ bool setCodeIndexActive(Connection& c, bool active)
         Exec_Definition_No_Wait(c, QStringLiteral("ALTER INDEX %1 %2")
                                        .arg(Code_Index, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        if (fillTraced())
+            qInfo("search code fill: index not made %s: %s", active ? "active" : "inactive", qPrintable(e.detail()));
         return false;
     }
 }
@@ -229,6 +242,20 @@ int collectRange(Connection& own, qint64 from, qint64 to)
     return 0;
 }
 
+// Each phase's time, told when the fill is traced.
+class Phase_Clock
+{
+public:
+    Phase_Clock() { m_timer.start(); }
+    void lap(const char* phase)
+    {
+        if (fillTraced()) qInfo("search code fill: %s %lld ms", phase, qint64(m_timer.restart()));
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
+
 } // namespace
 
 bool Item_Search_Codes_Pending(Connection& c)
@@ -243,6 +270,7 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     // Through the search-code index: nothing but an index look-up when no
     // item lacks its code (every opening after the first fill), and only
     // the rows that lack it when a few do (items added since without one).
+    Phase_Clock clock;
     bool inactive = codeIndexInactive(c);
     int filled = 0;
     bool many = false;
@@ -262,12 +290,16 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     // A big gap: without the index while no other till could miss it. A
     // till that comes in meanwhile reads the table without it (the same
     // rows, slower), and the index built at the end holds its rows too.
+    clock.lap("first rows read");
     if (!inactive && Other_Attachments(c) == 0) inactive = setCodeIndexActive(c, false);
+    clock.lap(inactive ? "index made inactive" : "index left active");
     const Key_Ranges ranges = keyRanges(c, inactive ? Range_Keys_Alone : Range_Keys);
+    clock.lap("key ranges");
     // The bar: the codes, then the replaced versions freed, then the index.
     const double codesDone = inactive ? 0.7 : 0.85, freedDone = inactive ? 0.85 : 1.0;
     try {
         filled = runByRanges(c, ranges, fillRange, progress, 0.0, codesDone);
+        clock.lap("codes written");
     } catch (const DbError&) {
         // What was written stays; the look-ups get their index back now.
         if (inactive) setCodeIndexActive(c, true);
@@ -281,9 +313,11 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
         runByRanges(c, ranges, collectRange, progress, codesDone, freedDone);
     } catch (const DbError&) {
     }
+    clock.lap("replaced versions freed");
     // Refused (a till came in meanwhile and is writing the table): the next
     // opening makes it active.
     if (inactive) setCodeIndexActive(c, true);
+    clock.lap("index built");
     if (progress) progress(1.0);
     return filled;
 }
