@@ -18,11 +18,11 @@
 // the codes, its pages written once.
 //
 // Every row the fill writes leaves its old version behind, to be freed once
-// no transaction can need it. Whoever reads the row next frees it, one row
-// after the other: left alone, the index's build and then the item list's
-// first count would free a million of them while the window waits. Once the
-// codes are committed, the fill's connections read their ranges again and
-// free them side by side, before the index is built.
+// no transaction can need it, by whoever reads the row next: the index's
+// build, the item list's count (off the window's thread) and the engine's
+// own collector. A pass of the fill's connections reading every range again
+// to free them before the build cost more than it spared it (at a million
+// items 7-15 s of the window's wait against 2-5 s more for the build).
 #include "catalogue/unit_items.h"
 
 #include "core/document.h"
@@ -234,14 +234,6 @@ int fillRange(Connection& own, qint64 from, qint64 to)
     return written;
 }
 
-// Reads one range's rows, which frees the versions the fill replaced in it
-// (no transaction needs them once the fill's are committed).
-int collectRange(Connection& own, qint64 from, qint64 to)
-{
-    Sql_Value(own, Lookup_Sql::Items_In_Key_Range_Count, {from, to});
-    return 0;
-}
-
 // Each phase's time, told when the fill is traced.
 class Phase_Clock
 {
@@ -295,8 +287,8 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     clock.lap(inactive ? "index made inactive" : "index left active");
     const Key_Ranges ranges = keyRanges(c, inactive ? Range_Keys_Alone : Range_Keys);
     clock.lap("key ranges");
-    // The bar: the codes, then the replaced versions freed, then the index.
-    const double codesDone = inactive ? 0.7 : 0.85, freedDone = inactive ? 0.85 : 1.0;
+    // The bar: the codes, then the index.
+    const double codesDone = inactive ? 0.85 : 1.0;
     try {
         filled = runByRanges(c, ranges, fillRange, progress, 0.0, codesDone);
         clock.lap("codes written");
@@ -305,15 +297,6 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
         if (inactive) setCodeIndexActive(c, true);
         throw;
     }
-    // Freed now, on every connection at once: otherwise the index's build,
-    // and then the item list's first count, would free them one page after
-    // the other. Every code is written by now: should this fail, the next
-    // readers free what is left.
-    try {
-        runByRanges(c, ranges, collectRange, progress, codesDone, freedDone);
-    } catch (const DbError&) {
-    }
-    clock.lap("replaced versions freed");
     // Refused (a till came in meanwhile and is writing the table): the next
     // opening makes it active.
     if (inactive) setCodeIndexActive(c, true);
