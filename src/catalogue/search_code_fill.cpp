@@ -18,11 +18,11 @@
 // the codes, its pages written once.
 //
 // Every row the fill writes leaves its old version behind, to be freed once
-// no transaction can need it. Whoever reads the row next frees it, one row
-// after the other: left alone, the index's build and then the item list's
-// first count would free a million of them while the window waits. Once the
-// codes are committed, the fill's connections read their ranges again and
-// free them side by side, before the index is built.
+// no transaction can need it, by whoever reads the row next: the index's
+// build, the item list's count (off the window's thread) and the engine's
+// own collector. A pass of the fill's connections reading every range again
+// to free them before the build cost more than it spared it (at a million
+// items 7-15 s of the window's wait against 2-5 s more for the build).
 #include "catalogue/unit_items.h"
 
 #include "core/document.h"
@@ -34,8 +34,10 @@
 #include "devices/db_maintenance.h"
 #include "widgets/lookups.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -62,6 +64,15 @@ constexpr int Fill_Connections = 4;
 
 const QString Code_Index = QStringLiteral("SHANG_PIN_BIAO_UPPER_JIAN_MA");
 
+// Whether the fill tells its phases' times and a refused index change on
+// the error stream (CORVANE_FILL_PHASES set: where a big shop's fill spends
+// its time).
+bool fillTraced()
+{
+    static const bool on = qEnvironmentVariableIsSet("CORVANE_FILL_PHASES");
+    return on;
+}
+
 bool codeIndexInactive(Connection& c)
 {
     return Sql_Value(c, QStringLiteral("select RDB$INDEX_INACTIVE from RDB$INDICES where RDB$INDEX_NAME=?"), {Code_Index})
@@ -77,7 +88,9 @@ bool setCodeIndexActive(Connection& c, bool active)
         Exec_Definition_No_Wait(c, QStringLiteral("ALTER INDEX %1 %2")
                                        .arg(Code_Index, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        if (fillTraced())
+            qInfo("search code fill: index not made %s: %s", active ? "active" : "inactive", qPrintable(e.detail()));
         return false;
     }
 }
@@ -221,13 +234,19 @@ int fillRange(Connection& own, qint64 from, qint64 to)
     return written;
 }
 
-// Reads one range's rows, which frees the versions the fill replaced in it
-// (no transaction needs them once the fill's are committed).
-int collectRange(Connection& own, qint64 from, qint64 to)
+// Each phase's time, told when the fill is traced.
+class Phase_Clock
 {
-    Sql_Value(own, Lookup_Sql::Items_In_Key_Range_Count, {from, to});
-    return 0;
-}
+public:
+    Phase_Clock() { m_timer.start(); }
+    void lap(const char* phase)
+    {
+        if (fillTraced()) qInfo("search code fill: %s %lld ms", phase, qint64(m_timer.restart()));
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
 
 } // namespace
 
@@ -243,6 +262,7 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     // Through the search-code index: nothing but an index look-up when no
     // item lacks its code (every opening after the first fill), and only
     // the rows that lack it when a few do (items added since without one).
+    Phase_Clock clock;
     bool inactive = codeIndexInactive(c);
     int filled = 0;
     bool many = false;
@@ -262,28 +282,25 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     // A big gap: without the index while no other till could miss it. A
     // till that comes in meanwhile reads the table without it (the same
     // rows, slower), and the index built at the end holds its rows too.
+    clock.lap("first rows read");
     if (!inactive && Other_Attachments(c) == 0) inactive = setCodeIndexActive(c, false);
+    clock.lap(inactive ? "index made inactive" : "index left active");
     const Key_Ranges ranges = keyRanges(c, inactive ? Range_Keys_Alone : Range_Keys);
-    // The bar: the codes, then the replaced versions freed, then the index.
-    const double codesDone = inactive ? 0.7 : 0.85, freedDone = inactive ? 0.85 : 1.0;
+    clock.lap("key ranges");
+    // The bar: the codes, then the index.
+    const double codesDone = inactive ? 0.85 : 1.0;
     try {
         filled = runByRanges(c, ranges, fillRange, progress, 0.0, codesDone);
+        clock.lap("codes written");
     } catch (const DbError&) {
         // What was written stays; the look-ups get their index back now.
         if (inactive) setCodeIndexActive(c, true);
         throw;
     }
-    // Freed now, on every connection at once: otherwise the index's build,
-    // and then the item list's first count, would free them one page after
-    // the other. Every code is written by now: should this fail, the next
-    // readers free what is left.
-    try {
-        runByRanges(c, ranges, collectRange, progress, codesDone, freedDone);
-    } catch (const DbError&) {
-    }
     // Refused (a till came in meanwhile and is writing the table): the next
     // opening makes it active.
     if (inactive) setCodeIndexActive(c, true);
+    clock.lap("index built");
     if (progress) progress(1.0);
     return filled;
 }

@@ -420,8 +420,7 @@ void TForm_Items::startListCount()
 {
     const QString key = listKey();
     if (key.isEmpty() || key == m_countKey || key == m_countingKey) return;
-    ZQuery_List_Count->Cancel_Opening();
-    ZQuery_List_Count->Close();
+    stopListCount();
     m_countingKey = key;
     // The list's own statement and values, its order dropped.
     ZQuery_List_Count->SetSQL(QStringLiteral("select count(*) as N from (") + TZQuery::Without_Order_By(List_Query->SQL())
@@ -440,6 +439,13 @@ void TForm_Items::startListCount()
         m_countingKey.clear();
         Update_Status_Line();
     });
+}
+
+void TForm_Items::stopListCount()
+{
+    ZQuery_List_Count->Cancel_Opening();
+    ZQuery_List_Count->Close();
+    m_countingKey.clear();
 }
 
 void TForm_Items::Status_Panels(QString& first, QString& second)
@@ -704,8 +710,12 @@ void TForm_Items::showEvent(QShowEvent* event)
         if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The list's open read would keep every version the fill replaces
-        // from being freed: it reads again afterwards.
+        // from being freed, and a read of it or its count still running on
+        // a connection of its own would pass for another till's: they are
+        // stopped, and read again afterwards.
+        Stop_List_Search();
         List_Query->Close();
+        stopListCount();
         try {
             Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
             Fill_Item_Search_Codes(connection(), [&progress](double done) { progress.Step(done); });

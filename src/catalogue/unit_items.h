@@ -337,6 +337,8 @@ private:
     // of them read off the window's thread.
     QString listKey() const;
     void startListCount();
+    // Stops a count still running (its connection closed when this returns).
+    void stopListCount();
     void showEditor(bool addMode);
     bool expiryShown() const;
     QString warehouseFilterText() const;

@@ -4,6 +4,7 @@
 // failed save that writes nothing, the multi-size save, the list's filters,
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
+#include "support/search_wait.h"
 
 #include "catalogue/catalogue_links.h"
 #include "catalogue/unit_add_size_color.h"
@@ -142,6 +143,7 @@ private slots:
     void searchCodeFillCutShortResumes();
     void searchCodeFillRunsOnce();
     void searchCodeFillHoldsNoReadOpen();
+    void searchCodeFillStopsTheListCount();
     void searchCodeFillRebuildsIndex();
     void searchCodeFillBesideAnotherTill();
     void searchCodeIndexLeftInactive_data();
@@ -757,6 +759,31 @@ void TestItemWindow::searchCodeFillHoldsNoReadOpen()
     }
     QVERIFY(!listOpenMeanwhile);
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：2500 项  "));
+}
+
+void TestItemWindow::searchCodeFillStopsTheListCount()
+{
+    // The list's count runs on a connection of its own, and slowly: the
+    // fill stops it first. Left running, the window's own count would pass
+    // for another till: the index would stay in the way of every range.
+    addUncodedItems(*db, 2500);
+    Make_Searches_Slow();
+    QList<int> states;
+    bool countingMeanwhile = false;
+    {
+        Bar_Watch bar;
+        bar.whileShown = [&] {
+            if (w && w->List_Counting()) countingMeanwhile = true;
+            states << codeIndexInactive(*db);
+        };
+        openWindow();
+        QVERIFY(bar.furthest >= 0);
+    }
+    Set_Background_Query_Delay({});
+    QVERIFY(!countingMeanwhile);
+    QVERIFY(states.contains(1));
+    QCOMPARE(codeIndexInactive(*db), 0);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
 }
 
 void TestItemWindow::searchCodeFillRebuildsIndex()
