@@ -580,8 +580,32 @@ void Tform_edit_sales_item::Commit()
         return Text_To_Currency(Box(b)->text()).toDouble();
     };
 
+    const bool salesmanOnly = Line_Editor_Mode_Flags[std::size_t(Line_Editor_Mode::Salesman)];
+    if (target->key == QLatin1String("memdataset_sales") && saleLink().commitSaleLine) {
+        // The open sale's line: the sale takes the commit as a command and
+        // writes the row (or refuses it, and the line stays as it was).
+        Line_Edit_Commit commit;
+        commit.salesmanOnly = salesmanOnly;
+        commit.salesman = ComboBox_Salesman->currentText();
+        auto typed = [&](Line_Box b) -> std::optional<double> {
+            if (Box(b)->text() == Line_Editor_Filled_Texts[Box_Index(b)]) return std::nullopt;
+            return Text_To_Currency(Box(b)->text()).toDouble();
+        };
+        commit.quantity = typed(Line_Box::Quantity);
+        commit.price = typed(Line_Box::Price);
+        commit.amount = typed(Line_Box::Amount);
+        if (!rateAsFilled) commit.rate = rate.toDouble();
+        if (Edit_Discount->text() != Line_Editor_Filled_Texts[Box_Index(Line_Box::Discount)])
+            commit.discount = Text_To_Currency(Edit_Discount->text());
+        if (saleLink().commitSaleLine(*ds, commit) != Sale_Line_Commit::Not_The_Sale) {
+            // Taken or refused, the commit is over and the editor closes.
+            accept();
+            return;
+        }
+    }
+
     Edit_Guard guard(ds);
-    if (Line_Editor_Mode_Flags[std::size_t(Line_Editor_Mode::Salesman)] && !target->purchaseOrder) {
+    if (salesmanOnly && !target->purchaseOrder) {
         // The salesman command changes the salesman alone.
         ds->Edit();
         field("XIAO_SHOU_YUAN")->SetAsString(ComboBox_Salesman->currentText());

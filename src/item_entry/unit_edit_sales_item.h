@@ -16,10 +16,13 @@
 //     r.caption = QStringLiteral("编辑商品");
 //     Open_Line_Editor(r);
 //
-// Leaving one of the five boxes recomputes the others (line_editor_rules.h);
-// OK writes the boxes into the current line and posts it, so the owner's own
-// line handlers run.
+// Leaving one of the five boxes recomputes the others (line_editor_rules.h).
+// OK on the open sale's lines hands the commit to the sale as a command
+// (Line_Editor_Sale_Link::commitSaleLine), which checks the line and writes
+// its row; on any other line table it writes the boxes into the current
+// line and posts it, so the owner's own line handlers run.
 #include "sale_model/line_editor_rules.h"
+#include "sale_model/sale_model.h"
 #include "window_base/dialog_form.h"
 
 #include <QPointer>
@@ -63,8 +66,16 @@ QString Line_Editor_Right(Line_Editor_Mode mode);
 // nothing was shown.
 bool Open_Line_Editor(const Line_Editor_Request& request);
 
+// What became of a commit handed to the open sale.
+enum class Sale_Line_Commit {
+    Not_The_Sale,   // the editor's lines are not the open sale's: it writes the row itself
+    Taken,          // the sale took the command; the row shows the result
+    Refused,        // the sale refused it (the refusal shown); the line is as it was
+};
+
 // What the editor needs of the open sale, installed by the sales window's
-// unit (while none is installed: no member, nothing to tell).
+// unit (while none is installed: no member, nothing to tell, every commit
+// written into the row by the editor).
 struct Line_Editor_Sale_Link {
     // The points ratio (JI_FEN_BI) of the sale's member, 0 without one; a
     // committed line whose points take the member's rule reads it
@@ -73,6 +84,10 @@ struct Line_Editor_Sale_Link {
     // Called when the editor is shown on the sale's own lines
     // ("memdataset_sales"): the sale's discount comes from its lines again.
     std::function<void()> saleLinesEdited;
+    // The commit of an editor opened on the sale's own lines
+    // ("memdataset_sales" on the sale's line table), handed to the sale as a
+    // command on its current line.
+    std::function<Sale_Line_Commit(TDataSet& lines, const Line_Edit_Commit& commit)> commitSaleLine;
 };
 void Set_Line_Editor_Sale_Link(Line_Editor_Sale_Link link);
 

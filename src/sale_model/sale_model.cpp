@@ -105,14 +105,14 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     return r;
 }
 
-// One line changed by a line command, then the line check.
+// One line changed by a line command, then the line check. A gift card
+// sold keeps its value (unless the command is one its line takes).
 template <typename Fn>
-Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change)
+Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change, bool giftCardTakes = false)
 {
     if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
     const Order_Money_Line& before = sale.lines[line];
-    // A gift card sold keeps its value.
-    if (before.giftCard) return {sale, QString(), Sale_Refusal::None, {}};
+    if (before.giftCard && !giftCardTakes) return {sale, QString(), Sale_Refusal::None, {}};
     Order_Money_Line after = before;
     // The commands read a gift and a tax exemption from the note.
     if (after.note.isEmpty())
@@ -310,4 +310,32 @@ Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line,
     return Line_Change(sale, line, [earns](Order_Money_Line& l, const Line_Rule_Values& r) {
         Set_Line_Earns_Points(l, r, earns);
     });
+}
+
+Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit)
+{
+    return Line_Change(
+        sale, line,
+        [&commit](Order_Money_Line& l, const Line_Rule_Values& r) {
+            l.salesman = commit.salesman;
+            if (commit.salesmanOnly) return;
+            Line_Editor_Values v;
+            v.quantity = commit.quantity.value_or(l.quantity);
+            v.price = commit.price.value_or(l.price);
+            v.amount = commit.amount.value_or(l.amount);
+            v.rate = commit.rate.value_or(l.rate);
+            v.discount = commit.discount.value_or(l.discount);
+            Commit_Line_Editor(l, r, v);
+        },
+        true);
+}
+
+Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& salesman)
+{
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    for (int i = 0; i < r.sale.lines.size(); ++i) {
+        r.sale.lines[i].salesman = salesman;
+        r.changedLines << i;
+    }
+    return r;
 }

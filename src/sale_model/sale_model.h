@@ -9,6 +9,7 @@
 // the money of one line through the line commands of line_recompute.h, the
 // points through Compute_Line_Points (sale_rules.h).
 #include "core/currency.h"
+#include "sale_model/line_recompute.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
 
@@ -123,3 +124,22 @@ Sale_Command_Result Set_Sale_Line_Discountable(const Sale_Model& sale, int line,
 // The line earns points again (computed from its amount) or no more (0).
 Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line, bool earns);
 Sale_Command_Result Set_Sale_Line_Tax_Exempt(const Sale_Model& sale, int line, bool exempt);
+
+// What the line editor's OK gives the line it was opened on. A value left
+// unset is the line's own (its box still shows the text it was filled
+// with); the rate comes already whole. The salesman command changes the
+// salesman alone; every other command writes all five values, the money
+// that follows from them and the salesman.
+struct Line_Edit_Commit {
+    bool salesmanOnly = false;
+    std::optional<double> quantity, price, amount, rate;
+    std::optional<Currency> discount;
+    QString salesman;
+};
+// The line editor's commit on a line (Commit_Line_Editor with the line's
+// own commission and points inputs and the sale's member), then the line
+// check. A gift card's line takes it too: its boxes only let its quantity
+// and salesman change.
+Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit);
+// One salesman for every line of the sale (the salesman picker).
+Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& salesman);

@@ -19,8 +19,8 @@ using namespace Sales_Window_Detail;
 
 namespace {
 
-// The line editor reads the sale's member and hands the sale's discount back
-// to its lines.
+// The line editor reads the sale's member, hands the sale's discount back to
+// its lines and its commit on a line of the sale to the sale.
 const bool g_lineEditorLinkInstalled = [] {
     Line_Editor_Sale_Link link;
     link.memberPointsRatio = []() -> Currency {
@@ -31,6 +31,11 @@ const bool g_lineEditorLinkInstalled = [] {
     };
     link.saleLinesEdited = [] {
         if (auto* sales = dynamic_cast<Tform_sales*>(Open_Sale_Window())) sales->Discount_Rate_Drives = true;
+    };
+    link.commitSaleLine = [](TDataSet& lines, const Line_Edit_Commit& commit) {
+        auto* sales = dynamic_cast<Tform_sales*>(Open_Sale_Window());
+        if (!sales || &lines != sales->MemDataset_Sales) return Sale_Line_Commit::Not_The_Sale;
+        return sales->Commit_Line_Edit(commit) ? Sale_Line_Commit::Taken : Sale_Line_Commit::Refused;
     };
     Set_Line_Editor_Sale_Link(std::move(link));
     return true;

@@ -290,17 +290,29 @@ bool Tform_sales::Post_Model_Line(int position, Order_Money_Line line, bool appe
 
 void Tform_sales::Change_Every_Line(const std::function<bool(Order_Money_Line&)>& change)
 {
+    Sale_Command_Result r{m_sale, QString(), Sale_Refusal::None, {}};
+    for (int i = 0; i < r.sale.lines.size(); ++i)
+        if (change(r.sale.lines[i])) r.changedLines << i;
+    Store_Changed_Lines(r);
+}
+
+bool Tform_sales::Store_Changed_Lines(const Sale_Command_Result& r)
+{
+    if (r.refused()) {
+        Refuse_Line_Change(r.refusal);
+        return false;
+    }
     TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
+    if (!ds->Active() || ds->IsEmpty()) return true;
+    bool stored = true;
     const TBookmark back = ds->GetBookmark();
     {
         Controls_Held held(ds);
-        for (int i = 0; i < m_sale.lines.size(); ++i) {
-            Order_Money_Line l = m_sale.lines[i];
-            if (change(l)) Post_Model_Line(i, l, false);
-        }
+        for (int i : r.changedLines)
+            if (i >= 0 && i < r.sale.lines.size() && !Post_Model_Line(i, r.sale.lines[i], false)) stored = false;
     }
     if (back.isValid()) ds->GotoBookmark(back);
+    return stored;
 }
 
 bool Tform_sales::Store_Order_Lines(const Sale_Command_Result& r)

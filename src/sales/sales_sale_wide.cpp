@@ -118,6 +118,17 @@ void Tform_sales::MenuItem_Edit_Discount_RateClick() { Open_Line_Editor_On_Line(
 void Tform_sales::MenuItem_Edit_DiscountClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Discount)); }
 void Tform_sales::MenuItem_Select_SalesmanClick() { Open_Line_Editor_On_Line(int(Line_Editor_Mode::Salesman)); }
 
+bool Tform_sales::Commit_Line_Edit(const Line_Edit_Commit& commit)
+{
+    const Sale_Model& sale = Sale_Now();
+    return Store_Current_Line(Commit_Sale_Line_Edit(sale, sale.currentLine, commit));
+}
+
+void Tform_sales::Set_Sale_Salesman_Of_Lines(const QString& salesman)
+{
+    Store_Changed_Lines(Set_Sale_Salesman(Sale_Now(), salesman));
+}
+
 void Tform_sales::BitBtn_Edit_ItemsClick()
 {
     if (MenuItem_Edit_Price->isEnabled()) MenuItem_Edit_Price->trigger();
@@ -135,8 +146,9 @@ void Tform_sales::ComboBox_SalesmanClick()
     Salesman_Picker_Request r;
     r.callerKey = QStringLiteral("memdataset_sales");
     r.lines = MemDataset_Sales;
+    r.apply = [this](const QString& code) { Set_Sale_Salesman_Of_Lines(code); };
     r.chosen = [this](const QString& code) { Show_Salesman_In_Box(ComboBox_Salesman, code); };
-    // The picker writes the lines itself: the box losing the focus to the
+    // The sale takes the code line by line: the box losing the focus to the
     // item entry meanwhile (each posted line moves it there) must not stamp
     // the box's old text over them.
     m_salesmanPickerOpen = true;

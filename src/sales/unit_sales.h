@@ -592,6 +592,13 @@ public:
     void MenuItem_Edit_DiscountClick();
     void BitBtn_Edit_ItemsClick();
     void MenuItem_Select_SalesmanClick();
+    // The line editor's commit on the current line, as a command of the
+    // sale: the row written from the result; false when the sale or the
+    // line check refused it (the refusal shown, the line and the sale as
+    // they were).
+    bool Commit_Line_Edit(const Line_Edit_Commit& commit);
+    // The salesman picker's code on every line, as a command of the sale.
+    void Set_Sale_Salesman_Of_Lines(const QString& salesman);
     void BitBtn_No_Barcode_SalesClick();
     // Takes uses off the member's count card.
     void MenuItem_Reduce_TimesClick();
@@ -688,6 +695,10 @@ private:
     // the line check refused the line.
     bool Store_Order_Lines(const Sale_Command_Result& r);
     bool Store_Current_Line(const Sale_Command_Result& r, const char* flagField = nullptr, bool flag = false);
+    // Each line the command changed posted through the line check (a line
+    // it refuses stays as it was; the others are stored). False when the
+    // command was refused or a line was.
+    bool Store_Changed_Lines(const Sale_Command_Result& r);
     // An order command's refusal as the window shows it.
     void Refuse_Order_Change(const QString& message);
     // typedBox: the box the command came from (the rate, discount or total

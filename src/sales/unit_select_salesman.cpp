@@ -63,6 +63,7 @@ bool Open_Salesman_Picker(const Salesman_Picker_Request& request)
     QPointer<Tform_select_salesman> f = new Tform_select_salesman;
     f->Salesman_Picker_Caller_Key = request.callerKey;
     f->Salesman_Picker_Lines = request.lines;
+    f->Salesman_Picker_Apply = request.apply;
     f->Salesman_Picker_Chosen = request.chosen;
     f->exec();
     // Gone at once: the next command may open a new one straight away.
@@ -126,14 +127,18 @@ void Tform_select_salesman::BitBtn_OK1Click()
     TDataSet* ds = Salesman_Picker_Lines;
     if (!Known_Key(Salesman_Picker_Caller_Key) || !ds || !ds->Active()) return;
 
-    const TBookmark back = ds->GetBookmark();
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        Edit_Guard guard(ds);
-        ds->Edit();
-        ds->FieldByName(QStringLiteral("XIAO_SHOU_YUAN"))->SetAsString(code);
-        if (!ds->Post() && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Cancel();
+    if (Salesman_Picker_Apply) {
+        Salesman_Picker_Apply(code);
+    } else {
+        const TBookmark back = ds->GetBookmark();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            Edit_Guard guard(ds);
+            ds->Edit();
+            ds->FieldByName(QStringLiteral("XIAO_SHOU_YUAN"))->SetAsString(code);
+            if (!ds->Post() && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Cancel();
+        }
+        if (ds->BookmarkValid(back)) ds->GotoBookmark(back);
     }
-    if (ds->BookmarkValid(back)) ds->GotoBookmark(back);
     if (Salesman_Picker_Chosen) Salesman_Picker_Chosen(code);
     accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The salesman picker Tform_select_salesman (global form_select_salesman),
-// "选择整单销售员": chooses one salesman for a whole document and writes the
-// code into XIAO_SHOU_YUAN of every line of the caller's line table.
+// "选择整单销售员": chooses one salesman for a whole document and puts the
+// code into XIAO_SHOU_YUAN of every line of the caller's line table (the
+// open sale takes it as a command of its own, Salesman_Picker_Request::apply).
 //
 // A window opens it with Open_Salesman_Picker and a request naming its
 // caller key, its line table and what it does with the chosen code:
@@ -29,6 +30,9 @@ struct Salesman_Picker_Request {
     // "memdataset_unhold_order" (any letter case).
     QString callerKey;
     TDataSet* lines = nullptr;
+    // When set, the owner puts the chosen code on every line itself (the
+    // open sale: a command of the sale) and the picker writes no row.
+    std::function<void(const QString& code)> apply;
     // The caller's follow-up once every line has the code (its salesman box,
     // its grid's focus); may be empty.
     std::function<void(const QString& code)> chosen;
@@ -60,6 +64,7 @@ public:
 
     QString Salesman_Picker_Caller_Key;
     TDataSet* Salesman_Picker_Lines = nullptr;
+    std::function<void(const QString& code)> Salesman_Picker_Apply;
     std::function<void(const QString& code)> Salesman_Picker_Chosen;
 
     void BitBtn_OK1Click();

@@ -53,11 +53,22 @@ private slots:
     void otherWindowsPlugIn();
     void weighedAmountAndSpecialLines();
     void gridMenuAndShopSign();
+    void editorCommitIsACommandOfTheSale_data();
+    void editorCommitIsACommandOfTheSale();
+    void refusedEditorPriceChargesNoMore_data();
+    void refusedEditorPriceChargesNoMore();
+    void salesmenGoThroughTheSale();
 
 private:
     void addEmployee(int id, const QString& code, const QString& limit = QStringLiteral("0"));
     // Runs the editor command with the dialog scripted by fill.
     bool runEditor(QAction* command, const std::function<void(Tform_edit_sales_item*)>& fill);
+    // Opens the editor on the current line by its key in the barcode box,
+    // types the text into the box the key focuses and presses Enter there;
+    // true when the editor was shown and gone afterwards.
+    bool editByKey(char key, const QString& text);
+    // The sale's lines and the grid's rows agree line for line.
+    void inStep();
     static void type(QLineEdit* box, const QString& text)
     {
         box->clear();
@@ -100,6 +111,37 @@ bool TestLineEditor::runEditor(QAction* command, const std::function<void(Tform_
     command->trigger();
     QCoreApplication::processEvents();
     return shown;
+}
+
+bool TestLineEditor::editByKey(char key, const QString& text)
+{
+    bool shown = false;
+    QPointer<Tform_edit_sales_item> editor;
+    QTimer::singleShot(0, [&] {
+        Tform_edit_sales_item* d = form_edit_sales_item;
+        if (!d) return;
+        shown = true;
+        editor = d;
+        // The box of the command the key gave.
+        QLineEdit* edit = key == '*' ? d->Edit_Quantity : key == '~' ? d->Edit_Price
+                        : key == '/' ? d->Edit_Discount_Rate : key == '$' ? d->Edit_Amount : d->Edit_Discount;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (editor && editor->isVisible()) editor->BitBtn_Cancel->click();
+    });
+    f.form->Edit_Barcode->clear();
+    f.form->Edit_Barcode->setFocus();
+    QTest::keyClick(f.form->Edit_Barcode, key);
+    QCoreApplication::processEvents();
+    return shown && !Find_Component("form_edit_sales_item");
+}
+
+void TestLineEditor::inStep()
+{
+    const QString d = f.form->Sale_Rows_Disagreement();
+    QVERIFY2(d.isEmpty(), qPrintable(d));
 }
 
 void TestLineEditor::priceEditWritesTheLine_data()
@@ -673,6 +715,199 @@ void TestLineEditor::gridMenuAndShopSign()
     QCOMPARE(f.form->Status_Text(1), QString("双击此处修改店铺标题。鼠标右键单击修改字体、字体颜色、背景。"));
     f.form->Panel_Company_NameMouseLeave();
     QCOMPARE(f.form->Status_Text(1), Look().Status_Default_Text);
+}
+
+// The editor's commit on the sale's line, opened by its key, typed and
+// committed with Enter: the sale takes it as a command, the row and the
+// totals show the result, and the settled rows are what was shown.
+void TestLineEditor::editorCommitIsACommandOfTheSale_data()
+{
+    QTest::addColumn<char>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("total");
+    // Two of an item at 10.00, cost 6.00, 100 in stock, percent-off rates.
+    // 3 x 10.00 = 30.00, no discount.
+    QTest::newRow("quantity") << '*' << "3" << 3.0 << 10.0 << 0.0 << "0" << "30.00";
+    // 2 x 8.00 = 16.00: 4.00 off 20.00, 20 % off.
+    QTest::newRow("price") << '~' << "8" << 2.0 << 8.0 << 20.0 << "4" << "16.00";
+    // 25 % off 10.00 is 7.50: 2 x 7.50 = 15.00, 5.00 off.
+    QTest::newRow("rate") << '/' << "25" << 2.0 << 7.5 << 25.0 << "5" << "15.00";
+}
+
+void TestLineEditor::editorCommitIsACommandOfTheSale()
+{
+    QFETCH(char, key);
+    QFETCH(QString, typed);
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(double, rate);
+    QFETCH(QString, discount);
+    QFETCH(QString, total);
+    const int item = f.addItem({"1001", "苹果", "10", "100", "6"});
+    f.open();
+    f.scan("1001");
+    f.scan("1001");
+    QCOMPARE(f.real(SHU_LIANG), 2.0);
+    QVERIFY(editByKey(key, typed));
+    QVERIFY(f.dialogs->messages().isEmpty());
+    inStep();
+    const Order_Money_Line& l = f.form->Open_Sale_Model().lines.value(0);
+    QCOMPARE(l.quantity, quantity);
+    QCOMPARE(l.price, price);
+    QCOMPARE(l.rate, rate);
+    const Currency amount = Currency::fromDouble(quantity * price);
+    QCOMPARE(Currency::fromDouble(l.amount), amount);
+    QCOMPARE(l.discount, Currency::fromString(discount));
+    QCOMPARE(l.gross, amount + Currency::fromString(discount));
+    QCOMPARE(l.cost, Currency::fromDouble(6 * quantity));
+    QCOMPARE(l.profit, Currency::fromDouble((price - 6) * quantity));
+    // 100 in stock, less what the line now holds.
+    QCOMPARE(l.stock, Currency::fromDouble(100 - quantity));
+    QCOMPARE(f.form->Edit_Total->text(), total);
+    QCOMPARE(f.lines().State(), dsBrowse);
+
+    Connection& c = Shared_Connection();
+    Settle_In_Cash(c, f.form->Sale_For_Settlement().sale, Currency::fromString(total));
+    QSqlQuery q = Sql_Exec(c, "select SHU_LIANG, SHOU_JIA, ZHE_KOU_LV, SHI_SHOU_JIN_E, ZHE_KOU_JIN_E, CHENG_BEN_JIN_E "
+                              "from XIAO_SHOU_BIAO");
+    QVERIFY(q.next());
+    QCOMPARE(Currency::fromVariant(q.value(0)), Currency::fromDouble(quantity));
+    QCOMPARE(Currency::fromVariant(q.value(1)), Currency::fromDouble(price));
+    QCOMPARE(Currency::fromVariant(q.value(2)), Currency::fromDouble(rate));
+    QCOMPARE(Currency::fromVariant(q.value(3)), Currency::fromString(total));
+    QCOMPARE(Currency::fromVariant(q.value(4)), Currency::fromString(discount));
+    QCOMPARE(Currency::fromVariant(q.value(5)), Currency::fromDouble(6 * quantity));
+    QVERIFY(!q.next());
+    QCOMPARE(Currency::fromVariant(Sql_Value(c, "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {item})),
+             Currency::fromDouble(100 - quantity));
+}
+
+// A price typed into the line editor (or one a typed rate gives) below the
+// line's cost is refused with the reason, and the sale stays as it was: the
+// member price stands, the total does not rise. A price the line may take
+// is then stored and settled.
+void TestLineEditor::refusedEditorPriceChargesNoMore_data()
+{
+    QTest::addColumn<char>("key");
+    QTest::addColumn<QString>("typed");
+    // 50.00 typed, or 50 % off the list price of 100.00: below the cost of 60.00.
+    QTest::newRow("price") << '~' << "50";
+    QTest::newRow("rate") << '/' << "50";
+}
+
+void TestLineEditor::refusedEditorPriceChargesNoMore()
+{
+    QFETCH(char, key);
+    QFETCH(QString, typed);
+    Sql_Exec(Shared_Connection(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING) values (?, 'M601', '赵六')",
+             {Next_Generator_Id("HUI_YUAN_BIAO")});
+    Test_Item up{"UP1", "会员价品", "100", "100", "60"};
+    up.member = "80";
+    Test_Item fixed{"ND1", "不打折品", "200", "100", "1"};
+    fixed.discountable = 0;
+    f.addItem(up);
+    f.addItem(fixed);
+    f.open();
+    f.scan("UP1");
+    f.scan("ND1");
+    f.loadMember("M601");
+    f.form->ComboBox_Price_Type->setCurrentIndex(1);
+    f.form->ComboBox_Price_TypeSelect();
+    QCOMPARE(f.form->Edit_Total->text(), QString("280.00"));
+    f.dialogs->clear();
+
+    f.lines().SetRecNo(1);
+    QVERIFY(editByKey(key, typed));
+    QCOMPARE(f.dialogs->messages(), QStringList{"UP1商品售价低于进价，不能销售!"});
+    inStep();
+    QCOMPARE(f.form->Edit_Total->text(), QString("280.00"));
+    const QList<Order_Money_Line>& lines = f.form->Open_Sale_Model().lines;
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].price, 80.0);
+    QCOMPARE(lines[0].amount, 80.0);
+    QCOMPARE(lines[1].price, 200.0);
+    QCOMPARE(f.lines().State(), dsBrowse);
+    f.lines().SetRecNo(1);
+    QCOMPARE(f.real(SHOU_JIA), 80.0);
+
+    // 70.00 is above the cost: the line takes it, 70.00 + 200.00.
+    f.dialogs->clear();
+    f.lines().SetRecNo(1);
+    QVERIFY(editByKey('~', "70"));
+    QVERIFY(f.dialogs->messages().isEmpty());
+    inStep();
+    QCOMPARE(f.form->Edit_Total->text(), QString("270.00"));
+
+    Connection& c = Shared_Connection();
+    Settle_In_Cash(c, f.form->Sale_For_Settlement().sale, Money_Of("270"));
+    QSqlQuery q = Sql_Exec(c, "select TIAO_MA, SHOU_JIA, SHI_SHOU_JIN_E from XIAO_SHOU_BIAO order by ID");
+    for (const auto& [code, money] : {std::pair{"UP1", "70"}, std::pair{"ND1", "200"}}) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString(code));
+        QCOMPARE(Currency::fromVariant(q.value(1)), Money_Of(money));
+        QCOMPARE(Currency::fromVariant(q.value(2)), Money_Of(money));
+    }
+    QVERIFY(!q.next());
+}
+
+// The salesman of one line (the line editor's salesman command) and of
+// every line (the salesman picker) are commands of the sale: the sale's
+// lines carry them, and the settled rows store them.
+void TestLineEditor::salesmenGoThroughTheSale()
+{
+    addEmployee(901, "E01");
+    addEmployee(902, "E02");
+    for (const char* code : {"1001", "1002"}) f.addItem({code, code, "10"});
+    f.open();
+    for (const char* code : {"1001", "1002"}) f.scan(code);
+    f.lines().SetRecNo(2);
+
+    // Every line: the picker, Enter on the chosen code.
+    QTimer::singleShot(0, [&] {
+        Tform_select_salesman* d = form_select_salesman;
+        if (!d) return;
+        d->ListBox1->setCurrentItem(d->ListBox1->findItems("E01", Qt::MatchExactly).value(0));
+        QTest::keyClick(d->ListBox1, Qt::Key_Return);
+    });
+    f.form->ComboBox_SalesmanClick();
+    QCoreApplication::processEvents();
+    inStep();
+    for (const Order_Money_Line& l : f.form->Open_Sale_Model().lines) QCOMPARE(l.salesman, QString("E01"));
+
+    // The second line alone: the editor's salesman box, Enter.
+    f.lines().SetRecNo(2);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        Tform_edit_sales_item* d = form_edit_sales_item;
+        if (!d) return;
+        shown = true;
+        d->ComboBox_Salesman->setFocus();
+        d->ComboBox_Salesman->lineEdit()->selectAll();
+        QTest::keyClicks(d->ComboBox_Salesman->lineEdit(), "E02");
+        QTest::keyClick(d->ComboBox_Salesman->lineEdit(), Qt::Key_Return);
+        if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
+    });
+    f.form->MenuItem_Select_Salesman->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(shown);
+    inStep();
+    QCOMPARE(f.form->Open_Sale_Model().lines[0].salesman, QString("E01"));
+    QCOMPARE(f.form->Open_Sale_Model().lines[1].salesman, QString("E02"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("20.00"));
+
+    Connection& c = Shared_Connection();
+    Settle_In_Cash(c, f.form->Sale_For_Settlement().sale, Money_Of("20"));
+    QSqlQuery q = Sql_Exec(c, "select TIAO_MA, XIAO_SHOU_YUAN from XIAO_SHOU_BIAO order by ID");
+    for (const auto& [code, salesman] : {std::pair{"1001", "E01"}, std::pair{"1002", "E02"}}) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString(code));
+        QCOMPARE(q.value(1).toString(), QString(salesman));
+    }
+    QVERIFY(!q.next());
 }
 
 QTEST_MAIN(TestLineEditor)
