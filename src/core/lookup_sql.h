@@ -280,6 +280,15 @@ inline QString Rename_In_Key_Range(const QString& table, const QString& column)
 {
     return QStringLiteral("UPDATE %1 SET %2=? WHERE ID >= ? AND ID <= ? AND UPPER(%2)=UPPER(?)").arg(table, column);
 }
+// The key of the n-th row holding a name (letter case ignored) in a key
+// range, down the primary key, and how many were found (fewer than n: the
+// range holds no more).
+inline QString Nth_Key_Of_Name_In_Range(const QString& table, const QString& column)
+{
+    return QStringLiteral("select max(ID), count(*) from (select first (?) ID from %1 where ID >= ? and ID <= ? "
+                          "and UPPER(%2)=UPPER(?) order by ID)")
+        .arg(table, column);
+}
 // The first rows without their search code, through the search-code index
 // (the fill of a few rows added since the last fill).
 inline QString Items_Lacking_Search_Code(int first)

@@ -97,12 +97,24 @@ double generatorRows(Connection& c, const char* generator)
 constexpr qint64 Rename_Step_Ms = 150;
 
 // The keys the next step takes: as many as the last step's time says fit in
-// Rename_Step_Ms (at most twice as many as before; rows of the warehouse
-// cost far more than rows passed over, so a step's time follows where they are).
+// Rename_Step_Ms (at most twice as many as before).
 qint64 nextRenameSpan(qint64 span, qint64 ms)
 {
     const qint64 fit = ms > 0 ? span * Rename_Step_Ms / ms : span * 2;
     return std::clamp<qint64>(fit, 16, std::min<qint64>(span * 2, 1 << 22));
+}
+
+// The rows of the warehouse the next step changes at most. A changed row
+// (with the triggers it fires) costs far more than a row passed over, so a
+// span of keys grown over other warehouses' rows would make the step that
+// enters a stretch of the warehouse's own rows take seconds: the rows a
+// step changes are bounded too, by what the last changed rows cost (at most
+// twice as many as before; unchanged while no row was changed).
+qint64 nextRenameRows(qint64 rows, int changed, qint64 ms)
+{
+    if (changed <= 0) return rows;
+    const qint64 fit = ms > 0 ? qint64(changed) * Rename_Step_Ms / ms : qint64(changed) * 2;
+    return std::clamp<qint64>(fit, 1, std::min<qint64>(std::max<qint64>(rows, changed) * 2, 1 << 22));
 }
 
 // Sets column to 'to' where it holds 'from' (letter case ignored), in steps
@@ -113,11 +125,13 @@ void renameInSteps(Connection& c, const Name_Copy& copy, const QString& from, co
 {
     const QString table = QString::fromLatin1(copy.table);
     Sql_Prepared next(c, Lookup_Sql::Next_Key_From(table));
+    Sql_Prepared nth(c, Lookup_Sql::Nth_Key_Of_Name_In_Range(table, QString::fromLatin1(copy.column)));
     Sql_Prepared update(c, Lookup_Sql::Rename_In_Key_Range(table, QString::fromLatin1(copy.column)));
     qint64 at = std::numeric_limits<qint32>::min();
     // Small at first (the first rows may all be the warehouse's); a fast
-    // step doubles it.
+    // step doubles them.
     qint64 span = 16;
+    qint64 rows = 16;
     qint64 firstKey = 0;
     bool first = true;
     for (;;) {
@@ -126,11 +140,16 @@ void renameInSteps(Connection& c, const Name_Copy& copy, const QString& from, co
         const qint64 start = q.value(0).toLongLong();
         if (first) firstKey = start;
         first = false;
-        const qint64 last = std::min<qint64>(start + span - 1, std::numeric_limits<qint32>::max());
+        qint64 last = std::min<qint64>(start + span - 1, std::numeric_limits<qint32>::max());
         QElapsedTimer t;
         t.start();
+        // The step ends at the warehouse's rows-th row when the span holds more.
+        QSqlQuery& n = nth.run({rows, start, last, from});
+        if (n.next() && n.value(1).toLongLong() >= rows) last = n.value(0).toLongLong();
         update.run({to, start, last, from});
-        span = nextRenameSpan(span, t.elapsed());
+        const qint64 ms = t.elapsed();
+        span = nextRenameSpan(span, ms);
+        rows = nextRenameRows(rows, update.changed(), ms);
         at = last + 1;
         if (done) done(keys > 0 ? std::min(1.0, double(last + 1 - firstKey) / keys) : 1.0);
         if (last >= std::numeric_limits<qint32>::max()) break;

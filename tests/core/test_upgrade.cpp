@@ -544,7 +544,8 @@ void TestUpgrade::everyLookupReadsAnIndex()
              {"SHANG_PIN_BIAO", "CANG_KU"}, {"XIAO_SHOU_BIAO", "CANG_KU"}, {"JIN_HUO_BIAO", "CANG_KU"},
              {"PAN_DIAN_BIAO", "CANG_KU"}, {"YI_DONG_BIAO", "CANG_KU"}, {"DIAO_BO_BIAO", "DIAO_CHU_CANG_KU"},
              {"DIAO_BO_BIAO", "DIAO_RU_CANG_KU"}}) {
-        for (const QString& sql : {Lookup_Sql::Next_Key_From(table), Lookup_Sql::Rename_In_Key_Range(table, column)}) {
+        for (const QString& sql : {Lookup_Sql::Next_Key_From(table), Lookup_Sql::Rename_In_Key_Range(table, column),
+                                   Lookup_Sql::Nth_Key_Of_Name_In_Range(table, column)}) {
             const QString plan = Statement_Plan(c, sql);
             QVERIFY2(plan.contains("RDB$PRIMARY") && !plan.contains("NATURAL"), qPrintable(sql + ": " + plan));
         }

@@ -196,25 +196,41 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("spacing");   // keys between two rows of the warehouse
-        QTest::newRow("sale lines, spread") << "XIAO_SHOU_BIAO" << 997;
-        QTest::newRow("sale lines, side by side") << "XIAO_SHOU_BIAO" << 1;
-        QTest::newRow("items, spread") << "SHANG_PIN_BIAO" << 331;
+        QTest::addColumn<int>("rows");      // rows of the warehouse
+        QTest::addColumn<int>("stretch");   // rows of another warehouse before the first
+        QTest::newRow("sale lines, spread") << "XIAO_SHOU_BIAO" << 997 << 80 << 0;
+        QTest::newRow("sale lines, side by side") << "XIAO_SHOU_BIAO" << 1 << 80 << 0;
+        QTest::newRow("items, spread") << "SHANG_PIN_BIAO" << 331 << 80 << 0;
+        // The steps grow over the other warehouse's rows, which cost little:
+        // the first step into the warehouse's own rows must not take them all.
+        QTest::newRow("sale lines, side by side after a long stretch") << "XIAO_SHOU_BIAO" << 1 << 240 << 30000;
     }
     void renameKeepsTheWindowTurning()
     {
         QFETCH(QString, table);
         QFETCH(int, spacing);
-        const int rows = 80;
+        QFETCH(int, rows);
+        QFETCH(int, stretch);
         f.addWarehouse("Old");
         Sql_Exec(f.c(), QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
-                                       "INSERT INTO %2 (ID, CANG_KU) VALUES (:i * %3, 'Old'); "
-                                       "INSERT INTO %2 (ID, CANG_KU) VALUES (:i * %3 + %4, 'Other'); "
+                                       "INSERT INTO %2 (ID, CANG_KU) VALUES (:i, 'Other'); i = i + 1; END END")
+                            .arg(stretch)
+                            .arg(table));
+        Sql_Exec(f.c(), QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+                                       "INSERT INTO %2 (ID, CANG_KU) VALUES (%5 + :i * %3, 'Old'); "
+                                       "INSERT INTO %2 (ID, CANG_KU) VALUES (%5 + :i * %3 + %4, 'Other'); "
                                        "i = i + 1; END END")
                             .arg(rows)
                             .arg(table)
                             .arg(spacing + 1)
-                            .arg(spacing == 1 ? 1 : spacing / 2));
-        Sql_Exec(f.c(), QStringLiteral("SET GENERATOR S_%1_ID TO %2").arg(table).arg((rows + 1) * (spacing + 1)));
+                            .arg(spacing == 1 ? 1 : spacing / 2)
+                            .arg(stretch));
+        Sql_Exec(f.c(), QStringLiteral("SET GENERATOR S_%1_ID TO %2").arg(table).arg(stretch + (rows + 1) * (spacing + 1)));
+        // What one row of the warehouse costs the engine.
+        QElapsedTimer slow;
+        slow.start();
+        Sql_Value(f.c(), "select count(*) from RDB$TYPES A cross join RDB$TYPES B");
+        const qint64 rowMs = std::max<qint64>(1, slow.elapsed());
         QSqlQuery ddl(f.c().database());
         QVERIFY(ddl.exec(QStringLiteral("CREATE TRIGGER TEST_SLOW_ROW FOR %1 ACTIVE BEFORE UPDATE AS DECLARE N INTEGER; "
                                         "BEGIN SELECT COUNT(*) FROM RDB$TYPES A CROSS JOIN RDB$TYPES B INTO :N; END")
@@ -228,17 +244,21 @@ private slots:
         form->BitBtn_Edit->click();
         const qint64 ms = t.elapsed();
         const int ticks = count->ticks;
+        const qint64 longestGap = count->longestGap;
         count.reset();
         QVERIFY(ddl.exec(QStringLiteral("DROP TRIGGER TEST_SLOW_ROW")));
         QCOMPARE(f.dialogs->messages(), QStringList());
         QCOMPARE(names(), QStringList{"New"});
         QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='New'").arg(table)), rows);
-        QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='Other'").arg(table)), rows);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='Other'").arg(table)), rows + stretch);
         // Long enough to tell, and the 20 ms timer kept firing all along,
         // between steps of a fraction of a second (a rename in one piece
         // gives it one turn).
         QVERIFY2(ms >= 600, qPrintable(QString::number(ms)));
         QVERIFY2(ticks >= std::max<qint64>(4, ms / 500), qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
+        // No step took half of the warehouse's rows at once.
+        QVERIFY2(longestGap < rows * rowMs / 2,
+                 qPrintable(QStringLiteral("longest gap %1 ms, a row %2 ms, %3 rows").arg(longestGap).arg(rowMs).arg(rows)));
     }
 
     void renameRefusals_data()

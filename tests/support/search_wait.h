@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 // True once no query of the root (or, with none, of any top-level window)
 // is still opening; false when timeoutMs passed first.
@@ -47,10 +49,19 @@ inline void Make_Searches_Slow()
 struct Event_Loop_Tick_Count {
     int ticks = 0;
     QTimer timer;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;   // the longest time between two ticks so far
     Event_Loop_Tick_Count()
     {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            ++ticks;
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - lastTick);
+            lastTick = now;
+        });
+        clock.start();
         timer.start();
     }
 };
