@@ -9,7 +9,9 @@
 
 #include <cstring>
 #include <ibase.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -131,10 +133,16 @@ struct Attachment_Lookups {
     }
 };
 
-QHash<QString, Attachment_Lookups>& lookupRegistry()
+// Each connection's entry is used on that connection's thread only, but
+// connections of other threads (a read or a write off the window's thread)
+// open and close meanwhile: the registry itself is changed and searched under
+// its lock, and an entry stays where it is while others come and go.
+std::mutex g_registryMutex;
+
+std::map<QString, Attachment_Lookups>& lookupRegistry()
 {
     // Never destroyed: connections may still close during the program's exit.
-    static auto* registry = new QHash<QString, Attachment_Lookups>;
+    static auto* registry = new std::map<QString, Attachment_Lookups>;
     return *registry;
 }
 
@@ -151,7 +159,10 @@ Attachment_Lookups& lookupsFor(Connection& c)
     const QSqlDatabase db = c.database();
     const isc_db_handle handle = attachmentOf(db);
     if (!handle) throw DbError(QStringLiteral("数据库没有连接。"));
-    Attachment_Lookups& a = lookupRegistry()[c.name()];
+    Attachment_Lookups& a = [&]() -> Attachment_Lookups& {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        return lookupRegistry()[c.name()];
+    }();
     const quint64 generation = Sql_Schema_Generation();
     if (a.db != handle || a.driver != db.driver() || a.generation != generation) {
         // Another opening of the connection: its statements went with the
@@ -593,25 +604,28 @@ Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVa
 
 void Release_Lookups(const QString& connectionName)
 {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
     auto& registry = lookupRegistry();
     const auto it = registry.find(connectionName);
     if (it == registry.end()) return;
-    it->release();
+    it->second.release();
     registry.erase(it);
 }
 
 void Release_All_Lookups()
 {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
     auto& registry = lookupRegistry();
-    for (auto& a : registry) a.release();
+    for (auto& [name, a] : registry) a.release();
     registry.clear();
 }
 
 int Prepared_Lookup_Count(const Connection& c)
 {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
     const auto& registry = lookupRegistry();
-    const auto it = registry.constFind(c.name());
-    return it == registry.constEnd() ? 0 : int(it->statements.size());
+    const auto it = registry.find(c.name());
+    return it == registry.end() ? 0 : int(it->second.statements.size());
 }
 
 TLookupQuery::TLookupQuery(QObject* parent) : TDataSet(parent) {}

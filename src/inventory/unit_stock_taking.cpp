@@ -376,7 +376,7 @@ void Tform_stock_taking::Save_Sheet(bool print)
     h.accumulate = CheckBox_Lei_Jia->isChecked();
     Count_Save_Result saved;
     try {
-        saved = Save_Count_Sheet(Shared_Connection(), h, lines);
+        Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Count_Sheet(c, h, lines); });
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
         Show_Message(QStringLiteral("保存失败，盘点单未保存：") + User_Error_Text(e));
@@ -409,7 +409,7 @@ void Tform_stock_taking::BitBtn1Click()
 }
 
 bool Tform_stock_taking::writeSavedSheet(const QString& question, const QString& failure,
-                                         const std::function<void(int sheet)>& write)
+                                         const std::function<void(Connection& c, int sheet)>& write)
 {
     // Lines of the sheet still being read are waited for: the sheet is
     // written only when it has lines.
@@ -417,7 +417,7 @@ bool Tform_stock_taking::writeSavedSheet(const QString& question, const QString&
     if (!sheet || !Finish_Detail() || ZQuery_Detail->IsEmpty()) return false;
     if (Ask(question, QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes) return false;
     try {
-        write(sheet);
+        Save_Document_In_Background(StatusBar1, [&](Connection& c) { write(c, sheet); });
     } catch (const DbError& e) {
         Show_Message(failure + User_Error_Text(e));
         return false;
@@ -429,17 +429,17 @@ bool Tform_stock_taking::writeSavedSheet(const QString& question, const QString&
 void Tform_stock_taking::BitBtn_Update_OrdersClick()
 {
     int unchanged = 0;
-    if (writeSavedSheet(QStringLiteral("确认更新盘点数量为商品库存 ？"), QStringLiteral("更新失败，库存未改变："), [&](int sheet) {
-            unchanged = Write_Saved_Count(Shared_Connection(), sheet, CheckBox_Lei_Jia->isChecked(),
-                                          Entry_Warehouse_Filter(ComboBox_CANG_KU));
-        }))
+    const bool accumulate = CheckBox_Lei_Jia->isChecked();
+    const QString warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
+    if (writeSavedSheet(QStringLiteral("确认更新盘点数量为商品库存 ？"), QStringLiteral("更新失败，库存未改变："),
+                        [&](Connection& c, int sheet) { unchanged = Write_Saved_Count(c, sheet, accumulate, warehouse); }))
         reportUnchanged(unchanged);
 }
 
 void Tform_stock_taking::BitBtn_ClearClick()
 {
-    if (writeSavedSheet(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), QStringLiteral("清零失败，库存未改变："), [this](int sheet) {
-            Clear_Saved_Count_Stock(Shared_Connection(), sheet, Entry_Warehouse_Filter(ComboBox_CANG_KU));
-        }))
+    const QString warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
+    if (writeSavedSheet(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), QStringLiteral("清零失败，库存未改变："),
+                        [&](Connection& c, int sheet) { Clear_Saved_Count_Stock(c, sheet, warehouse); }))
         Show_Message(QStringLiteral("操作完毕．"));
 }

@@ -339,7 +339,7 @@ void Tform_stock_trans::Save_Sheet(bool print)
     h.person = ComboBox_Person->currentText().trimmed();
     Transfer_Save_Result saved;
     try {
-        saved = Save_Transfer(Shared_Connection(), h, lines);
+        Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Transfer(c, h, lines); });
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
         Show_Message(QStringLiteral("保存失败，调拔单未保存：") + User_Error_Text(e));

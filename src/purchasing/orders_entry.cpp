@@ -785,9 +785,12 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     h.updateCost = counts(CheckBox_Update_Jin_Jia) && h.mode == Order_Mode::Purchase;
     h.updateRetail = counts(CheckBox_Update_Ling_Shou_Jia);
     h.updateMember = counts(CheckBox_Update_Hui_Yuan_Jia);
+    // Written off the window's thread: the window paints meanwhile and takes
+    // no keys or clicks, so the lines stay as they were read here.
+    const QList<Order_Line> lines = Order_Lines();
     Order_Save_Result saved;
     try {
-        saved = Save_Purchase_Order(Shared_Connection(), h, Order_Lines());
+        Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Purchase_Order(c, h, lines); });
     } catch (const DbError& e) {
         // Nothing was written: the lines stay for another try.
         Show_Message(QStringLiteral("保存失败，进货单未保存：") + User_Error_Text(e));

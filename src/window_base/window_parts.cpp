@@ -5,6 +5,7 @@
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
 #include "core/background_query.h"
+#include "core/background_write.h"
 #include "core/dialogs.h"
 #include "core/lookup_sql.h"
 #include "core/user_texts.h"
@@ -324,6 +325,22 @@ bool Finish_Background_Search(Background_Query* query)
         QApplication::restoreOverrideCursor();
     }
     return query->Active();
+}
+
+void Save_Document_In_Background(TStatusBar* bar, const std::function<void(Connection&)>& write)
+{
+    const QPointer<TStatusBar> shown(bar);
+    QStringList before;
+    Write_In_Background(Shared_Connection(), write, [&](bool writing) {
+        if (!shown) return;
+        if (writing) {
+            for (int i = 0; i < shown->PanelCount(); ++i) before << shown->PanelText(i);
+            shown->SetPanelText(0, QStringLiteral("正在保存..."));
+            shown->SetPanelText(1, QStringLiteral("正在保存，请稍候。"));
+        } else {
+            for (int i = 0; i < before.size() && i < shown->PanelCount(); ++i) shown->SetPanelText(i, before.at(i));
+        }
+    });
 }
 
 void Set_Module_Caption(QWidget* window, const QString& caption)

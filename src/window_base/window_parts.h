@@ -151,6 +151,15 @@ bool Finish_Background_Search(Background_Query* query);
 bool Sort_By_Menu_Entry_In_Background(Background_Query* query, QObject* sender, TStatusBar* bar,
                                       std::function<void(const QString& error)> done = {});
 
+// --- documents written off the window's thread ----------------------------------------
+
+// Writes a document by Write_In_Background (core/background_write.h) on the
+// shared connection's database: the window paints while the write runs, the
+// busy cursor up and the status line saying "正在保存..." and
+// "正在保存，请稍候。" (its texts put back afterwards); keys and clicks are
+// dropped meanwhile. Returns or throws as the write did.
+void Save_Document_In_Background(TStatusBar* bar, const std::function<void(Connection& c)>& write);
+
 // --- captions ------------------------------------------------------------------------
 
 // Sets the window's caption and the caption of the main window's show-window

@@ -1,5 +1,6 @@
 // Purchase orders: the line rules, the list search template, and the window
 // driven offscreen on a fresh database (save, delete, failure, read-back).
+#include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
@@ -30,8 +31,13 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QtTest>
+#include <QScopeGuard>
+#include <QThread>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class TestPurchaseOrders : public QObject {
     Q_OBJECT
@@ -444,6 +450,123 @@ private slots:
         QCOMPARE(stockOf(x), QString("6.0000"));
         QCOMPARE(Currency::fromVariant(Sql_Value(c(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='N1'")).toString(),
                  QString("2.0000"));
+    }
+
+    // The save runs on a connection of its own while the window waits: here
+    // another till holds an uncommitted change of the item's row, so the
+    // save's stock statement waits for its lock. Meanwhile the window's
+    // loop turns (the busy status line, the busy cursor), End, Esc and a
+    // click on "取消" start nothing; once the other till commits (the save
+    // is rerun after the conflict, on the stock the other till left) or
+    // rolls back, the order is saved whole, once.
+    void saveWaitsForAnotherTillsLock_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<QString>("stock");   // 5 at first, +100 by the other till, +10 by the order
+        QTest::newRow("other till commits") << true << "115.0000";
+        QTest::newRow("other till rolls back") << false << "15.0000";
+    }
+    void saveWaitsForAnotherTillsLock()
+    {
+        QFETCH(bool, commit);
+        QFETCH(QString, stock);
+        const int x = addItem("690101", "5", "2");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲");
+        scan("690101", "10");
+        // The other till on a thread of its own: it lets its lock go when
+        // told, or after a guard's while (a save that held the window's
+        // thread until then fails below instead of hanging).
+        std::atomic<bool> held{false}, release{false};
+        std::thread otherTill([&] {
+            Connection other(QStringLiteral("other_till"));
+            if (!other.open(folder->params())) {
+                held = true;
+                return;
+            }
+            other.begin();
+            Sql_Exec(other, "update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG+100 where ID=?", {x});
+            held = true;
+            for (int i = 0; i < 2000 && !release.load(); ++i) QThread::msleep(5);
+            if (commit) other.commit();
+            else other.rollback();
+            other.close();
+        });
+        const auto joined = qScopeGuard([&] {
+            release = true;
+            otherTill.join();
+        });
+        QTRY_VERIFY(held.load());
+        dialogs->clear();
+
+        int turns = 0;            // timer ticks while the save ran
+        bool waited = false;      // the save's statement seen waiting for the lock
+        bool busyShown = false;
+        bool heldOff = false;     // the keys and the click changed nothing
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (!Background_Write_Running() || release.load()) return;
+            if (++turns == 1) {
+                busyShown = form->StatusBar1->PanelText(0) == QString("正在保存...")
+                    && form->StatusBar1->PanelText(1) == QString("正在保存，请稍候。") && QGuiApplication::overrideCursor()
+                    && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+                QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+                QTest::keyClick(form->Edit_Enter, Qt::Key_Escape);
+                QTest::mouseClick(form->BitBtn_Cancel, Qt::LeftButton);
+                heldOff = dialogs->questions().size() == 1 && form->MemDataset_Orders->RecordCount() == 1
+                    && form->PageControl1->currentWidget() == form->TabSheet_Add;
+            }
+            waited = Sql_Value(c(), "select count(*) from MON$STATEMENTS where MON$STATE=1 and "
+                                    "MON$ATTACHMENT_ID<>CURRENT_CONNECTION and MON$SQL_TEXT containing 'update SHANG_PIN_BIAO'")
+                         .toInt() > 0;
+            if (waited) release = true;
+        });
+        tick.start();
+        save();
+        tick.stop();
+        QVERIFY(waited);
+        QVERIFY(turns > 0);
+        QVERIFY(busyShown);
+        QVERIFY(heldOff);
+        QCOMPARE(dialogs->questions(), QStringList{"保存当前进货单 ？"});
+        QVERIFY(dialogs->messages().isEmpty());
+        QCOMPARE(purchaseRows(), 1);
+        QCOMPARE(Currency::fromVariant(Sql_Value(c(), "select SHU_LIANG from JIN_HUO_BIAO")).toString(), QString("10.0000"));
+        QCOMPARE(stockOf(x), stock);
+        QCOMPARE(Sql_Value(c(), "select count(*) from GONG_YING_SHANG_BIAO where MING_CHENG='甲'").toInt(), 1);
+        QVERIFY(form->MemDataset_Orders->IsEmpty());
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
+        QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->FieldByName("PI_CI_RI_QI")->AsInteger(),
+                 Sql_Value(c(), "select PI_CI_RI_QI from JIN_HUO_BIAO").toInt());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A constraint the write breaks on its own connection (the next purchase
+    // row's key taken already): the message is the save's, in Chinese;
+    // nothing is written and the lines stay for another try, which saves.
+    void saveFailureOnItsOwnConnection()
+    {
+        const int x = addItem("690102", "5", "2");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("乙");
+        scan("690102", "10");
+        const int taken = Current_Generator_Id(c(), "JIN_HUO_BIAO") + 1;
+        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA) values (?, 'TAKEN')", {taken});
+        dialogs->clear();
+        save();
+        QCOMPARE(dialogs->messages(), QStringList{"保存失败，进货单未保存：数据库中已有相同的记录，没有保存。"});
+        QCOMPARE(purchaseRows(), 1);
+        QCOMPARE(stockOf(x), QString("5.0000"));
+        QCOMPARE(Sql_Value(c(), "select count(*) from GONG_YING_SHANG_BIAO").toInt(), 0);
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_Add);
+        QVERIFY(!Background_Write_Running());
+        Sql_Exec(c(), "delete from JIN_HUO_BIAO where ID=?", {taken});
+        save();
+        QCOMPARE(purchaseRows(), 1);
+        QCOMPARE(stockOf(x), QString("15.0000"));
+        QVERIFY(form->MemDataset_Orders->IsEmpty());
     }
 
     // A line without an item id (pasted) is matched by barcode, name, unit

@@ -1,0 +1,130 @@
+#include "core/background_write.h"
+#include "core/background_read.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
+#include <atomic>
+#include <exception>
+
+namespace {
+
+std::atomic<int> g_writes{0};
+
+// Drops what the user types or clicks, in every window of the thread, while
+// it lives.
+class Input_Hold : public QObject {
+public:
+    Input_Hold()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    }
+    ~Input_Hold() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+            return true;
+        case QEvent::Close:
+            // A window's close button; the program's own closes go on.
+            if (event->spontaneous()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct Busy_Cursor {
+    bool shown = false;
+    Busy_Cursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+            shown = true;
+        }
+    }
+    ~Busy_Cursor()
+    {
+        if (shown) QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+bool Background_Write_Running() { return g_writes.load() > 0; }
+
+void Write_In_Background(Connection& like, const std::function<void(Connection&)>& write,
+                         const std::function<void(bool)>& shown)
+{
+    if (like.inTransaction()) throw DbError(QStringLiteral("事务已经开始。"));
+    if (!like.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
+    std::exception_ptr failure;
+    bool finished = false;
+    QEventLoop loop;
+    Background_Read thread;
+    ++g_writes;
+    struct Count_Down {
+        ~Count_Down() { --g_writes; }
+    } countDown;
+    {
+        Input_Hold hold;
+        Busy_Cursor cursor;
+        if (shown) shown(true);
+        thread.start(
+            like.params(),
+            std::function<void(Background_Job&)>([&write, &failure](Background_Job& job) {
+                Connection* c = nullptr;
+                try {
+                    c = &job.connection();
+                } catch (const DbError&) {
+                    failure = std::make_exception_ptr(DbError(QStringLiteral("连接数据库失败，没有保存。")));
+                    return;
+                }
+                try {
+                    write(*c);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }),
+            [&](const QString&) {
+                finished = true;
+                loop.quit();
+            });
+        if (QCoreApplication::instance()) loop.exec();
+        // The loop ended before the write (the program is told to end, or
+        // there is no loop to turn): the write ends first all the same.
+        if (!finished) thread.finish();
+        if (shown) shown(false);
+    }
+    if (failure) std::rethrow_exception(failure);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A document written off the window's thread, while the window waits for it
+// and still paints. The write (a function that calls Write_Document itself,
+// document.h) runs on a connection of its own to the same database as the
+// same user, in a thread of its own: a Background_Read's (background_read.h).
+// Meanwhile the calling thread turns a local event loop: every window
+// paints, timers and results of reads run, the busy cursor shows; what the
+// user types or clicks (keys, mouse buttons, the wheel, a window's close
+// button) is dropped, in every window, so that the document cannot change
+// while it is written and no second save, cancel or close starts.
+//
+//   Order_Save_Result saved;
+//   Write_In_Background(Shared_Connection(), [&](Connection& c) { saved = Save_Purchase_Order(c, h, lines); });
+//
+// The call returns once the write has returned, on the caller's thread, and
+// rethrows there what the write threw (a DbError just as the write gave it):
+// to the caller it is the direct call. Nothing is cancelled: the write ends
+// by itself, committed or rolled back whole by Write_Document (which reruns
+// it after update conflicts on the write's connection), and its connection
+// closes after that. When the program is told to end meanwhile (every event
+// loop ends), the call waits for the write's thread before it returns.
+//
+// What the write uses must be its own or a copy: the lines are read out of
+// the window's dataset before the call, never in the write.
+#include "core/connection.h"
+
+#include <functional>
+
+// The write on its own connection to like's database (as like's user), the
+// caller waiting as above. shown(true) runs before the wait (a status line's
+// text), shown(false) after it, before the result or the error is handed
+// over. Throws DbError("事务已经开始。") without writing while like has a
+// transaction open (as Write_Document on like would: the write could wait
+// for a lock of that transaction), and DbError when like is not connected
+// or the write's connection cannot be opened.
+void Write_In_Background(Connection& like, const std::function<void(Connection& c)>& write,
+                         const std::function<void(bool writing)>& shown = {});
+
+// True while a write of Write_In_Background runs (for tests).
+bool Background_Write_Running();
