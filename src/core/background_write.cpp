@@ -13,15 +13,18 @@ namespace {
 
 std::atomic<int> g_writes{0};
 
-// Drops what the user types or clicks, in every window of the thread, while
-// it lives.
+// Drops what the user types or clicks, in every window of the thread, until
+// released. Released as soon as the write has ended: a window that some
+// other work opened meanwhile in a loop of its own (a message box) must
+// take its answer before the wait can end.
 class Input_Hold : public QObject {
 public:
     Input_Hold()
     {
         if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     }
-    ~Input_Hold() override
+    ~Input_Hold() override { release(); }
+    void release()
     {
         if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
     }
@@ -118,6 +121,7 @@ void Write_In_Background(Connection& like, const std::function<void(Connection&)
             }),
             [&](const QString&) {
                 finished = true;
+                hold.release();
                 loop.quit();
             });
         if (QCoreApplication::instance()) loop.exec();

@@ -7,7 +7,9 @@
 // paints, timers and results of reads run, the busy cursor shows; what the
 // user types or clicks (keys, mouse buttons, the wheel, a window's close
 // button) is dropped, in every window, so that the document cannot change
-// while it is written and no second save, cancel or close starts.
+// while it is written and no second save, cancel or close starts. Input
+// flows again the moment the write has ended, before the wait returns (a
+// message box that other work opened meanwhile can then be answered).
 //
 //   Order_Save_Result saved;
 //   Write_In_Background(Shared_Connection(), [&](Connection& c) { saved = Save_Purchase_Order(c, h, lines); });

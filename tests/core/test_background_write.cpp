@@ -9,6 +9,8 @@
 #include "core/sql.h"
 #include "support/fixtures.h"
 
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -124,6 +126,42 @@ private slots:
         QVERIFY(!ran);
         QVERIFY(!Background_Write_Running());
         Sql_Exec(like, "delete from BW_ROWS where ID>=100");
+        like.close();
+    }
+
+    // Other work opens a window with a loop of its own while the write runs
+    // (a message box): keys are kept from it while the write runs and reach
+    // it once the write has ended, so that it can be answered and the wait
+    // can end.
+    void aWindowOpenedMeanwhileTakesKeysAfterTheWrite()
+    {
+        Connection like(QStringLiteral("window"));
+        QVERIFY(like.open(folder->params()));
+        QLineEdit box;
+        box.show();
+        std::atomic<bool> letGo{false};
+        bool keptOff = false;
+        QTimer::singleShot(0, this, [&] {
+            QEventLoop own;
+            QTimer poll;
+            poll.setInterval(10);
+            int rounds = 0;
+            connect(&poll, &QTimer::timeout, &own, [&] {
+                QTest::keyClick(&box, Qt::Key_A);
+                if (++rounds == 1) {
+                    keptOff = box.text().isEmpty();
+                    letGo = true;
+                }
+                if (!box.text().isEmpty() || rounds > 500) own.quit();
+            });
+            poll.start();
+            own.exec();
+        });
+        Write_In_Background(like, [&](Connection&) {
+            while (!letGo.load()) QThread::msleep(5);
+        });
+        QVERIFY(keptOff);
+        QCOMPARE(box.text(), QString("a"));
         like.close();
     }
 
