@@ -330,15 +330,18 @@ bool Finish_Background_Search(Background_Query* query)
 void Save_Document_In_Background(TStatusBar* bar, const std::function<void(Connection&)>& write)
 {
     const QPointer<TStatusBar> shown(bar);
+    const QStringList saving{QStringLiteral("正在保存..."), QStringLiteral("正在保存，请稍候。")};
     QStringList before;
     Write_In_Background(Shared_Connection(), write, [&](bool writing) {
         if (!shown) return;
-        if (writing) {
-            for (int i = 0; i < shown->PanelCount(); ++i) before << shown->PanelText(i);
-            shown->SetPanelText(0, QStringLiteral("正在保存..."));
-            shown->SetPanelText(1, QStringLiteral("正在保存，请稍候。"));
-        } else {
-            for (int i = 0; i < before.size() && i < shown->PanelCount(); ++i) shown->SetPanelText(i, before.at(i));
+        for (int i = 0; i < saving.size() && i < shown->PanelCount(); ++i) {
+            if (writing) {
+                before << shown->PanelText(i);
+                shown->SetPanelText(i, saving.at(i));
+            } else if (shown->PanelText(i) == saving.at(i)) {
+                // A panel that a read finished meanwhile wrote keeps its text.
+                shown->SetPanelText(i, before.at(i));
+            }
         }
     });
 }

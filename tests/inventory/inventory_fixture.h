@@ -7,9 +7,13 @@
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
+#include "support/other_till_lock.h"
+#include "support/search_wait.h"
+#include "window_base/window_parts.h"
 #include "support/scripted_dialogs.h"
 
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 struct Inventory_Fixture {
@@ -54,6 +58,21 @@ struct Inventory_Fixture {
         return Currency::fromVariant(Sql_Value(c(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {id}));
     }
     int count(const QString& sql, const QVariantList& params = {}) { return Sql_Value(c(), sql, params).toInt(); }
+    // Runs save while another till holds the item's row with 100 more in
+    // stock, which it commits once the save's write is seen waiting for its
+    // lock: true when the window's loop turned meanwhile, the status line
+    // saying "正在保存...".
+    bool saveWhileAnotherTillAdds100(int itemId, QObject* form, const TStatusBar* bar, const std::function<void()>& save)
+    {
+        Other_Till_Lock other(folder->params(), "update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG+100 where ID=?",
+                              {itemId}, Other_Till_Lock::End::Commit);
+        // The sheet list's read writes the status line too.
+        if (!other.Held() || !Wait_For_Searches(form)) return false;
+        bool busyShown = false;
+        other.Watch_Write(c(), "update SHANG_PIN_BIAO", [&] { busyShown = bar->PanelText(0) == QString("正在保存..."); });
+        save();
+        return other.Waited() && busyShown;
+    }
 };
 
 inline Currency Money(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }

@@ -104,6 +104,23 @@ private slots:
         QCOMPARE(form->Current_Sheet(), Current_Generator_Id("PAN_DIAN_DAN_HAO"));
     }
 
+    // The save runs on a connection of its own while the window waits: with
+    // another till holding the counted item's row, the window's loop turns
+    // until that till commits; the count is then added to the stock that
+    // till left, once.
+    void saveWaitsForAnotherTillsLock()
+    {
+        const int a = f.addItem("A", "", "10");
+        form->CheckBox_Update_Ku_Cun->setChecked(true);
+        form->CheckBox_Lei_Jia->setChecked(true);
+        scan("A", "7");
+        QVERIFY(f.saveWhileAnotherTillAdds100(a, form, form->StatusBar1, [&] { save(); }));
+        QCOMPARE(f.stockOf(a), Text_To_Currency("117"));   // 10, +100 by the other till, +7 counted
+        QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 1);
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 0);
+        QCOMPARE(f.dialogs->messages(), QStringList());
+    }
+
     void autoQuantityCountsEachScan()
     {
         f.addItem("A", "", "10");

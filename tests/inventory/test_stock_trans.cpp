@@ -96,6 +96,22 @@ private slots:
         QCOMPARE(form->Current_Sheet(), row->value(4).toInt());
     }
 
+    // The save runs on a connection of its own while the window waits: with
+    // another till holding the target row, the window's loop turns (the
+    // status line saying so) until that till commits; the stock then moves
+    // whole, once, onto the stock that till left.
+    void saveWaitsForAnotherTillsLock()
+    {
+        boxes("A", "B");
+        scan("T", "3");
+        QVERIFY(f.saveWhileAnotherTillAdds100(inB, form, form->StatusBar1, [&] { save(); }));
+        QCOMPARE(f.stockOf(inA), Money("7"));
+        QCOMPARE(f.stockOf(inB), Money("105"));   // 2, +100 by the other till, +3 moved
+        QCOMPARE(f.count("select count(*) from DIAO_BO_BIAO"), 1);
+        QCOMPARE(form->MemDataset_Trans->RecordCount(), 0);
+        QCOMPARE(f.dialogs->messages(), QStringList());
+    }
+
     void missingTargetRowIsCopied()
     {
         Sql_Exec(f.c(), "update SHANG_PIN_BIAO set TU_PIAN=?, HUI_YUAN_JIA=4, XIAO_SHOU_SHU_LIANG=10 where ID=?",

@@ -18,6 +18,7 @@
 #include "window_base/window_parts.h"
 #include "widgets/date_presets.h"
 #include "support/fixtures.h"
+#include "support/other_till_lock.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
 
@@ -33,11 +34,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QtTest>
-#include <QScopeGuard>
-#include <QThread>
-#include <atomic>
 #include <memory>
-#include <thread>
 
 class TestPurchaseOrders : public QObject {
     Q_OBJECT
@@ -474,59 +471,25 @@ private slots:
         form->BitBtn_Purchase_Order->click();
         form->ComboBox_Supplier->setEditText("甲");
         scan("690101", "10");
-        // The other till on a thread of its own: it lets its lock go when
-        // told, or after a guard's while (a save that held the window's
-        // thread until then fails below instead of hanging).
-        std::atomic<bool> held{false}, release{false};
-        std::thread otherTill([&] {
-            Connection other(QStringLiteral("other_till"));
-            if (!other.open(folder->params())) {
-                held = true;
-                return;
-            }
-            other.begin();
-            Sql_Exec(other, "update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG+100 where ID=?", {x});
-            held = true;
-            for (int i = 0; i < 2000 && !release.load(); ++i) QThread::msleep(5);
-            if (commit) other.commit();
-            else other.rollback();
-            other.close();
-        });
-        const auto joined = qScopeGuard([&] {
-            release = true;
-            otherTill.join();
-        });
-        QTRY_VERIFY(held.load());
+        Other_Till_Lock other(folder->params(), "update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG+100 where ID=?",
+                              {x}, commit ? Other_Till_Lock::End::Commit : Other_Till_Lock::End::Rollback);
+        QVERIFY(other.Held());
         dialogs->clear();
-
-        int turns = 0;            // timer ticks while the save ran
-        bool waited = false;      // the save's statement seen waiting for the lock
         bool busyShown = false;
         bool heldOff = false;     // the keys and the click changed nothing
-        QTimer tick;
-        tick.setInterval(10);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            if (!Background_Write_Running() || release.load()) return;
-            if (++turns == 1) {
-                busyShown = form->StatusBar1->PanelText(0) == QString("正在保存...")
-                    && form->StatusBar1->PanelText(1) == QString("正在保存，请稍候。") && QGuiApplication::overrideCursor()
-                    && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
-                QTest::keyClick(form->Edit_Enter, Qt::Key_End);
-                QTest::keyClick(form->Edit_Enter, Qt::Key_Escape);
-                QTest::mouseClick(form->BitBtn_Cancel, Qt::LeftButton);
-                heldOff = dialogs->questions().size() == 1 && form->MemDataset_Orders->RecordCount() == 1
-                    && form->PageControl1->currentWidget() == form->TabSheet_Add;
-            }
-            waited = Sql_Value(c(), "select count(*) from MON$STATEMENTS where MON$STATE=1 and "
-                                    "MON$ATTACHMENT_ID<>CURRENT_CONNECTION and MON$SQL_TEXT containing 'update SHANG_PIN_BIAO'")
-                         .toInt() > 0;
-            if (waited) release = true;
+        other.Watch_Write(c(), "update SHANG_PIN_BIAO", [&] {
+            busyShown = form->StatusBar1->PanelText(0) == QString("正在保存...")
+                && form->StatusBar1->PanelText(1) == QString("正在保存，请稍候。") && QGuiApplication::overrideCursor()
+                && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+            QTest::keyClick(form->Edit_Enter, Qt::Key_Escape);
+            QTest::mouseClick(form->BitBtn_Cancel, Qt::LeftButton);
+            heldOff = dialogs->questions().size() == 1 && form->MemDataset_Orders->RecordCount() == 1
+                && form->PageControl1->currentWidget() == form->TabSheet_Add;
         });
-        tick.start();
         save();
-        tick.stop();
-        QVERIFY(waited);
-        QVERIFY(turns > 0);
+        QVERIFY(other.Waited());
+        QVERIFY(other.Turns() > 0);
         QVERIFY(busyShown);
         QVERIFY(heldOff);
         QCOMPARE(dialogs->questions(), QStringList{"保存当前进货单 ？"});
