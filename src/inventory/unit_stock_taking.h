@@ -59,7 +59,9 @@ private:
     // Asks the question, then runs write on the saved sheet under the list's
     // cursor; false when there is none, the answer is no or the write failed
     // (its message shown, nothing changed).
-    bool writeSavedSheet(const QString& question, const QString& failure, const std::function<void(Connection& c, int sheet)>& write);
+    // The write runs off the window's thread (Save_Document_In_Background).
+    bool writeSavedSheet(const QString& question, const QString& failure,
+                         const std::function<void(Connection& c, int sheet)>& write);
 };
 
 extern Tform_stock_taking* form_stock_taking;
