@@ -94,7 +94,7 @@ void Set_Line_Earns_Commission(Order_Money_Line& l, bool earns);
 // whole). The stock figure follows the quantity, the gross is amount +
 // discount; then cost, commission, profit, points and taxes from them.
 struct Line_Editor_Values {
-    double quantity = 0, price = 0, amount = 0, rate = 0;
+    Currency quantity, price, amount, rate;
     Currency discount;
 };
 void Commit_Line_Editor(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Editor_Values& v);
