@@ -5,7 +5,7 @@
 // grid of the return and exchange window. They share
 //
 //   - one field layout (the 51 names and order of Sale_Line_Field_Defs, every
-//     number a double),
+//     number a double field, read and written as Currency),
 //   - one line check before every post and one totals refresh after every
 //     post and delete (label text and pole display),
 //   - the line commands of their popup menus (quantity, sale or return,

@@ -544,6 +544,8 @@ class TestSaleModel : public QObject {
 private slots:
     void unreachableTotalIsRefused();
     void refusedRateLeavesMemberPrices();
+    void quantityTimesPriceRoundsOnce_data();
+    void quantityTimesPriceRoundsOnce();
     void generatedCommands();
 };
 
@@ -602,6 +604,43 @@ void TestSaleModel::refusedRateLeavesMemberPrices()
     QCOMPARE(r.refusal, QStringLiteral("UPA商品售价低于进价，不能销售!"));
     QCOMPARE(r.sale.lines[0].price, D(370.35));
     QCOMPARE(r.sale.total(), Currency::fromString("370.35"));
+}
+
+// A weighed quantity typed onto a dear line: quantity x price has eight
+// decimals and ends on half of 1/10,000, which the line keeps rounded half
+// to even, as a money column stores it. In binary the product of the two
+// lands beside the half and rounded the wrong way.
+void TestSaleModel::quantityTimesPriceRoundsOnce_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("amount");
+    // 1999.5 x 40000.0001 = 79980000.19995: up to the even ...2000.
+    QTest::newRow("half, rounded up to even") << "40000.0001" << "1999.5" << "79980000.2";
+    // 3.5 x 9999999.0001 = 34999996.50035: up to the even ...5004.
+    QTest::newRow("half at the price bound") << "9999999.0001" << "3.5" << "34999996.5004";
+    // 1999.5 x 40000.0003 = 79980000.59985: the even ...5998 stays.
+    QTest::newRow("half, even kept") << "40000.0003" << "1999.5" << "79980000.5998";
+}
+
+void TestSaleModel::quantityTimesPriceRoundsOnce()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(QString, amount);
+    Sale_Model s;
+    Order_Money_Line l;
+    l.barcode = "W1";
+    l.quantity = Currency::fromInt(1);
+    l.listPrice = l.price = l.amount = l.gross = Currency::fromString(price);
+    s.lines = {l};
+    const Sale_Command_Result r = Set_Sale_Line_Quantity(s, 0, Currency::fromString(quantity));
+    QVERIFY(!r.refused());
+    const Order_Money_Line& after = r.sale.lines[0];
+    QCOMPARE(after.quantity, Currency::fromString(quantity));
+    QCOMPARE(after.amount, Currency::fromString(amount));
+    QCOMPARE(after.gross, Currency::fromString(amount));
+    QCOMPARE(after.discount, Currency());
 }
 
 void TestSaleModel::generatedCommands()
