@@ -100,9 +100,10 @@ Order_Money_Line Item_Line(const Item_Record_Values& item, const Item_Entry_Term
     }
 
     // Selling price, amounts, cost and profit: the amounts from the price
-    // the rate gives, the line keeps it rounded.
+    // the rate gives (the price type's own when the rate is the one it
+    // makes), the line keeps it rounded.
     const bool discountable = l.discountFlag == Tri_Flag::True;
-    const double ratePrice = Price_From_Rate(listPrice, l.rate, type, discountable);
+    const double ratePrice = Line_Price_From_Rate(listPrice, l.rate, l.price, type, discountable);
     l.price = Rounded_Price(ratePrice);
     const Line_Amounts amounts = Compute_Line_Amounts(listPrice, ratePrice, l.quantity, l.gross);
     l.discount = amounts.discount;

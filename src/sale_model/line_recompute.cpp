@@ -84,10 +84,8 @@ void Recompute_Line(Order_Money_Line& l, const Line_Rule_Values& r)
 
 double Line_Rate_Price(const Order_Money_Line& l, int discountType, bool discountable)
 {
-    const double list = l.listPrice.toDouble(), rate = l.rate.toDouble();
-    if (discountType == 1) return discountable ? list * rate / 100.0 : list;
-    if (discountType == 0) return discountable ? list - list * rate / 100.0 : list;
-    return l.price.toDouble();
+    if (discountType != 0 && discountType != 1) return l.price.toDouble();
+    return Line_Price_From_Rate(l.listPrice, l.rate, l.price, discountType, discountable);
 }
 
 void Make_Returned_Line(Order_Money_Line& l, const Line_Rule_Values& r)

@@ -77,6 +77,13 @@ double Price_From_Rate(Currency listPrice, Currency rate, int discountType, bool
     return list - list * rate.toDouble() / 100.0;
 }
 
+double Line_Price_From_Rate(Currency listPrice, Currency rate, Currency price, int discountType, bool discountable)
+{
+    if (discountable && !listPrice.isZero() && rate == Derived_Discount_Rate(listPrice, price, discountType))
+        return price.toDouble();
+    return Price_From_Rate(listPrice, rate, discountType, discountable);
+}
+
 Line_Amounts Compute_Line_Amounts(Currency listPrice, double sellingPrice, Currency quantity,
                                   std::optional<Currency> gross)
 {

@@ -82,6 +82,11 @@ Currency Price_For_Price_Type(int priceType, Currency retail, Currency member, C
 // computed from it is rounded once (Compute_Line_Amounts); the line keeps
 // Rounded_Price of it.
 double Price_From_Rate(Currency listPrice, Currency rate, int discountType, bool discountable);
+// The price a line's rate gives a line that sells at price now: that price
+// itself when the rate is the one it makes (Derived_Discount_Rate: a
+// quotient kept to four decimals, 2 of 3 is 33.3333 off, stands for 2.00,
+// not for 2.000001), else Price_From_Rate.
+double Line_Price_From_Rate(Currency listPrice, Currency rate, Currency price, int discountType, bool discountable);
 // A computed unit price as a line keeps it: four decimals, half to even.
 inline Currency Rounded_Price(double price) { return Currency::fromDouble(price); }
 

@@ -88,6 +88,7 @@ private slots:
     void itemLine_data();
     void itemLine();
     void grownLine();
+    void memberPriceOfARepeatingRate();
     void giftCardLine();
     void giftCardDocumentLine_data();
     void giftCardDocumentLine();
@@ -229,6 +230,40 @@ void TestItemLines::grownLine()
     QCOMPARE(l.commission, M("1.5"));
     QCOMPARE(l.profit, M("7.5"));
     QCOMPARE(l.points, M("27"));
+}
+
+// 100 kg at the member price 2.00 of a 3.00 item: the rate is 33.3333
+// (1/3 kept to four decimals), yet the line sells at 2.00 and comes to
+// 200.00 exactly, first scan, grown, and returned and sold again alike; a
+// price from the kept rate would be 2.000001 and the amount 200.0001.
+void TestItemLines::memberPriceOfARepeatingRate()
+{
+    Item_Record_Values v = Item();
+    v.retail = M("3");
+    v.memberPrice = M("2");
+    v.stock = M("500");
+    Item_Entry_Terms t = Terms();
+    t.priceType = 1;
+    t.mergeSameItem = true;
+    t.scale.weight = M("100");
+    const Order_Money_Line first = Item_Sale_Line(v, t);
+    t.quantityOnSale = first.quantity;
+    const Order_Money_Line grown = Item_Sale_Line(v, t, &first);
+    for (const auto& [l, quantity] : {std::pair{first, "100"}, std::pair{grown, "200"}}) {
+        QCOMPARE(l.quantity, M(quantity));
+        QCOMPARE(l.rate, M("33.3333"));
+        QCOMPARE(l.price, M("2"));
+        QCOMPARE(l.gross, M("3") * M(quantity));
+        QCOMPARE(l.discount, M(quantity));
+        QCOMPARE(l.amount, M("2") * M(quantity));
+    }
+    Order_Money_Line again = first;
+    Make_Returned_Line(again, Line_Rule_Values());
+    QCOMPARE(again.amount, M("-200"));
+    Make_Sold_Line(again, Line_Rule_Values(), t.discountType);
+    QCOMPARE(again.price, M("2"));
+    QCOMPARE(again.discount, M("100"));
+    QCOMPARE(again.amount, M("200"));
 }
 
 void TestItemLines::giftCardLine()
