@@ -109,7 +109,7 @@ Order_Money_Line Item_Line(const Item_Record_Values& item, const Item_Entry_Term
     l.discount = amounts.discount;
     l.amount = amounts.actual;
     l.commissionPerUnit = item.commission;
-    const Line_Profit profit = Compute_Line_Profit(l.price, l.costPrice, l.quantity, item.commission);
+    const Line_Profit profit = Compute_Line_Profit(ratePrice, l.costPrice, l.quantity, item.commission);
     l.cost = profit.cost;
     l.commission = profit.commission;
     l.profit = profit.profit;
@@ -186,7 +186,7 @@ Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_En
     l.costPrice = Currency();
     l.cost = Currency();
     l.commission = Currency();
-    l.profit = Compute_Line_Profit(l.price, Currency(), l.quantity, std::nullopt).profit;
+    l.profit = Compute_Line_Profit(ratePrice, Currency(), l.quantity, std::nullopt).profit;
     l.pointsRules = Scan_Points_Rules(t, card.itemPoints, Tri_Flag::True);
     l.points = Compute_Line_Points(l.amount, l.pointsRules);
     return l;

@@ -10,11 +10,11 @@ Currency Commission_Of(const Order_Money_Line& l)
     return l.commissionPerUnit.value_or(Currency()) * l.quantity;
 }
 
-// The profit as Compute_Line_Profit (sale_rules.h) has it, rounded once.
-void Profit_Of(Order_Money_Line& l)
+// The profit as Compute_Line_Profit (sale_rules.h) has it, rounded once,
+// at the line's price or at a price from a rate not yet rounded.
+void Profit_Of(Order_Money_Line& l, double price)
 {
-    l.profit = Currency::fromDouble((l.price - l.costPrice).toDouble() * l.quantity.toDouble()
-                                    - l.commission.toDouble());
+    l.profit = Currency::fromDouble((price - l.costPrice.toDouble()) * l.quantity.toDouble() - l.commission.toDouble());
 }
 
 // A line's discount at a price from a rate (not yet rounded): the product
@@ -25,16 +25,17 @@ Currency Rate_Price_Discount(const Order_Money_Line& l, double price)
 }
 
 // Cost and profit; the commission from the item's per unit unless it stands.
-void Cost_Commission_Profit(Order_Money_Line& l, bool keepCommission = false)
+void Cost_Commission_Profit(Order_Money_Line& l, bool keepCommission, double price)
 {
     l.cost = l.costPrice * l.quantity;
     if (!keepCommission) l.commission = Commission_Of(l);
-    Profit_Of(l);
+    Profit_Of(l, price);
 }
 
-void Profit_Points_Taxes(Order_Money_Line& l, const Line_Rule_Values& r, bool keepCommission = false)
+void Profit_Points_Taxes(Order_Money_Line& l, const Line_Rule_Values& r, bool keepCommission = false,
+                         std::optional<double> ratePrice = std::nullopt)
 {
-    Cost_Commission_Profit(l, keepCommission);
+    Cost_Commission_Profit(l, keepCommission, ratePrice.value_or(l.price.toDouble()));
     Recompute_Line_Points(l, r);
     Recompute_Line_Taxes(l, r);
 }
@@ -72,7 +73,7 @@ void Recompute_At(Order_Money_Line& l, const Line_Rule_Values& r, std::optional<
         l.amount = l.price * l.quantity;
         l.discount = (l.listPrice - l.price) * l.quantity;
     }
-    Profit_Points_Taxes(l, r);
+    Profit_Points_Taxes(l, r, false, ratePrice);
 }
 
 } // namespace
@@ -125,7 +126,7 @@ void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int di
     l.price = Rounded_Price(price);
     l.discount = Rate_Price_Discount(l, price);
     l.amount = l.gross - l.discount;
-    Profit_Points_Taxes(l, r, keepCommission);
+    Profit_Points_Taxes(l, r, keepCommission, price);
 }
 
 bool Price_Line_By_Tiers(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Quantity_Tiers& t,
@@ -170,7 +171,7 @@ void Set_Line_Earns_Points(Order_Money_Line& l, const Line_Rule_Values& r, bool 
 void Set_Line_Earns_Commission(Order_Money_Line& l, bool earns)
 {
     l.commission = earns ? Commission_Of(l) : Currency();
-    Profit_Of(l);
+    Profit_Of(l, l.price.toDouble());
 }
 
 void Commit_Line_Editor(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Editor_Values& v)

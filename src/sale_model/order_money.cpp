@@ -36,11 +36,17 @@ long double Tax_Factor(const Order_Money_Line& l, int taxMode)
 
 Currency Sum_Of(const std::array<Currency, 3>& v) { return v[0] + v[1] + v[2]; }
 
-// The unit price an amount makes over a quantity: the quotient in double,
-// rounded once as a price is kept.
-Currency Unit_Price(Currency amount, Currency quantity)
+// A line's new price: kept rounded, the exact one beside it.
+void Set_Price(Order_Line_Result& r, double exact)
 {
-    return Rounded_Price(amount.toDouble() / quantity.toDouble());
+    r.exactPrice = exact;
+    r.price = Rounded_Price(exact);
+}
+
+// The unit price an amount makes over a quantity, a quotient in double.
+double Unit_Price(Currency amount, Currency quantity)
+{
+    return amount.toDouble() / quantity.toDouble();
 }
 
 class Order_Pricer {
@@ -109,8 +115,8 @@ private:
         r.amount = amount;
         r.discount = r.gross - amount;
         r.taxes = taxesOf(l, amount);
-        if (price) r.price = Rounded_Price(*price);
-        else if (!l.quantity.isZero()) r.price = Unit_Price(amount, l.quantity);
+        if (price) Set_Price(r, *price);
+        else if (!l.quantity.isZero()) Set_Price(r, Unit_Price(amount, l.quantity));
     }
 
     // Every line as it stands: amounts and taxes in the format's decimals,
@@ -124,7 +130,7 @@ private:
             Order_Line_Result& r = m_out.lines[i];
             const Currency amount = l.amount;
             m_exact += amount + Sum_Of(l.taxes);
-            r.price = l.price;
+            Set_Price(r, l.price.toDouble());
             r.rate = l.rate;
             r.gross = l.gross;
             if (baseLine(i)) m_out.base += l.gross;
@@ -239,7 +245,7 @@ private:
                 const Order_Money_Line& l = m_lines[i];
                 const Currency amount = Rounded_Quotient((long double)m_out.lines[i].amount.raw() * scale, m_unit);
                 setAmount(i, amount,
-                          l.quantity.isZero() ? std::optional<double>(m_out.lines[i].price.toDouble()) : std::nullopt);
+                          l.quantity.isZero() ? std::optional<double>(m_out.lines[i].exactPrice) : std::nullopt);
                 m_out.lines[i].rate =
                     Round_Money(2, Derived_Discount_Rate(l.listPrice, m_out.lines[i].price, m_t.discountType));
             }
@@ -306,7 +312,7 @@ private:
         const Order_Money_Line& l = m_lines[i];
         r.amount += part;
         r.discount = r.gross - r.amount;
-        r.price = Unit_Price(r.amount, l.quantity);
+        Set_Price(r, Unit_Price(r.amount, l.quantity));
         if (m_out.remainderLine < 0) m_out.remainderLine = i;
     }
 
@@ -370,7 +376,7 @@ private:
         for (int i = 0; i < count(); ++i) {
             const Order_Money_Line& l = m_lines[i];
             Order_Line_Result& r = m_out.lines[i];
-            r.price = l.price;
+            Set_Price(r, l.price.toDouble());
             r.rate = l.rate;
             r.gross = l.gross;
             r.discount = l.discount;

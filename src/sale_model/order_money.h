@@ -126,6 +126,9 @@ struct Order_Terms {
 
 struct Order_Line_Result {
     Currency price;                // SHOU_JIA
+    // The price before it was kept rounded (a quotient of the amount, a
+    // price from a rate), which the line's profit is computed from.
+    double exactPrice = 0;
     Currency rate;                 // ZHE_KOU_LV
     Currency gross;                // ZONG_JIN_E
     Currency discount;             // ZHE_KOU_JIN_E (gross - amount)

@@ -65,7 +65,7 @@ Sale_Command_Result With_Pricing(const Sale_Model& sale, const Order_Pricing& p)
         l.discount = priced.discount;
         l.amount = priced.amount;
         l.taxes = priced.taxes;
-        const Line_Profit profit = Compute_Line_Profit(l.price, l.costPrice, l.quantity, l.commissionPerUnit);
+        const Line_Profit profit = Compute_Line_Profit(priced.exactPrice, l.costPrice, l.quantity, l.commissionPerUnit);
         l.cost = profit.cost;
         l.commission = profit.commission;
         l.profit = profit.profit;

@@ -77,7 +77,7 @@ Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceTyp
     r.rate = Derived_Discount_Rate(listPrice, r.price, discountType);
     r.discount = (listPrice - r.price) * quantity;
     r.actual = r.gross - r.discount;
-    r.profit = Compute_Line_Profit(r.price, costPrice, quantity, commissionPerUnit);
+    r.profit = Compute_Line_Profit(r.price.toDouble(), costPrice, quantity, commissionPerUnit);
     return r;
 }
 

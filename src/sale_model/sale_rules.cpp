@@ -94,7 +94,7 @@ Line_Amounts Compute_Line_Amounts(Currency listPrice, double sellingPrice, Curre
     return a;
 }
 
-Line_Profit Compute_Line_Profit(Currency sellingPrice, Currency costPrice, Currency quantity,
+Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currency quantity,
                                 std::optional<Currency> commissionPerUnit)
 {
     Line_Profit p;
@@ -102,7 +102,7 @@ Line_Profit Compute_Line_Profit(Currency sellingPrice, Currency costPrice, Curre
     p.commission = commissionPerUnit ? *commissionPerUnit * quantity : Currency();
     // Rounded once: a product rounded before the commission is taken off
     // could land on the other side of a half.
-    p.profit = Currency::fromDouble((sellingPrice - costPrice).toDouble() * quantity.toDouble()
+    p.profit = Currency::fromDouble((sellingPrice - costPrice.toDouble()) * quantity.toDouble()
                                     - p.commission.toDouble());
     return p;
 }

@@ -112,7 +112,8 @@ struct Line_Profit {
 };
 // commissionPerUnit: the item's commission; no value (no item row, or NULL)
 // counts as 0.
-Line_Profit Compute_Line_Profit(Currency sellingPrice, Currency costPrice, Currency quantity,
+// The selling price may be one from a rate or a quotient, not yet rounded.
+Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currency quantity,
                                 std::optional<Currency> commissionPerUnit);
 
 // The three tax values of a line. Rates of taxes not found are 0. Tax mode 0:

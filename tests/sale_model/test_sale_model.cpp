@@ -546,6 +546,7 @@ private slots:
     void refusedRateLeavesMemberPrices();
     void quantityTimesPriceRoundsOnce_data();
     void quantityTimesPriceRoundsOnce();
+    void profitOfATotalSharedOut();
     void generatedCommands();
 };
 
@@ -641,6 +642,30 @@ void TestSaleModel::quantityTimesPriceRoundsOnce()
     QCOMPARE(after.amount, Currency::fromString(amount));
     QCOMPARE(after.gross, Currency::fromString(amount));
     QCOMPARE(after.discount, Currency());
+}
+
+// Three at 4.00 (cost 2.00) brought to a total of 10.00: each sells at
+// 10/3, kept as 3.3333, yet the profit is 10.00 - 6.00 = 4.00, not the
+// 3.9999 the kept price would make.
+void TestSaleModel::profitOfATotalSharedOut()
+{
+    Sale_Model s;
+    Order_Money_Line l;
+    l.barcode = "T3";
+    l.quantity = Currency::fromInt(3);
+    l.listPrice = l.price = Currency::fromInt(4);
+    l.gross = l.amount = Currency::fromInt(12);
+    l.costPrice = Currency::fromInt(2);
+    l.cost = Currency::fromInt(6);
+    l.profit = Currency::fromInt(6);
+    s.lines = {l};
+    const Sale_Command_Result r = Set_Order_Total(s, Currency::fromInt(10));
+    QVERIFY(!r.refused());
+    const Order_Money_Line& after = r.sale.lines[0];
+    QCOMPARE(after.amount, Currency::fromInt(10));
+    QCOMPARE(after.price, Currency::fromString("3.3333"));
+    QCOMPARE(after.cost, Currency::fromInt(6));
+    QCOMPARE(after.profit, Currency::fromInt(4));
 }
 
 void TestSaleModel::generatedCommands()

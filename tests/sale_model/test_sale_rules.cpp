@@ -291,7 +291,7 @@ void TestSaleRules::lineAmountsAndProfit()
     QCOMPARE(a.actual, Currency::fromString(actual));
     std::optional<Currency> perUnit;
     if (commission != "none") perUnit = Currency::fromString(commission);
-    const Line_Profit p = Compute_Line_Profit(D(selling), M("6"), D(quantity), perUnit);
+    const Line_Profit p = Compute_Line_Profit(selling, M("6"), D(quantity), perUnit);
     QFETCH(QString, cost);
     QFETCH(QString, commissionAmount);
     QFETCH(QString, profit);
