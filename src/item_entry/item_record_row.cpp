@@ -4,7 +4,6 @@ Item_Record_Values Item_Record_Of_Row(const TDataSet& item)
 {
     auto text = [&](const char* name) { return item.FieldByName(QLatin1String(name))->AsString(); };
     auto money = [&](const char* name) { return item.FieldByName(QLatin1String(name))->AsCurrency(); };
-    auto real = [&](const char* name) { return item.FieldByName(QLatin1String(name))->AsFloat(); };
     auto flag = [&](const char* name) {
         const TField* f = item.FieldByName(QLatin1String(name));
         if (f->IsNull()) return Tri_Flag::Unset;
@@ -30,10 +29,10 @@ Item_Record_Values Item_Record_Of_Row(const TDataSet& item)
     v.origin = text("CHAN_DI");
     v.material = text("CAI_ZHI");
     v.supplier = text("GONG_YING_SHANG");
-    v.retail = real("LING_SHOU_JIA");
-    v.memberPrice = real("HUI_YUAN_JIA");
-    v.wholesalePrice = real("PI_FA_JIA");
-    v.staffPrice = real("YUAN_GONG_JIA");
+    v.retail = money("LING_SHOU_JIA");
+    v.memberPrice = money("HUI_YUAN_JIA");
+    v.wholesalePrice = money("PI_FA_JIA");
+    v.staffPrice = money("YUAN_GONG_JIA");
     v.purchasePrice = money("JIN_JIA");
     v.stock = money("KU_CUN_SHU_LIANG");
     v.discountable = flag("CAN_YU_DA_ZHE");

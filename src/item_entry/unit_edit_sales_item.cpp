@@ -576,8 +576,8 @@ void Tform_edit_sales_item::Commit()
     // A box still showing the text it was filled with stands for the line's
     // own value, not for its rounded text.
     auto boxValue = [&](Line_Box b, const char* name) {
-        if (Box(b)->text() == Line_Editor_Filled_Texts[Box_Index(b)]) return field(name)->AsFloat();
-        return Text_To_Currency(Box(b)->text()).toDouble();
+        if (Box(b)->text() == Line_Editor_Filled_Texts[Box_Index(b)]) return field(name)->AsCurrency();
+        return Text_To_Currency(Box(b)->text());
     };
 
     const bool salesmanOnly = Line_Editor_Mode_Flags[std::size_t(Line_Editor_Mode::Salesman)];
@@ -587,14 +587,14 @@ void Tform_edit_sales_item::Commit()
         Line_Edit_Commit commit;
         commit.salesmanOnly = salesmanOnly;
         commit.salesman = ComboBox_Salesman->currentText();
-        auto typed = [&](Line_Box b) -> std::optional<double> {
+        auto typed = [&](Line_Box b) -> std::optional<Currency> {
             if (Box(b)->text() == Line_Editor_Filled_Texts[Box_Index(b)]) return std::nullopt;
-            return Text_To_Currency(Box(b)->text()).toDouble();
+            return Text_To_Currency(Box(b)->text());
         };
         commit.quantity = typed(Line_Box::Quantity);
         commit.price = typed(Line_Box::Price);
         commit.amount = typed(Line_Box::Amount);
-        if (!rateAsFilled) commit.rate = rate.toDouble();
+        if (!rateAsFilled) commit.rate = rate;
         if (Edit_Discount->text() != Line_Editor_Filled_Texts[Box_Index(Line_Box::Discount)])
             commit.discount = Text_To_Currency(Edit_Discount->text());
         if (saleLink().commitSaleLine(*ds, commit) != Sale_Line_Commit::Not_The_Sale) {
@@ -610,25 +610,25 @@ void Tform_edit_sales_item::Commit()
         ds->Edit();
         field("XIAO_SHOU_YUAN")->SetAsString(ComboBox_Salesman->currentText());
     } else if (target->purchaseOrder) {
-        const double q = boxValue(Line_Box::Quantity, "SHU_LIANG");
-        const double p = boxValue(Line_Box::Price, "JIN_JIA");
-        const double a = boxValue(Line_Box::Amount, "JIN_E");
+        const Currency q = boxValue(Line_Box::Quantity, "SHU_LIANG");
+        const Currency p = boxValue(Line_Box::Price, "JIN_JIA");
+        const Currency a = boxValue(Line_Box::Amount, "JIN_E");
         ds->Edit();
-        field("SHU_LIANG")->SetAsFloat(q);
-        field("JIN_JIA")->SetAsFloat(p);
-        field("JIN_E")->SetAsFloat(a);
+        field("SHU_LIANG")->SetAsCurrency(q);
+        field("JIN_JIA")->SetAsCurrency(p);
+        field("JIN_E")->SetAsCurrency(a);
     } else {
         Line_Editor_Values boxes;
         boxes.quantity = boxValue(Line_Box::Quantity, "SHU_LIANG");
         boxes.price = boxValue(Line_Box::Price, "SHOU_JIA");
         boxes.amount = boxValue(Line_Box::Amount, "SHI_SHOU_JIN_E");
-        boxes.rate = rateAsFilled ? field("ZHE_KOU_LV")->AsFloat() : rate.toDouble();
+        boxes.rate = rateAsFilled ? field("ZHE_KOU_LV")->AsCurrency() : rate;
         boxes.discount = Edit_Discount->text() == Line_Editor_Filled_Texts[Box_Index(Line_Box::Discount)]
                            ? field("ZHE_KOU_JIN_E")->AsCurrency()
                            : Text_To_Currency(Edit_Discount->text());
         // The line as it stands: what the commit keeps and reads.
         Order_Money_Line row;
-        row.quantity = field("SHU_LIANG")->AsFloat();
+        row.quantity = field("SHU_LIANG")->AsCurrency();
         row.stock = field("KU_CUN_SHU_LIANG")->AsCurrency();
         row.costPrice = field("CHENG_BEN_JIA")->AsCurrency();
         row.taxRates = {field("Tax_Rate1")->AsCurrency(), field("Tax_Rate2")->AsCurrency(),
@@ -651,10 +651,10 @@ void Tform_edit_sales_item::Commit()
         const Order_Money_Line c = Compute_Line_Commit(boxes, row, rules);
         ds->Edit();
         if (target->writesStock) field("KU_CUN_SHU_LIANG")->SetAsCurrency(c.stock);
-        field("SHU_LIANG")->SetAsFloat(c.quantity);
-        field("SHOU_JIA")->SetAsFloat(c.price);
-        field("SHI_SHOU_JIN_E")->SetAsFloat(c.amount);
-        field("ZHE_KOU_LV")->SetAsFloat(c.rate);
+        field("SHU_LIANG")->SetAsCurrency(c.quantity);
+        field("SHOU_JIA")->SetAsCurrency(c.price);
+        field("SHI_SHOU_JIN_E")->SetAsCurrency(c.amount);
+        field("ZHE_KOU_LV")->SetAsCurrency(c.rate);
         field("ZHE_KOU_JIN_E")->SetAsCurrency(c.discount);
         field("ZONG_JIN_E")->SetAsCurrency(c.gross);
         field("CHENG_BEN_JIN_E")->SetAsCurrency(c.cost);

@@ -77,13 +77,13 @@ Picked_Line_Terms Terms_Of(const Item_Record_Values& item, const Picked_Line_Tar
     t.discountType = settings.Discount_Type;
     t.moneyFormat = settings.Money_Format;
     const QString rateBox = sale.discountRateText.trimmed();
-    if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox).toDouble();
+    if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox);
     const Category_Rule rule = Sales_Category_Rule(item.category);
     t.categoryRate = rule.discountRate;
     t.categoryPointsRatio = rule.pointsRatio;
     t.scale = scale;
     // The stock figure counts the line's own quantity only.
-    t.quantityOnSale = 0;
+    t.quantityOnSale = Currency();
     t.mergeSameItem = settings.Merge_Same_Item;
     for (int k = 0; k < 3; ++k)
         if (!item.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = Sales_Active_Tax_Rate(item.taxNames[k]);

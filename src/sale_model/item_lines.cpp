@@ -73,47 +73,51 @@ Order_Money_Line Item_Line(const Item_Record_Values& item, const Item_Entry_Term
     // both.
     if (inserting) l.rate = Derived_Discount_Rate(l.listPrice, l.price, type);
     if (t.priceType <= 0) l.rate = t.typedRate ? *t.typedRate : No_Discount_Rate(type);
-    if (!t.categoryRate.isZero()) l.rate = t.categoryRate.toDouble();
+    if (!t.categoryRate.isZero()) l.rate = t.categoryRate;
 
     // Quantity and gross amount: a scale amount is the gross itself. A
     // returned line takes the amount's size below 0.
-    const double listPrice = l.listPrice;
-    double entryQuantity = sign;
+    const Currency listPrice = l.listPrice;
+    const Currency signUnit = Currency::fromInt(sign);
+    Currency entryQuantity = signUnit;
     if (!t.scale.amount.isZero()) {
         const Currency size = sign < 0 ? Abs_Money(t.scale.amount) : t.scale.amount;
         const Currency amount = sign < 0 ? -size : size;
-        const double q = Scale_Amount_Quantity(size, listPrice, t.moneyFormat).toDouble() * sign;
+        const Currency q = Scale_Amount_Quantity(size, listPrice, t.moneyFormat) * signUnit;
         entryQuantity = q;
         if (inserting) {
             l.quantity = q;
             l.gross = amount;
         } else {
-            l.quantity = Currency::fromDouble(listPrice).isZero() ? 0.0 : l.quantity + q;
+            l.quantity = listPrice.isZero() ? Currency() : l.quantity + q;
             l.gross = l.gross + amount;
         }
     } else {
-        const double add = (t.scale.weight.isZero() ? 1.0 : t.scale.weight.toDouble()) * sign;
+        const Currency add = (t.scale.weight.isZero() ? Currency::fromInt(1) : t.scale.weight) * signUnit;
         entryQuantity = add;
         l.quantity = inserting ? add : l.quantity + add;
-        l.gross = Compute_Line_Amounts(listPrice, listPrice, l.quantity).gross;
+        l.gross = listPrice * l.quantity;
     }
 
-    // Selling price, amounts, cost and profit.
+    // Selling price, amounts, cost and profit: the amounts from the price
+    // the rate gives (the price type's own when the rate is the one it
+    // makes), the line keeps it rounded.
     const bool discountable = l.discountFlag == Tri_Flag::True;
-    l.price = Price_From_Rate(listPrice, l.rate, type, discountable);
-    const Line_Amounts amounts = Compute_Line_Amounts(listPrice, l.price, l.quantity, l.gross);
+    const double ratePrice = Line_Price_From_Rate(listPrice, l.rate, l.price, type, discountable);
+    l.price = Rounded_Price(ratePrice);
+    const Line_Amounts amounts = Compute_Line_Amounts(listPrice, ratePrice, l.quantity, l.gross);
     l.discount = amounts.discount;
     l.amount = amounts.actual;
     l.commissionPerUnit = item.commission;
-    const Line_Profit profit = Compute_Line_Profit(l.price, l.costPrice, l.quantity, item.commission);
+    const Line_Profit profit = Compute_Line_Profit(ratePrice, l.costPrice, l.quantity, item.commission);
     l.cost = profit.cost;
     l.commission = profit.commission;
     l.profit = profit.profit;
 
     // Stock left after this sale (a merged line holds the item's whole
     // quantity), with what a big pack opened added.
-    const double sold = t.mergeSameItem ? l.quantity : t.quantityOnSale + entryQuantity;
-    l.stock = Currency::fromDouble(item.stock.toDouble() - sold) + t.unpacked;
+    const Currency sold = t.mergeSameItem ? l.quantity : t.quantityOnSale + entryQuantity;
+    l.stock = item.stock - sold + t.unpacked;
 
     Stamp_Sale_Fields(l, t);
     l.businessType = businessType;
@@ -161,16 +165,17 @@ Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_En
     l.itemId = QStringLiteral("-1");
     l.name = card.number;
     l.barcode = card.number;
-    l.listPrice = card.amount.toDouble();
+    l.listPrice = card.amount;
     l.purchasePrice = card.amount;
-    l.quantity = 1;
+    l.quantity = Currency::fromInt(1);
     l.rate = No_Discount_Rate(type);
     l.discountFlag = Tri_Flag::True;
     l.pointsRules.earnsPoints = Tri_Flag::True;
     l.commissionFlag = Tri_Flag::False;
-    l.gross = Compute_Line_Amounts(l.listPrice, l.listPrice, l.quantity).gross;
-    l.price = Price_From_Rate(l.listPrice, l.rate, type, true);
-    const Line_Amounts a = Compute_Line_Amounts(l.listPrice, l.price, l.quantity, l.gross);
+    l.gross = l.listPrice * l.quantity;
+    const double ratePrice = Price_From_Rate(l.listPrice, l.rate, type, true);
+    l.price = Rounded_Price(ratePrice);
+    const Line_Amounts a = Compute_Line_Amounts(l.listPrice, ratePrice, l.quantity, l.gross);
     l.discount = a.discount;
     l.amount = a.actual;
     l.stock = Currency();
@@ -181,7 +186,7 @@ Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_En
     l.costPrice = Currency();
     l.cost = Currency();
     l.commission = Currency();
-    l.profit = Compute_Line_Profit(l.price, Currency(), l.quantity, std::nullopt).profit;
+    l.profit = Compute_Line_Profit(ratePrice, Currency(), l.quantity, std::nullopt).profit;
     l.pointsRules = Scan_Points_Rules(t, card.itemPoints, Tri_Flag::True);
     l.points = Compute_Line_Points(l.amount, l.pointsRules);
     return l;
@@ -191,13 +196,13 @@ Order_Money_Line Gift_Card_Document_Line(Currency amount, int quantity, int disc
 {
     Order_Money_Line l;
     const Currency q = Currency::fromInt(quantity);
-    l.listPrice = amount.toDouble();
-    l.quantity = quantity;
+    l.listPrice = amount;
+    l.quantity = q;
     l.rate = No_Discount_Rate(discountType);
     l.price = l.listPrice;
     l.gross = amount * q;
     l.discount = Currency();
-    l.amount = l.gross.toDouble();
+    l.amount = l.gross;
     l.profit = amount * q;
     return l;
 }
@@ -214,23 +219,22 @@ Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& v, const Item_Ent
     l.supplier = v.supplier;
     if (v.warehouse) l.warehouse = *v.warehouse;
 
-    const Currency quantity = growing ? Currency::fromDouble(growing->quantity) + v.quantity : v.quantity;
-    const Currency rate = Currency::fromDouble(No_Discount_Rate(t.discountType));
+    const Currency quantity = growing ? growing->quantity + v.quantity : v.quantity;
+    const Currency rate = No_Discount_Rate(t.discountType);
     Currency selling = v.price;
     if (v.discountable) {
         if (t.discountType == 1) selling = v.price * rate / hundred;
         else if (t.discountType == 0) selling = v.price - v.price * rate / hundred;
     }
-    l.listPrice = v.price.toDouble();
-    l.quantity = quantity.toDouble();
-    l.rate = rate.toDouble();
-    l.price = selling.toDouble();
+    l.listPrice = v.price;
+    l.quantity = quantity;
+    l.rate = rate;
+    l.price = selling;
     l.discountFlag = v.discountable ? Tri_Flag::True : Tri_Flag::False;
     l.commissionFlag = v.earnsCommission ? Tri_Flag::True : Tri_Flag::False;
     l.gross = v.price * quantity;
     l.discount = (v.price - selling) * quantity;
-    const Currency amount = l.gross - l.discount;
-    l.amount = amount.toDouble();
+    l.amount = l.gross - l.discount;
     l.costPrice = v.costPrice;
     l.cost = v.costPrice * quantity;
     l.stock = Currency();
@@ -267,5 +271,5 @@ void Mark_Sale_Line(Order_Money_Line& l, bool allowBelowCost)
     Mark_Order_Line(l, o);
     l.listPriceOnly = l.discountFlag == Tri_Flag::False;
     l.lowestPrice.reset();
-    if (!allowBelowCost && l.purchasePrice > Currency()) l.lowestPrice = l.purchasePrice.toDouble();
+    if (!allowBelowCost && l.purchasePrice > Currency()) l.lowestPrice = l.purchasePrice;
 }

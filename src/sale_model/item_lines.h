@@ -30,10 +30,10 @@ struct Item_Record_Values {
     QString origin;                      // CHAN_DI
     QString material;                    // CAI_ZHI
     QString supplier;                    // GONG_YING_SHANG
-    double retail = 0;                   // LING_SHOU_JIA
-    double memberPrice = 0;              // HUI_YUAN_JIA
-    double wholesalePrice = 0;           // PI_FA_JIA
-    double staffPrice = 0;               // YUAN_GONG_JIA
+    Currency retail;                     // LING_SHOU_JIA
+    Currency memberPrice;                // HUI_YUAN_JIA
+    Currency wholesalePrice;             // PI_FA_JIA
+    Currency staffPrice;                 // YUAN_GONG_JIA
     Currency purchasePrice;              // JIN_JIA
     Currency stock;                      // KU_CUN_SHU_LIANG
     Tri_Flag discountable = Tri_Flag::Unset;     // CAN_YU_DA_ZHE
@@ -49,11 +49,11 @@ struct Item_Entry_Terms {
     int priceType = 0;                   // 0 retail, 1 member, 2 wholesale, 3 employee
     int discountType = 0;
     QString moneyFormat = QStringLiteral("0.00");
-    std::optional<double> typedRate;     // the order rate box on a retail sale (empty: none)
+    std::optional<Currency> typedRate;   // the order rate box on a retail sale (empty: none)
     Currency categoryRate;               // the category's discount rate (0: none)
     Currency categoryPointsRatio;        // the category's points ratio
     Scale_Reading scale;                 // an amount or weight read from a scale barcode
-    double quantityOnSale = 0;           // the item's quantity on the sale's lines before this scan
+    Currency quantityOnSale;             // the item's quantity on the sale's lines before this scan
     bool mergeSameItem = false;          // the shop grows an item's line instead of adding one
     Currency unpacked;                   // what a big pack opened for an empty shelf added
     std::array<Currency, 3> taxRates;    // the active rates of the item's taxes

@@ -1,34 +1,41 @@
 // The line commands: the arithmetic of one sale line.
 #include "sale_model/line_recompute.h"
 
-#include <cmath>
+#include "core/unit_money.h"
 
 namespace {
 
-Currency Line_Money(double v) { return Currency::fromDouble(v); }
-
 Currency Commission_Of(const Order_Money_Line& l)
 {
-    return Line_Money(l.commissionPerUnit.value_or(Currency()).toDouble() * l.quantity);
+    return l.commissionPerUnit.value_or(Currency()) * l.quantity;
 }
 
-// The profit as Compute_Line_Profit (sale_rules.h) has it, rounded once.
-void Profit_Of(Order_Money_Line& l)
+// The profit as Compute_Line_Profit (sale_rules.h) has it, rounded once,
+// at the line's price or at a price from a rate not yet rounded.
+void Profit_Of(Order_Money_Line& l, double price)
 {
-    l.profit = Line_Money((l.price - l.costPrice.toDouble()) * l.quantity - l.commission.toDouble());
+    l.profit = Currency::fromDouble((price - l.costPrice.toDouble()) * l.quantity.toDouble() - l.commission.toDouble());
+}
+
+// A line's discount at a price from a rate (not yet rounded): the product
+// in double, rounded once.
+Currency Rate_Price_Discount(const Order_Money_Line& l, double price)
+{
+    return Currency::fromDouble((l.listPrice.toDouble() - price) * l.quantity.toDouble());
 }
 
 // Cost and profit; the commission from the item's per unit unless it stands.
-void Cost_Commission_Profit(Order_Money_Line& l, bool keepCommission = false)
+void Cost_Commission_Profit(Order_Money_Line& l, bool keepCommission, double price)
 {
-    l.cost = Line_Money(l.costPrice.toDouble() * l.quantity);
+    l.cost = l.costPrice * l.quantity;
     if (!keepCommission) l.commission = Commission_Of(l);
-    Profit_Of(l);
+    Profit_Of(l, price);
 }
 
-void Profit_Points_Taxes(Order_Money_Line& l, const Line_Rule_Values& r, bool keepCommission = false)
+void Profit_Points_Taxes(Order_Money_Line& l, const Line_Rule_Values& r, bool keepCommission = false,
+                         std::optional<double> ratePrice = std::nullopt)
 {
-    Cost_Commission_Profit(l, keepCommission);
+    Cost_Commission_Profit(l, keepCommission, ratePrice.value_or(l.price.toDouble()));
     Recompute_Line_Points(l, r);
     Recompute_Line_Taxes(l, r);
 }
@@ -50,45 +57,62 @@ void Recompute_Line_Taxes(Order_Money_Line& l, const Line_Rule_Values& r)
     else l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, r.taxMode);
 }
 
+namespace {
+
+// The line's figures at its quantity: at its own price, or at a price from
+// a rate (not yet rounded), which its amount and discount are computed from
+// before the line keeps it rounded.
+void Recompute_At(Order_Money_Line& l, const Line_Rule_Values& r, std::optional<double> ratePrice)
+{
+    l.gross = l.listPrice * l.quantity;
+    if (ratePrice) {
+        l.price = Rounded_Price(*ratePrice);
+        l.amount = Currency::fromDouble(*ratePrice * l.quantity.toDouble());
+        l.discount = Rate_Price_Discount(l, *ratePrice);
+    } else {
+        l.amount = l.price * l.quantity;
+        l.discount = (l.listPrice - l.price) * l.quantity;
+    }
+    Profit_Points_Taxes(l, r, false, ratePrice);
+}
+
+} // namespace
+
 void Recompute_Line(Order_Money_Line& l, const Line_Rule_Values& r)
 {
-    l.gross = Line_Money(l.listPrice * l.quantity);
-    l.amount = l.price * l.quantity;
-    l.discount = Line_Money((l.listPrice - l.price) * l.quantity);
-    Profit_Points_Taxes(l, r);
+    Recompute_At(l, r, std::nullopt);
 }
 
 double Line_Rate_Price(const Order_Money_Line& l, int discountType, bool discountable)
 {
-    if (discountType == 1) return discountable ? l.listPrice * l.rate / 100.0 : l.listPrice;
-    if (discountType == 0) return discountable ? l.listPrice - l.listPrice * l.rate / 100.0 : l.listPrice;
-    return l.price;
+    if (discountType != 0 && discountType != 1) return l.price.toDouble();
+    return Line_Price_From_Rate(l.listPrice, l.rate, l.price, discountType, discountable);
 }
 
 void Make_Returned_Line(Order_Money_Line& l, const Line_Rule_Values& r)
 {
-    const double n = std::fabs(l.quantity);
-    if (l.quantity > 0) l.stock += Line_Money(n);
-    if (l.quantity != 0) l.quantity = -n;
+    const Currency n = Abs_Money(l.quantity);
+    if (l.quantity > Currency()) l.stock += n;
+    if (!l.quantity.isZero()) l.quantity = -n;
     Recompute_Line(l, r);
 }
 
 void Make_Sold_Line(Order_Money_Line& l, const Line_Rule_Values& r, int discountType, bool keepReturned)
 {
-    l.price = Line_Rate_Price(l, discountType, true);
-    if (!(keepReturned && l.quantity < 0)) {
-        const double n = std::fabs(l.quantity);
-        if (l.quantity < 0) l.stock -= Line_Money(n);
+    const double price = Line_Rate_Price(l, discountType, true);
+    if (!(keepReturned && l.quantity < Currency())) {
+        const Currency n = Abs_Money(l.quantity);
+        if (l.quantity < Currency()) l.stock -= n;
         l.quantity = n;
     }
     // Gift marks and notes go; a tax-exempt line stays exempt.
     if (!Line_Tax_Exempt(l)) l.note.clear();
-    Recompute_Line(l, r);
+    Recompute_At(l, r, price);
 }
 
 void Step_Line_Quantity(Order_Money_Line& l, const Line_Rule_Values& r, int step)
 {
-    l.quantity += step;
+    l.quantity += Currency::fromInt(step);
     l.stock -= Currency::fromInt(step);
     Recompute_Line(l, r);
 }
@@ -98,24 +122,23 @@ void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int di
 {
     l.discountable = discountable;
     if (l.listPriceOnly) l.listPriceOnly = !discountable;
-    l.price = Line_Rate_Price(l, discountType, discountable);
-    l.discount = Line_Money((l.listPrice - l.price) * l.quantity);
-    l.amount = (l.gross - l.discount).toDouble();
-    Profit_Points_Taxes(l, r, keepCommission);
+    const double price = Line_Rate_Price(l, discountType, discountable);
+    l.price = Rounded_Price(price);
+    l.discount = Rate_Price_Discount(l, price);
+    l.amount = l.gross - l.discount;
+    Profit_Points_Taxes(l, r, keepCommission, price);
 }
 
 bool Price_Line_By_Tiers(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Quantity_Tiers& t,
                          int discountType)
 {
-    const std::optional<double> tier =
+    const std::optional<Currency> tier =
         Quantity_Break_Price(l.quantity, t.tiers, t.priceType, t.memberPrice, t.wholesalePrice);
     if (!tier) return false;
-    const Currency price = Line_Money(*tier);
-    const Currency quantity = Line_Money(l.quantity);
-    l.price = price.toDouble();
-    l.amount = (quantity * price).toDouble();
-    if (l.listPrice != 0) l.rate = Derived_Discount_Rate(l.listPrice, l.price, discountType);
-    l.discount = (Line_Money(l.listPrice) - price) * quantity;
+    l.price = *tier;
+    l.amount = l.quantity * l.price;
+    if (!l.listPrice.isZero()) l.rate = Derived_Discount_Rate(l.listPrice, l.price, discountType);
+    l.discount = (l.listPrice - l.price) * l.quantity;
     Recompute_Line_Points(l, r);
     Recompute_Line_Taxes(l, r);
     return true;
@@ -123,9 +146,9 @@ bool Price_Line_By_Tiers(Order_Money_Line& l, const Line_Rule_Values& r, const L
 
 void Make_Gift_Line(Order_Money_Line& l, const Line_Rule_Values& r, const QString& mark, bool keepCommission)
 {
-    l.price = 0;
-    l.gross = Line_Money(l.listPrice * l.quantity);
-    l.amount = 0;
+    l.price = Currency();
+    l.gross = l.listPrice * l.quantity;
+    l.amount = Currency();
     l.discount = l.gross;
     l.note = mark;
     if (!keepCommission) l.commission = Currency();
@@ -148,17 +171,17 @@ void Set_Line_Earns_Points(Order_Money_Line& l, const Line_Rule_Values& r, bool 
 void Set_Line_Earns_Commission(Order_Money_Line& l, bool earns)
 {
     l.commission = earns ? Commission_Of(l) : Currency();
-    Profit_Of(l);
+    Profit_Of(l, l.price.toDouble());
 }
 
 void Commit_Line_Editor(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Editor_Values& v)
 {
-    l.stock = l.stock + Line_Money(l.quantity) - Line_Money(v.quantity);
+    l.stock = l.stock + l.quantity - v.quantity;
     l.quantity = v.quantity;
     l.price = v.price;
     l.amount = v.amount;
     l.rate = v.rate;
     l.discount = v.discount;
-    l.gross = Line_Money(v.amount) + v.discount;
+    l.gross = v.amount + v.discount;
     Profit_Points_Taxes(l, r);
 }

@@ -40,8 +40,9 @@ void Recompute_Line_Points(Order_Money_Line& l, const Line_Rule_Values& r);
 void Recompute_Line_Taxes(Order_Money_Line& l, const Line_Rule_Values& r);
 
 // The selling price a line's rate gives: discount type 1 list x rate / 100,
-// type 0 list - list x rate / 100; any other type keeps the price. A line
-// that may not be discounted sells at its list price (types 0 and 1).
+// type 0 list - list x rate / 100 (the line's own price when the rate is the
+// one it makes: Line_Price_From_Rate); any other type keeps the price. A
+// line that may not be discounted sells at its list price (types 0 and 1).
 double Line_Rate_Price(const Order_Money_Line& l, int discountType, bool discountable);
 
 // Return line: a sold line's stock figure gets its quantity back; the
@@ -94,7 +95,7 @@ void Set_Line_Earns_Commission(Order_Money_Line& l, bool earns);
 // whole). The stock figure follows the quantity, the gross is amount +
 // discount; then cost, commission, profit, points and taxes from them.
 struct Line_Editor_Values {
-    double quantity = 0, price = 0, amount = 0, rate = 0;
+    Currency quantity, price, amount, rate;
     Currency discount;
 };
 void Commit_Line_Editor(Order_Money_Line& l, const Line_Rule_Values& r, const Line_Editor_Values& v);

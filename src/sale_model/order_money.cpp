@@ -36,6 +36,19 @@ long double Tax_Factor(const Order_Money_Line& l, int taxMode)
 
 Currency Sum_Of(const std::array<Currency, 3>& v) { return v[0] + v[1] + v[2]; }
 
+// A line's new price: kept rounded, the exact one beside it.
+void Set_Price(Order_Line_Result& r, double exact)
+{
+    r.exactPrice = exact;
+    r.price = Rounded_Price(exact);
+}
+
+// The unit price an amount makes over a quantity, a quotient in double.
+double Unit_Price(Currency amount, Currency quantity)
+{
+    return amount.toDouble() / quantity.toDouble();
+}
+
 class Order_Pricer {
 public:
     Order_Pricer(const QList<Order_Money_Line>& lines, const Order_Terms& terms)
@@ -82,7 +95,7 @@ private:
     std::array<Currency, 3> taxesOf(const Order_Money_Line& l, Currency amount) const
     {
         if (l.taxFree) return {};
-        std::array<Currency, 3> t = Compute_Line_Taxes(amount.toDouble(), l.taxRates, m_t.taxMode);
+        std::array<Currency, 3> t = Compute_Line_Taxes(amount, l.taxRates, m_t.taxMode);
         for (Currency& v : t) v = round(v);
         return t;
     }
@@ -94,6 +107,7 @@ private:
     }
     // A line's new amount: the discount and taxes follow it; its price
     // follows it when it has a quantity and no price is given.
+    // A price given may be one from a rate, not yet rounded.
     void setAmount(int i, Currency amount, std::optional<double> price = std::nullopt)
     {
         const Order_Money_Line& l = m_lines[i];
@@ -101,8 +115,8 @@ private:
         r.amount = amount;
         r.discount = r.gross - amount;
         r.taxes = taxesOf(l, amount);
-        if (price) r.price = *price;
-        else if (l.quantity != 0) r.price = amount.toDouble() / l.quantity;
+        if (price) Set_Price(r, *price);
+        else if (!l.quantity.isZero()) Set_Price(r, Unit_Price(amount, l.quantity));
     }
 
     // Every line as it stands: amounts and taxes in the format's decimals,
@@ -114,9 +128,9 @@ private:
         for (int i = 0; i < count(); ++i) {
             const Order_Money_Line& l = m_lines[i];
             Order_Line_Result& r = m_out.lines[i];
-            const Currency amount = Currency::fromDouble(l.amount);
+            const Currency amount = l.amount;
             m_exact += amount + Sum_Of(l.taxes);
-            r.price = l.price;
+            Set_Price(r, l.price.toDouble());
             r.rate = l.rate;
             r.gross = l.gross;
             if (baseLine(i)) m_out.base += l.gross;
@@ -130,7 +144,7 @@ private:
                 r.taxes = taxesOf(l, r.amount);
             }
         }
-        m_out.orderRate = Currency::fromDouble(No_Discount_Rate(m_t.discountType));
+        m_out.orderRate = No_Discount_Rate(m_t.discountType);
     }
 
     // The lines as they stand, adding up to the total they showed (rounded
@@ -170,7 +184,7 @@ private:
     void byRate()
     {
         if (noBase(true)) return;
-        const double rate = m_t.value.toDouble();
+        const Currency rate = m_t.value;
         for (int i = 0; i < count(); ++i) {
             if (!baseLine(i)) continue;
             const Order_Money_Line& l = m_lines[i];
@@ -178,8 +192,8 @@ private:
             double price = Price_From_Rate(l.listPrice, rate, m_t.discountType, true);
             if (m_t.roundUnitPrices) price = Round_Unit_Price(price, m_t.roundingType);
             r.rate = rate;
-            r.gross = Currency::fromDouble(l.quantity * l.listPrice);
-            setAmount(i, round(Currency::fromDouble(l.quantity * price)), price);
+            r.gross = l.quantity * l.listPrice;
+            setAmount(i, round(Currency::fromDouble(l.quantity.toDouble() * price)), price);
         }
         m_out.orderRate = m_t.value;
         m_out.target = total();
@@ -191,8 +205,8 @@ private:
         const Currency base = m_out.base;
         const Currency discount = round(m_t.value);
         const Currency rest = round(base - discount);
-        m_out.orderRate = Currency::fromDouble(Implied_Order_Rate(discount, base, m_t.discountType));
-        const double lineRate = Round_Money(2, m_out.orderRate).toDouble();
+        m_out.orderRate = Implied_Order_Rate(discount, base, m_t.discountType);
+        const Currency lineRate = Round_Money(2, m_out.orderRate);
         Currency priced;
         for (int i = 0; i < count(); ++i) {
             if (!baseLine(i)) continue;
@@ -201,7 +215,7 @@ private:
             const Currency amount = Rounded_Quotient(raw, m_unit);
             m_out.lines[i].rate = lineRate;
             std::optional<double> price;
-            if (l.quantity == 0) price = Price_From_Rate(l.listPrice, lineRate, m_t.discountType, true);
+            if (l.quantity.isZero()) price = Price_From_Rate(l.listPrice, lineRate, m_t.discountType, true);
             setAmount(i, amount, price);
             priced += amount;
         }
@@ -230,18 +244,17 @@ private:
                 if (!baseLine(i)) continue;
                 const Order_Money_Line& l = m_lines[i];
                 const Currency amount = Rounded_Quotient((long double)m_out.lines[i].amount.raw() * scale, m_unit);
-                setAmount(i, amount, l.quantity == 0 ? std::optional<double>(m_out.lines[i].price) : std::nullopt);
-                m_out.lines[i].rate = Round_Money(2, Currency::fromDouble(Derived_Discount_Rate(
-                                                         l.listPrice, m_out.lines[i].price, m_t.discountType)))
-                                          .toDouble();
+                setAmount(i, amount,
+                          l.quantity.isZero() ? std::optional<double>(m_out.lines[i].exactPrice) : std::nullopt);
+                m_out.lines[i].rate =
+                    Round_Money(2, Derived_Discount_Rate(l.listPrice, m_out.lines[i].price, m_t.discountType));
             }
         }
         reach(target);
         Currency priced;
         for (int i = 0; i < count(); ++i)
             if (baseLine(i)) priced += m_out.lines[i].amount;
-        m_out.orderRate =
-            Currency::fromDouble(Implied_Order_Rate(m_out.base - priced, m_out.base, m_t.discountType));
+        m_out.orderRate = Implied_Order_Rate(m_out.base - priced, m_out.base, m_t.discountType);
     }
 
     // Places what the lines lack of the target.
@@ -270,8 +283,7 @@ private:
     bool mayTake(int i, Order_Money_Line::Remainder rank) const
     {
         const Order_Money_Line& l = m_lines[i];
-        return baseLine(i) && l.remainder == rank && !Currency::fromDouble(l.quantity).isZero()
-            && !Currency::fromDouble(l.amount).isZero();
+        return baseLine(i) && l.remainder == rank && !l.quantity.isZero() && !l.amount.isZero();
     }
 
     // How much of the difference the line can take: all of it when it moves
@@ -282,11 +294,11 @@ private:
     {
         const Order_Money_Line& l = m_lines[i];
         const Currency amount = m_out.lines[i].amount;
-        const bool positive = amount.isZero() ? l.amount > 0 : amount.raw() > 0;
+        const bool positive = amount.isZero() ? l.amount > Currency() : amount.raw() > 0;
         if (positive == (difference.raw() > 0)) return difference;
         std::int64_t floorMag = 0;
-        if (l.lowestPrice && *l.lowestPrice > 0) {
-            const Currency lowest = Currency::fromDouble(std::fabs(l.quantity) * *l.lowestPrice);
+        if (l.lowestPrice && *l.lowestPrice > Currency()) {
+            const Currency lowest = Abs_Money(l.quantity) * *l.lowestPrice;
             floorMag = (lowest.raw() + m_unit - 1) / m_unit * m_unit;
         }
         const std::int64_t room = std::max<std::int64_t>(0, std::int64_t(std::llabs(amount.raw())) - floorMag);
@@ -300,7 +312,7 @@ private:
         const Order_Money_Line& l = m_lines[i];
         r.amount += part;
         r.discount = r.gross - r.amount;
-        r.price = r.amount.toDouble() / l.quantity;
+        Set_Price(r, Unit_Price(r.amount, l.quantity));
         if (m_out.remainderLine < 0) m_out.remainderLine = i;
     }
 
@@ -339,12 +351,12 @@ private:
             if (!baseLine(i)) continue;
             const Order_Money_Line& l = m_lines[i];
             const Order_Line_Result& r = m_out.lines[i];
-            const Currency before = Currency::fromDouble(l.price), after = Currency::fromDouble(r.price);
+            const Currency before = l.price, after = r.price;
             if (after == before) continue;
             if (after.raw() < 0 && before.raw() >= 0) {
                 refusal = Order_Outcome::Below_Zero;
                 line = i;
-            } else if (l.lowestPrice && !after.isZero() && after < Currency::fromDouble(*l.lowestPrice)) {
+            } else if (l.lowestPrice && !after.isZero() && after < *l.lowestPrice) {
                 refusal = Order_Outcome::Below_Lowest_Price;
                 line = i;
             }
@@ -364,11 +376,11 @@ private:
         for (int i = 0; i < count(); ++i) {
             const Order_Money_Line& l = m_lines[i];
             Order_Line_Result& r = m_out.lines[i];
-            r.price = l.price;
+            Set_Price(r, l.price.toDouble());
             r.rate = l.rate;
             r.gross = l.gross;
             r.discount = l.discount;
-            r.amount = Currency::fromDouble(l.amount);
+            r.amount = l.amount;
             r.taxes = l.taxes;
         }
     }
@@ -383,7 +395,7 @@ private:
             m_out.discount += r.discount;
             m_out.taxes += Sum_Of(r.taxes);
             r.changed = r.price != l.price || r.rate != l.rate || r.gross != l.gross || r.discount != l.discount
-                     || r.amount != Currency::fromDouble(l.amount) || r.taxes != l.taxes;
+                     || r.amount != l.amount || r.taxes != l.taxes;
         }
         m_out.total = total();
     }

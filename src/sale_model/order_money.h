@@ -27,13 +27,13 @@
 
 // One line of the sale as the order sees it.
 struct Order_Money_Line {
-    double quantity = 0;                 // SHU_LIANG (below 0 on a returned line)
-    double listPrice = 0;                // YUAN_JIA
-    double price = 0;                    // SHOU_JIA
-    double rate = 0;                     // ZHE_KOU_LV
+    Currency quantity;                   // SHU_LIANG (below 0 on a returned line)
+    Currency listPrice;                  // YUAN_JIA
+    Currency price;                      // SHOU_JIA
+    Currency rate;                       // ZHE_KOU_LV
     Currency gross;                      // ZONG_JIN_E
     Currency discount;                   // ZHE_KOU_JIN_E
-    double amount = 0;                   // SHI_SHOU_JIN_E
+    Currency amount;                     // SHI_SHOU_JIN_E
     std::array<Currency, 3> taxRates;    // Tax_Rate1..3
     std::array<Currency, 3> taxes;       // Tax_Value1..3 as they stand
     bool discountable = true;            // takes order discounts (and so the remainder)
@@ -48,7 +48,7 @@ struct Order_Money_Line {
     Remainder remainder = Remainder::Yes;
     // The lowest unit price the line check accepts (the purchase price while
     // selling below it is not allowed); a price of 0 always passes.
-    std::optional<double> lowestPrice;
+    std::optional<Currency> lowestPrice;
     // The line check refuses a price other than the list price on a retail
     // sale: a line whose own discount flag is off. Without it, a line that
     // takes no order discount.
@@ -125,8 +125,11 @@ struct Order_Terms {
 };
 
 struct Order_Line_Result {
-    double price = 0;              // SHOU_JIA
-    double rate = 0;               // ZHE_KOU_LV
+    Currency price;                // SHOU_JIA
+    // The price before it was kept rounded (a quotient of the amount, a
+    // price from a rate), which the line's profit is computed from.
+    double exactPrice = 0;
+    Currency rate;                 // ZHE_KOU_LV
     Currency gross;                // ZONG_JIN_E
     Currency discount;             // ZHE_KOU_JIN_E (gross - amount)
     Currency amount;               // SHI_SHOU_JIN_E

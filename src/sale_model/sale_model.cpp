@@ -63,9 +63,9 @@ Sale_Command_Result With_Pricing(const Sale_Model& sale, const Order_Pricing& p)
         l.rate = priced.rate;
         l.gross = priced.gross;
         l.discount = priced.discount;
-        l.amount = priced.amount.toDouble();
+        l.amount = priced.amount;
         l.taxes = priced.taxes;
-        const Line_Profit profit = Compute_Line_Profit(l.price, l.costPrice, l.quantity, l.commissionPerUnit);
+        const Line_Profit profit = Compute_Line_Profit(priced.exactPrice, l.costPrice, l.quantity, l.commissionPerUnit);
         l.cost = profit.cost;
         l.commission = profit.commission;
         l.profit = profit.profit;
@@ -151,9 +151,9 @@ Sale_Sums Sum_Sale_Lines(const Sale_Model& sale)
 {
     Sale_Sums s;
     for (const Order_Money_Line& l : sale.lines) {
-        s.quantity += Currency::fromDouble(l.quantity);
+        s.quantity += l.quantity;
         s.subtotal += l.gross;
-        s.net += Currency::fromDouble(l.amount);
+        s.net += l.amount;
         s.lineDiscounts += l.discount;
         s.taxes += l.taxes[0] + l.taxes[1] + l.taxes[2];
         if (l.pointsRules.earnsPoints == Tri_Flag::True) s.points += l.points;
@@ -165,12 +165,11 @@ Order_Pricing Sale_Model::priced() const { return Price_Sale_Order(lines, Pricin
 
 QString Sale_Line_Refusal(const Order_Money_Line& line, int priceType)
 {
-    const Currency price = Currency::fromDouble(line.price);
-    if (line.lowestPrice && !price.isZero() && price < Currency::fromDouble(*line.lowestPrice))
+    const Currency price = line.price;
+    if (line.lowestPrice && !price.isZero() && price < *line.lowestPrice)
         return Below_Cost_Text(line.barcode);
     if (line.listPriceOnly.value_or(!line.discountable) && !line.gift && !line.giftCard && priceType == 0
-        && !Currency::fromDouble(line.price * line.quantity).isZero()
-        && Abs_Money(price) != Abs_Money(Currency::fromDouble(line.listPrice)))
+        && !(line.price * line.quantity).isZero() && Abs_Money(price) != Abs_Money(line.listPrice))
         return Not_Discountable_Text();
     return QString();
 }
@@ -211,8 +210,7 @@ Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, 
 
 Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale)
 {
-    Order_Terms t = Pricing_Terms(sale, Order_Change::Rate,
-                                  Currency::fromDouble(No_Discount_Rate(sale.terms.discountType)));
+    Order_Terms t = Pricing_Terms(sale, Order_Change::Rate, No_Discount_Rate(sale.terms.discountType));
     t.roundUnitPrices = sale.terms.perLineRounding;
     Sale_Command_Result r = Order_Change_Of(sale, t, false);
     if (!r.refused()) r.sale.terms.typedTotal.reset();
@@ -248,7 +246,7 @@ Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, in
     });
 }
 
-Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, double quantity)
+Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, Currency quantity)
 {
     return Line_Change(sale, line, [quantity](Order_Money_Line& l, const Line_Rule_Values& r) {
         l.quantity = quantity;
@@ -256,12 +254,12 @@ Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, dou
     });
 }
 
-Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, double price)
+Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, Currency price)
 {
     const int type = sale.terms.discountType;
     return Line_Change(sale, line, [price, type](Order_Money_Line& l, const Line_Rule_Values& r) {
         l.price = price;
-        if (l.listPrice != 0) l.rate = Derived_Discount_Rate(l.listPrice, price, type);
+        if (!l.listPrice.isZero()) l.rate = Derived_Discount_Rate(l.listPrice, price, type);
         Recompute_Line(l, r);
     });
 }

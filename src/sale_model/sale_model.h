@@ -110,8 +110,8 @@ Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line
 // through the line check.
 Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Order_Money_Line& built);
 Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, int step);
-Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, double quantity);
-Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, double price);
+Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, Currency quantity);
+Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, Currency price);
 Sale_Command_Result Set_Sale_Line_Gift(const Sale_Model& sale, int line);
 Sale_Command_Result Cancel_Sale_Line_Gift(const Sale_Model& sale, int line);
 // A returned line sold again (price from its rate, quantity above 0, the
@@ -132,7 +132,7 @@ Sale_Command_Result Set_Sale_Line_Tax_Exempt(const Sale_Model& sale, int line, b
 // that follows from them and the salesman.
 struct Line_Edit_Commit {
     bool salesmanOnly = false;
-    std::optional<double> quantity, price, amount, rate;
+    std::optional<Currency> quantity, price, amount, rate;
     std::optional<Currency> discount;
     QString salesman;
 };

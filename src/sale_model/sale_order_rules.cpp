@@ -8,9 +8,9 @@ const Currency Order_Hundred = Currency::fromInt(100);
 
 } // namespace
 
-bool Is_Gift_Line(const QString& note, double sellingPrice)
+bool Is_Gift_Line(const QString& note, Currency sellingPrice)
 {
-    return note.trimmed() == QLatin1String("+") && Currency::fromDouble(sellingPrice).isZero();
+    return note.trimmed() == QLatin1String("+") && sellingPrice.isZero();
 }
 
 bool Takes_Order_Rate(const Sale_Order_Line& line)
@@ -28,11 +28,12 @@ void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order)
     line.remainder = order.itemId > 0 ? Order_Money_Line::Remainder::Yes : Order_Money_Line::Remainder::Last_Resort;
 }
 
-double Implied_Order_Rate(Currency amount, Currency base, int discountType)
+Currency Implied_Order_Rate(Currency amount, Currency base, int discountType)
 {
     if (base.isZero()) return No_Discount_Rate(discountType);
+    // The quotient in double, rounded once.
     const double off = amount.toDouble() / base.toDouble() * 100.0;
-    return discountType == 1 ? 100.0 - off : off;
+    return Currency::fromDouble(discountType == 1 ? 100.0 - off : off);
 }
 
 bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int discountType)
@@ -59,24 +60,24 @@ double Round_Unit_Price(double price, int roundingType)
     return Checkout_Rounded_Total(Currency::fromDouble(price), roundingType).toDouble();
 }
 
-Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
-                                    double listPrice, double quantity, Currency costPrice,
+Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, Currency currentPrice,
+                                    Currency listPrice, Currency quantity, Currency costPrice,
                                     std::optional<Currency> commissionPerUnit, int discountType)
 {
     Repriced_Line r;
     r.price = currentPrice;
-    if (prices.retail != 0) r.price = prices.retail;
+    if (!prices.retail.isZero()) r.price = prices.retail;
     switch (priceType) {
-    case 1: if (prices.member != 0) r.price = prices.member; break;
-    case 2: if (prices.wholesale != 0) r.price = prices.wholesale; break;
-    case 3: if (prices.employee != 0) r.price = prices.employee; break;
-    default: r.price = prices.retail != 0 ? prices.retail : r.price; break;
+    case 1: if (!prices.member.isZero()) r.price = prices.member; break;
+    case 2: if (!prices.wholesale.isZero()) r.price = prices.wholesale; break;
+    case 3: if (!prices.employee.isZero()) r.price = prices.employee; break;
+    default: r.price = !prices.retail.isZero() ? prices.retail : r.price; break;
     }
-    r.gross = Currency::fromDouble(listPrice * quantity);
+    r.gross = listPrice * quantity;
     r.rate = Derived_Discount_Rate(listPrice, r.price, discountType);
-    r.discount = Currency::fromDouble((listPrice - r.price) * quantity);
-    r.actual = r.gross.toDouble() - r.discount.toDouble();
-    r.profit = Compute_Line_Profit(r.price, costPrice, quantity, commissionPerUnit);
+    r.discount = (listPrice - r.price) * quantity;
+    r.actual = r.gross - r.discount;
+    r.profit = Compute_Line_Profit(r.price.toDouble(), costPrice, quantity, commissionPerUnit);
     return r;
 }
 

@@ -22,13 +22,13 @@ struct Sale_Order_Line {
     QString note;                 // BEI_ZHU
     Tri_Flag discountable = Tri_Flag::Unset;   // CAN_YU_DA_ZHE
     int itemId = 0;               // ID1 (gift cards -1)
-    double sellingPrice = 0;      // SHOU_JIA
+    Currency sellingPrice;        // SHOU_JIA
     Currency gross;               // ZONG_JIN_E
 };
 
 // A free gift: marked "+" and sold at 0. Nothing that re-prices the sale
 // gives it a price again.
-bool Is_Gift_Line(const QString& note, double sellingPrice);
+bool Is_Gift_Line(const QString& note, Currency sellingPrice);
 // The line takes the order discount and counts in its base: its note is
 // not "0", it may be discounted, and it is neither a free gift nor a gift
 // card (both keep their values whatever the order's discount).
@@ -40,7 +40,7 @@ void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order);
 // The rate an order discount amount means over the base: A / B x 100 off
 // (type 0) or 100 - A / B x 100 paid (type 1); the no-discount rate when the
 // base is 0.
-double Implied_Order_Rate(Currency amount, Currency base, int discountType);
+Currency Implied_Order_Rate(Currency amount, Currency base, int discountType);
 // The amount already is what the rate gives over the base.
 bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int discountType);
 
@@ -54,27 +54,28 @@ QString Order_Rate_Refusal(Currency rate, Currency limit, int discountType);
 
 // A unit price rounded by the rounding type: 0, 1, 2 half away from zero to
 // 2, 1, 0 decimals; 3, 4, 5 cut toward zero to 2, 1, 0 decimals; any other
-// type leaves it.
+// type leaves it. The price is one from a rate, not yet rounded; what it
+// gives is rounded once where it is kept.
 double Round_Unit_Price(double price, int roundingType);
 
 // The values of a re-priced line.
 struct Repriced_Line {
-    double rate = 0;          // ZHE_KOU_LV
-    double price = 0;         // SHOU_JIA
+    Currency rate;            // ZHE_KOU_LV
+    Currency price;           // SHOU_JIA
     Currency gross;           // ZONG_JIN_E
     Currency discount;        // ZHE_KOU_JIN_E
-    double actual = 0;        // SHI_SHOU_JIN_E
+    Currency actual;          // SHI_SHOU_JIN_E
     Line_Profit profit;       // CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E
 };
 // The catalogue prices of a line's item.
 struct Catalogue_Prices {
-    double retail = 0, member = 0, wholesale = 0, employee = 0;
+    Currency retail, member, wholesale, employee;
 };
 // priceType: 0 retail (or none, -1), 1 member, 2 wholesale, 3 employee. The
 // type's price when it is not 0, else the retail price, else the price the
 // line had; the rate is the one the list price and the new price give.
-Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, double currentPrice,
-                                    double listPrice, double quantity, Currency costPrice,
+Repriced_Line Reprice_By_Price_Type(const Catalogue_Prices& prices, int priceType, Currency currentPrice,
+                                    Currency listPrice, Currency quantity, Currency costPrice,
                                     std::optional<Currency> commissionPerUnit, int discountType);
 
 // ---------------------------------------------------------------------------

@@ -39,67 +39,79 @@ Currency Cut_To_Decimals(double quotient, int places)
     return Text_To_Currency(Fix_Decimals(Currency::fromDouble(quotient).toPlainString(), places));
 }
 
-Currency Scale_Amount_Quantity(Currency amount, double listPrice, const QString& moneyFormat)
+Currency Scale_Amount_Quantity(Currency amount, Currency listPrice, const QString& moneyFormat)
 {
-    if (listPrice == 0) return Currency();
-    return Cut_To_Decimals(amount.toDouble() / listPrice, Money_Format_Decimals(moneyFormat));
+    if (listPrice.isZero()) return Currency();
+    return Cut_To_Decimals(amount.toDouble() / listPrice.toDouble(), Money_Format_Decimals(moneyFormat));
 }
 
-double No_Discount_Rate(int discountType)
+Currency No_Discount_Rate(int discountType)
 {
-    return discountType == 1 ? 100.0 : 0.0;
+    return Currency::fromInt(discountType == 1 ? 100 : 0);
 }
 
-double Derived_Discount_Rate(double listPrice, double sellingPrice, int discountType)
+Currency Derived_Discount_Rate(Currency listPrice, Currency sellingPrice, int discountType)
 {
-    if (listPrice == 0 || listPrice == sellingPrice) return No_Discount_Rate(discountType);
-    const double off = (listPrice - sellingPrice) / listPrice * 100.0;
-    return discountType == 1 ? 100.0 - off : off;
+    if (listPrice.isZero() || listPrice == sellingPrice) return No_Discount_Rate(discountType);
+    // The quotient in double, rounded once.
+    const double off = (listPrice.toDouble() - sellingPrice.toDouble()) / listPrice.toDouble() * 100.0;
+    return Currency::fromDouble(discountType == 1 ? 100.0 - off : off);
 }
 
-double Price_For_Price_Type(int priceType, double retail, double member, double wholesale,
-                            double employee)
+Currency Price_For_Price_Type(int priceType, Currency retail, Currency member, Currency wholesale,
+                              Currency employee)
 {
     switch (priceType) {
-    case 1: return member != 0 ? member : retail;
-    case 2: return wholesale != 0 ? wholesale : retail;
-    case 3: return employee != 0 ? employee : retail;
+    case 1: return !member.isZero() ? member : retail;
+    case 2: return !wholesale.isZero() ? wholesale : retail;
+    case 3: return !employee.isZero() ? employee : retail;
     default: return retail;
     }
 }
 
-double Price_From_Rate(double listPrice, double rate, int discountType, bool discountable)
+double Price_From_Rate(Currency listPrice, Currency rate, int discountType, bool discountable)
 {
-    if (!discountable) return listPrice;
-    if (discountType == 1) return listPrice * rate / 100.0;
-    return listPrice - listPrice * rate / 100.0;
+    const double list = listPrice.toDouble();
+    if (!discountable) return list;
+    if (discountType == 1) return list * rate.toDouble() / 100.0;
+    return list - list * rate.toDouble() / 100.0;
 }
 
-Line_Amounts Compute_Line_Amounts(double listPrice, double sellingPrice, double quantity,
+double Line_Price_From_Rate(Currency listPrice, Currency rate, Currency price, int discountType, bool discountable)
+{
+    if (discountable && !listPrice.isZero() && rate == Derived_Discount_Rate(listPrice, price, discountType))
+        return price.toDouble();
+    return Price_From_Rate(listPrice, rate, discountType, discountable);
+}
+
+Line_Amounts Compute_Line_Amounts(Currency listPrice, double sellingPrice, Currency quantity,
                                   std::optional<Currency> gross)
 {
     Line_Amounts a;
-    a.gross = gross ? *gross : Currency::fromDouble(listPrice * quantity);
-    a.discount = Currency::fromDouble((listPrice - sellingPrice) * quantity);
-    a.actual = a.gross.toDouble() - a.discount.toDouble();
+    a.gross = gross ? *gross : listPrice * quantity;
+    a.discount = Currency::fromDouble((listPrice.toDouble() - sellingPrice) * quantity.toDouble());
+    a.actual = a.gross - a.discount;
     return a;
 }
 
-Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, double quantity,
+Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currency quantity,
                                 std::optional<Currency> commissionPerUnit)
 {
     Line_Profit p;
-    p.cost = Currency::fromDouble(costPrice.toDouble() * quantity);
-    p.commission = commissionPerUnit ? Currency::fromDouble(commissionPerUnit->toDouble() * quantity)
-                                     : Currency();
-    p.profit = Currency::fromDouble((sellingPrice - costPrice.toDouble()) * quantity
+    p.cost = costPrice * quantity;
+    p.commission = commissionPerUnit ? *commissionPerUnit * quantity : Currency();
+    // Rounded once: a product rounded before the commission is taken off
+    // could land on the other side of a half.
+    p.profit = Currency::fromDouble((sellingPrice - costPrice.toDouble()) * quantity.toDouble()
                                     - p.commission.toDouble());
     return p;
 }
 
-std::array<Currency, 3> Compute_Line_Taxes(double actual, const std::array<Currency, 3>& rates,
+std::array<Currency, 3> Compute_Line_Taxes(Currency amount, const std::array<Currency, 3>& rates,
                                            int taxMode)
 {
+    // A tax is the amount times its rate in percent, a quotient rounded once.
+    const double actual = amount.toDouble();
     std::array<Currency, 3> v;
     v[0] = Currency::fromDouble(actual * rates[0].toDouble() / 100.0);
     double base2 = actual, base3 = actual;
@@ -110,33 +122,32 @@ std::array<Currency, 3> Compute_Line_Taxes(double actual, const std::array<Curre
     return v;
 }
 
-Currency Compute_Line_Points(double actual, const Points_Rules& rules)
+Currency Compute_Line_Points(Currency actual, const Points_Rules& rules)
 {
     Currency points;
-    if (!rules.shopRatio.isZero()) points = Currency::fromDouble(actual / rules.shopRatio.toDouble());
+    if (!rules.shopRatio.isZero()) points = Currency::fromDouble(actual.toDouble() / rules.shopRatio.toDouble());
     if (!rules.itemPoints) points = Currency();
-    else if (!rules.itemPoints->isZero()) points = Currency::fromDouble(actual * rules.itemPoints->toDouble());
-    if (!rules.memberRatio.isZero()) points = Currency::fromDouble(actual * rules.memberRatio.toDouble());
-    if (!rules.categoryRatio.isZero()) points = Currency::fromDouble(actual * rules.categoryRatio.toDouble());
+    else if (!rules.itemPoints->isZero()) points = actual * *rules.itemPoints;
+    if (!rules.memberRatio.isZero()) points = actual * rules.memberRatio;
+    if (!rules.categoryRatio.isZero()) points = actual * rules.categoryRatio;
     if (rules.earnsPoints == Tri_Flag::False) points = Currency();
     return points;
 }
 
-std::optional<double> Quantity_Break_Price(double quantity, QList<Quantity_Tier> tiers,
-                                           int priceType, Currency memberPrice,
-                                           Currency wholesalePrice)
+std::optional<Currency> Quantity_Break_Price(Currency q, QList<Quantity_Tier> tiers,
+                                             int priceType, Currency memberPrice,
+                                             Currency wholesalePrice)
 {
-    const Currency q = Currency::fromDouble(quantity);
     if (q <= Currency()) return std::nullopt;
     std::stable_sort(tiers.begin(), tiers.end(),
                      [](const Quantity_Tier& a, const Quantity_Tier& b) { return a.quantity < b.quantity; });
-    std::optional<double> price;
+    std::optional<Currency> price;
     for (const Quantity_Tier& t : tiers) {
         if (t.quantity > q) continue;
         Currency p = t.price;
         if (priceType == 1 && memberPrice > Currency() && memberPrice < t.price) p = memberPrice;
         if (priceType == 2 && wholesalePrice > Currency() && wholesalePrice < t.price) p = wholesalePrice;
-        price = p.toDouble();
+        price = p;
     }
     return price;
 }

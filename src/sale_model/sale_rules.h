@@ -4,10 +4,11 @@
 // without widgets or database: the sales window, the item picker, held
 // orders, returns and checkout call them on the values of one line.
 //
-// Prices, quantities, rates and the actual amount of a line are doubles (the
-// real fields of the line table); the other amounts are Currency (the money
-// fields). Results meant for a money field are returned as Currency, rounded
-// to four decimals half to even as a store into a money field rounds.
+// Every figure of a line - quantity, prices, rate and amounts - is Currency:
+// four decimals exactly, as the NUMERIC(18,4) columns hold them. A result is
+// rounded once to four decimals half to even, as a store into a money column
+// rounds; a price from a rate that goes on into an amount is handed on
+// unrounded (Price_From_Rate) so that the amount is rounded once.
 #include "core/currency.h"
 
 #include <QList>
@@ -61,24 +62,33 @@ Currency Cut_To_Decimals(double quotient, int places);
 
 // Quantity bought for a scale amount: 0 when the list price is 0, else the
 // amount divided by the price, cut to the money format's decimals.
-Currency Scale_Amount_Quantity(Currency amount, double listPrice, const QString& moneyFormat);
+Currency Scale_Amount_Quantity(Currency amount, Currency listPrice, const QString& moneyFormat);
 
 // 0 for discount type 0 (a rate is percent off), 100 for type 1 (percent paid).
-double No_Discount_Rate(int discountType);
+Currency No_Discount_Rate(int discountType);
 
 // The rate that turns the list price into the selling price; the no-discount
 // rate when the list price is 0 or equals the selling price.
-double Derived_Discount_Rate(double listPrice, double sellingPrice, int discountType);
+Currency Derived_Discount_Rate(Currency listPrice, Currency sellingPrice, int discountType);
 
 // Selling price by price type (0 retail, 1 member, 2 wholesale, 3 employee):
 // the type's price when it is not 0, else the retail price. A type below 0
 // takes the retail price.
-double Price_For_Price_Type(int priceType, double retail, double member, double wholesale,
-                            double employee);
+Currency Price_For_Price_Type(int priceType, Currency retail, Currency member, Currency wholesale,
+                              Currency employee);
 
 // Selling price from a rate. A line that may not be discounted (false or
-// unset) sells at its list price.
-double Price_From_Rate(double listPrice, double rate, int discountType, bool discountable);
+// unset) sells at its list price. The price is not rounded: an amount
+// computed from it is rounded once (Compute_Line_Amounts); the line keeps
+// Rounded_Price of it.
+double Price_From_Rate(Currency listPrice, Currency rate, int discountType, bool discountable);
+// The price a line's rate gives a line that sells at price now: that price
+// itself when the rate is the one it makes (Derived_Discount_Rate: a
+// quotient kept to four decimals, 2 of 3 is 33.3333 off, stands for 2.00,
+// not for 2.000001), else Price_From_Rate.
+double Line_Price_From_Rate(Currency listPrice, Currency rate, Currency price, int discountType, bool discountable);
+// A computed unit price as a line keeps it: four decimals, half to even.
+inline Currency Rounded_Price(double price) { return Currency::fromDouble(price); }
 
 // A flag field as stored: true, false or unset (NULL).
 enum class Tri_Flag { Unset, False, True };
@@ -87,10 +97,11 @@ enum class Tri_Flag { Unset, False, True };
 struct Line_Amounts {
     Currency gross;      // ZONG_JIN_E
     Currency discount;   // ZHE_KOU_JIN_E
-    double actual = 0;   // SHI_SHOU_JIN_E
+    Currency actual;     // SHI_SHOU_JIN_E
 };
 // gross = list price x quantity unless a gross is given (a scale amount).
-Line_Amounts Compute_Line_Amounts(double listPrice, double sellingPrice, double quantity,
+// The selling price may be one from a rate, not yet rounded.
+Line_Amounts Compute_Line_Amounts(Currency listPrice, double sellingPrice, Currency quantity,
                                   std::optional<Currency> gross = std::nullopt);
 
 // Cost amount, commission amount and profit of a line.
@@ -101,13 +112,14 @@ struct Line_Profit {
 };
 // commissionPerUnit: the item's commission; no value (no item row, or NULL)
 // counts as 0.
-Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, double quantity,
+// The selling price may be one from a rate or a quotient, not yet rounded.
+Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currency quantity,
                                 std::optional<Currency> commissionPerUnit);
 
 // The three tax values of a line. Rates of taxes not found are 0. Tax mode 0:
 // each tax on the actual amount; any other mode: tax 2 on actual + tax 1,
 // tax 3 on actual + tax 1 + tax 2 (each value as stored, four decimals).
-std::array<Currency, 3> Compute_Line_Taxes(double actual, const std::array<Currency, 3>& rates,
+std::array<Currency, 3> Compute_Line_Taxes(Currency actual, const std::array<Currency, 3>& rates,
                                            int taxMode);
 
 // The points rule, the one every window and the end of day use. The rules
@@ -122,7 +134,7 @@ struct Points_Rules {
     Currency categoryRatio;
     Tri_Flag earnsPoints = Tri_Flag::Unset;
 };
-Currency Compute_Line_Points(double actual, const Points_Rules& rules);
+Currency Compute_Line_Points(Currency actual, const Points_Rules& rules);
 
 // ---------------------------------------------------------------------------
 // Quantity breaks
@@ -137,7 +149,7 @@ struct Quantity_Tier {
 // is a returned one, quantity not above 0). Tiers are visited in ascending
 // quantity; the highest reached wins. With price type 1 (2) a member
 // (wholesale) price above 0 and below the tier price wins over it.
-std::optional<double> Quantity_Break_Price(double quantity, QList<Quantity_Tier> tiers,
+std::optional<Currency> Quantity_Break_Price(Currency quantity, QList<Quantity_Tier> tiers,
                                            int priceType, Currency memberPrice,
                                            Currency wholesalePrice);
 

@@ -213,20 +213,18 @@ Order_Money_Line Order_Line_Of(const Grid_Line& l)
     out.listPrice = l.listPrice;
     out.price = l.price;
     out.rate = l.rate;
-    out.gross = M(l.gross);
-    out.discount = M(l.discount);
+    out.gross = l.gross;
+    out.discount = l.discount;
     out.amount = l.actual;
-    for (int k = 0; k < 3; ++k) {
-        out.taxRates[k] = M(l.taxRates[k]);
-        out.taxes[k] = M(l.taxValues[k]);
-    }
-    out.stock = M(l.stock);
-    out.costPrice = M(l.costPrice);
-    out.cost = M(l.cost);
-    out.commission = M(l.commission);
-    out.profit = M(l.profit);
-    out.points = M(l.points);
-    out.purchasePrice = M(l.purchasePrice);
+    out.taxRates = l.taxRates;
+    out.taxes = l.taxValues;
+    out.stock = l.stock;
+    out.costPrice = l.costPrice;
+    out.cost = l.cost;
+    out.commission = l.commission;
+    out.profit = l.profit;
+    out.points = l.points;
+    out.purchasePrice = l.purchasePrice;
     out.discountFlag = l.discountable;
     out.pointsRules.earnsPoints = l.earnsPoints;
     out.commissionFlag = l.earnsCommission;
@@ -236,27 +234,22 @@ Order_Money_Line Order_Line_Of(const Grid_Line& l)
 
 namespace {
 
-// The sale's line back into the record: each money figure as the money
-// fields hold it (four decimals); a figure the command left alone stays as
-// the record has it.
+// The sale's line back into the record.
 void Take_Changes(Grid_Line& g, const Order_Money_Line& now)
 {
-    auto money = [](double& to, Currency after) {
-        if (after.toDouble() != to) to = after.toDouble();
-    };
     g.note = now.note;
     g.quantity = now.quantity;
     g.price = now.price;
     g.rate = now.rate;
     g.actual = now.amount;
-    money(g.stock, now.stock);
-    money(g.gross, now.gross);
-    money(g.discount, now.discount);
-    money(g.cost, now.cost);
-    money(g.commission, now.commission);
-    money(g.profit, now.profit);
-    money(g.points, now.points);
-    for (int k = 0; k < 3; ++k) money(g.taxValues[k], now.taxes[k]);
+    g.stock = now.stock;
+    g.gross = now.gross;
+    g.discount = now.discount;
+    g.cost = now.cost;
+    g.commission = now.commission;
+    g.profit = now.profit;
+    g.points = now.points;
+    g.taxValues = now.taxes;
     g.discountable = now.discountFlag;
     g.earnsPoints = now.pointsRules.earnsPoints;
     g.earnsCommission = now.commissionFlag;
@@ -321,8 +314,8 @@ QString Document_Line_Refusal(const Order_Money_Line& l, const Document_Grid_Tra
 {
     if (traits.stockCheck && !s.allowNegativeStock && l.stock < Currency())
         return QStringLiteral("当前商品库存为负数，不能销售!");
-    if (!s.allowBelowCost && M(l.price) < l.purchasePrice) return QStringLiteral("商品售价低于进价，不能销售!");
-    if (l.discountFlag == Tri_Flag::False && s.priceType == 0 && Abs_Money(M(l.price)) != Abs_Money(M(l.listPrice)))
+    if (!s.allowBelowCost && l.price < l.purchasePrice) return QStringLiteral("商品售价低于进价，不能销售!");
+    if (l.discountFlag == Tri_Flag::False && s.priceType == 0 && Abs_Money(l.price) != Abs_Money(l.listPrice))
         return QStringLiteral("此商品未参与打折，不能打折!");
     return QString();
 }
@@ -341,7 +334,7 @@ Grid_Sums Sum_Document_Lines(TDataSet& ds)
     QList<Order_Money_Line> lines;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         const Order_Money_Line l = Document_Row_Line(ds);
-        sums.count += M(l.quantity);
+        sums.count += l.quantity;
         sums.gross += l.gross;
         sums.discount += l.discount;
         sums.tax += l.taxes[0] + l.taxes[1] + l.taxes[2];

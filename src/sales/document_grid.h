@@ -5,7 +5,7 @@
 // grid of the return and exchange window. They share
 //
 //   - one field layout (the 51 names and order of Sale_Line_Field_Defs, every
-//     number a double),
+//     number a double field, read and written as Currency),
 //   - one line check before every post and one totals refresh after every
 //     post and delete (label text and pole display),
 //   - the line commands of their popup menus (quantity, sale or return,
@@ -117,30 +117,30 @@ void Line_Set_Tax_Free(Order_Money_Line& line, bool taxFree, const Line_Rule_Inp
 // cancelled); a database error cancels it too.
 bool Add_Picked_Grid_Line(TDataSet& lines, const Item_Record_Values& item, const Picked_Line_Terms& terms);
 
-// A grid line's figures as plain numbers, each money figure as the grids'
-// fields hold it: a record to build a line from by hand. It has no reader
+// A grid line's figures, each to four decimals as the stored columns hold
+// them: a record to build a line from by hand. It has no reader
 // of its own; a command runs on it as the sale's line (Order_Line_Of) and
 // takes back what it changed.
 struct Grid_Line {
     QString itemId;        // ID1
     QString category;      // LEI_BIE
     QString note;          // BEI_ZHU
-    double quantity = 0;   // SHU_LIANG
-    double listPrice = 0;  // YUAN_JIA
-    double rate = 0;       // ZHE_KOU_LV
-    double price = 0;      // SHOU_JIA
-    double actual = 0;     // SHI_SHOU_JIN_E
-    double stock = 0;      // KU_CUN_SHU_LIANG
-    double gross = 0;      // ZONG_JIN_E
-    double discount = 0;   // ZHE_KOU_JIN_E
-    double costPrice = 0;  // CHENG_BEN_JIA
-    double cost = 0;       // CHENG_BEN_JIN_E
-    double commission = 0; // TI_CHENG_JIN_E
-    double profit = 0;     // LI_RUN_JIN_E
-    double points = 0;     // JI_FEN
-    double purchasePrice = 0;   // JIN_JIA
-    std::array<double, 3> taxRates{};    // Tax_Rate1..3
-    std::array<double, 3> taxValues{};   // Tax_Value1..3
+    Currency quantity;     // SHU_LIANG
+    Currency listPrice;    // YUAN_JIA
+    Currency rate;         // ZHE_KOU_LV
+    Currency price;        // SHOU_JIA
+    Currency actual;       // SHI_SHOU_JIN_E
+    Currency stock;        // KU_CUN_SHU_LIANG
+    Currency gross;        // ZONG_JIN_E
+    Currency discount;     // ZHE_KOU_JIN_E
+    Currency costPrice;    // CHENG_BEN_JIA
+    Currency cost;         // CHENG_BEN_JIN_E
+    Currency commission;   // TI_CHENG_JIN_E
+    Currency profit;       // LI_RUN_JIN_E
+    Currency points;       // JI_FEN
+    Currency purchasePrice;     // JIN_JIA
+    std::array<Currency, 3> taxRates{};    // Tax_Rate1..3
+    std::array<Currency, 3> taxValues{};   // Tax_Value1..3
     Tri_Flag discountable = Tri_Flag::Unset;     // CAN_YU_DA_ZHE
     Tri_Flag earnsPoints = Tri_Flag::Unset;      // CAN_YU_JI_FEN
     Tri_Flag earnsCommission = Tri_Flag::Unset;  // CAN_YU_TI_CHENG

@@ -8,21 +8,20 @@ using namespace Sale_Line;
 
 namespace {
 
-struct Real_Column {
-    const char* field;
-    double Order_Money_Line::*member;
-};
-const Real_Column Real_Columns[] = {{SHU_LIANG, &Order_Money_Line::quantity},
-                                    {YUAN_JIA, &Order_Money_Line::listPrice},
-                                    {ZHE_KOU_LV, &Order_Money_Line::rate},
-                                    {SHOU_JIA, &Order_Money_Line::price},
-                                    {SHI_SHOU_JIN_E, &Order_Money_Line::amount}};
-
+// The numeric columns. The first five are real (double) columns: the
+// dataset reads them as Currency rounded to four decimals and writes a
+// Currency into them as its double, the one place a line's figures cross
+// between the two.
 struct Money_Column {
     const char* field;
     Currency Order_Money_Line::*member;
 };
-const Money_Column Money_Columns[] = {{KU_CUN_SHU_LIANG, &Order_Money_Line::stock},
+const Money_Column Money_Columns[] = {{SHU_LIANG, &Order_Money_Line::quantity},
+                                      {YUAN_JIA, &Order_Money_Line::listPrice},
+                                      {ZHE_KOU_LV, &Order_Money_Line::rate},
+                                      {SHOU_JIA, &Order_Money_Line::price},
+                                      {SHI_SHOU_JIN_E, &Order_Money_Line::amount},
+                                      {KU_CUN_SHU_LIANG, &Order_Money_Line::stock},
                                       {ZONG_JIN_E, &Order_Money_Line::gross},
                                       {ZHE_KOU_JIN_E, &Order_Money_Line::discount},
                                       {CHENG_BEN_JIA, &Order_Money_Line::costPrice},
@@ -90,15 +89,6 @@ void Put_Text(TField* f, const QString& v)
     if (f->AsString() != v) f->SetAsString(v);
 }
 
-void Put_Real(TField* f, double v, bool blank)
-{
-    if (blank && v == 0) {
-        if (!f->IsNull()) f->Clear();
-    } else if (f->IsNull() || f->AsFloat() != v) {
-        f->SetAsFloat(v);
-    }
-}
-
 void Put_Money(TField* f, Currency v, bool blank)
 {
     if (blank && v.isZero()) {
@@ -120,7 +110,6 @@ Order_Money_Line Sale_Line_Of_Row(const TDataSet& row)
         if (f->IsNull()) l.blankNumbers |= Blank_Bit(name);
         return f;
     };
-    for (const Real_Column& c : Real_Columns) l.*c.member = number(c.field)->AsFloat();
     for (const Money_Column& c : Money_Columns) l.*c.member = number(c.field)->AsCurrency();
     for (int k = 0; k < 3; ++k) {
         l.taxRates[k] = number(Tax_Rates[k])->AsCurrency();
@@ -141,7 +130,6 @@ Order_Money_Line Sale_Line_Of_Row(const TDataSet& row)
 void Write_Sale_Line_Row(TDataSet& row, const Order_Money_Line& l)
 {
     auto blank = [&](const char* name) { return (l.blankNumbers & Blank_Bit(name)) != 0; };
-    for (const Real_Column& c : Real_Columns) Put_Real(Field(row, c.field), l.*c.member, blank(c.field));
     for (const Money_Column& c : Money_Columns) Put_Money(Field(row, c.field), l.*c.member, blank(c.field));
     for (int k = 0; k < 3; ++k) {
         Put_Money(Field(row, Tax_Rates[k]), l.taxRates[k], blank(Tax_Rates[k]));
@@ -178,7 +166,6 @@ quint64 Empty_Columns(const Order_Money_Line& l)
         const quint64 bit = Blank_Bit(name);
         if ((l.blankNumbers & bit) && zero) empty |= bit;
     };
-    for (const Real_Column& c : Real_Columns) keep(c.field, l.*c.member == 0);
     for (const Money_Column& c : Money_Columns) keep(c.field, (l.*c.member).isZero());
     for (int k = 0; k < 3; ++k) {
         keep(Tax_Rates[k], l.taxRates[k].isZero());
@@ -194,9 +181,6 @@ QString Sale_Line_Difference(const Order_Money_Line& a, const Order_Money_Line& 
     auto text = [](const char* column, const QString& x, const QString& y) {
         return QStringLiteral("%1 %2 / %3").arg(QLatin1String(column), x, y);
     };
-    for (const Real_Column& c : Real_Columns)
-        if (a.*c.member != b.*c.member)
-            return text(c.field, QString::number(a.*c.member, 'g', 17), QString::number(b.*c.member, 'g', 17));
     for (const Money_Column& c : Money_Columns)
         if (a.*c.member != b.*c.member) return text(c.field, (a.*c.member).toPlainString(), (b.*c.member).toPlainString());
     for (int k = 0; k < 3; ++k) {

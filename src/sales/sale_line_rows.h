@@ -2,7 +2,8 @@
 // A line of the open sale and its row in a table of the sale's lines
 // (checkout/sale_lines.h: the sales grid MemDataset_Sales, a held order's
 // rows, the document grids of the take-back, return and exchange, whose
-// numbers are doubles). A line carries every column of its row, so
+// numbers are double fields: read and written as Currency, four decimals).
+// A line carries every column of its row, so
 // a row read into a line and written back, or a line written into an empty
 // row, gives the row column for column: a numeric column that held no value
 // stays empty while its value stays 0.

@@ -216,7 +216,7 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
     else ComboBox_Price_Type->setEnabled(false);
     // The order discount rate, unless locked.
     if (!MenuItem_Lock_Discount_Rate->isChecked())
-        Set_Order_Rate_Term(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
+        Set_Order_Rate_Term(Quantity_Text(No_Discount_Rate(Settings().Discount_Type)));
     else
         Edit_Discount_Rate->setEnabled(false);
     // Ready for the next item.

@@ -281,7 +281,7 @@ Item_Entry_Terms Tform_sales::Entry_Terms() const
     // A new line takes the rate its box shows, also one typed and not yet
     // given to the lines there are.
     const QString rateBox = Edit_Discount_Rate->text().trimmed();
-    if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox).toDouble();
+    if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox);
     t.mergeSameItem = Settings().Merge_Same_Item;
     t.taxMode = Settings().Tax_Mode;
     t.memberTaxFree = Member_Tax_Exempt();
@@ -323,7 +323,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     const Item_Record_Values v = Item_Record_Of_Row(*item);
 
     // An amount barcode cannot be turned into a quantity without a price.
-    if (!scale.amount.isZero() && Money(v.retail).isZero()) {
+    if (!scale.amount.isZero() && v.retail.isZero()) {
         End_Lookups();
         Show_Message(QStringLiteral("此商品零售价为0，不能按金额条码销售。"));
         Edit_Barcode->clear();

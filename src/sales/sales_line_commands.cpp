@@ -264,7 +264,7 @@ void Tform_sales::BitBtn_Delete_ItemClick()
         if (ds->IsEmpty()) {
             Set_Price_Type_Term(0);
             if (Settings().Discount_Type == 0 || Settings().Discount_Type == 1)
-                Set_Order_Rate_Term(Quantity_Text(Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
+                Set_Order_Rate_Term(Quantity_Text(No_Discount_Rate(Settings().Discount_Type)));
             Edit_Card_Id->clear();
         }
     }

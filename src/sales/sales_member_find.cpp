@@ -333,7 +333,7 @@ void Tform_sales::Drop_Member()
         Set_Price_Type_Term(0);
         Reprice_Sale_Lines();
     }
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
+    const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     if (m_sale.terms.rate != noRate && Edit_Discount_Rate->isEnabled()) {
         Discount_Rate_Drives = true;
         Edit_Discount_Rate->setText(Quantity_Text(noRate));

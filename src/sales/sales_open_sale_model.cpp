@@ -253,7 +253,7 @@ bool Tform_sales::Price_By_Quantity_Break(Order_Money_Line& l, const Points_Rule
     if (!Price_Line_By_Tiers(f, rules, *tiers, Settings().Discount_Type)) return false;
     l.price = f.price;
     l.amount = f.amount;
-    if (f.listPrice != 0) l.rate = f.rate;
+    if (!f.listPrice.isZero()) l.rate = f.rate;
     l.discount = f.discount;
     l.points = f.points;
     // The taxes follow the new amount (a tax-free line stays tax-free).
@@ -402,7 +402,7 @@ void Tform_sales::Refuse_Order_Change(const QString& message)
 
 void Tform_sales::Refuse_Order_Command(const Sale_Command_Result& r, QLineEdit* typedBox)
 {
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
+    const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     switch (r.reason) {
     case Sale_Refusal::Over_Limit:
         // No order discount, and the box that asked for it is to be typed

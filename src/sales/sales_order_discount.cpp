@@ -256,7 +256,7 @@ void Tform_sales::Apply_Typed_Discount()
     Edit_Discount->setText(Price_Text(amount));
     if (!ds->Active() || ds->IsEmpty()) return;
     const Currency base = Order_Discount_Base();
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
+    const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     if (base.isZero()) {
         Set_Order_Rate_Term(Quantity_Text(noRate));
         Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
@@ -270,7 +270,7 @@ void Tform_sales::Apply_Typed_Discount()
         Set_Order_Discount_Term(Price_Text(amount));
         return;
     }
-    const Currency implied = Currency::fromDouble(Implied_Order_Rate(amount, base, Settings().Discount_Type));
+    const Currency implied = Implied_Order_Rate(amount, base, Settings().Discount_Type);
     // Member or wholesale prices already make the amount.
     if (!Edit_Card_Id->text().trimmed().isEmpty() && sums.subtotal - amount == Lines_Total()
         && m_sale.terms.priceType > 0 && Edit_Discount_Rate->isEnabled()) {
@@ -309,7 +309,7 @@ void Tform_sales::Apply_Typed_Discount()
 
 void Tform_sales::Apply_Typed_Rate()
 {
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
+    const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     // A blank rate is no discount; what is not a number changes nothing.
     const QString typed = Edit_Discount_Rate->text().trimmed();
     if (!typed.isEmpty() && !Is_Typed_Amount(typed)) {
@@ -412,7 +412,7 @@ void Tform_sales::MenuItem_HuiFu_JinEClick()
     if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty() || Lines_Total().isZero()) return;
     // Every discountable line at the no-discount rate (rounded per line
     // under per-line rounding); the boxes as the lines then stand.
-    const Currency noRate = Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type));
+    const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     const Sale_Order_Terms before = m_sale.terms;
     Set_Order_Discount_Term(Price_Text(Currency()));
     Set_Order_Rate_Term(Quantity_Text(noRate));

@@ -26,7 +26,7 @@ void Tform_sales::Reprice_Sale_Lines()
     TMemDataset* ds = MemDataset_Sales;
     if (!ds->Active() || ds->IsEmpty()) return;
     const int priceType = m_sale.terms.priceType;
-    const double noRate = No_Discount_Rate(Settings().Discount_Type);
+    const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     bool allDiscounted = true;
     Sale_Now();
     Change_Every_Line([&](Order_Money_Line& l) {
@@ -42,7 +42,7 @@ void Tform_sales::Reprice_Sale_Lines()
             {Lookup_Sql::Number(itemId)}, 2);
         if (item.rows.size() != 1) return false;
         const QVariantList& row = item.rows[0];
-        auto price = [&](int i) { return Currency::fromVariant(row.value(i)).toDouble(); };
+        auto price = [&](int i) { return Currency::fromVariant(row.value(i)); };
         const Catalogue_Prices prices{price(0), price(1), price(2), price(3)};
         const Repriced_Line r = Reprice_By_Price_Type(prices, priceType, l.price, l.listPrice, l.quantity, l.costPrice,
                                                       Sales_Item_Commission(itemId), Settings().Discount_Type);
@@ -71,7 +71,7 @@ void Tform_sales::Reprice_Sale_Lines()
     // The rate box shows what the prices mean; it is not applied.
     if (Edit_Discount_Rate->isEnabled() && !ds->IsEmpty()) {
         if (allDiscounted) Set_Order_Rate_Term(Quantity_Text(Money(F(ds, ZHE_KOU_LV))));
-        if (m_sale.terms.discount.isZero()) Set_Order_Rate_Term(Quantity_Text(Money(noRate)));
+        if (m_sale.terms.discount.isZero()) Set_Order_Rate_Term(Quantity_Text(noRate));
     }
     Focus_Barcode();
 }

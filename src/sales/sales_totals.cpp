@@ -64,10 +64,10 @@ using namespace Sales_Window_Detail;
 // Line check and totals
 // ============================================================================
 
-std::optional<Line_Quantity_Tiers> Tform_sales::Quantity_Tiers_Of_Line(const QString& itemId, double quantity)
+std::optional<Line_Quantity_Tiers> Tform_sales::Quantity_Tiers_Of_Line(const QString& itemId, Currency quantity)
 {
     if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
-    if (!(Money(quantity) > Currency())) return std::nullopt;
+    if (!(quantity > Currency())) return std::nullopt;
     // Runs before every post of a line: prepared once per connection.
     Connection& c = Shared_Connection();
     const Lookup_Rows tiers = Run_Lookup(
@@ -94,9 +94,9 @@ void Tform_sales::Apply_Quantity_Break()
     Look_Up_Line_Inputs(f);
     if (!Price_By_Quantity_Break(f, f.pointsRules)) return;
     static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-    SetF(ds, SHOU_JIA, f.price);
-    SetF(ds, SHI_SHOU_JIN_E, f.amount);
-    if (f.listPrice != 0) SetF(ds, ZHE_KOU_LV, f.rate);
+    SetC(ds, SHOU_JIA, f.price);
+    SetC(ds, SHI_SHOU_JIN_E, f.amount);
+    if (!f.listPrice.isZero()) SetC(ds, ZHE_KOU_LV, f.rate);
     SetC(ds, ZHE_KOU_JIN_E, f.discount);
     SetC(ds, JI_FEN, f.points);
     // The taxes follow the new amount (a tax-free line stays tax-free).

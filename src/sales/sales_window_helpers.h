@@ -54,11 +54,11 @@ inline Currency Money(double v) { return Currency::fromDouble(v); }
 template <class Repriced>
 void Store_Repriced(TDataSet* ds, const Repriced& r)
 {
-    SetF(ds, ZHE_KOU_LV, r.rate);
+    SetC(ds, ZHE_KOU_LV, r.rate);
     SetC(ds, ZONG_JIN_E, r.gross);
-    SetF(ds, SHOU_JIA, r.price);
+    SetC(ds, SHOU_JIA, r.price);
     SetC(ds, ZHE_KOU_JIN_E, r.discount);
-    SetF(ds, SHI_SHOU_JIN_E, r.actual);
+    SetC(ds, SHI_SHOU_JIN_E, r.actual);
     SetC(ds, CHENG_BEN_JIN_E, r.profit.cost);
     SetC(ds, TI_CHENG_JIN_E, r.profit.commission);
     SetC(ds, LI_RUN_JIN_E, r.profit.profit);

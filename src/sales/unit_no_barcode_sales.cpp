@@ -47,11 +47,10 @@ Currency Box_Value(const QLineEdit* e) { return Text_To_Currency(e->text()); }
 
 } // namespace
 
-bool No_Barcode_Line_Matches(const QString& lineName, double linePrice, double lineListPrice, const QString& name,
+bool No_Barcode_Line_Matches(const QString& lineName, Currency linePrice, Currency lineListPrice, const QString& name,
                              Currency price)
 {
-    return lineName.trimmed().compare(name, Qt::CaseInsensitive) == 0 && Currency::fromDouble(linePrice) == price
-        && Currency::fromDouble(lineListPrice) == price;
+    return lineName.trimmed().compare(name, Qt::CaseInsensitive) == 0 && linePrice == price && lineListPrice == price;
 }
 
 void Open_No_Barcode_Sale()

@@ -19,7 +19,7 @@ class TZQuery;
 // A line of the sale that a no-barcode line merges into: its trimmed name
 // equals the name (Latin letters without regard to case) and both its sale
 // price and list price equal the price.
-bool No_Barcode_Line_Matches(const QString& lineName, double linePrice, double lineListPrice,
+bool No_Barcode_Line_Matches(const QString& lineName, Currency linePrice, Currency lineListPrice,
                              const QString& name, Currency price);
 
 // Opens the dialog over the sales window unless one is open.

@@ -151,7 +151,7 @@ void Tform_sales::FormCreate()
         e->setText(zero);
     Take_Settings_Terms();
     Set_Price_Type_Term(0);
-    Set_Order_Rate_Term(Format_Money(Settings().Quantity_Format, Currency::fromDouble(No_Discount_Rate(Settings().Discount_Type))));
+    Set_Order_Rate_Term(Format_Money(Settings().Quantity_Format, No_Discount_Rate(Settings().Discount_Type)));
     Set_Order_Discount_Term(zero);
     Set_Shipping_Term(Currency());
     for (QLineEdit* e : {Edit_Quantity, Edit_Subtotal, Edit_SubTotal1, Edit_Discount_Rate, Edit_Discount, Edit_Tax_Rate,

@@ -632,7 +632,7 @@ private:
     bool Member_Tax_Exempt() const;
     // The item's quantity breaks (none: an item without tiers, a line
     // without an item or not sold).
-    std::optional<Line_Quantity_Tiers> Quantity_Tiers_Of_Line(const QString& itemId, double quantity);
+    std::optional<Line_Quantity_Tiers> Quantity_Tiers_Of_Line(const QString& itemId, Currency quantity);
     QString Price_Text(Currency v) const;
     QString Quantity_Text(Currency v) const;
     // The rounding commands: the total rounded by the type, the difference

@@ -14,19 +14,22 @@ Q_DECLARE_METATYPE(Grid_Line)
 
 namespace {
 
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
+
 Grid_Line Worked_Line()
 {
     Grid_Line l;
     l.itemId = QStringLiteral("7");
-    l.quantity = 2;
-    l.listPrice = 20;
-    l.price = 18;
-    l.costPrice = 12;
-    l.rate = 80;
-    l.stock = 8;
-    l.gross = 40;
-    l.discount = 4;
-    l.actual = 36;
+    l.quantity = D(2);
+    l.listPrice = D(20);
+    l.price = D(18);
+    l.costPrice = D(12);
+    l.rate = D(80);
+    l.stock = D(8);
+    l.gross = D(40);
+    l.discount = D(4);
+    l.actual = D(36);
     l.discountable = Tri_Flag::True;
     l.earnsPoints = Tri_Flag::True;
     return l;
@@ -96,9 +99,9 @@ void TestDocumentGrid::commands_data()
         Line_Quantity_Step(l, Exchange(), 1, Inputs());
     }) << QList<double>{3, 7, 18, 60, 54, 6, 36, 1.5, 16.5, 54} << "";
     Grid_Line returned = Worked_Line();
-    returned.quantity = -2;
-    returned.stock = 12;
-    returned.gross = -40;
+    returned.quantity = D(-2);
+    returned.stock = D(12);
+    returned.gross = D(-40);
     QTest::newRow("return grid: plus counts one more back") << returned << std::function<void(Grid_Line&)>([](Grid_Line& l) {
         Line_Quantity_Step(l, Return(), 1, Inputs());
     }) << QList<double>{-3, 13, 18, -60, -54, -6, -36, -1.5, -16.5, -54} << "";
@@ -109,11 +112,11 @@ void TestDocumentGrid::commands_data()
         Line_Set_Discount(l, true, Return(), Inputs(1, 0.5, 1));
     }) << QList<double>{-2, 12, 16, -40, -32, -8, -24, 0, -8, -32} << "";
     Grid_Line gift = Worked_Line();
-    gift.quantity = 3;
-    gift.price = 10;
-    gift.listPrice = 10;
-    gift.costPrice = 4;
-    gift.commission = 1.5;
+    gift.quantity = D(3);
+    gift.price = D(10);
+    gift.listPrice = D(10);
+    gift.costPrice = D(4);
+    gift.commission = D(1.5);
     QTest::newRow("set gift, take-back grid") << gift << std::function<void(Grid_Line&)>([](Grid_Line& l) {
         Line_Set_Gift(l, Take_Back(), Inputs());
     }) << QList<double>{3, 8, 0, 30, 0, 30, 12, 0, -12, 0} << "赠品";
@@ -121,7 +124,7 @@ void TestDocumentGrid::commands_data()
         Line_Set_Gift(l, Return(), Inputs());
     }) << QList<double>{3, 8, 0, 30, 0, 30, 12, 1.5, -13.5, 0} << "赠品";
     Grid_Line returnedGift = returned;
-    returnedGift.price = 0;
+    returnedGift.price = D(0);
     returnedGift.note = QStringLiteral("赠品");
     QTest::newRow("cancel gift keeps a returned line returned") << returnedGift
         << std::function<void(Grid_Line&)>([](Grid_Line& l) { Line_Mark_Sold(l, Inputs(1, 0.5, 1), true); })
@@ -130,8 +133,8 @@ void TestDocumentGrid::commands_data()
         << std::function<void(Grid_Line&)>([](Grid_Line& l) { Line_Mark_Sold(l, Inputs(1, 0.5, 1)); })
         << QList<double>{2, 10, 16, 40, 32, 8, 24, 1, 7, 32} << "";
     Grid_Line odd = Worked_Line();
-    odd.listPrice = 12.5;
-    odd.rate = 10;
+    odd.listPrice = D(12.5);
+    odd.rate = D(10);
     QTest::newRow("mark sold: no rounding to one decimal") << odd << std::function<void(Grid_Line&)>([](Grid_Line& l) {
         Line_Mark_Sold(l, Inputs());
     }) << QList<double>{2, 8, 11.25, 25, 22.5, 2.5, 24, 1, -2.5, 22.5} << "";
@@ -152,8 +155,10 @@ void TestDocumentGrid::commands()
     QFETCH(QList<double>, expected);
     QFETCH(QString, note);
     command(line);
-    const QList<double> got{line.quantity, line.stock, line.price, line.gross, line.actual, line.discount,
-                            line.cost, line.commission, line.profit, line.points};
+    QList<double> got;
+    for (Currency v : {line.quantity, line.stock, line.price, line.gross, line.actual, line.discount, line.cost,
+                       line.commission, line.profit, line.points})
+        got << v.toDouble();
     for (int i = 0; i < expected.size(); ++i) {
         // Fields the command leaves alone keep the values of the line as given.
         QVERIFY2(qAbs(got[i] - expected[i]) < 1e-9,
@@ -168,41 +173,41 @@ void TestDocumentGrid::giftIsTheSalesGridsGift()
     // money fields do, in four decimals: 4.5654, on every grid. Cost
     // 6 x 0.457 = 2.742, so the profit is -2.742.
     Grid_Line g = Worked_Line();
-    g.quantity = 0.457;
-    g.listPrice = g.price = 9.99;
-    g.gross = g.actual = 0.457 * 9.99;
-    g.discount = 0;
-    g.costPrice = 6;
-    g.rate = 0;
+    g.quantity = D(0.457);
+    g.listPrice = g.price = D(9.99);
+    g.gross = g.actual = D(0.457 * 9.99);
+    g.discount = D(0);
+    g.costPrice = D(6);
+    g.rate = D(0);
     Line_Set_Gift(g, Take_Back(), Inputs());
-    QCOMPARE(g.price, 0.0);
-    QCOMPARE(g.gross, 4.5654);
-    QCOMPARE(g.discount, 4.5654);
-    QCOMPARE(g.actual, 0.0);
-    QCOMPARE(g.cost, 2.742);
-    QCOMPARE(g.commission, 0.0);
-    QCOMPARE(g.profit, -2.742);
-    QCOMPARE(g.points, 0.0);
+    QCOMPARE(g.price, D(0.0));
+    QCOMPARE(g.gross, D(4.5654));
+    QCOMPARE(g.discount, D(4.5654));
+    QCOMPARE(g.actual, D(0.0));
+    QCOMPARE(g.cost, D(2.742));
+    QCOMPARE(g.commission, D(0.0));
+    QCOMPARE(g.profit, D(-2.742));
+    QCOMPARE(g.points, D(0.0));
     QCOMPARE(g.note, QStringLiteral("赠品"));
 
     // The sales grid's gift of the same line: the same figures.
     Order_Money_Line s;
-    s.quantity = 0.457;
-    s.listPrice = s.price = 9.99;
-    s.amount = 0.457 * 9.99;
-    s.gross = Currency::fromDouble(s.amount);
+    s.quantity = D(0.457);
+    s.listPrice = s.price = D(9.99);
+    s.amount = D(0.457 * 9.99);
+    s.gross = s.amount;
     s.costPrice = Currency::fromInt(6);
     s.commissionPerUnit = Currency::fromDouble(0.5);
     s.pointsRules.shopRatio = Currency::fromInt(1);
     s.pointsRules.itemPoints = Currency();
     Make_Gift_Line(s, Line_Rule_Values());
-    QCOMPARE(s.gross.toDouble(), g.gross);
-    QCOMPARE(s.discount.toDouble(), g.discount);
+    QCOMPARE(s.gross, g.gross);
+    QCOMPARE(s.discount, g.discount);
     QCOMPARE(s.amount, g.actual);
-    QCOMPARE(s.cost.toDouble(), g.cost);
-    QCOMPARE(s.commission.toDouble(), g.commission);
-    QCOMPARE(s.profit.toDouble(), g.profit);
-    QCOMPARE(s.points.toDouble(), g.points);
+    QCOMPARE(s.cost, g.cost);
+    QCOMPARE(s.commission, g.commission);
+    QCOMPARE(s.profit, g.profit);
+    QCOMPARE(s.points, g.points);
 }
 
 void TestDocumentGrid::soldLineKeepsItsExemption()
@@ -211,21 +216,21 @@ void TestDocumentGrid::soldLineKeepsItsExemption()
     // grid: price 20 - 20 x 80 / 100 = 4, amount 8, its tax 0 while the
     // mark stands and 10% of 8 = 0.8 once it is taken off.
     Grid_Line l = Worked_Line();
-    l.quantity = -2;
-    l.stock = 12;
-    l.gross = -40;
+    l.quantity = D(-2);
+    l.stock = D(12);
+    l.gross = D(-40);
     l.note = QStringLiteral("免税");
-    l.taxRates = {10, 0, 0};
+    l.taxRates = {D(10), D(0), D(0)};
     Line_Mark_Sold(l, Inputs());
-    QCOMPARE(l.quantity, 2.0);
-    QCOMPARE(l.stock, 10.0);
-    QCOMPARE(l.price, 4.0);
-    QCOMPARE(l.actual, 8.0);
+    QCOMPARE(l.quantity, D(2.0));
+    QCOMPARE(l.stock, D(10.0));
+    QCOMPARE(l.price, D(4.0));
+    QCOMPARE(l.actual, D(8.0));
     QCOMPARE(l.note, QStringLiteral("免税"));
-    QCOMPARE(l.taxValues[0], 0.0);
+    QCOMPARE(l.taxValues[0], D(0.0));
     Line_Set_Tax_Free(l, false, Inputs());
     QCOMPARE(l.note, QString());
-    QCOMPARE(l.taxValues[0], 0.8);
+    QCOMPARE(l.taxValues[0], D(0.8));
 }
 
 void TestDocumentGrid::taxes_data()
@@ -244,17 +249,17 @@ void TestDocumentGrid::taxes()
     QFETCH(QString, note);
     QFETCH(QList<double>, expected);
     Grid_Line l;
-    l.actual = 100;
-    l.taxRates = {10, 5, 2};
+    l.actual = D(100);
+    l.taxRates = {D(10), D(5), D(2)};
     l.note = note;
     Apply_Line_Taxes(l, mode);
-    for (int k = 0; k < 3; ++k) QCOMPARE(l.taxValues[k], expected[k]);
+    for (int k = 0; k < 3; ++k) QCOMPARE(l.taxValues[k], D(expected[k]));
     // A tax-free line stays so when a command recomputes it.
     if (!note.isEmpty()) {
-        l.listPrice = l.price = 100;
-        l.quantity = 1;
+        l.listPrice = l.price = D(100);
+        l.quantity = D(1);
         Line_Set_Discount(l, false, Exchange(), Inputs());
-        QCOMPARE(l.taxValues[0], 0.0);
+        QCOMPARE(l.taxValues[0], D(0.0));
     }
 }
 
@@ -285,17 +290,17 @@ void TestDocumentGrid::points()
     QFETCH(double, category);
     QFETCH(double, points);
     Grid_Line l;
-    l.actual = actual;
+    l.actual = D(actual);
     Line_Rule_Inputs in = Inputs(shopRatio);
     in.itemPoints = Currency::fromDouble(item);
     in.memberRatio = Currency::fromDouble(member);
     in.categoryRatio = Currency::fromDouble(category);
     Apply_Line_Points(l, in);
-    QCOMPARE(l.points, points);
+    QCOMPARE(l.points, D(points));
     // No item found: the till ratio stands.
     in.itemPoints.reset();
     Apply_Line_Points(l, in);
-    if (item == 0 && member == 0 && category == 0) QCOMPARE(l.points, points);
+    if (item == 0 && member == 0 && category == 0) QCOMPARE(l.points, D(points));
 }
 
 void TestDocumentGrid::lineCheck_data()
@@ -335,10 +340,10 @@ void TestDocumentGrid::lineCheck()
     QFETCH(int, priceType);
     QFETCH(QString, refusal);
     Grid_Line l;
-    l.price = price;
-    l.listPrice = list;
-    l.purchasePrice = purchase;
-    l.stock = stock;
+    l.price = D(price);
+    l.listPrice = D(list);
+    l.purchasePrice = D(purchase);
+    l.stock = D(stock);
     l.discountable = discountable < 0 ? Tri_Flag::Unset : discountable ? Tri_Flag::True : Tri_Flag::False;
     Line_Check_Settings s;
     s.priceType = priceType;

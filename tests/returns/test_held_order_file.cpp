@@ -143,15 +143,15 @@ void TestHeldOrderFile::fileOfTodayReadsBackIntoTheSameLines()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].name, QStringLiteral("可乐,大瓶"));
     QCOMPARE(lines[0].spec, QStringLiteral("500ml\""));
-    QCOMPARE(lines[0].quantity, 1.125);
+    QCOMPARE(lines[0].quantity, Currency::fromDouble(1.125));
     QCOMPARE(lines[0].discount, Money_Of("0.3938"));
     QCOMPARE(lines[0].note, QStringLiteral("+"));
     QCOMPARE(lines[0].pointsRules.earnsPoints, Tri_Flag::False);
     QCOMPARE(lines[0].commissionFlag, Tri_Flag::Unset);
     QCOMPARE(lines[0].priceType, std::optional<int>(1));
     QCOMPARE(lines[0].time, QDateTime(QDate(2024, 1, 30), QTime(0, 0)));
-    QCOMPARE(lines[1].quantity, -2.0);
-    QCOMPARE(lines[1].amount, -20.0);
+    QCOMPARE(lines[1].quantity, Currency::fromDouble(-2.0));
+    QCOMPARE(lines[1].amount, Currency::fromDouble(-20.0));
     QVERIFY(!lines[1].priceType);
     QVERIFY(!lines[1].time.isValid());
     QVERIFY(lines[1].blankNumbers != 0);

@@ -24,6 +24,11 @@
 
 using namespace Sale_Line;
 
+namespace {
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
+} // namespace
+
 class TestSaleRowsInStep : public QObject {
     Q_OBJECT
 private slots:
@@ -89,7 +94,7 @@ void TestSaleRowsInStep::inStep(const char* step)
     // The boxes show what the sale's lines come to.
     Currency net, taxes, gross;
     for (const Order_Money_Line& l : sale.lines) {
-        net += Currency::fromDouble(l.amount);
+        net += l.amount;
         gross += l.gross;
         taxes += l.taxes[0] + l.taxes[1] + l.taxes[2];
     }
@@ -177,7 +182,7 @@ void TestSaleRowsInStep::longRunOfKeys()
     QCOMPARE(total(), QStringLiteral("280.00"));
 
     // A total the battery alone is dearer than: refused, nothing changes.
-    const QList<double> prices{f.form->Open_Sale_Model().lines[0].price, f.form->Open_Sale_Model().lines[1].price};
+    const QList<Currency> prices{f.form->Open_Sale_Model().lines[0].price, f.form->Open_Sale_Model().lines[1].price};
     typeInto(f.form->Edit_Total, QStringLiteral("100"));
     inStep("typed total refused");
     QCOMPARE(total(), QStringLiteral("280.00"));
@@ -191,8 +196,8 @@ void TestSaleRowsInStep::longRunOfKeys()
     typeInto(f.form->Edit_Total, QStringLiteral("270"));
     inStep("typed total");
     QCOMPARE(total(), QStringLiteral("270.00"));
-    QCOMPARE(f.form->Open_Sale_Model().lines[0].amount, 70.0);
-    QCOMPARE(f.form->Open_Sale_Model().lines[1].amount, 200.0);
+    QCOMPARE(f.form->Open_Sale_Model().lines[0].amount, D(70.0));
+    QCOMPARE(f.form->Open_Sale_Model().lines[1].amount, D(200.0));
 
     f.dialogs->answer(DialogAnswer::Yes);
     typeInto(f.form->Edit_Promo_Code, QStringLiteral("P10"));
@@ -234,11 +239,11 @@ void TestSaleRowsInStep::longRunOfKeys()
                         }),
                         [this] { QTest::keyClicks(f.form->Edit_Barcode, QStringLiteral("*")); });
     inStep("quantity through the line editor");
-    QCOMPARE(f.form->Open_Sale_Model().lines[0].quantity, 3.0);
+    QCOMPARE(f.form->Open_Sale_Model().lines[0].quantity, D(3.0));
     const int quantity = f.lines().FieldByName(SHU_LIANG)->Index();
     QVERIFY(f.lines().SetViewValue(0, quantity, 2.0));
     inStep("quantity typed into the cell");
-    QCOMPARE(f.form->Open_Sale_Model().lines[0].quantity, 2.0);
+    QCOMPARE(f.form->Open_Sale_Model().lines[0].quantity, D(2.0));
 
     // A return from the return window: one more line on the sale.
     Run_On_Shown_Window(
@@ -252,7 +257,7 @@ void TestSaleRowsInStep::longRunOfKeys()
         [this] { key(Qt::Key_F9); });
     inStep("a line returned through the return window");
     QCOMPARE(f.lines().RecordCount(), 3);
-    QCOMPARE(f.form->Open_Sale_Model().lines[2].quantity, -1.0);
+    QCOMPARE(f.form->Open_Sale_Model().lines[2].quantity, D(-1.0));
 
     // Held, then taken back: the same lines and the same total.
     const QString before = total();
@@ -307,7 +312,7 @@ void TestSaleRowsInStep::cellTypedBelowCostChangesNothing()
     const int price = f.lines().FieldByName(SHOU_JIA)->Index();
     QVERIFY(!f.lines().SetViewValue(0, price, 0.5));
     inStep("price refused");
-    QCOMPARE(f.form->Open_Sale_Model().lines[0].price, 10.0);
+    QCOMPARE(f.form->Open_Sale_Model().lines[0].price, D(10.0));
     QCOMPARE(f.dialogs->entries().last().text, Below_Cost_Text(QStringLiteral("C1")));
     QCOMPARE(total(), QStringLiteral("110.00"));
 }

@@ -9,6 +9,8 @@
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
 
 // An item of 10.00 (member 8.00, wholesale 9.00) bought at 6.00, 5 in
 // stock, discountable, earning points and commission of 0.50 a unit, taxed
@@ -23,9 +25,9 @@ Item_Record_Values Item()
     v.warehouse = QStringLiteral("主仓");
     v.unit = QStringLiteral("条");
     v.supplier = QStringLiteral("供应甲");
-    v.retail = 10;
-    v.memberPrice = 8;
-    v.wholesalePrice = 9;
+    v.retail = D(10);
+    v.memberPrice = D(8);
+    v.wholesalePrice = D(9);
     v.purchasePrice = M("6");
     v.stock = M("5");
     v.discountable = Tri_Flag::True;
@@ -59,13 +61,13 @@ struct Expected {
 // The line's figures against the expected ones.
 void Compare_Figures(const Order_Money_Line& l, const Expected& e)
 {
-    QCOMPARE(l.quantity, e.quantity);
-    QCOMPARE(l.rate, e.rate);
-    QCOMPARE(Currency::fromDouble(l.price), Currency::fromDouble(e.price));
-    QCOMPARE(l.listPrice, 10.0);
+    QCOMPARE(l.quantity, D(e.quantity));
+    QCOMPARE(l.rate, D(e.rate));
+    QCOMPARE(l.price, D(e.price));
+    QCOMPARE(l.listPrice, D(10.0));
     QCOMPARE(l.gross, M(e.gross));
     QCOMPARE(l.discount, M(e.discount));
-    QCOMPARE(Currency::fromDouble(l.amount), M(e.amount));
+    QCOMPARE(l.amount, M(e.amount));
     QCOMPARE(l.cost, M(e.cost));
     QCOMPARE(l.commission, M(e.commission));
     QCOMPARE(l.profit, M(e.profit));
@@ -86,6 +88,7 @@ private slots:
     void itemLine_data();
     void itemLine();
     void grownLine();
+    void memberPriceOfARepeatingRate();
     void giftCardLine();
     void giftCardDocumentLine_data();
     void giftCardDocumentLine();
@@ -108,13 +111,13 @@ void TestItemLines::itemLine_data()
         // is for retail sales only.
         Item_Entry_Terms t = Terms();
         t.priceType = 1;
-        t.typedRate = 50;
+        t.typedRate = D(50);
         QTest::newRow("member price") << Item() << t
             << Expected{1, 20, 8, "10", "2", "8", "6", "0.5", "1.5", "4", "1.04", "8", {}};
     }
     {
         Item_Entry_Terms t = Terms();
-        t.typedRate = 10;
+        t.typedRate = D(10);
         QTest::newRow("typed rate") << Item() << t
             << Expected{1, 10, 9, "10", "1", "9", "6", "0.5", "2.5", "4", "1.17", "9", {}};
         Item_Record_Values fixed = Item();
@@ -152,7 +155,7 @@ void TestItemLines::itemLine_data()
         v.stock = M("0");
         Item_Entry_Terms t = Terms();
         t.unpacked = M("12");
-        t.quantityOnSale = 1;
+        t.quantityOnSale = D(1);
         QTest::newRow("big pack opened") << v << t
             << Expected{1, 0, 10, "10", "0", "10", "6", "0.5", "3.5", "10", "1.3", "10", {}};
     }
@@ -203,21 +206,21 @@ void TestItemLines::grownLine()
     Item_Entry_Terms t = Terms();
     t.mergeSameItem = true;
     t.priceType = 2;   // not retail: the line's own rate stays
-    t.quantityOnSale = 2;
+    t.quantityOnSale = D(2);
     Order_Money_Line before = Item_Sale_Line(Item(), Terms());
-    before.quantity = 2;
-    before.rate = 10;
+    before.quantity = D(2);
+    before.rate = D(10);
     before.gross = M("20");
     before.note = QStringLiteral("免税");
     before.commissionFlag = Tri_Flag::False;
     before.promoCode = QStringLiteral("P9");
     const Order_Money_Line l = Item_Sale_Line(Item(), t, &before);
-    QCOMPARE(l.quantity, 3.0);
-    QCOMPARE(l.rate, 10.0);
-    QCOMPARE(Currency::fromDouble(l.price), M("9"));
+    QCOMPARE(l.quantity, D(3.0));
+    QCOMPARE(l.rate, D(10.0));
+    QCOMPARE(l.price, M("9"));
     QCOMPARE(l.gross, M("30"));
     QCOMPARE(l.discount, M("3"));
-    QCOMPARE(Currency::fromDouble(l.amount), M("27"));
+    QCOMPARE(l.amount, M("27"));
     QCOMPARE(l.stock, M("2"));
     QCOMPARE(l.taxes[0], Currency());
     QCOMPARE(l.note, QStringLiteral("免税"));
@@ -227,6 +230,40 @@ void TestItemLines::grownLine()
     QCOMPARE(l.commission, M("1.5"));
     QCOMPARE(l.profit, M("7.5"));
     QCOMPARE(l.points, M("27"));
+}
+
+// 100 kg at the member price 2.00 of a 3.00 item: the rate is 33.3333
+// (1/3 kept to four decimals), yet the line sells at 2.00 and comes to
+// 200.00 exactly, first scan, grown, and returned and sold again alike; a
+// price from the kept rate would be 2.000001 and the amount 200.0001.
+void TestItemLines::memberPriceOfARepeatingRate()
+{
+    Item_Record_Values v = Item();
+    v.retail = M("3");
+    v.memberPrice = M("2");
+    v.stock = M("500");
+    Item_Entry_Terms t = Terms();
+    t.priceType = 1;
+    t.mergeSameItem = true;
+    t.scale.weight = M("100");
+    const Order_Money_Line first = Item_Sale_Line(v, t);
+    t.quantityOnSale = first.quantity;
+    const Order_Money_Line grown = Item_Sale_Line(v, t, &first);
+    for (const auto& [l, quantity] : {std::pair{first, "100"}, std::pair{grown, "200"}}) {
+        QCOMPARE(l.quantity, M(quantity));
+        QCOMPARE(l.rate, M("33.3333"));
+        QCOMPARE(l.price, M("2"));
+        QCOMPARE(l.gross, M("3") * M(quantity));
+        QCOMPARE(l.discount, M(quantity));
+        QCOMPARE(l.amount, M("2") * M(quantity));
+    }
+    Order_Money_Line again = first;
+    Make_Returned_Line(again, Line_Rule_Values());
+    QCOMPARE(again.amount, M("-200"));
+    Make_Sold_Line(again, Line_Rule_Values(), t.discountType);
+    QCOMPARE(again.price, M("2"));
+    QCOMPARE(again.discount, M("100"));
+    QCOMPARE(again.amount, M("200"));
 }
 
 void TestItemLines::giftCardLine()
@@ -239,12 +276,12 @@ void TestItemLines::giftCardLine()
     QCOMPARE(l.itemId, QStringLiteral("-1"));
     QCOMPARE(l.barcode, QStringLiteral("GC1"));
     QCOMPARE(l.name, QStringLiteral("GC1"));
-    QCOMPARE(l.quantity, 1.0);
-    QCOMPARE(l.rate, 100.0);
-    QCOMPARE(Currency::fromDouble(l.price), M("50"));
+    QCOMPARE(l.quantity, D(1.0));
+    QCOMPARE(l.rate, D(100.0));
+    QCOMPARE(l.price, M("50"));
     QCOMPARE(l.gross, M("50"));
     QCOMPARE(l.discount, Currency());
-    QCOMPARE(Currency::fromDouble(l.amount), M("50"));
+    QCOMPARE(l.amount, M("50"));
     QCOMPARE(l.purchasePrice, M("50"));
     QCOMPARE(l.costPrice, Currency());
     QCOMPARE(l.cost, Currency());
@@ -264,10 +301,10 @@ void TestItemLines::lineGoesOnTheSaleThroughItsCheck()
     // Bought at 6.00, sold at 5.00 by a typed rate of 50%: below cost
     // while the shop does not allow it: refused, the sale unchanged.
     Item_Entry_Terms t = Terms();
-    t.typedRate = 50;
+    t.typedRate = D(50);
     Order_Money_Line low = Item_Sale_Line(Item(), t);
     Mark_Sale_Line(low, false);
-    QCOMPARE(low.lowestPrice, std::optional<double>(6));
+    QCOMPARE(low.lowestPrice, std::optional<Currency>(D(6)));
     Sale_Model sale;
     Sale_Command_Result r = Add_Sale_Line(sale, low);
     QVERIFY(r.refused());
@@ -283,7 +320,7 @@ void TestItemLines::lineGoesOnTheSaleThroughItsCheck()
     Mark_Sale_Line(grown, true);
     const Sale_Command_Result g = Replace_Sale_Line(r.sale, 0, grown);
     QCOMPARE(g.changedLines, QList<int>{0});
-    QCOMPARE(g.sale.lines[0].quantity, 2.0);
+    QCOMPARE(g.sale.lines[0].quantity, D(2.0));
     QCOMPARE(g.sale.total(), M("11.3"));
 }
 
@@ -306,13 +343,13 @@ void TestItemLines::giftCardDocumentLine()
     QFETCH(double, rate);
     QFETCH(Currency, figure);
     const Order_Money_Line l = Gift_Card_Document_Line(M("49.95"), quantity, discountType);
-    QCOMPARE(l.quantity, double(quantity));
-    QCOMPARE(l.rate, rate);
-    QCOMPARE(Currency::fromDouble(l.listPrice), M("49.95"));
-    QCOMPARE(Currency::fromDouble(l.price), M("49.95"));
+    QCOMPARE(l.quantity, D(double(quantity)));
+    QCOMPARE(l.rate, D(rate));
+    QCOMPARE(l.listPrice, M("49.95"));
+    QCOMPARE(l.price, M("49.95"));
     QCOMPARE(l.gross, figure);
     QCOMPARE(l.discount, Currency());
-    QCOMPARE(Currency::fromDouble(l.amount), figure);
+    QCOMPARE(l.amount, figure);
     QCOMPARE(l.cost, Currency());
     QCOMPARE(l.commission, Currency());
     QCOMPARE(l.profit, figure);
@@ -362,13 +399,13 @@ void TestItemLines::pickedLine_data()
         // The member price is 20% off; the rate box counts on retail sales only.
         Picked_Line_Terms t = sale;
         t.entry.priceType = 1;
-        t.entry.typedRate = 50;
+        t.entry.typedRate = D(50);
         QTest::newRow("member price") << Item() << t << 0 << QString()
             << Expected{1, 20, 8, "10", "2", "8", "6", "0.5", "1.5", "4", "1.04", "8", {}};
         // No price type chosen sells at retail: the rate box's 10% off.
         t = sale;
         t.entry.priceType = -1;
-        t.entry.typedRate = 10;
+        t.entry.typedRate = D(10);
         QTest::newRow("rate box, no price type") << Item() << t << 0 << QString()
             << Expected{1, 10, 9, "10", "1", "9", "6", "0.5", "2.5", "4", "1.17", "9", {}};
     }

@@ -114,13 +114,13 @@ void TestNoBarcodeLine::newLine()
     QFETCH(Expected, e);
     const Order_Money_Line l = No_Barcode_Sale_Line(values, terms);
 
-    QCOMPARE(Currency::fromDouble(l.quantity), M(e.quantity));
-    QCOMPARE(Currency::fromDouble(l.rate), M(e.rate));
-    QCOMPARE(Currency::fromDouble(l.listPrice), values.price);
-    QCOMPARE(Currency::fromDouble(l.price), M(e.price));
+    QCOMPARE(l.quantity, M(e.quantity));
+    QCOMPARE(l.rate, M(e.rate));
+    QCOMPARE(l.listPrice, values.price);
+    QCOMPARE(l.price, M(e.price));
     QCOMPARE(l.gross, M(e.gross));
     QCOMPARE(l.discount, M(e.discount));
-    QCOMPARE(Currency::fromDouble(l.amount), M(e.amount));
+    QCOMPARE(l.amount, M(e.amount));
     QCOMPARE(l.costPrice, values.costPrice);
     QCOMPARE(l.cost, M(e.cost));
     QCOMPARE(l.commission, M(e.commission));
@@ -180,11 +180,11 @@ void TestNoBarcodeLine::grownLine()
 
     // 2 + 1.25 = 3.25; 12.50 x 3.25 = 40.625; cost 8 x 3.25 = 26; commission
     // 1.50 + 0.50 = 2.00; profit 4.50 x 3.25 - 2.00 = 12.625; points 4.0625.
-    QCOMPARE(Currency::fromDouble(l.quantity), M("3.25"));
-    QCOMPARE(Currency::fromDouble(l.price), M("12.5"));
+    QCOMPARE(l.quantity, M("3.25"));
+    QCOMPARE(l.price, M("12.5"));
     QCOMPARE(l.gross, M("40.625"));
     QCOMPARE(l.discount, Currency());
-    QCOMPARE(Currency::fromDouble(l.amount), M("40.625"));
+    QCOMPARE(l.amount, M("40.625"));
     QCOMPARE(l.cost, M("26"));
     QCOMPARE(l.commission, M("2"));
     QCOMPARE(l.profit, M("12.625"));

@@ -20,6 +20,8 @@
 namespace {
 
 Currency M(const QString& text) { return Currency::fromString(text); }
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
 
 // A line written as "quantity*price" with marks after it: "g" a free gift
 // (price 0, the list value as its discount), "c" a gift card, "n" takes no
@@ -33,9 +35,9 @@ Order_Money_Line Line_Of(const QString& spec)
     const QRegularExpressionMatch m = re.match(spec);
     Q_ASSERT_X(m.hasMatch(), "Line_Of", qPrintable(spec));
     Order_Money_Line l;
-    l.quantity = m.captured(1).toDouble();
-    l.price = m.captured(2).toDouble();
-    l.listPrice = m.captured(3).isEmpty() ? l.price : m.captured(3).toDouble();
+    l.quantity = M(m.captured(1));
+    l.price = M(m.captured(2));
+    l.listPrice = m.captured(3).isEmpty() ? l.price : M(m.captured(3));
     const QString marks = m.captured(4);
     l.gift = marks.contains(QLatin1Char('g'));
     l.giftCard = marks.contains(QLatin1Char('c'));
@@ -44,11 +46,11 @@ Order_Money_Line Line_Of(const QString& spec)
     if (marks.contains(QLatin1Char('l'))) l.remainder = Order_Money_Line::Remainder::Last_Resort;
     if (l.gift) {
         l.listPrice = l.price;
-        l.price = 0;
+        l.price = Currency();
     }
-    l.gross = Currency::fromDouble(l.quantity * l.listPrice);
+    l.gross = l.quantity * l.listPrice;
     l.amount = l.quantity * l.price;
-    l.discount = l.gross - Currency::fromDouble(l.amount);
+    l.discount = l.gross - l.amount;
     if (!m.captured(5).isEmpty()) {
         l.taxRates[0] = M(m.captured(5));
         if (!l.taxFree) l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, 0);
@@ -217,14 +219,14 @@ void TestOrderMoney::pricesOfTheLines()
     t.discountType = 1;
     t.roundUnitPrices = true;
     t.roundingType = 4;
-    QCOMPARE(Price_Sale_Order(Lines_Of("1*9.99"), t).lines[0].price, 9.4);
+    QCOMPARE(Price_Sale_Order(Lines_Of("1*9.99"), t).lines[0].price, Currency::fromDouble(9.4));
     t.roundingType = 1;
-    QCOMPARE(Price_Sale_Order(Lines_Of("1*9.99"), t).lines[0].price, 9.5);
+    QCOMPARE(Price_Sale_Order(Lines_Of("1*9.99"), t).lines[0].price, Currency::fromDouble(9.5));
     t.roundUnitPrices = false;
     Order_Pricing p = Price_Sale_Order(Lines_Of("1*9.99"), t);
-    QCOMPARE(Currency::fromDouble(p.lines[0].price), M("9.4905"));
+    QCOMPARE(p.lines[0].price, M("9.4905"));
     QCOMPARE(p.lines[0].amount, M("9.49"));
-    QCOMPARE(p.lines[0].rate, 95.0);
+    QCOMPARE(p.lines[0].rate, Currency::fromDouble(95.0));
     QCOMPARE(p.orderRate, M("95"));
 
     // A discount: the lines' rate is the one the amount means over the
@@ -234,8 +236,8 @@ void TestOrderMoney::pricesOfTheLines()
     t.value = M("100");
     p = Price_Sale_Order(Lines_Of("1*100 1*100 1*100"), t);
     QCOMPARE(Round_Money(2, p.orderRate), M("33.33"));
-    QCOMPARE(p.lines[2].price, 66.66);
-    QCOMPARE(p.lines[0].rate, 33.33);
+    QCOMPARE(p.lines[2].price, D(66.66));
+    QCOMPARE(p.lines[0].rate, D(33.33));
     QCOMPARE(p.discount, M("100"));
     QCOMPARE(p.remainderLine, 2);
 
@@ -244,8 +246,8 @@ void TestOrderMoney::pricesOfTheLines()
     t.value = M("90");
     t.shipping = M("5");
     p = Price_Sale_Order(Lines_Of("1*100"), t);
-    QCOMPARE(p.lines[0].price, 85.0);
-    QCOMPARE(p.lines[0].rate, 15.0);
+    QCOMPARE(p.lines[0].price, D(85.0));
+    QCOMPARE(p.lines[0].rate, D(15.0));
     QCOMPARE(p.orderRate, M("15"));
     QCOMPARE(p.total, M("90"));
 
@@ -253,7 +255,7 @@ void TestOrderMoney::pricesOfTheLines()
     // format's decimals.
     t = Order_Terms();
     p = Price_Sale_Order(Lines_Of("0.335*12.99n"), t);
-    QCOMPARE(p.lines[0].price, 12.99);
+    QCOMPARE(p.lines[0].price, D(12.99));
     QCOMPARE(p.lines[0].amount, M("4.35"));
     QVERIFY(p.lines[0].changed);
     // Lines already in the format change nothing.
@@ -291,7 +293,7 @@ void TestOrderMoney::remainderWhereItCanGo()
     // A line whose price would fall below its lowest price passes the
     // remainder on.
     QList<Order_Money_Line> lines = Lines_Of("1*10 1*10");
-    lines[1].lowestPrice = 10;
+    lines[1].lowestPrice = M("10");
     t.change = Order_Change::Discount;
     p = Price_Sale_Order(lines, t);
     QCOMPARE(p.outcome, Order_Outcome::Done);
@@ -349,7 +351,7 @@ public:
         t.currentLine = int(m_rnd.bounded(n + 1)) - 1;
         Currency base, total;
         for (const Order_Money_Line& l : s.lines) {
-            total += Currency::fromDouble(l.amount);
+            total += l.amount;
             if (l.discountable && !l.gift && !l.giftCard) base += l.gross;
         }
         switch (m_rnd.bounded(5)) {
@@ -392,26 +394,26 @@ private:
         const int kind = anchor ? 0 : int(m_rnd.bounded(100));
         // Prices up to 999.99, now and then up to 99,999.99.
         const int top = chance(10) ? 9999999 : 99999;
-        l.listPrice = money(100, top, places).toDouble();
-        if (anchor) l.listPrice = std::max(l.listPrice, 50.0);
+        l.listPrice = money(100, top, places);
+        if (anchor) l.listPrice = std::max(l.listPrice, M("50"));
         if (kind >= 90) {   // a gift card
             l.giftCard = true;
-            l.quantity = 1;
+            l.quantity = M("1");
             l.price = l.listPrice;
         } else {
-            l.quantity = chance(40) ? Currency::fromRaw(qint64(1 + m_rnd.bounded(5000)) * 10).toDouble()
-                                    : double(1 + m_rnd.bounded(5));
+            l.quantity = chance(40) ? Currency::fromRaw(qint64(1 + m_rnd.bounded(5000)) * 10)
+                                    : Currency::fromInt(qint64(1 + m_rnd.bounded(5)));
             if (!anchor && chance(15)) l.quantity = -l.quantity;   // returned
             l.price = l.listPrice;
-            if (kind < 20 && !anchor) l.price = Round_Money(places, Currency::fromDouble(l.listPrice * 0.8)).toDouble();
+            if (kind < 20 && !anchor) l.price = Round_Money(places, l.listPrice * M("0.8"));
             if (kind >= 75 && kind < 82) {   // a free gift
                 l.gift = true;
-                l.price = 0;
+                l.price = Currency();
             }
             if (kind >= 82 && kind < 90) l.discountable = false;
             if (kind >= 70 && kind < 75) l.remainder = Order_Money_Line::Remainder::Last_Resort;
             if (kind >= 65 && kind < 70) l.remainder = Order_Money_Line::Remainder::Never;
-            if (!anchor && chance(20)) l.lowestPrice = l.listPrice * 0.3;
+            if (!anchor && chance(20)) l.lowestPrice = l.listPrice * M("0.3");
             if (chance(25)) {
                 l.taxRates[0] = Currency::fromInt(qint64(m_rnd.bounded(18)));
                 if (chance(30)) l.taxRates[1] = Currency::fromInt(qint64(m_rnd.bounded(6)));
@@ -419,9 +421,9 @@ private:
             }
         }
         l.rate = Derived_Discount_Rate(l.listPrice, l.price, t.discountType);
-        l.gross = Currency::fromDouble(l.quantity * l.listPrice);
+        l.gross = l.quantity * l.listPrice;
         l.amount = l.quantity * l.price;
-        l.discount = l.gross - Currency::fromDouble(l.amount);
+        l.discount = l.gross - l.amount;
         if (!l.taxFree) l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, t.taxMode);
         return l;
     }
@@ -430,7 +432,7 @@ private:
     {
         QStringList parts;
         for (const Order_Money_Line& l : s.lines)
-            parts << QStringLiteral("%1*%2/%3%4%5%6").arg(l.quantity).arg(l.price).arg(l.listPrice)
+            parts << QStringLiteral("%1*%2/%3%4%5%6").arg(l.quantity.toPlainString(), l.price.toPlainString(), l.listPrice.toPlainString())
                          .arg(l.gift ? "g" : l.giftCard ? "c" : l.discountable ? "" : "n")
                          .arg(l.taxRates[0].isZero() ? QString() : QStringLiteral("%") + l.taxRates[0].toPlainString())
                          .arg(l.taxFree ? "t" : "");
@@ -456,7 +458,7 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
             const Order_Money_Line& l = s.lines[i];
             const Order_Line_Result& r = p.lines[i];
             if (r.price != l.price || r.rate != l.rate || r.gross != l.gross || r.discount != l.discount
-                || r.amount != Currency::fromDouble(l.amount) || r.taxes != l.taxes)
+                || r.amount != l.amount || r.taxes != l.taxes)
                 return QStringLiteral("refused, yet line %1 changed").arg(i);
         }
         return QString();
@@ -491,7 +493,7 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
         sum += r.amount + r.taxes[0] + r.taxes[1] + r.taxes[2];
         if (r.gross - r.discount != r.amount) return QStringLiteral("line %1: gross - discount is not the amount").arg(i);
         if (l.gift || l.giftCard) {
-            if (r.amount != Currency::fromDouble(l.amount) || r.price != l.price || r.gross != l.gross
+            if (r.amount != l.amount || r.price != l.price || r.gross != l.gross
                 || r.discount != l.discount || r.taxes != l.taxes)
                 return QStringLiteral("line %1: a gift or gift card changed").arg(i);
             continue;
@@ -502,17 +504,17 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
         if (l.taxFree && !(r.taxes[0].isZero() && r.taxes[1].isZero() && r.taxes[2].isZero()))
             return QStringLiteral("line %1: a tax-free line is taxed").arg(i);
         if (!l.discountable) {
-            if (r.price != l.price || r.amount != Round_Money(t.moneyDecimals, Currency::fromDouble(l.amount)))
+            if (r.price != l.price || r.amount != Round_Money(t.moneyDecimals, l.amount))
                 return QStringLiteral("line %1: a line without discount changed").arg(i);
             continue;
         }
         baseSum += r.amount;
         // Only a remainder moves a line that stands: never onto a line that
         // may not take one, never below its lowest price.
-        if (t.change == Order_Change::None && r.amount != Round_Money(t.moneyDecimals, Currency::fromDouble(l.amount))) {
+        if (t.change == Order_Change::None && r.amount != Round_Money(t.moneyDecimals, l.amount)) {
             if (l.remainder == Order_Money_Line::Remainder::Never)
                 return QStringLiteral("line %1: took a remainder it may not").arg(i);
-            if (l.lowestPrice && l.price >= *l.lowestPrice && r.price < *l.lowestPrice - 1e-9)
+            if (l.lowestPrice && l.price >= *l.lowestPrice && r.price < *l.lowestPrice)
                 return QStringLiteral("line %1: priced below its lowest price").arg(i);
         }
     }
@@ -523,10 +525,10 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
     // price by a change.
     for (int i = 0; i < s.lines.size(); ++i) {
         const Order_Money_Line& l = s.lines[i];
-        const Currency before = Currency::fromDouble(l.price), after = Currency::fromDouble(p.lines[i].price);
+        const Currency before = l.price, after = p.lines[i].price;
         if (before == after) continue;
         if (before.raw() >= 0 && after.raw() < 0) return QStringLiteral("line %1: priced below zero").arg(i);
-        if (l.lowestPrice && !after.isZero() && after < Currency::fromDouble(*l.lowestPrice))
+        if (l.lowestPrice && !after.isZero() && after < *l.lowestPrice)
             return QStringLiteral("line %1: priced %2 below its lowest price").arg(i).arg(after.toString());
     }
     if (p.total.raw() % unit != 0) return QStringLiteral("total off the format");

@@ -7,6 +7,8 @@
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
+// A figure given as a number in a table of cases.
+Currency D(double v) { return Currency::fromDouble(v); }
 }
 
 class TestOrderRules : public QObject {
@@ -32,13 +34,13 @@ void TestOrderRules::discountBase()
 {
     // Note, discountable flag, item id, selling price, gross.
     const QList<Sale_Order_Line> lines{
-        {QString(), Tri_Flag::True, 5, 100, M("100")},             // counts, re-priced
-        {QStringLiteral("0"), Tri_Flag::True, 6, 50, M("50")},     // note "0": out
-        {QString(), Tri_Flag::False, 7, 30, M("30")},              // not discountable
-        {QString(), Tri_Flag::Unset, 8, 20, M("20")},              // flag unset: out
-        {QStringLiteral("+"), Tri_Flag::True, 9, 0, M("15")},      // free gift: out
-        {QString(), Tri_Flag::True, -1, 40, M("40")},              // gift card: out, keeps its value
-        {QStringLiteral("+"), Tri_Flag::True, 10, 12, M("12")},    // "+" typed on a priced line counts
+        {QString(), Tri_Flag::True, 5, M("100"), M("100")},             // counts, re-priced
+        {QStringLiteral("0"), Tri_Flag::True, 6, M("50"), M("50")},     // note "0": out
+        {QString(), Tri_Flag::False, 7, M("30"), M("30")},              // not discountable
+        {QString(), Tri_Flag::Unset, 8, M("20"), M("20")},              // flag unset: out
+        {QStringLiteral("+"), Tri_Flag::True, 9, M("0"), M("15")},      // free gift: out
+        {QString(), Tri_Flag::True, -1, M("40"), M("40")},              // gift card: out, keeps its value
+        {QStringLiteral("+"), Tri_Flag::True, 10, M("12"), M("12")},    // "+" typed on a priced line counts
     };
     const QList<bool> takes{true, false, false, false, false, false, true};
     for (int i = 0; i < lines.size(); ++i) QCOMPARE(Takes_Order_Rate(lines[i]), takes[i]);
@@ -62,7 +64,7 @@ void TestOrderRules::impliedRateAndUnchangedAmount()
     QFETCH(Currency, base);
     QFETCH(int, type);
     QFETCH(double, rate);
-    QCOMPARE(Implied_Order_Rate(amount, base, type), rate);
+    QCOMPARE(Implied_Order_Rate(amount, base, type), Currency::fromDouble(rate));
     if (!base.isZero()) QVERIFY(Amount_Matches_Rate(amount, base, Currency::fromDouble(rate), type));
     QVERIFY(!Amount_Matches_Rate(amount + M("0.01"), base, Currency::fromDouble(rate), type));
 }
@@ -119,9 +121,9 @@ void TestOrderRules::repriceByPriceType()
     QFETCH(double, price);
     QFETCH(double, rate);
     const Repriced_Line r =
-        Reprice_By_Price_Type({retail, member, 0, 0}, type, current, list, 2, M("1"), M("0.5"), 0);
-    QCOMPARE(r.price, price);
-    QCOMPARE(Currency::fromDouble(r.rate), Currency::fromDouble(rate));
+        Reprice_By_Price_Type({D(retail), D(member), D(0), D(0)}, type, D(current), D(list), D(2), M("1"), M("0.5"), 0);
+    QCOMPARE(r.price, D(price));
+    QCOMPARE(r.rate, Currency::fromDouble(rate));
     QCOMPARE(r.gross, Currency::fromDouble(list * 2));
     QCOMPARE(r.discount, Currency::fromDouble((list - price) * 2));
     QCOMPARE(r.profit.commission, M("1"));

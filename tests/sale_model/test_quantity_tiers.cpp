@@ -9,6 +9,8 @@
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
 
 // A line of an item listed at 10.00, sold at 10.00, taxed 13%, one point a
 // unit of money; its gross, cost, commission and profit are the quantity's
@@ -17,10 +19,10 @@ Order_Money_Line Line(double quantity)
 {
     Order_Money_Line l;
     l.itemId = QStringLiteral("7");
-    l.quantity = quantity;
-    l.listPrice = 10;
-    l.price = 10;
-    l.rate = 0;
+    l.quantity = D(quantity);
+    l.listPrice = D(10);
+    l.price = D(10);
+    l.rate = D(0);
     l.gross = M("99.99");
     l.cost = M("11.11");
     l.commission = M("2.22");
@@ -105,8 +107,8 @@ void TestQuantityTiers::reached_data()
     // 0.5001; 0.1667 / 3.5 = 4.7629% off; tax 9.9999 x 13% = 1.299987 -> 1.3.
     {
         Order_Money_Line l = Line(3);
-        l.listPrice = 3.5;
-        l.price = 3.5;
+        l.listPrice = D(3.5);
+        l.price = D(3.5);
         Line_Quantity_Tiers t;
         t.tiers = {{M("3"), M("3.3333")}};
         QTest::newRow("four decimals") << l << t << 0 << QString()
@@ -126,15 +128,15 @@ void TestQuantityTiers::reached()
     Order_Money_Line l = line;
     QVERIFY(Price_Line_By_Tiers(l, r, tiers, discountType));
 
-    QCOMPARE(Currency::fromDouble(l.price), M(e.price));
-    QCOMPARE(Currency::fromDouble(l.amount), M(e.amount));
+    QCOMPARE(l.price, M(e.price));
+    QCOMPARE(l.amount, M(e.amount));
     QCOMPARE(l.discount, M(e.discount));
-    QCOMPARE(Currency::fromDouble(l.rate), M(e.rate));
+    QCOMPARE(l.rate, M(e.rate));
     QCOMPARE(l.points, M(e.points));
     QCOMPARE(l.taxes[0], M(e.tax));
     // What the tiers do not touch.
-    QCOMPARE(Currency::fromDouble(l.quantity), Currency::fromDouble(line.quantity));
-    QCOMPARE(Currency::fromDouble(l.listPrice), Currency::fromDouble(line.listPrice));
+    QCOMPARE(l.quantity, line.quantity);
+    QCOMPARE(l.listPrice, line.listPrice);
     QCOMPARE(l.gross, M("99.99"));
     QCOMPARE(l.cost, M("11.11"));
     QCOMPARE(l.commission, M("2.22"));
@@ -153,7 +155,7 @@ void TestQuantityTiers::notReached_data()
     // it keeps everything.
     {
         Order_Money_Line l = Line(1);
-        l.listPrice = 0;
+        l.listPrice = D(0);
         QTest::newRow("no list price, below") << l << Tiers(1, "7.5");
     }
 }

@@ -8,6 +8,8 @@
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
 
 // Two of an item at 10.00 (cost 6.00), 8 left in stock, and a gift card of
 // 50.00; the shop gives a point for every 10.00.
@@ -17,14 +19,14 @@ Sale_Model Two_Lines()
     Order_Money_Line a;
     a.barcode = QStringLiteral("A1");
     a.itemId = QStringLiteral("7");
-    a.quantity = 2;
-    a.listPrice = 10;
-    a.price = 10;
-    a.amount = 20;
+    a.quantity = D(2);
+    a.listPrice = D(10);
+    a.price = D(10);
+    a.amount = D(20);
     a.gross = M("20");
     a.costPrice = M("6");
     a.purchasePrice = M("6");
-    a.lowestPrice = 6.0;
+    a.lowestPrice = D(6.0);
     a.stock = M("8");
     a.cost = M("12");
     a.profit = M("8");
@@ -36,10 +38,10 @@ Sale_Model Two_Lines()
     card.barcode = QStringLiteral("GC1");
     card.itemId = QStringLiteral("-1");
     card.giftCard = true;
-    card.quantity = 1;
-    card.listPrice = 50;
-    card.price = 50;
-    card.amount = 50;
+    card.quantity = D(1);
+    card.listPrice = D(50);
+    card.price = D(50);
+    card.amount = D(50);
     card.gross = M("50");
     s.lines = {a, card};
     s.currentLine = 0;
@@ -64,16 +66,16 @@ void TestSaleLineEdit::quantityCommitMovesStockAndMoney()
     // 2 -> 3 at 10.00: 30.00; stock 8 + 2 - 3 = 7; cost 18.00, profit
     // (10 - 6) x 3 = 12.00; 30.00 / 10 = 3 points.
     Line_Edit_Commit c;
-    c.quantity = 3;
-    c.amount = 30;
+    c.quantity = D(3);
+    c.amount = D(30);
     c.salesman = QStringLiteral("E02");
     const Sale_Command_Result r = Commit_Sale_Line_Edit(Two_Lines(), 0, c);
     QVERIFY(!r.refused());
     QCOMPARE(r.changedLines, QList<int>{0});
     const Order_Money_Line& l = r.sale.lines[0];
-    QCOMPARE(l.quantity, 3.0);
-    QCOMPARE(l.price, 10.0);
-    QCOMPARE(l.amount, 30.0);
+    QCOMPARE(l.quantity, D(3.0));
+    QCOMPARE(l.price, D(10.0));
+    QCOMPARE(l.amount, D(30.0));
     QCOMPARE(l.gross, M("30"));
     QCOMPARE(l.discount, Currency());
     QCOMPARE(l.stock, M("7"));
@@ -82,30 +84,30 @@ void TestSaleLineEdit::quantityCommitMovesStockAndMoney()
     QCOMPARE(l.points, M("3"));
     QCOMPARE(l.salesman, QStringLiteral("E02"));
     // The other line is untouched.
-    QCOMPARE(r.sale.lines[1].amount, 50.0);
+    QCOMPARE(r.sale.lines[1].amount, D(50.0));
 }
 
 void TestSaleLineEdit::boxesLeftAsFilledKeepTheLinesValues()
 {
     // Nothing typed: the line's own figures, exactly, and the salesman box.
     Sale_Model s = Two_Lines();
-    s.lines[0].quantity = 1.126;
-    s.lines[0].price = 9.996;
-    s.lines[0].amount = 11.255;
+    s.lines[0].quantity = D(1.126);
+    s.lines[0].price = D(9.996);
+    s.lines[0].amount = D(11.255);
     Line_Edit_Commit c;
     c.salesman = QStringLiteral("E03");
     const Sale_Command_Result r = Commit_Sale_Line_Edit(s, 0, c);
     QVERIFY(!r.refused());
-    QCOMPARE(r.sale.lines[0].quantity, 1.126);
-    QCOMPARE(r.sale.lines[0].price, 9.996);
-    QCOMPARE(r.sale.lines[0].amount, 11.255);
+    QCOMPARE(r.sale.lines[0].quantity, D(1.126));
+    QCOMPARE(r.sale.lines[0].price, D(9.996));
+    QCOMPARE(r.sale.lines[0].amount, D(11.255));
     QCOMPARE(r.sale.lines[0].stock, M("8"));
     QCOMPARE(r.sale.lines[0].salesman, QStringLiteral("E03"));
     // The salesman command changes the salesman alone, whatever the boxes say.
     c.salesmanOnly = true;
-    c.quantity = 5;
+    c.quantity = D(5);
     const Sale_Command_Result only = Commit_Sale_Line_Edit(s, 0, c);
-    QCOMPARE(only.sale.lines[0].quantity, 1.126);
+    QCOMPARE(only.sale.lines[0].quantity, D(1.126));
     QCOMPARE(only.sale.lines[0].stock, M("8"));
     QCOMPARE(only.sale.lines[0].salesman, QStringLiteral("E03"));
 }
@@ -116,9 +118,9 @@ void TestSaleLineEdit::memberRatioEarnsThePoints()
     // with 0.5 a yuan gives 12.5.
     Sale_Model s = Two_Lines();
     Line_Edit_Commit c;
-    c.quantity = 2;
-    c.price = 12.5;
-    c.amount = 25;
+    c.quantity = D(2);
+    c.price = D(12.5);
+    c.amount = D(25);
     c.discount = M("-5");
     QCOMPARE(Commit_Sale_Line_Edit(s, 0, c).sale.lines[0].points, M("2.5"));
     s.member = Sale_Member{QStringLiteral("M1"), M("0.5")};
@@ -129,16 +131,16 @@ void TestSaleLineEdit::priceBelowCostIsRefused()
 {
     const Sale_Model s = Two_Lines();
     Line_Edit_Commit c;
-    c.price = 5;
-    c.amount = 10;
-    c.rate = 50;
+    c.price = D(5);
+    c.amount = D(10);
+    c.rate = D(50);
     c.discount = M("10");
     const Sale_Command_Result r = Commit_Sale_Line_Edit(s, 0, c);
     QCOMPARE(r.refusal, QStringLiteral("A1商品售价低于进价，不能销售!"));
     QCOMPARE(r.reason, Sale_Refusal::Line_Check);
     QVERIFY(r.changedLines.isEmpty());
-    QCOMPARE(r.sale.lines[0].price, 10.0);
-    QCOMPARE(r.sale.lines[0].amount, 20.0);
+    QCOMPARE(r.sale.lines[0].price, D(10.0));
+    QCOMPARE(r.sale.lines[0].amount, D(20.0));
     QCOMPARE(r.sale.lines[0].stock, M("8"));
     QCOMPARE(r.sale.total(), s.total());
 }
@@ -147,14 +149,14 @@ void TestSaleLineEdit::giftCardTakesItsQuantity()
 {
     // The editor lets a gift card's quantity change: two cards, 100.00.
     Line_Edit_Commit c;
-    c.quantity = 2;
-    c.amount = 100;
+    c.quantity = D(2);
+    c.amount = D(100);
     const Sale_Command_Result r = Commit_Sale_Line_Edit(Two_Lines(), 1, c);
     QVERIFY(!r.refused());
     QCOMPARE(r.changedLines, QList<int>{1});
-    QCOMPARE(r.sale.lines[1].quantity, 2.0);
-    QCOMPARE(r.sale.lines[1].amount, 100.0);
-    QCOMPARE(r.sale.lines[1].price, 50.0);
+    QCOMPARE(r.sale.lines[1].quantity, D(2.0));
+    QCOMPARE(r.sale.lines[1].amount, D(100.0));
+    QCOMPARE(r.sale.lines[1].price, D(50.0));
 }
 
 void TestSaleLineEdit::salesmanOfEveryLine()

@@ -27,6 +27,9 @@
 
 namespace {
 
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
+
 using namespace Own;
 
 bool Base(const Order_Money_Line& l) { return l.discountable && !l.gift && !l.giftCard; }
@@ -135,7 +138,7 @@ public:
         case 5: c.kind = Command::Restore; break;
         case 6: c.kind = Command::Add; c.added = line(s.terms); break;
         case 7: c.kind = Command::Step; c.type = chance(50) ? 1 : -1; break;
-        case 8: c.kind = Command::Quantity; c.value = quantity(); break;
+        case 8: c.kind = Command::Quantity; c.value = Raw(quantity().toDouble()); break;
         case 9: {
             c.kind = Command::Price;
             const Order_Money_Line& l = s.lines.value(c.line);
@@ -166,11 +169,11 @@ private:
         const Raw steps = std::max<Raw>(0, (hi - lo) / unit);
         return lo + Raw(m_rnd.bounded(quint64(steps + 1))) * unit;
     }
-    double quantity()
+    Currency quantity()
     {
         // Weighed goods to the gram now and then.
-        if (chance(30)) return C(Raw(1 + m_rnd.bounded(5000)) * 10).toDouble();
-        return double(1 + m_rnd.bounded(9));
+        if (chance(30)) return C(Raw(1 + m_rnd.bounded(5000)) * 10);
+        return Currency::fromInt(Raw(1 + m_rnd.bounded(9)));
     }
 
     Order_Money_Line line(const Sale_Order_Terms& t)
@@ -180,36 +183,37 @@ private:
         l.barcode = QStringLiteral("B%1").arg(++m_barcode);
         const int kind = int(m_rnd.bounded(100));
         // Prices up to 999.99, now and then up to 99,999.99.
-        l.listPrice = C(money(1, chance(10) ? 9999999 : 99999, places)).toDouble();
+        l.listPrice = C(money(1, chance(10) ? 9999999 : 99999, places));
         l.quantity = quantity();
         l.price = l.listPrice;
         if (kind >= 90) {   // a gift card sold
             l.giftCard = true;
-            l.quantity = 1;
+            l.quantity = D(1);
         } else {
             if (chance(15)) l.quantity = -l.quantity;   // returned
             if (kind < 25) {   // a member price
-                l.price = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(60 + m_rnd.bounded(40)) / 100), places)).toDouble();
+                l.price = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(60 + m_rnd.bounded(40)) / 100), places));
             }
             if (kind >= 75 && kind < 82) {   // a free gift
                 l.gift = true;
-                l.price = 0;
+                l.price = D(0);
             }
             if (kind >= 82 && kind < 90) l.discountable = false;
             if (kind >= 70 && kind < 75) l.remainder = Order_Money_Line::Remainder::Last_Resort;
-            if (chance(20) && !l.gift) l.lowestPrice = C(Round_To(Raw(Wide(Raw_Of(l.price)) * Wide(30 + m_rnd.bounded(60)) / 100), 2)).toDouble();
+            if (chance(20) && !l.gift) l.lowestPrice = C(Round_To(Raw(Wide(Raw_Of(l.price)) * Wide(30 + m_rnd.bounded(60)) / 100), 2));
             if (m_taxed && chance(40)) {
                 l.taxRates[0] = Currency::fromInt(qint64(m_rnd.bounded(18)));
                 if (chance(30)) l.taxRates[1] = Currency::fromInt(qint64(m_rnd.bounded(6)));
                 l.taxFree = chance(20);
             }
         }
-        l.rate = l.listPrice == l.price || l.listPrice == 0 ? (t.discountType == 1 ? 100.0 : 0.0)
-                                                            : (t.discountType == 1 ? l.price / l.listPrice * 100.0
-                                                                                   : (1.0 - l.price / l.listPrice) * 100.0);
+        const double price = l.price.toDouble(), list = l.listPrice.toDouble();
+        l.rate = D(l.listPrice == l.price || l.listPrice.isZero()
+                       ? (t.discountType == 1 ? 100.0 : 0.0)
+                       : (t.discountType == 1 ? price / list * 100.0 : (1.0 - price / list) * 100.0));
         l.gross = C(Half_Even(Wide(Raw_Of(l.quantity)) * Raw_Of(l.listPrice), 10000));
         l.amount = l.quantity * l.price;
-        l.discount = l.gross - Currency::fromDouble(l.amount);
+        l.discount = l.gross - l.amount;
         if (!l.taxFree) {
             // Taxes as the line shows them: on its amount, to the 1/10,000.
             const Raw a = Raw_Of(l.amount);
@@ -237,8 +241,8 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
     case Command::Restore: return Restore_Order_Amounts(s);
     case Command::Add: return Add_Sale_Line(s, c.added);
     case Command::Step: return Step_Sale_Line_Quantity(s, c.line, c.type);
-    case Command::Quantity: return Set_Sale_Line_Quantity(s, c.line, C(c.value).toDouble());
-    case Command::Price: return Set_Sale_Line_Price(s, c.line, C(c.value).toDouble());
+    case Command::Quantity: return Set_Sale_Line_Quantity(s, c.line, C(c.value));
+    case Command::Price: return Set_Sale_Line_Price(s, c.line, C(c.value));
     case Command::Gift: return Set_Sale_Line_Gift(s, c.line);
     case Command::Cancel_Gift: return Cancel_Sale_Line_Gift(s, c.line);
     case Command::Return: return Return_Sale_Line(s, c.line);
@@ -306,7 +310,7 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
         const Raw price = Raw_Of(p.lines[i].price);
         if (price < 0) return QStringLiteral("line %1 priced below zero: %2").arg(i).arg(C(price).toPlainString());
         if (l.lowestPrice && price != 0 && price < Raw_Of(*l.lowestPrice))
-            return QStringLiteral("line %1 priced %2 below its lowest %3").arg(i).arg(C(price).toPlainString()).arg(*l.lowestPrice);
+            return QStringLiteral("line %1 priced %2 below its lowest %3").arg(i).arg(C(price).toPlainString()).arg(l.lowestPrice->toPlainString());
     }
 
     // The window stores only the lines a command names as changed: every
@@ -456,7 +460,7 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             const Raw got = Raw_Of(after.lines[i].amount);
             const bool ok = got == amount || (half && (got == Round_To(even - 1, places) || got == Round_To(even + 1, places)));
             if (!ok)
-                return QStringLiteral("line %1 at the rate: %2, not %3").arg(i).arg(after.lines[i].amount).arg(C(amount).toPlainString());
+                return QStringLiteral("line %1 at the rate: %2, not %3").arg(i).arg(after.lines[i].amount.toPlainString()).arg(C(amount).toPlainString());
         }
         break;
     }
@@ -522,9 +526,9 @@ QString Describe(const Sale_Model& s)
 {
     QStringList parts;
     for (const Order_Money_Line& l : s.lines)
-        parts << QStringLiteral("%1*%2/%3%4%5%6%7").arg(l.quantity).arg(l.price).arg(l.listPrice)
+        parts << QStringLiteral("%1*%2/%3%4%5%6%7").arg(l.quantity.toPlainString(), l.price.toPlainString(), l.listPrice.toPlainString())
                      .arg(l.gift ? "g" : l.giftCard ? "c" : l.discountable ? "" : "n")
-                     .arg(l.lowestPrice ? QStringLiteral(">=%1").arg(*l.lowestPrice) : QString())
+                     .arg(l.lowestPrice ? QStringLiteral(">=%1").arg(l.lowestPrice->toPlainString()) : QString())
                      .arg(l.taxRates[0].isZero() ? QString() : QStringLiteral("%") + l.taxRates[0].toPlainString())
                      .arg(l.taxFree ? "t" : "");
     const Sale_Order_Terms& t = s.terms;
@@ -540,6 +544,9 @@ class TestSaleModel : public QObject {
 private slots:
     void unreachableTotalIsRefused();
     void refusedRateLeavesMemberPrices();
+    void quantityTimesPriceRoundsOnce_data();
+    void quantityTimesPriceRoundsOnce();
+    void profitOfATotalSharedOut();
     void generatedCommands();
 };
 
@@ -551,32 +558,32 @@ void TestSaleModel::unreachableTotalIsRefused()
     Sale_Model s;
     Order_Money_Line p;
     p.barcode = "UP1";
-    p.quantity = 1;
-    p.listPrice = 100;
-    p.price = 80;
+    p.quantity = D(1);
+    p.listPrice = D(100);
+    p.price = D(80);
     p.gross = Currency::fromInt(100);
-    p.amount = 80;
+    p.amount = D(80);
     p.discount = Currency::fromInt(20);
-    p.rate = 20;
+    p.rate = D(20);
     Order_Money_Line n = p;
     n.barcode = "ND1";
-    n.listPrice = n.price = n.amount = 200;
+    n.listPrice = n.price = n.amount = D(200);
     n.gross = Currency::fromInt(200);
     n.discount = Currency();
-    n.rate = 0;
+    n.rate = D(0);
     n.discountable = false;
     s.lines = {p, n};
     QCOMPARE(s.total(), Currency::fromInt(280));
     const Sale_Command_Result r = Set_Order_Total(s, Currency::fromInt(100));
     QCOMPARE(r.refusal, QStringLiteral("无可参与打折的商品，不能打折！"));
     QCOMPARE(r.sale.total(), Currency::fromInt(280));
-    QCOMPARE(r.sale.lines[0].price, 80.0);
+    QCOMPARE(r.sale.lines[0].price, D(80.0));
     // A total it can reach: P takes all of the discount.
     const Sale_Command_Result ok = Set_Order_Total(s, Currency::fromInt(250));
     QVERIFY(!ok.refused());
     QCOMPARE(ok.sale.total(), Currency::fromInt(250));
-    QCOMPARE(ok.sale.lines[0].price, 50.0);
-    QCOMPARE(ok.sale.lines[1].price, 200.0);
+    QCOMPARE(ok.sale.lines[0].price, D(50.0));
+    QCOMPARE(ok.sale.lines[1].price, D(200.0));
 }
 
 // A rate that would put a line below its cost is refused with the line's
@@ -586,18 +593,79 @@ void TestSaleModel::refusedRateLeavesMemberPrices()
     Sale_Model s;
     Order_Money_Line a;
     a.barcode = "UPA";
-    a.quantity = 1;
-    a.listPrice = 400;
-    a.price = 370.35;
+    a.quantity = D(1);
+    a.listPrice = D(400);
+    a.price = D(370.35);
     a.gross = Currency::fromInt(400);
-    a.amount = 370.35;
+    a.amount = D(370.35);
     a.discount = Currency::fromString("29.65");
-    a.lowestPrice = 330;
+    a.lowestPrice = D(330);
     s.lines = {a};
     const Sale_Command_Result r = Set_Order_Rate(s, Currency::fromInt(20));
     QCOMPARE(r.refusal, QStringLiteral("UPA商品售价低于进价，不能销售!"));
-    QCOMPARE(r.sale.lines[0].price, 370.35);
+    QCOMPARE(r.sale.lines[0].price, D(370.35));
     QCOMPARE(r.sale.total(), Currency::fromString("370.35"));
+}
+
+// A weighed quantity typed onto a dear line: quantity x price has eight
+// decimals and ends on half of 1/10,000, which the line keeps rounded half
+// to even, as a money column stores it. In binary the product of the two
+// lands beside the half and rounded the wrong way.
+void TestSaleModel::quantityTimesPriceRoundsOnce_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("amount");
+    // 1999.5 x 40000.0001 = 79980000.19995: up to the even ...2000.
+    QTest::newRow("half, rounded up to even") << "40000.0001" << "1999.5" << "79980000.2";
+    // 3.5 x 9999999.0001 = 34999996.50035: up to the even ...5004.
+    QTest::newRow("half at the price bound") << "9999999.0001" << "3.5" << "34999996.5004";
+    // 1999.5 x 40000.0003 = 79980000.59985: the even ...5998 stays.
+    QTest::newRow("half, even kept") << "40000.0003" << "1999.5" << "79980000.5998";
+}
+
+void TestSaleModel::quantityTimesPriceRoundsOnce()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(QString, amount);
+    Sale_Model s;
+    Order_Money_Line l;
+    l.barcode = "W1";
+    l.quantity = Currency::fromInt(1);
+    l.listPrice = l.price = l.amount = l.gross = Currency::fromString(price);
+    s.lines = {l};
+    const Sale_Command_Result r = Set_Sale_Line_Quantity(s, 0, Currency::fromString(quantity));
+    QVERIFY(!r.refused());
+    const Order_Money_Line& after = r.sale.lines[0];
+    QCOMPARE(after.quantity, Currency::fromString(quantity));
+    QCOMPARE(after.amount, Currency::fromString(amount));
+    QCOMPARE(after.gross, Currency::fromString(amount));
+    QCOMPARE(after.discount, Currency());
+}
+
+// Three at 4.00 (cost 2.00) brought to a total of 10.00: each sells at
+// 10/3, kept as 3.3333, yet the profit is 10.00 - 6.00 = 4.00, not the
+// 3.9999 the kept price would make.
+void TestSaleModel::profitOfATotalSharedOut()
+{
+    Sale_Model s;
+    Order_Money_Line l;
+    l.barcode = "T3";
+    l.quantity = Currency::fromInt(3);
+    l.listPrice = l.price = Currency::fromInt(4);
+    l.gross = l.amount = Currency::fromInt(12);
+    l.costPrice = Currency::fromInt(2);
+    l.cost = Currency::fromInt(6);
+    l.profit = Currency::fromInt(6);
+    s.lines = {l};
+    const Sale_Command_Result r = Set_Order_Total(s, Currency::fromInt(10));
+    QVERIFY(!r.refused());
+    const Order_Money_Line& after = r.sale.lines[0];
+    QCOMPARE(after.amount, Currency::fromInt(10));
+    QCOMPARE(after.price, Currency::fromString("3.3333"));
+    QCOMPARE(after.cost, Currency::fromInt(6));
+    QCOMPARE(after.profit, Currency::fromInt(4));
 }
 
 void TestSaleModel::generatedCommands()

@@ -6,6 +6,8 @@
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
+// A figure given as a number in a table of cases.
+Currency D(double v) { return Currency::fromDouble(v); }
 }
 
 class TestSaleRules : public QObject {
@@ -161,7 +163,7 @@ void TestSaleRules::scaleAmountQuantity()
     QFETCH(double, price);
     QFETCH(QString, format);
     QFETCH(QString, quantity);
-    QCOMPARE(Scale_Amount_Quantity(Currency::fromString(amount), price, format), Currency::fromString(quantity));
+    QCOMPARE(Scale_Amount_Quantity(Currency::fromString(amount), D(price), format), Currency::fromString(quantity));
 }
 
 void TestSaleRules::moneyFormatDecimals_data()
@@ -201,7 +203,7 @@ void TestSaleRules::discountRate()
     QFETCH(double, selling);
     QFETCH(int, type);
     QFETCH(double, rate);
-    QCOMPARE(Derived_Discount_Rate(list, selling, type), rate);
+    QCOMPARE(Derived_Discount_Rate(D(list), D(selling), type), D(rate));
 }
 
 void TestSaleRules::priceFromRate_data()
@@ -224,7 +226,7 @@ void TestSaleRules::priceFromRate()
     QFETCH(int, type);
     QFETCH(bool, discountable);
     QFETCH(double, price);
-    QCOMPARE(Price_From_Rate(list, rate, type, discountable), price);
+    QCOMPARE(Price_From_Rate(D(list), D(rate), type, discountable), price);
 }
 
 void TestSaleRules::priceForPriceType_data()
@@ -245,7 +247,7 @@ void TestSaleRules::priceForPriceType()
     QFETCH(int, type);
     QFETCH(double, member);
     QFETCH(double, price);
-    QCOMPARE(Price_For_Price_Type(type, 10.0, member, 7.0, 6.0), price);
+    QCOMPARE(Price_For_Price_Type(type, D(10.0), D(member), D(7.0), D(6.0)), D(price));
 }
 
 void TestSaleRules::lineAmountsAndProfit_data()
@@ -280,16 +282,16 @@ void TestSaleRules::lineAmountsAndProfit()
     QFETCH(QString, commission);
     std::optional<Currency> scale;
     if (!scaleGross.isEmpty()) scale = Currency::fromString(scaleGross);
-    const Line_Amounts a = Compute_Line_Amounts(list, selling, quantity, scale);
+    const Line_Amounts a = Compute_Line_Amounts(D(list), selling, D(quantity), scale);
     QFETCH(QString, gross);
     QCOMPARE(a.gross, Currency::fromString(gross));
     QFETCH(QString, discount);
     QFETCH(QString, actual);
     QCOMPARE(a.discount, Currency::fromString(discount));
-    QCOMPARE(Currency::fromDouble(a.actual), Currency::fromString(actual));
+    QCOMPARE(a.actual, Currency::fromString(actual));
     std::optional<Currency> perUnit;
     if (commission != "none") perUnit = Currency::fromString(commission);
-    const Line_Profit p = Compute_Line_Profit(selling, M("6"), quantity, perUnit);
+    const Line_Profit p = Compute_Line_Profit(selling, M("6"), D(quantity), perUnit);
     QFETCH(QString, cost);
     QFETCH(QString, commissionAmount);
     QFETCH(QString, profit);
@@ -327,7 +329,7 @@ void TestSaleRules::taxes()
     QFETCH(QString, v1);
     QFETCH(QString, v2);
     QFETCH(QString, v3);
-    const auto v = Compute_Line_Taxes(actual, {Currency::fromString(r1), Currency::fromString(r2),
+    const auto v = Compute_Line_Taxes(D(actual), {Currency::fromString(r1), Currency::fromString(r2),
                                                Currency::fromString(r3)}, mode);
     QCOMPARE(v[0], Currency::fromString(v1));
     QCOMPARE(v[1], Currency::fromString(v2));
@@ -367,7 +369,7 @@ void TestSaleRules::points()
     r.memberRatio = Currency::fromString(member);
     r.categoryRatio = Currency::fromString(category);
     r.earnsPoints = flag == 0 ? Tri_Flag::Unset : flag == 1 ? Tri_Flag::False : Tri_Flag::True;
-    QCOMPARE(Compute_Line_Points(50.0, r), Currency::fromString(points));
+    QCOMPARE(Compute_Line_Points(D(50.0), r), Currency::fromString(points));
 }
 
 void TestSaleRules::quantityBreaks_data()
@@ -398,13 +400,13 @@ void TestSaleRules::quantityBreaks()
     QFETCH(double, price);
     // given out of order: the function visits them by quantity
     const QList<Quantity_Tier> tiers{{M("20"), M("8")}, {M("10"), M("9")}};
-    const auto p = Quantity_Break_Price(quantity, tiers, priceType, Currency::fromString(member),
+    const auto p = Quantity_Break_Price(D(quantity), tiers, priceType, Currency::fromString(member),
                                         Currency::fromString(wholesale));
     if (price < 0) {
         QVERIFY(!p.has_value());
     } else {
         QVERIFY(p.has_value());
-        QCOMPARE(*p, price);
+        QCOMPARE(*p, D(price));
     }
 }
 

@@ -18,6 +18,9 @@ using namespace Sale_Line;
 
 namespace {
 
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
+
 // The sale settled as the till settles it, paid in cash to the cent.
 void Settle_In_Cash(Connection& c, const std::optional<Settle_Sale>& sale, Currency due)
 {
@@ -756,11 +759,11 @@ void TestLineEditor::editorCommitIsACommandOfTheSale()
     QVERIFY(f.dialogs->messages().isEmpty());
     inStep();
     const Order_Money_Line& l = f.form->Open_Sale_Model().lines.value(0);
-    QCOMPARE(l.quantity, quantity);
-    QCOMPARE(l.price, price);
-    QCOMPARE(l.rate, rate);
+    QCOMPARE(l.quantity, D(quantity));
+    QCOMPARE(l.price, D(price));
+    QCOMPARE(l.rate, D(rate));
     const Currency amount = Currency::fromDouble(quantity * price);
-    QCOMPARE(Currency::fromDouble(l.amount), amount);
+    QCOMPARE(l.amount, amount);
     QCOMPARE(l.discount, Currency::fromString(discount));
     QCOMPARE(l.gross, amount + Currency::fromString(discount));
     QCOMPARE(l.cost, Currency::fromDouble(6 * quantity));
@@ -827,9 +830,9 @@ void TestLineEditor::refusedEditorPriceChargesNoMore()
     QCOMPARE(f.form->Edit_Total->text(), QString("280.00"));
     const QList<Order_Money_Line>& lines = f.form->Open_Sale_Model().lines;
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0].price, 80.0);
-    QCOMPARE(lines[0].amount, 80.0);
-    QCOMPARE(lines[1].price, 200.0);
+    QCOMPARE(lines[0].price, D(80.0));
+    QCOMPARE(lines[0].amount, D(80.0));
+    QCOMPARE(lines[1].price, D(200.0));
     QCOMPARE(f.lines().State(), dsBrowse);
     f.lines().SetRecNo(1);
     QCOMPARE(f.real(SHOU_JIA), 80.0);

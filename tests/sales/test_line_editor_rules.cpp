@@ -10,6 +10,8 @@
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
 
 QString Writes(const Line_Box_Exit& e)
 {
@@ -184,14 +186,14 @@ void TestLineEditorRules::commit()
 {
     // Quantity 2 -> 3: the stock figure follows; commission per unit.
     Order_Money_Line row;
-    row.quantity = 2;
+    row.quantity = D(2);
     row.stock = M("8");
     row.costPrice = M("6");
     row.taxRates = {M("10"), M("10"), M("10")};
     Line_Commit_Rules rules;
     rules.commissionPerUnit = M("0.5");
     rules.shopRatio = M("10");
-    Order_Money_Line c = Compute_Line_Commit({3, 10, 25, 0, M("5")}, row, rules);
+    Order_Money_Line c = Compute_Line_Commit({D(3), D(10), D(25), D(0), M("5")}, row, rules);
     QCOMPARE(c.stock, M("7"));
     QCOMPARE(c.gross, M("30"));
     QCOMPARE(c.cost, M("18"));
@@ -203,10 +205,10 @@ void TestLineEditorRules::commit()
     // Taxes: compounding or not.
     Line_Commit_Rules taxed;
     taxed.taxMode = 1;
-    c = Compute_Line_Commit({1, 100, 100, 0, M("0")}, row, taxed);
+    c = Compute_Line_Commit({D(1), D(100), D(100), D(0), M("0")}, row, taxed);
     QCOMPARE(c.taxes, (std::array<Currency, 3>{M("10"), M("11"), M("12.1")}));
     taxed.taxMode = 0;
-    c = Compute_Line_Commit({1, 100, 100, 0, M("0")}, row, taxed);
+    c = Compute_Line_Commit({D(1), D(100), D(100), D(0), M("0")}, row, taxed);
     QCOMPARE(c.taxes, (std::array<Currency, 3>{M("10"), M("10"), M("10")}));
 
     // Points, each later rule replacing the earlier; held orders stop after
@@ -234,12 +236,12 @@ void TestLineEditorRules::commit()
         r.memberRatio = M(k.member);
         r.categoryRatio = M(k.category);
         r.points = k.scope;
-        QVERIFY2(Compute_Line_Commit({1, 25, 25, 0, M("0")}, row, r).points == M(k.points), k.name);
+        QVERIFY2(Compute_Line_Commit({D(1), D(25), D(25), D(0), M("0")}, row, r).points == M(k.points), k.name);
     }
     Line_Commit_Rules none;
-    QCOMPARE(Compute_Line_Commit({1, 25, 25, 0, M("0")}, row, none).points, Currency());
+    QCOMPARE(Compute_Line_Commit({D(1), D(25), D(25), D(0), M("0")}, row, none).points, Currency());
     // A gift card (no item row) earns no commission.
-    QCOMPARE(Compute_Line_Commit({1, 50, 50, 0, M("0")}, row, none).commission, Currency());
+    QCOMPARE(Compute_Line_Commit({D(1), D(50), D(50), D(0), M("0")}, row, none).commission, Currency());
 
     // A tax-exempt line stays exempt and a line that takes no points earns
     // none: 100 at 10% is 10 of tax, 100 / 10 = 10 points otherwise.
@@ -247,13 +249,13 @@ void TestLineEditorRules::commit()
     exempt.note = QStringLiteral("免税");
     Line_Commit_Rules earning;
     earning.shopRatio = M("10");
-    c = Compute_Line_Commit({1, 100, 100, 0, M("0")}, exempt, earning);
+    c = Compute_Line_Commit({D(1), D(100), D(100), D(0), M("0")}, exempt, earning);
     QCOMPARE(c.taxes, (std::array<Currency, 3>{}));
     QCOMPARE(c.points, M("10"));
     QCOMPARE(c.note, QStringLiteral("免税"));
     Order_Money_Line noPoints = row;
     noPoints.pointsRules.earnsPoints = Tri_Flag::False;
-    c = Compute_Line_Commit({1, 100, 100, 0, M("0")}, noPoints, earning);
+    c = Compute_Line_Commit({D(1), D(100), D(100), D(0), M("0")}, noPoints, earning);
     QCOMPARE(c.taxes[0], M("10"));
     QCOMPARE(c.points, Currency());
 }
@@ -272,10 +274,10 @@ void TestLineEditorRules::pickerListAndNoBarcodeMatch()
              (QStringList{"", "E01", "E02 ", "Admin", "admin"}));
     QCOMPARE(Salesman_Picker_Codes({}), (QStringList{"", "admin"}));
 
-    QVERIFY(No_Barcode_Line_Matches(" ABC ", 5, 5, "abc", M("5")));
-    QVERIFY(!No_Barcode_Line_Matches("abc", 6, 6, "abc", M("5")));
-    QVERIFY(!No_Barcode_Line_Matches("abc", 5, 6, "abc", M("5")));
-    QVERIFY(!No_Barcode_Line_Matches("abd", 5, 5, "abc", M("5")));
+    QVERIFY(No_Barcode_Line_Matches(" ABC ", D(5), D(5), "abc", M("5")));
+    QVERIFY(!No_Barcode_Line_Matches("abc", D(6), D(6), "abc", M("5")));
+    QVERIFY(!No_Barcode_Line_Matches("abc", D(5), D(6), "abc", M("5")));
+    QVERIFY(!No_Barcode_Line_Matches("abd", D(5), D(5), "abc", M("5")));
 }
 
 QTEST_GUILESS_MAIN(TestLineEditorRules)

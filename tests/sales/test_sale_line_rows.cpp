@@ -13,6 +13,9 @@ using namespace Sale_Line;
 
 namespace {
 
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
+
 Order_Money_Line Sold_Line()
 {
     Order_Money_Line l;
@@ -20,13 +23,13 @@ Order_Money_Line Sold_Line()
     l.itemId = QStringLiteral("12");
     l.barcode = QStringLiteral("690123");
     l.name = QStringLiteral("可乐");
-    l.quantity = 1.125;
-    l.listPrice = 3.5;
-    l.price = 3.15;
-    l.rate = 90;
+    l.quantity = D(1.125);
+    l.listPrice = D(3.5);
+    l.price = D(3.15);
+    l.rate = D(90);
     l.gross = Currency::fromString(QStringLiteral("3.94"));
     l.discount = Currency::fromString(QStringLiteral("0.39"));
-    l.amount = 3.54;
+    l.amount = D(3.54);
     l.taxNames = {QStringLiteral("增值"), QString(), QString()};
     l.taxRates = {Currency::fromInt(6), Currency(), Currency()};
     l.taxes = {Currency::fromString(QStringLiteral("0.21")), Currency(), Currency()};
@@ -85,13 +88,13 @@ void TestSaleLineRows::roundTrip()
     const quint64 cost = Sale_Line_Blank_Bit(CHENG_BEN_JIA);
     switch (kind) {
     case 1:
-        l.price = 0;
-        l.amount = 0;
+        l.price = D(0);
+        l.amount = D(0);
         l.note = QStringLiteral("+");
         break;
     case 2:
-        l.quantity = -2;
-        l.amount = -6.3;
+        l.quantity = D(-2);
+        l.amount = D(-6.3);
         l.note = QStringLiteral("免税");
         l.taxes = {};
         break;

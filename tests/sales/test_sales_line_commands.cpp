@@ -22,6 +22,8 @@ using namespace Sale_Line;
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
+// A figure given as a number.
+Currency D(double v) { return Currency::fromDouble(v); }
 }
 
 class TestSalesLineCommands : public QObject {
@@ -117,10 +119,10 @@ void TestSalesLineCommands::lineRules()
     QFETCH(double, price);
     QFETCH(QString, note);
     Order_Money_Line l;
-    l.quantity = quantity;
-    l.listPrice = 50;
-    l.rate = 10;
-    l.price = price;
+    l.quantity = D(quantity);
+    l.listPrice = D(50);
+    l.rate = D(10);
+    l.price = D(price);
     l.stock = M("7");
     l.costPrice = M("30");
     l.taxRates = {M("5"), M("3"), Currency()};
@@ -133,18 +135,18 @@ void TestSalesLineCommands::lineRules()
     if (command == "return") Make_Returned_Line(l, r);
     else if (command == "sale") Make_Sold_Line(l, r, 0);
     else Step_Line_Quantity(l, r, command == "plus" ? 1 : -1);
-    QTEST(l.quantity, "newQuantity");
-    QTEST(l.price, "newPrice");
+    QTEST(l.quantity.toDouble(), "newQuantity");
+    QTEST(l.price.toDouble(), "newPrice");
     QFETCH(QString, stockChange);
     QCOMPARE(l.stock - M("7"), Currency::fromString(stockChange));
     QFETCH(QString, gross);
     QCOMPARE(l.gross, Currency::fromString(gross));
     QCOMPARE(l.amount, l.price * l.quantity);
-    QCOMPARE(l.discount, Currency::fromDouble((50 - l.price) * l.quantity));
-    QCOMPARE(l.cost, Currency::fromDouble(30 * l.quantity));
-    QCOMPARE(l.commission, Currency::fromDouble(l.quantity));
-    QCOMPARE(l.profit, Currency::fromDouble((l.price - 30) * l.quantity - l.quantity));
-    QCOMPARE(l.points, Currency::fromDouble(l.amount));
+    QCOMPARE(l.discount, Currency::fromDouble((50 - l.price.toDouble()) * l.quantity.toDouble()));
+    QCOMPARE(l.cost, Currency::fromDouble(30 * l.quantity.toDouble()));
+    QCOMPARE(l.commission, l.quantity);
+    QCOMPARE(l.profit, Currency::fromDouble((l.price.toDouble() - 30) * l.quantity.toDouble() - l.quantity.toDouble()));
+    QCOMPARE(l.points, l.amount);
     QFETCH(QString, tax1);
     QCOMPARE(l.taxes[0], Currency::fromString(tax1));
     QTEST(l.note, "newNote");
@@ -153,33 +155,33 @@ void TestSalesLineCommands::lineRules()
 void TestSalesLineCommands::discountSwitchKeepsTheRate()
 {
     Order_Money_Line l;
-    l.quantity = 2;
-    l.listPrice = 20;
-    l.rate = 10;
-    l.price = 18;
+    l.quantity = D(2);
+    l.listPrice = D(20);
+    l.rate = D(10);
+    l.price = D(18);
     l.gross = M("40");
     Line_Rule_Values r;
     Switch_Line_Discount(l, r, 0, false);
-    QCOMPARE(l.price, 20.0);
+    QCOMPARE(l.price, D(20.0));
     QCOMPARE(l.discount, M("0"));
-    QCOMPARE(l.amount, 40.0);
-    QCOMPARE(l.rate, 10.0);
+    QCOMPARE(l.amount, D(40.0));
+    QCOMPARE(l.rate, D(10.0));
     Switch_Line_Discount(l, r, 0, true);
-    QCOMPARE(l.price, 18.0);
+    QCOMPARE(l.price, D(18.0));
     QCOMPARE(l.discount, M("4"));
-    QCOMPARE(l.amount, 36.0);
+    QCOMPARE(l.amount, D(36.0));
     // Percent paid: rate 100 is the list price.
-    l.rate = 100;
+    l.rate = D(100);
     Switch_Line_Discount(l, r, 1, true);
-    QCOMPARE(l.price, 20.0);
+    QCOMPARE(l.price, D(20.0));
 }
 
 void TestSalesLineCommands::giftAndExemption()
 {
     Order_Money_Line l;
-    l.quantity = 2;
-    l.listPrice = 15;
-    l.price = 15;
+    l.quantity = D(2);
+    l.listPrice = D(15);
+    l.price = D(15);
     l.costPrice = M("9");
     l.taxRates = {M("5"), M("3"), Currency()};
     l.commissionPerUnit = M("2");
@@ -187,10 +189,10 @@ void TestSalesLineCommands::giftAndExemption()
     l.pointsRules.itemPoints = Currency();
     Line_Rule_Values r;
     Make_Gift_Line(l, r);
-    QCOMPARE(l.price, 0.0);
+    QCOMPARE(l.price, D(0.0));
     QCOMPARE(l.gross, M("30"));
     QCOMPARE(l.discount, M("30"));
-    QCOMPARE(l.amount, 0.0);
+    QCOMPARE(l.amount, D(0.0));
     QCOMPARE(l.commission, M("0"));
     QCOMPARE(l.profit, M("-18"));
     QCOMPARE(l.points, M("0"));
@@ -198,8 +200,8 @@ void TestSalesLineCommands::giftAndExemption()
     QCOMPARE(l.note, QString("+"));
 
     Order_Money_Line t;
-    t.quantity = 1;
-    t.amount = 100;
+    t.quantity = D(1);
+    t.amount = D(100);
     t.pointsRules = l.pointsRules;
     t.taxRates = {M("5"), M("3"), Currency()};
     t.taxes = {M("5"), M("3"), Currency()};
