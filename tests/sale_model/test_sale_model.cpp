@@ -138,7 +138,7 @@ public:
         case 5: c.kind = Command::Restore; break;
         case 6: c.kind = Command::Add; c.added = line(s.terms); break;
         case 7: c.kind = Command::Step; c.type = chance(50) ? 1 : -1; break;
-        case 8: c.kind = Command::Quantity; c.value = Raw(quantity().toDouble()); break;
+        case 8: c.kind = Command::Quantity; c.value = quantity().raw(); break;
         case 9: {
             c.kind = Command::Price;
             const Order_Money_Line& l = s.lines.value(c.line);
@@ -200,7 +200,10 @@ private:
             }
             if (kind >= 82 && kind < 90) l.discountable = false;
             if (kind >= 70 && kind < 75) l.remainder = Order_Money_Line::Remainder::Last_Resort;
-            if (chance(20) && !l.gift) l.lowestPrice = C(Round_To(Raw(Wide(Raw_Of(l.price)) * Wide(30 + m_rnd.bounded(60)) / 100), 2));
+            // A lowest price in cents, never above the price the line starts at
+            // (a price of a few tenths of a cent would round it up past it).
+            if (chance(20) && !l.gift)
+                l.lowestPrice = std::min(l.price, C(Round_To(Raw(Wide(Raw_Of(l.price)) * Wide(30 + m_rnd.bounded(60)) / 100), 2)));
             if (m_taxed && chance(40)) {
                 l.taxRates[0] = Currency::fromInt(qint64(m_rnd.bounded(18)));
                 if (chance(30)) l.taxRates[1] = Currency::fromInt(qint64(m_rnd.bounded(6)));
