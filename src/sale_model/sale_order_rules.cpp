@@ -36,6 +36,20 @@ Currency Implied_Order_Rate(Currency amount, Currency base, int discountType)
     return Currency::fromDouble(discountType == 1 ? 100.0 - off : off);
 }
 
+Currency Implied_Order_Rate_Shown(Currency amount, Currency base, int discountType)
+{
+    if (base.isZero()) return No_Discount_Rate(discountType);
+    // Hundredths of a percent: amount x 10,000 / base, half away from zero.
+    __int128 n = __int128(amount.raw()) * 10000, d = base.raw();
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    const __int128 mag = ((n < 0 ? -n : n) * 2 + d) / (2 * d);
+    const std::int64_t off = std::int64_t(n < 0 ? -mag : mag) * 100;
+    return discountType == 1 ? Order_Hundred - Currency::fromRaw(off) : Currency::fromRaw(off);
+}
+
 bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int discountType)
 {
     const Currency share = discountType == 1 ? base * (Order_Hundred - rate) / Order_Hundred : base * rate / Order_Hundred;

@@ -550,6 +550,10 @@ private slots:
     void quantityTimesPriceRoundsOnce_data();
     void quantityTimesPriceRoundsOnce();
     void profitOfATotalSharedOut();
+    void discountSwitchKeepsAGiftFree_data();
+    void discountSwitchKeepsAGiftFree();
+    void rateShownRoundsOnceForTheLimit();
+    void discountJustBeyondTheBase();
     void generatedCommands();
 };
 
@@ -669,6 +673,121 @@ void TestSaleModel::profitOfATotalSharedOut()
     QCOMPARE(after.price, Currency::fromString("3.3333"));
     QCOMPARE(after.cost, Currency::fromInt(6));
     QCOMPARE(after.profit, Currency::fromInt(4));
+}
+
+// A weighed free gift beside 8 x 495.00, the cashier on the gift: "参与打折"
+// prices it from its rate, which is 0 paid (type 1) or 100 off (type 0), so
+// it stays free. Its gross is quantity x list kept half to even; its amount
+// must be 0 exactly and its discount the whole gross. The ten-thousandth a
+// discount rounded from binary left on the gift went to 8 x 495 as
+// 3960.0099.
+void TestSaleModel::discountSwitchKeepsAGiftFree_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("gross");
+    // 3.405 x 758.07 = 2581.22835: to the even ...2284.
+    QTest::newRow("paid 0") << 1 << "3.405" << "758.07" << "2581.2284";
+    // 3.525 x 78303.022 = 276018.15255: to the even ...1526.
+    QTest::newRow("100 off") << 0 << "3.525" << "78303.022" << "276018.1526";
+    // -1.485 x 913.33 = -1356.29505: to the even ...2950.
+    QTest::newRow("returned gift") << 1 << "-1.485" << "913.33" << "-1356.295";
+}
+
+void TestSaleModel::discountSwitchKeepsAGiftFree()
+{
+    QFETCH(int, type);
+    QFETCH(QString, quantity);
+    QFETCH(QString, list);
+    QFETCH(QString, gross);
+    Sale_Model s;
+    s.terms.discountType = type;
+    Order_Money_Line a;
+    a.barcode = "A8";
+    a.quantity = Currency::fromInt(8);
+    a.listPrice = a.price = Currency::fromInt(495);
+    a.gross = a.amount = Currency::fromInt(3960);
+    a.rate = Currency::fromInt(type == 1 ? 100 : 0);
+    Order_Money_Line g;
+    g.barcode = "G1";
+    g.gift = true;
+    g.quantity = Currency::fromString(quantity);
+    g.listPrice = Currency::fromString(list);
+    g.rate = Currency::fromInt(type == 1 ? 0 : 100);
+    g.gross = g.discount = Currency::fromString(gross);
+    s.lines = {a, g};
+    s.currentLine = 1;
+    const Sale_Command_Result r = Set_Sale_Line_Discountable(s, 1, true);
+    QVERIFY(!r.refused());
+    const Order_Money_Line& after = r.sale.lines[1];
+    QVERIFY(after.gift);
+    QCOMPARE(after.price, Currency());
+    QCOMPARE(after.amount, Currency());
+    QCOMPARE(after.discount, Currency::fromString(gross));
+    const Order_Pricing p = r.sale.priced();
+    QCOMPARE(p.lines[0].amount, Currency::fromInt(3960));
+    QCOMPARE(p.total, Currency::fromInt(3960));
+}
+
+// 4.915 at 199.90 (places 1, percent paid, the operator's limit 90) with
+// 98.3 off: 98.3 / 982.5085 is 10.005003% off, 10.01 to two decimals, so
+// 89.99 paid, below the limit. Rounded to four decimals first (89.9950) and
+// then to two it passed as 90.00.
+void TestSaleModel::rateShownRoundsOnceForTheLimit()
+{
+    Sale_Model s;
+    s.terms.discountType = 1;
+    s.terms.moneyDecimals = 1;
+    s.terms.maxDiscount = Currency::fromInt(90);
+    s.terms.rate = Currency::fromInt(100);
+    Order_Money_Line l;
+    l.barcode = "W5";
+    l.quantity = Currency::fromString("4.915");
+    l.listPrice = l.price = Currency::fromString("199.9");
+    l.gross = l.amount = Currency::fromString("982.5085");
+    l.rate = Currency::fromInt(100);
+    s.lines = {l};
+    const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromString("98.3"));
+    QCOMPARE(r.refusal, QStringLiteral("打折比率不能小于90。"));
+    QCOMPARE(r.sale.lines[0].amount, Currency::fromString("982.5085"));
+    // 98.2 off is 9.99% off, 90.01 paid: given.
+    const Sale_Command_Result ok = Set_Order_Discount(s, Currency::fromString("98.2"));
+    QVERIFY2(!ok.refused(), qPrintable(ok.refusal));
+    QCOMPARE(ok.sale.terms.rate, Currency::fromString("90.01"));
+}
+
+// Whole-unit money (places 0), percent off, the cashier on line 2:
+//   4 x 323 = 1292, -0.488 x 986 = -481.168 (lowest 364.82),
+//   2 x 665 = 1330, -3 x 540 = -1620; the base is 520.832.
+// 521 off leaves -0.168, 0 in whole units. The shares g x -0.168 / 520.832
+// are -0.42, 0.16, -0.43 and 0.52: 0, 0, 0 and +1, so -1 is left over and
+// the returned line 1 (first after the current line that can move away from
+// zero) takes it, sold back at 1 / 0.488 = 2.05, below its lowest price;
+// line 3 is left at +1 on a return, a price below zero. The discount is
+// beyond what the lines hold: refused as no line can take it, not as line
+// 1's lowest price, and nothing changes.
+void TestSaleModel::discountJustBeyondTheBase()
+{
+    Sale_Model s;
+    s.terms.moneyDecimals = 0;
+    s.currentLine = 2;
+    const struct { const char* quantity; int list; } rows[] = {{"4", 323}, {"-0.488", 986}, {"2", 665}, {"-3", 540}};
+    for (const auto& row : rows) {
+        Order_Money_Line l;
+        l.barcode = QStringLiteral("J%1").arg(s.lines.size());
+        l.quantity = Currency::fromString(row.quantity);
+        l.listPrice = l.price = Currency::fromInt(row.list);
+        l.gross = l.amount = l.quantity * l.listPrice;
+        s.lines << l;
+    }
+    s.lines[1].lowestPrice = Currency::fromString("364.82");
+    QCOMPARE(Sale_Discount_Base(s), Currency::fromString("520.832"));
+    const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromInt(521));
+    QCOMPARE(r.refusal, QStringLiteral("无可参与打折的商品，不能打折！"));
+    QCOMPARE(r.reason, Sale_Refusal::No_Discountable_Line);
+    QCOMPARE(r.sale.lines[3].amount, Currency::fromInt(-1620));
+    QCOMPARE(r.sale.total(), Currency::fromInt(521));
 }
 
 void TestSaleModel::generatedCommands()
