@@ -364,14 +364,39 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             break;
         }
         const Raw d = Round_To(c.value, places);
+        // Each line its share of what is left, the remainder on the first
+        // line in the rule's order that can take all of it.
+        const Raw rest = Round_To(base - d, places);
+        Raw shares = 0;
+        QHash<int, Raw> share;
+        for (int i = 0; i < before.lines.size(); ++i) {
+            if (!Base(before.lines[i])) continue;
+            share[i] = Half_Away(Wide(Raw_Of(before.lines[i].gross)) * (base - d), base, unit);
+            shares += share[i];
+        }
+        const QList<int> order = Remainder_Order(before);
+        const Raw difference = rest - shares;
+        int named = -1;
+        for (int i : order) {
+            const Raw mine = share[i];
+            const bool positive = mine != 0 ? mine > 0 : Raw_Of(before.lines[i].amount) > 0;
+            if (positive == (difference > 0) || std::llabs(mine) >= std::llabs(difference)) {
+                named = i;
+                break;
+            }
+        }
         // More than the whole base: a line's share would change its sign,
-        // and no line can take it.
+        // and no line can take it. Beyond it by less than the format's
+        // unit, the shares rounded to the unit may leave one line a unit
+        // on the wrong side and the remainder take it back (3682.570 off
+        // 3682.5697 in three decimals: every line comes to 0); what counts
+        // is where each line ends.
         bool reachable = true;
-        for (const Order_Money_Line& l : before.lines) {
-            if (!Base(l)) continue;
-            const Raw g = Raw_Of(l.gross);
-            const Raw share = Half_Away(Wide(g) * (base - d), base, unit);
-            if ((g > 0 && share < 0) || (g < 0 && share > 0)) reachable = false;
+        for (int i = 0; i < before.lines.size(); ++i) {
+            if (!Base(before.lines[i])) continue;
+            const Raw g = Raw_Of(before.lines[i].gross);
+            const Raw ends = share[i] + (i == named ? difference : 0);
+            if ((g > 0 && ends < 0) || (g < 0 && ends > 0)) reachable = false;
         }
         if (!reachable) {
             if (r.refusal != noLine) return QStringLiteral("a discount beyond the base, yet \"%1\"").arg(r.refusal);
@@ -388,33 +413,16 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             if (lowest) break;   // a line's lowest price may refuse it
             return QStringLiteral("refused: %1").arg(r.refusal);
         }
-        // Each line its share of what is left, the remainder on the first
-        // line in the rule's order that can take all of it.
-        const Raw rest = Round_To(base - d, places);
-        Raw got = 0, shares = 0;
-        QHash<int, Raw> share;
+        Raw got = 0;
         QList<int> offShare;
         for (int i = 0; i < before.lines.size(); ++i) {
             if (!Base(before.lines[i])) continue;
             const Raw amount = Raw_Of(after.lines[i].amount);
             got += amount;
-            share[i] = Half_Away(Wide(Raw_Of(before.lines[i].gross)) * (base - d), base, unit);
-            shares += share[i];
             if (amount != share[i]) offShare << i;
         }
-        const QList<int> order = Remainder_Order(before);
         if (lowest || order.isEmpty()) break;
         if (got != rest) return QStringLiteral("discount %1 over %2 leaves %3, not %4").arg(C(d).toPlainString(), C(base).toPlainString(), C(got).toPlainString(), C(rest).toPlainString());
-        const Raw difference = rest - shares;
-        int named = -1;
-        for (int i : order) {
-            const Raw mine = share[i];
-            const bool positive = mine != 0 ? mine > 0 : Raw_Of(before.lines[i].amount) > 0;
-            if (positive == (difference > 0) || std::llabs(mine) >= std::llabs(difference)) {
-                named = i;
-                break;
-            }
-        }
         if (difference == 0 ? !offShare.isEmpty() : (named >= 0 && offShare != QList<int>{named}))
             return QStringLiteral("the remainder %1 went to lines %2, the rule names line %3")
                 .arg(C(difference).toPlainString()).arg(QStringList([&] {
