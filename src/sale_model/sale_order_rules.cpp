@@ -2,6 +2,8 @@
 
 #include "core/unit_money.h"
 
+#include <algorithm>
+
 namespace {
 
 const Currency Order_Hundred = Currency::fromInt(100);
@@ -46,7 +48,10 @@ Currency Implied_Order_Rate_Shown(Currency amount, Currency base, int discountTy
         d = -d;
     }
     const __int128 mag = ((n < 0 ? -n : n) * 2 + d) / (2 * d);
-    const std::int64_t off = std::int64_t(n < 0 ? -mag : mag) * 100;
+    // A discount given is never more than the whole price: one beyond the
+    // base by less than the format's unit leaves the lines at 0, 100 off
+    // (a rate of 100.01 off would price them below zero when read again).
+    const std::int64_t off = std::min<std::int64_t>(std::int64_t(n < 0 ? -mag : mag) * 100, Order_Hundred.raw());
     return discountType == 1 ? Order_Hundred - Currency::fromRaw(off) : Currency::fromRaw(off);
 }
 

@@ -422,7 +422,11 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             if (amount != share[i]) offShare << i;
         }
         if (lowest || order.isEmpty()) break;
-        if (got != rest) return QStringLiteral("discount %1 over %2 leaves %3, not %4").arg(C(d).toPlainString(), C(base).toPlainString(), C(got).toPlainString(), C(rest).toPlainString());
+        // A discount that takes the whole base, beyond it by less than the
+        // format's unit (1275.55 off 1275.545: -0.005 left, -0.01 in the
+        // format), leaves the lines at 0: none can go past zero.
+        const Raw due = (base > 0 && rest < 0) || (base < 0 && rest > 0) ? 0 : rest;
+        if (got != due) return QStringLiteral("discount %1 over %2 leaves %3, not %4").arg(C(d).toPlainString(), C(base).toPlainString(), C(got).toPlainString(), C(due).toPlainString());
         if (difference == 0 ? !offShare.isEmpty() : (named >= 0 && offShare != QList<int>{named}))
             return QStringLiteral("the remainder %1 went to lines %2, the rule names line %3")
                 .arg(C(difference).toPlainString()).arg(QStringList([&] {
@@ -562,6 +566,7 @@ private slots:
     void discountSwitchKeepsAGiftFree();
     void rateShownRoundsOnceForTheLimit();
     void discountJustBeyondTheBase();
+    void discountOfTheWholeBase();
     void generatedCommands();
 };
 
@@ -796,6 +801,41 @@ void TestSaleModel::discountJustBeyondTheBase()
     QCOMPARE(r.reason, Sale_Refusal::No_Discountable_Line);
     QCOMPARE(r.sale.lines[3].amount, Currency::fromInt(-1620));
     QCOMPARE(r.sale.total(), Currency::fromInt(521));
+}
+
+// Percent paid, two decimals: 1.187 x 896.23 = 1063.82501, kept 1063.825,
+// and 1 x 211.72; the base is 1275.545, shown 1275.55. 1275.55 off takes
+// it all: both lines at 0 and the sale at 0, the rate 0 paid (100.0004% off
+// is no more than everything). Read again by "参与打折", that rate keeps the
+// line at 0; a rate of -0.01 paid priced it at -0.0896.
+void TestSaleModel::discountOfTheWholeBase()
+{
+    Sale_Model s;
+    s.terms.discountType = 1;
+    s.terms.rate = Currency::fromInt(100);
+    const struct { const char* quantity; const char* list; } rows[] = {{"1.187", "896.23"}, {"1", "211.72"}};
+    for (const auto& row : rows) {
+        Order_Money_Line l;
+        l.barcode = QStringLiteral("W%1").arg(s.lines.size());
+        l.quantity = Currency::fromString(row.quantity);
+        l.listPrice = l.price = Currency::fromString(row.list);
+        l.gross = l.amount = l.quantity * l.listPrice;
+        l.rate = Currency::fromInt(100);
+        s.lines << l;
+    }
+    QCOMPARE(Sale_Discount_Base(s), Currency::fromString("1275.545"));
+    const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromString("1275.55"));
+    QVERIFY2(!r.refused(), qPrintable(r.refusal));
+    QCOMPARE(r.sale.terms.rate, Currency());
+    QCOMPARE(r.sale.total(), Currency());
+    for (const Order_Money_Line& l : r.sale.lines) {
+        QCOMPARE(l.amount, Currency());
+        QCOMPARE(l.rate, Currency());
+    }
+    const Sale_Command_Result on = Set_Sale_Line_Discountable(r.sale, 0, true);
+    QVERIFY2(!on.refused(), qPrintable(on.refusal));
+    QCOMPARE(on.sale.lines[0].price, Currency());
+    QCOMPARE(on.sale.lines[0].amount, Currency());
 }
 
 void TestSaleModel::generatedCommands()
