@@ -537,6 +537,21 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
     return QString();
 }
 
+// Lines sold at their list price (quantity, list price), at the
+// no-discount rate of the sale's discount type.
+void Add_List_Price_Lines(Sale_Model& s, const QList<std::pair<const char*, const char*>>& rows)
+{
+    for (const auto& [quantity, list] : rows) {
+        Order_Money_Line l;
+        l.barcode = QStringLiteral("L%1").arg(s.lines.size());
+        l.quantity = Currency::fromString(quantity);
+        l.listPrice = l.price = Currency::fromString(list);
+        l.gross = l.amount = l.quantity * l.listPrice;
+        l.rate = Currency::fromInt(s.terms.discountType == 1 ? 100 : 0);
+        s.lines << l;
+    }
+}
+
 QString Describe(const Sale_Model& s)
 {
     QStringList parts;
@@ -785,15 +800,7 @@ void TestSaleModel::discountJustBeyondTheBase()
     Sale_Model s;
     s.terms.moneyDecimals = 0;
     s.currentLine = 2;
-    const struct { const char* quantity; int list; } rows[] = {{"4", 323}, {"-0.488", 986}, {"2", 665}, {"-3", 540}};
-    for (const auto& row : rows) {
-        Order_Money_Line l;
-        l.barcode = QStringLiteral("J%1").arg(s.lines.size());
-        l.quantity = Currency::fromString(row.quantity);
-        l.listPrice = l.price = Currency::fromInt(row.list);
-        l.gross = l.amount = l.quantity * l.listPrice;
-        s.lines << l;
-    }
+    Add_List_Price_Lines(s, {{"4", "323"}, {"-0.488", "986"}, {"2", "665"}, {"-3", "540"}});
     s.lines[1].lowestPrice = Currency::fromString("364.82");
     QCOMPARE(Sale_Discount_Base(s), Currency::fromString("520.832"));
     const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromInt(521));
@@ -813,16 +820,7 @@ void TestSaleModel::discountOfTheWholeBase()
     Sale_Model s;
     s.terms.discountType = 1;
     s.terms.rate = Currency::fromInt(100);
-    const struct { const char* quantity; const char* list; } rows[] = {{"1.187", "896.23"}, {"1", "211.72"}};
-    for (const auto& row : rows) {
-        Order_Money_Line l;
-        l.barcode = QStringLiteral("W%1").arg(s.lines.size());
-        l.quantity = Currency::fromString(row.quantity);
-        l.listPrice = l.price = Currency::fromString(row.list);
-        l.gross = l.amount = l.quantity * l.listPrice;
-        l.rate = Currency::fromInt(100);
-        s.lines << l;
-    }
+    Add_List_Price_Lines(s, {{"1.187", "896.23"}, {"1", "211.72"}});
     QCOMPARE(Sale_Discount_Base(s), Currency::fromString("1275.545"));
     const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromString("1275.55"));
     QVERIFY2(!r.refused(), qPrintable(r.refusal));
