@@ -24,6 +24,16 @@ Currency Rate_Price_Discount(const Order_Money_Line& l, double price)
     return Currency::fromDouble((l.listPrice.toDouble() - price) * l.quantity.toDouble());
 }
 
+// A line's amount at a price: at a price the line can keep, the exact
+// product of price and quantity; at a price from a rate (not yet rounded),
+// the product in double, rounded once.
+Currency Amount_At(const Order_Money_Line& l, double price)
+{
+    const Currency kept = Rounded_Price(price);
+    if (kept.toDouble() == price) return kept * l.quantity;
+    return Currency::fromDouble(price * l.quantity.toDouble());
+}
+
 // Cost and profit; the commission from the item's per unit unless it stands.
 void Cost_Commission_Profit(Order_Money_Line& l, bool keepCommission, double price)
 {
@@ -124,7 +134,11 @@ void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int di
     if (l.listPriceOnly) l.listPriceOnly = !discountable;
     const double price = Line_Rate_Price(l, discountType, discountable);
     l.price = Rounded_Price(price);
-    l.discount = Rate_Price_Discount(l, price);
+    // The discount is the list value less the amount at the price, so that a
+    // line on its own gross comes to exactly that amount (a gift's 0, not the
+    // ten-thousandth between a gross kept half to even and a discount
+    // rounded from binary), and one on another gross keeps the difference.
+    l.discount = l.listPrice * l.quantity - Amount_At(l, price);
     l.amount = l.gross - l.discount;
     Profit_Points_Taxes(l, r, keepCommission, price);
 }

@@ -144,7 +144,7 @@ private:
                 r.taxes = taxesOf(l, r.amount);
             }
         }
-        m_out.orderRate = No_Discount_Rate(m_t.discountType);
+        m_out.orderRate = m_out.shownRate = No_Discount_Rate(m_t.discountType);
     }
 
     // The lines as they stand, adding up to the total they showed (rounded
@@ -195,7 +195,7 @@ private:
             r.gross = l.quantity * l.listPrice;
             setAmount(i, round(Currency::fromDouble(l.quantity.toDouble() * price)), price);
         }
-        m_out.orderRate = m_t.value;
+        m_out.orderRate = m_out.shownRate = m_t.value;
         m_out.target = total();
     }
 
@@ -206,7 +206,8 @@ private:
         const Currency discount = round(m_t.value);
         const Currency rest = round(base - discount);
         m_out.orderRate = Implied_Order_Rate(discount, base, m_t.discountType);
-        const Currency lineRate = Round_Money(2, m_out.orderRate);
+        m_out.shownRate = Implied_Order_Rate_Shown(discount, base, m_t.discountType);
+        const Currency lineRate = m_out.shownRate;
         Currency priced;
         for (int i = 0; i < count(); ++i) {
             if (!baseLine(i)) continue;
@@ -255,6 +256,7 @@ private:
         for (int i = 0; i < count(); ++i)
             if (baseLine(i)) priced += m_out.lines[i].amount;
         m_out.orderRate = Implied_Order_Rate(m_out.base - priced, m_out.base, m_t.discountType);
+        m_out.shownRate = Implied_Order_Rate_Shown(m_out.base - priced, m_out.base, m_t.discountType);
     }
 
     // Places what the lines lack of the target.
@@ -342,12 +344,14 @@ private:
     }
 
     // A change that would sell a line below zero or below its lowest price
-    // is refused: every line goes back to what it was given as.
+    // is refused: every line goes back to what it was given as. A line below
+    // zero names the refusal wherever it stands: what no line can take is
+    // no matter of a lowest price.
     void refuseUnsound()
     {
         Order_Outcome refusal = Order_Outcome::Done;
         int line = -1;
-        for (int i = 0; i < count() && refusal == Order_Outcome::Done; ++i) {
+        for (int i = 0; i < count() && refusal != Order_Outcome::Below_Zero; ++i) {
             if (!baseLine(i)) continue;
             const Order_Money_Line& l = m_lines[i];
             const Order_Line_Result& r = m_out.lines[i];
@@ -356,7 +360,7 @@ private:
             if (after.raw() < 0 && before.raw() >= 0) {
                 refusal = Order_Outcome::Below_Zero;
                 line = i;
-            } else if (l.lowestPrice && !after.isZero() && after < *l.lowestPrice) {
+            } else if (refusal == Order_Outcome::Done && l.lowestPrice && !after.isZero() && after < *l.lowestPrice) {
                 refusal = Order_Outcome::Below_Lowest_Price;
                 line = i;
             }

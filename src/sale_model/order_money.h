@@ -163,6 +163,7 @@ struct Order_Pricing {
     Currency target;       // the total that was asked for (or the one the lines give)
     Currency base;         // the discountable base: gross amounts of the discountable lines
     Currency orderRate;    // the order rate the change means over the base
+    Currency shownRate;    // the same to two decimals (Implied_Order_Rate_Shown), as the rate box shows it
     int remainderLine = -1;   // the line that took the remainder (the first one when split)
     int refusedLine = -1;     // Below_Zero, Below_Lowest_Price: the first line that would be
 };

@@ -93,7 +93,7 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     if (p.outcome == Order_Outcome::Remainder_Unplaced
         && (t.change == Order_Change::Total || t.change == Order_Change::Rounding))
         return Refused(sale, No_Discountable_Line_Text(), noLine);
-    const Currency rate = t.change == Order_Change::Rate ? t.value : Round_Money(2, p.orderRate);
+    const Currency rate = t.change == Order_Change::Rate ? t.value : p.shownRate;
     if (checkLimit) {
         const QString limit = Order_Rate_Refusal(rate, sale.terms.maxDiscount, sale.terms.discountType);
         if (!limit.isEmpty()) return Refused(sale, limit, Sale_Refusal::Over_Limit);

@@ -2,6 +2,8 @@
 
 #include "core/unit_money.h"
 
+#include <algorithm>
+
 namespace {
 
 const Currency Order_Hundred = Currency::fromInt(100);
@@ -34,6 +36,23 @@ Currency Implied_Order_Rate(Currency amount, Currency base, int discountType)
     // The quotient in double, rounded once.
     const double off = amount.toDouble() / base.toDouble() * 100.0;
     return Currency::fromDouble(discountType == 1 ? 100.0 - off : off);
+}
+
+Currency Implied_Order_Rate_Shown(Currency amount, Currency base, int discountType)
+{
+    if (base.isZero()) return No_Discount_Rate(discountType);
+    // Hundredths of a percent: amount x 10,000 / base, half away from zero.
+    __int128 n = __int128(amount.raw()) * 10000, d = base.raw();
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    const __int128 mag = ((n < 0 ? -n : n) * 2 + d) / (2 * d);
+    // A discount given is never more than the whole price: one beyond the
+    // base by less than the format's unit leaves the lines at 0, 100 off
+    // (a rate of 100.01 off would price them below zero when read again).
+    const std::int64_t off = std::min<std::int64_t>(std::int64_t(n < 0 ? -mag : mag) * 100, Order_Hundred.raw());
+    return discountType == 1 ? Order_Hundred - Currency::fromRaw(off) : Currency::fromRaw(off);
 }
 
 bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int discountType)

@@ -41,6 +41,12 @@ void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order);
 // (type 0) or 100 - A / B x 100 paid (type 1); the no-discount rate when the
 // base is 0.
 Currency Implied_Order_Rate(Currency amount, Currency base, int discountType);
+// The same rate to two decimals, as the order's rate box and the operator's
+// limit read it: rounded once, half away from zero, from the exact quotient
+// (98.30 of 982.5085 is 10.005003 off, so 89.99 paid; rounded to four
+// decimals first it would be 89.9950 and then 90.00); never beyond the whole
+// price (100 off, 0 paid).
+Currency Implied_Order_Rate_Shown(Currency amount, Currency base, int discountType);
 // The amount already is what the rate gives over the base.
 bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int discountType);
 

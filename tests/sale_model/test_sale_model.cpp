@@ -138,7 +138,7 @@ public:
         case 5: c.kind = Command::Restore; break;
         case 6: c.kind = Command::Add; c.added = line(s.terms); break;
         case 7: c.kind = Command::Step; c.type = chance(50) ? 1 : -1; break;
-        case 8: c.kind = Command::Quantity; c.value = Raw(quantity().toDouble()); break;
+        case 8: c.kind = Command::Quantity; c.value = quantity().raw(); break;
         case 9: {
             c.kind = Command::Price;
             const Order_Money_Line& l = s.lines.value(c.line);
@@ -200,7 +200,10 @@ private:
             }
             if (kind >= 82 && kind < 90) l.discountable = false;
             if (kind >= 70 && kind < 75) l.remainder = Order_Money_Line::Remainder::Last_Resort;
-            if (chance(20) && !l.gift) l.lowestPrice = C(Round_To(Raw(Wide(Raw_Of(l.price)) * Wide(30 + m_rnd.bounded(60)) / 100), 2));
+            // A lowest price in cents, never above the price the line starts at
+            // (a price of a few tenths of a cent would round it up past it).
+            if (chance(20) && !l.gift)
+                l.lowestPrice = std::min(l.price, C(Round_To(Raw(Wide(Raw_Of(l.price)) * Wide(30 + m_rnd.bounded(60)) / 100), 2)));
             if (m_taxed && chance(40)) {
                 l.taxRates[0] = Currency::fromInt(qint64(m_rnd.bounded(18)));
                 if (chance(30)) l.taxRates[1] = Currency::fromInt(qint64(m_rnd.bounded(6)));
@@ -361,14 +364,39 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             break;
         }
         const Raw d = Round_To(c.value, places);
+        // Each line its share of what is left, the remainder on the first
+        // line in the rule's order that can take all of it.
+        const Raw rest = Round_To(base - d, places);
+        Raw shares = 0;
+        QHash<int, Raw> share;
+        for (int i = 0; i < before.lines.size(); ++i) {
+            if (!Base(before.lines[i])) continue;
+            share[i] = Half_Away(Wide(Raw_Of(before.lines[i].gross)) * (base - d), base, unit);
+            shares += share[i];
+        }
+        const QList<int> order = Remainder_Order(before);
+        const Raw difference = rest - shares;
+        int named = -1;
+        for (int i : order) {
+            const Raw mine = share[i];
+            const bool positive = mine != 0 ? mine > 0 : Raw_Of(before.lines[i].amount) > 0;
+            if (positive == (difference > 0) || std::llabs(mine) >= std::llabs(difference)) {
+                named = i;
+                break;
+            }
+        }
         // More than the whole base: a line's share would change its sign,
-        // and no line can take it.
+        // and no line can take it. Beyond it by less than the format's
+        // unit, the shares rounded to the unit may leave one line a unit
+        // on the wrong side and the remainder take it back (3682.570 off
+        // 3682.5697 in three decimals: every line comes to 0); what counts
+        // is where each line ends.
         bool reachable = true;
-        for (const Order_Money_Line& l : before.lines) {
-            if (!Base(l)) continue;
-            const Raw g = Raw_Of(l.gross);
-            const Raw share = Half_Away(Wide(g) * (base - d), base, unit);
-            if ((g > 0 && share < 0) || (g < 0 && share > 0)) reachable = false;
+        for (int i = 0; i < before.lines.size(); ++i) {
+            if (!Base(before.lines[i])) continue;
+            const Raw g = Raw_Of(before.lines[i].gross);
+            const Raw ends = share[i] + (i == named ? difference : 0);
+            if ((g > 0 && ends < 0) || (g < 0 && ends > 0)) reachable = false;
         }
         if (!reachable) {
             if (r.refusal != noLine) return QStringLiteral("a discount beyond the base, yet \"%1\"").arg(r.refusal);
@@ -385,33 +413,20 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             if (lowest) break;   // a line's lowest price may refuse it
             return QStringLiteral("refused: %1").arg(r.refusal);
         }
-        // Each line its share of what is left, the remainder on the first
-        // line in the rule's order that can take all of it.
-        const Raw rest = Round_To(base - d, places);
-        Raw got = 0, shares = 0;
-        QHash<int, Raw> share;
+        Raw got = 0;
         QList<int> offShare;
         for (int i = 0; i < before.lines.size(); ++i) {
             if (!Base(before.lines[i])) continue;
             const Raw amount = Raw_Of(after.lines[i].amount);
             got += amount;
-            share[i] = Half_Away(Wide(Raw_Of(before.lines[i].gross)) * (base - d), base, unit);
-            shares += share[i];
             if (amount != share[i]) offShare << i;
         }
-        const QList<int> order = Remainder_Order(before);
         if (lowest || order.isEmpty()) break;
-        if (got != rest) return QStringLiteral("discount %1 over %2 leaves %3, not %4").arg(C(d).toPlainString(), C(base).toPlainString(), C(got).toPlainString(), C(rest).toPlainString());
-        const Raw difference = rest - shares;
-        int named = -1;
-        for (int i : order) {
-            const Raw mine = share[i];
-            const bool positive = mine != 0 ? mine > 0 : Raw_Of(before.lines[i].amount) > 0;
-            if (positive == (difference > 0) || std::llabs(mine) >= std::llabs(difference)) {
-                named = i;
-                break;
-            }
-        }
+        // A discount that takes the whole base, beyond it by less than the
+        // format's unit (1275.55 off 1275.545: -0.005 left, -0.01 in the
+        // format), leaves the lines at 0: none can go past zero.
+        const Raw due = (base > 0 && rest < 0) || (base < 0 && rest > 0) ? 0 : rest;
+        if (got != due) return QStringLiteral("discount %1 over %2 leaves %3, not %4").arg(C(d).toPlainString(), C(base).toPlainString(), C(got).toPlainString(), C(due).toPlainString());
         if (difference == 0 ? !offShare.isEmpty() : (named >= 0 && offShare != QList<int>{named}))
             return QStringLiteral("the remainder %1 went to lines %2, the rule names line %3")
                 .arg(C(difference).toPlainString()).arg(QStringList([&] {
@@ -522,6 +537,21 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
     return QString();
 }
 
+// Lines sold at their list price (quantity, list price), at the
+// no-discount rate of the sale's discount type.
+void Add_List_Price_Lines(Sale_Model& s, const QList<std::pair<const char*, const char*>>& rows)
+{
+    for (const auto& [quantity, list] : rows) {
+        Order_Money_Line l;
+        l.barcode = QStringLiteral("L%1").arg(s.lines.size());
+        l.quantity = Currency::fromString(quantity);
+        l.listPrice = l.price = Currency::fromString(list);
+        l.gross = l.amount = l.quantity * l.listPrice;
+        l.rate = Currency::fromInt(s.terms.discountType == 1 ? 100 : 0);
+        s.lines << l;
+    }
+}
+
 QString Describe(const Sale_Model& s)
 {
     QStringList parts;
@@ -547,6 +577,11 @@ private slots:
     void quantityTimesPriceRoundsOnce_data();
     void quantityTimesPriceRoundsOnce();
     void profitOfATotalSharedOut();
+    void discountSwitchKeepsAGiftFree_data();
+    void discountSwitchKeepsAGiftFree();
+    void rateShownRoundsOnceForTheLimit();
+    void discountJustBeyondTheBase();
+    void discountOfTheWholeBase();
     void generatedCommands();
 };
 
@@ -666,6 +701,139 @@ void TestSaleModel::profitOfATotalSharedOut()
     QCOMPARE(after.price, Currency::fromString("3.3333"));
     QCOMPARE(after.cost, Currency::fromInt(6));
     QCOMPARE(after.profit, Currency::fromInt(4));
+}
+
+// A weighed free gift beside 8 x 495.00, the cashier on the gift: "参与打折"
+// prices it from its rate, which is 0 paid (type 1) or 100 off (type 0), so
+// it stays free. Its gross is quantity x list kept half to even; its amount
+// must be 0 exactly and its discount the whole gross. The ten-thousandth a
+// discount rounded from binary left on the gift went to 8 x 495 as
+// 3960.0099.
+void TestSaleModel::discountSwitchKeepsAGiftFree_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("gross");
+    // 3.405 x 758.07 = 2581.22835: to the even ...2284.
+    QTest::newRow("paid 0") << 1 << "3.405" << "758.07" << "2581.2284";
+    // 3.525 x 78303.022 = 276018.15255: to the even ...1526.
+    QTest::newRow("100 off") << 0 << "3.525" << "78303.022" << "276018.1526";
+    // -1.485 x 913.33 = -1356.29505: to the even ...2950.
+    QTest::newRow("returned gift") << 1 << "-1.485" << "913.33" << "-1356.295";
+}
+
+void TestSaleModel::discountSwitchKeepsAGiftFree()
+{
+    QFETCH(int, type);
+    QFETCH(QString, quantity);
+    QFETCH(QString, list);
+    QFETCH(QString, gross);
+    Sale_Model s;
+    s.terms.discountType = type;
+    Order_Money_Line a;
+    a.barcode = "A8";
+    a.quantity = Currency::fromInt(8);
+    a.listPrice = a.price = Currency::fromInt(495);
+    a.gross = a.amount = Currency::fromInt(3960);
+    a.rate = Currency::fromInt(type == 1 ? 100 : 0);
+    Order_Money_Line g;
+    g.barcode = "G1";
+    g.gift = true;
+    g.quantity = Currency::fromString(quantity);
+    g.listPrice = Currency::fromString(list);
+    g.rate = Currency::fromInt(type == 1 ? 0 : 100);
+    g.gross = g.discount = Currency::fromString(gross);
+    s.lines = {a, g};
+    s.currentLine = 1;
+    const Sale_Command_Result r = Set_Sale_Line_Discountable(s, 1, true);
+    QVERIFY(!r.refused());
+    const Order_Money_Line& after = r.sale.lines[1];
+    QVERIFY(after.gift);
+    QCOMPARE(after.price, Currency());
+    QCOMPARE(after.amount, Currency());
+    QCOMPARE(after.discount, Currency::fromString(gross));
+    const Order_Pricing p = r.sale.priced();
+    QCOMPARE(p.lines[0].amount, Currency::fromInt(3960));
+    QCOMPARE(p.total, Currency::fromInt(3960));
+}
+
+// 4.915 at 199.90 (places 1, percent paid, the operator's limit 90) with
+// 98.3 off: 98.3 / 982.5085 is 10.005003% off, 10.01 to two decimals, so
+// 89.99 paid, below the limit. Rounded to four decimals first (89.9950) and
+// then to two it passed as 90.00.
+void TestSaleModel::rateShownRoundsOnceForTheLimit()
+{
+    Sale_Model s;
+    s.terms.discountType = 1;
+    s.terms.moneyDecimals = 1;
+    s.terms.maxDiscount = Currency::fromInt(90);
+    s.terms.rate = Currency::fromInt(100);
+    Order_Money_Line l;
+    l.barcode = "W5";
+    l.quantity = Currency::fromString("4.915");
+    l.listPrice = l.price = Currency::fromString("199.9");
+    l.gross = l.amount = Currency::fromString("982.5085");
+    l.rate = Currency::fromInt(100);
+    s.lines = {l};
+    const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromString("98.3"));
+    QCOMPARE(r.refusal, QStringLiteral("打折比率不能小于90。"));
+    QCOMPARE(r.sale.lines[0].amount, Currency::fromString("982.5085"));
+    // 98.2 off is 9.99% off, 90.01 paid: given.
+    const Sale_Command_Result ok = Set_Order_Discount(s, Currency::fromString("98.2"));
+    QVERIFY2(!ok.refused(), qPrintable(ok.refusal));
+    QCOMPARE(ok.sale.terms.rate, Currency::fromString("90.01"));
+}
+
+// Whole-unit money (places 0), percent off, the cashier on line 2:
+//   4 x 323 = 1292, -0.488 x 986 = -481.168 (lowest 364.82),
+//   2 x 665 = 1330, -3 x 540 = -1620; the base is 520.832.
+// 521 off leaves -0.168, 0 in whole units. The shares g x -0.168 / 520.832
+// are -0.42, 0.16, -0.43 and 0.52: 0, 0, 0 and +1, so -1 is left over and
+// the returned line 1 (first after the current line that can move away from
+// zero) takes it, sold back at 1 / 0.488 = 2.05, below its lowest price;
+// line 3 is left at +1 on a return, a price below zero. The discount is
+// beyond what the lines hold: refused as no line can take it, not as line
+// 1's lowest price, and nothing changes.
+void TestSaleModel::discountJustBeyondTheBase()
+{
+    Sale_Model s;
+    s.terms.moneyDecimals = 0;
+    s.currentLine = 2;
+    Add_List_Price_Lines(s, {{"4", "323"}, {"-0.488", "986"}, {"2", "665"}, {"-3", "540"}});
+    s.lines[1].lowestPrice = Currency::fromString("364.82");
+    QCOMPARE(Sale_Discount_Base(s), Currency::fromString("520.832"));
+    const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromInt(521));
+    QCOMPARE(r.refusal, QStringLiteral("无可参与打折的商品，不能打折！"));
+    QCOMPARE(r.reason, Sale_Refusal::No_Discountable_Line);
+    QCOMPARE(r.sale.lines[3].amount, Currency::fromInt(-1620));
+    QCOMPARE(r.sale.total(), Currency::fromInt(521));
+}
+
+// Percent paid, two decimals: 1.187 x 896.23 = 1063.82501, kept 1063.825,
+// and 1 x 211.72; the base is 1275.545, shown 1275.55. 1275.55 off takes
+// it all: both lines at 0 and the sale at 0, the rate 0 paid (100.0004% off
+// is no more than everything). Read again by "参与打折", that rate keeps the
+// line at 0; a rate of -0.01 paid priced it at -0.0896.
+void TestSaleModel::discountOfTheWholeBase()
+{
+    Sale_Model s;
+    s.terms.discountType = 1;
+    s.terms.rate = Currency::fromInt(100);
+    Add_List_Price_Lines(s, {{"1.187", "896.23"}, {"1", "211.72"}});
+    QCOMPARE(Sale_Discount_Base(s), Currency::fromString("1275.545"));
+    const Sale_Command_Result r = Set_Order_Discount(s, Currency::fromString("1275.55"));
+    QVERIFY2(!r.refused(), qPrintable(r.refusal));
+    QCOMPARE(r.sale.terms.rate, Currency());
+    QCOMPARE(r.sale.total(), Currency());
+    for (const Order_Money_Line& l : r.sale.lines) {
+        QCOMPARE(l.amount, Currency());
+        QCOMPARE(l.rate, Currency());
+    }
+    const Sale_Command_Result on = Set_Sale_Line_Discountable(r.sale, 0, true);
+    QVERIFY2(!on.refused(), qPrintable(on.refusal));
+    QCOMPARE(on.sale.lines[0].price, Currency());
+    QCOMPARE(on.sale.lines[0].amount, Currency());
 }
 
 void TestSaleModel::generatedCommands()
