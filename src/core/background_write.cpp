@@ -1,5 +1,6 @@
 #include "core/background_write.h"
 #include "core/background_read.h"
+#include "core/user_input_events.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,37 +33,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TabletMove:
-        case QEvent::NativeGesture:
-        case QEvent::Gesture:
+        // A window's close button; the program's own closes go on.
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            event->ignore();
             return true;
-        case QEvent::Close:
-            // A window's close button; the program's own closes go on.
-            if (event->spontaneous()) {
-                event->ignore();
-                return true;
-            }
-            break;
-        default:
-            break;
         }
+        if (Is_User_Input_Event(event->type())) return true;
         return QObject::eventFilter(watched, event);
     }
 };

@@ -1,6 +1,7 @@
 #include "widgets/progress_window.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
+#include "core/user_input_events.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,21 +61,8 @@ protected:
             if (!event->spontaneous()) return false;
             if (watched == m_dialog) asked = true;
             return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::InputMethod:
-            return true;
         default:
-            return false;
+            return Is_User_Input_Event(event->type());
         }
     }
 

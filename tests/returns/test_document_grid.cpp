@@ -4,6 +4,7 @@
 
 #include "sale_model/line_recompute.h"
 #include "sales/document_grid.h"
+#include "support/line_figures.h"
 
 #include <QLabel>
 #include <QScopeGuard>
@@ -14,8 +15,6 @@ Q_DECLARE_METATYPE(Grid_Line)
 
 namespace {
 
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 Grid_Line Worked_Line()
 {

@@ -15,6 +15,7 @@
 #include "sales/held_orders.h"
 #include "sales/unit_unhold_order.h"
 #include "core/shop_settings.h"
+#include "support/line_figures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,11 +24,6 @@
 #include <QPushButton>
 
 using namespace Sale_Line;
-
-namespace {
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
-} // namespace
 
 class TestSaleRowsInStep : public QObject {
     Q_OBJECT

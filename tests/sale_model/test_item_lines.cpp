@@ -3,14 +3,13 @@
 // stock, taxes, commission and points, each worked out by hand here.
 #include "sale_model/item_lines.h"
 #include "sale_model/sale_model.h"
+#include "support/line_figures.h"
 
 #include <QtTest>
 
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 // An item of 10.00 (member 8.00, wholesale 9.00) bought at 6.00, 5 in
 // stock, discountable, earning points and commission of 0.50 a unit, taxed

@@ -12,6 +12,7 @@
 #include "sale_model/sale_rules.h"
 
 #include "own_arithmetic.h"
+#include "support/line_figures.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -20,8 +21,6 @@
 namespace {
 
 Currency M(const QString& text) { return Currency::fromString(text); }
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 // A line written as "quantity*price" with marks after it: "g" a free gift
 // (price 0, the list value as its discount), "c" a gift card, "n" takes no

@@ -2,13 +2,12 @@
 // limit, typed totals, re-pricing by order rate and by price type, points,
 // promo codes and the member texts.
 #include "sale_model/sale_order_rules.h"
+#include "support/line_figures.h"
 
 #include <QtTest>
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
-// A figure given as a number in a table of cases.
-Currency D(double v) { return Currency::fromDouble(v); }
 }
 
 class TestOrderRules : public QObject {

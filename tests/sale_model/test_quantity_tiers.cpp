@@ -3,14 +3,13 @@
 // amount, discount, rate, points and taxes that follow, and what stays;
 // every expected figure worked out by hand here.
 #include "sale_model/line_recompute.h"
+#include "support/line_figures.h"
 
 #include <QtTest>
 
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 // A line of an item listed at 10.00, sold at 10.00, taxed 13%, one point a
 // unit of money; its gross, cost, commission and profit are the quantity's

@@ -2,14 +2,13 @@
 // sale: what the committed line holds, worked out by hand, and a refused
 // commit that leaves the sale as it was.
 #include "sale_model/sale_model.h"
+#include "support/line_figures.h"
 
 #include <QtTest>
 
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 // Two of an item at 10.00 (cost 6.00), 8 left in stock, and a gift card of
 // 50.00; the shop gives a point for every 10.00.

@@ -21,14 +21,13 @@
 #include "sale_model/sale_model.h"
 
 #include "own_arithmetic.h"
+#include "support/line_figures.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
 
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 using namespace Own;
 

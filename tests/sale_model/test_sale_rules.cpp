@@ -1,13 +1,12 @@
 // The line arithmetic and sale totals as plain functions, case by case.
 #include "sale_model/sale_rules.h"
+#include "support/line_figures.h"
 
 #include <QtTest>
 #include <limits>
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
-// A figure given as a number in a table of cases.
-Currency D(double v) { return Currency::fromDouble(v); }
 }
 
 class TestSaleRules : public QObject {

@@ -6,6 +6,7 @@
 #include "sales/unit_select_salesman.h"
 #include "sales_window_fixture.h"
 #include "window_base/main_window_link.h"
+#include "support/line_figures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +19,6 @@ using namespace Sale_Line;
 
 namespace {
 
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 // The sale settled as the till settles it, paid in cash to the cent.
 void Settle_In_Cash(Connection& c, const std::optional<Settle_Sale>& sale, Currency due)

@@ -4,14 +4,13 @@
 #include "sale_model/line_editor_rules.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "sales/unit_select_salesman.h"
+#include "support/line_figures.h"
 
 #include <QtTest>
 
 namespace {
 
 Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(text)); }
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 QString Writes(const Line_Box_Exit& e)
 {

@@ -5,6 +5,7 @@
 #include "checkout/sale_lines.h"
 #include "sale_model/item_lines.h"
 #include "sales/sale_line_rows.h"
+#include "support/line_figures.h"
 
 #include <QtTest>
 #include <functional>
@@ -13,8 +14,6 @@ using namespace Sale_Line;
 
 namespace {
 
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 
 Order_Money_Line Sold_Line()
 {

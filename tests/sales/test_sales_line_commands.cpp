@@ -7,6 +7,7 @@
 #include "core/os_helpers.h"
 #include "platform/report/report_engine.h"
 #include "sale_model/line_recompute.h"
+#include "support/line_figures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,8 +23,6 @@ using namespace Sale_Line;
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
-// A figure given as a number.
-Currency D(double v) { return Currency::fromDouble(v); }
 }
 
 class TestSalesLineCommands : public QObject {
