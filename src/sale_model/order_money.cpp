@@ -181,10 +181,20 @@ private:
         return true;
     }
 
+    // A change that asks more than the whole price: every line as given.
+    void beyondWholePrice(Currency target)
+    {
+        priceAsGiven();
+        m_out.outcome = Order_Outcome::Beyond_Whole_Price;
+        m_out.target = target;
+        m_out.orderRate = m_out.shownRate = Whole_Price_Rate(m_t.discountType);
+    }
+
     void byRate()
     {
         if (noBase(true)) return;
         const Currency rate = m_t.value;
+        if (Rate_Beyond_Whole_Price(rate, m_t.discountType)) return beyondWholePrice(total());
         for (int i = 0; i < count(); ++i) {
             if (!baseLine(i)) continue;
             const Order_Money_Line& l = m_lines[i];
@@ -204,6 +214,11 @@ private:
         if (noBase(true)) return;
         const Currency base = m_out.base;
         const Currency discount = round(m_t.value);
+        // More than the base as the format shows it (the subtotal the
+        // cashier sees) is more than the whole price; up to it, all of it.
+        const Currency shownBase = round(base);
+        if ((base.raw() > 0 && discount > shownBase) || (base.raw() < 0 && discount < shownBase))
+            return beyondWholePrice(total());
         const Currency rest = round(base - discount);
         m_out.orderRate = Implied_Order_Rate(discount, base, m_t.discountType);
         m_out.shownRate = Implied_Order_Rate_Shown(discount, base, m_t.discountType);
@@ -239,8 +254,14 @@ private:
             if (!baseLine(i)) fixedPart += r.amount + Sum_Of(r.taxes);
             else weight += (long double)r.amount.raw() * Tax_Factor(m_lines[i], m_t.taxMode);
         }
+        // The discountable lines come to what the target leaves them; on the
+        // other side of zero from where they stand (from their gross when
+        // they all stand at 0) it is more than the whole price off.
+        const std::int64_t needed = (target - fixedPart).raw();
+        const int direction = weight != 0 ? (weight > 0 ? 1 : -1) : (m_out.base.raw() > 0) - (m_out.base.raw() < 0);
+        if ((needed > 0 && direction < 0) || (needed < 0 && direction > 0)) return beyondWholePrice(target);
         if (weight != 0) {
-            const long double scale = (long double)(target - fixedPart).raw() / weight;
+            const long double scale = (long double)needed / weight;
             for (int i = 0; i < count(); ++i) {
                 if (!baseLine(i)) continue;
                 const Order_Money_Line& l = m_lines[i];

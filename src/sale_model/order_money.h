@@ -102,6 +102,9 @@ struct Order_Money_Line {
     // lines table), kept so that a row and a held file keep them empty while
     // they stay 0.
     quint64 blankNumbers = 0;
+
+    // Every field alike.
+    bool operator==(const Order_Money_Line&) const = default;
 };
 
 enum class Order_Change {
@@ -146,11 +149,16 @@ enum class Order_Outcome {
     // give, short of the target by the remainder.
     Remainder_Unplaced,
     // Refusals: the change would price a line that sells something below
-    // zero (what the other lines come to already passes the target, or a
-    // rate beyond all of the price), or a line below its lowest price
-    // (refusedLine). The lines are as given, the change is not to be made.
+    // zero (a remainder no line can take without changing its sign), or a
+    // line below its lowest price (refusedLine). The lines are as given, the
+    // change is not to be made.
     Below_Zero,
     Below_Lowest_Price,
+    // Refused: the change asks more than the whole price of the discountable
+    // lines (a rate beyond 100 off, 0 paid; a discount beyond the base as the
+    // format shows it; a total below what the other lines come to). The
+    // lines are as given; the rate shown is the whole price off.
+    Beyond_Whole_Price,
 };
 
 struct Order_Pricing {
@@ -171,7 +179,8 @@ struct Order_Pricing {
 // Whether the outcome refuses the change (the lines are to stay as they were).
 inline bool Order_Refused(Order_Outcome o)
 {
-    return o == Order_Outcome::Below_Zero || o == Order_Outcome::Below_Lowest_Price;
+    return o == Order_Outcome::Below_Zero || o == Order_Outcome::Below_Lowest_Price
+        || o == Order_Outcome::Beyond_Whole_Price;
 }
 
 Order_Pricing Price_Sale_Order(const QList<Order_Money_Line>& lines, const Order_Terms& terms);
