@@ -81,6 +81,7 @@ private:
     const std::int64_t m_unit;
     Order_Pricing m_out;
     Currency m_exact;   // the total as the lines stand, unrounded
+    int m_held = -1;    // the first line whose lowest price held back a share
 
     int count() const { return int(m_lines.size()); }
     bool fixedLine(int i) const { return m_lines[i].gift || m_lines[i].giftCard; }
@@ -286,7 +287,11 @@ private:
         m_out.target = target;
         const Currency difference = target - total();
         if (difference.isZero()) return;
-        if (!place(difference)) m_out.outcome = Order_Outcome::Remainder_Unplaced;
+        m_held = -1;
+        if (!place(difference)) {
+            m_out.outcome = Order_Outcome::Remainder_Unplaced;
+            m_out.heldLine = m_held;
+        }
     }
 
     // The lines in the order they are asked to take a remainder: the current
@@ -313,7 +318,7 @@ private:
     // the amount away from zero; when it moves it towards zero, what keeps
     // the amount on its side of zero and the price at or above the lowest
     // one.
-    Currency share(int i, Currency difference) const
+    Currency share(int i, Currency difference)
     {
         const Order_Money_Line& l = m_lines[i];
         const Currency amount = m_out.lines[i].amount;
@@ -326,6 +331,7 @@ private:
         }
         const std::int64_t room = std::max<std::int64_t>(0, std::int64_t(std::llabs(amount.raw())) - floorMag);
         const std::int64_t take = std::min<std::int64_t>(room, std::llabs(difference.raw()));
+        if (m_held < 0 && take < std::min<std::int64_t>(std::llabs(amount.raw()), std::llabs(difference.raw()))) m_held = i;
         return Currency::fromRaw(difference.raw() < 0 ? -take : take);
     }
 

@@ -146,7 +146,8 @@ enum class Order_Outcome {
     // discountable line: the lines are priced as for None.
     No_Discountable_Line,
     // No line could take what was left over: the total is what the lines
-    // give, short of the target by the remainder.
+    // give, short of the target by the remainder (heldLine: a lowest price
+    // held part of it back).
     Remainder_Unplaced,
     // Refusals: the change would price a line that sells something below
     // zero (a remainder no line can take without changing its sign), or a
@@ -174,6 +175,9 @@ struct Order_Pricing {
     Currency shownRate;    // the same to two decimals (Implied_Order_Rate_Shown), as the rate box shows it
     int remainderLine = -1;   // the line that took the remainder (the first one when split)
     int refusedLine = -1;     // Below_Zero, Below_Lowest_Price: the first line that would be
+    // Remainder_Unplaced: the first line whose lowest price held back part of
+    // what it could otherwise have taken (-1: none did; no line could).
+    int heldLine = -1;
 };
 
 // Whether the outcome refuses the change (the lines are to stay as they were).

@@ -11,13 +11,15 @@
 //     2. no discountable line (or, for a discount or rate, a base of 0):
 //        "无可参与打折的商品，不能打折！";
 //     3. what the lines cannot come to by remainders that keep every line
-//        on its side of zero: the same message;
+//        on its side of zero: the same message, unless a line's lowest price
+//        held part of it back (rule 6 then, naming that line);
 //     4. the operator's limit on the rate the change means;
 //     5. more than the whole price of the discountable lines (a rate above
 //        100 off or below 0 paid, a discount beyond the base as the format
 //        shows it, a total that leaves them less than nothing):
 //        "打折比率不能超过100。" / "打折比率不能小于0。";
-//     6. a re-priced line below its lowest price: its barcode +
+//     6. a re-priced line below its lowest price, or a total's remainder
+//        that a line's lowest price held back: its barcode +
 //        "商品售价低于进价，不能销售!".
 //   line commands: the line as the command leaves it is refused for
 //     1. a rate beyond the whole price, or a price on the other side of zero
@@ -210,6 +212,9 @@ public:
     enum class Outcome { Done, Unplaced, Below_Zero, Below_Lowest, Beyond };
     Outcome outcome = Outcome::Done;
     int refusedLine = -1;
+    // Unplaced: the first line whose lowest price held back part of what it
+    // could otherwise take.
+    int heldLine = -1;
     Raw shownRate = 0;
 
     void byRate(Raw rate, bool perLine, int roundingType)
@@ -316,7 +321,11 @@ public:
                 }
             }
         }
-        if (!place(target - total())) outcome = Outcome::Unplaced;
+        m_held = -1;
+        if (!place(target - total())) {
+            outcome = Outcome::Unplaced;
+            heldLine = m_held;
+        }
         Raw priced = 0;
         for (int i = 0; i < m_s.lines.size(); ++i)
             if (Base(m_s.lines[i])) priced += m_lines[i].amount;
@@ -337,6 +346,7 @@ private:
     const Raw m_unit;
     bool m_any = false;
     Raw m_base = 0;
+    int m_held = -1;
     QList<Priced_Line> m_lines;
 
     void beyond()
@@ -389,7 +399,7 @@ private:
     // What of the difference a line can take: all of it away from zero;
     // towards zero only what keeps it on its side and its amount at or above
     // its quantity at its lowest price, in the format's units.
-    Raw share(int i, Raw difference) const
+    Raw share(int i, Raw difference)
     {
         const Order_Money_Line& l = m_s.lines[i];
         const Raw amount = m_lines[i].amount;
@@ -402,6 +412,7 @@ private:
         }
         const Raw room = std::max<Raw>(0, Raw(Abs(amount)) - floor);
         const Raw take = std::min<Raw>(room, Raw(Abs(difference)));
+        if (take < std::min<Raw>(Abs(amount), Abs(difference)) && m_held < 0) m_held = i;
         return difference < 0 ? -take : take;
     }
     void take(int i, Raw part)
@@ -521,7 +532,8 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
     e.unsure = a.unsure;
     using O = Order_Account::Outcome;
     const bool toTarget = kind == Order_Kind::Total || kind == Order_Kind::Rounding;
-    if (a.outcome == O::Below_Zero || (a.outcome == O::Unplaced && toTarget)) {
+    // What no line can take, unless a lowest price holds it back.
+    if (a.outcome == O::Below_Zero || (a.outcome == O::Unplaced && toTarget && a.heldLine < 0)) {
         e.refusal = No_Line_Text();
         return e;
     }
@@ -538,6 +550,10 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
     }
     if (a.outcome == O::Below_Lowest) {
         e.refusal = Lowest_Price_Text(s.lines[a.refusedLine].barcode);
+        return e;
+    }
+    if (a.outcome == O::Unplaced && toTarget) {
+        e.refusal = Lowest_Price_Text(s.lines[a.heldLine].barcode);
         return e;
     }
     e.priced = true;

@@ -332,7 +332,7 @@ private:
         const int kind = int(m_rnd.bounded(100));
         // Prices up to 999.99, now and then up to 99,999.99, now and then
         // the smallest the format shows.
-        l.listPrice = chance(4) ? C(Unit(places)) : C(money(1, chance(10) ? 9999999 : 99999, places));
+        l.listPrice = chance(8) ? C(Unit(places)) : C(money(1, chance(10) ? 9999999 : 99999, places));
         l.quantity = quantity();
         l.price = l.listPrice;
         l.stock = Currency::fromInt(100) - l.quantity;
@@ -361,6 +361,7 @@ private:
                 l.discountFlag = Tri_Flag::False;
             }
             if (kind >= 70 && kind < 75) l.remainder = Order_Money_Line::Remainder::Last_Resort;
+            if (kind >= 25 && kind < 35) l.note = QStringLiteral("SAVE");   // a promo code applied
             // A lowest price in cents, never above the price the line starts at
             // (a price of a few tenths of a cent would round it up past it).
             if (chance(20) && !l.gift)
@@ -415,17 +416,19 @@ private:
         const int type = s.terms.discountType;
         const Raw list = Raw_Of(l.listPrice);
         Raw q = Raw_Of(l.quantity), price = Raw_Of(l.price), rate = Raw_Of(l.rate);
-        const int what = l.giftCard ? 0 : int(m_rnd.bounded(3));
-        if (what == 0) {
+        // The quantity, the price, the rate, or the quantity and one of them.
+        const int what = l.giftCard ? 0 : int(m_rnd.bounded(5));
+        if (what == 0 || what >= 3) {
             // A gift card is sold by the piece.
             q = l.giftCard ? Raw_Of(Currency::fromInt(1 + qint64(m_rnd.bounded(3)))) : Raw_Of(quantity());
             if (Raw_Of(l.quantity) < 0) q = -q;
-        } else if (what == 1) {
+        }
+        if (what == 1 || what == 4) {
             price = chance(5) ? -Round_To(Raw(Wide(list) * Wide(10 + m_rnd.bounded(50)) / 100), 2)
                               : Round_To(Raw(Wide(list) * Wide(20 + m_rnd.bounded(110)) / 100), 2);
             rate = Round_To(Derived_Rate(list, price, type).value, 0);
-        } else {
-            rate = rate0(type);
+        } else if (what == 2 || what == 3) {
+            rate = chance(15) ? Round_To(type == 0 ? money(10100, 15000, 2) : money(0, 5000, 2) - 500000, 0) : rate0(type);
             price = Rate_Price(list, rate, type).value;
             if (chance(50)) price = Round_To(price, s.terms.moneyDecimals);
         }
@@ -781,6 +784,8 @@ private slots:
     void discountOfTheWholeBase();
     void refusalReasons_data();
     void refusalReasons();
+    void salesmanAlone_data();
+    void salesmanAlone();
     void generatedCommands();
 };
 
@@ -1156,6 +1161,13 @@ void TestSaleModel::refusalReasons_data()
     QTest::newRow("whole price before the lowest price") << "1*10>5" << 0 << 2 << "0" << "price 0 -1" << off100;
     QTest::newRow("whole price before no discount") << "1*10n" << 0 << 2 << "0" << "price 0 -1" << off100;
     QTest::newRow("a lowest price") << "1*10>5" << 0 << 2 << "0" << "price 0 4.99" << "L0商品售价低于进价，不能销售!";
+    // Two of 10.00 at a lowest price of 9.00 brought to 17.99: each is
+    // 0.8995 x 10.00 = 8.995, 9.00 in the format, 18.00 together; the cent
+    // still to come off can come off neither without selling it at 8.99.
+    // Refused as no discountable line, though both take the discount.
+    QTest::newRow("a total a lowest price holds back") << "1*10>9 1*10>9" << 0 << 2 << "0" << "total 17.99"
+                                                       << "L1商品售价低于进价，不能销售!";
+    QTest::newRow("a total the lowest prices allow") << "1*10>9 1*10>9" << 0 << 2 << "0" << "total 18" << "";
     QTest::newRow("no discount on a retail line") << "1*10n" << 0 << 2 << "0" << "price 0 9" << "此商品未参与打折，不能打折!";
 }
 
@@ -1182,6 +1194,53 @@ void TestSaleModel::refusalReasons()
     } else {
         QVERIFY(!(r.sale == s));
     }
+}
+
+// The salesman chosen in the line editor changes the line's salesman and
+// nothing else, whatever the line.
+void TestSaleModel::salesmanAlone_data()
+{
+    QTest::addColumn<int>("line");
+    // 10.00 and 0.01; the 0.01 made a gift and given its price again keeps
+    // the gift mark; the total brought from 10.01 to 5.00 (0.4995 of each:
+    // 4.995 and 0.004995, so 5.00 and 0.00) prices it at 0. A line command
+    // read it as a gift again (marked, at 0): the salesman made it free for
+    // good, and the restore no longer gave it its 0.01 back.
+    QTest::newRow("a gift mark the order priced at 0") << 1;
+    QTest::newRow("a line the order priced") << 0;
+    QTest::newRow("a gift card") << 2;
+}
+
+void TestSaleModel::salesmanAlone()
+{
+    QFETCH(int, line);
+    Sale_Model s;
+    s.terms.moneyDecimals = 2;
+    Add_List_Price_Lines(s, {{"1", "10"}, {"1", "0.01"}});
+    s = Set_Sale_Line_Gift(s, 1).sale;
+    s = Set_Sale_Line_Price(s, 1, Currency::fromString("0.01")).sale;
+    QVERIFY(!s.lines[1].gift);
+    s = Set_Order_Total(s, Currency::fromInt(5)).sale;
+    QCOMPARE(s.lines[1].price, Currency());
+    QCOMPARE(s.lines[1].note, QStringLiteral("+"));
+    Order_Money_Line card;
+    card.barcode = "GC1";
+    card.giftCard = true;
+    card.quantity = Currency::fromInt(1);
+    card.listPrice = card.price = card.gross = card.amount = Currency::fromInt(50);
+    s = Add_Sale_Line(s, card).sale;
+    Line_Edit_Commit e;
+    e.salesmanOnly = true;
+    e.salesman = QStringLiteral("E7");
+    const Sale_Command_Result r = Commit_Sale_Line_Edit(s, line, e);
+    QVERIFY(!r.refused());
+    QCOMPARE(r.changedLines, QList<int>{line});
+    Sale_Model expected = s;
+    expected.lines[line].salesman = QStringLiteral("E7");
+    expected.currentLine = line;
+    QCOMPARE(Sale_Difference(expected, r.sale), QString());
+    // The restore gives the 0.01 its price back.
+    QCOMPARE(Restore_Order_Amounts(r.sale).sale.lines[1].price, Currency::fromString("0.01"));
 }
 
 void TestSaleModel::generatedCommands()
