@@ -89,15 +89,21 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     // prices are no reason then.
     if (p.outcome == Order_Outcome::No_Discountable_Line || p.outcome == Order_Outcome::Below_Zero)
         return Refused(sale, No_Discountable_Line_Text(), noLine);
-    // A total or a rounding the lines cannot come to is no change either.
-    if (p.outcome == Order_Outcome::Remainder_Unplaced
-        && (t.change == Order_Change::Total || t.change == Order_Change::Rounding))
-        return Refused(sale, No_Discountable_Line_Text(), noLine);
+    // A total or a rounding the lines cannot come to is no change either;
+    // where a line's lowest price held part of it back, that line says why.
+    const bool toTarget = t.change == Order_Change::Total || t.change == Order_Change::Rounding;
+    const bool unplaced = toTarget && p.outcome == Order_Outcome::Remainder_Unplaced;
+    if (unplaced && p.heldLine < 0) return Refused(sale, No_Discountable_Line_Text(), noLine);
+    // The operator's limit, then the whole price: a rate beyond it is beyond
+    // any limit the operator has.
     const Currency rate = t.change == Order_Change::Rate ? t.value : p.shownRate;
     if (checkLimit) {
         const QString limit = Order_Rate_Refusal(rate, sale.terms.maxDiscount, sale.terms.discountType);
         if (!limit.isEmpty()) return Refused(sale, limit, Sale_Refusal::Over_Limit);
     }
+    if (p.outcome == Order_Outcome::Beyond_Whole_Price)
+        return Refused(sale, Whole_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
+    if (unplaced) return Refused(sale, Below_Cost_Text(sale.lines[p.heldLine].barcode), Sale_Refusal::Line_Check);
     if (Order_Refused(p.outcome)) return Refused(sale, Pricing_Refusal(sale, p), Sale_Refusal::Line_Check);
     Sale_Command_Result r = With_Pricing(sale, p);
     r.sale.terms.rate = rate;
@@ -120,7 +126,7 @@ Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change, boo
     change(after, Rules_Of(sale));
     after.taxFree = Line_Tax_Exempt(after);
     after.gift = Is_Gift_Line(after.note, after.price);
-    const QString refusal = Sale_Line_Refusal(after, sale.terms.priceType);
+    const QString refusal = Sale_Line_Refusal(after, sale.terms);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
     Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
     r.sale.lines[line] = after;
@@ -163,9 +169,14 @@ Sale_Sums Sum_Sale_Lines(const Sale_Model& sale)
 
 Order_Pricing Sale_Model::priced() const { return Price_Sale_Order(lines, Pricing_Terms(*this, Order_Change::None)); }
 
-QString Sale_Line_Refusal(const Order_Money_Line& line, int priceType)
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms)
 {
     const Currency price = line.price;
+    // However a price from such a rate was rounded (0.01 at 131 off keeps
+    // 0.00), the rate itself is beyond the whole price.
+    const bool otherSide = (price.raw() < 0 && line.listPrice.raw() > 0) || (price.raw() > 0 && line.listPrice.raw() < 0);
+    if (Rate_Beyond_Whole_Price(line.rate, terms.discountType) || otherSide) return Whole_Price_Refusal(terms.discountType);
+    const int priceType = terms.priceType;
     if (line.lowestPrice && !price.isZero() && price < *line.lowestPrice)
         return Below_Cost_Text(line.barcode);
     if (line.listPriceOnly.value_or(!line.discountable) && !line.gift && !line.giftCard && priceType == 0
@@ -219,7 +230,7 @@ Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale)
 
 Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line& line)
 {
-    const QString refusal = Sale_Line_Refusal(line, sale.terms.priceType);
+    const QString refusal = Sale_Line_Refusal(line, sale.terms);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
     Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
     r.sale.lines << line;
@@ -231,7 +242,7 @@ Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line
 Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Order_Money_Line& built)
 {
     if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
-    const QString refusal = Sale_Line_Refusal(built, sale.terms.priceType);
+    const QString refusal = Sale_Line_Refusal(built, sale.terms);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
     Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
     r.sale.lines[line] = built;
@@ -312,11 +323,20 @@ Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line,
 
 Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit)
 {
+    // The salesman alone: nothing the line's money or marks follow changes,
+    // so the line is not read again (a gift mark on a line the order priced
+    // at 0 would make it a gift).
+    if (commit.salesmanOnly) {
+        if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
+        Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+        r.sale.lines[line].salesman = commit.salesman;
+        r.sale.currentLine = line;
+        return r;
+    }
     return Line_Change(
         sale, line,
         [&commit](Order_Money_Line& l, const Line_Rule_Values& r) {
             l.salesman = commit.salesman;
-            if (commit.salesmanOnly) return;
             Line_Editor_Values v;
             v.quantity = commit.quantity.value_or(l.quantity);
             v.price = commit.price.value_or(l.price);

@@ -21,6 +21,7 @@
 struct Sale_Member {
     QString card;              // KA_HAO
     Currency pointsRatio;      // JI_FEN_BI (0: the shop's ratio)
+    bool operator==(const Sale_Member&) const = default;
 };
 
 // What the whole sale is priced by.
@@ -37,6 +38,7 @@ struct Sale_Order_Terms {
     Currency rate;                 // the order rate as it stands
     Currency discount;             // the order discount as it stands
     std::optional<Currency> typedTotal;   // the total the cashier typed
+    bool operator==(const Sale_Order_Terms&) const = default;
 };
 
 struct Sale_Model {
@@ -49,6 +51,8 @@ struct Sale_Model {
     // adding up to the total exactly.
     Order_Pricing priced() const;
     Currency total() const { return priced().total; }
+    // Every line, term and header field alike.
+    bool operator==(const Sale_Model&) const = default;
 };
 
 // Why a command was refused: the window puts its boxes back by the reason.
@@ -56,6 +60,7 @@ enum class Sale_Refusal {
     None,
     No_Discountable_Line,   // no line can take the change (or what is left of it)
     Over_Limit,             // the rate is beyond the operator's limit
+    Beyond_Whole_Price,     // the change asks more than the whole price of the lines
     Line_Check,             // a line would sell below its lowest price, or a discount where none is taken
 };
 
@@ -82,10 +87,12 @@ QString No_Discountable_Line_Text();
 QString Below_Cost_Text(const QString& barcode);
 QString Not_Discountable_Text();
 
-// The line check every changed line passes: a price below the lowest one
-// (a price of 0 always passes), a discount on a retail line that may not be
-// discounted. Empty when the line passes.
-QString Sale_Line_Refusal(const Order_Money_Line& line, int priceType);
+// The line check every new or changed line passes, in this order: a rate
+// beyond the whole price (above 100 off, below 0 paid) or a price on the
+// other side of zero from the list price (Whole_Price_Refusal); a price
+// below the lowest one (a price of 0 always passes); a discount on a retail
+// line that may not be discounted. Empty when the line passes.
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms);
 
 // --- order commands ---------------------------------------------------------
 // The lines' amounts and taxes into the money format's decimals, adding up

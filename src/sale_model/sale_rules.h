@@ -133,6 +133,7 @@ struct Points_Rules {
     Currency memberRatio;      // 0 when no member is loaded
     Currency categoryRatio;
     Tri_Flag earnsPoints = Tri_Flag::Unset;
+    bool operator==(const Points_Rules&) const = default;
 };
 Currency Compute_Line_Points(Currency actual, const Points_Rules& rules);
 

@@ -196,7 +196,7 @@ bool Tform_sales::Note_Row_Change(TDataSet& ds)
         } else {
             Look_Up_Line_Inputs(c.line);
         }
-        if (const QString refusal = Sale_Line_Refusal(c.line, m_sale.terms.priceType); !refusal.isEmpty()) {
+        if (const QString refusal = Sale_Line_Refusal(c.line, m_sale.terms); !refusal.isEmpty()) {
             ds.Cancel();
             Refuse_Line_Change(refusal);
             return false;
