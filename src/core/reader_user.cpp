@@ -60,33 +60,6 @@ QString tablesSignature(Connection& c)
     return List_Rule + hash.left(40 - List_Rule.size());
 }
 
-// The program's tables that hold a secret column, and the reader's own.
-QStringList secretTables(Connection& c)
-{
-    const Schema_Catalogue& catalogue = Catalogue_Of(c);
-    QStringList out{Reader_Table};
-    for (const QString& t : Reader_Program_Tables()) {
-        const QStringList columns = catalogue.columns.value(t);
-        if (std::any_of(columns.begin(), columns.end(), Is_Secret_Column)) out << t;
-    }
-    return out;
-}
-
-// True when the reader may read one of them (granted by hand since).
-bool readsASecret(Connection& c, const QString& reader)
-{
-    const QStringList tables = secretTables(c);
-    QVariantList params{reader};
-    for (const QString& t : tables) params << t;
-    return Sql_Value(c,
-                     QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER=? and RDB$PRIVILEGE='S' "
-                                    "and RDB$RELATION_NAME in (%1)")
-                         .arg(QStringList(tables.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                     params)
-               .toInt()
-           > 0;
-}
-
 // The shop's relations (not the engine's own) the catalogue holds now.
 QSet<QString> shopRelations(Connection& c)
 {
@@ -163,7 +136,7 @@ void Ensure_Reader_User(Connection& c, bool definitionsChanged)
         }
     }
     const QString signature = tablesSignature(c);
-    if (!definitionsChanged && signature == reader.granted && !readsASecret(c, reader.user)) return;
+    if (!definitionsChanged && signature == reader.granted) return;
     // Grants made by an older rule: whatever it granted beyond the list
     // goes, once.
     const bool olderRule = !reader.granted.startsWith(List_Rule);

@@ -15,8 +15,8 @@
 // reader>), and such a grant is left alone. A grant an older version made
 // beyond the list (it granted every table and view without a column named
 // like a password) is revoked once, at the first start of this version; a
-// grant on a table holding a password is revoked at every start that finds
-// one.
+// grant on a table holding a password whenever the grants are looked at
+// (below).
 //
 // Each database has a user of its own, named with its password in
 // CHA_XUN_YONG_HU_BIAO, a table the user may not read. On a server the user
@@ -41,10 +41,10 @@ inline const QString Reader_Table = QStringLiteral("CHA_XUN_YONG_HU_BIAO");
 // whatever an older version granted beyond the list). What the program's
 // user may not do on a shared server (create the user, grant) is left
 // undone without an error. A database already set up gets no definition
-// and no write. The grants are looked at when the program's tables are not
-// the ones they were last made for, when the reader may read a table
-// holding a secret, or when `definitionsChanged` (a table may have been
-// dropped and made again under its name).
+// and no write, and its catalogue is not read again. The grants are looked
+// at when the program's tables are not the ones they were last made for, or
+// when `definitionsChanged` (a table may have been dropped and made again
+// under its name).
 void Ensure_Reader_User(Connection& c, bool definitionsChanged = true);
 
 // The shop's tables this program makes (the delivered ones and those the

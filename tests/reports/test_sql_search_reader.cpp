@@ -616,14 +616,10 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
     QVERIFY(!readerMay(QStringLiteral("V_STAFF_LOGIN")));
     QVERIFY(!readerMay(QStringLiteral("V_ITEM_NAMES")));
     // Granted by the administrator, it stays granted; a table holding a
-    // password does not, from the next start on (one that finds nothing
-    // else to do).
+    // password does not once the grants are looked at again.
     db.exec(QStringLiteral("grant select on V_ITEM_NAMES to user %1").arg(reader));
     db.exec(QStringLiteral("grant select on YUAN_GONG_BIAO to user %1").arg(reader));
     QVERIFY(readerMay(QStringLiteral("YUAN_GONG_BIAO")));
-    Upgrade_Schema(Shared_Connection());
-    QVERIFY(!readerMay(QStringLiteral("YUAN_GONG_BIAO")));
-    QVERIFY(readerMay(QStringLiteral("V_ITEM_NAMES")));
     Ensure_Reader_User(Shared_Connection(), true);
     QVERIFY(readerMay(QStringLiteral("V_ITEM_NAMES")));
     QVERIFY(!readerMay(QStringLiteral("YUAN_GONG_BIAO")));
