@@ -222,13 +222,44 @@ QString Engine_Error_Message(const QString& engineText, const QString& nativeCod
     return QStringLiteral("数据库操作失败。");
 }
 
+QString Loggable_Engine_Text(const QString& engineText)
+{
+    // A quoted part: a value, a quoted name, a file (one left open runs to
+    // the end of its line).
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'?|\"[^\"]*\"?"));
+    // "Token unknown - line 1, column 8", "Column unknown", "Table unknown":
+    // the statement's piece follows, on the same line or the next.
+    static const QRegularExpression unknown(QStringLiteral("^(.*?\\bunknown\\b(?:\\s*-\\s*line \\d+,\\s*column \\d+)?)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList kept;
+    bool pieceFollows = false;
+    for (const QString& raw : engineText.split(QLatin1Char('\n'))) {
+        QString line = raw.trimmed();
+        if (line.isEmpty()) continue;
+        if (pieceFollows) {
+            pieceFollows = false;
+            continue;
+        }
+        const QRegularExpressionMatch m = unknown.match(line);
+        if (m.hasMatch()) {
+            line = m.captured(1);
+            pieceFollows = true;
+        }
+        line.replace(quoted, QStringLiteral("\"…\""));
+        kept << line;
+    }
+    return kept.join(QStringLiteral(" | "));
+}
+
 DbError DbError::Engine(const QString& engineText, const QString& nativeCode, const QString& context)
 {
     DbError e(Engine_Error_Message(engineText, nativeCode), nativeCode);
-    e.m_detail = context.isEmpty() ? engineText : engineText + QStringLiteral("\n") + context;
+    e.m_detail = engineText;
+    e.m_statement = context;
     e.m_fromEngine = true;
-    // The engine's own words go to the log, never to a message box.
-    qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(e.m_detail));
+    // The engine's words, without what the statement or the data put in
+    // them, go to the log; never the statement, never to a message box.
+    qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(Loggable_Engine_Text(engineText)));
     return e;
 }
 

@@ -86,8 +86,8 @@ ConnectionParams Shared_Connection_Params()
     p.host = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip"), QString());
     p.port = ini.ReadInteger(QStringLiteral("Connection"), QStringLiteral("Port"), 3050);
     p.database = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("File"), Default_Database_File());
-    p.user = Database_User;
-    p.password = Database_Password;
+    Set_Database_Account(p, ini.ReadString(QStringLiteral("Connection"), QStringLiteral("User"), QString()),
+                         ini.ReadString(QStringLiteral("Connection"), QStringLiteral("Password"), QString()));
     return p;
 }
 

@@ -27,7 +27,8 @@ class QToolBar;
 void Read_Branding();
 QString Compose_Status_Default_Text();
 
-// The database account of the shop database.
+// The built-in database account of the shop database: what a till connects
+// as when its connection file names none (connection_settings.h).
 extern const QString Database_User;
 extern const QString Database_Password;
 

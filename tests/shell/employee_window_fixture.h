@@ -2,7 +2,8 @@
 // A fresh program folder with the upgraded shop database on the shared
 // connection, the settings loaded, the shipped report templates and a
 // scripted dialog service; helpers that write employees, sale lines and
-// payments. The employee and records windows are created by the tests.
+// payments. The employee and records windows are created by the tests. The
+// same on a private server.
 #include "core/csv.h"
 #include "core/schema_upgrade.h"
 #include "core/program_paths.h"
@@ -98,6 +99,37 @@ struct EmployeeDatabaseFixture {
         QSqlQuery q = exec(sql, params);
         while (q.next()) out << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
         return out;
+    }
+};
+
+// The same on a private Firebird server (several tills): the delivered
+// database made there and upgraded, on the shared connection.
+struct ServerDatabaseFixture {
+    ProgramFolderFixture folder{false};
+    FirebirdServerFixture server;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    QString error;
+
+    ConnectionParams params() const { return server.params(QStringLiteral("shop.fdb")); }
+    bool start()
+    {
+        if (!folder.ok() || !server.start(&error) || !server.createDatabase(QStringLiteral("shop.fdb"), &error)
+            || !Shared_Connection().open(params(), &error))
+            return false;
+        Upgrade_Schema(Shared_Connection());
+        Install_Shipped_Files();
+        Load_Global_Settings();
+        Change_Session().Employee_Code.clear();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        return true;
+    }
+    ~ServerDatabaseFixture()
+    {
+        dialogs.reset();
+        Change_Session().Employee_Code.clear();
+        Reset_Global_Settings();
+        Shared_Connection().close();
+        server.stop();
     }
 };
 
