@@ -27,8 +27,10 @@ struct Background_Job::State {
     std::atomic<bool> finished{false};
     // The engine's number of the read's attachment on a server (0: none
     // yet, or the embedded engine), for a cancel through the monitoring
-    // tables.
+    // tables, and who deletes its statement there: the program's own user
+    // when the read runs as another (the employees' reader may not).
     std::atomic<qint64> attachmentId{0};
+    ConnectionParams monitorParams;
     // The owner while it holds the read; cleared (under the mutex) when the
     // read is dropped, so that nothing is handed to an owner that is gone.
     std::mutex ownerMutex;
@@ -176,7 +178,8 @@ private:
             lock.unlock();
             // Past its finished mark a read's thread only returns.
             for (std::thread& t : ended) t.join();
-            for (const auto& state : onServer) cancelOnServer(*state);
+            for (const auto& state : onServer)
+                if (!cancelOnServer(*state)) later(state, std::chrono::seconds(2));
             onServer.clear();
             if (idle) m_monitors.clear();   // their connections close
             lock.lock();
@@ -191,27 +194,38 @@ private:
         m_cv.notify_all();
     }
 
+    // The next cancel through the monitoring tables of a read, after a while.
+    void later(const std::shared_ptr<Background_Job::State>& state, std::chrono::milliseconds wait)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Entry& e : m_reads)
+            if (e.state == state) e.nextMonitorCancel = Clock::now() + wait;
+    }
+
     // The statement of the read's attachment, deleted from the monitoring
-    // tables: the server cancels it wherever it is in its work. Any user may
-    // do so for attachments of his own.
-    void cancelOnServer(Background_Job::State& state)
+    // tables: the server cancels it wherever it is in its work. False when
+    // that could not be asked (no connection, no right).
+    bool cancelOnServer(Background_Job::State& state)
     {
         std::lock_guard<std::mutex> cancelLock(state.cancelMutex);
-        if (state.closing) return;
-        const ConnectionParams& p = state.params;
+        if (state.closing) return true;
+        const ConnectionParams& p = state.monitorParams;
         const Monitor_Key key{p.host, p.port, p.database, p.user};
         std::unique_ptr<Connection>& monitor = m_monitors[key];
         if (!monitor || !monitor->isConnected()) {
             monitor = std::make_unique<Connection>(QStringLiteral("stopped_reads_monitor_%1").arg(++m_monitorNames));
             if (!monitor->open(p)) {
                 monitor.reset();
-                return;
+                return false;
             }
         }
         QSqlQuery q(monitor->database());
-        q.prepare(QStringLiteral("delete from MON$STATEMENTS where MON$ATTACHMENT_ID=? and MON$STATE=1"));
-        q.addBindValue(state.attachmentId.load());
-        if (!q.exec()) monitor.reset();   // opened anew next time
+        if (q.prepare(QStringLiteral("delete from MON$STATEMENTS where MON$ATTACHMENT_ID=? and MON$STATE=1"))) {
+            q.addBindValue(state.attachmentId.load());
+            if (q.exec()) return true;
+        }
+        monitor.reset();   // opened anew next time
+        return false;
     }
 
     std::mutex m_mutex;
@@ -307,6 +321,14 @@ void Background_Read::start(const ConnectionParams& params, std::function<void(B
     auto state = std::make_shared<Background_Job::State>();
     state->connectionName = QStringLiteral("background_read_%1").arg(g_reads.fetchAndAddRelaxed(1));
     state->params = params;
+    state->monitorParams = params;
+    // A read as another user than the program's own (the employees' reader)
+    // is cancelled in the monitoring tables as the program's user.
+    const Connection& shared = Shared_Connection();
+    if (!params.host.isEmpty() && shared.isConnected()) {
+        const ConnectionParams& own = shared.params();
+        if (own.host == params.host && own.port == params.port && own.database == params.database) state->monitorParams = own;
+    }
     state->work = std::move(work);
     state->done = std::move(done);
     state->owner = this;

@@ -78,6 +78,7 @@ private:
     std::unique_ptr<ProgramFolderFixture> serverFolder;
     std::unique_ptr<ScriptedDialogs> serverDialogs;
     std::unique_ptr<Connection> till2;
+    std::unique_ptr<Background_Read> witness;
     ScriptedDialogs* dialogs = nullptr;
     QPointer<QWidget> w;
     int itemId = 0;
@@ -203,12 +204,39 @@ private:
         s.search();
         const bool started = s.searching() && QTest::qWaitFor([this] { return Sorts_Running(*till2) >= 1; }, 30000);
         if (!started) return {};
+        if (!s.readsThroughQuery) {
+            // The same sort begun after the window's: the window's is
+            // stopped in the engine when it ends while this one still runs.
+            witness = std::make_unique<Background_Read>();
+            witness->start(Shared_Connection().params(), std::function<void(Connection&)>([](Connection& c) {
+                               QSqlQuery q = Sql_Exec(c, Sorted_Statement);
+                               q.next();
+                           }),
+                           {});
+            if (!QTest::qWaitFor([this] { return Sorts_Running(*till2) >= 2; }, 30000)) return {};
+        }
         Sale_Table lines;
         lines.add({.itemId = itemId, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 1,
                    .listPrice = 12.5, .price = 12.5});
         const Settle_Result settled = Write_Settlement(*till2, Cash_Sale(lines, M("12.5"), M("12.5")));
         if (settled.attempts != 1 || !s.searching() || Sorts_Running(*till2) < 1) return {};
         return s;
+    }
+
+    // After the stop: the read ends on its own thread, its sort stopped in
+    // the engine (a search's sort failed; the free SQL window's statement
+    // ended while the witness still runs); then no sort is left.
+    void expectStoppedInEngine(const Stopped_Window& s, const std::atomic<bool>& sortStopped)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
+        qInfo("the stopped read ended %lld ms after", clock.elapsed());
+        if (s.readsThroughQuery) QVERIFY(sortStopped);
+        else QVERIFY2(witness && witness->running(), "the statement ran to its end");
+        witness.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(Sorts_Running(*till2), 0, 30000);
     }
 
     // Esc where the keyboard is; then a key the window takes. Returns the
@@ -259,6 +287,7 @@ private slots:
     void cleanup()
     {
         Set_Background_Query_Delay({});
+        witness.reset();
         delete w.data();
         Flush_Closed_Windows();
         QVERIFY(Wait_For_Stopped_Reads(30000));
@@ -289,13 +318,7 @@ private slots:
         QVERIFY(!s.searching());
         QVERIFY(s.window->isVisible());
         QCOMPARE(s.statusText(), s.stoppedText);
-        // The read ends on its own thread, its sort stopped in the engine.
-        QElapsedTimer clock;
-        clock.start();
-        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(Sorts_Running(*till2), 0, 30000);
-        qInfo("the stopped read ended %lld ms after the key was taken", clock.elapsed());
-        if (s.readsThroughQuery) QVERIFY(*sortStopped);
+        expectStoppedInEngine(s, *sortStopped);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(s.statusText(), s.stoppedText);
         QCOMPARE(dialogs->messages(), QStringList());
@@ -349,11 +372,9 @@ private slots:
         Flush_Closed_Windows();
         // A window that only hides on closing goes when its owner frees it.
         delete s.window.data();
-        const qint64 gone = clock.elapsed();
+        qInfo("the window was gone %lld ms after it was closed", clock.elapsed());
         QVERIFY(!s.window);
-        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(Sorts_Running(*till2), 0, 30000);
-        qInfo("the window was gone %lld ms after it was closed; its read ended %lld ms after", gone, clock.elapsed());
+        expectStoppedInEngine(s, *sortStopped);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(dialogs->messages(), QStringList());

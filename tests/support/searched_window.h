@@ -11,8 +11,11 @@
 #include "widgets/unit_search.h"
 #include "window_base/window_parts.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <functional>
