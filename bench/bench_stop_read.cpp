@@ -21,7 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDriver>
-#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -30,6 +30,20 @@
 #include <thread>
 
 namespace {
+
+// Turns the event loop until done() or ms have passed.
+template <class Done>
+bool waitFor(Done done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return true;
+}
 
 double median(QList<double> v)
 {
@@ -72,7 +86,7 @@ Program_Round programRound(const ConnectionParams& params, Connection& monitor)
                     q.next();
                 }),
                 {});
-    if (!QTest::qWaitFor([&] { return *attachment != 0 && running(monitor, *attachment) == 1; }, 60000))
+    if (!waitFor([&] { return *attachment != 0 && running(monitor, *attachment) == 1; }, 60000))
         qFatal("the statement did not start");
     QElapsedTimer gapClock;
     gapClock.start();
@@ -90,10 +104,10 @@ Program_Round programRound(const ConnectionParams& params, Connection& monitor)
     lastTick = gapClock.elapsed();
     read->cancel();
     QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
-    if (!QTest::qWaitFor([&] { return window.text() == QLatin1String("x"); }, 60000)) qFatal("no key taken");
+    if (!waitFor([&] { return window.text() == QLatin1String("x"); }, 60000)) qFatal("no key taken");
     Program_Round r;
     r.keyTaken = clock.nsecsElapsed() / 1e6;
-    if (!QTest::qWaitFor([] { return Stopped_Reads_Running() == 0; }, 600000)) qFatal("the read did not end");
+    if (!waitFor([] { return Stopped_Reads_Running() == 0; }, 600000)) qFatal("the read did not end");
     r.ended = clock.nsecsElapsed() / 1e6;
     r.longestGap = double(longest);
     return r;
@@ -118,7 +132,7 @@ double bareRound(const ConnectionParams& params, Connection& monitor, Stop stop)
         } catch (const DbError&) {
         }
     });
-    if (!QTest::qWaitFor([&] { return attachment.load() != 0 && running(monitor, attachment) == 1; }, 60000))
+    if (!waitFor([&] { return attachment.load() != 0 && running(monitor, attachment) == 1; }, 60000))
         qFatal("the statement did not start");
     QElapsedTimer clock;
     clock.start();
