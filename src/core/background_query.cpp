@@ -133,10 +133,16 @@ void Background_Rows::Shared::run(Background_Job& job, const QString& sql, const
         }
         qint64 read = 0;
         for (;;) {
+            bool leave = false;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 cv.wait(lock, [&] { return dropped || read < wanted; });
-                if (dropped) break;
+                leave = dropped;
+            }
+            if (leave) {
+                // Stopped between two pages: nothing runs in the engine.
+                job.leaving();
+                break;
             }
             if (!q.next()) {
                 if (q.lastError().isValid()) throw Db_Error(q.lastError());

@@ -35,9 +35,10 @@ struct Background_Job::State {
     // read is dropped, so that nothing is handed to an owner that is gone.
     std::mutex ownerMutex;
     Background_Read* owner = nullptr;
-    // Once the work has ended its connection is closed: no cancel of a
-    // stopped read may land then (a commit or rollback cancelled in the
-    // engine would leave its transaction open and the attachment with it).
+    // Once the work has ended (or leaves of its own accord) its connection
+    // is closed: no cancel of a stopped read may land then (a commit or
+    // rollback cancelled in the engine would leave its transaction open and
+    // the attachment with it).
     std::mutex cancelMutex;
     bool closing = false;
 
@@ -292,6 +293,12 @@ Connection& Background_Job::connection()
 }
 
 bool Background_Job::stopped() const { return m_state->dropped.load(); }
+
+void Background_Job::leaving()
+{
+    std::lock_guard<std::mutex> lock(m_state->cancelMutex);
+    m_state->closing = true;
+}
 
 void Background_Job::post(std::function<void()> f) const
 {

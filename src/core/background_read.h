@@ -43,6 +43,10 @@ public:
     Connection& connection();
     // True once the read is cancelled or dropped: the work should end.
     bool stopped() const;
+    // The work, having seen stopped(), ends now of its own accord outside
+    // the engine: no cancel is sent any more (one landing on the commit of
+    // what it leaves would leave that transaction open).
+    void leaving();
     // Runs f on the owner's thread, unless the read is cancelled, dropped
     // or replaced before it gets there.
     void post(std::function<void()> f) const;
