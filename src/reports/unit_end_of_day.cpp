@@ -719,10 +719,10 @@ void Tform_end_of_day::startTotals()
     m_takingsPending = true;
     Start_Totals_Read<Day_Search_Totals>(
         *m_totalsRead, m_totalsRun, m_totalsPending,
-        [=](Connection& c) { return Read_Day_List_Totals(c, clause, warehouseOn); },
+        [clause, warehouseOn](Connection& c) { return Read_Day_List_Totals(c, clause, warehouseOn); },
         [this](const Day_Search_Totals& t) { applyListTotals(t); });
     Start_Totals_Read<Day_Takings>(
-        *m_takingsRead, m_totalsRun, m_takingsPending, [=](Connection& c) { return Compute_Day_Takings(c, takings); },
+        *m_takingsRead, m_totalsRun, m_takingsPending, [takings](Connection& c) { return Compute_Day_Takings(c, takings); },
         [this](const Day_Takings& t) {
             showTakings(t);
             showRowCount(m_countShown);

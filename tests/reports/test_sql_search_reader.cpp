@@ -23,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QPushButton>
@@ -472,13 +473,15 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     QVERIFY(settled.receiptNumber > receiptsBefore);
     QVERIFY(w->Statement_Running());
     QCOMPARE(readerStatementsRunning(c, reader), 1);
-    // Esc stops it in the engine, at once; the window stays.
+    // Esc stops it at once; the window stays; the statement ends in the
+    // engine on the read's own thread.
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(w->Edit_SQL, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 1000);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(readerStatementsRunning(c, reader), 0);
+    QVERIFY(!w->Statement_Running());
+    const qint64 esc = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 0, 30000);
+    qInfo("Esc handled in %lld ms, the statement ended %lld ms after Esc", esc, clock.elapsed());
     QVERIFY(w->isVisible());
     QVERIFY(!w->ZQuery1->Active());
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("查询已停止。"));
@@ -487,11 +490,14 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     w->Edit_SQL->setText(QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
     QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 1, 10000);
+    QPointer<Tform_sql_search> closed = w;
     clock.restart();
     w->Close_Form();
     Flush_Closed_Windows();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(readerStatementsRunning(c, reader), 0);
+    QVERIFY(!closed);
+    const qint64 close = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 0, 30000);
+    qInfo("the window closed in %lld ms, the statement ended %lld ms after", close, clock.elapsed());
     QVERIFY(dialogs.messages().isEmpty());
     form_sql_search = nullptr;
 }

@@ -46,6 +46,11 @@ public:
     ConnectionParams params(const QString& fileName = QStringLiteral("data.db")) const;
     // Creates the delivered database in the server's folder.
     bool createDatabase(const QString& fileName, QString* error = nullptr);
+    // Starts the server with the delivered database fileName in its folder.
+    bool startWithDatabase(const QString& fileName, QString* error = nullptr)
+    {
+        return start(error) && createDatabase(fileName, error);
+    }
 private:
     QTemporaryDir m_dir;
     qint64 m_pid = 0;
