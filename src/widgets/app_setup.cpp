@@ -6,6 +6,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/schema.h"
+#include "core/sql.h"
 #include "widgets/progress_window.h"
 #include "widgets/widget_dialogs.h"
 
@@ -36,17 +37,85 @@ bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+namespace {
+
+// A shop database this program made at a start and nobody has logged in to
+// since: its size when made. A till started once before its connection file
+// named the server keeps no such file once it works on the server.
+const QString Unused_Database_Mark = QStringLiteral("Privates/unused_database.ini");
+const QString Unused_Section = QStringLiteral("data.db");
+
+// True when the database holds none of a shop's items, sales, payments,
+// members, purchases, suppliers, debts, incomes or hand-overs; false also
+// when it cannot be read.
+bool Holds_No_Shop_Data(const QString& db)
+{
+    ConnectionParams params;
+    params.database = db;
+    Connection c(QStringLiteral("corvane_unused_database_check"));
+    if (!c.open(params, nullptr)) return false;
+    bool empty = true;
+    try {
+        for (const char* table : {"SHANG_PIN_BIAO", "XIAO_SHOU_BIAO", "ZHI_FU_BIAO", "HUI_YUAN_BIAO", "JIN_HUO_BIAO",
+                                  "GONG_YING_SHANG_BIAO", "QIAN_ZHANG_BIAO", "SHOU_ZHI_BIAO", "JIAO_BAN_BIAO"})
+            if (Sql_Value(c, QStringLiteral("select count(*) from (select first 1 1 as R from %1)").arg(QLatin1String(table)))
+                    .toInt()
+                != 0)
+                empty = false;
+        if (Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO")).toInt() > 1) empty = false;
+    } catch (const DbError&) {
+        empty = false;
+    }
+    c.close();
+    return empty;
+}
+
+// The till works on a server: its own "data.db" goes when this program made
+// it and nobody has used it (its mark, its size unchanged, no shop data in
+// it), and the connection does not name that very file.
+void Remove_Unused_Database(const QString& serverFile)
+{
+    const QString db = Program_Path(QStringLiteral("data.db"));
+    const QString mark = Program_Path(Unused_Database_Mark);
+    if (!QFileInfo::exists(mark)) return;
+    const QFileInfo file(db);
+    if (!file.exists()) {
+        QFile::remove(mark);
+        return;
+    }
+    if (QDir::cleanPath(serverFile.trimmed()) == QDir::cleanPath(file.absoluteFilePath())) return;
+    const TIniFile ini(mark);
+    if (ini.ReadString(Unused_Section, QStringLiteral("Size")) != QString::number(file.size())) return;
+    if (!Holds_No_Shop_Data(db)) return;
+    if (QFile::remove(db)) QFile::remove(mark);
+}
+
+} // namespace
+
 bool Prepare_Program_Folder(QString* error)
 {
     QDir().mkpath(Program_Folder());
     Install_Shipped_Files();
     // A till whose connection file names a database server keeps its shop
-    // there: no database of its own is made.
+    // there: no database of its own is made, and one an earlier start made
+    // before the file was written goes when nobody has used it.
     const TIniFile connection(Program_Path(QStringLiteral("Privates/connection.ini")));
-    if (!connection.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip")).trimmed().isEmpty()) return true;
+    if (!connection.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip")).trimmed().isEmpty()) {
+        Remove_Unused_Database(connection.ReadString(QStringLiteral("Connection"), QStringLiteral("File")));
+        return true;
+    }
     QString db = Program_Path(QStringLiteral("data.db"));
     if (QFileInfo::exists(db)) return true;
     // Before any window: the user sees what the program is doing.
     Database_Work_Notice notice(nullptr, Preparing_Database_Text());
-    return Create_Shop_Database(db, error);
+    if (!Create_Shop_Database(db, error)) return false;
+    TIniFile(Program_Path(Unused_Database_Mark)).WriteString(Unused_Section, QStringLiteral("Size"),
+                                                             QString::number(QFileInfo(db).size()));
+    return true;
+}
+
+void Note_Local_Database_Used()
+{
+    const QString mark = Program_Path(Unused_Database_Mark);
+    if (QFileInfo::exists(mark)) QFile::remove(mark);
 }
