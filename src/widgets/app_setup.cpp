@@ -109,6 +109,7 @@ bool Prepare_Program_Folder(QString* error)
     // Before any window: the user sees what the program is doing.
     Database_Work_Notice notice(nullptr, Preparing_Database_Text());
     if (!Create_Shop_Database(db, error)) return false;
+    Program_Dir(QStringLiteral("Privates"));
     TIniFile(Program_Path(Unused_Database_Mark)).WriteString(Unused_Section, QStringLiteral("Size"),
                                                              QString::number(QFileInfo(db).size()));
     return true;

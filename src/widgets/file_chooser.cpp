@@ -108,6 +108,6 @@ void Set_Up_File_Chooser(QFileDialog& dialog)
     header->setSectionResizeMode(Name_Column, QHeaderView::Stretch);
     header->setMinimumSectionSize(40);
     header->resizeSection(Size_Column, widest(Size_Column, {Size_Text(999'900'000'000LL), Size_Text(999'900)}));
-    header->resizeSection(Type_Column, widest(Type_Column, {File_Type_Text(true, {}), File_Type_Text(false, QStringLiteral("x.XLSX"))}));
+    header->resizeSection(Type_Column, widest(Type_Column, {File_Type_Text(true, {}), File_Type_Text(false, QStringLiteral("x.JPEG"))}));
     header->resizeSection(Date_Column, widest(Date_Column, {Date_Text(QDateTime(QDate(2088, 12, 28), QTime(23, 58)))}));
 }

@@ -227,11 +227,16 @@ void TestFirstStart::unusedDatabaseGoesOnceTheServerIsNamed()
     ScriptedDialogs dialogs;
     const QString folder = Program_Folder();
     const QString db = folder + "/data.db";
+    // The folder as a first start finds it: nothing but what the start makes.
+    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QVERIFY(QDir(folder + '/' + sub).removeRecursively());
     QString error;
     QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
     QVERIFY(QFileInfo::exists(db));
     if (use == "login") {
-        // The real login on this till's own database, as at its first start.
+        // The real login on this till's own database, as at its first start
+        // (no automatic backup when its main window goes).
+        TIniFile(Program_Path("privates/auto_backup.ini")).WriteBool("Backup", "Enable", false);
         QVERIFY(f.start());
         f.close();
         Shared_Connection().close();

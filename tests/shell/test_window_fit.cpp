@@ -339,6 +339,10 @@ void TestWindowFit::heldOrderPreview()
     f->main->Open_Sales_Form();
     auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")));
     QVERIFY(sales);
+    // The till's keys reach its window when it is active and its box has the focus.
+    QApplication::setActiveWindow(f->main);
+    QVERIFY(QTest::qWaitForWindowActive(f->main));
+    sales->Edit_Barcode->setFocus();
     for (const char* code : {"6901234567891", "6901234567892"}) {
         sales->Edit_Barcode->setText(QLatin1String(code));
         QTest::keyClick(sales->Edit_Barcode, Qt::Key_Return);
