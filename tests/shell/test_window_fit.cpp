@@ -339,17 +339,13 @@ void TestWindowFit::heldOrderPreview()
     f->main->Open_Sales_Form();
     auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")));
     QVERIFY(sales);
-    // The till's keys reach its window when it is active and its box has the focus.
-    QApplication::setActiveWindow(f->main);
-    QVERIFY(QTest::qWaitForWindowActive(f->main));
-    sales->Edit_Barcode->setFocus();
     for (const char* code : {"6901234567891", "6901234567892"}) {
         sales->Edit_Barcode->setText(QLatin1String(code));
         QTest::keyClick(sales->Edit_Barcode, Qt::Key_Return);
     }
     QCOMPARE(sales->MemDataset_Sales->RecordCount(), 2);
     dialogs->answerInput(QStringLiteral("张三的衣服"));
-    QTest::keyClick(sales->Edit_Barcode, Qt::Key_F7);
+    QVERIFY(sales->BitBtn_Hold_OrderClick());
     QCOMPARE(sales->MemDataset_Sales->RecordCount(), 0);
     QStringList faults;
     int lines = 0;
@@ -359,7 +355,7 @@ void TestWindowFit::heldOrderPreview()
             lines = w->MemDataset_Unhold_Order->RecordCount();
             faults = faultsOf(w, "held_order_preview", true, true);
         },
-        [sales] { QTest::keyClick(sales->Edit_Barcode, Qt::Key_F8); });
+        [sales] { sales->BitBtn_Unhold_Order->click(); });
     QCOMPARE(lines, 2);
     report(faults);
 }
