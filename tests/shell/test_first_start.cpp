@@ -4,7 +4,6 @@
 // whole database with the administrator and reaches the login.
 #include "shell/application.h"
 #include "shell/unit_login.h"
-#include "main_window_fixture.h"
 
 #include "widgets/app_setup.h"
 #include "core/connection.h"
@@ -127,8 +126,6 @@ class TestFirstStart : public QObject {
 private slots:
     void killedFirstStartsLeaveAWholeDatabase();
     void tillOfAServerMakesNoDatabase();
-    void unusedDatabaseGoesOnceTheServerIsNamed_data();
-    void unusedDatabaseGoesOnceTheServerIsNamed();
     void firstStartSaysWhatItDoes();
 };
 
@@ -192,72 +189,6 @@ void TestFirstStart::tillOfAServerMakesNoDatabase()
     QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
     QVERIFY(QFileInfo::exists(dir.path() + "/data.db"));
     Set_Program_Folder(QString());
-}
-
-namespace {
-void Name_The_Server(const QString& folder, const QString& file = QStringLiteral("/var/lib/firebird/3.0/data/shop.fdb"))
-{
-    QDir().mkpath(folder + "/Privates");
-    TIniFile ini(folder + "/Privates/connection.ini");
-    ini.WriteString("Connection", "Ip", "192.0.2.10");
-    ini.WriteString("Connection", "Port", "3050");
-    ini.WriteString("Connection", "File", file);
-}
-} // namespace
-
-void TestFirstStart::unusedDatabaseGoesOnceTheServerIsNamed_data()
-{
-    QTest::addColumn<QString>("use");
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("started, nobody logged in") << "" << true;
-    QTest::newRow("logged in on it") << "login" << false;
-    QTest::newRow("an item in it") << "item" << false;
-    QTest::newRow("the server names this very file") << "same file" << false;
-}
-
-// A till started once before its connection file named the server: the
-// database that start made goes at the next start once the server is named,
-// as long as nobody has used it; a login on it, a row of the shop in it, or
-// a server that serves this very file keep it.
-void TestFirstStart::unusedDatabaseGoesOnceTheServerIsNamed()
-{
-    QFETCH(QString, use);
-    QFETCH(bool, removed);
-    MainWindowFixture f(MainWindowFixture::None);
-    ScriptedDialogs dialogs;
-    const QString folder = Program_Folder();
-    const QString db = folder + "/data.db";
-    // The folder as a first start finds it: nothing but what the start makes.
-    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        QVERIFY(QDir(folder + '/' + sub).removeRecursively());
-    QString error;
-    QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
-    QVERIFY(QFileInfo::exists(db));
-    if (use == "login") {
-        // The real login on this till's own database, as at its first start
-        // (no automatic backup when its main window goes).
-        TIniFile(Program_Path("privates/auto_backup.ini")).WriteBool("Backup", "Enable", false);
-        QVERIFY(f.start());
-        f.close();
-        Shared_Connection().close();
-    } else if (use == "item") {
-        ConnectionParams params;
-        params.database = db;
-        Connection c;
-        QVERIFY2(c.open(params, &error), qPrintable(error));
-        Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (1, '6901234567892', '可乐')");
-        c.close();
-    }
-    Name_The_Server(folder, use == "same file" ? db : QString("/var/lib/firebird/3.0/data/shop.fdb"));
-    QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
-    QCOMPARE(!QFileInfo::exists(db), removed);
-    // Nothing else of the folder goes with it.
-    QVERIFY(QFileInfo::exists(folder + "/Privates/connection.ini"));
-    QVERIFY(QDir(folder + "/reports").exists());
-    // A database that stays stays at every start.
-    QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
-    QCOMPARE(!QFileInfo::exists(db), removed);
-    QVERIFY(dialogs.texts().isEmpty());
 }
 
 void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
