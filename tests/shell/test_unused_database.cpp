@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestUnusedDatabase : public QObject {
@@ -37,6 +38,7 @@ void TestUnusedDatabase::unusedDatabaseGoesOnceTheServerIsNamed_data()
     QTest::addColumn<QString>("use");
     QTest::addColumn<bool>("removed");
     QTest::newRow("started, nobody logged in") << "" << true;
+    QTest::newRow("the login listed its staff from it") << "staff read" << true;
     QTest::newRow("logged in on it") << "login" << false;
     QTest::newRow("an item in it") << "item" << false;
     QTest::newRow("the server names this very file") << "same file" << false;
@@ -67,6 +69,18 @@ void TestUnusedDatabase::unusedDatabaseGoesOnceTheServerIsNamed()
         QVERIFY(f.start());
         f.close();
         Shared_Connection().close();
+    } else if (use == "staff read") {
+        // The login window of that start, before the server was typed on its
+        // connection page: it read the staff's codes from this database.
+        ConnectionParams params;
+        params.database = db;
+        Connection c;
+        QVERIFY2(c.open(params, &error), qPrintable(error));
+        QSqlQuery q = Sql_Exec(c, "Select ID, DAI_MA, MI_MA from YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("admin"));
+        q = QSqlQuery();
+        c.close();
     } else if (use == "item") {
         ConnectionParams params;
         params.database = db;
