@@ -45,34 +45,39 @@ namespace {
 const QString Unused_Database_Mark = QStringLiteral("Privates/unused_database.ini");
 const QString Unused_Section = QStringLiteral("data.db");
 
-// True when the database holds none of a shop's items, sales, payments,
-// members, purchases, suppliers, debts, incomes or hand-overs; false also
-// when it cannot be read.
-bool Holds_No_Shop_Data(const QString& db)
+// What a shop database holds: none of a shop's items, sales, payments,
+// members, purchases, suppliers, debts, incomes or hand-overs and no
+// employee but the administrator; some of them; or unknown (it cannot be
+// read now: another program has it open, it is damaged).
+enum class Shop_Data { None, Some, Unknown };
+
+Shop_Data Data_In(const QString& db)
 {
     ConnectionParams params;
     params.database = db;
     Connection c(QStringLiteral("corvane_unused_database_check"));
-    if (!c.open(params, nullptr)) return false;
-    bool empty = true;
+    if (!c.open(params, nullptr)) return Shop_Data::Unknown;
+    Shop_Data found = Shop_Data::None;
     try {
         for (const char* table : {"SHANG_PIN_BIAO", "XIAO_SHOU_BIAO", "ZHI_FU_BIAO", "HUI_YUAN_BIAO", "JIN_HUO_BIAO",
                                   "GONG_YING_SHANG_BIAO", "QIAN_ZHANG_BIAO", "SHOU_ZHI_BIAO", "JIAO_BAN_BIAO"})
             if (Sql_Value(c, QStringLiteral("select count(*) from (select first 1 1 as R from %1)").arg(QLatin1String(table)))
                     .toInt()
                 != 0)
-                empty = false;
-        if (Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO")).toInt() > 1) empty = false;
+                found = Shop_Data::Some;
+        if (Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO")).toInt() > 1) found = Shop_Data::Some;
     } catch (const DbError&) {
-        empty = false;
+        found = Shop_Data::Unknown;
     }
     c.close();
-    return empty;
+    return found;
 }
 
 // The till works on a server: its own "data.db" goes when this program made
 // it and nobody has used it (its mark, its size unchanged, no shop data in
-// it), and the connection does not name that very file.
+// it), and the connection does not name that very file. A database found in
+// use keeps its place for good: its mark goes and it is never looked at
+// again; one that cannot be read now is looked at again at the next start.
 void Remove_Unused_Database(const QString& serverFile)
 {
     const QString db = Program_Path(QStringLiteral("data.db"));
@@ -85,9 +90,20 @@ void Remove_Unused_Database(const QString& serverFile)
     }
     if (QDir::cleanPath(serverFile.trimmed()) == QDir::cleanPath(file.absoluteFilePath())) return;
     const TIniFile ini(mark);
-    if (ini.ReadString(Unused_Section, QStringLiteral("Size")) != QString::number(file.size())) return;
-    if (!Holds_No_Shop_Data(db)) return;
-    if (QFile::remove(db)) QFile::remove(mark);
+    if (ini.ReadString(Unused_Section, QStringLiteral("Size")) != QString::number(file.size())) {
+        QFile::remove(mark);
+        return;
+    }
+    switch (Data_In(db)) {
+    case Shop_Data::None:
+        if (QFile::remove(db)) QFile::remove(mark);
+        break;
+    case Shop_Data::Some:
+        QFile::remove(mark);
+        break;
+    case Shop_Data::Unknown:
+        break;
+    }
 }
 
 } // namespace

@@ -95,9 +95,11 @@ void TestUnusedDatabase::unusedDatabaseGoesOnceTheServerIsNamed()
     // Nothing else of the folder goes with it.
     QVERIFY(QFileInfo::exists(folder + "/Privates/connection.ini"));
     QVERIFY(QDir(folder + "/reports").exists());
-    // A database that stays stays at every start.
+    // A database that stays stays at every start; one found in use is never
+    // looked at again (its mark of a database nobody used is gone).
     QVERIFY2(Prepare_Program_Folder(&error), qPrintable(error));
     QCOMPARE(!QFileInfo::exists(db), removed);
+    QCOMPARE(QFileInfo::exists(folder + "/Privates/unused_database.ini"), use == "same file");
     QVERIFY(dialogs.texts().isEmpty());
 }
 
