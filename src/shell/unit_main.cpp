@@ -336,7 +336,10 @@ bool Tform_main::runFirstLogin(bool onServerPage)
     login.setWindowTitle(QStringLiteral("用户登陆"));
     login.Start_On_Server_Page = onServerPage;
     login.exec();
-    Login_Abandoned = login.Login_Abandoned;
+    // Only a login that went through goes on: the window also ends without
+    // one when the program is asked to end (the desktop session ends), and
+    // then nothing is opened or upgraded.
+    Login_Abandoned = login.Login_Abandoned || !login.Login_Succeeded;
     return !Login_Abandoned;
 }
 
