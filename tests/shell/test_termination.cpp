@@ -8,11 +8,11 @@
 // (which fails the test: no "ENDED"); the test waits on the process's end
 // with a guard of a minute and logs how long it took.
 #include "main_window_fixture.h"
+#include "core/sql.h"
+#include "core/termination.h"
 
 #include "sales/unit_sales.h"
 #include "shell/application.h"
-#include "core/sql.h"
-#include "core/termination.h"
 
 #include <QProcess>
 #include <QElapsedTimer>
