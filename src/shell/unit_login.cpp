@@ -4,6 +4,7 @@
 #include "window_base/key_preview.h"
 #include "window_base/sales_window_link.h"
 #include "window_base/shell_os.h"
+#include "shell/unit_help_text.h"
 #include "shell/unit_main.h"
 
 #include "core/user_texts.h"
@@ -49,6 +50,7 @@ namespace {
 
 const QString kLoginIni = QStringLiteral("privates/login.ini");
 const QString kLoginSection = QStringLiteral("Login");
+const QString Network_Help_Caption = QStringLiteral("网络使用说明");
 
 QString loginIniPath() { return Program_Path(kLoginIni); }
 
@@ -687,18 +689,37 @@ void Tform_login::Edit_Database_FileDblClick()
 
 QString Tform_login::Network_Help_File()
 {
-    // The shipped page; an older folder's own document when it has one.
-    for (const char* name : {"help/network.html", "net_helper.doc"}) {
-        const QString file = Program_Path(QString::fromLatin1(name));
-        if (QFileInfo(file).isFile()) return file;
-    }
-    return QString();
+    const QString file = Program_Path(QStringLiteral("help/network.md"));
+    return QFileInfo(file).isFile() ? file : QString();
 }
+
+QString Tform_login::Network_Help_Page() { return Program_Path(QStringLiteral("help/network.html")); }
 
 void Tform_login::Label9Click()
 {
-    const QString doc = Network_Help_File();
-    if (!doc.isEmpty()) Shell_Open(doc);
+    const QString text = Network_Help_File();
+    if (text.isEmpty()) return;
+    // The page is made from the steps each time: it never says other than
+    // the window and the README.
+    if (!Write_Help_Page(text, Network_Help_Caption, Network_Help_Page())) {
+        Show_Network_Help();
+        return;
+    }
+    Shell_Open_Or(Network_Help_Page(), this, [this] { Show_Network_Help(); });
+}
+
+void Tform_login::Show_Network_Help()
+{
+    // Beside the login, which stays usable: the steps can be read while the
+    // connection is typed.
+    if (auto* shown = findChild<Tform_help_text*>()) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
+    auto* help = new Tform_help_text(Network_Help_Caption, Network_Help_File(), this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->show();
 }
 
 void Tform_login::setCancelHint()

@@ -57,10 +57,15 @@ public:
     void ComboBox_Login_NameSelect(int index);
     bool Edit_Ip_AddressExit(QLineEdit* box);
     void Edit_Database_FileDblClick();
+    // Opens the network set-up steps in the browser, or in a window of the
+    // program (Show_Network_Help) when no browser opens them.
     void Label9Click();
-    // The network set-up page the link opens ("help/network.html" of the
-    // program folder, else an older "net_helper.doc"); empty when neither.
+    void Show_Network_Help();
+    // The network set-up steps the link shows ("help/network.md" of the
+    // program folder, Markdown); empty when there is none.
     static QString Network_Help_File();
+    // The page a browser shows, made from the steps: "help/network.html".
+    static QString Network_Help_Page();
     bool FormKeyDown(QKeyEvent* event);
     void Show_User_Page();
     void Show_Server_Page();

@@ -1,4 +1,5 @@
 #include "shell/unit_main.h"
+#include "widgets/app_setup.h"
 #include "widgets/widget_factory.h"
 #include "shell/connection_settings.h"
 #include "window_base/key_preview.h"
@@ -308,7 +309,10 @@ bool Tform_main::FormCreate()
             onServerPage = true;
             continue;
         }
-        if (Upgrade_Database(&error)) break;
+        if (Upgrade_Database(&error)) {
+            if (Shared_Connection_Params().host.trimmed().isEmpty()) Note_Local_Database_Used();
+            break;
+        }
         Show_Message(error, QStringLiteral("错误"), DialogIcon::Error);
         ZConnection1.close();
         onServerPage = true;
@@ -332,7 +336,10 @@ bool Tform_main::runFirstLogin(bool onServerPage)
     login.setWindowTitle(QStringLiteral("用户登陆"));
     login.Start_On_Server_Page = onServerPage;
     login.exec();
-    Login_Abandoned = login.Login_Abandoned;
+    // Only a login that went through goes on: the window also ends without
+    // one when the program is asked to end (the desktop session ends), and
+    // then nothing is opened or upgraded.
+    Login_Abandoned = login.Login_Abandoned || !login.Login_Succeeded;
     return !Login_Abandoned;
 }
 

@@ -6,12 +6,15 @@
 // caption that names a key with "&" takes the focus to its box with Alt.
 #include "shell/main_window_fixture.h"
 
+#include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
@@ -68,6 +71,8 @@ private slots:
     void tabLeavesEveryBox();
     void captionKeysReachTheirBoxes_data();
     void captionKeysReachTheirBoxes();
+    void homeFromAListBringsBackTheHomePanel_data();
+    void homeFromAListBringsBackTheHomePanel();
 };
 
 namespace {
@@ -248,6 +253,47 @@ void TestEnterRoad::captionKeysReachTheirBoxes()
                  qPrintable(label->text() + QStringLiteral(" moved the focus to ") + (at ? at->objectName() : QStringLiteral("nothing"))));
         o.dialogs.clear();
     }
+}
+
+void TestEnterRoad::homeFromAListBringsBackTheHomePanel_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("items") << "form_items";
+    QTest::newRow("members") << "form_members";
+    QTest::newRow("suppliers") << "form_suppliers";
+    QTest::newRow("employees") << "form_employees";
+}
+
+// Home brings back the home panel from a back-office window's list, its grid
+// having the focus, as it does everywhere; the window stays open behind it.
+void TestEnterRoad::homeFromAListBringsBackTheHomePanel()
+{
+    QFETCH(QString, window);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    if (window == "form_items") f.main->Open_Items_List();
+    else if (window == "form_members") f.main->Open_Members_List();
+    else if (window == "form_suppliers") f.main->Open_Suppliers_List();
+    else f.main->Open_Employees_List();
+    TModuleForm* w = Find_Module_Form(window);
+    QVERIFY(w);
+    QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), w->Frame());
+    form_home->PageControl1->setCurrentWidget(form_home->TabSheet_Help);
+    QTableView* grid = nullptr;
+    for (QTableView* g : w->findChildren<QTableView*>())
+        if (g->isVisible()) {
+            grid = g;
+            break;
+        }
+    QVERIFY(grid);
+    grid->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), form_home->Frame());
+    QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Nav);
+    QVERIFY(Find_Module_Form(window));
+    QVERIFY(dialogs.texts().isEmpty());
 }
 
 QTEST_MAIN(TestEnterRoad)

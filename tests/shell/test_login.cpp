@@ -2,6 +2,7 @@
 // machine, the connection page and the help of a failed connection.
 #include "shell/connection_settings.h"
 #include "window_base/main_window_link.h"
+#include "shell/unit_help_text.h"
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
 #include "window_base/shell_os.h"
@@ -27,6 +28,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -93,6 +97,9 @@ private slots:
     void addressCheckOnLeavingTheBox();
     void connectionFileWrittenOnClose();
     void connectionPageTakesAPortAndOpensTheHelpPage();
+    void networkHelpInAWindowWithoutABrowser_data();
+    void networkHelpInAWindowWithoutABrowser();
+    void readmeQuotesTheNetworkHelp();
     void connectionFailures_data();
     void connectionFailures();
     void databaseAccountFromTheConnectionFile();
@@ -403,10 +410,16 @@ void TestLogin::connectionFileWrittenOnClose()
 void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
 {
     LoginFixture f;
-    QFile::remove(Program_Path("help/network.html"));
+    QFile::remove(Program_Path("help/network.md"));
     QVERIFY(!f.make()->Label9->isVisibleTo(f.login.get()));
     Install_Shipped_Files();
-    QVERIFY(QFileInfo(Program_Path("help/network.html")).isFile());
+    QVERIFY(QFileInfo(Program_Path("help/network.md")).isFile());
+    // An older folder's page says something else: the link writes it again
+    // from the steps.
+    QFile old(Program_Path("help/network.html"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("<html><body>older steps</body></html>");
+    old.close();
     Tform_login* l = f.make();
     l->show();
     l->Show_Server_Page();
@@ -417,6 +430,16 @@ void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
     QTest::mouseClick(l->Label9, Qt::LeftButton);
     Set_Shell_Opener({});
     QCOMPARE(opened, QStringList{Program_Path("help/network.html")});
+    QFile page(Program_Path("help/network.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(html.contains("charset=\"utf-8\"", Qt::CaseInsensitive));
+    QTextDocument shown;
+    shown.setHtml(html);
+    QTextDocument steps;
+    steps.setMarkdown(Read_Help_Text(Program_Path("help/network.md")));
+    QCOMPARE(shown.toPlainText(), steps.toPlainText());
+    QVERIFY(!l->findChild<Tform_help_text*>());
     l->Edit_Ip_Address->setFocus();
     QTest::keyClicks(l->Edit_Ip_Address, "192.0.2.10");
     l->Edit_Ip_Port->setFocus();
@@ -430,6 +453,81 @@ void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
     QVERIFY(Login_Connection_Params({"192.0.2.10", "3051", "/srv/shop.fdb"}, &p));
     QCOMPARE(p.port, 3051);
     QVERIFY(!Login_Connection_Params({"192.0.2.10", "70000", "/srv/shop.fdb"}, &p));
+}
+
+void TestLogin::networkHelpInAWindowWithoutABrowser_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("nothing takes the page") << "opener";
+    QTest::newRow("the desktop's opener finds no program") << "xdg-open";
+}
+
+// A till without a browser: the link shows the steps in a window of the
+// program beside the login, which stays usable; the text is the shipped
+// steps'. Through the desktop's own opener too, which ends saying it found
+// no program for the page.
+void TestLogin::networkHelpInAWindowWithoutABrowser()
+{
+    QFETCH(QString, road);
+    LoginFixture f;
+    Install_Shipped_Files();
+    Tform_login* l = f.make();
+    l->show();
+    l->Show_Server_Page();
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    if (road == "opener") {
+        Set_Shell_Opener([](const QString&) { return false; });
+    } else {
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    }
+    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    QTRY_VERIFY(l->findChild<Tform_help_text*>());
+    Set_Shell_Opener({});
+    qputenv("PATH", path);
+    auto* help = l->findChild<Tform_help_text*>();
+    QTRY_VERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QStringLiteral("网络使用说明"));
+    QTextDocument steps;
+    steps.setMarkdown(Read_Help_Text(Program_Path("help/network.md")));
+    QCOMPARE(help->Memo_Text->toPlainText(), steps.toPlainText());
+    for (const char* words : {"店铺名称", "收银台编号", "Privates/connection.ini", "isql-fb", "data.db"})
+        QVERIFY2(help->Memo_Text->toPlainText().contains(QString::fromUtf8(words)), words);
+    // The login goes on while the steps are read.
+    QVERIFY(l->isVisible());
+    l->Edit_Ip_Address->setFocus();
+    QTest::keyClicks(l->Edit_Ip_Address, "192.0.2.10");
+    QCOMPARE(l->Edit_Ip_Address->text(), QStringLiteral("192.0.2.10"));
+    // A second click brings the same window forward.
+    Set_Shell_Opener([](const QString&) { return false; });
+    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    Set_Shell_Opener({});
+    QCOMPARE(l->findChildren<Tform_help_text*>().size(), 1);
+    help->BitBtn_Close->click();
+    QTRY_VERIFY(!l->findChild<Tform_help_text*>());
+    QVERIFY(f.dialogs.texts().isEmpty());
+}
+
+// The README's several-tills steps are the shipped steps quoted whole.
+void TestLogin::readmeQuotesTheNetworkHelp()
+{
+    const QString resources = Shipped_Resources_Folder();
+    QFile readme(resources + "/../README.md");
+    QVERIFY2(readme.open(QIODevice::ReadOnly), qPrintable(readme.fileName()));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString begin = QStringLiteral("<!-- resources/help/network.md -->\n");
+    const QString end = QStringLiteral("<!-- end of resources/help/network.md -->");
+    const qsizetype from = text.indexOf(begin);
+    const qsizetype to = text.indexOf(end);
+    QVERIFY(from >= 0 && to > from);
+    QFile steps(resources + "/help/network.md");
+    QVERIFY(steps.open(QIODevice::ReadOnly));
+    QCOMPARE(text.mid(from + begin.size(), to - from - begin.size()), QString::fromUtf8(steps.readAll()));
 }
 
 void TestLogin::connectionFailures_data()

@@ -12,6 +12,8 @@
 // (which fails the test: no "ENDED"); the test waits on the process's end
 // with a guard of a minute and logs how long it took.
 #include "main_window_fixture.h"
+#include "core/sql.h"
+#include "core/termination.h"
 
 #include "core/background_query.h"
 #include "members/unit_members.h"
@@ -127,6 +129,12 @@ void driveProgram()
 int runProgram(int argc, char** argv)
 {
     g_mode = QString::fromLatin1(argv[2]);
+    // A signal at the login ends the program there: no statement reaches the
+    // shop's database after it (no upgrade, no settings read without a login).
+    if (g_mode == QLatin1String("login"))
+        Set_Sql_Statement_Observer([](const QString& sql, int) {
+            if (Termination_Requested()) say(("SQL AFTER THE SIGNAL " + sql.simplified().left(60)).toUtf8().constData());
+        });
     qAddPreRoutine([] { QTimer::singleShot(0, [] { driveProgram(); }); });
     const int rc = Run_Corvane(argc, argv);
     say("ENDED");
@@ -185,6 +193,7 @@ void TestTermination::signalEndsTheProgram()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(out.contains("ENDED"));   // through the program's own way out
+    QVERIFY2(!out.contains("SQL AFTER THE SIGNAL"), out.constData());
 
     // The database opens cleanly afterwards.
     Connection c(QStringLiteral("after"));
