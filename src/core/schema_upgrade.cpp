@@ -1,6 +1,7 @@
 #include "core/schema_upgrade.h"
 
 #include "core/db_helpers.h"
+#include "core/document.h"
 #include "core/item_fragments.h"
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
@@ -84,6 +85,8 @@ const char* const kCreateDiaoBo =
 const char* const kCreateChaiLing =
     "CREATE TABLE CHAI_LING_BIAO (ID INTEGER NOT NULL PRIMARY KEY, XIAO_TIAO_MA VARCHAR(100), "
     "DA_TIAO_MA VARCHAR(100), SHU_LIANG D_MONEY DEFAULT 0, QI_YONG D_BOOLEAN, SHI_JIAN TIMESTAMP)";
+// The turn of the document writers (core/document.h): one row, ID 1.
+const char* const kCreateDanJuPaiDui = "CREATE TABLE DAN_JU_PAI_DUI_BIAO (ID INTEGER NOT NULL PRIMARY KEY)";
 const char* const kCreateErWeiMa =
     "CREATE TABLE ER_WEI_MA_BIAO (WEI_XIN BLOB SUB_TYPE 0, ZHI_FU_BAO BLOB SUB_TYPE 0, "
     "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
@@ -468,6 +471,22 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
                                     + QStringLiteral("'          [数量]'"));
 }
 
+// The table of the document writers' turn and its one row. Two tills that
+// start at once may both find the row missing: the second insert is
+// refused as a duplicate, and the row is there all the same.
+void ensureDocumentTurn(Connection& c)
+{
+    const QString table = QLatin1String(Document_Turn_Table);
+    createTableIfMissing(c, table, kCreateDanJuPaiDui);
+    const QString row = QStringLiteral("select 1 from %1 where ID = 1").arg(table);
+    if (Sql_Value(c, row).isValid()) return;
+    try {
+        exec(c, QStringLiteral("insert into %1 (ID) values (1)").arg(table));
+    } catch (const DbError&) {
+        if (!Sql_Value(c, row).isValid()) throw;
+    }
+}
+
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
     const quint64 definitionsAtStart = Sql_Schema_Generation();
@@ -759,6 +778,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     addColumn(c, purchases, QStringLiteral("GENG_XIN_KU_CUN"), boolean);
 
     upgradeDeliveredReceiptTemplate(c);
+
+    ensureDocumentTurn(c);
 
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill
