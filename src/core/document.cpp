@@ -4,6 +4,7 @@
 #include "core/fb_status.h"
 #include "core/sql.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QThread>
@@ -94,6 +95,11 @@ struct Turn_Waiter {
     quint64 opening = 0;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
+    // Waits in a row that lasted the longest, and no wait for the turn
+    // until rest expires (after Document_Turn_Timeouts of them).
+    int timeouts = 0;
+    QDeadlineTimer rest{QDeadlineTimer::Forever};
+    bool resting() const { return !rest.isForever() && !rest.hasExpired(); }
 };
 
 // Each connection's entry is used on that connection's thread only; the map
@@ -147,6 +153,7 @@ void waitForTurn(Connection& c)
 {
     if (t_turnsHeld > 0 || !Table_Exists(c, QLatin1String(Document_Turn_Table))) return;
     Turn_Waiter& w = waiterOf(c.name());
+    if (w.opening == c.openSerial() && w.resting()) return;
     // Twice at most: a kept transaction the server no longer knows (the
     // connection was lost and made again) is started afresh.
     for (int round = 0; round < 2; ++round) {
@@ -154,8 +161,19 @@ void waitForTurn(Connection& c)
         Sql_Statement_Seen(QLatin1String(Turn_Wait_Sql));
         Turn_Row row;
         ISC_STATUS_ARRAY status{};
-        if (!isc_dsql_exec_immed2(status, &w.db, &w.tr, 0, Turn_Wait_Sql, SQL_DIALECT_V6, nullptr, row.da())) return;
-        if (lockRefusal(status)) return;
+        if (!isc_dsql_exec_immed2(status, &w.db, &w.tr, 0, Turn_Wait_Sql, SQL_DIALECT_V6, nullptr, row.da())) {
+            w.timeouts = 0;
+            return;
+        }
+        if (lockRefusal(status)) {
+            qWarning("another writer held the turn of document writers for more than %d s; going on without it",
+                     Document_Turn_Wait_Seconds);
+            if (++w.timeouts >= Document_Turn_Timeouts) {
+                w.timeouts = 0;
+                w.rest = QDeadlineTimer(Document_Turn_Rest_Seconds * 1000);
+            }
+            return;
+        }
         if (cancelled(status)) throw Firebird_Error(status);
         endWaiter(w);
         if (round == 1) qWarning("the turn of document writers cannot be read (engine code %ld)", long(status[1]));
@@ -194,6 +212,7 @@ public:
             end();
             if (cancelled(status)) throw Firebird_Error(status);
             m_refused = lockRefusal(status);
+            if (m_refused) qWarning("the turn of document writers was not had within %d s", Document_Turn_Wait_Seconds);
             return false;
         }
         if (!row.found()) {

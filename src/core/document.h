@@ -28,9 +28,13 @@
 // turn before it begins a document. The loser then meets only the documents
 // already under way when it took the turn, and the other tills' next ones
 // wait for it. A wait for the turn lasts Document_Turn_Wait_Seconds at most
-// (a writer that holds it long, a till gone dead while it held it); then the
-// writer goes on without it. A database without the table (not upgraded yet)
-// has no turns: a rerun then waits a short random pause instead.
+// (a writer that holds it long, a till stopped while it held it); then the
+// writer goes on without it. After Document_Turn_Timeouts such waits in a
+// row the connection does not wait for the turn for
+// Document_Turn_Rest_Seconds, so that a till stopped for good while it held
+// the turn costs the others a few such waits now and then, not one a
+// document. A database without the table (not upgraded yet) has no turns:
+// a rerun then waits a short random pause instead.
 #include "core/connection.h"
 
 #include <functional>
@@ -38,7 +42,11 @@
 // Attempts before an update conflict is given up and reaches the caller.
 constexpr int Document_Max_Attempts = 200;
 // The longest wait for the turn, in seconds.
-constexpr int Document_Turn_Wait_Seconds = 3;
+constexpr int Document_Turn_Wait_Seconds = 2;
+// Waits for the turn in a row that lasted the longest, after which a
+// connection goes on without waiting for it for Document_Turn_Rest_Seconds.
+constexpr int Document_Turn_Timeouts = 3;
+constexpr int Document_Turn_Rest_Seconds = 30;
 // The table of the turn: one row, ID 1 (made by the schema upgrade).
 extern const char* const Document_Turn_Table;
 

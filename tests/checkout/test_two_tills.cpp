@@ -69,8 +69,9 @@ void TestTwoTills::sameItemFromTwoTills()
     QVERIFY(till1.waitForStarted());
     QVERIFY(till2.waitForStarted());
     QFile(go).open(QIODevice::WriteOnly);
-    QVERIFY(till1.waitForFinished(900000));
-    QVERIFY(till2.waitForFinished(900000));
+    // Both tills' output is read while they sell: a till whose pipe is full
+    // would stop where it stands, holding what it holds.
+    QTRY_VERIFY_WITH_TIMEOUT(till1.state() == QProcess::NotRunning && till2.state() == QProcess::NotRunning, 900000);
     const QByteArray out1 = till1.readAllStandardOutput(), out2 = till2.readAllStandardOutput();
     QVERIFY2(till1.exitStatus() == QProcess::NormalExit && till1.exitCode() == 0, till1.readAllStandardError().constData());
     QVERIFY2(till2.exitStatus() == QProcess::NormalExit && till2.exitCode() == 0, till2.readAllStandardError().constData());
@@ -141,8 +142,7 @@ void TestTwoTills::fiveItemsFromTwoTills()
         QElapsedTimer clock;
         clock.start();
         QFile(go).open(QIODevice::WriteOnly);
-        QVERIFY(till1.waitForFinished(900000));
-        QVERIFY(till2.waitForFinished(900000));
+        QTRY_VERIFY_WITH_TIMEOUT(till1.state() == QProcess::NotRunning && till2.state() == QProcess::NotRunning, 900000);
         const qint64 took = clock.elapsed();
         const QByteArray err1 = till1.readAllStandardError(), err2 = till2.readAllStandardError();
         QVERIFY2(till1.exitStatus() == QProcess::NormalExit && till1.exitCode() == 0, err1.constData());
@@ -157,8 +157,10 @@ void TestTwoTills::fiveItemsFromTwoTills()
                 transactions += attempts;
                 most = qMax(most, attempts);
             }
-        qInfo("run %d: %d sales on two tills in %lld ms, %d transactions, %d at most for one sale", run, 2 * sales,
-              took, transactions, most);
+        const int turnWaits = int((err1 + err2).count("the turn of document writers"));
+        qInfo("run %d: %d sales on two tills in %lld ms, %d transactions, %d at most for one sale; %d waits for the "
+              "turn cut short",
+              run, 2 * sales, took, transactions, most, turnWaits);
 
         // Each sale: 15 units, due 150.00, points 150, 1.00 from the
         // member's stored value; every other one on credit.
