@@ -106,12 +106,17 @@ struct Turn_Waiter {
 // is searched and changed under its lock.
 std::mutex g_waitersMutex;
 
-Turn_Waiter& waiterOf(const QString& connectionName)
+std::map<QString, Turn_Waiter>& waiters()
 {
     // Never destroyed: connections may still close during the program's exit.
     static auto* waiters = new std::map<QString, Turn_Waiter>;
+    return *waiters;
+}
+
+Turn_Waiter& waiterOf(const QString& connectionName)
+{
     std::lock_guard<std::mutex> lock(g_waitersMutex);
-    return (*waiters)[connectionName];
+    return waiters()[connectionName];
 }
 
 void endWaiter(Turn_Waiter& w)
@@ -119,6 +124,22 @@ void endWaiter(Turn_Waiter& w)
     ISC_STATUS_ARRAY status{};
     if (w.tr && isc_commit_transaction(status, &w.tr)) isc_rollback_transaction(status, &w.tr);
     w.tr = 0;
+}
+
+// Ends the connection's waiting transaction before its attachment closes,
+// and forgets the connection (connections of reads and writes off the
+// window's thread come and go under new names).
+void forgetWaiter(const QString& connectionName)
+{
+    Turn_Waiter w;
+    {
+        std::lock_guard<std::mutex> lock(g_waitersMutex);
+        const auto it = waiters().find(connectionName);
+        if (it == waiters().end()) return;
+        w = it->second;
+        waiters().erase(it);
+    }
+    endWaiter(w);
 }
 
 // The connection's waiting transaction, started when it has none; false
@@ -131,7 +152,7 @@ bool startWaiter(Connection& c, Turn_Waiter& w)
         // before its attachment closes.
         w = Turn_Waiter{};
         w.opening = c.openSerial();
-        c.addCloseHook([name = c.name()] { endWaiter(waiterOf(name)); });
+        c.addCloseHook([name = c.name()] { forgetWaiter(name); });
     }
     if (w.tr) return true;
     w.db = Firebird_Attachment(c);

@@ -471,22 +471,6 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
                                     + QStringLiteral("'          [数量]'"));
 }
 
-// The table of the document writers' turn and its one row. Two tills that
-// start at once may both find the row missing: the second insert is
-// refused as a duplicate, and the row is there all the same.
-void ensureDocumentTurn(Connection& c)
-{
-    const QString table = QLatin1String(Document_Turn_Table);
-    createTableIfMissing(c, table, kCreateDanJuPaiDui);
-    const QString row = QStringLiteral("select 1 from %1 where ID = 1").arg(table);
-    if (Sql_Value(c, row).isValid()) return;
-    try {
-        exec(c, QStringLiteral("insert into %1 (ID) values (1)").arg(table));
-    } catch (const DbError&) {
-        if (!Sql_Value(c, row).isValid()) throw;
-    }
-}
-
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
     const quint64 definitionsAtStart = Sql_Schema_Generation();
@@ -779,7 +763,9 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 
     upgradeDeliveredReceiptTemplate(c);
 
-    ensureDocumentTurn(c);
+    // The document writers' turn; its one row is written by a one-time step
+    // below.
+    createTableIfMissing(c, QLatin1String(Document_Turn_Table), kCreateDanJuPaiDui);
 
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill
@@ -792,6 +778,9 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
             fills << Once_Step{QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
                                QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL")};
+        fills << Once_Step{QStringLiteral("FILL_DAN_JU_PAI_DUI_BIAO"),
+                           QStringLiteral("UPDATE OR INSERT INTO %1 (ID) VALUES (1) MATCHING (ID)")
+                               .arg(QLatin1String(Document_Turn_Table))};
         runOnce(c, fills);
     }
 
