@@ -1,6 +1,7 @@
 #include "core/schema_upgrade.h"
 
 #include "core/db_helpers.h"
+#include "core/document.h"
 #include "core/item_fragments.h"
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
@@ -84,6 +85,8 @@ const char* const kCreateDiaoBo =
 const char* const kCreateChaiLing =
     "CREATE TABLE CHAI_LING_BIAO (ID INTEGER NOT NULL PRIMARY KEY, XIAO_TIAO_MA VARCHAR(100), "
     "DA_TIAO_MA VARCHAR(100), SHU_LIANG D_MONEY DEFAULT 0, QI_YONG D_BOOLEAN, SHI_JIAN TIMESTAMP)";
+// The turn of the document writers (core/document.h): one row, ID 1.
+const char* const kCreateDanJuPaiDui = "CREATE TABLE DAN_JU_PAI_DUI_BIAO (ID INTEGER NOT NULL PRIMARY KEY)";
 const char* const kCreateErWeiMa =
     "CREATE TABLE ER_WEI_MA_BIAO (WEI_XIN BLOB SUB_TYPE 0, ZHI_FU_BAO BLOB SUB_TYPE 0, "
     "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
@@ -760,6 +763,10 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 
     upgradeDeliveredReceiptTemplate(c);
 
+    // The document writers' turn; its one row is written by a one-time step
+    // below.
+    createTableIfMissing(c, QLatin1String(Document_Turn_Table), kCreateDanJuPaiDui);
+
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill
     // runs once more, where it is still missing.
@@ -771,6 +778,9 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
             fills << Once_Step{QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
                                QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL")};
+        fills << Once_Step{QStringLiteral("FILL_DAN_JU_PAI_DUI_BIAO"),
+                           QStringLiteral("UPDATE OR INSERT INTO %1 (ID) VALUES (1) MATCHING (ID)")
+                               .arg(QLatin1String(Document_Turn_Table))};
         runOnce(c, fills);
     }
 
