@@ -378,7 +378,10 @@ void Tform_main::Fill_Item_Search_Index()
         progress.Step(fill.Done());
         // Steps of about a tenth of a second: the windows paint and Esc is
         // taken between them. The first is small, the next sized on the
-        // last one's time.
+        // last one's time, never smaller than the first: a step's commit
+        // writes every index page its fragments touch, about as many for a
+        // few items as for a thousand, so that steps shrunk to a block each
+        // made the fill many times longer with no shorter hold.
         int items = Item_Search_Index_First_Step;
         while (!fill.Whole()) {
             QElapsedTimer step;
@@ -387,7 +390,7 @@ void Tform_main::Fill_Item_Search_Index()
             const qint64 ms = std::max<qint64>(1, step.elapsed());
             if (written >= items / 2)
                 items = int(std::clamp<qint64>(qint64(items) * 100 / ms, items / 2, qint64(items) * 2));
-            items = std::clamp(items, 63, 200000);
+            items = std::clamp(items, Item_Search_Index_First_Step, 200000);
             progress.Step(fill.Done());
         }
     } catch (const Progress_Stopped&) {

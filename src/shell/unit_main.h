@@ -57,8 +57,9 @@ public:
     // fill was stopped): in steps under the progress window; Esc (and a
     // yes) or a failure leaves the rest for the next start.
     void Fill_Item_Search_Index();
-    // The items of the fill's first step (the next ones sized on its time).
-    static inline int Item_Search_Index_First_Step = 630;
+    // The items of the fill's first step and its smallest (the next ones
+    // sized on the last one's time).
+    static inline int Item_Search_Index_First_Step = 1260;
     // The first-show sequence (schema upgrade, settings, pole display, sales
     // window forward); runs on the first show of the window.
     void FormShow();
