@@ -109,21 +109,25 @@ inline QString Bench_Table_Sizes(const QString& file)
     QProcess stats;
     stats.start(QStringLiteral("fbsvcmgr"), {QStringLiteral("service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                                             QStringLiteral("action_db_stats"), QStringLiteral("dbname"), file,
-                                            QStringLiteral("sts_data_pages"), QStringLiteral("sts_idx_pages"),
-                                            QStringLiteral("sts_hdr_pages")});
+                                            QStringLiteral("sts_data_pages"), QStringLiteral("sts_idx_pages")});
     stats.waitForFinished(1800000);
     const QStringList lines = QString::fromLocal8Bit(stats.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // The page size from the file's header page (after the 16 bytes every
+    // page starts with; the statistics give it only without the tables').
     qint64 pageSize = 0;
+    QFile header(file);
+    if (header.open(QIODevice::ReadOnly) && header.seek(16)) {
+        const QByteArray b = header.read(2);
+        if (b.size() == 2) pageSize = quint8(b[0]) | (quint8(b[1]) << 8);
+    }
     QHash<QString, qint64> pages;   // table -> data pages + index leaf pages
     QString table;
     static const QRegularExpression tableLine(QStringLiteral("^([A-Z0-9_$]+) \\(\\d+\\)"));
     static const QRegularExpression dataPages(QStringLiteral("Data pages: (\\d+)"));
     static const QRegularExpression leafPages(QStringLiteral("leaf buckets: (\\d+)"));
-    static const QRegularExpression pageSizeLine(QStringLiteral("Page size\\s+(\\d+)"));
     for (const QString& line : lines) {
         QRegularExpressionMatch m;
-        if ((m = pageSizeLine.match(line)).hasMatch()) pageSize = m.captured(1).toLongLong();
-        else if ((m = tableLine.match(line)).hasMatch()) table = m.captured(1);
+        if ((m = tableLine.match(line)).hasMatch()) table = m.captured(1);
         else if ((m = dataPages.match(line)).hasMatch() || (m = leafPages.match(line)).hasMatch())
             pages[table] += m.captured(1).toLongLong();
     }
