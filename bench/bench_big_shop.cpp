@@ -7,9 +7,11 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: sales, employee_records, memory, item_search, picker_search, stock_update,
-// end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save.
-// None named: all but fill and rename.
+// Measures: first_login, sales, employee_records, memory, item_search, picker_search,
+// stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save.
+// None named: all but first_login, fill and rename. first_login (on a shop made
+// with make_bench_shop --without-index, a copy: it writes) is the program's
+// own first login with the update that makes the item search index.
 #include "bench_shop.h"
 
 #include "catalogue/unit_items.h"
@@ -55,6 +57,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <algorithm>
+#include <ibase.h>
 
 namespace {
 
@@ -239,7 +242,8 @@ int main(int argc, char** argv)
     auto want = [&](const char* m) {
         const QString name = QString::fromLatin1(m);
         if (wanted.isEmpty())
-            return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update");
+            return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update")
+                   && name != QLatin1String("first_login");
         return wanted.contains(name);
     };
 
@@ -248,17 +252,77 @@ int main(int argc, char** argv)
     TIniFile tillFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")));
     if (tillFile.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"), QString()).isEmpty())
         tillFile.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("1"));
-    QElapsedTimer opening;
-    opening.start();
-    Connection& c = Open_Bench_Shop(folder);
-    // The first opening by this build runs what the upgrade adds (the item
-    // fragment table's fill and index, the new look-up indexes).
-    out << "opened and upgraded in " << QString::number(opening.elapsed() / 1000.0, 'f', 1) << " s\n";
-    out << Bench_Database_Size(c) << "\n" << "load before: " << Bench_Load() << "\n";
-    out.flush();
-    c.close();
-    const long startKb = Bench_Resident_Kb();
-    Tform_main* main = login();
+    Tform_main* main = nullptr;
+    long startKb = 0;
+    if (want("first_login")) {
+        // The program's own first login on a shop made by the version before
+        // the item search index (make_bench_shop --without-index): the
+        // upgrade that makes it and its fill under the progress window, timed
+        // to the main window shown, the event loop watched; then the item
+        // window's first opening, timed to its rows painted and to the window
+        // settled (its count shown).
+        const QString file = Program_Path(QStringLiteral("data.db"));
+        out << "before the first login: " << Bench_Table_Sizes(file) << "\nload before: " << Bench_Load() << "\n";
+        out.flush();
+        Loop_Watch watch;
+        QString lastBar;
+        watch.where = [&lastBar] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* bar = qobject_cast<QProgressDialog*>(w); bar && bar->isVisible())
+                    lastBar = QStringLiteral("%1 (%2/%3)").arg(bar->objectName()).arg(bar->value()).arg(bar->maximum());
+            return lastBar.isEmpty() ? QStringLiteral("login") : lastBar;
+        };
+        watch.start();
+        QElapsedTimer first;
+        first.start();
+        main = login();
+        const double loginMs = Bench_Ms(first);
+        watch.stop();
+        out << "first login with the update: " << QString::number(loginMs / 1000, 'f', 1) << " s to the main window shown; "
+            << "longest event-loop gap " << watch.longest << " ms (ended with " << watch.longestWhere << "); load "
+            << Bench_Load() << "\n";
+        out.flush();
+        Loop_Watch opening;
+        opening.start();
+        QElapsedTimer open;
+        open.start();
+        main->Open_Items_List();
+        paint();
+        waitFor([] { return form_items && !form_items->List_Searching(); });
+        paint();
+        const double rowsMs = Bench_Ms(open);
+        waitFor([] { return form_items && !form_items->List_Counting(); });
+        paint();
+        const double settledMs = Bench_Ms(open);
+        opening.stop();
+        out << "item window's first opening after the update: rows painted " << QString::number(rowsMs / 1000, 'f', 2)
+            << " s, settled " << QString::number(settledMs / 1000, 'f', 2) << " s; longest event-loop gap " << opening.longest
+            << " ms\n";
+        // The sizes are read by the engine's statistics in a process of its
+        // own, once this one has let go of the database: the measure ends
+        // the run.
+        delete main;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        paint();
+        Shared_Connection().close();
+        fb_shutdown(10000, fb_shutrsn_app_stopped);
+        out << "after the first login: " << Bench_Table_Sizes(file) << "\n";
+        out.flush();
+        return 0;
+    } else {
+        QElapsedTimer opening;
+        opening.start();
+        Connection& c = Open_Bench_Shop(folder);
+        // The first opening by this build runs what the upgrade adds (the
+        // item search index's tables and triggers; its fill runs in steps at
+        // the login).
+        out << "opened and upgraded in " << QString::number(opening.elapsed() / 1000.0, 'f', 1) << " s\n";
+        out << Bench_Database_Size(c) << "\n" << "load before: " << Bench_Load() << "\n";
+        out.flush();
+        c.close();
+        startKb = Bench_Resident_Kb();
+        main = login();
+    }
     Connection& shared = Shared_Connection();
     // A second connection for the bare statements (the program's own is busy
     // with its windows' cursors).
@@ -395,8 +459,8 @@ int main(int argc, char** argv)
             out << watch.report() << "\n";
             out << "  count shown after: " << counted.join(QStringLiteral(", ")) << " ms\n";
             out << "  through: "
-                << (form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
-                        ? "the item fragment table"
+                << (form_items->List_Query->SQL().contains(Lookup_Sql::Item_Fragment_Table)
+                        ? "the item search index"
                         : form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO")) ? "the item search table"
                                                                                                             : "the item table")
                 << "\n";
@@ -438,9 +502,9 @@ int main(int argc, char** argv)
                     counted << QString::number(Bench_Ms(toCount), 'f', 0);
                     watch.stop();
                     found = picker->List_Row_Count();
-                    through = picker->ZQuery_SHANG_PIN_BIAO->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
-                                  ? QStringLiteral("the item fragment table")
-                                  : QStringLiteral("not the fragment table");
+                    through = picker->ZQuery_SHANG_PIN_BIAO->SQL().contains(Lookup_Sql::Item_Fragment_Table)
+                                  ? QStringLiteral("the item search index")
+                                  : QStringLiteral("not the search index");
                     picker->close();
                     delete picker;
                     paint();

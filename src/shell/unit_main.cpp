@@ -12,6 +12,7 @@
 #include "devices/auto_backup.h"
 #include "devices/customer_display.h"
 #include "core/db_helpers.h"
+#include "core/item_fragments_fill.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "core/os_helpers.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -44,6 +46,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // --- process-wide values ------------------------------------------------------
 
@@ -352,17 +355,55 @@ bool Tform_main::Open_Shared_Connection(QString* error)
 
 bool Tform_main::Upgrade_Database(QString* error)
 {
-    // A new shop database on a server is completed here, at the first
-    // login: the notice shows while it is (an up-to-date one shows nothing).
-    Database_Work_Notice notice(nullptr, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change);
-    try {
-        Upgrade_Shop_Database(ZConnection1, &Reset_Grid_Layouts);
-        Load_Global_Settings(ZConnection1);
-    } catch (const DbError& e) {
-        if (error) *error = e.message();
-        return false;
+    {
+        // A new shop database on a server is completed here, at the first
+        // login: the notice shows while it is (an up-to-date one shows
+        // nothing).
+        Database_Work_Notice notice(nullptr, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change);
+        try {
+            Upgrade_Shop_Database(ZConnection1, &Reset_Grid_Layouts);
+            Load_Global_Settings(ZConnection1);
+        } catch (const DbError& e) {
+            if (error) *error = e.message();
+            return false;
+        }
     }
+    Fill_Item_Search_Index();
     return true;
+}
+
+void Tform_main::Fill_Item_Search_Index()
+{
+    // Searches are right meanwhile (the items the fill has not reached are
+    // read by the plain containing scan): a failure or a stop leaves the
+    // rest for the next start.
+    try {
+        if (Item_Fragments_State(ZConnection1) != Item_Index::Filling) return;
+        Item_Fragments_Fill fill(ZConnection1);
+        Progress_Window progress(nullptr, QStringLiteral("正在建立商品搜索索引，请稍候..."),
+                                 QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。"));
+        progress.Step(fill.Done());
+        // Steps of about a tenth of a second: the windows paint and Esc is
+        // taken between them. The first is small, the next sized on the
+        // last one's time, never smaller than the first: a step's commit
+        // writes every index page its fragments touch, about as many for a
+        // few items as for a thousand, so that steps shrunk to a block each
+        // made the fill many times longer with no shorter hold.
+        int items = Item_Search_Index_First_Step;
+        while (!fill.Whole()) {
+            QElapsedTimer step;
+            step.start();
+            const int written = fill.Step(items);
+            const qint64 ms = std::max<qint64>(1, step.elapsed());
+            if (written >= items / 2)
+                items = int(std::clamp<qint64>(qint64(items) * 100 / ms, items / 2, qint64(items) * 2));
+            items = std::clamp(items, Item_Search_Index_First_Step, 200000);
+            progress.Step(fill.Done());
+        }
+    } catch (const Progress_Stopped&) {
+    } catch (const DbError&) {
+        Show_Message(QStringLiteral("商品搜索索引没有全部建立，下次启动时继续建立。"), QString(), DialogIcon::Error);
+    }
 }
 
 void Tform_main::showEvent(QShowEvent* event)

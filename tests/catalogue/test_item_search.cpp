@@ -283,9 +283,10 @@ private slots:
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(listedIds(), plain);
         QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
-        // A number text of three characters or more: through the fragments.
+        // A number text of three characters or more: through the number
+        // fragments.
         if (!text.contains(QStringLiteral("号")))
-            QVERIFY2(list->SQL().contains(QStringLiteral("SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO")), qPrintable(list->SQL()));
+            QVERIFY2(list->SQL().contains(QStringLiteral("SHU_ZI_PIAN_DUAN_WEI_BIAO")), qPrintable(list->SQL()));
     }
 };
 
