@@ -20,6 +20,7 @@
 #include "shell/unit_login.h"
 #include "window_base/main_window_link.h"
 #include "support/fit_check.h"
+#include "support/dialog_guard.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
 
@@ -35,7 +36,6 @@
 #include <QToolBar>
 #include <QDialog>
 #include <QMdiSubWindow>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -437,8 +437,7 @@ void TestWindowFit::loginWindow()
 void TestWindowFit::picturesOfTheTexts()
 {
     if (!qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) QSKIP("pictures only");
-    Set_Dialog_Service(nullptr);
-    auto restore = qScopeGuard([this] { Set_Dialog_Service(dialogs.get()); });
+    RealDialogs real;
     auto grabNextModal = [](const QString& name, int ms) {
         QTimer::singleShot(ms, [name] {
             if (QWidget* w = QApplication::activeModalWidget()) {
