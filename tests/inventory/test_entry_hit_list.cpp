@@ -7,6 +7,7 @@
 #include "inventory_fixture.h"
 
 #include "inventory/unit_stock_taking.h"
+#include "item_entry/entry_hit_list.h"
 #include "purchasing/unit_orders.h"
 #include "support/search_wait.h"
 

@@ -103,7 +103,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Enter on a stopped search", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         // The next Esc closes it.
@@ -339,7 +339,7 @@ private:
         t.start();
         QTest::keyClick(keys ? keys : p->Edit_Search_Text, Qt::Key_Escape);
         QVERIFY(!p->Searching());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());
         QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
     }

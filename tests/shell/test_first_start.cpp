@@ -221,12 +221,13 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
         const int at = run == 0 ? named - 1 : run == 1 ? named : 1 + int(random.bounded(login));
         startProgram(p, dir.path(), at);
         QVERIFY(p.waitForStarted());
-        const QByteArray out = readUntil(p, {"STOPPED", "LOGIN"});
+        // Every cut is at or before the login's last statement: the run
+        // stops there (a run that never reaches its cut tested nothing).
+        const QByteArray out = readUntil(p, {"STOPPED"});
         kill(p);
-        QVERIFY2(out.contains("STOPPED") || out.contains("LOGIN"), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(QString::fromUtf8(out))));
-        const QString context = out.contains("STOPPED")
-                                    ? QStringLiteral("run %1, killed before statement %2").arg(run).arg(at)
-                                    : QStringLiteral("run %1, killed at the login (statement %2 not reached)").arg(run).arg(at);
+        QVERIFY2(numberAfter(out, "STOPPED") == at,
+                 qPrintable(QStringLiteral("run %1 did not stop before statement %2: %3").arg(run).arg(at).arg(QString::fromUtf8(out))));
+        const QString context = QStringLiteral("run %1, killed before statement %2").arg(run).arg(at);
         qInfo("%s", qPrintable(context));
         if (!QFileInfo::exists(dir.path() + "/data.db")) ++cutBeforeTheDatabase;
         // No half-made database under the real name.

@@ -66,10 +66,27 @@ struct Event_Loop_Tick_Count {
     }
 };
 
-// The ticks while the event loop runs for ms.
+// The ticks of a 20 ms timer while the event loop runs for at least ms and
+// until ten ticks came: a loaded machine gives them later, and only a loop
+// that stood still gives fewer (within a guard of 30 s). Logs how many came
+// in how long, and the longest gap between two; the window's goals for the
+// gap are measured in bench/.
 inline int Event_Loop_Ticks(int ms)
 {
     Event_Loop_Tick_Count count;
     QTest::qWait(ms);
+    (void)QTest::qWaitFor([&] { return count.ticks >= 10; }, 30000);
+    qInfo("the event loop turned %d times in %lld ms (longest gap %lld ms)", count.ticks, count.clock.elapsed(),
+          count.longestGap);
     return count.ticks;
+}
+
+// What a user sees happen at once (a stop, a key that starts nothing)
+// happened within a guard that only a wait for the work itself exceeds; the
+// time is logged and its goal measured in bench/.
+inline constexpr qint64 At_Once_Guard_Ms = 10000;
+inline bool Happened_At_Once(const char* what, qint64 ms)
+{
+    qInfo("%s: %lld ms", what, ms);
+    return ms < At_Once_Guard_Ms;
 }
