@@ -90,7 +90,7 @@ private slots:
         QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(w->isVisible());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(50);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(db->dialogs->messages(), QStringList());
         // The next Esc closes it.

@@ -96,7 +96,7 @@ private slots:
         if (QTest::currentTestFailed()) return;
         // Esc stops it in the engine at once; the picker stays.
         escStops(p);
-        QTest::qWait(50);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
         // Enter finds nothing to choose and runs no search again.
@@ -229,7 +229,7 @@ private slots:
         QWidget* keys = QApplication::focusWidget();
         QVERIFY(keys);
         escStops(p, keys);
-        QTest::qWait(50);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
         QTest::keyClick(keys, Qt::Key_Escape);

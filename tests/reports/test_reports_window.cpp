@@ -665,7 +665,7 @@ private slots:
         QVERIFY(!w->Searching(Tform_reports::Top_Sales));
         QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(100);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(w->isVisible());
         QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
 
@@ -855,7 +855,7 @@ private slots:
         QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(!w->Searching(Tform_reports::Top_Sales));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(300);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(w->isVisible());
         QStringList kept;
         for (sales->First(); !sales->Eof(); sales->Next()) kept << cell(sales, "TIAO_MA");

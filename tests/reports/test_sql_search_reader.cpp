@@ -485,7 +485,7 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
                        {reader}),
              (QStringList{Reader_Table, QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("YUAN_GONG_BIAO")}));
     // The views hold every column of their table but the password, in order.
-    for (const QString table : {QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("HUI_YUAN_BIAO")}) {
+    for (const QString& table : {QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("HUI_YUAN_BIAO")}) {
         QStringList columns = db.column(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
                                                        "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
                                         {table});

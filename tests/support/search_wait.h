@@ -81,6 +81,16 @@ inline int Event_Loop_Ticks(int ms)
     return count.ticks;
 }
 
+// Whatever a stopped search could still deliver has arrived: the stop
+// waits for the search's thread, and what that posted is handled here. A
+// check that nothing of it shows follows this, not a while on the clock.
+inline bool Stopped_Searches_Delivered()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // What a user sees happen at once (a stop, a key that starts nothing)
 // happened within a guard that only a wait for the work itself exceeds; the
 // time is logged and its goal measured in bench/.
