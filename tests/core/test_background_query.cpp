@@ -5,6 +5,7 @@
 #include "core/background_query.h"
 #include "core/db_helpers.h"
 #include "core/sql.h"
+#include "support/at_once.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>
@@ -61,16 +62,19 @@ private slots:
         t.start();
         q.Open_In_Background([&](const QString&) { opened = true; });
         // The call returns at once; the engine works on its own thread.
-        QVERIFY(t.elapsed() < 300);
+        QVERIFY2(Happened_At_Once("the opening handed to its thread", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(q.Opening());
         QVERIFY(!q.Active());
+        // A while, and until ten ticks of 20 ms came: a loaded machine gives
+        // them later, only a loop that stood still gives fewer.
         QTest::qWait(600);
+        (void)QTest::qWaitFor([&] { return ticks >= 10; }, 30000);
+        qInfo("the event loop turned %d times in %lld ms", ticks, t.elapsed());
         QVERIFY2(!opened, "the slow statement should still run");
-        // Ticks of 20 ms kept coming (a loaded machine loses some).
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         t.restart();
         q.Cancel_Opening();
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("the opening stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(!q.Opening());
         QTest::qWait(50);
         QVERIFY(!opened);

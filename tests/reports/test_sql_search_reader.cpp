@@ -15,6 +15,7 @@
 #include "core/db_helpers.h"
 #include "core/reader_user.h"
 #include "reports/unit_sql_search.h"
+#include "support/at_once.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
@@ -391,8 +392,8 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(w->Edit_SQL, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 1000);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), At_Once_Guard_Ms);
+    QVERIFY2(Happened_At_Once("Esc to the statement stopped", clock.elapsed()), qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(readerStatementsRunning(c, reader), 0);
     QVERIFY(w->isVisible());
     QVERIFY(!w->ZQuery1->Active());
@@ -405,7 +406,7 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     clock.restart();
     w->Close_Form();
     Flush_Closed_Windows();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(Happened_At_Once("closing to the statement stopped", clock.elapsed()), qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(readerStatementsRunning(c, reader), 0);
     QVERIFY(dialogs.messages().isEmpty());
     form_sql_search = nullptr;

@@ -4,6 +4,7 @@
 // to fill, a slow search on small data, and the event loop's ticks.
 #include "core/background_query.h"
 #include "core/sql.h"
+#include "support/at_once.h"
 
 #include <QApplication>
 #include <QTest>
@@ -89,14 +90,4 @@ inline bool Stopped_Searches_Delivered()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     return true;
-}
-
-// What a user sees happen at once (a stop, a key that starts nothing)
-// happened within a guard that only a wait for the work itself exceeds; the
-// time is logged and its goal measured in bench/.
-inline constexpr qint64 At_Once_Guard_Ms = 10000;
-inline bool Happened_At_Once(const char* what, qint64 ms)
-{
-    qInfo("%s: %lld ms", what, ms);
-    return ms < At_Once_Guard_Ms;
 }

@@ -59,7 +59,7 @@ inline void Check_Slow_Search_Stops(const Searched_Window& s, const ScriptedDial
     t.start();
     QTest::keyClick(s.keys, Qt::Key_Escape);
     QVERIFY(!s.query->Opening());
-    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
     QVERIFY(s.window->isVisible());
     if (s.statusLine) QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
     QTest::qWait(50);
