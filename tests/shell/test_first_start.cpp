@@ -235,8 +235,9 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
         for (int i = 0; i < batch; ++i) {
             QVERIFY(programs[i].waitForStarted());
             // Every cut is at or before the login's last statement: the run
-            // stops there (a run that never reaches its cut tested nothing).
-            const QByteArray out = readUntil(programs[i], {"STOPPED"});
+            // stops there (a run that never reaches its cut tested nothing;
+            // one that shows the login went past it).
+            const QByteArray out = readUntil(programs[i], {"STOPPED", "LOGIN"});
             kill(programs[i]);
             QVERIFY2(numberAfter(out, "STOPPED") == cuts[i],
                      qPrintable(QStringLiteral("%1: not stopped there: %2").arg(contexts[i], QString::fromUtf8(out))));
