@@ -213,11 +213,11 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
 
     // Twenty cuts: the first two just before and just after the database
     // takes its name, the others anywhere up to the login. The runs are
-    // independent, each in a folder of its own: they go five at a time.
+    // independent, each in a folder of its own: they go ten at a time.
     QRandomGenerator random(Test_Seed());
     int cutBeforeTheDatabase = 0;
     const int runs = 20;
-    const int together = 5;
+    const int together = 10;
     for (int first = 0; first < runs; first += together) {
         const int batch = qMin(together, runs - first);
         QTemporaryDir dirs[together];
