@@ -7,7 +7,7 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: first_login, sales, employee_records, memory, item_search, picker_search,
+// Measures: first_login, sales, employee_records, memory, item_search, search_stop, picker_search,
 // stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save.
 // None named: all but first_login, fill and rename. first_login (on a shop made
 // with make_bench_shop --without-index, a copy: it writes) is the program's
@@ -466,6 +466,57 @@ int main(int argc, char** argv)
                 << "\n";
             out.flush();
         }
+    }
+
+    if (want("search_stop")) {
+        // A search that runs for long (the item list's search, with every
+        // opening first counting the sale lines on its own connection): the
+        // command hands it to its thread and returns (goal: at once, the
+        // window never held 0.3 s), and Esc stops it in the engine (goal
+        // < 1 s, timed from the key to the list no longer searching).
+        if (!form_items) main->Open_Items_List();
+        paint();
+        Set_Background_Query_Delay([](Connection& reader) {
+            QSqlQuery q = Sql_Exec(reader, QStringLiteral("select count(*) from XIAO_SHOU_BIAO a cross join (select first 20 1 X from RDB$TYPES) b where a.SHU_LIANG >= 0"));
+            q.next();
+        });
+        Loop_Watch watch;
+        QStringList returned, stopped;
+        bool allStopped = true;
+        for (int round = 0; round < rounds; ++round) {
+            QTimer::singleShot(0, [] {
+                if (!form_search) return;
+                form_search->Edit1->setText(QStringLiteral("4242"));
+                form_search->BitBtn_OK->click();
+            });
+            watch.start();
+            returned << QString::number(timed([&] { form_items->Search_Command(); }), 'f', 0);
+            // The search runs a while with the window free.
+            QElapsedTimer running;
+            running.start();
+            waitFor([&] { return running.elapsed() >= 500; });
+            const bool searching = form_items->List_Searching();
+            QElapsedTimer t;
+            t.start();
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(form_items);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(to, &press);
+            QApplication::sendEvent(to, &release);
+            waitFor([&] { return !form_items->List_Searching(); }, 60000);
+            stopped << (searching ? QString::number(Bench_Ms(t), 'f', 0) : QStringLiteral("(search over before Esc)"));
+            allStopped = allStopped && searching;
+            watch.stop();
+            paint();
+        }
+        Set_Background_Query_Delay({});
+        out << "item list search stopped by Esc in the engine (" << rounds << " rounds, the search counting twenty times "
+            << "the sale lines first)\n"
+            << "  command returned after: " << returned.join(QStringLiteral(", ")) << " ms\n"
+            << "  Esc to the search stopped: " << stopped.join(QStringLiteral(", ")) << " ms"
+            << (allStopped ? "" : " (a round ended before its Esc: not a stop)") << "\n"
+            << watch.report() << "\n";
+        out.flush();
     }
 
     if (want("picker_search")) {

@@ -112,7 +112,7 @@ bool Open_Line_Editor(const Line_Editor_Request& request)
             Format_Money(request.rateInQuantityFormat ? Settings().Quantity_Format : Settings().Money_Format, field("ZHE_KOU_LV")));
     }
     for (Line_Box b : All_Boxes) f->Line_Editor_Filled_Texts[Box_Index(b)] = f->Box(b)->text();
-    f->Line_Editor_Mode_Flags.fill(false);
+    f->Line_Editor_Mode_Flags = {};
     f->Line_Editor_Mode_Flags[std::size_t(request.mode)] = true;
     f->Line_Editor_Caller_Key = request.callerKey;
     if (target && target->purchaseOrder) {

@@ -87,10 +87,10 @@ private slots:
         t.start();
         QTest::keyClick(w->List_Grid, Qt::Key_Escape);
         QVERIFY(!w->List_Searching());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(w->isVisible());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(50);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(db->dialogs->messages(), QStringList());
         // The next Esc closes it.
@@ -193,7 +193,7 @@ private slots:
         t.start();
         QTest::keyClick(w->List_Grid, Qt::Key_Escape);
         QVERIFY(!w->List_Counting());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(w->isVisible());
         QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));

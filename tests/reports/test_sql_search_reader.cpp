@@ -19,6 +19,7 @@
 #include "core/schema.h"
 #include "support/log_capture.h"
 #include "reports/unit_sql_search.h"
+#include "support/at_once.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
@@ -480,6 +481,7 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     QTest::keyClick(w->Edit_SQL, Qt::Key_Escape);
     QVERIFY(!w->Statement_Running());
     const qint64 esc = clock.elapsed();
+    QVERIFY2(Happened_At_Once("Esc to the statement stopped", esc), qPrintable(QString::number(esc)));
     QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 0, 30000);
     qInfo("Esc handled in %lld ms, the statement ended %lld ms after Esc", esc, clock.elapsed());
     QVERIFY(w->isVisible());
@@ -496,6 +498,7 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     Flush_Closed_Windows();
     QVERIFY(!closed);
     const qint64 close = clock.elapsed();
+    QVERIFY2(Happened_At_Once("closing the window", close), qPrintable(QString::number(close)));
     QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 0, 30000);
     qInfo("the window closed in %lld ms, the statement ended %lld ms after", close, clock.elapsed());
     QVERIFY(dialogs.messages().isEmpty());
@@ -565,7 +568,7 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
                        {reader}),
              (QStringList{Reader_Table, QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("YUAN_GONG_BIAO")}));
     // The views hold every column of their table but the password, in order.
-    for (const QString table : {QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("HUI_YUAN_BIAO")}) {
+    for (const QString& table : {QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("HUI_YUAN_BIAO")}) {
         QStringList columns = db.column(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
                                                        "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
                                         {table});

@@ -10,6 +10,7 @@
 #include "sales/till_on_main_window.h"
 
 #include "core/dialogs.h"
+#include "support/dialog_guard.h"
 #include "core/unit_money.h"
 #include "shell/unit_home.h"
 #include "widgets/key_burst_guard.h"
@@ -59,10 +60,12 @@ void Scan(const QString& code)
     QTest::keyClick(Key_Target(), Qt::Key_Return);
 }
 
-// The boxes that come up, one step each, in order: each step gets the box
-// (the modal window in front) once it shows. A step may open the next box
-// (its Enter closes one and the next comes up): that box's step runs inside
-// it. Steps left over fail the test.
+// The real boxes that come up while it lives, one step each, in order: each
+// step gets the box (the modal window in front) once it shows. A step may
+// open the next box (its Enter closes one and the next comes up): that box's
+// step runs inside it. Steps left over fail the test, and so does a box
+// beyond the steps (it is closed). Before and after, a box fails the test
+// through the tests' dialog guard.
 class Box_Script {
 public:
     using Step = std::function<void(QWidget* box)>;
@@ -79,17 +82,23 @@ private:
     void look()
     {
         QWidget* box = QApplication::activeModalWidget();
-        if (!box || m_handled.contains(box) || m_steps.isEmpty() || !box->isVisible()) return;
+        if (!box || m_handled.contains(box) || !box->isVisible()) return;
         m_handled << box;
         QString text;
         if (auto* m = qobject_cast<QMessageBox*>(box)) text = m->text();
         if (auto* i = qobject_cast<QInputDialog*>(box)) text = i->labelText();
         seen << box->windowTitle() + QLatin1Char('|') + text;
+        if (m_steps.isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("a box beyond the script: ") + seen.last()), __FILE__, __LINE__);
+            box->close();
+            return;
+        }
         QApplication::setActiveWindow(box);
         (void)QTest::qWaitForWindowActive(box, 100);
         Step step = m_steps.takeFirst();
         step(box);
     }
+    RealDialogs m_real;
     QList<Step> m_steps;
     QTimer m_timer;
     QList<QPointer<QWidget>> m_handled;
@@ -136,8 +145,6 @@ void TestFirstScan::init()
     Prepare_Test_Till(db());
     Add_Test_Item(db(), Item_A, QStringLiteral("1.50"));
     Add_Test_Item(db(), Item_B, QStringLiteral("2.00"));
-    // The real message boxes.
-    Set_Dialog_Service(nullptr);
 }
 
 void TestFirstScan::cleanup()

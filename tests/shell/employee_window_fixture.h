@@ -23,27 +23,13 @@
 #include <memory>
 
 struct EmployeeDatabaseFixture {
-    ProgramFolderFixture folder;
+    ProgramFolderFixture folder{ProgramFolderFixture::Upgraded};
     std::unique_ptr<ScriptedDialogs> dialogs;
 
     bool start()
     {
         if (!folder.ok()) return false;
-        // The upgrade runs once per test program; later fixtures copy its result.
-        static QTemporaryDir cache;
-        const QString upgraded = cache.filePath(QStringLiteral("upgraded.fdb"));
-        if (QFile::exists(upgraded)) {
-            QFile::remove(folder.databasePath());
-            if (!QFile::copy(upgraded, folder.databasePath())) return false;
-            QFile(folder.databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            if (!folder.openShared()) return false;
-        } else {
-            if (!folder.openShared()) return false;
-            Upgrade_Schema(Shared_Connection());
-            Shared_Connection().close();
-            if (!QFile::copy(folder.databasePath(), upgraded)) return false;
-            if (!folder.openShared()) return false;
-        }
+        if (!folder.openShared()) return false;
         Install_Shipped_Files();
         Load_Global_Settings();
         Change_Session().Employee_Code.clear();

@@ -102,6 +102,13 @@ struct Opened_Case {
     }
 };
 
+// The rows of the table the case's window writes to (0 for a window without one).
+int Rows_Written(const Road_Case& c)
+{
+    return *c.rows ? Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ") + QLatin1String(c.rows)).toInt()
+                   : 0;
+}
+
 void Add_Case_Rows(bool firstPageOnly)
 {
     QTest::addColumn<int>("index");
@@ -131,12 +138,7 @@ void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '总仓')"));
     f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '分仓')"));
-    auto count = [&] {
-        return QString::fromLatin1(c.rows).isEmpty()
-                   ? 0
-                   : Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ") + QLatin1String(c.rows)).toInt();
-    };
-    const int before = count();
+    const int before = Rows_Written(c);
     c.open(f.main);
     TModuleForm* w = Find_Module_Form(QString::fromLatin1(c.window));
     QVERIFY(w);
@@ -156,7 +158,7 @@ void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
     const QString faults = Road_Faults(road, page, expected);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QCOMPARE(pages->currentWidget(), page);
-    QCOMPARE(count(), before);
+    QCOMPARE(Rows_Written(c), before);
     QCOMPARE(dialogs.messages(), QStringList());
 }
 
@@ -180,6 +182,7 @@ void TestEnterRoad::homeMovesTheCaretEndSaves()
     if (!save) save = o.w->findChild<QAbstractButton*>(QStringLiteral("BitBtn_OK"));
     QVERIFY(save && save->isVisible());
     QSignalSpy saved(save, &QAbstractButton::clicked);
+    const int before = Rows_Written(c);
     box->setFocus(Qt::TabFocusReason);
     box->selectAll();
     Type_Text(QStringLiteral("12"));
@@ -189,7 +192,10 @@ void TestEnterRoad::homeMovesTheCaretEndSaves()
         QCOMPARE(o.pages->currentWidget(), o.page);
     }
     QCOMPARE(box->text(), QStringLiteral("12"));
+    // Nothing saved or copied, by the button or any other road: no row
+    // written, no message (the settings say when they are saved).
     QCOMPARE(saved.count(), 0);
+    QCOMPARE(Rows_Written(c), before);
     QCOMPARE(o.dialogs.texts(), QStringList());
     Press_Key(Qt::Key_End);
     QCOMPARE(saved.count(), 1);

@@ -26,6 +26,7 @@
 #include "shell/unit_login.h"
 #include "window_base/main_window_link.h"
 #include "support/fit_check.h"
+#include "support/dialog_guard.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
 
@@ -45,7 +46,6 @@
 #include <QTreeView>
 #include <QTableView>
 #include <QMdiSubWindow>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -565,8 +565,7 @@ void TestWindowFit::loginWindow()
 void TestWindowFit::picturesOfTheTexts()
 {
     if (!qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) QSKIP("pictures only");
-    Set_Dialog_Service(nullptr);
-    auto restore = qScopeGuard([this] { Set_Dialog_Service(dialogs.get()); });
+    RealDialogs real;
     auto grabNextModal = [](const QString& name, int ms) {
         QTimer::singleShot(ms, [name] {
             if (QWidget* w = QApplication::activeModalWidget()) {

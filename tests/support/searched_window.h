@@ -79,6 +79,7 @@ inline void Check_Slow_Search_Stops(const Searched_Window& s, const ScriptedDial
     QTest::keyClick(s.keys, Qt::Key_Escape);
     QVERIFY(!s.query->Opening());
     const qint64 esc = t.elapsed();
+    QVERIFY2(Happened_At_Once("Esc to the search stopped", esc), qPrintable(QString::number(esc)));
     QVERIFY(s.window->isVisible());
     if (s.statusLine) QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
     QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 30000);

@@ -420,7 +420,7 @@ void TestPagedList::listReadAgainStandsOnItsRowFarDown()
         QVERIFY(!m_list->findChild<QObject*>(QStringLiteral("List_Row_Reach")));
         QVERIFY(m_list->isVisible());
         QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(100);
+        QVERIFY(Stopped_Searches_Delivered());
         QCOMPARE(q.RecNo(), 1);
         QCOMPARE(q.FieldByName("ID")->AsInteger(), order[0]);
         q.Sort(QStringLiteral("ID"), stAscending);
