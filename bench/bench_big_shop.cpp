@@ -8,11 +8,13 @@
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
 // Measures: first_login, sales, employee_records, memory, item_search, search_stop, picker_search,
-// stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save.
+// stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save,
+// openings.
 // None named: all but first_login, fill and rename. first_login (on a shop made
 // with make_bench_shop --without-index, a copy: it writes) is the program's
 // own first login with the update that makes the item search index.
 #include "bench_shop.h"
+#include "loop_watch.h"
 
 #include "catalogue/unit_items.h"
 #include "core/background_query.h"
@@ -24,6 +26,7 @@
 #include "core/pinyin.h"
 #include "core/session.h"
 #include "inventory/stock_store.h"
+#include "members/unit_members.h"
 #include "inventory/unit_warehouse.h"
 #include "support/scripted_dialogs.h"
 #include "purchasing/order_store.h"
@@ -109,54 +112,6 @@ double timed(const std::function<void()>& f)
     f();
     return Bench_Ms(t);
 }
-
-// The window's event loop watched by a 20 ms timer: the longest gap between
-// its ticks is how long the windows could neither repaint nor take a key.
-struct Loop_Watch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QList<double> gaps;   // the longest gap of each watched span
-    // What the windows showed when the longest gap ended (where given).
-    std::function<QString()> where;
-    QString longestWhere;
-    Loop_Watch()
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void tick()
-    {
-        const qint64 now = clock.elapsed();
-        if (now - last > longest && where) longestWhere = where();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    void start()
-    {
-        clock.start();
-        last = 0;
-        longest = 0;
-        longestWhere.clear();
-        timer.start();
-    }
-    void stop()
-    {
-        tick();
-        timer.stop();
-        gaps << double(longest);
-    }
-    QString report() const
-    {
-        QList<double> g = gaps;
-        std::sort(g.begin(), g.end());
-        if (g.isEmpty()) return QString();
-        return QStringLiteral("  longest event-loop gap: %1 ms (median of the rounds' longest %2 ms)")
-            .arg(g.last(), 0, 'f', 0)
-            .arg(g[g.size() / 2], 0, 'f', 0);
-    }
-};
 
 Tform_main* login()
 {
@@ -781,6 +736,59 @@ int main(int argc, char** argv)
             << " ms; while the ranking is counted: " << gaps(countingGaps) << " ms\n";
         out << "  resident with the ranking shown: " << Bench_Resident_Kb() / 1024 << " MB\n";
         out.flush();
+    }
+
+    if (want("openings")) {
+        // The item window and the member list opened from the main window as
+        // a user opens them (each closed before a round), timed until the
+        // list's first rows are painted and its count is shown, with the
+        // event loop watched all along; beside the list's first rows and its
+        // count read plainly.
+        struct Opening {
+            const char* what;
+            std::function<void()> open;
+            std::function<QWidget*()> window;
+            std::function<bool()> settled;
+            QString table;
+        };
+        const QList<Opening> openings{
+            {"item window", [main] { main->Open_Items_List(); }, [] { return static_cast<QWidget*>(form_items); },
+             [] { return form_items && !form_items->List_Searching() && !form_items->List_Counting(); },
+             QStringLiteral("SHANG_PIN_BIAO")},
+            {"member list", [main] { main->Open_Members_List(); }, [] { return static_cast<QWidget*>(form_members); },
+             [] { return form_members && !form_members->List_Searching(); }, QStringLiteral("HUI_YUAN_BIAO")}};
+        for (const Opening& o : openings) {
+            Loop_Watch watch;
+            const Bench_Pair p = Bench_Alternate(
+                rounds,
+                [&] {
+                    if (QWidget* w = o.window()) {
+                        w->close();
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                        paint();
+                    }
+                    watch.start();
+                    const double ms = timed([&] {
+                        o.open();
+                        paint();
+                        waitFor(o.settled);
+                        paint();
+                    });
+                    watch.stop();
+                    return ms;
+                },
+                [&] {
+                    return timed([&] {
+                        readRows(bare, QStringLiteral("select * from %1 order by ID").arg(o.table), {}, Paged_First_Rows);
+                        readRows(bare, QStringLiteral("select count(*) from %1").arg(o.table));
+                    });
+                });
+            Bench_Report(out, QStringLiteral("%1 opened, rows painted and counted (bare: first rows, count)")
+                                  .arg(QLatin1String(o.what)),
+                         p);
+            out << watch.report() << "\n";
+            out.flush();
+        }
     }
 
     if (want("memory")) {

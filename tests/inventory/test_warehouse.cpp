@@ -284,6 +284,49 @@ private slots:
         QVERIFY2(largestStep < rows / 2, qPrintable(QStringLiteral("%1 of %2 rows in one step").arg(largestStep).arg(rows)));
     }
 
+    // A single step that the engine takes long over holds no window: the
+    // steps run on a connection and thread of their own. The one row of the
+    // warehouse waits in its trigger until the window's event loop has
+    // turned a few times with the bar shown (the loop counts its passes and
+    // then raises a generator, which the trigger reads outside any
+    // transaction); a step on the window's thread would leave the trigger
+    // waiting to the end of its bound, and the row marked "held".
+    void renameStepHoldsNoWindow()
+    {
+        f.addWarehouse("Old");
+        Sql_Exec(f.c(), "insert into XIAO_SHOU_BIAO (ID, CANG_KU) values (1, 'Other')");
+        Sql_Exec(f.c(), "insert into XIAO_SHOU_BIAO (ID, CANG_KU) values (2, 'Old')");
+        Sql_Exec(f.c(), "SET GENERATOR S_XIAO_SHOU_BIAO_ID TO 2");
+        QSqlQuery ddl(f.c().database());
+        QVERIFY(ddl.exec("CREATE SEQUENCE TEST_GO"));
+        QVERIFY(ddl.exec("CREATE TRIGGER TEST_WAIT_ROW FOR XIAO_SHOU_BIAO ACTIVE BEFORE UPDATE AS DECLARE I INTEGER = 0; "
+                         "BEGIN WHILE (GEN_ID(TEST_GO, 0) = 0 AND I < 30000000) DO I = I + 1; "
+                         "NEW.PIN_MING = IIF(GEN_ID(TEST_GO, 0) > 0, 'released', 'held'); END"));
+        form->ZQuery_CANG_KU_BIAO->Close();
+        form->ZQuery_CANG_KU_BIAO->Open();
+        f.dialogs->answerInput("New");
+        int passes = 0;
+        QTimer loop;
+        loop.setInterval(0);
+        connect(&loop, &QTimer::timeout, [&] {
+            bool shown = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("Progress_Window") && w->isVisible()) shown = true;
+            if (shown && ++passes == 5) Sql_Value(f.c(), "select GEN_ID(TEST_GO, 1) from RDB$DATABASE");
+        });
+        loop.start();
+        form->BitBtn_Edit->click();
+        loop.stop();
+        QVERIFY(ddl.exec("DROP TRIGGER TEST_WAIT_ROW"));
+        QVERIFY(ddl.exec("DROP SEQUENCE TEST_GO"));
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QCOMPARE(names(), QStringList{"New"});
+        QVERIFY2(passes >= 5, qPrintable(QString::number(passes)));
+        QCOMPARE(Sql_Value(f.c(), "select CANG_KU || '/' || PIN_MING from XIAO_SHOU_BIAO where ID=2").toString(),
+                 QStringLiteral("New/released"));
+        QCOMPARE(Sql_Value(f.c(), "select CANG_KU from XIAO_SHOU_BIAO where ID=1").toString(), QStringLiteral("Other"));
+    }
+
     void renameRefusals_data()
     {
         QTest::addColumn<QString>("answer");
