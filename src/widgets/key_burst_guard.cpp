@@ -1,5 +1,8 @@
 #include "widgets/key_burst_guard.h"
 
+#include "core/dialogs.h"
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -33,6 +36,20 @@ Pending_Keys& pending()
 }
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The passes the event loop of the program's thread has made since the
+// first clock was made: a pass reads what has come in meanwhile.
+quint64 g_loopPasses = 0;
+
+void countLoopPasses()
+{
+    static bool connected = false;
+    if (connected) return;
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(qApp ? qApp->thread() : nullptr);
+    if (!loop) return;
+    connected = true;
+    QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [] { ++g_loopPasses; });
+}
 
 // A character typed without Ctrl, Alt or Meta.
 bool typesCharacter(const QKeyEvent* k)
@@ -68,6 +85,34 @@ void replayPending()
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Key_Burst_Clock
+// ---------------------------------------------------------------------------
+
+Key_Burst_Clock::Key_Burst_Clock() { countLoopPasses(); }
+
+bool Key_Burst_Clock::Continues_Burst(const QKeyEvent* press)
+{
+    countLoopPasses();
+    const quint64 stamp = press->timestamp();
+    const bool continues = [&] {
+        if (!m_any) return false;
+        // Both pressed on a keyboard or scanner: the window system's stamps.
+        if (stamp != 0 && m_stamp != 0)
+            return stamp >= m_stamp && stamp - m_stamp <= quint64(Key_Burst_Guard::Burst_Gap_Ms);
+        // Sent by the program: one after the other, nothing read in between.
+        return g_loopPasses == m_passes;
+    }();
+    m_any = true;
+    m_stamp = stamp;
+    m_passes = g_loopPasses;
+    return continues;
+}
+
+// ---------------------------------------------------------------------------
+// Key_Burst_Guard
+// ---------------------------------------------------------------------------
 
 Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(kind)
 {
@@ -141,10 +186,9 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
     }
 
     const qint64 now = m_clock.elapsed();
-    const qint64 gap = now - m_lastPress;
-    const bool inRun = !m_run.isEmpty() && gap <= Burst_Gap_Ms;
-    m_lastPress = now;
-    if (m_holding && gap <= Burst_Gap_Ms) return hold(key);
+    const bool continues = m_bursts.Continues_Burst(key);
+    const bool inRun = !m_run.isEmpty() && continues;
+    if (m_holding && continues) return hold(key);
     m_holding = false;
     if (now < Open_Guard_Ms) {
         m_holding = true;
@@ -181,4 +225,90 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Amount boxes
+// ---------------------------------------------------------------------------
+
+const QString Amount_Burst_Text = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
+
+namespace {
+
+// Sees the keys of its box before anything else does: it stands first
+// among the program's key watchers (the windows' key previews) while its
+// box has the focus.
+class Amount_Box_Guard : public QObject {
+public:
+    explicit Amount_Box_Guard(QLineEdit* box) : QObject(box), m_box(box) {}
+    ~Amount_Box_Guard() override { qApp->removeEventFilter(this); }
+
+    // The box took the focus: in front of every watcher installed before.
+    void boxFocused() { qApp->installEventFilter(this); }
+    void boxLeft()
+    {
+        qApp->removeEventFilter(this);
+        m_run = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool continues = m_bursts.Continues_Burst(key);
+        if (typesCharacter(key) && !key->isAutoRepeat()) {
+            if (!continues || m_run == 0) {
+                m_run = 0;
+                m_textBeforeRun = m_box->text();
+            }
+            ++m_run;
+            return false;
+        }
+        const bool burst = isEnter(key->key()) && continues && m_run >= Key_Burst_Guard::Min_Burst_Keys;
+        m_run = 0;
+        if (!burst) return false;
+        // A scanner's barcode: out of the box again, and no command on its Enter.
+        m_box->setText(m_textBeforeRun);
+        m_box->selectAll();
+        Show_Message(Amount_Burst_Text);
+        return true;
+    }
+
+private:
+    QLineEdit* m_box;
+    Key_Burst_Clock m_bursts;
+    int m_run = 0;                 // characters of the burst now typed into the box
+    QString m_textBeforeRun;
+};
+
+// Puts the guard in front when its box takes the focus. An event filter of
+// the box itself: it runs once the program's watchers have seen the event.
+class Amount_Box_Focus : public QObject {
+public:
+    Amount_Box_Focus(QLineEdit* box, Amount_Box_Guard* guard) : QObject(box), m_guard(guard)
+    {
+        box->installEventFilter(this);
+        if (box->hasFocus()) guard->boxFocused();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) m_guard->boxFocused();
+        else if (event->type() == QEvent::FocusOut) m_guard->boxLeft();
+        return false;
+    }
+
+private:
+    Amount_Box_Guard* m_guard;
+};
+
+} // namespace
+
+void Guard_Amount_Box(QLineEdit* box)
+{
+    if (!box || box->property("corvane_amount_box").toBool()) return;
+    box->setProperty("corvane_amount_box", true);
+    new Amount_Box_Focus(box, new Amount_Box_Guard(box));
 }
