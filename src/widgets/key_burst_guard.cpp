@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -84,7 +85,60 @@ void replayPending()
     }
 }
 
+// The amount boxes' guards, by their box.
+class Amount_Box_Guard;
+QHash<const QObject*, Amount_Box_Guard*>& amountGuards()
+{
+    static QHash<const QObject*, Amount_Box_Guard*> guards;
+    return guards;
+}
+bool amountGuardTakes(Amount_Box_Guard* guard, QKeyEvent* key);
+
+// The one watcher of the program's keys that hands them to the guards. It is
+// put in front of the program's other key watchers once, and a guard coming
+// or going changes only its list: Qt hands an event to the application's
+// watchers by their place in its list, so a watcher put in or taken out
+// while a key is on its way (a box opened by a window's key) would move the
+// others and one of them would see that key twice.
+class Key_Guard_Hub : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        // Only the innermost box's guard.
+        if (!activeGuards().isEmpty()) {
+            QObject* innermost = activeGuards().constLast();
+            if (innermost->eventFilter(watched, event)) return true;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto it = amountGuards().constFind(watched);
+        return it != amountGuards().constEnd() && amountGuardTakes(it.value(), static_cast<QKeyEvent*>(event));
+    }
+};
+
+QPointer<Key_Guard_Hub>& hub()
+{
+    static QPointer<Key_Guard_Hub> h;
+    return h;
+}
+
+void ensureHub()
+{
+    if (hub() || !qApp) return;
+    hub() = new Key_Guard_Hub;
+    hub()->setParent(qApp);
+    qApp->installEventFilter(hub());
+}
+
 } // namespace
+
+void Install_Key_Guards()
+{
+    if (!qApp) return;
+    ensureHub();
+    // In front of every watcher put in before.
+    qApp->installEventFilter(hub());
+}
 
 // ---------------------------------------------------------------------------
 // Key_Burst_Clock
@@ -124,13 +178,12 @@ Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(ki
         if (focus && g->m_box && g->m_box->isAncestorOf(focus)) inBox = true;
     if (focus && !inBox) pending().fallback = focus;
     m_clock.start();
+    ensureHub();
     activeGuards().append(this);
-    qApp->installEventFilter(this);
 }
 
 Key_Burst_Guard::~Key_Burst_Guard()
 {
-    qApp->removeEventFilter(this);
     activeGuards().removeAll(this);
     Pending_Keys& p = pending();
     if (carriesCharacters(m_held)) p.keys += m_held;
@@ -235,27 +288,20 @@ const QString Amount_Burst_Text = QStringLiteral("金额框不能扫描条码，
 
 namespace {
 
-// Sees the keys of its box before anything else does: it stands first
-// among the program's key watchers (the windows' key previews) while its
-// box has the focus.
+// Sees the keys of its box before the program's key watchers (the windows'
+// key previews) do: the key watcher above hands them over.
 class Amount_Box_Guard : public QObject {
 public:
-    explicit Amount_Box_Guard(QLineEdit* box) : QObject(box), m_box(box) {}
-    ~Amount_Box_Guard() override { qApp->removeEventFilter(this); }
-
-    // The box took the focus: in front of every watcher installed before.
-    void boxFocused() { qApp->installEventFilter(this); }
-    void boxLeft()
+    explicit Amount_Box_Guard(QLineEdit* box) : QObject(box), m_box(box)
     {
-        qApp->removeEventFilter(this);
-        m_run = 0;
+        ensureHub();
+        amountGuards().insert(box, this);
+        box->installEventFilter(this);
     }
+    ~Amount_Box_Guard() override { amountGuards().remove(m_box); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool takes(QKeyEvent* key)
     {
-        if (watched != m_box || event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
         const bool continues = m_bursts.Continues_Burst(key);
         if (typesCharacter(key) && !key->isAutoRepeat()) {
             if (!continues || m_run == 0) {
@@ -275,6 +321,14 @@ protected:
         return true;
     }
 
+protected:
+    // A run ends when the box loses the focus.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) m_run = 0;
+        return false;
+    }
+
 private:
     QLineEdit* m_box;
     Key_Burst_Clock m_bursts;
@@ -282,27 +336,7 @@ private:
     QString m_textBeforeRun;
 };
 
-// Puts the guard in front when its box takes the focus. An event filter of
-// the box itself: it runs once the program's watchers have seen the event.
-class Amount_Box_Focus : public QObject {
-public:
-    Amount_Box_Focus(QLineEdit* box, Amount_Box_Guard* guard) : QObject(box), m_guard(guard)
-    {
-        box->installEventFilter(this);
-        if (box->hasFocus()) guard->boxFocused();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) m_guard->boxFocused();
-        else if (event->type() == QEvent::FocusOut) m_guard->boxLeft();
-        return false;
-    }
-
-private:
-    Amount_Box_Guard* m_guard;
-};
+bool amountGuardTakes(Amount_Box_Guard* guard, QKeyEvent* key) { return guard->takes(key); }
 
 } // namespace
 
@@ -310,5 +344,5 @@ void Guard_Amount_Box(QLineEdit* box)
 {
     if (!box || box->property("corvane_amount_box").toBool()) return;
     box->setProperty("corvane_amount_box", true);
-    new Amount_Box_Focus(box, new Amount_Box_Guard(box));
+    new Amount_Box_Guard(box);
 }

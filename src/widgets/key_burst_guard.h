@@ -101,3 +101,10 @@ extern const QString Amount_Burst_Text;   // "金额框不能扫描条码，请�
 // The guard lives as long as the box; it sees the box's keys before the
 // window's own key handling does.
 void Guard_Amount_Box(QLineEdit* box);
+
+// The guards see keys through one watcher of the application's keys, put in
+// place once and never taken off while the program runs (a watcher put in or
+// taken out while a key is on its way would make another watcher see that key
+// twice). Puts it in front of the watchers put in before: called by the
+// windows' key preview as it puts itself in place.
+void Install_Key_Guards();
