@@ -4,6 +4,7 @@
 // them, driven offscreen by the components' names on a real database.
 #include "shell/employee_window_fixture.h"
 #include "support/search_wait.h"
+#include "support/shop_and_till.h"
 
 #include "checkout/unit_payment.h"
 #include "core/birthday.h"
@@ -560,6 +561,7 @@ private slots:
 
     void topUpSettlesThroughThePaymentWindow()
     {
+        Set_Shop_And_Till();
         const int id = addMember(QStringLiteral("A100"), QStringLiteral("50"));
         openWindow();
         w->SpeedButton_Member_ChargeClick();
@@ -589,6 +591,7 @@ private slots:
 
     void countCardTopUp()
     {
+        Set_Shop_And_Till();
         const int id = addMember(QStringLiteral("C1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("3"));
         openWindow();
         w->SpeedButton_Member_ChargeClick();
