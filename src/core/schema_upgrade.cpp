@@ -459,6 +459,16 @@ QString quantityProcedureDdl()
 
 // The first fragment tables go, then the index is made where it is
 // missing, each object on its own (a start cut short makes the rest).
+// Whether the kept catalogue holds the index's tables and indexes (no
+// statement); with the mark its fill writes last, the index is whole.
+bool indexTablesKept(Connection& c)
+{
+    return Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")) && Table_Exists(c, Lookup_Sql::Item_Fragment_Table) &&
+           Table_Exists(c, Lookup_Sql::Item_Number_Fragment_Table) && Table_Exists(c, Lookup_Sql::Item_Bit_Table) &&
+           Table_Exists(c, Lookup_Sql::Upgrade_Progress_Table) && Index_Exists(c, QLatin1String(kFragmentIndex)) &&
+           Index_Exists(c, QLatin1String(kNumberFragmentIndex));
+}
+
 void ensureItemFragments(Connection& c)
 {
     QStringList names = indexNames();
@@ -544,13 +554,28 @@ void ensureItemSearchTable(Connection& c)
         exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(%2))")
                     .arg(Lookup_Sql::Item_Search_Table)
                     .arg(Lookup_Sql::Item_Search_Text_Length));
-    if (!Sql_Value(c, QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?"), {QLatin1String(kItemSearchTrigger)})
-             .isValid())
-        exec(c, itemSearchTriggerDdl());
-    runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
-                          QStringLiteral("INSERT INTO %1 (ID, WEN_ZI) SELECT P.ID, %2 FROM SHANG_PIN_BIAO P "
-                                         "WHERE NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID)")
-                              .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
+    // What is there already, in one statement (a start that finds it all
+    // asks nothing more): the search table's trigger 1, its fill 2, and the
+    // fragment index's mark of a whole fill 4.
+    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
+    const int made =
+        Sql_Value(c,
+                  QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) %1 from RDB$DATABASE")
+                      .arg(records ? QStringLiteral("+ 2 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') "
+                                                    "+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2')")
+                                         .arg(QLatin1String(kItemSearchFill), Lookup_Sql::Item_Fragments_Fill_Step)
+                                   : QString()),
+                  {QLatin1String(kItemSearchTrigger)})
+            .toInt();
+    if (!(made & 1)) exec(c, itemSearchTriggerDdl());
+    if (!(made & 2))
+        runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
+                              QStringLiteral("INSERT INTO %1 (ID, WEN_ZI) SELECT P.ID, %2 FROM SHANG_PIN_BIAO P "
+                                             "WHERE NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID)")
+                                  .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
+    // An index once filled whole whose tables and indexes are there: nothing
+    // to make or drop.
+    if ((made & 4) && indexTablesKept(c)) return;
     ensureItemFragments(c);
 }
 
@@ -934,6 +959,9 @@ bool Item_Search_Table_Ready(Connection& c)
 Item_Index Item_Fragments_State(Connection& c)
 {
     if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"))) return Item_Index::Missing;
+    // The usual answer in one plain read: the mark of a whole fill, the
+    // tables and indexes from the kept catalogue.
+    if (indexTablesKept(c) && Item_Fragments_Whole(c)) return Item_Index::Whole;
     QStringList names = indexNames();
     names << QLatin1String(kItemSearchFill) << Lookup_Sql::Item_Fragments_Fill_Step;
     const QSet<QString> present = namesPresent(c, names);
