@@ -184,7 +184,17 @@ void TestConflictTurn::loserOfEveryRace()
     Connection c(QStringLiteral("office"));
     QVERIFY2(c.open(params, &error), qPrintable(error));
     Upgrade_Schema(c);
-    if (!turnTable) Sql_Exec(c, QStringLiteral("drop table %1").arg(QLatin1String(Document_Turn_Table)));
+    if (!turnTable) {
+        // Dropped through an attachment of its own: the one that ran the
+        // upgrade still holds the table in use, and the drop would not take.
+        c.close();
+        Connection bare(QStringLiteral("office_drop"));
+        QVERIFY2(bare.open(params, &error), qPrintable(error));
+        Sql_Exec(bare, QStringLiteral("drop table %1").arg(QLatin1String(Document_Turn_Table)));
+        bare.close();
+        QVERIFY2(c.open(params, &error), qPrintable(error));
+        QVERIFY(!Table_Exists(c, QLatin1String(Document_Turn_Table)));
+    }
     const int item = Add_Item(c, QStringLiteral("T1"), QStringLiteral("可乐"), QStringLiteral("10000"));
     const int member = Add_Member(c, QStringLiteral("VIP1"), QStringLiteral("赵六"), QStringLiteral("0"));
     const int receiptsBefore = Current_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO"));
