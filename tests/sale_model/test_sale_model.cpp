@@ -468,7 +468,7 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
     case Command::Edit: return Commit_Sale_Line_Edit(s, c.line, c.edit);
     case Command::Salesman: return Set_Sale_Salesman(s, c.salesman);
     }
-    return {s, QString()};
+    return {s, QString(), Sale_Refusal::None, {}};
 }
 
 // The price a line's rate gives it as it is sold again or takes the

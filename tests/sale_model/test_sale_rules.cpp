@@ -472,7 +472,7 @@ void TestSaleRules::hitListText()
     QFETCH(QString, unit);
     QFETCH(QString, text);
     QFETCH(bool, showStock);
-    Hit_Row row{"58", "6901", "A-7", "可乐", unit, "500ml", "一号库", M("3"), M("12")};
+    Hit_Row row{"58", "6901", "A-7", "可乐", unit, "500ml", "一号库", M("3"), M("12"), {}};
     const QString entry = Hit_List_Text(row, pinyin, showWarehouse, "0.00", "0.00", showStock);
     QCOMPARE(entry, text);
     QCOMPARE(Hit_List_Id(entry), QString("58"));

@@ -450,9 +450,9 @@ void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
     QCOMPARE(ini.ReadString("Connection", "Ip", "<none>"), QStringLiteral("192.0.2.10"));
     QCOMPARE(ini.ReadString("Connection", "Port", "<none>"), QStringLiteral("3051"));
     ConnectionParams p;
-    QVERIFY(Login_Connection_Params({"192.0.2.10", "3051", "/srv/shop.fdb"}, &p));
+    QVERIFY(Login_Connection_Params({"192.0.2.10", "3051", "/srv/shop.fdb", {}, {}}, &p));
     QCOMPARE(p.port, 3051);
-    QVERIFY(!Login_Connection_Params({"192.0.2.10", "70000", "/srv/shop.fdb"}, &p));
+    QVERIFY(!Login_Connection_Params({"192.0.2.10", "70000", "/srv/shop.fdb", {}, {}}, &p));
 }
 
 void TestLogin::networkHelpInAWindowWithoutABrowser_data()
@@ -696,7 +696,7 @@ void TestLogin::serverPasswordOfTheShopsOwn()
     QCOMPARE(QApplication::focusWidget(), l->Edit_Database_Password);
     // The built-in password is refused the same way by such a server.
     f.login.reset();
-    Write_Connection_File({"127.0.0.1", QString::number(server.port()), file});
+    Write_Connection_File({"127.0.0.1", QString::number(server.port()), file, {}, {}});
     f.dialogs.clear();
     f.attempt("admin", "907");
     QCOMPARE(f.dialogs.messages(), QStringList{Login_Refused_Text()});

@@ -106,7 +106,7 @@ void TestLoginKeys::databasePathMustBeAPath()
     Tform_login* l = f.login.get();
     QVERIFY(QTest::qWaitForWindowActive(l));
     const QString before = l->Edit_Database_File->text();
-    Write_Connection_File({QString(), QStringLiteral("3050"), before});
+    Write_Connection_File({QString(), QStringLiteral("3050"), before, {}, {}});
     l->Edit_Ip_Address->setText(address);
     l->Show_Server_Page();
     l->Edit_Database_File->setFocus(Qt::ShortcutFocusReason);
@@ -132,7 +132,7 @@ void TestLoginKeys::loginKeysOnTheConnectionPage()
     Tform_login* l = f.login.get();
     QVERIFY(QTest::qWaitForWindowActive(l));
     const QString before = l->Edit_Database_File->text();
-    Write_Connection_File({QString(), QStringLiteral("3050"), before});
+    Write_Connection_File({QString(), QStringLiteral("3050"), before, {}, {}});
     l->Edit_Ip_Address->setText(QStringLiteral("10.0.0.5"));
     l->Show_Server_Page();
     Press_Key(Qt::Key_F2);

@@ -190,7 +190,7 @@ void TestGridHelpers::layoutKeepsOnlyWhatTheUserSet()
     EnvScope env(true, 1000, 1000);
     {
         ListWindow hidden;
-        Setup_Grid_Columns(hidden.grid, {{"TIAO_MA", "条码", 0.4}, {"JIN_E", "金额", 0.3}}, false);
+        Setup_Grid_Columns(hidden.grid, {{"TIAO_MA", "条码", 0.4, {}, {}}, {"JIN_E", "金额", 0.3, {}, {}}}, false);
         QVERIFY(hidden.grid->ColumnWidth(2) < 60);            // a share of a viewport never laid out
         // ... but a barcode column never narrower than a 13-digit barcode.
         QVERIFY(hidden.grid->ColumnWidth(1) > hidden.grid->fontMetrics().horizontalAdvance(QStringLiteral("6901234567891")));
@@ -202,7 +202,7 @@ void TestGridHelpers::layoutKeepsOnlyWhatTheUserSet()
         shown.form.resize(800, 300);
         shown.grid->resize(780, 280);
         QVERIFY(Show_Window(&shown.form));
-        Setup_Grid_Columns(shown.grid, {{"TIAO_MA", "条码", 0.4}, {"JIN_E", "金额", 0.3}}, false);
+        Setup_Grid_Columns(shown.grid, {{"TIAO_MA", "条码", 0.4, {}, {}}, {"JIN_E", "金额", 0.3, {}, {}}}, false);
         Save_Grid_Layout(shown.grid);
         QVERIFY(!QFile::exists(Grid_Layout_File(shown.grid)));
     }
