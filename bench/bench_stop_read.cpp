@@ -156,8 +156,10 @@ int main(int argc, char** argv)
         double l[1] = {0};
         return getloadavg(l, 1) == 1 ? l[0] : 0.0;
     }());
-    for (const auto& [engine, params] : {std::pair{QStringLiteral("embedded"), folder.params()},
-                                         std::pair{QStringLiteral("server"), server.params(QStringLiteral("shop.fdb"))}}) {
+    for (const auto& [engine, engineParams] : {std::pair{QStringLiteral("embedded"), folder.params()},
+                                               std::pair{QStringLiteral("server"), server.params(QStringLiteral("shop.fdb"))}}) {
+        // A variable of its own: the lambdas below capture it.
+        const ConnectionParams params = engineParams;
         Connection monitor(QStringLiteral("monitor"));
         if (!monitor.open(params, &error)) qFatal("%s", qPrintable(error));
         QList<double> keyTaken, ended, gaps, bareCancel, bareMonitor;
