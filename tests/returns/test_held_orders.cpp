@@ -423,7 +423,7 @@ void TestHeldOrders::takeBackOpensOnTheListWithEnterAsOk()
     QVERIFY(Held_Order_Names().isEmpty());
 }
 
-// A clothing item's colour and size (its unit and specification) show in
+// A clothing item's colour and size (its unit and spec) show in
 // the preview beside its name, as on the receipt: the cashier tells 红 / L
 // from 蓝 / M before taking the order back.
 void TestHeldOrders::previewNamesTheItemAsTheReceiptDoes()

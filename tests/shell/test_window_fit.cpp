@@ -326,7 +326,7 @@ void TestWindowFit::returnAndExchangeWindow()
 }
 
 // The take-back window's preview of a held sale of clothes: the name, the
-// colour (unit) and size (specification) beside it, every figure whole,
+// colour (unit) and size (spec) beside it, every figure whole,
 // every column inside the grid.
 void TestWindowFit::heldOrderPreview()
 {
