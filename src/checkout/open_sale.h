@@ -59,7 +59,7 @@ public:
 
     // --- reading the sale -------------------------------------------------------
     virtual Sale_Settlement Sale_For_Settlement() const = 0;
-    // The line table of the sale (for the items list and the receipt note).
+    // The table that shows the sale's lines (the sales slip prints it).
     virtual TDataSet& Sale_Lines() = 0;
     // The salesman box, trimmed (without reading the lines).
     virtual QString Salesman() const = 0;

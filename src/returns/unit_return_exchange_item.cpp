@@ -321,7 +321,7 @@ Return_Grid_Target Tform_return_exchange_item::Target(bool exchange) const
     t.lines = exchange ? MemDataset_Exchange : MemDataset_Return;
     t.entry = exchange ? Edit_Enter1 : Edit_Enter;
     // Exchange lines take the sale's salesman, return lines this window's.
-    t.salesman = exchange ? (form_sales ? form_sales->ComboBox_Salesman->currentText() : QString())
+    t.salesman = exchange ? (form_sales ? form_sales->Open_Sale_Model().header.salesman : QString())
                           : ComboBox_Salesman->currentText();
     t.salesman = t.salesman.trimmed();
     return t;
@@ -410,7 +410,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
             if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) base.memberRatio = f->AsCurrency();
     QHash<QString, Currency> categoryRatios;
 
-    const QDate date = sale ? sale->DateEdit1->date() : QDate::currentDate();
+    const QDate date = sale ? sale->Open_Sale_Model().header.date : QDate::currentDate();
     const QList<Copy> texts = copies({ID1, TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE,
                                       CHI_MA, CAI_ZHI, CHAN_DI, XIAO_SHOU_YUAN, GONG_YING_SHANG, SHOU_YIN_YUAN,
                                       SHOU_YIN_TAI, GONG_SI_MING_CHENG, HUI_YUAN_KA_HAO, Tax_Name1, Tax_Name2, Tax_Name3});
@@ -473,8 +473,11 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         }
         ds->Post();
     }
-    // Each line through the line check, which may refuse it.
-    for (ds->First(); !ds->Eof(); ds->Next()) Return_Grid->Put_Line(Sale_Line_Of_Row(*ds));
+    // Each line through the line check, which may refuse it; the grid
+    // shows them and sums them once.
+    QList<Order_Money_Line> lines;
+    for (ds->First(); !ds->Eof(); ds->Next()) lines << Sale_Line_Of_Row(*ds);
+    Return_Grid->Put_Lines(lines);
     Return_Grid->Go_To(0);
     if (Return_Grid->Lines().isEmpty()) {
         Show_Message(QStringLiteral("此小票为已退货单，不可再退货。"));

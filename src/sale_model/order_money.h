@@ -69,6 +69,7 @@ struct Order_Money_Line {
         QList<Quantity_Tier> tiers;
         Currency memberPrice;            // the item's HUI_YUAN_JIA
         Currency wholesalePrice;         // the item's PI_FA_JIA
+        bool operator==(const Quantity_Breaks&) const = default;
     };
     std::optional<Quantity_Breaks> quantityBreaks;
     Currency cost;                       // CHENG_BEN_JIN_E

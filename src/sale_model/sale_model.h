@@ -37,6 +37,7 @@ struct Sale_Header {
     QString salesman;          // the sale's salesman (XIAO_SHOU_YUAN of its payment row)
     QDate date;                // the sale's date (SHI_JIAN of its lines)
     QString warehouse;         // the warehouse box ("所有仓库": every warehouse)
+    bool operator==(const Sale_Header&) const = default;
 };
 
 // What differs between the tables a sale's lines stand in (the sales grid,
@@ -56,6 +57,7 @@ struct Sale_Line_Traits {
     // barcode scanned into a quantity or price): the grids a cashier types
     // into set it.
     bool refuseOutOfBounds = false;
+    bool operator==(const Sale_Line_Traits&) const = default;
 };
 
 // What the whole sale is priced by.

@@ -342,6 +342,23 @@ bool Document_Grid_Controller::Put_Line(Order_Money_Line line, int row, bool poi
     return Take(row < 0 ? Add_Sale_Line(document, line) : Replace_Sale_Line(document, row, line));
 }
 
+void Document_Grid_Controller::Put_Lines(QList<Order_Money_Line> lines)
+{
+    QList<int> added;
+    for (Order_Money_Line& l : lines) {
+        Line_Enters(l);
+        const Sale_Command_Result r = Add_Sale_Line(Document_Now(), l);
+        if (r.refused()) {
+            Refuse(r.refusal);
+            continue;
+        }
+        Keep(r);
+        added << r.changedLines;
+    }
+    m_view->Show(m_document.lines, added, m_document.currentLine);
+    Totals_Refresh();
+}
+
 void Document_Grid_Controller::Go_To(int line) { m_view->Go_To(line); }
 
 void Document_Grid_Controller::Load(QList<Order_Money_Line> lines)

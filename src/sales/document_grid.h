@@ -119,6 +119,10 @@ public:
     // that row (grown), through the line check. pointsByRules: its points
     // worked out by the document's rules first.
     bool Put_Line(Order_Money_Line line, int row = -1, bool pointsByRules = false);
+    // Lines added at the end one by one, each through the line check (a
+    // line refused is left out, its refusal shown); the grid shows them and
+    // the totals follow once.
+    void Put_Lines(QList<Order_Money_Line> lines);
     // The grid's cursor on the line.
     void Go_To(int line);
     // The lines as they were written (a held order's file): no line check,

@@ -61,13 +61,11 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     sale.quantity = Text_To_Currency(Quantity_Text(sums.quantity));
     sale.points = Text_To_Currency(Price_Text(sums.points));
     sale.shippingFee = shipping;
-    // The sale's date; its warehouse that of the line the cashier stands on.
+    // The sale's date (every line carries it); its warehouse that of the
+    // line the cashier stands on.
     sale.date = open.header.date;
-    if (open.currentLine >= 0 && open.currentLine < open.lines.size()) {
-        const Order_Money_Line& current = open.lines[open.currentLine];
-        if (current.time.isValid()) sale.date = current.time.date();
-        sale.warehouse = current.warehouse;
-    }
+    if (open.currentLine >= 0 && open.currentLine < open.lines.size())
+        sale.warehouse = open.lines[open.currentLine].warehouse;
     out.salesman = open.header.salesman;
     out.hasShipping = Has_Shipping();
     out.cashierText = Edit_Cashier->text();
@@ -183,9 +181,9 @@ Open_Sale::Line_Settings Tform_sales::Sale_Line_Settings() const
     Line_Settings s;
     s.priceType = m_sale.terms.priceType;
     s.discountRateText = Edit_Discount_Rate->text();
-    s.cashier = Edit_Cashier->text();
-    s.till = Edit_Cashier_ID->text();
-    s.date = DateEdit1->date();
+    s.cashier = m_sale.header.cashier;
+    s.till = m_sale.header.till;
+    s.date = m_sale.header.date;
     return s;
 }
 

@@ -86,29 +86,6 @@ void Tform_sales::Show_Order_Terms()
     Edit_Discount->setText(Price_Text(m_sale.terms.discount));
 }
 
-QString Tform_sales::Terms_Boxes_Disagreement() const
-{
-    const Sale_Order_Terms& t = m_sale.terms;
-    auto money = [](const char* box, const QString& text, Currency term) {
-        return Text_To_Currency(text) == term
-                   ? QString()
-                   : QStringLiteral("%1 shows %2, the term is %3").arg(QLatin1String(box), text, term.toPlainString());
-    };
-    for (const QString& d : {money("Edit_Shipping", Edit_Shipping->text(), t.shipping),
-                             money("Edit_Discount_Rate", Edit_Discount_Rate->text(), t.rate),
-                             money("Edit_Discount", Edit_Discount->text(), t.discount)})
-        if (!d.isEmpty()) return d;
-    if (ComboBox_Price_Type->currentIndex() != t.priceType)
-        return QStringLiteral("ComboBox_Price_Type shows %1, the term is %2")
-            .arg(ComboBox_Price_Type->currentIndex())
-            .arg(t.priceType);
-    if (Edit_Promo_Code->text().trimmed() != t.promoCode)
-        return QStringLiteral("Edit_Promo_Code shows %1, the term is %2").arg(Edit_Promo_Code->text(), t.promoCode);
-    if (MenuItem_Mei_Xiang->isChecked() != t.perLineRounding || MenuItem_Zheng_Ti->isChecked() == t.perLineRounding)
-        return QStringLiteral("the rounding scope menu disagrees with the term %1").arg(t.perLineRounding ? 1 : 0);
-    return QString();
-}
-
 std::optional<::Sale_Member> Tform_sales::Member_Of_Boxes() const
 {
     if (!Member_Loaded()) return std::nullopt;
@@ -160,24 +137,6 @@ void Tform_sales::Line_Enters(Order_Money_Line& l) const
     Put_Sale_Ratios(l, Member_Of_Boxes());
     l.quantityBreaks = Quantity_Breaks_Of(l.itemId);
     Mark_Sale_Line(l, Settings().Allow_Below_Cost);
-}
-
-QString Tform_sales::Sale_Rows_Disagreement() const
-{
-    if (const QString d = Terms_Boxes_Disagreement(); !d.isEmpty()) return d;
-    const TMemDataset* ds = MemDataset_Sales;
-    const int rows = ds->Active() ? ds->ViewRowCount() : 0;
-    if (rows != m_sale.lines.size())
-        return QStringLiteral("%1 lines in the sale, %2 rows").arg(m_sale.lines.size()).arg(rows);
-    QString differs;
-    for (int r = 0; r < rows && differs.isEmpty(); ++r)
-        ds->WithViewRow(r, [&] {
-            Order_Money_Line shown = Sale_Line_Of_Row(*ds);
-            Mark_Sale_Line(shown, Settings().Allow_Below_Cost);
-            if (const QString d = Sale_Line_Difference(m_sale.lines[r], shown); !d.isEmpty())
-                differs = QStringLiteral("line %1: %2").arg(r + 1).arg(d);
-        });
-    return differs;
 }
 
 void Tform_sales::Bind_Sale_View()

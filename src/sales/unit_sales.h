@@ -1,9 +1,10 @@
 #pragma once
-// The sales window Tform_sales (global form_sales): the open sale as a table
-// of lines in MemDataset_Sales, built by scanning or typing into
-// Edit_Barcode; the line check before every post; the totals, the total
-// panel, the caption and the pole display after every change; the live item
-// search; the hand-over to the payment window.
+// The sales window Tform_sales (global form_sales): the open sale (a
+// Sale_Model, sale_model/sale_model.h) built by scanning or typing into
+// Edit_Barcode and changed by its commands, shown in the grid
+// MemDataset_Sales (a view of the sale) and the order boxes; the totals, the
+// total panel, the caption and the pole display after every change; the
+// live item search; the hand-over to the payment window.
 //
 // Every rule that runs when a box is left is a member function here, called
 // by the commands that need it; focus changes only call the same functions.
@@ -212,7 +213,8 @@ public:
     void BitBtn_Read_BarcodeClick();
     // Appends the item of the dataset's current row (a SHANG_PIN_BIAO row) to
     // the sale, or grows its line, exactly as item entry does, taking a scale
-    // value from Edit_Barcode; then posts the line. For the item picker.
+    // value from Edit_Barcode; the line goes on through the line check. For
+    // the item picker.
     void Add_Item_Line(TDataSet& item);
     // Puts a line taken back from a held order on the sale (dated by the
     // sale's date), through the line check; false when it was refused.
@@ -224,12 +226,12 @@ public:
     // Puts a line sold without a barcode on the sale (a paid sale still
     // shown is emptied first): grown onto an equal line (No_Barcode_Line_Matches)
     // when the shop merges the same item, else added; the sale's own fields
-    // and the warehouse box's warehouse go with it. Posted through the line
+    // and the warehouse box's warehouse go with it. Put on through the line
     // check like a scanned line; false when it was refused.
     bool Add_No_Barcode_Line(No_Barcode_Values values);
     // Puts an item chosen in the item picker on the sale (Open_Sale): grown
     // onto the item's line (the current one first) when the terms merge the
-    // same item, else added; posted through the line check like a scanned
+    // same item, else added; put on through the line check like a scanned
     // line; false when it was refused.
     bool Add_Picked_Line(const Item_Record_Values& item, const Picked_Line_Terms& terms) override;
 
@@ -240,10 +242,6 @@ public:
     void Sum_Totals();
     // The open sale as the window holds it (the grid shows it).
     const Sale_Model& Open_Sale_Model() const { return m_sale; }
-    // A check for tests: empty when the open sale and the grid's rows read
-    // back agree line for line and the order boxes show the sale's terms,
-    // else what differs first.
-    QString Sale_Rows_Disagreement() const;
 
     // --- the order terms --------------------------------------------------------------------
     // Each a command of the open sale: it sets the term in m_sale.terms and
@@ -660,8 +658,6 @@ private:
     const Sale_Model& Sale_Now();
     // The rate and discount boxes back to the terms (a refused change).
     void Show_Order_Terms();
-    // Empty when every order box shows its term, else the first that does not.
-    QString Terms_Boxes_Disagreement() const;
     std::optional<::Sale_Member> Member_Of_Boxes() const;
     // The item's commission and the points inputs of a line entering the
     // sale (the member's and the shop's ratios are the sale's).

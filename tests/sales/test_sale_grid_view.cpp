@@ -22,6 +22,7 @@
 #include "sales/unit_unhold_order.h"
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/sale_rows_check.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -123,8 +124,8 @@ void TestSaleGridView::scan(const QString& code)
 void TestSaleGridView::agrees(const char* step)
 {
     const Tform_sales* s = form_sales;
-    QVERIFY2(s->Sale_Rows_Disagreement().isEmpty(),
-             qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step), s->Sale_Rows_Disagreement())));
+    QVERIFY2(Sale_Rows_Disagreement(*s).isEmpty(),
+             qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step), Sale_Rows_Disagreement(*s))));
     // Row by row, the figures a cashier reads.
     const QList<Order_Money_Line>& lines = s->Open_Sale_Model().lines;
     TMemDataset* rows = s->MemDataset_Sales;
