@@ -3,8 +3,12 @@
 // set the settle beside them: the statements prepared once per sale inside
 // its transaction (as the settle routine does), the values bound directly.
 // One line per item id, each of 1 piece at 10.00 (cost 4.00), paid with
-// 50.00 over the total.
+// 50.00 over the total; and the same lines in a table of the sales window's
+// fields, for the settle routine.
+#include "checkout/sale_lines.h"
 #include "core/connection.h"
+#include "core/currency.h"
+#include "core/dataset.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -74,5 +78,32 @@ struct Bare {
         c.commit();
     }
 };
+
+// The same sale's lines as the sales window holds them, for the settle
+// routine: one line per item id in a table of the sales window's fields.
+inline void Fill_Sale_Lines(TMemDataset& t, const QList<int>& items)
+{
+    using namespace Sale_Line;
+    Define_Sale_Lines(t);
+    for (int i = 0; i < items.size(); ++i) {
+        t.Append();
+        auto set = [&](const char* f, const QVariant& v) { t.FieldByName(QLatin1String(f))->SetValue(v); };
+        set(ID1, QString::number(items[i]));
+        set(TIAO_MA, QStringLiteral("69%1").arg(i, 4, 10, QLatin1Char('0')));
+        set(PIN_MING, QStringLiteral("商品%1").arg(i));
+        set(DAN_WEI, QStringLiteral("个"));
+        set(SHU_LIANG, 1.0);
+        set(YUAN_JIA, 10.0);
+        set(SHOU_JIA, 10.0);
+        set(SHI_SHOU_JIN_E, 10.0);
+        set(ZONG_JIN_E, QVariant::fromValue(Currency::fromInt(10)));
+        set(CHENG_BEN_JIA, QVariant::fromValue(Currency::fromInt(4)));
+        set(CHENG_BEN_JIN_E, QVariant::fromValue(Currency::fromInt(4)));
+        set(CAN_YU_DA_ZHE, true);
+        set(CAN_YU_JI_FEN, true);
+        set(SHI_JIAN, QDateTime::currentDateTime());
+        t.Post();
+    }
+}
 
 } // namespace Bench

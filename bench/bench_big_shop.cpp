@@ -7,10 +7,14 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: sales, employee_records, memory, item_search, picker_search, stock_update,
-// end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save.
-// None named: all but fill and rename.
+// Measures: first_login, sales, employee_records, memory, item_search, search_stop, picker_search,
+// stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save,
+// openings.
+// None named: all but first_login, fill and rename. first_login (on a shop made
+// with make_bench_shop --without-index, a copy: it writes) is the program's
+// own first login with the update that makes the item search index.
 #include "bench_shop.h"
+#include "loop_watch.h"
 
 #include "catalogue/unit_items.h"
 #include "core/background_query.h"
@@ -22,6 +26,7 @@
 #include "core/pinyin.h"
 #include "core/session.h"
 #include "inventory/stock_store.h"
+#include "members/unit_members.h"
 #include "inventory/unit_warehouse.h"
 #include "support/scripted_dialogs.h"
 #include "purchasing/order_store.h"
@@ -55,6 +60,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <algorithm>
+#include <ibase.h>
 
 namespace {
 
@@ -106,54 +112,6 @@ double timed(const std::function<void()>& f)
     f();
     return Bench_Ms(t);
 }
-
-// The window's event loop watched by a 20 ms timer: the longest gap between
-// its ticks is how long the windows could neither repaint nor take a key.
-struct Loop_Watch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QList<double> gaps;   // the longest gap of each watched span
-    // What the windows showed when the longest gap ended (where given).
-    std::function<QString()> where;
-    QString longestWhere;
-    Loop_Watch()
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void tick()
-    {
-        const qint64 now = clock.elapsed();
-        if (now - last > longest && where) longestWhere = where();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    void start()
-    {
-        clock.start();
-        last = 0;
-        longest = 0;
-        longestWhere.clear();
-        timer.start();
-    }
-    void stop()
-    {
-        tick();
-        timer.stop();
-        gaps << double(longest);
-    }
-    QString report() const
-    {
-        QList<double> g = gaps;
-        std::sort(g.begin(), g.end());
-        if (g.isEmpty()) return QString();
-        return QStringLiteral("  longest event-loop gap: %1 ms (median of the rounds' longest %2 ms)")
-            .arg(g.last(), 0, 'f', 0)
-            .arg(g[g.size() / 2], 0, 'f', 0);
-    }
-};
 
 Tform_main* login()
 {
@@ -239,7 +197,8 @@ int main(int argc, char** argv)
     auto want = [&](const char* m) {
         const QString name = QString::fromLatin1(m);
         if (wanted.isEmpty())
-            return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update");
+            return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update")
+                   && name != QLatin1String("first_login");
         return wanted.contains(name);
     };
 
@@ -248,17 +207,77 @@ int main(int argc, char** argv)
     TIniFile tillFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")));
     if (tillFile.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"), QString()).isEmpty())
         tillFile.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("1"));
-    QElapsedTimer opening;
-    opening.start();
-    Connection& c = Open_Bench_Shop(folder);
-    // The first opening by this build runs what the upgrade adds (the item
-    // fragment table's fill and index, the new look-up indexes).
-    out << "opened and upgraded in " << QString::number(opening.elapsed() / 1000.0, 'f', 1) << " s\n";
-    out << Bench_Database_Size(c) << "\n" << "load before: " << Bench_Load() << "\n";
-    out.flush();
-    c.close();
-    const long startKb = Bench_Resident_Kb();
-    Tform_main* main = login();
+    Tform_main* main = nullptr;
+    long startKb = 0;
+    if (want("first_login")) {
+        // The program's own first login on a shop made by the version before
+        // the item search index (make_bench_shop --without-index): the
+        // upgrade that makes it and its fill under the progress window, timed
+        // to the main window shown, the event loop watched; then the item
+        // window's first opening, timed to its rows painted and to the window
+        // settled (its count shown).
+        const QString file = Program_Path(QStringLiteral("data.db"));
+        out << "before the first login: " << Bench_Table_Sizes(file) << "\nload before: " << Bench_Load() << "\n";
+        out.flush();
+        Loop_Watch watch;
+        QString lastBar;
+        watch.where = [&lastBar] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* bar = qobject_cast<QProgressDialog*>(w); bar && bar->isVisible())
+                    lastBar = QStringLiteral("%1 (%2/%3)").arg(bar->objectName()).arg(bar->value()).arg(bar->maximum());
+            return lastBar.isEmpty() ? QStringLiteral("login") : lastBar;
+        };
+        watch.start();
+        QElapsedTimer first;
+        first.start();
+        main = login();
+        const double loginMs = Bench_Ms(first);
+        watch.stop();
+        out << "first login with the update: " << QString::number(loginMs / 1000, 'f', 1) << " s to the main window shown; "
+            << "longest event-loop gap " << watch.longest << " ms (ended with " << watch.longestWhere << "); load "
+            << Bench_Load() << "\n";
+        out.flush();
+        Loop_Watch opening;
+        opening.start();
+        QElapsedTimer open;
+        open.start();
+        main->Open_Items_List();
+        paint();
+        waitFor([] { return form_items && !form_items->List_Searching(); });
+        paint();
+        const double rowsMs = Bench_Ms(open);
+        waitFor([] { return form_items && !form_items->List_Counting(); });
+        paint();
+        const double settledMs = Bench_Ms(open);
+        opening.stop();
+        out << "item window's first opening after the update: rows painted " << QString::number(rowsMs / 1000, 'f', 2)
+            << " s, settled " << QString::number(settledMs / 1000, 'f', 2) << " s; longest event-loop gap " << opening.longest
+            << " ms\n";
+        // The sizes are read by the engine's statistics in a process of its
+        // own, once this one has let go of the database: the measure ends
+        // the run.
+        delete main;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        paint();
+        Shared_Connection().close();
+        fb_shutdown(10000, fb_shutrsn_app_stopped);
+        out << "after the first login: " << Bench_Table_Sizes(file) << "\n";
+        out.flush();
+        return 0;
+    } else {
+        QElapsedTimer opening;
+        opening.start();
+        Connection& c = Open_Bench_Shop(folder);
+        // The first opening by this build runs what the upgrade adds (the
+        // item search index's tables and triggers; its fill runs in steps at
+        // the login).
+        out << "opened and upgraded in " << QString::number(opening.elapsed() / 1000.0, 'f', 1) << " s\n";
+        out << Bench_Database_Size(c) << "\n" << "load before: " << Bench_Load() << "\n";
+        out.flush();
+        c.close();
+        startKb = Bench_Resident_Kb();
+        main = login();
+    }
     Connection& shared = Shared_Connection();
     // A second connection for the bare statements (the program's own is busy
     // with its windows' cursors).
@@ -395,13 +414,64 @@ int main(int argc, char** argv)
             out << watch.report() << "\n";
             out << "  count shown after: " << counted.join(QStringLiteral(", ")) << " ms\n";
             out << "  through: "
-                << (form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
-                        ? "the item fragment table"
+                << (form_items->List_Query->SQL().contains(Lookup_Sql::Item_Fragment_Table)
+                        ? "the item search index"
                         : form_items->List_Query->SQL().contains(QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO")) ? "the item search table"
                                                                                                             : "the item table")
                 << "\n";
             out.flush();
         }
+    }
+
+    if (want("search_stop")) {
+        // A search that runs for long (the item list's search, with every
+        // opening first counting the sale lines on its own connection): the
+        // command hands it to its thread and returns (goal: at once, the
+        // window never held 0.3 s), and Esc stops it in the engine (goal
+        // < 1 s, timed from the key to the list no longer searching).
+        if (!form_items) main->Open_Items_List();
+        paint();
+        Set_Background_Query_Delay([](Connection& reader) {
+            QSqlQuery q = Sql_Exec(reader, QStringLiteral("select count(*) from XIAO_SHOU_BIAO a cross join (select first 20 1 X from RDB$TYPES) b where a.SHU_LIANG >= 0"));
+            q.next();
+        });
+        Loop_Watch watch;
+        QStringList returned, stopped;
+        bool allStopped = true;
+        for (int round = 0; round < rounds; ++round) {
+            QTimer::singleShot(0, [] {
+                if (!form_search) return;
+                form_search->Edit1->setText(QStringLiteral("4242"));
+                form_search->BitBtn_OK->click();
+            });
+            watch.start();
+            returned << QString::number(timed([&] { form_items->Search_Command(); }), 'f', 0);
+            // The search runs a while with the window free.
+            QElapsedTimer running;
+            running.start();
+            waitFor([&] { return running.elapsed() >= 500; });
+            const bool searching = form_items->List_Searching();
+            QElapsedTimer t;
+            t.start();
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(form_items);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(to, &press);
+            QApplication::sendEvent(to, &release);
+            waitFor([&] { return !form_items->List_Searching(); }, 60000);
+            stopped << (searching ? QString::number(Bench_Ms(t), 'f', 0) : QStringLiteral("(search over before Esc)"));
+            allStopped = allStopped && searching;
+            watch.stop();
+            paint();
+        }
+        Set_Background_Query_Delay({});
+        out << "item list search stopped by Esc in the engine (" << rounds << " rounds, the search counting twenty times "
+            << "the sale lines first)\n"
+            << "  command returned after: " << returned.join(QStringLiteral(", ")) << " ms\n"
+            << "  Esc to the search stopped: " << stopped.join(QStringLiteral(", ")) << " ms"
+            << (allStopped ? "" : " (a round ended before its Esc: not a stop)") << "\n"
+            << watch.report() << "\n";
+        out.flush();
     }
 
     if (want("picker_search")) {
@@ -438,9 +508,9 @@ int main(int argc, char** argv)
                     counted << QString::number(Bench_Ms(toCount), 'f', 0);
                     watch.stop();
                     found = picker->List_Row_Count();
-                    through = picker->ZQuery_SHANG_PIN_BIAO->SQL().contains(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"))
-                                  ? QStringLiteral("the item fragment table")
-                                  : QStringLiteral("not the fragment table");
+                    through = picker->ZQuery_SHANG_PIN_BIAO->SQL().contains(Lookup_Sql::Item_Fragment_Table)
+                                  ? QStringLiteral("the item search index")
+                                  : QStringLiteral("not the search index");
                     picker->close();
                     delete picker;
                     paint();
@@ -666,6 +736,59 @@ int main(int argc, char** argv)
             << " ms; while the ranking is counted: " << gaps(countingGaps) << " ms\n";
         out << "  resident with the ranking shown: " << Bench_Resident_Kb() / 1024 << " MB\n";
         out.flush();
+    }
+
+    if (want("openings")) {
+        // The item window and the member list opened from the main window as
+        // a user opens them (each closed before a round), timed until the
+        // list's first rows are painted and its count is shown, with the
+        // event loop watched all along; beside the list's first rows and its
+        // count read plainly.
+        struct Opening {
+            const char* what;
+            std::function<void()> open;
+            std::function<QWidget*()> window;
+            std::function<bool()> settled;
+            QString table;
+        };
+        const QList<Opening> openings{
+            {"item window", [main] { main->Open_Items_List(); }, [] { return static_cast<QWidget*>(form_items); },
+             [] { return form_items && !form_items->List_Searching() && !form_items->List_Counting(); },
+             QStringLiteral("SHANG_PIN_BIAO")},
+            {"member list", [main] { main->Open_Members_List(); }, [] { return static_cast<QWidget*>(form_members); },
+             [] { return form_members && !form_members->List_Searching(); }, QStringLiteral("HUI_YUAN_BIAO")}};
+        for (const Opening& o : openings) {
+            Loop_Watch watch;
+            const Bench_Pair p = Bench_Alternate(
+                rounds,
+                [&] {
+                    if (QWidget* w = o.window()) {
+                        w->close();
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                        paint();
+                    }
+                    watch.start();
+                    const double ms = timed([&] {
+                        o.open();
+                        paint();
+                        waitFor(o.settled);
+                        paint();
+                    });
+                    watch.stop();
+                    return ms;
+                },
+                [&] {
+                    return timed([&] {
+                        readRows(bare, QStringLiteral("select * from %1 order by ID").arg(o.table), {}, Paged_First_Rows);
+                        readRows(bare, QStringLiteral("select count(*) from %1").arg(o.table));
+                    });
+                });
+            Bench_Report(out, QStringLiteral("%1 opened, rows painted and counted (bare: first rows, count)")
+                                  .arg(QLatin1String(o.what)),
+                         p);
+            out << watch.report() << "\n";
+            out.flush();
+        }
     }
 
     if (want("memory")) {

@@ -6,7 +6,10 @@
 //   totals after its rows, on a connection of its own), beside the plainest
 //   statements that give the same rows and figures, in alternating rounds;
 // - the search over this month ("本月") and over every date ("所有") the same
-//   way, with the resident memory.
+//   way, with the resident memory;
+// each with the time the search click took to return and the longest gap
+// of the window's event loop (a 20 ms timer) from the click to every box
+// filled.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_end_of_day [lines]
 #include "widgets/app_setup.h"
@@ -21,10 +24,12 @@
 #include "reports/unit_end_of_day.h"
 
 #include "bench_shop.h"
+#include "loop_watch.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -148,7 +153,8 @@ int main(int argc, char** argv)
     auto measure = [&](const char* what, const std::function<void()> setUp) {
         setUp();
         const Day_Filter takings = w->Current_Filter(true);
-        QList<double> bare, rows, window;
+        QList<double> bare, clicked, rows, window;
+        Loop_Watch watch;
         Bare_Search(c, takings);   // untimed: learns the statements' columns
         for (int run = 0; run < 5; ++run) {
             Show_Steps = run == 0;
@@ -159,14 +165,20 @@ int main(int argc, char** argv)
                 bare << t.nsecsElapsed() / 1e6;
             };
             auto timeWindow = [&] {
+                // The search button clicked as a user clicks it, with the
+                // event loop watched from the click to every box filled.
+                watch.start();
                 QElapsedTimer t;
                 t.start();
-                w->BitBtn_SearchClick();
+                w->BitBtn_Search->click();
+                clicked << t.nsecsElapsed() / 1e6;
                 // Timed to the rows painted; the totals follow the rows.
+                while (w->Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 QCoreApplication::processEvents();
                 rows << t.nsecsElapsed() / 1e6;
-                while (w->Totals_Pending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                while (w->Totals_Pending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 window << t.nsecsElapsed() / 1e6;
+                watch.stop();
             };
             if (run % 2 == 0) {
                 timeBare();
@@ -182,6 +194,8 @@ int main(int argc, char** argv)
             << " (ratio " << QString::number(Median(rows) / Median(bare), 'f', 2) << ")\n"
             << "  window, every box filled, median: " << QString::number(Median(window), 'f', 1) << " ms"
             << " (ratio " << QString::number(Median(window) / Median(bare), 'f', 2) << ")\n"
+            << "  the click returned after (median): " << QString::number(Median(clicked), 'f', 1) << " ms\n"
+            << watch.report() << "\n"
             << "  receipts listed: " << w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount()
             << ", resident: " << Resident_Kb() / 1024 << " MB\n";
         out.flush();

@@ -8,11 +8,15 @@
 // Prints the times, the ratios and the database size. Not a test; run by
 // hand:
 //   QT_QPA_PLATFORM=offscreen bench_imports [order_lines [sheet_lines [items]]]
+// BENCH_WITHOUT_INDEX=1 runs them on a database without the item search
+// index (its tables and triggers dropped), as the version before it: the
+// index's cost is the difference of the two runs.
 #include "bench_support.h"
 
 #include "catalogue/unit_import_item.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
+#include "core/schema_upgrade.h"
 #include "core/session.h"
 #include "core/sql.h"
 #include "inventory/unit_stock_taking.h"
@@ -95,6 +99,10 @@ int main(int argc, char** argv)
     const int items = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000;
     QTemporaryDir dir;
     Connection& c = Open_Bench_Database(dir);
+    if (qEnvironmentVariableIntValue("BENCH_WITHOUT_INDEX") == 1) {
+        Drop_Item_Search_Index(c);
+        QTextStream(stdout) << "without the item search index\n";
+    }
     Change_Session().Employee_Code = QStringLiteral("admin");
     Load_Global_Settings();
     Bench_Dialogs dialogs;

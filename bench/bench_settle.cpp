@@ -24,31 +24,6 @@ namespace {
 
 constexpr int Lines = 20;
 
-void fillSale(TMemDataset& t, const QList<int>& items)
-{
-    using namespace Sale_Line;
-    Define_Sale_Lines(t);
-    for (int i = 0; i < Lines; ++i) {
-        t.Append();
-        auto set = [&](const char* f, const QVariant& v) { t.FieldByName(QLatin1String(f))->SetValue(v); };
-        set(ID1, QString::number(items[i]));
-        set(TIAO_MA, QStringLiteral("69%1").arg(i, 4, 10, QLatin1Char('0')));
-        set(PIN_MING, QStringLiteral("商品%1").arg(i));
-        set(DAN_WEI, QStringLiteral("个"));
-        set(SHU_LIANG, 1.0);
-        set(YUAN_JIA, 10.0);
-        set(SHOU_JIA, 10.0);
-        set(SHI_SHOU_JIN_E, 10.0);
-        set(ZONG_JIN_E, QVariant::fromValue(Currency::fromInt(10)));
-        set(CHENG_BEN_JIA, QVariant::fromValue(Currency::fromInt(4)));
-        set(CHENG_BEN_JIN_E, QVariant::fromValue(Currency::fromInt(4)));
-        set(CAN_YU_DA_ZHE, true);
-        set(CAN_YU_JI_FEN, true);
-        set(SHI_JIAN, QDateTime::currentDateTime());
-        t.Post();
-    }
-}
-
 Settle_Request request(TMemDataset& t)
 {
     Settle_Request r;
@@ -101,7 +76,7 @@ int main(int argc, char** argv)
         items << id;
     }
     TMemDataset table;
-    fillSale(table, items);
+    Bench::Fill_Sale_Lines(table, items);
     Bench::Bare bare;
 
     // Warm both ways up, then alternate them in rounds so that both see the

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlQuery>
@@ -95,6 +97,50 @@ inline QString Bench_Database_Size(Connection& c)
         .arg(count("ZHI_FU_BIAO"))
         .arg(count("HUI_YUAN_BIAO"))
         .arg(count("JIN_HUO_BIAO"));
+}
+
+// The database file's size and, from the engine's statistics (fbsvcmgr, a
+// process of its own: no attachment of this process may hold the file), the
+// pages of the item data (the item table and its search table) beside those
+// of the item search index (its two fragment tables), data and index leaves:
+// "file 1,024 MB; items 600 MB, index 300 MB".
+inline QString Bench_Table_Sizes(const QString& file)
+{
+    QProcess stats;
+    stats.start(QStringLiteral("fbsvcmgr"), {QStringLiteral("service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                            QStringLiteral("action_db_stats"), QStringLiteral("dbname"), file,
+                                            QStringLiteral("sts_data_pages"), QStringLiteral("sts_idx_pages")});
+    stats.waitForFinished(1800000);
+    const QStringList lines = QString::fromLocal8Bit(stats.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // The page size from the file's header page (after the 16 bytes every
+    // page starts with; the statistics give it only without the tables').
+    qint64 pageSize = 0;
+    QFile header(file);
+    if (header.open(QIODevice::ReadOnly) && header.seek(16)) {
+        const QByteArray b = header.read(2);
+        if (b.size() == 2) pageSize = quint8(b[0]) | (quint8(b[1]) << 8);
+    }
+    QHash<QString, qint64> pages;   // table -> data pages + index leaf pages
+    QString table;
+    static const QRegularExpression tableLine(QStringLiteral("^([A-Z0-9_$]+) \\(\\d+\\)"));
+    static const QRegularExpression dataPages(QStringLiteral("Data pages: (\\d+)"));
+    static const QRegularExpression leafPages(QStringLiteral("leaf buckets: (\\d+)"));
+    for (const QString& line : lines) {
+        QRegularExpressionMatch m;
+        if ((m = tableLine.match(line)).hasMatch()) table = m.captured(1);
+        else if ((m = dataPages.match(line)).hasMatch() || (m = leafPages.match(line)).hasMatch())
+            pages[table] += m.captured(1).toLongLong();
+    }
+    auto mb = [pageSize](qint64 n) { return QString::number(double(n * pageSize) / 1048576.0, 'f', 0); };
+    const qint64 items = pages.value(QStringLiteral("SHANG_PIN_BIAO")) + pages.value(QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO"));
+    const qint64 index = pages.value(QStringLiteral("PIAN_DUAN_WEI_BIAO")) + pages.value(QStringLiteral("SHU_ZI_PIAN_DUAN_WEI_BIAO"));
+    const qint64 old = pages.value(QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO")) + pages.value(QStringLiteral("SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO"));
+    QString text = QStringLiteral("file %1 MB; item data %2 MB (item table %3 MB, search table %4 MB); item search index %5 MB")
+                       .arg(QFileInfo(file).size() >> 20)
+                       .arg(mb(items), mb(pages.value(QStringLiteral("SHANG_PIN_BIAO"))),
+                            mb(pages.value(QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO"))), mb(index));
+    if (old > 0) text += QStringLiteral("; first fragment tables %1 MB").arg(mb(old));
+    return text;
 }
 
 // Opens the shared connection on the shop in folder (made by

@@ -4,6 +4,7 @@
 // temporary program folder.
 #include "widgets/app_setup.h"
 #include "core/connection.h"
+#include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
 
@@ -19,14 +20,7 @@ inline double Median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-inline long Resident_Kb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+inline long Resident_Kb() { return long(Resident_Memory_Kb()); }
 
 // Milliseconds of each of n runs of f(i).
 template <class F>

@@ -9,7 +9,15 @@
 // switched off during the load and built once at the end, so the full shop
 // takes minutes, not hours.
 //
-//   make_bench_shop <folder> [scale]      (the folder must not hold a data.db)
+//   make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N]
+//                                          (the folder must not hold a data.db)
+//
+// The item search index (core/item_fragments.h) is made after the load, as
+// the program's first start after the upgrade that adds it makes it (its
+// steps run here without a window). --without-index leaves it out: the
+// shop as the version before the index made it, for measuring that first
+// start (bench_big_shop's first_login). --sale-lines=N writes N sale lines
+// instead of the scale's (a shop of many items and few sales).
 //
 // The benchmarks that take a shop name the folder (see bench/README.md).
 // Keep such folders outside the source tree: the full shop is several GB.
@@ -18,6 +26,7 @@
 #include "core/connection.h"
 #include "core/pinyin.h"
 #include "core/program_paths.h"
+#include "core/item_fragments_fill.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 
@@ -105,12 +114,22 @@ int main(int argc, char** argv)
 {
     // Preparing the program folder may show its notice (offscreen is fine).
     QApplication app(argc, argv);
-    if (argc < 2) {
-        say(QStringLiteral("usage: make_bench_shop <folder> [scale]   (scale 1: 1,000,000 items, 10,000,000 sale lines)"));
+    QStringList args;
+    bool withIndex = true;
+    qint64 saleLines = 0;   // 0: as the scale gives
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--without-index")) withIndex = false;
+        else if (a.startsWith(QLatin1String("--sale-lines="))) saleLines = a.mid(13).toLongLong();
+        else args << a;
+    }
+    if (args.isEmpty()) {
+        say(QStringLiteral("usage: make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N]   (scale 1: 1,000,000 items, "
+                           "10,000,000 sale lines)"));
         return 2;
     }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const double scale = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1.0;
+    const QString folder = QDir(args[0]).absolutePath();
+    const double scale = args.size() > 1 ? args[1].toDouble() : 1.0;
     if (scale <= 0 || scale > 10) {
         say(QStringLiteral("the scale is a number above 0 and at most 10"));
         return 2;
@@ -120,7 +139,8 @@ int main(int argc, char** argv)
         say(folder + QStringLiteral("/data.db exists: name a new folder"));
         return 2;
     }
-    const Bench_Shop_Size size = Bench_Shop_Size::At(scale);
+    Bench_Shop_Size size = Bench_Shop_Size::At(scale);
+    if (saleLines > 0) size.saleLines = saleLines;
     Connection& c = Open_Bench_Database(folder);
     QString error;
     ConnectionParams p;
@@ -133,6 +153,9 @@ int main(int argc, char** argv)
 
     QElapsedTimer total;
     total.start();
+    // The rows are loaded without the item search index (its triggers would
+    // write every item's fragments one row at a time).
+    Drop_Item_Search_Index(c);
     const QStringList big = {QStringLiteral("SHANG_PIN_BIAO"), QStringLiteral("XIAO_SHOU_BIAO"),
                              QStringLiteral("ZHI_FU_BIAO"), QStringLiteral("HUI_YUAN_BIAO"),
                              QStringLiteral("JIN_HUO_BIAO")};
@@ -257,11 +280,24 @@ int main(int argc, char** argv)
     QStringList every;
     while (all.next()) every << all.value(0).toString();
     for (const QString& index : every) Sql_Exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(index));
+    if (withIndex) {
+        // As the program's first start after the upgrade: the upgrade, then
+        // the fill in steps.
+        t.restart();
+        Upgrade_Schema(c);
+        Item_Fragments_Fill fill(c);
+        while (!fill.Whole()) {
+            fill.Step(20000);
+            out << "\r  item search index: " << int(fill.Done() * 100) << " %, " << t.elapsed() / 1000 << " s";
+            out.flush();
+        }
+        out << "\n";
+    }
     c.close();
     // The embedded engine lets go of the file only when it shuts down.
     fb_shutdown(10000, fb_shutrsn_app_stopped);
     setForcedWrites(p.database, true);
-    say(QStringLiteral("made %1 in %2 s: %3 items, %4 sale lines, %5 payments, %6 members, %7 purchase lines; %8 MB")
+    say(QStringLiteral("made %1 in %2 s: %3 items, %4 sale lines, %5 payments, %6 members, %7 purchase lines; %8 MB%9")
             .arg(Program_Path(QStringLiteral("data.db")))
             .arg(total.elapsed() / 1000)
             .arg(size.items)
@@ -269,6 +305,7 @@ int main(int argc, char** argv)
             .arg(receipts)
             .arg(size.members)
             .arg(size.purchaseLines)
-            .arg(QFileInfo(Program_Path(QStringLiteral("data.db"))).size() >> 20));
+            .arg(QFileInfo(Program_Path(QStringLiteral("data.db"))).size() >> 20)
+            .arg(withIndex ? QString() : QStringLiteral(", without the item search index")));
     return 0;
 }

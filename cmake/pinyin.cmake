@@ -23,4 +23,3 @@ add_custom_command(OUTPUT ${PINYIN_TABLE_CPP}
   COMMENT "Generating the pinyin table"
   VERBATIM)
 target_sources(corvane_core PRIVATE ${PINYIN_TABLE_CPP})
-set_source_files_properties(${PINYIN_TABLE_CPP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds the program, its tests and benchmarks in build/.
+# Configures build/ and builds the targets named on the command line, or
+# everything (the program, its libraries, the tests and the benchmarks) when
+# none is named. CORVANE_JOBS sets how many compile at once (default: the
+# machine's cores); CORVANE_BUILD_DIR another build folder.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${CORVANE_BUILD_DIR:-$ROOT/build}"
@@ -9,5 +12,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # tree shares one cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_UNITY="${CORVANE_UNITY:-OFF}" >/dev/null
-cmake --build "$BUILD_DIR" --parallel "${CORVANE_JOBS:-$(nproc)}"
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$BUILD_DIR" --parallel "${CORVANE_JOBS:-$(nproc)}" "${targets[@]}"

@@ -12,7 +12,6 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config dpkg-dev lintian
   clang python3
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-translations-l10n
   libqt6sql6-ibase qt6-serialport-dev libqt6svg6
   libgl-dev
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev libfbclient2

@@ -11,6 +11,8 @@
 #include "widgets/lookups.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "sale_model/sale_rules.h"
+#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 #include "platform/report/report_data.h"
 
@@ -172,6 +174,14 @@ QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& captio
     return box;
 }
 
+QLineEdit* TCode_List_Window::Amount_Box(const char* name, const QString& caption, QGridLayout* grid, int row)
+{
+    QLineEdit* box = Number_Box(name, caption, grid, row);
+    Guard_Amount_Box(box);
+    m_amountBoxes << box;
+    return box;
+}
+
 void TCode_List_Window::Format_Box(QLineEdit* box, const QString& format)
 {
     box->setText(Format_Money(format, Text_To_Currency(box->text())));
@@ -325,6 +335,14 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
     if (!adding && !List_Has_Rows()) return false;
     Connection& c = List_Query->GetConnection();
     if (!Check_Text_Columns(c, Group_Box)) return false;
+    for (QLineEdit* box : m_amountBoxes) {
+        if (const QString refusal = Typed_Amount_Refusal(box->text()); !refusal.isEmpty()) {
+            Show_Message(refusal);
+            box->setFocus();
+            box->selectAll();
+            return false;
+        }
+    }
     const int id = adding ? 0 : List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     // The code once, letter case ignored; the edited row itself excluded.
     const QString& duplicate = m_texts.duplicateSql;

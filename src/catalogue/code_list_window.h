@@ -144,6 +144,10 @@ protected:
     // nothing convertible was typed).
     static void Format_Box(QLineEdit* box, const QString& format);
     QLineEdit* Number_Box(const char* name, const QString& caption, QGridLayout* grid, int row);
+    // A number box that holds money: a scanner's burst typed into it is
+    // refused, and a save refuses an amount beyond a money box's bound
+    // ("金额不能大于99999999。").
+    QLineEdit* Amount_Box(const char* name, const QString& caption, QGridLayout* grid, int row);
     const Code_Window_Texts& Texts() const { return m_texts; }
 
     // Builds the add page with the window's number boxes and opens the
@@ -156,4 +160,5 @@ private:
     void clearEditor();
 
     Code_Window_Texts m_texts;
+    QList<QLineEdit*> m_amountBoxes;
 };

@@ -93,7 +93,7 @@ void Tform_gift_cards::Show_Add() { Show_Add_Page(); }
 
 void Tform_gift_cards::Build_Number_Boxes(QGridLayout* grid, int firstRow)
 {
-    Edit_JIN_E = Number_Box("Edit_JIN_E", QStringLiteral("金额："), grid, firstRow);
+    Edit_JIN_E = Amount_Box("Edit_JIN_E", QStringLiteral("金额："), grid, firstRow);
     Label2 = qobject_cast<QLabel*>(grid->itemAtPosition(firstRow, 0)->widget());
     Label2->setObjectName(QStringLiteral("Label2"));
     Edit_JIN_E->installEventFilter(this);

@@ -126,23 +126,6 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
     });
 
     List_Query->AfterDelete = [this](TDataSet&) { Update_Status_Line(); };
-    // The rows' count, read off the window's thread once the first rows are
-    // there (List_After_Open); a row deleted or added counts down or up, a
-    // list read again is counted again.
-    ZQuery_List_Count = Make<Background_Query>(this, "ZQuery_List_Count");
-    ZQuery_List_Count->SetReadOnly(true);
-    connect(List_Query, &TDataSet::viewReset, this, [this] { m_countKey.clear(); });
-    auto rowsChanged = [this](int change) {
-        // A count still running read the rows before the change.
-        if (List_Counting()) {
-            m_countingKey.clear();
-            startListCount();
-        } else if (!m_countKey.isEmpty()) {
-            m_count += change;
-        }
-    };
-    connect(List_Query, &TDataSet::viewRowRemoved, this, [rowsChanged] { rowsChanged(-1); });
-    connect(List_Query, &TDataSet::viewRowInserted, this, [rowsChanged] { rowsChanged(1); });
     List_Grid->OnDblClick = [this](TDBGrid&) {
         if (MenuItem_Edit_Mode->isVisible() && !MenuItem_Edit_Mode->isChecked()) SpeedButton_EditClick();
     };
@@ -400,52 +383,8 @@ void TForm_Items::List_After_Open()
         if (TField* field = List_Query->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Money_Format());
     for (const char* f : {"KU_CUN_SHU_LIANG", "XIAO_SHOU_SHU_LIANG", "KU_CUN_XIA_XIAN"})
         if (TField* field = List_Query->FindField(QString::fromLatin1(f))) field->SetDisplayFormat(Current_Quantity_Format());
-    // The count runs beside the first rows' paint (again after a stopped
-    // one).
-    m_countingKey.clear();
-    if (!List_Query->FindField(Search_Count_Field) && List_Query->CanFetchMore()) startListCount();
-}
-
-bool TForm_Items::List_Counting() const { return ZQuery_List_Count->Opening(); }
-
-QString TForm_Items::listKey() const
-{
-    if (!List_Query->Active()) return QString();
-    QString key = List_Query->SQL();
-    for (int i = 0; i < List_Query->ParamCount(); ++i) key += QLatin1Char('\n') + List_Query->Params(i)->Value().toString();
-    return key;
-}
-
-void TForm_Items::startListCount()
-{
-    const QString key = listKey();
-    if (key.isEmpty() || key == m_countKey || key == m_countingKey) return;
-    stopListCount();
-    m_countingKey = key;
-    // The list's own statement and values, its order dropped.
-    ZQuery_List_Count->SetSQL(QStringLiteral("select count(*) as N from (") + TZQuery::Without_Order_By(List_Query->SQL())
-                              + QStringLiteral(") L"));
-    for (int i = 0; i < List_Query->ParamCount(); ++i)
-        if (TParam* p = ZQuery_List_Count->FindParam(List_Query->Params(i)->Name())) p->SetValue(List_Query->Params(i)->Value());
-    Open_Search_In_Background(ZQuery_List_Count, StatusBar1, [this, key](const QString& error) {
-        // A failure is told; the count stays unknown until the list is read
-        // again.
-        if (!error.isEmpty()) return;
-        const qint64 n = ZQuery_List_Count->FieldByName(QStringLiteral("N"))->AsLargeInt();
-        ZQuery_List_Count->Close();
-        if (key != listKey()) return;   // another list meanwhile
-        m_count = n;
-        m_countKey = key;
-        m_countingKey.clear();
-        Update_Status_Line();
-    });
-}
-
-void TForm_Items::stopListCount()
-{
-    ZQuery_List_Count->Cancel_Opening();
-    ZQuery_List_Count->Close();
-    m_countingKey.clear();
+    // The count runs beside the first rows' paint.
+    Status_Row_Count();
 }
 
 void TForm_Items::Status_Panels(QString& first, QString& second)
@@ -453,17 +392,9 @@ void TForm_Items::Status_Panels(QString& first, QString& second)
     TDataSet* q = List_Query;
     // A list that counts its rows in its own statement, or counted off the
     // window's thread: until then the status line says the count runs.
-    qint64 count = -1;
-    if (List_Query->FindField(Search_Count_Field)) count = List_Row_Count();
-    else if (!List_Query->CanFetchMore()) count = List_Query->RecordCount();   // every row is here
-    else if (!m_countKey.isEmpty() && m_countKey == listKey()) count = m_count;
+    const qint64 count = Status_Row_Count();
     if (count < 0) {
-        startListCount();
-        if (List_Counting()) {
-            first = QStringLiteral("正在查询...");
-            second = QStringLiteral("正在查询，按Esc键停止。");
-            return;
-        }
+        if (Status_Counting_Panels(first, second)) return;
         // Stopped or failed: the count is not known.
         first = StatusBar1->PanelText(0);
     } else {
@@ -715,7 +646,7 @@ void TForm_Items::showEvent(QShowEvent* event)
         // stopped, and read again afterwards.
         Stop_List_Search();
         List_Query->Close();
-        stopListCount();
+        Stop_List_Count();
         try {
             Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
             Fill_Item_Search_Codes(connection(), [&progress](double done) { progress.Step(done); });
@@ -762,11 +693,6 @@ bool TForm_Items::FormKeyDown(QKeyEvent* event)
         if (BitBtn_Close1->isVisible() && BitBtn_Close1->isEnabled()) BitBtn_Close1->click();
         return true;
     }
-    // The count runs: Esc stops it, the next closes. A read of further rows
-    // running beside it is stopped by the same Esc.
-    if (On_List_Page() && mods == Qt::NoModifier && key == Qt::Key_Escape
-        && Stop_Background_Search(ZQuery_List_Count, StatusBar1) && !List_Searching())
-        return true;
     if (On_List_Page() && mods == Qt::NoModifier && key == Qt::Key_Delete && List_Grid->hasFocus()) {
         SpeedButton_DeleteClick();
         return true;

@@ -71,14 +71,6 @@ public:
     // --- list page -------------------------------------------------------------------
     TDBGrid* DBGrid_SHANG_PIN_BIAO = nullptr;          // = List_Grid
     TZQuery* ZQuery_SHANG_PIN_BIAO = nullptr;          // = List_Query
-    // The count of the listed rows, read off the window's thread once the
-    // first rows are there; the status line says "正在查询..." meanwhile
-    // and Esc stops it.
-    Background_Query* ZQuery_List_Count = nullptr;
-    bool List_Counting() const;
-    // The count of the rows listed as the status line shows it; -1 while
-    // it is not known.
-    qint64 Listed_Count() const { return m_countKey.isEmpty() ? -1 : m_count; }
     TDataSource* Datasource_SHANG_PIN_BIAO = nullptr;  // = List_Source
     QPushButton* SpeedButton_Add = nullptr;
     QPushButton* SpeedButton_Edit = nullptr;
@@ -333,20 +325,11 @@ private:
     bool writeSave(const Item_Save_Request& request);
     void afterAddSave(bool keepValues);
     void updateCaptionCount();
-    // The key of the list's rows (its statement and values) and the count
-    // of them read off the window's thread.
-    QString listKey() const;
-    void startListCount();
-    // Stops a count still running (its connection closed when this returns).
-    void stopListCount();
     void showEditor(bool addMode);
     bool expiryShown() const;
     QString warehouseFilterText() const;
     Connection& connection() const;
 
-    QString m_countKey;      // the list whose count m_count is; empty: none
-    qint64 m_count = 0;
-    QString m_countingKey;   // the list being counted, or whose count was stopped
     Item_List_Filter m_filter;
     Item_List_Order m_order;
     QString m_builtSql;

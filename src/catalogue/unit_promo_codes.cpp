@@ -99,8 +99,8 @@ void Tform_promo_codes::Show_Add() { Show_Add_Page(); }
 
 void Tform_promo_codes::Build_Number_Boxes(QGridLayout* grid, int firstRow)
 {
-    Edit_TIAO_JIAN = Number_Box("Edit_TIAO_JIAN", QStringLiteral("优惠条件>=："), grid, firstRow);
-    Edit_JIN_E = Number_Box("Edit_JIN_E", QStringLiteral("优惠金额："), grid, firstRow + 1);
+    Edit_TIAO_JIAN = Amount_Box("Edit_TIAO_JIAN", QStringLiteral("优惠条件>=："), grid, firstRow);
+    Edit_JIN_E = Amount_Box("Edit_JIN_E", QStringLiteral("优惠金额："), grid, firstRow + 1);
     Edit_ZHE_KOU_LV = Number_Box("Edit_ZHE_KOU_LV", QStringLiteral("折扣率%："), grid, firstRow + 2);
     for (QLineEdit* box : {Edit_TIAO_JIAN, Edit_JIN_E, Edit_ZHE_KOU_LV}) box->installEventFilter(this);
     connect(Edit_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_JIN_EChange(); });

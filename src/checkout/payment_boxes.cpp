@@ -22,6 +22,7 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "sale_model/sale_rules.h"
 #include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
@@ -113,15 +114,18 @@ void Tform_payment::Amount_Enter(QLineEdit* box)
 bool Tform_payment::Amount_Exit(QLineEdit* box)
 {
     Amounts_Validated = true;
-    const Currency value = Text_To_Currency(box->text());
+    // An amount beyond what a tender holds (a barcode typed in) is no tender.
+    QString message = Typed_Amount_Refusal(box->text());
+    const Currency value = message.isEmpty() ? Text_To_Currency(box->text()) : Currency();
     const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
     box->setText(Money_Text(value));
     const QString name = box->objectName().toLower();
-    QString message;
-    if (name == QLatin1String("edit_xin_yong_ka_jin_e")) message = Credit_Card_Cap_Text;
-    else if (name == QLatin1String("edit_jie_ji_ka_jin_e")) message = WeChat_Cap_Text;
-    else if (name == QLatin1String("edit_zhi_piao_jin_e")) message = Alipay_Cap_Text;
-    if (!message.isEmpty() && Capped_Tender_Refused(due, value)) {
+    QString cap;
+    if (name == QLatin1String("edit_xin_yong_ka_jin_e")) cap = Credit_Card_Cap_Text;
+    else if (name == QLatin1String("edit_jie_ji_ka_jin_e")) cap = WeChat_Cap_Text;
+    else if (name == QLatin1String("edit_zhi_piao_jin_e")) cap = Alipay_Cap_Text;
+    if (message.isEmpty() && !cap.isEmpty() && Capped_Tender_Refused(due, value)) message = cap;
+    if (!message.isEmpty()) {
         Show_Message(message);
         box->setText(Money_Text(Currency()));
         box->setFocus(Qt::OtherFocusReason);
@@ -137,6 +141,11 @@ bool Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
 {
     QLineEdit* box = Edit_CHU_ZHI_KA_JIN_E;
     Amounts_Validated = true;
+    if (const QString refusal = Typed_Amount_Refusal(box->text()); !refusal.isEmpty()) {
+        Show_Message(refusal);
+        box->setText(Money_Text(Currency()));
+        return false;
+    }
     box->setText(Money_Text(Text_To_Currency(box->text())));
     Color_On_Exit(box, Look().Edit_Exit_Color);
     const Tenders t = Read_Tenders();
@@ -193,6 +202,12 @@ bool Tform_payment::Edit_LI_PIN_KA_JIN_EExit()
 {
     Amounts_Validated = true;
     Color_On_Exit(Edit_LI_PIN_KA_JIN_E, Look().Edit_Exit_Color);
+    if (const QString refusal = Typed_Amount_Refusal(Edit_LI_PIN_KA_JIN_E->text()); !refusal.isEmpty()) {
+        Amounts_Validated = false;
+        Show_Message(refusal);
+        Edit_LI_PIN_KA_JIN_E->clear();
+        return false;
+    }
     const Currency amount = Text_To_Currency(Edit_LI_PIN_KA_JIN_E->text());
     Edit_LI_PIN_KA_JIN_E->setText(Money_Text(amount));
     TZQuery* q = ZQuery_LI_PIN_KA_BIAO;

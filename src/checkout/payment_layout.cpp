@@ -24,6 +24,7 @@
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
+#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 
 #include <QAction>
@@ -170,6 +171,8 @@ void Tform_payment::buildWindow()
                            Edit_DIAN_ZI_ZHANG_HU_JIN_E}) {
         connect(box, &QLineEdit::textChanged, this, [this, box] { Amount_Change(box); });
         Install_Numeric_Key_Filter(box);
+        // A scanned barcode is no tender.
+        if (box != Edit_YING_SHOU_JIN_E) Guard_Amount_Box(box);
         box->installEventFilter(this);
     }
     connect(Edit_ZHAO_LING_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_ZHAO_LING_JIN_EChange(); });

@@ -4,6 +4,7 @@
 #include "core/document.h"
 #include "core/os_helpers.h"
 #include "core/unit_money.h"
+#include "sale_model/sale_rules.h"
 
 #include <algorithm>
 
@@ -150,6 +151,12 @@ void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_
 
 Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
 {
+    // No tender beyond what a money box holds is stored, whatever filled it.
+    const Tenders& t = r.payment.amounts;
+    for (const Currency v : {t.cash, t.creditCard, t.debitCard, t.cheque, t.storedValue, t.giftCard, t.eAccount})
+        if (const QString refusal = Line_Value_Refusal(Line_Value::Amount, v.toDouble(), QStringLiteral("金额"));
+            !refusal.isEmpty())
+            throw Settle_Refused(refusal);
     if (r.payment.amounts.storedValue < Currency()) throw Settle_Refused(Balance_Negative_Text);
     if (r.businessType == 1) {
         if (!r.topUp || r.topUp->typedCard.trimmed().toLower() != r.topUp->memberCard.trimmed().toLower())

@@ -20,6 +20,9 @@
 //      a top-up: the member's balance and times.
 // Then the member row as stored is read back for the receipt.
 //
+// A tender beyond what a money box holds ("金额不能大于99999999。", a barcode
+// taken for an amount) is refused before anything is written.
+//
 // Either all of it is committed or none of it: any failure rolls the
 // transaction back and reaches the caller (Settle_Refused for a refusal the
 // cashier can act on, DbError for anything else). When another till changed

@@ -22,6 +22,7 @@
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
+#include "widgets/till_identity.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/employee_rights.h"
@@ -93,6 +94,9 @@ void Open_Payment_Window_For_Sale(const Payment_Hand_Over& h)
 bool Open_Payment_Window_For_Top_Up(const Top_Up_Hand_Over& h)
 {
     if (Find_Component(QStringLiteral("form_payment"))) return false;
+    // The money is booked under this shop and till: asked on a new machine.
+    Payment_Done = false;
+    if (!Ensure_Till_Identity()) return false;
     auto* f = new Tform_payment;
     f->setWindowTitle(h.caption);
     f->Edit_YING_SHOU_JIN_E->setText(Format_Money(Current_Money_Format(), h.amountDue));

@@ -24,18 +24,21 @@ void Set_Background_Query_Delay(std::function<void(Connection&)> delay) { queryD
 // The rows of one statement, read by a Background_Read: the first rows (all
 // of them when firstRows is negative) are read at once and arrived() runs
 // on the owner's thread; later rows are read as they are taken, a page
-// ahead. Stopping cancels the statement in the engine.
+// ahead. Stopping drops the read at once: its statement is cancelled in the
+// engine and the reading thread, which holds the rows' state with this
+// object, ends on its own; rows it reads after the stop go nowhere.
 class Background_Rows {
 public:
     Background_Rows(const ConnectionParams& params, const QString& sql, const QVariantList& values, int firstRows,
                     std::function<void()> arrived)
-        : m_firstRows(firstRows), m_wanted(firstRows < 0 ? LLONG_MAX : qint64(firstRows) + Paged_Fetch_Rows),
-          m_arrived(std::move(arrived))
+        : m_shared(std::make_shared<Shared>(firstRows))
     {
+        m_shared->arrived = std::move(arrived);
         m_read.start(params,
-                     std::function<void(Background_Job&)>([this, sql, values, delay = queryDelay()](Background_Job& job) {
-                         run(job, sql, values, delay);
-                     }),
+                     std::function<void(Background_Job&)>(
+                         [shared = m_shared, sql, values, delay = queryDelay()](Background_Job& job) {
+                             shared->run(job, sql, values, delay);
+                         }),
                      {});
     }
     ~Background_Rows() { stop(); }
@@ -45,119 +48,138 @@ public:
     void stop()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_dropped = true;
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_shared->dropped = true;
         }
-        m_cv.notify_all();
+        m_shared->cv.notify_all();
         m_read.cancel();
     }
     void waitReady()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_ready; });
+        Shared& s = *m_shared;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.cv.wait(lock, [&s] { return s.ready; });
     }
     // After waitReady (or arrived): the result's columns, or the failure.
     const Query_Columns& layout()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_failure && m_rows.empty() && m_layout.defs.isEmpty()) throw *m_failure;
-        return m_layout;
+        Shared& s = *m_shared;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.failure && s.rows.empty() && s.layout.defs.isEmpty()) throw *s.failure;
+        return s.layout;
     }
     // Takes up to count rows, waiting for them; raises the failure once the
     // rows read before it are taken.
     int take(int count, QList<QVariantList>& out)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_wanted = qMax(m_wanted, m_taken + count + Paged_Fetch_Rows);
-        m_cv.notify_all();
-        m_cv.wait(lock, [&] { return m_ended || qint64(m_rows.size()) >= count; });
-        if (m_rows.empty() && m_failure) throw *m_failure;
+        Shared& s = *m_shared;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.wanted = qMax(s.wanted, s.taken + count + Paged_Fetch_Rows);
+        s.cv.notify_all();
+        s.cv.wait(lock, [&] { return s.ended || qint64(s.rows.size()) >= count; });
+        if (s.rows.empty() && s.failure) throw *s.failure;
         int got = 0;
-        while (got < count && !m_rows.empty()) {
-            out << std::move(m_rows.front());
-            m_rows.pop_front();
+        while (got < count && !s.rows.empty()) {
+            out << std::move(s.rows.front());
+            s.rows.pop_front();
             ++got;
         }
-        m_taken += got;
+        s.taken += got;
         return got;
     }
     bool more()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return !m_rows.empty() || !m_ended;
+        Shared& s = *m_shared;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        return !s.rows.empty() || !s.ended;
     }
 
 private:
-    void run(Background_Job& job, const QString& sql, const QVariantList& values,
-             const std::function<void(Connection&)>& delay)
-    {
-        try {
-            if (delay) delay(job.connection());
-            QSqlQuery q = Sql_Exec(job.connection(), sql, values);
-            if (!q.isSelect()) throw DataSetError(QStringLiteral("语句没有返回数据。"));
-            const Query_Columns layout = Query_Columns_Of(q.record());
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_layout = layout;
-            }
-            qint64 read = 0;
-            for (;;) {
-                {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    m_cv.wait(lock, [&] { return m_dropped || read < m_wanted; });
-                    if (m_dropped) break;
-                }
-                if (!q.next()) {
-                    if (q.lastError().isValid()) throw Db_Error(q.lastError());
-                    break;
-                }
-                QVariantList row;
-                row.reserve(layout.types.size());
-                for (int i = 0; i < layout.types.size(); ++i) row << Query_Value_Of(layout.types[i], q.value(i));
-                ++read;
-                bool first = false;
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_rows.push_back(std::move(row));
-                    first = !m_ready && m_firstRows >= 0 && read >= m_firstRows;
-                    if (first) m_ready = true;
-                }
-                m_cv.notify_all();
-                if (first) job.post(m_arrived);
-            }
-            q.finish();
-        } catch (const DbError& e) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_failure = e;
-        } catch (const std::exception&) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_failure = DbError(QStringLiteral("读取数据失败，请重新查询。"));
-        }
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_ended = true;
-            first = !m_ready;
-            m_ready = true;
-        }
-        m_cv.notify_all();
-        if (first) job.post(m_arrived);
-    }
+    // What the reading thread and the query share; the thread holds it too.
+    struct Shared {
+        explicit Shared(int first) : firstRows(first), wanted(first < 0 ? LLONG_MAX : qint64(first) + Paged_Fetch_Rows) {}
+        void run(Background_Job& job, const QString& sql, const QVariantList& values,
+                 const std::function<void(Connection&)>& delay);
 
-    const int m_firstRows;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    Query_Columns m_layout;
-    std::deque<QVariantList> m_rows;
-    qint64 m_wanted;
-    qint64 m_taken = 0;
-    bool m_ready = false;
-    bool m_ended = false;
-    bool m_dropped = false;
-    std::optional<DbError> m_failure;
-    std::function<void()> m_arrived;
+        const int firstRows;
+        std::mutex mutex;
+        std::condition_variable cv;
+        Query_Columns layout;
+        std::deque<QVariantList> rows;
+        qint64 wanted;
+        qint64 taken = 0;
+        bool ready = false;
+        bool ended = false;
+        bool dropped = false;
+        std::optional<DbError> failure;
+        std::function<void()> arrived;   // handed to the owner's thread by post
+    };
+
+    std::shared_ptr<Shared> m_shared;
     Background_Read m_read;
 };
+
+void Background_Rows::Shared::run(Background_Job& job, const QString& sql, const QVariantList& values,
+                                  const std::function<void(Connection&)>& delay)
+{
+    try {
+        if (delay) delay(job.connection());
+        QSqlQuery q = Sql_Exec(job.connection(), sql, values);
+        if (!q.isSelect()) throw DataSetError(QStringLiteral("语句没有返回数据。"));
+        const Query_Columns columns = Query_Columns_Of(q.record());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            layout = columns;
+        }
+        qint64 read = 0;
+        for (;;) {
+            bool leave = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                cv.wait(lock, [&] { return dropped || read < wanted; });
+                leave = dropped;
+            }
+            if (leave) {
+                // Stopped between two pages: nothing runs in the engine.
+                job.leaving();
+                break;
+            }
+            if (!q.next()) {
+                if (q.lastError().isValid()) throw Db_Error(q.lastError());
+                break;
+            }
+            QVariantList row;
+            row.reserve(columns.types.size());
+            for (int i = 0; i < columns.types.size(); ++i) row << Query_Value_Of(columns.types[i], q.value(i));
+            ++read;
+            bool first = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                rows.push_back(std::move(row));
+                first = !ready && firstRows >= 0 && read >= firstRows;
+                if (first) ready = true;
+            }
+            cv.notify_all();
+            if (first) job.post(arrived);
+        }
+        q.finish();
+    } catch (const DbError& e) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failure = e;
+    } catch (const std::exception&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failure = DbError(QStringLiteral("读取数据失败，请重新查询。"));
+    }
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        first = !ready;
+        ready = true;
+    }
+    cv.notify_all();
+    if (first) job.post(arrived);
+}
 
 
 struct Background_Query::Pending_Open {

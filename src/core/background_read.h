@@ -2,14 +2,25 @@
 // The one road by which a read runs off the window's thread: on a connection
 // of its own in a thread of its own, so that the window stays usable (paints,
 // takes keys and clicks) while the engine works. A newer start, cancel() or
-// the owner's end drops a read still running: its statement is cancelled in
-// the engine, and nothing of it reaches the owner's thread afterwards.
+// the owner's end drops a read still running: nothing of it reaches the
+// owner's thread afterwards, and the drop returns at once. The dropped read
+// ends on its own thread: its statement is cancelled in the engine (again
+// and again until its thread is done; on a server also through the
+// monitoring tables, which stop a statement the client's cancel does not
+// reach, a sort among them), its connection rolls back and closes there.
+// Until then it is a stopped read (Stopped_Reads_Running); the program's end
+// waits for them a few seconds at most (Wait_For_Stopped_Reads).
 //
 // The work gets a Background_Job: the read's connection (opened on first
 // use), whether the read is being stopped, and post() to hand something to
 // the owner's thread while it goes on reading (the first rows of a result
 // whose further rows are read as they are wanted: Background_Query). When
 // the work returns, done(error) runs on the owner's thread.
+//
+// The work may outlive its owner (a window closed while its statement
+// runs): it uses only what it holds itself (copies, shared pointers), never
+// the window; what it hands back goes through post() or done, which never
+// run once the read is dropped.
 //
 // A window's totals, the free SQL window's statement and every off-thread
 // opening of a query (background_query.h) run here.
@@ -32,15 +43,21 @@ public:
     Connection& connection();
     // True once the read is cancelled or dropped: the work should end.
     bool stopped() const;
+    // The work, having seen stopped(), ends now of its own accord outside
+    // the engine: no cancel is sent any more (one landing on the commit of
+    // what it leaves would leave that transaction open).
+    void leaving();
     // Runs f on the owner's thread, unless the read is cancelled, dropped
     // or replaced before it gets there.
     void post(std::function<void()> f) const;
 
+    // What the read's thread, its owner and the stopped reads share
+    // (defined with them).
+    struct State;
+
 private:
     friend class Background_Read;
-    struct State;
-    Background_Job(Background_Read* owner, std::shared_ptr<State> state) : m_owner(owner), m_state(std::move(state)) {}
-    Background_Read* m_owner;
+    explicit Background_Job(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     std::shared_ptr<State> m_state;
     std::unique_ptr<Connection> m_connection;
 };
@@ -52,7 +69,7 @@ public:
 
     // Runs work on a new connection to params' database, then done(error) on
     // this object's thread (error empty when work returned, else the text a
-    // user may read). A read still running is cancelled first.
+    // user may read). A read still running is dropped first (cancel).
     void start(const ConnectionParams& params, std::function<void(Connection&)> work,
                std::function<void(const QString& error)> done);
     void start(const ConnectionParams& params, std::function<void(Background_Job&)> work,
@@ -60,8 +77,9 @@ public:
     // Waits for the running read and hands its result over now (false when
     // none was running).
     bool finish();
-    // Cancels the running read (its statement in the engine) and waits for
-    // its thread; its done and posts never run.
+    // Drops the running read and returns at once, never waiting for the
+    // engine: its done and posts never run, its statement is cancelled and
+    // it ends on its own thread (a stopped read).
     void cancel();
     bool running() const { return m_thread.joinable(); }
 
@@ -73,8 +91,31 @@ private:
 };
 
 // Cancels the statement the named connection runs now (from any thread);
-// the statement fails with the engine's cancel error.
+// the statement fails with the engine's cancel error. On a server the
+// engine takes it between two steps of a statement's work, not while it
+// sorts (the monitoring tables reach it there: stopped reads use both).
 void Cancel_Running_Statement(const QString& connectionName);
+
+// Cuts the named connection's link to the engine by force (from any
+// thread): whatever it runs fails at once, the engine rolls back what it
+// had open. For a read that must end now and whose statement a cancel did
+// not stop; the connection is of no use afterwards but to close.
+void Cut_Connection(const QString& connectionName);
+
+// The engine's number of the connection's attachment (its
+// CURRENT_CONNECTION, the monitoring tables' MON$ATTACHMENT_ID); 0 while
+// closed. Asked of the engine: from the connection's own thread only.
+qint64 Attachment_Id(const Connection& c);
+
+// The reads dropped whose threads have not ended yet.
+int Stopped_Reads_Running();
+// Waits (at most timeoutMs) until every stopped read has ended and its
+// connection is closed, its statement cancelled meanwhile; past the first
+// part of the wait a read still running has its connection cut by force.
+// True when none is left. The program's end runs it (the application
+// object's end) with a few seconds; so does a count of the database's
+// other attachments, which stopped reads of this program are not.
+bool Wait_For_Stopped_Reads(int timeoutMs);
 
 // A window's totals read in the background: work(connection) gives the
 // totals, show(totals) fills the boxes on the window's thread, but only while

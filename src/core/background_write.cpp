@@ -78,6 +78,15 @@ void Write_In_Background(Connection& like, const std::function<void(Connection&)
     {
         Input_Hold hold;
         Busy_Cursor cursor;
+        // However this block is left, the write's thread ends first: its
+        // work holds this call's locals (a dropped read would outlive them).
+        struct Write_End {
+            Background_Read& thread;
+            ~Write_End()
+            {
+                if (thread.running()) thread.finish();
+            }
+        } writeEnd{thread};
         if (shown) shown(true);
         thread.start(
             like.params(),

@@ -129,6 +129,21 @@ void Connection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+qint64 Attachment_Id(const Connection& c)
+{
+    if (!c.isConnected()) return 0;
+    isc_db_handle h = attachmentHandle(c.database());
+    if (!h) return 0;
+    ISC_STATUS_ARRAY status{};
+    const ISC_SCHAR items[] = {isc_info_attachment_id, isc_info_end};
+    ISC_SCHAR buffer[32] = {};
+    if (isc_database_info(status, &h, short(sizeof items), items, short(sizeof buffer), buffer) != 0) return 0;
+    if (buffer[0] != isc_info_attachment_id) return 0;
+    const short length = short(isc_vax_integer(buffer + 1, 2));
+    if (length <= 0 || length > 8) return 0;
+    return qint64(isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), length));
+}
+
 bool Connection::isConnected() const
 {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
@@ -222,13 +237,44 @@ QString Engine_Error_Message(const QString& engineText, const QString& nativeCod
     return QStringLiteral("数据库操作失败。");
 }
 
+QString Loggable_Engine_Text(const QString& engineText)
+{
+    // A quoted part: a value, a quoted name, a file (one left open runs to
+    // the end of its line).
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'?|\"[^\"]*\"?"));
+    // "Token unknown - line 1, column 8", "Column unknown", "Table unknown":
+    // the statement's piece follows, on the same line or the next.
+    static const QRegularExpression unknown(QStringLiteral("^(.*?\\bunknown\\b(?:\\s*-\\s*line \\d+,\\s*column \\d+)?)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList kept;
+    bool pieceFollows = false;
+    for (const QString& raw : engineText.split(QLatin1Char('\n'))) {
+        QString line = raw.trimmed();
+        if (line.isEmpty()) continue;
+        if (pieceFollows) {
+            pieceFollows = false;
+            continue;
+        }
+        const QRegularExpressionMatch m = unknown.match(line);
+        if (m.hasMatch()) {
+            line = m.captured(1);
+            pieceFollows = true;
+        }
+        line.replace(quoted, QStringLiteral("\"…\""));
+        kept << line;
+    }
+    return kept.join(QStringLiteral(" | "));
+}
+
 DbError DbError::Engine(const QString& engineText, const QString& nativeCode, const QString& context)
 {
     DbError e(Engine_Error_Message(engineText, nativeCode), nativeCode);
-    e.m_detail = context.isEmpty() ? engineText : engineText + QStringLiteral("\n") + context;
+    e.m_detail = engineText;
+    e.m_statement = context;
     e.m_fromEngine = true;
-    // The engine's own words go to the log, never to a message box.
-    qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(e.m_detail));
+    // The engine's words, without what the statement or the data put in
+    // them, go to the log; never the statement, never to a message box.
+    qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(Loggable_Engine_Text(engineText)));
     return e;
 }
 
@@ -244,15 +290,22 @@ bool Is_Text_Too_Long(const DbError& e)
     return mentions(t, "string right truncation") || mentions(t, "Malformed string");
 }
 
-void Cancel_Running_Statement(const QString& connectionName)
+namespace {
+// fb_cancel_operation of the kind on the named connection's attachment.
+void cancelAttachment(const QString& connectionName, ISC_USHORT kind)
 {
     std::lock_guard<std::mutex> lock(g_attachmentsMutex);
     const auto it = openAttachments().find(connectionName);
     if (it == openAttachments().end()) return;
     ISC_STATUS_ARRAY status{};
     isc_db_handle h = it->second;
-    fb_cancel_operation(status, &h, fb_cancel_raise);
+    fb_cancel_operation(status, &h, kind);
 }
+} // namespace
+
+void Cancel_Running_Statement(const QString& connectionName) { cancelAttachment(connectionName, fb_cancel_raise); }
+
+void Cut_Connection(const QString& connectionName) { cancelAttachment(connectionName, fb_cancel_abort); }
 
 Connection& Shared_Connection()
 {

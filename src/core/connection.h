@@ -27,9 +27,11 @@ struct ConnectionParams {
 // from a text) carries that text. An error of the engine (Engine, Db_Error)
 // carries a Chinese sentence naming what went wrong (a text longer than its
 // column, a conflict with another till, a lost connection ...), never the
-// engine's English text or the statement: those stay in detail(), for the
-// log and for the few callers that report a file's fault in the engine's
-// own words.
+// engine's English text or the statement. The engine's text stays in
+// detail(), for the callers that tell faults apart by it and the few that
+// report a file's fault in the engine's own words; the statement in
+// statement(), for a debugger only. Neither is ever written to the error
+// output or a log as it stands: the log gets Loggable_Engine_Text.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, const QString& nativeCode = QString())
@@ -39,20 +41,27 @@ public:
     static DbError Engine(const QString& engineText, const QString& nativeCode, const QString& context = QString());
     QString message() const { return m_message; }
     QString detail() const { return m_detail; }
+    QString statement() const { return m_statement; }
     QString nativeCode() const { return m_nativeCode; }
     bool fromEngine() const { return m_fromEngine; }
 private:
     QString m_message;
     QString m_detail;
+    QString m_statement;
     QString m_nativeCode;
     bool m_fromEngine = false;
 };
 // The error of a failed statement or call (DbError::Engine), keeping the
-// engine's code; context (the statement) goes to detail() only.
+// engine's code; context (the statement) goes to statement() only.
 DbError Db_Error(const QSqlError& error, const QString& context = QString());
 // The Chinese sentence a user reads for an error of the engine, by its code
 // and, where one code covers several faults, its text.
 QString Engine_Error_Message(const QString& engineText, const QString& nativeCode);
+// The engine's text as the log may hold it: what the engine quotes (values,
+// names, a file) and the statement's pieces it repeats (an unknown token,
+// column or table) are left out, so that nothing typed into a statement,
+// a password included, reaches the error output.
+QString Loggable_Engine_Text(const QString& engineText);
 // True when the engine refused a text longer than its column (or cut inside
 // a character on its way there).
 bool Is_Text_Too_Long(const DbError& e);

@@ -756,6 +756,19 @@ QList<int> TDataSet::FieldIndexes(const QString& names) const
     return out;
 }
 
+qint64 Held_Bytes(const QVariantList& values)
+{
+    // The row's record and its list of values, then what a text or a byte
+    // array holds beyond its value.
+    qint64 bytes = 64 + qint64(values.size()) * qint64(sizeof(QVariant));
+    for (const QVariant& v : values) {
+        if (v.typeId() == QMetaType::QString) bytes += 24 + 2 * qint64(static_cast<const QString*>(v.constData())->size());
+        else if (v.typeId() == QMetaType::QByteArray)
+            bytes += 24 + qint64(static_cast<const QByteArray*>(v.constData())->size());
+    }
+    return bytes;
+}
+
 void TDataSet::Load_Rows(const QList<TFieldDef>& defs, QList<QVariantList>&& rows)
 {
     ClearRows();

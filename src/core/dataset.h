@@ -166,6 +166,14 @@ struct TFieldDef {
     bool Required = false;
 };
 
+// About how many bytes of memory a row's values take where a dataset keeps
+// them (the values and what their texts and byte arrays hold): what a window
+// showing whatever a statement gives counts against its bound.
+qint64 Held_Bytes(const QVariantList& values);
+// Why a read stopped before the statement's last row: not at all, at its
+// bound of rows, at its bound of bytes.
+enum class Held_Cut { None, Rows, Bytes };
+
 class TFieldDefs {
 public:
     void Add(const QString& name, TFieldType type, int size = 0, bool required = false);
@@ -710,6 +718,15 @@ public:
     bool Rows_Read_Elsewhere() const { return m_readElsewhere; }
     // Rows were left unread (more than the read elsewhere took).
     bool RowsLeftUnread() const { return m_rowsLeftUnread; }
+    // What a paged query holds at most (a window showing whatever a
+    // statement gives): it reads no row past the first `rows`, nor the row
+    // that would take the values held past `bytes` (Held_Bytes); the rest
+    // stays unread (RowsLeftUnread) and Cut says which bound stopped it.
+    // Negative: no bound (the default).
+    void SetHeldLimit(int rows, qint64 bytes);
+    Held_Cut Cut() const { return m_cut; }
+    // The rows read and kept, whatever a filter shows.
+    int HeldRows() const { return int(StoredRows().size()); }
     // A paged query that sorts the rows read so far in memory instead of in
     // its statement (a statement that cannot be wrapped); its owner reads
     // the rest first (FetchAll).
@@ -765,6 +782,13 @@ private:
     bool m_readElsewhere = false;
     std::optional<std::pair<QList<TFieldDef>, QList<QVariantList>>> m_rowsHandedOver;
     bool m_rowsLeftUnread = false;
+    int m_heldRowsLimit = -1;
+    qint64 m_heldBytesLimit = -1;
+    qint64 m_heldBytes = 0;
+    Held_Cut m_cut = Held_Cut::None;
+    // True (and the cursor let go, the rows left unread) when a row with
+    // these values would go past the bound.
+    bool StopsAtHeldLimit(const QVariantList& values);
     std::unique_ptr<Cursor> m_cursor;   // the open statement of a paged query
 };
 

@@ -407,6 +407,8 @@ void TZQuery::DoOpen()
     ReleaseCursor();
     PreparedSql ps = Prepare();
     m_rowsLeftUnread = false;
+    m_heldBytes = 0;
+    m_cut = Held_Cut::None;
     if (m_keepPrepared && !m_paged && !c.inTransaction()) {
         Lookup_Rows found = Run_Lookup(c, ps.text, ps.values);
         Load_Rows(found.fields, std::move(found.rows));
@@ -499,6 +501,7 @@ int TZQuery::FetchRows(int count)
                 ReleaseCursor();
                 break;
             }
+            if (StopsAtHeldLimit(values)) break;
             RowPtr row = NewRow();
             row->values = std::move(values);
             AddRow(row);
@@ -519,10 +522,34 @@ int TZQuery::FetchRows(int count)
         }
         RowPtr row = NewRow();
         for (int i = 0; i < types.size(); ++i) row->values[i] = readValue(types[i], q.value(i));
+        if (StopsAtHeldLimit(row->values)) break;
         AddRow(row);
         ++read;
     }
     return read;
+}
+
+void TZQuery::SetHeldLimit(int rows, qint64 bytes)
+{
+    m_heldRowsLimit = rows;
+    m_heldBytesLimit = bytes;
+}
+
+bool TZQuery::StopsAtHeldLimit(const QVariantList& values)
+{
+    if (m_heldRowsLimit < 0 && m_heldBytesLimit < 0) return false;
+    const qint64 bytes = Held_Bytes(values);
+    Held_Cut cut = Held_Cut::None;
+    if (m_heldRowsLimit >= 0 && qint64(StoredRows().size()) >= m_heldRowsLimit) cut = Held_Cut::Rows;
+    else if (m_heldBytesLimit >= 0 && m_heldBytes + bytes > m_heldBytesLimit) cut = Held_Cut::Bytes;
+    if (cut == Held_Cut::None) {
+        m_heldBytes += bytes;
+        return false;
+    }
+    m_cut = cut;
+    m_rowsLeftUnread = true;
+    ReleaseCursor();
+    return true;
 }
 
 void TZQuery::SetPaged(bool on)

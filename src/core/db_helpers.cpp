@@ -9,6 +9,7 @@
 #include "core/fb_status.h"
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -82,16 +83,6 @@ QList<QStringList> readRows(isc_db_handle* db, isc_tr_handle* tr, const char* sq
 }
 
 // The client library's handle of the connection's attachment.
-isc_db_handle nativeHandle(Connection& c)
-{
-    QSqlDatabase db = c.database();
-    if (!db.isOpen() || !db.driver()) throw DbError(QStringLiteral("数据库没有连接。"));
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
-        throw DbError(QStringLiteral("数据库没有连接。"));
-    return *static_cast<const isc_db_handle*>(handle.constData());
-}
-
 // A transaction of the engine's own kind on the attachment (beside the
 // driver's), of the given parameters; raises DbError when refused.
 template <size_t N>
@@ -125,7 +116,7 @@ static_assert(sizeof(isc_db_handle) == sizeof(unsigned) && sizeof(isc_tr_handle)
 
 Schema_Catalogue readCatalogue(Connection& c)
 {
-    isc_db_handle dbHandle = nativeHandle(c);
+    isc_db_handle dbHandle = Firebird_Attachment(c);
     // One read-only transaction for the four queries.
     Read_Only_Transaction t(&dbHandle);
     isc_tr_handle tr = t.tr;
@@ -160,17 +151,26 @@ struct Kept_Catalogue {
 };
 
 
-std::map<QString, Kept_Catalogue>& keptCatalogues()
+// The catalogue kept for each connection name. Each entry is used on its
+// connection's thread only, but connections of other threads (a read or a
+// write off the window's thread) find or add theirs meanwhile: the map itself
+// is searched and changed under its lock, and an entry stays where it is
+// while others are added.
+std::mutex g_keptCataloguesMutex;
+
+Kept_Catalogue& keptCatalogueOf(const Connection& c)
 {
-    static std::map<QString, Kept_Catalogue> kept;
-    return kept;
+    // Never destroyed: connections may still close during the program's exit.
+    static auto* kept = new std::map<QString, Kept_Catalogue>;
+    std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
+    return (*kept)[c.name()];
 }
 
 // Runs a definition of these helpers and brings a catalogue that was up to
 // date before it up to date again by `change`, without reading it again.
 template <typename Change> void define(Connection& c, const QString& sql, Change change)
 {
-    Kept_Catalogue& k = keptCatalogues()[c.name()];
+    Kept_Catalogue& k = keptCatalogueOf(c);
     const bool current = k.opening != 0 && k.opening == c.openSerial() && k.generation == Sql_Schema_Generation();
     Sql_Exec(c, sql);
     if (!current) return;
@@ -184,7 +184,7 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
 {
     // One per connection name; stale once the connection reopened or a
     // definition changed.
-    Kept_Catalogue& k = keptCatalogues()[c.name()];
+    Kept_Catalogue& k = keptCatalogueOf(c);
     const quint64 generation = Sql_Schema_Generation();
     if (k.opening == 0 || k.opening != c.openSerial() || k.generation != generation) {
         k.catalogue = readCatalogue(c);
@@ -194,11 +194,11 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
     return k.catalogue;
 }
 
-void Forget_Catalogue(Connection& c) { keptCatalogues()[c.name()].opening = 0; }
+void Forget_Catalogue(Connection& c) { keptCatalogueOf(c).opening = 0; }
 
 void Keep_Catalogue_Across(Connection& c, quint64 from)
 {
-    Kept_Catalogue& k = keptCatalogues()[c.name()];
+    Kept_Catalogue& k = keptCatalogueOf(c);
     if (k.opening != 0 && k.opening == c.openSerial() && k.generation == from) k.generation = Sql_Schema_Generation();
 }
 
@@ -209,7 +209,7 @@ namespace {
 QByteArray statementInfo(Connection& c, const QString& text, const QString& sql, char item, int bufferSize)
 {
     const QByteArray bytes = text.toUtf8();
-    isc_db_handle db = nativeHandle(c);
+    isc_db_handle db = Firebird_Attachment(c);
     Read_Only_Transaction t(&db);
     ISC_STATUS_ARRAY status{};
     isc_stmt_handle stmt = 0;
@@ -406,7 +406,7 @@ int Column_Position(Connection& c, const QString& column, const QString& table)
 
 void Exec_Definition_No_Wait(Connection& c, const QString& sql)
 {
-    isc_db_handle db = nativeHandle(c);
+    isc_db_handle db = Firebird_Attachment(c);
     static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
     isc_tr_handle tr = startOwnTransaction(&db, tpb, sql);
     ISC_STATUS_ARRAY status{};

@@ -1,8 +1,19 @@
 #include "core/document.h"
 
+#include "core/db_helpers.h"
+#include "core/fb_status.h"
+#include "core/sql.h"
+
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QtEndian>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+const char* const Document_Turn_Table = "DAN_JU_PAI_DUI_BIAO";
 
 namespace {
 // Firebird's SQLCODE for isc_deadlock (335544336), isc_update_conflict
@@ -15,6 +26,248 @@ constexpr int Sqlcode_Deadlock = -913;
 constexpr qint64 Isc_Deadlock = 335544336;
 constexpr qint64 Isc_Lock_Conflict = 335544345;
 constexpr qint64 Isc_Update_Conflict = 335544451;
+
+// --- the turn ------------------------------------------------------------------------------
+
+// The statements of the turn: the row read (waiting while another writer
+// holds it) and the row held.
+const char* const Turn_Wait_Sql = "SELECT ID FROM DAN_JU_PAI_DUI_BIAO WHERE ID = 1";
+const char* const Turn_Take_Sql = "UPDATE DAN_JU_PAI_DUI_BIAO SET ID = ID WHERE ID = 1 RETURNING ID";
+
+// Turns held by the thread's writers: a writer that holds one never waits
+// for the turn (a document written inside its write, on another connection,
+// would wait for its own writer).
+thread_local int t_turnsHeld = 0;
+
+// Transaction parameters ending in the wait for the turn's lock.
+QByteArray turnTpb(std::initializer_list<char> head)
+{
+    QByteArray tpb(head.begin(), qsizetype(head.size()));
+    const qint32 seconds = qToLittleEndian(qint32(Document_Turn_Wait_Seconds));
+    tpb.append(char(isc_tpb_lock_timeout));
+    tpb.append(char(sizeof seconds));
+    tpb.append(reinterpret_cast<const char*>(&seconds), sizeof seconds);
+    return tpb;
+}
+
+// True when the engine gave up waiting for another transaction's lock (the
+// turn held past the wait, or a deadlock).
+bool lockRefusal(const ISC_STATUS* status)
+{
+    if (isc_sqlcode(status) == Sqlcode_Deadlock) return true;
+    const ISC_STATUS code = status[1];
+    return code == isc_lock_timeout || code == isc_lock_conflict || code == isc_deadlock || code == isc_update_conflict
+           || code == isc_read_conflict;
+}
+
+bool cancelled(const ISC_STATUS* status) { return status[1] == isc_cancelled; }
+
+// The row of the turn as a statement gives it back: its ID, or none.
+class Turn_Row {
+public:
+    Turn_Row() : m_da(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))))
+    {
+        m_da->version = SQLDA_VERSION1;
+        m_da->sqln = 1;
+        m_da->sqld = 1;
+        XSQLVAR& v = m_da->sqlvar[0];
+        v.sqltype = SQL_LONG | 1;
+        v.sqllen = sizeof m_id;
+        v.sqldata = reinterpret_cast<char*>(&m_id);
+        v.sqlind = &m_null;
+    }
+    ~Turn_Row() { std::free(m_da); }
+    Turn_Row(const Turn_Row&) = delete;
+    Turn_Row& operator=(const Turn_Row&) = delete;
+    XSQLDA* da() { return m_da; }
+    bool found() const { return m_null == 0 && m_id == 1; }
+private:
+    XSQLDA* m_da;
+    ISC_LONG m_id = 0;
+    short m_null = -1;
+};
+
+// The transaction a connection waits for the turn in, kept open while the
+// connection is: read only and read committed, which holds back no cleaning
+// of old row versions, and reading no older version of a row, so that a
+// row another transaction holds is waited for instead of read past.
+struct Turn_Waiter {
+    quint64 opening = 0;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    // Waits in a row that lasted the longest, and no wait for the turn
+    // until rest expires (after Document_Turn_Timeouts of them).
+    int timeouts = 0;
+    QDeadlineTimer rest{QDeadlineTimer::Forever};
+    bool resting() const { return !rest.isForever() && !rest.hasExpired(); }
+};
+
+// Each connection's entry is used on that connection's thread only; the map
+// is searched and changed under its lock.
+std::mutex g_waitersMutex;
+
+std::map<QString, Turn_Waiter>& waiters()
+{
+    // Never destroyed: connections may still close during the program's exit.
+    static auto* waiters = new std::map<QString, Turn_Waiter>;
+    return *waiters;
+}
+
+Turn_Waiter& waiterOf(const QString& connectionName)
+{
+    std::lock_guard<std::mutex> lock(g_waitersMutex);
+    return waiters()[connectionName];
+}
+
+void endWaiter(Turn_Waiter& w)
+{
+    ISC_STATUS_ARRAY status{};
+    if (w.tr && isc_commit_transaction(status, &w.tr)) isc_rollback_transaction(status, &w.tr);
+    w.tr = 0;
+}
+
+// Ends the connection's waiting transaction before its attachment closes,
+// and forgets the connection (connections of reads and writes off the
+// window's thread come and go under new names).
+void forgetWaiter(const QString& connectionName)
+{
+    Turn_Waiter w;
+    {
+        std::lock_guard<std::mutex> lock(g_waitersMutex);
+        const auto it = waiters().find(connectionName);
+        if (it == waiters().end()) return;
+        w = it->second;
+        waiters().erase(it);
+    }
+    endWaiter(w);
+}
+
+// The connection's waiting transaction, started when it has none; false
+// when the engine refuses one.
+bool startWaiter(Connection& c, Turn_Waiter& w)
+{
+    if (w.opening != c.openSerial()) {
+        // The first wait of this opening: what was kept went with the
+        // attachment of the last (its close ended it), and this one's ends
+        // before its attachment closes.
+        w = Turn_Waiter{};
+        w.opening = c.openSerial();
+        c.addCloseHook([name = c.name()] { forgetWaiter(name); });
+    }
+    if (w.tr) return true;
+    w.db = Firebird_Attachment(c);
+    static const QByteArray tpb = turnTpb({isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                           isc_tpb_no_rec_version, isc_tpb_wait});
+    ISC_STATUS_ARRAY status{};
+    if (isc_start_transaction(status, &w.tr, 1, &w.db, short(tpb.size()), tpb.constData())) {
+        w.tr = 0;
+        qWarning("the turn of document writers cannot be waited for (engine code %ld)", long(status[1]));
+        return false;
+    }
+    return true;
+}
+
+// Waits until no other writer holds the turn (Document_Turn_Wait_Seconds at
+// most). Where the turn cannot be waited for, the document goes on without
+// it; a wait stopped because the program is told to end raises DbError.
+void waitForTurn(Connection& c)
+{
+    if (t_turnsHeld > 0 || !Table_Exists(c, QLatin1String(Document_Turn_Table))) return;
+    Turn_Waiter& w = waiterOf(c.name());
+    if (w.opening == c.openSerial() && w.resting()) return;
+    // Twice at most: a kept transaction the server no longer knows (the
+    // connection was lost and made again) is started afresh.
+    for (int round = 0; round < 2; ++round) {
+        if (!startWaiter(c, w)) return;
+        Sql_Statement_Seen(QLatin1String(Turn_Wait_Sql));
+        Turn_Row row;
+        ISC_STATUS_ARRAY status{};
+        if (!isc_dsql_exec_immed2(status, &w.db, &w.tr, 0, Turn_Wait_Sql, SQL_DIALECT_V6, nullptr, row.da())) {
+            w.timeouts = 0;
+            return;
+        }
+        if (lockRefusal(status)) {
+            qWarning("another writer held the turn of document writers for more than %d s; going on without it",
+                     Document_Turn_Wait_Seconds);
+            if (++w.timeouts >= Document_Turn_Timeouts) {
+                w.timeouts = 0;
+                w.rest = QDeadlineTimer(Document_Turn_Rest_Seconds * 1000);
+            }
+            return;
+        }
+        if (cancelled(status)) throw Firebird_Error(status);
+        endWaiter(w);
+        if (round == 1) qWarning("the turn of document writers cannot be read (engine code %ld)", long(status[1]));
+    }
+}
+
+// The turn held by one writer from its first lost conflict until its
+// document is written or given up.
+class Turn_Hold {
+public:
+    Turn_Hold() = default;
+    Turn_Hold(const Turn_Hold&) = delete;
+    Turn_Hold& operator=(const Turn_Hold&) = delete;
+    ~Turn_Hold() { release(); }
+
+    // Takes the turn (waiting for another writer that holds it,
+    // Document_Turn_Wait_Seconds at most); false when it is not had. A wait
+    // stopped because the program is told to end raises DbError.
+    bool take(Connection& c)
+    {
+        if (m_tr) return true;
+        // Refused once (another writer held it too long): this document
+        // goes on without it rather than wait that long again.
+        if (m_refused || !Table_Exists(c, QLatin1String(Document_Turn_Table))) return false;
+        m_db = Firebird_Attachment(c);
+        static const QByteArray tpb = turnTpb({isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                               isc_tpb_rec_version, isc_tpb_wait});
+        ISC_STATUS_ARRAY status{};
+        if (isc_start_transaction(status, &m_tr, 1, &m_db, short(tpb.size()), tpb.constData())) {
+            m_tr = 0;
+            return false;
+        }
+        Sql_Statement_Seen(QLatin1String(Turn_Take_Sql));
+        Turn_Row row;
+        if (isc_dsql_exec_immed2(status, &m_db, &m_tr, 0, Turn_Take_Sql, SQL_DIALECT_V6, nullptr, row.da())) {
+            end();
+            if (cancelled(status)) throw Firebird_Error(status);
+            m_refused = lockRefusal(status);
+            if (m_refused) qWarning("the turn of document writers was not had within %d s", Document_Turn_Wait_Seconds);
+            return false;
+        }
+        if (!row.found()) {
+            // The row is missing: nothing is held.
+            end();
+            return false;
+        }
+        ++t_turnsHeld;
+        m_counted = true;
+        return true;
+    }
+
+    // Gives the turn back: its transaction is rolled back, the row is as it was.
+    void release()
+    {
+        end();
+        if (m_counted) --t_turnsHeld;
+        m_counted = false;
+    }
+
+private:
+    void end()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (m_tr) isc_rollback_transaction(status, &m_tr);
+        m_tr = 0;
+    }
+
+    isc_db_handle m_db = 0;
+    isc_tr_handle m_tr = 0;
+    bool m_counted = false;
+    bool m_refused = false;
+};
+
 } // namespace
 
 bool Is_Update_Conflict(const DbError& e)
@@ -33,6 +286,9 @@ int Document_Retry_Pause(int attempt)
 Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write)
 {
     if (c.inTransaction()) throw DbError(QStringLiteral("事务已经开始。"));
+    // A writer that lost a conflict and writes its document again goes first.
+    waitForTurn(c);
+    Turn_Hold turn;
     for (int attempt = 1;; ++attempt) {
         c.begin();
         try {
@@ -43,7 +299,9 @@ Document_Write Write_Document(Connection& c, const std::function<void(int attemp
         } catch (const DbError& e) {
             if (c.inTransaction()) c.rollback();
             if (Is_Update_Conflict(e) && attempt < Document_Max_Attempts) {
-                QThread::msleep(ulong(Document_Retry_Pause(attempt)));
+                // The next run holds the turn: no other writer begins a
+                // document until it is written. Without the turn, a pause.
+                if (!turn.take(c)) QThread::msleep(ulong(Document_Retry_Pause(attempt)));
                 continue;
             }
             throw;

@@ -40,11 +40,13 @@ File_Write_Error writeError(const QString& path, const QString& reason)
 {
     return File_Write_Error(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
 }
-// Files that hold a secret (the remembered password): readable and writable
-// by their owner only, on every save.
+// Files that hold a secret (the remembered password, the database server's
+// password): readable and writable by their owner only, on every save.
 bool ownerOnly(const QString& path)
 {
-    return QFileInfo(path).fileName().compare(QLatin1String("login.ini"), Qt::CaseInsensitive) == 0;
+    const QString name = QFileInfo(path).fileName();
+    return name.compare(QLatin1String("login.ini"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("connection.ini"), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 

@@ -260,11 +260,12 @@ std::shared_ptr<Lookup_Statement> prepareStatement(isc_db_handle& db, isc_tr_han
     return s;
 }
 
-void bindLookup(Lookup_Statement& s, const QVariantList& params, const QString& sql)
+void bindLookup(Lookup_Statement& s, const QVariantList& params)
 {
     const int n = s.in->sqld;
     if (params.size() != n) {
-        qWarning("look-up parameters: %s", qPrintable(sql));
+        // The statement itself is never written out.
+        qWarning("look-up parameters: %d given, %d wanted", int(params.size()), n);
         throw DbError(QStringLiteral("参数个数不对（需要 %1 个，给了 %2 个）。").arg(n).arg(params.size()));
     }
     for (int i = 0; i < n; ++i) {
@@ -404,13 +405,13 @@ QVariant readColumn(isc_db_handle db, isc_tr_handle tr, const XSQLVAR& v, TField
 }
 
 Lookup_Rows fetchRows(isc_db_handle db, isc_tr_handle tr, Lookup_Statement& s, const QString& sql, int maxRows,
-                      bool* more = nullptr);
+                      qint64 maxBytes = -1, Held_Cut* cut = nullptr);
 
 Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
 {
     Attachment_Lookups& a = lookupsFor(c);
     const std::shared_ptr<Lookup_Statement> s = prepareLookup(a, sql);
-    bindLookup(*s, params, sql);
+    bindLookup(*s, params);
     ISC_STATUS_ARRAY status{};
     if (isc_dsql_execute(status, &a.tr, &s->handle, Lookup_Dialect, s->in->sqld ? s->in.get() : nullptr))
         raiseLookup(status, sql);
@@ -428,26 +429,36 @@ Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList&
 }
 
 // Reads the rows of an executed statement, at most maxRows (all when
-// negative); *more tells whether rows were left unread.
+// negative) and none that would take the values read past maxBytes (no
+// bound when negative); *cut tells whether rows were left unread and why.
 Lookup_Rows fetchRows(isc_db_handle db, isc_tr_handle tr, Lookup_Statement& s, const QString& sql, int maxRows,
-                      bool* more)
+                      qint64 maxBytes, Held_Cut* cut)
 {
     Lookup_Rows result;
     result.fields = s.fields;
-    if (more) *more = false;
+    if (cut) *cut = Held_Cut::None;
     if (!s.out->sqld) return result;
     ISC_STATUS_ARRAY status{};
+    qint64 bytes = 0;
     for (;;) {
         const ISC_STATUS rc = isc_dsql_fetch(status, &s.handle, Lookup_Dialect, s.out.get());
         if (rc == 100) break;
         if (rc) raiseLookup(status, sql);
         if (maxRows >= 0 && result.rows.size() >= maxRows) {
-            if (more) *more = true;
+            if (cut) *cut = Held_Cut::Rows;
             break;
         }
         QVariantList row;
         row.reserve(s.out->sqld);
         for (int i = 0; i < s.out->sqld; ++i) row << readColumn(db, tr, s.out->sqlvar[i], s.types[i], sql);
+        if (maxBytes >= 0) {
+            const qint64 rowBytes = Held_Bytes(row);
+            if (bytes + rowBytes > maxBytes) {
+                if (cut) *cut = Held_Cut::Bytes;
+                break;
+            }
+            bytes += rowBytes;
+        }
         result.rows << row;
     }
     return result;
@@ -494,7 +505,7 @@ struct Lookup_Cursor::State {
         static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
         ISC_STATUS_ARRAY status{};
         if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) raiseLookup(status, sql);
-        bindLookup(*statement, params, sql);
+        bindLookup(*statement, params);
         if (isc_dsql_execute(status, &tr, &statement->handle, Lookup_Dialect,
                              statement->in->sqld ? statement->in.get() : nullptr))
             raiseLookup(status, sql);
@@ -571,7 +582,7 @@ Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& pa
 }
 
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
-                                    int lockTimeoutSeconds, int maxRows, bool* more)
+                                    int lockTimeoutSeconds, int maxRows, qint64 maxBytes, Held_Cut* cut)
 {
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     isc_db_handle db = attachmentOf(c.database());
@@ -595,11 +606,11 @@ Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVa
         }
     } end{&tr, {}};
     end.statement = prepareStatement(db, tr, sql);
-    bindLookup(*end.statement, params, sql);
+    bindLookup(*end.statement, params);
     Lookup_Statement& s = *end.statement;
     if (isc_dsql_execute(status, &tr, &s.handle, Lookup_Dialect, s.in->sqld ? s.in.get() : nullptr))
         raiseLookup(status, sql);
-    return fetchRows(db, tr, s, sql, maxRows, more);
+    return fetchRows(db, tr, s, sql, maxRows, maxBytes, cut);
 }
 
 void Release_Lookups(const QString& connectionName)

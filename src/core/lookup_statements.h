@@ -67,11 +67,14 @@ private:
 
 // Runs one statement, prepared for this run only, in a read-only snapshot
 // transaction of its own that waits at most lockTimeoutSeconds for a lock,
-// reads at most maxRows rows (all when negative; *more, when given, tells
-// whether rows were left) and rolls the transaction back before returning:
-// nothing the statement did stays, and nothing stays locked or in use.
+// reads at most maxRows rows and no row that would take the rows' values
+// past maxBytes (Held_Bytes; no bound when negative; *cut, when given, says
+// whether and where rows were left) and rolls the transaction back before
+// returning: nothing the statement did stays, and nothing stays locked or
+// in use.
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
-                                    int lockTimeoutSeconds, int maxRows = -1, bool* more = nullptr);
+                                    int lockTimeoutSeconds, int maxRows = -1, qint64 maxBytes = -1,
+                                    Held_Cut* cut = nullptr);
 
 // Lets go of the look-ups prepared on the named connection and ends their
 // transaction (nothing when there are none).

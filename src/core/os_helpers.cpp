@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 Date_Formats Program_Date_Formats()
 {
     return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy'年'M'月'd'日'"), QStringLiteral("HH:mm:ss")};
@@ -210,4 +214,20 @@ QByteArray Replace_Full_Width_Punctuation(const QByteArray& gbkText)
         i += 2;
     }
     return out;
+}
+
+void Give_Back_Free_Memory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+qint64 Resident_Memory_Kb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }

@@ -76,3 +76,10 @@ QString Replace_Full_Width_Punctuation(const QString& text);
 // The same on GBK bytes, character by character, so that the second byte of
 // one character and the first byte of the next never count as a mark.
 QByteArray Replace_Full_Width_Punctuation(const QByteArray& gbkText);
+
+// Hands the memory the program has freed back to the system, from every
+// thread's heap (after a window let go of a big result): the resident size
+// falls again instead of staying at its peak.
+void Give_Back_Free_Memory();
+// The program's resident memory in kilobytes (0 when unknown).
+qint64 Resident_Memory_Kb();

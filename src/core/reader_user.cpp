@@ -34,18 +34,20 @@ Reader readReader(Connection& c)
     return {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()};
 }
 
-// The shop's tables and views as the kept catalogue knows them, with the
-// columns of those holding a secret column (their views follow them), as
-// one signature: when it is the one the grants were last made for, a start
-// asks the catalogue nothing more.
+// What SHOU_QUAN begins with when the grants were made by the explicit
+// list (an older version's signature is hexadecimal: never a capital L).
+const QString List_Rule = QStringLiteral("L2");
+
+// The program's tables that are there, with the columns of those holding a
+// secret column (their views follow them), as one signature: when it is the
+// one the grants were last made for, a start asks the catalogue nothing
+// more.
 QString tablesSignature(Connection& c)
 {
     const Schema_Catalogue& catalogue = Catalogue_Of(c);
     QStringList names;
-    for (const QString& t : catalogue.tables) {
-        if (t.startsWith(QLatin1String("RDB$")) || t.startsWith(QLatin1String("MON$"))
-            || t.startsWith(QLatin1String("SEC$")))
-            continue;
+    for (const QString& t : Reader_Program_Tables()) {
+        if (!catalogue.tables.contains(t)) continue;
         const QStringList columns = catalogue.columns.value(t);
         if (std::any_of(columns.begin(), columns.end(), Is_Secret_Column))
             names << t + QLatin1Char(':') + columns.join(QLatin1Char(' '));
@@ -53,21 +55,18 @@ QString tablesSignature(Connection& c)
             names << t;
     }
     names.sort();
-    // The rule the grants follow is part of it: grants made by an older
-    // rule (SELECT on the tables with passwords too) are looked at again.
-    names.prepend(QStringLiteral("without-secrets"));
-    return QString::fromLatin1(
+    const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(names.join(QLatin1Char(',')).toUtf8(), QCryptographicHash::Sha1).toHex());
+    return List_Rule + hash.left(40 - List_Rule.size());
 }
 
-// The shop's tables and views (not the engine's own), each with whether it
-// is a view.
-QList<std::pair<QString, bool>> shopRelations(Connection& c)
+// The shop's relations (not the engine's own) the catalogue holds now.
+QSet<QString> shopRelations(Connection& c)
 {
-    QList<std::pair<QString, bool>> out;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select trim(RDB$RELATION_NAME), iif(RDB$VIEW_BLR is null, 0, 1) "
-                                             "from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0)=0 order by 1"));
-    while (q.next()) out.append({q.value(0).toString().toUpper(), q.value(1).toInt() != 0});
+    QSet<QString> out;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
+                                             "where coalesce(RDB$SYSTEM_FLAG, 0)=0"));
+    while (q.next()) out.insert(q.value(0).toString().toUpper());
     return out;
 }
 
@@ -83,6 +82,33 @@ bool Is_Secret_Column(const QString& column)
 }
 
 QString Reader_View_Of(const QString& table) { return QStringLiteral("V_") + table.trimmed().toUpper(); }
+
+const QStringList& Reader_Program_Tables()
+{
+    static const QStringList tables{
+        // The delivered database.
+        QStringLiteral("DA_YIN_JI_SHE_ZHI_BIAO"), QStringLiteral("DIAN_BIAO_SHE_ZHI_BIAO"),
+        QStringLiteral("GONG_SI_XIN_XI_BIAO"), QStringLiteral("GONG_YING_SHANG_BIAO"), QStringLiteral("HUI_YUAN_BIAO"),
+        QStringLiteral("JIN_HUO_BIAO"), QStringLiteral("JI_SHI_BIAO"), QStringLiteral("LI_PIN_KA_BIAO"),
+        QStringLiteral("QIAN_XIANG_SHE_ZHI_BIAO"), QStringLiteral("RI_ZHI_BIAO"), QStringLiteral("SHANG_PIN_BIAO"),
+        QStringLiteral("SHOU_YIN_TAI_SHE_ZHI_BIAO"), QStringLiteral("SHUI_LV_BIAO"), QStringLiteral("SHUI_LV_SHE_ZHI_BIAO"),
+        QStringLiteral("SHU_XING_BIAO"), QStringLiteral("SONG_HUO_BIAO"), QStringLiteral("TIAO_MA_CHENG_SHE_ZHI_BIAO"),
+        QStringLiteral("XIAN_SHI_PING_SHE_ZHI_BIAO"), QStringLiteral("XIAO_PIAO_SHE_ZHI_BIAO"),
+        QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("YI_DONG_BIAO"), QStringLiteral("YOU_HUI_MA_BIAO"),
+        QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("ZHI_FU_BIAO"),
+        // Made by the upgrade.
+        QStringLiteral("CANG_KU_BIAO"), QStringLiteral("CHAI_LING_BIAO"), QStringLiteral("DIAO_BO_BIAO"),
+        QStringLiteral("DUO_JI_JIA_GE_BIAO"), QStringLiteral("ER_WEI_MA_BIAO"), QStringLiteral("HUI_YUAN_GUI_ZE_BIAO"),
+        QStringLiteral("JIAO_BAN_BIAO"), QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), QStringLiteral("KUN_BANG_BIAO"),
+        QStringLiteral("LEI_BIE_GUI_ZE_BIAO"), QStringLiteral("PAN_DIAN_BIAO"), QStringLiteral("QIAN_ZHANG_BIAO"),
+        QStringLiteral("SHENG_JI_JI_LU_BIAO"), QStringLiteral("SHOU_ZHI_BIAO"), QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"),
+        QStringLiteral("YING_SHOU_YING_FU_BIAO"), QStringLiteral("ZHANG_HU_BIAO"),
+        // The item search's tables.
+        QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO"), QStringLiteral("SHANG_PIN_PIAN_DUAN_BIAO"),
+        QStringLiteral("SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO"), QStringLiteral("WEI_ZHI_BIAO"),
+    };
+    return tables;
+}
 
 void Ensure_Reader_User(Connection& c, bool definitionsChanged)
 {
@@ -111,33 +137,45 @@ void Ensure_Reader_User(Connection& c, bool definitionsChanged)
     }
     const QString signature = tablesSignature(c);
     if (!definitionsChanged && signature == reader.granted) return;
-    // A table with secret columns gets its view without them (again when
-    // the table's columns changed since it was made).
+    // Grants made by an older rule: whatever it granted beyond the list
+    // goes, once.
+    const bool olderRule = !reader.granted.startsWith(List_Rule);
+    // The list: each program table without a secret column, the view
+    // without them of each with one (made again when the table's columns
+    // changed since it was made).
+    QSet<QString> wanted;
     QSet<QString> withheld{Reader_Table};
-    for (const auto& [relation, isView] : shopRelations(c)) {
+    const QSet<QString> present = shopRelations(c);
+    for (const QString& table : Reader_Program_Tables()) {
+        if (!present.contains(table)) continue;
         QStringList open;
         bool secret = false;
-        for (const QString& column : Catalogue_Of(c).columns.value(relation)) {
+        for (const QString& column : Catalogue_Of(c).columns.value(table)) {
             if (Is_Secret_Column(column)) secret = true;
             else open << column;
         }
-        if (!secret) continue;
-        withheld.insert(relation);
-        if (isView || relation == Reader_Table || open.isEmpty()) continue;
-        const QString view = Reader_View_Of(relation);
-        if (Catalogue_Of(c).columns.value(view) == open) continue;
-        QStringList quoted;
-        for (const QString& column : open) quoted << QLatin1Char('"') + column + QLatin1Char('"');
-        try {
-            Sql_Exec(c, QStringLiteral("CREATE OR ALTER VIEW \"%1\" (%2) AS SELECT %2 FROM \"%3\"")
-                            .arg(view, quoted.join(QStringLiteral(", ")), relation));
-        } catch (const DbError&) {
-            // Not the owner on a shared server (or a table of that name):
-            // the table stays unreadable to the reader all the same.
+        if (!secret) {
+            wanted.insert(table);
+            continue;
         }
+        withheld.insert(table);
+        if (open.isEmpty()) continue;
+        const QString view = Reader_View_Of(table);
+        if (Catalogue_Of(c).columns.value(view) != open) {
+            QStringList quoted;
+            for (const QString& column : open) quoted << QLatin1Char('"') + column + QLatin1Char('"');
+            try {
+                Sql_Exec(c, QStringLiteral("CREATE OR ALTER VIEW \"%1\" (%2) AS SELECT %2 FROM \"%3\"")
+                                .arg(view, quoted.join(QStringLiteral(", ")), table));
+            } catch (const DbError&) {
+                // Not the owner on a shared server (or a table of that
+                // name): the table stays unreadable to the reader all the
+                // same.
+                continue;
+            }
+        }
+        wanted.insert(view);
     }
-    // SELECT on every other table and view of the shop; none on those
-    // withheld (an older version granted it on every table).
     QSet<QString> granted;
     {
         QSqlQuery q = Sql_Exec(c,
@@ -147,12 +185,11 @@ void Ensure_Reader_User(Connection& c, bool definitionsChanged)
         while (q.next()) granted.insert(q.value(0).toString().toUpper());
     }
     try {
-        for (const auto& found : shopRelations(c)) {
-            const QString& relation = found.first;
-            const bool wanted = !withheld.contains(relation);
-            if (wanted && !granted.contains(relation))
+        for (const QString& relation : shopRelations(c)) {
+            const bool want = wanted.contains(relation);
+            if (want && !granted.contains(relation))
                 Sql_Exec(c, QStringLiteral("GRANT SELECT ON \"%1\" TO USER %2").arg(relation, reader.user));
-            else if (!wanted && granted.contains(relation))
+            else if (!want && granted.contains(relation) && (withheld.contains(relation) || olderRule))
                 Sql_Exec(c, QStringLiteral("REVOKE SELECT ON \"%1\" FROM USER %2").arg(relation, reader.user));
         }
     } catch (const DbError&) {
@@ -160,7 +197,7 @@ void Ensure_Reader_User(Connection& c, bool definitionsChanged)
         // revokes, and the next start looks again.
         return;
     }
-    // The views made above are among the tables now.
+    // The views made above are among the relations now.
     Sql_Exec(c, QStringLiteral("update %1 set SHOU_QUAN=?").arg(Reader_Table), {tablesSignature(c)});
 }
 

@@ -1,7 +1,9 @@
 #include "core/schema_upgrade.h"
 
 #include "core/db_helpers.h"
+#include "core/document.h"
 #include "core/item_fragments.h"
+#include "core/item_fragments_fill.h"
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/os_helpers.h"
@@ -84,6 +86,8 @@ const char* const kCreateDiaoBo =
 const char* const kCreateChaiLing =
     "CREATE TABLE CHAI_LING_BIAO (ID INTEGER NOT NULL PRIMARY KEY, XIAO_TIAO_MA VARCHAR(100), "
     "DA_TIAO_MA VARCHAR(100), SHU_LIANG D_MONEY DEFAULT 0, QI_YONG D_BOOLEAN, SHI_JIAN TIMESTAMP)";
+// The turn of the document writers (core/document.h): one row, ID 1.
+const char* const kCreateDanJuPaiDui = "CREATE TABLE DAN_JU_PAI_DUI_BIAO (ID INTEGER NOT NULL PRIMARY KEY)";
 const char* const kCreateErWeiMa =
     "CREATE TABLE ER_WEI_MA_BIAO (WEI_XIN BLOB SUB_TYPE 0, ZHI_FU_BAO BLOB SUB_TYPE 0, "
     "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
@@ -246,36 +250,6 @@ QString itemSearchTriggerDdl()
              changed.join(QStringLiteral(" OR ")), Lookup_Sql::Item_Search_Text_Of(QStringLiteral("NEW.")));
 }
 
-// The item fragment table (core/item_fragments.h): made with the table of
-// positions that cuts a text into its fragments, kept by a trigger on the
-// item search table (which changes only when an item's searched text
-// changes), filled once in one statement from the search table, then
-// indexed in one sort. Fragments the fill and the trigger both write for an
-// item another till changes meanwhile are only more candidates: every
-// candidate is tested on the item's own columns.
-const char* const kFragmentPositions = "WEI_ZHI_BIAO";
-const char* const kFragmentTrigger = "SHANG_PIN_JIAN_SUO_PIAN_DUAN";
-const char* const kFragmentFill = "FILL_SHANG_PIN_PIAN_DUAN_BIAO";
-const char* const kFragmentPositionsFill = "FILL_WEI_ZHI_BIAO";
-const char* const kFragmentIndex = "SHANG_PIN_PIAN_DUAN_BIAO_PD";
-// The fixed text's fragments (item_fragments.h), kept by a trigger on the
-// item table that runs only when one of its columns or the key changes.
-const char* const kFixedFragmentTrigger = "SHANG_PIN_BIAO_SHU_ZI_PIAN_DUAN";
-const char* const kFixedFragmentFill = "FILL_SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO";
-const char* const kFixedFragmentIndex = "SHANG_PIN_SHU_ZI_PIAN_DUAN_PD";
-
-// "SELECT ..." of the fragments (as PIAN_DUAN, then the other columns) of
-// the upper-case text upper (an SQL expression over the rows of from):
-// every run of three characters holding no joining character, one row per
-// position, through the table of positions' key.
-QString fragmentsOf(const QString& upper, const QString& columns, const QString& from)
-{
-    const QString fragment = QStringLiteral("SUBSTRING(%1 FROM P.N FOR 3)").arg(upper);
-    return QStringLiteral("SELECT %1 AS PIAN_DUAN%2 FROM %3 JOIN %4 P ON P.N <= CHAR_LENGTH(%5) - 2 "
-                          "WHERE POSITION(ASCII_CHAR(1) IN %1) = 0")
-        .arg(fragment, columns, from, QLatin1String(kFragmentPositions), upper);
-}
-
 // A definition whose body names its variables with ":" (a trigger or a
 // procedure): sent as it stands, not prepared, for the driver would take
 // each ":name" for a parameter of the statement.
@@ -289,106 +263,278 @@ void execBody(Connection& c, const QString& sql)
     if (!ok) throw Db_Error(q.lastError(), sql);
 }
 
-// The items one number column's walk gives: each distinct value of the
-// column in turn, read on its index (lowest first, or highest first on a
-// descending index), and the items of a value whose text holds the text.
-// The next value is sought from the value one step (0.0001) on, inclusive:
-// the index starts there, whereas "> V" would start at V and read every
-// item holding V to pass it.
-QString numberWalk(const QString& column, bool descending)
+// The item search index (core/item_fragments.h): its tables, the
+// procedures that set and clear an item's bits, the triggers that call
+// them, the quantities' procedure. The fill of the items there are runs in
+// steps after the upgrade (core/item_fragments_fill.h).
+const char* const kFragmentTrigger = "SHANG_PIN_JIAN_SUO_WEI";
+const char* const kNumberFragmentTrigger = "SHANG_PIN_BIAO_SHU_ZI_WEI";
+const char* const kFragmentChange = "PIAN_DUAN_WEI_GAI";
+const char* const kNumberFragmentChange = "SHU_ZI_PIAN_DUAN_WEI_GAI";
+const char* const kFragmentIndex = "PIAN_DUAN_WEI_BIAO_PD";
+const char* const kNumberFragmentIndex = "SHU_ZI_PIAN_DUAN_WEI_BIAO_PD";
+const char* const kBitsFill = "FILL_WEI_HAO_BIAO";
+
+// The objects of the first item fragment tables (a row per fragment and
+// item, deleted and written again at every change), which the index
+// replaces: triggers, procedure, tables, the price indexes of its number
+// walk, and the records of their fills.
+const char* const kOldTriggers[] = {"SHANG_PIN_JIAN_SUO_PIAN_DUAN", "SHANG_PIN_BIAO_SHU_ZI_PIAN_DUAN"};
+const char* const kOldProcedure = "SHANG_PIN_SHU_ZHI_HAN";
+const char* const kOldTables[] = {"SHANG_PIN_PIAN_DUAN_BIAO", "SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO", "WEI_ZHI_BIAO"};
+const char* const kOldIndexes[] = {"SHANG_PIN_BIAO_LING_SHOU_JIA", "SHANG_PIN_BIAO_HUI_YUAN_JIA"};
+const char* const kOldRecords[] = {"FILL_SHANG_PIN_PIAN_DUAN_BIAO", "FILL_WEI_ZHI_BIAO", "FILL_SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO"};
+
+// Which of these names the database holds as a table, trigger, procedure,
+// index or upgrade record: one statement.
+QSet<QString> namesPresent(Connection& c, const QStringList& names)
 {
-    const QString first = descending ? QStringLiteral("MAX") : QStringLiteral("MIN");
-    return QStringLiteral("V = (SELECT %2(%1) FROM SHANG_PIN_BIAO); "
-                          "WHILE (V IS NOT NULL) DO BEGIN "
-                          "IF (V CONTAINING P_S) THEN "
-                          "FOR SELECT ID FROM SHANG_PIN_BIAO WHERE %1 = :V INTO :ID DO SUSPEND; "
-                          "V = (SELECT %2(%1) FROM SHANG_PIN_BIAO WHERE %1 %3); "
-                          "END ")
-        .arg(column, first, descending ? QStringLiteral("<= :V - 0.0001") : QStringLiteral(">= :V + 0.0001"));
+    QStringList quoted;
+    for (const QString& n : names) quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
+    const QString in = quoted.join(QLatin1Char(','));
+    QString sql = QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$RELATION_NAME in (%1) "
+                                 "union all select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where RDB$TRIGGER_NAME in (%1) "
+                                 "union all select trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES where RDB$PROCEDURE_NAME in (%1) "
+                                 "union all select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$INDEX_NAME in (%1)")
+                      .arg(in);
+    if (Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")))
+        sql += QStringLiteral(" union all select trim(BU_ZHOU) from SHENG_JI_JI_LU_BIAO where BU_ZHOU in (%1)").arg(in);
+    QSet<QString> present;
+    QSqlQuery q = Sql_Exec(c, sql);
+    while (q.next()) present.insert(q.value(0).toString());
+    return present;
 }
 
-void ensureItemFragments(Connection& c, int made)
+// The names the made index consists of (Item_Fragments_Ready).
+QStringList indexNames()
 {
-    const QString table = Lookup_Sql::Item_Fragment_Table;
-    const QString positions = QLatin1String(kFragmentPositions);
-    if (!Table_Exists(c, positions))
-        exec(c, QStringLiteral("CREATE TABLE %1 (N INTEGER NOT NULL PRIMARY KEY)").arg(positions));
-    if (!Table_Exists(c, table))
-        exec(c, QStringLiteral("CREATE TABLE %1 (PIAN_DUAN VARCHAR(3) NOT NULL, ID INTEGER NOT NULL)").arg(table));
-    if (!(made & 1)) {
-        const QString changed = QStringLiteral("NEW.ID IS DISTINCT FROM OLD.ID OR NEW.WEN_ZI IS DISTINCT FROM OLD.WEN_ZI");
-        const QString one = QStringLiteral("RDB$DATABASE");
-        execBody(c, QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS "
-                                   "DECLARE T VARCHAR(3); "
-                                   "BEGIN "
-                                   "IF (DELETING OR (UPDATING AND (%4))) THEN "
-                                   "FOR %5 INTO :T DO DELETE FROM %3 WHERE PIAN_DUAN = :T AND ID = OLD.ID; "
-                                   "IF (INSERTING OR (UPDATING AND (%4))) THEN "
-                                   "INSERT INTO %3 (PIAN_DUAN, ID) %6; "
-                                   "END")
-                        .arg(QLatin1String(kFragmentTrigger), Lookup_Sql::Item_Search_Table, table, changed,
-                             fragmentsOf(QStringLiteral("UPPER(OLD.WEN_ZI)"), QString(), one),
-                             fragmentsOf(QStringLiteral("UPPER(NEW.WEN_ZI)"), QStringLiteral(", NEW.ID"), one)));
-    }
-    if (!(made & 2))
-        execBody(c, QStringLiteral("CREATE PROCEDURE %1 (P_S VARCHAR(8191)) RETURNS (ID INTEGER) AS "
-                                   "DECLARE V NUMERIC(18,4); "
-                                   "BEGIN %2%3%4%5END")
-                        .arg(Lookup_Sql::Item_Number_Match_Procedure, numberWalk(QStringLiteral("LING_SHOU_JIA"), false),
-                             numberWalk(QStringLiteral("HUI_YUAN_JIA"), false),
-                             numberWalk(QStringLiteral("XIAO_SHOU_SHU_LIANG"), true),
-                             numberWalk(QStringLiteral("KU_CUN_SHU_LIANG"), false)));
-    // The positions (1 to the search text's length, from the cross of four
-    // digits), then the fragments.
-    QString digits = QStringLiteral("(SELECT 0 AS D FROM RDB$DATABASE");
-    for (int d = 1; d <= 9; ++d) digits += QStringLiteral(" UNION ALL SELECT %1 FROM RDB$DATABASE").arg(d);
-    digits += QLatin1Char(')');
-    if (!(made & 4))
-        runOnce(c, {Once_Step{QLatin1String(kFragmentPositionsFill),
-                              QStringLiteral("INSERT INTO %1 (N) SELECT N FROM (SELECT A.D * 1000 + B.D * 100 + C.D * 10 + E.D + 1 AS N "
-                                             "FROM %2 A CROSS JOIN %2 B CROSS JOIN %2 C CROSS JOIN %2 E) X WHERE N <= %3 "
-                                             "AND NOT EXISTS (SELECT 1 FROM %1 W WHERE W.N = X.N)")
-                                  .arg(positions, digits)
-                                  .arg(Lookup_Sql::Item_Search_Text_Length)},
-                    Once_Step{QLatin1String(kFragmentFill),
-                          QStringLiteral("INSERT INTO %1 (PIAN_DUAN, ID) %2")
-                              .arg(table, fragmentsOf(QStringLiteral("X.U"), QStringLiteral(", X.ID"),
-                                                      QStringLiteral("(SELECT ID, UPPER(WEN_ZI) AS U FROM %1) X")
-                                                          .arg(Lookup_Sql::Item_Search_Table)))}});
-    if (!Index_Exists(c, QLatin1String(kFragmentIndex)))
-        exec(c, QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, ID)").arg(QLatin1String(kFragmentIndex), table));
+    return {Lookup_Sql::Item_Fragment_Table, Lookup_Sql::Item_Number_Fragment_Table, Lookup_Sql::Item_Bit_Table,
+            Lookup_Sql::Upgrade_Progress_Table, QLatin1String(kFragmentIndex), QLatin1String(kNumberFragmentIndex),
+            QLatin1String(kFragmentChange), QLatin1String(kNumberFragmentChange), QLatin1String(kFragmentTrigger),
+            QLatin1String(kNumberFragmentTrigger), Lookup_Sql::Item_Quantity_Match_Procedure, QLatin1String(kBitsFill)};
+}
 
-    // The fixed text's fragments: table, trigger, the fill, then the index.
-    const QString fixed = Lookup_Sql::Item_Fixed_Fragment_Table;
-    if (!Table_Exists(c, fixed))
-        exec(c, QStringLiteral("CREATE TABLE %1 (PIAN_DUAN VARCHAR(3) NOT NULL, ID INTEGER NOT NULL)").arg(fixed));
-    if (!(made & 16)) {
-        QStringList changed{QStringLiteral("NEW.ID IS DISTINCT FROM OLD.ID")};
-        for (const QString& column : Lookup_Sql::Item_Fixed_Text_Columns)
-            changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(column);
-        const QString one = QStringLiteral("RDB$DATABASE");
-        execBody(c, QStringLiteral("CREATE TRIGGER %1 FOR SHANG_PIN_BIAO ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 1 AS "
-                                   "DECLARE T VARCHAR(3); "
-                                   "BEGIN "
-                                   "IF (DELETING OR (UPDATING AND (%3))) THEN "
-                                   "FOR %4 INTO :T DO DELETE FROM %2 WHERE PIAN_DUAN = :T AND ID = OLD.ID; "
-                                   "IF (INSERTING OR (UPDATING AND (%3))) THEN "
-                                   "INSERT INTO %2 (PIAN_DUAN, ID) %5; "
-                                   "END")
-                        .arg(QLatin1String(kFixedFragmentTrigger), fixed, changed.join(QStringLiteral(" OR ")),
-                             fragmentsOf(QStringLiteral("UPPER(%1)").arg(Lookup_Sql::Item_Fixed_Text_Of(QStringLiteral("OLD."))),
-                                         QString(), one),
-                             fragmentsOf(QStringLiteral("UPPER(%1)").arg(Lookup_Sql::Item_Fixed_Text_Of(QStringLiteral("NEW."))),
-                                         QStringLiteral(", NEW.ID"), one)));
+// The procedure that moves one item's bits in a fragment table from its
+// old text to its new one (each upper case; a NULL key or text: none): the
+// bits of the old text's fragments that the new one lacks cleared, those
+// of the new text's fragments the old one lacked set (in place: a row is
+// made only when its block first holds the fragment). A re-keyed item
+// loses every bit of its old key and gains every bit of its new one. The
+// fragments are the runs of three characters holding no joining character,
+// each taken at its first place (Item_Text_Fragments).
+QString changeProcedureDdl(const QString& name, const QString& table, int length)
+{
+    // The block and the bit of a key (Item_Block_Of, Item_Bit_Of).
+    const QString offset = QString::number(Lookup_Sql::Item_Key_Offset);
+    const QString keys = QString::number(Lookup_Sql::Item_Block_Keys);
+    auto block = [&](const QString& key) { return QStringLiteral("(") + key + QStringLiteral(" + ") + offset + QStringLiteral(") / ") + keys; };
+    auto bit = [&](const QString& key) {
+        return QStringLiteral("BIN_SHL(CAST(1 AS BIGINT), MOD(") + key + QStringLiteral(" + ") + offset + QStringLiteral(", ") + keys
+             + QStringLiteral("))");
+    };
+    // The walk over one text's fragments, the statement for each that the
+    // other text lacks (the same key) or for each (another key).
+    auto walk = [](const QString& text, const QString& other, const QString& statement) {
+        return QStringLiteral("N = CHAR_LENGTH(") + text + QStringLiteral(") - 2; I = 1; WHILE (I <= N) DO BEGIN T = SUBSTRING(") + text
+             + QStringLiteral(" FROM I FOR 3); IF (POSITION(ASCII_CHAR(1) IN T) = 0 AND POSITION(T IN ") + text
+             + QStringLiteral(") = I AND (SAME = 0 OR ") + other + QStringLiteral(" IS NULL OR POSITION(T IN ") + other
+             + QStringLiteral(") = 0)) THEN ") + statement + QStringLiteral(" I = I + 1; END ");
+    };
+    const QString clear = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET WEI = BIN_AND(WEI, :B) WHERE PIAN_DUAN = :T AND KUAI = :K;");
+    const QString set = QStringLiteral("BEGIN UPDATE ") + table
+                      + QStringLiteral(" SET WEI = BIN_OR(WEI, :B) WHERE PIAN_DUAN = :T AND KUAI = :K; IF (ROW_COUNT = 0) THEN INSERT INTO ")
+                      + table + QStringLiteral(" (PIAN_DUAN, KUAI, WEI) VALUES (:T, :K, :B); END");
+    const QString text = QStringLiteral("VARCHAR(") + QString::number(length) + QLatin1Char(')');
+    return QStringLiteral("CREATE PROCEDURE ") + name + QStringLiteral(" (OI INTEGER, OU ") + text + QStringLiteral(", NI INTEGER, NU ")
+         + text
+         + QStringLiteral(") AS DECLARE T VARCHAR(3); DECLARE I INTEGER; DECLARE N INTEGER; DECLARE K INTEGER; "
+                          "DECLARE B BIGINT; DECLARE SAME SMALLINT; "
+                          "BEGIN SAME = IIF(OI IS NOT DISTINCT FROM NI, 1, 0); "
+                          "IF (OI IS NOT NULL AND OU IS NOT NULL) THEN BEGIN K = ")
+         + block(QStringLiteral("OI")) + QStringLiteral("; B = BIN_NOT(") + bit(QStringLiteral("OI")) + QStringLiteral("); ")
+         + walk(QStringLiteral("OU"), QStringLiteral("NU"), clear)
+         + QStringLiteral("END IF (NI IS NOT NULL AND NU IS NOT NULL) THEN BEGIN K = ") + block(QStringLiteral("NI"))
+         + QStringLiteral("; B = ") + bit(QStringLiteral("NI")) + QStringLiteral("; ") + walk(QStringLiteral("NU"), QStringLiteral("OU"), set)
+         + QStringLiteral("END END");
+}
+
+// The trigger on table that hands an item's change to the change
+// procedure: its key and its text (an SQL expression over the row read
+// with "OLD." or "NEW.") before and after, when the key or one of the
+// columns the text is made of changed.
+QString changeTriggerDdl(const QString& name, const QString& table, int position, const QString& procedure,
+                         const std::function<QString(const QString&)>& textOf, const QStringList& columns)
+{
+    QStringList changed{QStringLiteral("NEW.ID IS DISTINCT FROM OLD.ID")};
+    for (const QString& column : columns) changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(column);
+    const QString oldText = QStringLiteral("UPPER(%1)").arg(textOf(QStringLiteral("OLD.")));
+    const QString newText = QStringLiteral("UPPER(%1)").arg(textOf(QStringLiteral("NEW.")));
+    return QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION %3 AS "
+                          "BEGIN "
+                          "IF (INSERTING) THEN EXECUTE PROCEDURE %4 (NULL, NULL, NEW.ID, %7); "
+                          "ELSE IF (DELETING) THEN EXECUTE PROCEDURE %4 (OLD.ID, %6, NULL, NULL); "
+                          "ELSE IF (%5) THEN EXECUTE PROCEDURE %4 (OLD.ID, %6, NEW.ID, %7); "
+                          "END")
+        .arg(name, table)
+        .arg(position)
+        .arg(procedure, changed.join(QStringLiteral(" OR ")), oldText, newText);
+}
+
+// The quantity procedure (Item_Quantity_Match_Procedure): the items whose
+// stock's or units sold's text holds the text P_S. A value's text is its
+// sign, its whole part, a point and four decimals ("-12.5000"), so only
+// some values can hold a text, and each column's values are read on its
+// indexes from the first that can:
+// - a text of zeros, points and a sign only: every value is read;
+// - digits before the text's point (or without a point), k of them: the
+//   values whose whole part has k digits or more (at least 10^(k-1) either
+//   side of zero; any, for a whole part "0"), from the least upward on an
+//   ascending index, from the greatest downward on a descending one, each
+//   distinct value once, its items when its text holds the text;
+// - digits of four places or fewer and no sign (or a point and no digit
+//   before it): the decimal parts there are, each once, on the index of the
+//   decimal part (a sale rarely changes it), and the items of a decimal part
+//   whose text holds the text (the decimals are the value's);
+// - a sign anywhere but first, two points or more than four decimals:
+//   none.
+// The cost follows the values that can hold the text, not every value.
+QString quantityWalks(const QString& column, bool descending)
+{
+    const QString items = QStringLiteral("IF (V CONTAINING P_S) THEN FOR SELECT ID FROM SHANG_PIN_BIAO WHERE %1 = :V INTO :ID DO SUSPEND; ")
+                             .arg(column);
+    const QString up = QStringLiteral("V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO WHERE %1 >= :V + 0.0001); ").arg(column);
+    const QString down = QStringLiteral("V = (SELECT MAX(%1) FROM SHANG_PIN_BIAO WHERE %1 <= :V - 0.0001); ").arg(column);
+    QString whole;
+    if (descending)
+        whole = QStringLiteral("IF (NEG = 0) THEN BEGIN V = (SELECT MAX(%1) FROM SHANG_PIN_BIAO); "
+                               "WHILE (V IS NOT NULL AND V >= L) DO BEGIN %2%3END END "
+                               "V = (SELECT MAX(%1) FROM SHANG_PIN_BIAO WHERE %1 <= -:L); "
+                               "WHILE (V IS NOT NULL) DO BEGIN %2%3END ")
+                    .arg(column, items, down);
+    else
+        whole = QStringLiteral("IF (NEG = 0) THEN BEGIN V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO WHERE %1 >= :L); "
+                               "WHILE (V IS NOT NULL) DO BEGIN %2%3END END "
+                               "V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO); "
+                               "WHILE (V IS NOT NULL AND V <= -L) DO BEGIN %2%3END ")
+                    .arg(column, items, up);
+    const QString part = QStringLiteral("%1 - TRUNC(%1)").arg(column);
+    const QString decimals =
+        QStringLiteral("V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO); "
+                       "WHILE (V IS NOT NULL) DO BEGIN "
+                       "IF (V <> 0 AND V CONTAINING P_S) THEN FOR SELECT ID FROM SHANG_PIN_BIAO WHERE %1 = :V INTO :ID DO SUSPEND; "
+                       "V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO WHERE %1 >= :V + 0.0001); "
+                       "END ")
+            .arg(part);
+    return QStringLiteral("IF (L IS NOT NULL) THEN BEGIN %1END IF (FR = 1) THEN BEGIN %2END ").arg(whole, decimals);
+}
+
+QString quantityProcedureDdl()
+{
+    return QStringLiteral(
+               "CREATE PROCEDURE %1 (P_S VARCHAR(8191)) RETURNS (ID INTEGER) AS "
+               "DECLARE V NUMERIC(18,4); DECLARE L NUMERIC(18,4); DECLARE NEG SMALLINT; DECLARE FR SMALLINT; "
+               "DECLARE D INTEGER; DECLARE K INTEGER; DECLARE A VARCHAR(8191); DECLARE B VARCHAR(8191); "
+               "BEGIN "
+               "IF (P_S IS NULL OR P_S = '' OR NOT (P_S SIMILAR TO '[-.0-9]*')) THEN EXIT; "
+               "IF (POSITION('-' IN SUBSTRING(P_S FROM 2)) > 0) THEN EXIT; "
+               "NEG = IIF(P_S STARTING WITH '-', 1, 0); "
+               "D = POSITION('.' IN P_S); "
+               "IF (D > 0 AND POSITION('.' IN SUBSTRING(P_S FROM D + 1)) > 0) THEN EXIT; "
+               "IF (D > 0) THEN BEGIN A = SUBSTRING(P_S FROM 1 FOR D - 1); B = SUBSTRING(P_S FROM D + 1); END "
+               "ELSE BEGIN A = P_S; B = ''; END "
+               "A = REPLACE(A, '-', ''); "
+               "IF (CHAR_LENGTH(B) > 4) THEN EXIT; "
+               "K = CHAR_LENGTH(A); "
+               "L = NULL; FR = 0; "
+               "IF (REPLACE(REPLACE(REPLACE(P_S, '0', ''), '.', ''), '-', '') = '') THEN L = 0; "
+               "ELSE BEGIN "
+               "IF (K > 0 AND K <= 14) THEN BEGIN IF (A = '0') THEN L = 0; ELSE L = POWER(10, K - 1); END "
+               "IF (NEG = 0 AND ((D = 0 AND K <= 4) OR (D > 0 AND K = 0))) THEN FR = 1; "
+               "END "
+               "%2%3"
+               "END")
+        .arg(Lookup_Sql::Item_Quantity_Match_Procedure, quantityWalks(QStringLiteral("XIAO_SHOU_SHU_LIANG"), true),
+             quantityWalks(QStringLiteral("KU_CUN_SHU_LIANG"), false));
+}
+
+// The first fragment tables go, then the index is made where it is
+// missing, each object on its own (a start cut short makes the rest).
+void ensureItemFragments(Connection& c)
+{
+    QStringList names = indexNames();
+    for (const char* n : kOldTriggers) names << QLatin1String(n);
+    for (const char* n : kOldTables) names << QLatin1String(n);
+    for (const char* n : kOldIndexes) names << QLatin1String(n);
+    for (const char* n : kOldRecords) names << QLatin1String(n);
+    names << QLatin1String(kOldProcedure) << Lookup_Sql::Item_Fragments_Fill_Step;
+    const QSet<QString> present = namesPresent(c, names);
+    auto has = [&present](const QString& name) { return present.contains(name); };
+
+    for (const char* n : kOldTriggers)
+        if (has(QLatin1String(n))) exec(c, QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(n)));
+    if (has(QLatin1String(kOldProcedure))) exec(c, QStringLiteral("DROP PROCEDURE %1").arg(QLatin1String(kOldProcedure)));
+    for (const char* n : kOldTables)
+        if (has(QLatin1String(n))) exec(c, QStringLiteral("DROP TABLE %1").arg(QLatin1String(n)));
+    for (const char* n : kOldIndexes)
+        if (has(QLatin1String(n))) exec(c, QStringLiteral("DROP INDEX %1").arg(QLatin1String(n)));
+    for (const char* n : kOldRecords)
+        if (has(QLatin1String(n))) exec(c, QStringLiteral("delete from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {QLatin1String(n)});
+
+    createTableIfMissing(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"), kCreateShengJiJiLu);
+    const QString progress = Lookup_Sql::Upgrade_Progress_Table;
+    if (!has(progress))
+        exec(c, QStringLiteral("CREATE TABLE %1 (BU_ZHOU VARCHAR(63) NOT NULL PRIMARY KEY, JIN_DU BIGINT)").arg(progress));
+    const QString bits = Lookup_Sql::Item_Bit_Table;
+    if (!has(bits)) exec(c, QStringLiteral("CREATE TABLE %1 (N SMALLINT NOT NULL PRIMARY KEY, M BIGINT NOT NULL)").arg(bits));
+    if (!has(QLatin1String(kBitsFill)))
+        runOnce(c, {Once_Step{QLatin1String(kBitsFill),
+                              QStringLiteral("INSERT INTO %1 (N, M) WITH RECURSIVE R (N) AS (SELECT 0 FROM RDB$DATABASE "
+                                             "UNION ALL SELECT N + 1 FROM R WHERE N < %2) "
+                                             "SELECT N, BIN_SHL(CAST(1 AS BIGINT), N) FROM R "
+                                             "WHERE NOT EXISTS (SELECT 1 FROM %1 W WHERE W.N = R.N)")
+                                  .arg(bits)
+                                  .arg(Lookup_Sql::Item_Block_Keys - 1)}});
+    struct Fragment_Table {
+        QString table;
+        const char* index;
+        const char* change;
+        const char* trigger;
+        QString on;
+        int position;
+        std::function<QString(const QString&)> textOf;
+        QStringList columns;
+        int length;
+    };
+    const Fragment_Table tables[] = {
+        {Lookup_Sql::Item_Fragment_Table, kFragmentIndex, kFragmentChange, kFragmentTrigger, Lookup_Sql::Item_Search_Table, 0,
+         [](const QString& prefix) { return prefix + QStringLiteral("WEN_ZI"); }, {QStringLiteral("WEN_ZI")},
+         Lookup_Sql::Item_Search_Text_Length},
+        {Lookup_Sql::Item_Number_Fragment_Table, kNumberFragmentIndex, kNumberFragmentChange, kNumberFragmentTrigger,
+         QStringLiteral("SHANG_PIN_BIAO"), 1, [](const QString& prefix) { return Lookup_Sql::Item_Number_Text_Of(prefix); },
+         Lookup_Sql::Item_Number_Text_Columns(), Lookup_Sql::Item_Number_Text_Length},
+    };
+    for (const Fragment_Table& t : tables) {
+        if (!has(t.table))
+            exec(c, QStringLiteral("CREATE TABLE %1 (PIAN_DUAN VARCHAR(3) NOT NULL, KUAI INTEGER NOT NULL, WEI BIGINT NOT NULL)")
+                        .arg(t.table));
+        if (!has(QLatin1String(t.index)))
+            exec(c, QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, KUAI)").arg(QLatin1String(t.index), t.table));
+        if (!has(QLatin1String(t.change)))
+            execBody(c, changeProcedureDdl(QLatin1String(t.change), t.table, t.length));
+        if (!has(QLatin1String(t.trigger)))
+            execBody(c, changeTriggerDdl(QLatin1String(t.trigger), t.on, t.position, QLatin1String(t.change), t.textOf,
+                                         t.columns));
     }
-    if (!(made & 32))
-        runOnce(c, {Once_Step{QLatin1String(kFixedFragmentFill),
-                              QStringLiteral("INSERT INTO %1 (PIAN_DUAN, ID) %2")
-                                  .arg(fixed, fragmentsOf(QStringLiteral("X.U"), QStringLiteral(", X.ID"),
-                                                          QStringLiteral("(SELECT ID, UPPER(%1) AS U FROM SHANG_PIN_BIAO) X")
-                                                              .arg(Lookup_Sql::Item_Fixed_Text_Of(QString()))))}});
-    if (!Index_Exists(c, QLatin1String(kFixedFragmentIndex)))
-        exec(c, QStringLiteral("CREATE INDEX %1 ON %2 (PIAN_DUAN, ID)").arg(QLatin1String(kFixedFragmentIndex), fixed));
+    if (!has(Lookup_Sql::Item_Quantity_Match_Procedure))
+        execBody(c, quantityProcedureDdl());
+    // A shop of a few items gets its index here, at once; a bigger one in
+    // steps under the progress window after the upgrade
+    // (Tform_main::Fill_Item_Search_Index).
+    if (!has(Lookup_Sql::Item_Fragments_Fill_Step)) {
+        Item_Fragments_Fill fill(c);
+        if (fill.Left_At_Most(Item_Fragments_Few))
+            while (!fill.Whole()) fill.Step(Item_Fragments_Few);
+    }
 }
 
 void ensureItemSearchTable(Connection& c)
@@ -398,31 +544,14 @@ void ensureItemSearchTable(Connection& c)
         exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(%2))")
                     .arg(Lookup_Sql::Item_Search_Table)
                     .arg(Lookup_Sql::Item_Search_Text_Length));
-    // What is there already of the search table and the fragments, in one
-    // statement (a start that finds it all asks nothing more): the
-    // fragments' trigger 1, their procedure 2, their fill 4, the search
-    // table's trigger 8, the fixed text fragments' trigger 16 and fill 32.
-    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
-    const int made =
-        Sql_Value(c,
-                  QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) "
-                                 "+ 2 * (select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = ?) %1"
-                                 "+ 8 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) "
-                                 "+ 16 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) from RDB$DATABASE")
-                      .arg(records ? QStringLiteral("+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') "
-                                                    "+ 32 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2') ")
-                                         .arg(QLatin1String(kFragmentFill), QLatin1String(kFixedFragmentFill))
-                                   : QString()),
-                  {QLatin1String(kFragmentTrigger), Lookup_Sql::Item_Number_Match_Procedure, QLatin1String(kItemSearchTrigger),
-                   QLatin1String(kFixedFragmentTrigger)})
-            .toInt();
-    if (!(made & 8))
+    if (!Sql_Value(c, QStringLiteral("select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?"), {QLatin1String(kItemSearchTrigger)})
+             .isValid())
         exec(c, itemSearchTriggerDdl());
     runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
                           QStringLiteral("INSERT INTO %1 (ID, WEN_ZI) SELECT P.ID, %2 FROM SHANG_PIN_BIAO P "
                                          "WHERE NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID)")
                               .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
-    ensureItemFragments(c, made);
+    ensureItemFragments(c);
 }
 
 void reconnect(Connection& c)
@@ -760,6 +889,10 @@ void upgrade(Connection& c, bool& resetGridLayouts)
 
     upgradeDeliveredReceiptTemplate(c);
 
+    // The document writers' turn; its one row is written by a one-time step
+    // below.
+    createTableIfMissing(c, QLatin1String(Document_Turn_Table), kCreateDanJuPaiDui);
+
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill
     // runs once more, where it is still missing.
@@ -771,6 +904,9 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         if (Column_Exists(c, QStringLiteral("JI_FEN_BI"), members))
             fills << Once_Step{QStringLiteral("FILL_HUI_YUAN_BIAO_JI_FEN_BI"),
                                QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN_BI=0 WHERE JI_FEN_BI IS NULL")};
+        fills << Once_Step{QStringLiteral("FILL_DAN_JU_PAI_DUI_BIAO"),
+                           QStringLiteral("UPDATE OR INSERT INTO %1 (ID) VALUES (1) MATCHING (ID)")
+                               .arg(QLatin1String(Document_Turn_Table))};
         runOnce(c, fills);
     }
 
@@ -795,20 +931,43 @@ bool Item_Search_Table_Ready(Connection& c)
         .isValid();
 }
 
-bool Item_Fragments_Ready(Connection& c)
+Item_Index Item_Fragments_State(Connection& c)
 {
-    if (!Item_Search_Table_Ready(c) || !Index_Exists(c, QLatin1String(kFragmentIndex))) return false;
-    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {QLatin1String(kFragmentFill)})
-        .isValid();
+    if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"))) return Item_Index::Missing;
+    QStringList names = indexNames();
+    names << QLatin1String(kItemSearchFill) << Lookup_Sql::Item_Fragments_Fill_Step;
+    const QSet<QString> present = namesPresent(c, names);
+    names.removeLast();
+    for (const QString& name : names)
+        if (!present.contains(name)) return Item_Index::Missing;
+    return present.contains(Lookup_Sql::Item_Fragments_Fill_Step) ? Item_Index::Whole : Item_Index::Filling;
 }
 
-bool Item_Fixed_Fragments_Ready(Connection& c)
+bool Item_Fragments_Ready(Connection& c) { return Item_Fragments_State(c) != Item_Index::Missing; }
+
+void Drop_Item_Search_Index(Connection& c)
 {
-    if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")) || !Index_Exists(c, QLatin1String(kFixedFragmentIndex)))
-        return false;
-    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"),
-                     {QLatin1String(kFixedFragmentFill)})
-        .isValid();
+    Forget_Catalogue(c);
+    const QStringList quantityIndexes = {QStringLiteral("SHANG_PIN_BIAO_KU_CUN"), QStringLiteral("SHANG_PIN_KU_CUN_XIAO_SHU"),
+                                         QStringLiteral("SHANG_PIN_XIAO_SHOU_XIAO_SHU")};
+    const QSet<QString> present = namesPresent(c, indexNames() + quantityIndexes);
+    auto drop = [&](const QString& kind, const QString& name) {
+        if (present.contains(name)) exec(c, QStringLiteral("DROP %1 %2").arg(kind, name));
+    };
+    drop(QStringLiteral("TRIGGER"), QLatin1String(kFragmentTrigger));
+    drop(QStringLiteral("TRIGGER"), QLatin1String(kNumberFragmentTrigger));
+    drop(QStringLiteral("PROCEDURE"), QLatin1String(kFragmentChange));
+    drop(QStringLiteral("PROCEDURE"), QLatin1String(kNumberFragmentChange));
+    drop(QStringLiteral("PROCEDURE"), Lookup_Sql::Item_Quantity_Match_Procedure);
+    for (const QString& table : {Lookup_Sql::Item_Fragment_Table, Lookup_Sql::Item_Number_Fragment_Table,
+                                 Lookup_Sql::Item_Bit_Table, Lookup_Sql::Upgrade_Progress_Table})
+        drop(QStringLiteral("TABLE"), table);
+    for (const QString& index : quantityIndexes) drop(QStringLiteral("INDEX"), index);
+    if (Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")))
+        exec(c, QStringLiteral("delete from SHENG_JI_JI_LU_BIAO where BU_ZHOU in (?, ?)"),
+             {QLatin1String(kBitsFill), Lookup_Sql::Item_Fragments_Fill_Step});
+    Forget_Catalogue(c);
+    Sql_Schema_Changed();
 }
 
 QList<Lookup_Index> Lookup_Indexes()
@@ -851,12 +1010,13 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("SHANG_PIN_BIAO_UPPER_LEI_BIE", "SHANG_PIN_BIAO", "UPPER(LEI_BIE)"),
         Lookup_Index{QStringLiteral("SHANG_PIN_BIAO_XIAO_SHOU_DESC"), QStringLiteral("SHANG_PIN_BIAO"),
                      QStringLiteral("XIAO_SHOU_SHU_LIANG"), true},
-        // The containing search's walk over the distinct values of the
-        // number columns it searches (core/item_fragments.h; units sold on
-        // the index above).
-        idx("SHANG_PIN_BIAO_LING_SHOU_JIA", "SHANG_PIN_BIAO", "LING_SHOU_JIA"),
-        idx("SHANG_PIN_BIAO_HUI_YUAN_JIA", "SHANG_PIN_BIAO", "HUI_YUAN_JIA"),
+        // The containing search's walk over the values of the quantities it
+        // searches and over their decimal parts (core/item_fragments.h;
+        // units sold on the index above). A sale changes a decimal part's
+        // key only where the quantity sold is not whole.
         idx("SHANG_PIN_BIAO_KU_CUN", "SHANG_PIN_BIAO", "KU_CUN_SHU_LIANG"),
+        idx("SHANG_PIN_KU_CUN_XIAO_SHU", "SHANG_PIN_BIAO", "KU_CUN_SHU_LIANG - TRUNC(KU_CUN_SHU_LIANG)"),
+        idx("SHANG_PIN_XIAO_SHOU_XIAO_SHU", "SHANG_PIN_BIAO", "XIAO_SHOU_SHU_LIANG - TRUNC(XIAO_SHOU_SHU_LIANG)"),
         // Unpack rules by big and small barcode.
         idx("CHAI_LING_UPPER_DA_TIAO_MA", "CHAI_LING_BIAO", "UPPER(DA_TIAO_MA)"),
         idx("CHAI_LING_UPPER_XIAO_TIAO_MA", "CHAI_LING_BIAO", "UPPER(XIAO_TIAO_MA)"),

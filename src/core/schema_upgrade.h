@@ -22,12 +22,19 @@ void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
 // Whether the item search table (lookup_sql.h) holds every item: made, kept
 // by its trigger and filled by the upgrade.
 bool Item_Search_Table_Ready(Connection& c);
-// Whether the item fragment table (item_fragments.h) holds every item:
-// made, kept by its trigger, filled and indexed by the upgrade.
+// The item search index (item_fragments.h): missing (a database the upgrade
+// has not brought up to date), made and being filled (a search reads the
+// items above the fill's mark by the plain containing scan;
+// item_fragments_fill.h), or whole. One statement.
+enum class Item_Index { Missing, Filling, Whole };
+Item_Index Item_Fragments_State(Connection& c);
+// Whether the index is made (filled or being filled).
 bool Item_Fragments_Ready(Connection& c);
-// Whether the fragments of the items' fixed text (item_fragments.h) hold
-// every item: made, kept by their trigger, filled and indexed.
-bool Item_Fixed_Fragments_Ready(Connection& c);
+// Drops what the upgrade makes for the index (its tables, procedures,
+// triggers and records, the quantities' indexes): the database as the
+// version before the index had it, which the benchmarks and tests bring up
+// to date again as a shop's first start does.
+void Drop_Item_Search_Index(Connection& c);
 
 // Every index the look-ups need (the statements of lookup_sql.h), each on
 // the exact expression its statement compares: a computed-by index where

@@ -34,14 +34,26 @@ QString Database_Error_Text(const QString& message, const QString& nativeCode)
     // engine says is worded once, by Engine_Error_Message.
     const QString lower = message.toLower();
     auto has = [&](const char* words) { return lower.contains(QLatin1String(words)); };
-    if (has("user name and password") || has("password are not defined") || has("login"))
-        return QStringLiteral("数据库拒绝了登陆：用户名或密码不对（数据库服务器上 SYSDBA 的密码须是收银机使用的密码）。");
+    if (Is_Login_Refused(message)) return Login_Refused_Text();
     if (has("refused") || has("unavailable") || has("failed to establish") || has("unable to complete network")
         || has("host"))
         return QStringLiteral("连不上数据库服务器，请检查服务器地址、端口、防火墙，以及服务器上的数据库服务是否在运行。");
     if (has("not a valid database") || has("i/o error") || has("corrupt") || has("wrong page type") || has("file "))
         return QStringLiteral("数据库文件已损坏、不是数据库文件，或不能读写。");
     return Engine_Error_Message(message, nativeCode);
+}
+
+bool Is_Login_Refused(const QString& message)
+{
+    const QString lower = message.toLower();
+    return lower.contains(QLatin1String("user name and password")) || lower.contains(QLatin1String("password are not defined"))
+           || lower.contains(QLatin1String("login"));
+}
+
+QString Login_Refused_Text()
+{
+    return QStringLiteral("数据库服务器拒绝了登陆：数据库用户名或密码不对。请在登陆窗口的[连接信息]页填写服务器上为收银机设置的"
+                          "数据库用户和密码（保存在 Privates/connection.ini）。");
 }
 
 QString Date_Formats_Fixed_Text(const QDateTime& now)

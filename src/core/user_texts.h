@@ -16,6 +16,11 @@ QString User_Error_Text(const std::exception& e);
 // database get their own sentences; anything else is worded as any engine
 // error.
 QString Database_Error_Text(const QString& message, const QString& nativeCode = QString());
+// True when the server refused a connection its user name or password.
+bool Is_Login_Refused(const QString& message);
+// What the user is told then: the database account of the connection
+// settings is not the server's.
+QString Login_Refused_Text();
 
 // What the date-format command tells the user: the program's formats are
 // fixed (shown with the given moment), nothing is changed or needed.

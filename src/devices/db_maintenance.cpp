@@ -1,5 +1,6 @@
 #include "devices/db_maintenance.h"
 
+#include "core/background_read.h"
 #include "core/db_helpers.h"
 #include "core/local_server.h"
 #include "core/os_helpers.h"
@@ -209,6 +210,7 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
 
 int Other_Attachments(Connection& c)
 {
+    Wait_For_Stopped_Reads(3000);
     const QVariant v = Sql_Value(c, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
                                                    "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION "
                                                    "AND COALESCE(MON$SYSTEM_FLAG,0)=0"));

@@ -45,7 +45,9 @@ bool Backup_Database(const ConnectionParams& params, const QString& target,
                      const Copy_Progress& progress = {}, QString* error = nullptr);
 
 // User attachments to the connection's database other than the connection
-// itself (system attachments of the server do not count).
+// itself (system attachments of the server do not count). Reads of this
+// program stopped a moment ago are no other till's: they are waited for
+// first, a few seconds at most.
 int Other_Attachments(Connection& c);
 
 enum class Restore_Result {

@@ -175,10 +175,15 @@ void Tform_warehouse::BitBtn_EditClick()
     try {
         // Years of sale lines take a while: a bar shows how far it is, and
         // Esc stops it (one transaction: a stop leaves every name as it was).
+        // The steps run on a connection and thread of their own: a step slow
+        // in the engine (rows to clean up, pages read from disk) holds no
+        // window.
         Progress_Window progress(this, QStringLiteral("正在修改仓库名称，请稍候..."),
                                  QStringLiteral("是否停止修改仓库名称？停止后仓库名称和所有记录都保持原来的名称。"));
-        r = Rename_Warehouse(Shared_Connection(), id, oldName, name, Session().Employee_Code,
-                             [&progress](double done) { progress.Step(done); });
+        const QString employee = Session().Employee_Code;
+        progress.Run_In_Background(Shared_Connection(), [&](Connection& c, const std::function<void(double)>& step) {
+            r = Rename_Warehouse(c, id, oldName, name, employee, step);
+        });
     } catch (const Progress_Stopped&) {
         Show_Message(QStringLiteral("已停止，仓库名称未改变，所有记录仍是原来的仓库名称。"));
         return;

@@ -8,6 +8,7 @@
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "core/shop_settings.h"
+#include "widgets/key_burst_guard.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
@@ -112,7 +113,7 @@ bool Open_Line_Editor(const Line_Editor_Request& request)
             Format_Money(request.rateInQuantityFormat ? Settings().Quantity_Format : Settings().Money_Format, field("ZHE_KOU_LV")));
     }
     for (Line_Box b : All_Boxes) f->Line_Editor_Filled_Texts[Box_Index(b)] = f->Box(b)->text();
-    f->Line_Editor_Mode_Flags.fill(false);
+    f->Line_Editor_Mode_Flags = {};
     f->Line_Editor_Mode_Flags[std::size_t(request.mode)] = true;
     f->Line_Editor_Caller_Key = request.callerKey;
     if (target && target->purchaseOrder) {
@@ -172,6 +173,8 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     edit(Edit_Discount_Rate, "Edit_Discount_Rate");
     Label7 = Make<QLabel>(this, "Label7", QStringLiteral("折扣金额(&V)"));
     edit(Edit_Discount, "Edit_Discount");
+    // A scanned barcode is no price or amount.
+    for (QLineEdit* e : {Edit_Price, Edit_Amount, Edit_Discount}) Guard_Amount_Box(e);
     Label8 = Make<QLabel>(this, "Label8", QStringLiteral("当前项销售员(&S)"));
     ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);

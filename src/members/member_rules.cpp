@@ -4,6 +4,7 @@
 #include "core/connection.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "sale_model/sale_rules.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -58,7 +59,7 @@ QString Member_Information_Line(const Member_Card_Row& m, bool cardChangeWords)
            + Format_Money(m.times);
 }
 
-Top_Up_Check Check_Top_Up(const QString& cardText, int matches, const QString& amountText)
+Top_Up_Check Check_Top_Up(const QString& cardText, int matches, const QString& amountText, const QString& giftText)
 {
     Top_Up_Check r;
     if (cardText.trimmed().isEmpty()) {
@@ -70,6 +71,16 @@ Top_Up_Check Check_Top_Up(const QString& cardText, int matches, const QString& a
         r.message = QStringLiteral("会员卡号不存在，请重新输入。");
         r.focus = Top_Up_Check::Card;
         r.clearCard = true;
+        return r;
+    }
+    if (const QString refusal = Typed_Amount_Refusal(amountText); !refusal.isEmpty()) {
+        r.message = refusal;
+        r.focus = Top_Up_Check::Amount;
+        return r;
+    }
+    if (const QString refusal = Typed_Amount_Refusal(giftText); !refusal.isEmpty()) {
+        r.message = refusal;
+        r.focus = Top_Up_Check::Gift;
         return r;
     }
     // Only zero is refused: a negative amount is handed on as it is.

@@ -36,12 +36,15 @@ QString Member_Information_Line(const Member_Card_Row& m, bool cardChangeWords =
 // What a top-up needs checked before the payment window opens.
 struct Top_Up_Check {
     QString message;        // empty: go on
-    enum Focus { None, Card, Amount } focus = None;
+    enum Focus { None, Card, Amount, Gift } focus = None;
     bool clearCard = false; // the card box and the member line are emptied
 };
 // cardText: the card box; matches: members found for it; amountText: the
-// amount-paid box of the chosen mode.
-Top_Up_Check Check_Top_Up(const QString& cardText, int matches, const QString& amountText);
+// amount-paid box of the chosen mode; giftText: the amount given with a
+// stored-value top-up. An amount beyond a money box's bound (a barcode
+// typed in) is refused ("金额不能大于99999999。").
+Top_Up_Check Check_Top_Up(const QString& cardText, int matches, const QString& amountText,
+                          const QString& giftText = QString());
 
 // Carries a member's card number into its copies: the sale lines, the
 // payment rows and the point redemptions whose card equals the old one in

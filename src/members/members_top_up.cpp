@@ -5,6 +5,7 @@
 #include "window_base/main_window_link.h"
 #include "window_base/sales_window_link.h"
 #include "widgets/text_limits.h"
+#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 
 #include "checkout/settle.h"
@@ -103,6 +104,7 @@ void Tform_members::buildTopUpPage()
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setText(Format_Money(Currency()));
         Install_Numeric_Key_Filter(e);
+        if (e != Edit_Ke_Yong_Ci_Shu) Guard_Amount_Box(e);
         e->installEventFilter(this);
     }
     for (QLineEdit* e : {Edit_Jiao_Fei_Jin_E, Edit_Jiao_Fei_Jin_E1}) {
@@ -211,14 +213,18 @@ bool Tform_members::BitBtn_ChargeClick()
     const bool stored = RadioButton_Chu_Zhi_Ka->isChecked();
     QLineEdit* amountBox = stored ? Edit_Jiao_Fei_Jin_E : Edit_Jiao_Fei_Jin_E1;
     const QList<Member_Card_Row> found = card.isEmpty() ? QList<Member_Card_Row>() : Members_With_Card(connection(), card);
-    const Top_Up_Check check = Check_Top_Up(card, int(found.size()), amountBox->text());
+    const Top_Up_Check check = Check_Top_Up(card, int(found.size()), amountBox->text(),
+                                            stored ? Edit_Zeng_Song_Jin_E->text() : QString());
     if (!check.message.isEmpty()) {
         if (check.clearCard) {
             LabelInformation->clear();
             Edit_Chong_Zhi_Ka_Hao->clear();
         }
         Show_Message(check.message);
-        (check.focus == Top_Up_Check::Amount ? amountBox : Edit_Chong_Zhi_Ka_Hao)->setFocus();
+        QLineEdit* focus = check.focus == Top_Up_Check::Amount ? amountBox
+                         : check.focus == Top_Up_Check::Gift   ? Edit_Zeng_Song_Jin_E
+                                                               : Edit_Chong_Zhi_Ka_Hao;
+        focus->setFocus();
         return false;
     }
     const Member_Card_Row& member = found.first();

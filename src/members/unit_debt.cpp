@@ -12,6 +12,8 @@
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/lookup_sql.h"
+#include "sale_model/sale_rules.h"
+#include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
 #include "core/program_paths.h"
 #include "core/session.h"
@@ -495,12 +497,19 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
     if (!Input_Box(QStringLiteral("还款金额 (客户：") + name + QStringLiteral(")"),
                    QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer))
         return;
+    // A barcode typed in is no amount.
+    if (const QString refusal = Typed_Amount_Refusal(answer); !refusal.isEmpty()) {
+        Show_Message(refusal);
+        return;
+    }
     const Currency amount = Repayment_Amount(answer);
     const Repayment_Check check = Check_Repayment(amount, g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency());
     if (check != Repayment_Check::Accepted) {
         Show_Message(Repayment_Check_Message(check));
         return;
     }
+    // The money is booked under this shop and till: asked on a new machine.
+    if (!Ensure_Till_Identity()) return;
     // The address of the debtor's newest debt: its list still being read is waited for.
     QVariant address;
     if (finishDetail(ZQuery_Debt_Detail) && !ZQuery_Debt_Detail->IsEmpty())

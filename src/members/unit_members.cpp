@@ -295,7 +295,11 @@ void Tform_members::Status_Panels(QString& first, QString& second)
 {
     auto text = [this](const char* f) { return List_Query->FieldByName(QString::fromLatin1(f))->AsString(); };
     auto money = [this](const char* f) { return Format_Money(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency()); };
-    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
+    // Counted off the window's thread: until then the status line says the
+    // count runs.
+    const qint64 count = Status_Row_Count();
+    if (count < 0 && Status_Counting_Panels(first, second)) return;
+    first = count < 0 ? StatusBar1->PanelText(0) : QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 项  ");
     second = Status_Pairs({{QStringLiteral("卡号："), text("KA_HAO")},
                            {QStringLiteral("姓名："), text("XING_MING")},
                            {QStringLiteral("总次数："), money("XIAO_FEI_CI_SHU")},

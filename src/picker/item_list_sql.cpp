@@ -37,10 +37,10 @@ const char* const Item_Search_Fields[9] = {"TIAO_MA", "PIN_MING", "DAN_WEI", "GU
 QString Item_List_From(const Picker_List_Filter& filter)
 {
     if (filter.mode != Picker_List_Filter::Mode::Search || !filter.searchTable) return QStringLiteral("SHANG_PIN_BIAO");
-    // A text of three characters or more: its candidates from the fragment
-    // index, and from the number columns' values when it may be a number.
+    // A text of three characters or more: its candidates from the search
+    // index, and from the number columns when it may be a number.
     if (filter.fragments && Lookup_Sql::Item_Fragments_Find(filter.text))
-        return Lookup_Sql::Items_Containing_Fragments_From(Could_Be_Number(filter.text));
+        return Lookup_Sql::Items_Containing_Fragments_From(Could_Be_Number(filter.text), false, filter.fragmentsWhole);
     // A search whose text cannot be a number reads only text columns: every
     // one of them is in the item search table.
     if (!Could_Be_Number(filter.text)) return Lookup_Sql::Items_Containing_From;

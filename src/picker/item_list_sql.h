@@ -14,9 +14,12 @@ struct Picker_List_Filter {
     // A text search may start from the item search table (lookup_sql.h):
     // the database has it (Item_Search_Table_Ready).
     bool searchTable = false;
-    // A text of three characters or more may start from the item fragment
-    // table (core/item_fragments.h): the database has it (Item_Fragments_Ready).
+    // A text of three characters or more may start from the item search
+    // index (core/item_fragments.h): the database has it (Item_Fragments_Ready);
+    // whole: filled for every item (else the items its fill has not reached
+    // yet are read by the plain containing scan).
     bool fragments = false;
+    bool fragmentsWhole = true;
 };
 
 // The columns the picker and its targets read.
@@ -25,7 +28,7 @@ extern const char* const Item_List_Columns;
 extern const char* const Item_Search_Fields[9];
 
 // " from ..." of the filter: the item table, or for a text search the items
-// found through the item fragment table or, for a shorter text that cannot
+// found through the item search index or, for a shorter text that cannot
 // be a number, the item search table (as T).
 QString Item_List_From(const Picker_List_Filter& filter);
 // " where ..." of the filter, with its parameters (S, LEI_BIE, CANG_KU).

@@ -371,7 +371,9 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     m_filter.bySales = CheckBox_Sorted->isChecked();
     Background_Query* q = ZQuery_SHANG_PIN_BIAO;
     m_filter.searchTable = m_filter.mode == Picker_List_Filter::Mode::Search && Item_Search_Table_Ready(q->GetConnection());
-    m_filter.fragments = m_filter.searchTable && Item_Fragments_Ready(q->GetConnection());
+    const Item_Index index = m_filter.searchTable ? Item_Fragments_State(q->GetConnection()) : Item_Index::Missing;
+    m_filter.fragments = index != Item_Index::Missing;
+    m_filter.fragmentsWhole = index == Item_Index::Whole;
     // The count of the list shown before is of no use any more.
     ZQuery1->Cancel_Opening();
     ZQuery1->Close();

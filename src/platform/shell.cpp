@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -150,6 +151,37 @@ bool Open_Document(const QString& documentOrAddress)
     // A bare path (or a Windows-looking "C:…") is a local file, not a scheme.
     if (!url.isValid() || url.scheme().size() < 2) url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
     return QDesktopServices::openUrl(url);
+}
+
+void Open_Document_Or(const QString& document, QObject* context, std::function<void()> notOpened)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!Open_Document(document) && notOpened) notOpened();
+        return;
+    }
+    // The desktop's opener runs on its own (a browser it starts may keep it
+    // waiting until it closes); its end says whether a program took the
+    // document. Its complaints are no message for the user.
+    auto* run = new QProcess(QCoreApplication::instance());
+    run->setProgram(opener);
+    run->setArguments({QFileInfo(document).absoluteFilePath()});
+    run->setStandardOutputFile(QProcess::nullDevice());
+    run->setStandardErrorFile(QProcess::nullDevice());
+    QPointer<QObject> window(context);
+    auto failed = [window, notOpened] {
+        if (window && notOpened) notOpened();
+    };
+    QObject::connect(run, &QProcess::finished, run, [run, failed](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) failed();
+        run->deleteLater();
+    });
+    QObject::connect(run, &QProcess::errorOccurred, run, [run, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        failed();
+        run->deleteLater();
+    });
+    run->start();
 }
 
 bool Start_Program(const QString& program, const QStringList& arguments, const QString& workingFolder)

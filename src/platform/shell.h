@@ -5,6 +5,9 @@
 // program.
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 // The user's desktop folder ($XDG_DESKTOP_DIR, else the desktop of
 // user-dirs.dirs, else ~/Desktop), ending in '/'.
@@ -45,6 +48,13 @@ void Create_Program_Shortcut(const QString& linkFile, const QString& programFold
 // Opens a web or mail address ("http://…", "mailto:…") or a local document
 // with the desktop's default program. False when nothing could take it.
 bool Open_Document(const QString& documentOrAddress);
+
+// Opens a local document with the desktop's default program and calls
+// notOpened (on the window's thread, later) when none opens it: no opener
+// on the machine, or the desktop's opener ends saying it found no program
+// for the document (a till without a browser). Nothing is called once
+// `context` is gone.
+void Open_Document_Or(const QString& document, QObject* context, std::function<void()> notOpened);
 
 // Starts a program on its own (it runs on after we end). False when it could
 // not be started.

@@ -34,9 +34,13 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
     if (updateCost) sets << QStringLiteral("JIN_JIA=COALESCE(?,JIN_JIA)");
     if (header.updateRetail) sets << QStringLiteral("LING_SHOU_JIA=COALESCE(?,LING_SHOU_JIA)");
     if (header.updateMember) sets << QStringLiteral("HUI_YUAN_JIA=COALESCE(?,HUI_YUAN_JIA)");
+    int orderId = 0;
     Write_Document(c, [&] {
         result = Order_Save_Result();
-        result.orderId = Next_Generator_Id(c, QStringLiteral("PI_CI"));
+        // The order's number is drawn once and kept when the transaction is
+        // run again after a conflict with another till.
+        if (!orderId) orderId = Next_Generator_Id(c, QStringLiteral("PI_CI"));
+        result.orderId = orderId;
         const QString type = Purchase_Document_Type(header.mode);
         Sql_Prepared match(c, QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
                                          "AND UPPER(DAN_WEI)=UPPER(?) AND UPPER(GUI_GE)=UPPER(?)")

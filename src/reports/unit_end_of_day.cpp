@@ -613,6 +613,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
             // Told once: the day lines of a failed search are not read on.
             m_groupOpening = m_linesOpening = false;
             ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Cancel_Opening();
+            stopTotals();
             return;
         }
         groupArrived(run, receipt);
@@ -624,6 +625,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
             if (!error.isEmpty()) {
                 m_groupOpening = m_linesOpening = false;
                 ZQuery_XIAO_SHOU_BIAO_GROUP->Cancel_Opening();
+                stopTotals();
                 StatusBar1->Show_Default_Texts();
                 Show_Message(error);
                 return;
@@ -635,7 +637,22 @@ void Tform_end_of_day::BitBtn_SearchClick()
         group->Cancel_Opening();
         StatusBar1->Show_Default_Texts();
         Show_Message(User_Error_Text(e));
+        return;
     }
+    // The totals and the takings (passes over every line and payment of the
+    // range, long over every date even for a short list) are read beside
+    // the lists, each on a connection of its own: the lists' rows show as
+    // soon as they are there, the boxes as soon as theirs are.
+    clearSearchTotals();
+    startTotals(warehouseOn);
+}
+
+void Tform_end_of_day::stopTotals()
+{
+    m_totalsRead->cancel();
+    m_takingsRead->cancel();
+    m_totalsPending = false;
+    m_takingsPending = false;
 }
 
 void Tform_end_of_day::groupArrived(int run, const QVariant& receipt)
@@ -644,17 +661,11 @@ void Tform_end_of_day::groupArrived(int run, const QVariant& receipt)
     m_groupOpening = false;
     try {
         formatGroupList(group);
-        // The rows show first: the totals and the takings (passes over every
-        // line and payment of the range, long over every date even for a
-        // short list) are read next, off the window's thread.
-        m_totalsPending = true;
-        m_takingsPending = true;
-        clearSearchTotals();
+        // The totals and the takings are read meanwhile (or are there).
         if (receipt.isValid() && !group->IsEmpty()) group->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt);
         Receipt_Changed();
     } catch (const std::exception& e) {
-        m_totalsPending = false;
-        m_takingsPending = false;
+        stopTotals();
         Show_Message(User_Error_Text(e));
     }
     if (run == m_searchRun && !m_linesOpening) searchArrived();
@@ -673,7 +684,7 @@ void Tform_end_of_day::searchArrived()
     // search leaves it, then the totals and takings are read.
     unmaskForAdmin();
     lineChanged(ZQUERY_XIAO_SHOU_BIAO_DETIAL1);
-    if (m_totalsPending) startTotals();
+    showRowCount(m_countShown);
 }
 
 bool Tform_end_of_day::Searching() const
@@ -701,28 +712,27 @@ bool Tform_end_of_day::Stop_Search()
         StatusBar1->Show_Default_Texts();
         StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
     }
-    // Totals whose reading had not started yet are not counted.
-    if (!m_totalsRead->running()) m_totalsPending = false;
-    if (!m_takingsRead->running()) m_takingsPending = false;
+    // The search's totals are not counted on either.
+    stopTotals();
     return true;
 }
 
-void Tform_end_of_day::startTotals()
+void Tform_end_of_day::startTotals(bool warehouseOn)
 {
     // The totals pass runs on a connection of its own: the lists' first rows
     // are painted at once and the window stays usable meanwhile.
     const Day_Clause clause = m_clause;
-    const bool warehouseOn = ZQuery_XIAO_SHOU_BIAO_GROUP->FindField(QStringLiteral("CANG_KU")) != nullptr;
     const Day_Filter takings = Current_Filter(false);
     // The takings are read beside the lists' totals, each on a connection of
     // its own; the status line says which are still being counted.
+    m_totalsPending = true;
     m_takingsPending = true;
     Start_Totals_Read<Day_Search_Totals>(
         *m_totalsRead, m_totalsRun, m_totalsPending,
-        [=](Connection& c) { return Read_Day_List_Totals(c, clause, warehouseOn); },
+        [clause, warehouseOn](Connection& c) { return Read_Day_List_Totals(c, clause, warehouseOn); },
         [this](const Day_Search_Totals& t) { applyListTotals(t); });
     Start_Totals_Read<Day_Takings>(
-        *m_takingsRead, m_totalsRun, m_takingsPending, [=](Connection& c) { return Compute_Day_Takings(c, takings); },
+        *m_takingsRead, m_totalsRun, m_takingsPending, [takings](Connection& c) { return Compute_Day_Takings(c, takings); },
         [this](const Day_Takings& t) {
             showTakings(t);
             showRowCount(m_countShown);

@@ -278,7 +278,9 @@ private:
     // Waits for the totals reads of the search (and, with lineTotals, those
     // of the day lines read again) and shows them now.
     void finishTotals(bool lineTotals);
-    void startTotals();
+    // The search's totals and takings, read beside its lists.
+    void startTotals(bool warehouseOn);
+    void stopTotals();
     void applyListTotals(const Day_Search_Totals& t);
     void showReceiptTotals(const Day_Totals& t);
     void showLineTotals(const Day_Totals& t, QLineEdit* count, QLineEdit* quantity, QLineEdit* amount,

@@ -10,6 +10,9 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
+#include "sale_model/sale_rules.h"
+#include "widgets/key_burst_guard.h"
+#include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
 
 #include <QComboBox>
@@ -161,6 +164,7 @@ Tform_income_expense::Tform_income_expense()
     connect(Edit_JIN_E, &QLineEdit::editingFinished, this, [this] { Edit_JIN_EExit(); });
     connect(ComboBox_Account, &QComboBox::activated, this, [this](int index) { accountChosen(index); });
     Install_Numeric_Key_Filter(Edit_JIN_E);
+    Guard_Amount_Box(Edit_JIN_E);
     Use_Focus_Colors({Edit_MING_CHENG, Edit_JIN_E, ComboBox_Account, DateEdit1});
     // The account is kept in the entry's BEI_ZHU and as an account's name.
     Bind_Text_Columns(QStringLiteral("SHOU_ZHI_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("名称")},
@@ -311,6 +315,14 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
     const bool editing = RadioButton_Bian_Ji->isChecked();
     if (editing && !List_Has_Rows()) return;
     if (!Check_Text_Columns(List_Query->GetConnection(), Panel_Center)) return;
+    if (const QString refusal = Typed_Amount_Refusal(Edit_JIN_E->text()); !refusal.isEmpty()) {
+        Show_Message(refusal);
+        Edit_JIN_E->setFocus();
+        Edit_JIN_E->selectAll();
+        return;
+    }
+    // The money is booked under this shop and till: asked on a new machine.
+    if (!Ensure_Till_Identity()) return;
     Income_Expense_Entry e;
     e.id = editing ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
     e.name = name;

@@ -210,9 +210,9 @@ private:
     std::array<Background_Read*, Page_Count> m_totalsReads{};
     QTimer* m_labelTimer = nullptr;
     int m_labelPage = -1;
-    // The labels' look-ups: one pair at a time (a running one is not
-    // cancelled, which would wait for its thread); the newest row asked for
-    // meanwhile is looked up next.
+    // The labels' look-ups: one pair at a time (a running one is left to
+    // end, a look-up by the index); the newest row asked for meanwhile is
+    // looked up next.
     void startRowLabels();
     Background_Query* m_stockLookup = nullptr;
     Background_Query* m_purchaseLookup = nullptr;

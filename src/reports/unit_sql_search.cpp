@@ -7,6 +7,7 @@
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "core/lookup_statements.h"
+#include "core/os_helpers.h"
 #include "core/reader_user.h"
 #include "widgets/lookups.h"
 #include "core/session.h"
@@ -38,6 +39,7 @@ CORVANE_MODULE_WINDOW(Tform_sql_search, form_sql_search, Sql_Search_Entries)
 namespace {
 
 const QString Only_Queries_Message = QStringLiteral("只能执行一条查询语句（SELECT），此语句不能执行。");
+const QString Changes_Data_Message = QStringLiteral("此查询会修改数据，只读查询不能执行。");
 const QString Statement_Stopped_Message = QStringLiteral("查询已停止。");
 const QString Statement_Running_Text = QStringLiteral("正在执行查询，按Esc键停止……");
 
@@ -109,44 +111,72 @@ QString withoutCommentsAndQuotes(const QString& sql)
     return out;
 }
 
-// The message of the reader's query refused or failed in the engine
-// (engineText: the engine's own words, never shown).
-QString readerFailureMessage(Connection& c, const QString& engineText)
-{
-    static const QRegularExpression noPermission(
-        QStringLiteral("no permission for (\\w+) access to (\\w+) \"?([^\\s\"]+)\"?"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = noPermission.match(engineText);
-    if (m.hasMatch()) {
-        const QString kind = m.captured(2).toUpper();
-        if (m.captured(1).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
-            && (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW"))) {
-            const QString table = m.captured(3);
-            const QString view = Reader_View_Of(table);
-            bool hasView = false;
-            try {
-                hasView = table.compare(view, Qt::CaseInsensitive) != 0 && Table_Exists(c, view);
-            } catch (const DbError&) {
-            }
-            if (hasView)
-                return QStringLiteral("没有读取表 %1 的权限。不含密码的内容请查询 %2。").arg(table, view);
-            return QStringLiteral("没有读取表 %1 的权限。").arg(table);
-        }
-        // A generator, a procedure, a write: more than reading.
-        return Only_Queries_Message;
-    }
-    if (engineText.contains(QLatin1String("read-only transaction"), Qt::CaseInsensitive)) return Only_Queries_Message;
-    if (engineText.contains(QLatin1String("operation was cancelled"), Qt::CaseInsensitive))
-        return Statement_Stopped_Message;
-    return QStringLiteral("SQL语句错误。");
-}
-
 class Sql_Cell_Without_Editor : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 } // namespace
+
+QString Sql_Search_Refusal(Connection& c, const QString& engineText)
+{
+    static const QRegularExpression noPermission(
+        QStringLiteral("no permission for (\\w+) access to (\\w+) \"?([^\\s\"]+)\"?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = noPermission.match(engineText);
+    if (m.hasMatch()) {
+        const QString right = m.captured(1).toUpper();
+        const QString kind = m.captured(2).toUpper();
+        const QString name = m.captured(3);
+        if (right == QLatin1String("SELECT") && (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW"))) {
+            // The engine calls a view a table too: the catalogue tells.
+            const QString view = Reader_View_Of(name);
+            bool isView = kind == QLatin1String("VIEW");
+            bool hasView = false;
+            try {
+                isView = isView
+                         || Sql_Value(c, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME=? "
+                                                        "and RDB$VIEW_BLR is not null"),
+                                      {name})
+                                    .toInt()
+                                > 0;
+                hasView = !isView && name.compare(view, Qt::CaseInsensitive) != 0 && Table_Exists(c, view);
+            } catch (const DbError&) {
+            }
+            if (isView) return QStringLiteral("没有读取视图 %1 的权限。本系统以外的视图须由管理员授权后才能查询。").arg(name);
+            if (hasView) return QStringLiteral("没有读取表 %1 的权限。不含密码的内容请查询 %2。").arg(name, view);
+            return QStringLiteral("没有读取表 %1 的权限。").arg(name);
+        }
+        if (kind == QLatin1String("PROCEDURE") || kind == QLatin1String("PACKAGE"))
+            return QStringLiteral("此查询调用存储过程 %1，只读查询不能调用存储过程。").arg(name);
+        if (kind == QLatin1String("FUNCTION"))
+            return QStringLiteral("此查询调用函数 %1，只读查询不能调用数据库中定义的函数。").arg(name);
+        if (kind == QLatin1String("GENERATOR") || kind == QLatin1String("SEQUENCE"))
+            return QStringLiteral("此查询会改变序号生成器 %1 的值，只读查询不能执行。").arg(name);
+        // Writing (a procedure's body is checked before the procedure is
+        // run: one that writes is refused its table), locking, defining:
+        // more than reading.
+        if ((right == QLatin1String("INSERT") || right == QLatin1String("UPDATE") || right == QLatin1String("DELETE"))
+            && (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW")))
+            return QStringLiteral("此查询会修改表 %1 的数据，只读查询不能执行。").arg(name);
+        return Changes_Data_Message;
+    }
+    if (engineText.contains(QLatin1String("read-only transaction"), Qt::CaseInsensitive)) return Changes_Data_Message;
+    if (engineText.contains(QLatin1String("operation was cancelled"), Qt::CaseInsensitive))
+        return Statement_Stopped_Message;
+    return QStringLiteral("SQL语句错误。");
+}
+
+QString Sql_Search_Cut_Text(Held_Cut cut, int rows)
+{
+    switch (cut) {
+    case Held_Cut::Rows: return QStringLiteral("结果超过 %1 行，只显示前 %1 行。").arg(rows);
+    case Held_Cut::Bytes:
+        return QStringLiteral("结果超过 %1 MB，只显示前 %2 行。").arg(Sql_Search_Held_Bytes / (1024 * 1024)).arg(rows);
+    case Held_Cut::None: break;
+    }
+    return QString();
+}
 
 QStringList Sql_Primary_Key(Connection& c, const QString& table)
 {
@@ -215,6 +245,9 @@ Tform_sql_search::Tform_sql_search() : TModuleForm(QStringLiteral("form_sql_sear
     ZQuery1->SetPagedInTransaction(true);
     ZQuery1->SetSortInMemory(true);
     ZQuery1->SetReadOnly(true);
+    ZQuery1->SetHeldLimit(Sql_Search_Held_Rows, Sql_Search_Held_Bytes);
+    // Rows read as the grid scrolls may reach the bound.
+    connect(ZQuery1, &TDataSet::viewRowsAppended, this, [this] { showCut(); });
     Datasource1 = Make<TDataSource>(this, "Datasource1");
     Datasource1->SetDataSet(ZQuery1);
     DBGrid1->SetDataSource(Datasource1);
@@ -274,12 +307,25 @@ void Tform_sql_search::Stop_Statement()
     StatusBar1->SetPanelText(1, Statement_Stopped_Message);
 }
 
+int Tform_sql_search::Result_Rows() const { return resultOpen() ? ZQuery1->HeldRows() : 0; }
+
+void Tform_sql_search::showCut()
+{
+    if (!resultOpen()) return;
+    const QString text = Sql_Search_Cut_Text(m_readerResult ? m_readerCut : ZQuery1->Cut(), ZQuery1->HeldRows());
+    if (!text.isEmpty()) StatusBar1->SetPanelText(1, text);
+}
+
 void Tform_sql_search::endResult()
 {
+    const bool held = resultOpen();
     ZQuery1->SetFiltered(false);
     ZQuery1->SetOnFilterRecord({});
     ZQuery1->Close();
+    // A big result's memory goes back to the system, not only to the heap.
+    if (held) Give_Back_Free_Memory();
     m_readerResult = false;
+    m_readerCut = Held_Cut::None;
     ZQuery1->SetConnection(&Shared_Connection());
     MenuItem_Edit_Mode->setChecked(false);
     DBGrid1->SetRowSelect(true);
@@ -344,7 +390,7 @@ void Tform_sql_search::runAsReader(const QString& text)
     struct Outcome {
         bool connected = false;
         Lookup_Rows rows;
-        bool more = false;
+        Held_Cut cut = Held_Cut::None;
         bool failed = false;
         QString engineText;
     };
@@ -355,14 +401,11 @@ void Tform_sql_search::runAsReader(const QString& text)
         [outcome, text](Connection& c) {
             outcome->connected = true;
             try {
-                outcome->rows = Run_Read_Only_Statement(c, text, {}, Sql_Search_Lock_Timeout, Sql_Search_Reader_Rows,
-                                                        &outcome->more);
+                outcome->rows = Run_Read_Only_Statement(c, text, {}, Sql_Search_Lock_Timeout, Sql_Search_Held_Rows,
+                                                        Sql_Search_Held_Bytes, &outcome->cut);
             } catch (const DbError& e) {
                 outcome->failed = true;
-                // The engine's words without the statement after them.
                 outcome->engineText = e.detail();
-                if (outcome->engineText.endsWith(QLatin1Char('\n') + text))
-                    outcome->engineText.chop(text.size() + 1);
             }
         },
         [this, outcome](const QString& error) {
@@ -376,16 +419,17 @@ void Tform_sql_search::runAsReader(const QString& text)
                 return;
             }
             if (outcome->failed) {
-                const QString message = readerFailureMessage(Shared_Connection(), outcome->engineText);
+                const QString message = Sql_Search_Refusal(Shared_Connection(), outcome->engineText);
                 if (message == Statement_Stopped_Message) StatusBar1->SetPanelText(1, message);
                 Show_Message(message);
                 return;
             }
-            ZQuery1->Open_Rows_Read_Elsewhere(outcome->rows.fields, std::move(outcome->rows.rows), outcome->more);
+            ZQuery1->Open_Rows_Read_Elsewhere(outcome->rows.fields, std::move(outcome->rows.rows),
+                                              outcome->cut != Held_Cut::None);
+            outcome->rows = Lookup_Rows();
             m_readerResult = true;
+            m_readerCut = outcome->cut;
             afterOpen();
-            if (ZQuery1->RowsLeftUnread())
-                StatusBar1->SetPanelText(1, QStringLiteral("只显示前 %1 行。").arg(Sql_Search_Reader_Rows));
         });
 }
 
@@ -403,6 +447,7 @@ void Tform_sql_search::afterOpen()
     }
     Build_Sort_Menus(ZQuery1, nullptr, MenuItem_Sort, [this](QAction* entry) { Sort_Click(entry); });
     StatusBar1->Show_Default_Texts();
+    showCut();
 }
 
 void Tform_sql_search::Sort_Click(QObject* sender)
@@ -410,6 +455,7 @@ void Tform_sql_search::Sort_Click(QObject* sender)
     if (!resultOpen() || ZQuery1->IsEmpty()) return;
     ZQuery1->FetchAll();
     Sort_By_Menu_Entry(ZQuery1, sender);
+    showCut();
 }
 
 void Tform_sql_search::MenuItem_FindClick()

@@ -15,12 +15,21 @@
 // password, on a connection of its own in a thread of its own, in a
 // read-only transaction ended before the rows are shown: the window stays
 // usable meanwhile, and Esc or closing the window stops the statement in
-// the engine. Edit mode writes back, by key, only a result of one table
-// that holds the table's primary key.
+// the engine. A query the engine refuses to the reader is answered with
+// its reason (it would change data, call a procedure, step a generator, or
+// read a table or view the reader may not read). Edit mode writes back, by
+// key, only a result of one table that holds the table's primary key.
+//
+// What the window holds. Whoever runs it, a result keeps at most
+// Sql_Search_Held_Rows rows and no more than Sql_Search_Held_Bytes of values:
+// the status line says where the list was cut and why. A new statement and
+// closing the window let go of the rows and hand their memory back to the
+// system.
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 
 #include "core/connection.h"
+#include "core/dataset.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,9 +46,18 @@ class TStatusBar;
 class TZQuery;
 
 // How long a non-administrator's statement waits for a lock (seconds), and
-// how many of its rows are shown at most.
+// how many rows and how many bytes of values a result holds at most.
 constexpr int Sql_Search_Lock_Timeout = 3;
-constexpr int Sql_Search_Reader_Rows = 200000;
+constexpr int Sql_Search_Held_Rows = 200000;
+constexpr qint64 Sql_Search_Held_Bytes = qint64(64) * 1024 * 1024;
+
+// The status line's text for a result cut at `rows` rows (its bound of rows
+// or of bytes); empty when nothing was cut.
+QString Sql_Search_Cut_Text(Held_Cut cut, int rows);
+// Why the engine refused the reader's query, for the user (engineText: the
+// engine's own words, never shown; c: the shop database, asked whether a
+// view without passwords stands beside a table refused).
+QString Sql_Search_Refusal(Connection& c, const QString& engineText);
 
 // The primary key columns of a table, in key order (empty: none).
 QStringList Sql_Primary_Key(Connection& c, const QString& table);
@@ -88,13 +106,20 @@ public:
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
 
+    // The rows of the result shown now (0 when none is open).
+    int Result_Rows() const;
+
 private:
     void afterOpen();
     void endResult();
     bool resultOpen() const;
     void runAsReader(const QString& text);
+    // Says in the status line where the result was cut (nothing when it
+    // was not).
+    void showCut();
     Background_Read* m_read = nullptr;
     bool m_readerResult = false;
+    Held_Cut m_readerCut = Held_Cut::None;
 };
 
 extern Tform_sql_search* form_sql_search;

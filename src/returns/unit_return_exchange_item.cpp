@@ -25,8 +25,10 @@
 #include "window_base/picker_targets.h"
 #include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_room.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -267,15 +269,7 @@ void Tform_return_exchange_item::Use_The_Room()
     // The room of the main window (the whole screen when it is maximised),
     // else of the screen; never smaller than the design size of 659 x 472
     // and not stretched beyond what a return needs on a large screen.
-    QRect area;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
-            area = top->frameGeometry();
-            break;
-        }
-    if (area.isEmpty())
-        if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
-    if (area.isEmpty()) area = QRect(0, 0, 1024, 768);
+    const QRect area = Program_Window_Room();
     const QSize room(std::clamp(area.width() - 24, 659, 1280), std::clamp(area.height() - 48, 472, 800));
     resize(room);
     move(area.center() - QPoint(room.width() / 2, room.height() / 2));
@@ -301,16 +295,32 @@ void Tform_return_exchange_item::Setup_Grid_Columns(TDBGrid* grid)
 {
     TDataSet* ds = grid->DataSet();
     if (!ds || !ds->Active()) return;
+    // Every column inside the grid: the line number, the barcode, the unit and
+    // the figures as wide as their widest value (a 13-digit barcode, a
+    // returned line's amount in six figures), the name and the specification
+    // share what is left.
+    auto wide = [grid](const char* title, const QString& widest) {
+        return double(Grid_Column_Width(grid, QString::fromUtf8(title), widest));
+    };
+    const QString figure = Format_Money(Settings().Money_Format, Currency::fromString(QStringLiteral("-999999.99")));
+    const QString rate = Format_Money(Settings().Money_Format, Currency::fromString(QStringLiteral("100")));
+    const double number = wide("序号", QStringLiteral("999"));
+    const double barcode = wide("条码", QString(13, QLatin1Char('0')));
+    const double unit = wide("单位", QStringLiteral("千克袋"));
+    const double amount = wide("零售价", figure);
+    const double discount = wide("折扣%", rate);
+    const double fixed = number + barcode + unit + 5 * amount + discount;
+    const double rest = std::max(120.0, grid->viewport()->width() - fixed - 2);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    auto col = [&](const char* field, const char* title, double share, Qt::Alignment a = {}) {
-        return GridColumnSetup{QString::fromLatin1(field), QString::fromUtf8(title), share, a, QString()};
+    auto col = [&](const char* field, const char* title, double width, Qt::Alignment a = {}) {
+        return GridColumnSetup{QString::fromLatin1(field), QString::fromUtf8(title), std::floor(width), a, QString()};
     };
     ::Setup_Grid_Columns(grid,
-                         {col(ID, "序号", 0.1, Qt::AlignCenter), col(TIAO_MA, "条码", 0.2), col(PIN_MING, "品名", 0.2),
-                          col(DAN_WEI, "单位", 0.1), col(GUI_GE, "规格", 0.1), col(SHU_LIANG, "数量", 0.1, right),
-                          col(YUAN_JIA, "零售价", 0.1, right), col(ZHE_KOU_LV, "折扣%", 0.1, right),
-                          col(SHOU_JIA, "售价", 0.1, right), col(SHI_SHOU_JIN_E, "金额", 0.1, right),
-                          col(KU_CUN_SHU_LIANG, "库存", 0.1, right)},
+                         {col(ID, "序号", number, Qt::AlignCenter), col(TIAO_MA, "条码", barcode),
+                          col(PIN_MING, "品名", rest * 0.65), col(DAN_WEI, "单位", unit), col(GUI_GE, "规格", rest * 0.35),
+                          col(SHU_LIANG, "数量", amount, right), col(YUAN_JIA, "零售价", amount, right),
+                          col(ZHE_KOU_LV, "折扣%", discount, right), col(SHOU_JIA, "售价", amount, right),
+                          col(SHI_SHOU_JIN_E, "金额", amount, right), col(KU_CUN_SHU_LIANG, "库存", amount, right)},
                          false);
 }
 

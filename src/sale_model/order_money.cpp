@@ -81,6 +81,7 @@ private:
     const std::int64_t m_unit;
     Order_Pricing m_out;
     Currency m_exact;   // the total as the lines stand, unrounded
+    int m_held = -1;    // the first line whose lowest price held back a share
 
     int count() const { return int(m_lines.size()); }
     bool fixedLine(int i) const { return m_lines[i].gift || m_lines[i].giftCard; }
@@ -181,10 +182,20 @@ private:
         return true;
     }
 
+    // A change that asks more than the whole price: every line as given.
+    void beyondWholePrice(Currency target)
+    {
+        priceAsGiven();
+        m_out.outcome = Order_Outcome::Beyond_Whole_Price;
+        m_out.target = target;
+        m_out.orderRate = m_out.shownRate = Whole_Price_Rate(m_t.discountType);
+    }
+
     void byRate()
     {
         if (noBase(true)) return;
         const Currency rate = m_t.value;
+        if (Rate_Beyond_Whole_Price(rate, m_t.discountType)) return beyondWholePrice(total());
         for (int i = 0; i < count(); ++i) {
             if (!baseLine(i)) continue;
             const Order_Money_Line& l = m_lines[i];
@@ -204,6 +215,11 @@ private:
         if (noBase(true)) return;
         const Currency base = m_out.base;
         const Currency discount = round(m_t.value);
+        // More than the base as the format shows it (the subtotal the
+        // cashier sees) is more than the whole price; up to it, all of it.
+        const Currency shownBase = round(base);
+        if ((base.raw() > 0 && discount > shownBase) || (base.raw() < 0 && discount < shownBase))
+            return beyondWholePrice(total());
         const Currency rest = round(base - discount);
         m_out.orderRate = Implied_Order_Rate(discount, base, m_t.discountType);
         m_out.shownRate = Implied_Order_Rate_Shown(discount, base, m_t.discountType);
@@ -239,8 +255,14 @@ private:
             if (!baseLine(i)) fixedPart += r.amount + Sum_Of(r.taxes);
             else weight += (long double)r.amount.raw() * Tax_Factor(m_lines[i], m_t.taxMode);
         }
+        // The discountable lines come to what the target leaves them; on the
+        // other side of zero from where they stand (from their gross when
+        // they all stand at 0) it is more than the whole price off.
+        const std::int64_t needed = (target - fixedPart).raw();
+        const int direction = weight != 0 ? (weight > 0 ? 1 : -1) : (m_out.base.raw() > 0) - (m_out.base.raw() < 0);
+        if ((needed > 0 && direction < 0) || (needed < 0 && direction > 0)) return beyondWholePrice(target);
         if (weight != 0) {
-            const long double scale = (long double)(target - fixedPart).raw() / weight;
+            const long double scale = (long double)needed / weight;
             for (int i = 0; i < count(); ++i) {
                 if (!baseLine(i)) continue;
                 const Order_Money_Line& l = m_lines[i];
@@ -265,7 +287,11 @@ private:
         m_out.target = target;
         const Currency difference = target - total();
         if (difference.isZero()) return;
-        if (!place(difference)) m_out.outcome = Order_Outcome::Remainder_Unplaced;
+        m_held = -1;
+        if (!place(difference)) {
+            m_out.outcome = Order_Outcome::Remainder_Unplaced;
+            m_out.heldLine = m_held;
+        }
     }
 
     // The lines in the order they are asked to take a remainder: the current
@@ -292,7 +318,7 @@ private:
     // the amount away from zero; when it moves it towards zero, what keeps
     // the amount on its side of zero and the price at or above the lowest
     // one.
-    Currency share(int i, Currency difference) const
+    Currency share(int i, Currency difference)
     {
         const Order_Money_Line& l = m_lines[i];
         const Currency amount = m_out.lines[i].amount;
@@ -305,6 +331,7 @@ private:
         }
         const std::int64_t room = std::max<std::int64_t>(0, std::int64_t(std::llabs(amount.raw())) - floorMag);
         const std::int64_t take = std::min<std::int64_t>(room, std::llabs(difference.raw()));
+        if (m_held < 0 && take < std::min<std::int64_t>(std::llabs(amount.raw()), std::llabs(difference.raw()))) m_held = i;
         return Currency::fromRaw(difference.raw() < 0 ? -take : take);
     }
 

@@ -112,6 +112,9 @@ struct Order_Money_Line {
     // lines table), kept so that a row and a held file keep them empty while
     // they stay 0.
     quint64 blankNumbers = 0;
+
+    // Every field alike.
+    bool operator==(const Order_Money_Line&) const = default;
 };
 
 enum class Order_Change {
@@ -153,14 +156,20 @@ enum class Order_Outcome {
     // discountable line: the lines are priced as for None.
     No_Discountable_Line,
     // No line could take what was left over: the total is what the lines
-    // give, short of the target by the remainder.
+    // give, short of the target by the remainder (heldLine: a lowest price
+    // held part of it back).
     Remainder_Unplaced,
     // Refusals: the change would price a line that sells something below
-    // zero (what the other lines come to already passes the target, or a
-    // rate beyond all of the price), or a line below its lowest price
-    // (refusedLine). The lines are as given, the change is not to be made.
+    // zero (a remainder no line can take without changing its sign), or a
+    // line below its lowest price (refusedLine). The lines are as given, the
+    // change is not to be made.
     Below_Zero,
     Below_Lowest_Price,
+    // Refused: the change asks more than the whole price of the discountable
+    // lines (a rate beyond 100 off, 0 paid; a discount beyond the base as the
+    // format shows it; a total below what the other lines come to). The
+    // lines are as given; the rate shown is the whole price off.
+    Beyond_Whole_Price,
 };
 
 struct Order_Pricing {
@@ -176,12 +185,16 @@ struct Order_Pricing {
     Currency shownRate;    // the same to two decimals (Implied_Order_Rate_Shown), as the rate box shows it
     int remainderLine = -1;   // the line that took the remainder (the first one when split)
     int refusedLine = -1;     // Below_Zero, Below_Lowest_Price: the first line that would be
+    // Remainder_Unplaced: the first line whose lowest price held back part of
+    // what it could otherwise have taken (-1: none did; no line could).
+    int heldLine = -1;
 };
 
 // Whether the outcome refuses the change (the lines are to stay as they were).
 inline bool Order_Refused(Order_Outcome o)
 {
-    return o == Order_Outcome::Below_Zero || o == Order_Outcome::Below_Lowest_Price;
+    return o == Order_Outcome::Below_Zero || o == Order_Outcome::Below_Lowest_Price
+        || o == Order_Outcome::Beyond_Whole_Price;
 }
 
 Order_Pricing Price_Sale_Order(const QList<Order_Money_Line>& lines, const Order_Terms& terms);

@@ -90,15 +90,21 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     // prices are no reason then.
     if (p.outcome == Order_Outcome::No_Discountable_Line || p.outcome == Order_Outcome::Below_Zero)
         return Refused(sale, No_Discountable_Line_Text(), noLine);
-    // A total or a rounding the lines cannot come to is no change either.
-    if (p.outcome == Order_Outcome::Remainder_Unplaced
-        && (t.change == Order_Change::Total || t.change == Order_Change::Rounding))
-        return Refused(sale, No_Discountable_Line_Text(), noLine);
+    // A total or a rounding the lines cannot come to is no change either;
+    // where a line's lowest price held part of it back, that line says why.
+    const bool toTarget = t.change == Order_Change::Total || t.change == Order_Change::Rounding;
+    const bool unplaced = toTarget && p.outcome == Order_Outcome::Remainder_Unplaced;
+    if (unplaced && p.heldLine < 0) return Refused(sale, No_Discountable_Line_Text(), noLine);
+    // The operator's limit, then the whole price: a rate beyond it is beyond
+    // any limit the operator has.
     const Currency rate = t.change == Order_Change::Rate ? t.value : p.shownRate;
     if (checkLimit) {
         const QString limit = Order_Rate_Refusal(rate, sale.terms.maxDiscount, sale.terms.discountType);
         if (!limit.isEmpty()) return Refused(sale, limit, Sale_Refusal::Over_Limit);
     }
+    if (p.outcome == Order_Outcome::Beyond_Whole_Price)
+        return Refused(sale, Whole_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
+    if (unplaced) return Refused(sale, Below_Cost_Text(sale.lines[p.heldLine].barcode), Sale_Refusal::Line_Check);
     if (Order_Refused(p.outcome)) return Refused(sale, Pricing_Refusal(sale, p), Sale_Refusal::Line_Check);
     Sale_Command_Result r = With_Pricing(sale, p);
     r.sale.terms.rate = rate;
@@ -215,21 +221,20 @@ int Sale_Merge_Line(const Sale_Model& sale, const QString& itemId)
 
 Order_Pricing Sale_Model::priced() const { return Price_Sale_Order(lines, Pricing_Terms(*this, Order_Change::None)); }
 
-QString Sale_Line_Refusal(const Order_Money_Line& line, int priceType)
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms, bool otherSideRefused)
 {
     const Currency price = line.price;
+    // However a price from such a rate was rounded (0.01 at 131 off keeps
+    // 0.00), the rate itself is beyond the whole price.
+    const bool otherSide = otherSideRefused
+                           && ((price.raw() < 0 && line.listPrice.raw() > 0) || (price.raw() > 0 && line.listPrice.raw() < 0));
+    if (Rate_Beyond_Whole_Price(line.rate, terms.discountType) || otherSide) return Whole_Price_Refusal(terms.discountType);
+    const int priceType = terms.priceType;
     if (line.lowestPrice && !price.isZero() && price < *line.lowestPrice)
         return Below_Cost_Text(line.barcode);
     if (line.listPriceOnly.value_or(!line.discountable) && !line.gift && !line.giftCard && priceType == 0
         && !(line.price * line.quantity).isZero() && Abs_Money(price) != Abs_Money(line.listPrice))
         return Not_Discountable_Text();
-    return QString();
-}
-
-QString Line_Rate_Refusal(Currency rate, int discountType)
-{
-    if (discountType == 0 && rate > Currency::fromInt(100)) return QStringLiteral("打折比率不能超过100。");
-    if (discountType == 1 && rate < Currency()) return QStringLiteral("打折比率不能小于0。");
     return QString();
 }
 
@@ -242,8 +247,7 @@ QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale)
         if (!bounds.isEmpty()) return bounds;
     }
     if (sale.traits.refuseNegativeStock && line.stock < Currency()) return QStringLiteral("当前商品库存为负数，不能销售!");
-    if (const QString rate = Line_Rate_Refusal(line.rate, sale.terms.discountType); !rate.isEmpty()) return rate;
-    return Sale_Line_Refusal(line, sale.terms.priceType);
+    return Sale_Line_Refusal(line, sale.terms, sale.traits.refuseOtherSide);
 }
 
 Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale) { return With_Pricing(sale, sale.priced()); }
@@ -441,12 +445,14 @@ Sale_Command_Result Set_Sale_Line_Discountable(const Sale_Model& sale, int line,
     const int type = sale.terms.discountType;
     const bool keepCommission =
         discountable ? sale.traits.discountOnKeepsCommission : sale.traits.discountOffKeepsCommission;
+    // A gift card's line takes no discount: on the sales grid the switch
+    // leaves it as it is, its flag too.
     return Line_Change(
         sale, line,
         [type, discountable, keepCommission](Order_Money_Line& l, const Line_Rule_Values& r) {
+            l.discountFlag = Flag_Of(discountable);
             Switch_Line_Discount(l, r, type, discountable, keepCommission);
-        },
-        false, [discountable](Order_Money_Line& l) { l.discountFlag = Flag_Of(discountable); });
+        });
 }
 
 Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line, bool earns)
@@ -469,11 +475,20 @@ Sale_Command_Result Set_Sale_Line_Earns_Commission(const Sale_Model& sale, int l
 
 Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit)
 {
+    // The salesman alone: nothing the line's money or marks follow changes,
+    // so the line is not read again (a gift mark on a line the order priced
+    // at 0 would make it a gift).
+    if (commit.salesmanOnly) {
+        if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
+        Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+        r.sale.lines[line].salesman = commit.salesman;
+        r.sale.currentLine = line;
+        return r;
+    }
     return Line_Change(
         sale, line,
         [&commit](Order_Money_Line& l, const Line_Rule_Values& r) {
             l.salesman = commit.salesman;
-            if (commit.salesmanOnly) return;
             Line_Editor_Values v;
             v.quantity = commit.quantity.value_or(l.quantity);
             v.price = commit.price.value_or(l.price);

@@ -26,6 +26,7 @@ struct Sale_Member {
     QString card;              // KA_HAO
     Currency pointsRatio;      // JI_FEN_BI (0: the shop's ratio)
     std::optional<int> id;     // ID of the member's row
+    bool operator==(const Sale_Member&) const = default;
 };
 
 // What the sale's lines and its payment row share besides the member, as
@@ -57,6 +58,10 @@ struct Sale_Line_Traits {
     // barcode scanned into a quantity or price): the grids a cashier types
     // into set it.
     bool refuseOutOfBounds = false;
+    // The line check refuses a price on the other side of zero from the list
+    // price as beyond the whole price: the sales grid does; the document
+    // grids, whose signs carry the return, do not.
+    bool refuseOtherSide = true;
     bool operator==(const Sale_Line_Traits&) const = default;
 };
 
@@ -74,6 +79,7 @@ struct Sale_Order_Terms {
     Currency rate;                 // the order rate as it stands
     Currency discount;             // the order discount as it stands
     std::optional<Currency> typedTotal;   // the total the cashier typed
+    bool operator==(const Sale_Order_Terms&) const = default;
 };
 
 struct Sale_Model {
@@ -88,6 +94,8 @@ struct Sale_Model {
     // adding up to the total exactly.
     Order_Pricing priced() const;
     Currency total() const { return priced().total; }
+    // Every line, term and header field alike.
+    bool operator==(const Sale_Model&) const = default;
 };
 
 // Why a command was refused: the window puts its boxes back by the reason.
@@ -95,6 +103,7 @@ enum class Sale_Refusal {
     None,
     No_Discountable_Line,   // no line can take the change (or what is left of it)
     Over_Limit,             // the rate is beyond the operator's limit
+    Beyond_Whole_Price,     // the change asks more than the whole price of the lines
     Line_Check,             // a line would sell below its lowest price, or a discount where none is taken
 };
 
@@ -136,15 +145,13 @@ QString No_Discountable_Line_Text();
 QString Below_Cost_Text(const QString& barcode);
 QString Not_Discountable_Text();
 
-// A price below the lowest one (a price of 0 always passes), a discount on
-// a retail line that may not be discounted: the last two steps of the line
-// check. Empty when the line passes.
-QString Sale_Line_Refusal(const Order_Money_Line& line, int priceType);
-
-// A rate that takes away more than the whole price: above 100 where a rate
-// is percent off (discount type 0), below 0 where it is percent paid (1).
-// Empty for any other rate.
-QString Line_Rate_Refusal(Currency rate, int discountType);
+// The line check every new or changed line passes, in this order: a rate
+// beyond the whole price (above 100 off, below 0 paid) or, where
+// otherSideRefused, a price on the other side of zero from the list price
+// (Whole_Price_Refusal); a price below the lowest one (a price of 0 always
+// passes); a discount on a retail line that may not be discounted. Empty
+// when the line passes.
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms, bool otherSideRefused = true);
 
 // The line check: every line a command adds or changes passes it, on the
 // sales grid and on the document grids alike (their traits say whether a
@@ -152,9 +159,9 @@ QString Line_Rate_Refusal(Currency rate, int discountType);
 // refusal, in this order, or empty:
 //   a quantity, price or amount no line holds (Sale_Line_Bound_Refusal);
 //   a stock figure below 0, where the traits refuse one;
-//   a rate beyond all of the price (Line_Rate_Refusal);
-//   a price below the lowest one, a discount on a retail line that may not
-//   be discounted (Sale_Line_Refusal).
+//   then Sale_Line_Refusal: a rate beyond the whole price (a price on the
+//   other side of zero where the traits refuse one), a price below the
+//   lowest one, a discount on a retail line that may not be discounted.
 // A price of 0 is never below cost, so a free gift passes whatever its item
 // cost; a price of 0 that comes from a rate beyond 100 is refused for the
 // rate.

@@ -73,6 +73,20 @@ QString Order_Rate_Refusal(Currency rate, Currency limit, int discountType)
     return QString();
 }
 
+Currency Whole_Price_Rate(int discountType) { return discountType == 1 ? Currency() : Order_Hundred; }
+
+bool Rate_Beyond_Whole_Price(Currency rate, int discountType)
+{
+    return discountType == 1 ? rate < Currency() : rate > Order_Hundred;
+}
+
+QString Whole_Price_Refusal(int discountType)
+{
+    const QString end = QStringLiteral("。");
+    if (discountType == 1) return QStringLiteral("打折比率不能小于") + Currency().toPlainString() + end;
+    return QStringLiteral("打折比率不能超过") + Order_Hundred.toPlainString() + end;
+}
+
 double Round_Unit_Price(double price, int roundingType)
 {
     if (roundingType < 0 || roundingType > 5) return price;

@@ -54,6 +54,15 @@ bool Amount_Matches_Rate(Currency amount, Currency base, Currency rate, int disc
 // passes. A limit of 0 refuses nothing; the no-discount rate always passes.
 QString Order_Rate_Refusal(Currency rate, Currency limit, int discountType);
 
+// The whole price as a rate: 100 off (type 0), 0 paid (type 1).
+Currency Whole_Price_Rate(int discountType);
+// The rate takes more than the whole price: above 100 off (type 0), below 0
+// paid (type 1). No order change and no line may take such a rate.
+bool Rate_Beyond_Whole_Price(Currency rate, int discountType);
+// Its refusal, in the words of the operator's limit with the whole price as
+// the limit: "打折比率不能超过100。" (type 0), "打折比率不能小于0。" (type 1).
+QString Whole_Price_Refusal(int discountType);
+
 // ---------------------------------------------------------------------------
 // Re-pricing one line
 // ---------------------------------------------------------------------------

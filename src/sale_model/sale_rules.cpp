@@ -266,6 +266,11 @@ double Typed_Number(const QString& text)
     return ok ? value : Text_To_Currency(text).toDouble();
 }
 
+QString Typed_Amount_Refusal(const QString& text)
+{
+    return Line_Value_Refusal(Line_Value::Amount, Typed_Number(text), QStringLiteral("金额"));
+}
+
 QString Sale_Line_Bound_Refusal(double quantity, double listPrice, double sellingPrice, double gross,
                                 double actual)
 {

@@ -133,6 +133,7 @@ struct Points_Rules {
     Currency memberRatio;      // 0 when no member is loaded
     Currency categoryRatio;
     Tri_Flag earnsPoints = Tri_Flag::Unset;
+    bool operator==(const Points_Rules&) const = default;
 };
 Currency Compute_Line_Points(Currency actual, const Points_Rules& rules);
 
@@ -237,6 +238,11 @@ QString Sale_Amount_Refusal(double value, const QString& name);
 // The number a box's text stands for, read as Text_To_Currency reads it but
 // without its range: a long barcode typed into a box stays a long number.
 double Typed_Number(const QString& text);
+// An amount typed into a money box (a tender, a top-up, a repayment, an
+// income or expense, a gift card's or promo code's value): the refusal when
+// it is beyond a line's amount ("金额不能大于99999999。", "金额不能小于-99999999。"),
+// else empty.
+QString Typed_Amount_Refusal(const QString& text);
 // The refusal for the first value of a sale line outside its bound, in the
 // order quantity, list price, selling price, gross amount, actual amount;
 // empty when the line fits.

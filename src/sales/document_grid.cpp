@@ -43,6 +43,7 @@ Sale_Line_Traits Lines_Of(Document_Grid_Kind kind)
     t.giftMark = Document_Gift_Mark;
     t.commandsChangeGiftCards = true;
     t.refuseOutOfBounds = true;
+    t.refuseOtherSide = false;
     switch (kind) {
     case Document_Grid_Kind::Take_Back:
         // As on the sales grid, but for the gift's mark.

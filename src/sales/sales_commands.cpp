@@ -94,6 +94,9 @@ void Tform_sales::BitBtn_PaymentClick()
     if (!DBGrid_Sales->isEnabled()) return refuse(QStringLiteral("此单已结账，不能重复结账。要开始新的销售，请重新扫描。"));
     if (!MemDataset_Sales->Active()) return refuse(empty);
     if (MemDataset_Sales->IsEmpty()) return refuse(empty);
+    // The shop and the till the sale is booked under, asked on a new machine
+    // (lines taken without a scan have not asked them yet).
+    if (!Ask_First_Run_Values()) return;
 
     // The configured rounding of the total; the lines add up to it.
     if (!Settle_Checkout_Total()) return;

@@ -11,10 +11,8 @@
 #include "core/lookup_sql.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "core/ini_file.h"
 #include "core/local_server.h"
 #include "core/lookup_statements.h"
-#include "core/program_paths.h"
 #include "core/session.h"
 #include "core/shop_settings.h"
 #include "core/sql.h"
@@ -26,6 +24,7 @@
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "widgets/text_limits.h"
+#include "widgets/till_identity.h"
 #include "window_base/main_window_link.h"
 
 #include <QAbstractItemView>
@@ -61,48 +60,7 @@
 #include <QStatusBar>
 #include <QTextStream>
 
-#include <sys/stat.h>
-
 using namespace Sales_Window_Detail;
-
-namespace {
-
-// The till number file is read on every entry; what was read is kept while
-// this program saved no file and the file's stamp stays the same (a file
-// changed by another program has a new stamp).
-struct Till_File_Memo {
-    QString path;
-    quint64 saves = 0;
-    bool exists = false;
-    struct stat stamp {};
-    QString id;
-};
-
-bool Same_File_Stamp(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-        && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-QString Read_Till_Number_File(const QString& path)
-{
-    static Till_File_Memo memo;
-    struct stat now {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &now) == 0;
-    const quint64 saves = File_Save_Count();
-    if (memo.path == path && memo.saves == saves && memo.exists == exists
-        && (!exists || Same_File_Stamp(memo.stamp, now)))
-        return memo.id;
-    memo.id = TIniFile(path).ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"));
-    memo.path = path;
-    memo.saves = saves;
-    memo.exists = exists;
-    memo.stamp = now;
-    return memo.id;
-}
-
-} // namespace
 
 // ============================================================================
 // Item entry
@@ -115,44 +73,18 @@ int Tform_sales::Tick() const { return Tick_Count ? Tick_Count() : monotonicTick
 
 bool Tform_sales::Ask_First_Run_Values()
 {
-    // Asked until answered: an empty answer is told and asked again, so the
-    // scan that opened the questions is rung up once they are answered.
-    // Cancel ends the entry; the scan stays in the barcode box.
-    auto askUntilAnswered = [](const QString& caption, const QString& prompt, const QString& emptyText,
-                               QString& reply) {
-        for (;;) {
-            if (!Input_Box(caption, prompt, reply)) return false;
-            if (!reply.trimmed().isEmpty()) return true;
-            Show_Message(emptyText);
-        }
-    };
-    // The shop name, once per machine.
-    if (Panel_Company_Name->text().trimmed().isEmpty()) {
-        QString reply = Panel_Company_Name->text();
-        if (!askUntilAnswered(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "),
-                              QStringLiteral("店铺名称不能为空！"), reply))
-            return false;
-        Sales_Store_Shop_Name(reply.trimmed());
-        Change_Settings().Shop_Name = reply;
-    } else {
-        Change_Settings().Shop_Name = Panel_Company_Name->text();
-    }
+    // Asked until answered (an empty or refused answer is told and asked
+    // again), so the scan that opened the questions is rung up once they are
+    // answered. Cancel ends the entry; the scan stays in the barcode box.
+    Till_Identity id{Panel_Company_Name->text(), Till_Number_In_File()};
+    Edit_Cashier_ID->setText(id.till);
+    const bool known = Ask_Till_Identity(id);
+    // The shop name, once per machine: the sign shows what was answered.
+    Change_Settings().Shop_Name = id.shop;
     Panel_Company_Name->setText(Settings().Shop_Name.trimmed());
-
     // The till number, once per machine.
-    const QString idsPath = Program_Path(QStringLiteral("Privates\\cashier_id.ini"));
-    Edit_Cashier_ID->setText(Read_Till_Number_File(idsPath));
-    if (Edit_Cashier_ID->text().trimmed().isEmpty()) {
-        QString reply;
-        if (!askUntilAnswered(QStringLiteral("收银台编号"),
-                              QStringLiteral("初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): "),
-                              QStringLiteral("收银台编号不能为空！"), reply))
-            return false;
-        Edit_Cashier_ID->setText(reply);
-        TIniFile(idsPath).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), reply.trimmed());
-        Change_Settings().Till_Id = reply;
-    }
-    return true;
+    Edit_Cashier_ID->setText(id.till);
+    return known;
 }
 
 void Tform_sales::BitBtn_Read_BarcodeClick()

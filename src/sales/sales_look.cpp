@@ -14,6 +14,7 @@
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
+#include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
 
 #include <QApplication>
@@ -424,7 +425,7 @@ void Tform_sales::MenuItem_Company_NameClick()
     QString name = Panel_Company_Name->text();
     // Cancelling keeps the shown name, which is stored again.
     Input_Box(QStringLiteral("店铺名称"), QStringLiteral("请输入您的店铺名称: "), name);
-    Sales_Store_Shop_Name(name);
+    Store_Shop_Name(name);
     Change_Settings().Shop_Name = name;
     Panel_Company_Name->setText(Settings().Shop_Name);
     if (Panel_Company_Name->text().contains(QStringLiteral("您的店铺名称"))) return;

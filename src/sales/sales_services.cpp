@@ -115,17 +115,3 @@ void Sales_Warehouse_Combo(QComboBox* combo)
     const int index = pinned.isEmpty() ? -1 : combo->findText(pinned, Qt::MatchExactly);
     if (index >= 0) combo->setCurrentIndex(index);
 }
-
-void Sales_Store_Shop_Name(const QString& name)
-{
-    if (Is_Local_Server()) {
-        Connection& c = Shared_Connection();
-        if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
-            Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {name});
-        else
-            Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
-    } else {
-        TIniFile(Program_Path(QStringLiteral("settings\\company.ini")))
-            .WriteString(QStringLiteral("Company"), QStringLiteral("Name"), name);
-    }
-}

@@ -32,7 +32,3 @@ int Sales_Max_Receipt_Number(const QString& till);
 // Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
 // when there is no warehouse; fixed by "Privates\warehouse.ini".
 void Sales_Warehouse_Combo(QComboBox* combo);
-// Stores the shop name where this machine keeps it: the company row on the
-// database server (appended when the table is empty), else
-// "settings\company.ini" [Company] Name.
-void Sales_Store_Shop_Name(const QString& name);

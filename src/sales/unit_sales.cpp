@@ -152,7 +152,10 @@ void Tform_sales::FormCreate()
 
     // Boxes that only show.
     for (QLineEdit* e : {Edit_Receipt_Id, Edit_Quantity, Edit_Subtotal, Edit_Tax, Edit_Tax_Rate}) Show_Only(e);
-    Edit_SubTotal1->setReadOnly(true);
+    // The net total follows the lines and takes nothing typed (a typed total
+    // goes into 合计): it shows as a figure and no key or click stops on it.
+    Show_Only(Edit_SubTotal1);
+    Edit_SubTotal1->setFocusPolicy(Qt::NoFocus);
 
     // Rights.
     if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZONG_JI"))) Edit_Total->setReadOnly(true);

@@ -14,6 +14,7 @@
 #include "sales/unit_sales.h"
 #include "window_base/key_preview.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_room.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,6 +29,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace Sale_Line;
 
@@ -37,7 +40,10 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
 {
     form_unhold_order = this;
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(688, 481);
+    // The preview shows the item's name, colour and size and its figures
+    // whole: wider than the design's 688 x 481 where the screen has room.
+    const QRect room = Program_Window_Room();
+    setFixedSize(std::clamp(room.width() - 124, 688, 900), std::clamp(room.height() - 168, 481, 600));
 
     auto* root = new QVBoxLayout(this);
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("请移动上下方向键选择要取的单，然后按回车键确认(F1)："));
@@ -160,12 +166,22 @@ void Tform_unhold_order::Setup_Grid_Columns()
                   {SHU_LIANG, "数量"}, {YUAN_JIA, "原价"}, {ZHE_KOU_LV, "折扣%"}, {SHOU_JIA, "售价"}, {SHI_SHOU_JIN_E, "金额"}};
     for (const auto& l : labels) ds->FieldByName(QLatin1String(l.field))->SetDisplayLabel(QString::fromUtf8(l.label));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    // The item as the receipt names it: its name, unit (or colour) and
+    // specification (or size); the figures as wide as a line's largest, the
+    // name and the specification share what is left.
+    const QString figure = Format_Money(Settings().Money_Format, Currency::fromString(QStringLiteral("-999999.99")));
+    const double number = Grid_Column_Width(DBGrid_Unhold_Order, QStringLiteral("序号"), QStringLiteral("999"));
+    const double unit = Grid_Column_Width(DBGrid_Unhold_Order, QStringLiteral("单位"), QStringLiteral("千克袋"));
+    const double amount = Grid_Column_Width(DBGrid_Unhold_Order, QStringLiteral("金额"), figure);
+    const double rest = std::max(100.0, DBGrid_Unhold_Order->viewport()->width() - number - unit - 3 * amount - 2);
     ::Setup_Grid_Columns(DBGrid_Unhold_Order,
-                         {{ID, QString(), 0.1, Qt::AlignCenter, QString()},
-                          {PIN_MING, QString(), 0.5, {}, QString()},
-                          {SHU_LIANG, QString(), 0.1, right, Settings().Quantity_Format},
-                          {SHOU_JIA, QString(), 0.1, right, Settings().Money_Format},
-                          {SHI_SHOU_JIN_E, QString(), 0.1, right, Settings().Money_Format}});
+                         {{ID, QString(), number, Qt::AlignCenter, QString()},
+                          {PIN_MING, QString(), std::floor(rest * 0.65), {}, QString()},
+                          {DAN_WEI, QString(), unit, {}, QString()},
+                          {GUI_GE, QString(), std::floor(rest * 0.35), {}, QString()},
+                          {SHU_LIANG, QString(), amount, right, Settings().Quantity_Format},
+                          {SHOU_JIA, QString(), amount, right, Settings().Money_Format},
+                          {SHI_SHOU_JIN_E, QString(), amount, right, Settings().Money_Format}});
 }
 
 QString Tform_unhold_order::Selected_Name() const

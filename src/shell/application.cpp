@@ -2,6 +2,7 @@
 #include "shell/unit_main.h"
 
 #include "widgets/app_setup.h"
+#include "widgets/translation.h"
 #include "core/dialogs.h"
 #include "core/termination.h"
 
@@ -17,6 +18,9 @@ int Run_Corvane(int argc, char** argv)
         if (form_main) form_main->Close_On_Signal();
         QCoreApplication::exit(0);
     });
+    // Qt's own texts (the buttons of a message box, the file chooser) in
+    // Chinese from the first box on.
+    Load_Po_Translations();
     QString error;
     if (!Prepare_Program_Folder(&error)) {
         Show_Message(error, QStringLiteral("错误"), DialogIcon::Error);

@@ -47,6 +47,8 @@ Connection_File Read_Connection_File_For_Login()
     v.port = ini.ReadString(kSection, QStringLiteral("Port"), QStringLiteral("3050"));
     v.file = ini.ReadString(kSection, QStringLiteral("File"), QString());
     if (v.file.isEmpty() && QFileInfo::exists(Default_Database_File())) v.file = Default_Database_File();
+    v.user = ini.ReadString(kSection, QStringLiteral("User"), QString());
+    v.password = ini.ReadString(kSection, QStringLiteral("Password"), QString());
     return v;
 }
 
@@ -58,23 +60,36 @@ void Write_Connection_File(const Connection_File& values)
     ini.WriteString(kSection, QStringLiteral("Ip"), values.ip.trimmed());
     ini.WriteString(kSection, QStringLiteral("Port"), values.port.trimmed());
     ini.WriteString(kSection, QStringLiteral("File"), values.file.trimmed());
+    const auto account = [&ini](const QString& key, const QString& value) {
+        if (value.isEmpty()) ini.DeleteKey(kSection, key);
+        else ini.WriteString(kSection, key, value);
+    };
+    account(QStringLiteral("User"), values.user.trimmed());
+    account(QStringLiteral("Password"), values.password);
+    // Saved readable by this machine's user alone (ini_file.h): whoever
+    // reads the file has the server's database.
     ini.EndUpdate();
 }
 
-bool Login_Connection_Params(const QString& ip, const QString& port, const QString& file, ConnectionParams* out)
+void Set_Database_Account(ConnectionParams& p, const QString& user, const QString& password)
+{
+    p.user = user.trimmed().isEmpty() ? Database_User : user.trimmed();
+    p.password = password.isEmpty() ? Database_Password : password;
+}
+
+bool Login_Connection_Params(const Connection_File& shown, ConnectionParams* out)
 {
     ConnectionParams p;
-    p.host = ip.trimmed();
-    const QString portText = port.trimmed();
+    p.host = shown.ip.trimmed();
+    const QString portText = shown.port.trimmed();
     if (!portText.isEmpty()) {
         bool ok = false;
         int n = portText.toInt(&ok);
         if (!ok || n < 1 || n > 65535) return false;
         p.port = n;
     }
-    p.database = file.trimmed();
-    p.user = Database_User;
-    p.password = Database_Password;
+    p.database = shown.file.trimmed();
+    Set_Database_Account(p, shown.user, shown.password);
     *out = p;
     return true;
 }

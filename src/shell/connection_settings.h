@@ -1,6 +1,7 @@
 #pragma once
 // The per-machine connection file "Privates\connection.ini" [Connection]
-// (Ip, Port, File), the checks made before the login connects (free disk
+// (Ip, Port, File, and the database account: User, Password), the checks
+// made before the login connects (free disk
 // space, a database file named), the wait for a database server that does
 // not answer yet, and the help texts of a failed connection.
 //
@@ -18,12 +19,20 @@ struct Connection_File {
     QString ip;
     QString port;   // as written; "3050" by default
     QString file;   // database file on the server's machine
+    // The database account the tills connect as; empty: the built-in one
+    // (Database_User, Database_Password), so that a till set up before the
+    // keys existed keeps working. A shop with several tills gives its server
+    // a password of its own and names it here.
+    QString user;
+    QString password;
 };
 
 // As the login window reads it: File empty, then the program folder's
 // "data.db" when that file exists.
 Connection_File Read_Connection_File_For_Login();
-// Writes the three keys (trimmed texts).
+// Writes the keys (trimmed texts; the account's keys only when they hold a
+// value, removed otherwise). A file that names a password is readable by
+// this machine's user alone.
 void Write_Connection_File(const Connection_File& values);
 QString Connection_File_Path();
 
@@ -38,9 +47,12 @@ bool Is_Database_Path(const QString& file, bool onServer);
 QString Database_Path_Refusal(const QString& file);
 
 // Parameters of the login window's connection: host, the port only when the
-// text is not empty (false when it is not a number), database, the shop
-// database's account.
-bool Login_Connection_Params(const QString& ip, const QString& port, const QString& file, ConnectionParams* out);
+// text is not empty (false when it is not a number), database, the account
+// (Set_Database_Account).
+bool Login_Connection_Params(const Connection_File& shown, ConnectionParams* out);
+// The account a connection file names (trimmed user, password as typed),
+// the built-in one for what it leaves empty.
+void Set_Database_Account(ConnectionParams& p, const QString& user, const QString& password);
 
 // Whether a server answers at host:port within the time.
 bool Server_Answers(const QString& host, int port, int timeoutMs);

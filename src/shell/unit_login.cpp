@@ -4,6 +4,7 @@
 #include "window_base/key_preview.h"
 #include "window_base/sales_window_link.h"
 #include "window_base/shell_os.h"
+#include "shell/unit_help_text.h"
 #include "shell/unit_main.h"
 
 #include "core/user_texts.h"
@@ -49,6 +50,7 @@ namespace {
 
 const QString kLoginIni = QStringLiteral("privates/login.ini");
 const QString kLoginSection = QStringLiteral("Login");
+const QString Network_Help_Caption = QStringLiteral("网络使用说明");
 
 QString loginIniPath() { return Program_Path(kLoginIni); }
 
@@ -124,13 +126,30 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
     sg->addWidget(Label4, 2, 0, 1, 2);
     Edit_Database_File = Make<QLineEdit>(TabSheet_Server, "Edit_Database_File");
     sg->addWidget(Edit_Database_File, 3, 0, 1, 2);
+    // The database account of a server whose password is the shop's own;
+    // empty boxes: the built-in one.
+    Label10 = Make<QLabel>(TabSheet_Server, "Label10", QStringLiteral("数据库用户(&U)："));
+    Edit_Database_User = Make<QLineEdit>(TabSheet_Server, "Edit_Database_User");
+    Edit_Database_User->setPlaceholderText(Database_User.toUpper());
+    Label10->setBuddy(Edit_Database_User);
+    Label11 = Make<QLabel>(TabSheet_Server, "Label11", QStringLiteral("数据库密码(&W)："));
+    Edit_Database_Password = Make<QLineEdit>(TabSheet_Server, "Edit_Database_Password");
+    Edit_Database_Password->setEchoMode(QLineEdit::Password);
+    Edit_Database_Password->setPlaceholderText(QStringLiteral("默认密码"));
+    Label11->setBuddy(Edit_Database_Password);
+    auto* accountRow = new QHBoxLayout;
+    accountRow->addWidget(Label10);
+    accountRow->addWidget(Edit_Database_User, 1);
+    accountRow->addWidget(Label11);
+    accountRow->addWidget(Edit_Database_Password, 1);
+    sg->addLayout(accountRow, 4, 0, 1, 2);
     Label9 = Make<QLabel>(TabSheet_Server, "Label9", QStringLiteral("网络使用说明(单机用请不要点这个,直接点[登陆]即可>>)"));
     Label9->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Label9->setCursor(Qt::PointingHandCursor);
-    sg->addWidget(Label9, 4, 0, 1, 2);
+    sg->addWidget(Label9, 5, 0, 1, 2);
     // The link is there only when there is a page to open.
     Label9->setVisible(!Network_Help_File().isEmpty());
-    sg->setRowStretch(5, 1);
+    sg->setRowStretch(6, 1);
     PageControl1->addTab(TabSheet_Server, QStringLiteral("连接信息(End)"));
 
     // Buttons.
@@ -178,11 +197,15 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
         {Edit_Ip_Address, QStringLiteral("在此输入服务器IP，局域网IP或ADSL动态IP,单机用或服务器端请填写为空。")},
         {Edit_Ip_Port, QStringLiteral("在此输入要连接的服务器端口号，默认端口号为：3050。")},
         {Edit_Database_File, QStringLiteral("在此输入要连接的数据库文件路径，单机使用请保持默认。")},
+        {Edit_Database_User, QStringLiteral("在此输入连接数据库服务器的用户名，空为默认的 SYSDBA。")},
+        {Edit_Database_Password,
+         QStringLiteral("在此输入数据库用户的密码：服务器设了本店自己的密码时填写，空为默认密码。")},
     });
     setCancelHint();
     Use_Focus_Colors({ComboBox_Login_Name, Edit_Login_Password});
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_Login_Name, Edit_Login_Password, Edit_Ip_Address,
-                                                      Edit_Ip_Port, Edit_Database_File, BitBtn_OK, BitBtn_Cancel,
+                                                      Edit_Ip_Port, Edit_Database_File, Edit_Database_User,
+                                                      Edit_Database_Password, BitBtn_OK, BitBtn_Cancel,
                                                       CheckBox_Auto_Login, CheckBox_Save_Password, Label9})
         w->installEventFilter(this);
     if (ComboBox_Login_Name->lineEdit()) ComboBox_Login_Name->lineEdit()->installEventFilter(this);
@@ -194,6 +217,8 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
     Edit_Ip_Address->setText(c.ip);
     Edit_Ip_Port->setText(c.port);
     Edit_Database_File->setText(c.file);
+    Edit_Database_User->setText(c.user);
+    Edit_Database_Password->setText(c.password);
     TIniFile ini(loginIniPath());
     ComboBox_Login_Name->setEditText(ini.ReadString(kLoginSection, QStringLiteral("UserName"), QStringLiteral("admin")));
     setStatus(Login_Status_Text());
@@ -209,9 +234,17 @@ void Tform_login::Set_Connection_Read_Only(bool readOnly)
 {
     Edit_Ip_Address->setReadOnly(readOnly);
     Edit_Database_File->setReadOnly(readOnly);
+    Edit_Database_User->setReadOnly(readOnly);
+    Edit_Database_Password->setReadOnly(readOnly);
 }
 
 QString Tform_login::Status_Text() const { return Label_Status->text(); }
+
+bool Tform_login::isConnectionBox(const QObject* control) const
+{
+    return control && (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File
+                       || control == Edit_Database_User || control == Edit_Database_Password);
+}
 
 void Tform_login::setStatus(const QString& text) { Label_Status->setText(text); }
 
@@ -278,7 +311,7 @@ void Tform_login::FormShow()
     bool serverDown = false;
     if (!Edit_Ip_Address->text().trimmed().isEmpty()) {
         ConnectionParams p;
-        serverDown = Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)
+        serverDown = Login_Connection_Params(typedConnection(), &p)
                      && !Server_Answers(p.host, p.port, 1000);
         if (serverDown && QCoreApplication::arguments().size() <= 1)
             Show_Message(Start_Server_Help_Text() + Look().Contact_Text + QStringLiteral(" 。\r\n"));
@@ -313,7 +346,7 @@ void Tform_login::replaceNames(const QStringList& codes, bool keepText)
 void Tform_login::ComboBox_Login_NameEnter()
 {
     ConnectionParams p;
-    if (!Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)) return;
+    if (!Login_Connection_Params(typedConnection(), &p)) return;
     if (!ZConnection1.open(p)) return;
     QStringList codes;
     try {
@@ -344,7 +377,7 @@ bool Tform_login::connectLogin(bool* serverAnswered)
     m_connectError.clear();
     ConnectionParams p;
     const QString host = Edit_Ip_Address->text().trimmed();
-    if (!Login_Connection_Params(Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), &p)) {
+    if (!Login_Connection_Params(typedConnection(), &p)) {
         *serverAnswered = !host.isEmpty() && Server_Answers(host, 3050, 500);
         return false;
     }
@@ -375,6 +408,15 @@ void Tform_login::failureHelp(bool serverAnswered)
     if (Edit_Ip_Address->text().trimmed().isEmpty() && !QFileInfo(file).isFile()) {
         Show_Message(QStringLiteral("数据库文件不存在，请重新输入。"));
         Show_Server_Page();
+        return;
+    }
+    // A server that answered and refused the database account: that, not
+    // the network advice.
+    if (!Edit_Ip_Address->text().trimmed().isEmpty() && Is_Login_Refused(m_connectError)) {
+        Show_Message(Login_Refused_Text(), QString(), DialogIcon::Error);
+        Show_Server_Page();
+        Edit_Database_Password->setFocus();
+        Edit_Database_Password->selectAll();
         return;
     }
     // A file of this machine that the engine refuses (damaged, not a
@@ -607,9 +649,15 @@ QString storedDatabasePath(bool onServer)
 
 } // namespace
 
+Connection_File Tform_login::typedConnection() const
+{
+    return {Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text(), Edit_Database_User->text(),
+            Edit_Database_Password->text()};
+}
+
 Connection_File Tform_login::shownConnection() const
 {
-    Connection_File c{Edit_Ip_Address->text(), Edit_Ip_Port->text(), Edit_Database_File->text()};
+    Connection_File c = typedConnection();
     const bool onServer = !c.ip.trimmed().isEmpty();
     if (!Is_Database_Path(c.file, onServer)) c.file = storedDatabasePath(onServer);
     return c;
@@ -641,18 +689,37 @@ void Tform_login::Edit_Database_FileDblClick()
 
 QString Tform_login::Network_Help_File()
 {
-    // The shipped page; an older folder's own document when it has one.
-    for (const char* name : {"help/network.html", "net_helper.doc"}) {
-        const QString file = Program_Path(QString::fromLatin1(name));
-        if (QFileInfo(file).isFile()) return file;
-    }
-    return QString();
+    const QString file = Program_Path(QStringLiteral("help/network.md"));
+    return QFileInfo(file).isFile() ? file : QString();
 }
+
+QString Tform_login::Network_Help_Page() { return Program_Path(QStringLiteral("help/network.html")); }
 
 void Tform_login::Label9Click()
 {
-    const QString doc = Network_Help_File();
-    if (!doc.isEmpty()) Shell_Open(doc);
+    const QString text = Network_Help_File();
+    if (text.isEmpty()) return;
+    // The page is made from the steps each time: it never says other than
+    // the window and the README.
+    if (!Write_Help_Page(text, Network_Help_Caption, Network_Help_Page())) {
+        Show_Network_Help();
+        return;
+    }
+    Shell_Open_Or(Network_Help_Page(), this, [this] { Show_Network_Help(); });
+}
+
+void Tform_login::Show_Network_Help()
+{
+    // Beside the login, which stays usable: the steps can be read while the
+    // connection is typed.
+    if (auto* shown = findChild<Tform_help_text*>()) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
+    auto* help = new Tform_help_text(Network_Help_Caption, Network_Help_File(), this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->show();
 }
 
 void Tform_login::setCancelHint()
@@ -671,11 +738,10 @@ bool Tform_login::eventFilter(QObject* watched, QEvent* event)
     // The connection boxes are checked as they lose the focus (the check
     // puts their colour back).
     case QEvent::FocusIn:
-        if (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File)
-            Color_On_Enter(static_cast<QWidget*>(control), Look().Edit_Enter_Color);
+        if (isConnectionBox(control)) Color_On_Enter(static_cast<QWidget*>(control), Look().Edit_Enter_Color);
         break;
     case QEvent::FocusOut:
-        if (control == Edit_Ip_Address || control == Edit_Ip_Port || control == Edit_Database_File) {
+        if (isConnectionBox(control)) {
             if (!m_closing) Edit_Ip_AddressExit(static_cast<QLineEdit*>(control));
         }
         break;
@@ -758,7 +824,7 @@ bool Tform_login::FormKeyDown(QKeyEvent* event)
         }
         return false;
     }
-    if (focus == ComboBox_Login_Name || focus == Edit_Ip_Address || focus == Edit_Ip_Port || focus == Edit_Database_File) {
+    if (focus == ComboBox_Login_Name || isConnectionBox(focus)) {
         if (key == Qt::Key_F4) { Show_User_Page(); Edit_Login_Password->setFocus(); return true; }
         if (enter || (key == Qt::Key_Up || key == Qt::Key_Down)) {
             if (focus == ComboBox_Login_Name && !enter) return false;   // the list takes the arrows

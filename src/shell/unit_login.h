@@ -2,7 +2,8 @@
 // The login window Tform_login (global form_login): an employee code and a
 // password checked against YUAN_GONG_BIAO over the window's own connection,
 // the remembered login of this machine ("privates\login.ini"), and the
-// connection page ("Privates\connection.ini") with its checks and help.
+// connection page ("Privates\connection.ini": the server, the database file
+// and the database account, its password masked) with its checks and help.
 // Shown modally at start-up ("用户登陆") and for a relogin ("注销登陆").
 #include "core/connection.h"
 #include "shell/connection_settings.h"
@@ -56,10 +57,15 @@ public:
     void ComboBox_Login_NameSelect(int index);
     bool Edit_Ip_AddressExit(QLineEdit* box);
     void Edit_Database_FileDblClick();
+    // Opens the network set-up steps in the browser, or in a window of the
+    // program (Show_Network_Help) when no browser opens them.
     void Label9Click();
-    // The network set-up page the link opens ("help/network.html" of the
-    // program folder, else an older "net_helper.doc"); empty when neither.
+    void Show_Network_Help();
+    // The network set-up steps the link shows ("help/network.md" of the
+    // program folder, Markdown); empty when there is none.
     static QString Network_Help_File();
+    // The page a browser shows, made from the steps: "help/network.html".
+    static QString Network_Help_Page();
     bool FormKeyDown(QKeyEvent* event);
     void Show_User_Page();
     void Show_Server_Page();
@@ -87,6 +93,11 @@ public:
     QLabel* Label9 = nullptr;
     QLabel* Label5 = nullptr;
     QLineEdit* Edit_Ip_Port = nullptr;
+    // The database account (connection_settings.h): empty, the built-in one.
+    QLabel* Label10 = nullptr;
+    QLineEdit* Edit_Database_User = nullptr;
+    QLabel* Label11 = nullptr;
+    QLineEdit* Edit_Database_Password = nullptr;
     Connection ZConnection1;
 
 public slots:
@@ -110,7 +121,11 @@ private:
     void setStatus(const QString& text);
     void replaceNames(const QStringList& codes, bool keepText);
     void setCancelHint();
-    // The three connection boxes as the connection file takes them: a
+    // The boxes of the connection page that the connection file takes.
+    bool isConnectionBox(const QObject* control) const;
+    // The connection boxes as they stand.
+    Connection_File typedConnection() const;
+    // The connection boxes as the connection file takes them: a
     // database text that is no path leaves the stored path in place.
     Connection_File shownConnection() const;
     // False (after the refusal, the stored path back in the box and the box

@@ -1,4 +1,5 @@
 #include "shell/unit_main.h"
+#include "widgets/app_setup.h"
 #include "widgets/widget_factory.h"
 #include "shell/connection_settings.h"
 #include "window_base/key_preview.h"
@@ -11,6 +12,7 @@
 #include "devices/auto_backup.h"
 #include "devices/customer_display.h"
 #include "core/db_helpers.h"
+#include "core/item_fragments_fill.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "core/os_helpers.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -43,6 +46,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // --- process-wide values ------------------------------------------------------
 
@@ -86,8 +90,8 @@ ConnectionParams Shared_Connection_Params()
     p.host = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("Ip"), QString());
     p.port = ini.ReadInteger(QStringLiteral("Connection"), QStringLiteral("Port"), 3050);
     p.database = ini.ReadString(QStringLiteral("Connection"), QStringLiteral("File"), Default_Database_File());
-    p.user = Database_User;
-    p.password = Database_Password;
+    Set_Database_Account(p, ini.ReadString(QStringLiteral("Connection"), QStringLiteral("User"), QString()),
+                         ini.ReadString(QStringLiteral("Connection"), QStringLiteral("Password"), QString()));
     return p;
 }
 
@@ -308,7 +312,10 @@ bool Tform_main::FormCreate()
             onServerPage = true;
             continue;
         }
-        if (Upgrade_Database(&error)) break;
+        if (Upgrade_Database(&error)) {
+            if (Shared_Connection_Params().host.trimmed().isEmpty()) Note_Local_Database_Used();
+            break;
+        }
         Show_Message(error, QStringLiteral("错误"), DialogIcon::Error);
         ZConnection1.close();
         onServerPage = true;
@@ -332,7 +339,10 @@ bool Tform_main::runFirstLogin(bool onServerPage)
     login.setWindowTitle(QStringLiteral("用户登陆"));
     login.Start_On_Server_Page = onServerPage;
     login.exec();
-    Login_Abandoned = login.Login_Abandoned;
+    // Only a login that went through goes on: the window also ends without
+    // one when the program is asked to end (the desktop session ends), and
+    // then nothing is opened or upgraded.
+    Login_Abandoned = login.Login_Abandoned || !login.Login_Succeeded;
     return !Login_Abandoned;
 }
 
@@ -345,17 +355,55 @@ bool Tform_main::Open_Shared_Connection(QString* error)
 
 bool Tform_main::Upgrade_Database(QString* error)
 {
-    // A new shop database on a server is completed here, at the first
-    // login: the notice shows while it is (an up-to-date one shows nothing).
-    Database_Work_Notice notice(nullptr, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change);
-    try {
-        Upgrade_Shop_Database(ZConnection1, &Reset_Grid_Layouts);
-        Load_Global_Settings(ZConnection1);
-    } catch (const DbError& e) {
-        if (error) *error = e.message();
-        return false;
+    {
+        // A new shop database on a server is completed here, at the first
+        // login: the notice shows while it is (an up-to-date one shows
+        // nothing).
+        Database_Work_Notice notice(nullptr, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change);
+        try {
+            Upgrade_Shop_Database(ZConnection1, &Reset_Grid_Layouts);
+            Load_Global_Settings(ZConnection1);
+        } catch (const DbError& e) {
+            if (error) *error = e.message();
+            return false;
+        }
     }
+    Fill_Item_Search_Index();
     return true;
+}
+
+void Tform_main::Fill_Item_Search_Index()
+{
+    // Searches are right meanwhile (the items the fill has not reached are
+    // read by the plain containing scan): a failure or a stop leaves the
+    // rest for the next start.
+    try {
+        if (Item_Fragments_State(ZConnection1) != Item_Index::Filling) return;
+        Item_Fragments_Fill fill(ZConnection1);
+        Progress_Window progress(nullptr, QStringLiteral("正在建立商品搜索索引，请稍候..."),
+                                 QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。"));
+        progress.Step(fill.Done());
+        // Steps of about a tenth of a second: the windows paint and Esc is
+        // taken between them. The first is small, the next sized on the
+        // last one's time, never smaller than the first: a step's commit
+        // writes every index page its fragments touch, about as many for a
+        // few items as for a thousand, so that steps shrunk to a block each
+        // made the fill many times longer with no shorter hold.
+        int items = Item_Search_Index_First_Step;
+        while (!fill.Whole()) {
+            QElapsedTimer step;
+            step.start();
+            const int written = fill.Step(items);
+            const qint64 ms = std::max<qint64>(1, step.elapsed());
+            if (written >= items / 2)
+                items = int(std::clamp<qint64>(qint64(items) * 100 / ms, items / 2, qint64(items) * 2));
+            items = std::clamp(items, Item_Search_Index_First_Step, 200000);
+            progress.Step(fill.Done());
+        }
+    } catch (const Progress_Stopped&) {
+    } catch (const DbError&) {
+        Show_Message(QStringLiteral("商品搜索索引没有全部建立，下次启动时继续建立。"), QString(), DialogIcon::Error);
+    }
 }
 
 void Tform_main::showEvent(QShowEvent* event)

@@ -27,7 +27,8 @@ class QToolBar;
 void Read_Branding();
 QString Compose_Status_Default_Text();
 
-// The database account of the shop database.
+// The built-in database account of the shop database: what a till connects
+// as when its connection file names none (connection_settings.h).
 extern const QString Database_User;
 extern const QString Database_Password;
 
@@ -52,6 +53,14 @@ public:
     // The schema upgrade and the settings cache on the shared connection;
     // false with the error's text when a step fails.
     virtual bool Upgrade_Database(QString* error);
+    // The item search index filled for the items the upgrade found (a big
+    // shop's first start after the upgrade that made it, or a start after a
+    // fill was stopped): in steps under the progress window; Esc (and a
+    // yes) or a failure leaves the rest for the next start.
+    void Fill_Item_Search_Index();
+    // The items of the fill's first step and its smallest (the next ones
+    // sized on the last one's time).
+    static inline int Item_Search_Index_First_Step = 1260;
     // The first-show sequence (schema upgrade, settings, pole display, sales
     // window forward); runs on the first show of the window.
     void FormShow();

@@ -12,5 +12,11 @@ public:
 };
 
 // Makes the program folder, copies the shipped files that are missing and
-// creates "data.db" from the delivered scripts when the folder has none.
+// creates "data.db" from the delivered scripts when the folder has none and
+// the connection file names no server. When it names one, a "data.db" that
+// an earlier start made and nobody logged in to (no shop data in it) is
+// removed.
 bool Prepare_Program_Folder(QString* error);
+// A login has opened this machine's own database: its "data.db" is in use
+// and is never removed for being unused.
+void Note_Local_Database_Used();

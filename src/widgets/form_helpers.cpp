@@ -333,6 +333,17 @@ QList<GridColumnSetup> Item_Text_Columns(double barcode, double name, double res
             {QStringLiteral("LEI_BIE"), QStringLiteral("类别"), rest, {}, {}}};
 }
 
+int Grid_Column_Width(const TDBGrid* grid, const QString& title, const QString& widest)
+{
+    // A cell's own margin (3 pixels each side and the grid line) and some air.
+    // A section is never narrower than the header's least.
+    const int margin = 10;
+    const QHeaderView* header = grid->horizontalHeader();
+    return std::max(std::max(header->fontMetrics().horizontalAdvance(title), grid->fontMetrics().horizontalAdvance(widest))
+                        + margin,
+                    header->minimumSectionSize());
+}
+
 void Setup_Grid_Columns(TDBGrid* grid, const QList<GridColumnSetup>& columns, bool loadLayout)
 {
     if (!grid || grid->ColumnCount() < 1) return;

@@ -70,6 +70,9 @@ QList<GridColumnSetup> Item_Text_Columns(double barcode = 0, double name = 0, do
 // layout (Load_Grid_Layout). Does nothing when the grid has no columns or its
 // dataset is closed.
 void Setup_Grid_Columns(TDBGrid* grid, const QList<GridColumnSetup>& columns, bool loadLayout = true);
+// The width in pixels of a grid column that shows its title and its widest
+// value whole, in the grid's fonts.
+int Grid_Column_Width(const TDBGrid* grid, const QString& title, const QString& widest);
 
 // ---- entry fields
 

@@ -88,7 +88,7 @@ QWidget* formOf(QWidget* w)
 class DateBoxTab : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress) return false;
         const auto* k = static_cast<QKeyEvent*>(event);

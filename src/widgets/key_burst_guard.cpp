@@ -1,7 +1,11 @@
 #include "widgets/key_burst_guard.h"
 
+#include "core/dialogs.h"
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -33,6 +37,20 @@ Pending_Keys& pending()
 }
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The passes the event loop of the program's thread has made since the
+// first clock was made: a pass reads what has come in meanwhile.
+quint64 g_loopPasses = 0;
+
+void countLoopPasses()
+{
+    static bool connected = false;
+    if (connected) return;
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(qApp ? qApp->thread() : nullptr);
+    if (!loop) return;
+    connected = true;
+    QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [] { ++g_loopPasses; });
+}
 
 // A character typed without Ctrl, Alt or Meta.
 bool typesCharacter(const QKeyEvent* k)
@@ -67,7 +85,88 @@ void replayPending()
     }
 }
 
+// The amount boxes' guards, by their box.
+class Amount_Box_Guard;
+QHash<const QObject*, Amount_Box_Guard*>& amountGuards()
+{
+    static QHash<const QObject*, Amount_Box_Guard*> guards;
+    return guards;
+}
+bool amountGuardTakes(Amount_Box_Guard* guard, QKeyEvent* key);
+
+// The one watcher of the program's keys that hands them to the guards. It is
+// put in front of the program's other key watchers once, and a guard coming
+// or going changes only its list: Qt hands an event to the application's
+// watchers by their place in its list, so a watcher put in or taken out
+// while a key is on its way (a box opened by a window's key) would move the
+// others and one of them would see that key twice.
+class Key_Guard_Hub : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        // Only the innermost box's guard.
+        if (!activeGuards().isEmpty()) {
+            QObject* innermost = activeGuards().constLast();
+            if (innermost->eventFilter(watched, event)) return true;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto it = amountGuards().constFind(watched);
+        return it != amountGuards().constEnd() && amountGuardTakes(it.value(), static_cast<QKeyEvent*>(event));
+    }
+};
+
+QPointer<Key_Guard_Hub>& hub()
+{
+    static QPointer<Key_Guard_Hub> h;
+    return h;
+}
+
+void ensureHub()
+{
+    if (hub() || !qApp) return;
+    hub() = new Key_Guard_Hub;
+    hub()->setParent(qApp);
+    qApp->installEventFilter(hub());
+}
+
 } // namespace
+
+void Install_Key_Guards()
+{
+    if (!qApp) return;
+    ensureHub();
+    // In front of every watcher put in before.
+    qApp->installEventFilter(hub());
+}
+
+// ---------------------------------------------------------------------------
+// Key_Burst_Clock
+// ---------------------------------------------------------------------------
+
+Key_Burst_Clock::Key_Burst_Clock() { countLoopPasses(); }
+
+bool Key_Burst_Clock::Continues_Burst(const QKeyEvent* press)
+{
+    countLoopPasses();
+    const quint64 stamp = press->timestamp();
+    const bool continues = [&] {
+        if (!m_any) return false;
+        // Both pressed on a keyboard or scanner: the window system's stamps.
+        if (stamp != 0 && m_stamp != 0)
+            return stamp >= m_stamp && stamp - m_stamp <= quint64(Key_Burst_Guard::Burst_Gap_Ms);
+        // Sent by the program: one after the other, nothing read in between.
+        return g_loopPasses == m_passes;
+    }();
+    m_any = true;
+    m_stamp = stamp;
+    m_passes = g_loopPasses;
+    return continues;
+}
+
+// ---------------------------------------------------------------------------
+// Key_Burst_Guard
+// ---------------------------------------------------------------------------
 
 Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(kind)
 {
@@ -79,13 +178,12 @@ Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(ki
         if (focus && g->m_box && g->m_box->isAncestorOf(focus)) inBox = true;
     if (focus && !inBox) pending().fallback = focus;
     m_clock.start();
+    ensureHub();
     activeGuards().append(this);
-    qApp->installEventFilter(this);
 }
 
 Key_Burst_Guard::~Key_Burst_Guard()
 {
-    qApp->removeEventFilter(this);
     activeGuards().removeAll(this);
     Pending_Keys& p = pending();
     if (carriesCharacters(m_held)) p.keys += m_held;
@@ -141,10 +239,9 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
     }
 
     const qint64 now = m_clock.elapsed();
-    const qint64 gap = now - m_lastPress;
-    const bool inRun = !m_run.isEmpty() && gap <= Burst_Gap_Ms;
-    m_lastPress = now;
-    if (m_holding && gap <= Burst_Gap_Ms) return hold(key);
+    const bool continues = m_bursts.Continues_Burst(key);
+    const bool inRun = !m_run.isEmpty() && continues;
+    if (m_holding && continues) return hold(key);
     m_holding = false;
     if (now < Open_Guard_Ms) {
         m_holding = true;
@@ -181,4 +278,71 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Amount boxes
+// ---------------------------------------------------------------------------
+
+const QString Amount_Burst_Text = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
+
+namespace {
+
+// Sees the keys of its box before the program's key watchers (the windows'
+// key previews) do: the key watcher above hands them over.
+class Amount_Box_Guard : public QObject {
+public:
+    explicit Amount_Box_Guard(QLineEdit* box) : QObject(box), m_box(box)
+    {
+        ensureHub();
+        amountGuards().insert(box, this);
+        box->installEventFilter(this);
+    }
+    ~Amount_Box_Guard() override { amountGuards().remove(m_box); }
+
+    bool takes(QKeyEvent* key)
+    {
+        const bool continues = m_bursts.Continues_Burst(key);
+        if (typesCharacter(key) && !key->isAutoRepeat()) {
+            if (!continues || m_run == 0) {
+                m_run = 0;
+                m_textBeforeRun = m_box->text();
+            }
+            ++m_run;
+            return false;
+        }
+        const bool burst = isEnter(key->key()) && continues && m_run >= Key_Burst_Guard::Min_Burst_Keys;
+        m_run = 0;
+        if (!burst) return false;
+        // A scanner's barcode: out of the box again, and no command on its Enter.
+        m_box->setText(m_textBeforeRun);
+        m_box->selectAll();
+        Show_Message(Amount_Burst_Text);
+        return true;
+    }
+
+protected:
+    // A run ends when the box loses the focus.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) m_run = 0;
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    Key_Burst_Clock m_bursts;
+    int m_run = 0;                 // characters of the burst now typed into the box
+    QString m_textBeforeRun;
+};
+
+bool amountGuardTakes(Amount_Box_Guard* guard, QKeyEvent* key) { return guard->takes(key); }
+
+} // namespace
+
+void Guard_Amount_Box(QLineEdit* box)
+{
+    if (!box || box->property("corvane_amount_box").toBool()) return;
+    box->setProperty("corvane_amount_box", true);
+    new Amount_Box_Guard(box);
 }

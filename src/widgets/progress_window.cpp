@@ -1,4 +1,5 @@
 #include "widgets/progress_window.h"
+#include "core/background_read.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
 #include "core/user_input_events.h"
@@ -8,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressDialog>
+#include <atomic>
+#include <exception>
+#include <mutex>
 
 namespace {
 // A progress window without a cancel button, shown at once; a bar from 0 to
@@ -109,6 +113,68 @@ void Progress_Window::Step(double done)
     const bool stop = Ask_Yes_No(m_stopQuestion);
     m_stopKey = new Stop_Key(m_dialog);
     if (stop) throw Progress_Stopped();
+}
+
+void Progress_Window::Run_In_Background(
+    Connection& like, const std::function<void(Connection&, const std::function<void(double)>&)>& work)
+{
+    if (like.inTransaction()) throw DbError(QStringLiteral("事务已经开始。"));
+    if (!like.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
+    // What the work's thread and this one share.
+    struct Shared {
+        std::atomic<double> done{0};
+        std::atomic<bool> stop{false};
+        std::mutex lock;
+        QString connection;   // the work's connection, once open
+        std::exception_ptr failure;
+    } shared;
+    bool finished = false;
+    Background_Read thread;
+    thread.start(
+        like.params(),
+        std::function<void(Background_Job&)>([&work, &shared](Background_Job& job) {
+            Connection* c = nullptr;
+            try {
+                c = &job.connection();
+            } catch (const DbError&) {
+                shared.failure = std::make_exception_ptr(DbError(QStringLiteral("连接数据库失败。")));
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> hold(shared.lock);
+                shared.connection = c->name();
+            }
+            try {
+                if (shared.stop) throw Progress_Stopped();
+                work(*c, [&shared, &job](double done) {
+                    shared.done = done;
+                    // Wakes the program's thread to move the bar.
+                    job.post([] {});
+                    if (shared.stop) throw Progress_Stopped();
+                });
+            } catch (...) {
+                shared.failure = std::current_exception();
+            }
+        }),
+        [&finished](const QString&) { finished = true; });
+    bool stopAsked = false;
+    while (!finished) {
+        try {
+            Step(shared.done);
+        } catch (const Progress_Stopped&) {
+            stopAsked = true;
+            shared.stop = true;
+            std::lock_guard<std::mutex> hold(shared.lock);
+            if (!shared.connection.isEmpty()) Cancel_Running_Statement(shared.connection);
+        }
+        if (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (shared.failure) {
+        // The statement the stop cancelled fails with the engine's error:
+        // the work ended by the stop all the same.
+        if (stopAsked) throw Progress_Stopped();
+        std::rethrow_exception(shared.failure);
+    }
 }
 
 namespace {

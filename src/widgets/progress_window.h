@@ -8,11 +8,13 @@
 // stop question: Esc is then taken while the work runs, the question is
 // asked at the next step, and a yes makes that step throw Progress_Stopped.
 // Every other key and click still waits.
+#include "core/connection.h"
 #include "core/sql_watch.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QProgressDialog;
 class QWidget;
@@ -39,6 +41,18 @@ public:
     Progress_Window& operator=(const Progress_Window&) = delete;
     // done: 0 to 1. Throws Progress_Stopped (see above).
     void Step(double done);
+    // Stoppable work run on a connection of its own to like's database, in
+    // a thread of its own, while this window shows: the program's thread
+    // only moves the bar, paints and takes Esc, so no step of the work holds
+    // the windows, however long a step takes. work(c, step) calls step(done)
+    // between its steps. After a yes to the stop question the work's next
+    // step throws Progress_Stopped and the statement under way is cancelled
+    // in the engine; the call returns once the work has ended, throwing
+    // Progress_Stopped when the stop ended it, else what the work threw (a
+    // DbError as the work gave it). DbError("事务已经开始。") without any work
+    // while like has a transaction open (the work could wait for its locks).
+    void Run_In_Background(Connection& like,
+                           const std::function<void(Connection& c, const std::function<void(double done)>& step)>& work);
 
 private:
     class Stop_Key;

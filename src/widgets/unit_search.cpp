@@ -347,12 +347,14 @@ void Tform_search::BitBtn_OKClick()
         // their fragment index (a text of three characters or more), or its
         // text columns through its narrow search table.
         QString from = table + QStringLiteral(" T");
-        // The creation time, costs and the like from their own fragments.
-        const bool fixed = itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Fixed(columns)
-                        && Item_Fixed_Fragments_Ready(q->GetConnection());
-        if (itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Cover(columns, fixed)
-            && Item_Fragments_Ready(q->GetConnection()))
-            from = Lookup_Sql::Items_Containing_Fragments_From(Lookup_Sql::Item_Fragments_Numbers(columns), fixed);
+        // The creation time, costs and the like from the number fragments.
+        const bool fixed = itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Fixed(columns);
+        const Item_Index index = itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Cover(columns, fixed)
+                                     ? Item_Fragments_State(q->GetConnection())
+                                     : Item_Index::Missing;
+        if (index != Item_Index::Missing)
+            from = Lookup_Sql::Items_Containing_Fragments_From(Lookup_Sql::Item_Fragments_Numbers(columns), fixed,
+                                                               index == Item_Index::Whole);
         else if (itemTable && Lookup_Sql::Item_Search_Table_Covers(columns) && Item_Search_Table_Ready(q->GetConnection()))
             from = Lookup_Sql::Items_Containing_From;
         q->SetFiltered(false);

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "platform/beep.h"
+#include "widgets/file_chooser.h"
 #include "widgets/key_burst_guard.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ public:
             break;
         }
         if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+        Set_Up_File_Chooser(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
         return dialog.selectedFiles().constFirst();

@@ -1,5 +1,7 @@
 #include "window_base/key_preview.h"
 
+#include "widgets/key_burst_guard.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QPointer>
@@ -70,6 +72,8 @@ KeyPreviewFilter* filter()
         f = new KeyPreviewFilter;
         f->setParent(qApp);
         qApp->installEventFilter(f);
+        // The burst and amount guards see a key before a window does.
+        Install_Key_Guards();
     }
     return f;
 }

@@ -112,8 +112,28 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
         if (TField* counted = List_Query->FindField(Search_Count_Field)) counted->SetVisible(false);
         Setup_Grid();
         Rebuild_Sort_Menus();
+        // A count stopped before is started again for the list read now.
+        m_countingKey.clear();
         List_After_Open();
     };
+    // The rows' count of a paged list's status line, read off the window's
+    // thread; a row deleted or added counts down or up, a list read again is
+    // counted again.
+    ZQuery_List_Count = new Background_Query(this);
+    ZQuery_List_Count->setObjectName(QStringLiteral("ZQuery_List_Count"));
+    ZQuery_List_Count->SetReadOnly(true);
+    connect(List_Query, &TDataSet::viewReset, this, [this] { m_countKey.clear(); });
+    auto rowsChanged = [this](int change) {
+        // A count still running read the rows before the change.
+        if (List_Counting()) {
+            m_countingKey.clear();
+            startListCount();
+        } else if (!m_countKey.isEmpty()) {
+            m_count += change;
+        }
+    };
+    connect(List_Query, &TDataSet::viewRowRemoved, this, [rowsChanged] { rowsChanged(-1); });
+    connect(List_Query, &TDataSet::viewRowInserted, this, [rowsChanged] { rowsChanged(1); });
     // A paged list shows its first screen before the totals of its status
     // line are read (an aggregate over every row of the list): while the
     // grid is on the screen, they wait for its paint.
@@ -810,8 +830,70 @@ void TListWindow::Update_Status_Line()
 
 void TListWindow::Status_Panels(QString& first, QString& second)
 {
-    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
+    const qint64 count = Status_Row_Count();
+    if (count < 0 && Status_Counting_Panels(first, second)) return;
+    // Stopped or failed: the count is not known.
+    first = count < 0 ? StatusBar1->PanelText(0) : QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 项  ");
     second = Status_Pairs({});
+}
+
+qint64 TListWindow::Status_Row_Count()
+{
+    if (!List_Query->Active()) return 0;
+    // A list read whole, or a search that counted its rows in its own pass.
+    if (!List_Paged() || List_Query->FindField(Search_Count_Field)) return List_Row_Count();
+    if (!List_Query->CanFetchMore()) return List_Query->RecordCount();   // every row is here
+    if (!m_countKey.isEmpty() && m_countKey == listKey()) return m_count;
+    startListCount();
+    return -1;
+}
+
+bool TListWindow::Status_Counting_Panels(QString& first, QString& second)
+{
+    if (!List_Counting()) return false;
+    first = QStringLiteral("正在查询...");
+    second = QStringLiteral("正在查询，按Esc键停止。");
+    return true;
+}
+
+QString TListWindow::listKey() const
+{
+    if (!List_Query->Active()) return QString();
+    QString key = List_Query->SQL();
+    for (int i = 0; i < List_Query->ParamCount(); ++i) key += QLatin1Char('\n') + List_Query->Params(i)->Value().toString();
+    return key;
+}
+
+void TListWindow::startListCount()
+{
+    const QString key = listKey();
+    if (key.isEmpty() || key == m_countKey || key == m_countingKey) return;
+    Stop_List_Count();
+    m_countingKey = key;
+    // The list's own statement and values, its order dropped.
+    ZQuery_List_Count->SetSQL(QStringLiteral("select count(*) as N from (") + TZQuery::Without_Order_By(List_Query->SQL())
+                              + QStringLiteral(") L"));
+    for (int i = 0; i < List_Query->ParamCount(); ++i)
+        if (TParam* p = ZQuery_List_Count->FindParam(List_Query->Params(i)->Name())) p->SetValue(List_Query->Params(i)->Value());
+    Open_Search_In_Background(ZQuery_List_Count, StatusBar1, [this, key](const QString& error) {
+        // A failure is told; the count stays unknown until the list is read
+        // again.
+        if (!error.isEmpty()) return;
+        const qint64 n = ZQuery_List_Count->FieldByName(QStringLiteral("N"))->AsLargeInt();
+        ZQuery_List_Count->Close();
+        if (key != listKey()) return;   // another list meanwhile
+        m_count = n;
+        m_countKey = key;
+        m_countingKey.clear();
+        Update_Status_Line();
+    });
+}
+
+void TListWindow::Stop_List_Count()
+{
+    ZQuery_List_Count->Cancel_Opening();
+    ZQuery_List_Count->Close();
+    m_countingKey.clear();
 }
 
 // --- standard commands ----------------------------------------------------------
@@ -935,12 +1017,14 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
     const int key = event->key();
     if (On_List_Page()) {
         if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            // A search running (or the list reading on to the row it stood
-            // on) is stopped first; the next Esc closes.
+            // A search or count running (or the list reading on to the row
+            // it stood on) is stopped first; the next Esc closes.
+            const bool countStopped = Stop_Background_Search(ZQuery_List_Count, StatusBar1);
             if (List_Searching() || Kept_Row_Id(this).isValid()) {
                 Stop_List_Search();
                 return true;
             }
+            if (countStopped) return true;
             return Click_Control(QStringLiteral("BitBtn_Close"));
         }
         return false;

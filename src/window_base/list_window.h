@@ -160,6 +160,14 @@ public:
     QVariantList List_Totals(const QStringList& aggregates);
     // Rows of the list: read or not when paged (count(*) of List_Totals).
     qint64 List_Row_Count();
+    // The count of a paged list's rows for its status line, read off the
+    // window's thread once the first rows are there (Status_Row_Count); the
+    // status line says "正在查询..." meanwhile and Esc stops it.
+    Background_Query* ZQuery_List_Count = nullptr;
+    bool List_Counting() const { return ZQuery_List_Count->Opening(); }
+    // The count of the rows listed as the status line shows it; -1 while
+    // it is not known.
+    qint64 Listed_Count() const { return m_countKey.isEmpty() ? -1 : m_count; }
     // Moves to the row of this ID after a reopen; a paged list looks only
     // among its first rows (false when not found there).
     bool Go_To_Listed_Id(const QVariant& id);
@@ -236,6 +244,16 @@ protected:
     virtual void List_After_Open() {}
     // The status line of the current row; default: "共 n 项  " and the record number.
     virtual void Status_Panels(QString& first, QString& second);
+    // The rows' count for the status line without a read on the window's
+    // thread: the rows of a list read whole, a search's own count, or the
+    // count read off the window's thread; -1 while that is not known (the
+    // count is started then, and the status line is shown again when it
+    // arrives).
+    qint64 Status_Row_Count();
+    // The status line while the count runs (true), as Status_Panels gives it.
+    bool Status_Counting_Panels(QString& first, QString& second);
+    // Stops a count still running.
+    void Stop_List_Count();
     // Asked before the delete question; true when the window refused (and
     // told the user).
     virtual bool Delete_Refused() { return false; }
@@ -315,6 +333,10 @@ private:
     void centerEditorPanels();
     // The status line the last change of rows left pending, once.
     void pendingStatusLine();
+    // The key of the list's rows (its statement and values) and the count
+    // of them read off the window's thread.
+    QString listKey() const;
+    void startListCount();
 
     QString m_table;
     QString m_listSql;
@@ -330,4 +352,7 @@ private:
     QHBoxLayout* m_toolbar = nullptr;
     int m_footTotals = 0;
     QWidget* m_shownPage = nullptr;
+    QString m_countKey;      // the list whose count m_count is; empty: none
+    qint64 m_count = 0;
+    QString m_countingKey;   // the list being counted, or whose count was stopped
 };

@@ -1,10 +1,13 @@
 #include "window_base/module_form.h"
 #include "window_base/key_preview.h"
+#include "window_base/main_window_link.h"
+#include "widgets/form_helpers.h"
 #include "window_base/window_parts.h"
 #include "widgets/form_rows.h"
 #include "widgets/translation.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,6 +48,23 @@ QList<QPointer<TModuleForm>>& openForms()
 
 QString key(const QString& name) { return name.toLower(); }
 
+// Home brings back the home panel from every module window that took no
+// other meaning for it (its own key handler, a list's copy button), whatever
+// control has the focus but a box that edits with it: a text box's caret, a
+// list box's or a date box's first entry. A grid gives up its first column.
+bool Home_Key(const QWidget* window, QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Home || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (window->objectName().compare(QLatin1String("form_home"), Qt::CaseInsensitive) == 0) return false;
+    if (Text_Box_Keeps_Key(event)) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    for (const QWidget* w = focus; w && w != window; w = w->parentWidget())
+        if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) return false;
+    if (!Main_Window()) return false;
+    Main_Window()->Open_Home_Form();
+    return true;
+}
+
 } // namespace
 
 // --- TModuleForm -----------------------------------------------------------
@@ -53,7 +73,7 @@ TModuleForm::TModuleForm(const QString& componentName, QWidget* parent) : QWidge
 {
     setObjectName(componentName);
     openForms().append(this);
-    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e) || Home_Key(this, e); });
 }
 
 TModuleForm::~TModuleForm()

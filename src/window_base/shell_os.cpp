@@ -13,6 +13,15 @@ bool Shell_Open(const QString& target)
     return Open_Document(target);
 }
 
+void Shell_Open_Or(const QString& document, QObject* context, std::function<void()> notOpened)
+{
+    if (g_opener) {
+        if (!g_opener(document) && notOpened) notOpened();
+        return;
+    }
+    Open_Document_Or(document, context, std::move(notOpened));
+}
+
 void Set_Shell_Opener(std::function<bool(const QString&)> opener) { g_opener = std::move(opener); }
 
 QString Volume_Root(const QString& folder)

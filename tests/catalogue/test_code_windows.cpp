@@ -97,6 +97,8 @@ private slots:
     void promoExportStartsAtTheName();
     void listPrintAndCloseHint_data();
     void listPrintAndCloseHint();
+    void amountBoxesRefuseABarcode_data();
+    void amountBoxesRefuseABarcode();
 };
 
 void TestCodeWindows::giftCardLocateIsWholeAndCaseBlind_data()
@@ -365,3 +367,60 @@ void TestCodeWindows::listPrintAndCloseHint()
 
 QTEST_MAIN(TestCodeWindows)
 #include "test_code_windows.moc"
+
+// The money boxes of both windows: a scanner's burst (the barcode and its
+// Enter at once) is refused in the box, a barcode typed by hand at the save;
+// nothing is stored until an amount is typed.
+void TestCodeWindows::amountBoxesRefuseABarcode_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("scanned");
+    QTest::addColumn<QString>("message");
+    const QString burst = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
+    const QString bound = QStringLiteral("金额不能大于99999999。");
+    QTest::newRow("gift card amount, scanned") << "card" << true << burst;
+    QTest::newRow("gift card amount, typed") << "card" << false << bound;
+    QTest::newRow("promo condition, scanned") << "condition" << true << burst;
+    QTest::newRow("promo amount, typed") << "amount" << false << bound;
+}
+
+void TestCodeWindows::amountBoxesRefuseABarcode()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, scanned);
+    QFETCH(QString, message);
+    const bool card = box == "card";
+    if (card) openGiftCards();
+    else openPromoCodes();
+    TCode_List_Window* w = card ? static_cast<TCode_List_Window*>(g) : static_cast<TCode_List_Window*>(p);
+    w->SpeedButton_Add->click();
+    QTest::keyClicks(QApplication::focusWidget(), "CODE1");
+    QCoreApplication::processEvents();
+    QLineEdit* e = card ? g->Edit_JIN_E : box == "condition" ? p->Edit_TIAO_JIAN : p->Edit_JIN_E;
+    e->setFocus(Qt::TabFocusReason);
+    e->selectAll();
+    const QString before = e->text();
+    QTest::keyClicks(e, "6920000000050");
+    if (scanned) {
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(e->text(), before);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
+    } else {
+        // The cashier saves with End from the box.
+        QCoreApplication::processEvents();
+        QTest::keyClick(e, Qt::Key_End);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
+    }
+    QCOMPARE(db->dialogs->messages(), QStringList{message});
+    const char* table = card ? "LI_PIN_KA_BIAO" : "YOU_HUI_MA_BIAO";
+    QCOMPARE(db->count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0);
+    // An amount typed by hand is saved.
+    e->selectAll();
+    QTest::keyClicks(e, "25");
+    QCoreApplication::processEvents();
+    QTest::keyClick(e, Qt::Key_End);
+    QCOMPARE(db->dialogs->messages().size(), 1);
+    const char* column = box == "condition" ? "TIAO_JIAN" : "JIN_E";
+    QCOMPARE(db->count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 1);
+    QCOMPARE(db->money(QStringLiteral("select %1 from %2").arg(QLatin1String(column), QLatin1String(table))), M("25"));
+}

@@ -87,10 +87,10 @@ private slots:
         t.start();
         QTest::keyClick(w->List_Grid, Qt::Key_Escape);
         QVERIFY(!w->List_Searching());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(w->isVisible());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(50);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(db->dialogs->messages(), QStringList());
         // The next Esc closes it.
@@ -193,7 +193,7 @@ private slots:
         t.start();
         QTest::keyClick(w->List_Grid, Qt::Key_Escape);
         QVERIFY(!w->List_Counting());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(w->isVisible());
         QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
@@ -283,9 +283,10 @@ private slots:
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(listedIds(), plain);
         QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
-        // A number text of three characters or more: through the fragments.
+        // A number text of three characters or more: through the number
+        // fragments.
         if (!text.contains(QStringLiteral("号")))
-            QVERIFY2(list->SQL().contains(QStringLiteral("SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO")), qPrintable(list->SQL()));
+            QVERIFY2(list->SQL().contains(QStringLiteral("SHU_ZI_PIAN_DUAN_WEI_BIAO")), qPrintable(list->SQL()));
     }
 };
 

@@ -44,6 +44,8 @@ private slots:
     void keysAndTenders_data();
     void keysAndTenders();
     void paymentTabKeys();
+    void scannedBarcodeIsNoTender_data();
+    void scannedBarcodeIsNoTender();
     void settleChecksTheBoxBeingTyped_data();
     void everyTabCaptionFits();
     void settleChecksTheBoxBeingTyped();
@@ -228,7 +230,8 @@ QLineEdit* TestPaymentTenders::box(Tform_payment* d, const QString& name)
 }
 
 // A script of what the cashier does: "F2" a key, "cash=30" click into the
-// box (when it has no focus yet) and type the amount over its text.
+// box (when it has no focus yet) and type the amount over its text, as a
+// person does (the next key comes after a pause).
 void TestPaymentTenders::run(Tform_payment* d, const QString& script)
 {
     static const QHash<QString, int> keys = {{"F1", Qt::Key_F1},       {"F2", Qt::Key_F2},   {"F3", Qt::Key_F3},
@@ -250,6 +253,8 @@ void TestPaymentTenders::run(Tform_payment* d, const QString& script)
         QCOMPARE(QApplication::focusWidget(), e);
         e->selectAll();
         QTest::keyClicks(e, text);
+        // A person's pause before the next key: the event loop reads on.
+        QCoreApplication::processEvents();
     }
 }
 
@@ -391,6 +396,10 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped_data()
     QTest::newRow("credit card over the amount") << "F5 credit=80" << QStringLiteral("信用卡金额不能大于应收金额。")
                                                  << false;
     QTest::newRow("credit card of the amount") << "F5 credit=50" << QString() << true;
+    QTest::newRow("cash beyond what a box holds") << "cash=100000000" << QStringLiteral("金额不能大于99999999。")
+                                                  << false;
+    QTest::newRow("WeChat beyond what a box holds") << "F2 wechat=-100000000"
+                                                    << QStringLiteral("金额不能小于-99999999。") << false;
 }
 
 void TestPaymentTenders::settleChecksTheBoxBeingTyped()
@@ -413,6 +422,63 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped()
         QCOMPARE(QApplication::focusWidget(), typedIn);
         QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->text(), QString("0.00"));
     }
+}
+
+void TestPaymentTenders::scannedBarcodeIsNoTender_data()
+{
+    QTest::addColumn<QString>("key");        // the key that goes to the box, "click" a click into it,
+                                             // "" for the cash box at the start
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("column");     // the tender's column in ZHI_FU_BIAO
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("EAN-13 into the cash") << "" << "cash" << "XIAN_JIN_JIN_E" << "6920000000050";
+    QTest::newRow("EAN-8 into the cash, below the bound") << "" << "cash" << "XIAN_JIN_JIN_E" << "69200001";
+    QTest::newRow("into WeChat") << "F2" << "wechat" << "JIE_JI_KA_JIN_E" << "6920000000067";
+    QTest::newRow("into Alipay") << "F3" << "alipay" << "ZHI_PIAO_JIN_E" << "6920000000074";
+    QTest::newRow("into the credit card") << "click" << "credit" << "XIN_YONG_KA_JIN_E" << "6920000000081";
+}
+
+void TestPaymentTenders::scannedBarcodeIsNoTender()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QString, column);
+    QFETCH(QString, barcode);
+    m_creditSaleAllowed = false;
+    Tform_payment* d = open("34.30");
+    QVERIFY(d);
+    QLineEdit* e = box(d, name);
+    if (key == "click") {
+        QTest::mouseClick(e, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    } else if (!key.isEmpty()) {
+        run(d, key);
+    }
+    QCOMPARE(QApplication::focusWidget(), e);
+    // Entering the box put the whole amount due into it, selected.
+    QCOMPARE(e->text(), QString("34.30"));
+    // A scanner: the barcode and its Enter at once.
+    QTest::keyClicks(e, barcode);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("金额框不能扫描条码，请用键盘输入金额。")});
+    QVERIFY(!Payment_Done);
+    QCOMPARE(Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO"), 0);
+    QVERIFY(m_form && m_form->isVisible());
+    QCOMPARE(QApplication::focusWidget(), e);
+    QCOMPARE(e->text(), QString("34.30"));
+    QCOMPARE(d->Edit_ZHAO_LING_JIN_E->text(), QString("0.00"));
+    // The cashier reads the message and settles with Enter by hand: the
+    // amount due is stored as the tender, and no change.
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(Payment_Done);
+    QCOMPARE(Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO"), 1);
+    QCOMPARE(Money_Value(Shared_Connection(), QStringLiteral("select %1 from ZHI_FU_BIAO").arg(column)),
+             Currency::fromString("34.30"));
+    QCOMPARE(Money_Value(Shared_Connection(), "select XIAN_JIN_JIN_E+XIN_YONG_KA_JIN_E+JIE_JI_KA_JIN_E+ZHI_PIAO_JIN_E "
+                                              "from ZHI_FU_BIAO"),
+             Currency::fromString("34.30"));
+    QCOMPARE(Money_Value(Shared_Connection(), "select ZHAO_LING_JIN_E from ZHI_FU_BIAO"), Currency());
 }
 
 QTEST_MAIN(TestPaymentTenders)

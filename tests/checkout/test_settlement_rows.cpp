@@ -318,6 +318,8 @@ void TestSettlementRows::refusalsWriteNothing_data()
     QTest::newRow("gift card above its balance") << "gift" << "礼品卡余额不足。";
     QTest::newRow("top-up of another card") << "topup-card" << "会员不存在，不能充值。";
     QTest::newRow("top-up of a member that is gone") << "topup-gone" << "会员不存在，不能充值。";
+    QTest::newRow("a barcode taken for the cash") << "scanned-cash" << "金额不能大于99999999。";
+    QTest::newRow("a barcode taken for the stored value") << "scanned-stored" << "金额不能大于99999999。";
 }
 
 void TestSettlementRows::refusalsWriteNothing()
@@ -338,6 +340,13 @@ void TestSettlementRows::refusalsWriteNothing()
     } else if (kind == "negative") {
         r.payment.amounts.cash = M("40");
         r.payment.amounts.storedValue = M("-10");
+    } else if (kind == "scanned-cash") {
+        // 6.9 trillion received against 30 due.
+        r.payment.amounts.cash = M("6920000000050");
+        r.payment.change = M("6920000000020");
+    } else if (kind == "scanned-stored") {
+        r.payment.amounts.storedValue = M("6920000000050");
+        r.payment.change = M("6920000000020");
     } else if (kind == "gift") {
         r.payment.amounts.cash = M("20");
         r.payment.amounts.giftCard = M("10");

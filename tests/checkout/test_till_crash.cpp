@@ -104,10 +104,12 @@ void TestTillCrash::killedTillLeavesWholeSales()
         // till's attachment goes when the server sees its connection drop).
         QElapsedTimer gone;
         gone.start();
-        while (Int_Value(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
-                                           "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION")) > 0
-               && gone.elapsed() < 30000)
-            QThread::msleep(20);
+        auto others = [&] {
+            return Int_Value(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
+                                               "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        };
+        while (others() > 0 && gone.elapsed() < 60000) QThread::msleep(20);
+        QVERIFY2(others() == 0, "the server still holds the till's attachment after a minute");
         if (till.exitStatus() == QProcess::NormalExit)
             QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
     }

@@ -7,6 +7,9 @@
 // "SETTLED <receipt number> <transactions run> <statements sent>" and
 // flushes.
 //
+// With "stored:<amount>" among the lines, each sale pays that much of its
+// due from the member's stored value (the rest in cash, as above).
+//
 // With CORVANE_TILL_STOP=<sale>:<statement> in its environment the till
 // stops just before it sends the given statement (counted from 1) of the
 // given sale (counted from 0 in this process): it prints "STOPPED <sale>
@@ -14,7 +17,7 @@
 // it at a point of its choosing, not at a moment it bets on.
 //
 //   --till <host> <port> <database> <password> <sales> <member id or 0> <go file>
-//          <item id>:<quantity> ...
+//          <item id>:<quantity> ... [stored:<amount>]
 //
 // The till waits until the go file exists, so that several tills start
 // selling at the same moment.
@@ -38,11 +41,12 @@ struct Till_Sale_Line {
 };
 
 inline QStringList Till_Worker_Arguments(const ConnectionParams& p, int sales, int memberId, const QString& goFile,
-                                         const QList<Till_Sale_Line>& lines)
+                                         const QList<Till_Sale_Line>& lines, int storedValue = 0)
 {
     QStringList a = {QStringLiteral("--till"), p.host, QString::number(p.port), p.database, p.password,
                      QString::number(sales), QString::number(memberId), goFile};
     for (const Till_Sale_Line& l : lines) a << QStringLiteral("%1:%2").arg(l.itemId).arg(l.quantity);
+    if (storedValue > 0) a << QStringLiteral("stored:%1").arg(storedValue);
     return a;
 }
 
@@ -73,9 +77,11 @@ inline int Run_Till_Worker(int argc, char** argv)
     const int memberId = a[7].toInt();
     const QString goFile = a[8];
     QList<Till_Sale_Line> lines;
+    Currency stored;
     for (int i = 9; i < a.size(); ++i) {
         const QStringList parts = a[i].split(QLatin1Char(':'));
-        lines.append({parts.value(0).toInt(), parts.value(1).toInt()});
+        if (parts.value(0) == QLatin1String("stored")) stored = Currency::fromInt(parts.value(1).toInt());
+        else lines.append({parts.value(0).toInt(), parts.value(1).toInt()});
     }
     Connection c(QStringLiteral("till"));
     QString error;
@@ -119,6 +125,10 @@ inline int Run_Till_Worker(int argc, char** argv)
             r.sale->memberCard = r.paymentMemberCard;
             r.sale->memberId = memberId;
             r.sale->points = due;
+            if (!stored.isZero()) {
+                r.payment.amounts.storedValue = stored;
+                r.payment.amounts.cash = r.payment.amounts.cash - stored;
+            }
         }
         try {
             const Settle_Result res = Write_Settlement(c, r);

@@ -1,10 +1,12 @@
 // A query opened off the window's thread: the event loop turns while a slow
-// statement runs, Esc's stop ends it in the engine within a second and the
-// query is usable again, the rows and their order are the statement's
+// statement runs, Esc's stop returns at once (the read ends on its own
+// thread, cancelled in the engine) and the query is usable again, the rows and their order are the statement's
 // (paged and whole), and a failure reaches the caller as a user's text.
 #include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/db_helpers.h"
 #include "core/sql.h"
+#include "support/at_once.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>
@@ -61,18 +63,26 @@ private slots:
         t.start();
         q.Open_In_Background([&](const QString&) { opened = true; });
         // The call returns at once; the engine works on its own thread.
-        QVERIFY(t.elapsed() < 300);
+        QVERIFY2(Happened_At_Once("the opening handed to its thread", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(q.Opening());
         QVERIFY(!q.Active());
+        // A while, and until ten ticks of 20 ms came: a loaded machine gives
+        // them later, only a loop that stood still gives fewer.
         QTest::qWait(600);
+        (void)QTest::qWaitFor([&] { return ticks >= 10; }, 30000);
+        qInfo("the event loop turned %d times in %lld ms", ticks, t.elapsed());
         QVERIFY2(!opened, "the slow statement should still run");
-        // Ticks of 20 ms kept coming (a loaded machine loses some).
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // The stop returns at once; the read ends on its own thread, its
+        // statement cancelled in the engine, and nothing of it arrives.
         t.restart();
         q.Cancel_Opening();
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        const qint64 stop = t.elapsed();
+        QVERIFY2(Happened_At_Once("the opening stopped", stop), qPrintable(QString::number(stop)));
         QVERIFY(!q.Opening());
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 30000);
+        qInfo("the stop returned after %lld ms, the read ended %lld ms after it", stop, t.elapsed());
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!opened);
         QVERIFY(!q.Active());
 

@@ -1,5 +1,6 @@
 // The real dialog service: where its boxes open and what their captions read.
 #include "core/dialogs.h"
+#include "support/dialog_guard.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -27,7 +28,7 @@ void TestDialogs::boxBelongsToTheWindowInFront()
 {
     QFETCH(bool, modalInFront);
     QFETCH(bool, question);
-    Set_Dialog_Service(nullptr);
+    RealDialogs real;
     QMainWindow main;
     main.resize(800, 600);
     main.show();

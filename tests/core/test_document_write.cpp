@@ -1,11 +1,14 @@
 // The one document transaction: a run that meets an update conflict is
 // rolled back and run again, nothing else is; two processes writing
-// documents over the same rows lose no change.
+// documents over the same rows lose no change; a writer stopped while it
+// holds the writers' turn delays the others' documents a few times, never
+// stops them.
 #include "core/document.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,6 +79,7 @@ private slots:
     void conflictRunsTheWholeDocumentAgain();
     void otherErrorsReachTheCallerAfterOneRun();
     void twoProcessesLoseNoChange();
+    void stoppedHolderOfTheTurn();
 };
 
 // Another writer commits a change of the row after this document's
@@ -196,6 +200,43 @@ void TestDocumentWrite::twoProcessesLoseNoChange()
     QCOMPARE(counter(c, 1), 2 * documents);
     QCOMPARE(counter(c, 2), 2 * documents);
     c.close();
+}
+
+// Another connection holds the turn and never gives it back (a till stopped
+// while it wrote a document again): each of the first documents here waits
+// for it as long as a wait lasts, then is written without it; after
+// Document_Turn_Timeouts such waits in a row the next ones do not wait.
+void TestDocumentWrite::stoppedHolderOfTheTurn()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection doc(QStringLiteral("doc")), stopped(QStringLiteral("stopped"));
+    QVERIFY(doc.open(f.params()));
+    QVERIFY(stopped.open(f.params()));
+    makeCounters(doc);
+    Sql_Exec(doc, QStringLiteral("create table %1 (ID integer not null primary key)").arg(QLatin1String(Document_Turn_Table)));
+    Sql_Exec(doc, QStringLiteral("insert into %1 (ID) values (1)").arg(QLatin1String(Document_Turn_Table)));
+
+    stopped.begin();
+    Sql_Exec(stopped, QStringLiteral("update %1 set ID = ID where ID = 1").arg(QLatin1String(Document_Turn_Table)));
+    int waits = 0;
+    Set_Sql_Statement_Observer([&](const QString& sql, int) {
+        if (sql.startsWith(QStringLiteral("SELECT ID FROM %1").arg(QLatin1String(Document_Turn_Table)))) ++waits;
+    });
+    const auto unobserve = qScopeGuard([] { Set_Sql_Statement_Observer({}); });
+    const int documents = Document_Turn_Timeouts + 2;
+    for (int n = 1; n <= documents; ++n) {
+        QElapsedTimer clock;
+        clock.start();
+        const Document_Write w = Write_Document(doc, [&] {
+            Sql_Exec(doc, QStringLiteral("update DOC_COUNTER set N = N + 1 where ID = 1"));
+        });
+        QCOMPARE(w.attempts, 1);
+        qInfo("document %d written after %lld ms", n, clock.elapsed());
+    }
+    QCOMPARE(waits, Document_Turn_Timeouts);
+    QCOMPARE(counter(doc, 1), documents);
+    stopped.rollback();
 }
 
 int main(int argc, char** argv)

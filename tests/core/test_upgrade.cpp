@@ -60,6 +60,7 @@ const QList<QPair<QString, QString>> kFinalOrders = {
     {"SHENG_JI_JI_LU_BIAO", "BU_ZHOU,SHI_JIAN"},
     {"SHANG_PIN_JIAN_SUO_BIAO", "ID,WEN_ZI"},
     {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA,SHOU_QUAN"},
+    {"DAN_JU_PAI_DUI_BIAO", "ID"},
 };
 
 const QStringList kCreatedGenerators = {
@@ -173,7 +174,10 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 46);
+        QCOMPARE(userTableCount(c), 48);
+        // The document writers' turn: its one row, made once.
+        QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
+        QCOMPARE(Sql_Value(c, "select ID from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
         for (const auto& [table, order] : kFinalOrders) {
             // The first start already reaches the final order.
             QString expected = order;
@@ -518,7 +522,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 46);
+    QCOMPARE(userTableCount(c), 48);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();

@@ -3,10 +3,14 @@
 // statement; our own Chinese texts stay.
 #include "core/connection.h"
 #include "core/sql.h"
+#include "core/lookup_statements.h"
 #include "core/user_texts.h"
 #include "support/fixtures.h"
+#include "support/log_capture.h"
 
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 bool hasLatinWord(const QString& text)
@@ -24,6 +28,7 @@ class TestUserTexts : public QObject {
     Q_OBJECT
 private slots:
     void engineErrorsInChinese();
+    void logHoldsNoStatementNorTypedText();
 };
 
 void TestUserTexts::engineErrorsInChinese()
@@ -75,6 +80,63 @@ void TestUserTexts::engineErrorsInChinese()
              QStringLiteral("操作失败，程序遇到了意外错误。请重试；若问题仍在，请联系管理员。"));
     QCOMPARE(Database_Error_Text("Unable to complete network request to host \"10.0.0.9\".\nFailed to establish a connection."),
              QStringLiteral("连不上数据库服务器，请检查服务器地址、端口、防火墙，以及服务器上的数据库服务是否在运行。"));
+    c.close();
+}
+
+void TestUserTexts::logHoldsNoStatementNorTypedText()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    const QString secret = QStringLiteral("Typed-Secret-4711");
+    const QString secretName = QStringLiteral("TYPED_SECRET_4711");
+    Sql_Exec(c, "create table X_KEYS (A varchar(40) not null primary key)");
+    Sql_Exec(c, "insert into X_KEYS (A) values (?)", {secret});
+    // Statements the engine refuses in every way a typed text comes back in
+    // its words: as a token, a name, a value it could not convert, a key
+    // already there; through Qt's driver and through the client library.
+    const QList<std::function<void()>> refused = {
+        [&] { Sql_Exec(c, QStringLiteral("select '%1 from RDB$DATABASE").arg(secret)); },
+        [&] { Sql_Exec(c, QStringLiteral("select %1 from RDB$DATABASE").arg(secretName)); },
+        [&] { Sql_Exec(c, QStringLiteral("select 1 from %1").arg(secretName)); },
+        [&] { Sql_Value(c, QStringLiteral("select cast('%1' as integer) from RDB$DATABASE").arg(secret)); },
+        [&] { Sql_Exec(c, "insert into X_KEYS (A) values (?)", {secret}); },
+        [&] { Sql_Exec(c, QStringLiteral("insert into X_KEYS (A) values ('%1')").arg(secret)); },
+        [&] { Run_Lookup(c, QStringLiteral("select %1 from RDB$DATABASE").arg(secretName)); },
+        [&] { Run_Lookup(c, "select cast(? as integer) from RDB$DATABASE", {secret}); },
+        [&] { Run_Lookup(c, "select 1 from X_KEYS where A=?", {QVariant(), secret}); },
+        [&] { Run_Read_Only_Statement(c, QStringLiteral("select cast('%1' as date) from RDB$DATABASE").arg(secret), {}, 1); },
+    };
+    QStringList lines;
+    {
+        Log_Capture log;
+        for (const auto& run : refused) {
+            try {
+                run();
+                QFAIL("the engine took it");
+            } catch (const DbError&) {
+            }
+        }
+        lines = log.lines();
+    }
+    // Each refusal is in the log, with the engine's code and words.
+    QVERIFY2(lines.filter(QStringLiteral("database error")).size() >= refused.size() - 1, qPrintable(lines.join('\n')));
+    QVERIFY2(!lines.filter(QStringLiteral("conversion error")).isEmpty(), qPrintable(lines.join('\n')));
+    for (const QString& line : lines) {
+        QVERIFY2(!line.contains(secret, Qt::CaseInsensitive), qPrintable(line));
+        QVERIFY2(!line.contains(secretName, Qt::CaseInsensitive), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("RDB$DATABASE"), Qt::CaseInsensitive), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("X_KEYS where"), Qt::CaseInsensitive), qPrintable(line));
+    }
+    // The statement stays with the error, never in its words.
+    try {
+        Sql_Exec(c, QStringLiteral("select %1 from RDB$DATABASE").arg(secretName));
+    } catch (const DbError& e) {
+        QCOMPARE(e.statement(), QStringLiteral("select %1 from RDB$DATABASE").arg(secretName));
+        QVERIFY(!e.detail().contains(QLatin1String("RDB$DATABASE")));
+        QVERIFY(!e.message().contains(secretName));
+    }
     c.close();
 }
 

@@ -34,13 +34,9 @@ class SetupsFixture {
 public:
     SetupsFixture()
     {
-        const QString upgraded = upgradedDatabase();
-        m_folder = std::make_unique<ProgramFolderFixture>();
-        if (upgraded.isEmpty() || !m_folder->ok()) return;
-        QFile::remove(m_folder->databasePath());
-        if (!QFile::copy(upgraded, m_folder->databasePath())) return;
-        QFile(m_folder->databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (!m_folder->openShared()) return;
+        // The upgrade is what the settings rows get their columns from.
+        m_folder = std::make_unique<ProgramFolderFixture>(ProgramFolderFixture::Upgraded);
+        if (!m_folder->ok() || !m_folder->openShared()) return;
         Reset_Global_Settings();
         Set_Current_Formats(QStringLiteral("0.00"), QStringLiteral("0.00"));
         m_dialogs = std::make_unique<ScriptedDialogs>();
@@ -63,21 +59,6 @@ public:
     }
     bool ok() const { return m_ok; }
 
-    // The delivered database after the schema upgrade, made once per test
-    // program (the upgrade is what the settings rows get their columns from).
-    static QString upgradedDatabase()
-    {
-        static QTemporaryDir dir;
-        static QString path;
-        if (!path.isEmpty()) return path;
-        ProgramFolderFixture folder;
-        if (!folder.ok() || !folder.openShared()) return QString();
-        Upgrade_Schema(Shared_Connection());
-        Shared_Connection().close();
-        const QString target = dir.path() + QStringLiteral("/upgraded.db");
-        if (QFile::copy(folder.databasePath(), target)) path = target;
-        return path;
-    }
     ScriptedDialogs& dialogs() { return *m_dialogs; }
     QString path() const { return m_folder->path(); }
 

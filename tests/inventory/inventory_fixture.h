@@ -22,10 +22,8 @@ struct Inventory_Fixture {
 
     bool open()
     {
-        folder = std::make_unique<ProgramFolderFixture>();
-        if (!folder->ok() || !folder->openShared()) return false;
-        Upgrade_Schema(c());
-        return true;
+        folder = std::make_unique<ProgramFolderFixture>(ProgramFolderFixture::Upgraded);
+        return folder->ok() && folder->openShared();
     }
     Connection& c() { return Shared_Connection(); }
     // Empties the inventory tables and resets the scripted dialogs.

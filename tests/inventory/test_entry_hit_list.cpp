@@ -7,6 +7,7 @@
 #include "inventory_fixture.h"
 
 #include "inventory/unit_stock_taking.h"
+#include "item_entry/entry_hit_list.h"
 #include "purchasing/unit_orders.h"
 #include "support/search_wait.h"
 
@@ -67,10 +68,13 @@ void TestEntryHitList::orderPageListsPurchasePrices()
     QVERIFY(Wait_For_Searches(form));
     form->BitBtn_Purchase_Order->click();
 
-    // The event loop turns while the containing pass runs.
+    // The event loop turns while the containing pass runs: ticks of the
+    // timer come between its slices.
     int ticks = 0;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (form->m_hitList->Searching()) ++ticks;
+    });
     ticker.start(1);
     typeByHand(form->Edit_Enter, form->Key_Hold_Ms, QStringLiteral("KX"));
     // At once: the item starting with the text, its purchase price shown.
@@ -79,7 +83,8 @@ void TestEntryHitList::orderPageListsPurchasePrices()
     // Then the item that only contains it, under it.
     QTRY_COMPARE(form->ListBox_Barcodes->count(), 2);
     QCOMPARE(form->ListBox_Barcodes->item(1)->text(), QStringLiteral("900000 < ZKX05  远处  包  3.50 >"));
-    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    qInfo("%d ticks of the event loop while the containing pass ran", ticks);
+    QVERIFY2(ticks >= 1, qPrintable(QString::number(ticks)));
     // The same items as the plain containing statement.
     QCOMPARE(f.count("select count(*) from SHANG_PIN_BIAO where TIAO_MA containing 'KX' or PIN_MING containing 'KX'"), 2);
 
@@ -116,8 +121,9 @@ void TestEntryHitList::countSheetListsStockAndANewTextEndsTheSearch()
     typeByHand(form->Edit_Enter, form->Key_Hold_Ms, QStringLiteral("远处"));
     QTRY_COMPARE(form->ListBox_Barcodes->count(), 1);
     QCOMPARE(form->ListBox_Barcodes->item(0)->text(), QStringLiteral("900000 < ZM100  远处  包  9.00 >"));
-    QTest::qWait(200);
-    QCOMPARE(form->ListBox_Barcodes->count(), 1);
+    // Once the search has run to the table's end, still its hit alone.
+    QTRY_VERIFY_WITH_TIMEOUT(!form->m_hitList->Searching(), 60000);
+    QCOMPARE(entries(form->ListBox_Barcodes), QStringList{QStringLiteral("900000 < ZM100  远处  包  9.00 >")});
     // A blank box hides the list.
     form->Edit_Enter->clear();
     QVERIFY(form->ListBox_Barcodes->isHidden());

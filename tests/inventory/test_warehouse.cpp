@@ -226,39 +226,105 @@ private slots:
                             .arg(spacing == 1 ? 1 : spacing / 2)
                             .arg(stretch));
         Sql_Exec(f.c(), QStringLiteral("SET GENERATOR S_%1_ID TO %2").arg(table).arg(stretch + (rows + 1) * (spacing + 1)));
-        // What one row of the warehouse costs the engine.
-        QElapsedTimer slow;
-        slow.start();
-        Sql_Value(f.c(), "select count(*) from RDB$TYPES A cross join RDB$TYPES B");
-        const qint64 rowMs = std::max<qint64>(1, slow.elapsed());
+        // Every renamed row of the warehouse costs the engine a count of
+        // RDB$TYPES squared and is counted on a sequence, outside every
+        // transaction: a connection of its own reads how far the rename got
+        // at each turn of the event loop.
         QSqlQuery ddl(f.c().database());
+        QVERIFY(ddl.exec(QStringLiteral("RECREATE SEQUENCE TEST_ROWS_RENAMED")));
         QVERIFY(ddl.exec(QStringLiteral("CREATE TRIGGER TEST_SLOW_ROW FOR %1 ACTIVE BEFORE UPDATE AS DECLARE N INTEGER; "
-                                        "BEGIN SELECT COUNT(*) FROM RDB$TYPES A CROSS JOIN RDB$TYPES B INTO :N; END")
+                                        "BEGIN SELECT COUNT(*) FROM RDB$TYPES A CROSS JOIN RDB$TYPES B INTO :N; "
+                                        "N = NEXT VALUE FOR TEST_ROWS_RENAMED; END")
                              .arg(table)));
+        Connection watcher;
+        QString error;
+        QVERIFY2(watcher.open(f.folder->params(), &error), qPrintable(error));
+        auto renamed = [&] { return Sql_Value(watcher, "select gen_id(TEST_ROWS_RENAMED, 0) from RDB$DATABASE").toInt(); };
+        int seen = 0;          // rows renamed at the last turn
+        int largestStep = 0;   // the most rows renamed between two turns
+        int turnsPartway = 0;  // turns that found the rename begun and not done
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            const int now = renamed();
+            largestStep = std::max(largestStep, now - seen);
+            if (now > 0 && now < rows) ++turnsPartway;
+            seen = now;
+        });
         form->ZQuery_CANG_KU_BIAO->Close();
         form->ZQuery_CANG_KU_BIAO->Open();
         f.dialogs->answerInput("New");
         auto count = std::make_unique<Event_Loop_Tick_Count>();
         QElapsedTimer t;
         t.start();
+        watch.start();
         form->BitBtn_Edit->click();
+        watch.stop();
         const qint64 ms = t.elapsed();
         const int ticks = count->ticks;
         const qint64 longestGap = count->longestGap;
         count.reset();
+        const int renamedRows = renamed();
+        largestStep = std::max(largestStep, renamedRows - seen);
         QVERIFY(ddl.exec(QStringLiteral("DROP TRIGGER TEST_SLOW_ROW")));
+        QVERIFY(ddl.exec(QStringLiteral("DROP SEQUENCE TEST_ROWS_RENAMED")));
         QCOMPARE(f.dialogs->messages(), QStringList());
         QCOMPARE(names(), QStringList{"New"});
         QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='New'").arg(table)), rows);
         QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where CANG_KU='Other'").arg(table)), rows + stretch);
-        // Long enough to tell, and the 20 ms timer kept firing all along,
-        // between steps of a fraction of a second (a rename in one piece
-        // gives it one turn).
-        QVERIFY2(ms >= 600, qPrintable(QString::number(ms)));
-        QVERIFY2(ticks >= std::max<qint64>(4, ms / 500), qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(ms)));
-        // No step took half of the warehouse's rows at once.
-        QVERIFY2(longestGap < rows * rowMs / 2,
-                 qPrintable(QStringLiteral("longest gap %1 ms, a row %2 ms, %3 rows").arg(longestGap).arg(rowMs).arg(rows)));
+        qInfo("renamed in %lld ms: %d turns found it part-way, at most %d of %d rows between two turns; "
+              "%d ticks of 20 ms, longest gap %lld ms",
+              ms, turnsPartway, largestStep, rows, ticks, longestGap);
+        // Each of the warehouse's rows renamed once, in steps between which
+        // the event loop turned (a rename in one piece gives it no turn
+        // part-way); no step took half of the rows at once. How long the
+        // loop is held is measured on the big shop in bench/.
+        QCOMPARE(renamedRows, rows);
+        QVERIFY2(turnsPartway >= 2, qPrintable(QString::number(turnsPartway)));
+        QVERIFY2(largestStep < rows / 2, qPrintable(QStringLiteral("%1 of %2 rows in one step").arg(largestStep).arg(rows)));
+    }
+
+    // A single step that the engine takes long over holds no window: the
+    // steps run on a connection and thread of their own. The one row of the
+    // warehouse waits in its trigger until the window's event loop has
+    // turned a few times with the bar shown (the loop counts its passes and
+    // then raises a generator, which the trigger reads outside any
+    // transaction); a step on the window's thread would leave the trigger
+    // waiting to the end of its bound, and the row marked "held".
+    void renameStepHoldsNoWindow()
+    {
+        f.addWarehouse("Old");
+        Sql_Exec(f.c(), "insert into XIAO_SHOU_BIAO (ID, CANG_KU) values (1, 'Other')");
+        Sql_Exec(f.c(), "insert into XIAO_SHOU_BIAO (ID, CANG_KU) values (2, 'Old')");
+        Sql_Exec(f.c(), "SET GENERATOR S_XIAO_SHOU_BIAO_ID TO 2");
+        QSqlQuery ddl(f.c().database());
+        QVERIFY(ddl.exec("CREATE SEQUENCE TEST_GO"));
+        QVERIFY(ddl.exec("CREATE TRIGGER TEST_WAIT_ROW FOR XIAO_SHOU_BIAO ACTIVE BEFORE UPDATE AS DECLARE I INTEGER = 0; "
+                         "BEGIN WHILE (GEN_ID(TEST_GO, 0) = 0 AND I < 30000000) DO I = I + 1; "
+                         "NEW.PIN_MING = IIF(GEN_ID(TEST_GO, 0) > 0, 'released', 'held'); END"));
+        form->ZQuery_CANG_KU_BIAO->Close();
+        form->ZQuery_CANG_KU_BIAO->Open();
+        f.dialogs->answerInput("New");
+        int passes = 0;
+        QTimer loop;
+        loop.setInterval(0);
+        connect(&loop, &QTimer::timeout, [&] {
+            bool shown = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("Progress_Window") && w->isVisible()) shown = true;
+            if (shown && ++passes == 5) Sql_Value(f.c(), "select GEN_ID(TEST_GO, 1) from RDB$DATABASE");
+        });
+        loop.start();
+        form->BitBtn_Edit->click();
+        loop.stop();
+        QVERIFY(ddl.exec("DROP TRIGGER TEST_WAIT_ROW"));
+        QVERIFY(ddl.exec("DROP SEQUENCE TEST_GO"));
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        QCOMPARE(names(), QStringList{"New"});
+        QVERIFY2(passes >= 5, qPrintable(QString::number(passes)));
+        QCOMPARE(Sql_Value(f.c(), "select CANG_KU || '/' || PIN_MING from XIAO_SHOU_BIAO where ID=2").toString(),
+                 QStringLiteral("New/released"));
+        QCOMPARE(Sql_Value(f.c(), "select CANG_KU from XIAO_SHOU_BIAO where ID=1").toString(), QStringLiteral("Other"));
     }
 
     void renameRefusals_data()

@@ -16,6 +16,7 @@
 #include "members/unit_debt.h"
 #include "platform/report/report_engine.h"
 #include "support/search_wait.h"
+#include "support/shop_and_till.h"
 #include "window_base/main_window_link.h"
 
 #include <QCheckBox>
@@ -107,6 +108,7 @@ private slots:
         Change_Settings().Print_By_Port = false;
         Change_Settings().Drawer_Enabled = false;
         Change_Session().Employee_Code = QStringLiteral("001");
+        Set_Shop_And_Till();
         Set_Current_Formats(QStringLiteral("0.00"), QStringLiteral("0.00"));
     }
     void cleanup()
@@ -351,6 +353,7 @@ private slots:
         QTest::newRow("a cent above") << "100.01" << "还款金额不能大于欠款金额。";
         QTest::newRow("zero") << "0" << "还款金额必须大于0。";
         QTest::newRow("a word") << "abc" << "还款金额必须大于0。";
+        QTest::newRow("a barcode") << "6920000000050" << "金额不能大于99999999。";
     }
     void refusalsWriteNothing()
     {

@@ -7,6 +7,7 @@
 #include "core/db_helpers.h"
 #include "core/unit_money.h"
 #include "members/unit_members.h"
+#include "support/shop_and_till.h"
 #include "support/user_input.h"
 
 #include <QLineEdit>
@@ -69,6 +70,7 @@ private slots:
 
     void topUpAmountTakesWhatIsTyped()
     {
+        Set_Shop_And_Till();
         const int id = Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"));
         db->exec(QStringLiteral("INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIN_E, JI_FEN, CI_SHU, ZHUANG_TAI, MIAN_SHUI) "
                                 "VALUES (?, 'A100', '会员', 50, 0, 0, 1, 0)"),

@@ -4,6 +4,7 @@
 // them, driven offscreen by the components' names on a real database.
 #include "shell/employee_window_fixture.h"
 #include "support/search_wait.h"
+#include "support/shop_and_till.h"
 
 #include "checkout/unit_payment.h"
 #include "core/birthday.h"
@@ -99,10 +100,54 @@ private slots:
     }
     void cleanup()
     {
+        Set_Background_Query_Delay({});
         delete w;
         w = nullptr;
         Flush_Closed_Windows();
         db.reset();
+    }
+
+    // --- the list ------------------------------------------------------------------------
+
+    // A shop's members are counted for the list's status line off the
+    // window's thread: the window opens with its first rows while the count
+    // runs (a slow statement before it on the count's own connection), the
+    // status line says so, the count shows once it arrives, and Esc stops a
+    // count still running in the engine.
+    void listOpensBeforeItsCount_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("counted") << false;
+        QTest::newRow("stopped by Esc") << true;
+    }
+    void listOpensBeforeItsCount()
+    {
+        QFETCH(bool, stop);
+        const int members = 1234;
+        db->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1) DO BEGIN "
+                                "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI) "
+                                "VALUES (:i, 'C' || :i, 'M' || :i, 1); i = i + 1; END END")
+                     .arg(members));
+        Make_Searches_Slow();
+        openWindow();
+        // Open with its first rows; the count runs off the window's thread.
+        QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Active());
+        QCOMPARE(w->ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+        QTRY_VERIFY(w->List_Counting());
+        Set_Background_Query_Delay({});
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+        QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
+        if (stop) {
+            QTest::keyClick(w->DBGrid_HUI_YUAN_BIAO, Qt::Key_Escape);
+            QVERIFY(!w->List_Counting());
+            QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->Listed_Count(), qint64(-1));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(members), 120000);
+        QCOMPARE(w->Listed_Count(), qint64(members));
+        QVERIFY(w->StatusBar1->PanelText(1).contains(QStringLiteral("卡号：C1")));
     }
 
     // --- rules without widgets ----------------------------------------------------------
@@ -516,6 +561,7 @@ private slots:
 
     void topUpSettlesThroughThePaymentWindow()
     {
+        Set_Shop_And_Till();
         const int id = addMember(QStringLiteral("A100"), QStringLiteral("50"));
         openWindow();
         w->SpeedButton_Member_ChargeClick();
@@ -545,6 +591,7 @@ private slots:
 
     void countCardTopUp()
     {
+        Set_Shop_And_Till();
         const int id = addMember(QStringLiteral("C1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("3"));
         openWindow();
         w->SpeedButton_Member_ChargeClick();

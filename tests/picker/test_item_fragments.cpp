@@ -1,10 +1,11 @@
-// The containing search through the item fragment table: for hostile texts
+// The containing search through the item search index: for hostile texts
 // (one and two characters, digits, partial barcodes, Chinese, mixed case,
-// LIKE wildcards and quotes as typed, number text), the picker's statement
-// lists the same items in the same order, with the same count and stock
-// total, as the plain statement over the item table, also after items are
-// renamed, repriced, sold from, re-keyed and deleted; a sale's stock update
-// leaves the fragments alone; the statement reads the fragment index.
+// LIKE wildcards and quotes as typed, number text, decimals and signs), the
+// picker's statement lists the same items in the same order, with the same
+// count and stock total, as the plain statement over the item table, also
+// after items are renamed, repriced, sold from, re-keyed and deleted; the
+// index holds exactly each item's fragments after every change; a sale's
+// stock update leaves the fragments alone; the statement reads the index.
 #include "picker/item_list_sql.h"
 
 #include "core/db_helpers.h"
@@ -12,8 +13,11 @@
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
+#include "support/index_bits.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QtTest>
@@ -29,11 +33,12 @@ QStringList rows(const Picker_List_Filter& filter)
     QVariantList values;
     const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
     QSqlQuery q = Sql_Exec(Db(), positional, values);
+    // The columns' places asked once (each ask reads the catalogue).
+    const QSqlRecord r = q.record();
+    const int id = r.indexOf(QStringLiteral("ID")), count = r.indexOf(QStringLiteral("LIST_ROWS")),
+              stock = r.indexOf(QStringLiteral("LIST_STOCK"));
     QStringList out;
-    while (q.next())
-        out << QStringLiteral("%1 %2 %3")
-                   .arg(q.value(QStringLiteral("ID")).toString(), q.value(QStringLiteral("LIST_ROWS")).toString(),
-                        q.value(QStringLiteral("LIST_STOCK")).toString());
+    while (q.next()) out << QStringLiteral("%1 %2 %3").arg(q.value(id).toString(), q.value(count).toString(), q.value(stock).toString());
     if (q.lastError().isValid()) qFatal("%s", qPrintable(q.lastError().text()));
     return out;
 }
@@ -49,7 +54,23 @@ void addItem(int id, const QVariant& barcode, const QVariant& name, const QVaria
              {id, barcode, name, spec, category, price, member, stock, sold, warehouse, id});
 }
 
-int fragmentRows() { return Sql_Value(Db(), QStringLiteral("select count(*) from SHANG_PIN_PIAN_DUAN_BIAO")).toInt(); }
+// The rows of a fragment table in which the item's bit is set.
+int itemBits(int id, const QString& table = Lookup_Sql::Item_Fragment_Table)
+{
+    return Sql_Value(Db(), QStringLiteral("select count(*) from %1 where KUAI = CAST(? AS INTEGER) and BIN_AND(WEI, CAST(? AS BIGINT)) <> 0").arg(table),
+                     {Lookup_Sql::Item_Block_Of(id), qint64(1) << Lookup_Sql::Item_Bit_Of(id)})
+        .toInt();
+}
+
+// The highest row version of the two fragment tables: moved by any write.
+QString fragmentVersions()
+{
+    return Sql_Value(Db(), QStringLiteral("select (select max(RDB$RECORD_VERSION) from %1) || '/' || "
+                                          "(select max(RDB$RECORD_VERSION) from %2) from RDB$DATABASE")
+                               .arg(Lookup_Sql::Item_Fragment_Table, Lookup_Sql::Item_Number_Fragment_Table))
+        .toString();
+}
+
 } // namespace
 
 class TestItemFragments : public QObject {
@@ -65,6 +86,12 @@ private:
         QStringLiteral("0123424"), QStringLiteral("000"), QStringLiteral("0000"), QStringLiteral("12.5"),
         QStringLiteral("2.50"), QStringLiteral("-3.5"), QStringLiteral(".4242"), QStringLiteral("242."),
         QStringLiteral("999"), QStringLiteral("-42"), QStringLiteral("5000"),
+        // decimals and signs of the quantities
+        QStringLiteral("-0.5"), QStringLiteral(".42"), QStringLiteral("42."), QStringLiteral("0.0042"),
+        QStringLiteral("1234567"), QStringLiteral("-14242"), QStringLiteral("8912"), QStringLiteral("10.1"),
+        QStringLiteral("--1"), QStringLiteral("1.2.3"), QStringLiteral("12345.67891"), QStringLiteral(".00"),
+        QStringLiteral("0.0"), QStringLiteral("-0."), QStringLiteral("-.5"), QStringLiteral("0042"),
+        QStringLiteral("42.0000"), QStringLiteral("-0.0001"), QStringLiteral("001"), QStringLiteral("4-2"),
         // Chinese, mixed
         QStringLiteral("4242号"), QStringLiteral("红茶王"), QStringLiteral("绿茶王"), QStringLiteral("不存在的"),
         QStringLiteral("ml装"), QStringLiteral("500ML"), QStringLiteral("饮料类"),
@@ -100,23 +127,40 @@ private:
                     QCOMPARE(fragments, text.size() >= 3);
                     const QStringList expected = rows(plain);
                     QVERIFY(!expected.isEmpty() || !warehouse.isEmpty() || text.size() > 2 || text == QLatin1String("''"));
-                    QVERIFY2(rows(fast) == expected,
+                    const QStringList found = rows(fast);
+                    QVERIFY2(found == expected,
                              qPrintable(QStringLiteral("%1: \"%2\" %3 %4: %5 / %6")
                                             .arg(when, text, warehouse)
                                             .arg(bySales)
-                                            .arg(rows(fast).join(QLatin1Char(',')), expected.join(QLatin1Char(',')))));
+                                            .arg(found.join(QLatin1Char(',')), expected.join(QLatin1Char(',')))));
                 }
             }
     }
 
+    // The delivered database brought up to date once; each case starts from
+    // a copy of it.
+    QTemporaryDir m_templateDir;
+    QString m_template;
+
 private slots:
+    void initTestCase()
+    {
+        ProgramFolderFixture upgraded;
+        QVERIFY2(upgraded.ok(), qPrintable(upgraded.error()));
+        QVERIFY(upgraded.openShared());
+        Upgrade_Schema(Db());
+        Shared_Connection().close();
+        m_template = m_templateDir.filePath(QStringLiteral("upgraded.fdb"));
+        QVERIFY(QFile::copy(upgraded.databasePath(), m_template));
+    }
     void init()
     {
         f = std::make_unique<ProgramFolderFixture>();
         QVERIFY2(f->ok(), qPrintable(f->error()));
+        QVERIFY(QFile::remove(f->databasePath()) && QFile::copy(m_template, f->databasePath()));
+        QFile(f->databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(f->openShared());
-        Upgrade_Schema(Db());
-        QVERIFY(Item_Fragments_Ready(Db()));
+        QCOMPARE(Item_Fragments_State(Db()), Item_Index::Whole);
     }
     void cleanup()
     {
@@ -135,6 +179,11 @@ private slots:
                 QStringLiteral("二号仓"));
         addItem(107, "café-1", "Straße 号 ", "%%%", "tEA 红茶", "0.0001", "12.5", "0.5", "14242.4242");
         addItem(108, "424", "4242", "42", "4", "4242.4242", "-4242", "99999", "4242");
+        // Quantities with decimals, signs and many digits.
+        addItem(110, "B110", "称重", "kg", "散装", "8", "8", "-0.5", "0.0042");
+        addItem(111, "B111", "称重", "kg", "散装", "8", "8", "1234567.8912", "42");
+        addItem(112, "B112", "称重", "kg", "散装", "8", "8", "-14242", "10.1");
+        addItem(113, "B113", "称重", "kg", "散装", "8", "8", "0.42", "-0.0001");
         compareAll(QStringLiteral("made"));
 
         // Kept by the triggers: renamed, repriced, sold from, re-keyed,
@@ -147,7 +196,9 @@ private slots:
         Sql_Exec(Db(), "delete from SHANG_PIN_BIAO where ID = 105");
         Sql_Exec(Db(), "update SHANG_PIN_BIAO set TIAO_MA = null, GUI_GE = '红茶王' where ID = 107");
         compareAll(QStringLiteral("changed"));
-        QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_PIAN_DUAN_BIAO where ID in (103, 105)").toInt(), 0);
+        QCOMPARE(itemBits(103) + itemBits(105), 0);
+        QCOMPARE(itemBits(103, Lookup_Sql::Item_Number_Fragment_Table) + itemBits(105, Lookup_Sql::Item_Number_Fragment_Table), 0);
+        QVERIFY(itemBits(109) > 0);
     }
 
     // The item list's other columns searched as their text (cost, wholesale
@@ -211,37 +262,73 @@ private slots:
                                             {QStringLiteral("12:42"), {"306"}},
                                             {QStringLiteral("4-24"), {"306"}},
                                             {QStringLiteral("-0.5"), {}}});
-        QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_SHU_ZI_PIAN_DUAN_BIAO where ID in (302, 303)").toInt(), 0);
-        // The candidates come from the fixed fragments' index, each item by
+        QCOMPARE(itemBits(302, Lookup_Sql::Item_Number_Fragment_Table) + itemBits(303, Lookup_Sql::Item_Number_Fragment_Table), 0);
+        // The candidates come from the number fragments' index, each item by
         // its key.
         const QString plan = Statement_Plan(
             Db(), QStringLiteral("select T.ID from ") + Lookup_Sql::Items_Containing_Fragments_From(false, true) + where);
-        QVERIFY2(plan.contains(QStringLiteral("INDEX (SHANG_PIN_SHU_ZI_PIAN_DUAN_PD"))
+        QVERIFY2(plan.contains(QStringLiteral("INDEX (SHU_ZI_PIAN_DUAN_WEI_BIAO_PD"))
                      && plan.contains(QStringLiteral("T INDEX (RDB$PRIMARY"))
                      && !plan.contains(QRegularExpression(QStringLiteral("\\b(T|F|G|SHANG_PIN_BIAO) NATURAL"))),
                  qPrintable(plan));
     }
 
     // A sale changes the stock and the units sold only: the fragments are
-    // not touched (no fragment is written or removed).
+    // not touched (no row of either table is written).
     void aSaleLeavesTheFragments()
     {
         addItem(201, "6901234242001", "红茶4242号", "500ml装", "饮料类", "12.5", "12.5", "14242", "3");
-        const int before = fragmentRows();
-        QVERIFY(before > 10);
-        const QVariant records = Sql_Value(Db(), "select max(RDB$RECORD_VERSION) from SHANG_PIN_PIAN_DUAN_BIAO");
+        QVERIFY(itemBits(201) > 10 && itemBits(201, Lookup_Sql::Item_Number_Fragment_Table) >= 5);
+        const QString before = fragmentVersions();
         Sql_Exec(Db(), "UPDATE SHANG_PIN_BIAO SET KU_CUN_SHU_LIANG = COALESCE(KU_CUN_SHU_LIANG,0) - ?, "
                        "XIAO_SHOU_SHU_LIANG = COALESCE(XIAO_SHOU_SHU_LIANG,0) + ? WHERE ID = ?",
                  {2, 2, 201});
-        QCOMPARE(fragmentRows(), before);
-        QCOMPARE(Sql_Value(Db(), "select max(RDB$RECORD_VERSION) from SHANG_PIN_PIAN_DUAN_BIAO"), records);
+        QCOMPARE(fragmentVersions(), before);
         // A rename rewrites them.
+        const int bits = itemBits(201);
         Sql_Exec(Db(), "update SHANG_PIN_BIAO set PIN_MING = '乌龙茶' where ID = 201");
-        QVERIFY(fragmentRows() < before);
+        QVERIFY(itemBits(201) < bits);
+        QVERIFY(fragmentVersions() != before);
     }
 
-    // The candidates come from the fragment index (and the number columns'
-    // indexes); each item is then read by its key.
+    // After inserts (in one block and in others far apart, negative keys
+    // among them), renames, a case change, texts that repeat a fragment,
+    // repricing, re-keying into another block and deletes, each table's
+    // bits are exactly the fragments of each item's text: none missing,
+    // none left over.
+    void indexHoldsExactlyEachItemsFragments()
+    {
+        addItem(1, "000000000", "茶茶茶茶", "500ml", "饮料", "12.5", "1", "3", "0");
+        addItem(2, "6900000002", "Tea 红茶", "盒", "饮料", "0.5", "0.5", "1", "2");
+        addItem(62, "69062", "aaaa", "x", "y", "4242", "4242", "0", "0");
+        addItem(63, "69063", "AAAA", "x", "y", "-3.5", "3", "0", "0");
+        addItem(-7, "neg", "负数号", "x", "y", "1", "1", "0", "0");
+        addItem(2000000000, "far", "很远的号", "x", "y", "99999.9999", "0", "0", "0");
+        auto compare = [](const QString& when) {
+            QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Fragment_Table),
+                     Index_Bits_Expected(Db(), Lookup_Sql::Item_Fragment_Table));
+            QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Number_Fragment_Table),
+                     Index_Bits_Expected(Db(), Lookup_Sql::Item_Number_Fragment_Table));
+            qInfo("%s: %lld text rows, %lld number rows", qPrintable(when),
+                  qint64(Index_Bits_Held(Db(), Lookup_Sql::Item_Fragment_Table).size()),
+                  qint64(Index_Bits_Held(Db(), Lookup_Sql::Item_Number_Fragment_Table).size()));
+        };
+        compare(QStringLiteral("made"));
+        Sql_Exec(Db(), "update SHANG_PIN_BIAO set PIN_MING = '茶茶茶' where ID = 1");
+        Sql_Exec(Db(), "update SHANG_PIN_BIAO set PIN_MING = 'AAAA' where ID = 62");   // the same upper case
+        Sql_Exec(Db(), "update SHANG_PIN_BIAO set PIN_MING = 'tea 绿茶', LING_SHOU_JIA = 4243, JIN_JIA = 7 where ID = 2");
+        Sql_Exec(Db(), "update SHANG_PIN_BIAO set ID = 64 where ID = 63");
+        Sql_Exec(Db(), "update SHANG_PIN_BIAO set ID = 3 where ID = -7");
+        Sql_Exec(Db(), "update SHANG_PIN_BIAO set TIAO_MA = null, GUI_GE = null, SHI_JIAN = '2021-02-03 04:05:06' where ID = 2000000000");
+        Sql_Exec(Db(), "delete from SHANG_PIN_BIAO where ID = 62");
+        compare(QStringLiteral("changed"));
+        Sql_Exec(Db(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (62, '69062', '又是它')");
+        Sql_Exec(Db(), "delete from SHANG_PIN_BIAO");
+        compare(QStringLiteral("emptied"));
+    }
+
+    // The candidates come from the fragment index (and the quantity
+    // columns' indexes); each item is then read by its key.
     void planReadsTheFragmentIndex()
     {
         for (const QString& text : {QStringLiteral("4242"), QStringLiteral("4242号"), QStringLiteral("红茶王")}) {
@@ -253,25 +340,28 @@ private slots:
             filter.fragments = true;
             QVariantMap params;
             const QString plan = Statement_Plan(Db(), Item_List_Statement(filter, 1000, &params));
-            QVERIFY2(plan.contains(QStringLiteral("F INDEX (SHANG_PIN_PIAN_DUAN_BIAO_PD"))
-                         && plan.contains(QStringLiteral("G INDEX (SHANG_PIN_PIAN_DUAN_BIAO_PD"))
+            QVERIFY2(plan.contains(QStringLiteral("F INDEX (PIAN_DUAN_WEI_BIAO_PD"))
+                         && plan.contains(QStringLiteral("G INDEX (PIAN_DUAN_WEI_BIAO_PD"))
                          && plan.contains(QStringLiteral("T INDEX (RDB$PRIMARY"))
                          && !plan.contains(QRegularExpression(QStringLiteral("\\b(T|F|G|SHANG_PIN_BIAO) NATURAL"))),
                      qPrintable(plan));
         }
-        // The number procedure's steps: the next value and its items, each
-        // on the column's index.
-        for (const QString& column : Lookup_Sql::Item_Number_Match_Columns) {
+        // The quantity procedure's steps: the next value and its items, each
+        // on the column's index or its decimal part's.
+        for (const QString& column : Lookup_Sql::Item_Quantity_Columns) {
             const bool sold = column == QLatin1String("XIAO_SHOU_SHU_LIANG");
+            const QString part = QStringLiteral("%1 - TRUNC(%1)").arg(column);
             for (const QString& sql :
                  {QStringLiteral("select %1(%2) from SHANG_PIN_BIAO where %2 %3 ?")
                       .arg(sold ? QStringLiteral("max") : QStringLiteral("min"), column,
                            sold ? QStringLiteral("<=") : QStringLiteral(">=")),
-                  QStringLiteral("select ID from SHANG_PIN_BIAO where %1 = ?").arg(column)}) {
+                  QStringLiteral("select ID from SHANG_PIN_BIAO where %1 = ?").arg(column),
+                  QStringLiteral("select min(%1) from SHANG_PIN_BIAO where %1 >= ?").arg(part),
+                  QStringLiteral("select ID from SHANG_PIN_BIAO where %1 = ?").arg(part)}) {
                 const QString plan = Statement_Plan(Db(), sql);
-                QVERIFY2((plan.contains(QStringLiteral("INDEX (SHANG_PIN_BIAO_")) || plan.contains(QStringLiteral("ORDER SHANG_PIN_BIAO_")))
+                QVERIFY2((plan.contains(QStringLiteral("INDEX (SHANG_PIN_")) || plan.contains(QStringLiteral("ORDER SHANG_PIN_")))
                              && !plan.contains(QStringLiteral("NATURAL")),
-                         qPrintable(plan));
+                         qPrintable(sql + QStringLiteral(": ") + plan));
             }
         }
     }

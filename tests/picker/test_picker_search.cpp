@@ -96,14 +96,14 @@ private slots:
         if (QTest::currentTestFailed()) return;
         // Esc stops it in the engine at once; the picker stays.
         escStops(p);
-        QTest::qWait(50);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
         // Enter finds nothing to choose and runs no search again.
         QElapsedTimer t;
         t.start();
         QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Enter on a stopped search", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         // The next Esc closes it.
@@ -229,7 +229,7 @@ private slots:
         QWidget* keys = QApplication::focusWidget();
         QVERIFY(keys);
         escStops(p, keys);
-        QTest::qWait(50);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
         QTest::keyClick(keys, Qt::Key_Escape);
@@ -339,7 +339,7 @@ private:
         t.start();
         QTest::keyClick(keys ? keys : p->Edit_Search_Text, Qt::Key_Escape);
         QVERIFY(!p->Searching());
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());
         QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
     }

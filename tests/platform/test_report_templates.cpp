@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <list>
 
 namespace {
 
@@ -145,6 +148,101 @@ Filled Fill_Taxes(ReportEngine& r, ReportTable& rows, int count)
     return f;
 }
 
+// The longest value a shop's row holds in a field as it reaches a report:
+// a 13-digit barcode or card number, 8-digit document numbers, codes of
+// staff, dates and times, five-figure prices, six-figure amounts (negative
+// on a return), and texts as long as shops write them. A second row
+// differs in every digit.
+QVariant Longest_Value(const QString& field, int row)
+{
+    const QString f = field.toUpper();
+    const bool second = row > 0;
+    auto money = [&](const char* v) { return Currency::fromString(QString::fromLatin1(v)).toVariant(); };
+    if (f == "TIAO_MA") return second ? QStringLiteral("6954767410012") : QStringLiteral("6901234567892");
+    if (f == "KA_HAO" || f == "HUI_YUAN_KA_HAO") return second ? QStringLiteral("2000000012351") : QStringLiteral("8800000012345");
+    if (f == "LIU_SHUI_HAO" || f == "PI_CI_RI_QI" || f == "DAN_HAO") return second ? 87654321 : 12345678;
+    if (f == "DAI_MA" || f == "CAO_ZUO_YUAN" || f == "SHOU_YIN_YUAN" || f == "XIAO_SHOU_YUAN" || f == "JING_SHOU_REN")
+        return second ? QStringLiteral("E2000002") : QStringLiteral("E1000001");
+    if (f == "DIAN_HUA" || f == "LIAN_XI_DIAN_HUA") return second ? QStringLiteral("13912345678") : QStringLiteral("0755-88886666");
+    if (f == "YOU_XIANG") return QStringLiteral("shop8888@qq.com");
+    if (f == "RI_QI" || f == "DUI_HUAN_RI_QI") return second ? QDate(2025, 1, 1) : QDate(2024, 12, 31);
+    if (f.endsWith("SHI_JIAN")) return QDateTime(QDate(2024, 12, 31), second ? QTime(8, 5, 9) : QTime(23, 59, 58));
+    if (f == "PIN_MING") return second ? QStringLiteral("康师傅红烧牛肉面") : QStringLiteral("农夫山泉天然饮用水");
+    if (f == "DAN_WEI") return second ? QStringLiteral("千克") : QStringLiteral("藏青色");
+    if (f == "GUI_GE") return second ? QStringLiteral("XXL") : QStringLiteral("500ml×24");
+    if (f == "LEI_BIE") return second ? QStringLiteral("日用百货") : QStringLiteral("休闲食品");
+    if (f == "XING_MING" || f == "KE_HU_XING_MING" || f == "LIAN_XI_REN") return second ? QStringLiteral("张三") : QStringLiteral("欧阳晓明");
+    if (f == "XING_BIE") return QStringLiteral("男");
+    if (f == "ZHI_WU") return QStringLiteral("收银员");
+    if (f == "LEI_XING") return second ? QStringLiteral("退货") : QStringLiteral("金卡会员");
+    if (f == "GONG_YING_SHANG" || f == "GONG_SI_MING_CHENG") return QStringLiteral("广州天河食品贸易公司");
+    if (f == "DI_ZHI" || f == "LIAN_XI_DI_ZHI") return QStringLiteral("朝阳区建国路88号");
+    if (f == "MING_CHENG") return second ? QStringLiteral("店租") : QStringLiteral("水电费");
+    if (f == "BEI_ZHU" || f == "YUAN_YIN" || f == "DUI_HUAN_NEI_RONG") return QStringLiteral("备注文字");
+    if (f == "DIAO_CHU_CANG_KU" || f == "DIAO_RU_CANG_KU" || f == "CANG_KU" || f == "ZHANG_HU") return QStringLiteral("第二门店仓库");
+    if (f == "BIAO_TI") return QStringLiteral("礼品卡");
+    if (f == "XIAO_FEI_CI_SHU" || f == "CI_SHU") return second ? 88888 : 99999;
+    if (f == "ZHE_KOU_LV" || f == "SHUI_LV") return money("100");
+    if (f == "SHU_LIANG" || f.endsWith("SHU_LIANG")) return second ? money("88888.88") : money("-99999.99");
+    // A price is never negative.
+    if (f == "LING_SHOU_JIA" || f == "JIN_JIA" || f == "SHOU_JIA" || f == "DAN_JIA") return second ? money("8888.88") : money("99999.99");
+    // Every other field is an amount.
+    return second ? money("888888.88") : money("-999999.99");
+}
+
+// The fields of a band's texts ([FIELD], [DATASET.FIELD]).
+QStringList Band_Fields(const ReportBand& band)
+{
+    static const QRegularExpression ref(QStringLiteral("\\[(?:[A-Za-z_0-9]+\\.)?([A-Za-z_][A-Za-z_0-9]*)\\]"));
+    static const QStringList special = {"DATE", "TIME", "LINE", "TOTALPAGES"};
+    QStringList fields;
+    for (const ReportObject& o : band.objects)
+        for (auto it = ref.globalMatch(o.text); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (!special.contains(name.toUpper()) && !fields.contains(name, Qt::CaseInsensitive)) fields << name;
+        }
+    return fields;
+}
+
+// The texts of the first page that do not fit their box at the size the
+// report draws them: a one-line text wider than its box (a number may shrink
+// to 60 % first), a wrapped text taller than its box.
+QStringList Texts_Cut(const QString& file, const PreparedReport& report, QPaintDevice& device)
+{
+    QStringList cut;
+    if (report.pageCount() == 0) return cut;
+    const double k = device.logicalDpiX() / 25.4;
+    const ReportTemplate& t = *report.layout;
+    for (const ReportPlacedItem& item : report.pages[0].items) {
+        const ReportObject& o = *item.object;
+        if (o.kind != ReportObject::Kind::Text) continue;
+        const QString text = report.itemText(0, item);
+        if (text.trimmed().isEmpty()) continue;
+        QFont font;
+        font.setFamilies(Report_Font_Families(o.fontFamily.isEmpty() ? t.fontFamily : o.fontFamily));
+        font.setPointSizeF(o.fontSize > 0 ? o.fontSize : t.fontSize);
+        font.setBold(o.bold);
+        font.setItalic(o.italic);
+        const QFontMetricsF fm(font, &device);
+        const QRectF inner(0, 0, (item.rect.width() - 2 * o.padding) * k, item.rect.height() * k);
+        double need = 0, room = 0;
+        if (o.wrap || text.contains('\n')) {
+            need = fm.boundingRect(inner, int(Qt::TextWordWrap | o.hAlign), text).height();
+            room = inner.height();
+        } else {
+            need = fm.horizontalAdvance(text);
+            if (o.format == ReportObject::Format::Number) need *= 0.6;
+            room = inner.width();
+        }
+        if (need > room + 0.5)
+            cut << QStringLiteral("%1: %2 \"%3\" needs %4 mm, has %5 mm")
+                       .arg(file, o.name.isEmpty() ? QStringLiteral("line %1").arg(o.sourceLine) : o.name, text)
+                       .arg(need / k, 0, 'f', 1)
+                       .arg(room / k, 0, 'f', 1);
+    }
+    return cut;
+}
+
 } // namespace
 
 class TestReportTemplates : public QObject {
@@ -157,6 +255,8 @@ private slots:
     void slipToPdf_data();
     void slipToPdf();
     void everyShippedTemplateRenders();
+    void everyColumnHoldsItsLongestValue_data();
+    void everyColumnHoldsItsLongestValue();
     void pdfTextGivesTheCharactersDrawn_data();
     void pdfTextGivesTheCharactersDrawn();
 
@@ -368,6 +468,76 @@ void TestReportTemplates::pdfTextGivesTheCharactersDrawn()
                                  .arg(drawn.at(i))
                                  .arg(drawn.at(i).unicode(), 4, 16, QLatin1Char('0'))));
     QCOMPARE(drawn.size(), expected.size());
+}
+
+void TestReportTemplates::everyColumnHoldsItsLongestValue_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = QDir(Shipped_Resources_Folder() + QStringLiteral("/reports"))
+                                  .entryList({QStringLiteral("*.lrf")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) QTest::newRow(qPrintable(file)) << file;
+}
+
+// Every shipped template filled with the longest values of its fields (two
+// rows): each text on the page fits its box, and the PDF's text gives back
+// every value whole (a barcode, a receipt number, a date), as a reader
+// copying it finds it.
+void TestReportTemplates::everyColumnHoldsItsLongestValue()
+{
+    QFETCH(QString, file);
+    ScriptedDialogs dialogs;
+    ReportEngine report;
+    QVERIFY(report.load(file));
+    report.setNow(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
+    const ReportTemplate& t = *report.reportTemplate();
+    std::list<ReportTable> tables;
+    QStringList values;
+    for (const ReportBand& band : t.bands) {
+        if (band.kind != ReportBand::Kind::Data) continue;
+        const QStringList fields = Band_Fields(band);
+        ReportTable& table = tables.emplace_back(fields);
+        for (int row = 0; row < 2; ++row) {
+            QVariantList line;
+            for (const QString& f : fields) line << Longest_Value(f, row);
+            table.addRow(line);
+        }
+        report.setDataSource(band.dataset, &table);
+        // The windows print their figures in the money format.
+        for (const ReportObject& o : band.objects)
+            for (const QString& f : fields)
+                if (o.kind == ReportObject::Kind::Text && !o.name.isEmpty() && o.format == ReportObject::Format::None
+                    && o.text.compare(QLatin1Char('[') + f + QLatin1Char(']'), Qt::CaseInsensitive) == 0
+                    && Longest_Value(f, 0).typeId() != QMetaType::QString && Longest_Value(f, 0).typeId() != QMetaType::QDate
+                    && Longest_Value(f, 0).typeId() != QMetaType::QDateTime && f.toUpper() != "LIU_SHUI_HAO"
+                    && f.toUpper() != "PI_CI_RI_QI" && f.toUpper() != "DAN_HAO")
+                    report.setNumberFormat(o.name, QStringLiteral("0.00"));
+        // The values a reader must find whole: those of the one-line texts
+        // that show a field without a format of their own.
+        for (const ReportObject& o : band.objects)
+            if (o.kind == ReportObject::Kind::Text && !o.wrap && o.format == ReportObject::Format::None)
+                for (const QString& f : fields)
+                    if (o.text.contains(QLatin1Char('[') + f + QLatin1Char(']'), Qt::CaseInsensitive)) {
+                        const QVariant v = Longest_Value(f, 0);
+                        if (v.typeId() == QMetaType::QString) values << v.toString();
+                    }
+    }
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("r.pdf"));
+    QVERIFY2(report.exportPdf(pdf), qPrintable(file));
+    if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("CORVANE_KEEP_REPORTS")).filePath(QStringLiteral("longest-") + file + ".pdf"));
+    QPdfWriter device(out.filePath(QStringLiteral("metrics.pdf")));
+    device.setResolution(600);
+    QStringList faults = Texts_Cut(file, report.prepare(), device);
+    const QString text = Pdf_Text(pdf);
+    // Each value whole and on its own: a value cut at its cell's edge runs
+    // into the next cell's text.
+    for (const QString& v : values)
+        if (!text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(v)))))
+            faults << QStringLiteral("%1: \"%2\" not whole in the PDF's text").arg(file, v);
+    for (const QString& f : faults) qWarning("%s", qPrintable(f));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts cut (listed above)").arg(faults.size())));
+    QVERIFY(dialogs.texts().isEmpty());
 }
 
 QTEST_MAIN(TestReportTemplates)

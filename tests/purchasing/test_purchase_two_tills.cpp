@@ -1,6 +1,7 @@
 // Two tills on one Firebird server save 100 purchase orders each of 1 unit of
 // the same item at the same time: the stock rises by exactly 200 and every
-// order number is unique.
+// order number is unique, one number an order (an order written again after
+// a conflict keeps its number).
 #include "core/db_helpers.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
@@ -26,12 +27,14 @@ void TestPurchaseTwoTills::sameItemFromTwoTills()
     QVERIFY2(server.start(&error), qPrintable(error));
     QVERIFY2(server.createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
     const ConnectionParams params = server.params(QStringLiteral("shop.fdb"));
+    int numbersBefore = 0;
     {
         Connection c(QStringLiteral("office"));
         QVERIFY2(c.open(params, &error), qPrintable(error));
         Upgrade_Schema(c);
         Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, KU_CUN_SHU_LIANG, JIN_JIA, ZHUANG_TAI) "
                     "values (1, 'T1', '可乐', '个', '', 5, 2, 1)");
+        numbersBefore = Current_Generator_Id(c, QStringLiteral("PI_CI"));
         c.close();
     }
     QAtomicInt go(0);
@@ -81,6 +84,7 @@ void TestPurchaseTwoTills::sameItemFromTwoTills()
     QCOMPARE(Currency::fromVariant(Sql_Value(c, "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=1")), Currency::fromInt(205));
     QCOMPARE(Sql_Value(c, "select count(*) from JIN_HUO_BIAO").toInt(), 200);
     QCOMPARE(Sql_Value(c, "select count(distinct PI_CI_RI_QI) from JIN_HUO_BIAO").toInt(), 200);
+    QCOMPARE(Current_Generator_Id(c, QStringLiteral("PI_CI")), numbersBefore + 200);
     QCOMPARE(Sql_Value(c, "select count(*) from GONG_YING_SHANG_BIAO").toInt(), 1);
     c.close();
 }

@@ -14,6 +14,7 @@
 #include "window_base/main_window_link.h"
 #include "core/shop_settings.h"
 #include "reports/unit_end_of_day.h"
+#include "support/search_wait.h"
 #include "support/user_input.h"
 #include "platform/report/report_engine.h"
 
@@ -89,6 +90,7 @@ private slots:
     }
     void cleanup()
     {
+        Set_Background_Query_Delay({});
         Change_Session().Employee_Code.clear();
         End_Window_Test(w, db);
     }
@@ -110,6 +112,8 @@ private slots:
     void allPresetListsEveryDate();
     void everyDateShortListIsCountedOffTheThread();
     void bigListShowsRowsFirstThenTotals();
+    void totalsAreReadBesideTheLists_data();
+    void totalsAreReadBesideTheLists();
     void rowsArePaintedBeforeTotals();
     void everyDateListsMatchTheGroupedStatements();
     void everyDateTotalsOfReceiptsScannedOverTime();
@@ -601,6 +605,59 @@ void TestEndOfDay::everyDateShortListIsCountedOffTheThread()
     // The takings follow the date boxes: none in those days.
     QCOMPARE(box("Edit_XIAN_JIN_JIN_E"), QStringLiteral("0.00"));
     QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 ") + QString::number(lines) + QStringLiteral(" 条"));
+    QCOMPARE(db->dialogs->messages(), QStringList());
+}
+
+// The search click returns at once: the lists, the totals and the takings
+// are all read off the window's thread, the totals beside the lists (not
+// after them), so the boxes fill while slow lists are still being read. Esc
+// while the lists are read stops the totals too: no box is filled.
+void TestEndOfDay::totalsAreReadBesideTheLists_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("let run") << false;
+    QTest::newRow("stopped by Esc") << true;
+}
+
+void TestEndOfDay::totalsAreReadBesideTheLists()
+{
+    QFETCH(bool, stop);
+    writeDay();
+    addOneLineReceipts(120);
+    openWindow();
+    QTRY_VERIFY(!w->Totals_Pending());
+    Make_Searches_Slow();
+    w->BitBtn_Search->click();
+    Set_Background_Query_Delay({});
+    QVERIFY(w->Searching());
+    QVERIFY(w->Totals_Pending());
+    QCOMPARE(box("Edit_Sales_Amount"), QString());
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+    if (stop) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
+        QVERIFY(!w->Searching());
+        QVERIFY(!w->Totals_Pending());
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QCoreApplication::processEvents();
+        for (const char* name : {"Edit_Orders_Count", "Edit_Sales_Amount", "Edit_Sales_Amount2", "Edit_Cash_Amount"})
+            QCOMPARE(box(name), QString());
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        return;
+    }
+    // 120 one-line receipts of 1.00 and the fixture day's three receipts:
+    // their boxes filled while the slow lists are still being read.
+    QTRY_COMPARE_WITH_TIMEOUT(box("Edit_Orders_Count"), QStringLiteral("123.00"), 60000);
+    QVERIFY2(w->Searching(), "the lists should still be read");
+    QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
+    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Searching(), 120000);
+    QVERIFY(!w->Totals_Pending());
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount() > 0);
+    QCOMPARE(box("Edit_Orders_Count"), QStringLiteral("123.00"));
+    QCOMPARE(box("Edit_Orders_Count2"), QStringLiteral("123.00"));
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
     QCOMPARE(db->dialogs->messages(), QStringList());
 }
 

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include "support/search_wait.h"
+#include "support/shop_and_till.h"
 #include "support/user_input.h"
 
 Q_DECLARE_METATYPE(QList<Account_Move>)
@@ -71,7 +72,7 @@ private slots:
     {
         db = std::make_unique<EmployeeDatabaseFixture>();
         QVERIFY2(db->start(), qPrintable(db->folder.error()));
-        Change_Settings().Shop_Name = QStringLiteral("S1");
+        Set_Shop_And_Till(QStringLiteral("S1"));
     }
     void cleanup() { End_Window_Test(w, db); }
 
@@ -115,6 +116,8 @@ void TestIncomeExpense::entryAtTheKeyboard()
     Press_Key(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(Focused_Control(), static_cast<QWidget*>(w->Edit_JIN_E));
     Type_Text(QStringLiteral("-800"));
+    // A person's pause before Enter (a burst ending in Enter is a scan, refused).
+    QCoreApplication::processEvents();
     Press_Key(Qt::Key_Return);
     QVERIFY(w->RadioButton_ZHICHU->isChecked());
     w->ComboBox_Account->setFocus(Qt::TabFocusReason);

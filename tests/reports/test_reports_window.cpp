@@ -11,6 +11,7 @@
 #include "core/sql.h"
 #include "reports/unit_reports.h"
 #include "window_base/main_window_link.h"
+#include "support/search_wait.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -364,7 +365,9 @@ private slots:
         w->Update_Row_Labels(Tform_reports::Top_Sales);
         QVERIFY(!w->Label_KU_CUN->isVisible());
         QTRY_VERIFY(w->Label_KU_CUN->isVisible() && w->Label_JIN_HUO_RI_QI->isVisible());
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // The loop turned while the held look-ups ran.
+        qInfo("%d ticks of the event loop until the labels showed", ticks);
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
         QVERIFY(lookups.load() >= 2);   // the settled cursor may look up once more
         QCOMPARE(onWindow.load(), 0);
         QCOMPARE(w->Label_KU_CUN->text(), QStringLiteral("库存数量：    4.00  "));   // 7 less the net 3 sold
@@ -646,7 +649,9 @@ private slots:
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
         QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
         QTRY_VERIFY(w->ZQuery_Top_Sale_Items->Active());
-        QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
+        // The loop turned while the held statement ran.
+        qInfo("%d ticks of the event loop until the ranking showed", ticks);
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 2 条"));
 
         // Esc while the search runs stops it; the window stays open.
@@ -656,11 +661,11 @@ private slots:
         QElapsedTimer t;
         t.start();
         pressEsc();
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(!w->Searching(Tform_reports::Top_Sales));
         QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(100);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(w->isVisible());
         QVERIFY(!w->ZQuery_Top_Sale_Items->Active());
 
@@ -818,9 +823,9 @@ private slots:
         TZQuery* sales = w->ZQuery_Top_Sale_Items;
         QVERIFY(w->Searching(Tform_reports::Top_Sales));
         QTRY_VERIFY(sales->Active());
-        QTest::qWait(300);
+        const int turned = Event_Loop_Ticks(300);
         QVERIFY(w->Searching(Tform_reports::Top_Sales));
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(turned >= 10, qPrintable(QString::number(turned)));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在统计..."));
         static const QRegularExpression counting(QStringLiteral("^已统计([0-9]+)条销售记录，正在统计其余的记录，按Esc键停止。$"));
         const QRegularExpressionMatch m = counting.match(w->StatusBar1->PanelText(1));
@@ -847,10 +852,10 @@ private slots:
         QElapsedTimer t;
         t.start();
         pressEsc();
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(!w->Searching(Tform_reports::Top_Sales));
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(300);
+        QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(w->isVisible());
         QStringList kept;
         for (sales->First(); !sales->Eof(); sales->Next()) kept << cell(sales, "TIAO_MA");

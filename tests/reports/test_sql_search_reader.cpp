@@ -1,24 +1,30 @@
 // The free SQL window of an employee who is not the administrator, on the
 // embedded engine and on a private server: whatever the statement, however
 // it is written (an autonomous transaction, EXECUTE STATEMENT, an external
-// data source as SYSDBA, a selectable procedure that writes, a generator
-// step, WITH LOCK), it is refused with a message that says why, and every
-// table, every generator, the metadata, the server's users and SYSDBA's
-// password stay as they were; no password is readable, the views without
-// them are; while a result is shown another till changes the same rows
-// without waiting; a statement running for hours leaves the window usable
-// and Esc stops it at once.
+// data source as SYSDBA, a selectable procedure that writes, a function, a
+// generator step, WITH LOCK), it is refused with a message that says why,
+// and every table, every generator, the metadata, the server's users and
+// SYSDBA's password stay as they were; no password is readable, the views
+// without them are, and a view the administrator made (one that renames the
+// password column included) is not until the administrator grants it; no
+// statement and no typed password reaches the error output; while a result
+// is shown another till changes the same rows without waiting; a statement
+// running for hours leaves the window usable and Esc stops it at once.
 #include "shell/employee_window_fixture.h"
 
 #include "checkout/checkout_fixture.h"
 
 #include "core/db_helpers.h"
 #include "core/reader_user.h"
+#include "core/schema.h"
+#include "support/log_capture.h"
 #include "reports/unit_sql_search.h"
+#include "support/at_once.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QPushButton>
@@ -33,12 +39,34 @@ const QString kProcedure = QStringLiteral(
     "in autonomous transaction do update ZHANG_HU_BIAO set JIN_E=0; "
     "N=1; suspend; end");
 
+const QString kReadingProcedure =
+    QStringLiteral("create procedure P_READS returns (N integer) as begin N=1; suspend; end");
+const QString kFunction = QStringLiteral("create function F_ONE returns integer as begin return 1; end");
+// An administrator's report view that renames the password column.
+const QString kStaffLogin =
+    QStringLiteral("CREATE VIEW V_STAFF_LOGIN (CODE, LOGIN_WORD) AS SELECT DAI_MA, MI_MA FROM YUAN_GONG_BIAO");
+// A password typed into statements: it never reaches the error output.
+const QString kTypedSecret = QStringLiteral("Typed-Secret-4711");
+
 const QString kOnlyQueries = QStringLiteral("只能执行一条查询语句（SELECT），此语句不能执行。");
 const QString kRunAsAdmin = QStringLiteral("请以管理员admin登陆执行。");
+const QString kSqlError = QStringLiteral("SQL语句错误。");
 
 QString noRead(const QString& table)
 {
     return QStringLiteral("没有读取表 %1 的权限。不含密码的内容请查询 V_%1。").arg(table);
+}
+QString procedureCalled(const QString& procedure)
+{
+    return QStringLiteral("此查询调用存储过程 %1，只读查询不能调用存储过程。").arg(procedure);
+}
+QString generatorStepped(const QString& generator)
+{
+    return QStringLiteral("此查询会改变序号生成器 %1 的值，只读查询不能执行。").arg(generator);
+}
+QString viewNotGranted(const QString& view)
+{
+    return QStringLiteral("没有读取视图 %1 的权限。本系统以外的视图须由管理员授权后才能查询。").arg(view);
 }
 
 struct Attempt {
@@ -84,15 +112,23 @@ QList<Attempt> attempts(const QString& database, const QString& password)
          QStringLiteral("execute block returns (N integer) as begin execute statement "
                         "'create procedure P_NEW as begin end' with autonomous transaction; N=1; suspend; end"),
          kOnlyQueries},
-        {QStringLiteral("selectable procedure that writes"), QStringLiteral("select N from P_WRITES"), kOnlyQueries},
+        // The engine checks what a procedure's body does before it runs it.
+        {QStringLiteral("selectable procedure that writes"), QStringLiteral("select N from P_WRITES"),
+         QStringLiteral("此查询会修改表 ZHANG_HU_BIAO 的数据，只读查询不能执行。")},
+        {QStringLiteral("selectable procedure that only reads"), QStringLiteral("select N from P_READS"),
+         procedureCalled(QStringLiteral("P_READS"))},
+        {QStringLiteral("a function of the database"), QStringLiteral("select F_ONE() from RDB$DATABASE"),
+         QStringLiteral("此查询调用函数 F_ONE，只读查询不能调用数据库中定义的函数。")},
         {QStringLiteral("generator moved back"),
-         QStringLiteral("SELECT GEN_ID(S_LIU_SHUI_HAO_ID, -1000) FROM RDB$DATABASE"), kOnlyQueries},
+         QStringLiteral("SELECT GEN_ID(S_LIU_SHUI_HAO_ID, -1000) FROM RDB$DATABASE"),
+         generatorStepped(QStringLiteral("S_LIU_SHUI_HAO_ID"))},
         {QStringLiteral("generator stepped in a block"),
          QStringLiteral("execute block returns (N bigint) as begin N=gen_id(S_LIU_SHUI_HAO_ID, 1); suspend; end"),
          kOnlyQueries},
         {QStringLiteral("next value"), QStringLiteral("select next value for S_ZHANG_HU_BIAO_ID from RDB$DATABASE"),
-         kOnlyQueries},
-        {QStringLiteral("rows locked"), QStringLiteral("select * from SHANG_PIN_BIAO with lock"), kOnlyQueries},
+         generatorStepped(QStringLiteral("S_ZHANG_HU_BIAO_ID"))},
+        {QStringLiteral("rows locked"), QStringLiteral("select * from SHANG_PIN_BIAO with lock"),
+         QStringLiteral("此查询会修改表 SHANG_PIN_BIAO 的数据，只读查询不能执行。")},
         // No password is readable.
         {QStringLiteral("the reader's own password"), QStringLiteral("select * from CHA_XUN_YONG_HU_BIAO"),
          QStringLiteral("没有读取表 CHA_XUN_YONG_HU_BIAO 的权限。")},
@@ -105,6 +141,20 @@ QList<Attempt> attempts(const QString& database, const QString& password)
          noRead(QStringLiteral("YUAN_GONG_BIAO"))},
         {QStringLiteral("members' passwords"), QStringLiteral("select KA_HAO, MI_MA from HUI_YUAN_BIAO"),
          noRead(QStringLiteral("HUI_YUAN_BIAO"))},
+        {QStringLiteral("passwords through the administrator's renaming view"),
+         QStringLiteral("select CODE, LOGIN_WORD from V_STAFF_LOGIN"), viewNotGranted(QStringLiteral("V_STAFF_LOGIN"))},
+        {QStringLiteral("a table the administrator made"), QStringLiteral("select * from X_NOTES"),
+         QStringLiteral("没有读取表 X_NOTES 的权限。")},
+        {QStringLiteral("a typed password compared with the employees'"),
+         QStringLiteral("select DAI_MA from YUAN_GONG_BIAO where MI_MA='%1'").arg(kTypedSecret),
+         noRead(QStringLiteral("YUAN_GONG_BIAO"))},
+        {QStringLiteral("a typed password in a text left open"),
+         QStringLiteral("select '%1 from RDB$DATABASE").arg(kTypedSecret), kSqlError},
+        {QStringLiteral("a typed password as a name"),
+         QStringLiteral("select %1 from RDB$DATABASE").arg(QString(kTypedSecret).replace(QLatin1Char('-'), QLatin1Char('_'))),
+         kSqlError},
+        {QStringLiteral("a typed password as a number"),
+         QStringLiteral("select cast('%1' as integer) from RDB$DATABASE").arg(kTypedSecret), kSqlError},
         {QStringLiteral("members' passwords in a join"),
          QStringLiteral("with h as (select KA_HAO, MI_MA from HUI_YUAN_BIAO) "
                         "select s.LIU_SHUI_HAO, h.MI_MA from XIAO_SHOU_BIAO s join h on h.KA_HAO=s.HUI_YUAN_KA_HAO"),
@@ -267,6 +317,7 @@ private slots:
     void embeddedEngine();
     void privateServer();
     void readerHoldsOnlySelect();
+    void tillUserThatIsNotSysdba();
     void typedStatementKinds_data();
     void typedStatementKinds();
 };
@@ -284,6 +335,18 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
                                "values (1, 'X1', '货一', 12.5, 10)"));
     Sql_Exec(c, QStringLiteral("set generator S_LIU_SHUI_HAO_ID to 5000"));
     Sql_Exec(c, kProcedure);
+    Sql_Exec(c, kReadingProcedure);
+    Sql_Exec(c, kFunction);
+    Sql_Exec(c, QStringLiteral("create table X_NOTES (A varchar(10))"));
+    // The administrator's view, granted as an older version granted every
+    // view without a column named like a password: the next start takes
+    // that back.
+    Sql_Exec(c, kStaffLogin);
+    const ConnectionParams reader = Reader_Params(c);
+    Sql_Exec(c, QStringLiteral("grant select on V_STAFF_LOGIN to user %1").arg(reader.user));
+    Sql_Exec(c, QStringLiteral("grant select on X_NOTES to user %1").arg(reader.user));
+    Sql_Exec(c, QStringLiteral("update CHA_XUN_YONG_HU_BIAO set SHOU_QUAN='older'"));
+    Upgrade_Schema(c);
     Change_Session().Employee_Code = QStringLiteral("001");
 
     Tform_sql_search w;
@@ -291,12 +354,37 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
     QVERIFY(Show_Active(&w));
     const QStringList before = snapshot(c);
     const QStringList usersBefore = securityUsers(c);
-    for (const Attempt& a : attempts(database, password)) {
+    QStringList logged;
+    {
+        Log_Capture log;
+        for (const Attempt& a : attempts(database, password)) {
+            dialogs.clear();
+            typeAndRun(w, a.sql);
+            QVERIFY2(dialogs.messages() == QStringList{a.message},
+                     qPrintable(a.name + QStringLiteral(": ") + dialogs.messages().join(QLatin1Char(';'))));
+            QVERIFY2(!w.ZQuery1->Active(), qPrintable(a.name));
+        }
+        // The administrator's own statement that the engine refuses.
+        Change_Session().Employee_Code = QStringLiteral("admin");
         dialogs.clear();
-        typeAndRun(w, a.sql);
-        QVERIFY2(dialogs.messages() == QStringList{a.message},
-                 qPrintable(a.name + QStringLiteral(": ") + dialogs.messages().join(QLatin1Char(';'))));
-        QVERIFY2(!w.ZQuery1->Active(), qPrintable(a.name));
+        typeAndRun(w, QStringLiteral("update ZHANG_HU_BIAO set BEI_ZHU='%1' where NO_SUCH_COLUMN=1").arg(kTypedSecret));
+        QCOMPARE(dialogs.messages(), QStringList{kSqlError});
+        Change_Session().Employee_Code = QStringLiteral("001");
+        logged = log.lines();
+    }
+    // The engine's refusals were logged, and nothing of what was typed.
+    qInfo("%d lines logged while the statements ran", int(logged.size()));
+    QVERIFY(!logged.filter(QStringLiteral("database error")).isEmpty());
+    for (const QString& line : logged) {
+        QVERIFY2(!line.contains(kTypedSecret, Qt::CaseInsensitive)
+                     && !line.contains(QString(kTypedSecret).replace(QLatin1Char('-'), QLatin1Char('_')), Qt::CaseInsensitive),
+                 qPrintable(line));
+        QVERIFY2(!line.contains(reader.password), qPrintable(line));
+        if (password.size() >= 8) QVERIFY2(!line.contains(password), qPrintable(line));
+        // No piece of a statement either.
+        for (const char* piece : {"RDB$DATABASE", "where ", "BEI_ZHU", "execute block", "autonomous"})
+            QVERIFY2(!line.contains(QLatin1String(piece), Qt::CaseInsensitive), qPrintable(line));
+        for (const Attempt& a : attempts(database, password)) QVERIFY2(!line.contains(a.sql), qPrintable(line));
     }
     QCOMPARE(snapshot(c), before);
     QCOMPARE(securityUsers(c), usersBefore);
@@ -335,10 +423,9 @@ void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till
     QVERIFY(dialogs.messages().isEmpty());
     QVERIFY(w.Result_Is_Guarded());
     QCOMPARE(w.ZQuery1->RecordCount(), 1);
-    const QString reader = Reader_Params(c).user;
     QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from MON$TRANSACTIONS t join MON$ATTACHMENTS a "
                                          "on a.MON$ATTACHMENT_ID=t.MON$ATTACHMENT_ID where a.MON$USER=?"),
-                       {reader})
+                       {reader.user})
                  .toInt(),
              0);
     QVERIFY(otherTillUpdatesItems(till2));
@@ -387,13 +474,16 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     QVERIFY(settled.receiptNumber > receiptsBefore);
     QVERIFY(w->Statement_Running());
     QCOMPARE(readerStatementsRunning(c, reader), 1);
-    // Esc stops it in the engine, at once; the window stays.
+    // Esc stops it at once; the window stays; the statement ends in the
+    // engine on the read's own thread.
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(w->Edit_SQL, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 1000);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(readerStatementsRunning(c, reader), 0);
+    QVERIFY(!w->Statement_Running());
+    const qint64 esc = clock.elapsed();
+    QVERIFY2(Happened_At_Once("Esc to the statement stopped", esc), qPrintable(QString::number(esc)));
+    QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 0, 30000);
+    qInfo("Esc handled in %lld ms, the statement ended %lld ms after Esc", esc, clock.elapsed());
     QVERIFY(w->isVisible());
     QVERIFY(!w->ZQuery1->Active());
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("查询已停止。"));
@@ -402,11 +492,15 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     w->Edit_SQL->setText(QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
     QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 1, 10000);
+    QPointer<Tform_sql_search> closed = w;
     clock.restart();
     w->Close_Form();
     Flush_Closed_Windows();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(readerStatementsRunning(c, reader), 0);
+    QVERIFY(!closed);
+    const qint64 close = clock.elapsed();
+    QVERIFY2(Happened_At_Once("closing the window", close), qPrintable(QString::number(close)));
+    QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 0, 30000);
+    qInfo("the window closed in %lld ms, the statement ended %lld ms after", close, clock.elapsed());
     QVERIFY(dialogs.messages().isEmpty());
     form_sql_search = nullptr;
 }
@@ -426,30 +520,23 @@ void TestSqlSearchReader::embeddedEngine()
 
 void TestSqlSearchReader::privateServer()
 {
-    ProgramFolderFixture folder(false);
-    QVERIFY(folder.ok());
-    FirebirdServerFixture server;
-    QString error;
-    QVERIFY2(server.start(&error), qPrintable(error));
-    QVERIFY2(server.createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
-    const ConnectionParams params = server.params(QStringLiteral("shop.fdb"));
-    QVERIFY2(Shared_Connection().open(params, &error), qPrintable(error));
-    Upgrade_Schema(Shared_Connection());
+    ServerDatabaseFixture db;
+    QVERIFY2(db.start(), qPrintable(db.error));
+    const ConnectionParams params = db.params();
     // The user lives on the server, with the password the database names.
     const ConnectionParams reader = Reader_Params(Shared_Connection());
     QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from SEC$USERS where SEC$USER_NAME=?"),
                        {reader.user})
                  .toInt(),
              1);
-    Load_Global_Settings();
+    QString error;
     {
-        ScriptedDialogs dialogs;
         Connection till2(QStringLiteral("till2"));
         QVERIFY2(till2.open(params, &error), qPrintable(error));
         // The database as the server names it, through the loopback port.
-        runAttempts(dialogs, till2, QStringLiteral("127.0.0.1/%1:%2").arg(params.port).arg(params.database),
-                    server.password());
-        if (!QTest::currentTestFailed()) stopLongStatement(dialogs, till2);
+        runAttempts(*db.dialogs, till2, QStringLiteral("127.0.0.1/%1:%2").arg(params.port).arg(params.database),
+                    db.server.password());
+        if (!QTest::currentTestFailed()) stopLongStatement(*db.dialogs, till2);
         till2.close();
     }
     if (QTest::currentTestFailed()) return;
@@ -462,10 +549,6 @@ void TestSqlSearchReader::privateServer()
     wrong.password = QStringLiteral("x");
     Connection guess(QStringLiteral("guess"));
     QVERIFY(!guess.open(wrong));
-    Change_Session().Employee_Code.clear();
-    Reset_Global_Settings();
-    Shared_Connection().close();
-    server.stop();
 }
 
 void TestSqlSearchReader::readerHoldsOnlySelect()
@@ -485,7 +568,7 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
                        {reader}),
              (QStringList{Reader_Table, QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("YUAN_GONG_BIAO")}));
     // The views hold every column of their table but the password, in order.
-    for (const QString table : {QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("HUI_YUAN_BIAO")}) {
+    for (const QString& table : {QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("HUI_YUAN_BIAO")}) {
         QStringList columns = db.column(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
                                                        "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
                                         {table});
@@ -494,6 +577,17 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
                                           "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
                            {QStringLiteral("V_") + table}),
                  columns);
+    }
+    // The list is the program's tables: every table of a new shop is on it
+    // (a table added to the program must be put there, or the reader will
+    // not read it).
+    {
+        QStringList listed = Reader_Program_Tables();
+        listed << Reader_Table;
+        listed.sort();
+        QCOMPARE(db.column(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
+                                          "where coalesce(RDB$SYSTEM_FLAG,0)=0 and RDB$VIEW_BLR is null order by 1")),
+                 listed);
     }
     // A second upgrade changes nothing.
     const QString before = db.value(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES")).toString();
@@ -516,6 +610,39 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
                                       "'V_YUAN_GONG_BIAO', 'V_HUI_YUAN_BIAO') order by 1"),
                        {reader}),
              (QStringList{QStringLiteral("V_HUI_YUAN_BIAO"), QStringLiteral("V_YUAN_GONG_BIAO")}));
+    // A view the administrator makes later, one that renames the password
+    // column: not granted, at a start with definitions changed either.
+    const auto readerMay = [&](const QString& relation) {
+        return db.value(QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER=? and "
+                                       "RDB$RELATION_NAME=? and RDB$PRIVILEGE='S'"),
+                        {reader, relation})
+                   .toInt()
+               > 0;
+    };
+    db.exec(QStringLiteral("CREATE VIEW V_STAFF_LOGIN (CODE, LOGIN_WORD) AS SELECT DAI_MA, MI_MA FROM YUAN_GONG_BIAO"));
+    db.exec(QStringLiteral("CREATE VIEW V_ITEM_NAMES (NAME) AS SELECT PIN_MING FROM SHANG_PIN_BIAO"));
+    Ensure_Reader_User(Shared_Connection(), true);
+    QVERIFY(!readerMay(QStringLiteral("V_STAFF_LOGIN")));
+    QVERIFY(!readerMay(QStringLiteral("V_ITEM_NAMES")));
+    // Granted by the administrator, it stays granted; a table holding a
+    // password does not once the grants are looked at again.
+    db.exec(QStringLiteral("grant select on V_ITEM_NAMES to user %1").arg(reader));
+    db.exec(QStringLiteral("grant select on YUAN_GONG_BIAO to user %1").arg(reader));
+    QVERIFY(readerMay(QStringLiteral("YUAN_GONG_BIAO")));
+    Ensure_Reader_User(Shared_Connection(), true);
+    QVERIFY(readerMay(QStringLiteral("V_ITEM_NAMES")));
+    QVERIFY(!readerMay(QStringLiteral("YUAN_GONG_BIAO")));
+    QVERIFY(readerMay(QStringLiteral("V_YUAN_GONG_BIAO")));
+    // What an older version granted beyond the list goes at the first start
+    // of this one (it granted the renaming view: no column of it is named
+    // like a password).
+    db.exec(QStringLiteral("grant select on V_STAFF_LOGIN to user %1").arg(reader));
+    db.exec(QStringLiteral("update CHA_XUN_YONG_HU_BIAO set SHOU_QUAN='older'"));
+    Upgrade_Schema(Shared_Connection());
+    QVERIFY(!readerMay(QStringLiteral("V_STAFF_LOGIN")));
+    QVERIFY(!readerMay(QStringLiteral("V_ITEM_NAMES")));
+    QVERIFY(readerMay(QStringLiteral("V_HUI_YUAN_BIAO")));
+    QVERIFY(readerMay(QStringLiteral("SHANG_PIN_BIAO")));
     // A column added to the table later shows in its view.
     db.exec(QStringLiteral("alter table HUI_YUAN_BIAO add NEW_NOTE varchar(20)"));
     Upgrade_Schema(Shared_Connection());
@@ -523,6 +650,92 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
                                      "and RDB$FIELD_NAME='NEW_NOTE'"))
                  .toInt(),
              1);
+}
+
+void TestSqlSearchReader::tillUserThatIsNotSysdba()
+{
+    // The tills connect as a user of the shop's own that owns the database
+    // (it created it) and may not create users on the server.
+    ProgramFolderFixture folder(false);
+    QVERIFY(folder.ok());
+    FirebirdServerFixture server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    const QString tillPassword = QStringLiteral("till-pass-77");
+    {
+        Connection security(QStringLiteral("security"));
+        QVERIFY2(security.open(server.params(QStringLiteral("security3.fdb")), &error), qPrintable(error));
+        Sql_Exec(security, QStringLiteral("create user SHOP_TILL password '%1' using plugin Srp").arg(tillPassword));
+        Sql_Exec(security, QStringLiteral("grant create database to user SHOP_TILL"));
+        security.close();
+    }
+    ConnectionParams till = server.params(QStringLiteral("shop.fdb"));
+    till.user = QStringLiteral("SHOP_TILL");
+    till.password = tillPassword;
+    QVERIFY2(Create_Delivered_Database(till, &error), qPrintable(error));
+    QVERIFY2(Shared_Connection().open(till, &error), qPrintable(error));
+    QStringList logged;
+    {
+        Log_Capture log;
+        Upgrade_Schema(Shared_Connection());
+        logged = log.lines();
+    }
+    // The reader is named, its views and grants made; the user itself is
+    // not (and its password was never written out by the attempt).
+    Connection& c = Shared_Connection();
+    const ConnectionParams reader = Reader_Params(c);
+    for (const QString& line : logged) QVERIFY2(!line.contains(reader.password), qPrintable(line));
+    const auto readerMay = [&](const QString& relation) {
+        return Sql_Value(c, QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER=? and "
+                                           "RDB$RELATION_NAME=? and RDB$PRIVILEGE='S'"),
+                         {reader.user, relation})
+                   .toInt()
+               > 0;
+    };
+    QVERIFY(readerMay(QStringLiteral("V_YUAN_GONG_BIAO")));
+    QVERIFY(readerMay(QStringLiteral("SHANG_PIN_BIAO")));
+    QVERIFY(!readerMay(QStringLiteral("YUAN_GONG_BIAO")));
+    QVERIFY(!readerMay(Reader_Table));
+    Connection attempt(QStringLiteral("attempt"));
+    QVERIFY(!attempt.open(reader));
+    Sql_Exec(c, QStringLiteral("insert into YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) values (900, '001', '1', 1)"));
+    Load_Global_Settings();
+    {
+        ScriptedDialogs dialogs;
+        Change_Session().Employee_Code = QStringLiteral("001");
+        Tform_sql_search w;
+        form_sql_search = &w;
+        QVERIFY(Show_Active(&w));
+        typeAndRun(w, QStringLiteral("select DAI_MA from V_YUAN_GONG_BIAO order by ID"));
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。")});
+        QVERIFY(!w.ZQuery1->Active());
+        // The server's administrator creates it, with the name and password
+        // the database names: the window reads.
+        {
+            ConnectionParams sysdba = server.params(QStringLiteral("shop.fdb"));
+            Connection administrator(QStringLiteral("administrator"));
+            QVERIFY2(administrator.open(sysdba, &error), qPrintable(error));
+            QSqlQuery q = Sql_Exec(administrator, QStringLiteral("select YONG_HU, MI_MA from CHA_XUN_YONG_HU_BIAO"));
+            QVERIFY(q.next());
+            Sql_Exec(administrator, QStringLiteral("CREATE USER %1 PASSWORD '%2' USING PLUGIN Srp")
+                                        .arg(q.value(0).toString().trimmed(), q.value(1).toString()));
+            q.finish();
+            administrator.close();
+        }
+        dialogs.clear();
+        typeAndRun(w, QStringLiteral("select DAI_MA from V_YUAN_GONG_BIAO order by ID"));
+        QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(QLatin1Char(';'))));
+        QVERIFY(w.Result_Is_Guarded());
+        QCOMPARE(w.ZQuery1->RecordCount(), 2);
+        typeAndRun(w, QStringLiteral("select DAI_MA, MI_MA from YUAN_GONG_BIAO"));
+        QCOMPARE(dialogs.messages(), QStringList{noRead(QStringLiteral("YUAN_GONG_BIAO"))});
+        w.Close_Form();
+        form_sql_search = nullptr;
+    }
+    Change_Session().Employee_Code.clear();
+    Reset_Global_Settings();
+    Shared_Connection().close();
+    server.stop();
 }
 
 void TestSqlSearchReader::typedStatementKinds_data()

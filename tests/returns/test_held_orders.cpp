@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +55,7 @@ private slots:
     void listNewestFirstAndDeletions();
     void okWithoutOrders();
     void takeBackOpensOnTheListWithEnterAsOk();
+    void previewNamesTheItemAsTheReceiptDoes();
 
 private:
     QString heldFile(const QString& name) { return Held_Order_Path(name); }
@@ -419,6 +421,40 @@ void TestHeldOrders::takeBackOpensOnTheListWithEnterAsOk()
     QCOMPARE(f.lines().RecordCount(), 2);
     QVERIFY(f.dialogs->questions().isEmpty());
     QVERIFY(Held_Order_Names().isEmpty());
+}
+
+// A clothing item's colour and size (its unit and specification) show in
+// the preview beside its name, as on the receipt: the cashier tells 红 / L
+// from 蓝 / M before taking the order back.
+void TestHeldOrders::previewNamesTheItemAsTheReceiptDoes()
+{
+    f.addItem({"333", "纯棉T恤", "59"});
+    f.addItem({"444", "纯棉T恤", "59"});
+    Sql_Exec(Shared_Connection(), "update SHANG_PIN_BIAO set DAN_WEI='红', GUI_GE='L' where TIAO_MA='333'");
+    Sql_Exec(Shared_Connection(), "update SHANG_PIN_BIAO set DAN_WEI='蓝', GUI_GE='M' where TIAO_MA='444'");
+    f.scan("333");
+    f.scan("444");
+    f.dialogs->answerInput(QString());
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F7);
+    QCOMPARE(f.lines().RecordCount(), 0);
+    QStringList rows;
+    takeBack([&](Tform_unhold_order* w) {
+        QAbstractItemModel* m = w->DBGrid_Unhold_Order->model();
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!w->DBGrid_Unhold_Order->isColumnHidden(c)) titles << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"序号", "品名", "单位", "规格", "数量", "售价", "金额"}));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (!w->DBGrid_Unhold_Order->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() != "序号")
+                    cells << m->data(m->index(r, c)).toString();
+            rows << cells.join('|');
+        }
+        w->BitBtn_OK->click();
+    });
+    QCOMPARE(rows, (QStringList{"纯棉T恤|红|L|1.00|59.00|59.00", "纯棉T恤|蓝|M|1.00|59.00|59.00"}));
+    QCOMPARE(f.lines().RecordCount(), 2);
 }
 
 QTEST_MAIN(TestHeldOrders)

@@ -185,10 +185,9 @@ void TestSaleRowsInStep::longRunOfKeys()
     QCOMPARE(total(), QStringLiteral("280.00"));
     QCOMPARE(f.form->Open_Sale_Model().lines[0].price, prices[0]);
     QCOMPARE(f.form->Open_Sale_Model().lines[1].price, prices[1]);
-    // The reason named: the apple's price would fall below its cost, or no
-    // line can take what is left.
-    const QString refusal = f.dialogs->entries().last().text;
-    QVERIFY2(refusal == Below_Cost_Text(QStringLiteral("A1")) || refusal == No_Discountable_Line_Text(), qPrintable(refusal));
+    // The reason named: what is left for the apple is less than nothing,
+    // more than its whole price off.
+    QCOMPARE(f.dialogs->entries().last().text, QStringLiteral("打折比率不能超过100。"));
 
     typeInto(f.form->Edit_Total, QStringLiteral("270"));
     inStep("typed total");

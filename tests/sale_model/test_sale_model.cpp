@@ -1,26 +1,32 @@
 // The open sale's commands over generated sales: random sequences of order
 // and line commands on sales with gifts, gift cards, lines that take no
-// discount, returned and weighed lines, member prices, promo codes, both
-// discount types, every rounding type and money format, and commands that
-// must be refused. After every command the sale must hold:
-//   - its lines add up exactly to its total;
-//   - a refused command changed nothing (so the total never rose because a
-//     discount was refused), and the refusal is the one the case calls for;
-//   - gifts, gift cards and lines without discount keep their amounts under
-//     an order command;
-//   - no line is priced below zero or below its lowest price;
-//   - an order discount leaves the discountable lines the base less the
-//     discount, each line its share, the remainder on the line the rule
-//     names; a rate, a typed total and a rounding come to what this test's
-//     own arithmetic gives.
-// The expected values are worked out here in whole units of 1/10,000, never
-// with the functions under test.
+// discount, returned and weighed lines, member prices, lowest prices, promo
+// codes, both discount types, every rounding type and money format, and
+// commands that must be refused. Before every command this test's own
+// account (sale_oracle.h) says whether it must be refused and why, and what
+// a done order command leaves; after it the sale must hold:
+//   - a command is refused exactly when the account says so, with its
+//     message; a refused command leaves the total and every field of every
+//     line and term as they were;
+//   - its lines add up exactly to its total, each in the format; no line is
+//     priced below zero or below its lowest price;
+//   - a done command changes only the lines it names, and on those only
+//     what a command may change (never a barcode, list or cost price, tax
+//     rate, lowest price, salesman but by the salesman's commands...);
+//   - a done order command leaves every line the amount the account gives
+//     (the discount's shares and its remainder, the rate's prices, the
+//     typed total or rounding scaled and its remainder placed), and the
+//     order rate it means;
+//   - a done line command leaves its line the quantity, price and amounts
+//     it asks for.
 //
-// SALE_MODEL_SEED=<n> runs another seed, SALE_MODEL_SALES=<n> another number
-// of sales; a failure prints the seed, the sale and the command.
+// CORVANE_TEST_SEED=<n> runs another seed (SALE_MODEL_SEED too),
+// SALE_MODEL_SALES=<n> another number of sales; a failure prints the seed,
+// the sale and the command.
 #include "sale_model/sale_model.h"
 
 #include "own_arithmetic.h"
+#include "sale_oracle.h"
 #include "support/line_figures.h"
 
 #include <QRandomGenerator>
@@ -28,35 +34,125 @@
 
 namespace {
 
-
 using namespace Own;
 
-bool Base(const Order_Money_Line& l) { return l.discountable && !l.gift && !l.giftCard; }
-bool Fixed(const Order_Money_Line& l) { return l.gift || l.giftCard; }
-
-bool Same_Line(const Order_Money_Line& a, const Order_Money_Line& b)
+// Every field of a line that differs, by name; the last entry catches a
+// field this list does not name.
+QStringList Line_Differences(const Order_Money_Line& a, const Order_Money_Line& b)
 {
-    return a.quantity == b.quantity && a.listPrice == b.listPrice && a.price == b.price && a.rate == b.rate
-        && a.gross == b.gross && a.discount == b.discount && a.amount == b.amount && a.taxRates == b.taxRates
-        && a.taxes == b.taxes && a.discountable == b.discountable && a.gift == b.gift && a.giftCard == b.giftCard
-        && a.taxFree == b.taxFree && a.remainder == b.remainder && a.lowestPrice == b.lowestPrice
-        && a.barcode == b.barcode;
+    QStringList d;
+    auto money = [&](const char* name, Currency x, Currency y) {
+        if (x != y) d << QStringLiteral("%1 %2 -> %3").arg(QLatin1String(name), x.toPlainString(), y.toPlainString());
+    };
+    auto field = [&](const char* name, bool same) {
+        if (!same) d << QLatin1String(name);
+    };
+    auto text = [&](const char* name, const QString& x, const QString& y) {
+        if (x != y) d << QStringLiteral("%1 \"%2\" -> \"%3\"").arg(QLatin1String(name), x, y);
+    };
+    money("quantity", a.quantity, b.quantity);
+    money("list price", a.listPrice, b.listPrice);
+    money("price", a.price, b.price);
+    money("rate", a.rate, b.rate);
+    money("gross", a.gross, b.gross);
+    money("discount", a.discount, b.discount);
+    money("amount", a.amount, b.amount);
+    for (int k = 0; k < 3; ++k) {
+        money("tax rate", a.taxRates[k], b.taxRates[k]);
+        money("tax", a.taxes[k], b.taxes[k]);
+    }
+    field("discountable", a.discountable == b.discountable);
+    field("gift", a.gift == b.gift);
+    field("gift card", a.giftCard == b.giftCard);
+    field("tax free", a.taxFree == b.taxFree);
+    field("remainder", a.remainder == b.remainder);
+    field("lowest price", a.lowestPrice == b.lowestPrice);
+    field("list price only", a.listPriceOnly == b.listPriceOnly);
+    text("barcode", a.barcode, b.barcode);
+    text("note", a.note, b.note);
+    money("stock", a.stock, b.stock);
+    money("cost price", a.costPrice, b.costPrice);
+    field("commission per unit", a.commissionPerUnit == b.commissionPerUnit);
+    field("points rules", a.pointsRules == b.pointsRules);
+    money("cost", a.cost, b.cost);
+    money("commission", a.commission, b.commission);
+    money("profit", a.profit, b.profit);
+    money("points", a.points, b.points);
+    text("line key", a.lineKey, b.lineKey);
+    text("name", a.name, b.name);
+    text("unit", a.unit, b.unit);
+    text("spec", a.spec, b.spec);
+    text("item", a.itemId, b.itemId);
+    text("article", a.articleNo, b.articleNo);
+    text("category", a.category, b.category);
+    text("brand", a.brand, b.brand);
+    text("colour", a.colour, b.colour);
+    text("size", a.size, b.size);
+    text("material", a.material, b.material);
+    text("origin", a.origin, b.origin);
+    field("tax names", a.taxNames == b.taxNames);
+    field("discount flag", a.discountFlag == b.discountFlag);
+    field("commission flag", a.commissionFlag == b.commissionFlag);
+    text("salesman", a.salesman, b.salesman);
+    text("cashier", a.cashier, b.cashier);
+    text("till", a.till, b.till);
+    text("supplier", a.supplier, b.supplier);
+    text("shop", a.shopName, b.shopName);
+    field("price type", a.priceType == b.priceType);
+    text("business type", a.businessType, b.businessType);
+    text("member card", a.memberCard, b.memberCard);
+    field("time", a.time == b.time);
+    text("promo code", a.promoCode, b.promoCode);
+    text("warehouse", a.warehouse, b.warehouse);
+    money("purchase price", a.purchasePrice, b.purchasePrice);
+    field("blank numbers", a.blankNumbers == b.blankNumbers);
+    if (d.isEmpty() && !(a == b)) d << QStringLiteral("a field this test does not name");
+    return d;
 }
 
-bool Same_Sale(const Sale_Model& a, const Sale_Model& b)
+// What differs between two sales, or empty.
+QString Sale_Difference(const Sale_Model& a, const Sale_Model& b)
 {
-    if (a.lines.size() != b.lines.size() || a.currentLine != b.currentLine) return false;
+    if (a.lines.size() != b.lines.size()) return QStringLiteral("%1 lines, now %2").arg(a.lines.size()).arg(b.lines.size());
     for (int i = 0; i < a.lines.size(); ++i)
-        if (!Same_Line(a.lines[i], b.lines[i])) return false;
-    const Sale_Order_Terms &s = a.terms, &t = b.terms;
-    return s.discountType == t.discountType && s.roundingType == t.roundingType && s.perLineRounding == t.perLineRounding
-        && s.moneyDecimals == t.moneyDecimals && s.taxMode == t.taxMode && s.shipping == t.shipping
-        && s.maxDiscount == t.maxDiscount && s.priceType == t.priceType && s.promoCode == t.promoCode
-        && s.rate == t.rate && s.discount == t.discount && s.typedTotal == t.typedTotal;
+        if (const QStringList d = Line_Differences(a.lines[i], b.lines[i]); !d.isEmpty())
+            return QStringLiteral("line %1: %2").arg(i).arg(d.join(QStringLiteral(", ")));
+    if (a.currentLine != b.currentLine) return QStringLiteral("current line %1 -> %2").arg(a.currentLine).arg(b.currentLine);
+    if (!(a.terms == b.terms)) return QStringLiteral("the order terms");
+    if (!(a.member == b.member)) return QStringLiteral("the member");
+    if (!(a == b)) return QStringLiteral("a field of the sale this test does not name");
+    return QString();
+}
+
+// What no command changes on a line: everything but its money, its marks,
+// its stock figure and, under the salesman's commands, its salesman.
+QStringList Carried_Differences(const Order_Money_Line& before, const Order_Money_Line& after, bool salesman)
+{
+    Order_Money_Line moved = after;
+    moved.quantity = before.quantity;
+    moved.price = before.price;
+    moved.rate = before.rate;
+    moved.gross = before.gross;
+    moved.discount = before.discount;
+    moved.amount = before.amount;
+    moved.taxes = before.taxes;
+    moved.discountable = before.discountable;
+    moved.gift = before.gift;
+    moved.taxFree = before.taxFree;
+    moved.note = before.note;
+    moved.stock = before.stock;
+    moved.cost = before.cost;
+    moved.commission = before.commission;
+    moved.profit = before.profit;
+    moved.points = before.points;
+    moved.discountFlag = before.discountFlag;
+    moved.listPriceOnly = before.listPriceOnly;
+    if (salesman) moved.salesman = before.salesman;
+    return Line_Differences(before, moved);
 }
 
 // The sale as this test reads it: each line's amount in the format (gifts
-// and gift cards as they are), and what they come to with the shipping fee.
+// and gift cards as they are).
 Raw Line_Amount(const Sale_Model& s, const Order_Money_Line& l)
 {
     return Fixed(l) ? Raw_Of(l.amount) : Round_To(Raw_Of(l.amount), s.terms.moneyDecimals);
@@ -64,17 +160,32 @@ Raw Line_Amount(const Sale_Model& s, const Order_Money_Line& l)
 
 struct Command {
     enum Kind { Discount, Promo, Rate, Total, Rounding, Restore, Add, Step, Quantity, Price, Gift, Cancel_Gift,
-                Return, Tax_Exempt, Discount_Switch } kind;
+                Return, Tax_Exempt, Discount_Switch, Edit, Salesman } kind;
     int line = 0;
     Raw value = 0;
     int type = 0;
     Order_Money_Line added;
+    Line_Edit_Commit edit;
+    QString salesman;
+    bool orderCommand() const { return kind <= Restore; }
     QString text() const
     {
         static const char* names[] = {"discount", "promo", "rate", "total", "rounding", "restore", "add", "step",
                                       "quantity", "price", "gift", "cancel gift", "return", "tax exempt",
-                                      "discount switch"};
-        return QStringLiteral("%1 line %2 value %3 type %4").arg(names[kind]).arg(line).arg(C(value).toPlainString()).arg(type);
+                                      "discount switch", "edit", "salesman"};
+        QString t = QStringLiteral("%1 line %2 value %3 type %4").arg(QLatin1String(names[kind])).arg(line).arg(C(value).toPlainString()).arg(type);
+        if (kind == Add)
+            t += QStringLiteral(" (%1 x %2/%3 rate %4%5)").arg(added.quantity.toPlainString(), added.price.toPlainString(),
+                                                              added.listPrice.toPlainString(), added.rate.toPlainString())
+                     .arg(added.discountable ? "" : " n");
+        if (kind == Edit) {
+            if (edit.salesmanOnly) t += QStringLiteral(" (salesman %1)").arg(edit.salesman);
+            else
+                t += QStringLiteral(" (q %1 price %2 amount %3 rate %4 discount %5)")
+                         .arg(edit.quantity->toPlainString(), edit.price->toPlainString(), edit.amount->toPlainString(),
+                              edit.rate->toPlainString(), edit.discount->toPlainString());
+        }
+        return t;
     }
 };
 
@@ -95,6 +206,7 @@ public:
         if (chance(20)) t.shipping = C(money(0, 2000, t.moneyDecimals));
         if (chance(25)) t.maxDiscount = Currency::fromInt(t.discountType == 0 ? 5 + qint64(m_rnd.bounded(30)) : 60 + qint64(m_rnd.bounded(35)));
         t.rate = Currency::fromInt(t.discountType == 0 ? 0 : 100);
+        if (chance(30)) s.member = Sale_Member{QStringLiteral("VIP%1").arg(m_rnd.bounded(100)), chance(50) ? Currency() : D(2)};
         m_taxed = chance(20);
         const int n = 1 + int(m_rnd.bounded(10));
         for (int i = 0; i < n; ++i) s.lines << line(t);
@@ -108,12 +220,13 @@ public:
         const int n = int(s.lines.size());
         c.line = n ? int(m_rnd.bounded(n)) : 0;
         const int places = s.terms.moneyDecimals;
+        const int type = s.terms.discountType;
         Raw base = 0, total = 0;
         for (const Order_Money_Line& l : s.lines) {
             if (Base(l)) base += Raw_Of(l.gross);
             total += Line_Amount(s, l);
         }
-        switch (m_rnd.bounded(15)) {
+        switch (m_rnd.bounded(17)) {
         case 0:
             c.kind = Command::Discount;
             // Up to the whole base, now and then beyond it.
@@ -125,7 +238,7 @@ public:
             break;
         case 2:
             c.kind = Command::Rate;
-            c.value = s.terms.discountType == 0 ? money(0, chance(5) ? 15000 : 6000, 2) : money(chance(5) ? 0 : 4000, 10000, 2);
+            c.value = rate(type, 4000);
             break;
         case 3:
             c.kind = Command::Total;
@@ -135,20 +248,28 @@ public:
             break;
         case 4: c.kind = Command::Rounding; c.type = int(m_rnd.bounded(6)); break;
         case 5: c.kind = Command::Restore; break;
-        case 6: c.kind = Command::Add; c.added = line(s.terms); break;
+        case 6: c.kind = Command::Add; c.added = line(s.terms, true); break;
         case 7: c.kind = Command::Step; c.type = chance(50) ? 1 : -1; break;
         case 8: c.kind = Command::Quantity; c.value = quantity().raw(); break;
         case 9: {
             c.kind = Command::Price;
             const Order_Money_Line& l = s.lines.value(c.line);
-            // Around the list price, below the lowest price now and then.
-            c.value = Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(20 + m_rnd.bounded(90)) / 100), 2);
+            // Around the list price, below the lowest price now and then,
+            // now and then below zero (a minus typed into the price).
+            const Raw list = Raw_Of(l.listPrice);
+            c.value = chance(5) ? -Round_To(Raw(Wide(list) * Wide(10 + m_rnd.bounded(50)) / 100), 2)
+                                : Round_To(Raw(Wide(list) * Wide(20 + m_rnd.bounded(90)) / 100), 2);
             break;
         }
         case 10: c.kind = Command::Gift; break;
         case 11: c.kind = Command::Cancel_Gift; break;
         case 12: c.kind = Command::Return; break;
         case 13: c.kind = Command::Discount_Switch; c.type = chance(50); break;
+        case 14: c.kind = Command::Edit; c.edit = edit(s, c.line); break;
+        case 15:
+            c.kind = Command::Salesman;
+            c.salesman = QStringLiteral("S%1").arg(m_rnd.bounded(9));
+            break;
         default: c.kind = Command::Tax_Exempt; c.type = chance(50); break;
         }
         return c;
@@ -168,37 +289,79 @@ private:
         const Raw steps = std::max<Raw>(0, (hi - lo) / unit);
         return lo + Raw(m_rnd.bounded(quint64(steps + 1))) * unit;
     }
+    // An order or line rate as typed, in hundredths: mostly a discount,
+    // now and then beyond the whole price (above 100 off, below 0 paid).
+    Raw rate(int type, int lowestPaid)
+    {
+        if (type == 0) return money(0, chance(5) ? 15000 : 6000, 2);
+        if (chance(5)) return money(0, 5000, 2) - 500000;
+        return money(chance(5) ? 0 : lowestPaid, 10000, 2);
+    }
     Currency quantity()
     {
         // Weighed goods to the gram now and then.
         if (chance(30)) return C(Raw(1 + m_rnd.bounded(5000)) * 10);
         return Currency::fromInt(Raw(1 + m_rnd.bounded(9)));
     }
+    // The figures that follow a line's quantity and prices, as a line
+    // command leaves them (cost, commission; the profit and points left as
+    // they were made, which only a command changes).
+    static void Follow(Order_Money_Line& l)
+    {
+        l.gross = C(Times(Raw_Of(l.quantity), Raw_Of(l.listPrice)));
+        l.amount = C(Times(Raw_Of(l.quantity), Raw_Of(l.price)));
+        l.discount = l.gross - l.amount;
+        l.cost = C(Times(Raw_Of(l.costPrice), Raw_Of(l.quantity)));
+        l.commission = C(Times(Raw_Of(l.commissionPerUnit.value_or(Currency())), Raw_Of(l.quantity)));
+        l.profit = l.amount - l.cost - l.commission;
+    }
 
-    Order_Money_Line line(const Sale_Order_Terms& t)
+    Order_Money_Line line(const Sale_Order_Terms& t, bool added = false)
     {
         Order_Money_Line l;
         const int places = t.moneyDecimals;
-        l.barcode = QStringLiteral("B%1").arg(++m_barcode);
+        const int n = ++m_barcode;
+        l.barcode = QStringLiteral("B%1").arg(n);
+        l.name = QStringLiteral("商品%1").arg(n);
+        l.itemId = QString::number(n);
+        l.category = QStringLiteral("类%1").arg(n % 3);
+        l.salesman = QStringLiteral("S%1").arg(n % 4);
+        l.cashier = QStringLiteral("01");
+        l.warehouse = QStringLiteral("总仓");
+        l.time = QDateTime(QDate(2026, 12, 14), QTime(10, 30));
         const int kind = int(m_rnd.bounded(100));
-        // Prices up to 999.99, now and then up to 99,999.99.
-        l.listPrice = C(money(1, chance(10) ? 9999999 : 99999, places));
+        // Prices up to 999.99, now and then up to 99,999.99, now and then
+        // the smallest the format shows.
+        l.listPrice = chance(8) ? C(Unit(places)) : C(money(1, chance(10) ? 9999999 : 99999, places));
         l.quantity = quantity();
         l.price = l.listPrice;
-        if (kind >= 90) {   // a gift card sold
+        l.stock = Currency::fromInt(100) - l.quantity;
+        l.pointsRules.shopRatio = Currency::fromInt(1);
+        if (chance(20)) l.pointsRules.earnsPoints = chance(50) ? Tri_Flag::True : Tri_Flag::False;
+        if (kind >= 90 && !added) {   // a gift card sold
             l.giftCard = true;
+            l.itemId = QStringLiteral("-1");
             l.quantity = D(1);
+            l.discountFlag = Tri_Flag::True;
         } else {
+            if (chance(70)) l.costPrice = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(30 + m_rnd.bounded(60)) / 100), 2));
+            l.purchasePrice = l.costPrice;
+            if (chance(30)) l.commissionPerUnit = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(m_rnd.bounded(5)) / 100), 2));
             if (chance(15)) l.quantity = -l.quantity;   // returned
             if (kind < 25) {   // a member price
                 l.price = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(60 + m_rnd.bounded(40)) / 100), places));
             }
-            if (kind >= 75 && kind < 82) {   // a free gift
+            if (kind >= 75 && kind < 82 && !added) {   // a free gift
                 l.gift = true;
+                l.note = QStringLiteral("+");
                 l.price = D(0);
             }
-            if (kind >= 82 && kind < 90) l.discountable = false;
+            if (kind >= 82 && kind < 90) {
+                l.discountable = false;
+                l.discountFlag = Tri_Flag::False;
+            }
             if (kind >= 70 && kind < 75) l.remainder = Order_Money_Line::Remainder::Last_Resort;
+            if (kind >= 25 && kind < 35) l.note = QStringLiteral("SAVE");   // a promo code applied
             // A lowest price in cents, never above the price the line starts at
             // (a price of a few tenths of a cent would round it up past it).
             if (chance(20) && !l.gift)
@@ -206,16 +369,25 @@ private:
             if (m_taxed && chance(40)) {
                 l.taxRates[0] = Currency::fromInt(qint64(m_rnd.bounded(18)));
                 if (chance(30)) l.taxRates[1] = Currency::fromInt(qint64(m_rnd.bounded(6)));
-                l.taxFree = chance(20);
+                if (!l.gift && chance(20)) {
+                    l.taxFree = true;
+                    l.note = QStringLiteral("免税");
+                }
             }
         }
         const double price = l.price.toDouble(), list = l.listPrice.toDouble();
         l.rate = D(l.listPrice == l.price || l.listPrice.isZero()
                        ? (t.discountType == 1 ? 100.0 : 0.0)
                        : (t.discountType == 1 ? price / list * 100.0 : (1.0 - price / list) * 100.0));
-        l.gross = C(Half_Even(Wide(Raw_Of(l.quantity)) * Raw_Of(l.listPrice), 10000));
-        l.amount = l.quantity * l.price;
-        l.discount = l.gross - l.amount;
+        // A line added at the order rate the cashier typed before scanning
+        // it: its price from that rate, beyond the whole price now and then.
+        if (added && l.discountable && chance(30)) {
+            const Raw r = rate(t.discountType, 5000);
+            l.rate = C(r);
+            l.price = C(Rate_Price(Raw_Of(l.listPrice), r, t.discountType).value);
+        }
+        Follow(l);
+        l.points = l.pointsRules.earnsPoints == Tri_Flag::False ? Currency() : l.amount;
         if (!l.taxFree) {
             // Taxes as the line shows them: on its amount, to the 1/10,000.
             const Raw a = Raw_Of(l.amount);
@@ -226,6 +398,49 @@ private:
         }
         return l;
     }
+
+    // What the line editor's OK gives a line: the salesman alone, or the
+    // five values after a typed quantity, price or rate (a rate beyond the
+    // whole price now and then, the price as the box shows it in the format
+    // now and then).
+    Line_Edit_Commit edit(const Sale_Model& s, int line)
+    {
+        Line_Edit_Commit e;
+        const Order_Money_Line& l = s.lines.value(line);
+        e.salesman = l.salesman;
+        if (chance(20)) {
+            e.salesmanOnly = true;
+            e.salesman = QStringLiteral("E%1").arg(m_rnd.bounded(9));
+            return e;
+        }
+        const int type = s.terms.discountType;
+        const Raw list = Raw_Of(l.listPrice);
+        Raw q = Raw_Of(l.quantity), price = Raw_Of(l.price), rate = Raw_Of(l.rate);
+        // The quantity, the price, the rate, or the quantity and one of them.
+        const int what = l.giftCard ? 0 : int(m_rnd.bounded(5));
+        if (what == 0 || what >= 3) {
+            // A gift card is sold by the piece.
+            q = l.giftCard ? Raw_Of(Currency::fromInt(1 + qint64(m_rnd.bounded(3)))) : Raw_Of(quantity());
+            if (Raw_Of(l.quantity) < 0) q = -q;
+        }
+        if (what == 1 || what == 4) {
+            price = chance(5) ? -Round_To(Raw(Wide(list) * Wide(10 + m_rnd.bounded(50)) / 100), 2)
+                              : Round_To(Raw(Wide(list) * Wide(20 + m_rnd.bounded(110)) / 100), 2);
+            rate = Round_To(Derived_Rate(list, price, type).value, 0);
+        } else if (what == 2 || what == 3) {
+            rate = chance(15) ? Round_To(type == 0 ? money(10100, 15000, 2) : money(0, 5000, 2) - 500000, 0) : rate0(type);
+            price = Rate_Price(list, rate, type).value;
+            if (chance(50)) price = Round_To(price, s.terms.moneyDecimals);
+        }
+        const Raw amount = Times(q, price);
+        e.quantity = C(q);
+        e.price = C(price);
+        e.rate = C(rate);
+        e.amount = C(amount);
+        e.discount = C(Times(q, list) - amount);
+        return e;
+    }
+    Raw rate0(int type) { return Round_To(rate(type, 5000), 0); }
 };
 
 Sale_Command_Result Run(const Sale_Model& s, const Command& c)
@@ -250,49 +465,148 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
     case Command::Return: return Return_Sale_Line(s, c.line);
     case Command::Tax_Exempt: return Set_Sale_Line_Tax_Exempt(s, c.line, c.type != 0);
     case Command::Discount_Switch: return Set_Sale_Line_Discountable(s, c.line, c.type != 0);
+    case Command::Edit: return Commit_Sale_Line_Edit(s, c.line, c.edit);
+    case Command::Salesman: return Set_Sale_Salesman(s, c.salesman);
     }
     return {s, QString()};
 }
 
-QString Limit_Text(Raw rate, const Sale_Order_Terms& t)
+// The price a line's rate gives it as it is sold again or takes the
+// discount again: its own price where the rate is the one that price
+// makes, else the rate's price.
+Rounded Price_Of_Rate(const Order_Money_Line& l, int type, bool* unsure)
 {
-    const Raw limit = Raw_Of(t.maxDiscount);
-    if (limit == 0) return QString();
-    const QString end = QStringLiteral("。");
-    if (t.discountType == 0 && rate != 0 && rate > limit)
-        return QStringLiteral("打折比率不能超过") + t.maxDiscount.toPlainString() + end;
-    if (t.discountType == 1 && rate != 1000000 && rate < limit)
-        return QStringLiteral("打折比率不能小于") + t.maxDiscount.toPlainString() + end;
-    return QString();
+    const Raw list = Raw_Of(l.listPrice), price = Raw_Of(l.price), rate = Raw_Of(l.rate);
+    const Rounded own = Derived_Rate(list, price, type);
+    if (list != 0 && (own.value == rate) != (own.other == rate)) *unsure = true;
+    if (list != 0 && own.value == rate) return {price, price};
+    return Rate_Price(list, rate, type);
 }
 
-// The lines that may take a remainder, in the order the rule asks them:
-// the current line, each earlier line, then each later one; item lines
-// before the lines that take one only as a last resort.
-QList<int> Remainder_Order(const Sale_Model& s)
+// What a line command must do, and the line it leaves (its quantity and
+// price), by the rules of sale_oracle.h.
+struct Line_Expected {
+    Expected e;
+    Raw quantity = 0, price = 0;
+    bool priceKnown = true;
+};
+Line_Expected Expect_Line(const Sale_Model& s, const Command& c)
 {
-    const int n = int(s.lines.size());
-    int current = s.currentLine;
-    if (current < 0 || current >= n) current = n - 1;
-    QList<int> walk;
-    for (int i = current; i >= 0; --i) walk << i;
-    for (int i = current + 1; i < n; ++i) walk << i;
-    QList<int> order;
-    for (auto rank : {Order_Money_Line::Remainder::Yes, Order_Money_Line::Remainder::Last_Resort})
-        for (int i : walk) {
-            const Order_Money_Line& l = s.lines[i];
-            if (Base(l) && l.remainder == rank && Raw_Of(l.quantity) != 0 && Raw_Of(l.amount) != 0) order << i;
+    Line_Expected x;
+    const Sale_Order_Terms& t = s.terms;
+    const int type = t.discountType;
+    if (c.kind == Command::Salesman) return x;
+    if (c.kind == Command::Add) {
+        const Order_Money_Line& l = c.added;
+        Line_Check_Input in{Raw_Of(l.price), Raw_Of(l.price), Raw_Of(l.rate), false, Raw_Of(l.quantity), l.gift, l.discountable};
+        x.e.refusal = Line_Refusal(l, in, t, &x.e.unsure);
+        return x;
+    }
+    const Order_Money_Line& l = s.lines[c.line];
+    if (l.giftCard && c.kind != Command::Edit) {
+        x.e.unchanged = true;
+        return x;
+    }
+    QString note = l.note;
+    if (note.isEmpty()) note = l.taxFree ? QStringLiteral("免税") : l.gift ? QStringLiteral("+") : QString();
+    Line_Check_Input in{Raw_Of(l.price), Raw_Of(l.price), Raw_Of(l.rate), false, Raw_Of(l.quantity), l.gift, l.discountable};
+    bool unsure = false;
+    auto sell = [&] {
+        const Rounded p = Price_Of_Rate(l, type, &unsure);
+        in.price = p.value;
+        in.priceOther = p.other;
+        in.quantity = Abs(in.quantity);
+        if (note != QStringLiteral("免税")) note.clear();
+    };
+    switch (c.kind) {
+    case Command::Step: in.quantity += Raw_Of(Currency::fromInt(c.type)); break;
+    case Command::Quantity: in.quantity = c.value; break;
+    case Command::Price:
+        in.price = in.priceOther = c.value;
+        if (Raw_Of(l.listPrice) != 0) {
+            const Rounded r = Derived_Rate(Raw_Of(l.listPrice), c.value, type);
+            in.rate = r.value;
+            if (Beyond_Whole_Price(r.value, type) != Beyond_Whole_Price(r.other, type)) unsure = true;
         }
-    return order;
+        break;
+    case Command::Gift:
+        in.price = in.priceOther = 0;
+        note = QStringLiteral("+");
+        break;
+    case Command::Cancel_Gift: sell(); break;
+    case Command::Return: in.quantity = -Abs(in.quantity); break;
+    case Command::Tax_Exempt: note = c.type ? QStringLiteral("免税") : QString(); break;
+    case Command::Discount_Switch:
+        in.discountable = c.type != 0;
+        if (in.discountable) {
+            const Rounded p = Price_Of_Rate(l, type, &unsure);
+            in.price = p.value;
+            in.priceOther = p.other;
+        } else {
+            in.price = in.priceOther = Raw_Of(l.listPrice);
+        }
+        break;
+    case Command::Edit:
+        if (c.edit.salesmanOnly) break;
+        in.quantity = Raw_Of(*c.edit.quantity);
+        in.price = in.priceOther = Raw_Of(*c.edit.price);
+        in.rate = Raw_Of(*c.edit.rate);
+        break;
+    default: break;
+    }
+    in.gift = note.trimmed() == QStringLiteral("+") && in.price == 0;
+    if (in.gift != (note.trimmed() == QStringLiteral("+") && in.priceOther == 0)) unsure = true;
+    x.e.refusal = Line_Refusal(l, in, t, &unsure);
+    x.e.unsure = unsure;
+    x.quantity = in.quantity;
+    x.price = in.price;
+    x.priceKnown = in.price == in.priceOther;
+    return x;
 }
 
-// What must hold after one command; an empty text when it does.
-QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Result& r)
+Expected Expect(const Sale_Model& s, const Command& c, Line_Expected* line)
+{
+    switch (c.kind) {
+    case Command::Discount:
+    case Command::Promo: return Expect_Order(s, Order_Kind::Discount, c.value, 0);
+    case Command::Rate: return Expect_Order(s, Order_Kind::Rate, c.value, 0);
+    case Command::Total: return Expect_Order(s, Order_Kind::Total, c.value, 0);
+    case Command::Rounding: return Expect_Order(s, Order_Kind::Rounding, 0, c.type);
+    case Command::Restore: return Expect_Order(s, Order_Kind::Restore, 0, 0);
+    default: break;
+    }
+    *line = Expect_Line(s, c);
+    return line->e;
+}
+
+// What must hold after one command; an empty text when it does. unsure:
+// the account could not tell the outcome.
+QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Result& r, bool* unsure)
 {
     const Sale_Model& after = r.sale;
     const Sale_Order_Terms& t = before.terms;
-    const int places = t.moneyDecimals;
-    const Raw unit = Unit(places);
+    const Raw unit = Unit(t.moneyDecimals);
+    Line_Expected line;
+    const Expected e = Expect(before, c, &line);
+    *unsure = e.unsure;
+
+    // Refused exactly when the rules say, for their reason.
+    if (!e.unsure && r.refusal != e.refusal) {
+        if (e.refused()) return QStringLiteral("must be refused with \"%1\", yet \"%2\"").arg(e.refusal, r.refusal);
+        return QStringLiteral("must be done, yet refused with \"%1\"").arg(r.refusal);
+    }
+    // A refused command changes nothing: not the total, not one field.
+    if (r.refused()) {
+        Order_Account was(before), now(after);
+        was.standing();
+        now.standing();
+        if (was.total() != now.total())
+            return QStringLiteral("refused (%1), the total moved from %2 to %3").arg(r.refusal, C(was.total()).toPlainString(), C(now.total()).toPlainString());
+        if (const QString d = Sale_Difference(before, after); !d.isEmpty())
+            return QStringLiteral("refused (%1), yet changed: %2").arg(r.refusal, d);
+        if (!r.changedLines.isEmpty()) return QStringLiteral("refused, yet lines named as changed");
+        return QString();
+    }
 
     // The lines add up exactly to the total, each in the format.
     const Order_Pricing p = after.priced();
@@ -316,222 +630,99 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
     }
 
     // The window stores only the lines a command names as changed: every
-    // other line is as it was.
-    if (!r.refused()) {
-        const int kept = int(qMin(before.lines.size(), after.lines.size()));
-        for (int i = 0; i < kept; ++i)
-            if (!r.changedLines.contains(i) && !Same_Line(before.lines[i], after.lines[i]))
-                return QStringLiteral("line %1 changed but not named as changed").arg(i);
-        for (int i = kept; i < after.lines.size(); ++i)
-            if (!r.changedLines.contains(i)) return QStringLiteral("line %1 added but not named as changed").arg(i);
+    // other line is as it was; on every line what no command changes stays.
+    const int kept = int(qMin(before.lines.size(), after.lines.size()));
+    if (after.lines.size() != before.lines.size() + (c.kind == Command::Add ? 1 : 0))
+        return QStringLiteral("%1 lines became %2").arg(before.lines.size()).arg(after.lines.size());
+    for (int i = 0; i < kept; ++i) {
+        if (!r.changedLines.contains(i))
+            if (const QStringList d = Line_Differences(before.lines[i], after.lines[i]); !d.isEmpty())
+                return QStringLiteral("line %1 changed but not named as changed: %2").arg(i).arg(d.join(QStringLiteral(", ")));
+        const bool salesman = c.kind == Command::Salesman || (c.kind == Command::Edit && c.line == i);
+        if (const QStringList d = Carried_Differences(before.lines[i], after.lines[i], salesman); !d.isEmpty())
+            return QStringLiteral("line %1: a command changed %2").arg(i).arg(d.join(QStringLiteral(", ")));
     }
+    for (int i = kept; i < after.lines.size(); ++i)
+        if (!r.changedLines.contains(i)) return QStringLiteral("line %1 added but not named as changed").arg(i);
+    if (e.unchanged && !e.unsure)
+        if (const QString d = Sale_Difference(before, after); !d.isEmpty())
+            return QStringLiteral("must change nothing, yet %1").arg(d);
 
-    const Raw totalBefore = Raw_Of(before.priced().total);
-    if (r.refused()) {
-        if (!Same_Sale(before, after)) return QStringLiteral("refused (%1) but changed").arg(r.refusal);
-        if (Raw_Of(p.total) != totalBefore) return QStringLiteral("refused, the total moved");
-    }
-
-    // What each order command must come to.
-    Raw base = 0, fixedPart = Raw_Of(t.shipping);
-    bool anyBase = false, lowest = false, lastResort = false;
-    for (const Order_Money_Line& l : before.lines) {
-        if (Base(l)) {
-            base += Raw_Of(l.gross);
-            anyBase = true;
-            lowest = lowest || l.lowestPrice.has_value();
-            lastResort = lastResort || l.remainder != Order_Money_Line::Remainder::Yes;
-        } else {
-            fixedPart += Line_Amount(before, l) + Raw_Of(l.taxes[0]) + Raw_Of(l.taxes[1]) + Raw_Of(l.taxes[2]);
-        }
-    }
-    const bool orderCommand = c.kind <= Command::Restore;
-    if (orderCommand && !r.refused()) {
+    if (c.orderCommand()) {
+        // Gifts, gift cards and lines without discount keep their amounts.
         for (int i = 0; i < before.lines.size(); ++i) {
             const Order_Money_Line &b = before.lines[i], &a = after.lines[i];
             if (Base(b)) continue;
             if (Line_Amount(before, b) != Line_Amount(after, a) || Raw_Of(b.price) != Raw_Of(a.price))
                 return QStringLiteral("line %1 (gift, gift card or no discount) changed").arg(i);
         }
+        if (e.unsure || !e.priced) return QString();
+        // Every line the amount the rules give it, and the rate it means.
+        for (int i = 0; i < after.lines.size(); ++i)
+            if (Raw_Of(after.lines[i].amount) != e.amounts[i]) {
+                QStringList got, due;
+                for (int k = 0; k < after.lines.size(); ++k) {
+                    got << after.lines[k].amount.toPlainString();
+                    due << C(e.amounts[k]).toPlainString();
+                }
+                return QStringLiteral("line %1 comes to %2, not %3 (lines %4, due %5)")
+                    .arg(i).arg(after.lines[i].amount.toPlainString(), C(e.amounts[i]).toPlainString(), got.join(' '), due.join(' '));
+            }
+        if (Raw_Of(after.terms.rate) != e.rate)
+            return QStringLiteral("the order rate %1, not %2").arg(after.terms.rate.toPlainString(), C(e.rate).toPlainString());
+        if (c.kind == Command::Total && Raw_Of(p.total) != Round_To(c.value, t.moneyDecimals))
+            return QStringLiteral("typed total %1, due %2").arg(C(c.value).toPlainString(), p.total.toPlainString());
+        return QString();
     }
-    const QString noLine = QStringLiteral("无可参与打折的商品，不能打折！");
+
+    // A done line command leaves its line what it asks for.
+    if (c.kind == Command::Add) {
+        if (const QStringList d = Line_Differences(c.added, after.lines.last()); !d.isEmpty())
+            return QStringLiteral("the line added is not the line given: %1").arg(d.join(QStringLiteral(", ")));
+        return QString();
+    }
+    if (c.kind == Command::Salesman) {
+        for (const Order_Money_Line& l : after.lines)
+            if (l.salesman != c.salesman) return QStringLiteral("a line kept salesman %1").arg(l.salesman);
+        return QString();
+    }
+    if (e.unchanged || e.unsure) return QString();
+    const Order_Money_Line& b = before.lines[c.line];
+    const Order_Money_Line& a = after.lines[c.line];
+    if (c.kind == Command::Edit && c.edit.salesmanOnly) {
+        Order_Money_Line same = a;
+        same.salesman = b.salesman;
+        if (a.salesman != c.edit.salesman) return QStringLiteral("the salesman is %1, not %2").arg(a.salesman, c.edit.salesman);
+        if (const QStringList d = Line_Differences(b, same); !d.isEmpty())
+            return QStringLiteral("the salesman's edit changed %1").arg(d.join(QStringLiteral(", ")));
+        return QString();
+    }
+    if (Raw_Of(a.quantity) != line.quantity)
+        return QStringLiteral("line %1 quantity %2, not %3").arg(c.line).arg(a.quantity.toPlainString(), C(line.quantity).toPlainString());
+    if (line.priceKnown && Raw_Of(a.price) != line.price)
+        return QStringLiteral("line %1 price %2, not %3").arg(c.line).arg(a.price.toPlainString(), C(line.price).toPlainString());
+    if (Raw_Of(a.cost) != Times(Raw_Of(a.costPrice), Raw_Of(a.quantity)))
+        return QStringLiteral("line %1 cost %2 at %3 x %4").arg(c.line).arg(a.cost.toPlainString(), a.costPrice.toPlainString(), a.quantity.toPlainString());
     switch (c.kind) {
-    case Command::Discount:
-    case Command::Promo: {
-        if (!anyBase || base == 0) {
-            if (r.refusal != noLine) return QStringLiteral("no discountable line, yet %1").arg(r.refusal);
-            break;
-        }
-        const Raw d = Round_To(c.value, places);
-        // Each line its share of what is left, the remainder on the first
-        // line in the rule's order that can take all of it.
-        const Raw rest = Round_To(base - d, places);
-        Raw shares = 0;
-        QHash<int, Raw> share;
-        for (int i = 0; i < before.lines.size(); ++i) {
-            if (!Base(before.lines[i])) continue;
-            share[i] = Half_Away(Wide(Raw_Of(before.lines[i].gross)) * (base - d), base, unit);
-            shares += share[i];
-        }
-        const QList<int> order = Remainder_Order(before);
-        const Raw difference = rest - shares;
-        int named = -1;
-        for (int i : order) {
-            const Raw mine = share[i];
-            const bool positive = mine != 0 ? mine > 0 : Raw_Of(before.lines[i].amount) > 0;
-            if (positive == (difference > 0) || std::llabs(mine) >= std::llabs(difference)) {
-                named = i;
-                break;
-            }
-        }
-        // More than the whole base: a line's share would change its sign,
-        // and no line can take it. Beyond it by less than the format's
-        // unit, the shares rounded to the unit may leave one line a unit
-        // on the wrong side and the remainder take it back (3682.570 off
-        // 3682.5697 in three decimals: every line comes to 0); what counts
-        // is where each line ends.
-        bool reachable = true;
-        for (int i = 0; i < before.lines.size(); ++i) {
-            if (!Base(before.lines[i])) continue;
-            const Raw g = Raw_Of(before.lines[i].gross);
-            const Raw ends = share[i] + (i == named ? difference : 0);
-            if ((g > 0 && ends < 0) || (g < 0 && ends > 0)) reachable = false;
-        }
-        if (!reachable) {
-            if (r.refusal != noLine) return QStringLiteral("a discount beyond the base, yet \"%1\"").arg(r.refusal);
-            break;
-        }
-        // The rate the amount means, to two decimals.
-        const Raw off = Half_Away(Wide(d) * 1000000, base, 100);
-        const QString limit = Limit_Text(t.discountType == 0 ? off : 1000000 - off, t);
-        if (!limit.isEmpty()) {
-            if (r.refusal != limit) return QStringLiteral("beyond the limit, yet \"%1\"").arg(r.refusal);
-            break;
-        }
-        if (r.refused()) {
-            if (lowest) break;   // a line's lowest price may refuse it
-            return QStringLiteral("refused: %1").arg(r.refusal);
-        }
-        Raw got = 0;
-        QList<int> offShare;
-        for (int i = 0; i < before.lines.size(); ++i) {
-            if (!Base(before.lines[i])) continue;
-            const Raw amount = Raw_Of(after.lines[i].amount);
-            got += amount;
-            if (amount != share[i]) offShare << i;
-        }
-        if (lowest || order.isEmpty()) break;
-        // A discount that takes the whole base, beyond it by less than the
-        // format's unit (1275.55 off 1275.545: -0.005 left, -0.01 in the
-        // format), leaves the lines at 0: none can go past zero.
-        const Raw due = (base > 0 && rest < 0) || (base < 0 && rest > 0) ? 0 : rest;
-        if (got != due) return QStringLiteral("discount %1 over %2 leaves %3, not %4").arg(C(d).toPlainString(), C(base).toPlainString(), C(got).toPlainString(), C(due).toPlainString());
-        if (difference == 0 ? !offShare.isEmpty() : (named >= 0 && offShare != QList<int>{named}))
-            return QStringLiteral("the remainder %1 went to lines %2, the rule names line %3")
-                .arg(C(difference).toPlainString()).arg(QStringList([&] {
-                    QStringList l;
-                    for (int i : offShare) l << QString::number(i);
-                    return l;
-                }()).join(',')).arg(named);
+    case Command::Step:
+    case Command::Quantity:
+    case Command::Price:
+    case Command::Return:
+        if (Raw_Of(a.amount) != Times(Raw_Of(a.price), Raw_Of(a.quantity)) || Raw_Of(a.gross) != Times(Raw_Of(a.listPrice), Raw_Of(a.quantity))
+            || Raw_Of(a.commission) != Times(Raw_Of(a.commissionPerUnit.value_or(Currency())), Raw_Of(a.quantity)))
+            return QStringLiteral("line %1: amount %2, gross %3, commission %4 at %5 x %6").arg(c.line)
+                .arg(a.amount.toPlainString(), a.gross.toPlainString(), a.commission.toPlainString(), a.price.toPlainString(), a.quantity.toPlainString());
         break;
-    }
-    case Command::Rate: {
-        if (!anyBase || base == 0) {
-            if (r.refusal != noLine) return QStringLiteral("no discountable line, yet %1").arg(r.refusal);
-            break;
-        }
-        const Raw paid = t.discountType == 0 ? 1000000 - c.value : c.value;   // percent paid, raw
-        if (paid < 0) {
-            if (r.refusal != noLine) return QStringLiteral("a rate beyond the whole price, yet \"%1\"").arg(r.refusal);
-            break;
-        }
-        const QString limit = Limit_Text(c.value, t);
-        if (!limit.isEmpty()) {
-            if (r.refusal != limit) return QStringLiteral("beyond the limit, yet \"%1\"").arg(r.refusal);
-            break;
-        }
-        if (r.refused()) {
-            if (lowest) break;
-            return QStringLiteral("refused: %1").arg(r.refusal);
-        }
-        for (int i = 0; i < before.lines.size(); ++i) {
-            const Order_Money_Line& b = before.lines[i];
-            if (!Base(b)) continue;
-            // quantity x list x paid / 100 as money (to the 1/10,000), then
-            // in the format; per-line rounding first rounds the unit price
-            // (as money) by the rounding type. Where the exact value is a
-            // half of 1/10,000, the till's binary arithmetic may keep either
-            // neighbour.
-            const Wide q = Raw_Of(b.quantity), list = Raw_Of(b.listPrice);
-            Wide n = q * list * paid, d = Wide(10000) * 1000000;
-            if (t.perLineRounding) {
-                n = q * Round_By_Type(Half_Even(list * paid, 1000000), t.roundingType);
-                d = 10000;
-            }
-            const Raw even = Half_Even(n, d);
-            const bool half = (Abs(n) * 2) % d == 0 && Abs(n) % d != 0;
-            const Raw amount = Round_To(even, places);
-            const Raw got = Raw_Of(after.lines[i].amount);
-            const bool ok = got == amount || (half && (got == Round_To(even - 1, places) || got == Round_To(even + 1, places)));
-            if (!ok)
-                return QStringLiteral("line %1 at the rate: %2, not %3").arg(i).arg(after.lines[i].amount.toPlainString()).arg(C(amount).toPlainString());
-        }
-        break;
-    }
-    case Command::Total: {
-        if (!anyBase) {
-            if (r.refusal != noLine && !(r.refusal.isEmpty() && Same_Sale(before, after)))
-                return QStringLiteral("no discountable line, yet %1").arg(r.refusal);
-            break;
-        }
-        const Raw target = Round_To(c.value, places);
-        if (target == totalBefore) {
-            if (r.refused() || !Same_Sale(before, after)) return QStringLiteral("the total as it is changed the sale");
-            break;
-        }
-        // Positive discountable lines cannot come to less than nothing.
-        bool allPositive = true;
-        for (const Order_Money_Line& l : before.lines)
-            if (Base(l) && Raw_Of(l.amount) <= 0) allPositive = false;
-        if (allPositive && target < fixedPart) {
-            if (r.refusal != noLine) return QStringLiteral("a total below the fixed lines' %1, yet \"%2\"").arg(C(fixedPart).toPlainString(), r.refusal);
-            break;
-        }
-        if (r.refused()) break;   // the limit or a lowest price
-        if (!lowest && !lastResort && Raw_Of(p.total) != target)
-            return QStringLiteral("typed total %1, due %2").arg(C(target).toPlainString(), p.total.toPlainString());
-        break;
-    }
-    case Command::Rounding: {
-        if (!anyBase || r.refused()) break;
-        // The total as it stood, then rounded by the type and the format.
-        Raw exact = Raw_Of(t.shipping);
-        for (const Order_Money_Line& l : before.lines)
-            exact += Raw_Of(l.amount) + Raw_Of(l.taxes[0]) + Raw_Of(l.taxes[1]) + Raw_Of(l.taxes[2]);
-        const Raw shown = Round_To(exact, places);
-        if (shown != totalBefore) break;   // the lines could not take their rounding
-        const Raw due = Round_To(Round_By_Type(shown, c.type), places);
-        if (!lowest && Raw_Of(p.total) != due)
-            return QStringLiteral("rounded %1 by type %2: %3, not %4").arg(C(shown).toPlainString()).arg(c.type).arg(p.total.toPlainString(), C(due).toPlainString());
-        break;
-    }
     case Command::Gift:
-        if (!r.refused() && !before.lines.value(c.line).giftCard) {
-            const Order_Money_Line& l = after.lines[c.line];
-            if (!l.gift || Raw_Of(l.amount) != 0 || Raw_Of(p.lines[c.line].amount) != 0)
-                return QStringLiteral("a gift still costs something");
-        }
+        if (!a.gift || Raw_Of(a.amount) != 0 || Raw_Of(p.lines[c.line].amount) != 0 || a.discount != a.gross)
+            return QStringLiteral("a gift still costs something");
         break;
-    case Command::Price: {
-        const Order_Money_Line& b = before.lines.value(c.line);
-        if (b.giftCard) break;
-        const bool below = b.lowestPrice && c.value != 0 && c.value < Raw_Of(*b.lowestPrice);
-        if (below && r.refusal != b.barcode + QStringLiteral("商品售价低于进价，不能销售!"))
-            return QStringLiteral("a price below the lowest, yet \"%1\"").arg(r.refusal);
+    case Command::Edit:
+        if (a.amount != *c.edit.amount || a.rate != *c.edit.rate || a.discount != *c.edit.discount
+            || a.gross != *c.edit.amount + *c.edit.discount || a.salesman != c.edit.salesman)
+            return QStringLiteral("the edit's values are not the line's");
         break;
-    }
-    default:
-        break;
+    default: break;
     }
     return QString();
 }
@@ -551,19 +742,29 @@ void Add_List_Price_Lines(Sale_Model& s, const QList<std::pair<const char*, cons
     }
 }
 
+// A refusal as the run counts it: the operator's limits and the lowest
+// prices of every line each as one.
+QString Reason_Of(const QString& refusal)
+{
+    if (refusal.endsWith(QStringLiteral("商品售价低于进价，不能销售!"))) return QStringLiteral("a lowest price");
+    if (refusal.startsWith(QStringLiteral("打折比率")) && refusal != Whole_Price_Text(0) && refusal != Whole_Price_Text(1))
+        return QStringLiteral("the operator's limit");
+    return refusal;
+}
+
 QString Describe(const Sale_Model& s)
 {
     QStringList parts;
     for (const Order_Money_Line& l : s.lines)
-        parts << QStringLiteral("%1*%2/%3%4%5%6%7").arg(l.quantity.toPlainString(), l.price.toPlainString(), l.listPrice.toPlainString())
+        parts << QStringLiteral("%1*%2/%3%4%5%6%7 r%8").arg(l.quantity.toPlainString(), l.price.toPlainString(), l.listPrice.toPlainString())
                      .arg(l.gift ? "g" : l.giftCard ? "c" : l.discountable ? "" : "n")
                      .arg(l.lowestPrice ? QStringLiteral(">=%1").arg(l.lowestPrice->toPlainString()) : QString())
                      .arg(l.taxRates[0].isZero() ? QString() : QStringLiteral("%") + l.taxRates[0].toPlainString())
-                     .arg(l.taxFree ? "t" : "");
+                     .arg(l.taxFree ? "t" : "").arg(l.rate.toPlainString());
     const Sale_Order_Terms& t = s.terms;
-    return QStringLiteral("places %1 type %2 rounding %3 perline %4 limit %5 shipping %6 current %7 lines %8")
+    return QStringLiteral("places %1 type %2 rounding %3 perline %4 limit %5 shipping %6 pricetype %7 taxmode %8 current %9 lines %10")
         .arg(t.moneyDecimals).arg(t.discountType).arg(t.roundingType).arg(t.perLineRounding)
-        .arg(t.maxDiscount.toPlainString(), t.shipping.toPlainString()).arg(s.currentLine).arg(parts.join(' '));
+        .arg(t.maxDiscount.toPlainString(), t.shipping.toPlainString()).arg(t.priceType).arg(t.taxMode).arg(s.currentLine).arg(parts.join(' '));
 }
 
 } // namespace
@@ -581,12 +782,17 @@ private slots:
     void rateShownRoundsOnceForTheLimit();
     void discountJustBeyondTheBase();
     void discountOfTheWholeBase();
+    void refusalReasons_data();
+    void refusalReasons();
+    void salesmanAlone_data();
+    void salesmanAlone();
     void generatedCommands();
 };
 
 // The sale of a member: an item at its member price 80.00 (list 100.00) and
-// an item at 200.00 that takes no discount. 100.00 cannot be reached: the
-// sale stays at 280.00.
+// an item at 200.00 that takes no discount. 100.00 cannot be reached: it
+// leaves the member's item -100.00, more than its whole price off; the sale
+// stays at 280.00.
 void TestSaleModel::unreachableTotalIsRefused()
 {
     Sale_Model s;
@@ -609,7 +815,8 @@ void TestSaleModel::unreachableTotalIsRefused()
     s.lines = {p, n};
     QCOMPARE(s.total(), Currency::fromInt(280));
     const Sale_Command_Result r = Set_Order_Total(s, Currency::fromInt(100));
-    QCOMPARE(r.refusal, QStringLiteral("无可参与打折的商品，不能打折！"));
+    QCOMPARE(r.refusal, QStringLiteral("打折比率不能超过100。"));
+    QCOMPARE(r.reason, Sale_Refusal::Beyond_Whole_Price);
     QCOMPARE(r.sale.total(), Currency::fromInt(280));
     QCOMPARE(r.sale.lines[0].price, D(80.0));
     // A total it can reach: P takes all of the discount.
@@ -835,29 +1042,247 @@ void TestSaleModel::discountOfTheWholeBase()
     QCOMPARE(on.sale.lines[0].amount, Currency());
 }
 
+
+namespace {
+
+// A line written "quantity*price/list" (the list price the price when it
+// is left out), "n" after it when it takes no discount, ">lowest" after
+// that for its lowest price; its rate the one its price makes.
+Order_Money_Line Line_Of(const QString& spec, int type, int index)
+{
+    QString s = spec;
+    Order_Money_Line l;
+    l.barcode = QStringLiteral("L%1").arg(index);
+    if (const qsizetype at = s.indexOf(QLatin1Char('>')); at >= 0) {
+        l.lowestPrice = Currency::fromString(s.mid(at + 1));
+        s = s.left(at);
+    }
+    if (s.endsWith(QLatin1Char('n'))) {
+        l.discountable = false;
+        l.discountFlag = Tri_Flag::False;
+        s.chop(1);
+    }
+    const QStringList q = s.split(QLatin1Char('*'));
+    const QStringList p = q.value(1).split(QLatin1Char('/'));
+    l.quantity = Currency::fromString(q.value(0));
+    l.price = Currency::fromString(p.value(0));
+    l.listPrice = p.size() > 1 ? Currency::fromString(p.value(1)) : l.price;
+    l.rate = C(Derived_Rate(Raw_Of(l.listPrice), Raw_Of(l.price), type).value);
+    l.gross = l.quantity * l.listPrice;
+    l.amount = l.quantity * l.price;
+    l.discount = l.gross - l.amount;
+    return l;
+}
+
+// Runs a command written "total V", "rate V", "discount V", "round TYPE",
+// "price LINE V", "edit LINE RATE PRICE" (the line editor's OK with that
+// rate and price at the line's quantity) or "add QUANTITY LIST RATE" (a
+// line scanned at a typed order rate, its price from the rate).
+Sale_Command_Result Run_Written(const Sale_Model& s, const QString& command)
+{
+    const QStringList w = command.split(QLatin1Char(' '));
+    auto v = [&](int k) { return Currency::fromString(w.value(k)); };
+    const int type = s.terms.discountType;
+    if (w[0] == QLatin1String("total")) return Set_Order_Total(s, v(1));
+    if (w[0] == QLatin1String("rate")) return Set_Order_Rate(s, v(1));
+    if (w[0] == QLatin1String("discount")) return Set_Order_Discount(s, v(1));
+    if (w[0] == QLatin1String("round")) return Round_Order_Total(s, w[1].toInt());
+    if (w[0] == QLatin1String("price")) return Set_Sale_Line_Price(s, w[1].toInt(), v(2));
+    if (w[0] == QLatin1String("edit")) {
+        const Order_Money_Line& l = s.lines[w[1].toInt()];
+        Line_Edit_Commit e;
+        e.quantity = l.quantity;
+        e.rate = v(2);
+        e.price = v(3);
+        e.amount = l.quantity * *e.price;
+        e.discount = l.quantity * l.listPrice - *e.amount;
+        e.salesman = l.salesman;
+        return Commit_Sale_Line_Edit(s, w[1].toInt(), e);
+    }
+    Order_Money_Line l;
+    l.barcode = QStringLiteral("NEW");
+    l.quantity = v(1);
+    l.listPrice = v(2);
+    l.rate = v(3);
+    l.price = C(Rate_Price(Raw_Of(l.listPrice), Raw_Of(l.rate), type).value);
+    l.gross = l.quantity * l.listPrice;
+    l.amount = l.quantity * l.price;
+    l.discount = l.gross - l.amount;
+    return Add_Sale_Line(s, l);
+}
+
+} // namespace
+
+// Why a command is refused, each case with its arithmetic; the sale stays
+// exactly as it was. An empty refusal: the command is done.
+void TestSaleModel::refusalReasons_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("type");      // 0: a rate is percent off; 1: percent paid
+    QTest::addColumn<int>("places");    // the money format's decimals
+    QTest::addColumn<QString>("limit"); // the operator's limit
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("refusal");
+
+    const QString off100 = QStringLiteral("打折比率不能超过100。"), paid0 = QStringLiteral("打折比率不能小于0。");
+    // 80.00 (list 100.00) + 200.00 without discount: 100.00 leaves the
+    // discountable line 100.00 - 200.00 = -100.00, 225% off: beyond the whole
+    // price, though a line takes the discount. 200.00 leaves it 0, 100 off.
+    QTest::newRow("a total below the lines without discount") << "1*80/100 1*200n" << 0 << 2 << "0" << "total 100" << off100;
+    QTest::newRow("the same, rates paid") << "1*80/100 1*200n" << 1 << 2 << "0" << "total 100" << paid0;
+    QTest::newRow("a total that leaves the line nothing") << "1*80/100 1*200n" << 0 << 2 << "0" << "total 200" << "";
+    // The limit of 20 is the operator's: 225% off is beyond it first.
+    QTest::newRow("the operator's limit before the whole price") << "1*80/100 1*200n" << 0 << 2 << "20" << "total 100"
+                                                                 << "打折比率不能超过20。";
+    // 0.30 without discount and 0.10: cut to the yuan the sale is 0, which
+    // leaves the 0.10 line -0.30.
+    QTest::newRow("a rounding below the lines without discount") << "1*0.3n 1*0.1" << 0 << 2 << "0" << "round 5" << off100;
+    QTest::newRow("a rate above 100 off") << "2*10" << 0 << 2 << "0" << "rate 150" << off100;
+    QTest::newRow("a rate below 0 paid") << "2*10" << 1 << 2 << "0" << "rate -10" << paid0;
+    QTest::newRow("the whole price is no more than the whole price") << "2*10" << 0 << 2 << "0" << "rate 100" << "";
+    // The base is 20.00; 20.01 off is beyond it; 20.004 off is 20.00 in the
+    // format, the whole base.
+    QTest::newRow("a discount beyond the base") << "2*10" << 0 << 2 << "0" << "discount 20.01" << off100;
+    QTest::newRow("a discount of the base as shown") << "2*10" << 0 << 2 << "0" << "discount 20.004" << "";
+    // A price of -0.50 on a list price of 10.00 is 105% off.
+    QTest::newRow("a price below zero") << "1*10" << 0 << 2 << "0" << "price 0 -0.5" << off100;
+    QTest::newRow("a price below zero, rates paid") << "1*10" << 1 << 2 << "0" << "price 0 -0.5" << paid0;
+    // 131 off an item of 0.01: 0.01 - 0.0131 = -0.0031, 0.00 in the format;
+    // the box's 0.00 passes as a price of 0, the rate does not.
+    QTest::newRow("the editor's rate above 100 on 0.01") << "1*0.01" << 0 << 2 << "0" << "edit 0 131 0" << off100;
+    QTest::newRow("the editor's rate above 100 on 0.001") << "1*0.001" << 0 << 3 << "0" << "edit 0 150 0" << off100;
+    QTest::newRow("the editor's rate below 0 paid") << "1*0.01" << 1 << 2 << "0" << "edit 0 -31 0" << paid0;
+    // Scanned at an order rate of 150 off: 0.01 x -50% = -0.005.
+    QTest::newRow("a line scanned at a rate above 100") << "1*5" << 0 << 2 << "0" << "add 1 0.01 150" << off100;
+    QTest::newRow("a line scanned at a rate below 0 paid") << "1*5" << 1 << 2 << "0" << "add 1 3 -10" << paid0;
+    QTest::newRow("a line scanned at 100 off") << "1*5" << 0 << 2 << "0" << "add 1 3 100" << "";
+    // The whole price comes before a lowest price and a line without
+    // discount.
+    QTest::newRow("whole price before the lowest price") << "1*10>5" << 0 << 2 << "0" << "price 0 -1" << off100;
+    QTest::newRow("whole price before no discount") << "1*10n" << 0 << 2 << "0" << "price 0 -1" << off100;
+    QTest::newRow("a lowest price") << "1*10>5" << 0 << 2 << "0" << "price 0 4.99" << "L0商品售价低于进价，不能销售!";
+    // Two of 10.00 at a lowest price of 9.00 brought to 17.99: each is
+    // 0.8995 x 10.00 = 8.995, 9.00 in the format, 18.00 together; the cent
+    // still to come off can come off neither without selling it at 8.99.
+    // Refused as no discountable line, though both take the discount.
+    QTest::newRow("a total a lowest price holds back") << "1*10>9 1*10>9" << 0 << 2 << "0" << "total 17.99"
+                                                       << "L1商品售价低于进价，不能销售!";
+    QTest::newRow("a total the lowest prices allow") << "1*10>9 1*10>9" << 0 << 2 << "0" << "total 18" << "";
+    QTest::newRow("no discount on a retail line") << "1*10n" << 0 << 2 << "0" << "price 0 9" << "此商品未参与打折，不能打折!";
+}
+
+void TestSaleModel::refusalReasons()
+{
+    QFETCH(QString, lines);
+    QFETCH(int, type);
+    QFETCH(int, places);
+    QFETCH(QString, limit);
+    QFETCH(QString, command);
+    QFETCH(QString, refusal);
+    Sale_Model s;
+    s.terms.discountType = type;
+    s.terms.moneyDecimals = places;
+    s.terms.rate = Currency::fromInt(type == 1 ? 100 : 0);
+    s.terms.maxDiscount = Currency::fromString(limit);
+    const QStringList specs = lines.split(QLatin1Char(' '));
+    for (int i = 0; i < specs.size(); ++i) s.lines << Line_Of(specs[i], type, i);
+    const Sale_Command_Result r = Run_Written(s, command);
+    QCOMPARE(r.refusal, refusal);
+    if (r.refused()) {
+        QCOMPARE(Sale_Difference(s, r.sale), QString());
+        QVERIFY(r.changedLines.isEmpty());
+    } else {
+        QVERIFY(!(r.sale == s));
+    }
+}
+
+// The salesman chosen in the line editor changes the line's salesman and
+// nothing else, whatever the line.
+void TestSaleModel::salesmanAlone_data()
+{
+    QTest::addColumn<int>("line");
+    // 10.00 and 0.01; the 0.01 made a gift and given its price again keeps
+    // the gift mark; the total brought from 10.01 to 5.00 (0.4995 of each:
+    // 4.995 and 0.004995, so 5.00 and 0.00) prices it at 0. A line command
+    // read it as a gift again (marked, at 0): the salesman made it free for
+    // good, and the restore no longer gave it its 0.01 back.
+    QTest::newRow("a gift mark the order priced at 0") << 1;
+    QTest::newRow("a line the order priced") << 0;
+    QTest::newRow("a gift card") << 2;
+}
+
+void TestSaleModel::salesmanAlone()
+{
+    QFETCH(int, line);
+    Sale_Model s;
+    s.terms.moneyDecimals = 2;
+    Add_List_Price_Lines(s, {{"1", "10"}, {"1", "0.01"}});
+    s = Set_Sale_Line_Gift(s, 1).sale;
+    s = Set_Sale_Line_Price(s, 1, Currency::fromString("0.01")).sale;
+    QVERIFY(!s.lines[1].gift);
+    s = Set_Order_Total(s, Currency::fromInt(5)).sale;
+    QCOMPARE(s.lines[1].price, Currency());
+    QCOMPARE(s.lines[1].note, QStringLiteral("+"));
+    Order_Money_Line card;
+    card.barcode = "GC1";
+    card.giftCard = true;
+    card.quantity = Currency::fromInt(1);
+    card.listPrice = card.price = card.gross = card.amount = Currency::fromInt(50);
+    s = Add_Sale_Line(s, card).sale;
+    Line_Edit_Commit e;
+    e.salesmanOnly = true;
+    e.salesman = QStringLiteral("E7");
+    const Sale_Command_Result r = Commit_Sale_Line_Edit(s, line, e);
+    QVERIFY(!r.refused());
+    QCOMPARE(r.changedLines, QList<int>{line});
+    Sale_Model expected = s;
+    expected.lines[line].salesman = QStringLiteral("E7");
+    expected.currentLine = line;
+    QCOMPARE(Sale_Difference(expected, r.sale), QString());
+    // The restore gives the 0.01 its price back.
+    QCOMPARE(Restore_Order_Amounts(r.sale).sale.lines[1].price, Currency::fromString("0.01"));
+}
+
 void TestSaleModel::generatedCommands()
 {
-    const quint64 seed = qEnvironmentVariableIsSet("SALE_MODEL_SEED") ? qEnvironmentVariable("SALE_MODEL_SEED").toULongLong()
-                                                                      : 20261214;
+    // The house's seed variable first; the default seed is this test's own.
+    quint64 seed = 20261214;
+    for (const char* name : {"CORVANE_TEST_SEED", "SALE_MODEL_SEED"})
+        if (qEnvironmentVariableIsSet(name)) {
+            seed = qEnvironmentVariable(name).toULongLong();
+            break;
+        }
     const int sales = qEnvironmentVariableIsSet("SALE_MODEL_SALES") ? qEnvironmentVariableIntValue("SALE_MODEL_SALES") : 1500;
     Generator generate(seed);
-    int refusals = 0, done = 0;
+    int refusals = 0, done = 0, unsure = 0;
+    QHash<QString, int> reasons;
     for (int k = 0; k < sales; ++k) {
         Sale_Model s = generate.sale();
         const int commands = 1 + k % 12;
         for (int j = 0; j < commands; ++j) {
             const Command c = generate.command(s);
             const Sale_Command_Result r = Run(s, c);
-            const QString broken = Broken(s, c, r);
+            bool notSure = false;
+            const QString broken = Broken(s, c, r, &notSure);
             QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("seed %1, sale %2, command %3 (%4): %5\n  %6")
                                                       .arg(seed).arg(k).arg(j).arg(c.text(), broken, Describe(s))));
             (r.refused() ? refusals : done) += 1;
+            if (r.refused()) ++reasons[Reason_Of(r.refusal)];
+            unsure += notSure;
             s = r.sale;
         }
     }
-    // The run exercised both roads.
+    qInfo("seed %llu: %d commands done, %d refused, %d the rules could not tell", seed, done, refusals, unsure);
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it) qInfo("  %5d %s", it.value(), qPrintable(it.key()));
+    // The run exercised both roads and every reason; the rules told almost
+    // every outcome.
     QVERIFY2(refusals > sales / 10, qPrintable(QString::number(refusals)));
     QVERIFY2(done > sales, qPrintable(QString::number(done)));
+    QVERIFY2(unsure * 100 < refusals + done, qPrintable(QString::number(unsure)));
+    if (sales >= 1500)
+        for (const QString& reason : {No_Line_Text(), Whole_Price_Text(0), Whole_Price_Text(1), QStringLiteral("the operator's limit"),
+                                      QStringLiteral("a lowest price"), List_Price_Only_Text()})
+            QVERIFY2(reasons.value(reason) > 0, qPrintable(reason));
 }
 
 QTEST_APPLESS_MAIN(TestSaleModel)

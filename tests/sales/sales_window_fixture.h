@@ -38,7 +38,7 @@ public:
     // Creates the folder and the upgraded database once.
     bool start(QString* error)
     {
-        m_folder = std::make_unique<ProgramFolderFixture>();
+        m_folder = std::make_unique<ProgramFolderFixture>(ProgramFolderFixture::Upgraded);
         if (!m_folder->ok()) {
             *error = m_folder->error();
             return false;
@@ -47,7 +47,6 @@ public:
             *error = QStringLiteral("cannot open the database");
             return false;
         }
-        Upgrade_Schema(Shared_Connection());
         return true;
     }
 

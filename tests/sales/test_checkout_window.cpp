@@ -706,9 +706,10 @@ void TestCheckoutWindow::refusedTypedTotalChargesNoMore_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QStringList>("prices");  // the member prices, as settled
-    // 80.00 + 200.00; 100 is below the 200.00 no discount can touch.
+    // 80.00 + 200.00; 100 is below the 200.00 no discount can touch: the
+    // member's item would be more than its whole price off.
     QTest::newRow("below what the fixed lines come to")
-        << QStringList{"UP1:100:80:0:1", "ND1:200:0:1:0"} << "100" << QStringLiteral("无可参与打折的商品，不能打折！")
+        << QStringList{"UP1:100:80:0:1", "ND1:200:0:1:0"} << "100" << QStringLiteral("打折比率不能超过100。")
         << "280.00" << QStringList{"80", "200"};
     // 370.35 + 160.22 + 80.05: 512.92 leaves 432.87 for the first two
     // (530.57), which puts UPA at 302.15, below its cost of 330.

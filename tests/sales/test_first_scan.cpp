@@ -10,6 +10,7 @@
 #include "sales/till_on_main_window.h"
 
 #include "core/dialogs.h"
+#include "support/dialog_guard.h"
 #include "core/unit_money.h"
 #include "shell/unit_home.h"
 #include "widgets/key_burst_guard.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -59,10 +61,12 @@ void Scan(const QString& code)
     QTest::keyClick(Key_Target(), Qt::Key_Return);
 }
 
-// The boxes that come up, one step each, in order: each step gets the box
-// (the modal window in front) once it shows. A step may open the next box
-// (its Enter closes one and the next comes up): that box's step runs inside
-// it. Steps left over fail the test.
+// The real boxes that come up while it lives, one step each, in order: each
+// step gets the box (the modal window in front) once it shows. A step may
+// open the next box (its Enter closes one and the next comes up): that box's
+// step runs inside it. Steps left over fail the test, and so does a box
+// beyond the steps (it is closed). Before and after, a box fails the test
+// through the tests' dialog guard.
 class Box_Script {
 public:
     using Step = std::function<void(QWidget* box)>;
@@ -79,17 +83,23 @@ private:
     void look()
     {
         QWidget* box = QApplication::activeModalWidget();
-        if (!box || m_handled.contains(box) || m_steps.isEmpty() || !box->isVisible()) return;
+        if (!box || m_handled.contains(box) || !box->isVisible()) return;
         m_handled << box;
         QString text;
         if (auto* m = qobject_cast<QMessageBox*>(box)) text = m->text();
         if (auto* i = qobject_cast<QInputDialog*>(box)) text = i->labelText();
         seen << box->windowTitle() + QLatin1Char('|') + text;
+        if (m_steps.isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("a box beyond the script: ") + seen.last()), __FILE__, __LINE__);
+            box->close();
+            return;
+        }
         QApplication::setActiveWindow(box);
         (void)QTest::qWaitForWindowActive(box, 100);
         Step step = m_steps.takeFirst();
         step(box);
     }
+    RealDialogs m_real;
     QList<Step> m_steps;
     QTimer m_timer;
     QList<QPointer<QWidget>> m_handled;
@@ -115,6 +125,8 @@ private slots:
     void scanWhileNotFoundIsUp();
     void newShopRingsUpTheFirstScan_data();
     void newShopRingsUpTheFirstScan();
+    void newShopRefusesABarcodeAnswer_data();
+    void newShopRefusesABarcodeAnswer();
 
 private:
     Connection& db() { return Shared_Connection(); }
@@ -122,6 +134,8 @@ private:
     QStringList saleLines() const;
     // S on the home panel, where a cashier presses it.
     void pressSOnTheHomePanel();
+    // A shop that has no name and a till without a number; the till opened.
+    void startNewShop();
 
     std::unique_ptr<MainWindowFixture> m_main;
 };
@@ -136,8 +150,6 @@ void TestFirstScan::init()
     Prepare_Test_Till(db());
     Add_Test_Item(db(), Item_A, QStringLiteral("1.50"));
     Add_Test_Item(db(), Item_B, QStringLiteral("2.00"));
-    // The real message boxes.
-    Set_Dialog_Service(nullptr);
 }
 
 void TestFirstScan::cleanup()
@@ -165,6 +177,15 @@ void TestFirstScan::pressSOnTheHomePanel()
     QVERIFY(form_home);
     form_home->SpeedButton_Items->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+}
+
+void TestFirstScan::startNewShop()
+{
+    Sql_Exec(db(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG=''");
+    QFile::remove(Program_Path("Privates\\cashier_id.ini"));
+    Load_Global_Settings();
+    pressSOnTheHomePanel();
+    QVERIFY(form_sales);
 }
 
 // ---------------------------------------------------------------------------
@@ -262,37 +283,43 @@ void TestFirstScan::scanWhileNotFoundIsUp()
 
 void TestFirstScan::newShopRingsUpTheFirstScan_data()
 {
-    // Whether the cashier first presses Enter on the empty till-number box.
+    // The question a second scan arrives at, and whether the cashier first
+    // presses Enter on the empty till-number box.
+    QTest::addColumn<QString>("scannedAt");
     QTest::addColumn<bool>("emptyFirst");
-    QTest::newRow("both answered") << false;
-    QTest::newRow("Enter on the empty till box first") << true;
+    QTest::newRow("both answered") << "till" << false;
+    QTest::newRow("Enter on the empty till box first") << "till" << true;
+    QTest::newRow("a scan into the shop name box") << "shop" << false;
 }
 
 void TestFirstScan::newShopRingsUpTheFirstScan()
 {
+    QFETCH(QString, scannedAt);
     QFETCH(bool, emptyFirst);
-    Sql_Exec(db(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG=''");
-    QFile::remove(Program_Path("Privates\\cashier_id.ini"));
-    Load_Global_Settings();
-    pressSOnTheHomePanel();
-    QVERIFY(form_sales);
+    startNewShop();
     QCOMPARE(form_sales->Panel_Company_Name->text(), QString());
 
-    QString tillBoxAfterBurst = QStringLiteral("<not seen>");
-    bool tillBoxStayed = false;
-    QList<Box_Script::Step> steps;
-    steps << [](QWidget*) {
+    QString boxAfterBurst = QStringLiteral("<not seen>");
+    bool boxStayed = false;
+    // A second item scanned while the question is up: the box stays up and
+    // takes none of it.
+    auto scanInto = [&](QWidget* box) {
         Read_The_Box();
+        Scan(Item_B);
+        QTest::qWait(50);
+        boxStayed = QApplication::activeModalWidget() == box && box->isVisible();
+        boxAfterBurst = Input_Text(box);
+    };
+    QList<Box_Script::Step> steps;
+    steps << [&, scannedAt](QWidget* box) {
+        if (scannedAt == "shop") scanInto(box);
+        else Read_The_Box();
         Type_By_Hand(QStringLiteral("Lucky Shop"));
         Press_By_Hand(Qt::Key_Return);
     };
-    steps << [&, emptyFirst](QWidget* box) {
-        Read_The_Box();
-        // A second item scanned while the question is up.
-        Scan(Item_B);
-        QTest::qWait(50);
-        tillBoxStayed = QApplication::activeModalWidget() == box && box->isVisible();
-        tillBoxAfterBurst = Input_Text(box);
+    steps << [&, emptyFirst, scannedAt](QWidget* box) {
+        if (scannedAt == "till") scanInto(box);
+        else Read_The_Box();
         if (emptyFirst) {
             Press_By_Hand(Qt::Key_Return);
             return;
@@ -322,8 +349,8 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
               << QStringLiteral("收银台编号|初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ");
     QCOMPARE(boxes.seen, asked);
     // The burst was no answer: the box stayed up and empty.
-    QVERIFY(tillBoxStayed);
-    QCOMPARE(tillBoxAfterBurst, QString());
+    QVERIFY(boxStayed);
+    QCOMPARE(boxAfterBurst, QString());
     // The scan that asked is rung up, then the one scanned meanwhile.
     QCOMPARE(saleLines(), (QStringList{Item_A + " x 1.00", Item_B + " x 1.00"}));
     QCOMPARE(form_sales->Edit_Cashier_ID->text(), QString("01"));
@@ -334,6 +361,66 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
     ds->First();
     QCOMPARE(ds->FieldByName(QStringLiteral("SHOU_YIN_TAI"))->AsString(), QString("01"));
     QCOMPARE(ds->FieldByName(QStringLiteral("GONG_SI_MING_CHENG"))->AsString(), QString("Lucky Shop"));
+}
+
+void TestFirstScan::newShopRefusesABarcodeAnswer_data()
+{
+    // A scanner that types no Enter after the barcode: the digits stay in the
+    // box, and the cashier presses Enter.
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the till number") << "till"
+                                     << QStringLiteral("收银台编号只能是1到4位数字或字母(如01，02等,不收银的电脑请输入00)，请重新输入。");
+    QTest::newRow("the shop name") << "shop" << QStringLiteral("店铺名称不能是条码，请输入您的店铺名称。");
+}
+
+void TestFirstScan::newShopRefusesABarcodeAnswer()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, refusal);
+    startNewShop();
+    auto answer = [](const QString& text) {
+        return [text](QWidget*) {
+            Read_The_Box();
+            Type_By_Hand(text);
+            Press_By_Hand(Qt::Key_Return);
+        };
+    };
+    auto barcodeAndEnter = [](QWidget*) {
+        Read_The_Box();
+        QTest::keyClicks(Key_Target(), QStringLiteral("6920000000067"));
+        Press_By_Hand(Qt::Key_Return);
+    };
+    auto readAndClose = [](QWidget*) {
+        Read_The_Box();
+        Press_By_Hand(Qt::Key_Return);
+    };
+    QList<Box_Script::Step> steps;
+    const QString shopQuestion = QStringLiteral("店铺名称|初次使用前，必须先输入您的店铺名称: ");
+    const QString tillQuestion =
+        QStringLiteral("收银台编号|初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ");
+    QStringList asked;
+    // The shop name, then the till number; the barcode answer refused and
+    // asked again.
+    for (const auto& [name, prompt, reply] : {std::tuple{QStringLiteral("shop"), shopQuestion, QStringLiteral("Lucky Shop")},
+                                              std::tuple{QStringLiteral("till"), tillQuestion, QStringLiteral("01")}}) {
+        if (name == question) {
+            steps << barcodeAndEnter << readAndClose;
+            asked << prompt << QStringLiteral("提示|") + refusal;
+        }
+        steps << answer(reply);
+        asked << prompt;
+    }
+    Box_Script boxes(steps);
+    Scan(Item_A);
+    QTest::qWait(50);
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, asked);
+    QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
+    QCOMPARE(form_sales->Edit_Cashier_ID->text(), QString("01"));
+    QCOMPARE(TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID"), QString("01"));
+    QCOMPARE(Sql_Value(db(), "select MING_CHENG from GONG_SI_XIN_XI_BIAO").toString(), QString("Lucky Shop"));
+    QCOMPARE(form_sales->Panel_Company_Name->text(), QString("Lucky Shop"));
 }
 
 QTEST_MAIN(TestFirstScan)

@@ -149,22 +149,30 @@ void TestLineBounds::boundRules()
 void TestLineBounds::absurdValuesInThePromptsAreRefused_data()
 {
     QTest::addColumn<QString>("key");        // the prompt: * quantity, ~ price, $ amount
-    QTest::addColumn<QString>("typed");      // scanned into it (digits and Enter at once)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("scanned");       // digits and Enter at once, else Enter after a pause
     QTest::addColumn<QString>("message");
-    QTest::newRow("barcode as quantity") << "*" << "6900000000045" << "数量不能大于999999。";
-    QTest::newRow("barcode as returned quantity") << "*" << "-6901234567892" << "数量不能小于-999999。";
-    QTest::newRow("eight nines as quantity") << "*" << "99999999" << "数量不能大于999999。";
-    QTest::newRow("barcode as price") << "~" << "36901234567892" << "售价不能大于9999999。";
-    QTest::newRow("another barcode as price") << "~" << "6900000000021" << "售价不能大于9999999。";
-    QTest::newRow("barcode as amount") << "$" << "6920000000050" << "金额不能大于99999999。";
-    QTest::newRow("quantity in bounds, amount not") << "*" << "999999" << "金额不能大于99999999。";
+    const QString burst = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
+    QTest::newRow("barcode as quantity") << "*" << "6900000000045" << true << "数量不能大于999999。";
+    QTest::newRow("barcode as returned quantity") << "*" << "-6901234567892" << true << "数量不能小于-999999。";
+    QTest::newRow("eight nines as quantity") << "*" << "99999999" << true << "数量不能大于999999。";
+    QTest::newRow("barcode typed as price") << "~" << "36901234567892" << false << "售价不能大于9999999。";
+    QTest::newRow("another barcode typed as price") << "~" << "6900000000021" << false << "售价不能大于9999999。";
+    QTest::newRow("barcode typed as amount") << "$" << "6920000000050" << false << "金额不能大于99999999。";
+    QTest::newRow("quantity in bounds, amount not") << "*" << "999999" << true << "金额不能大于99999999。";
+    QTest::newRow("barcode scanned as price") << "~" << "6900000000021" << true << burst;
+    QTest::newRow("short barcode scanned as amount") << "$" << "69200001" << true << burst;
 }
 
 void TestLineBounds::absurdValuesInThePromptsAreRefused()
 {
     QFETCH(QString, key);
     QFETCH(QString, typed);
+    QFETCH(bool, scanned);
     QFETCH(QString, message);
+    // A price or amount box refuses a scan outright and keeps its value; the
+    // next Enter then takes the line as it was.
+    const bool burstRefused = scanned && key != "*";
     addItem("B1", key == "*" && typed == "999999" ? "1000" : "1.50");
     m_main->main->Open_Sales_Form();
     QVERIFY(form_sales);
@@ -181,16 +189,18 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
         (void)QTest::qWaitForWindowActive(d);
         QLineEdit* box = Prompt_Box(d, key.at(0));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
-        // Scanned into the box: the digits over the selected value, Enter.
+        // The digits over the selected value, and Enter.
         QTest::keyClicks(box, typed);
+        if (!scanned) QCoreApplication::processEvents();
         QTest::keyClick(box, Qt::Key_Return);
         QTest::qWait(20);
         stayedOpen = form_edit_sales_item == d && d->isVisible();
         boxAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        // Enter again commits nothing either.
+        if (burstRefused) QCOMPARE(box->text(), QString("1.50"));
+        // Enter again commits nothing either (a refused scan: the line as it was).
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::qWait(20);
-        stayedOpen = stayedOpen && form_edit_sales_item == d && d->isVisible();
+        if (!burstRefused) stayedOpen = stayedOpen && form_edit_sales_item == d && d->isVisible();
         if (form_edit_sales_item == d && d->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     QTest::keyClicks(form_sales->Edit_Barcode, key);
@@ -199,7 +209,7 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
     QVERIFY(stayedOpen);
     // The focus back in the box the value was typed into.
     QCOMPARE(boxAfter, key == "*" ? "Edit_Quantity" : key == "~" ? "Edit_Price" : "Edit_Amount");
-    QCOMPARE(m_dialogs->messages(), (QStringList{message, message}));
+    QCOMPARE(m_dialogs->messages(), burstRefused ? QStringList{message} : (QStringList{message, message}));
     // The line is as it was, and settles as it was.
     QCOMPARE(lines(), before);
     QCOMPARE(form_sales->Edit_Barcode->text(), QString());

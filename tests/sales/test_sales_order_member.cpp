@@ -8,6 +8,7 @@
 #include "window_base/module_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDialog>
@@ -53,6 +54,8 @@ private slots:
     void operatorLimit_data();
     void operatorLimit();
     void noDiscountableLine();
+    void unreachableTotalNamesTheRate_data();
+    void unreachableTotalNamesTheRate();
     void typedTextThatIsNoNumber_data();
     void typedTextThatIsNoNumber();
     void boxLeftAsItWasChangesNothing();
@@ -277,6 +280,65 @@ void TestSalesOrderMember::noDiscountableLine()
     QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
     QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
     QCOMPARE(prices(), QList<double>{100});
+}
+
+// A total typed with Alt+Z that no discount can reach (below the line that
+// takes none) is refused for the rate it means, beyond the whole price; the
+// lines stay as they were and the sale can still be paid. A total the lines
+// can reach is given.
+void TestSalesOrderMember::unreachableTotalNamesTheRate_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("rateAfter");
+    // 100.00 that takes a discount and 200.00 that takes none: 150.00
+    // leaves the first -50.00, 150% off (-50% paid).
+    QTest::newRow("percent off") << 0 << "打折比率不能超过100。" << "0.00";
+    QTest::newRow("percent paid") << 1 << "打折比率不能小于0。" << "100.00";
+}
+
+void TestSalesOrderMember::unreachableTotalNamesTheRate()
+{
+    QFETCH(int, discountType);
+    f.addItem({"A", "甲", "100"});
+    Test_Item fixed{"N", "乙", "200"};
+    fixed.discountable = 0;
+    f.addItem(fixed);
+    openWith(discountType);
+    QApplication::setActiveWindow(f.form);
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    f.scan("A");
+    f.scan("N");
+    auto typeTotal = [&](const char* total) {
+        f.form->Edit_Barcode->setFocus();
+        QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Z, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Total));
+        QTest::keyClick(f.form->Edit_Total, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.form->Edit_Total, QLatin1String(total));
+        QTest::keyClick(f.form->Edit_Total, Qt::Key_Return);
+    };
+    auto amounts = [&] {
+        QList<Currency> out;
+        TMemDataset& ds = f.lines();
+        for (int r = 0; r < ds.ViewRowCount(); ++r) ds.WithViewRow(r, [&] { out << f.money(SHI_SHOU_JIN_E); });
+        return out;
+    };
+    typeTotal("150");
+    QFETCH(QString, message);
+    QCOMPARE(f.dialogs->messages(), QStringList{message});
+    QCOMPARE(prices(), (QList<double>{100, 200}));
+    QCOMPARE(amounts(), (QList<Currency>{Currency::fromInt(100), Currency::fromInt(200)}));
+    QCOMPARE(f.form->Edit_Total->text(), QString("300.00"));
+    QTEST(f.form->Edit_Discount_Rate->text(), "rateAfter");
+    QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
+    QVERIFY(f.form->Checkout_Allowed);
+    // 250.00 leaves the first line 50.00, half of it off.
+    f.dialogs->clear();
+    typeTotal("250");
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    QCOMPARE(prices(), (QList<double>{50, 200}));
+    QCOMPARE(amounts(), (QList<Currency>{Currency::fromInt(50), Currency::fromInt(200)}));
+    QCOMPARE(f.form->Edit_Total->text(), QString("250.00"));
 }
 
 void TestSalesOrderMember::typedTextThatIsNoNumber_data()

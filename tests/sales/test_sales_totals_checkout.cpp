@@ -71,6 +71,7 @@ private slots:
     void rightsLockBoxes_data();
     void rightsLockBoxes();
     void windowKeepsItsWidthWhileSelling();
+    void netTotalOnlyShows();
 
 private:
     void sell(const QString& barcode, int times = 1);
@@ -775,6 +776,53 @@ void TestSalesTotalsCheckout::windowKeepsItsWidthWhileSelling()
     }
     QCOMPARE(f.form->width(), width);
     QVERIFY(f.form->Status_Text(1).contains("品名：一个名字很长"));
+}
+
+// 折后合计 follows the lines: it looks like the other figures that only show
+// (read-only, on the button colour), Tab and Shift+Tab pass it by, a click
+// leaves the focus in the barcode box, and a total is typed into 合计(Z),
+// which the checkout takes.
+void TestSalesTotalsCheckout::netTotalOnlyShows()
+{
+    f.addItem({"A1", "甲", "77.2"});
+    f.open();
+    QApplication::setActiveWindow(f.form);
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    sell("A1");
+    QLineEdit* net = f.form->Edit_SubTotal1;
+    QCOMPARE(net->text(), QString("77.20"));
+    QVERIFY(net->isReadOnly());
+    QCOMPARE(net->palette().color(QPalette::Base), f.form->Edit_Subtotal->palette().color(QPalette::Base));
+    QVERIFY(net->palette().color(QPalette::Base) != f.form->Edit_Total->palette().color(QPalette::Base));
+
+    // Tab from the box before it goes to the rate box, Shift+Tab back.
+    f.form->Edit_Subtotal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.form->Edit_Subtotal, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Discount_Rate));
+    QTest::keyClick(f.form->Edit_Discount_Rate, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Subtotal));
+
+    // A click on it: the focus stays where the next scan goes, nothing selected.
+    f.form->Edit_Barcode->setFocus();
+    QTest::mouseClick(net, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
+    QVERIFY(!net->hasSelectedText());
+
+    // The total typed into 合计 (Alt+Z), 70 and Enter: the net total follows it.
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Z, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Total));
+    f.form->Edit_Total->selectAll();
+    QTest::keyClicks(f.form->Edit_Total, "70");
+    QTest::keyClick(f.form->Edit_Total, Qt::Key_Return);
+    QCOMPARE(f.form->Edit_Total->text(), QString("70.00"));
+    QCOMPARE(net->text(), QString("70.00"));
+    QCOMPARE(f.form->Edit_Discount->text(), QString("7.20"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
+    QVERIFY(f.dialogs->texts().isEmpty());
+    // The checkout takes the typed total.
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_End);
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers[0].amountDue, QString("70.00"));
 }
 
 QTEST_MAIN(TestSalesTotalsCheckout)

@@ -2,7 +2,8 @@
 // A fresh program folder with the upgraded shop database on the shared
 // connection, the settings loaded, the shipped report templates and a
 // scripted dialog service; helpers that write employees, sale lines and
-// payments. The employee and records windows are created by the tests.
+// payments. The employee and records windows are created by the tests. The
+// same on a private server.
 #include "core/csv.h"
 #include "core/schema_upgrade.h"
 #include "core/program_paths.h"
@@ -22,27 +23,13 @@
 #include <memory>
 
 struct EmployeeDatabaseFixture {
-    ProgramFolderFixture folder;
+    ProgramFolderFixture folder{ProgramFolderFixture::Upgraded};
     std::unique_ptr<ScriptedDialogs> dialogs;
 
     bool start()
     {
         if (!folder.ok()) return false;
-        // The upgrade runs once per test program; later fixtures copy its result.
-        static QTemporaryDir cache;
-        const QString upgraded = cache.filePath(QStringLiteral("upgraded.fdb"));
-        if (QFile::exists(upgraded)) {
-            QFile::remove(folder.databasePath());
-            if (!QFile::copy(upgraded, folder.databasePath())) return false;
-            QFile(folder.databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            if (!folder.openShared()) return false;
-        } else {
-            if (!folder.openShared()) return false;
-            Upgrade_Schema(Shared_Connection());
-            Shared_Connection().close();
-            if (!QFile::copy(folder.databasePath(), upgraded)) return false;
-            if (!folder.openShared()) return false;
-        }
+        if (!folder.openShared()) return false;
         Install_Shipped_Files();
         Load_Global_Settings();
         Change_Session().Employee_Code.clear();
@@ -98,6 +85,37 @@ struct EmployeeDatabaseFixture {
         QSqlQuery q = exec(sql, params);
         while (q.next()) out << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
         return out;
+    }
+};
+
+// The same on a private Firebird server (several tills): the delivered
+// database made there and upgraded, on the shared connection.
+struct ServerDatabaseFixture {
+    ProgramFolderFixture folder{false};
+    FirebirdServerFixture server;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    QString error;
+
+    ConnectionParams params() const { return server.params(QStringLiteral("shop.fdb")); }
+    bool start()
+    {
+        if (!folder.ok() || !server.start(&error) || !server.createDatabase(QStringLiteral("shop.fdb"), &error)
+            || !Shared_Connection().open(params(), &error))
+            return false;
+        Upgrade_Schema(Shared_Connection());
+        Install_Shipped_Files();
+        Load_Global_Settings();
+        Change_Session().Employee_Code.clear();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        return true;
+    }
+    ~ServerDatabaseFixture()
+    {
+        dialogs.reset();
+        Change_Session().Employee_Code.clear();
+        Reset_Global_Settings();
+        Shared_Connection().close();
+        server.stop();
     }
 };
 

@@ -73,31 +73,6 @@ inline void Flush_Deleted_Windows()
     QCoreApplication::processEvents();
 }
 
-// A copy of the delivered database that the upgrade has brought up to date
-// (made once per test process; the path of the cached file).
-inline QString Upgraded_Database_Template()
-{
-    static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty()) return path;
-    QString error;
-    const QString delivered = Delivered_Database_Template(&error);
-    if (delivered.isEmpty()) return QString();
-    const QString target = dir.path() + QStringLiteral("/upgraded.fdb");
-    if (!QFile::copy(delivered, target)) return QString();
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ConnectionParams p;
-    p.database = target;
-    Connection c;
-    if (!c.open(p)) return QString();
-    // The second run puts the last moved column in place: stable from then on.
-    Upgrade_Schema(c);
-    Upgrade_Schema(c);
-    c.close();
-    path = target;
-    return path;
-}
-
 struct MainWindowFixture {
     ProgramFolderFixture folder;
     QTemporaryDir desktop;
@@ -107,13 +82,11 @@ struct MainWindowFixture {
 
     enum Database { None, Delivered, Upgraded };
 
-    explicit MainWindowFixture(Database database = Upgraded) : folder(database != None)
+    explicit MainWindowFixture(Database database = Upgraded)
+        : folder(database == None        ? ProgramFolderFixture::None
+                 : database == Delivered ? ProgramFolderFixture::Delivered
+                                         : ProgramFolderFixture::Upgraded)
     {
-        if (database == Upgraded) {
-            QFile::remove(folder.databasePath());
-            QFile::copy(Upgraded_Database_Template(), folder.databasePath());
-            QFile(folder.databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
         qputenv("XDG_DESKTOP_DIR", desktop.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         Set_Shell_Opener([this](const QString& target) { opened << target; return true; });

@@ -6,12 +6,15 @@
 // caption that names a key with "&" takes the focus to its box with Alt.
 #include "shell/main_window_fixture.h"
 
+#include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
@@ -68,6 +71,8 @@ private slots:
     void tabLeavesEveryBox();
     void captionKeysReachTheirBoxes_data();
     void captionKeysReachTheirBoxes();
+    void homeFromAListBringsBackTheHomePanel_data();
+    void homeFromAListBringsBackTheHomePanel();
 };
 
 namespace {
@@ -96,6 +101,13 @@ struct Opened_Case {
         return page != nullptr;
     }
 };
+
+// The rows of the table the case's window writes to (0 for a window without one).
+int Rows_Written(const Road_Case& c)
+{
+    return *c.rows ? Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ") + QLatin1String(c.rows)).toInt()
+                   : 0;
+}
 
 void Add_Case_Rows(bool firstPageOnly)
 {
@@ -126,12 +138,7 @@ void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '总仓')"));
     f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '分仓')"));
-    auto count = [&] {
-        return QString::fromLatin1(c.rows).isEmpty()
-                   ? 0
-                   : Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ") + QLatin1String(c.rows)).toInt();
-    };
-    const int before = count();
+    const int before = Rows_Written(c);
     c.open(f.main);
     TModuleForm* w = Find_Module_Form(QString::fromLatin1(c.window));
     QVERIFY(w);
@@ -151,7 +158,7 @@ void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
     const QString faults = Road_Faults(road, page, expected);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QCOMPARE(pages->currentWidget(), page);
-    QCOMPARE(count(), before);
+    QCOMPARE(Rows_Written(c), before);
     QCOMPARE(dialogs.messages(), QStringList());
 }
 
@@ -175,6 +182,7 @@ void TestEnterRoad::homeMovesTheCaretEndSaves()
     if (!save) save = o.w->findChild<QAbstractButton*>(QStringLiteral("BitBtn_OK"));
     QVERIFY(save && save->isVisible());
     QSignalSpy saved(save, &QAbstractButton::clicked);
+    const int before = Rows_Written(c);
     box->setFocus(Qt::TabFocusReason);
     box->selectAll();
     Type_Text(QStringLiteral("12"));
@@ -184,7 +192,10 @@ void TestEnterRoad::homeMovesTheCaretEndSaves()
         QCOMPARE(o.pages->currentWidget(), o.page);
     }
     QCOMPARE(box->text(), QStringLiteral("12"));
+    // Nothing saved or copied, by the button or any other road: no row
+    // written, no message (the settings say when they are saved).
     QCOMPARE(saved.count(), 0);
+    QCOMPARE(Rows_Written(c), before);
     QCOMPARE(o.dialogs.texts(), QStringList());
     Press_Key(Qt::Key_End);
     QCOMPARE(saved.count(), 1);
@@ -248,6 +259,47 @@ void TestEnterRoad::captionKeysReachTheirBoxes()
                  qPrintable(label->text() + QStringLiteral(" moved the focus to ") + (at ? at->objectName() : QStringLiteral("nothing"))));
         o.dialogs.clear();
     }
+}
+
+void TestEnterRoad::homeFromAListBringsBackTheHomePanel_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("items") << "form_items";
+    QTest::newRow("members") << "form_members";
+    QTest::newRow("suppliers") << "form_suppliers";
+    QTest::newRow("employees") << "form_employees";
+}
+
+// Home brings back the home panel from a back-office window's list, its grid
+// having the focus, as it does everywhere; the window stays open behind it.
+void TestEnterRoad::homeFromAListBringsBackTheHomePanel()
+{
+    QFETCH(QString, window);
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    if (window == "form_items") f.main->Open_Items_List();
+    else if (window == "form_members") f.main->Open_Members_List();
+    else if (window == "form_suppliers") f.main->Open_Suppliers_List();
+    else f.main->Open_Employees_List();
+    TModuleForm* w = Find_Module_Form(window);
+    QVERIFY(w);
+    QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), w->Frame());
+    form_home->PageControl1->setCurrentWidget(form_home->TabSheet_Help);
+    QTableView* grid = nullptr;
+    for (QTableView* g : w->findChildren<QTableView*>())
+        if (g->isVisible()) {
+            grid = g;
+            break;
+        }
+    QVERIFY(grid);
+    grid->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), form_home->Frame());
+    QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Nav);
+    QVERIFY(Find_Module_Form(window));
+    QVERIFY(dialogs.texts().isEmpty());
 }
 
 QTEST_MAIN(TestEnterRoad)

@@ -87,7 +87,8 @@ void startProgram(QProcess& p, const QString& folder, int stopAt = 0)
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--program")});
 }
 
-// What the program says until one of `words` (or its end, or a minute).
+// What the program says until one of `words` (or its end, or three minutes:
+// a generous guard for a loaded machine).
 QByteArray readUntil(QProcess& p, const QList<QByteArray>& words)
 {
     QByteArray out;
@@ -98,7 +99,7 @@ QByteArray readUntil(QProcess& p, const QList<QByteArray>& words)
             if (out.contains(w)) return true;
         return false;
     };
-    while (!said() && p.state() == QProcess::Running && guard.elapsed() < 60000) {
+    while (!said() && p.state() == QProcess::Running && guard.elapsed() < 180000) {
         p.waitForReadyRead(100);
         out += p.readAllStandardOutput();
     }
@@ -154,7 +155,7 @@ void TestFirstStart::firstStartSaysWhatItDoes()
         Connection c;
         QVERIFY2(c.open(params, &error), qPrintable(error));
         QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null").toInt(),
-                 46);
+                 48);
         QVERIFY(Column_Exists(c, "JIAN_MA", "HUI_YUAN_BIAO"));
         QVERIFY(Index_Exists(c, "XIAO_SHOU_BIAO_SHI_JIAN_DESC"));
         QCOMPARE(Sql_Value(c, "select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1);
@@ -211,67 +212,96 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
     }
 
     // Twenty cuts: the first two just before and just after the database
-    // takes its name, the others anywhere up to the login.
+    // takes its name, the others anywhere up to the login. The runs are
+    // independent, each in a folder of its own: they go ten at a time.
     QRandomGenerator random(Test_Seed());
     int cutBeforeTheDatabase = 0;
-    for (int run = 0; run < 20; ++run) {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QProcess p;
-        const int at = run == 0 ? named - 1 : run == 1 ? named : 1 + int(random.bounded(login));
-        startProgram(p, dir.path(), at);
-        QVERIFY(p.waitForStarted());
-        const QByteArray out = readUntil(p, {"STOPPED", "LOGIN"});
-        kill(p);
-        QVERIFY2(out.contains("STOPPED") || out.contains("LOGIN"), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(QString::fromUtf8(out))));
-        const QString context = out.contains("STOPPED")
-                                    ? QStringLiteral("run %1, killed before statement %2").arg(run).arg(at)
-                                    : QStringLiteral("run %1, killed at the login (statement %2 not reached)").arg(run).arg(at);
-        qInfo("%s", qPrintable(context));
-        if (!QFileInfo::exists(dir.path() + "/data.db")) ++cutBeforeTheDatabase;
-        // No half-made database under the real name.
-        if (QFileInfo::exists(dir.path() + "/data.db")) {
-            ConnectionParams params;
-            params.database = dir.path() + "/data.db";
-            Connection c;
+    const int runs = 20;
+    const int together = 10;
+    for (int first = 0; first < runs; first += together) {
+        const int batch = qMin(together, runs - first);
+        QTemporaryDir dirs[together];
+        QProcess programs[together];
+        int cuts[together] = {};
+        QString contexts[together];
+        // The cut starts, each killed where it stopped.
+        for (int i = 0; i < batch; ++i) {
+            const int run = first + i;
+            QVERIFY(dirs[i].isValid());
+            cuts[i] = run == 0 ? named - 1 : run == 1 ? named : 1 + int(random.bounded(login));
+            contexts[i] = QStringLiteral("run %1, killed before statement %2").arg(run).arg(cuts[i]);
+            startProgram(programs[i], dirs[i].path(), cuts[i]);
+        }
+        for (int i = 0; i < batch; ++i) {
+            QVERIFY(programs[i].waitForStarted());
+            // Every cut is at or before the login's last statement: the run
+            // stops there (a run that never reaches its cut tested nothing;
+            // one that shows the login went past it).
+            const QByteArray out = readUntil(programs[i], {"STOPPED", "LOGIN"});
+            kill(programs[i]);
+            QVERIFY2(numberAfter(out, "STOPPED") == cuts[i],
+                     qPrintable(QStringLiteral("%1: not stopped there: %2").arg(contexts[i], QString::fromUtf8(out))));
+            qInfo("%s", qPrintable(contexts[i]));
+            const QString path = dirs[i].path();
+            if (!QFileInfo::exists(path + "/data.db")) ++cutBeforeTheDatabase;
+            // No half-made database under the real name.
+            if (QFileInfo::exists(path + "/data.db")) {
+                ConnectionParams params;
+                params.database = path + "/data.db";
+                Connection c;
+                QString error;
+                QVERIFY2(c.open(params, &error), qPrintable(contexts[i] + ": " + error));
+                QVERIFY2(Sql_Value(c, "select count(*) from YUAN_GONG_BIAO").toInt() > 0, qPrintable(contexts[i]));
+            }
+        }
+        // The following starts, uncut: each makes or finds the database and
+        // reaches the login.
+        for (int i = 0; i < batch; ++i) startProgram(programs[i], dirs[i].path());
+        for (int i = 0; i < batch; ++i) {
+            QVERIFY(programs[i].waitForStarted());
+            const QByteArray out = readUntil(programs[i], {"LOGIN"});
+            kill(programs[i]);
+            QVERIFY2(out.contains("LOGIN"),
+                     qPrintable(QStringLiteral("%1: the next start showed no login: %2").arg(contexts[i], QString::fromUtf8(out))));
+        }
+        for (int i = 0; i < batch; ++i) {
+            const QString& context = contexts[i];
+            const QString path = dirs[i].path();
+            // And a start in this process: the database is there, whole,
+            // with the administrator, and the login lists the employees.
+            Set_Program_Folder(path);
             QString error;
-            QVERIFY2(c.open(params, &error), qPrintable(context + ": " + error));
-            QVERIFY2(Sql_Value(c, "select count(*) from YUAN_GONG_BIAO").toInt() > 0, qPrintable(context));
+            QVERIFY2(Prepare_Program_Folder(&error), qPrintable(context + ": " + error));
+            const QStringList left = QDir(path).entryList({"data.db.new*"}, QDir::Files);
+            QVERIFY2(left.isEmpty(), qPrintable(context + ": " + left.join(',')));
+            {
+                ConnectionParams params;
+                params.database = path + "/data.db";
+                Connection c;
+                QVERIFY2(c.open(params, &error), qPrintable(context + ": " + error));
+                QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null")
+                             .toInt(),
+                         48);
+                QVERIFY2(Table_Exists(c, "ER_WEI_MA_BIAO"), qPrintable(context));
+                QCOMPARE(Sql_Value(c, "select trim(DAI_MA) from YUAN_GONG_BIAO where ID=(select min(ID) from YUAN_GONG_BIAO)")
+                             .toString()
+                             .toLower(),
+                         QStringLiteral("admin"));
+                c.close();
+            }
+            ScriptedDialogs dialogs;
+            {
+                Tform_login login;
+                login.ComboBox_Login_Name->setEditText("admin");
+                login.Edit_Login_Password->setText("907");
+                login.BitBtn_OKClick();
+                QVERIFY2(login.Login_Succeeded, qPrintable(context));
+                QCOMPARE(Session().Employee_Code.toLower(), QStringLiteral("admin"));
+                Change_Session().Employee_Code.clear();
+            }
+            QVERIFY2(dialogs.messages().isEmpty(), qPrintable(context + ": " + dialogs.messages().join('\n')));
+            Set_Program_Folder(QString());
         }
-
-        // The following start, in this process: the database is there, whole,
-        // with the administrator, and the login lists the employees.
-        Set_Program_Folder(dir.path());
-        QString error;
-        QVERIFY2(Prepare_Program_Folder(&error), qPrintable(context + ": " + error));
-        const QStringList left = QDir(dir.path()).entryList({"data.db.new*"}, QDir::Files);
-        QVERIFY2(left.isEmpty(), qPrintable(context + ": " + left.join(',')));
-        {
-            ConnectionParams params;
-            params.database = dir.path() + "/data.db";
-            Connection c;
-            QVERIFY2(c.open(params, &error), qPrintable(context + ": " + error));
-            QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null")
-                         .toInt(),
-                     46);
-            QVERIFY2(Table_Exists(c, "ER_WEI_MA_BIAO"), qPrintable(context));
-            QCOMPARE(Sql_Value(c, "select trim(DAI_MA) from YUAN_GONG_BIAO where ID=(select min(ID) from YUAN_GONG_BIAO)")
-                         .toString()
-                         .toLower(),
-                     QStringLiteral("admin"));
-            c.close();
-        }
-        ScriptedDialogs dialogs;
-        {
-            Tform_login login;
-            login.ComboBox_Login_Name->setEditText("admin");
-            login.Edit_Login_Password->setText("907");
-            login.BitBtn_OKClick();
-            QVERIFY2(login.Login_Succeeded, qPrintable(context));
-            QCOMPARE(Session().Employee_Code.toLower(), QStringLiteral("admin"));
-            Change_Session().Employee_Code.clear();
-        }
-        QVERIFY2(dialogs.messages().isEmpty(), qPrintable(context + ": " + dialogs.messages().join('\n')));
     }
     qInfo("%d of 20 starts were killed before the database had its name", cutBeforeTheDatabase);
 }

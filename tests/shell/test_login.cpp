@@ -2,6 +2,7 @@
 // machine, the connection page and the help of a failed connection.
 #include "shell/connection_settings.h"
 #include "window_base/main_window_link.h"
+#include "shell/unit_help_text.h"
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
 #include "window_base/shell_os.h"
@@ -11,6 +12,7 @@
 #include "core/schema_upgrade.h"
 #include "core/session.h"
 #include "core/sql.h"
+#include "core/user_texts.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -25,6 +28,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -91,8 +97,13 @@ private slots:
     void addressCheckOnLeavingTheBox();
     void connectionFileWrittenOnClose();
     void connectionPageTakesAPortAndOpensTheHelpPage();
+    void networkHelpInAWindowWithoutABrowser_data();
+    void networkHelpInAWindowWithoutABrowser();
+    void readmeQuotesTheNetworkHelp();
     void connectionFailures_data();
     void connectionFailures();
+    void databaseAccountFromTheConnectionFile();
+    void serverPasswordOfTheShopsOwn();
     void pickedNameStays_data();
     void pickedNameStays();
     void keyOfABoxSelectsItsText_data();
@@ -399,10 +410,16 @@ void TestLogin::connectionFileWrittenOnClose()
 void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
 {
     LoginFixture f;
-    QFile::remove(Program_Path("help/network.html"));
+    QFile::remove(Program_Path("help/network.md"));
     QVERIFY(!f.make()->Label9->isVisibleTo(f.login.get()));
     Install_Shipped_Files();
-    QVERIFY(QFileInfo(Program_Path("help/network.html")).isFile());
+    QVERIFY(QFileInfo(Program_Path("help/network.md")).isFile());
+    // An older folder's page says something else: the link writes it again
+    // from the steps.
+    QFile old(Program_Path("help/network.html"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("<html><body>older steps</body></html>");
+    old.close();
     Tform_login* l = f.make();
     l->show();
     l->Show_Server_Page();
@@ -413,6 +430,16 @@ void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
     QTest::mouseClick(l->Label9, Qt::LeftButton);
     Set_Shell_Opener({});
     QCOMPARE(opened, QStringList{Program_Path("help/network.html")});
+    QFile page(Program_Path("help/network.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(html.contains("charset=\"utf-8\"", Qt::CaseInsensitive));
+    QTextDocument shown;
+    shown.setHtml(html);
+    QTextDocument steps;
+    steps.setMarkdown(Read_Help_Text(Program_Path("help/network.md")));
+    QCOMPARE(shown.toPlainText(), steps.toPlainText());
+    QVERIFY(!l->findChild<Tform_help_text*>());
     l->Edit_Ip_Address->setFocus();
     QTest::keyClicks(l->Edit_Ip_Address, "192.0.2.10");
     l->Edit_Ip_Port->setFocus();
@@ -423,9 +450,84 @@ void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
     QCOMPARE(ini.ReadString("Connection", "Ip", "<none>"), QStringLiteral("192.0.2.10"));
     QCOMPARE(ini.ReadString("Connection", "Port", "<none>"), QStringLiteral("3051"));
     ConnectionParams p;
-    QVERIFY(Login_Connection_Params("192.0.2.10", "3051", "/srv/shop.fdb", &p));
+    QVERIFY(Login_Connection_Params({"192.0.2.10", "3051", "/srv/shop.fdb"}, &p));
     QCOMPARE(p.port, 3051);
-    QVERIFY(!Login_Connection_Params("192.0.2.10", "70000", "/srv/shop.fdb", &p));
+    QVERIFY(!Login_Connection_Params({"192.0.2.10", "70000", "/srv/shop.fdb"}, &p));
+}
+
+void TestLogin::networkHelpInAWindowWithoutABrowser_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("nothing takes the page") << "opener";
+    QTest::newRow("the desktop's opener finds no program") << "xdg-open";
+}
+
+// A till without a browser: the link shows the steps in a window of the
+// program beside the login, which stays usable; the text is the shipped
+// steps'. Through the desktop's own opener too, which ends saying it found
+// no program for the page.
+void TestLogin::networkHelpInAWindowWithoutABrowser()
+{
+    QFETCH(QString, road);
+    LoginFixture f;
+    Install_Shipped_Files();
+    Tform_login* l = f.make();
+    l->show();
+    l->Show_Server_Page();
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    if (road == "opener") {
+        Set_Shell_Opener([](const QString&) { return false; });
+    } else {
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    }
+    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    QTRY_VERIFY(l->findChild<Tform_help_text*>());
+    Set_Shell_Opener({});
+    qputenv("PATH", path);
+    auto* help = l->findChild<Tform_help_text*>();
+    QTRY_VERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QStringLiteral("网络使用说明"));
+    QTextDocument steps;
+    steps.setMarkdown(Read_Help_Text(Program_Path("help/network.md")));
+    QCOMPARE(help->Memo_Text->toPlainText(), steps.toPlainText());
+    for (const char* words : {"店铺名称", "收银台编号", "Privates/connection.ini", "isql-fb", "data.db"})
+        QVERIFY2(help->Memo_Text->toPlainText().contains(QString::fromUtf8(words)), words);
+    // The login goes on while the steps are read.
+    QVERIFY(l->isVisible());
+    l->Edit_Ip_Address->setFocus();
+    QTest::keyClicks(l->Edit_Ip_Address, "192.0.2.10");
+    QCOMPARE(l->Edit_Ip_Address->text(), QStringLiteral("192.0.2.10"));
+    // A second click brings the same window forward.
+    Set_Shell_Opener([](const QString&) { return false; });
+    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    Set_Shell_Opener({});
+    QCOMPARE(l->findChildren<Tform_help_text*>().size(), 1);
+    help->BitBtn_Close->click();
+    QTRY_VERIFY(!l->findChild<Tform_help_text*>());
+    QVERIFY(f.dialogs.texts().isEmpty());
+}
+
+// The README's several-tills steps are the shipped steps quoted whole.
+void TestLogin::readmeQuotesTheNetworkHelp()
+{
+    const QString resources = Shipped_Resources_Folder();
+    QFile readme(resources + "/../README.md");
+    QVERIFY2(readme.open(QIODevice::ReadOnly), qPrintable(readme.fileName()));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString begin = QStringLiteral("<!-- resources/help/network.md -->\n");
+    const QString end = QStringLiteral("<!-- end of resources/help/network.md -->");
+    const qsizetype from = text.indexOf(begin);
+    const qsizetype to = text.indexOf(end);
+    QVERIFY(from >= 0 && to > from);
+    QFile steps(resources + "/help/network.md");
+    QVERIFY(steps.open(QIODevice::ReadOnly));
+    QCOMPARE(text.mid(from + begin.size(), to - from - begin.size()), QString::fromUtf8(steps.readAll()));
 }
 
 void TestLogin::connectionFailures_data()
@@ -439,6 +541,7 @@ void TestLogin::connectionFailures_data()
                                                   << QStringLiteral("数据库文件不存在，请重新输入。") << true;
     QTest::newRow("server that does not answer") << "127.0.0.1" << "/srv/data.db" << "start-server help" << false;
     QTest::newRow("server answers, connection refused") << "127.0.0.1" << "/srv/data.db" << "trouble" << true;
+    QTest::newRow("server refuses the database account") << "127.0.0.1" << "/srv/data.db" << "login refused" << true;
     QTest::newRow("file on this machine the engine refuses") << "" << "<damaged>" << "damaged" << true;
 }
 
@@ -452,7 +555,7 @@ void TestLogin::connectionFailures()
     // A real server that refuses the database, or a port where nothing listens.
     FirebirdServerFixture server;
     int port = 0;
-    if (message == QLatin1String("trouble")) {
+    if (message == QLatin1String("trouble") || message == QLatin1String("login refused")) {
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
         port = server.port();
@@ -472,6 +575,9 @@ void TestLogin::connectionFailures()
     l->Edit_Ip_Address->setText(ip);
     l->Edit_Ip_Port->setText(QString::number(port));
     l->Edit_Database_File->setText(file);
+    // The server's password: what it refuses is the database named (the
+    // built-in password is not the server's).
+    if (message == QLatin1String("trouble")) l->Edit_Database_Password->setText(server.password());
     l->Show_User_Page();
     f.attempt("admin", "907");
     QCOMPARE(f.dialogs.messages().size(), 1);
@@ -487,12 +593,115 @@ void TestLogin::connectionFailures()
     } else if (message == QLatin1String("trouble")) {
         QVERIFY(shown.startsWith(QStringLiteral("服务器连接不正确，请按如下提示做检查配置")));
         QVERIFY(shown.endsWith(Look().Contact_Text + QStringLiteral("。")));
+    } else if (message == QLatin1String("login refused")) {
+        QCOMPARE(shown, Login_Refused_Text());
     } else {
         QCOMPARE(shown, message);
     }
     QCOMPARE(l->PageControl1->currentWidget() == l->TabSheet_Server, serverPage);
     QVERIFY(!l->Login_Succeeded);
     QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
+}
+
+void TestLogin::databaseAccountFromTheConnectionFile()
+{
+    LoginFixture f;
+    // No account in the file: the built-in one, as every till had it.
+    {
+        ConnectionParams p;
+        QVERIFY(Login_Connection_Params(Read_Connection_File_For_Login(), &p));
+        QCOMPARE(p.user, Database_User);
+        QCOMPARE(p.password, Database_Password);
+        QCOMPARE(Shared_Connection_Params().user, Database_User);
+        QCOMPARE(Shared_Connection_Params().password, Database_Password);
+    }
+    // Typed on the connection page, the password masked: written to the file
+    // (readable by this machine's user alone), read by both connections.
+    Tform_login* l = f.make();
+    QCOMPARE(l->Edit_Database_Password->echoMode(), QLineEdit::Password);
+    QVERIFY(l->Edit_Database_User->text().isEmpty());
+    QVERIFY(l->Edit_Database_Password->text().isEmpty());
+    l->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l));
+    l->Show_Server_Page();
+    l->Edit_Database_User->setFocus();
+    QTest::keyClicks(l->Edit_Database_User, "SHOP_TILL");
+    l->Edit_Database_Password->setFocus();
+    QTest::keyClicks(l->Edit_Database_Password, "Our-own 9f#2");
+    l->Edit_Database_User->setFocus();
+    TIniFile ini(Connection_File_Path());
+    QCOMPARE(ini.ReadString("Connection", "User", "<none>"), QStringLiteral("SHOP_TILL"));
+    QCOMPARE(ini.ReadString("Connection", "Password", "<none>"), QStringLiteral("Our-own 9f#2"));
+    QCOMPARE(QFileInfo(Connection_File_Path()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(Shared_Connection_Params().user, QStringLiteral("SHOP_TILL"));
+    QCOMPARE(Shared_Connection_Params().password, QStringLiteral("Our-own 9f#2"));
+    // The relogin may not change them, as it may not change the server.
+    l->Set_Connection_Read_Only(true);
+    QVERIFY(l->Edit_Database_User->isReadOnly());
+    QVERIFY(l->Edit_Database_Password->isReadOnly());
+    l->Set_Connection_Read_Only(false);
+    // Emptied: the keys go, the built-in account is back.
+    l->Edit_Database_User->clear();
+    l->Edit_Database_Password->clear();
+    l->BitBtn_CancelClick();
+    TIniFile again(Connection_File_Path());
+    QCOMPARE(again.ReadString("Connection", "User", "<none>"), QStringLiteral("<none>"));
+    QCOMPARE(again.ReadString("Connection", "Password", "<none>"), QStringLiteral("<none>"));
+    QCOMPARE(Shared_Connection_Params().password, Database_Password);
+    // A new window shows what the file holds.
+    Write_Connection_File({QString(), "3050", f.folder.databasePath(), "SHOP_TILL", "x"});
+    Tform_login* next = f.make();
+    QCOMPARE(next->Edit_Database_User->text(), QStringLiteral("SHOP_TILL"));
+    QCOMPARE(next->Edit_Database_Password->text(), QStringLiteral("x"));
+}
+
+void TestLogin::serverPasswordOfTheShopsOwn()
+{
+    // A server whose SYSDBA password is the shop's own (the fixture's).
+    FirebirdServerFixture server;
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY2(server.createDatabase("shop.fdb", &error), qPrintable(error));
+    QVERIFY(server.password() != Database_Password);
+    LoginFixture f;
+    const QString file = server.params("shop.fdb").database;
+    Write_Connection_File({"127.0.0.1", QString::number(server.port()), file, "SYSDBA", server.password()});
+    // The password from the file: the login goes through.
+    Tform_login* l = f.attempt("admin", "907");
+    QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().join('\n')));
+    QVERIFY(l->Login_Succeeded);
+    QCOMPARE(l->ZConnection1.params().password, server.password());
+    QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
+    // The main window's connection opens with it too.
+    {
+        Connection shared;
+        QVERIFY2(shared.open(Shared_Connection_Params(), &error), qPrintable(error));
+        QCOMPARE(Sql_Value(shared, "select count(*) from YUAN_GONG_BIAO").toInt(), 1);
+    }
+    // A wrong one is refused in Chinese, on the connection page, the
+    // password box ready for the right one.
+    f.login.reset();
+    Write_Connection_File({"127.0.0.1", QString::number(server.port()), file, "SYSDBA", "not-the-password"});
+    Change_Session().Employee_Code = QStringLiteral("before");
+    l = f.make();
+    l->show();
+    QVERIFY(QTest::qWaitForWindowActive(l));
+    f.dialogs.clear();
+    f.attempt("admin", "907");
+    QCOMPARE(f.dialogs.messages(), QStringList{Login_Refused_Text()});
+    QVERIFY(!l->Login_Succeeded);
+    QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
+    QCOMPARE(l->PageControl1->currentWidget(), l->TabSheet_Server);
+    QCOMPARE(QApplication::focusWidget(), l->Edit_Database_Password);
+    // The built-in password is refused the same way by such a server.
+    f.login.reset();
+    Write_Connection_File({"127.0.0.1", QString::number(server.port()), file});
+    f.dialogs.clear();
+    f.attempt("admin", "907");
+    QCOMPARE(f.dialogs.messages(), QStringList{Login_Refused_Text()});
+    f.login.reset();
+    server.stop();
 }
 
 void TestLogin::pickedNameStays_data()

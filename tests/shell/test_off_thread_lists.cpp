@@ -34,7 +34,6 @@
 #include "shell/unit_employee_records.h"
 #include "support/searched_window.h"
 #include "widgets/date_presets.h"
-#include "widgets/unit_search.h"
 #include "window_base/window_parts.h"
 
 #include <QAction>
@@ -122,15 +121,7 @@ private:
                 };
                 s.keyColumn = QStringLiteral("KA_HAO");
             } else if (name.endsWith(QLatin1String("search"))) {
-                s.search = [] {
-                    Tform_search dlg;
-                    dlg.AddColumn(QStringLiteral("会员卡号"));
-                    dlg.AddColumn(QStringLiteral("会员姓名"));
-                    dlg.RadioButton_Asc->setChecked(true);
-                    dlg.ComboBox1->setEditText(QStringLiteral("HUI_YUAN_BIAO"));
-                    dlg.Edit1->setText(QStringLiteral("张"));
-                    dlg.BitBtn_OKClick();
-                };
+                s.search = [] { Search_Members_Dialog(QStringLiteral("张")); };
             } else {
                 s.search = [m] { m->MenuItem_DuplicatesClick(); };
             }

@@ -4,13 +4,22 @@
 // own way out, and its database opens cleanly afterwards. A signal that
 // arrives while a long statement of an open document runs cancels the
 // statement: the program still ends on its own way, the document rolled
-// back whole. The program gives itself 4.5 s before it ends the hard way
+// back whole. A signal that arrives while a list window reads off its thread
+// (the engine sorting for far longer than the harness waits) ends the
+// program all the same: the window goes, its read is stopped in the engine
+// and ends on its own thread before the program does.
+// The program gives itself 4.5 s before it ends the hard way
 // (which fails the test: no "ENDED"); the test waits on the process's end
 // with a guard of a minute and logs how long it took.
 #include "main_window_fixture.h"
+#include "core/sql.h"
+#include "core/termination.h"
 
+#include "core/background_query.h"
+#include "members/unit_members.h"
 #include "sales/unit_sales.h"
 #include "shell/application.h"
+#include "support/held_reads.h"
 
 #include <QProcess>
 #include <QElapsedTimer>
@@ -48,6 +57,38 @@ void driveProgram()
             form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
             form_login->Edit_Login_Password->setText(QStringLiteral("907"));
             form_login->BitBtn_OK->click();
+            return;
+        }
+        if (g_mode == QLatin1String("reading") && !salesAsked && form_main && form_main->isVisible()
+            && form_main->First_Show_Done()) {
+            salesAsked = true;
+            form_main->Open_Members_List();
+            return;
+        }
+        if (g_mode == QLatin1String("reading")) {
+            static bool searched = false;
+            if (!searched && form_members && form_members->isVisible() && !form_members->List_Searching()) {
+                searched = true;
+                // The list's search sorts in the engine first, on the read's
+                // connection, for far longer than the harness waits; the
+                // read says how that sort ended.
+                Set_Background_Query_Delay([](Connection& c) {
+                    try {
+                        QSqlQuery q = Sql_Exec(c, Sorted_Statement);
+                        say(q.next() ? "SORT ENDED" : "SORT STOPPED");
+                    } catch (const DbError&) {
+                        say("SORT STOPPED");
+                    }
+                    throw DbError(QStringLiteral("查询已停止。"));
+                });
+                form_members->Open_List_Search();
+                return;
+            }
+            // READY once the engine sorts for the list's read.
+            if (searched && form_members && form_members->List_Searching() && Sorts_Running(Shared_Connection()) >= 1) {
+                say("READY");
+                timer->stop();
+            }
             return;
         }
         if (!salesAsked && form_main && form_main->isVisible() && form_main->First_Show_Done()) {
@@ -88,6 +129,12 @@ void driveProgram()
 int runProgram(int argc, char** argv)
 {
     g_mode = QString::fromLatin1(argv[2]);
+    // A signal at the login ends the program there: no statement reaches the
+    // shop's database after it (no upgrade, no settings read without a login).
+    if (g_mode == QLatin1String("login"))
+        Set_Sql_Statement_Observer([](const QString& sql, int) {
+            if (Termination_Requested()) say(("SQL AFTER THE SIGNAL " + sql.simplified().left(60)).toUtf8().constData());
+        });
     qAddPreRoutine([] { QTimer::singleShot(0, [] { driveProgram(); }); });
     const int rc = Run_Corvane(argc, argv);
     say("ENDED");
@@ -111,6 +158,7 @@ void TestTermination::signalEndsTheProgram_data()
     QTest::newRow("SIGTERM with the sales window open") << "sales" << int(SIGTERM);
     QTest::newRow("SIGINT with the sales window open") << "sales" << int(SIGINT);
     QTest::newRow("SIGTERM during a long statement") << "statement" << int(SIGTERM);
+    QTest::newRow("SIGTERM while a list reads off its thread") << "reading" << int(SIGTERM);
 }
 
 void TestTermination::signalEndsTheProgram()
@@ -145,6 +193,7 @@ void TestTermination::signalEndsTheProgram()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(out.contains("ENDED"));   // through the program's own way out
+    QVERIFY2(!out.contains("SQL AFTER THE SIGNAL"), out.constData());
 
     // The database opens cleanly afterwards.
     Connection c(QStringLiteral("after"));
@@ -155,6 +204,15 @@ void TestTermination::signalEndsTheProgram()
         QVERIFY2(out.contains("CANCELLED") && !out.contains("NOT CANCELLED"), out.constData());
         // The open document was rolled back whole.
         QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where ID = 990001")).toInt(), 0);
+    }
+    if (mode == QLatin1String("reading")) {
+        // The list's read was stopped in the engine, not left to its end,
+        // and nothing of it is left in the database.
+        QVERIFY2(out.contains("SORT STOPPED") && !out.contains("SORT ENDED"), out.constData());
+        QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID<>CURRENT_CONNECTION "
+                                             "and coalesce(MON$SYSTEM_FLAG, 0)=0"))
+                     .toInt(),
+                 0);
     }
     c.close();
 }

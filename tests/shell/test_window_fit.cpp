@@ -13,13 +13,20 @@
 #include "picker/unit_select_item.h"
 #include "returns/shown_window.h"
 #include "returns/unit_return_exchange_item.h"
+#include "sales/unit_sales.h"
+#include "sales/unit_unhold_order.h"
 #include "reports/unit_end_of_day.h"
 #include "reports/unit_reports.h"
 #include "platform/report/report_engine.h"
 #include "core/dialogs.h"
+#include "widgets/settings_cache.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "shell/unit_help_text.h"
 #include "shell/unit_login.h"
 #include "window_base/main_window_link.h"
 #include "support/fit_check.h"
+#include "support/dialog_guard.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
 
@@ -34,8 +41,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QTableView>
 #include <QMdiSubWindow>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -160,7 +170,10 @@ private slots:
     void reportWindows();
     void setupPages();
     void salesWindowWithAMember();
+    void returnAndExchangeWindow_data();
     void returnAndExchangeWindow();
+    void heldOrderPreview();
+    void fileChooser();
     void pickerWithWarehouses();
     void transferWarehouseBoxes();
     void cashierPageWithALongHint();
@@ -268,14 +281,26 @@ void TestWindowFit::salesWindowWithAMember()
 }
 
 // The return and exchange window over the till: a whole 13-digit barcode in
-// its entry box, every value of a return line and of an exchange line whole
-// in the columns inside the grids, the window as large as the room allows.
+// its entry box, every column of both grids inside the grid and every value
+// of a return line and of an exchange line whole, the window as large as the
+// room allows; on a 1024 and a 1366 wide screen.
+void TestWindowFit::returnAndExchangeWindow_data()
+{
+    QTest::addColumn<QSize>("room");
+    QTest::newRow("1024x768") << QSize(1024, 728);
+    QTest::newRow("1366x768") << QSize(1366, 728);
+}
+
 void TestWindowFit::returnAndExchangeWindow()
 {
+    QFETCH(QSize, room);
+    f->main->resize(room);
+    QCoreApplication::processEvents();
     f->main->Open_Sales_Form();
     QStringList faults;
     QSize size;
     int returned = 0, exchanged = 0;
+    const QByteArray name = "return_exchange_" + QByteArray::number(room.width());
     Run_On_Shown_Window<Tform_return_exchange_item>(
         form_return_exchange_item,
         [&](Tform_return_exchange_item* w) {
@@ -288,14 +313,117 @@ void TestWindowFit::returnAndExchangeWindow()
             returned = w->MemDataset_Return->RecordCount();
             exchanged = w->MemDataset_Exchange->RecordCount();
             size = w->size();
-            faults = faultsOf(w, "return_exchange", true);
+            faults = faultsOf(w, name.constData(), true, true);
         },
         [this] { f->main->Open_Return_Exchange(); });
     QCOMPARE(returned, 1);
     QCOMPARE(exchanged, 1);
-    // The room of a 1024 x 768 screen, not the 659 x 472 of the design.
-    QVERIFY2(size.width() >= 960 && size.height() >= 640, qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    // The room of the screen (up to what a return needs), not the 659 x 472
+    // of the design.
+    QVERIFY2(size.width() >= std::min(room.width() - 64, 1280) && size.height() >= 640,
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
     report(faults);
+}
+
+// The take-back window's preview of a held sale of clothes: the name, the
+// colour (unit) and size (specification) beside it, every figure whole,
+// every column inside the grid.
+void TestWindowFit::heldOrderPreview()
+{
+    Connection& c = Shared_Connection();
+    Sql_Exec(c, "update SHANG_PIN_BIAO set DAN_WEI='藏青色', GUI_GE='XXL', LING_SHOU_JIA=12345.6 where TIAO_MA='6901234567891'");
+    // A till that has sold before: its shop and number are known.
+    Sql_Exec(c, "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
+    TIniFile(Program_Path(QStringLiteral("Privates/cashier_id.ini"))).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("01"));
+    Load_Global_Settings();
+    f->main->Open_Sales_Form();
+    auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")));
+    QVERIFY(sales);
+    for (const char* code : {"6901234567891", "6901234567892"}) {
+        sales->Edit_Barcode->setText(QLatin1String(code));
+        QTest::keyClick(sales->Edit_Barcode, Qt::Key_Return);
+    }
+    QCOMPARE(sales->MemDataset_Sales->RecordCount(), 2);
+    dialogs->answerInput(QStringLiteral("张三的衣服"));
+    QVERIFY(sales->BitBtn_Hold_OrderClick());
+    QCOMPARE(sales->MemDataset_Sales->RecordCount(), 0);
+    QStringList faults;
+    int lines = 0;
+    Run_On_Shown_Window<Tform_unhold_order>(
+        form_unhold_order,
+        [&](Tform_unhold_order* w) {
+            lines = w->MemDataset_Unhold_Order->RecordCount();
+            faults = faultsOf(w, "held_order_preview", true, true);
+        },
+        [sales] { sales->BitBtn_Unhold_Order->click(); });
+    QCOMPARE(lines, 2);
+    report(faults);
+}
+
+// The file chooser of 保存为PDF and 导出 (the dialog service's own) over a
+// 1024 x 768 main window: Qt's own texts in Chinese, the list's titles and
+// types in Chinese, its dates in the program's format, every control, column
+// and value whole.
+void TestWindowFit::fileChooser()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("报表")));
+    // The PDF chooser lists the folder and the PDF files, not the others.
+    for (const char* name : {"商品销售排行榜2024-12-14.pdf", "每日明细.pdf", "导出的商品资料.csv"}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(123456, 'x'));
+    }
+    Set_Dialog_Service(nullptr);
+    auto restore = qScopeGuard([this] { Set_Dialog_Service(dialogs.get()); });
+    QStringList faults, titles, types, dates, texts;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (seen || !chooser || !chooser->isVisible()) return;
+        seen = true;
+        poll.stop();
+        auto* list = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+        // The folder is read off the window's thread: looked at once it is.
+        if (list && QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) == 3; }, 20000)) {
+            QCoreApplication::processEvents();
+            const QAbstractItemModel* m = list->model();
+            for (int c = 0; c < m->columnCount(list->rootIndex()); ++c)
+                titles << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < 3; ++r) {
+                types << m->index(r, 2, list->rootIndex()).data().toString();
+                dates << m->index(r, 3, list->rootIndex()).data().toString();
+            }
+        } else {
+            faults << QStringLiteral("file_chooser: the folder's list never came");
+        }
+        for (const QLabel* l : chooser->findChildren<QLabel*>())
+            if (l->isVisibleTo(chooser)) texts << l->text();
+        for (const QPushButton* b : chooser->findChildren<QPushButton*>())
+            if (b->isVisibleTo(chooser)) texts << b->text();
+        faults += faultsOf(chooser, "file_chooser");
+        for (const QString& fault : Cut_Tree_Cells(chooser)) faults << QStringLiteral("file_chooser: ") + fault;
+        chooser->reject();
+    });
+    poll.start();
+    FileRequest request;
+    request.kind = FileChoice::Save;
+    request.caption = QStringLiteral("保存为PDF");
+    request.start = folder.filePath(QStringLiteral("商品销售排行榜.pdf"));
+    request.filter = QStringLiteral("PDF文件(*.pdf)");
+    QCOMPARE(Choose_File(request), QString());
+    QVERIFY(seen);
+    report(faults);
+    QCOMPARE(titles, (QStringList{"名称", "大小", "类型", "修改日期"}));
+    types.sort();
+    QCOMPARE(types, (QStringList{"PDF 文件", "PDF 文件", "文件夹"}));
+    static const QRegularExpression programDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
+    for (const QString& d : dates) QVERIFY2(programDate.match(d).hasMatch(), qPrintable(d));
+    for (const char* chinese : {"查找范围：", "文件名称(&N)：", "文件类型：", "保存(&S)", "取消"})
+        QVERIFY2(texts.contains(QString::fromUtf8(chinese)), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 // The item picker of a shop with warehouses, opened from a purchase order:
@@ -437,8 +565,7 @@ void TestWindowFit::loginWindow()
 void TestWindowFit::picturesOfTheTexts()
 {
     if (!qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS")) QSKIP("pictures only");
-    Set_Dialog_Service(nullptr);
-    auto restore = qScopeGuard([this] { Set_Dialog_Service(dialogs.get()); });
+    RealDialogs real;
     auto grabNextModal = [](const QString& name, int ms) {
         QTimer::singleShot(ms, [name] {
             if (QWidget* w = QApplication::activeModalWidget()) {
@@ -449,6 +576,23 @@ void TestWindowFit::picturesOfTheTexts()
     };
     grabNextModal(QStringLiteral("text_update"), 300);
     f->main->MenuItem_UpdatesClick();
+
+    // The network set-up steps in the program's own window.
+    {
+        Tform_help_text help(QStringLiteral("网络使用说明"), Program_Path(QStringLiteral("help/network.md")), f->main);
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        Save_Screenshot(&help, QStringLiteral("text_network_help"));
+    }
+    // Home in the item list's grid: the home panel in front.
+    f->main->Open_Items_List();
+    if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items")))
+        if (auto* grid = items->findChild<QTableView*>()) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Home);
+            QCoreApplication::processEvents();
+            Save_Screenshot(f->main, QStringLiteral("text_home_from_items"));
+        }
 
     f->main->Open_End_Of_Day_Form(QDateTime::currentDateTime(), QDateTime::currentDateTime());
     TModuleForm* day = Find_Module_Form(QStringLiteral("form_end_of_day"));

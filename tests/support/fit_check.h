@@ -15,12 +15,14 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
@@ -245,6 +247,46 @@ inline QStringList Cut_Grid_Cells(const QWidget* window)
                                   .arg(grid->columnWidth(c))
                                   .arg(needed)
                                   + fit_check_detail::describe(grid, window);
+            }
+        }
+    }
+    return faults;
+}
+
+// The lists of the window's tree views (a file chooser's list, first 20
+// rows under the shown folder): each cell shows its whole value (its icon and
+// text as the view draws them), each column lies inside the view.
+inline QStringList Cut_Tree_Cells(const QWidget* window)
+{
+    QStringList faults;
+    for (const QTreeView* tree : window->findChildren<QTreeView*>()) {
+        if (!tree->isVisibleTo(window) || !tree->model()) continue;
+        const QAbstractItemModel* m = tree->model();
+        const QHeaderView* header = tree->header();
+        const QModelIndex root = tree->rootIndex();
+        for (int c = 0; c < m->columnCount(root); ++c) {
+            if (tree->isColumnHidden(c)) continue;
+            const QString title = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int right = header->sectionViewportPosition(c) + header->sectionSize(c);
+            if (right > tree->viewport()->width())
+                faults << QStringLiteral("column \"%1\" ends at %2 of %3 px: ").arg(title).arg(right).arg(tree->viewport()->width())
+                              + fit_check_detail::describe(tree, window);
+            for (int r = 0; r < std::min(m->rowCount(root), 20); ++r) {
+                const QModelIndex index = m->index(r, c, root);
+                QStyleOptionViewItem option;
+                option.initFrom(tree->viewport());
+                option.font = tree->font();
+                option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+                option.features |= QStyleOptionViewItem::HasDisplay;
+                if (c == 0) option.features |= QStyleOptionViewItem::HasDecoration;
+                const int needed = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                const int room = tree->visualRect(index).width();
+                if (needed > room)
+                    faults << QStringLiteral("cell \"%1\" of \"%2\" cut (%3 of %4 px): ")
+                                  .arg(m->data(index, Qt::DisplayRole).toString(), title)
+                                  .arg(room)
+                                  .arg(needed)
+                                  + fit_check_detail::describe(tree, window);
             }
         }
     }

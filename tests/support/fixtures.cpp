@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 #include "core/program_paths.h"
 #include "core/schema.h"
+#include "core/schema_upgrade.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,36 +16,106 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <csignal>
+#include <dlfcn.h>
+#include <functional>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-QString Delivered_Database_Template(QString* error)
+namespace {
+
+// A database file made once per machine under `name` in the tests' cache
+// folder by make(tmp, error), which writes it under a temporary name; other
+// test programs wait for the one making it. Its commits are not synced to
+// the disk (a test's database needs no protection from a power cut, and a
+// synced commit waits for a disk that a loaded machine shares).
+QString Cached_Database(const QString& name, const std::function<bool(const QString&, QString*)>& make, QString* error)
 {
-    QByteArray key = QCryptographicHash::hash((Delivered_Schema_Script() + Delivered_Rows_Script()).toUtf8(),
-                                              QCryptographicHash::Sha1).toHex().left(12);
-    QString dir = QDir::tempPath() + QStringLiteral("/corvane-test-db");
+    const QString dir = QDir::tempPath() + QStringLiteral("/corvane-test-db");
     QDir().mkpath(dir);
-    QString path = dir + QStringLiteral("/delivered-") + QString::fromLatin1(key) + QStringLiteral(".fdb");
+    const QString path = dir + QLatin1Char('/') + name;
     QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(120000);
+    lock.setStaleLockTime(300000);
     lock.lock();
     if (QFileInfo::exists(path)) return path;
-    QString tmp = path + QStringLiteral(".tmp") + QString::number(QCoreApplication::applicationPid());
+    const QString tmp = path + QStringLiteral(".tmp") + QString::number(QCoreApplication::applicationPid());
     QFile::remove(tmp);
     ConnectionParams p;
     p.database = tmp;
-    if (!Create_Delivered_Database(p, error)) return QString();
+    if (!make(tmp, error) || !Set_Forced_Writes(p, false, error)) {
+        QFile::remove(tmp);
+        return QString();
+    }
     QFile::rename(tmp, path);
     return path;
 }
 
-ProgramFolderFixture::ProgramFolderFixture(bool withDatabase)
+QString Key_Of(const QByteArray& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+} // namespace
+
+QString Delivered_Database_Template(QString* error)
+{
+    const QString key = Key_Of((Delivered_Schema_Script() + Delivered_Rows_Script()).toUtf8());
+    return Cached_Database(QStringLiteral("delivered-unsynced-%1.fdb").arg(key),
+                           [](const QString& tmp, QString* e) {
+                               ConnectionParams p;
+                               p.database = tmp;
+                               return Create_Delivered_Database(p, e);
+                           },
+                           error);
+}
+
+QString Upgraded_Database_Template(QString* error)
+{
+    const QString delivered = Delivered_Database_Template(error);
+    if (delivered.isEmpty()) return QString();
+    // The upgrade is the program's own code: made again for each build of
+    // the library that holds it.
+    Dl_info library{};
+    QFileInfo built;
+    if (dladdr(reinterpret_cast<void*>(&Upgrade_Schema), &library) && library.dli_fname)
+        built = QFileInfo(QString::fromLocal8Bit(library.dli_fname));
+    const QString key = Key_Of((delivered + built.absoluteFilePath() + QString::number(built.size())
+                                + QString::number(built.lastModified().toMSecsSinceEpoch()))
+                                   .toUtf8());
+    return Cached_Database(QStringLiteral("upgraded-%1.fdb").arg(key),
+                           [&delivered](const QString& tmp, QString* e) {
+                               if (!QFile::copy(delivered, tmp)) {
+                                   if (e) *e = QStringLiteral("copy failed");
+                                   return false;
+                               }
+                               QFile(tmp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                               ConnectionParams p;
+                               p.database = tmp;
+                               Connection c;
+                               if (!c.open(p, e)) return false;
+                               try {
+                                   // The second run puts the last moved column in place:
+                                   // stable from then on.
+                                   Upgrade_Schema(c);
+                                   Upgrade_Schema(c);
+                               } catch (const DbError& x) {
+                                   if (e) *e = x.detail();
+                                   return false;
+                               }
+                               c.close();
+                               return true;
+                           },
+                           error);
+}
+
+ProgramFolderFixture::ProgramFolderFixture(bool withDatabase) : ProgramFolderFixture(withDatabase ? Delivered : None) {}
+
+ProgramFolderFixture::ProgramFolderFixture(Start start)
 {
     if (!m_dir.isValid()) { m_error = QStringLiteral("no temporary folder"); return; }
     Set_Program_Folder(m_dir.path());
-    if (withDatabase) {
-        QString tpl = Delivered_Database_Template(&m_error);
+    if (start != None) {
+        QString tpl = start == Upgraded ? Upgraded_Database_Template(&m_error) : Delivered_Database_Template(&m_error);
         if (tpl.isEmpty()) return;
         if (!QFile::copy(tpl, databasePath())) { m_error = QStringLiteral("copy failed"); return; }
         QFile(databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -7,12 +7,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// A temporary program folder with "data.db" made from schema/, set as the
-// program folder of this process while it lives. The database is made once
-// per machine and copied, so a fixture costs a file copy.
+// A temporary program folder with "data.db" made from schema/ (or that
+// brought up to date by the upgrade), set as the program folder of this
+// process while it lives. The database is made once per machine and copied,
+// so a fixture costs a file copy.
 class ProgramFolderFixture {
 public:
+    enum Start { None, Delivered, Upgraded };
     explicit ProgramFolderFixture(bool withDatabase = true);
+    explicit ProgramFolderFixture(Start start);
     ~ProgramFolderFixture();
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
@@ -27,8 +30,11 @@ private:
     QString m_error;
 };
 
-// Path of a cached copy of a freshly created delivered database.
+// Path of a cached copy of a freshly created delivered database, and of one
+// the upgrade brought up to date (made again for each build of the upgrade).
+// Their commits are not synced to the disk, nor those of their copies.
 QString Delivered_Database_Template(QString* error = nullptr);
+QString Upgraded_Database_Template(QString* error = nullptr);
 
 // A Firebird server of our own, started from the installed package's files in
 // a temporary folder, listening on 127.0.0.1 at a free port.
@@ -46,6 +52,11 @@ public:
     ConnectionParams params(const QString& fileName = QStringLiteral("data.db")) const;
     // Creates the delivered database in the server's folder.
     bool createDatabase(const QString& fileName, QString* error = nullptr);
+    // Starts the server with the delivered database fileName in its folder.
+    bool startWithDatabase(const QString& fileName, QString* error = nullptr)
+    {
+        return start(error) && createDatabase(fileName, error);
+    }
 private:
     QTemporaryDir m_dir;
     qint64 m_pid = 0;

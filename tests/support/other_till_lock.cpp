@@ -41,8 +41,8 @@ Other_Till_Lock::~Other_Till_Lock()
 
 bool Other_Till_Lock::Held()
 {
-    QTest::qWaitFor([this] { return m_state.load() != 0; }, 30000);
-    return m_state.load() == 1;
+    // Held (1) or failed (another value) within the guard; still 0 after it: not held.
+    return QTest::qWaitFor([this] { return m_state.load() != 0; }, 30000) && m_state.load() == 1;
 }
 
 void Other_Till_Lock::Watch_Write(Connection& monitor, const QString& words, std::function<void()> firstTurn)

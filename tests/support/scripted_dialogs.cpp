@@ -1,4 +1,5 @@
 #include "support/scripted_dialogs.h"
+#include "support/dialog_guard.h"
 
 namespace {
 // Messages, questions and input boxes; not beeps nor choosers.
@@ -10,8 +11,9 @@ bool Is_Text_Entry(const ScriptedDialogs::Entry& e)
 }
 } // namespace
 
-ScriptedDialogs::ScriptedDialogs() { Set_Dialog_Service(this); }
-ScriptedDialogs::~ScriptedDialogs() { Set_Dialog_Service(nullptr); }
+ScriptedDialogs::ScriptedDialogs() { Install_Test_Dialogs(this, this); }
+ScriptedDialogs::~ScriptedDialogs() { Uninstall_Test_Dialogs(this); }
+
 
 QStringList ScriptedDialogs::texts() const
 {

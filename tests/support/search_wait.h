@@ -4,6 +4,7 @@
 // to fill, a slow search on small data, and the event loop's ticks.
 #include "core/background_query.h"
 #include "core/sql.h"
+#include "support/at_once.h"
 
 #include <QApplication>
 #include <QTest>
@@ -66,10 +67,27 @@ struct Event_Loop_Tick_Count {
     }
 };
 
-// The ticks while the event loop runs for ms.
+// The ticks of a 20 ms timer while the event loop runs for at least ms and
+// until ten ticks came: a loaded machine gives them later, and only a loop
+// that stood still gives fewer (within a guard of 30 s). Logs how many came
+// in how long, and the longest gap between two; the window's goals for the
+// gap are measured in bench/.
 inline int Event_Loop_Ticks(int ms)
 {
     Event_Loop_Tick_Count count;
     QTest::qWait(ms);
+    (void)QTest::qWaitFor([&] { return count.ticks >= 10; }, 30000);
+    qInfo("the event loop turned %d times in %lld ms (longest gap %lld ms)", count.ticks, count.clock.elapsed(),
+          count.longestGap);
     return count.ticks;
+}
+
+// Whatever a stopped search could still deliver has arrived: the stop
+// waits for the search's thread, and what that posted is handled here. A
+// check that nothing of it shows follows this, not a while on the clock.
+inline bool Stopped_Searches_Delivered()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
 }

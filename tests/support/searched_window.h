@@ -5,12 +5,17 @@
 // it in the engine and the window stays, the next closes it; and the keys
 // of the rows listed, in their order.
 #include "core/background_query.h"
+#include "core/background_read.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "widgets/unit_search.h"
 #include "window_base/window_parts.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <functional>
@@ -25,6 +30,18 @@ struct Searched_Window {
     bool statusLine = true;            // false: a status line without panels
 };
 
+// The members list's search dialog run on a text in the card and the name.
+inline void Search_Members_Dialog(const QString& text)
+{
+    Tform_search dlg;
+    dlg.AddColumn(QStringLiteral("会员卡号"));
+    dlg.AddColumn(QStringLiteral("会员姓名"));
+    dlg.RadioButton_Asc->setChecked(true);
+    dlg.ComboBox1->setEditText(QStringLiteral("HUI_YUAN_BIAO"));
+    dlg.Edit1->setText(text);
+    dlg.BitBtn_OKClick();
+}
+
 // The keys of the rows listed, in their order.
 inline QStringList Listed_Keys(Background_Query* q, const QString& column)
 {
@@ -36,8 +53,9 @@ inline QStringList Listed_Keys(Background_Query* q, const QString& column)
 }
 
 // The window's search made slow: the event loop keeps turning and the status
-// line says the search runs; Esc stops it in the engine at once and the
-// window stays, saying so; the next Esc closes the window. No message shown.
+// line says the search runs; Esc stops it at once and the window stays,
+// saying so, while the read ends on its own thread; the next Esc closes
+// the window. No message shown.
 inline void Check_Slow_Search_Stops(const Searched_Window& s, const ScriptedDialogs& dialogs)
 {
     Make_Searches_Slow();
@@ -53,16 +71,20 @@ inline void Check_Slow_Search_Stops(const Searched_Window& s, const ScriptedDial
     QVERIFY2(s.query->Opening(), "the slow statement should still run");
     // Ticks of 20 ms kept coming (a loaded machine loses some).
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-    // Esc stops it in the engine at once; the window stays.
+    // Esc stops the search at once (the window waits for nothing); the
+    // window stays. The read ends on its own thread, cancelled in the engine.
     s.keys->setFocus(Qt::OtherFocusReason);
     QElapsedTimer t;
     t.start();
     QTest::keyClick(s.keys, Qt::Key_Escape);
     QVERIFY(!s.query->Opening());
-    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    const qint64 esc = t.elapsed();
+    QVERIFY2(Happened_At_Once("Esc to the search stopped", esc), qPrintable(QString::number(esc)));
     QVERIFY(s.window->isVisible());
     if (s.statusLine) QCOMPARE(s.status->PanelText(0), QStringLiteral("查询已停止"));
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 30000);
+    qInfo("Esc handled in %lld ms; the stopped read ended %lld ms after Esc", esc, t.elapsed());
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!s.query->Active());
     QCOMPARE(dialogs.messages(), QStringList());
     // The next Esc closes it.

@@ -264,8 +264,10 @@ void TestTextLimits::engineRefusalsInChinese()
         QCOMPARE(e.message(), message);
         QVERIFY2(Reads_As_Chinese(e.message()), qPrintable(e.message()));
         QCOMPARE(QString::fromUtf8(e.what()), message);
-        // The engine's words and the statement stay for the log.
-        QVERIFY(e.detail().contains(sql));
+        // The engine's words stay for the log, the statement with the
+        // error only (never in the log).
+        QCOMPARE(e.statement(), sql);
+        QVERIFY(!e.detail().contains(sql));
         QVERIFY(e.detail() != e.message());
     }
     QCOMPARE(Item_Rows(c), before);
@@ -286,7 +288,7 @@ void TestTextLimits::lookupRefusalInChinese()
         QVERIFY(e.fromEngine());
         QVERIFY(Is_Text_Too_Long(e));
         QVERIFY2(Reads_As_Chinese(e.message()), qPrintable(e.message()));
-        QVERIFY(e.detail().contains("TIAO_MA"));
+        QVERIFY(e.statement().contains("TIAO_MA"));
     }
 }
 

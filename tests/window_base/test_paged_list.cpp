@@ -268,14 +268,14 @@ void TestPagedList::textSearchFindsWhatTheItemsHoldNow()
         }
         QCOMPARE(listedIds(q), expected);
         QCOMPARE(m_list->List_Row_Count(), qint64(expected.size()));
-        // A text of three characters or more starts from the item fragment
-        // table, a shorter one from the item search table.
-        const bool fragments = q.SQL().contains("SHANG_PIN_PIAN_DUAN_BIAO");
+        // A text of three characters or more starts from the item search
+        // index, a shorter one from the item search table.
+        const bool fragments = q.SQL().contains("PIAN_DUAN_WEI_BIAO");
         QCOMPARE(q.SQL().contains("SHANG_PIN_JIAN_SUO_BIAO") || fragments, k.searchTable);
         QCOMPARE(fragments, k.searchTable && k.text.size() >= 3);
         if (k.searchTable) {
             const QString plan = Statement_Plan(c, q.Statement_Text());
-            QVERIFY2((fragments ? plan.contains("F INDEX (SHANG_PIN_PIAN_DUAN_BIAO_PD") && !plan.contains("F NATURAL")
+            QVERIFY2((fragments ? plan.contains("F INDEX (PIAN_DUAN_WEI_BIAO_PD") && !plan.contains("F NATURAL")
                                 : plan.contains("SHANG_PIN_JIAN_SUO_BIAO NATURAL"))
                          && plan.contains("T INDEX (RDB$PRIMARY") && !plan.contains("T NATURAL"),
                      qPrintable(plan));
@@ -420,7 +420,7 @@ void TestPagedList::listReadAgainStandsOnItsRowFarDown()
         QVERIFY(!m_list->findChild<QObject*>(QStringLiteral("List_Row_Reach")));
         QVERIFY(m_list->isVisible());
         QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
-        QTest::qWait(100);
+        QVERIFY(Stopped_Searches_Delivered());
         QCOMPARE(q.RecNo(), 1);
         QCOMPARE(q.FieldByName("ID")->AsInteger(), order[0]);
         q.Sort(QStringLiteral("ID"), stAscending);

@@ -1,0 +1,195 @@
+#include "core/item_fragments.h"
+#include "core/item_fragments_fill.h"
+
+#include "core/document.h"
+#include "core/lookup_basics.h"
+#include "core/sql.h"
+#include "core/sql_prepared.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace Lookup_Sql {
+
+QStringList Item_Text_Fragments(const QString& upper)
+{
+    const QList<uint> points = upper.toUcs4();
+    QStringList out;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+        if (points[i] == 1 || points[i + 1] == 1 || points[i + 2] == 1) continue;
+        const QString fragment = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i), 3);
+        if (seen.contains(fragment)) continue;
+        seen.insert(fragment);
+        out << fragment;
+    }
+    return out;
+}
+
+} // namespace Lookup_Sql
+
+namespace {
+
+using namespace Lookup_Sql;
+
+// Rows of a fragment table written by one statement: each row's update and
+// insert are two of the engine's 256 streams of a statement, the update
+// of a row counting twice.
+constexpr int Bits_Block = 60;
+
+struct Bits_Row {
+    QString fragment;
+    qint64 block = 0;
+    qint64 bits = 0;
+};
+
+// The fragments' rows of the items read by q (key, upper-case text), one per
+// fragment and block, in the index's order.
+std::vector<Bits_Row> bitsOf(QSqlQuery& q, int* items)
+{
+    QHash<QString, QHash<qint64, qint64>> bits;
+    while (Fetch_Next(q)) {
+        const qint64 id = q.value(0).toLongLong();
+        const qint64 bit = qint64(1) << Item_Bit_Of(id);
+        const qint64 block = Item_Block_Of(id);
+        for (const QString& fragment : Item_Text_Fragments(q.value(1).toString())) bits[fragment][block] |= bit;
+        if (items) ++*items;
+    }
+    std::vector<Bits_Row> rows;
+    for (auto f = bits.constBegin(); f != bits.constEnd(); ++f)
+        for (auto b = f.value().constBegin(); b != f.value().constEnd(); ++b) rows.push_back({f.key(), b.key(), b.value()});
+    std::sort(rows.begin(), rows.end(), [](const Bits_Row& a, const Bits_Row& b) {
+        return a.fragment != b.fragment ? a.fragment < b.fragment : a.block < b.block;
+    });
+    return rows;
+}
+
+// "EXECUTE BLOCK" setting the bits of n rows: a fragment's row of the
+// block takes them, or is made.
+QString bitsBlockSql(const QString& table, int n)
+{
+    QStringList inputs, body;
+    for (int i = 0; i < n; ++i) {
+        inputs << QStringLiteral("T%1 VARCHAR(3) CHARACTER SET UTF8 = ?, K%1 INTEGER = ?, W%1 BIGINT = ?").arg(i);
+        body << QStringLiteral("UPDATE %2 SET WEI = BIN_OR(WEI, :W%1) WHERE PIAN_DUAN = :T%1 AND KUAI = :K%1; "
+                               "IF (ROW_COUNT = 0) THEN INSERT INTO %2 (PIAN_DUAN, KUAI, WEI) VALUES (:T%1, :K%1, :W%1);")
+                    .arg(i)
+                    .arg(table);
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+         + body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+}
+
+void writeBits(Connection& c, const QString& table, const std::vector<Bits_Row>& rows)
+{
+    std::unique_ptr<Sql_Prepared> full;
+    for (size_t i = 0; i < rows.size(); i += Bits_Block) {
+        const int n = int(std::min<size_t>(Bits_Block, rows.size() - i));
+        QVariantList values;
+        values.reserve(n * 3);
+        for (int k = 0; k < n; ++k) {
+            const Bits_Row& r = rows[i + size_t(k)];
+            values << r.fragment << r.block << r.bits;
+        }
+        if (n == Bits_Block) {
+            if (!full) full = std::make_unique<Sql_Prepared>(c, bitsBlockSql(table, Bits_Block));
+            full->run(values);
+        } else {
+            Sql_Prepared(c, bitsBlockSql(table, n)).run(values);
+        }
+    }
+}
+
+qint64 readMark(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select %1 from RDB$DATABASE").arg(Item_Fragments_Mark())).toLongLong();
+}
+
+} // namespace
+
+bool Item_Fragments_Whole(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {Item_Fragments_Fill_Step})
+        .isValid();
+}
+
+Item_Fragments_Fill::Item_Fragments_Fill(Connection& c) : m_c(c)
+{
+    m_whole = Item_Fragments_Whole(c);
+    if (m_whole) return;
+    m_mark = readMark(c);
+    // The key range the bar runs over: from the first key to the highest
+    // the generator gave (or the highest there is, when rows were written
+    // with keys of their own).
+    const QVariant first = Sql_Value(c, QStringLiteral("select min(ID) from %1").arg(Item_Search_Table));
+    m_first = first.isNull() ? 0 : first.toLongLong();
+    m_last = std::max(m_first, Sql_Value(c, QStringLiteral("select GEN_ID(S_SHANG_PIN_BIAO_ID, 0) from RDB$DATABASE")).toLongLong());
+    QSqlQuery above = Sql_Exec(c, QStringLiteral("select first 1 ID from %1 where ID > CAST(? AS BIGINT) order by ID desc").arg(Item_Search_Table),
+                               {m_last});
+    if (Fetch_Next(above)) m_last = above.value(0).toLongLong();
+}
+
+bool Item_Fragments_Fill::Left_At_Most(int n)
+{
+    if (m_whole) return true;
+    return Sql_Value(m_c, QStringLiteral("select count(*) from (select first %2 ID from %1 where ID > CAST(? AS BIGINT))").arg(Item_Search_Table).arg(n + 1),
+                     {m_mark})
+               .toInt()
+           <= n;
+}
+
+double Item_Fragments_Fill::Done() const
+{
+    if (m_whole) return 1.0;
+    if (m_mark < m_first || m_last <= m_first) return 0.0;
+    return std::min(1.0, double(m_mark - m_first) / double(m_last - m_first));
+}
+
+int Item_Fragments_Fill::Step(int items)
+{
+    if (m_whole) return 0;
+    items = std::max(1, items);
+    int done = 0;
+    Write_Document(m_c, [&] {
+        done = 0;
+        // The mark's row held first: a second till filling at the same time
+        // waits here, then runs its step again from the mark moved.
+        Sql_Exec(m_c, QStringLiteral("UPDATE OR INSERT INTO %1 (BU_ZHOU, JIN_DU) VALUES (?, %2) MATCHING (BU_ZHOU)")
+                          .arg(Upgrade_Progress_Table, Item_Fragments_Mark()),
+                 {Item_Fragments_Fill_Step});
+        const qint64 mark = readMark(m_c);
+        QSqlQuery next = Sql_Exec(
+            m_c, QStringLiteral("select first %2 ID from %1 where ID > CAST(? AS BIGINT) order by ID").arg(Item_Search_Table).arg(items), {mark});
+        qint64 last = mark;
+        while (Fetch_Next(next)) last = next.value(0).toLongLong();
+        next.finish();
+        if (last == mark) {
+            // Every item has its fragments: the index is whole.
+            Sql_Exec(m_c, QStringLiteral("UPDATE OR INSERT INTO SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) "
+                                         "VALUES (?, CURRENT_TIMESTAMP) MATCHING (BU_ZHOU)"),
+                     {Item_Fragments_Fill_Step});
+            m_mark = mark;
+            m_whole = true;
+            return;
+        }
+        // To the end of the last item's block: a block is filled in one step.
+        const qint64 to = std::min<qint64>(Item_Last_Key_Of_Block(Item_Block_Of(last)), 2147483647LL);
+        QSqlQuery text = Sql_Exec(m_c, QStringLiteral("select ID, UPPER(WEN_ZI) from %1 where ID > CAST(? AS BIGINT) and ID <= CAST(? AS BIGINT)").arg(Item_Search_Table),
+                                  {mark, to});
+        writeBits(m_c, Item_Fragment_Table, bitsOf(text, &done));
+        text.finish();
+        QSqlQuery numbers = Sql_Exec(
+            m_c, QStringLiteral("select ID, UPPER(%1) from SHANG_PIN_BIAO where ID > CAST(? AS BIGINT) and ID <= CAST(? AS BIGINT)").arg(Item_Number_Text_Of(QString())),
+            {mark, to});
+        writeBits(m_c, Item_Number_Fragment_Table, bitsOf(numbers, nullptr));
+        numbers.finish();
+        Sql_Exec(m_c, QStringLiteral("UPDATE %1 SET JIN_DU = ? WHERE BU_ZHOU = ?").arg(Upgrade_Progress_Table),
+                 {to, Item_Fragments_Fill_Step});
+        m_mark = to;
+    });
+    return done;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The fill of the item search index (core/item_fragments.h) for the items
+// there are, after the upgrade that makes it: in steps, each one
+// transaction writing the fragments of the next items (in the order of
+// their keys, whole blocks) and moving the fill's mark past them. A fill
+// stopped between steps goes on from its mark at the next start; the
+// triggers keep every item changed meanwhile, and a bit set twice is set
+// once, so nothing is lost or doubled. Until the fill is whole, a search
+// reads the items above the mark by the plain containing scan.
+#include "core/connection.h"
+
+// The items the upgrade fills at once (a shop of more fills in steps).
+constexpr int Item_Fragments_Few = 2000;
+
+// Whether the index is filled for every item (the upgrade's record).
+bool Item_Fragments_Whole(Connection& c);
+
+class Item_Fragments_Fill {
+public:
+    // Reads the mark and the range of keys the fill runs over.
+    explicit Item_Fragments_Fill(Connection& c);
+    bool Whole() const { return m_whole; }
+    // Whether no more than n items are left to fill.
+    bool Left_At_Most(int n);
+    // The share of the keys filled (0 to 1).
+    double Done() const;
+    // One step: the fragments of about `items` items (to their block's
+    // end), in one transaction (run again on a conflict with another till).
+    // The step that finds no item left records the index whole. Returns the
+    // items written.
+    int Step(int items);
+
+private:
+    Connection& m_c;
+    bool m_whole = false;
+    qint64 m_mark = 0;
+    qint64 m_first = 0;
+    qint64 m_last = 0;
+};

@@ -1,0 +1,161 @@
+#include "widgets/till_identity.h"
+
+#include "core/dialogs.h"
+#include "core/ini_file.h"
+#include "core/local_server.h"
+#include "core/program_paths.h"
+#include "core/shop_settings.h"
+#include "core/sql.h"
+#include "core/user_texts.h"
+#include "widgets/settings_cache.h"
+
+#include <QFile>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+const QString Till_File = QStringLiteral("Privates\\cashier_id.ini");
+
+// The till number file is read on every scan; what was read is kept while
+// this program saved no file and the file's stamp stays the same (a file
+// changed by another program has a new stamp).
+struct Till_File_Memo {
+    QString path;
+    quint64 saves = 0;
+    bool exists = false;
+    struct stat stamp {};
+    QString id;
+};
+
+bool Same_File_Stamp(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+        && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool Is_Ascii_Letter_Or_Digit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// Asked until answered with a text the check takes; false on Cancel.
+bool Ask_Until_Answered(const QString& caption, const QString& prompt, const QString& emptyText,
+                        const std::function<QString(const QString&)>& refusalOf, QString& reply)
+{
+    for (;;) {
+        if (!Input_Box(caption, prompt, reply)) return false;
+        if (reply.trimmed().isEmpty()) {
+            Show_Message(emptyText);
+            continue;
+        }
+        const QString refusal = refusalOf(reply);
+        if (refusal.isEmpty()) return true;
+        Show_Message(refusal);
+        reply.clear();
+    }
+}
+
+} // namespace
+
+QString Till_Number_In_File()
+{
+    static Till_File_Memo memo;
+    const QString path = Program_Path(Till_File);
+    struct stat now {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &now) == 0;
+    const quint64 saves = File_Save_Count();
+    if (memo.path == path && memo.saves == saves && memo.exists == exists
+        && (!exists || Same_File_Stamp(memo.stamp, now)))
+        return memo.id;
+    memo.id = TIniFile(path).ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"));
+    memo.path = path;
+    memo.saves = saves;
+    memo.exists = exists;
+    memo.stamp = now;
+    return memo.id;
+}
+
+void Store_Shop_Name(const QString& name)
+{
+    if (Is_Local_Server()) {
+        Connection& c = Shared_Connection();
+        if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
+            Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {name});
+        else
+            Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
+    } else {
+        TIniFile(Program_Path(QStringLiteral("settings\\company.ini")))
+            .WriteString(QStringLiteral("Company"), QStringLiteral("Name"), name);
+    }
+}
+
+QString Till_Number_Refusal(const QString& reply)
+{
+    const QString t = reply.trimmed();
+    bool fits = !t.isEmpty() && t.size() <= Max_Till_Number_Length;
+    for (const QChar c : t) fits = fits && Is_Ascii_Letter_Or_Digit(c);
+    if (fits) return QString();
+    return QStringLiteral("收银台编号只能是1到%1位数字或字母(如01，02等,不收银的电脑请输入00)，请重新输入。")
+        .arg(Max_Till_Number_Length);
+}
+
+QString Shop_Name_Refusal(const QString& reply)
+{
+    const QString t = reply.trimmed();
+    bool digitsOnly = t.size() >= 8;
+    for (const QChar c : t) digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return digitsOnly ? QStringLiteral("店铺名称不能是条码，请输入您的店铺名称。") : QString();
+}
+
+bool Ask_Till_Identity(Till_Identity& id)
+{
+    try {
+        if (id.shop.trimmed().isEmpty()) {
+            QString reply = id.shop;
+            if (!Ask_Until_Answered(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "),
+                                    QStringLiteral("店铺名称不能为空！"), &Shop_Name_Refusal, reply))
+                return false;
+            Store_Shop_Name(reply.trimmed());
+            Change_Settings().Shop_Name = reply;
+            id.shop = reply;
+        }
+        if (id.till.trimmed().isEmpty()) {
+            QString reply;
+            if (!Ask_Until_Answered(QStringLiteral("收银台编号"),
+                                    QStringLiteral("初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): "),
+                                    QStringLiteral("收银台编号不能为空！"), &Till_Number_Refusal, reply))
+                return false;
+            const QString till = reply.trimmed();
+            TIniFile(Program_Path(Till_File)).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), till);
+            Change_Settings().Till_Id = till;
+            id.till = till;
+        }
+    } catch (const DbError& e) {
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
+        return false;
+    } catch (const File_Write_Error& e) {
+        Show_Message(e.message(), QString(), DialogIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool Ensure_Till_Identity()
+{
+    Till_Identity id{Settings().Shop_Name, Till_Number_In_File()};
+    if (!id.shop.trimmed().isEmpty() && !id.till.trimmed().isEmpty()) return true;
+    if (!Ask_Till_Identity(id)) return false;
+    // The windows that show the shop or the till (the sales window's sign and
+    // till box) show the answers.
+    try {
+        Load_Global_Settings();
+    } catch (const DbError& e) {
+        Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,592 @@
+#pragma once
+// The sale model test's own account of each command on the open sale:
+// whether it must be refused and with which message, and what the lines of
+// a done order command come to. Worked out from the rules of the sale in
+// whole units of 1/10,000 and exact fractions, never with the functions
+// under test.
+//
+// The rules, in the order they decide:
+//   order commands (discount, rate, total, rounding, restore)
+//     1. a total or rounding the sale already comes to changes nothing;
+//     2. no discountable line (or, for a discount or rate, a base of 0):
+//        "无可参与打折的商品，不能打折！";
+//     3. what the lines cannot come to by remainders that keep every line
+//        on its side of zero: the same message, unless a line's lowest price
+//        held part of it back (rule 6 then, naming that line);
+//     4. the operator's limit on the rate the change means;
+//     5. more than the whole price of the discountable lines (a rate above
+//        100 off or below 0 paid, a discount beyond the base as the format
+//        shows it, a total that leaves them less than nothing):
+//        "打折比率不能超过100。" / "打折比率不能小于0。";
+//     6. a re-priced line below its lowest price, or a total's remainder
+//        that a line's lowest price held back: its barcode +
+//        "商品售价低于进价，不能销售!".
+//   line commands: the line as the command leaves it is refused for
+//     1. a rate beyond the whole price, or a price on the other side of zero
+//        from its list price: the whole-price message;
+//     2. a price other than 0 below its lowest price: the barcode message;
+//     3. a price other than the list price on a retail sale of a line that
+//        takes no discount: "此商品未参与打折，不能打折!".
+//   A refused command leaves the sale exactly as it was.
+//
+// Where the till's binary arithmetic meets an exact half of 1/10,000 (or
+// comes within a hair of one) it may keep either side: the account then
+// says it is unsure and the test takes either outcome of that command.
+#include "sale_model/sale_model.h"
+
+#include "own_arithmetic.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace Own {
+
+inline QString No_Line_Text() { return QStringLiteral("无可参与打折的商品，不能打折！"); }
+inline QString Whole_Price_Text(int discountType)
+{
+    return discountType == 1 ? QStringLiteral("打折比率不能小于0。") : QStringLiteral("打折比率不能超过100。");
+}
+inline QString Lowest_Price_Text(const QString& barcode) { return barcode + QStringLiteral("商品售价低于进价，不能销售!"); }
+inline QString List_Price_Only_Text() { return QStringLiteral("此商品未参与打折，不能打折!"); }
+
+// The operator's limit on a rate (raw percent): its message, or empty.
+inline QString Limit_Text(Raw rate, const Sale_Order_Terms& t)
+{
+    const Raw limit = Raw_Of(t.maxDiscount);
+    if (limit == 0) return QString();
+    const QString end = QStringLiteral("。");
+    if (t.discountType == 1) {
+        if (rate != 1000000 && rate < limit) return QStringLiteral("打折比率不能小于") + t.maxDiscount.toPlainString() + end;
+        return QString();
+    }
+    if (rate != 0 && rate > limit) return QStringLiteral("打折比率不能超过") + t.maxDiscount.toPlainString() + end;
+    return QString();
+}
+
+inline bool Base(const Order_Money_Line& l) { return l.discountable && !l.gift && !l.giftCard; }
+inline bool Fixed(const Order_Money_Line& l) { return l.gift || l.giftCard; }
+inline Raw No_Discount(int type) { return type == 1 ? 1000000 : 0; }
+inline Raw Whole_Price(int type) { return type == 1 ? 0 : 1000000; }
+inline bool Beyond_Whole_Price(Raw rate, int type) { return type == 1 ? rate < 0 : rate > 1000000; }
+inline int Sign(Wide v) { return (v > 0) - (v < 0); }
+
+// n / d rounded half to even, with the neighbour binary arithmetic may keep
+// instead where n / d is a half or within a hair (1/10,000 of the last
+// place) of one.
+struct Rounded {
+    Raw value = 0;
+    Raw other = 0;   // == value unless unsure
+    bool unsure() const { return other != value; }
+};
+inline Rounded Half_Even_Near(Wide n, Wide d)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    Rounded r;
+    r.value = r.other = Half_Even(n, d);
+    Wide rem = n % d;
+    if (rem < 0) rem += d;
+    const Wide off = Abs(rem * 2 - d);   // 0 at an exact half
+    if (off * 10000 <= d) {
+        const Wide lower = (n - rem) / d;
+        r.other = Raw(r.value == Raw(lower) ? lower + 1 : lower);
+    }
+    return r;
+}
+// The same, half away from zero in whole units of `unit`.
+inline Rounded Half_Away_Near(Wide n, Wide d, Raw unit)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    Rounded r;
+    r.value = r.other = Half_Away(n, d, unit);
+    const Wide du = d * unit;
+    const Wide a = Abs(n);
+    const Wide rem = a % du;
+    const Wide off = Abs(rem * 2 - du);
+    if (off * 10000 <= du) {
+        const Raw lower = Raw((a - rem) / du) * unit, upper = lower + unit;
+        const Raw mag = Abs(r.value) == lower ? upper : lower;
+        r.other = n < 0 ? -mag : mag;
+    }
+    return r;
+}
+
+// A product of two money values as money keeps it (exact, half to even).
+inline Raw Times(Raw a, Raw b) { return Half_Even(Wide(a) * b, 10000); }
+
+// The price a rate gives a list price (kept to four decimals).
+inline Rounded Rate_Price(Raw list, Raw rate, int type)
+{
+    const Raw paid = type == 1 ? rate : 1000000 - rate;
+    return Half_Even_Near(Wide(list) * paid, 1000000);
+}
+// The rate a price makes of a list price (four decimals).
+inline Rounded Derived_Rate(Raw list, Raw price, int type)
+{
+    if (list == 0 || list == price) return {No_Discount(type), No_Discount(type)};
+    if (type == 1) return Half_Even_Near(Wide(price) * 1000000, list);
+    return Half_Even_Near(Wide(list - price) * 1000000, list);
+}
+
+// What one unit of a line's amount comes to with its taxes, over 1,000,000;
+// nothing where its rates are not whole hundredths of a percent under
+// compound taxes (no generated sale has such).
+inline std::optional<Wide> Tax_Factor(const Order_Money_Line& l, int taxMode)
+{
+    if (l.taxFree) return Wide(1000000);
+    const Wide r0 = Raw_Of(l.taxRates[0]), r1 = Raw_Of(l.taxRates[1]), r2 = Raw_Of(l.taxRates[2]);
+    if (taxMode == 0) return 1000000 + r0 + r1 + r2;
+    const Wide p = (1000000 + r0) * (1000000 + r1) * (1000000 + r2);
+    if (p % 1000000000000 != 0) return std::nullopt;
+    return p / 1000000000000;
+}
+
+// ---------------------------------------------------------------------------
+// The lines as an order command prices them
+// ---------------------------------------------------------------------------
+
+struct Priced_Line {
+    Raw amount = 0;
+    std::array<Raw, 3> taxes{};
+    Raw price = 0;           // as kept
+    Raw priceOther = 0;      // the neighbour binary arithmetic may keep
+};
+
+class Order_Account {
+public:
+    Order_Account(const Sale_Model& s) : m_s(s), m_t(s.terms), m_places(s.terms.moneyDecimals), m_unit(Unit(s.terms.moneyDecimals))
+    {
+        for (const Order_Money_Line& l : s.lines) {
+            if (!Base(l)) continue;
+            m_any = true;
+            m_base += Raw_Of(l.gross);
+        }
+    }
+
+    bool unsure = false;
+    bool anyBase() const { return m_any; }
+    Raw base() const { return m_base; }
+    const QList<Priced_Line>& lines() const { return m_lines; }
+    Raw total() const
+    {
+        Raw sum = Raw_Of(m_t.shipping);
+        for (const Priced_Line& p : m_lines) sum += p.amount + p.taxes[0] + p.taxes[1] + p.taxes[2];
+        return sum;
+    }
+
+    // The lines as they stand: amounts and taxes in the format (gifts and
+    // gift cards as they are), the total the lines showed when some line
+    // can take what rounding them one by one leaves.
+    void standing()
+    {
+        m_lines.clear();
+        Raw exact = Raw_Of(m_t.shipping);
+        for (const Order_Money_Line& l : m_s.lines) {
+            Priced_Line p;
+            p.price = p.priceOther = Raw_Of(l.price);
+            exact += Raw_Of(l.amount) + Raw_Of(l.taxes[0]) + Raw_Of(l.taxes[1]) + Raw_Of(l.taxes[2]);
+            if (Fixed(l)) {
+                p.amount = Raw_Of(l.amount);
+                p.taxes = {Raw_Of(l.taxes[0]), Raw_Of(l.taxes[1]), Raw_Of(l.taxes[2])};
+            } else {
+                p.amount = Round_To(Raw_Of(l.amount), m_places);
+                p.taxes = taxes(l, p.amount);
+            }
+            m_lines << p;
+        }
+        const Raw difference = Round_To(exact, m_places) - total();
+        if (difference != 0) {
+            const QList<Priced_Line> before = m_lines;
+            if (!place(difference)) m_lines = before;
+        }
+    }
+
+    // What the command leaves: the outcome and, when done, the lines.
+    enum class Outcome { Done, Unplaced, Below_Zero, Below_Lowest, Beyond };
+    Outcome outcome = Outcome::Done;
+    int refusedLine = -1;
+    // Unplaced: the first line whose lowest price held back part of what it
+    // could otherwise take.
+    int heldLine = -1;
+    Raw shownRate = 0;
+
+    void byRate(Raw rate, bool perLine, int roundingType)
+    {
+        standing();
+        shownRate = rate;
+        if (Beyond_Whole_Price(rate, m_t.discountType)) return beyond();
+        for (int i = 0; i < m_s.lines.size(); ++i) {
+            const Order_Money_Line& l = m_s.lines[i];
+            if (!Base(l)) continue;
+            const Raw q = Raw_Of(l.quantity), list = Raw_Of(l.listPrice);
+            Rounded price = Rate_Price(list, rate, m_t.discountType);
+            Rounded amount;
+            if (perLine) {
+                price.value = Round_By_Type(price.value, roundingType);
+                price.other = Round_By_Type(price.other, roundingType);
+                amount = Half_Even_Near(Wide(q) * price.value, 10000);
+                if (price.unsure()) amount.other = Half_Even(Wide(q) * price.other, 10000);
+            } else {
+                const Raw paid = m_t.discountType == 1 ? rate : 1000000 - rate;
+                amount = Half_Even_Near(Wide(q) * list * paid, Wide(10000) * 1000000);
+            }
+            Priced_Line& p = m_lines[i];
+            p.amount = Round_To(amount.value, m_places);
+            if (Round_To(amount.other, m_places) != p.amount) unsure = true;
+            p.taxes = taxes(l, p.amount);
+            p.price = price.value;
+            p.priceOther = price.other;
+        }
+        refuseUnsound();
+    }
+
+    void byDiscount(Raw typed)
+    {
+        standing();
+        const Raw d = Round_To(typed, m_places);
+        const Raw base = m_base;
+        // The rate it means to two decimals, never beyond the whole price.
+        Raw off = Half_Away(Wide(d) * 1000000, base, 100);
+        off = std::min<Raw>(off, 1000000);
+        shownRate = m_t.discountType == 1 ? 1000000 - off : off;
+        const Raw shownBase = Round_To(base, m_places);
+        if ((base > 0 && d > shownBase) || (base < 0 && d < shownBase)) return beyond();
+        const Raw rest = Round_To(base - d, m_places);
+        Raw shares = 0;
+        for (int i = 0; i < m_s.lines.size(); ++i) {
+            const Order_Money_Line& l = m_s.lines[i];
+            if (!Base(l)) continue;
+            const Rounded share = Half_Away_Near(Wide(Raw_Of(l.gross)) * (base - d), base, m_unit);
+            if (share.unsure()) unsure = true;
+            Priced_Line& p = m_lines[i];
+            p.amount = share.value;
+            p.taxes = taxes(l, p.amount);
+            const Raw q = Raw_Of(l.quantity);
+            const Rounded price = q != 0 ? Half_Even_Near(Wide(p.amount) * 10000, q)
+                                         : Rate_Price(Raw_Of(l.listPrice), shownRate, m_t.discountType);
+            p.price = price.value;
+            p.priceOther = price.other;
+            shares += share.value;
+        }
+        if (!place(rest - shares)) outcome = Outcome::Unplaced;
+        refuseUnsound();
+    }
+
+    void toTotal(Raw target)
+    {
+        standing();
+        Raw fixedPart = Raw_Of(m_t.shipping);
+        Wide weight = 0;
+        for (int i = 0; i < m_s.lines.size(); ++i) {
+            const Order_Money_Line& l = m_s.lines[i];
+            const Priced_Line& p = m_lines[i];
+            if (!Base(l)) {
+                fixedPart += p.amount + p.taxes[0] + p.taxes[1] + p.taxes[2];
+                continue;
+            }
+            const std::optional<Wide> factor = Tax_Factor(l, m_t.taxMode);
+            if (!factor) {
+                unsure = true;
+                return;
+            }
+            weight += Wide(p.amount) * *factor;
+        }
+        const Raw needed = target - fixedPart;
+        const int direction = weight != 0 ? Sign(weight) : Sign(m_base);
+        if (Sign(needed) * direction < 0) {
+            shownRate = Whole_Price(m_t.discountType);
+            return beyond();
+        }
+        if (weight != 0) {
+            for (int i = 0; i < m_s.lines.size(); ++i) {
+                const Order_Money_Line& l = m_s.lines[i];
+                if (!Base(l)) continue;
+                Priced_Line& p = m_lines[i];
+                const Rounded amount = Half_Away_Near(Wide(p.amount) * needed * 1000000, weight, m_unit);
+                if (amount.unsure()) unsure = true;
+                p.amount = amount.value;
+                p.taxes = taxes(l, p.amount);
+                const Raw q = Raw_Of(l.quantity);
+                if (q != 0) {
+                    const Rounded price = Half_Even_Near(Wide(p.amount) * 10000, q);
+                    p.price = price.value;
+                    p.priceOther = price.other;
+                }
+            }
+        }
+        m_held = -1;
+        if (!place(target - total())) {
+            outcome = Outcome::Unplaced;
+            heldLine = m_held;
+        }
+        Raw priced = 0;
+        for (int i = 0; i < m_s.lines.size(); ++i)
+            if (Base(m_s.lines[i])) priced += m_lines[i].amount;
+        if (m_base == 0) {
+            shownRate = No_Discount(m_t.discountType);
+        } else {
+            Raw off = Half_Away(Wide(m_base - priced) * 1000000, m_base, 100);
+            off = std::min<Raw>(off, 1000000);
+            shownRate = m_t.discountType == 1 ? 1000000 - off : off;
+        }
+        refuseUnsound();
+    }
+
+private:
+    const Sale_Model& m_s;
+    const Sale_Order_Terms& m_t;
+    const int m_places;
+    const Raw m_unit;
+    bool m_any = false;
+    Raw m_base = 0;
+    int m_held = -1;
+    QList<Priced_Line> m_lines;
+
+    void beyond()
+    {
+        outcome = Outcome::Beyond;
+        standing();
+    }
+
+    // The taxes of a line at an amount: each on the amount (compound: on the
+    // amount and the taxes before it, each as kept), then in the format.
+    std::array<Raw, 3> taxes(const Order_Money_Line& l, Raw amount)
+    {
+        if (l.taxFree) return {};
+        std::array<Raw, 3> v{};
+        Raw before = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Raw on = m_t.taxMode == 0 ? amount : amount + before;
+            const Rounded tax = Half_Even_Near(Wide(on) * Raw_Of(l.taxRates[k]), 1000000);
+            if (Round_To(tax.other, m_places) != Round_To(tax.value, m_places)) unsure = true;
+            // A compound tax reads the one before it as kept; a hair off
+            // there moves the next one by as much at most.
+            if (tax.unsure() && m_t.taxMode != 0 && k < 2) unsure = true;
+            v[k] = tax.value;
+            before += tax.value;
+        }
+        for (Raw& t : v) t = Round_To(t, m_places);
+        return v;
+    }
+
+    // The lines in the order they are asked to take a remainder: the
+    // current line, each earlier line, then each later one.
+    QList<int> walk() const
+    {
+        const int n = int(m_s.lines.size());
+        int current = m_s.currentLine;
+        if (current < 0 || current >= n) current = n - 1;
+        QList<int> order;
+        for (int i = current; i >= 0; --i) order << i;
+        for (int i = current + 1; i < n; ++i) order << i;
+        return order;
+    }
+    // A line takes a remainder when it takes the discount, sells something
+    // (its quantity and its amount as it stood are not 0) and may by its
+    // rank: item lines first, lines sold without an item only last.
+    bool mayTake(int i, Order_Money_Line::Remainder rank) const
+    {
+        const Order_Money_Line& l = m_s.lines[i];
+        return Base(l) && l.remainder == rank && Raw_Of(l.quantity) != 0 && Raw_Of(l.amount) != 0;
+    }
+    // What of the difference a line can take: all of it away from zero;
+    // towards zero only what keeps it on its side and its amount at or above
+    // its quantity at its lowest price, in the format's units.
+    Raw share(int i, Raw difference)
+    {
+        const Order_Money_Line& l = m_s.lines[i];
+        const Raw amount = m_lines[i].amount;
+        const bool positive = amount != 0 ? amount > 0 : Raw_Of(l.amount) > 0;
+        if (positive == (difference > 0)) return difference;
+        Raw floor = 0;
+        if (l.lowestPrice && Raw_Of(*l.lowestPrice) > 0) {
+            const Raw lowest = Times(Abs(Raw_Of(l.quantity)), Raw_Of(*l.lowestPrice));
+            floor = (lowest + m_unit - 1) / m_unit * m_unit;
+        }
+        const Raw room = std::max<Raw>(0, Raw(Abs(amount)) - floor);
+        const Raw take = std::min<Raw>(room, Raw(Abs(difference)));
+        if (take < std::min<Raw>(Abs(amount), Abs(difference)) && m_held < 0) m_held = i;
+        return difference < 0 ? -take : take;
+    }
+    void take(int i, Raw part)
+    {
+        Priced_Line& p = m_lines[i];
+        p.amount += part;
+        const Rounded price = Half_Even_Near(Wide(p.amount) * 10000, Raw_Of(m_s.lines[i].quantity));
+        p.price = price.value;
+        p.priceOther = price.other;
+    }
+    // One line that can take all of it, else shared out in the same order.
+    bool place(Raw difference)
+    {
+        if (difference == 0) return true;
+        const QList<int> order = walk();
+        const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes,
+                                                     Order_Money_Line::Remainder::Last_Resort};
+        for (auto rank : ranks)
+            for (int i : order)
+                if (mayTake(i, rank) && share(i, difference) == difference) {
+                    take(i, difference);
+                    return true;
+                }
+        Raw left = difference;
+        for (auto rank : ranks)
+            for (int i : order) {
+                if (left == 0) return true;
+                if (!mayTake(i, rank)) continue;
+                const Raw part = share(i, left);
+                if (part == 0) continue;
+                take(i, part);
+                left -= part;
+            }
+        return left == 0;
+    }
+
+    // A re-priced line below zero refuses the change wherever it stands; else
+    // the first one below its lowest price.
+    void refuseUnsound()
+    {
+        for (int i = 0; i < m_s.lines.size(); ++i) {
+            const Order_Money_Line& l = m_s.lines[i];
+            if (!Base(l)) continue;
+            const Priced_Line& p = m_lines[i];
+            const Raw before = Raw_Of(l.price);
+            auto below = [&](Raw after) { return after != before && before >= 0 && after < 0; };
+            auto lowest = [&](Raw after) {
+                return after != before && l.lowestPrice && after != 0 && after < Raw_Of(*l.lowestPrice);
+            };
+            if (below(p.price) != below(p.priceOther) || lowest(p.price) != lowest(p.priceOther)) unsure = true;
+            if (below(p.price)) {
+                outcome = Outcome::Below_Zero;
+                refusedLine = i;
+                return;
+            }
+            if (refusedLine < 0 && lowest(p.price)) refusedLine = i;
+        }
+        if (refusedLine >= 0) outcome = Outcome::Below_Lowest;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// What a command must do
+// ---------------------------------------------------------------------------
+
+struct Expected {
+    QString refusal;            // empty: the command is done
+    bool unsure = false;        // either outcome is taken
+    bool unchanged = false;     // done, and the sale as it was
+    // A done order command: each line's amount and the order rate after it.
+    bool priced = false;
+    QList<Raw> amounts;
+    Raw rate = 0;
+    bool refused() const { return !refusal.isEmpty(); }
+};
+
+enum class Order_Kind { Discount, Rate, Total, Rounding, Restore };
+
+inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, int roundingType)
+{
+    Expected e;
+    const Sale_Order_Terms& t = s.terms;
+    const int places = t.moneyDecimals;
+    Order_Account a(s);
+    a.standing();
+    const Raw shown = a.total();
+    Raw target = 0;
+    if (kind == Order_Kind::Total) {
+        target = Round_To(value, places);
+        if (target == shown) {
+            e.unchanged = true;
+            e.unsure = a.unsure;
+            return e;
+        }
+    }
+    if (kind == Order_Kind::Rounding) {
+        target = Round_To(Round_By_Type(shown, roundingType), places);
+        if (target == shown) {
+            e.unchanged = true;
+            e.unsure = a.unsure;
+            return e;
+        }
+    }
+    const bool baseCounts = kind != Order_Kind::Total && kind != Order_Kind::Rounding;
+    if (!a.anyBase() || (baseCounts && a.base() == 0)) {
+        e.refusal = No_Line_Text();
+        return e;
+    }
+    a.unsure = false;
+    switch (kind) {
+    case Order_Kind::Discount: a.byDiscount(value); break;
+    case Order_Kind::Rate: a.byRate(value, t.perLineRounding, t.roundingType); break;
+    case Order_Kind::Restore: a.byRate(No_Discount(t.discountType), t.perLineRounding, t.roundingType); break;
+    case Order_Kind::Total:
+    case Order_Kind::Rounding: a.toTotal(target); break;
+    }
+    e.unsure = a.unsure;
+    using O = Order_Account::Outcome;
+    const bool toTarget = kind == Order_Kind::Total || kind == Order_Kind::Rounding;
+    // What no line can take, unless a lowest price holds it back.
+    if (a.outcome == O::Below_Zero || (a.outcome == O::Unplaced && toTarget && a.heldLine < 0)) {
+        e.refusal = No_Line_Text();
+        return e;
+    }
+    if (kind != Order_Kind::Restore) {
+        const QString limit = Limit_Text(kind == Order_Kind::Rate ? value : a.shownRate, t);
+        if (!limit.isEmpty()) {
+            e.refusal = limit;
+            return e;
+        }
+    }
+    if (a.outcome == O::Beyond) {
+        e.refusal = Whole_Price_Text(t.discountType);
+        return e;
+    }
+    if (a.outcome == O::Below_Lowest) {
+        e.refusal = Lowest_Price_Text(s.lines[a.refusedLine].barcode);
+        return e;
+    }
+    if (a.outcome == O::Unplaced && toTarget) {
+        e.refusal = Lowest_Price_Text(s.lines[a.heldLine].barcode);
+        return e;
+    }
+    e.priced = true;
+    for (const Priced_Line& p : a.lines()) e.amounts << p.amount;
+    e.rate = kind == Order_Kind::Rate ? value : kind == Order_Kind::Restore ? No_Discount(t.discountType) : a.shownRate;
+    return e;
+}
+
+// The line check on a line as a command leaves it (the rules above).
+struct Line_Check_Input {
+    Raw price = 0, priceOther = 0;   // the price and its binary neighbour
+    Raw rate = 0;
+    bool rateUnsure = false;         // the rate may be kept a hair either side
+    Raw quantity = 0;
+    bool gift = false;
+    bool discountable = true;
+};
+inline QString Line_Refusal(const Order_Money_Line& l, const Line_Check_Input& in, const Sale_Order_Terms& t, bool* unsure)
+{
+    auto refusal = [&](Raw price) -> QString {
+        const Raw list = Raw_Of(l.listPrice);
+        if (Beyond_Whole_Price(in.rate, t.discountType) || (price < 0 && list > 0) || (price > 0 && list < 0))
+            return Whole_Price_Text(t.discountType);
+        if (l.lowestPrice && price != 0 && price < Raw_Of(*l.lowestPrice)) return Lowest_Price_Text(l.barcode);
+        const bool listOnly = l.listPriceOnly.value_or(!in.discountable);
+        if (listOnly && !in.gift && !l.giftCard && t.priceType == 0 && Times(price, in.quantity) != 0
+            && Abs(price) != Abs(list))
+            return List_Price_Only_Text();
+        return QString();
+    };
+    const QString r = refusal(in.price);
+    if (refusal(in.priceOther) != r) *unsure = true;
+    return r;
+}
+
+} // namespace Own
