@@ -28,7 +28,7 @@ bool Base_Line(const Order_Money_Line& l) { return l.discountable && !l.gift && 
 
 Sale_Command_Result Refused(const Sale_Model& sale, const QString& message, Sale_Refusal reason)
 {
-    return {sale, message, reason, {}};
+    return {sale, message, reason, {}, {}};
 }
 
 // What a line command reads besides the line: the member's points ratio,
@@ -55,7 +55,7 @@ QString Pricing_Refusal(const Sale_Model& sale, const Order_Pricing& p)
 // profit and points follow its new price and amount.
 Sale_Command_Result With_Pricing(const Sale_Model& sale, const Order_Pricing& p)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     for (int i = 0; i < sale.lines.size() && i < p.lines.size(); ++i) {
         const Order_Line_Result& priced = p.lines[i];
         if (!priced.changed) continue;
@@ -149,11 +149,11 @@ template <typename Fn>
 Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change, bool giftCardTakes = false,
                                 const std::function<void(Order_Money_Line&)>& flag = {})
 {
-    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
     const Order_Money_Line& before = sale.lines[line];
     Order_Money_Line after = before;
     if (before.giftCard && !giftCardTakes && !sale.traits.commandsChangeGiftCards) {
-        if (!flag) return {sale, QString(), Sale_Refusal::None, {}};
+        if (!flag) return {sale, QString(), Sale_Refusal::None, {}, {}};
         flag(after);
     } else {
         // The commands read a gift and a tax exemption from the note.
@@ -167,7 +167,7 @@ Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change, boo
     }
     const QString refusal = Sale_Line_Check(after, sale);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}, {}};
     r.sale.lines[line] = after;
     r.sale.currentLine = line;
     return r;
@@ -267,7 +267,7 @@ Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate)
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total)
 {
     // A total the lines already come to changes nothing.
-    if (Round_Money(sale.terms.moneyDecimals, total) == sale.total()) return {sale, QString(), Sale_Refusal::None, {}};
+    if (Round_Money(sale.terms.moneyDecimals, total) == sale.total()) return {sale, QString(), Sale_Refusal::None, {}, {}};
     Sale_Command_Result r = Order_Change_Of(sale, Pricing_Terms(sale, Order_Change::Total, total), true);
     if (!r.refused()) r.sale.terms.typedTotal = total;
     return r;
@@ -280,7 +280,7 @@ Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, 
     const Order_Pricing asTheyStand = sale.priced();
     if (Round_Money(sale.terms.moneyDecimals, Checkout_Rounded_Total(asTheyStand.total, roundingType))
         == asTheyStand.total)
-        return {sale, QString(), Sale_Refusal::None, {}};
+        return {sale, QString(), Sale_Refusal::None, {}, {}};
     return Order_Change_Of(sale, t, operatorLimit);
 }
 
@@ -298,7 +298,7 @@ Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line
     Order_Money_Line l = line;
     const QString refusal = Line_Taken(l, sale);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     r.sale.lines << l;
     r.sale.currentLine = int(r.sale.lines.size()) - 1;
     r.changedLines << r.sale.currentLine;
@@ -307,7 +307,7 @@ Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line
 
 Sale_Command_Result Add_Sale_Lines(const Sale_Model& sale, const QList<Order_Money_Line>& lines)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     for (int i = 0; i < lines.size(); ++i) {
         Order_Money_Line l = lines[i];
         const QString refusal = Line_Taken(l, sale);
@@ -329,8 +329,8 @@ Sale_Command_Result Add_Sale_Lines(const Sale_Model& sale, const QList<Order_Mon
 
 Sale_Command_Result Remove_Sale_Line(const Sale_Model& sale, int line)
 {
-    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     r.sale.lines.removeAt(line);
     r.sale.currentLine = r.sale.lines.isEmpty() ? -1 : qMin(line, int(r.sale.lines.size()) - 1);
     return r;
@@ -338,7 +338,7 @@ Sale_Command_Result Remove_Sale_Line(const Sale_Model& sale, int line)
 
 Sale_Command_Result Clear_Sale_Lines(const Sale_Model& sale)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     r.sale.lines.clear();
     r.sale.currentLine = -1;
     return r;
@@ -346,11 +346,11 @@ Sale_Command_Result Clear_Sale_Lines(const Sale_Model& sale)
 
 Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Order_Money_Line& built)
 {
-    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
     Order_Money_Line l = built;
     const QString refusal = Line_Taken(l, sale);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}, {}};
     r.sale.lines[line] = l;
     r.sale.currentLine = line;
     return r;
@@ -358,7 +358,7 @@ Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Or
 
 Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const Order_Money_Line& typed)
 {
-    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
     const Order_Money_Line& was = sale.lines[line];
     Order_Money_Line l = typed;
     // The inputs the line entered the sale with; its points flag is a cell.
@@ -479,8 +479,8 @@ Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, cons
     // so the line is not read again (a gift mark on a line the order priced
     // at 0 would make it a gift).
     if (commit.salesmanOnly) {
-        if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
-        Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+        if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
+        Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}, {}};
         r.sale.lines[line].salesman = commit.salesman;
         r.sale.currentLine = line;
         return r;
@@ -502,7 +502,7 @@ Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, cons
 
 Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& salesman)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     for (int i = 0; i < r.sale.lines.size(); ++i) {
         r.sale.lines[i].salesman = salesman;
         r.changedLines << i;
@@ -512,7 +512,7 @@ Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& sal
 
 Sale_Command_Result Stamp_Sale_Lines(const Sale_Model& sale, const Sale_Line_Stamp& stamp)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     for (int i = 0; i < r.sale.lines.size(); ++i) {
         Order_Money_Line& l = r.sale.lines[i];
         if (stamp.salesman) l.salesman = *stamp.salesman;
@@ -533,7 +533,7 @@ Sale_Command_Result Stamp_Sale_Lines(const Sale_Model& sale, const Sale_Line_Sta
 
 Sale_Command_Result Share_Sale_Points(const Sale_Model& sale, Currency points)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     int earning = 0;
     for (const Order_Money_Line& l : sale.lines)
         if (l.pointsRules.earnsPoints == Tri_Flag::True) ++earning;
@@ -550,7 +550,7 @@ Sale_Command_Result Share_Sale_Points(const Sale_Model& sale, Currency points)
 Sale_Command_Result Reprice_Sale_Lines(const Sale_Model& sale,
                                        const QList<std::optional<Line_Catalogue_Entry>>& catalogue)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     const Line_Rule_Values rules = Rules_Of(sale);
     for (int i = 0; i < sale.lines.size() && i < catalogue.size(); ++i) {
         if (!catalogue[i]) continue;
