@@ -11,6 +11,7 @@
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 #include "checkout/sale_lines.h"
+#include "support/sale_line_tables.h"
 #include "bare_settle.h"
 
 #include <QCoreApplication>

@@ -12,6 +12,7 @@
 #include "bare_settle.h"
 #include "bench_support.h"
 #include "support/fixtures.h"
+#include "support/sale_line_tables.h"
 
 #include "checkout/sale_lines.h"
 #include "checkout/settle.h"

@@ -40,11 +40,6 @@ struct Column_Values {
     }
 };
 
-double realOf(const TDataSet& ds, const char* f) { return ds.FieldByName(QLatin1String(f))->AsFloat(); }
-Currency moneyOf(const TDataSet& ds, const char* f) { return ds.FieldByName(QLatin1String(f))->AsCurrency(); }
-QString textOf(const TDataSet& ds, const char* f) { return ds.FieldByName(QLatin1String(f))->AsString(); }
-int intOf(const TDataSet& ds, const char* f) { return ds.FieldByName(QLatin1String(f))->AsInteger(); }
-
 int rowsAffected(QSqlQuery& q) { return q.numRowsAffected(); }
 
 } // namespace
@@ -182,6 +177,7 @@ Sale_Line_Values Stored_Sale_Line(const Order_Money_Line& l)
     v.cost = l.cost;
     v.commission = l.commission;
     v.points = l.points;
+    v.profit = l.profit;
     v.taxName = l.taxNames;
     v.taxRate = l.taxRates;
     v.taxValue = l.taxes;
@@ -193,66 +189,6 @@ Sale_Line_Values Stored_Sale_Line(const Order_Money_Line& l)
     v.warehouse = l.warehouse;
     v.date = l.time.date();
     return v;
-}
-
-Sale_Line_Values Read_Sale_Line(const TDataSet& ds)
-{
-    using namespace Sale_Line;
-    Sale_Line_Values l;
-    l.itemId = Stored_Item_Id(textOf(ds, ID1));
-    l.barcode = textOf(ds, TIAO_MA);
-    l.name = textOf(ds, PIN_MING);
-    l.articleNo = textOf(ds, HUO_HAO);
-    l.category = textOf(ds, LEI_BIE);
-    l.brand = textOf(ds, PIN_PAI);
-    l.unit = textOf(ds, DAN_WEI);
-    l.spec = textOf(ds, GUI_GE);
-    l.colour = textOf(ds, YAN_SE);
-    l.size = textOf(ds, CHI_MA);
-    l.material = textOf(ds, CAI_ZHI);
-    l.origin = textOf(ds, CHAN_DI);
-    l.discountable = intOf(ds, CAN_YU_DA_ZHE);
-    l.earnsPoints = intOf(ds, CAN_YU_JI_FEN);
-    l.earnsCommission = intOf(ds, CAN_YU_TI_CHENG);
-    l.listPrice = Currency::fromDouble(realOf(ds, YUAN_JIA));
-    l.quantity = Currency::fromDouble(realOf(ds, SHU_LIANG));
-    l.rate = Currency::fromDouble(realOf(ds, ZHE_KOU_LV));
-    l.price = Currency::fromDouble(realOf(ds, SHOU_JIA));
-    l.costPrice = moneyOf(ds, CHENG_BEN_JIA);
-    l.gross = moneyOf(ds, ZONG_JIN_E);
-    l.discount = moneyOf(ds, ZHE_KOU_JIN_E);
-    l.actual = Currency::fromDouble(realOf(ds, SHI_SHOU_JIN_E));
-    l.cost = moneyOf(ds, CHENG_BEN_JIN_E);
-    l.commission = moneyOf(ds, TI_CHENG_JIN_E);
-    l.points = moneyOf(ds, JI_FEN);
-    const char* names[3] = {Tax_Name1, Tax_Name2, Tax_Name3};
-    const char* rates[3] = {Tax_Rate1, Tax_Rate2, Tax_Rate3};
-    const char* values[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-    for (int i = 0; i < 3; ++i) {
-        l.taxName[i] = textOf(ds, names[i]);
-        l.taxRate[i] = moneyOf(ds, rates[i]);
-        l.taxValue[i] = moneyOf(ds, values[i]);
-    }
-    l.salesman = textOf(ds, XIAO_SHOU_YUAN);
-    l.supplier = textOf(ds, GONG_YING_SHANG);
-    l.promoCode = textOf(ds, YOU_HUI_MA);
-    l.priceType = intOf(ds, JIA_GE_LEI_XING);
-    l.note = textOf(ds, BEI_ZHU);
-    l.warehouse = textOf(ds, CANG_KU);
-    l.date = ds.FieldByName(QLatin1String(SHI_JIAN))->AsDateTime().date();
-    return l;
-}
-
-QList<Sale_Line_Values> Read_Sale_Lines(TDataSet& lines)
-{
-    QList<Sale_Line_Values> out;
-    if (!lines.Active()) return out;
-    const TBookmark back = lines.GetBookmark();
-    lines.DisableControls();
-    const auto enable = qScopeGuard([&] { lines.EnableControls(); });
-    for (lines.First(); !lines.Eof(); lines.Next()) out << Read_Sale_Line(lines);
-    if (back.isValid()) lines.GotoBookmark(back);
-    return out;
 }
 
 Sale_Line_Writer::Sale_Line_Writer(Connection& c) : m_c(c), m_insert(c.database()), m_stock(c.database())
@@ -283,7 +219,7 @@ void Sale_Line_Writer::insertLine(const Sale_Line_Common& k, const Sale_Line_Val
                    text(l.spec), text(l.colour), text(l.size), text(l.material), text(l.origin), l.discountable,
                    l.earnsPoints, l.earnsCommission, money(l.listPrice), money(l.quantity), money(l.rate),
                    money(l.price), money(l.costPrice), money(l.gross), money(l.discount), money(l.actual),
-                   money(l.cost), money(l.profit()), money(l.commission), money(l.points), money(k.shippingFee),
+                   money(l.cost), money(l.profit), money(l.commission), money(l.points), money(k.shippingFee),
                    text(l.taxName[0]), money(l.taxRate[0]), money(l.taxValue[0]), text(l.taxName[1]),
                    money(l.taxRate[1]), money(l.taxValue[1]), text(l.taxName[2]), money(l.taxRate[2]),
                    money(l.taxValue[2]), text(l.salesman), text(k.cashier), text(k.till), text(l.supplier),

@@ -84,6 +84,7 @@ struct Sale_Line_Values {
     QString barcode, name, articleNo, category, brand, unit, spec, colour, size, material, origin;
     int discountable = 0, earnsPoints = 0, earnsCommission = 0;
     Currency listPrice, quantity, rate, price, costPrice, gross, discount, actual, cost, commission, points;
+    Currency profit;               // LI_RUN_JIN_E: the line's own (Compute_Line_Profit)
     std::array<QString, 3> taxName;
     std::array<Currency, 3> taxRate, taxValue;
     QString salesman, supplier, promoCode;
@@ -91,21 +92,12 @@ struct Sale_Line_Values {
     QString note;                  // BEI_ZHU, stored as BEI_ZHU1
     QString warehouse;             // CANG_KU
     QDate date;                    // SHI_JIAN, stored as RI_QI
-
-    // LI_RUN_JIN_E: amount - quantity x unit cost - commission.
-    Currency profit() const { return actual - quantity * costPrice - commission; }
 };
 // A line of the open sale as it is stored: every value from the line
-// itself. An item id that is not a number stores none, a flag that is not
-// set stores 0, a line without a price type type 0, a line without a time
-// no date.
+// itself, its profit the line's own. An item id that is not a number stores
+// none, a flag that is not set stores 0, a line without a price type type
+// 0, a line without a time no date.
 Sale_Line_Values Stored_Sale_Line(const Order_Money_Line& line);
-// The current row of a table of sale lines laid out as the sales window's
-// (checkout/sale_lines.h), for a table that is itself the source of the
-// lines: a table built from a file or by hand, not the open sale's grid.
-Sale_Line_Values Read_Sale_Line(const TDataSet& line);
-// Every row from the first; the current row is kept.
-QList<Sale_Line_Values> Read_Sale_Lines(TDataSet& lines);
 
 // What every sale line row of one sale shares.
 struct Sale_Line_Common {

@@ -12,6 +12,7 @@
 // includes the sales window's headers.
 #include "checkout/settle.h"
 #include "core/currency.h"
+#include "sale_model/order_money.h"
 
 #include <QDate>
 #include <QString>
@@ -58,7 +59,7 @@ public:
 
     // --- reading the sale -------------------------------------------------------
     virtual Sale_Settlement Sale_For_Settlement() const = 0;
-    // The line table of the sale (for the items list and the receipt note).
+    // The table that shows the sale's lines (the sales slip prints it).
     virtual TDataSet& Sale_Lines() = 0;
     // The salesman box, trimmed (without reading the lines).
     virtual QString Salesman() const = 0;
@@ -117,6 +118,10 @@ public:
     // the item's line when the terms merge the same item) through the sale's
     // line check; false when it was refused.
     virtual bool Add_Picked_Line(const Item_Record_Values& item, const Picked_Line_Terms& terms) = 0;
+    // Puts the lines of a return and an exchange on the sale after its own,
+    // all or none, each through the sale's line check (each refusal shown).
+    // The positions of the lines refused; empty when every line was added.
+    virtual QList<int> Add_Returned_Lines(const QList<Order_Money_Line>& lines) = 0;
 };
 
 // --- the hand-over to the payment window ----------------------------------------

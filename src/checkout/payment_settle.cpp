@@ -236,7 +236,7 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         }
         // The items list in settle form.
         if (receiptFilesWritten)
-            receiptFilesWritten = receiptCopy([&] { Write_Items_List(Items_List_Of(s->Sale_Lines(), Items_List_Form::Settle)); });
+            receiptFilesWritten = receiptCopy([&] { Write_Items_List(Items_List_Of(s->Sale_For_Settlement().sale.lines, Items_List_Form::Settle)); });
         // The sales text message to the member.
         const QString card = s->Member_Card_Text();
         if (!card.isEmpty() && !Payment_Sms_Host.trimmed().isEmpty() && smsSender())
@@ -301,7 +301,7 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
     Clear_Receipt_Files();
     // The printed receipt lists the lines in receipt form; the file keeps
     // the settle form written after the sale (one write of it per settle).
-    const QStringList receiptItems = Items_List_Of(s->Sale_Lines(), Items_List_Form::Receipt);
+    const QStringList receiptItems = Items_List_Of(s->Sale_For_Settlement().sale.lines, Items_List_Form::Receipt);
     {
         const Sale_Settlement open = s->Sale_For_Settlement();
         Sale_Receipt_Input in;

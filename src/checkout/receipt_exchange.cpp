@@ -68,13 +68,6 @@ QByteArray writeIni(const QString& relative, const QString& section, const Recei
     return bytes;
 }
 
-Currency realField(const TDataSet& ds, const char* name)
-{
-    return Currency::fromDouble(ds.FieldByName(QLatin1String(name))->AsFloat());
-}
-Currency moneyField(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsCurrency(); }
-QString textField(const TDataSet& ds, const char* name) { return ds.FieldByName(QLatin1String(name))->AsString(); }
-
 } // namespace
 
 Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in)
@@ -164,41 +157,33 @@ void Write_Receipt_Text_Value(const QString& key, const QString& value)
     writeIni(Receipt_Text_File, Text_Section, {{key, value}});
 }
 
-QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form form)
+QString Items_List_Line_Of(const Sale_Line_Values& line, int lineNumber, Items_List_Form form)
 {
-    using namespace Sale_Line;
     const bool receipt = form == Items_List_Form::Receipt;
     const int width = receipt ? Look().Receipt_Pad_Width : Receipt_Total_Pad_Width;
     auto amount = [&](Currency v) { return Pad_Left(receiptMoney(v), width); };
     QStringList f;
-    f << textField(line, PIN_MING);
-    f << amount(realField(line, SHOU_JIA));
-    f << (receipt ? quantity(realField(line, SHU_LIANG)) : Pad_Left(quantity(realField(line, SHU_LIANG)), width));
-    f << amount(realField(line, SHI_SHOU_JIN_E));
-    f << amount(realField(line, YUAN_JIA));
-    f << Pad_Left(receipt ? Format_Money(QStringLiteral("0"), realField(line, ZHE_KOU_LV))
-                          : quantity(realField(line, ZHE_KOU_LV)),
-                  width);
-    f << amount(moneyField(line, ZHE_KOU_JIN_E));
-    f << textField(line, DAN_WEI);
-    f << textField(line, GUI_GE);
-    f << textField(line, BEI_ZHU);
-    f << textField(line, TIAO_MA);
-    f << textField(line, HUO_HAO);
+    f << line.name;
+    f << amount(line.price);
+    f << (receipt ? quantity(line.quantity) : Pad_Left(quantity(line.quantity), width));
+    f << amount(line.actual);
+    f << amount(line.listPrice);
+    f << Pad_Left(receipt ? Format_Money(QStringLiteral("0"), line.rate) : quantity(line.rate), width);
+    f << amount(line.discount);
+    f << line.unit;
+    f << line.spec;
+    f << line.note;
+    f << line.barcode;
+    f << line.articleNo;
     f << Pad_Left(QString::number(lineNumber), 2);
     return Items_List_Line(f);
 }
 
-QStringList Items_List_Of(TDataSet& lines, Items_List_Form form)
+QStringList Items_List_Of(const QList<Sale_Line_Values>& lines, Items_List_Form form)
 {
     QStringList out;
-    if (!lines.Active()) return out;
-    const TBookmark back = lines.GetBookmark();
-    lines.DisableControls();
-    const auto enable = qScopeGuard([&] { lines.EnableControls(); });
     int n = 0;
-    for (lines.First(); !lines.Eof(); lines.Next()) out << Items_List_Line_Of(lines, ++n, form);
-    if (back.isValid()) lines.GotoBookmark(back);
+    for (const Sale_Line_Values& l : lines) out << Items_List_Line_Of(l, ++n, form);
     return out;
 }
 

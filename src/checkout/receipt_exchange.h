@@ -6,6 +6,7 @@
 //   "receipts\last_receipt_id.ini"  [receipt] id, its receipt number
 // All UTF-8 without a byte-order mark; the text files end every line with
 // CR LF.
+#include "checkout/checkout_rows.h"
 #include "checkout/tender_rules.h"
 #include "core/currency.h"
 
@@ -78,11 +79,11 @@ void Remove_Receipt_Files(bool text, bool items);
 // Look().Receipt_Pad_Width) or in settle form (saved last receipt: padded to
 // Receipt_Total_Pad_Width).
 enum class Items_List_Form { Receipt, Settle };
-// The line of the dataset's current row; lineNumber counts from 1.
-QString Items_List_Line_Of(const TDataSet& line, int lineNumber, Items_List_Form form);
-// Every line of the dataset from its first; the current row and the views
-// are left as they were.
-QStringList Items_List_Of(TDataSet& lines, Items_List_Form form);
+// One line of the sale as it is stored (Stored_Sale_Line); lineNumber
+// counts from 1.
+QString Items_List_Line_Of(const Sale_Line_Values& line, int lineNumber, Items_List_Form form);
+// Every line of the sale, in its order.
+QStringList Items_List_Of(const QList<Sale_Line_Values>& lines, Items_List_Form form);
 // Replaces "receipts\items_list.txt" with the lines; returns the bytes
 // written. Raises Receipt_File_Error.
 QByteArray Write_Items_List(const QStringList& lines);

@@ -14,6 +14,13 @@ const QString Debt_Table_Missing_Text = QStringLiteral("欠账表不存在，不
 
 namespace {
 
+// What the sale (or the top-up) comes to: a sale's own total, as the open
+// sale gave it; a top-up's the amount due typed.
+Currency Amount_Due(const Settle_Request& r)
+{
+    return r.businessType == 0 && r.sale ? r.sale->total : r.payment.amounts.due;
+}
+
 Payment_Row paymentRow(const Settle_Request& r, int receiptNumber)
 {
     const Settle_Payment& p = r.payment;
@@ -35,7 +42,7 @@ Payment_Row paymentRow(const Settle_Request& r, int receiptNumber)
     row.storedValueCardNo = p.storedValueCardNo.trimmed();
     row.eAccount = t.eAccount;
     row.eAccountNo = p.eAccountNo.trimmed();
-    row.due = t.due;
+    row.due = Amount_Due(r);
     row.change = p.change;
     if (r.debt) {
         // The debt is counted as cash; nothing is left to give back.
@@ -62,12 +69,12 @@ void writeSale(Connection& c, const Settle_Request& r, const Settle_Sale& s, int
     const Tenders& t = r.payment.amounts;
     if (s.memberId) {
         const bool guard = t.storedValue > Currency() && !r.memberOverdraftAllowed;
-        const int changed = Apply_Member_Sale(c, *s.memberId, t.storedValue, s.points, s.quantity, t.due,
+        const int changed = Apply_Member_Sale(c, *s.memberId, t.storedValue, s.points, s.quantity, s.total,
                                               r.saleTime.date().toString(Program_Date_Formats().shortDate), guard);
         if (changed == 0 && guard) throw Settle_Refused(Balance_Short_Text);
         if (changed > 0) {
             if (const auto m = Read_Member(c, *s.memberId))
-                result.levelCrossed = Apply_Member_Level(c, *s.memberId, m->spend, t.due);
+                result.levelCrossed = Apply_Member_Level(c, *s.memberId, m->spend, s.total);
             result.member = Read_Member(c, *s.memberId);
         }
     }

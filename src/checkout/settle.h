@@ -66,18 +66,21 @@ struct Settle_Payment {
     std::optional<int> giftCardId;   // the gift card loaded for the gift-card tender
 };
 
-// The open sale of the sales window (business type 0).
+// The open sale of the sales window (business type 0), as its Sale_Model
+// holds it.
 struct Settle_Sale {
     QList<Sale_Line_Values> lines;   // in the order of the sale
-    QString memberCard;              // trimmed Edit_Card_Id
-    std::optional<int> memberId;     // the member the sales window shows (one row)
-    QString cashier;                 // trimmed Edit_Cashier
-    QString till;                    // trimmed Edit_Cashier_ID
-    Currency total;                  // Edit_Total
-    Currency quantity;               // Edit_Quantity
-    Currency points;                 // Edit_Point
-    Currency shippingFee;            // Edit_Shipping
-    QDate date;                      // SHI_JIAN of the current line
+    QString memberCard;              // the card typed for the sale
+    std::optional<int> memberId;     // the sale's member
+    QString cashier;                 // the sale's cashier
+    QString till;                    // the sale's till
+    // What the sale comes to: its lines, their taxes and its shipping fee.
+    // The amount due stored (the payment row, the member's totals).
+    Currency total;
+    Currency quantity;               // the quantities, in the quantity format's decimals
+    Currency points;                 // the points, in the money format's decimals
+    Currency shippingFee;
+    QDate date;                      // the sale's date (SHI_JIAN of the current line)
     QString warehouse;               // CANG_KU of the current line
     std::optional<Shipping_Details> shipping;   // the sale's delivery, when it has one
 };

@@ -6,9 +6,9 @@
 // cashier, till, date), the category rule, the tax rates, a scale amount or
 // weight read from the target's entry box and a big pack opened for an empty
 // shelf; the sale builds the line (Picked_Item_Line, sale_model/item_lines.h)
-// and the target posts it through its own entry point, so its line check
-// runs: the sales window's Add_Picked_Line, a document grid's
-// Add_Picked_Grid_Line.
+// and the target puts it on through its own entry point, a command of its
+// lines that runs the line check: the sales window's Add_Picked_Line, a
+// document grid's Add_Picked_Grid_Line.
 //
 // With Merge_Same_Item on, a second pick of the same item grows the line
 // already there (the current line first, then the first line with that ID1).

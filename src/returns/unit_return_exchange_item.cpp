@@ -331,7 +331,7 @@ Return_Grid_Target Tform_return_exchange_item::Target(bool exchange) const
     t.lines = exchange ? MemDataset_Exchange : MemDataset_Return;
     t.entry = exchange ? Edit_Enter1 : Edit_Enter;
     // Exchange lines take the sale's salesman, return lines this window's.
-    t.salesman = exchange ? (form_sales ? form_sales->ComboBox_Salesman->currentText() : QString())
+    t.salesman = exchange ? (form_sales ? form_sales->Open_Sale_Model().header.salesman : QString())
                           : ComboBox_Salesman->currentText();
     t.salesman = t.salesman.trimmed();
     return t;
@@ -375,9 +375,12 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         return;
     }
 
-    TMemDataset* ds = MemDataset_Return;
-    ds->EmptyTable();
-    Return_Grid->Data_Change();
+    // The receipt's lines are written into a table of the grid's layout,
+    // then put on the return document one by one through its line check.
+    TMemDataset staged;
+    Define_Document_Lines(staged, Document_Grid_Kind::Return);
+    TMemDataset* ds = &staged;
+    Return_Grid->Load({});
     Tform_sales* sale = form_sales;
     // The fields of both sides, looked up once for the whole receipt. A
     // column the statement does not give reads as 0 (an amount) or raises
@@ -409,17 +412,15 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         }
     }
 
-    // The points inputs that do not change from line to line.
-    Line_Rule_Inputs base;
+    // The points rule's parts that do not change from line to line.
+    Points_Rules base;
     base.shopRatio = Settings().Points_Ratio;
-    base.taxMode = Settings().Tax_Mode;
-    base.discountType = Settings().Discount_Type;
     if (sale)
         if (TDataSet* m = sale->Sale_Member(true))
             if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) base.memberRatio = f->AsCurrency();
     QHash<QString, Currency> categoryRatios;
 
-    const QDate date = sale ? sale->DateEdit1->date() : QDate::currentDate();
+    const QDate date = sale ? sale->Open_Sale_Model().header.date : QDate::currentDate();
     const QList<Copy> texts = copies({ID1, TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE,
                                       CHI_MA, CAI_ZHI, CHAN_DI, XIAO_SHOU_YUAN, GONG_YING_SHANG, SHOU_YIN_YUAN,
                                       SHOU_YIN_TAI, GONG_SI_MING_CHENG, HUI_YUAN_KA_HAO, Tax_Name1, Tax_Name2, Tax_Name3});
@@ -443,22 +444,6 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     const QDateTime time(date, QTime(0, 0));
     const QString returned = QStringLiteral("-1");
 
-    // The grid repaints and sums once, after the walk.
-    ds->DisableControls();
-    Return_Grid->Hold_Refresh(true);
-    struct Release {
-        TMemDataset* ds;
-        Document_Grid_Controller* grid;
-        void done()
-        {
-            if (!ds) return;
-            TMemDataset* d = ds;
-            ds = nullptr;
-            d->EnableControls();
-            grid->Hold_Refresh(false);
-        }
-        ~Release() { done(); }
-    } release{ds, Return_Grid};
     for (q->First(); !q->Eof(); q->Next()) {
         if (money(actual) <= Currency()) continue;   // gifts and returned lines
         ds->Append();
@@ -479,26 +464,32 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
             const bool itemFound = !(itemRow ? itemRow : q->FieldByName(QStringLiteral("ITEM_ROW")))->IsNull();
             const double quantity = toQuantity->AsFloat();
             if (itemFound) toStock->SetAsFloat(Currency::fromDouble(money(itemStock).toDouble() - quantity).toDouble());
-            // Points by the present rules, on the negative amount.
-            Order_Money_Line line = Document_Row_Line(*ds);
-            Line_Rule_Inputs in = base;
+            // Points by the present rules, on the negative amount; an item
+            // that is not found (or has no factor) leaves its stage out.
+            Order_Money_Line line = Sale_Line_Of_Row(*ds);
+            Points_Rules rules = base;
+            rules.earnsPoints = line.pointsRules.earnsPoints;
+            rules.itemPoints = Currency();
             if (itemFound && !(itemPoints ? itemPoints : q->FieldByName(QStringLiteral("ITEM_POINTS")))->IsNull())
-                in.itemPoints = money(itemPoints);
+                rules.itemPoints = money(itemPoints);
             auto ratio = categoryRatios.find(line.category);
             if (ratio == categoryRatios.end())
                 ratio = categoryRatios.insert(line.category, Sales_Category_Rule(line.category).pointsRatio);
-            in.categoryRatio = *ratio;
-            Apply_Line_Points(line, in);
-            toPoints->SetAsCurrency(line.points);
+            rules.categoryRatio = *ratio;
+            toPoints->SetAsCurrency(Compute_Line_Points(line.amount, rules));
         } catch (...) {
             if (ds->State() == dsInsert) ds->Cancel();
             throw;
         }
-        ds->Post();   // the line check may refuse it
+        ds->Post();
     }
-    ds->First();
-    release.done();
-    if (ds->IsEmpty()) {
+    // Each line through the line check, which may refuse it; the grid
+    // shows them and sums them once.
+    QList<Order_Money_Line> lines;
+    for (ds->First(); !ds->Eof(); ds->Next()) lines << Sale_Line_Of_Row(*ds);
+    Return_Grid->Put_Lines(lines);
+    Return_Grid->Go_To(0);
+    if (Return_Grid->Lines().isEmpty()) {
         Show_Message(QStringLiteral("此小票为已退货单，不可再退货。"));
         Edit_Enter->clear();
         Edit_Enter->setFocus();
@@ -585,52 +576,32 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
 
 void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchange)
 {
-    TMemDataset* ds = exchange ? MemDataset_Exchange : MemDataset_Return;
-    if (!ds->Active()) ds->Open();
+    Document_Grid_Controller* grid = exchange ? Exchange_Grid : Return_Grid;
     Tform_sales* sale = form_sales;
-    ds->Append();
-    try {
-        // The new row's line, every number of it unset until it is given.
-        Order_Money_Line l = Sale_Line_Of_Row(*ds);
-        l.itemId = QStringLiteral("-1");
-        // A gift card refunds and sells at its face value.
-        const Order_Money_Line cardLine = Gift_Card_Document_Line(card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency(),
-                                                                  exchange ? 1 : -1, Settings().Discount_Type);
-        l.listPrice = cardLine.listPrice;
-        l.quantity = cardLine.quantity;
-        l.rate = cardLine.rate;
-        l.discountFlag = Tri_Flag::True;
-        l.pointsRules.earnsPoints = Tri_Flag::True;
-        l.commissionFlag = Tri_Flag::False;
-        l.gross = cardLine.gross;
-        l.price = cardLine.price;
-        l.discount = cardLine.discount;
-        l.amount = cardLine.amount;
-        l.profit = cardLine.profit;
-        Apply_Line_Points(l, Document_Line_Rule_Inputs(l));
-        Write_Sale_Line_Row(*ds, l);
-        // Written whatever their value, so that none stays unset.
-        for (const char* f : {KU_CUN_SHU_LIANG, CHENG_BEN_JIA, CHENG_BEN_JIN_E, TI_CHENG_JIN_E, Tax_Rate1, Tax_Rate2, Tax_Rate3,
-                              Tax_Value1, Tax_Value2, Tax_Value3, ZHE_KOU_JIN_E})
-            if (ds->FieldByName(QLatin1String(f))->IsNull()) ds->FieldByName(QLatin1String(f))->SetAsFloat(0);
-        const QString number = card.FieldByName(QStringLiteral("KA_HAO"))->AsString();
-        ds->FieldByName(QLatin1String(TIAO_MA))->SetAsString(number);
-        ds->FieldByName(QLatin1String(PIN_MING))->SetAsString(number);
-        ds->FieldByName(QLatin1String(XIAO_SHOU_YUAN))->SetAsString(Target(exchange).salesman);
-        ds->FieldByName(QLatin1String(YE_WU_LEI_XING))->SetAsString(QStringLiteral("0"));
-        ds->FieldByName(QLatin1String(GONG_SI_MING_CHENG))->SetAsString(Settings().Shop_Name);
-        if (sale) {
-            ds->FieldByName(QLatin1String(SHOU_YIN_YUAN))->SetAsString(sale->Edit_Cashier->text().trimmed());
-            ds->FieldByName(QLatin1String(SHOU_YIN_TAI))->SetAsString(sale->Edit_Cashier_ID->text().trimmed());
-            ds->FieldByName(QLatin1String(HUI_YUAN_KA_HAO))->SetAsString(sale->Edit_Card_Id->text().trimmed());
-            ds->FieldByName(QLatin1String(JIA_GE_LEI_XING))->SetAsInteger(sale->Open_Sale_Model().terms.priceType);
-            ds->FieldByName(QLatin1String(SHI_JIAN))->SetAsDateTime(QDateTime(sale->DateEdit1->date(), QTime(0, 0)));
-        }
-    } catch (...) {
-        if (ds->State() == dsInsert) ds->Cancel();
-        throw;
+    // A gift card refunds and sells at its face value.
+    Order_Money_Line l = Gift_Card_Document_Line(card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency(),
+                                                 exchange ? 1 : -1, Settings().Discount_Type);
+    l.itemId = QStringLiteral("-1");
+    l.discountFlag = Tri_Flag::True;
+    l.pointsRules.earnsPoints = Tri_Flag::True;
+    l.commissionFlag = Tri_Flag::False;
+    // Its other numbers are written whatever their value, so that none
+    // stays unset; its ID, receipt and line-key columns hold none.
+    const QString number = card.FieldByName(QStringLiteral("KA_HAO"))->AsString();
+    l.barcode = number;
+    l.name = number;
+    l.salesman = Target(exchange).salesman;
+    l.businessType = QStringLiteral("0");
+    l.shopName = Settings().Shop_Name;
+    if (sale) {
+        const Sale_Model& open = sale->Open_Sale_Model();
+        l.cashier = open.header.cashier;
+        l.till = open.header.till;
+        l.memberCard = open.header.memberCard;
+        l.priceType = open.terms.priceType;
+        l.time = QDateTime(open.header.date, QTime(0, 0));
     }
-    ds->Post();
+    grid->Put_Line(l, -1, true);
 }
 
 void Tform_return_exchange_item::Open_Picker(bool exchange, const QString& searchText)
@@ -672,62 +643,15 @@ void Tform_return_exchange_item::ComboBox_SalesmanClick()
 
 void Tform_return_exchange_item::ComboBox_SalesmanSelect()
 {
-    TMemDataset* ds = MemDataset_Return;
-    if (!ds->Active()) ds->Open();
-    if (ds->IsEmpty()) return;
-    const QString salesman = ComboBox_Salesman->currentText().trimmed();
-    const TBookmark mark = ds->GetBookmark();
-    ds->DisableControls();
-    try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            ds->Edit();
-            ds->FieldByName(QLatin1String(XIAO_SHOU_YUAN))->SetAsString(salesman);
-            ds->Post();
-        }
-    } catch (...) {
-        if (ds->State() == dsEdit) ds->Cancel();
-        ds->EnableControls();
-        throw;
-    }
-    ds->GotoBookmark(mark);
-    ds->EnableControls();
+    if (Return_Grid->Lines().isEmpty()) return;
+    Sale_Line_Stamp stamp;
+    stamp.salesman = ComboBox_Salesman->currentText().trimmed();
+    Return_Grid->Take(Stamp_Sale_Lines(Return_Grid->Document_Now(), stamp));
 }
 
 // ============================================================================
 // OK
 // ============================================================================
-
-QList<int> Tform_return_exchange_item::Append_To_Sale(TMemDataset* lines, QStringList* refusedNames)
-{
-    QList<int> refused;
-    Tform_sales* sale = form_sales;
-    TMemDataset* sales = sale->MemDataset_Sales;
-    if (!lines->Active() || lines->IsEmpty()) return refused;
-    if (!sale->DBGrid_Sales->isEnabled()) sale->BitBtn_Empty_ItemsClick();
-    const TBookmark mark = lines->GetBookmark();
-    lines->DisableControls();
-    int position = 0;
-    try {
-        for (lines->First(); !lines->Eof(); lines->Next(), ++position) {
-            sales->Append();
-            // Field k into field k: the layouts have the same names in the same order.
-            for (int k = 0; k < lines->FieldCount() && k < sales->FieldCount(); ++k)
-                sales->Fields(k)->SetValue(lines->Fields(k)->Value());
-            if (!sales->Post()) {
-                if (sales->State() == dsInsert) sales->Cancel();
-                refused << position;
-                *refusedNames << lines->FieldByName(QLatin1String(PIN_MING))->AsString();
-            }
-        }
-    } catch (...) {
-        if (sales->State() == dsInsert) sales->Cancel();
-        lines->EnableControls();
-        throw;
-    }
-    lines->GotoBookmark(mark);
-    lines->EnableControls();
-    return refused;
-}
 
 void Tform_return_exchange_item::BitBtn_OKClick()
 {
@@ -736,31 +660,13 @@ void Tform_return_exchange_item::BitBtn_OKClick()
         close();
         return;
     }
-    TMemDataset* sales = sale->MemDataset_Sales;
-    if (!sales->Active()) sales->Open();
-    const bool staged = !MemDataset_Return->IsEmpty() || !MemDataset_Exchange->IsEmpty();
-    if (staged && !sale->DBGrid_Sales->isEnabled()) sale->BitBtn_Empty_ItemsClick();
-    const int before = sales->RecordCount();
-    QStringList refusedNames;
-    bool failed = false;
-    try {
-        failed = !Append_To_Sale(MemDataset_Return, &refusedNames).isEmpty();
-        failed = !Append_To_Sale(MemDataset_Exchange, &refusedNames).isEmpty() || failed;
-    } catch (...) {
-        failed = true;
-        // All or nothing: what was appended goes again, then the error is told.
-        while (sales->RecordCount() > before) {
-            sales->Last();
-            if (!sales->Delete()) break;
-        }
-        throw;
-    }
-    if (failed) {
-        while (sales->RecordCount() > before) {
-            sales->Last();
-            if (!sales->Delete()) break;
-        }
-        Show_Message(QStringLiteral("以下商品未能加入销售单，请修改后再确定：\r\n") + refusedNames.join(QStringLiteral("\r\n")));
+    // The return lines, then the exchange lines, on the sale, all or none.
+    const QList<Order_Money_Line> lines = Return_Grid->Lines() + Exchange_Grid->Lines();
+    const QList<int> refused = sale->Add_Returned_Lines(lines);
+    if (!refused.isEmpty()) {
+        QStringList names;
+        for (int position : refused) names << lines[position].name;
+        Show_Message(QStringLiteral("以下商品未能加入销售单，请修改后再确定：\r\n") + names.join(QStringLiteral("\r\n")));
         return;
     }
     close();

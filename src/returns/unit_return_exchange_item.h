@@ -115,8 +115,6 @@ private:
     void Add_Gift_Card_Line(TDataSet& card, bool exchange);
     void Not_Found(QLineEdit* entry);
     bool Entry_Key(QLineEdit* entry, bool exchange, QKeyEvent* e);
-    // Appends the lines of one grid to the sale; the positions the sale refused.
-    QList<int> Append_To_Sale(TMemDataset* lines, QStringList* refusedNames);
     int Tick() const;
     void Show_Hit_List(bool exchange);
     // Up and Down in a box whose hit list shows; false when it is hidden.

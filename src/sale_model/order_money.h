@@ -62,6 +62,16 @@ struct Order_Money_Line {
     Currency costPrice;                  // CHENG_BEN_JIA
     std::optional<Currency> commissionPerUnit;   // the item's commission (none: 0)
     Points_Rules pointsRules;            // the line's points rule (the member's ratio from the sale)
+    // The item's quantity breaks (DUO_JI_JIA_GE_BIAO), looked up when the
+    // line enters the sale; none for an item without tiers. A line command
+    // that changes the line prices it by them (sale_model.h).
+    struct Quantity_Breaks {
+        QList<Quantity_Tier> tiers;
+        Currency memberPrice;            // the item's HUI_YUAN_JIA
+        Currency wholesalePrice;         // the item's PI_FA_JIA
+        bool operator==(const Quantity_Breaks&) const = default;
+    };
+    std::optional<Quantity_Breaks> quantityBreaks;
     Currency cost;                       // CHENG_BEN_JIN_E
     Currency commission;                 // TI_CHENG_JIN_E
     Currency profit;                     // LI_RUN_JIN_E

@@ -6,6 +6,7 @@
 #include "sale_model/sale_rules.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -27,7 +28,7 @@ bool Base_Line(const Order_Money_Line& l) { return l.discountable && !l.gift && 
 
 Sale_Command_Result Refused(const Sale_Model& sale, const QString& message, Sale_Refusal reason)
 {
-    return {sale, message, reason, {}};
+    return {sale, message, reason, {}, {}};
 }
 
 // What a line command reads besides the line: the member's points ratio,
@@ -54,7 +55,7 @@ QString Pricing_Refusal(const Sale_Model& sale, const Order_Pricing& p)
 // profit and points follow its new price and amount.
 Sale_Command_Result With_Pricing(const Sale_Model& sale, const Order_Pricing& p)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     for (int i = 0; i < sale.lines.size() && i < p.lines.size(); ++i) {
         const Order_Line_Result& priced = p.lines[i];
         if (!priced.changed) continue;
@@ -111,28 +112,68 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     return r;
 }
 
-// One line changed by a line command, then the line check. A gift card
-// sold keeps its value (unless the command is one its line takes).
-template <typename Fn>
-Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change, bool giftCardTakes = false)
+// A free gift: price 0 and the gift mark of the sales grid or of the
+// sale's own table.
+bool Free_Gift(const Order_Money_Line& l, const Sale_Line_Traits& traits)
 {
-    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
+    const QString note = l.note.trimmed();
+    return l.price.isZero() && !note.isEmpty() && (note == Line_Gift_Mark || note == traits.giftMark);
+}
+
+// The line priced by the tier its quantity reaches, if it has quantity
+// breaks (a free gift stays free).
+void Price_By_Breaks(Order_Money_Line& l, const Sale_Model& sale)
+{
+    if (!l.quantityBreaks || l.giftCard || Free_Gift(l, sale.traits)) return;
+    Line_Quantity_Tiers t;
+    t.tiers = l.quantityBreaks->tiers;
+    t.priceType = sale.terms.priceType;
+    t.memberPrice = l.quantityBreaks->memberPrice;
+    t.wholesalePrice = l.quantityBreaks->wholesalePrice;
+    Price_Line_By_Tiers(l, Rules_Of(sale), t, sale.terms.discountType);
+}
+
+// A line a command built or changed: its quantity breaks, then the line
+// check. The refusal, empty when the line passes.
+QString Line_Taken(Order_Money_Line& l, const Sale_Model& sale)
+{
+    Price_By_Breaks(l, sale);
+    return Sale_Line_Check(l, sale);
+}
+
+// One line changed by a line command, then its quantity breaks and the line
+// check. A gift card sold keeps its value (unless the command is one its
+// line takes, or the traits let every command change it); a flag the
+// command sets is set on it all the same.
+template <typename Fn>
+Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change, bool giftCardTakes = false,
+                                const std::function<void(Order_Money_Line&)>& flag = {})
+{
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
     const Order_Money_Line& before = sale.lines[line];
-    if (before.giftCard && !giftCardTakes) return {sale, QString(), Sale_Refusal::None, {}};
     Order_Money_Line after = before;
-    // The commands read a gift and a tax exemption from the note.
-    if (after.note.isEmpty())
-        after.note = after.taxFree ? Line_Tax_Exempt_Mark : after.gift ? Line_Gift_Mark : QString();
-    change(after, Rules_Of(sale));
-    after.taxFree = Line_Tax_Exempt(after);
-    after.gift = Is_Gift_Line(after.note, after.price);
-    const QString refusal = Sale_Line_Refusal(after, sale.terms);
+    if (before.giftCard && !giftCardTakes && !sale.traits.commandsChangeGiftCards) {
+        if (!flag) return {sale, QString(), Sale_Refusal::None, {}, {}};
+        flag(after);
+    } else {
+        // The commands read a gift and a tax exemption from the note.
+        if (after.note.isEmpty())
+            after.note = after.taxFree ? Line_Tax_Exempt_Mark : after.gift ? sale.traits.giftMark : QString();
+        if (flag) flag(after);
+        change(after, Rules_Of(sale));
+        after.taxFree = Line_Tax_Exempt(after);
+        after.gift = Is_Gift_Line(after.note, after.price);
+        Price_By_Breaks(after, sale);
+    }
+    const QString refusal = Sale_Line_Check(after, sale);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}, {}};
     r.sale.lines[line] = after;
     r.sale.currentLine = line;
     return r;
 }
+
+Tri_Flag Flag_Of(bool on) { return on ? Tri_Flag::True : Tri_Flag::False; }
 
 } // namespace
 
@@ -167,14 +208,26 @@ Sale_Sums Sum_Sale_Lines(const Sale_Model& sale)
     return s;
 }
 
+int Sale_Merge_Line(const Sale_Model& sale, const QString& itemId)
+{
+    const int current = sale.currentLine;
+    if (current < 0 || current >= sale.lines.size()) return -1;
+    if (sale.lines[current].itemId.trimmed().isEmpty()) return -1;
+    if (sale.lines[current].itemId == itemId) return current;
+    for (int i = 0; i < sale.lines.size(); ++i)
+        if (sale.lines[i].itemId == itemId) return i;
+    return -1;
+}
+
 Order_Pricing Sale_Model::priced() const { return Price_Sale_Order(lines, Pricing_Terms(*this, Order_Change::None)); }
 
-QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms)
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms, bool otherSideRefused)
 {
     const Currency price = line.price;
     // However a price from such a rate was rounded (0.01 at 131 off keeps
     // 0.00), the rate itself is beyond the whole price.
-    const bool otherSide = (price.raw() < 0 && line.listPrice.raw() > 0) || (price.raw() > 0 && line.listPrice.raw() < 0);
+    const bool otherSide = otherSideRefused
+                           && ((price.raw() < 0 && line.listPrice.raw() > 0) || (price.raw() > 0 && line.listPrice.raw() < 0));
     if (Rate_Beyond_Whole_Price(line.rate, terms.discountType) || otherSide) return Whole_Price_Refusal(terms.discountType);
     const int priceType = terms.priceType;
     if (line.lowestPrice && !price.isZero() && price < *line.lowestPrice)
@@ -183,6 +236,18 @@ QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& 
         && !(line.price * line.quantity).isZero() && Abs_Money(price) != Abs_Money(line.listPrice))
         return Not_Discountable_Text();
     return QString();
+}
+
+QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale)
+{
+    if (sale.traits.refuseOutOfBounds) {
+        const QString bounds = Sale_Line_Bound_Refusal(line.quantity.toDouble(), line.listPrice.toDouble(),
+                                                       line.price.toDouble(), line.gross.toDouble(),
+                                                       line.amount.toDouble());
+        if (!bounds.isEmpty()) return bounds;
+    }
+    if (sale.traits.refuseNegativeStock && line.stock < Currency()) return QStringLiteral("当前商品库存为负数，不能销售!");
+    return Sale_Line_Refusal(line, sale.terms, sale.traits.refuseOtherSide);
 }
 
 Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale) { return With_Pricing(sale, sale.priced()); }
@@ -202,7 +267,7 @@ Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate)
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total)
 {
     // A total the lines already come to changes nothing.
-    if (Round_Money(sale.terms.moneyDecimals, total) == sale.total()) return {sale, QString(), Sale_Refusal::None, {}};
+    if (Round_Money(sale.terms.moneyDecimals, total) == sale.total()) return {sale, QString(), Sale_Refusal::None, {}, {}};
     Sale_Command_Result r = Order_Change_Of(sale, Pricing_Terms(sale, Order_Change::Total, total), true);
     if (!r.refused()) r.sale.terms.typedTotal = total;
     return r;
@@ -215,7 +280,7 @@ Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, 
     const Order_Pricing asTheyStand = sale.priced();
     if (Round_Money(sale.terms.moneyDecimals, Checkout_Rounded_Total(asTheyStand.total, roundingType))
         == asTheyStand.total)
-        return {sale, QString(), Sale_Refusal::None, {}};
+        return {sale, QString(), Sale_Refusal::None, {}, {}};
     return Order_Change_Of(sale, t, operatorLimit);
 }
 
@@ -230,24 +295,86 @@ Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale)
 
 Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line& line)
 {
-    const QString refusal = Sale_Line_Refusal(line, sale.terms);
+    Order_Money_Line l = line;
+    const QString refusal = Line_Taken(l, sale);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
-    r.sale.lines << line;
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    r.sale.lines << l;
     r.sale.currentLine = int(r.sale.lines.size()) - 1;
     r.changedLines << r.sale.currentLine;
     return r;
 }
 
+Sale_Command_Result Add_Sale_Lines(const Sale_Model& sale, const QList<Order_Money_Line>& lines)
+{
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    for (int i = 0; i < lines.size(); ++i) {
+        Order_Money_Line l = lines[i];
+        const QString refusal = Line_Taken(l, sale);
+        if (!refusal.isEmpty()) {
+            r.refusedLines << Refused_Line{i, refusal};
+            continue;
+        }
+        r.sale.lines << l;
+        r.changedLines << int(r.sale.lines.size()) - 1;
+    }
+    if (!r.refusedLines.isEmpty()) {
+        Sale_Command_Result refused = Refused(sale, r.refusedLines.first().text, Sale_Refusal::Line_Check);
+        refused.refusedLines = r.refusedLines;
+        return refused;
+    }
+    if (!r.changedLines.isEmpty()) r.sale.currentLine = r.changedLines.last();
+    return r;
+}
+
+Sale_Command_Result Remove_Sale_Line(const Sale_Model& sale, int line)
+{
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    r.sale.lines.removeAt(line);
+    r.sale.currentLine = r.sale.lines.isEmpty() ? -1 : qMin(line, int(r.sale.lines.size()) - 1);
+    return r;
+}
+
+Sale_Command_Result Clear_Sale_Lines(const Sale_Model& sale)
+{
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    r.sale.lines.clear();
+    r.sale.currentLine = -1;
+    return r;
+}
+
 Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Order_Money_Line& built)
 {
-    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
-    const QString refusal = Sale_Line_Refusal(built, sale.terms);
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
+    Order_Money_Line l = built;
+    const QString refusal = Line_Taken(l, sale);
     if (!refusal.isEmpty()) return Refused(sale, refusal, Sale_Refusal::Line_Check);
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
-    r.sale.lines[line] = built;
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}, {}};
+    r.sale.lines[line] = l;
     r.sale.currentLine = line;
     return r;
+}
+
+Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const Order_Money_Line& typed)
+{
+    if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
+    const Order_Money_Line& was = sale.lines[line];
+    Order_Money_Line l = typed;
+    // The inputs the line entered the sale with; its points flag is a cell.
+    const Tri_Flag earns = typed.pointsRules.earnsPoints;
+    l.commissionPerUnit = was.commissionPerUnit;
+    l.pointsRules = was.pointsRules;
+    l.pointsRules.earnsPoints = earns;
+    l.quantityBreaks = was.quantityBreaks;
+    return Replace_Sale_Line(sale, line, l);
+}
+
+Sale_Command_Result Set_Sale_Line_Note(const Sale_Model& sale, int line, const QString& note)
+{
+    return Line_Change(
+        sale, line, [](Order_Money_Line&, const Line_Rule_Values&) {}, false,
+        [note](Order_Money_Line& l) { l.note = note; });
 }
 
 Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, int step)
@@ -277,8 +404,10 @@ Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, Curren
 
 Sale_Command_Result Set_Sale_Line_Gift(const Sale_Model& sale, int line)
 {
-    return Line_Change(sale, line,
-                       [](Order_Money_Line& l, const Line_Rule_Values& r) { Make_Gift_Line(l, r); });
+    const Sale_Line_Traits& t = sale.traits;
+    return Line_Change(sale, line, [&t](Order_Money_Line& l, const Line_Rule_Values& r) {
+        Make_Gift_Line(l, r, t.giftMark, t.giftKeepsCommission);
+    });
 }
 
 Sale_Command_Result Sell_Sale_Line(const Sale_Model& sale, int line)
@@ -289,7 +418,14 @@ Sale_Command_Result Sell_Sale_Line(const Sale_Model& sale, int line)
     });
 }
 
-Sale_Command_Result Cancel_Sale_Line_Gift(const Sale_Model& sale, int line) { return Sell_Sale_Line(sale, line); }
+Sale_Command_Result Cancel_Sale_Line_Gift(const Sale_Model& sale, int line)
+{
+    const int type = sale.terms.discountType;
+    const bool keepReturned = sale.traits.cancelGiftKeepsReturned;
+    return Line_Change(sale, line, [type, keepReturned](Order_Money_Line& l, const Line_Rule_Values& r) {
+        Make_Sold_Line(l, r, type, keepReturned);
+    });
+}
 
 Sale_Command_Result Return_Sale_Line(const Sale_Model& sale, int line)
 {
@@ -307,18 +443,34 @@ Sale_Command_Result Set_Sale_Line_Tax_Exempt(const Sale_Model& sale, int line, b
 Sale_Command_Result Set_Sale_Line_Discountable(const Sale_Model& sale, int line, bool discountable)
 {
     const int type = sale.terms.discountType;
-    return Line_Change(sale, line,
-                       [type, discountable](Order_Money_Line& l, const Line_Rule_Values& r) {
-                           l.discountFlag = discountable ? Tri_Flag::True : Tri_Flag::False;
-                           Switch_Line_Discount(l, r, type, discountable);
-                       });
+    const bool keepCommission =
+        discountable ? sale.traits.discountOnKeepsCommission : sale.traits.discountOffKeepsCommission;
+    // A gift card's line takes no discount: on the sales grid the switch
+    // leaves it as it is, its flag too.
+    return Line_Change(
+        sale, line,
+        [type, discountable, keepCommission](Order_Money_Line& l, const Line_Rule_Values& r) {
+            l.discountFlag = Flag_Of(discountable);
+            Switch_Line_Discount(l, r, type, discountable, keepCommission);
+        });
 }
 
 Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line, bool earns)
 {
-    return Line_Change(sale, line, [earns](Order_Money_Line& l, const Line_Rule_Values& r) {
-        Set_Line_Earns_Points(l, r, earns);
-    });
+    return Line_Change(
+        sale, line, [earns](Order_Money_Line& l, const Line_Rule_Values& r) { Set_Line_Earns_Points(l, r, earns); },
+        false, [earns](Order_Money_Line& l) { l.pointsRules.earnsPoints = Flag_Of(earns); });
+}
+
+Sale_Command_Result Set_Sale_Line_Earns_Commission(const Sale_Model& sale, int line, bool earns)
+{
+    const bool recompute = sale.traits.commissionSwitchRecomputes;
+    return Line_Change(
+        sale, line,
+        [earns, recompute](Order_Money_Line& l, const Line_Rule_Values&) {
+            if (recompute) Set_Line_Earns_Commission(l, earns);
+        },
+        false, [earns](Order_Money_Line& l) { l.commissionFlag = Flag_Of(earns); });
 }
 
 Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit)
@@ -327,8 +479,8 @@ Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, cons
     // so the line is not read again (a gift mark on a line the order priced
     // at 0 would make it a gift).
     if (commit.salesmanOnly) {
-        if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}};
-        Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}};
+        if (line < 0 || line >= sale.lines.size()) return {sale, QString(), Sale_Refusal::None, {}, {}};
+        Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {line}, {}};
         r.sale.lines[line].salesman = commit.salesman;
         r.sale.currentLine = line;
         return r;
@@ -350,9 +502,86 @@ Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, cons
 
 Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& salesman)
 {
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}};
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     for (int i = 0; i < r.sale.lines.size(); ++i) {
         r.sale.lines[i].salesman = salesman;
+        r.changedLines << i;
+    }
+    return r;
+}
+
+Sale_Command_Result Stamp_Sale_Lines(const Sale_Model& sale, const Sale_Line_Stamp& stamp)
+{
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    for (int i = 0; i < r.sale.lines.size(); ++i) {
+        Order_Money_Line& l = r.sale.lines[i];
+        if (stamp.salesman) l.salesman = *stamp.salesman;
+        if (stamp.cashier) l.cashier = *stamp.cashier;
+        if (stamp.till) l.till = *stamp.till;
+        if (stamp.memberCard) l.memberCard = *stamp.memberCard;
+        if (stamp.promoCode) l.promoCode = *stamp.promoCode;
+        if (stamp.time) l.time = *stamp.time;
+        if (stamp.note && !(stamp.noteKeepsMarks && (Free_Gift(l, sale.traits) || Line_Tax_Exempt(l)))) {
+            l.note = *stamp.note;
+            l.taxFree = Line_Tax_Exempt(l);
+            l.gift = Is_Gift_Line(l.note, l.price);
+        }
+        r.changedLines << i;
+    }
+    return r;
+}
+
+Sale_Command_Result Share_Sale_Points(const Sale_Model& sale, Currency points)
+{
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    int earning = 0;
+    for (const Order_Money_Line& l : sale.lines)
+        if (l.pointsRules.earnsPoints == Tri_Flag::True) ++earning;
+    const Currency share = Points_Share(points, earning);
+    for (int i = 0; i < r.sale.lines.size(); ++i) {
+        Order_Money_Line& l = r.sale.lines[i];
+        if (l.pointsRules.earnsPoints != Tri_Flag::True) continue;
+        l.points = share;
+        r.changedLines << i;
+    }
+    return r;
+}
+
+Sale_Command_Result Reprice_Sale_Lines(const Sale_Model& sale,
+                                       const QList<std::optional<Line_Catalogue_Entry>>& catalogue)
+{
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    const Line_Rule_Values rules = Rules_Of(sale);
+    for (int i = 0; i < sale.lines.size() && i < catalogue.size(); ++i) {
+        if (!catalogue[i]) continue;
+        const Order_Money_Line& was = sale.lines[i];
+        const QString itemId = was.itemId.trimmed();
+        if (itemId.isEmpty() || itemId == QLatin1String("0") || was.giftCard) continue;
+        // A free gift stays free.
+        if (Free_Gift(was, sale.traits)) continue;
+        const Line_Catalogue_Entry& item = *catalogue[i];
+        Order_Money_Line l = was;
+        const Repriced_Line p = Reprice_By_Price_Type(item.prices, sale.terms.priceType, l.price, l.listPrice,
+                                                      l.quantity, l.costPrice, item.commissionPerUnit,
+                                                      sale.terms.discountType);
+        l.rate = p.rate;
+        l.gross = p.gross;
+        l.price = p.price;
+        l.discount = p.discount;
+        l.amount = p.actual;
+        l.cost = p.profit.cost;
+        l.commission = p.profit.commission;
+        l.profit = p.profit.profit;
+        Recompute_Line_Points(l, rules);
+        // The taxes again from the item's taxes as they stand.
+        l.taxNames = item.taxNames;
+        l.taxRates = item.taxRates;
+        Recompute_Line_Taxes(l, rules);
+        if (const QString refusal = Line_Taken(l, sale); !refusal.isEmpty()) {
+            r.refusedLines << Refused_Line{i, refusal};
+            continue;
+        }
+        r.sale.lines[i] = l;
         r.changedLines << i;
     }
     return r;

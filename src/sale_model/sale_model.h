@@ -11,17 +11,58 @@
 #include "core/currency.h"
 #include "sale_model/line_recompute.h"
 #include "sale_model/order_money.h"
+#include "sale_model/sale_order_rules.h"
 #include "sale_model/sale_rules.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 
 // The member on the sale.
 struct Sale_Member {
     QString card;              // KA_HAO
     Currency pointsRatio;      // JI_FEN_BI (0: the shop's ratio)
+    std::optional<int> id;     // ID of the member's row
     bool operator==(const Sale_Member&) const = default;
+};
+
+// What the sale's lines and its payment row share besides the member, as
+// the sales window's boxes show it; every value trimmed.
+struct Sale_Header {
+    QString memberCard;        // the card typed for the sale (HUI_YUAN_KA_HAO), also before a member is found
+    QString cashier;           // SHOU_YIN_YUAN
+    QString till;              // SHOU_YIN_TAI
+    QString salesman;          // the sale's salesman (XIAO_SHOU_YUAN of its payment row)
+    QDate date;                // the sale's date (SHI_JIAN of its lines)
+    QString warehouse;         // the warehouse box ("所有仓库": every warehouse)
+    bool operator==(const Sale_Header&) const = default;
+};
+
+// What differs between the tables a sale's lines stand in (the sales grid,
+// a held order taken back, the return grid, the exchange grid): how the
+// line commands treat a line there and what the line check refuses. The
+// defaults are the sales grid's.
+struct Sale_Line_Traits {
+    QString giftMark = Line_Gift_Mark;            // the note of a line made a free gift
+    bool giftKeepsCommission = false;             // a line made a gift keeps its commission
+    bool discountOnKeepsCommission = false;       // taking order discounts again keeps the commission
+    bool discountOffKeepsCommission = false;      // taking none keeps it
+    bool commissionSwitchRecomputes = false;      // the commission switch recomputes commission and profit
+    bool cancelGiftKeepsReturned = false;         // a returned gift stays returned when it is a gift no more
+    bool commandsChangeGiftCards = false;         // the line commands change a gift card's line too
+    bool refuseNegativeStock = false;             // the line check refuses a stock figure below 0
+    // The line check refuses a quantity, price or amount no line holds (a
+    // barcode scanned into a quantity or price): the grids a cashier types
+    // into set it.
+    bool refuseOutOfBounds = false;
+    // The line check refuses a price on the other side of zero from the list
+    // price as beyond the whole price: the sales grid does; the document
+    // grids, whose signs carry the return, do not.
+    bool refuseOtherSide = true;
+    bool operator==(const Sale_Line_Traits&) const = default;
 };
 
 // What the whole sale is priced by.
@@ -45,6 +86,8 @@ struct Sale_Model {
     QList<Order_Money_Line> lines;
     Sale_Order_Terms terms;
     std::optional<Sale_Member> member;
+    Sale_Header header;
+    Sale_Line_Traits traits;
     int currentLine = -1;          // the line the cashier stands on (0-based)
 
     // The lines priced as they stand: amounts in the format's decimals,
@@ -64,12 +107,22 @@ enum class Sale_Refusal {
     Line_Check,             // a line would sell below its lowest price, or a discount where none is taken
 };
 
+// A line a command over several lines did not take, and why.
+struct Refused_Line {
+    int position = -1;   // among the lines the command was given (0-based)
+    QString text;        // the line check's message
+};
+
 // What a command gives.
 struct Sale_Command_Result {
     Sale_Model sale;     // the new sale; the sale as given when refused
     QString refusal;     // the message shown; empty when the command was done
     Sale_Refusal reason = Sale_Refusal::None;
     QList<int> changedLines;   // the lines the command changed (0-based), ascending
+    // A command over several lines: each line the line check refused (a
+    // re-pricing leaves those as they were and does the rest; lines added
+    // all or none are refused all when one is).
+    QList<Refused_Line> refusedLines;
     bool refused() const { return !refusal.isEmpty(); }
 };
 
@@ -82,17 +135,37 @@ Currency Sale_Discount_Base(const Sale_Model& sale, bool* anyLine = nullptr);
 // discounts, taxes, and the points of the lines that earn points.
 Sale_Sums Sum_Sale_Lines(const Sale_Model& sale);
 
+// The line a scan or pick of the item grows when the shop merges the same
+// item: the current line when it is the item's, else the item's first
+// line; -1 when there is none, or when the current line has no item id.
+int Sale_Merge_Line(const Sale_Model& sale, const QString& itemId);
+
 // The refusal texts of the order commands.
 QString No_Discountable_Line_Text();
 QString Below_Cost_Text(const QString& barcode);
 QString Not_Discountable_Text();
 
 // The line check every new or changed line passes, in this order: a rate
-// beyond the whole price (above 100 off, below 0 paid) or a price on the
-// other side of zero from the list price (Whole_Price_Refusal); a price
-// below the lowest one (a price of 0 always passes); a discount on a retail
-// line that may not be discounted. Empty when the line passes.
-QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms);
+// beyond the whole price (above 100 off, below 0 paid) or, where
+// otherSideRefused, a price on the other side of zero from the list price
+// (Whole_Price_Refusal); a price below the lowest one (a price of 0 always
+// passes); a discount on a retail line that may not be discounted. Empty
+// when the line passes.
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms, bool otherSideRefused = true);
+
+// The line check: every line a command adds or changes passes it, on the
+// sales grid and on the document grids alike (their traits say whether a
+// stock figure below 0 and values out of bounds are refused). The first
+// refusal, in this order, or empty:
+//   a quantity, price or amount no line holds (Sale_Line_Bound_Refusal);
+//   a stock figure below 0, where the traits refuse one;
+//   then Sale_Line_Refusal: a rate beyond the whole price (a price on the
+//   other side of zero where the traits refuse one), a price below the
+//   lowest one, a discount on a retail line that may not be discounted.
+// A price of 0 is never below cost, so a free gift passes whatever its item
+// cost; a price of 0 that comes from a rate beyond 100 is refused for the
+// rate.
+QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale);
 
 // --- order commands ---------------------------------------------------------
 // The lines' amounts and taxes into the money format's decimals, adding up
@@ -112,7 +185,21 @@ Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, 
 Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale);
 
 // --- line commands ----------------------------------------------------------
+// Every line command runs the line check (Sale_Line_Check) on the line it
+// changes or adds and, for a line with quantity breaks that is no free gift,
+// prices it by the tier its quantity reaches first (Price_Line_By_Tiers).
 Sale_Command_Result Add_Sale_Line(const Sale_Model& sale, const Order_Money_Line& line);
+// Lines of a return or an exchange added after the sale's own, all or
+// none: when the line check refuses one, none is added (refusedLines names
+// every line refused, refusal the first one's message).
+Sale_Command_Result Add_Sale_Lines(const Sale_Model& sale, const QList<Order_Money_Line>& lines);
+Sale_Command_Result Remove_Sale_Line(const Sale_Model& sale, int line);
+Sale_Command_Result Clear_Sale_Lines(const Sale_Model& sale);
+// A line as the cashier typed it into its row: every column as the row
+// holds it now; the inputs the line entered the sale with (its commission,
+// points rule and quantity breaks) stay.
+Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const Order_Money_Line& typed);
+Sale_Command_Result Set_Sale_Line_Note(const Sale_Model& sale, int line, const QString& note);
 // The line at that position built again (a scan that grows an item's line),
 // through the line check.
 Sale_Command_Result Replace_Sale_Line(const Sale_Model& sale, int line, const Order_Money_Line& built);
@@ -131,6 +218,9 @@ Sale_Command_Result Set_Sale_Line_Discountable(const Sale_Model& sale, int line,
 // The line earns points again (computed from its amount) or no more (0).
 Sale_Command_Result Set_Sale_Line_Earns_Points(const Sale_Model& sale, int line, bool earns);
 Sale_Command_Result Set_Sale_Line_Tax_Exempt(const Sale_Model& sale, int line, bool exempt);
+// The line's commission flag (CAN_YU_TI_CHENG); where the traits say so,
+// its commission and profit follow.
+Sale_Command_Result Set_Sale_Line_Earns_Commission(const Sale_Model& sale, int line, bool earns);
 
 // What the line editor's OK gives the line it was opened on. A value left
 // unset is the line's own (its box still shows the text it was filled
@@ -150,3 +240,31 @@ struct Line_Edit_Commit {
 Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit);
 // One salesman for every line of the sale (the salesman picker).
 Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& salesman);
+
+// --- commands on every line -------------------------------------------------
+// The sale's values stamped into every line: each value given replaces the
+// line's own. A promo code's note leaves the note of a free gift and of a
+// tax-exempt line (their marks).
+struct Sale_Line_Stamp {
+    std::optional<QString> salesman, cashier, till, memberCard, note, promoCode;
+    std::optional<QDateTime> time;
+    bool noteKeepsMarks = false;
+};
+Sale_Command_Result Stamp_Sale_Lines(const Sale_Model& sale, const Sale_Line_Stamp& stamp);
+// Points typed for the whole sale: an even share on every line that earns
+// points (Points_Share).
+Sale_Command_Result Share_Sale_Points(const Sale_Model& sale, Currency points);
+// What the catalogue holds now for a line's item, for re-pricing.
+struct Line_Catalogue_Entry {
+    Catalogue_Prices prices;
+    std::array<QString, 3> taxNames;
+    std::array<Currency, 3> taxRates;            // the active rates of the taxes named
+    std::optional<Currency> commissionPerUnit;   // the item's TI_CHENG
+};
+// Every line of an item re-priced by the sale's price type from the
+// catalogue (Reprice_By_Price_Type), one entry a line (none: a line whose
+// item is gone, a gift card, a line sold without a barcode keep theirs); a
+// free gift stays free. Each re-priced line passes its quantity breaks and
+// the line check; a line refused stays as it was (refusedLines).
+Sale_Command_Result Reprice_Sale_Lines(const Sale_Model& sale,
+                                       const QList<std::optional<Line_Catalogue_Entry>>& catalogue);

@@ -144,6 +144,7 @@ Currency Compute_Line_Points(Currency actual, const Points_Rules& rules);
 struct Quantity_Tier {
     Currency quantity;   // the tier applies from this quantity on
     Currency price;
+    bool operator==(const Quantity_Tier&) const = default;
 };
 
 // The tier price of a line, or nothing when no tier is reached (or the line

@@ -7,30 +7,24 @@
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/item_lines.h"
-#include "sale_model/line_recompute.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sale_line_rows.h"
+#include "sales/sale_rows_view.h"
 #include "sales/sales_services.h"
 #include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
-#include "window_base/picker_targets.h"
 
 #include <QAction>
-#include <QStyledItemDelegate>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
-
-const QString Tax_Free_Note = QStringLiteral("免税");
-const QString Gift_Note = QStringLiteral("赠品");
 
 namespace {
 
 using namespace Sale_Line;
-
-Currency M(double v) { return Currency::fromDouble(v); }
 
 bool Check_Right(const QString& column)
 {
@@ -40,16 +34,53 @@ bool Check_Right(const QString& column)
     return false;
 }
 
+// The gift mark of the document grids' lines.
+const QString Document_Gift_Mark = QStringLiteral("赠品");
+
+Sale_Line_Traits Lines_Of(Document_Grid_Kind kind)
+{
+    Sale_Line_Traits t;
+    t.giftMark = Document_Gift_Mark;
+    t.commandsChangeGiftCards = true;
+    t.refuseOutOfBounds = true;
+    t.refuseOtherSide = false;
+    switch (kind) {
+    case Document_Grid_Kind::Take_Back:
+        // As on the sales grid, but for the gift's mark.
+        break;
+    case Document_Grid_Kind::Return:
+        t.giftKeepsCommission = true;
+        t.commissionSwitchRecomputes = true;
+        t.discountOnKeepsCommission = true;
+        t.discountOffKeepsCommission = true;
+        t.cancelGiftKeepsReturned = true;
+        break;
+    case Document_Grid_Kind::Exchange:
+        t.giftKeepsCommission = true;
+        t.commissionSwitchRecomputes = true;
+        t.discountOffKeepsCommission = true;
+        break;
+    }
+    return t;
+}
+
+// The controller of each table bound to one.
+QHash<const TDataSet*, Document_Grid_Controller*>& Controllers()
+{
+    static QHash<const TDataSet*, Document_Grid_Controller*> controllers;
+    return controllers;
+}
+
 } // namespace
 
 const Document_Grid_Traits& Document_Grid_Traits_Of(Document_Grid_Kind kind)
 {
     static const Document_Grid_Traits takeBack{Document_Grid_Kind::Take_Back, QStringLiteral("memdataset_unhold_order"),
-                                               QString(), false, true, false, true, true, 1};
+                                               QString(), false, 1, Lines_Of(Document_Grid_Kind::Take_Back)};
     static const Document_Grid_Traits ret{Document_Grid_Kind::Return, QStringLiteral("memdataset_return"), QString(),
-                                          false, false, true, false, false, -1};
+                                          false, -1, Lines_Of(Document_Grid_Kind::Return)};
     static const Document_Grid_Traits exchange{Document_Grid_Kind::Exchange, QStringLiteral("memdataset_exchange"),
-                                               QStringLiteral("1"), true, false, true, true, false, 1};
+                                               QStringLiteral("1"), true, 1, Lines_Of(Document_Grid_Kind::Exchange)};
     switch (kind) {
     case Document_Grid_Kind::Take_Back: return takeBack;
     case Document_Grid_Kind::Return: return ret;
@@ -71,283 +102,14 @@ void Define_Document_Lines(TMemDataset& table, Document_Grid_Kind kind)
     table.Open();
 }
 
-// ---------------------------------------------------------------------------
-// One line's values
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// The marks the sale's money reads, from the line's own values. The grids
-// check a price against the purchase price themselves (Document_Line_Refusal).
-void Mark_Grid_Line(Order_Money_Line& l) { Mark_Sale_Line(l, true); }
-
-// What the line's commission and points are computed from; the line's own
-// points flag stays (only a line that takes no points is cleared).
-void Take_Inputs(Order_Money_Line& l, const Line_Rule_Inputs& in)
-{
-    l.commissionPerUnit = in.commissionPerUnit;
-    Points_Rules& p = l.pointsRules;
-    p.shopRatio = in.shopRatio;
-    // An item that is not found (or has no factor) leaves its stage out.
-    p.itemPoints = in.itemPoints.value_or(Currency());
-    p.memberRatio = in.memberRatio;
-    p.categoryRatio = in.categoryRatio;
-}
-
-// Runs a line command of the sale (line_recompute.h) on the line with the
-// inputs.
-template <typename Fn>
-void Run_Line_Command(Order_Money_Line& l, const Line_Rule_Inputs& in, Fn command)
-{
-    Take_Inputs(l, in);
-    Line_Rule_Values r;
-    r.taxMode = in.taxMode;
-    command(l, r);
-}
-
-Tri_Flag Flag(bool on) { return on ? Tri_Flag::True : Tri_Flag::False; }
-
-} // namespace
-
-Order_Money_Line Document_Row_Line(const TDataSet& row)
-{
-    Order_Money_Line l = Sale_Line_Of_Row(row);
-    Mark_Grid_Line(l);
-    return l;
-}
-
-void Apply_Line_Points(Order_Money_Line& line, const Line_Rule_Inputs& in)
-{
-    Run_Line_Command(line, in, [](Order_Money_Line& l, const Line_Rule_Values& r) { Recompute_Line_Points(l, r); });
-}
-
-void Apply_Line_Taxes(Order_Money_Line& line, int taxMode)
-{
-    Line_Rule_Values r;
-    r.taxMode = taxMode;
-    Recompute_Line_Taxes(line, r);
-}
-
-double Price_From_Line_Rate(const Order_Money_Line& line, int discountType)
-{
-    return Line_Rate_Price(line, discountType, line.discountFlag == Tri_Flag::True);
-}
-
-void Line_Quantity_Step(Order_Money_Line& l, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in)
-{
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Step_Line_Quantity(m, r, step * traits.quantitySign);
-    });
-}
-
-void Line_Mark_Returned(Order_Money_Line& l, const Line_Rule_Inputs& in)
-{
-    Run_Line_Command(l, in, [](Order_Money_Line& m, const Line_Rule_Values& r) { Make_Returned_Line(m, r); });
-}
-
-void Line_Mark_Sold(Order_Money_Line& l, const Line_Rule_Inputs& in, bool keepReturned)
-{
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Make_Sold_Line(m, r, in.discountType, keepReturned);
-    });
-}
-
-void Line_Set_Gift(Order_Money_Line& l, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
-{
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Make_Gift_Line(m, r, Gift_Note, !traits.giftClearsCommission);
-    });
-}
-
-void Line_Set_Discount(Order_Money_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
-{
-    l.discountFlag = Flag(on);
-    const bool keepCommission = !(on ? traits.doDiscountRecomputesCommission : traits.noDiscountRecomputesCommission);
-    Run_Line_Command(l, in, [&](Order_Money_Line& m, const Line_Rule_Values& r) {
-        Switch_Line_Discount(m, r, in.discountType, on, keepCommission);
-    });
-}
-
-void Line_Set_Commission(Order_Money_Line& l, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
-{
-    l.commissionFlag = Flag(on);
-    if (!traits.commissionFlagRecomputes) return;
-    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values&) { Set_Line_Earns_Commission(m, on); });
-}
-
-void Line_Set_Points(Order_Money_Line& l, bool on, const Line_Rule_Inputs& in)
-{
-    Run_Line_Command(l, in, [on](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Earns_Points(m, r, on); });
-}
-
-void Line_Set_Tax_Free(Order_Money_Line& l, bool taxFree, const Line_Rule_Inputs& in)
-{
-    Run_Line_Command(l, in,
-                     [taxFree](Order_Money_Line& m, const Line_Rule_Values& r) { Set_Line_Tax_Exempt(m, r, taxFree); });
-}
-
 bool Add_Picked_Grid_Line(TDataSet& lines, const Item_Record_Values& item, const Picked_Line_Terms& terms)
 {
-    if (!lines.Active()) lines.Open();
-    const bool grows = terms.entry.mergeSameItem && Locate_Merge_Line(lines, item.itemId);
-    const Order_Money_Line growing = grows ? Sale_Line_Of_Row(lines) : Order_Money_Line();
-    const Order_Money_Line line = Picked_Item_Line(item, terms, grows ? &growing : nullptr);
-    if (grows) lines.Edit();
-    else lines.Append();
-    Edit_Guard guard(&lines);
-    Write_Sale_Line_Row(lines, line);
-    return lines.Post();
-}
-
-// ---------------------------------------------------------------------------
-// A grid line built by hand
-// ---------------------------------------------------------------------------
-
-Order_Money_Line Order_Line_Of(const Grid_Line& l)
-{
-    Order_Money_Line out;
-    out.itemId = l.itemId;
-    out.category = l.category;
-    out.note = l.note;
-    out.quantity = l.quantity;
-    out.listPrice = l.listPrice;
-    out.price = l.price;
-    out.rate = l.rate;
-    out.gross = l.gross;
-    out.discount = l.discount;
-    out.amount = l.actual;
-    out.taxRates = l.taxRates;
-    out.taxes = l.taxValues;
-    out.stock = l.stock;
-    out.costPrice = l.costPrice;
-    out.cost = l.cost;
-    out.commission = l.commission;
-    out.profit = l.profit;
-    out.points = l.points;
-    out.purchasePrice = l.purchasePrice;
-    out.discountFlag = l.discountable;
-    out.pointsRules.earnsPoints = l.earnsPoints;
-    out.commissionFlag = l.earnsCommission;
-    Mark_Grid_Line(out);
-    return out;
-}
-
-namespace {
-
-// The sale's line back into the record.
-void Take_Changes(Grid_Line& g, const Order_Money_Line& now)
-{
-    g.note = now.note;
-    g.quantity = now.quantity;
-    g.price = now.price;
-    g.rate = now.rate;
-    g.actual = now.amount;
-    g.stock = now.stock;
-    g.gross = now.gross;
-    g.discount = now.discount;
-    g.cost = now.cost;
-    g.commission = now.commission;
-    g.profit = now.profit;
-    g.points = now.points;
-    g.taxValues = now.taxes;
-    g.discountable = now.discountFlag;
-    g.earnsPoints = now.pointsRules.earnsPoints;
-    g.earnsCommission = now.commissionFlag;
-}
-
-template <typename Fn>
-void On_Record(Grid_Line& g, Fn command)
-{
-    Order_Money_Line l = Order_Line_Of(g);
-    command(l);
-    Take_Changes(g, l);
-}
-
-} // namespace
-
-void Apply_Line_Points(Grid_Line& g, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Apply_Line_Points(l, in); });
-}
-void Apply_Line_Taxes(Grid_Line& g, int taxMode)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Apply_Line_Taxes(l, taxMode); });
-}
-void Line_Quantity_Step(Grid_Line& g, const Document_Grid_Traits& traits, int step, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Quantity_Step(l, traits, step, in); });
-}
-void Line_Mark_Returned(Grid_Line& g, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Mark_Returned(l, in); });
-}
-void Line_Mark_Sold(Grid_Line& g, const Line_Rule_Inputs& in, bool keepReturned)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Mark_Sold(l, in, keepReturned); });
-}
-void Line_Set_Gift(Grid_Line& g, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Gift(l, traits, in); });
-}
-void Line_Set_Discount(Grid_Line& g, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Discount(l, on, traits, in); });
-}
-void Line_Set_Commission(Grid_Line& g, bool on, const Document_Grid_Traits& traits, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Commission(l, on, traits, in); });
-}
-void Line_Set_Points(Grid_Line& g, bool on, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Points(l, on, in); });
-}
-void Line_Set_Tax_Free(Grid_Line& g, bool taxFree, const Line_Rule_Inputs& in)
-{
-    On_Record(g, [&](Order_Money_Line& l) { Line_Set_Tax_Free(l, taxFree, in); });
-}
-
-// ---------------------------------------------------------------------------
-// Line check and totals
-// ---------------------------------------------------------------------------
-
-QString Document_Line_Refusal(const Order_Money_Line& l, const Document_Grid_Traits& traits, const Line_Check_Settings& s)
-{
-    if (traits.stockCheck && !s.allowNegativeStock && l.stock < Currency())
-        return QStringLiteral("当前商品库存为负数，不能销售!");
-    if (!s.allowBelowCost && l.price < l.purchasePrice) return QStringLiteral("商品售价低于进价，不能销售!");
-    if (l.discountFlag == Tri_Flag::False && s.priceType == 0 && Abs_Money(l.price) != Abs_Money(l.listPrice))
-        return QStringLiteral("此商品未参与打折，不能打折!");
-    return QString();
-}
-
-QString Document_Line_Refusal(const Grid_Line& l, const Document_Grid_Traits& traits, const Line_Check_Settings& s)
-{
-    return Document_Line_Refusal(Order_Line_Of(l), traits, s);
-}
-
-Grid_Sums Sum_Document_Lines(TDataSet& ds)
-{
-    Grid_Sums sums;
-    if (!ds.Active() || ds.IsEmpty()) return sums;
-    const TBookmark mark = ds.GetBookmark();
-    ds.DisableControls();
-    QList<Order_Money_Line> lines;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        const Order_Money_Line l = Document_Row_Line(ds);
-        sums.count += l.quantity;
-        sums.gross += l.gross;
-        sums.discount += l.discount;
-        sums.tax += l.taxes[0] + l.taxes[1] + l.taxes[2];
-        lines << l;
-    }
-    ds.GotoBookmark(mark);
-    ds.EnableControls();
-    Order_Terms terms;
-    terms.moneyDecimals = Money_Format_Places(Settings().Money_Format);
-    terms.discountType = Settings().Discount_Type;
-    terms.taxMode = Settings().Tax_Mode;
-    sums.amount = Price_Sale_Order(lines, terms).total;
-    return sums;
+    Document_Grid_Controller* grid = Document_Grid_Controller::Of(&lines);
+    if (!grid) return false;
+    const Sale_Model& document = grid->Document_Now();
+    const int row = terms.entry.mergeSameItem ? Sale_Merge_Line(document, item.itemId) : -1;
+    const bool grows = row >= 0 && row < document.lines.size();
+    return grid->Put_Line(Picked_Item_Line(item, terms, grows ? &document.lines[row] : nullptr), grows ? row : -1);
 }
 
 QString Document_Totals_Text(Currency count, Currency amount, const QString& moneyFormat)
@@ -417,6 +179,8 @@ QAction* Sales_Menu_Item(Grid_Command c)
     }
 }
 
+Currency M(double v) { return Currency::fromDouble(v); }
+
 } // namespace
 
 // The cells of a document grid: the first column shows the line's position,
@@ -446,6 +210,7 @@ Document_Grid_Controller::Document_Grid_Controller(Document_Grid_Kind kind, TMem
                                                    QLabel* label, QWidget* owner)
     : QObject(owner), m_traits(Document_Grid_Traits_Of(kind)), m_lines(lines), m_grid(grid), m_label(label)
 {
+    m_document.traits = m_traits.lines;
     m_menu = new QMenu(owner);
     const QString menuName = kind == Document_Grid_Kind::Take_Back ? QStringLiteral("PopupMenu_DBGrid_Unhold_Order")
                              : kind == Document_Grid_Kind::Return  ? QStringLiteral("PopupMenu_DBGrid_Return")
@@ -465,20 +230,35 @@ Document_Grid_Controller::Document_Grid_Controller(Document_Grid_Kind kind, TMem
         connect(m_grid, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& p) { if (m_grid) m_menu->popup(m_grid->viewport()->mapToGlobal(p)); });
     }
-    m_lines->BeforePost = [this](TDataSet& ds) { return Line_Check(ds); };
-    m_lines->AfterPost = [this](TDataSet& ds) { Totals_Refresh(ds); };
-    m_lines->AfterDelete = [this](TDataSet& ds) { Totals_Refresh(ds); };
+    // The table: a view of the document. A row written by hand (the line
+    // editor's commit, a cell typed into, a row appended) is a command of
+    // the document.
+    m_view = std::make_unique<Sale_Rows_View>(m_lines);
+    Sale_Rows_View::Owner sale;
+    sale.now = [this]() -> const Sale_Model& { return Document_Now(); };
+    sale.keep = [this](const Sale_Command_Result& r) { Keep(r); };
+    sale.refuse = [this](const QString& refusal) { Refuse(refusal); };
+    sale.enters = [this](Order_Money_Line& l) { Line_Enters(l); };
+    sale.taken = [this] { Totals_Refresh(); };
+    m_view->Serve(sale);
+    Controllers().insert(m_lines, this);
+    // What the table holds now is the document's.
+    if (m_lines->Active() && !m_lines->IsEmpty()) {
+        QList<Order_Money_Line> rows;
+        for (int r = 0; r < m_lines->ViewRowCount(); ++r)
+            m_lines->WithViewRow(r, [&] { rows << Sale_Line_Of_Row(*m_lines); });
+        Load(rows);
+    }
     Data_Change();
 }
 
 Document_Grid_Controller::~Document_Grid_Controller()
 {
-    if (m_lines) {
-        m_lines->BeforePost = nullptr;
-        m_lines->AfterPost = nullptr;
-        m_lines->AfterDelete = nullptr;
-    }
+    Controllers().remove(m_lines);
+    m_view.reset();
 }
+
+Document_Grid_Controller* Document_Grid_Controller::Of(const TDataSet* lines) { return Controllers().value(lines); }
 
 void Document_Grid_Controller::Copy_Sales_Menu_Visibility()
 {
@@ -486,26 +266,126 @@ void Document_Grid_Controller::Copy_Sales_Menu_Visibility()
         if (QAction* sales = Sales_Menu_Item(Grid_Command(i))) m_actions[i]->setVisible(sales->isVisible());
 }
 
-bool Document_Grid_Controller::Line_Check(TDataSet& ds)
+const Sale_Model& Document_Grid_Controller::Document_Now()
 {
-    Line_Check_Settings s;
-    s.allowNegativeStock = Settings().Allow_Negative_Stock;
-    s.allowBelowCost = Settings().Allow_Below_Cost;
-    s.priceType = form_sales ? form_sales->Open_Sale_Model().terms.priceType : 0;
-    const QString refusal = Document_Line_Refusal(Document_Row_Line(ds), m_traits, s);
-    if (refusal.isEmpty()) return true;
-    // The first refusal ends the check: the pending change goes, then the
-    // message is shown.
-    ds.Cancel();
-    if (OnRefused) OnRefused();
-    Show_Message(refusal);
-    return false;
+    Sale_Order_Terms& t = m_document.terms;
+    t.discountType = Settings().Discount_Type;
+    t.roundingType = Settings().Rounding_Type;
+    t.moneyDecimals = Money_Format_Places(Settings().Money_Format);
+    t.taxMode = Settings().Tax_Mode;
+    t.priceType = form_sales ? form_sales->Open_Sale_Model().terms.priceType : 0;
+    m_document.traits = m_traits.lines;
+    m_document.traits.refuseNegativeStock = m_traits.stockCheck && !Settings().Allow_Negative_Stock;
+    // The points take the open sale's member's ratio.
+    m_document.member.reset();
+    if (form_sales)
+        if (TDataSet* m = form_sales->Sale_Member(true)) {
+            ::Sale_Member member;
+            if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) member.pointsRatio = f->AsCurrency();
+            m_document.member = member;
+        }
+    m_document.currentLine = m_lines->Active() ? m_lines->RecNo() - 1 : -1;
+    if (m_document.currentLine >= m_document.lines.size()) m_document.currentLine = int(m_document.lines.size()) - 1;
+    for (Order_Money_Line& l : m_document.lines) {
+        l.pointsRules.shopRatio = Settings().Points_Ratio;
+        l.pointsRules.memberRatio = m_document.member ? m_document.member->pointsRatio : Currency();
+    }
+    return m_document;
 }
 
-void Document_Grid_Controller::Totals_Refresh(TDataSet& ds)
+void Document_Grid_Controller::Line_Enters(Order_Money_Line& l) const
 {
-    if (m_emptying || !ds.Active()) return;
-    if (ds.IsEmpty()) {
+    // An item that is not found (or has no factor) leaves its stage of the
+    // points out.
+    l.commissionPerUnit = Sales_Item_Commission(l.itemId);
+    l.pointsRules.itemPoints = Sales_Item_Points(l.itemId).value_or(Currency());
+    l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
+    Mark_Sale_Line(l, Settings().Allow_Below_Cost);
+}
+
+void Document_Grid_Controller::Keep(const Sale_Command_Result& r)
+{
+    m_document = r.sale;
+    for (int line : r.changedLines)
+        if (line >= 0 && line < m_document.lines.size())
+            Mark_Sale_Line(m_document.lines[line], Settings().Allow_Below_Cost);
+}
+
+void Document_Grid_Controller::Refuse(const QString& message)
+{
+    // The first refusal ends the change: the line is as it was, then the
+    // message is shown.
+    if (OnRefused) OnRefused();
+    Show_Message(message);
+}
+
+bool Document_Grid_Controller::Take(const Sale_Command_Result& r)
+{
+    if (r.refused()) {
+        Refuse(r.refusal);
+        return false;
+    }
+    Keep(r);
+    m_view->Show(m_document.lines, r.changedLines, m_document.currentLine);
+    Totals_Refresh();
+    return true;
+}
+
+bool Document_Grid_Controller::Put_Line(Order_Money_Line line, int row, bool pointsByRules)
+{
+    Line_Enters(line);
+    const Sale_Model& document = Document_Now();
+    if (pointsByRules) {
+        line.pointsRules.shopRatio = Settings().Points_Ratio;
+        line.pointsRules.memberRatio = document.member ? document.member->pointsRatio : Currency();
+        Recompute_Line_Points(line, Line_Rule_Values());
+    }
+    return Take(row < 0 ? Add_Sale_Line(document, line) : Replace_Sale_Line(document, row, line));
+}
+
+void Document_Grid_Controller::Put_Lines(QList<Order_Money_Line> lines)
+{
+    QList<int> added;
+    for (Order_Money_Line& l : lines) {
+        Line_Enters(l);
+        const Sale_Command_Result r = Add_Sale_Line(Document_Now(), l);
+        if (r.refused()) {
+            Refuse(r.refusal);
+            continue;
+        }
+        Keep(r);
+        added << r.changedLines;
+    }
+    m_view->Show(m_document.lines, added, m_document.currentLine);
+    Totals_Refresh();
+}
+
+void Document_Grid_Controller::Go_To(int line) { m_view->Go_To(line); }
+
+void Document_Grid_Controller::Load(QList<Order_Money_Line> lines)
+{
+    for (Order_Money_Line& l : lines) Line_Enters(l);
+    m_document.lines = lines;
+    m_document.currentLine = lines.isEmpty() ? -1 : 0;
+    m_view->Show_All(m_document.lines, m_document.currentLine);
+    Totals_Refresh();
+}
+
+Document_Grid_Controller::Sums Document_Grid_Controller::Totals() const
+{
+    Sums sums;
+    for (const Order_Money_Line& l : m_document.lines) sums.count += l.quantity;
+    Order_Terms terms;
+    terms.moneyDecimals = Money_Format_Places(Settings().Money_Format);
+    terms.discountType = Settings().Discount_Type;
+    terms.taxMode = Settings().Tax_Mode;
+    sums.amount = Price_Sale_Order(m_document.lines, terms).total;
+    return sums;
+}
+
+void Document_Grid_Controller::Totals_Refresh()
+{
+    if (m_document.lines.isEmpty()) {
         Data_Change();
         // An emptied grid shows a zero amount on the pole display.
         if (Settings().Display_Enabled) {
@@ -514,59 +394,26 @@ void Document_Grid_Controller::Totals_Refresh(TDataSet& ds)
         }
         return;
     }
-    const Grid_Sums sums = Sum_Document_Lines(ds);
-    const Currency amount = sums.Amount();
-    if (m_label) m_label->setText(Document_Totals_Text(sums.count, amount, Settings().Money_Format));
+    const Sums sums = Totals();
+    if (m_label) m_label->setText(Document_Totals_Text(sums.count, sums.amount, Settings().Money_Format));
     if (Settings().Display_Enabled) {
         Customer_Display_Show(Settings().Display_Port, QString(), Lamp_Blank, Settings().Display_Baud);
-        Customer_Display_Show(Settings().Display_Port, Format_Money(Settings().Money_Format, amount), Lamp_Total, Settings().Display_Baud);
+        Customer_Display_Show(Settings().Display_Port, Format_Money(Settings().Money_Format, sums.amount), Lamp_Total, Settings().Display_Baud);
     }
-}
-
-void Document_Grid_Controller::Hold_Refresh(bool hold)
-{
-    m_emptying = hold;
-    if (!hold) Totals_Refresh(*m_lines);
 }
 
 void Document_Grid_Controller::Data_Change()
 {
-    if (m_label && m_lines->Active() && m_lines->IsEmpty())
+    if (m_label && m_document.lines.isEmpty())
         m_label->setText(Document_Totals_Text(Currency(), Currency(), Settings().Money_Format));
 }
 
-Line_Rule_Inputs Document_Line_Rule_Inputs(const Order_Money_Line& line)
+void Document_Grid_Controller::Change_Line(const std::function<Sale_Command_Result(const Sale_Model&, int)>& command)
 {
-    Line_Rule_Inputs in;
-    in.shopRatio = Settings().Points_Ratio;
-    in.taxMode = Settings().Tax_Mode;
-    in.discountType = Settings().Discount_Type;
-    in.itemPoints = Sales_Item_Points(line.itemId);
-    in.commissionPerUnit = Sales_Item_Commission(line.itemId);
-    in.categoryRatio = Sales_Category_Points_Ratio(line.category);
-    if (form_sales)
-        if (TDataSet* m = form_sales->Sale_Member(true))
-            if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) in.memberRatio = f->AsCurrency();
-    return in;
-}
-
-void Document_Grid_Controller::Change_Line(const std::function<void(Order_Money_Line&, const Line_Rule_Inputs&)>& fn)
-{
-    TMemDataset& ds = *m_lines;
-    if (!ds.Active() || ds.IsEmpty()) return;
-    Order_Money_Line line = Document_Row_Line(ds);
-    try {
-        const Line_Rule_Inputs in = Document_Line_Rule_Inputs(line);
-        ds.Edit();
-        fn(line, in);
-        // The whole row from the line: what the command left alone is not
-        // written again, so an unset value stays unset.
-        Write_Sale_Line_Row(ds, line);
-        ds.Post();
-    } catch (...) {
-        if (ds.State() == dsEdit || ds.State() == dsInsert) ds.Cancel();
-        throw;
-    }
+    if (m_document.lines.isEmpty()) return;
+    const Sale_Model& document = Document_Now();
+    if (document.currentLine < 0) return;
+    Take(command(document, document.currentLine));
 }
 
 void Document_Grid_Controller::Run(Grid_Command c)
@@ -579,7 +426,8 @@ void Document_Grid_Controller::Run(Grid_Command c)
     case Grid_Command::Edit_Discount_Rate:
     case Grid_Command::Edit_Discount:
     case Grid_Command::Select_Salesman: {
-        // The sale's line editor, on this grid's current line by its caller key.
+        // The sale's line editor, on this grid's current line by its caller
+        // key; its commit comes back as the row written by hand.
         Line_Editor_Request r;
         r.callerKey = t.callerKey;
         r.lines = m_lines;
@@ -593,56 +441,55 @@ void Document_Grid_Controller::Run(Grid_Command c)
         if (form_sales)
             for (int i = 0; i < form_sales->ComboBox_Salesman->count(); ++i)
                 r.salesmen << form_sales->ComboBox_Salesman->itemText(i);
-        if (Open_Line_Editor(r)) Totals_Refresh(*m_lines);
+        if (Open_Line_Editor(r)) Totals_Refresh();
         break;
     }
     case Grid_Command::Quantity_Add:
     case Grid_Command::Quantity_Reduce: {
         if (!Check_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) return;
-        const int step = c == Grid_Command::Quantity_Add ? 1 : -1;
-        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Quantity_Step(l, t, step, in); });
+        const int step = (c == Grid_Command::Quantity_Add ? 1 : -1) * t.quantitySign;
+        Change_Line([step](const Sale_Model& d, int line) { return Step_Sale_Line_Quantity(d, line, step); });
         break;
     }
     case Grid_Command::No_Tax:
         if (!Check_Right(QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"))) return;
-        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, true, in); });
+        Change_Line([](const Sale_Model& d, int line) { return Set_Sale_Line_Tax_Exempt(d, line, true); });
         break;
     case Grid_Command::Do_Tax:
-        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Tax_Free(l, false, in); });
+        Change_Line([](const Sale_Model& d, int line) { return Set_Sale_Line_Tax_Exempt(d, line, false); });
         break;
     case Grid_Command::Set_Gift:
         if (!Check_Right(QStringLiteral("Q_SHE_WEI_ZENG_PIN"))) return;
-        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Gift(l, t, in); });
+        Change_Line(Set_Sale_Line_Gift);
         break;
     case Grid_Command::Cancel_Gift:
-        // A returned line stays returned; elsewhere the line is sold again.
-        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) {
-            Line_Mark_Sold(l, in, t.kind == Document_Grid_Kind::Return);
-        });
+        // A returned line stays returned where the traits say so; elsewhere
+        // the line is sold again.
+        Change_Line(Cancel_Sale_Line_Gift);
         break;
     case Grid_Command::No_Discount:
     case Grid_Command::Do_Discount: {
         const bool on = c == Grid_Command::Do_Discount;
-        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Discount(l, on, t, in); });
+        Change_Line([on](const Sale_Model& d, int line) { return Set_Sale_Line_Discountable(d, line, on); });
         break;
     }
     case Grid_Command::No_Point:
     case Grid_Command::Do_Point: {
         const bool on = c == Grid_Command::Do_Point;
-        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Points(l, on, in); });
+        Change_Line([on](const Sale_Model& d, int line) { return Set_Sale_Line_Earns_Points(d, line, on); });
         break;
     }
     case Grid_Command::Not_Commission:
     case Grid_Command::Do_Commission: {
         const bool on = c == Grid_Command::Do_Commission;
-        Change_Line([&](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Set_Commission(l, on, t, in); });
+        Change_Line([on](const Sale_Model& d, int line) { return Set_Sale_Line_Earns_Commission(d, line, on); });
         break;
     }
     case Grid_Command::Return_Item:
-        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Returned(l, in); });
+        Change_Line(Return_Sale_Line);
         break;
     case Grid_Command::Sales_Item:
-        Change_Line([](Order_Money_Line& l, const Line_Rule_Inputs& in) { Line_Mark_Sold(l, in); });
+        Change_Line(Sell_Sale_Line);
         break;
     case Grid_Command::Delete_Item:
         if (OnDeleteLine) OnDeleteLine();
@@ -660,38 +507,24 @@ void Document_Grid_Controller::Run(Grid_Command c)
 
 void Document_Grid_Controller::Delete_Current_Line()
 {
-    TMemDataset& ds = *m_lines;
-    if (!ds.Active() || ds.IsEmpty()) return;
+    if (m_document.lines.isEmpty()) return;
     if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
-    ds.Delete();
+    const Sale_Model& document = Document_Now();
+    const int line = document.currentLine;
+    Keep(Remove_Sale_Line(document, line));
+    m_view->Show_Removed(line, m_document.currentLine);
+    Totals_Refresh();
 }
 
 void Document_Grid_Controller::Delete_All_Lines()
 {
-    TMemDataset& ds = *m_lines;
-    if (!ds.Active() || ds.IsEmpty()) return;
+    if (m_document.lines.isEmpty()) return;
     if (Ask(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
-    {
-        m_emptying = true;
-        ds.DisableControls();
-        try {
-            while (!ds.IsEmpty()) {
-                ds.First();
-                ds.Delete();
-            }
-        } catch (...) {
-            m_emptying = false;
-            ds.EnableControls();
-            throw;
-        }
-        m_emptying = false;
-        ds.EnableControls();
-    }
-    Totals_Refresh(ds);
+    Take(Clear_Sale_Lines(Document_Now()));
 }
 
 void Document_Grid_Controller::Show_Details()

@@ -197,13 +197,7 @@ void Tform_sales::BitBtn_Empty_ItemsClick()
     // The sale date only where it may be changed.
     if (!Settings().Sale_Date_Editable) DateEdit1->setEnabled(false);
     // The lines go.
-    TMemDataset* ds = MemDataset_Sales;
-    if (ds->Active() && !ds->IsEmpty()) {
-        Controls_Held held(ds);
-        ds->First();
-        while (!ds->IsEmpty())
-            if (!ds->Delete()) break;
-    }
+    if (!m_sale.lines.isEmpty()) Take_Line_Result(Clear_Sale_Lines(Sale_Now()));
     // The delivery details of the emptied sale must not reach the next one.
     Forget_Shipping_Details();
     Label_Member_Information->clear();

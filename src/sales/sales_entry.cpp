@@ -220,29 +220,45 @@ Item_Entry_Terms Tform_sales::Entry_Terms() const
     t.shopPointsRatio = Settings().Points_Ratio;
     if (Member_Loaded())
         if (const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"))) t.memberPointsRatio = f->AsCurrency();
-    t.cashier = Edit_Cashier->text().trimmed();
-    t.till = Edit_Cashier_ID->text().trimmed();
+    // The sale's header.
+    t.cashier = m_sale.header.cashier;
+    t.till = m_sale.header.till;
     t.shopName = Settings().Shop_Name;
-    t.memberCard = Edit_Card_Id->text().trimmed();
-    t.time = QDateTime(DateEdit1->date(), QTime(0, 0));
+    t.memberCard = m_sale.header.memberCard;
+    t.time = QDateTime(m_sale.header.date, QTime(0, 0));
     return t;
-}
-
-bool Tform_sales::Post_Sale_Line(Order_Money_Line line, int row)
-{
-    // What the sale refuses the window's line check refuses too, naming
-    // the first of its reasons (a quantity no line holds, stock below 0,
-    // a price below cost, a discount where none is taken): the row goes to
-    // it, and the line into the sale only when it passes.
-    return Post_Model_Line(row, line, row < 0);
 }
 
 bool Tform_sales::Take_Back_Line(Order_Money_Line line)
 {
-    line.time = QDateTime(DateEdit1->date(), QTime(0, 0));
+    line.time = QDateTime(m_sale.header.date, QTime(0, 0));
     // The commission and points inputs are looked up as the line enters.
     Look_Up_Line_Inputs(line);
-    return Post_Sale_Line(line, -1);
+    return Put_Sale_Line(line, -1);
+}
+
+QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
+{
+    if (lines.isEmpty()) return {};
+    // A paid sale still shown gives way to a new one.
+    if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
+    QList<Order_Money_Line> entering = lines;
+    for (Order_Money_Line& l : entering) {
+        Look_Up_Line_Inputs(l);
+        Line_Enters(l);
+    }
+    const Sale_Command_Result r = Add_Sale_Lines(Sale_Now(), entering);
+    QList<int> refused;
+    if (r.refused()) {
+        // All or none: each line the check refused says why.
+        for (const Refused_Line& line : r.refusedLines) {
+            refused << line.position;
+            Refuse_Line_Change(line.text);
+        }
+        return refused;
+    }
+    Take_Line_Result(r);
+    return refused;
 }
 
 void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
@@ -251,7 +267,6 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     // lines' column is refused before the line is added (the box named, the
     // focus in it).
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
-    TMemDataset* ds = MemDataset_Sales;
     const Item_Record_Values v = Item_Record_Of_Row(*item);
 
     // An amount barcode cannot be turned into a quantity without a price.
@@ -279,10 +294,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
 
     // The line that takes the item: the current one or the item's first,
     // when the shop merges the same item.
-    int row = -1;
-    if (Settings().Merge_Same_Item && !ds->IsEmpty() && !S(ds, ID1).trimmed().isEmpty()) {
-        if (S(ds, ID1) == v.itemId || ds->Locate(QString::fromLatin1(ID1), v.itemId)) row = ds->RecNo() - 1;
-    }
+    const int row = Settings().Merge_Same_Item ? Sale_Merge_Line(sale, v.itemId) : -1;
 
     // An empty shelf may open a big pack.
     if (v.stock <= Currency()) {
@@ -291,7 +303,7 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     }
 
     const bool inSale = row >= 0 && row < sale.lines.size();
-    Post_Sale_Line(Item_Sale_Line(v, t, inSale ? &sale.lines[row] : nullptr), inSale ? row : -1);
+    Put_Sale_Line(Item_Sale_Line(v, t, inSale ? &sale.lines[row] : nullptr), inSale ? row : -1);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();
@@ -302,8 +314,6 @@ void Tform_sales::Build_Gift_Card_Line()
     // The salesman box as for an item line.
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
     TZQuery* card = ZQuery_SHANG_PIN_BIAO;
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active()) ds->Open();
     Gift_Card_Values v;
     v.number = card->FieldByName(QStringLiteral("KA_HAO"))->AsString();
     v.amount = card->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
@@ -313,7 +323,7 @@ void Tform_sales::Build_Gift_Card_Line()
     t.categoryPointsRatio = Sales_Category_Points_Ratio(QString());
     Order_Money_Line line = Gift_Card_Sale_Line(v, t, ComboBox_CANG_KU->currentText().trimmed());
     line.commissionPerUnit = Sales_Item_Commission(line.itemId);
-    Post_Sale_Line(line, -1);
+    Put_Sale_Line(line, -1);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();

@@ -168,35 +168,29 @@ void Tform_sales::DBGrid_SalesColumnSized() { Save_Grid_Layout(DBGrid_Sales); }
 // Salesman, date, cashier and till stamped into every line
 // ============================================================================
 
-void Tform_sales::Stamp_Every_Line(const std::function<void(Order_Money_Line&)>& stamp)
-{
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active()) ds->Open();
-    // Every line is posted again through the line check, as stamped.
-    Change_Every_Line([&](Order_Money_Line& l) {
-        stamp(l);
-        return true;
-    });
-}
-
 void Tform_sales::ComboBox_SalesmanSelect()
 {
     if (m_salesmanPickerOpen) return;
     const QString salesman = ComboBox_Salesman->currentText().trimmed();
-    Stamp_Every_Line([&](Order_Money_Line& l) { l.salesman = salesman; });
+    Sale_Line_Stamp stamp;
+    stamp.salesman = salesman;
+    Stamp_Lines(stamp);
 }
 
 void Tform_sales::DateEdit1Change()
 {
-    const QDateTime time(DateEdit1->date(), QTime(0, 0));
-    Stamp_Every_Line([&](Order_Money_Line& l) { l.time = time; });
+    m_sale.header.date = DateEdit1->date();
+    Sale_Line_Stamp stamp;
+    stamp.time = QDateTime(m_sale.header.date, QTime(0, 0));
+    Stamp_Lines(stamp);
 }
 
 void Tform_sales::Edit_CashierExit()
 {
-    if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
-    const QString cashier = Edit_Cashier->text().trimmed();
-    Stamp_Every_Line([&](Order_Money_Line& l) { l.cashier = cashier; });
+    if (m_sale.lines.isEmpty()) return;
+    Sale_Line_Stamp stamp;
+    stamp.cashier = m_sale.header.cashier;
+    Stamp_Lines(stamp);
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier, Look().Edit_Exit_Color);
 }
 
@@ -210,8 +204,10 @@ void Tform_sales::Edit_Cashier_IDExit()
 {
     const QString till = Edit_Cashier_ID->text().trimmed();
     Change_Settings().Till_Id = till;
-    if (MemDataset_Sales->Active() && MemDataset_Sales->IsEmpty()) return;
-    Stamp_Every_Line([&](Order_Money_Line& l) { l.till = till; });
+    if (m_sale.lines.isEmpty()) return;
+    Sale_Line_Stamp stamp;
+    stamp.till = till;
+    Stamp_Lines(stamp);
     Change_Settings().Till_Id = till;
     Edit_Cashier_IDChange();
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Look().Edit_Exit_Color);

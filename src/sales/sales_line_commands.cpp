@@ -197,24 +197,14 @@ bool Tform_sales::Line_Command_Ready(const char* right)
     // A paid sale kept on screen takes no line command.
     if (!DBGrid_Sales->isEnabled()) return false;
     if (right && !Sales_Check_Right(right)) return false;
-    return MemDataset_Sales->Active() && !MemDataset_Sales->IsEmpty();
+    return !m_sale.lines.isEmpty();
 }
 
 void Tform_sales::Change_Current_Line(const Line_Command& command)
 {
-    // Only the current line changes: only its rules are looked up.
     const Sale_Model& sale = Sale_Now();
-    Store_Current_Line(command(sale, sale.currentLine));
-}
-
-void Tform_sales::Change_Line_Flag(const char* field, bool value, const Line_Command& command)
-{
-    const Sale_Model& sale = Sale_Now();
-    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {sale.currentLine}};
-    if (command) r = command(sale, sale.currentLine);
-    // The flag is stored also where the command left the figures (a gift card).
-    if (!r.refused() && !r.changedLines.contains(sale.currentLine)) r.changedLines << sale.currentLine;
-    Store_Current_Line(r, field, value);
+    if (sale.currentLine < 0) return;
+    Take_Line_Result(command(sale, sale.currentLine));
 }
 
 // ============================================================================
@@ -243,15 +233,15 @@ void Tform_sales::MenuItem_Quantity_ReduceClick()
 {
     if (!Line_Command_Ready("Q_XIU_GAI_SHU_LIANG")) return;
     // A step that turns the line into a returned one asks the return right.
-    const double q = F(MemDataset_Sales, SHU_LIANG);
-    if (q >= 0 && q - 1 < 0 && !Sales_Check_Right("Q_TUI_HUO_HUAN_HUO")) return;
+    const Sale_Model& sale = Sale_Now();
+    const Currency q = sale.lines.value(sale.currentLine).quantity;
+    if (q >= Currency() && q - Currency::fromInt(1) < Currency() && !Sales_Check_Right("Q_TUI_HUO_HUAN_HUO")) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Step_Sale_Line_Quantity(sale, line, -1); });
 }
 
 void Tform_sales::BitBtn_Delete_ItemClick()
 {
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
+    if (m_sale.lines.isEmpty()) return;
     if (!DBGrid_Sales->isEnabled()) {
         Show_Message(QStringLiteral("销售单已结账和锁定，不能删除。要开始，请重新扫描或清空(F4)。"), QString(),
                      DialogIcon::None);
@@ -260,8 +250,8 @@ void Tform_sales::BitBtn_Delete_ItemClick()
     }
     if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
         == DialogAnswer::Yes) {
-        ds->Delete();
-        if (ds->IsEmpty()) {
+        Remove_Current_Line();
+        if (m_sale.lines.isEmpty()) {
             Set_Price_Type_Term(0);
             if (Settings().Discount_Type == 0 || Settings().Discount_Type == 1)
                 Set_Order_Rate_Term(Quantity_Text(No_Discount_Rate(Settings().Discount_Type)));
@@ -282,41 +272,37 @@ void Tform_sales::MenuItem_Empty_ItemsClick() { BitBtn_Empty_Items->click(); }
 void Tform_sales::MenuItem_No_DiscountClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Line_Flag(CAN_YU_DA_ZHE, false,
-                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, false); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_DiscountClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Line_Flag(CAN_YU_DA_ZHE, true,
-                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, true); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_No_PointClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Line_Flag(CAN_YU_JI_FEN, false,
-                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, false); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_PointClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Line_Flag(CAN_YU_JI_FEN, true,
-                     [](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, true); });
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_No_CommissionClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Line_Flag(CAN_YU_TI_CHENG, false, {});
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Commission(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_CommissionClick()
 {
     if (!Line_Command_Ready(nullptr)) return;
-    Change_Line_Flag(CAN_YU_TI_CHENG, true, {});
+    Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Commission(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_Set_GiftClick()
@@ -346,13 +332,12 @@ void Tform_sales::MenuItem_Do_TaxClick()
 
 void Tform_sales::MenuItem26Click()
 {
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
-    const int line = ds->RecNo() - 1;
-    if (line < 0 || line >= m_sale.lines.size()) return;
-    Order_Money_Line l = m_sale.lines[line];
-    if (!Input_Box(QStringLiteral("添加备注"), QStringLiteral("请输入商品备注："), l.note)) return;
-    Post_Model_Line(line, l, false);
+    const Sale_Model& sale = Sale_Now();
+    const int line = sale.currentLine;
+    if (line < 0 || line >= sale.lines.size()) return;
+    QString note = sale.lines[line].note;
+    if (!Input_Box(QStringLiteral("添加备注"), QStringLiteral("请输入商品备注："), note)) return;
+    Take_Line_Result(Set_Sale_Line_Note(Sale_Now(), line, note));
 }
 
 QString Tform_sales::Line_Information_Text() const

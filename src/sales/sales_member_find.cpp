@@ -295,7 +295,7 @@ void Tform_sales::BitBtn_Find_MemberClick()
         if (!Edit_Tax->isHidden() && taxFree && !taxFree->IsNull() && taxFree->AsInteger() == 1
             && Ask(QStringLiteral("对当前会员免税？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
                    == DialogAnswer::Yes) {
-            if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
+            if (m_sale.lines.isEmpty()) return;
             // The exemption rule itself on every line (its right is asked
             // as for the command): the menu item is hidden, and a hidden
             // item runs nothing when triggered.
@@ -304,12 +304,9 @@ void Tform_sales::BitBtn_Find_MemberClick()
     }
 
     // Every line carries the member's card.
-    if (!MemDataset_Sales->Active()) MemDataset_Sales->Open();
-    const QString card = Edit_Card_Id->text().trimmed();
-    Change_Every_Line([&](Order_Money_Line& l) {
-        l.memberCard = card;
-        return true;
-    });
+    Sale_Line_Stamp stamp;
+    stamp.memberCard = Edit_Card_Id->text().trimmed();
+    Stamp_Lines(stamp);
     Focus_Barcode();
 }
 
@@ -327,8 +324,7 @@ void Tform_sales::Drop_Member()
     Label_Member_Information->clear();
     ZQuery_HUI_YUAN_BIAO->Close();
     Set_Order_Discount_Term(Price_Text(Currency()));
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
+    if (m_sale.lines.isEmpty()) return;
     if (ComboBox_Price_Type->isEnabled() && m_sale.terms.priceType != 0) {
         Set_Price_Type_Term(0);
         Reprice_Sale_Lines();
@@ -340,11 +336,9 @@ void Tform_sales::Drop_Member()
         Apply_Typed_Rate();
     }
     // The lines no longer belong to a member.
-    Change_Every_Line([](Order_Money_Line& l) {
-        if (l.memberCard.isEmpty()) return false;
-        l.memberCard.clear();
-        return true;
-    });
+    Sale_Line_Stamp stamp;
+    stamp.memberCard = QString();
+    Stamp_Lines(stamp);
 }
 
 void Tform_sales::Edit_Card_IdChange()

@@ -1,6 +1,6 @@
 // A line sold without a barcode put on the open sale: the no-barcode sale
 // window gathers what was typed, the sale builds the line
-// (No_Barcode_Sale_Line) and posts it as a scanned line is posted.
+// (No_Barcode_Sale_Line) and puts it on as a scanned line is put on.
 #include "sales/unit_sales.h"
 
 #include "checkout/sale_lines.h"
@@ -18,8 +18,6 @@
 
 bool Tform_sales::Add_No_Barcode_Line(No_Barcode_Values values)
 {
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active()) ds->Open();
     // A paid sale still shown is emptied: the line starts a new sale.
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_Items->click();
 
@@ -48,12 +46,11 @@ bool Tform_sales::Add_No_Barcode_Line(No_Barcode_Values values)
         for (int r = 0; row < 0 && r < sale.lines.size(); ++r)
             if (equal(r)) row = r;
     }
-    if (row >= 0 && row != sale.currentLine) ds->SetRecNo(row + 1);
 
     Order_Money_Line line = No_Barcode_Sale_Line(values, t, row >= 0 ? &sale.lines[row] : nullptr);
     // The window never sets the purchase price: an empty one stays empty.
     const quint64 purchase = Sale_Line_Blank_Bit(Sale_Line::JIN_JIA);
     line.blankNumbers = row >= 0 ? sale.lines[row].blankNumbers & purchase : purchase;
     line.commissionPerUnit = Sales_Item_Commission(line.itemId);
-    return Post_Sale_Line(line, row);
+    return Put_Sale_Line(line, row);
 }

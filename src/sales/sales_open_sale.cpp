@@ -46,30 +46,27 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
 {
     Sale_Settlement out;
     Settle_Sale& sale = out.sale;
-    // Every line as the open sale holds it, and the sale's totals.
+    // Every line as the open sale holds it, its header and its totals.
     const Sale_Model& open = m_sale;
     for (const Order_Money_Line& l : open.lines) sale.lines << Stored_Sale_Line(l);
     const Currency shipping = open.terms.shipping;
     const Sale_Sums sums = Sum_Sale_Lines(open);
-    sale.memberCard = Edit_Card_Id->text().trimmed();
-    if (Member_Loaded()) sale.memberId = ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
-    sale.cashier = Edit_Cashier->text().trimmed();
-    sale.till = Edit_Cashier_ID->text().trimmed();
+    sale.memberCard = open.header.memberCard;
+    if (open.member) sale.memberId = open.member->id;
+    sale.cashier = open.header.cashier;
+    sale.till = open.header.till;
     sale.total = sums.net + sums.taxes + shipping;
     // The quantity and points of the sale are stored as the boxes show
     // them, in their formats' decimals.
     sale.quantity = Text_To_Currency(Quantity_Text(sums.quantity));
     sale.points = Text_To_Currency(Price_Text(sums.points));
     sale.shippingFee = shipping;
-    // The sale's date and warehouse are those of the line the cashier
-    // stands on.
-    const TMemDataset* ds = MemDataset_Sales;
-    const int current = ds->Active() ? ds->RecNo() - 1 : -1;
-    if (current >= 0 && current < open.lines.size()) {
-        sale.date = open.lines[current].time.date();
-        sale.warehouse = open.lines[current].warehouse;
-    }
-    out.salesman = Salesman();
+    // The sale's date (every line carries it); its warehouse that of the
+    // line the cashier stands on.
+    sale.date = open.header.date;
+    if (open.currentLine >= 0 && open.currentLine < open.lines.size())
+        sale.warehouse = open.lines[open.currentLine].warehouse;
+    out.salesman = open.header.salesman;
     out.hasShipping = Has_Shipping();
     out.cashierText = Edit_Cashier->text();
     out.tillText = Edit_Cashier_ID->text();
@@ -89,9 +86,9 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
 
 TDataSet& Tform_sales::Sale_Lines() { return *MemDataset_Sales; }
 
-QString Tform_sales::Salesman() const { return ComboBox_Salesman->currentText().trimmed(); }
+QString Tform_sales::Salesman() const { return m_sale.header.salesman; }
 
-QString Tform_sales::Member_Card_Text() const { return Edit_Card_Id->text().trimmed(); }
+QString Tform_sales::Member_Card_Text() const { return m_sale.header.memberCard; }
 
 TDataSet* Tform_sales::Sale_Member(bool typedCardOnly)
 {
@@ -135,11 +132,9 @@ void Tform_sales::Refresh_Member(bool showInformation)
 
 void Tform_sales::Set_Line_Notes(const QString& note)
 {
-    // A line the check refuses keeps its note (its post is cancelled).
-    Change_Every_Line([&](Order_Money_Line& l) {
-        l.note = note;
-        return true;
-    });
+    Sale_Line_Stamp stamp;
+    stamp.note = note;
+    Stamp_Lines(stamp);
 }
 
 void Tform_sales::Show_Shipping(const QString& caption, Currency fee)
@@ -186,9 +181,9 @@ Open_Sale::Line_Settings Tform_sales::Sale_Line_Settings() const
     Line_Settings s;
     s.priceType = m_sale.terms.priceType;
     s.discountRateText = Edit_Discount_Rate->text();
-    s.cashier = Edit_Cashier->text();
-    s.till = Edit_Cashier_ID->text();
-    s.date = DateEdit1->date();
+    s.cashier = m_sale.header.cashier;
+    s.till = m_sale.header.till;
+    s.date = m_sale.header.date;
     return s;
 }
 

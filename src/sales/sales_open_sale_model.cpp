@@ -1,7 +1,8 @@
-// The open sale behind the sales grid: the window's Sale_Model, the rows
-// written from it, and the rows posted or deleted taken into it in step.
-// The money of a line or of the whole sale is the sale's own
-// (sale_model/sale_model.h); the window shows it and its refusals.
+// The open sale behind the sales grid: the window's Sale_Model, its
+// commands' results taken and the grid written from them (the grid is a
+// view of the sale, sales/sale_rows_view.h). The money of a line or of the
+// whole sale is the sale's own (sale_model/sale_model.h); the window shows
+// it and its refusals.
 #include "sales/unit_sales.h"
 
 #include "core/dialogs.h"
@@ -9,13 +10,16 @@
 #include "sale_model/item_lines.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sale_line_rows.h"
+#include "sales/sale_rows_view.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "core/shop_settings.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScopeGuard>
 
 #include <utility>
@@ -82,35 +86,14 @@ void Tform_sales::Show_Order_Terms()
     Edit_Discount->setText(Price_Text(m_sale.terms.discount));
 }
 
-QString Tform_sales::Terms_Boxes_Disagreement() const
-{
-    const Sale_Order_Terms& t = m_sale.terms;
-    auto money = [](const char* box, const QString& text, Currency term) {
-        return Text_To_Currency(text) == term
-                   ? QString()
-                   : QStringLiteral("%1 shows %2, the term is %3").arg(QLatin1String(box), text, term.toPlainString());
-    };
-    for (const QString& d : {money("Edit_Shipping", Edit_Shipping->text(), t.shipping),
-                             money("Edit_Discount_Rate", Edit_Discount_Rate->text(), t.rate),
-                             money("Edit_Discount", Edit_Discount->text(), t.discount)})
-        if (!d.isEmpty()) return d;
-    if (ComboBox_Price_Type->currentIndex() != t.priceType)
-        return QStringLiteral("ComboBox_Price_Type shows %1, the term is %2")
-            .arg(ComboBox_Price_Type->currentIndex())
-            .arg(t.priceType);
-    if (Edit_Promo_Code->text().trimmed() != t.promoCode)
-        return QStringLiteral("Edit_Promo_Code shows %1, the term is %2").arg(Edit_Promo_Code->text(), t.promoCode);
-    if (MenuItem_Mei_Xiang->isChecked() != t.perLineRounding || MenuItem_Zheng_Ti->isChecked() == t.perLineRounding)
-        return QStringLiteral("the rounding scope menu disagrees with the term %1").arg(t.perLineRounding ? 1 : 0);
-    return QString();
-}
-
 std::optional<::Sale_Member> Tform_sales::Member_Of_Boxes() const
 {
     if (!Member_Loaded()) return std::nullopt;
     ::Sale_Member m;
     m.card = Edit_Card_Id->text().trimmed();
-    if (const TField* f = ZQuery_HUI_YUAN_BIAO->FindField(QStringLiteral("JI_FEN_BI"))) m.pointsRatio = f->AsCurrency();
+    const TZQuery* q = ZQuery_HUI_YUAN_BIAO;
+    if (const TField* f = q->FindField(QStringLiteral("JI_FEN_BI"))) m.pointsRatio = f->AsCurrency();
+    if (const TField* f = q->FindField(QStringLiteral("ID")); f && !f->IsNull()) m.id = f->AsInteger();
     return m;
 }
 
@@ -130,8 +113,14 @@ const Sale_Model& Tform_sales::Sale_Now()
     // A setting may have changed in another window since the last command.
     Take_Settings_Terms();
     m_sale.member = Member_Of_Boxes();
+    // Negative stock is refused unless the shop allows it; a held order is
+    // taken back whole, whatever its stock.
+    m_sale.traits.refuseNegativeStock =
+        !Settings().Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"));
+    m_sale.traits.refuseOutOfBounds = true;
     const TMemDataset* ds = MemDataset_Sales;
     m_sale.currentLine = ds->Active() ? ds->RecNo() - 1 : -1;
+    if (m_sale.currentLine >= m_sale.lines.size()) m_sale.currentLine = int(m_sale.lines.size()) - 1;
     for (Order_Money_Line& l : m_sale.lines) Put_Sale_Ratios(l, m_sale.member);
     return m_sale;
 }
@@ -141,249 +130,123 @@ void Tform_sales::Look_Up_Line_Inputs(Order_Money_Line& l) const
     l.commissionPerUnit = Sales_Item_Commission(l.itemId);
     l.pointsRules.itemPoints = Sales_Item_Points(l.itemId);
     l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
+}
+
+void Tform_sales::Line_Enters(Order_Money_Line& l) const
+{
     Put_Sale_Ratios(l, Member_Of_Boxes());
+    l.quantityBreaks = Quantity_Breaks_Of(l.itemId);
+    Mark_Sale_Line(l, Settings().Allow_Below_Cost);
 }
 
-Sale_Model Tform_sales::Sale_Of_Rows(bool lookUp) const
+void Tform_sales::Bind_Sale_View()
 {
-    Sale_Model sale;
-    sale.terms = m_sale.terms;
-    sale.member = Member_Of_Boxes();
-    const TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active()) return sale;
-    sale.currentLine = ds->RecNo() - 1;
-    for (int r = 0; r < ds->ViewRowCount(); ++r)
-        ds->WithViewRow(r, [&] {
-            Order_Money_Line l = Sale_Line_Of_Row(*ds);
-            Mark_Sale_Line(l, Settings().Allow_Below_Cost);
-            if (lookUp) Look_Up_Line_Inputs(l);
-            sale.lines << l;
-        });
-    return sale;
+    m_view = std::make_unique<Sale_Rows_View>(MemDataset_Sales);
+    m_view->Opened = [this](TDataSet& ds) { MemDataset_SalesAfterOpen(ds); };
+    // A cell typed into is a command of the sale, a row deleted by hand
+    // its line's removal; a row appended by hand is no line of the sale.
+    Sale_Rows_View::Owner owner;
+    owner.now = [this]() -> const Sale_Model& { return Sale_Now(); };
+    owner.keep = [this](const Sale_Command_Result& r) { Keep_Result(r); };
+    owner.refuse = [this](const QString& refusal) { Refuse_Line_Change(refusal); };
+    owner.taken = [this] { Sum_Totals(); };
+    m_view->Serve(owner);
+    // The line the cashier stands on is the grid's cursor.
+    MemDataset_Sales->AfterScroll = [this](TDataSet& ds) {
+        m_sale.currentLine = ds.IsEmpty() ? -1 : qMin(ds.RecNo() - 1, int(m_sale.lines.size()) - 1);
+    };
 }
 
-QString Tform_sales::Sale_Rows_Disagreement() const
+void Tform_sales::Bind_Sale_Header()
 {
-    if (const QString d = Terms_Boxes_Disagreement(); !d.isEmpty()) return d;
-    const Sale_Model rows = Sale_Of_Rows(false);
-    if (rows.lines.size() != m_sale.lines.size())
-        return QStringLiteral("%1 lines in the sale, %2 rows").arg(m_sale.lines.size()).arg(rows.lines.size());
-    for (int i = 0; i < rows.lines.size(); ++i)
-        if (const QString d = Sale_Line_Difference(m_sale.lines[i], rows.lines[i]); !d.isEmpty())
-            return QStringLiteral("line %1: %2").arg(i + 1).arg(d);
-    return QString();
+    Sale_Header& h = m_sale.header;
+    auto text = [](QString& value, QLineEdit* box) {
+        value = box->text().trimmed();
+        QObject::connect(box, &QLineEdit::textChanged, box, [&value](const QString& t) { value = t.trimmed(); });
+    };
+    text(h.memberCard, Edit_Card_Id);
+    text(h.cashier, Edit_Cashier);
+    text(h.till, Edit_Cashier_ID);
+    auto combo = [](QString& value, QComboBox* box) {
+        value = box->currentText().trimmed();
+        auto take = [&value](const QString& t) { value = t.trimmed(); };
+        QObject::connect(box, &QComboBox::currentTextChanged, box, take);
+        QObject::connect(box, &QComboBox::editTextChanged, box, take);
+    };
+    combo(h.salesman, ComboBox_Salesman);
+    combo(h.warehouse, ComboBox_CANG_KU);
+    h.date = DateEdit1->date();
+    connect(DateEdit1, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_sale.header.date = d; });
 }
 
-bool Tform_sales::Note_Row_Change(TDataSet& ds)
+void Tform_sales::Keep_Result(const Sale_Command_Result& r)
 {
-    const bool insert = ds.State() == dsInsert;
-    Row_Change c{insert ? Row_Change::Kind::Insert : Row_Change::Kind::Replace, MemDataset_Sales->CurrentViewRow(), {}};
-    if (m_postingLine) {
-        c.line = *m_postingLine;
-    } else {
-        // A row written by hand (a cell typed into, the line editor, the
-        // return window, the item picker): the row read once into a line,
-        // a command of the sale like any other.
-        c.line = Sale_Line_Of_Row(ds);
-        Mark_Sale_Line(c.line, Settings().Allow_Below_Cost);
-        if (!insert && c.position >= 0 && c.position < m_sale.lines.size()) {
-            // The line keeps the inputs it entered the sale with.
-            const Order_Money_Line& was = m_sale.lines[c.position];
-            const Tri_Flag earns = c.line.pointsRules.earnsPoints;
-            c.line.commissionPerUnit = was.commissionPerUnit;
-            c.line.pointsRules = was.pointsRules;
-            c.line.pointsRules.earnsPoints = earns;
-        } else {
-            Look_Up_Line_Inputs(c.line);
-        }
-        if (const QString refusal = Sale_Line_Refusal(c.line, m_sale.terms); !refusal.isEmpty()) {
-            ds.Cancel();
-            Refuse_Line_Change(refusal);
-            return false;
-        }
-    }
-    m_rowChanges << c;
-    return true;
+    m_sale = r.sale;
+    // The marks the money reads follow what the command made of the line.
+    for (int line : r.changedLines)
+        if (line >= 0 && line < m_sale.lines.size()) Mark_Sale_Line(m_sale.lines[line], Settings().Allow_Below_Cost);
 }
 
-void Tform_sales::Apply_Row_Changes()
-{
-    const QList<Row_Change> changes = std::exchange(m_rowChanges, {});
-    bool inStep = true;
-    for (const Row_Change& c : changes) {
-        const int n = int(m_sale.lines.size());
-        switch (c.kind) {
-        case Row_Change::Kind::Replace:
-            if (c.position >= 0 && c.position < n) m_sale.lines[c.position] = c.line;
-            else inStep = false;
-            break;
-        case Row_Change::Kind::Insert:
-            if (c.position >= 0 && c.position <= n) m_sale.lines.insert(c.position, c.line);
-            else inStep = false;
-            break;
-        case Row_Change::Kind::Remove:
-            if (c.position >= 0 && c.position < n) m_sale.lines.removeAt(c.position);
-            else inStep = false;
-            break;
-        }
-    }
-    // Rows replaced behind the hooks (never on the window's own roads): the
-    // sale is taken from them whole rather than left out of step.
-    const TMemDataset* ds = MemDataset_Sales;
-    const int rows = ds->Active() ? ds->ViewRowCount() : 0;
-    if (!inStep || rows != m_sale.lines.size()) m_sale.lines = Sale_Of_Rows(true).lines;
-}
-
-bool Tform_sales::Price_By_Quantity_Break(Order_Money_Line& l, const Points_Rules& points)
-{
-    const std::optional<Line_Quantity_Tiers> tiers = Quantity_Tiers_Of_Line(l.itemId, l.quantity);
-    if (!tiers) return false;
-    // What the tiers read of the line, and nothing else.
-    Order_Money_Line f;
-    f.quantity = l.quantity;
-    f.listPrice = l.listPrice;
-    f.rate = l.rate;
-    f.price = l.price;
-    f.note = l.note;
-    f.taxRates = l.taxRates;
-    f.taxes = l.taxes;
-    f.pointsRules = points;
-    Line_Rule_Values rules;
-    rules.taxMode = Settings().Tax_Mode;
-    if (!Price_Line_By_Tiers(f, rules, *tiers, Settings().Discount_Type)) return false;
-    l.price = f.price;
-    l.amount = f.amount;
-    if (!f.listPrice.isZero()) l.rate = f.rate;
-    l.discount = f.discount;
-    l.points = f.points;
-    // The taxes follow the new amount (a tax-free line stays tax-free).
-    if (!Line_Tax_Exempt(f)) l.taxes = f.taxes;
-    return true;
-}
-
-bool Tform_sales::Post_Model_Line(int position, Order_Money_Line line, bool append)
-{
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active()) ds->Open();
-    Put_Sale_Ratios(line, Member_Of_Boxes());
-    Price_By_Quantity_Break(line, line.pointsRules);
-    Mark_Sale_Line(line, Settings().Allow_Below_Cost);
-    if (append) {
-        ds->Append();
-    } else {
-        if (ds->RecNo() != position + 1) ds->SetRecNo(position + 1);
-        ds->Edit();
-    }
-    // A failure while the row is written (a refused post) cancels it: no
-    // half-built line is left for the next post.
-    Edit_Guard guard(ds);
-    {
-        // The views hear of the line once it is filled in.
-        Controls_Held held(ds);
-        Write_Sale_Line_Row(*ds, line);
-    }
-    // The line check, then the hooks: the line into the sale, the totals.
-    m_postingLine = &line;
-    auto done = qScopeGuard([this] { m_postingLine = nullptr; });
-    return ds->Post();
-}
-
-void Tform_sales::Change_Every_Line(const std::function<bool(Order_Money_Line&)>& change)
-{
-    Sale_Command_Result r{m_sale, QString(), Sale_Refusal::None, {}};
-    for (int i = 0; i < r.sale.lines.size(); ++i)
-        if (change(r.sale.lines[i])) r.changedLines << i;
-    Store_Changed_Lines(r);
-}
-
-bool Tform_sales::Store_Changed_Lines(const Sale_Command_Result& r)
+bool Tform_sales::Take_Line_Result(const Sale_Command_Result& r)
 {
     if (r.refused()) {
         Refuse_Line_Change(r.refusal);
         return false;
     }
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return true;
-    bool stored = true;
-    const TBookmark back = ds->GetBookmark();
-    {
-        Controls_Held held(ds);
-        for (int i : r.changedLines)
-            if (i >= 0 && i < r.sale.lines.size() && !Post_Model_Line(i, r.sale.lines[i], false)) stored = false;
-    }
-    if (back.isValid()) ds->GotoBookmark(back);
-    return stored;
+    Keep_Result(r);
+    m_view->Show(m_sale.lines, r.changedLines, m_sale.currentLine);
+    Sum_Totals();
+    // The lines a command over several lines left as they were.
+    for (const Refused_Line& refused : r.refusedLines) Refuse_Line_Change(refused.text);
+    return r.refusedLines.isEmpty();
 }
 
-bool Tform_sales::Store_Order_Lines(const Sale_Command_Result& r)
+bool Tform_sales::Put_Sale_Line(Order_Money_Line line, int row)
+{
+    Line_Enters(line);
+    const Sale_Model& sale = Sale_Now();
+    return Take_Line_Result(row < 0 ? Add_Sale_Line(sale, line) : Replace_Sale_Line(sale, row, line));
+}
+
+void Tform_sales::Remove_Current_Line()
+{
+    const Sale_Model& sale = Sale_Now();
+    const int line = sale.currentLine;
+    if (line < 0 || line >= sale.lines.size()) return;
+    const Sale_Command_Result r = Remove_Sale_Line(sale, line);
+    Keep_Result(r);
+    m_view->Show_Removed(line, m_sale.currentLine);
+    Sum_Totals();
+}
+
+void Tform_sales::Stamp_Lines(const Sale_Line_Stamp& stamp)
+{
+    if (m_sale.lines.isEmpty()) return;
+    Take_Line_Result(Stamp_Sale_Lines(Sale_Now(), stamp));
+}
+
+bool Tform_sales::Take_Order_Result(const Sale_Command_Result& r)
 {
     if (r.refused()) return false;
     // The order rate and discount stand as the window gave them: its boxes
     // show them.
     const Currency rate = m_sale.terms.rate;
     const Currency discount = m_sale.terms.discount;
-    m_sale = r.sale;
+    Keep_Result(r);
     m_sale.terms.rate = rate;
     m_sale.terms.discount = discount;
-    for (int line : r.changedLines)
-        if (line >= 0 && line < m_sale.lines.size()) Mark_Sale_Line(m_sale.lines[line], Settings().Allow_Below_Cost);
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return true;
-    if (!r.changedLines.isEmpty()) {
-        const TBookmark back = ds->GetBookmark();
-        {
-            Controls_Held held(ds);
-            // The lines are written as priced: no quantity break prices them
-            // again and the totals are summed once at the end.
-            m_pricingOrder = true;
-            auto done = qScopeGuard([this] { m_pricingOrder = false; });
-            int row = 0;
-            for (ds->First(); !ds->Eof() && row < int(r.sale.lines.size()); ds->Next(), ++row) {
-                if (!r.changedLines.contains(row)) continue;
-                ds->Edit();
-                Edit_Guard guard(ds);
-                // The whole row from the line: a number that was unset and
-                // stays 0 stays unset.
-                Write_Sale_Line_Row(*ds, r.sale.lines[row]);
-                ds->Post();
-            }
-        }
-        if (back.isValid()) ds->GotoBookmark(back);
-    }
+    m_view->Show(m_sale.lines, r.changedLines, m_sale.currentLine);
     Sum_Totals();
     return true;
 }
 
-namespace {
-
-// A line's flag by its column (CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG).
-void Set_Line_Flag(Order_Money_Line& l, const char* field, bool on)
-{
-    const Tri_Flag v = on ? Tri_Flag::True : Tri_Flag::False;
-    const QLatin1String name(field);
-    if (name == QLatin1String(CAN_YU_DA_ZHE)) l.discountFlag = v;
-    else if (name == QLatin1String(CAN_YU_JI_FEN)) l.pointsRules.earnsPoints = v;
-    else if (name == QLatin1String(CAN_YU_TI_CHENG)) l.commissionFlag = v;
-}
-
-} // namespace
-
-bool Tform_sales::Store_Current_Line(const Sale_Command_Result& r, const char* flagField, bool flag)
-{
-    if (r.refused()) {
-        Refuse_Line_Change(r.refusal);
-        return false;
-    }
-    const int line = MemDataset_Sales->RecNo() - 1;
-    if (!r.changedLines.contains(line) || line < 0 || line >= r.sale.lines.size()) return true;
-    Order_Money_Line l = r.sale.lines[line];
-    if (flagField) Set_Line_Flag(l, flagField, flag);
-    // The line check may refuse the line: the row and the sale stay.
-    return Post_Model_Line(line, l, false);
-}
-
 void Tform_sales::Refuse_Line_Change(const QString& message)
 {
+    // Nothing is shown while item entry still reads; what the entry wrote
+    // for the refused line (a big pack opened) is undone.
+    Undo_Lookups();
+    Edit_Barcode->clear();
+    ListBox_Barcodes->hide();
     // The line is as it was; so are the order boxes.
     Show_Order_Terms();
     Show_Message(message);

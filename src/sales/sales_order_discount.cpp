@@ -2,6 +2,7 @@
 // order rate and a typed total re-price the discountable lines; the restore
 // command takes the order discount off again. The boxes' focus and Enter
 // handlers call the same rules once.
+#include "sales/sale_rows_view.h"
 #include "sales/unit_sales.h"
 
 #include "core/dialogs.h"
@@ -193,12 +194,13 @@ void Tform_sales::Edit_Discount_RateEnter(QWidget* control)
 
 void Tform_sales::For_Each_Line(const std::function<void()>& fn)
 {
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
-    const TBookmark back = ds->GetBookmark();
-    Controls_Held held(ds);
-    for (ds->First(); !ds->Eof(); ds->Next()) fn();
-    if (back.isValid()) ds->GotoBookmark(back);
+    if (m_sale.lines.isEmpty()) return;
+    const int back = Sale_Now().currentLine;
+    for (int line = 0; line < m_sale.lines.size(); ++line) {
+        m_view->Go_To(line);
+        fn();
+    }
+    m_view->Go_To(back);
 }
 
 
@@ -212,8 +214,8 @@ Currency Tform_sales::Order_Discount_Base() const { return Sale_Discount_Base(m_
 
 void Tform_sales::Settle_Order_Lines()
 {
-    if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) return;
-    Store_Order_Lines(Settle_Sale_Amounts(Sale_Now()));
+    if (m_sale.lines.isEmpty()) return;
+    Take_Order_Result(Settle_Sale_Amounts(Sale_Now()));
 }
 
 // ============================================================================
@@ -298,7 +300,7 @@ void Tform_sales::Apply_Typed_Discount()
     Focus_Barcode();
     Discount_Rate_Drives = false;
     const Sale_Command_Result r = Set_Order_Discount(Sale_Now(), amount);
-    if (Store_Order_Lines(r)) {
+    if (Take_Order_Result(r)) {
         if (Edit_Discount_Rate->isEnabled()) Set_Order_Rate_Term(Quantity_Text(implied));
         Set_Order_Discount_Term(Price_Text(amount));
     } else {
@@ -347,7 +349,7 @@ void Tform_sales::Apply_Typed_Rate()
     Discount_Rate_Drives = true;
     // Under per-line rounding each unit price is rounded too.
     const Sale_Command_Result r = Set_Order_Rate(Sale_Now(), rate);
-    if (!Store_Order_Lines(r)) return Refuse_Order_Command(r, Edit_Discount_Rate);
+    if (!Take_Order_Result(r)) return Refuse_Order_Command(r, Edit_Discount_Rate);
     Set_Order_Rate_Term(shown);
 }
 
@@ -377,7 +379,7 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
         Checkout_Allowed = true;
         Discount_Rate_Drives = true;
     }
-    Store_Order_Lines(r);
+    Take_Order_Result(r);
     return true;
 }
 
@@ -422,7 +424,7 @@ void Tform_sales::MenuItem_HuiFu_JinEClick()
         return;
     }
     const Sale_Command_Result r = Restore_Order_Amounts(Sale_Now());
-    if (!Store_Order_Lines(r)) {
+    if (!Take_Order_Result(r)) {
         // Refused: the rate and discount stand as they were.
         m_sale.terms.rate = before.rate;
         m_sale.terms.discount = before.discount;

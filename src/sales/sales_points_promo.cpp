@@ -18,21 +18,9 @@ void Tform_sales::Edit_PointExit()
 {
     if (!Edit_Point->isReadOnly() && Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Point, Look().Edit_Exit_Color);
     const Currency typed = Text_To_Currency(Edit_Point->text());
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
-    int earning = 0;
-    Currency sum;
-    for (const Order_Money_Line& l : m_sale.lines) {
-        if (l.pointsRules.earnsPoints != Tri_Flag::True) continue;
-        ++earning;
-        sum += l.points;
-    }
-    if (typed == sum) return;
-    const Currency share = Points_Share(typed, earning);
-    Change_Every_Line([&](Order_Money_Line& l) {
-        if (l.pointsRules.earnsPoints == Tri_Flag::True) l.points = share;
-        return true;
-    });
+    if (m_sale.lines.isEmpty()) return;
+    if (typed == Sum_Sale_Lines(m_sale).points) return;
+    Take_Line_Result(Share_Sale_Points(Sale_Now(), typed));
 }
 
 void Tform_sales::Apply_Promo_Code()
@@ -53,7 +41,6 @@ void Tform_sales::Apply_Promo_Code()
         Show_Message(QStringLiteral("无效的优惠码。"));
         return done();
     }
-    if (!MemDataset_Sales->Active()) MemDataset_Sales->Open();
     const Currency total = Lines_Total();
     const Currency threshold = q->FieldByName(QStringLiteral("TIAO_JIAN"))->AsCurrency();
     const Currency amount = q->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
@@ -61,11 +48,11 @@ void Tform_sales::Apply_Promo_Code()
     // Every line is marked with the code. A free gift and a tax-free line
     // keep their mark in the note, which later re-pricing reads.
     auto markLines = [&] {
-        Change_Every_Line([&](Order_Money_Line& l) {
-            l.promoCode = code;
-            if (!Is_Gift_Line(l.note, l.price) && l.note != Tax_Exempt_Mark) l.note = code;
-            return true;
-        });
+        Sale_Line_Stamp stamp;
+        stamp.promoCode = code;
+        stamp.note = code;
+        stamp.noteKeepsMarks = true;
+        Stamp_Lines(stamp);
     };
     if (total < threshold) {
         Show_Message(QStringLiteral("当前销售金额未达到优惠码条件，不能优惠。"));

@@ -23,54 +23,46 @@ void Tform_sales::Reprice_Sale_Lines()
 {
     // Not on a paid sale kept on screen, not on an empty one.
     if (!DBGrid_Sales->isEnabled()) return;
-    TMemDataset* ds = MemDataset_Sales;
-    if (!ds->Active() || ds->IsEmpty()) return;
-    const int priceType = m_sale.terms.priceType;
+    if (m_sale.lines.isEmpty()) return;
     const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
-    bool allDiscounted = true;
-    Sale_Now();
-    Change_Every_Line([&](Order_Money_Line& l) {
+    const Sale_Model& sale = Sale_Now();
+    // What the catalogue holds now for each line's item: gift cards (-1),
+    // lines sold without a barcode and deleted items find no row and keep
+    // their values.
+    QList<std::optional<Line_Catalogue_Entry>> catalogue;
+    for (const Order_Money_Line& l : sale.lines) {
+        catalogue << std::nullopt;
         const QString itemId = l.itemId.trimmed();
-        if (itemId.isEmpty() || itemId == QLatin1String("0")) return false;
-        // A free gift stays free.
-        if (Is_Gift_Line(l.note, l.price)) return false;
-        // Gift cards (-1) and deleted items find no row and keep their values.
+        if (itemId.isEmpty() || itemId == QLatin1String("0") || Is_Gift_Line(l.note, l.price)) continue;
         const Lookup_Rows item = Run_Lookup(
             Shared_Connection(),
             QStringLiteral("select LING_SHOU_JIA,HUI_YUAN_JIA,PI_FA_JIA,YUAN_GONG_JIA,SHUI_LV1,SHUI_LV2,SHUI_LV3 "
                            "from SHANG_PIN_BIAO where ID=?"),
             {Lookup_Sql::Number(itemId)}, 2);
-        if (item.rows.size() != 1) return false;
+        if (item.rows.size() != 1) continue;
         const QVariantList& row = item.rows[0];
         auto price = [&](int i) { return Currency::fromVariant(row.value(i)); };
-        const Catalogue_Prices prices{price(0), price(1), price(2), price(3)};
-        const Repriced_Line r = Reprice_By_Price_Type(prices, priceType, l.price, l.listPrice, l.quantity, l.costPrice,
-                                                      Sales_Item_Commission(itemId), Settings().Discount_Type);
-        if (r.rate == noRate) allDiscounted = false;
-        l.rate = r.rate;
-        l.gross = r.gross;
-        l.price = r.price;
-        l.discount = r.discount;
-        l.amount = r.actual;
-        l.cost = r.profit.cost;
-        l.commission = r.profit.commission;
-        l.profit = r.profit.profit;
-        l.points = Compute_Line_Points(l.amount, l.pointsRules);
-        // The taxes again from the item's tax names (active taxes, the
-        // cached tax mode); a tax-free line keeps 0.
+        Line_Catalogue_Entry e;
+        e.prices = Catalogue_Prices{price(0), price(1), price(2), price(3)};
+        // The taxes again from the item's tax names (active taxes).
         for (int k = 0; k < 3; ++k) {
-            l.taxNames[k] = row.value(4 + k).toString();
-            l.taxRates[k] = l.taxNames[k].trimmed().isEmpty() ? Currency() : Sales_Active_Tax_Rate(l.taxNames[k]);
+            e.taxNames[k] = row.value(4 + k).toString();
+            e.taxRates[k] = e.taxNames[k].trimmed().isEmpty() ? Currency() : Sales_Active_Tax_Rate(e.taxNames[k]);
         }
-        l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, Settings().Tax_Mode);
-        if (l.note == Tax_Exempt_Mark) l.taxes = {};
-        return true;
-    });
+        e.commissionPerUnit = Sales_Item_Commission(itemId);
+        catalogue.last() = e;
+    }
+    const Sale_Command_Result r = ::Reprice_Sale_Lines(sale, catalogue);
+    Take_Line_Result(r);
     // The lines in the money format's decimals, adding up to the total.
     Settle_Order_Lines();
     // The rate box shows what the prices mean; it is not applied.
-    if (Edit_Discount_Rate->isEnabled() && !ds->IsEmpty()) {
-        if (allDiscounted) Set_Order_Rate_Term(Quantity_Text(Money(F(ds, ZHE_KOU_LV))));
+    bool allDiscounted = true;
+    for (int line : r.changedLines)
+        if (r.sale.lines[line].rate == noRate) allDiscounted = false;
+    if (Edit_Discount_Rate->isEnabled() && !m_sale.lines.isEmpty()) {
+        const int current = qBound(0, m_sale.currentLine, int(m_sale.lines.size()) - 1);
+        if (allDiscounted) Set_Order_Rate_Term(Quantity_Text(m_sale.lines[current].rate));
         if (m_sale.terms.discount.isZero()) Set_Order_Rate_Term(Quantity_Text(noRate));
     }
     Focus_Barcode();

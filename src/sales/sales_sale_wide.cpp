@@ -121,12 +121,12 @@ void Tform_sales::MenuItem_Select_SalesmanClick() { Open_Line_Editor_On_Line(int
 bool Tform_sales::Commit_Line_Edit(const Line_Edit_Commit& commit)
 {
     const Sale_Model& sale = Sale_Now();
-    return Store_Current_Line(Commit_Sale_Line_Edit(sale, sale.currentLine, commit));
+    return Take_Line_Result(Commit_Sale_Line_Edit(sale, sale.currentLine, commit));
 }
 
 void Tform_sales::Set_Sale_Salesman_Of_Lines(const QString& salesman)
 {
-    Store_Changed_Lines(Set_Sale_Salesman(Sale_Now(), salesman));
+    Take_Line_Result(Set_Sale_Salesman(Sale_Now(), salesman));
 }
 
 void Tform_sales::BitBtn_Edit_ItemsClick()

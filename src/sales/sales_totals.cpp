@@ -1,5 +1,5 @@
-// Line check and totals of the sales window: the check before every post,
-// the totals pass, the sale-level boxes and the rounding of the total.
+// Totals of the sales window: the quantity breaks a line enters the sale
+// with, the totals pass, the sale-level boxes and the rounding of the total.
 #include "sales/unit_sales.h"
 
 #include "checkout/shipping_details.h"
@@ -61,20 +61,20 @@
 using namespace Sales_Window_Detail;
 
 // ============================================================================
-// Line check and totals
+// Quantity breaks and totals
 // ============================================================================
 
-std::optional<Line_Quantity_Tiers> Tform_sales::Quantity_Tiers_Of_Line(const QString& itemId, Currency quantity)
+std::optional<Order_Money_Line::Quantity_Breaks> Tform_sales::Quantity_Breaks_Of(const QString& itemId) const
 {
-    if (itemId.trimmed().isEmpty() || itemId.trimmed() == QLatin1String("0")) return std::nullopt;
-    if (!(quantity > Currency())) return std::nullopt;
-    // Runs before every post of a line: prepared once per connection.
+    const QString id = itemId.trimmed();
+    if (id.isEmpty() || id == QLatin1String("0") || id == QLatin1String("-1")) return std::nullopt;
+    // Looked up once as a line enters the sale: prepared once per connection.
     Connection& c = Shared_Connection();
     const Lookup_Rows tiers = Run_Lookup(
         c, QStringLiteral("select SHU_LIANG, JIA_GE from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(?) order by SHU_LIANG"),
         {itemId});
     if (tiers.rows.isEmpty()) return std::nullopt;
-    Line_Quantity_Tiers t;
+    Order_Money_Line::Quantity_Breaks t;
     for (const QVariantList& row : tiers.rows)
         t.tiers << Quantity_Tier{Currency::fromVariant(row.value(0)), Currency::fromVariant(row.value(1))};
     const Lookup_Rows item = Run_Lookup(
@@ -83,109 +83,11 @@ std::optional<Line_Quantity_Tiers> Tform_sales::Quantity_Tiers_Of_Line(const QSt
         t.memberPrice = Currency::fromVariant(item.rows[0].value(0));
         t.wholesalePrice = Currency::fromVariant(item.rows[0].value(1));
     }
-    t.priceType = m_sale.terms.priceType;
     return t;
 }
 
-void Tform_sales::Apply_Quantity_Break()
-{
-    TMemDataset* ds = MemDataset_Sales;
-    Order_Money_Line f = Sale_Line_Of_Row(*ds);
-    Look_Up_Line_Inputs(f);
-    if (!Price_By_Quantity_Break(f, f.pointsRules)) return;
-    static const char* const valueFields[3] = {Tax_Value1, Tax_Value2, Tax_Value3};
-    SetC(ds, SHOU_JIA, f.price);
-    SetC(ds, SHI_SHOU_JIN_E, f.amount);
-    if (!f.listPrice.isZero()) SetC(ds, ZHE_KOU_LV, f.rate);
-    SetC(ds, ZHE_KOU_JIN_E, f.discount);
-    SetC(ds, JI_FEN, f.points);
-    // The taxes follow the new amount (a tax-free line stays tax-free).
-    if (!Line_Tax_Exempt(f))
-        for (int k = 0; k < 3; ++k) SetC(ds, valueFields[k], f.taxes[k]);
-}
-
-bool Tform_sales::MemDataset_SalesBeforePost(TDataSet& ds)
-{
-    // The order's pricing writes lines it has checked, as priced.
-    if (m_pricingOrder) return true;
-    // Quantity breaks (a line the window posts from the sale is priced by
-    // them already).
-    if (!m_postingLine) Apply_Quantity_Break();
-    // The line values.
-    ListBox_Barcodes->hide();
-
-    const double price = F(&ds, SHOU_JIA);
-    const double quantity = F(&ds, SHU_LIANG);
-    enum class Refusal { None, Out_Of_Bounds, Negative_Stock, Below_Cost, Not_Discountable } refusal = Refusal::None;
-    // A quantity, price or amount no line can hold (a barcode scanned into a
-    // quantity or price).
-    const QString bounds = Sale_Line_Bound_Refusal(quantity, F(&ds, YUAN_JIA), price, C(&ds, ZONG_JIN_E).toDouble(),
-                                                   F(&ds, SHI_SHOU_JIN_E));
-    if (!bounds.isEmpty())
-        refusal = Refusal::Out_Of_Bounds;
-    // Negative stock.
-    else if (!Settings().Allow_Negative_Stock && !Find_Component(QStringLiteral("form_unhold_order"))
-        && C(&ds, KU_CUN_SHU_LIANG) < Currency())
-        refusal = Refusal::Negative_Stock;
-    // Price below cost.
-    else if (!Settings().Allow_Below_Cost && !Money(price).isZero() && Money(price) < C(&ds, JIN_JIA))
-        refusal = Refusal::Below_Cost;
-    // A discount on a line that may not be discounted.
-    else if (!Money(price * quantity).isZero() && Flag(&ds, CAN_YU_DA_ZHE) == Tri_Flag::False
-             && m_sale.terms.priceType == 0
-             && Abs_Money(Money(price)) != Abs_Money(Money(F(&ds, YUAN_JIA))))
-        refusal = Refusal::Not_Discountable;
-    // The line goes into the sale once it is posted.
-    if (refusal == Refusal::None) return Note_Row_Change(ds);
-
-    // The line is refused: the table keeps the row as it was before the
-    // change, and the check stops at this first refusal.
-    const QString barcode = S(&ds, TIAO_MA);
-    // Nothing is shown while item entry still reads; what the entry wrote
-    // for the refused line (a big pack opened) is undone.
-    Undo_Lookups();
-    ds.Cancel();
-    Edit_Barcode->clear();
-    ListBox_Barcodes->hide();
-    switch (refusal) {
-    case Refusal::Out_Of_Bounds:
-        Show_Message(bounds);
-        break;
-    case Refusal::Negative_Stock:
-        Show_Message(QStringLiteral("当前商品库存为负数，不能销售!"));
-        break;
-    case Refusal::Below_Cost:
-    case Refusal::Not_Discountable:
-        // The writer's post ends without storing the change.
-        Refuse_Line_Change(refusal == Refusal::Below_Cost ? Below_Cost_Text(barcode) : Not_Discountable_Text());
-        return false;
-    case Refusal::None:
-        break;
-    }
-    // The writer's post ends without storing the change; the totals still run.
-    Sum_Totals();
-    return false;
-}
-
-void Tform_sales::MemDataset_SalesAfterPost(TDataSet&)
-{
-    Apply_Row_Changes();
-    if (!m_pricingOrder) Sum_Totals();
-}
-
-bool Tform_sales::MemDataset_SalesBeforeDelete(TDataSet&)
-{
-    m_rowChanges << Row_Change{Row_Change::Kind::Remove, MemDataset_Sales->CurrentViewRow(), {}};
-    return true;
-}
-
-void Tform_sales::MemDataset_SalesAfterDelete(TDataSet& ds) { MemDataset_SalesAfterPost(ds); }
-
 void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)
 {
-    // The sale is what the rows opened with.
-    m_rowChanges.clear();
-    m_sale.lines = Sale_Of_Rows(true).lines;
     for (const char* name : {YUAN_JIA, SHOU_JIA, CHENG_BEN_JIA, ZHE_KOU_JIN_E, ZONG_JIN_E, SHI_SHOU_JIN_E,
                              CHENG_BEN_JIN_E, TI_CHENG_JIN_E, LI_RUN_JIN_E, Tax_Rate1, Tax_Value1, Tax_Rate2,
                              Tax_Value2, Tax_Rate3, Tax_Value3, JI_FEN})
@@ -200,12 +102,7 @@ void Tform_sales::Sum_Totals()
 {
     // Nothing to add up without lines.
     ListBox_Barcodes->hide();
-    TMemDataset* ds = MemDataset_Sales;
-    // Rows emptied or replaced behind the dataset's hooks: the sale is taken
-    // from them whole rather than left out of step.
-    if (ds->State() == dsBrowse && (ds->Active() ? ds->ViewRowCount() : 0) != m_sale.lines.size())
-        m_sale.lines = Sale_Of_Rows(true).lines;
-    if (!ds->Active() || ds->IsEmpty()) return;
+    if (m_sale.lines.isEmpty()) return;
     // A fee typed and not yet left counts as given.
     if (m_shippingTyped) Set_Shipping_Term(Text_To_Currency(Edit_Shipping->text()));
     // The sale-level boxes.

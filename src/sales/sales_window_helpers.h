@@ -49,21 +49,6 @@ inline void SetV(TDataSet* ds, const char* name, const QVariant& v) { ds->FieldB
 
 inline Currency Money(double v) { return Currency::fromDouble(v); }
 
-// Stores the prices and amounts of a re-priced line (order_rules.h) into the
-// current line, which is in edit state.
-template <class Repriced>
-void Store_Repriced(TDataSet* ds, const Repriced& r)
-{
-    SetC(ds, ZHE_KOU_LV, r.rate);
-    SetC(ds, ZONG_JIN_E, r.gross);
-    SetC(ds, SHOU_JIA, r.price);
-    SetC(ds, ZHE_KOU_JIN_E, r.discount);
-    SetC(ds, SHI_SHOU_JIN_E, r.actual);
-    SetC(ds, CHENG_BEN_JIN_E, r.profit.cost);
-    SetC(ds, TI_CHENG_JIN_E, r.profit.commission);
-    SetC(ds, LI_RUN_JIN_E, r.profit.profit);
-}
-
 } // namespace Sales_Window_Detail
 
 // The transaction of one item entry on the shared connection, begun by

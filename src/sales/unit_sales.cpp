@@ -18,6 +18,8 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "checkout/sale_lines.h"
+#include "sale_model/sale_model.h"
+#include "sales/sale_rows_view.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/employee_rights.h"
@@ -91,13 +93,9 @@ Tform_sales::~Tform_sales()
     // FormDestroy
     if (DBGrid_Sales) Save_Grid_Layout(DBGrid_Sales);
     if (m_settingsHook) Remove_Settings_Loaded_Hook(m_settingsHook);
-    if (MemDataset_Sales) {
-        MemDataset_Sales->BeforePost = nullptr;
-        MemDataset_Sales->AfterPost = nullptr;
-        MemDataset_Sales->BeforeDelete = nullptr;
-        MemDataset_Sales->AfterDelete = nullptr;
-        MemDataset_Sales->AfterCancel = nullptr;
-    }
+    // The grid's view lets go of its table.
+    m_view.reset();
+    if (MemDataset_Sales) MemDataset_Sales->AfterScroll = nullptr;
     if (Datasource_Sales) Datasource_Sales->OnDataChange = nullptr;
     if (form_sales == this) form_sales = nullptr;
 }
@@ -118,18 +116,11 @@ void Tform_sales::FormCreate()
     }
     Forget_Open_Sale_Shipping();
 
-    // The line table.
+    // The line table: a view of the open sale; the sale's header follows
+    // the boxes that show it.
     Define_Sale_Lines(*MemDataset_Sales);
-    MemDataset_Sales->BeforePost = [this](TDataSet& ds) { return MemDataset_SalesBeforePost(ds); };
-    MemDataset_Sales->AfterPost = [this](TDataSet& ds) { MemDataset_SalesAfterPost(ds); };
-    MemDataset_Sales->BeforeDelete = [this](TDataSet& ds) { return MemDataset_SalesBeforeDelete(ds); };
-    MemDataset_Sales->AfterDelete = [this](TDataSet& ds) { MemDataset_SalesAfterDelete(ds); };
-    // A row whose post failed after the line check passed it is cancelled:
-    // its line does not go into the sale.
-    MemDataset_Sales->AfterCancel = [this](TDataSet&) {
-        if (!m_rowChanges.isEmpty() && m_rowChanges.last().kind != Row_Change::Kind::Remove) m_rowChanges.removeLast();
-    };
-    MemDataset_Sales->AfterOpen = [this](TDataSet& ds) { MemDataset_SalesAfterOpen(ds); };
+    Bind_Sale_View();
+    Bind_Sale_Header();
     Datasource_Sales->SetDataSet(MemDataset_Sales);
     Datasource_Sales->OnDataChange = [this](TDataSource&) { Datasource_SalesDataChange(); };
     DBGrid_Sales->SetDataSource(Datasource_Sales);

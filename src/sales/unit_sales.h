@@ -1,9 +1,10 @@
 #pragma once
-// The sales window Tform_sales (global form_sales): the open sale as a table
-// of lines in MemDataset_Sales, built by scanning or typing into
-// Edit_Barcode; the line check before every post; the totals, the total
-// panel, the caption and the pole display after every change; the live item
-// search; the hand-over to the payment window.
+// The sales window Tform_sales (global form_sales): the open sale (a
+// Sale_Model, sale_model/sale_model.h) built by scanning or typing into
+// Edit_Barcode and changed by its commands, shown in the grid
+// MemDataset_Sales (a view of the sale) and the order boxes; the totals, the
+// total panel, the caption and the pole display after every change; the
+// live item search; the hand-over to the payment window.
 //
 // Every rule that runs when a box is left is a member function here, called
 // by the commands that need it; focus changes only call the same functions.
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -42,6 +44,7 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class Lookup_Transaction;
+class Sale_Rows_View;
 class TLookupQuery;
 
 // The hand-over to the payment window (Payment_Hand_Over,
@@ -210,40 +213,35 @@ public:
     void BitBtn_Read_BarcodeClick();
     // Appends the item of the dataset's current row (a SHANG_PIN_BIAO row) to
     // the sale, or grows its line, exactly as item entry does, taking a scale
-    // value from Edit_Barcode; then posts the line. For the item picker.
+    // value from Edit_Barcode; the line goes on through the line check. For
+    // the item picker.
     void Add_Item_Line(TDataSet& item);
     // Puts a line taken back from a held order on the sale (dated by the
     // sale's date), through the line check; false when it was refused.
     bool Take_Back_Line(Order_Money_Line line);
+    // Puts the lines of a return and an exchange on the sale (Open_Sale),
+    // all or none, each through the line check; the positions of the lines
+    // refused (each refusal shown), empty when all were added.
+    QList<int> Add_Returned_Lines(const QList<Order_Money_Line>& lines) override;
     // Puts a line sold without a barcode on the sale (a paid sale still
     // shown is emptied first): grown onto an equal line (No_Barcode_Line_Matches)
     // when the shop merges the same item, else added; the sale's own fields
-    // and the warehouse box's warehouse go with it. Posted through the line
+    // and the warehouse box's warehouse go with it. Put on through the line
     // check like a scanned line; false when it was refused.
     bool Add_No_Barcode_Line(No_Barcode_Values values);
     // Puts an item chosen in the item picker on the sale (Open_Sale): grown
     // onto the item's line (the current one first) when the terms merge the
-    // same item, else added; posted through the line check like a scanned
+    // same item, else added; put on through the line check like a scanned
     // line; false when it was refused.
     bool Add_Picked_Line(const Item_Record_Values& item, const Picked_Line_Terms& terms) override;
 
-    // --- line check and totals ------------------------------------------------------------
-    bool MemDataset_SalesBeforePost(TDataSet& ds);   // the line check
-    void MemDataset_SalesAfterPost(TDataSet& ds);    // the line into the sale, the totals pass
-    bool MemDataset_SalesBeforeDelete(TDataSet& ds); // the line about to leave the sale
-    void MemDataset_SalesAfterDelete(TDataSet& ds);  // the line out of the sale, the totals pass
+    // --- the sale and its totals ---------------------------------------------------------------
     void MemDataset_SalesAfterOpen(TDataSet& ds);    // display formats
-    // Re-prices the current line from its quantity breaks (edit or insert state).
-    void Apply_Quantity_Break();
     // Sums every line of the open sale into the order boxes, the total, the
     // caption.
     void Sum_Totals();
     // The open sale as the window holds it (the grid shows it).
     const Sale_Model& Open_Sale_Model() const { return m_sale; }
-    // A check for tests: empty when the open sale and the grid's rows read
-    // back agree line for line and the order boxes show the sale's terms,
-    // else what differs first.
-    QString Sale_Rows_Disagreement() const;
 
     // --- the order terms --------------------------------------------------------------------
     // Each a command of the open sale: it sets the term in m_sale.terms and
@@ -624,15 +622,15 @@ private:
     // What the sale's boxes add to a scanned line (sales_entry.cpp).
     Item_Entry_Terms Entry_Terms() const;
     // A line built for the sale put on it (row -1: a new line, else the
-    // line at that row grown) and its row written from it, then posted
-    // through the line check; false when the check refused it.
-    bool Post_Sale_Line(Order_Money_Line line, int row);
+    // line at that row grown) through the line check, the grid showing it;
+    // false when the check refused it.
+    bool Put_Sale_Line(Order_Money_Line line, int row);
     void Not_Found();
     bool Member_Loaded() const;
     bool Member_Tax_Exempt() const;
     // The item's quantity breaks (none: an item without tiers, a line
-    // without an item or not sold).
-    std::optional<Line_Quantity_Tiers> Quantity_Tiers_Of_Line(const QString& itemId, Currency quantity);
+    // without an item).
+    std::optional<Order_Money_Line::Quantity_Breaks> Quantity_Breaks_Of(const QString& itemId) const;
     QString Price_Text(Currency v) const;
     QString Quantity_Text(Currency v) const;
     // The rounding commands: the total rounded by the type, the difference
@@ -642,63 +640,46 @@ private:
     void Build_Order_Controls();
     void Build_Member_Controls();
     // The open sale (sales_open_sale_model.cpp), the one truth of the
-    // sale: every command runs on it and the grid's rows are written from
-    // the result. A row posted or deleted goes into it in step, through the
-    // dataset's hooks: a line the window writes from the sale as it was
-    // built (m_postingLine); a row someone else wrote (a cell typed into,
-    // the line editor, the return window, the item picker) read once, as a
-    // command of the sale, with its commission and points inputs looked up
-    // when it enters. A refused command leaves every line as it was; the
-    // order commands then put the order boxes back as the last totals pass
-    // left them.
+    // sale: every command runs on it, and the grid is a view of it
+    // (m_view): the rows are written from the command's result. A cell
+    // typed into is a command of the sale (Set_Sale_Line_Cells), a row
+    // deleted by hand its line's removal; a row appended by hand is no line
+    // of the sale. A refused command leaves every line as it was; the order
+    // commands then put the order boxes back to the sale's terms.
     Sale_Model m_sale;
+    std::unique_ptr<Sale_Rows_View> m_view;
+    void Bind_Sale_View();
+    // The header (member card, cashier, till, salesman, date, warehouse)
+    // follows the boxes that show it, whoever changes them.
+    void Bind_Sale_Header();
     // The sale with its member and current line as the member query and
     // the cursor stand now, and the settings in force: what a command runs
     // on.
     const Sale_Model& Sale_Now();
     // The rate and discount boxes back to the terms (a refused change).
     void Show_Order_Terms();
-    // Empty when every order box shows its term, else the first that does not.
-    QString Terms_Boxes_Disagreement() const;
     std::optional<::Sale_Member> Member_Of_Boxes() const;
-    // The rows read back into a sale (lookUp: each line's commission and
-    // points inputs looked up): the debug check, and the sale taken again
-    // whole when the rows were replaced behind the hooks.
-    Sale_Model Sale_Of_Rows(bool lookUp) const;
     // The item's commission and the points inputs of a line entering the
     // sale (the member's and the shop's ratios are the sale's).
     void Look_Up_Line_Inputs(Order_Money_Line& line) const;
-    // A line of the sale written into its row (append: a new row at the
-    // end) and posted through the line check; the hooks put it into the
-    // sale. Its quantity break is priced on the line first. False when the
-    // check refused it (the row and the sale as they were).
-    bool Post_Model_Line(int position, Order_Money_Line line, bool append);
-    // Runs change on a copy of each line; each line it changed is posted.
-    void Change_Every_Line(const std::function<bool(Order_Money_Line&)>& change);
-    // The quantity break of a line's item priced on the line (false: no
-    // tier prices it).
-    bool Price_By_Quantity_Break(Order_Money_Line& line, const Points_Rules& points);
-    // A row change waiting for its after-post or after-delete hook (a batch
-    // of rows runs the hook once for all of them).
-    struct Row_Change {
-        enum class Kind { Replace, Insert, Remove } kind;
-        int position = -1;
-        Order_Money_Line line;
-    };
-    QList<Row_Change> m_rowChanges;
-    const Order_Money_Line* m_postingLine = nullptr;
-    bool Note_Row_Change(TDataSet& ds);
-    void Apply_Row_Changes();
-    // The lines the command changed, written back: as priced (no quantity
-    // break, the totals summed once) for an order command, through the
-    // line check for a line command. False when the command was refused or
-    // the line check refused the line.
-    bool Store_Order_Lines(const Sale_Command_Result& r);
-    bool Store_Current_Line(const Sale_Command_Result& r, const char* flagField = nullptr, bool flag = false);
-    // Each line the command changed posted through the line check (a line
-    // it refuses stays as it was; the others are stored). False when the
-    // command was refused or a line was.
-    bool Store_Changed_Lines(const Sale_Command_Result& r);
+    // What every line entering the sale gets: the sale's points ratios, its
+    // item's quantity breaks, the marks the money and the line check read.
+    void Line_Enters(Order_Money_Line& line) const;
+    // A command's result made the sale (the marks of the lines it changed
+    // follow them); the grid is not written.
+    void Keep_Result(const Sale_Command_Result& r);
+    // A line command's result: kept, the grid shows it, the totals summed;
+    // a refusal shown (the sale as it was). False when refused, or when the
+    // command left a line as it was (each such refusal shown).
+    bool Take_Line_Result(const Sale_Command_Result& r);
+    // An order command's result: kept as priced (the order rate and
+    // discount stay the window's), the grid shows it, the totals summed
+    // once. False when refused (the caller shows why).
+    bool Take_Order_Result(const Sale_Command_Result& r);
+    // The current line leaves the sale.
+    void Remove_Current_Line();
+    // The sale's values stamped into every line.
+    void Stamp_Lines(const Sale_Line_Stamp& stamp);
     // An order command's refusal as the window shows it.
     void Refuse_Order_Change(const QString& message);
     // typedBox: the box the command came from (the rate, discount or total
@@ -714,10 +695,10 @@ private:
     void Settle_Order_Lines();
     // The lines' amounts and taxes and the shipping fee.
     Currency Lines_Total() const;
-    bool m_pricingOrder = false;
     // The discountable base of the sale.
     Currency Order_Discount_Base() const;
-    // Runs the rule on every line (current line kept, views held).
+    // Runs the rule on every line, each the current line in turn (the
+    // current line kept).
     void For_Each_Line(const std::function<void()>& fn);
     // The member row the find opened (exactly one), or null.
     bool Member_Shown_For_Card() const;
@@ -758,12 +739,9 @@ private:
     void Build_Function_Key_Handlers();
     void Build_Look_Menus();
     bool Line_Command_Ready(const char* right);
-    // Runs a line command of the sale on the current line; a flag switch
-    // stores the line's flag with what the command (if any) gives.
+    // Runs a line command of the sale on the current line.
     using Line_Command = std::function<Sale_Command_Result(const Sale_Model&, int)>;
     void Change_Current_Line(const Line_Command& command);
-    void Change_Line_Flag(const char* field, bool value, const Line_Command& command);
-    void Stamp_Every_Line(const std::function<void(Order_Money_Line&)>& stamp);
 
     friend class Lookup_Transaction;
     void End_Lookups();

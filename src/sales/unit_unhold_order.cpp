@@ -193,12 +193,12 @@ QString Tform_unhold_order::Selected_Name() const
 void Tform_unhold_order::ListBox_Hold_OrdersClick()
 {
     if (ListBox_Hold_Orders->count() == 0 || !ListBox_Hold_Orders->currentItem()) return;
-    TMemDataset* ds = MemDataset_Unhold_Order;
-    if (!ds->Active()) ds->Open();
-    ds->EmptyTable();
-    Grid->Data_Change();
     m_loadedName = Selected_Name();
     m_loadedWhole = false;
+    // The file's rows as they were held: the preview shows their lines,
+    // which the till let the cashier hold, with no check of their own.
+    TMemDataset rows;
+    Define_Document_Lines(rows, Document_Grid_Kind::Take_Back);
     const QString file = Held_Order_Path(m_loadedName);
     if (QFileInfo::exists(file)) {
         int lines = 0;
@@ -207,15 +207,15 @@ void Tform_unhold_order::ListBox_Hold_OrdersClick()
             if (f.open(QIODevice::ReadOnly)) lines = int(Csv_Parse(From_Ansi(f.readAll())).size()) - 1;
         }
         try {
-            const int read = Import_Csv(*ds, file, QString(), false);
+            const int read = Import_Csv(rows, file, QString(), false);
             m_loadedWhole = read > 0 && read == lines;
         } catch (const std::exception&) {
             // A line the preview cannot take: what was read stays, the file
             // counts as not read whole.
             m_loadedWhole = false;
         }
-        ds->First();
     }
+    Grid->Load(Held_Order_Lines(rows));
     Setup_Grid_Columns();
 }
 
@@ -251,9 +251,8 @@ void Tform_unhold_order::BitBtn_Empty_OrderClick()
             delete ListBox_Hold_Orders->takeItem(0);
         }
     }
-    MemDataset_Unhold_Order->EmptyTable();
+    Grid->Load({});
     m_loadedName.clear();
-    Grid->Data_Change();
 }
 
 void Tform_unhold_order::BitBtn_Delete_RecordClick() { Grid->Delete_Current_Line(); }
@@ -281,41 +280,37 @@ void Tform_unhold_order::BitBtn_OKClick()
     }
     Tform_sales* sale = form_sales;
     if (!sale) return;
-    TMemDataset* sales = sale->MemDataset_Sales;
-    if (!sales->Active()) sales->Open();
     if (!sale->DBGrid_Sales->isEnabled()) sale->BitBtn_Empty_ItemsClick();
 
-    TMemDataset* preview = MemDataset_Unhold_Order;
-    // The lines the sale refuses, by position in the preview.
+    // The preview's lines (as corrected there); the lines the sale refuses,
+    // by position.
+    const QList<Order_Money_Line> lines = Grid->Lines();
     QList<int> refused;
     Currency discountSum;
-    if (preview->Active() && !preview->IsEmpty()) {
+    if (!lines.isEmpty()) {
         // The present sale is held first (the cashier names it); after a
         // Cancel there both sets of lines stay.
-        if (!sales->IsEmpty()) sale->BitBtn_Hold_OrderClick();
-        sale->Set_Price_Type_Term(preview->FieldByName(QLatin1String(JIA_GE_LEI_XING))->AsInteger());
-        // The preview's lines (as corrected there) go on the sale one by
-        // one, each through the sale's line check.
-        const QList<Order_Money_Line> lines = Held_Order_Lines(*preview);
+        if (!sale->Open_Sale_Model().lines.isEmpty()) sale->BitBtn_Hold_OrderClick();
+        sale->Set_Price_Type_Term(lines.first().priceType.value_or(0));
+        // Each line goes on the sale through the sale's line check.
         for (int position = 0; position < lines.size(); ++position) {
             if (sale->Take_Back_Line(lines[position]))
-                discountSum += sales->FieldByName(QLatin1String(ZHE_KOU_JIN_E))->AsCurrency();
+                discountSum += sale->Open_Sale_Model().lines.constLast().discount;
             else
                 refused << position;
         }
     }
 
     // The sale-level values from the last line taken back.
-    if (sales->Active() && !sales->IsEmpty()) {
-        const QString card = sales->FieldByName(QLatin1String(HUI_YUAN_KA_HAO))->AsString();
-        sale->Edit_Card_Id->setText(card);
-        if (!card.trimmed().isEmpty()) sale->Find_Member(card);
-        sale->Edit_Cashier_ID->setText(sales->FieldByName(QLatin1String(SHOU_YIN_TAI))->AsString());
-        sale->ComboBox_CANG_KU->setCurrentText(sales->FieldByName(QLatin1String(CANG_KU))->AsString());
-        sale->Set_Promo_Code_Term(sales->FieldByName(QLatin1String(YOU_HUI_MA))->AsString());
+    if (!sale->Open_Sale_Model().lines.isEmpty()) {
+        const Order_Money_Line last = sale->Open_Sale_Model().lines.constLast();
+        sale->Edit_Card_Id->setText(last.memberCard);
+        if (!last.memberCard.trimmed().isEmpty()) sale->Find_Member(last.memberCard);
+        sale->Edit_Cashier_ID->setText(last.till);
+        sale->ComboBox_CANG_KU->setCurrentText(last.warehouse);
+        sale->Set_Promo_Code_Term(last.promoCode);
         sale->Set_Order_Discount_Term(Format_Money(Settings().Money_Format, discountSum));
-        sale->Set_Order_Rate_Term(
-            Format_Money(Settings().Money_Format, Currency::fromDouble(sales->FieldByName(QLatin1String(ZHE_KOU_LV))->AsFloat())));
+        sale->Set_Order_Rate_Term(Format_Money(Settings().Money_Format, last.rate));
         sale->Sum_Totals();
     }
 
@@ -324,20 +319,13 @@ void Tform_unhold_order::BitBtn_OKClick()
     if (!m_loadedWhole || m_loadedName != name) {
         Show_Message(QStringLiteral("挂起的单据“") + name + QStringLiteral("”未能完整读取，单据文件已保留。"));
     } else if (!refused.isEmpty()) {
-        TMemDataset rest;
-        Define_Document_Lines(rest, Document_Grid_Kind::Take_Back);
+        QList<Order_Money_Line> rest;
         QStringList names;
-        preview->DisableControls();
-        int position = 0;
-        for (preview->First(); !preview->Eof(); preview->Next(), ++position) {
-            if (!refused.contains(position)) continue;
-            rest.Append();
-            for (int i = 0; i < preview->FieldCount(); ++i) rest.Fields(i)->SetValue(preview->Fields(i)->Value());
-            rest.Post();
-            names << preview->FieldByName(QLatin1String(PIN_MING))->AsString();
+        for (int position : refused) {
+            rest << lines[position];
+            names << lines[position].name;
         }
-        preview->EnableControls();
-        if (Write_Csv_File(rest, file, 1, false, CsvNumbers::Full))
+        if (Write_Held_Order(rest, file))
             Show_Message(QStringLiteral("以下商品未能取回，已留在挂起的单据“") + name + QStringLiteral("”中：\r\n")
                          + names.join(QStringLiteral("\r\n")));
     } else {

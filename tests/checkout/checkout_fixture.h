@@ -8,6 +8,7 @@
 #include "core/db_helpers.h"
 #include "core/sql.h"
 #include "checkout/sale_lines.h"
+#include "support/sale_line_tables.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

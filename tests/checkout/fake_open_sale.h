@@ -78,4 +78,9 @@ public:
         calls << QStringLiteral("Add_Picked_Line");
         return false;
     }
+    QList<int> Add_Returned_Lines(const QList<Order_Money_Line>&) override
+    {
+        calls << QStringLiteral("Add_Returned_Lines");
+        return {};
+    }
 };

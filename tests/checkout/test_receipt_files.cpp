@@ -82,7 +82,7 @@ void TestReceiptFiles::itemsListForms()
     // A "!" in a name or a line break in a note cannot shift the fields.
     t.add({1, "6901", "可乐!大瓶", 2, 5, 4.5, "2", "0", "0", "少冰\n多糖"});
     t.add({2, "6902", "薯片", 1, 6, 6});
-    Write_Items_List(Items_List_Of(t.table, Items_List_Form(form)));
+    Write_Items_List(Items_List_Of(Read_Sale_Lines(t.table), Items_List_Form(form)));
     const QByteArray bytes = fileBytes("receipts/items_list.txt");
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(QString::fromUtf8(bytes), first + "\r\n" + second + "\r\n");
@@ -95,7 +95,7 @@ void TestReceiptFiles::itemsListKeepsTheCursor()
     Sale_Table t;
     for (int i = 1; i <= 3; ++i) t.add({i, QString::number(i), QStringLiteral("商品%1").arg(i)});
     t.table.SetRecNo(2);
-    QCOMPARE(Items_List_Of(t.table, Items_List_Form::Settle).size(), 3);
+    QCOMPARE(Items_List_Of(Read_Sale_Lines(t.table), Items_List_Form::Settle).size(), 3);
     QCOMPARE(t.table.RecNo(), 2);
 }
 

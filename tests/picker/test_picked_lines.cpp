@@ -2,6 +2,7 @@
 // kinds, stock figures, points, taxes, the tax-free member, packs opened
 // only for accepted lines, and a failing pick leaving no half-built line.
 #include "picker_fixture.h"
+#include "sales/document_grid.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -31,8 +32,18 @@ private slots:
     void returnGridGrowsTheItemsLine();
 
 private:
-    // A return or exchange grid: a dataset of the sales line layout.
-    static void defineLines(TMemDataset& lines) { Define_Sale_Lines(lines); }
+    // A return or exchange grid as the window builds it: its table, the
+    // view of a document its controller holds.
+    struct Document_Grid {
+        explicit Document_Grid(Document_Grid_Kind kind)
+        {
+            Define_Document_Lines(lines, kind);
+            controller = std::make_unique<Document_Grid_Controller>(kind, &lines, nullptr, nullptr, &owner);
+        }
+        QWidget owner;
+        TMemDataset lines;
+        std::unique_ptr<Document_Grid_Controller> controller;
+    };
     Picker_Fixture f;
 };
 
@@ -160,8 +171,8 @@ void TestPickedLines::targets()
     Change_Settings().Tax_Mode = taxMode;
     f.form->ComboBox_Salesman->setEditText(QStringLiteral("小王 "));
     auto item = f.itemRow(id);
-    TMemDataset grid;
-    defineLines(grid);
+    Document_Grid document(target == "exchange" ? Document_Grid_Kind::Exchange : Document_Grid_Kind::Return);
+    TMemDataset& grid = document.lines;
     QLineEdit entry;
     Picked_Line_Target pt;
     TDataSet* lines = &f.lines();
@@ -230,8 +241,8 @@ void TestPickedLines::memberTaxFreeOnlyWhenMarked()
     m->SetSQL("select * from HUI_YUAN_BIAO where KA_HAO='M001'");
     m->Open();
     auto item = f.itemRow(id);
-    TMemDataset grid;
-    defineLines(grid);
+    Document_Grid document(Document_Grid_Kind::Return);
+    TMemDataset& grid = document.lines;
     QLineEdit entry;
     const Picked_Line_Target pt = target == "sale" ? Sale_Line_Target(*f.form) : Return_Line_Target(grid, &entry, "");
     TDataSet& lines = target == "sale" ? static_cast<TDataSet&>(f.lines()) : grid;
@@ -347,8 +358,8 @@ void TestPickedLines::returnGridGrowsTheItemsLine()
     const int cup = f.addItem({"A-1", "茶杯", "7", "20"});
     const int pot = f.addItem({"B-1", "茶壶", "20", "5"});
     f.open();
-    TMemDataset grid;
-    defineLines(grid);
+    Document_Grid document(Document_Grid_Kind::Return);
+    TMemDataset& grid = document.lines;
     QLineEdit entry;
     const Picked_Line_Target pt = Return_Line_Target(grid, &entry, QStringLiteral("老李"));
     for (const int id : {cup, pot, cup}) {

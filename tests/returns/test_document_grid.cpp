@@ -4,6 +4,7 @@
 
 #include "sale_model/line_recompute.h"
 #include "sales/document_grid.h"
+#include "support/document_lines.h"
 #include "support/line_figures.h"
 
 #include <QLabel>
@@ -339,6 +340,9 @@ void TestDocumentGrid::lineCheck()
     QFETCH(int, priceType);
     QFETCH(QString, refusal);
     Grid_Line l;
+    // One unit: a line that sells nothing takes any price (the line check
+    // of every grid).
+    l.quantity = D(1);
     l.price = D(price);
     l.listPrice = D(list);
     l.purchasePrice = D(purchase);

@@ -16,6 +16,7 @@
 #include "sales/unit_unhold_order.h"
 #include "core/shop_settings.h"
 #include "support/line_figures.h"
+#include "support/sale_rows_check.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -82,7 +83,7 @@ void TestSaleRowsInStep::cleanupTestCase() { f.finish(); }
 
 void TestSaleRowsInStep::inStep(const char* step)
 {
-    const QString differs = f.form->Sale_Rows_Disagreement();
+    const QString differs = Sale_Rows_Disagreement(*f.form);
     QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step), differs)));
     const Sale_Model& sale = f.form->Open_Sale_Model();
     QCOMPARE(int(sale.lines.size()), f.lines().RecordCount());

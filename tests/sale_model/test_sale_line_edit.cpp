@@ -122,7 +122,7 @@ void TestSaleLineEdit::memberRatioEarnsThePoints()
     c.amount = D(25);
     c.discount = M("-5");
     QCOMPARE(Commit_Sale_Line_Edit(s, 0, c).sale.lines[0].points, M("2.5"));
-    s.member = Sale_Member{QStringLiteral("M1"), M("0.5")};
+    s.member = Sale_Member{QStringLiteral("M1"), M("0.5"), {}};
     QCOMPARE(Commit_Sale_Line_Edit(s, 0, c).sale.lines[0].points, M("12.5"));
 }
 

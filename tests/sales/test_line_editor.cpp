@@ -7,6 +7,7 @@
 #include "sales_window_fixture.h"
 #include "window_base/main_window_link.h"
 #include "support/line_figures.h"
+#include "support/sale_rows_check.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,7 +143,7 @@ bool TestLineEditor::editByKey(char key, const QString& text)
 
 void TestLineEditor::inStep()
 {
-    const QString d = f.form->Sale_Rows_Disagreement();
+    const QString d = Sale_Rows_Disagreement(*f.form);
     QVERIFY2(d.isEmpty(), qPrintable(d));
 }
 

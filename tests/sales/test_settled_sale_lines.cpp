@@ -13,6 +13,7 @@
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/sale_rows_check.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -123,7 +124,7 @@ void TestSettledSaleLines::typeInto(QLineEdit* box, const QString& text)
 
 void TestSettledSaleLines::inStep(const char* step)
 {
-    const QString differs = form_sales->Sale_Rows_Disagreement();
+    const QString differs = Sale_Rows_Disagreement(*form_sales);
     QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step), differs)));
 }
 
