@@ -272,6 +272,9 @@ DbError DbError::Engine(const QString& engineText, const QString& nativeCode, co
     e.m_detail = engineText;
     e.m_statement = context;
     e.m_fromEngine = true;
+    // A statement cancelled is one a stop asked for (a search replaced or
+    // stopped, a window closed): not an error of the database's.
+    if (mentions(engineText, "operation was cancelled")) return e;
     // The engine's words, without what the statement or the data put in
     // them, go to the log; never the statement, never to a message box.
     qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(Loggable_Engine_Text(engineText)));

@@ -159,6 +159,11 @@ QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantLis
     // Also after a failed definition: part of it may have been done.
     if (Sql_Is_Definition(sql)) Sql_Schema_Changed();
     if (!ok) throw Db_Error(q.lastError(), sql);
+    // Outside a transaction of ours the driver commits a statement that
+    // gives no rows on its own and reports a failed commit only as the
+    // query's last error (a definition whose object another attachment
+    // uses fails there): that statement did not take effect.
+    if (!q.isSelect() && q.lastError().isValid()) throw Db_Error(q.lastError(), sql);
     return q;
 }
 

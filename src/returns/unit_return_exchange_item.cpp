@@ -621,7 +621,7 @@ void Tform_return_exchange_item::Open_Picker(bool exchange, const QString& searc
     Item_Picker_Request request;
     request.callerKey = Picker_Key_Text(key);
     request.searchText = searchText;
-    if (form_sales) request.warehouse = form_sales->ComboBox_CANG_KU->currentText();
+    if (form_sales) request.warehouse = form_sales->Open_Sale_Model().header.warehouse;
     if (!Open_Item_Picker(request)) Show_Not_Available();
 }
 

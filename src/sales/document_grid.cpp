@@ -438,9 +438,7 @@ void Document_Grid_Controller::Run(Grid_Command c)
                  : c == Grid_Command::Edit_Discount      ? Line_Editor_Mode::Discount
                                                          : Line_Editor_Mode::Salesman;
         r.checkRight = r.mode != Line_Editor_Mode::Salesman;
-        if (form_sales)
-            for (int i = 0; i < form_sales->ComboBox_Salesman->count(); ++i)
-                r.salesmen << form_sales->ComboBox_Salesman->itemText(i);
+        if (form_sales) r.salesmen = form_sales->Salesman_Choices();
         if (Open_Line_Editor(r)) Totals_Refresh();
         break;
     }

@@ -138,6 +138,8 @@ void Tform_sales::BitBtn_Edit_ItemsClick()
 // Whole-sale salesman and no-barcode sale
 // ============================================================================
 
+QStringList Tform_sales::Salesman_Choices() const { return Combo_Items(ComboBox_Salesman); }
+
 void Tform_sales::ComboBox_SalesmanClick()
 {
     if (!ComboBox_Salesman->isEnabled()) return;

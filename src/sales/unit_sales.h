@@ -242,6 +242,8 @@ public:
     void Sum_Totals();
     // The open sale as the window holds it (the grid shows it).
     const Sale_Model& Open_Sale_Model() const { return m_sale; }
+    // The salesmen a line or the whole sale may be given (the salesman box's list).
+    QStringList Salesman_Choices() const;
 
     // --- the order terms --------------------------------------------------------------------
     // Each a command of the open sale: it sets the term in m_sale.terms and

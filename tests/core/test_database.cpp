@@ -22,6 +22,7 @@ private slots:
     void soleRowOnlyForExactlyOneRow_data();
     void soleRowOnlyForExactlyOneRow();
     void serverGivesDistinctIdsToTwoConnections();
+    void failedCommitOfAStatementRaises();
 };
 
 void TestDatabase::deliveredDatabaseHoldsBaseTablesAndRows()
@@ -155,6 +156,30 @@ void TestDatabase::serverGivesDistinctIdsToTwoConnections()
         QVERIFY(!seen.contains(y)); seen.insert(y);
     }
     QCOMPARE(seen.size(), 100);
+}
+
+// A statement run outside a transaction of ours is committed by the driver,
+// and some of its work is done only at that commit (a unique index is built
+// there): a commit that fails reaches the caller, the index is not there.
+void TestDatabase::failedCommitOfAStatementRaises()
+{
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    Connection& c = Shared_Connection();
+    Sql_Exec(c, "create table T_TWICE (ID integer)");
+    Sql_Exec(c, "insert into T_TWICE values (1)");
+    Sql_Exec(c, "insert into T_TWICE values (1)");
+    bool raised = false;
+    try {
+        Sql_Exec(c, "create unique index T_TWICE_ID on T_TWICE (ID)");
+    } catch (const DbError&) {
+        raised = true;
+    }
+    QVERIFY2(raised, "an index that was not built was reported as done");
+    const QString indexCount = "select count(*) from RDB$INDICES where RDB$INDEX_NAME='T_TWICE_ID'";
+    QCOMPARE(Sql_Value(c, indexCount).toInt(), 0);
+    // The connection goes on, its rows as they were.
+    QCOMPARE(Sql_Value(c, "select count(*) from T_TWICE").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -647,11 +647,12 @@ void TestEndOfDay::totalsAreReadBesideTheLists()
     }
     // 120 one-line receipts of 1.00 and the fixture day's three receipts:
     // their boxes filled while the slow lists are still being read.
+    // The totals and the takings are two reads, each arriving on its own.
     QTRY_COMPARE_WITH_TIMEOUT(box("Edit_Orders_Count"), QStringLiteral("123.00"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(box("Edit_Cash_Amount"), QStringLiteral("180.00"), 60000);
     QVERIFY2(w->Searching(), "the lists should still be read");
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("360.00"));
     QCOMPARE(box("Edit_Sales_Amount2"), QStringLiteral("360.00"));
-    QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
     QTRY_VERIFY_WITH_TIMEOUT(!w->Searching(), 120000);
     QVERIFY(!w->Totals_Pending());
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount() > 0);
