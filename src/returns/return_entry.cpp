@@ -53,11 +53,8 @@ void Tform_return_exchange_item::Edit_EnterChange(bool exchange)
     Item_Hit_Search::Query query;
     query.text = text;
     Tform_sales* sale = form_sales;
-    query.pinyin = sale && sale->MenuItem_PIN_YIN->isChecked();
-    if (sale && !sale->ComboBox_CANG_KU->isHidden()) {
-        const QString w = sale->ComboBox_CANG_KU->currentText().trimmed();
-        if (!w.isEmpty() && w != QStringLiteral("所有仓库")) query.warehouse = w;
-    }
+    query.pinyin = sale && sale->Pinyin_Search_On();
+    if (sale) query.warehouse = sale->Warehouse_Filter();
     list->hide();
     list->clear();
     if (!Start_Hit_Search(m_hitSearch, query)) return;
@@ -77,8 +74,7 @@ void Tform_return_exchange_item::Show_Hit_List(bool exchange)
     Tform_sales* sale = form_sales;
     const QList<Hit_Row>& hits = m_hitSearch.Hits();
     // The warehouse is shown unless the sale's warehouse box picks one.
-    const bool showWarehouse =
-        !(sale && sale->ComboBox_CANG_KU->isEnabled() && !sale->ComboBox_CANG_KU->currentText().trimmed().isEmpty());
+    const bool showWarehouse = !(sale && sale->Warehouse_Picked());
     for (int i = list->count(); i < hits.size(); ++i)
         list->addItem(Hit_List_Text(hits[i], m_hitSearch.Current_Query().pinyin, showWarehouse, Settings().Money_Format, Settings().Quantity_Format));
     const int itemHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();

@@ -57,16 +57,8 @@ Tform_return_exchange_item* form_return_exchange_item = nullptr;
 
 namespace {
 
-const QString All_Warehouses = QStringLiteral("所有仓库");
-
 // The sales window's warehouse filter text (empty: every warehouse).
-QString Warehouse_Filter()
-{
-    Tform_sales* s = form_sales;
-    if (!s || s->ComboBox_CANG_KU->isHidden()) return QString();
-    const QString w = s->ComboBox_CANG_KU->currentText().trimmed();
-    return w == All_Warehouses ? QString() : w;
-}
+QString Warehouse_Filter() { return form_sales ? form_sales->Warehouse_Filter() : QString(); }
 
 // The hint of the entry boxes: the program folder's "key1.txt".
 QString Entry_Hint()
@@ -224,7 +216,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
 
     // The salesmen of the sales window; its hidden commands are hidden here.
     if (Tform_sales* s = form_sales) {
-        for (int i = 0; i < s->ComboBox_Salesman->count(); ++i) ComboBox_Salesman->addItem(s->ComboBox_Salesman->itemText(i));
+        ComboBox_Salesman->addItems(s->Salesman_Choices());
         ComboBox_Salesman->setEditText(QString());
         Return_Grid->Copy_Sales_Menu_Visibility();
         Exchange_Grid->Copy_Sales_Menu_Visibility();

@@ -140,6 +140,20 @@ void Tform_sales::BitBtn_Edit_ItemsClick()
 
 QStringList Tform_sales::Salesman_Choices() const { return Combo_Items(ComboBox_Salesman); }
 
+bool Tform_sales::Pinyin_Search_On() const { return MenuItem_PIN_YIN->isChecked(); }
+
+QString Tform_sales::Warehouse_Filter() const
+{
+    if (ComboBox_CANG_KU->isHidden()) return QString();
+    const QString w = m_sale.header.warehouse;
+    return w == QStringLiteral("所有仓库") ? QString() : w;
+}
+
+bool Tform_sales::Warehouse_Picked() const
+{
+    return ComboBox_CANG_KU->isEnabled() && !m_sale.header.warehouse.isEmpty();
+}
+
 void Tform_sales::ComboBox_SalesmanClick()
 {
     if (!ComboBox_Salesman->isEnabled()) return;

@@ -244,6 +244,13 @@ public:
     const Sale_Model& Open_Sale_Model() const { return m_sale; }
     // The salesmen a line or the whole sale may be given (the salesman box's list).
     QStringList Salesman_Choices() const;
+    // How the till searches what is typed for a sale, which the return and
+    // exchange entries follow: the pinyin switch; the warehouse the sale's
+    // box filters on (empty: every warehouse, or the shop keeps none);
+    // whether that box picks the lines' warehouse (the hit list then shows none).
+    bool Pinyin_Search_On() const;
+    QString Warehouse_Filter() const;
+    bool Warehouse_Picked() const;
 
     // --- the order terms --------------------------------------------------------------------
     // Each a command of the open sale: it sets the term in m_sale.terms and
