@@ -105,6 +105,8 @@ int main(int argc, char** argv)
         const QList<double> windowOpen = Times(5, [&](int) {
             auto* w = new TForm_Items;
             w->show();
+            // The first rows are read off the window's thread.
+            while (w->List_Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::processEvents();
             delete w;
         });
@@ -114,6 +116,7 @@ int main(int argc, char** argv)
         // A "containing" search over name and barcode.
         auto* w = new TForm_Items;
         w->show();
+        while (w->List_Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
         const QList<double> bareSearch = Times(5, [&](int i) {
             QSqlQuery q = Sql_Exec(c, QStringLiteral("select first 100 * from SHANG_PIN_BIAO where (TIAO_MA containing ?) "

@@ -138,7 +138,10 @@ TForm_Items::TForm_Items() : TListWindow(QStringLiteral("Form_Items"), QStringLi
     // A shop keeps up to a million items: the list reads its rows as the
     // grid shows them, filtered, sorted and counted in SQL.
     Set_List_Paged(true);
-    Open_Item_List();
+    // The first page is read off the window's thread (the statement's
+    // preparation and its columns' look-up take long on a big table): the
+    // window shows at once, the rows follow, and Esc stops the read.
+    Open_Item_List_In_Background();
     setZeroTexts();
     Reset_Size_Grid();
     {
@@ -299,7 +302,7 @@ QString TForm_Items::warehouseFilterText() const
     return text == All_Warehouses_Text ? QString() : text;
 }
 
-void TForm_Items::Open_Item_List()
+void TForm_Items::setItemListStatement()
 {
     m_filter.warehouse = warehouseFilterText();
     QVariantList params;
@@ -313,7 +316,18 @@ void TForm_Items::Open_Item_List()
     List_Query->SetSortedFields(QString());
     List_Query->SetSQL(named);
     for (int i = 0; i < params.size(); ++i) List_Query->ParamByName(QStringLiteral("P%1").arg(i))->SetValue(params[i]);
+}
+
+void TForm_Items::Open_Item_List()
+{
+    setItemListStatement();
     List_Query->Open();
+}
+
+void TForm_Items::Open_Item_List_In_Background()
+{
+    setItemListStatement();
+    Open_List_Search();
 }
 
 void TForm_Items::Reopen_List_Queries()
@@ -326,6 +340,12 @@ void TForm_Items::Reopen_List_Queries()
 
 void TForm_Items::Refresh_Stock()
 {
+    // The window's own list still on its way may have read its first rows
+    // before the stock changed: it is read again.
+    if (List_Searching() && List_Query->SQL() == m_builtSql) {
+        Open_Item_List_In_Background();
+        return;
+    }
     // A row being edited in the list keeps what is typed; the next reopen
     // after its save shows the stock.
     if (!List_Query->Active() || List_Query->State() != dsBrowse) return;

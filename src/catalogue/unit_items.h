@@ -193,8 +193,13 @@ public:
     bool Row_Drawn_Red(int row) const;
 
     // --- list commands ----------------------------------------------------------------
-    // The list with the window's filter and order (warehouse from ComboBox_CANG_KU1).
+    // The list with the window's filter and order (warehouse from ComboBox_CANG_KU1),
+    // its rows there on return.
     void Open_Item_List();
+    // The same list read off the window's thread (as the window opens): the
+    // rows show once they are there, the status line says the read runs and
+    // Esc stops it (List_Searching meanwhile; any Open_Item_List stops it).
+    void Open_Item_List_In_Background();
     void SpeedButton_AllClick();
     void SpeedButton_Low_InventorysClick();
     void MenuItem_Show_doubleClick();
@@ -318,6 +323,7 @@ private:
     bool batchTax(const QString& column, int number);
     bool runBatchWalk(const QStringList& readColumns, const QString& setClause,
                       const std::function<QVariantList(const Listed_Row&)>& values, const QString& done);
+    void setItemListStatement();
     void refillWarehouseCombos();
     void setZeroTexts();
     void loadCurrentRow();

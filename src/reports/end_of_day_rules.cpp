@@ -259,10 +259,14 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
     const QString change = QStringLiteral("COALESCE(ZHAO_LING_JIN_E,0)");
     const QString fromCash = QStringLiteral("(CASE WHEN %1>=%2 THEN %2 ELSE 0 END)").arg(cash, change);
     const QString fromStored = QStringLiteral("(CASE WHEN %1>=%2 THEN 0 ELSE %2 END)").arg(cash, change);
-    const QString date = Every_Date_Range(f) ? Every_Date_Column : QStringLiteral("RI_QI");
-    QString where = QStringLiteral(" WHERE (") + date + QStringLiteral(">=? AND ") + date + QStringLiteral("<=?");
-    QVariantList params{f.from, f.to};
-    {
+    // The filter of the payment rows, its columns named after the given
+    // table (or not), with its values in the order of its markers.
+    QVariantList params;
+    auto paymentWhere = [&f, &params](const QString& table) {
+        const QString at = table.isEmpty() ? QString() : table + QLatin1Char('.');
+        const QString date = at + (Every_Date_Range(f) ? Every_Date_Column : QStringLiteral("RI_QI"));
+        QString where = QLatin1Char('(') + date + QStringLiteral(">=? AND ") + date + QStringLiteral("<=?");
+        params = {f.from, f.to};
         QVariantMap named;
         QString extra;
         addFilters(extra, named, f, true, true);
@@ -272,25 +276,27 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
                                 QStringLiteral("CANG_KU")};
         for (const QString& name : order)
             if (named.contains(name)) {
-                where += QStringLiteral(" AND ") + name + QStringLiteral("=CAST(? AS VARCHAR(8191))");
+                where += QStringLiteral(" AND ") + at + name + QStringLiteral("=CAST(? AS VARCHAR(8191))");
                 params << named.value(name);
             }
-    }
-    where += QLatin1Char(')');
+        return where + QLatin1Char(')');
+    };
+    // One pass over the payment rows. The debts of the credit sales among
+    // them are summed apart (below): looked up row by row inside this pass
+    // they cost an index probe for every sale paid in cash.
     QString sql =
         QStringLiteral("select "
                        "SUM(CASE WHEN {cash}<>0 THEN {cash}-{fromCash} END) AS CASH_ALL,"
-                       "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=0 THEN {cash}-{fromCash}+{debt} END) AS CASH_SALES,"
+                       "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=0 THEN {cash}-{fromCash} END) AS CASH_SALES,"
                        "SUM(CASE WHEN {cash}<>0 AND YE_WU_LEI_XING=1 THEN YING_SHOU_JIN_E END) AS TOP_UP,"
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN XIN_YONG_KA_JIN_E END) AS CREDIT_CARD,"
                        "SUM(CASE WHEN COALESCE(CHU_ZHI_KA_JIN_E,0)<>0 AND YE_WU_LEI_XING=0 "
                        "THEN CHU_ZHI_KA_JIN_E-{fromStored} END) AS STORED_VALUE,"
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN JIE_JI_KA_JIN_E END) AS WECHAT,"
                        "SUM(CASE WHEN YE_WU_LEI_XING=0 THEN ZHI_PIAO_JIN_E END) AS ALIPAY "
-                       "from ZHI_FU_BIAO")
-        + where;
-    sql.replace(QStringLiteral("{debt}"), Payment_Debt_Sql())
-        .replace(QStringLiteral("{fromCash}"), fromCash)
+                       "from ZHI_FU_BIAO WHERE ")
+        + paymentWhere(QString());
+    sql.replace(QStringLiteral("{fromCash}"), fromCash)
         .replace(QStringLiteral("{fromStored}"), fromStored)
         .replace(QStringLiteral("{cash}"), cash);
     Day_Takings t;
@@ -300,6 +306,20 @@ Day_Takings Compute_Day_Takings(Connection& c, const Day_Filter& f)
         // result's columns costs a catalogue query per money column.
         moneysFrom(q, 0, {&t.cashReceived, &t.salesCash, &t.topUpCash, &t.creditCard, &t.storedValue, &t.weChat, &t.alipay});
     }
+    // The debts of the credit sales (Payment_Debt_Sql's rows: a sale paid
+    // in cash, exactly what was due, no change) are no cash received for
+    // sales: each such payment row gives the debt rows of its receipt. The
+    // few debt rows lead, each finding its payment rows by the receipt
+    // number (a number written as the payment row writes it); a sale's
+    // payment rows lead instead where they are fewer (a short range).
+    const QString creditDebts =
+        QStringLiteral("select SUM(D.ZONG_JIN_E) from QIAN_ZHANG_BIAO D join ZHI_FU_BIAO P on "
+                       "P.LIU_SHUI_HAO=(CASE WHEN D.YE_WU_HAO_MA SIMILAR TO '[-]{0,1}[0-9]{1,10}' THEN CAST(D.YE_WU_HAO_MA AS BIGINT) END) "
+                       "AND D.YE_WU_HAO_MA=CAST(P.LIU_SHUI_HAO AS VARCHAR(11)) "
+                       "WHERE D.ZONG_JIN_E<0 AND P.YE_WU_LEI_XING=0 AND P.XIAN_JIN_JIN_E>0 AND P.ZHAO_LING_JIN_E=0 "
+                       "AND P.SHI_SHOU_JIN_E=P.YING_SHOU_JIN_E AND ")
+        + paymentWhere(QStringLiteral("P"));
+    t.salesCash = t.salesCash + Currency::fromVariant(Sql_Value(c, creditDebts, params));
     // Debts and repayments by their time stamp, under the shop, till and
     // cashier filters (a debt row records where it was taken); the warehouse
     // and salesman filters do not apply to them.

@@ -470,6 +470,7 @@ void TestBarcodesWindow::priceCaptionForBothWindows()
     // The item list prints the same caption.
     db->addItem("B1", "乙");
     items = new TForm_Items;
+    QVERIFY(Wait_For_Searches());
     Catch_Prints(printed, "frDBDataSet_Barcodes");
     db->dialogs->answerInput("1");
     QVERIFY(items->Print_Item_Labels("MenuItem_Barcode_3_8"));
@@ -496,6 +497,7 @@ void TestBarcodesWindow::itemListLabels()
     QFETCH(QString, message);
     db->addItem("123456789012345678901234", "一二三四五六七八九十一二三四五", "7");
     items = new TForm_Items;
+    QVERIFY(Wait_For_Searches());
     QVERIFY(Show_Active(items));
     Printed printed;
     Catch_Prints(printed, "frDBDataSet_Barcodes");
@@ -524,6 +526,7 @@ void TestBarcodesWindow::itemListLabelToPdf()
 {
     db->addItem("6901234567890", "矿泉水");
     items = new TForm_Items;
+    QVERIFY(Wait_For_Searches());
     Printed printed;
     const QString pdf = db->folder.path() + "/roll.pdf";
     Catch_Prints(printed, "frDBDataSet_Barcodes", pdf);
@@ -547,6 +550,7 @@ void TestBarcodesWindow::itemListLabelToPdf()
 void TestBarcodesWindow::itemListRollCheckAndMissingTemplate()
 {
     items = new TForm_Items;
+    QVERIFY(Wait_For_Searches());
     Printed printed;
     Catch_Prints(printed, "frDBDataSet_Barcodes");
     // An empty list: told before the count prompt.
@@ -581,6 +585,7 @@ void TestBarcodesWindow::rollPrinterNotes()
 
     db->addItem("R1", "卷标");
     items = new TForm_Items;
+    QVERIFY(Wait_For_Searches());
     Printed printed;
     Catch_Prints(printed, "frDBDataSet_Barcodes");
     db->dialogs->answerInput("2");

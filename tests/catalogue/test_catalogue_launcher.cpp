@@ -49,6 +49,7 @@ void TestCatalogueLauncher::itemOpeners()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     QCOMPARE(Find_Module_Form("form_items"), form_items);
     QCOMPARE(form_items->PageControl1->currentWidget(), form_items->TabSheet_List);
@@ -197,6 +198,7 @@ void TestCatalogueLauncher::labelWindowOpeners()
     ScriptedDialogs dialogs;
     // The item window's toolbar button opens the label window on its list page.
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     form_items->SpeedButton_Print_Barcode->click();
     QVERIFY(form_barcodes);
@@ -233,6 +235,7 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
                  "values (gen_id(S_SHANG_PIN_BIAO_ID, 1), ?, '盘点品', 10, 5, 2, 1)",
                  {QString::fromLatin1(code)});
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("6901234567802")));
@@ -259,6 +262,7 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
 
     // Back to the item list: the new figure, on the row the user was on.
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QCOMPARE(list->FieldValue(QStringLiteral("ID")), row);
     QCOMPARE(shownStock(), Text_To_Currency("7"));
     Save_Screenshot(form_items, QStringLiteral("stock_after_count"));
@@ -293,6 +297,7 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     f.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QTRY_VERIFY(list->Active() && list->RecordCount() >= 3);
@@ -381,6 +386,7 @@ void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
     f.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     QTRY_COMPARE(QApplication::activeWindow(), f.main);
     if (road == QLatin1String("item window")) QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);

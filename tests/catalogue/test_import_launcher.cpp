@@ -8,6 +8,7 @@
 #include "members/unit_import_member.h"
 #include "members/unit_members.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -26,6 +27,7 @@ void TestImportLauncher::itemImportFromItemList()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     form_items->SpeedButton_Import->click();
     QVERIFY(form_import_item);

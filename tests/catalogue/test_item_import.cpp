@@ -5,6 +5,7 @@
 // with their reason, an import that fails writing nothing, and the decision
 // per staged row as a table.
 #include "catalogue_fixture.h"
+#include "support/search_wait.h"
 
 #include "catalogue/item_import.h"
 #include "catalogue/unit_import_item.h"
@@ -223,6 +224,7 @@ void TestItemImport::failedImportWritesNothing()
 void TestItemImport::itemWindowShowsTheImport()
 {
     auto* items = new TForm_Items;
+    QVERIFY(Wait_For_Searches());
     items->resize(1200, 700);
     QVERIFY(Show_Active(items));
     openWindow(QStringLiteral("主仓"));

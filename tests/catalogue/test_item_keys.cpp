@@ -9,6 +9,7 @@
 #include "shell/main_window_fixture.h"
 #include "widgets/form_helpers.h"
 #include "support/user_input.h"
+#include "support/search_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,7 @@ private:
     void openAdd()
     {
         w = new TForm_Items;
+        QVERIFY(Wait_For_Searches());
         w->resize(1200, 700);
         QVERIFY(Show_Active(w));
         w->SpeedButton_Add->click();
@@ -225,6 +227,7 @@ void TestItemKeys::columnWidthsAsTheUserSetThem()
     QVERIFY(!QFile::exists(file) || !TIniFile(file).SectionExists(widths));
 
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     TDBGrid* grid = form_items->DBGrid_SHANG_PIN_BIAO;
     QTRY_VERIFY(grid->isVisible() && grid->viewport()->width() > 500);
     const int name = form_items->ZQuery_SHANG_PIN_BIAO->FieldByName(QStringLiteral("PIN_MING"))->Index();
@@ -240,6 +243,7 @@ void TestItemKeys::columnWidthsAsTheUserSetThem()
     QVERIFY(!ini.ValueExists(widths, QString::number(barcode)));
 
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     grid = form_items->DBGrid_SHANG_PIN_BIAO;
     QTRY_VERIFY(grid->isVisible());
     QCOMPARE(grid->ColumnWidth(name), dragged);

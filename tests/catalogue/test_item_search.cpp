@@ -28,6 +28,7 @@ private:
     void openWindow()
     {
         w = new TForm_Items;
+        QVERIFY(Wait_For_Searches());
         w->resize(1200, 700);
         QVERIFY(Show_Active(w));
     }

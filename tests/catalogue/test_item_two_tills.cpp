@@ -2,6 +2,7 @@
 // item open, the other till sells 2 of it; a save that changes only the name
 // keeps the sale's stock change.
 #include "catalogue_fixture.h"
+#include "support/search_wait.h"
 
 #include "catalogue/unit_items.h"
 
@@ -36,6 +37,7 @@ void TestItemTwoTills::nameEditKeepsOtherTillsSale()
     QVERIFY2(till2.open(server.params(QStringLiteral("shop.fdb")), &error), qPrintable(error));
 
     auto* w = new TForm_Items;
+    QVERIFY(Wait_For_Searches());
     QVERIFY(Show_Active(w));
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("ID", 1));
     w->SpeedButton_Edit->click();

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QApplication>
 #include <QProgressDialog>
@@ -91,6 +92,7 @@ private:
     void openWindow()
     {
         w = new TForm_Items;
+        QVERIFY(Wait_For_Searches());
         w->resize(1200, 700);
         QVERIFY(Show_Active(w));
     }
@@ -135,6 +137,8 @@ private slots:
     void blankTextBoxesStoreEmptyText_data();
     void blankTextBoxesStoreEmptyText();
     void multiSizeSave();
+    void firstOpeningReadsOffTheThread_data();
+    void firstOpeningReadsOffTheThread();
     void listFiltersInSql();
     void lowStockQuestion();
     void taxBoxesAndPrices();
@@ -511,6 +515,54 @@ void TestItemWindow::multiSizeSave()
     QCOMPARE(grid->RecordCount(), 20);
     QCOMPARE(Expand_Size_Grid(w->Size_Grid_Rows()).size(), 0);
     QVERIFY(!w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
+}
+
+// The window opens before its first rows are read: they are read off the
+// window's thread, the status line says so and the event loop keeps
+// turning meanwhile; then the rows come, or Esc stops the read (the window
+// stays) and "显示全部" lists them.
+void TestItemWindow::firstOpeningReadsOffTheThread_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("let run") << false;
+    QTest::newRow("stopped by Esc") << true;
+}
+
+void TestItemWindow::firstOpeningReadsOffTheThread()
+{
+    QFETCH(bool, stop);
+    const int first = db->addItem("A1", QStringLiteral("甲"), "3");
+    db->addItem("A2", QStringLiteral("乙"), "4");
+    Make_Searches_Slow();
+    QElapsedTimer t;
+    t.start();
+    w = new TForm_Items;
+    w->resize(1200, 700);
+    QVERIFY(Show_Active(w));
+    Set_Background_Query_Delay({});
+    QVERIFY2(Happened_At_Once("the item window shown", t.elapsed()), qPrintable(QString::number(t.elapsed())));
+    QVERIFY(w->List_Searching());
+    QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
+    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
+    const int ticks = Event_Loop_Ticks(300);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY2(w->List_Searching(), "the slow statement should still run");
+    if (stop) {
+        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(!w->List_Searching());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+        QVERIFY(Stopped_Searches_Delivered());
+        QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
+        w->SpeedButton_All->click();
+    }
+    QVERIFY(Wait_For_Searches(w));
+    TZQuery* list = w->ZQuery_SHANG_PIN_BIAO;
+    QVERIFY(list->Active());
+    QCOMPARE(list->FieldByName("ID")->AsInteger(), first);
+    QCOMPARE(list->FieldByName("KU_CUN_SHU_LIANG")->AsCurrency(), Currency::fromString("3"));
+    QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：2 项  "));
+    QCOMPARE(db->dialogs->messages(), QStringList());
 }
 
 void TestItemWindow::listFiltersInSql()

@@ -7,6 +7,7 @@
 // box the table leaves out (a new box must be added here or to the list of
 // boxes that hold numbers, dates or nothing stored).
 #include "shell/employee_window_fixture.h"
+#include "support/search_wait.h"
 
 #include "core/ini_file.h"
 #include "core/program_paths.h"
@@ -243,6 +244,7 @@ void TestEditorTextLimits::items_data() { Add_Rows(Item_Boxes); }
 void TestEditorTextLimits::items()
 {
     auto* w = open(new TForm_Items);
+    QVERIFY(Wait_For_Searches());
     w->SpeedButton_Add->click();
     w->Edit_Tiao_Ma->setText("T1");
     w->Edit_Pin_Ming->setText("名");
@@ -630,6 +632,7 @@ void TestEditorTextLimits::smallerEditors()
 void TestEditorTextLimits::fittingTextsSave()
 {
     auto* w = open(new TForm_Items);
+    QVERIFY(Wait_For_Searches());
     w->SpeedButton_Add->click();
     w->Edit_Tiao_Ma->setText(QString(100, 'T'));
     w->Edit_Pin_Ming->setText(QString(QStringLiteral("名")).repeated(255));

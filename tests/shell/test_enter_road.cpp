@@ -8,6 +8,7 @@
 
 #include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 #include "support/user_input.h"
 
 #include <QAbstractButton>
@@ -282,6 +283,7 @@ void TestEnterRoad::homeFromAListBringsBackTheHomePanel()
     else if (window == "form_members") f.main->Open_Members_List();
     else if (window == "form_suppliers") f.main->Open_Suppliers_List();
     else f.main->Open_Employees_List();
+    QVERIFY(Wait_For_Searches());
     TModuleForm* w = Find_Module_Form(window);
     QVERIFY(w);
     QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), w->Frame());

@@ -111,6 +111,7 @@ private:
     {
         if (family == "items") {
             auto* w = open(new TForm_Items);
+            if (!Wait_For_Searches()) return {};   // the list never came
             return {w, w->ZQuery_SHANG_PIN_BIAO, "SHANG_PIN_BIAO"};
         }
         if (family == "members") {
@@ -268,6 +269,7 @@ void TestHostileSearchBoxes::everyBox()
     if (box.endsWith(" list find")) {
         // The find asks for the text, then finds nothing and says so.
         const List_Window l = openList(box.chopped(QStringLiteral(" list find").size()));
+        QVERIFY(l.window);
         QAction* find = l.window->findChild<QAction*>("MenuItem_Locate");
         if (!find) find = l.window->findChild<QAction*>("MenuItem_Find");
         QVERIFY(find);
@@ -279,6 +281,7 @@ void TestHostileSearchBoxes::everyBox()
         QCOMPARE(l.list->FieldByName("ID")->Value(), before);
     } else if (box.endsWith(" list search dialog")) {
         const List_Window l = openList(box.chopped(QStringLiteral(" list search dialog").size()));
+        QVERIFY(l.window);
         Tform_search dlg;
         for (int i = 0; i < l.list->FieldCount(); ++i)
             if (l.list->Fields(i)->Visible()) dlg.AddColumn(l.list->Fields(i)->DisplayLabel());
@@ -307,6 +310,7 @@ void TestHostileSearchBoxes::everyBox()
         QVERIFY(h->List_Query->Active());
     } else if (box.startsWith("items list") || box == "item editor barcode") {
         auto* w = open(new TForm_Items);
+        QVERIFY(Wait_For_Searches());
         if (box == "items list search dialog") {
             Tform_search dlg;
             dlg.AddColumn("条码");

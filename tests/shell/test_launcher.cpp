@@ -119,6 +119,7 @@ void TestLauncher::rightGatesTheModule()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(startAsClerk(f, "Q_SHANG_PIN_GUAN_LI", value));
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QCOMPARE(items != nullptr, opens);
     QCOMPARE(dialogs.messages(), opens ? QStringList() : QStringList{kRefused});
     QCOMPARE(f.main->Has_Module_Right("Q_SHANG_PIN_GUAN_LI"), opens);
@@ -132,6 +133,7 @@ void TestLauncher::moduleWindowLivesInPanel1()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(items);
     FakeListWindow* first = items;
     QVERIFY(f.main->Panel1->isAncestorOf(items));
@@ -163,6 +165,7 @@ void TestLauncher::moduleWindowLivesInPanel1()
     // A minimised window comes back.
     items->Frame()->showMinimized();
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(!items->Frame()->isMinimized());
     // Closing the window frees it; the next open creates a new one.
     items->close();
@@ -170,6 +173,7 @@ void TestLauncher::moduleWindowLivesInPanel1()
     QVERIFY(!items);
     QVERIFY(!Find_Component("form_items"));
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     QVERIFY(items);
     QCOMPARE(items->Frame()->width(), f.main->Panel1->width() - 5);
     QVERIFY(dialogs.texts().isEmpty());
@@ -393,6 +397,7 @@ void TestLauncher::reloginRechecksOpenWindows()
     }
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     f.main->Open_Stock_Trans_Form();   // admin: no prompt
     QVERIFY(items && trans);
     Drive_Next_Login("clerk", "1");
@@ -434,6 +439,7 @@ void TestLauncher::refreshAndEnableModuleWindows()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     f.main->Refresh_Module_Forms();
     QCOMPARE(items->reopened, 1);
     f.main->Action("MenuItem_Lock_System")->setEnabled(false);

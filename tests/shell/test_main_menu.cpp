@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QDialog>
@@ -417,6 +418,7 @@ void TestMainMenu::expiryDateOption()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     auto* label = new QLabel(items);
     label->setObjectName("Label_YOU_XIAO_QI");
     label->show();
@@ -533,6 +535,7 @@ void TestMainMenu::showWindowMenuListsOpenWindows()
     QCOMPARE(shown, QStringList{"MenuItem_Home_Window"});
     QCOMPARE(f.main->MenuItem_Home_Window->text(), QStringLiteral("导航面板"));   // the window's caption
     f.main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     f.main->Open_Home_Form();
     f.main->MenuItem_Show_WindowClick();
     shown.clear();

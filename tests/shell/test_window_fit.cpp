@@ -586,6 +586,7 @@ void TestWindowFit::picturesOfTheTexts()
     }
     // Home in the item list's grid: the home panel in front.
     f->main->Open_Items_List();
+    QVERIFY(Wait_For_Searches());
     if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items")))
         if (auto* grid = items->findChild<QTableView*>()) {
             grid->setFocus();
