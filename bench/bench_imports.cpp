@@ -181,13 +181,14 @@ int main(int argc, char** argv)
     // Items through the import window: barcodes and names pasted, then
     // written; on a new database with the item search index, then on
     // another without it, each beside the bare inserts of the same items.
+    // Each import is a database of its own.
     c.close();
     struct Item_Run {
         double program = 0;
         double bare = 0;
         double size = 0;
     };
-    auto importItems = [&](bool index) {
+    auto importItems = [&](bool index, int items) {
         QTemporaryDir own;
         Connection& db = Open_Bench_Database(own);
         if (!index) Drop_Item_Search_Index(db);
@@ -218,8 +219,11 @@ int main(int argc, char** argv)
         db.close();
         return run;
     };
-    const Item_Run with = importItems(true);
-    const Item_Run without = importItems(false);
+    // A small import first, on a database of its own: neither timed import
+    // pays for what a first one warms (code, files, caches).
+    importItems(true, std::min(items, 2000));
+    const Item_Run with = importItems(true, items);
+    const Item_Run without = importItems(false, items);
     out << "item import window (" << items << " items): with the item search index " << with.program
         << " ms (bare inserts " << with.bare << " ms, database " << with.size << " MB), without it " << without.program
         << " ms (bare inserts " << without.bare << " ms, database " << without.size << " MB), ratio "

@@ -102,18 +102,25 @@ QString bitsBlockSql(const QString& table, int n)
          + body.join(QLatin1Char(' ')) + QStringLiteral(" END");
 }
 
-void writeBits(Connection& c, const QString& table, const std::vector<Bits_Row>& rows)
+// Writes the rows. With kept (the statement of full blocks, prepared once
+// and kept by the caller for its next rows), the last rows are padded to a
+// full block with the last row again (its bits set twice are set once).
+void writeBits(Connection& c, const QString& table, const std::vector<Bits_Row>& rows,
+               std::unique_ptr<Sql_Prepared>* kept = nullptr)
 {
-    std::unique_ptr<Sql_Prepared> full;
+    std::unique_ptr<Sql_Prepared> own;
+    std::unique_ptr<Sql_Prepared>& full = kept ? *kept : own;
     for (size_t i = 0; i < rows.size(); i += Bits_Block) {
         const int n = int(std::min<size_t>(Bits_Block, rows.size() - i));
         QVariantList values;
-        values.reserve(n * 3);
+        values.reserve(Bits_Block * 3);
         for (int k = 0; k < n; ++k) {
             const Bits_Row& r = rows[i + size_t(k)];
             values << r.fragment << r.block << r.bits;
         }
-        if (n == Bits_Block) {
+        if (kept)
+            for (int k = n; k < Bits_Block; ++k) values << rows.back().fragment << rows.back().block << rows.back().bits;
+        if (n == Bits_Block || kept) {
             if (!full) full = std::make_unique<Sql_Prepared>(c, bitsBlockSql(table, Bits_Block));
             full->run(values);
         } else {
@@ -273,6 +280,6 @@ void Item_Fragments_Batch::flush()
             QSqlQuery q = Sql_Exec(m_c, texts[t], {from, to});
             addBits(bits, q, nullptr, &only);
         }
-        writeBits(m_c, tables[t], rowsOf(bits));
+        writeBits(m_c, tables[t], rowsOf(bits), &m_write[t]);
     }
 }

@@ -54,4 +54,5 @@ private:
     bool m_on = false;
     QList<qint64> m_pending;
     std::unique_ptr<Sql_Prepared> m_next;
+    std::unique_ptr<Sql_Prepared> m_write[2];   // the text's and the numbers' rows
 };

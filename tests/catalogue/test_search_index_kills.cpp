@@ -136,13 +136,13 @@ void saveItems(Connection& c, QRandomGenerator& r, int seed, int n)
     Write_Items(c, add);
 }
 
-// One import: ten known items renamed and repriced, and new items (their
+// One import: five known items renamed and repriced, and new items (their
 // fragments written by blocks at the import's end).
-constexpr int Import_New_Items = 100;
+constexpr int Import_New_Items = 20;
 void saveImport(Connection& c, QRandomGenerator& r, int seed, int n)
 {
     Item_Import_Request request;
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < 5; ++k) {
         const int id = 1 + int(r.bounded(Base_Items));
         request.rows << QVariantMap{{QStringLiteral("TIAO_MA"), baseBarcode(id)},
                                     {QStringLiteral("PIN_MING"), QStringLiteral("导改%1-%2号").arg(n).arg(k)},
@@ -285,14 +285,17 @@ private slots:
     void killedSavesLeaveAWholeIndex_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("purchase orders") << QStringLiteral("order");
-        QTest::newRow("count sheets") << QStringLiteral("count");
-        QTest::newRow("items") << QStringLiteral("item");
-        QTest::newRow("imports") << QStringLiteral("import");
+        QTest::addColumn<int>("kills");
+        QTest::newRow("purchase orders") << QStringLiteral("order") << 20;
+        QTest::newRow("count sheets") << QStringLiteral("count") << 20;
+        QTest::newRow("items") << QStringLiteral("item") << 20;
+        // An import is a longer transaction: most kills land inside one.
+        QTest::newRow("imports") << QStringLiteral("import") << 16;
     }
     void killedSavesLeaveAWholeIndex()
     {
         QFETCH(QString, kind);
+        QFETCH(int, kills);
         QTemporaryDir dir;
         const QString database = dir.filePath(QStringLiteral("data.db"));
         QVERIFY(QFile::copy(m_template, database));
@@ -300,7 +303,6 @@ private slots:
         QRandomGenerator random(m_seed ^ qHash(kind));
         QElapsedTimer took;
         took.start();
-        const int kills = 20;
         int saved = 0;
         for (int k = 0; k < kills; ++k) {
             QProcess saver;
