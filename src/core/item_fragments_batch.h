@@ -40,7 +40,7 @@ public:
     // be inserted with it: its fragments are written with the next items'
     // (every Flush_Items keys).
     qint64 Next_Key();
-    // Writes the fragments of the items added and not yet written, and
+    // Writes the fragments of the keys drawn and not yet written, and
     // clears the mark: an item inserted after it is the triggers' again.
     // Called before the commit; a batch left without it (an error) is rolled
     // back with its transaction.
