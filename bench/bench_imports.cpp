@@ -4,13 +4,14 @@
 //     order's totals), 10,000 by default;
 //   - a count sheet's lines imported from a CSV file, 10,000 by default;
 //   - items through the item import window (barcode and name pasted, then
-//     "开始导入"), 100,000 by default.
+//     "开始导入"), 100,000 by default, on a new database with the item search
+//     index and on another without it, in the same run.
 // Prints the times, the ratios and the database size. Not a test; run by
 // hand:
 //   QT_QPA_PLATFORM=offscreen bench_imports [order_lines [sheet_lines [items]]]
-// BENCH_WITHOUT_INDEX=1 runs them on a database without the item search
-// index (its tables and triggers dropped), as the version before it: the
-// index's cost is the difference of the two runs.
+// BENCH_WITHOUT_INDEX=1 runs the first two on a database without the item
+// search index (its tables and triggers dropped), as the version before it:
+// the index's cost is the difference of the two runs.
 #include "bench_support.h"
 
 #include "catalogue/unit_import_item.h"
@@ -178,32 +179,56 @@ int main(int argc, char** argv)
     }
 
     // Items through the import window: barcodes and names pasted, then
-    // written.
-    {
+    // written; on a new database with the item search index, then on
+    // another without it, each beside the bare inserts of the same items.
+    // Each import is a database of its own.
+    c.close();
+    struct Item_Run {
+        double program = 0;
+        double bare = 0;
+        double size = 0;
+    };
+    auto importItems = [&](bool index, int items) {
+        QTemporaryDir own;
+        Connection& db = Open_Bench_Database(own);
+        if (!index) Drop_Item_Search_Index(db);
+        Load_Global_Settings();
+        Item_Run run;
         auto* form = new Tform_import_item;
         form->show();
         const QString codes = column(items, [](int i) { return QStringLiteral("77%1").arg(i, 11, 10, QLatin1Char('0')); });
         const QString names = column(items, [](int i) { return QStringLiteral("新品 %1").arg(i); });
         QPointer<Tform_import_item> alive(form);
-        const double program = Times(1, [&](int) {
+        run.program = Times(1, [&](int) {
             answerPaste(codes);
             form->Column_Button(QStringLiteral("BitBtn_TIAO_MA"))->click();
             answerPaste(names);
             form->Column_Button(QStringLiteral("BitBtn_PIN_MING"))->click();
             form->BitBtn_OK->click();
         }).first();
-        const int written = Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO")).toInt();
+        const int written = Sql_Value(db, QStringLiteral("select count(*) from SHANG_PIN_BIAO")).toInt();
         if (written != items) qFatal("items written: %d (%s)", written, qPrintable(dialogs.messages.join(';')));
-        const double bare = bareInserts(
-            c, QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, SHI_JIAN) values (?, ?, ?, CURRENT_TIMESTAMP)"),
+        run.size = megabytes();
+        run.bare = bareInserts(
+            db, QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, SHI_JIAN) values (?, ?, ?, CURRENT_TIMESTAMP)"),
             items, [](int i) {
                 return QVariantList{1000000 + i, QStringLiteral("78%1").arg(i, 11, 10, QLatin1Char('0')),
                                     QStringLiteral("新品 %1").arg(i)};
             });
-        report("item import window", items, program, bare);
         if (alive) delete form;
-    }
+        db.close();
+        return run;
+    };
+    // A small import first, on a database of its own: neither timed import
+    // pays for what a first one warms (code, files, caches).
+    importItems(true, std::min(items, 2000));
+    const Item_Run with = importItems(true, items);
+    const Item_Run without = importItems(false, items);
+    out << "item import window (" << items << " items): with the item search index " << with.program
+        << " ms (bare inserts " << with.bare << " ms, database " << with.size << " MB), without it " << without.program
+        << " ms (bare inserts " << without.bare << " ms, database " << without.size << " MB), ratio "
+        << with.program / without.program << "\n";
+    out.flush();
     Set_Dialog_Service(nullptr);
-    c.close();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/currency.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
+#include "core/item_fragments_batch.h"
 #include "core/lookup_sql.h"
 #include "core/pinyin.h"
 #include "core/sql.h"
@@ -143,12 +144,11 @@ void importUpdateItem(Connection& c, int id, const QVariantMap& row)
     if (q.numRowsAffected() == 0) throw DbError(QStringLiteral("要导入的商品已不存在。"));
 }
 
-int importInsertItem(Import_Statements& c, const QVariantMap& row, const QString& warehouse, const QDateTime& now)
+// The new item keyed by the batch, which writes its search fragments.
+int importInsertItem(Import_Statements& c, Item_Fragments_Batch& fragments, const QVariantMap& row,
+                     const QString& warehouse, const QDateTime& now)
 {
-    QSqlQuery& next = c.run(QStringLiteral("Select GEN_ID(S_SHANG_PIN_BIAO_ID,1) as ID from RDB$DATABASE"), {});
-    if (!next.next()) throw DbError(QStringLiteral("生成子加1错误"));
-    const int id = next.value(0).toInt();
-    next.finish();
+    const int id = int(fragments.Next_Key());
     Item_Record item;
     item.Set(QStringLiteral("ID"), id);
     for (const char* column : Import_Text_Columns) item.Set(QString::fromLatin1(column), importStagedText(row, column));
@@ -175,6 +175,9 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
     const QDateTime now = Server_Now(c);
     const QString* warehouse = request.matchInWarehouse ? &request.warehouse : nullptr;
     Import_Statements statements(c);
+    // The new items' search fragments are written by blocks of items, in
+    // this transaction.
+    Item_Fragments_Batch fragments(c);
     int done = 0;
     for (const QVariantMap& row : request.rows) {
         if (request.progress) request.progress(++done, int(request.rows.size()));
@@ -197,7 +200,7 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
             ++result.updated;
             break;
         case Item_Import_Action::New:
-            id = importInsertItem(statements, row, request.warehouse, now);
+            id = importInsertItem(statements, fragments, row, request.warehouse, now);
             ++result.added;
             break;
         }
@@ -210,6 +213,7 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
             ++result.stockRecords;
         }
     }
+    fragments.Finish();
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "core/item_fragments.h"
+#include "core/item_fragments_batch.h"
 #include "core/item_fragments_fill.h"
 
+#include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/lookup_basics.h"
 #include "core/sql.h"
@@ -47,18 +49,26 @@ struct Bits_Row {
     qint64 bits = 0;
 };
 
-// The fragments' rows of the items read by q (key, upper-case text), one per
-// fragment and block, in the index's order.
-std::vector<Bits_Row> bitsOf(QSqlQuery& q, int* items)
+// Each fragment's blocks and their items' bits.
+using Bits_Map = QHash<QString, QHash<qint64, qint64>>;
+
+// Adds the bits of the items read by q (key, upper-case text); when only is
+// given, of those of its keys alone.
+void addBits(Bits_Map& bits, QSqlQuery& q, int* items, const QSet<qint64>* only = nullptr)
 {
-    QHash<QString, QHash<qint64, qint64>> bits;
     while (Fetch_Next(q)) {
         const qint64 id = q.value(0).toLongLong();
+        if (only && !only->contains(id)) continue;
         const qint64 bit = qint64(1) << Item_Bit_Of(id);
         const qint64 block = Item_Block_Of(id);
         for (const QString& fragment : Item_Text_Fragments(q.value(1).toString())) bits[fragment][block] |= bit;
         if (items) ++*items;
     }
+}
+
+// The rows of the bits, one per fragment and block, in the index's order.
+std::vector<Bits_Row> rowsOf(const Bits_Map& bits)
+{
     std::vector<Bits_Row> rows;
     for (auto f = bits.constBegin(); f != bits.constEnd(); ++f)
         for (auto b = f.value().constBegin(); b != f.value().constEnd(); ++b) rows.push_back({f.key(), b.key(), b.value()});
@@ -66,6 +76,14 @@ std::vector<Bits_Row> bitsOf(QSqlQuery& q, int* items)
         return a.fragment != b.fragment ? a.fragment < b.fragment : a.block < b.block;
     });
     return rows;
+}
+
+// The fragments' rows of the items read by q (key, upper-case text).
+std::vector<Bits_Row> bitsOf(QSqlQuery& q, int* items)
+{
+    Bits_Map bits;
+    addBits(bits, q, items);
+    return rowsOf(bits);
 }
 
 // "EXECUTE BLOCK" setting the bits of n rows: a fragment's row of the
@@ -84,18 +102,25 @@ QString bitsBlockSql(const QString& table, int n)
          + body.join(QLatin1Char(' ')) + QStringLiteral(" END");
 }
 
-void writeBits(Connection& c, const QString& table, const std::vector<Bits_Row>& rows)
+// Writes the rows. With kept (the statement of full blocks, prepared once
+// and kept by the caller for its next rows), the last rows are padded to a
+// full block with the last row again (its bits set twice are set once).
+void writeBits(Connection& c, const QString& table, const std::vector<Bits_Row>& rows,
+               std::unique_ptr<Sql_Prepared>* kept = nullptr)
 {
-    std::unique_ptr<Sql_Prepared> full;
+    std::unique_ptr<Sql_Prepared> own;
+    std::unique_ptr<Sql_Prepared>& full = kept ? *kept : own;
     for (size_t i = 0; i < rows.size(); i += Bits_Block) {
         const int n = int(std::min<size_t>(Bits_Block, rows.size() - i));
         QVariantList values;
-        values.reserve(n * 3);
+        values.reserve(Bits_Block * 3);
         for (int k = 0; k < n; ++k) {
             const Bits_Row& r = rows[i + size_t(k)];
             values << r.fragment << r.block << r.bits;
         }
-        if (n == Bits_Block) {
+        if (kept)
+            for (int k = n; k < Bits_Block; ++k) values << rows.back().fragment << rows.back().block << rows.back().bits;
+        if (n == Bits_Block || kept) {
             if (!full) full = std::make_unique<Sql_Prepared>(c, bitsBlockSql(table, Bits_Block));
             full->run(values);
         } else {
@@ -192,4 +217,69 @@ int Item_Fragments_Fill::Step(int items)
         m_mark = to;
     });
     return done;
+}
+
+Item_Fragments_Batch::Item_Fragments_Batch(Connection& c) : m_c(c)
+{
+    m_on = Table_Exists(c, Item_Fragment_Table) && Table_Exists(c, Item_Number_Fragment_Table);
+    // The key drawn and marked in one statement.
+    m_next = std::make_unique<Sql_Prepared>(
+        c, m_on ? QStringLiteral("EXECUTE BLOCK RETURNS (ID INTEGER) AS DECLARE M INTEGER; BEGIN "
+                                 "ID = GEN_ID(S_SHANG_PIN_BIAO_ID, 1); "
+                                 "M = RDB$SET_CONTEXT('USER_TRANSACTION', '%1', CAST(ID AS VARCHAR(16))); SUSPEND; END")
+                      .arg(Item_Fragments_Batch_Mark)
+                : QStringLiteral("select GEN_ID(S_SHANG_PIN_BIAO_ID, 1) from RDB$DATABASE"));
+}
+
+Item_Fragments_Batch::~Item_Fragments_Batch() = default;
+
+qint64 Item_Fragments_Batch::Next_Key()
+{
+    // The keys drawn so far are written before the mark moves past them.
+    if (m_on && m_pending.size() >= Flush_Items) flush();
+    QSqlQuery& q = m_next->run({});
+    if (!q.next()) throw DbError(QStringLiteral("生成子加1错误"));
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    if (m_on) m_pending << id;
+    return id;
+}
+
+void Item_Fragments_Batch::Finish()
+{
+    if (!m_on) return;
+    flush();
+    Sql_Value(m_c, QStringLiteral("select RDB$SET_CONTEXT('USER_TRANSACTION', ?, NULL) from RDB$DATABASE"),
+              {Item_Fragments_Batch_Mark});
+    m_on = false;
+}
+
+void Item_Fragments_Batch::flush()
+{
+    if (m_pending.isEmpty()) return;
+    std::sort(m_pending.begin(), m_pending.end());
+    const QSet<qint64> only(m_pending.cbegin(), m_pending.cend());
+    // The keys in runs, each read as one range (keys a block or more apart
+    // start a run of their own): the texts as they are now, of these items
+    // alone.
+    QList<std::pair<qint64, qint64>> runs;
+    for (const qint64 id : std::as_const(m_pending)) {
+        if (!runs.isEmpty() && id - runs.last().second <= Item_Block_Keys) runs.last().second = id;
+        else runs.append({id, id});
+    }
+    m_pending.clear();
+    const QString texts[] = {
+        QStringLiteral("select ID, UPPER(WEN_ZI) from %1 where ID between CAST(? AS BIGINT) and CAST(? AS BIGINT)")
+            .arg(Item_Search_Table),
+        QStringLiteral("select ID, UPPER(%1) from SHANG_PIN_BIAO where ID between CAST(? AS BIGINT) and CAST(? AS BIGINT)")
+            .arg(Item_Number_Text_Of(QString()))};
+    const QString tables[] = {Item_Fragment_Table, Item_Number_Fragment_Table};
+    for (int t = 0; t < 2; ++t) {
+        Bits_Map bits;
+        for (const auto& [from, to] : std::as_const(runs)) {
+            QSqlQuery q = Sql_Exec(m_c, texts[t], {from, to});
+            addBits(bits, q, nullptr, &only);
+        }
+        writeBits(m_c, tables[t], rowsOf(bits), &m_write[t]);
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/item_fragments.h"
+#include "core/item_fragments_batch.h"
 #include "core/item_fragments_fill.h"
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
@@ -361,7 +362,9 @@ QString changeProcedureDdl(const QString& name, const QString& table, int length
 // The trigger on table that hands an item's change to the change
 // procedure: its key and its text (an SQL expression over the row read
 // with "OLD." or "NEW.") before and after, when the key or one of the
-// columns the text is made of changed.
+// columns the text is made of changed. The insert of the key a batch of new
+// items marked in the transaction is left to the batch
+// (core/item_fragments_batch.h).
 QString changeTriggerDdl(const QString& name, const QString& table, int position, const QString& procedure,
                          const std::function<QString(const QString&)>& textOf, const QStringList& columns)
 {
@@ -371,13 +374,15 @@ QString changeTriggerDdl(const QString& name, const QString& table, int position
     const QString newText = QStringLiteral("UPPER(%1)").arg(textOf(QStringLiteral("NEW.")));
     return QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION %3 AS "
                           "BEGIN "
-                          "IF (INSERTING) THEN EXECUTE PROCEDURE %4 (NULL, NULL, NEW.ID, %7); "
+                          "IF (INSERTING) THEN BEGIN "
+                          "IF (RDB$GET_CONTEXT('USER_TRANSACTION', '%8') IS DISTINCT FROM CAST(NEW.ID AS VARCHAR(16))) THEN "
+                          "EXECUTE PROCEDURE %4 (NULL, NULL, NEW.ID, %7); END "
                           "ELSE IF (DELETING) THEN EXECUTE PROCEDURE %4 (OLD.ID, %6, NULL, NULL); "
                           "ELSE IF (%5) THEN EXECUTE PROCEDURE %4 (OLD.ID, %6, NEW.ID, %7); "
                           "END")
         .arg(name, table)
         .arg(position)
-        .arg(procedure, changed.join(QStringLiteral(" OR ")), oldText, newText);
+        .arg(procedure, changed.join(QStringLiteral(" OR ")), oldText, newText, Lookup_Sql::Item_Fragments_Batch_Mark);
 }
 
 // The quantity procedure (Item_Quantity_Match_Procedure): the items whose

@@ -10,6 +10,9 @@
 #include "catalogue/item_import.h"
 #include "catalogue/unit_import_item.h"
 #include "catalogue/unit_items.h"
+#include "core/item_fragments_batch.h"
+#include "core/schema_upgrade.h"
+#include "support/index_bits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,6 +87,8 @@ private slots:
     void failedImportWritesNothing();
     void itemWindowShowsTheImport();
     void duplicatesAllowedAddsAnotherRow();
+    void importKeepsTheSearchIndex_data();
+    void importKeepsTheSearchIndex();
 };
 
 void TestItemImport::decision_data()
@@ -255,6 +260,58 @@ void TestItemImport::duplicatesAllowedAddsAnotherRow()
     QCOMPARE(db->money("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='2001' and ID<>?", {a}), M("4"));
     // Without "自动进货记录" no stock record is written.
     QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
+}
+
+void TestItemImport::importKeepsTheSearchIndex_data()
+{
+    QTest::addColumn<bool>("index");
+    QTest::addColumn<int>("added");
+    QTest::newRow("a few new items") << true << 6;
+    QTest::newRow("more than the index writes at once") << true << Item_Fragments_Batch::Flush_Items + 30;
+    QTest::newRow("a database without the index") << false << 6;
+}
+
+// An import's new items, a known item it renames and new items a later
+// staged row of the same barcode renames (the first written to the index
+// before that row, the last not yet) end with exactly their own fragments
+// in the index; without the index the import writes the same items.
+void TestItemImport::importKeepsTheSearchIndex()
+{
+    QFETCH(bool, index);
+    QFETCH(int, added);
+    Connection& c = Shared_Connection();
+    if (!index) Drop_Item_Search_Index(c);
+    QCOMPARE(Item_Fragments_State(c), index ? Item_Index::Whole : Item_Index::Missing);
+    const int known = db->addItem(QStringLiteral("2001"), QStringLiteral("老一"), QStringLiteral("10"), QStringLiteral("主仓"));
+    auto barcode = [](int n) { return QStringLiteral("I%1").arg(n, 5, 10, QLatin1Char('0')); };
+    Item_Import_Request request;
+    request.warehouse = QStringLiteral("主仓");
+    request.matchInWarehouse = true;
+    request.rows << QVariantMap{{QStringLiteral("TIAO_MA"), QStringLiteral("2001")},
+                                {QStringLiteral("PIN_MING"), QStringLiteral("老一改名")},
+                                {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("42.42")}};
+    for (int n = 1; n <= added; ++n)
+        request.rows << QVariantMap{{QStringLiteral("TIAO_MA"), barcode(n)},
+                                    {QStringLiteral("PIN_MING"), QStringLiteral("导入品%1").arg(n)},
+                                    {QStringLiteral("GUI_GE"), QStringLiteral("%1ml").arg(n % 7 * 100)},
+                                    {QStringLiteral("LING_SHOU_JIA"), QStringLiteral("%1.25").arg(n % 50)}};
+    for (const int n : {1, added})
+        request.rows << QVariantMap{{QStringLiteral("TIAO_MA"), barcode(n)},
+                                    {QStringLiteral("PIN_MING"), QStringLiteral("再改%1").arg(n)},
+                                    {QStringLiteral("JIN_JIA"), QStringLiteral("3.5")}};
+    const Item_Import_Result result = Write_Item_Import(c, request);
+    QCOMPARE(result.added, added);
+    QCOMPARE(result.updated, 3);
+    QCOMPARE(result.skipped, 0);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 1 + added);
+    QCOMPARE(db->value("select PIN_MING from SHANG_PIN_BIAO where ID=?", {known}).toString(), QStringLiteral("老一改名"));
+    for (const int n : {1, added})
+        QCOMPARE(db->value("select PIN_MING from SHANG_PIN_BIAO where TIAO_MA=?", {barcode(n)}).toString(),
+                 QStringLiteral("再改%1").arg(n));
+    if (!index) return;
+    QCOMPARE(Index_Bits_Held(c, Lookup_Sql::Item_Fragment_Table), Index_Bits_Expected(c, Lookup_Sql::Item_Fragment_Table));
+    QCOMPARE(Index_Bits_Held(c, Lookup_Sql::Item_Number_Fragment_Table),
+             Index_Bits_Expected(c, Lookup_Sql::Item_Number_Fragment_Table));
 }
 
 QTEST_MAIN(TestItemImport)

@@ -1,6 +1,7 @@
 // The item search index survives a kill as the documents do. A process of
 // its own saves purchase orders (prices changed, new items made), count
-// sheets, or items (renamed, repriced, new variants) on the embedded engine
+// sheets, items (renamed, repriced, new variants) or item imports (items
+// renamed and repriced, new items by the hundred) on the embedded engine
 // in a loop and is killed (SIGKILL) at a random moment, again and again
 // (the moments drawn from the test's seed: CORVANE_TEST_SEED replays a
 // run). Afterwards Firebird's own validator (gfix -v -full, on a copy of the
@@ -8,6 +9,7 @@
 // exactly the fragments of each item's text, every item is found by a
 // search of its barcode and of its name, and no saved document lost an item
 // it made.
+#include "catalogue/item_import.h"
 #include "catalogue/item_save.h"
 #include "core/db_helpers.h"
 #include "core/item_fragments.h"
@@ -134,7 +136,26 @@ void saveItems(Connection& c, QRandomGenerator& r, int seed, int n)
     Write_Items(c, add);
 }
 
-// --saver <database> <order|count|item> <seed>: saves documents of the kind
+// One import: five known items renamed and repriced, and new items (their
+// fragments written by blocks at the import's end).
+constexpr int Import_New_Items = 20;
+void saveImport(Connection& c, QRandomGenerator& r, int seed, int n)
+{
+    Item_Import_Request request;
+    for (int k = 0; k < 5; ++k) {
+        const int id = 1 + int(r.bounded(Base_Items));
+        request.rows << QVariantMap{{QStringLiteral("TIAO_MA"), baseBarcode(id)},
+                                    {QStringLiteral("PIN_MING"), QStringLiteral("导改%1-%2号").arg(n).arg(k)},
+                                    {QStringLiteral("LING_SHOU_JIA"), QString::number(1 + r.bounded(900)) + QStringLiteral(".5")}};
+    }
+    for (int k = 0; k < Import_New_Items; ++k)
+        request.rows << QVariantMap{{QStringLiteral("TIAO_MA"), QStringLiteral("M%1-%2-%3").arg(seed).arg(n).arg(k)},
+                                    {QStringLiteral("PIN_MING"), QStringLiteral("导入%1号%2").arg(n).arg(k)},
+                                    {QStringLiteral("LING_SHOU_JIA"), QString::number(1 + r.bounded(900))}};
+    Write_Item_Import(c, request);
+}
+
+// --saver <database> <order|count|item|import> <seed>: saves documents of the kind
 // until it is killed, telling "READY" once attached and "SAVED n" after
 // each commit.
 int Run_Saver(int argc, char** argv)
@@ -159,6 +180,7 @@ int Run_Saver(int argc, char** argv)
         for (int n = 0;; ++n) {
             if (kind == QLatin1String("order")) saveOrder(c, r, seed, n);
             else if (kind == QLatin1String("count")) saveCount(c, r);
+            else if (kind == QLatin1String("import")) saveImport(c, r, seed, n);
             else saveItems(c, r, seed, n);
             std::printf("SAVED %d\n", n);
             std::fflush(stdout);
@@ -263,13 +285,17 @@ private slots:
     void killedSavesLeaveAWholeIndex_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("purchase orders") << QStringLiteral("order");
-        QTest::newRow("count sheets") << QStringLiteral("count");
-        QTest::newRow("items") << QStringLiteral("item");
+        QTest::addColumn<int>("kills");
+        QTest::newRow("purchase orders") << QStringLiteral("order") << 20;
+        QTest::newRow("count sheets") << QStringLiteral("count") << 20;
+        QTest::newRow("items") << QStringLiteral("item") << 20;
+        // An import is a longer transaction: most kills land inside one.
+        QTest::newRow("imports") << QStringLiteral("import") << 16;
     }
     void killedSavesLeaveAWholeIndex()
     {
         QFETCH(QString, kind);
+        QFETCH(int, kills);
         QTemporaryDir dir;
         const QString database = dir.filePath(QStringLiteral("data.db"));
         QVERIFY(QFile::copy(m_template, database));
@@ -277,7 +303,6 @@ private slots:
         QRandomGenerator random(m_seed ^ qHash(kind));
         QElapsedTimer took;
         took.start();
-        const int kills = 20;
         int saved = 0;
         for (int k = 0; k < kills; ++k) {
             QProcess saver;
@@ -334,6 +359,8 @@ private slots:
                      4 * Sql_Value(Db(), "select count(distinct PI_CI_RI_QI) from JIN_HUO_BIAO").toInt());
         if (kind == QLatin1String("item"))
             QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'V'").toInt() % 5, 0);
+        if (kind == QLatin1String("import"))
+            QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'M'").toInt() % Import_New_Items, 0);
         qInfo("%d items, each found by its barcode and its name", count);
         Db().close();
     }

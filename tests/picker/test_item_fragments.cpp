@@ -10,8 +10,10 @@
 
 #include "core/db_helpers.h"
 #include "core/item_fragments.h"
+#include "core/item_fragments_batch.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
+#include "core/sql_prepared.h"
 #include "support/fixtures.h"
 #include "support/index_bits.h"
 
@@ -325,6 +327,60 @@ private slots:
         Sql_Exec(Db(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (62, '69062', '又是它')");
         Sql_Exec(Db(), "delete from SHANG_PIN_BIAO");
         compare(QStringLiteral("emptied"));
+    }
+
+    // Items inserted under a batch with the keys it draws get no fragments
+    // from the triggers; the batch writes them every so many keys and at its
+    // end, as the items then are: an item changed, re-keyed or deleted after
+    // its insert, before or after the batch wrote it, or deleted and
+    // inserted again under its key, ends with exactly its own fragments; an
+    // item of the same block made before the batch keeps its own; an insert
+    // of another key, or after the batch's end, is the triggers' again.
+    void aBatchWritesItsItemsAsTheyAreAtItsEnd()
+    {
+        addItem(5, "690005", "早已有的", "x", "y", "1", "1", "0", "0");
+        Sql_Exec(Db(), "SET GENERATOR S_SHANG_PIN_BIAO_ID TO 9");
+        const int count = Item_Fragments_Batch::Flush_Items + 40;
+        QList<int> keys;
+        {
+            Transaction t(Db());
+            Item_Fragments_Batch batch(Db());
+            Sql_Prepared insert(Db(), QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, CANG_KU) "
+                                                     "values (?, ?, ?, ?, '一号仓')"));
+            for (int n = 0; n < count; ++n) {
+                const int id = int(batch.Next_Key());
+                keys << id;
+                insert.run({id, QStringLiteral("77%1").arg(id, 8, 10, QLatin1Char('0')), QStringLiteral("批量品%1").arg(id),
+                            QString::number(id % 97) + QStringLiteral(".5")});
+                // Left to the batch: nothing until it writes.
+                if (n == count - 1) {
+                    QCOMPARE(itemBits(id), 0);
+                    QCOMPARE(itemBits(id, Lookup_Sql::Item_Number_Fragment_Table), 0);
+                }
+            }
+            QCOMPARE(keys.first(), 10);
+            const int flushed = keys[3], pending = keys[count - 4];   // before and after the batch's first write
+            QVERIFY(itemBits(flushed) > 0);
+            QCOMPARE(itemBits(pending), 0);
+            for (const int id : {flushed, pending}) {
+                Sql_Exec(Db(), "update SHANG_PIN_BIAO set PIN_MING = '改了名' || ID, LING_SHOU_JIA = 4242 where ID = ?", {id});
+                Sql_Exec(Db(), "delete from SHANG_PIN_BIAO where ID = ?", {id + 1});
+                Sql_Exec(Db(), "update SHANG_PIN_BIAO set ID = ? where ID = ?", {-id, id + 2});
+            }
+            // The last key, the batch's mark: deleted and inserted again.
+            Sql_Exec(Db(), "delete from SHANG_PIN_BIAO where ID = ?", {keys.last()});
+            addItem(keys.last(), "77again", "又插入的", "x", "y", "3", "3", "0", "0");
+            addItem(1000000, "77other", "别的键", "x", "y", "4", "4", "0", "0");
+            QVERIFY(itemBits(1000000) > 0);
+            batch.Finish();
+            addItem(keys.last() + 1, "77after", "批后的", "x", "y", "2", "2", "0", "0");
+            QVERIFY(itemBits(keys.last() + 1) > 0);
+            t.commit();
+        }
+        QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO").toInt(), 1 + count - 2 + 2);
+        QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Fragment_Table), Index_Bits_Expected(Db(), Lookup_Sql::Item_Fragment_Table));
+        QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Number_Fragment_Table),
+                 Index_Bits_Expected(Db(), Lookup_Sql::Item_Number_Fragment_Table));
     }
 
     // The candidates come from the fragment index (and the quantity
