@@ -230,7 +230,18 @@ int main(int argc, char** argv)
         watch.start();
         QElapsedTimer first;
         first.start();
+        // Each minute, how far the fill's bar is and the longest gap yet (a
+        // fill that cannot end in the time there is still gives its pace).
+        QTimer minutes;
+        minutes.setInterval(60000);
+        QObject::connect(&minutes, &QTimer::timeout, [&] {
+            out << "after " << first.elapsed() / 60000 << " min: " << watch.where() << ", longest event-loop gap yet "
+                << watch.longest << " ms; load " << Bench_Load() << "\n";
+            out.flush();
+        });
+        minutes.start();
         main = login();
+        minutes.stop();
         const double loginMs = Bench_Ms(first);
         watch.stop();
         out << "first login with the update: " << QString::number(loginMs / 1000, 'f', 1) << " s to the main window shown; "
