@@ -153,6 +153,10 @@ void TestIndexUpdate::stoppedByEscAndResumedAtTheNextStart()
              QStringList{QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。")});
     QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(QLatin1Char('\n'))));
     QCOMPARE(Item_Fragments_State(Db()), Item_Index::Filling);
+    // The quantities' indexes the update made again (each on a connection of
+    // its own while the windows paint).
+    for (const Lookup_Index& i : Lookup_Indexes())
+        if (Table_Exists(Db(), i.table)) QVERIFY2(Index_Exists(Db(), i.name), qPrintable(i.name));
     const qint64 stoppedAt = fillMark();
     qInfo("stopped with the items up to %lld filled", stoppedAt);
     QVERIFY(stoppedAt >= 1 && stoppedAt < Items);
