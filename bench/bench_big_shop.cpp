@@ -240,13 +240,33 @@ int main(int argc, char** argv)
             out.flush();
         });
         minutes.start();
+        // The update's own gaps, apart from the login window's (the engine's
+        // first start, the login's connection closed): watched from the
+        // login window's end.
+        Loop_Watch update;
+        update.where = watch.where;
+        QTimer loginGone;
+        loginGone.setInterval(20);
+        bool loginSeen = false;
+        QObject::connect(&loginGone, &QTimer::timeout, [&] {
+            if (form_login && form_login->isVisible()) loginSeen = true;
+            else if (loginSeen) {
+                update.start();
+                loginGone.stop();
+            }
+        });
+        loginGone.start();
         main = login();
         minutes.stop();
+        loginGone.stop();
         const double loginMs = Bench_Ms(first);
         watch.stop();
+        if (update.timer.isActive()) update.stop();
         out << "first login with the update: " << QString::number(loginMs / 1000, 'f', 1) << " s to the main window shown; "
             << "longest event-loop gap " << watch.longest << " ms (ended with " << watch.longestWhere << "); load "
-            << Bench_Load() << "\n";
+            << Bench_Load() << "\n"
+            << "longest event-loop gap from the login window's end (the update): " << update.longest << " ms (ended with "
+            << update.longestWhere << ")\n";
         out.flush();
         Loop_Watch opening;
         opening.start();
