@@ -138,34 +138,18 @@ bool Item_Fragments_Checking(Connection& c)
         .isValid();
 }
 
-bool Item_Index_Session_Start(Connection& c)
+void Item_Fragments_Check_Begin(Connection& c)
 {
-    if (!Table_Exists(c, Upgrade_Progress_Table) || !Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"))) return false;
-    bool left = false;
+    if (!Table_Exists(c, Upgrade_Progress_Table) || !Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"))) return;
+    // The index may have lost what the engine had not written when the
+    // session ended: the fill begins again from the first key, as a check
+    // (one that was under way too: what it did may be lost).
     Write_Document(c, [&] {
-        left = Sql_Value(c, QStringLiteral("select 1 from %1 where BU_ZHOU = ?").arg(Upgrade_Progress_Table), {Item_Index_Session_Mark})
-                   .isValid();
-        if (!left) {
-            Sql_Exec(c, QStringLiteral("INSERT INTO %1 (BU_ZHOU) VALUES (?)").arg(Upgrade_Progress_Table), {Item_Index_Session_Mark});
-            return;
-        }
-        // The index may have lost what the engine had not written when the
-        // session ended: the fill begins again from the first key, as a
-        // check (one that was under way too: what it did may be lost).
         Sql_Exec(c, QStringLiteral("UPDATE OR INSERT INTO %1 (BU_ZHOU, JIN_DU) VALUES (?, NULL) MATCHING (BU_ZHOU)").arg(Upgrade_Progress_Table),
                  {Item_Fragments_Check_Step});
         Sql_Exec(c, QStringLiteral("UPDATE OR INSERT INTO %1 (BU_ZHOU, JIN_DU) VALUES (?, -2147483649) MATCHING (BU_ZHOU)").arg(Upgrade_Progress_Table),
                  {Item_Fragments_Fill_Step});
         Sql_Exec(c, QStringLiteral("delete from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {Item_Fragments_Fill_Step});
-    });
-    return left;
-}
-
-void Item_Index_Session_End(Connection& c)
-{
-    if (!Table_Exists(c, Upgrade_Progress_Table)) return;
-    Write_Document(c, [&] {
-        Sql_Exec(c, QStringLiteral("delete from %1 where BU_ZHOU = ?").arg(Upgrade_Progress_Table), {Item_Index_Session_Mark});
     });
 }
 

@@ -11,8 +11,8 @@
 // The same steps check the index against the items after a session that
 // did not end (the program killed, the machine's power cut) on a database
 // whose engine ran in the program: a start finds the session's mark left
-// (Item_Index_Session_Start), and the fill begins again from the first key
-// as a check. A check's step first brings each item's search text in its
+// (the main window's), and the fill begins again from the first key as a
+// check (Item_Fragments_Check_Begin). A check's step first brings each item's search text in its
 // keys up to date with the item (a row missing, a text that differs, a row
 // of an item no longer there), then gives every fragment's row the bits its
 // items' texts want, writing only the rows that lack one. Until the check
@@ -26,15 +26,11 @@ constexpr int Item_Fragments_Few = 2000;
 // Whether the index is filled for every item (the upgrade's record).
 bool Item_Fragments_Whole(Connection& c);
 
-// The mark of a session open on the database, set at a start and taken away
-// at the session's clean end (for a database whose engine runs in the
-// program: one till; a server's engine outlives a till that is killed).
-// Start: true when the mark of an earlier session was still there, and then
-// the index is to be checked (its fill begun again from the first key, as a
-// check). One transaction either way.
-bool Item_Index_Session_Start(Connection& c);
-void Item_Index_Session_End(Connection& c);
-// Whether the fill under way is a check (Item_Index_Session_Start).
+// Begins the fill again from the first key as a check (after a session
+// that did not end; one transaction). Nothing on a database without the
+// index.
+void Item_Fragments_Check_Begin(Connection& c);
+// Whether the fill under way is a check (Item_Fragments_Check_Begin).
 bool Item_Fragments_Checking(Connection& c);
 
 class Item_Fragments_Fill {

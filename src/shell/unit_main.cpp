@@ -373,20 +373,31 @@ bool Tform_main::Upgrade_Database(QString* error)
     return true;
 }
 
+QString Tform_main::Session_Mark_Path() { return Program_Path(QStringLiteral("Privates/session_open.mark")); }
+
 void Tform_main::Mark_Session()
 {
     // Only where the engine runs in this program: a server's engine goes
     // on when a till is killed, and rolls back what the till left open.
+    // The mark is a file of the program folder (no statement, no commit):
+    // the embedded engine dies with the program, and the program's
+    // connection names the database it uses.
     if (m_sessionMarked || !Shared_Connection_Params().host.trimmed().isEmpty()) return;
-    try {
-        QElapsedTimer took;
-        took.start();
-        if (Item_Index_Session_Start(ZConnection1)) qInfo("the last session did not end: the item search index is checked");
-        m_sessionMarked = true;
-        qInfo("session mark: %lld ms", qint64(took.elapsed()));
-    } catch (const DbError&) {
-        // Without the mark the next start checks nothing more than today.
+    QElapsedTimer took;
+    took.start();
+    const QString path = Session_Mark_Path();
+    if (QFileInfo::exists(path)) {
+        try {
+            Item_Fragments_Check_Begin(ZConnection1);
+            qInfo("the last session did not end: the item search index is checked");
+        } catch (const DbError&) {
+            // The mark stays: the next start begins the check.
+            return;
+        }
     }
+    QFile mark(path);
+    if (mark.open(QIODevice::WriteOnly)) m_sessionMarked = true;
+    qInfo("session mark: %lld ms", qint64(took.elapsed()));
 }
 
 void Tform_main::Fill_Item_Search_Index()
@@ -520,16 +531,10 @@ void Tform_main::FormClose()
 void Tform_main::FormDestroy()
 {
     IdleTimer1->stop();
-    // The session's clean end: the next start checks nothing. (A
-    // transaction still open, or a failure, leaves the mark: the next start
-    // checks the index.)
-    if (m_sessionMarked && ZConnection1.isConnected() && !ZConnection1.inTransaction()) {
-        try {
-            Item_Index_Session_End(ZConnection1);
-        } catch (const DbError&) {
-        }
-    }
     ZConnection1.close();
+    // The session's clean end, its database closed: the next start checks
+    // nothing.
+    if (m_sessionMarked) QFile::remove(Session_Mark_Path());
     Customer_Display_Show(Settings().Display_Port, Format_Money(Currency()), Lamp_Total, Settings().Display_Baud);
 }
 

@@ -16,6 +16,8 @@
 #include "support/index_bits.h"
 #include "support/scripted_dialogs.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMap>
 #include <QProgressDialog>
@@ -231,16 +233,11 @@ void TestIndexUpdate::aStartAfterAnUnendedSessionMendsTheIndex()
     ScriptedDialogs dialogs;
 
     // A session marks itself while it runs and takes its mark away at its end.
+    QVERIFY(!QFileInfo::exists(Tform_main::Session_Mark_Path()));
     QVERIFY(f.start());
-    QVERIFY(progressRow(Lookup_Sql::Item_Index_Session_Mark));
+    QVERIFY(QFileInfo::exists(Tform_main::Session_Mark_Path()));
     f.close();
-    {
-        Connection c;
-        QVERIFY(c.open(f.folder.params()));
-        QVERIFY(!Sql_Value(c, QStringLiteral("select 1 from %1 where BU_ZHOU = ?").arg(Lookup_Sql::Upgrade_Progress_Table),
-                           {Lookup_Sql::Item_Index_Session_Mark})
-                     .isValid());
-    }
+    QVERIFY(!QFileInfo::exists(Tform_main::Session_Mark_Path()));
 
     // The damage, by a plain connection (the fragment tables have no
     // trigger; the search table's keeps the fragments of the text it holds).
@@ -289,10 +286,8 @@ void TestIndexUpdate::aStartAfterAnUnendedSessionMendsTheIndex()
 
     // The session killed: its mark stays.
     {
-        Connection c;
-        QVERIFY(c.open(f.folder.params()));
-        Sql_Exec(c, QStringLiteral("insert into %1 (BU_ZHOU) values (?)").arg(Lookup_Sql::Upgrade_Progress_Table),
-                 {Lookup_Sql::Item_Index_Session_Mark});
+        QFile mark(Tform_main::Session_Mark_Path());
+        QVERIFY(mark.open(QIODevice::WriteOnly));
     }
     {
         Progress_Seen checks(QStringLiteral("正在检查商品搜索索引"));
@@ -302,7 +297,7 @@ void TestIndexUpdate::aStartAfterAnUnendedSessionMendsTheIndex()
     QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
     QCOMPARE(Item_Fragments_State(Db()), Item_Index::Whole);
     QVERIFY(!progressRow(Lookup_Sql::Item_Fragments_Check_Step));
-    QVERIFY(progressRow(Lookup_Sql::Item_Index_Session_Mark));
+    QVERIFY(QFileInfo::exists(Tform_main::Session_Mark_Path()));
     QCOMPARE(differing(), QStringList());
     Transaction reading(Db());
     // The search rows are the items' texts, one an item.

@@ -28,6 +28,7 @@
 #include "shell/application.h"
 #include "support/held_reads.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QElapsedTimer>
@@ -243,10 +244,7 @@ void TestTermination::signalEndsTheProgram()
     }
     if (mode != QLatin1String("login")) {
         // The session ended cleanly: its mark is gone.
-        QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from %1 where BU_ZHOU = ?").arg(Lookup_Sql::Upgrade_Progress_Table),
-                           {Lookup_Sql::Item_Index_Session_Mark})
-                     .toInt(),
-                 0);
+        QVERIFY(!QFileInfo::exists(Tform_main::Session_Mark_Path()));
     }
     if (mode == QLatin1String("filling")) {
         // Stopped part way, every item up to the fill's mark in the index
