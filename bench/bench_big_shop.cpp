@@ -245,15 +245,15 @@ int main(int argc, char** argv)
         // login window's end.
         Loop_Watch update;
         update.where = watch.where;
+        // The login window's loop may not let a tick through before it
+        // closes: the first tick without it starts the watch (no loop turns
+        // before the login window's).
         QTimer loginGone;
         loginGone.setInterval(20);
-        bool loginSeen = false;
         QObject::connect(&loginGone, &QTimer::timeout, [&] {
-            if (form_login && form_login->isVisible()) loginSeen = true;
-            else if (loginSeen) {
-                update.start();
-                loginGone.stop();
-            }
+            if (form_login && form_login->isVisible()) return;
+            update.start();
+            loginGone.stop();
         });
         loginGone.start();
         main = login();
