@@ -230,12 +230,43 @@ int main(int argc, char** argv)
         watch.start();
         QElapsedTimer first;
         first.start();
+        // Each minute, how far the fill's bar is and the longest gap yet (a
+        // fill that cannot end in the time there is still gives its pace).
+        QTimer minutes;
+        minutes.setInterval(60000);
+        QObject::connect(&minutes, &QTimer::timeout, [&] {
+            out << "after " << first.elapsed() / 60000 << " min: " << watch.where() << ", longest event-loop gap yet "
+                << watch.longest << " ms; load " << Bench_Load() << "\n";
+            out.flush();
+        });
+        minutes.start();
+        // The update's own gaps, apart from the login window's (the engine's
+        // first start, the login's connection closed): watched from the
+        // login window's end.
+        Loop_Watch update;
+        update.where = watch.where;
+        // The login window's loop may not let a tick through before it
+        // closes: the first tick without it starts the watch (no loop turns
+        // before the login window's).
+        QTimer loginGone;
+        loginGone.setInterval(20);
+        QObject::connect(&loginGone, &QTimer::timeout, [&] {
+            if (form_login && form_login->isVisible()) return;
+            update.start();
+            loginGone.stop();
+        });
+        loginGone.start();
         main = login();
+        minutes.stop();
+        loginGone.stop();
         const double loginMs = Bench_Ms(first);
         watch.stop();
+        if (update.timer.isActive()) update.stop();
         out << "first login with the update: " << QString::number(loginMs / 1000, 'f', 1) << " s to the main window shown; "
             << "longest event-loop gap " << watch.longest << " ms (ended with " << watch.longestWhere << "); load "
-            << Bench_Load() << "\n";
+            << Bench_Load() << "\n"
+            << "longest event-loop gap from the login window's end (the update): " << update.longest << " ms (ended with "
+            << update.longestWhere << ")\n";
         out.flush();
         Loop_Watch opening;
         opening.start();

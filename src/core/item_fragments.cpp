@@ -42,6 +42,9 @@ using namespace Lookup_Sql;
 // insert are two of the engine's 256 streams of a statement, the update
 // of a row counting twice.
 constexpr int Bits_Block = 60;
+// A mending statement's row also looks its row up: three streams and the
+// update's two.
+constexpr int Mend_Bits_Block = 45;
 
 struct Bits_Row {
     QString fragment;
@@ -87,44 +90,56 @@ std::vector<Bits_Row> bitsOf(QSqlQuery& q, int* items)
 }
 
 // "EXECUTE BLOCK" setting the bits of n rows: a fragment's row of the
-// block takes them, or is made.
-QString bitsBlockSql(const QString& table, int n)
+// block takes them, or is made. A mending one (a check) changes only the
+// rows that lack one of their bits and makes a row only where there is none
+// (its look-up one more stream a row).
+QString bitsBlockSql(const QString& table, int n, bool mend)
 {
     QStringList inputs, body;
     for (int i = 0; i < n; ++i) {
         inputs << QStringLiteral("T%1 VARCHAR(3) CHARACTER SET UTF8 = ?, K%1 INTEGER = ?, W%1 BIGINT = ?").arg(i);
-        body << QStringLiteral("UPDATE %2 SET WEI = BIN_OR(WEI, :W%1) WHERE PIAN_DUAN = :T%1 AND KUAI = :K%1; "
-                               "IF (ROW_COUNT = 0) THEN INSERT INTO %2 (PIAN_DUAN, KUAI, WEI) VALUES (:T%1, :K%1, :W%1);")
-                    .arg(i)
-                    .arg(table);
+        if (mend)
+            body << QStringLiteral("UPDATE %2 SET WEI = BIN_OR(WEI, :W%1) WHERE PIAN_DUAN = :T%1 AND KUAI = :K%1 "
+                                   "AND BIN_AND(WEI, :W%1) <> :W%1; "
+                                   "IF (ROW_COUNT = 0 AND NOT EXISTS (SELECT 1 FROM %2 WHERE PIAN_DUAN = :T%1 AND KUAI = :K%1)) "
+                                   "THEN INSERT INTO %2 (PIAN_DUAN, KUAI, WEI) VALUES (:T%1, :K%1, :W%1);")
+                        .arg(i)
+                        .arg(table);
+        else
+            body << QStringLiteral("UPDATE %2 SET WEI = BIN_OR(WEI, :W%1) WHERE PIAN_DUAN = :T%1 AND KUAI = :K%1; "
+                                   "IF (ROW_COUNT = 0) THEN INSERT INTO %2 (PIAN_DUAN, KUAI, WEI) VALUES (:T%1, :K%1, :W%1);")
+                        .arg(i)
+                        .arg(table);
     }
     return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
          + body.join(QLatin1Char(' ')) + QStringLiteral(" END");
 }
 
-// Writes the rows. With kept (the statement of full blocks, prepared once
+// Writes the rows; mending ones (a check) in the smaller blocks of the
+// mending statement. With kept (the statement of full blocks, prepared once
 // and kept by the caller for its next rows), the last rows are padded to a
 // full block with the last row again (its bits set twice are set once).
-void writeBits(Connection& c, const QString& table, const std::vector<Bits_Row>& rows,
+void writeBits(Connection& c, const QString& table, const std::vector<Bits_Row>& rows, bool mend,
                std::unique_ptr<Sql_Prepared>* kept = nullptr)
 {
     std::unique_ptr<Sql_Prepared> own;
     std::unique_ptr<Sql_Prepared>& full = kept ? *kept : own;
-    for (size_t i = 0; i < rows.size(); i += Bits_Block) {
-        const int n = int(std::min<size_t>(Bits_Block, rows.size() - i));
+    const int block = mend ? Mend_Bits_Block : Bits_Block;
+    for (size_t i = 0; i < rows.size(); i += size_t(block)) {
+        const int n = int(std::min<size_t>(size_t(block), rows.size() - i));
         QVariantList values;
-        values.reserve(Bits_Block * 3);
+        values.reserve(block * 3);
         for (int k = 0; k < n; ++k) {
             const Bits_Row& r = rows[i + size_t(k)];
             values << r.fragment << r.block << r.bits;
         }
         if (kept)
-            for (int k = n; k < Bits_Block; ++k) values << rows.back().fragment << rows.back().block << rows.back().bits;
-        if (n == Bits_Block || kept) {
-            if (!full) full = std::make_unique<Sql_Prepared>(c, bitsBlockSql(table, Bits_Block));
+            for (int k = n; k < block; ++k) values << rows.back().fragment << rows.back().block << rows.back().bits;
+        if (n == block || kept) {
+            if (!full) full = std::make_unique<Sql_Prepared>(c, bitsBlockSql(table, block, mend));
             full->run(values);
         } else {
-            Sql_Prepared(c, bitsBlockSql(table, n)).run(values);
+            Sql_Prepared(c, bitsBlockSql(table, n, mend)).run(values);
         }
     }
 }
@@ -142,26 +157,55 @@ bool Item_Fragments_Whole(Connection& c)
         .isValid();
 }
 
+bool Item_Fragments_Checking(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select 1 from %1 where BU_ZHOU = ?").arg(Upgrade_Progress_Table), {Item_Fragments_Check_Step})
+        .isValid();
+}
+
+void Item_Fragments_Check_Begin(Connection& c)
+{
+    if (!Table_Exists(c, Upgrade_Progress_Table) || !Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"))) return;
+    // The index may have lost what the engine had not written when the
+    // session ended: the fill begins again from the first key, as a check
+    // (one that was under way too: what it did may be lost).
+    Write_Document(c, [&] {
+        Sql_Exec(c, QStringLiteral("UPDATE OR INSERT INTO %1 (BU_ZHOU, JIN_DU) VALUES (?, NULL) MATCHING (BU_ZHOU)").arg(Upgrade_Progress_Table),
+                 {Item_Fragments_Check_Step});
+        Sql_Exec(c, QStringLiteral("UPDATE OR INSERT INTO %1 (BU_ZHOU, JIN_DU) VALUES (?, -2147483649) MATCHING (BU_ZHOU)").arg(Upgrade_Progress_Table),
+                 {Item_Fragments_Fill_Step});
+        Sql_Exec(c, QStringLiteral("delete from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {Item_Fragments_Fill_Step});
+    });
+}
+
 Item_Fragments_Fill::Item_Fragments_Fill(Connection& c) : m_c(c)
 {
     m_whole = Item_Fragments_Whole(c);
     if (m_whole) return;
+    m_check = Item_Fragments_Checking(c);
     m_mark = readMark(c);
     // The key range the bar runs over: from the first key to the highest
     // the generator gave (or the highest there is, when rows were written
     // with keys of their own).
-    const QVariant first = Sql_Value(c, QStringLiteral("select min(ID) from %1").arg(Item_Search_Table));
+    const QVariant first = Sql_Value(c, QStringLiteral("select min(ID) from %1").arg(keyTable()));
     m_first = first.isNull() ? 0 : first.toLongLong();
     m_last = std::max(m_first, Sql_Value(c, QStringLiteral("select GEN_ID(S_SHANG_PIN_BIAO_ID, 0) from RDB$DATABASE")).toLongLong());
-    QSqlQuery above = Sql_Exec(c, QStringLiteral("select first 1 ID from %1 where ID > CAST(? AS BIGINT) order by ID desc").arg(Item_Search_Table),
+    QSqlQuery above = Sql_Exec(c, QStringLiteral("select first 1 ID from %1 where ID > CAST(? AS BIGINT) order by ID desc").arg(keyTable()),
                                {m_last});
     if (Fetch_Next(above)) m_last = above.value(0).toLongLong();
+}
+
+QString Item_Fragments_Fill::keyTable() const
+{
+    // A fill takes the keys of the search table (filled by the upgrade); a
+    // check the items' own, the search table's rows being checked too.
+    return m_check ? QStringLiteral("SHANG_PIN_BIAO") : Item_Search_Table;
 }
 
 bool Item_Fragments_Fill::Left_At_Most(int n)
 {
     if (m_whole) return true;
-    return Sql_Value(m_c, QStringLiteral("select count(*) from (select first %2 ID from %1 where ID > CAST(? AS BIGINT))").arg(Item_Search_Table).arg(n + 1),
+    return Sql_Value(m_c, QStringLiteral("select count(*) from (select first %2 ID from %1 where ID > CAST(? AS BIGINT))").arg(keyTable()).arg(n + 1),
                      {m_mark})
                .toInt()
            <= n;
@@ -179,6 +223,7 @@ int Item_Fragments_Fill::Step(int items)
     if (m_whole) return 0;
     items = std::max(1, items);
     int done = 0;
+    const QString search = Item_Search_Table;
     Write_Document(m_c, [&] {
         done = 0;
         // The mark's row held first: a second till filling at the same time
@@ -188,34 +233,54 @@ int Item_Fragments_Fill::Step(int items)
                  {Item_Fragments_Fill_Step});
         const qint64 mark = readMark(m_c);
         QSqlQuery next = Sql_Exec(
-            m_c, QStringLiteral("select first %2 ID from %1 where ID > CAST(? AS BIGINT) order by ID").arg(Item_Search_Table).arg(items), {mark});
+            m_c, QStringLiteral("select first %2 ID from %1 where ID > CAST(? AS BIGINT) order by ID").arg(keyTable()).arg(items), {mark});
         qint64 last = mark;
         while (Fetch_Next(next)) last = next.value(0).toLongLong();
         next.finish();
         if (last == mark) {
+            // A check: the search rows above the last item are of items no
+            // longer there.
+            if (m_check) Sql_Exec(m_c, QStringLiteral("DELETE FROM %1 WHERE ID > CAST(? AS BIGINT)").arg(search), {mark});
             // Every item has its fragments: the index is whole.
             Sql_Exec(m_c, QStringLiteral("UPDATE OR INSERT INTO SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) "
                                          "VALUES (?, CURRENT_TIMESTAMP) MATCHING (BU_ZHOU)"),
                      {Item_Fragments_Fill_Step});
+            Sql_Exec(m_c, QStringLiteral("DELETE FROM %1 WHERE BU_ZHOU = ?").arg(Upgrade_Progress_Table), {Item_Fragments_Check_Step});
             m_mark = mark;
             m_whole = true;
             return;
         }
         // To the end of the last item's block: a block is filled in one step.
         const qint64 to = std::min<qint64>(Item_Last_Key_Of_Block(Item_Block_Of(last)), 2147483647LL);
-        QSqlQuery text = Sql_Exec(m_c, QStringLiteral("select ID, UPPER(WEN_ZI) from %1 where ID > CAST(? AS BIGINT) and ID <= CAST(? AS BIGINT)").arg(Item_Search_Table),
+        if (m_check) {
+            // The search rows of the keys made as their items' (their
+            // trigger changes the fragments of a text it changes).
+            Sql_Exec(m_c, QStringLiteral("DELETE FROM %1 S WHERE S.ID > CAST(? AS BIGINT) AND S.ID <= CAST(? AS BIGINT) "
+                                         "AND NOT EXISTS (SELECT 1 FROM SHANG_PIN_BIAO P WHERE P.ID = S.ID)")
+                              .arg(search),
+                     {mark, to});
+            Sql_Exec(m_c, QStringLiteral("MERGE INTO %1 S USING (SELECT P.ID, CAST(%2 AS VARCHAR(%3)) AS W FROM SHANG_PIN_BIAO P "
+                                         "WHERE P.ID > CAST(? AS BIGINT) AND P.ID <= CAST(? AS BIGINT)) N ON S.ID = N.ID "
+                                         "WHEN MATCHED AND S.WEN_ZI IS DISTINCT FROM N.W THEN UPDATE SET WEN_ZI = N.W "
+                                         "WHEN NOT MATCHED THEN INSERT (ID, WEN_ZI) VALUES (N.ID, N.W)")
+                              .arg(search, Item_Search_Text_Of(QStringLiteral("P.")))
+                              .arg(Item_Search_Text_Length),
+                     {mark, to});
+        }
+        QSqlQuery text = Sql_Exec(m_c, QStringLiteral("select ID, UPPER(WEN_ZI) from %1 where ID > CAST(? AS BIGINT) and ID <= CAST(? AS BIGINT)").arg(search),
                                   {mark, to});
-        writeBits(m_c, Item_Fragment_Table, bitsOf(text, &done));
+        writeBits(m_c, Item_Fragment_Table, bitsOf(text, &done), m_check);
         text.finish();
         QSqlQuery numbers = Sql_Exec(
             m_c, QStringLiteral("select ID, UPPER(%1) from SHANG_PIN_BIAO where ID > CAST(? AS BIGINT) and ID <= CAST(? AS BIGINT)").arg(Item_Number_Text_Of(QString())),
             {mark, to});
-        writeBits(m_c, Item_Number_Fragment_Table, bitsOf(numbers, nullptr));
+        writeBits(m_c, Item_Number_Fragment_Table, bitsOf(numbers, nullptr), m_check);
         numbers.finish();
         Sql_Exec(m_c, QStringLiteral("UPDATE %1 SET JIN_DU = ? WHERE BU_ZHOU = ?").arg(Upgrade_Progress_Table),
                  {to, Item_Fragments_Fill_Step});
         m_mark = to;
     });
+    if (m_whole) m_check = false;
     return done;
 }
 
@@ -280,6 +345,6 @@ void Item_Fragments_Batch::flush()
             QSqlQuery q = Sql_Exec(m_c, texts[t], {from, to});
             addBits(bits, q, nullptr, &only);
         }
-        writeBits(m_c, tables[t], rowsOf(bits), &m_write[t]);
+        writeBits(m_c, tables[t], rowsOf(bits), false, &m_write[t]);
     }
 }

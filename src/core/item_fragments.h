@@ -55,6 +55,9 @@ inline const QString Item_Quantity_Match_Procedure = QStringLiteral("SHANG_PIN_S
 // key whose fragments are written) in the table of step progress.
 inline const QString Upgrade_Progress_Table = QStringLiteral("SHENG_JI_JIN_DU_BIAO");
 inline const QString Item_Fragments_Fill_Step = QStringLiteral("FILL_PIAN_DUAN_WEI");
+// In the same table: the row that makes the fill under way a check of the
+// index against the items (item_fragments_fill.h).
+inline const QString Item_Fragments_Check_Step = QStringLiteral("CHECK_PIAN_DUAN_WEI");
 
 // The keys of a block, and the offset that makes every INTEGER key a
 // non-negative number.

@@ -7,6 +7,17 @@
 // triggers keep every item changed meanwhile, and a bit set twice is set
 // once, so nothing is lost or doubled. Until the fill is whole, a search
 // reads the items above the mark by the plain containing scan.
+//
+// The same steps check the index against the items after a session that
+// did not end (the program killed, the machine's power cut) on a database
+// whose engine ran in the program: a start finds the session's mark left
+// (the main window's), and the fill begins again from the first key as a
+// check (Item_Fragments_Check_Begin). A check's step first brings each item's search text in its
+// keys up to date with the item (a row missing, a text that differs, a row
+// of an item no longer there), then gives every fragment's row the bits its
+// items' texts want, writing only the rows that lack one. Until the check
+// is through, a search reads the items above its mark by the plain
+// containing scan, as during a fill: it finds what it must meanwhile.
 #include "core/connection.h"
 
 // The items the upgrade fills at once (a shop of more fills in steps).
@@ -15,11 +26,19 @@ constexpr int Item_Fragments_Few = 2000;
 // Whether the index is filled for every item (the upgrade's record).
 bool Item_Fragments_Whole(Connection& c);
 
+// Begins the fill again from the first key as a check (after a session
+// that did not end; one transaction). Nothing on a database without the
+// index.
+void Item_Fragments_Check_Begin(Connection& c);
+// Whether the fill under way is a check (Item_Fragments_Check_Begin).
+bool Item_Fragments_Checking(Connection& c);
+
 class Item_Fragments_Fill {
 public:
     // Reads the mark and the range of keys the fill runs over.
     explicit Item_Fragments_Fill(Connection& c);
     bool Whole() const { return m_whole; }
+    bool Checking() const { return m_check; }
     // Whether no more than n items are left to fill.
     bool Left_At_Most(int n);
     // The share of the keys filled (0 to 1).
@@ -31,8 +50,10 @@ public:
     int Step(int items);
 
 private:
+    QString keyTable() const;
     Connection& m_c;
     bool m_whole = false;
+    bool m_check = false;
     qint64 m_mark = 0;
     qint64 m_first = 0;
     qint64 m_last = 0;

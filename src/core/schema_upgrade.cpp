@@ -1,5 +1,6 @@
 #include "core/schema_upgrade.h"
 
+#include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/item_fragments.h"
@@ -12,7 +13,9 @@
 #include "core/reader_user.h"
 #include "core/sql.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QGuiApplication>
 #include <functional>
 #include <QDir>
 #include <QFile>
@@ -1106,8 +1109,16 @@ int Ensure_Lookup_Indexes(Connection& c)
     int created = 0;
     for (const Lookup_Index& i : Lookup_Indexes()) {
         if (!Table_Exists(c, i.table) || Index_Exists(c, i.name)) continue;
+        const QString ddl = Lookup_Index_Ddl(i);
         try {
-            exec(c, Lookup_Index_Ddl(i));
+            // An index of a big table is seconds of the engine's sorting:
+            // where windows paint, it is made on a connection and thread of
+            // their own while they do (the definition, as every one, makes
+            // each connection's kept catalogue read afresh).
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !c.inTransaction())
+                Write_In_Background(c, [&ddl](Connection& own) { Sql_Exec(own, ddl); });
+            else
+                exec(c, ddl);
             ++created;
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only

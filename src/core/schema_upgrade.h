@@ -53,6 +53,8 @@ QString Lookup_Index_Ddl(const Lookup_Index& index);
 // The last step of the upgrade: creates the look-up indexes that are
 // missing. A table that does not exist is skipped; an index that cannot be
 // created now (the table in use on the server) is left for the next start.
+// Where windows paint (and c has no transaction open), each index is made on
+// a connection and thread of their own (Write_In_Background) while they do.
 // Returns the number of indexes created.
 int Ensure_Lookup_Indexes(Connection& c);
 

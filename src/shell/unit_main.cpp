@@ -368,8 +368,36 @@ bool Tform_main::Upgrade_Database(QString* error)
             return false;
         }
     }
+    Mark_Session();
     Fill_Item_Search_Index();
     return true;
+}
+
+QString Tform_main::Session_Mark_Path() { return Program_Path(QStringLiteral("Privates/session_open.mark")); }
+
+void Tform_main::Mark_Session()
+{
+    // Only where the engine runs in this program: a server's engine goes
+    // on when a till is killed, and rolls back what the till left open.
+    // The mark is a file of the program folder (no statement, no commit):
+    // the embedded engine dies with the program, and the program's
+    // connection names the database it uses.
+    if (m_sessionMarked || !Shared_Connection_Params().host.trimmed().isEmpty()) return;
+    QElapsedTimer took;
+    took.start();
+    const QString path = Session_Mark_Path();
+    if (QFileInfo::exists(path)) {
+        try {
+            Item_Fragments_Check_Begin(ZConnection1);
+            qInfo("the last session did not end: the item search index is checked");
+        } catch (const DbError&) {
+            // The mark stays: the next start begins the check.
+            return;
+        }
+    }
+    QFile mark(path);
+    if (mark.open(QIODevice::WriteOnly)) m_sessionMarked = true;
+    qInfo("session mark: %lld ms", qint64(took.elapsed()));
 }
 
 void Tform_main::Fill_Item_Search_Index()
@@ -377,32 +405,43 @@ void Tform_main::Fill_Item_Search_Index()
     // Searches are right meanwhile (the items the fill has not reached are
     // read by the plain containing scan): a failure or a stop leaves the
     // rest for the next start.
+    bool check = false;
     try {
         if (Item_Fragments_State(ZConnection1) != Item_Index::Filling) return;
-        Item_Fragments_Fill fill(ZConnection1);
-        Progress_Window progress(nullptr, QStringLiteral("正在建立商品搜索索引，请稍候..."),
-                                 QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。"));
-        progress.Step(fill.Done());
-        // Steps of about a tenth of a second: the windows paint and Esc is
-        // taken between them. The first is small, the next sized on the
-        // last one's time, never smaller than the first: a step's commit
-        // writes every index page its fragments touch, about as many for a
-        // few items as for a thousand, so that steps shrunk to a block each
-        // made the fill many times longer with no shorter hold.
-        int items = Item_Search_Index_First_Step;
-        while (!fill.Whole()) {
-            QElapsedTimer step;
-            step.start();
-            const int written = fill.Step(items);
-            const qint64 ms = std::max<qint64>(1, step.elapsed());
-            if (written >= items / 2)
-                items = int(std::clamp<qint64>(qint64(items) * 100 / ms, items / 2, qint64(items) * 2));
-            items = std::clamp(items, Item_Search_Index_First_Step, 200000);
-            progress.Step(fill.Done());
-        }
+        check = Item_Fragments_Checking(ZConnection1);
+        Progress_Window progress(nullptr,
+                                 check ? QStringLiteral("正在检查商品搜索索引，请稍候...") : QStringLiteral("正在建立商品搜索索引，请稍候..."),
+                                 check ? QStringLiteral("是否停止检查商品搜索索引？已检查的部分会保留，其余部分下次启动时继续检查。")
+                                       : QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。"));
+        // The steps run on a connection and thread of their own, their
+        // commits too: this thread only moves the bar and takes Esc. Steps
+        // of about half a second: a stop loses no more than that, another
+        // till's item saved meanwhile waits no longer for a fragment's row,
+        // and a commit, which writes every index page the step's fragments
+        // touch (about as many for a few items as for a thousand), comes
+        // seldom enough. The first is small, the next sized on the last
+        // one's time, never smaller than the first.
+        const int first = Item_Search_Index_First_Step;
+        progress.Run_In_Background(ZConnection1, [first](Connection& c, const std::function<void(double)>& step) {
+            Item_Fragments_Fill fill(c);
+            step(fill.Done());
+            int items = first;
+            while (!fill.Whole()) {
+                QElapsedTimer took;
+                took.start();
+                const int written = fill.Step(items);
+                const qint64 ms = std::max<qint64>(1, took.elapsed());
+                if (written >= items / 2)
+                    items = int(std::clamp<qint64>(qint64(items) * 500 / ms, items / 2, qint64(items) * 2));
+                items = std::clamp(items, first, 200000);
+                step(fill.Done());
+            }
+        });
     } catch (const Progress_Stopped&) {
     } catch (const DbError&) {
-        Show_Message(QStringLiteral("商品搜索索引没有全部建立，下次启动时继续建立。"), QString(), DialogIcon::Error);
+        Show_Message(check ? QStringLiteral("商品搜索索引没有全部检查，下次启动时继续检查。")
+                           : QStringLiteral("商品搜索索引没有全部建立，下次启动时继续建立。"),
+                     QString(), DialogIcon::Error);
     }
 }
 
@@ -493,6 +532,9 @@ void Tform_main::FormDestroy()
 {
     IdleTimer1->stop();
     ZConnection1.close();
+    // The session's clean end, its database closed: the next start checks
+    // nothing.
+    if (m_sessionMarked) QFile::remove(Session_Mark_Path());
     Customer_Display_Show(Settings().Display_Port, Format_Money(Currency()), Lamp_Total, Settings().Display_Baud);
 }
 

@@ -58,6 +58,13 @@ public:
     // fill was stopped): in steps under the progress window; Esc (and a
     // yes) or a failure leaves the rest for the next start.
     void Fill_Item_Search_Index();
+    // The mark of this session on a database whose engine runs in the
+    // program (a file of the program folder, Session_Mark_Path), taken away
+    // at its clean end (FormDestroy): a start that finds it left checks the
+    // item search index against the items (Item_Fragments_Check_Begin), in
+    // the steps of the fill.
+    void Mark_Session();
+    static QString Session_Mark_Path();
     // The items of the fill's first step and its smallest (the next ones
     // sized on the last one's time).
     static inline int Item_Search_Index_First_Step = 1260;
@@ -314,6 +321,7 @@ private:
     bool m_firstShowDone = false;
     bool m_created = false;
     bool m_closing = false;
+    bool m_sessionMarked = false;
 };
 
 extern Tform_main* form_main;

@@ -2,6 +2,7 @@
 #include "core/background_read.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
+#include "core/termination.h"
 #include "core/user_input_events.h"
 
 #include <QApplication>
@@ -158,15 +159,21 @@ void Progress_Window::Run_In_Background(
         }),
         [&finished](const QString&) { finished = true; });
     bool stopAsked = false;
+    const auto stop = [&] {
+        stopAsked = true;
+        shared.stop = true;
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (!shared.connection.isEmpty()) Cancel_Running_Statement(shared.connection);
+    };
     while (!finished) {
         try {
             Step(shared.done);
         } catch (const Progress_Stopped&) {
-            stopAsked = true;
-            shared.stop = true;
-            std::lock_guard<std::mutex> hold(shared.lock);
-            if (!shared.connection.isEmpty()) Cancel_Running_Statement(shared.connection);
+            stop();
         }
+        // The program told to end (the desktop session ends): the work
+        // stops as at a yes, so that the program ends cleanly and at once.
+        if (!stopAsked && Termination_Requested()) stop();
         if (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (shared.failure) {

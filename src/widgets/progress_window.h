@@ -51,6 +51,8 @@ public:
     // Progress_Stopped when the stop ended it, else what the work threw (a
     // DbError as the work gave it). DbError("事务已经开始。") without any work
     // while like has a transaction open (the work could wait for its locks).
+    // The program told to end (Termination_Requested) stops the work as a
+    // yes does, without the question.
     void Run_In_Background(Connection& like,
                            const std::function<void(Connection& c, const std::function<void(double done)>& step)>& work);
 

@@ -16,6 +16,8 @@
 #include "support/index_bits.h"
 #include "support/scripted_dialogs.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMap>
 #include <QProgressDialog>
@@ -61,6 +63,35 @@ const QStringList Texts = {QStringLiteral("4242"), QStringLiteral("号4"), QStri
                            QStringLiteral("类别1"), QStringLiteral("2020-"), QStringLiteral("00:00"), QStringLiteral("0001")};
 
 
+// Whether the progress table holds the step's row.
+bool progressRow(const QString& step)
+{
+    return Sql_Value(Db(), QStringLiteral("select 1 from %1 where BU_ZHOU = ?").arg(Lookup_Sql::Upgrade_Progress_Table), {step}).isValid();
+}
+
+// Counts the progress windows shown whose text starts with caption, while
+// it runs.
+struct Progress_Seen {
+    QTimer timer;
+    int shown = 0;
+    explicit Progress_Seen(const QString& caption)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this, caption] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* bar = qobject_cast<QProgressDialog*>(w);
+                if (bar && bar->objectName() == QLatin1String("Progress_Window") && bar->isVisible()
+                    && bar->labelText().startsWith(caption) && !seen.contains(bar)) {
+                    seen << bar;
+                    ++shown;
+                }
+            }
+        });
+        timer.start();
+    }
+    QList<QWidget*> seen;
+};
+
 qint64 fillMark()
 {
     return Sql_Value(Db(), QStringLiteral("select %1 from RDB$DATABASE").arg(Lookup_Sql::Item_Fragments_Mark())).toLongLong();
@@ -72,6 +103,7 @@ class TestIndexUpdate : public QObject {
     Q_OBJECT
 private slots:
     void stoppedByEscAndResumedAtTheNextStart();
+    void aStartAfterAnUnendedSessionMendsTheIndex();
 };
 
 void TestIndexUpdate::stoppedByEscAndResumedAtTheNextStart()
@@ -123,6 +155,10 @@ void TestIndexUpdate::stoppedByEscAndResumedAtTheNextStart()
              QStringList{QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。")});
     QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(QLatin1Char('\n'))));
     QCOMPARE(Item_Fragments_State(Db()), Item_Index::Filling);
+    // The quantities' indexes the update made again (each on a connection of
+    // its own while the windows paint).
+    for (const Lookup_Index& i : Lookup_Indexes())
+        if (Table_Exists(Db(), i.table)) QVERIFY2(Index_Exists(Db(), i.name), qPrintable(i.name));
     const qint64 stoppedAt = fillMark();
     qInfo("stopped with the items up to %lld filled", stoppedAt);
     QVERIFY(stoppedAt >= 1 && stoppedAt < Items);
@@ -166,6 +202,117 @@ void TestIndexUpdate::stoppedByEscAndResumedAtTheNextStart()
                                      .arg(table))
                      .toInt(),
                  0);
+    reading.commit();
+    f.close();
+}
+
+// A session that did not end (the program killed) leaves its mark; the next
+// start checks the index against the items and mends what differs: rows of
+// fragments gone, bits cleared, search rows gone, altered or left by an item
+// no longer there. Afterwards the index holds exactly what the items' texts
+// give and every search finds what the plain statement finds. A start after
+// a clean end checks nothing (the same damage stays).
+void TestIndexUpdate::aStartAfterAnUnendedSessionMendsTheIndex()
+{
+    constexpr int Few = 700;
+    MainWindowFixture f;
+    {
+        Connection c;
+        QVERIFY(c.open(f.folder.params()));
+        QCOMPARE(Item_Fragments_State(c), Item_Index::Whole);
+        Sql_Exec(c, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, LEI_BIE, CANG_KU, "
+                                   "LING_SHOU_JIA, HUI_YUAN_JIA, XIAO_SHOU_SHU_LIANG, KU_CUN_SHU_LIANG, ZHUANG_TAI) "
+                                   "VALUES (:I, '69' || LPAD(:I, 11, '0'), DECODE(MOD(:I, 3), 0, '牛奶', 1, '茶叶', '饼干') || :I || '号', "
+                                   "'个', '类别' || MOD(:I, 20), '一号仓', 12.5 + MOD(:I, 9), 11, MOD(:I * 7, 1000), 10 + MOD(:I, 90), 1); "
+                                   "I = I + 1; END END")
+                           .arg(Few));
+        Sql_Exec(c, QStringLiteral("SET GENERATOR S_SHANG_PIN_BIAO_ID TO %1").arg(Few));
+        c.close();
+    }
+    ScriptedDialogs dialogs;
+
+    // A session marks itself while it runs and takes its mark away at its end.
+    QVERIFY(!QFileInfo::exists(Tform_main::Session_Mark_Path()));
+    QVERIFY(f.start());
+    QVERIFY(QFileInfo::exists(Tform_main::Session_Mark_Path()));
+    f.close();
+    QVERIFY(!QFileInfo::exists(Tform_main::Session_Mark_Path()));
+
+    // The damage, by a plain connection (the fragment tables have no
+    // trigger; the search table's keeps the fragments of the text it holds).
+    const auto damage = [&] {
+        Connection c;
+        QVERIFY(c.open(f.folder.params()));
+        using namespace Lookup_Sql;
+        // Every row of a fragment of the names ("茶叶1", items 100-199 and
+        // more), the bits of the block of item 400, the number fragments of
+        // the block of item 500.
+        Sql_Exec(c, QStringLiteral("delete from %1 where PIAN_DUAN = '茶叶1'").arg(Item_Fragment_Table));
+        Sql_Exec(c, QStringLiteral("update %1 set WEI = 0 where KUAI = ?").arg(Item_Fragment_Table), {Item_Block_Of(400)});
+        Sql_Exec(c, QStringLiteral("delete from %1 where KUAI = ?").arg(Item_Number_Fragment_Table), {Item_Block_Of(500)});
+        // The search row of item 600 gone, item 601's text altered, a row of
+        // an item there is not.
+        Sql_Exec(c, QStringLiteral("delete from %1 where ID = 600").arg(Item_Search_Table));
+        Sql_Exec(c, QStringLiteral("update %1 set WEN_ZI = '别的' where ID = 601").arg(Item_Search_Table));
+        Sql_Exec(c, QStringLiteral("insert into %1 (ID, WEN_ZI) values (%2, '幽灵商品')").arg(Item_Search_Table).arg(Few + 50));
+    };
+    // The texts that find the damaged items, and one that found nothing.
+    const QStringList texts = {QStringLiteral("茶叶1"), QStringLiteral("0000400"), QStringLiteral("6900000000400"),
+                               QStringLiteral("17.5"), QStringLiteral("0000600"), QStringLiteral("牛奶600"),
+                               QStringLiteral("0000601"), QStringLiteral("茶叶601"), QStringLiteral("幽灵商品")};
+    const auto differing = [&] {
+        QStringList out;
+        Transaction reading(Db());
+        for (const QString& text : texts)
+            if (pickerRows(text, false) != pickerRows(text, true)) out << text;
+        return out;
+    };
+
+    damage();
+    {
+        Progress_Seen checks(QStringLiteral("正在检查商品搜索索引"));
+        QVERIFY(f.start());
+        QCOMPARE(checks.shown, 0);
+    }
+    QVERIFY(dialogs.texts().isEmpty());
+    QVERIFY(!progressRow(Lookup_Sql::Item_Fragments_Check_Step));
+    // Nothing mended: the damage shows in the searches.
+    const QStringList damaged = differing();
+    qInfo() << "searches the damage changed:" << damaged;
+    QVERIFY(damaged.contains(QStringLiteral("茶叶1")) && damaged.contains(QStringLiteral("0000600"))
+            && damaged.contains(QStringLiteral("茶叶601")) && damaged.contains(QStringLiteral("6900000000400")));
+    f.close();
+
+    // The session killed: its mark stays.
+    {
+        QFile mark(Tform_main::Session_Mark_Path());
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+    }
+    {
+        Progress_Seen checks(QStringLiteral("正在检查商品搜索索引"));
+        QVERIFY(f.start());
+        QCOMPARE(checks.shown, 1);
+    }
+    QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(Item_Fragments_State(Db()), Item_Index::Whole);
+    QVERIFY(!progressRow(Lookup_Sql::Item_Fragments_Check_Step));
+    QVERIFY(QFileInfo::exists(Tform_main::Session_Mark_Path()));
+    QCOMPARE(differing(), QStringList());
+    Transaction reading(Db());
+    // The search rows are the items' texts, one an item.
+    QCOMPARE(Sql_Value(Db(), QStringLiteral("select count(*) from SHANG_PIN_BIAO P full join %1 S on S.ID = P.ID "
+                                            "where S.ID is null or P.ID is null or S.WEN_ZI is distinct from %2")
+                                 .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P."))))
+                 .toInt(),
+             0);
+    // Every item's fragments in the index, and no bit of another.
+    QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Fragment_Table), Index_Bits_Expected(Db(), Lookup_Sql::Item_Fragment_Table));
+    QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Number_Fragment_Table),
+             Index_Bits_Expected(Db(), Lookup_Sql::Item_Number_Fragment_Table));
+    // Each item found by its barcode.
+    for (int id : {1, 100, 199, 400, 500, 600, 601, Few})
+        QVERIFY2(pickerRows(QStringLiteral("69%1").arg(id, 11, 10, QLatin1Char('0')), false).size() == 1, qPrintable(QString::number(id)));
     reading.commit();
     f.close();
 }

@@ -7,7 +7,10 @@
 // back whole. A signal that arrives while a list window reads off its thread
 // (the engine sorting for far longer than the harness waits) ends the
 // program all the same: the window goes, its read is stopped in the engine
-// and ends on its own thread before the program does.
+// and ends on its own thread before the program does. A signal that
+// arrives while the item search index is filled after the update that makes
+// it stops the fill between or in its steps: the program ends on its own
+// way, the fill's mark and its rows in step, the session's mark taken away.
 // The program gives itself 4.5 s before it ends the hard way
 // (which fails the test: no "ENDED"); the test waits on the process's end
 // with a guard of a minute and logs how long it took.
@@ -16,12 +19,18 @@
 #include "core/termination.h"
 
 #include "core/background_query.h"
+#include "core/item_fragments.h"
+#include "core/item_fragments_fill.h"
+#include "core/schema_upgrade.h"
+#include "support/index_bits.h"
 #include "members/unit_members.h"
 #include "sales/unit_sales.h"
 #include "shell/application.h"
 #include "support/held_reads.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QElapsedTimer>
 #include <csignal>
 #include <cstdio>
@@ -49,6 +58,17 @@ void driveProgram()
             if (form_login && form_login->isVisible()) {
                 say("READY");
                 timer->stop();
+            }
+            return;
+        }
+        if (g_mode == QLatin1String("filling") && loggedIn) {
+            // READY once the index's fill has gone a step.
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* bar = qobject_cast<QProgressDialog*>(w);
+                if (bar && bar->objectName() == QLatin1String("Progress_Window") && bar->isVisible() && bar->value() > 0) {
+                    say("READY");
+                    timer->stop();
+                }
             }
             return;
         }
@@ -135,6 +155,8 @@ int runProgram(int argc, char** argv)
         Set_Sql_Statement_Observer([](const QString& sql, int) {
             if (Termination_Requested()) say(("SQL AFTER THE SIGNAL " + sql.simplified().left(60)).toUtf8().constData());
         });
+    // The fill in small steps: it runs long enough for the signal.
+    if (g_mode == QLatin1String("filling")) Tform_main::Item_Search_Index_First_Step = 63;
     qAddPreRoutine([] { QTimer::singleShot(0, [] { driveProgram(); }); });
     const int rc = Run_Corvane(argc, argv);
     say("ENDED");
@@ -159,6 +181,7 @@ void TestTermination::signalEndsTheProgram_data()
     QTest::newRow("SIGINT with the sales window open") << "sales" << int(SIGINT);
     QTest::newRow("SIGTERM during a long statement") << "statement" << int(SIGTERM);
     QTest::newRow("SIGTERM while a list reads off its thread") << "reading" << int(SIGTERM);
+    QTest::newRow("SIGTERM while the item search index is filled") << "filling" << int(SIGTERM);
 }
 
 void TestTermination::signalEndsTheProgram()
@@ -166,6 +189,20 @@ void TestTermination::signalEndsTheProgram()
     QFETCH(QString, mode);
     QFETCH(int, signal);
     MainWindowFixture f;
+    constexpr int Items = 30000;
+    if (mode == QLatin1String("filling")) {
+        // The shop as the version before the index had it, with its items.
+        Connection c;
+        QVERIFY(c.open(f.folder.params()));
+        Drop_Item_Search_Index(c);
+        Sql_Exec(c, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, ZHUANG_TAI) "
+                                   "VALUES (:I, '69' || LPAD(:I, 11, '0'), '茶叶' || :I || '号', 12.5 + MOD(:I, 9), 1); "
+                                   "I = I + 1; END END")
+                           .arg(Items));
+        Sql_Exec(c, QStringLiteral("SET GENERATOR S_SHANG_PIN_BIAO_ID TO %1").arg(Items));
+        c.close();
+    }
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANE_HOME"), f.folder.path());
@@ -204,6 +241,20 @@ void TestTermination::signalEndsTheProgram()
         QVERIFY2(out.contains("CANCELLED") && !out.contains("NOT CANCELLED"), out.constData());
         // The open document was rolled back whole.
         QCOMPARE(Sql_Value(c, QStringLiteral("select count(*) from CANG_KU_BIAO where ID = 990001")).toInt(), 0);
+    }
+    if (mode != QLatin1String("login")) {
+        // The session ended cleanly: its mark is gone.
+        QVERIFY(!QFileInfo::exists(Tform_main::Session_Mark_Path()));
+    }
+    if (mode == QLatin1String("filling")) {
+        // Stopped part way, every item up to the fill's mark in the index
+        // and none above it.
+        QCOMPARE(Item_Fragments_State(c), Item_Index::Filling);
+        const qint64 mark = Sql_Value(c, QStringLiteral("select %1 from RDB$DATABASE").arg(Lookup_Sql::Item_Fragments_Mark())).toLongLong();
+        qInfo("the fill stopped with the items up to %lld filled", mark);
+        QVERIFY(mark >= 1 && mark < Items);
+        Sql_Exec(c, QStringLiteral("delete from SHANG_PIN_BIAO where ID > ?"), {mark});
+        QCOMPARE(Index_Bits_Held(c, Lookup_Sql::Item_Fragment_Table), Index_Bits_Expected(c, Lookup_Sql::Item_Fragment_Table));
     }
     if (mode == QLatin1String("reading")) {
         // The list's read was stopped in the engine, not left to its end,
