@@ -6,11 +6,15 @@
 #include "support/scripted_dialogs.h"
 
 #include <QtTest>
+#include <memory>
 #include <QSqlRecord>
 
 class TestDatabase : public QObject {
     Q_OBJECT
+    // The program folder the money rows share, removed when the test ends.
+    std::unique_ptr<ProgramFolderFixture> m_moneyFolder;
 private slots:
+    void cleanupTestCase() { m_moneyFolder.reset(); }
     void quotesInTheCreateStatementAreEscaped_data();
     void quotesInTheCreateStatementAreEscaped();
     void deliveredDatabaseHoldsBaseTablesAndRows();
@@ -93,8 +97,10 @@ void TestDatabase::moneyRoundTrip_data()
 void TestDatabase::moneyRoundTrip()
 {
     // Amounts go into D_MONEY columns and come back to the last decimal.
-    static ProgramFolderFixture* f = nullptr;
-    if (!f) { f = new ProgramFolderFixture; QVERIFY(f->openShared()); }
+    if (!m_moneyFolder) {
+        m_moneyFolder = std::make_unique<ProgramFolderFixture>();
+        QVERIFY(m_moneyFolder->openShared());
+    }
     QFETCH(QString, value);
     Currency v = Currency::fromString(value);
     Connection& c = Shared_Connection();
