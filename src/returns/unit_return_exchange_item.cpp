@@ -289,7 +289,7 @@ void Tform_return_exchange_item::Setup_Grid_Columns(TDBGrid* grid)
     if (!ds || !ds->Active()) return;
     // Every column inside the grid: the line number, the barcode, the unit and
     // the figures as wide as their widest value (a 13-digit barcode, a
-    // returned line's amount in six figures), the name and the spec (GUI_GE)
+    // returned line's amount in six figures), the name and the size (GUI_GE)
     // share what is left.
     auto wide = [grid](const char* title, const QString& widest) {
         return double(Grid_Column_Width(grid, QString::fromUtf8(title), widest));

@@ -167,8 +167,8 @@ void Tform_unhold_order::Setup_Grid_Columns()
     for (const auto& l : labels) ds->FieldByName(QLatin1String(l.field))->SetDisplayLabel(QString::fromUtf8(l.label));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     // The item as the receipt names it: its name, unit (or colour) and
-    // spec (or size); the figures as wide as a line's largest, the
-    // name and the spec share what is left.
+    // size (规格); the figures as wide as a line's largest, the
+    // name and the size share what is left.
     const QString figure = Format_Money(Settings().Money_Format, Currency::fromString(QStringLiteral("-999999.99")));
     const double number = Grid_Column_Width(DBGrid_Unhold_Order, QStringLiteral("序号"), QStringLiteral("999"));
     const double unit = Grid_Column_Width(DBGrid_Unhold_Order, QStringLiteral("单位"), QStringLiteral("千克袋"));
