@@ -677,6 +677,9 @@ void TForm_Items::showEvent(QShowEvent* event)
         if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);
         setWindowTitle(caption);
         Reopen_List_Queries();
+        // The status line still tells the stop above: it tells the list
+        // read again (its count follows off the window's thread).
+        Update_Status_Line();
     }
 }
 

@@ -385,9 +385,17 @@ void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
              "values (gen_id(S_SHANG_PIN_BIAO_ID, 1), '6901234567801', '旧品', 10, 5, 2, 1)");
     f.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.main));
+    // The list's first rows are still on their way when the fill starts.
+    Make_Searches_Slow();
     f.main->Open_Items_List();
-    QVERIFY(Wait_For_Searches());
+    Set_Background_Query_Delay({});
     QVERIFY(form_items);
+    // The list the fill stopped on its way is read again and counted: the
+    // status line never says a search was stopped, as nobody stopped one.
+    QCOMPARE_NE(form_items->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
+    QVERIFY(Wait_For_Searches());
+    QVERIFY(form_items->ZQuery_SHANG_PIN_BIAO->Active());
+    QTRY_COMPARE(form_items->StatusBar1->PanelText(0), QStringLiteral("共计：1 项  "));
     QTRY_COMPARE(QApplication::activeWindow(), f.main);
     if (road == QLatin1String("item window")) QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
     else f.main->Action(road.toLatin1().constData())->trigger();

@@ -520,17 +520,20 @@ void TestItemWindow::multiSizeSave()
 // The window opens before its first rows are read: they are read off the
 // window's thread, the status line says so and the event loop keeps
 // turning meanwhile; then the rows come, or Esc stops the read (the window
-// stays) and "显示全部" lists them.
+// stays) and "显示全部" lists them. A refresh of every open window (another
+// window saved something) while the first rows are on their way reads the
+// list again and counts it like the first read.
 void TestItemWindow::firstOpeningReadsOffTheThread_data()
 {
-    QTest::addColumn<bool>("stop");
-    QTest::newRow("let run") << false;
-    QTest::newRow("stopped by Esc") << true;
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("let run") << QString();
+    QTest::newRow("stopped by Esc") << QStringLiteral("Esc");
+    QTest::newRow("refreshed") << QStringLiteral("refresh");
 }
 
 void TestItemWindow::firstOpeningReadsOffTheThread()
 {
-    QFETCH(bool, stop);
+    QFETCH(QString, meanwhile);
     const int first = db->addItem("A1", QStringLiteral("甲"), "3");
     db->addItem("A2", QStringLiteral("乙"), "4");
     Make_Searches_Slow();
@@ -547,7 +550,8 @@ void TestItemWindow::firstOpeningReadsOffTheThread()
     const int ticks = Event_Loop_Ticks(300);
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     QVERIFY2(w->List_Searching(), "the slow statement should still run");
-    if (stop) {
+    if (meanwhile == QLatin1String("refresh")) w->Reopen_List_Queries();
+    if (meanwhile == QLatin1String("Esc")) {
         QTest::keyClick(w->List_Grid, Qt::Key_Escape);
         QVERIFY(!w->List_Searching());
         QVERIFY(w->isVisible());
