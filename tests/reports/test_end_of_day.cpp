@@ -850,14 +850,16 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
             if (listed.size() > 2) QCOMPARE(order, sortedOrder);
             QCOMPARE(listed.mid(2), expected.mid(2));
             if (shop != QStringLiteral("O'Brien")) QCOMPARE(listed.size() - 2, warehouseOn ? 12 : 11);
-            // The receipt totals, and the line totals read in the same pass.
+            // The receipt totals, and the line totals read in the same pass
+            // (over every date and over a range).
             const QStringList receiptFields{"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "YUN_FEI"};
             QCOMPARE(totalsOf(Receipt_List_Totals_Sql(every, warehouseOn), every.params, receiptFields),
                      totalsOf(Receipt_List_Totals_Sql(plain, warehouseOn), plain.params, receiptFields));
-            QCOMPARE(totalsOf(Receipt_List_Totals_Sql(every, warehouseOn), every.params,
-                              {"LINE_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}),
-                     totalsOf(Line_Totals_Sql(plain.where), plain.params,
-                              {"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}));
+            for (const Day_Clause& clause : {every, plain})
+                QCOMPARE(totalsOf(Receipt_List_Totals_Sql(clause, warehouseOn), clause.params,
+                                  {"LINE_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}),
+                         totalsOf(Line_Totals_Sql(plain.where), plain.params,
+                                  {"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}));
         }
         QCOMPARE(rowsOf(Line_Totals_Sql(every.where), every.params), rowsOf(Line_Totals_Sql(plain.where), plain.params));
     }
