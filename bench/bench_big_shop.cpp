@@ -159,25 +159,6 @@ std::function<double()> searchThenTotals(const std::function<void()>& search, co
     };
 }
 
-// A row of the end of day's receipt list is a receipt number with its card,
-// shop, cashier, salesman, date and time (the lines of a receipt scanned at
-// different times are several rows), with its sums and its lines' average fee.
-const QString Receipt_Row_Columns =
-    QStringLiteral("LIU_SHUI_HAO, HUI_YUAN_KA_HAO, GONG_SI_MING_CHENG, SHOU_YIN_YUAN, XIAO_SHOU_YUAN, RI_QI, SHI_JIAN");
-const QString Receipt_Sums = QStringLiteral(
-    "count(*) L, sum(SHU_LIANG) Q, sum(SHI_SHOU_JIN_E) A, "
-    "sum(coalesce(TAX_VALUE1,0)+coalesce(TAX_VALUE2,0)+coalesce(TAX_VALUE3,0)) T, avg(YUN_FEI) F, "
-    "sum(CHENG_BEN_JIN_E) CB, sum(LI_RUN_JIN_E) LR, sum(TI_CHENG_JIN_E) TC");
-
-// The plainest statement of the totals the end of day shows: the receipt
-// list's row count and sums, and the lines' count and sums, in one grouping.
-QString receiptRowsTotals(const QString& where)
-{
-    return QStringLiteral("select count(*), sum(L), sum(Q), sum(A), sum(T), sum(F), sum(CB), sum(LR), sum(TC) from "
-                          "(select ") + Receipt_Sums + QStringLiteral(" from XIAO_SHOU_BIAO ") + where
-         + QStringLiteral(" group by ") + Receipt_Row_Columns + QLatin1Char(')');
-}
-
 QString monthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate); }
 
 } // namespace
@@ -632,17 +613,14 @@ int main(int argc, char** argv)
                     return timed([&] {
                         const QVariantList day{QDate::currentDate(), QDate::currentDate()};
                         readRows(bare,
-                                 QStringLiteral("select LIU_SHUI_HAO, ") + Receipt_Sums
+                                 QStringLiteral("select LIU_SHUI_HAO, ") + Bench_Receipt_Sums
                                      + QStringLiteral(" from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? group by ")
-                                     + Receipt_Row_Columns + QStringLiteral(" order by LIU_SHUI_HAO"),
+                                     + Bench_Receipt_Row_Columns + QStringLiteral(" order by LIU_SHUI_HAO"),
                                  day, Paged_First_Rows);
                         readRows(bare, QStringLiteral("select * from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? order by ID"),
                                  day, Paged_First_Rows);
-                        readRows(bare, receiptRowsTotals(QStringLiteral("where RI_QI>=? and RI_QI<=?")), day);
-                        readRows(bare,
-                                 QStringLiteral("select sum(XIAN_JIN_JIN_E), sum(XIN_YONG_KA_JIN_E), sum(CHU_ZHI_KA_JIN_E) "
-                                                "from ZHI_FU_BIAO where RI_QI>=? and RI_QI<=?"),
-                                 day);
+                        readRows(bare, Bench_Receipt_Rows_Totals(QStringLiteral("where RI_QI>=? and RI_QI<=?")), day);
+                        Bench_Read_Takings(bare, QDate::currentDate(), QDate::currentDate());
                     });
                 });
             Bench_Report(out, QStringLiteral("end of day, one day's search, rows painted (bare: rows and totals)"), p);
@@ -687,10 +665,8 @@ int main(int argc, char** argv)
                                  &statusSeen),
                 [&] {
                     return timed([&] {
-                        readRows(bare, receiptRowsTotals(QString()));
-                        readRows(bare,
-                                 QStringLiteral("select sum(XIAN_JIN_JIN_E), sum(XIN_YONG_KA_JIN_E), sum(CHU_ZHI_KA_JIN_E) "
-                                                "from ZHI_FU_BIAO"));
+                        readRows(bare, Bench_Receipt_Rows_Totals(QString()));
+                        Bench_Read_Takings(bare);
                     });
                 });
             Bench_Pair rowsOnly = p;

@@ -94,8 +94,10 @@ void Open_Database(QTemporaryDir& dir)
 }
 
 // The plainest statements that do one search's work, read as the engine
-// gives them: the receipt list's first page (one row per receipt), the day
-// lines' first page, the count and sums the boxes show, and the takings.
+// gives them: the receipt list's first page, the day lines' first page, the
+// counts and sums the boxes show (the receipt list's rows counted as the
+// list groups them: receipt, card, shop, cashier, salesman, date and time)
+// and the takings boxes.
 bool Show_Steps = false;
 
 void Bare_Search(Connection& c, const Day_Filter& filter)
@@ -106,21 +108,20 @@ void Bare_Search(Connection& c, const Day_Filter& filter)
         if (Show_Steps) QTextStream(stdout) << "    " << what << ": " << step.restart() << " ms\n";
     };
     const QVariantList range{filter.from, filter.to};
-    Bench_Read(c, QStringLiteral("select LIU_SHUI_HAO, sum(SHU_LIANG), sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO "
-                                 "where RI_QI>=? and RI_QI<=? group by LIU_SHUI_HAO"),
+    const QString where = QStringLiteral("where RI_QI>=? and RI_QI<=?");
+    // The first page as receipts in number order (no sort of the range's
+    // lines: the list's own first rows cost no more).
+    Bench_Read(c,
+               QStringLiteral("select LIU_SHUI_HAO, sum(SHU_LIANG), sum(SHI_SHOU_JIN_E) from XIAO_SHOU_BIAO ") + where
+                   + QStringLiteral(" group by LIU_SHUI_HAO"),
                range, Paged_First_Rows);
     mark("receipt list, first rows");
-    Bench_Read(c, QStringLiteral("select * from XIAO_SHOU_BIAO where RI_QI>=? and RI_QI<=? order by ID"), range,
+    Bench_Read(c, QStringLiteral("select * from XIAO_SHOU_BIAO ") + where + QStringLiteral(" order by ID"), range,
                Paged_First_Rows);
     mark("day lines, first rows");
-    Bench_Read(c, QStringLiteral("select count(distinct LIU_SHUI_HAO), count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E), "
-                                 "sum(CHENG_BEN_JIN_E), sum(LI_RUN_JIN_E), sum(TI_CHENG_JIN_E) from XIAO_SHOU_BIAO "
-                                 "where RI_QI>=? and RI_QI<=?"),
-               range);
+    Bench_Read(c, Bench_Receipt_Rows_Totals(where), range);
     mark("totals");
-    Bench_Read(c, QStringLiteral("select sum(XIAN_JIN_JIN_E), sum(XIN_YONG_KA_JIN_E), sum(CHU_ZHI_KA_JIN_E), "
-                                 "sum(JIE_JI_KA_JIN_E), sum(ZHI_PIAO_JIN_E) from ZHI_FU_BIAO where RI_QI>=? and RI_QI<=?"),
-               range);
+    Bench_Read_Takings(c, filter.from, filter.to);
     mark("takings");
 }
 

@@ -9,6 +9,8 @@
 #include "core/sql.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -219,4 +221,48 @@ inline int Bench_Read(Connection& c, const QString& sql, const QVariantList& par
         ++rows;
     }
     return rows;
+}
+
+// The end-of-day window's figures as the plainest statements. A row of its
+// receipt list is a receipt number with its card, shop, cashier, salesman,
+// date and time (the lines of a receipt scanned at different times are
+// several rows), with its sums and its lines' average fee.
+inline const QString Bench_Receipt_Row_Columns =
+    QStringLiteral("LIU_SHUI_HAO, HUI_YUAN_KA_HAO, GONG_SI_MING_CHENG, SHOU_YIN_YUAN, XIAO_SHOU_YUAN, RI_QI, SHI_JIAN");
+inline const QString Bench_Receipt_Sums = QStringLiteral(
+    "count(*) L, sum(SHU_LIANG) Q, sum(SHI_SHOU_JIN_E) A, "
+    "sum(coalesce(TAX_VALUE1,0)+coalesce(TAX_VALUE2,0)+coalesce(TAX_VALUE3,0)) T, avg(YUN_FEI) F, "
+    "sum(CHENG_BEN_JIN_E) CB, sum(LI_RUN_JIN_E) LR, sum(TI_CHENG_JIN_E) TC");
+
+// The boxes of both lists in one grouping: the receipt list's row count and
+// sums (the fee once a row), and the lines' count and sums.
+inline QString Bench_Receipt_Rows_Totals(const QString& where)
+{
+    return QStringLiteral("select count(*), sum(L), sum(Q), sum(A), sum(T), sum(F), sum(CB), sum(LR), sum(TC) from "
+                          "(select ") + Bench_Receipt_Sums + QStringLiteral(" from XIAO_SHOU_BIAO ") + where
+         + QStringLiteral(" group by ") + Bench_Receipt_Row_Columns + QLatin1Char(')');
+}
+
+// The takings boxes: the payment rows' tenders (sales and top-ups apart)
+// and their change, then the debt rows (all of them, and the credit sales'
+// alone). With from and to valid, the payments of those business days and
+// the debts stamped from the first day's start to the last day's end; else
+// every row.
+inline void Bench_Read_Takings(Connection& c, const QDate& from = QDate(), const QDate& to = QDate())
+{
+    const bool range = from.isValid() && to.isValid();
+    Bench_Read(c,
+               QStringLiteral("select sum(XIAN_JIN_JIN_E), sum(case when YE_WU_LEI_XING=0 then XIAN_JIN_JIN_E end), "
+                              "sum(case when YE_WU_LEI_XING=1 then YING_SHOU_JIN_E end), "
+                              "sum(case when YE_WU_LEI_XING=0 then XIN_YONG_KA_JIN_E end), "
+                              "sum(case when YE_WU_LEI_XING=0 then CHU_ZHI_KA_JIN_E end), "
+                              "sum(case when YE_WU_LEI_XING=0 then JIE_JI_KA_JIN_E end), "
+                              "sum(case when YE_WU_LEI_XING=0 then ZHI_PIAO_JIN_E end), sum(ZHAO_LING_JIN_E) "
+                              "from ZHI_FU_BIAO")
+                   + (range ? QStringLiteral(" where RI_QI>=? and RI_QI<=?") : QString()),
+               range ? QVariantList{from, to} : QVariantList());
+    Bench_Read(c,
+               QStringLiteral("select sum(ZONG_JIN_E), sum(case when ZONG_JIN_E<0 then ZONG_JIN_E end) from QIAN_ZHANG_BIAO")
+                   + (range ? QStringLiteral(" where SHI_JIAN>=? and SHI_JIAN<?") : QString()),
+               range ? QVariantList{QDateTime(from, QTime(0, 0)), QDateTime(to.addDays(1), QTime(0, 0))} : QVariantList());
 }

@@ -209,10 +209,16 @@ QString All_Lines_Sql(const Day_Clause& c)
 QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn)
 {
     if (c.everyDate) return everyDateReceiptTotals(c, warehouseOn);
+    // The list's rows, each with its lines' count and their cost, profit and
+    // commission: the one grouping gives the lines' totals as well.
     QString list = Receipt_List_Sql(c, warehouseOn);
     list.chop(QStringLiteral(" Order By LIU_SHUI_HAO").size());
+    list.insert(QStringLiteral("select ").size(), QStringLiteral("COUNT(*) AS LINES,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
+                                                                 "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E,"));
     return QStringLiteral("select COUNT(*) AS COUNT_ROWS,SUM(SHU_LIANG) AS SHU_LIANG,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
-                          "SUM(COALESCE(TAX1,0)+COALESCE(TAX2,0)+COALESCE(TAX3,0)) AS TAX,SUM(YUN_FEI) AS YUN_FEI FROM (")
+                          "SUM(COALESCE(TAX1,0)+COALESCE(TAX2,0)+COALESCE(TAX3,0)) AS TAX,SUM(YUN_FEI) AS YUN_FEI,"
+                          "COALESCE(SUM(LINES),0) AS LINE_ROWS,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
+                          "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E FROM (")
         + list + QStringLiteral(") R");
 }
 
@@ -437,12 +443,12 @@ Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, boo
     QSqlQuery q = runNamed(c, Receipt_List_Totals_Sql(clause, warehouseOn), clause.params);
     Day_Totals t;
     if (!Fetch_Next(q)) return t;
-    // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, YUN_FEI, then over every
-    // date LINE_ROWS, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E (by
-    // position: no catalogue query for the result's columns).
+    // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, YUN_FEI, then LINE_ROWS,
+    // CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E (by position: no
+    // catalogue query for the result's columns).
     t.rows = q.value(0).toInt();
     moneysFrom(q, 1, {&t.quantity, &t.amount, &t.tax, &t.shipping});
-    if (clause.everyDate && lines) {
+    if (lines) {
         lines->rows = q.value(5).toInt();
         lines->quantity = t.quantity;
         lines->amount = t.amount;
@@ -475,14 +481,10 @@ Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantM
 
 Day_Search_Totals Read_Day_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn)
 {
+    // One pass over the range's lines fills both lists' boxes.
     Day_Search_Totals s;
-    if (clause.everyDate) {
-        s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, &s.lines);
-        s.lines.shipping = First_Line_Shipping(c, clause.where, clause.params, true);
-    } else {
-        s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, nullptr);
-        s.lines = Read_Line_Totals(c, clause.where, clause.params, false);
-    }
+    s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, &s.lines);
+    s.lines.shipping = First_Line_Shipping(c, clause.where, clause.params, clause.everyDate);
     return s;
 }
 

@@ -62,12 +62,11 @@ QStringList Day_Line_Find_Columns(const QStringList& listFields);
 // (bound as FIND_0, FIND_1, ...). An empty text or no column leaves it.
 Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns, const QString& text);
 // One aggregate row over the receipt list: COUNT_ROWS, SHU_LIANG,
-// SHI_SHOU_JIN_E, TAX, YUN_FEI. Over every date it aggregates receipt by
-// receipt in receipt order (no sort of every line); the figures are the same,
-// and the row also holds the totals of the lines under the same clause
-// (LINE_ROWS, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E beside the
-// shared quantity, amount and tax), so one pass over a million lines fills
-// both lists' boxes.
+// SHI_SHOU_JIN_E, TAX, YUN_FEI, then the totals of the lines under the same
+// clause (LINE_ROWS, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E beside the
+// shared quantity, amount and tax), so one pass over the lines fills both
+// lists' boxes. Over every date it aggregates receipt by receipt in receipt
+// order (no sort of every line); the figures are the same.
 QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn);
 // One aggregate row over the lines: COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E,
 // TAX, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E.
@@ -120,8 +119,8 @@ Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause
 // The receipt list's and the lines' totals alone (the takings are read
 // beside them on a connection of their own).
 Day_Search_Totals Read_Day_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn);
-// One aggregate row of Receipt_List_Totals_Sql as the boxes take it; over
-// every date *lines (if given) gets the lines' totals of the same row.
+// One aggregate row of Receipt_List_Totals_Sql as the boxes take it; *lines
+// (if given) gets the lines' totals of the same row (without the shipping).
 Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines);
 // The lines' totals under a clause, with the shipping (the fee of the
 // first line in ID order).

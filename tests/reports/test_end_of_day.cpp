@@ -766,8 +766,8 @@ void TestEndOfDay::rowsArePaintedBeforeTotals()
 void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
 {
     // Receipts of one group, receipts whose lines differ in salesman, card
-    // (empty against none), time or warehouse, lines without a number, and
-    // lines outside every date.
+    // (empty against none), time, business date alone or warehouse, lines
+    // without a number, and lines outside every date.
     struct Line {
         QVariant number, card, salesman, warehouse, date;
         int minute;
@@ -783,7 +783,9 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
         {4, "C4", "S1", "W1", d, 4, "7", 0},         {5, "C5", "S1", "W1", d, 5, "2", 0},
         {5, "C5", "S1", "W2", d, 5, "4", 0},         {QVariant(), "C6", "S1", "W1", d, 6, "1", 0},
         {QVariant(), "C6", "S1", "W1", d, 6, "3", 0}, {6, "C7", "S1", "W1", QVariant(), 7, "9", 0},
-        {7, "C8", "S1", "W1", QDate(1998, 12, 31), 8, "9", 0}};
+        {7, "C8", "S1", "W1", QDate(1998, 12, 31), 8, "9", 0},
+        // The same time on two business dates (a day closed after midnight).
+        {8, "C9", "S1", "W1", d, 9, "2", 0},         {8, "C9", "S1", "W1", d.addDays(1), 9, "2", 0}};
     int id = 0;
     for (const Line& l : lines) {
         const QDate day = l.date.isNull() ? d : l.date.toDate();
@@ -791,7 +793,9 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
                                 "SHI_JIAN, YUN_FEI, TAX_VALUE1, SHU_LIANG, SHI_SHOU_JIN_E, ZONG_JIN_E, GONG_SI_MING_CHENG, "
                                 "SHOU_YIN_YUAN, CHENG_BEN_JIN_E, LI_RUN_JIN_E) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 10, 10, "
                                 "'S''1', '001', 4, 6)"),
-                 {++id, l.number, l.card, l.salesman, l.warehouse, l.date, QDateTime(day, QTime(10, l.minute)), l.fee, l.tax});
+                 // Stamped on the business date, but receipt 8 on one day.
+                 {++id, l.number, l.card, l.salesman, l.warehouse, l.date,
+                  QDateTime(l.number == 8 ? d : day, QTime(10, l.minute)), l.fee, l.tax});
     }
     auto rowsOf = [](const QString& sql, const QVariantMap& params) {
         TZQuery q;
@@ -845,15 +849,17 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
             });
             if (listed.size() > 2) QCOMPARE(order, sortedOrder);
             QCOMPARE(listed.mid(2), expected.mid(2));
-            if (shop != QStringLiteral("O'Brien")) QCOMPARE(listed.size() - 2, warehouseOn ? 10 : 9);
-            // The receipt totals, and the line totals read in the same pass.
+            if (shop != QStringLiteral("O'Brien")) QCOMPARE(listed.size() - 2, warehouseOn ? 12 : 11);
+            // The receipt totals, and the line totals read in the same pass
+            // (over every date and over a range).
             const QStringList receiptFields{"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "YUN_FEI"};
             QCOMPARE(totalsOf(Receipt_List_Totals_Sql(every, warehouseOn), every.params, receiptFields),
                      totalsOf(Receipt_List_Totals_Sql(plain, warehouseOn), plain.params, receiptFields));
-            QCOMPARE(totalsOf(Receipt_List_Totals_Sql(every, warehouseOn), every.params,
-                              {"LINE_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}),
-                     totalsOf(Line_Totals_Sql(plain.where), plain.params,
-                              {"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}));
+            for (const Day_Clause& clause : {every, plain})
+                QCOMPARE(totalsOf(Receipt_List_Totals_Sql(clause, warehouseOn), clause.params,
+                                  {"LINE_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}),
+                         totalsOf(Line_Totals_Sql(plain.where), plain.params,
+                                  {"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}));
         }
         QCOMPARE(rowsOf(Line_Totals_Sql(every.where), every.params), rowsOf(Line_Totals_Sql(plain.where), plain.params));
     }
