@@ -420,13 +420,10 @@ void Tform_login::attached()
 
 void Tform_login::rememberName()
 {
-    const QString name = ComboBox_Login_Name->currentText();
     TIniFile ini(loginIniPath());
-    // Each save waits for the disk: none when the file holds the name already.
-    if (ini.ValueExists(kLoginSection, QStringLiteral("UserName"))
-        && ini.ReadString(kLoginSection, QStringLiteral("UserName"), QString()) == name)
-        return;
-    ini.WriteString(kLoginSection, QStringLiteral("UserName"), name);
+    ini.BeginUpdate();
+    ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
+    ini.EndUpdate_If_Changed();
 }
 
 void Tform_login::replaceNames(const QStringList& codes, bool keepText)
@@ -661,7 +658,7 @@ void Tform_login::BitBtn_OKClick()
                         CheckBox_Save_Password->isChecked() ? Edit_Login_Password->text().trimmed() : QString());
         ini.WriteBool(name, QStringLiteral("SavePassword"), CheckBox_Save_Password->isChecked());
         ini.WriteBool(name, QStringLiteral("AutoLogin"), CheckBox_Auto_Login->isChecked());
-        ini.EndUpdate();
+        ini.EndUpdate_If_Changed();
     } catch (const File_Write_Error& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
@@ -706,7 +703,7 @@ void Tform_login::FormClose()
     }
     // The window closes all the same; a file that cannot be written is reported.
     try {
-        ini.EndUpdate();
+        ini.EndUpdate_If_Changed();
     } catch (const File_Write_Error& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
