@@ -180,17 +180,25 @@ QString receiptRowsTotals(const QString& where)
          + QStringLiteral(" group by ") + Receipt_Row_Columns + QLatin1Char(')');
 }
 
-// Calls back when the watched window is hidden.
-class Hide_Watch : public QObject {
+// Calls back when the login window is shown (before its own show handler
+// runs) and when it is hidden; installed on the application.
+class Login_Show_Watch : public QObject {
 public:
-    explicit Hide_Watch(std::function<void()> onHide) : m_onHide(std::move(onHide)) {}
+    Login_Show_Watch(std::function<void()> onShow, std::function<void()> onHide)
+        : m_onShow(std::move(onShow)), m_onHide(std::move(onHide))
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && m_onHide) m_onHide();
+        if (watched == form_login && form_login) {
+            if (event->type() == QEvent::Show) m_onShow();
+            else if (event->type() == QEvent::Hide) m_onHide();
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::function<void()> m_onShow;
     std::function<void()> m_onHide;
 };
 
@@ -260,31 +268,33 @@ int main(int argc, char** argv)
             out.flush();
         });
         minutes.start();
-        // The login window's own gaps, from its first tick shown to its
-        // hiding (the login's end), apart from those before it (the
-        // process's start, the windows made) and after it (the update, the
-        // main window's opening), watched from its hiding on.
+        // The login window's own gaps, from its show (its show handler
+        // included) to its hiding (the login's end), apart from those before
+        // it (the process's start, the windows made) and after it (the
+        // update, the main window's opening), watched from its hiding on.
         Loop_Watch inLogin;
         Loop_Watch update;
         update.where = watch.where;
         double shownMs = -1;
-        Hide_Watch hidden([&] {
-            if (inLogin.timer.isActive()) inLogin.stop();
-            if (!update.timer.isActive()) update.start();
-        });
-        QTimer loginShown;
-        loginShown.setInterval(20);
-        QObject::connect(&loginShown, &QTimer::timeout, [&] {
-            if (!form_login || !form_login->isVisible()) return;
-            shownMs = Bench_Ms(first);
-            inLogin.start();
-            form_login->installEventFilter(&hidden);
-            loginShown.stop();
-        });
-        loginShown.start();
+        Login_Show_Watch shownAndHidden(
+            [&] {
+                shownMs = Bench_Ms(first);
+                inLogin.start();
+            },
+            [&] {
+                if (inLogin.timer.isActive()) {
+                    inLogin.stop();
+                    // Said at once: the update after it may take long.
+                    out << "login window ended after " << Bench_Ms(first) << " ms; longest event-loop gap in it: "
+                        << inLogin.longest << " ms\n";
+                    out.flush();
+                }
+                if (!update.timer.isActive()) update.start();
+            });
+        app.installEventFilter(&shownAndHidden);
         main = login();
         minutes.stop();
-        loginShown.stop();
+        app.removeEventFilter(&shownAndHidden);
         const double loginMs = Bench_Ms(first);
         watch.stop();
         if (inLogin.timer.isActive()) inLogin.stop();
