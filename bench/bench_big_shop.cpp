@@ -7,12 +7,14 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: first_login, sales, employee_records, memory, item_search, search_stop, picker_search,
-// stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename, order_save,
-// openings.
-// None named: all but first_login, fill and rename. first_login (on a shop made
+// Measures: first_login, second_login, sales, employee_records, memory, item_search, search_stop,
+// picker_search, stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename,
+// order_save, openings.
+// None named: all but first_login, second_login, fill and rename. first_login (on a shop made
 // with make_bench_shop --without-index, a copy: it writes) is the program's
-// own first login with the update that makes the item search index.
+// own first login with the update that makes the item search index;
+// second_login the login of an ordinary morning on a shop already updated
+// (the copy first_login left), the engine not yet started in the process.
 #include "bench_shop.h"
 #include "loop_watch.h"
 
@@ -159,6 +161,28 @@ std::function<double()> searchThenTotals(const std::function<void()>& search, co
     };
 }
 
+// Calls back when the login window is shown (before its own show handler
+// runs) and when it is hidden; installed on the application.
+class Login_Show_Watch : public QObject {
+public:
+    Login_Show_Watch(std::function<void()> onShow, std::function<void()> onHide)
+        : m_onShow(std::move(onShow)), m_onHide(std::move(onHide))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form_login && form_login) {
+            if (event->type() == QEvent::Show) m_onShow();
+            else if (event->type() == QEvent::Hide) m_onHide();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onShow;
+    std::function<void()> m_onHide;
+};
+
 QString monthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate); }
 
 } // namespace
@@ -179,7 +203,7 @@ int main(int argc, char** argv)
         const QString name = QString::fromLatin1(m);
         if (wanted.isEmpty())
             return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update")
-                   && name != QLatin1String("first_login");
+                   && name != QLatin1String("first_login") && name != QLatin1String("second_login");
         return wanted.contains(name);
     };
 
@@ -190,15 +214,19 @@ int main(int argc, char** argv)
         tillFile.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("1"));
     Tform_main* main = nullptr;
     long startKb = 0;
-    if (want("first_login")) {
+    if (want("first_login") || want("second_login")) {
         // The program's own first login on a shop made by the version before
         // the item search index (make_bench_shop --without-index): the
         // upgrade that makes it and its fill under the progress window, timed
         // to the main window shown, the event loop watched; then the item
         // window's first opening, timed to its rows painted and to the window
-        // settled (its count shown).
+        // settled (its count shown). The second login (a shop updated
+        // already) is timed and watched the same way, to the main window
+        // shown.
+        const bool firstLogin = want("first_login");
         const QString file = Program_Path(QStringLiteral("data.db"));
-        out << "before the first login: " << Bench_Table_Sizes(file) << "\nload before: " << Bench_Load() << "\n";
+        if (firstLogin) out << "before the first login: " << Bench_Table_Sizes(file) << "\n";
+        out << "load before: " << Bench_Load() << "\n";
         out.flush();
         Loop_Watch watch;
         QString lastBar;
@@ -221,34 +249,53 @@ int main(int argc, char** argv)
             out.flush();
         });
         minutes.start();
-        // The update's own gaps, apart from the login window's (the engine's
-        // first start, the login's connection closed): watched from the
-        // login window's end.
+        // The login window's own gaps, from its show (its show handler
+        // included) to its hiding (the login's end), apart from those before
+        // it (the process's start, the windows made) and after it (the
+        // update, the main window's opening), watched from its hiding on.
+        Loop_Watch inLogin;
         Loop_Watch update;
         update.where = watch.where;
-        // The login window's loop may not let a tick through before it
-        // closes: the first tick without it starts the watch (no loop turns
-        // before the login window's).
-        QTimer loginGone;
-        loginGone.setInterval(20);
-        QObject::connect(&loginGone, &QTimer::timeout, [&] {
-            if (form_login && form_login->isVisible()) return;
-            update.start();
-            loginGone.stop();
-        });
-        loginGone.start();
+        double shownMs = -1;
+        Login_Show_Watch shownAndHidden(
+            [&] {
+                shownMs = Bench_Ms(first);
+                inLogin.start();
+            },
+            [&] {
+                if (inLogin.timer.isActive()) {
+                    inLogin.stop();
+                    // Said at once: the update after it may take long.
+                    out << "login window ended after " << Bench_Ms(first) << " ms; longest event-loop gap in it: "
+                        << inLogin.longest << " ms\n";
+                    out.flush();
+                }
+                if (!update.timer.isActive()) update.start();
+            });
+        app.installEventFilter(&shownAndHidden);
         main = login();
         minutes.stop();
-        loginGone.stop();
+        app.removeEventFilter(&shownAndHidden);
         const double loginMs = Bench_Ms(first);
         watch.stop();
+        if (inLogin.timer.isActive()) inLogin.stop();
         if (update.timer.isActive()) update.stop();
-        out << "first login with the update: " << QString::number(loginMs / 1000, 'f', 1) << " s to the main window shown; "
+        out << (firstLogin ? "first login with the update: " : "second login (the shop updated): ")
+            << QString::number(loginMs / 1000, 'f', 1) << " s to the main window shown; "
             << "longest event-loop gap " << watch.longest << " ms (ended with " << watch.longestWhere << "); load "
             << Bench_Load() << "\n"
-            << "longest event-loop gap from the login window's end (the update): " << update.longest << " ms (ended with "
-            << update.longestWhere << ")\n";
+            << "login window shown after " << shownMs << " ms; longest event-loop gap in it: " << inLogin.longest
+            << " ms\n"
+            << "longest event-loop gap from the login window's end" << (firstLogin ? " (the update)" : "") << ": "
+            << update.longest << " ms (ended with " << update.longestWhere << ")\n";
         out.flush();
+        if (!firstLogin) {
+            delete main;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            paint();
+            Shared_Connection().close();
+            return 0;
+        }
         Loop_Watch opening;
         opening.start();
         QElapsedTimer open;

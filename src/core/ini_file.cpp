@@ -401,6 +401,24 @@ void TIniFile::EndUpdate()
     if (--m_batch == 0 && m_dirty) UpdateFile();
 }
 
+void TIniFile::EndUpdate_If_Changed()
+{
+    if (m_batch == 0) return;
+    if (--m_batch > 0 || !m_dirty) return;
+    const QByteArray bytes = Contents();
+    QFile file(m_fileName);
+    const bool same = file.open(QIODevice::ReadOnly) && file.readAll() == bytes
+                      && (!ownerOnly(m_fileName)
+                          || (file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser))
+                                 == (QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (!same) {
+        UpdateFile();
+        return;
+    }
+    d->saved = bytes;
+    m_dirty = false;
+}
+
 QByteArray TIniFile::Contents() const
 {
     if (d->saved) return *d->saved;

@@ -111,6 +111,11 @@ public:
     // outermost EndUpdate saves.
     void BeginUpdate();
     void EndUpdate();
+    // Ends a batch as EndUpdate does, but saves nothing when the file holds
+    // already what a save would write (and has the mode a save gives it):
+    // for files written again with the values they hold at every login, a
+    // save waiting for the disk each time.
+    void EndUpdate_If_Changed();
     bool inBatch() const { return m_batch > 0; }
 
     // Saves the file now; raises File_Write_Error when that fails.

@@ -67,8 +67,9 @@ void Write_Connection_File(const Connection_File& values)
     account(QStringLiteral("User"), values.user.trimmed());
     account(QStringLiteral("Password"), values.password);
     // Saved readable by this machine's user alone (ini_file.h): whoever
-    // reads the file has the server's database.
-    ini.EndUpdate();
+    // reads the file has the server's database. Written at every login:
+    // saved only when it changed.
+    ini.EndUpdate_If_Changed();
 }
 
 void Set_Database_Account(ConnectionParams& p, const QString& user, const QString& password)

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,6 +39,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 QString Login_Status_Text()
 {
     const Program_Look& l = Look();
@@ -53,6 +59,38 @@ const QString kLoginSection = QStringLiteral("Login");
 const QString Network_Help_Caption = QStringLiteral("网络使用说明");
 
 QString loginIniPath() { return Program_Path(kLoginIni); }
+
+// The show's attach, held until the window's own connection is open: the
+// database stays open in the engine from the one to the other (the last
+// attachment's close shuts it down, and the next attach opens it cold).
+struct Attach_Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+    // Until released or the read is dropped; a minute at most.
+    void wait(const Background_Job& job)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!released && !job.stopped() && std::chrono::steady_clock::now() < until)
+            changed.wait_for(lock, std::chrono::milliseconds(20));
+    }
+};
+
+bool sameDatabase(const ConnectionParams& a, const ConnectionParams& b)
+{
+    return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user
+        && a.password == b.password;
+}
 
 } // namespace
 
@@ -316,15 +354,61 @@ void Tform_login::FormShow()
         if (serverDown && QCoreApplication::arguments().size() <= 1)
             Show_Message(Start_Server_Help_Text() + Look().Contact_Text + QStringLiteral(" 。\r\n"));
     }
-    // The name list is filled here once, not on entering the box: rebuilding
-    // the list while its drop-down closes would drop the picked name.
-    if (!serverDown) ComboBox_Login_NameEnter();
-    {
-        TIniFile ini(loginIniPath());
-        ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
-    }
     loadRemembered(ComboBox_Login_Name->currentText().trimmed());
     if (Start_On_Server_Page) Show_Server_Page();
+    // The name list is filled here once, not on entering the box: rebuilding
+    // the list while its drop-down closes would drop the picked name.
+    if (serverDown) attached();
+    else startAttach();
+}
+
+void Tform_login::startAttach()
+{
+    ConnectionParams p;
+    if (!Login_Connection_Params(typedConnection(), &p)) {
+        attached();
+        return;
+    }
+    m_attaching = true;
+    auto hold = std::make_shared<Attach_Hold>();
+    // The work touches nothing of the window: what it read goes through
+    // post(), which runs on this thread while the window is there.
+    m_attach.start(
+        p,
+        std::function<void(Background_Job&)>([this, p, hold](Background_Job& job) {
+            Connection& c = job.connection();
+            QStringList codes;
+            bool read = false;
+            try {
+                QSqlQuery q = Sql_Exec(c, QStringLiteral("Select DAI_MA,MI_MA from YUAN_GONG_BIAO"));
+                while (q.next()) codes << q.value(0).toString();
+                read = true;
+            } catch (const DbError&) {
+            }
+            job.post([this, p, hold, codes, read] {
+                // The database is open in the engine now: this attach is quick.
+                const bool open = openLogin(p, nullptr);
+                hold->release();
+                if (!open || !read) return;
+                const QString shown = ComboBox_Login_Name->currentText();
+                showNames(codes);
+                if (ComboBox_Login_Name->currentText() != shown)
+                    loadRemembered(ComboBox_Login_Name->currentText().trimmed());
+            });
+            hold->wait(job);
+        }),
+        [this](const QString&) { attached(); });
+}
+
+void Tform_login::attached()
+{
+    m_attaching = false;
+    rememberName();
+    // An OK that waits goes on now.
+    if (m_attachWait) {
+        m_attachWait->quit();
+        return;
+    }
     if (!Relogin_Mode && CheckBox_Auto_Login->isChecked() && !Start_On_Server_Page) {
         // After the modal loop runs: a click during the show would close the
         // window before its loop starts.
@@ -332,6 +416,14 @@ void Tform_login::FormShow()
             if (isVisible() && !m_closing) BitBtn_OK->click();
         });
     }
+}
+
+void Tform_login::rememberName()
+{
+    TIniFile ini(loginIniPath());
+    ini.BeginUpdate();
+    ini.WriteString(kLoginSection, QStringLiteral("UserName"), ComboBox_Login_Name->currentText());
+    ini.EndUpdate_If_Changed();
 }
 
 void Tform_login::replaceNames(const QStringList& codes, bool keepText)
@@ -347,7 +439,7 @@ void Tform_login::ComboBox_Login_NameEnter()
 {
     ConnectionParams p;
     if (!Login_Connection_Params(typedConnection(), &p)) return;
-    if (!ZConnection1.open(p)) return;
+    if (!openLogin(p, nullptr)) return;
     QStringList codes;
     try {
         QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("Select DAI_MA,MI_MA from YUAN_GONG_BIAO"));
@@ -355,6 +447,11 @@ void Tform_login::ComboBox_Login_NameEnter()
     } catch (const DbError&) {
         return;
     }
+    showNames(codes);
+}
+
+void Tform_login::showNames(const QStringList& codes)
+{
     // Only the box changes here: the logged-in employee stays until a login succeeds.
     if (codes.isEmpty()) {
         replaceNames({}, false);
@@ -392,7 +489,24 @@ bool Tform_login::connectLogin(bool* serverAnswered)
             return false;
         }
     }
-    return ZConnection1.open(p, &m_connectError);
+    return openLogin(p, &m_connectError);
+}
+
+bool Tform_login::openLogin(const ConnectionParams& p, QString* error)
+{
+    // The connection open on the same database as the same user is kept
+    // (on a server, while it still answers): opening anew would close it
+    // first, and the database's last attachment closed takes it down in the
+    // engine, to be opened cold again.
+    if (ZConnection1.isConnected() && sameDatabase(ZConnection1.params(), p)) {
+        if (p.host.isEmpty()) return true;
+        try {
+            Sql_Value(ZConnection1, QStringLiteral("select 1 from RDB$DATABASE"));
+            return true;
+        } catch (const DbError&) {
+        }
+    }
+    return ZConnection1.open(p, error);
 }
 
 void Tform_login::failureHelp(bool serverAnswered)
@@ -434,6 +548,20 @@ void Tform_login::failureHelp(bool serverAnswered)
 
 void Tform_login::BitBtn_OKClick()
 {
+    // The show's attach still runs: the login goes on at its end, the
+    // window painting and taking keys meanwhile (a second OK is dropped,
+    // Esc leaves).
+    if (m_attaching) {
+        if (m_attachWait) return;
+        QEventLoop wait;
+        m_attachWait = &wait;
+        setStatus(QStringLiteral("正在连接数据库，请稍候..."));
+        wait.exec();
+        m_attachWait = nullptr;
+        // Left, or every loop told to end (the program ends).
+        if (m_closing || m_attaching) return;
+        setStatus(Login_Status_Text());
+    }
     // The address is checked and the connection file written before every
     // attempt, not only when the box loses the focus (Enter in the password box).
     if (!Edit_Database_File->isReadOnly() && !checkDatabasePath()) return;
@@ -530,7 +658,7 @@ void Tform_login::BitBtn_OKClick()
                         CheckBox_Save_Password->isChecked() ? Edit_Login_Password->text().trimmed() : QString());
         ini.WriteBool(name, QStringLiteral("SavePassword"), CheckBox_Save_Password->isChecked());
         ini.WriteBool(name, QStringLiteral("AutoLogin"), CheckBox_Auto_Login->isChecked());
-        ini.EndUpdate();
+        ini.EndUpdate_If_Changed();
     } catch (const File_Write_Error& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
@@ -575,7 +703,7 @@ void Tform_login::FormClose()
     }
     // The window closes all the same; a file that cannot be written is reported.
     try {
-        ini.EndUpdate();
+        ini.EndUpdate_If_Changed();
     } catch (const File_Write_Error& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
     }
@@ -585,6 +713,10 @@ void Tform_login::done(int result)
 {
     if (m_closing) return;
     m_closing = true;
+    // An attach still running is dropped: it ends on its own thread.
+    m_attach.cancel();
+    m_attaching = false;
+    if (m_attachWait) m_attachWait->quit();
     FormCloseQuery();
     FormClose();
     if (Login_Pending && !Relogin_Mode) {
@@ -592,7 +724,9 @@ void Tform_login::done(int result)
         if (form_main) form_main->ZConnection1.close();
         Login_Abandoned = true;
     }
-    ZConnection1.close();
+    // A login that went through keeps its connection while the window lives
+    // (the main window opens its own meanwhile).
+    if (!Login_Succeeded) ZConnection1.close();
     setProperty("corvane_closed", true);
     QDialog::done(result);
 }

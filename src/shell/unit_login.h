@@ -5,6 +5,13 @@
 // connection page ("Privates\connection.ini": the server, the database file
 // and the database account, its password masked) with its checks and help.
 // Shown modally at start-up ("用户登陆") and for a relogin ("注销登陆").
+// As it shows, the database is attached off the window's thread (the
+// engine's start and the first attach of a big database take seconds): the
+// window paints and takes keys meanwhile, an OK waits for the attach. A
+// login that went through keeps its connection until the window is
+// destroyed, so that the database stays open in the engine while the main
+// window attaches it.
+#include "core/background_read.h"
 #include "core/connection.h"
 #include "shell/connection_settings.h"
 
@@ -17,6 +24,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +78,9 @@ public:
     void Show_User_Page();
     void Show_Server_Page();
 
+    // True while the attach that the show started runs (an OK waits for it).
+    bool Attaching() const { return m_attaching; }
+
     bool Login_Column_Exists(const QString& column, const QString& table);
     QDateTime Login_Server_Now();
     QString Status_Text() const;
@@ -115,8 +126,19 @@ private:
     void FormCloseQuery();
     void FormClose();
     void loadRemembered(const QString& code);
+    // The name list read off the window's thread (the show's attach), the
+    // window's own connection opened while that read holds the database
+    // open; then the rest of the show (attached() on this thread).
+    void startAttach();
+    void attached();
+    // The name list as read from the employees: the box's items.
+    void showNames(const QStringList& codes);
+    // Saves the remembered name when it is not the one saved already.
+    void rememberName();
     void focusSelected(QWidget* box);
     bool connectLogin(bool* serverAnswered);
+    // Opens the window's connection on p, keeping the one open there.
+    bool openLogin(const ConnectionParams& p, QString* error);
     void failureHelp(bool serverAnswered);
     void setStatus(const QString& text);
     void replaceNames(const QStringList& codes, bool keepText);
@@ -136,6 +158,9 @@ private:
     QString m_connectError;   // the engine's reason of the last failed opening
     bool m_closing = false;
     bool m_serverHelpShown = false;
+    Background_Read m_attach;
+    bool m_attaching = false;
+    QEventLoop* m_attachWait = nullptr;   // an OK waiting for the attach
 };
 
 extern Tform_login* form_login;

@@ -304,9 +304,15 @@ bool Tform_main::FormCreate()
     // works on a half-upgraded database; leaving the login ends the program.
     bool onServerPage = false;
     for (;;) {
-        if (!runFirstLogin(onServerPage)) return false;
+        std::unique_ptr<Tform_login> login = runFirstLogin(onServerPage);
+        if (!login) return false;
         QString error;
-        if (!Open_Shared_Connection(&error)) {
+        // The login's connection is let go only now: as the database's last
+        // attachment it would take the database down in the engine (its
+        // cache flushed and dropped) just before this one opens it cold again.
+        const bool opened = Open_Shared_Connection(&error);
+        login.reset();
+        if (!opened) {
             Show_Message(QStringLiteral("数据库连接失败，请检查连接信息后重新登陆。\r\n") + Database_Error_Text(error), QStringLiteral("错误"),
                          DialogIcon::Error);
             onServerPage = true;
@@ -333,17 +339,18 @@ bool Tform_main::FormCreate()
     return true;
 }
 
-bool Tform_main::runFirstLogin(bool onServerPage)
+std::unique_ptr<Tform_login> Tform_main::runFirstLogin(bool onServerPage)
 {
-    Tform_login login(this);
-    login.setWindowTitle(QStringLiteral("用户登陆"));
-    login.Start_On_Server_Page = onServerPage;
-    login.exec();
+    auto login = std::make_unique<Tform_login>(this);
+    login->setWindowTitle(QStringLiteral("用户登陆"));
+    login->Start_On_Server_Page = onServerPage;
+    login->exec();
     // Only a login that went through goes on: the window also ends without
     // one when the program is asked to end (the desktop session ends), and
     // then nothing is opened or upgraded.
-    Login_Abandoned = login.Login_Abandoned || !login.Login_Succeeded;
-    return !Login_Abandoned;
+    Login_Abandoned = login->Login_Abandoned || !login->Login_Succeeded;
+    if (Login_Abandoned) return nullptr;
+    return login;
 }
 
 bool Tform_main::Open_Shared_Connection(QString* error)

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -21,6 +22,7 @@ class QMdiArea;
 class QMenu;
 class QTimer;
 class QToolBar;
+class Tform_login;
 
 // --- process-wide values set at start-up (see window_base/main_window_link.h) ------
 // Reads the seven branding keys (defaults for a missing file or key).
@@ -300,7 +302,10 @@ private:
                       bool hidden = false);
     QAction* addSeparator(QMenu* menu, const char* name = nullptr, bool hidden = false);
     QMenu* addMenu(const char* name, const QString& caption);
-    bool runFirstLogin(bool onServerPage);
+    // The first login; null when it was left. A login that went through
+    // comes back with its connection still attached: the caller lets it go
+    // once the shared connection is open.
+    std::unique_ptr<Tform_login> runFirstLogin(bool onServerPage);
     void setFormOnTop(bool onTop);
     void disk_space_check();
 

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 #include <functional>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -42,6 +43,8 @@ private slots:
     void sectionListsAndErasing();
     void unsyncedSavesReplaceWholeFiles();
     void contentsAreTheFileBytes();
+    void saveOnlyWhatChanged_data();
+    void saveOnlyWhatChanged();
 
     void gbkBytesOfZhong();
     void gbkRoundTrip_data();
@@ -278,6 +281,56 @@ void TestIniGbk::unsyncedSavesReplaceWholeFiles()
 
 // What Contents gives is what a save writes (or has written), after every
 // kind of change; a file read from those bytes reads as the file.
+void TestIniGbk::saveOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");              // written again over "admin"
+    QTest::addColumn<bool>("widenMode");             // the file made readable by all first
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("same value") << "names.ini" << "admin" << false << false;
+    QTest::newRow("other value") << "names.ini" << "clerk" << false << true;
+    QTest::newRow("same value, case of the value") << "names.ini" << "Admin" << false << true;
+    QTest::newRow("same value, a file of this user alone") << "login.ini" << "admin" << false << false;
+    // Its mode is set by a save: one is made.
+    QTest::newRow("same value, that file readable by all") << "login.ini" << "admin" << true << true;
+    QTest::newRow("same value, another file readable by all") << "names.ini" << "admin" << true << false;
+}
+
+void TestIniGbk::saveOnlyWhatChanged()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, widenMode);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    {
+        TIniFile first(file);
+        first.BeginUpdate();
+        first.WriteString(QStringLiteral("Login"), QStringLiteral("UserName"), QStringLiteral("admin"));
+        first.WriteBool(QStringLiteral("admin"), QStringLiteral("AutoLogin"), true);
+        first.EndUpdate_If_Changed();   // no file yet: saved
+    }
+    QVERIFY(QFileInfo::exists(file));
+    if (widenMode)
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+    QStringList saves;
+    Set_File_Save_Observer([&](const QString& p) { saves << p; });
+    TIniFile ini(file);
+    ini.BeginUpdate();
+    ini.WriteString(QStringLiteral("Login"), QStringLiteral("UserName"), value);
+    ini.WriteBool(QStringLiteral("admin"), QStringLiteral("AutoLogin"), true);
+    ini.EndUpdate_If_Changed();
+    Set_File_Save_Observer({});
+    QCOMPARE(saves, saved ? QStringList{file} : QStringList());
+    QCOMPARE(ini.Contents(), readFile(file));
+    QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Login"), QStringLiteral("UserName"), QString()), value);
+    if (name == QLatin1String("login.ini"))
+        QCOMPARE(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+}
+
 void TestIniGbk::contentsAreTheFileBytes()
 {
     const QString file = path(QStringLiteral("contents.ini"));

@@ -39,7 +39,8 @@ void say(const QByteArray& text)
 // The program itself (this executable started again with "--program"),
 // watched through the statements it sends: it says "NAMED <n>" at the first
 // statement that finds "data.db" under its name, "LOGIN <n>" when the login
-// shows (n statements sent by then), and with CORVANE_FIRST_START_STOP=<k>
+// shows and its attach (off the window's thread) has read the names (n
+// statements sent by then), and with CORVANE_FIRST_START_STOP=<k>
 // it says "STOPPED <k>" just before it sends statement k and waits to be
 // killed.
 int runProgram(int argc, char** argv)
@@ -60,7 +61,7 @@ int runProgram(int argc, char** argv)
     qAddPreRoutine([] {
         auto* timer = new QTimer(QCoreApplication::instance());
         QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-            if (!form_login || !form_login->isVisible()) return;
+            if (!form_login || !form_login->isVisible() || form_login->Attaching()) return;
             // Named after the last statement the login needed.
             if (!named && QFileInfo::exists(Program_Path(QStringLiteral("data.db")))) {
                 named = true;

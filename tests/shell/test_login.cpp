@@ -7,6 +7,7 @@
 #include "shell/unit_main.h"
 #include "window_base/shell_os.h"
 
+#include "core/background_read.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
@@ -112,6 +113,8 @@ private slots:
     void okChecksTheAddress();
     void hintsAndFocusColours_data();
     void hintsAndFocusColours();
+    void shownLoginAttachesOffTheWindowsThread_data();
+    void shownLoginAttachesOffTheWindowsThread();
 };
 
 void TestLogin::loginChecks_data()
@@ -245,10 +248,19 @@ void TestLogin::rememberedPasswordAndAutoLoginAtShow()
     l->Relogin_Mode = relogin;
     QCOMPARE(l->ComboBox_Login_Name->currentText(), QStringLiteral("admin"));
     bool stillOpen = false;
-    QTimer::singleShot(50, l, [&] {
-        stillOpen = l->isVisible();
-        if (l->isVisible()) l->BitBtn_CancelClick();
+    // Looked at once the show's attach has ended (the click by itself
+    // follows it): polled, then one more turn of the loop.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, l, [&] {
+        if (l->Attaching()) return;
+        poll.stop();
+        QTimer::singleShot(0, l, [&] {
+            stillOpen = l->isVisible();
+            if (l->isVisible()) l->BitBtn_CancelClick();
+        });
     });
+    poll.start();
     l->exec();
     QCOMPARE(l->Edit_Login_Password->text(), QStringLiteral("907"));
     QVERIFY(l->CheckBox_Auto_Login->isChecked() || relogin);
@@ -722,7 +734,10 @@ void TestLogin::pickedNameStays()
     l->show();
     QVERIFY(QTest::qWaitForWindowExposed(l));
     QComboBox* box = l->ComboBox_Login_Name;
-    QCOMPARE(box->count(), 3);   // filled when the window shows
+    // Filled when the window shows, once its attach (off the window's
+    // thread) has ended.
+    QTRY_VERIFY(!l->Attaching());
+    QCOMPARE(box->count(), 3);
     const int zhang = box->findText("zhang");
     QVERIFY(zhang >= 0);
     box->setFocus();
@@ -866,4 +881,73 @@ void TestLogin::hintsAndFocusColours()
 }
 
 QTEST_MAIN(TestLogin)
+void TestLogin::shownLoginAttachesOffTheWindowsThread_data()
+{
+    QTest::addColumn<QString>("file");      // empty: the shop's database
+    QTest::addColumn<QString>("message");   // empty: the login goes through
+    QTest::addColumn<bool>("leave");        // Esc while the attach runs
+    QTest::newRow("the shop's database") << "" << "" << false;
+    QTest::newRow("missing file") << "/nonexistent/data.db" << QStringLiteral("数据库文件不存在，请重新输入。") << false;
+    QTest::newRow("file the engine refuses") << "<damaged>" << QStringLiteral("数据库文件 %1 无法打开：") << false;
+    QTest::newRow("left while attaching") << "" << "" << true;
+}
+
+// The window shows at once and takes keys while the database is attached
+// on a thread of its own; an OK meanwhile waits for the attach, then logs
+// in or shows the reason it could not; Esc meanwhile leaves at once.
+void TestLogin::shownLoginAttachesOffTheWindowsThread()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(bool, leave);
+    LoginFixture f;
+    if (file == QLatin1String("<damaged>")) {
+        file = f.folder.path() + "/damaged.db";
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(1024, '\x01'));
+        message = message.arg(file);
+    }
+    Tform_login* l = f.make();
+    if (!file.isEmpty()) l->Edit_Database_File->setText(file);
+    l->show();
+    // No event has been handled since the show: the attach has not ended,
+    // and none was made on this thread.
+    QVERIFY(l->Attaching());
+    QVERIFY(!l->ZConnection1.isConnected());
+    QTest::keyClicks(l->Edit_Login_Password, QStringLiteral("907"));
+    QCOMPARE(l->Edit_Login_Password->text(), QStringLiteral("907"));
+    if (leave) {
+        l->BitBtn_Cancel->click();
+        QVERIFY(!l->isVisible());
+        QVERIFY(l->Login_Abandoned);
+        QVERIFY(!l->Attaching());
+        QVERIFY(!l->ZConnection1.isConnected());
+        // The dropped attach ends on its own thread, its connection closed.
+        QVERIFY(Wait_For_Stopped_Reads(20000));
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
+        return;
+    }
+    l->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
+    l->BitBtn_OK->click();
+    QVERIFY(!l->Attaching());
+    if (message.isEmpty()) {
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        QVERIFY(l->Login_Succeeded);
+        QVERIFY(!l->isVisible());
+        QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
+        // Kept for the main window's opening.
+        QVERIFY(l->ZConnection1.isConnected());
+    } else {
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY2(f.dialogs.messages().first().startsWith(message), qPrintable(f.dialogs.messages().first()));
+        QVERIFY(!l->Login_Succeeded);
+        QVERIFY(l->isVisible());
+        QCOMPARE(l->PageControl1->currentWidget(), l->TabSheet_Server);
+        QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
+        l->BitBtn_Cancel->click();
+    }
+}
+
 #include "test_login.moc"

@@ -6,6 +6,7 @@
 
 #include "devices/auto_backup.h"
 #include "devices/db_maintenance.h"
+#include "core/background_read.h"
 #include "core/db_helpers.h"
 #include "core/session.h"
 #include "core/os_helpers.h"
@@ -66,6 +67,28 @@ public:
     }
 };
 
+// At the shared connection's opening: whether the login's connection was
+// still attached in the engine (its attachment in the monitoring table), as
+// another connection of the test sees it.
+class WatchedOpeningMain : public Tform_main {
+public:
+    ConnectionParams database;
+    qint64 loginAttachment = 0;
+    int loginAttachmentsSeen = -1;
+    bool Open_Shared_Connection(QString* error) override
+    {
+        if (form_login && form_login->ZConnection1.isConnected()) {
+            loginAttachment = Attachment_Id(form_login->ZConnection1);
+            Connection probe(QStringLiteral("attachment_probe"));
+            if (probe.open(database))
+                loginAttachmentsSeen =
+                    Sql_Value(probe, "select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID=?", {loginAttachment})
+                        .toInt();
+        }
+        return Tform_main::Open_Shared_Connection(error);
+    }
+};
+
 void writeExchangeFiles()
 {
     QDir().mkpath(Program_Path("receipts"));
@@ -92,6 +115,7 @@ private slots:
     void secondStartChangesNoTableDefinition();
     void upToDateLoginSendsFewStatements();
     void abandonedLoginEndsTheProgram();
+    void loginConnectionHeldUntilTheSharedOneIsOpen();
     void failedConnectionReturnsToTheConnectionPage_data();
     void failedConnectionReturnsToTheConnectionPage();
     void failedUpgradeReturnsToTheConnectionPage_data();
@@ -232,6 +256,31 @@ void TestStartup::abandonedLoginEndsTheProgram()
     QVERIFY(!f.main->isVisible());
     QVERIFY(!f.main->ZConnection1.isConnected());
     QVERIFY(dialogs.texts().isEmpty());
+}
+
+// The login's connection is let go only once the shared one is open: as the
+// database's last attachment its close would shut the database down in the
+// engine just before the shared connection opens it cold again.
+void TestStartup::loginConnectionHeldUntilTheSharedOneIsOpen()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    auto* main = new WatchedOpeningMain;
+    main->database = f.folder.params();
+    f.main = main;
+    Drive_Next_Login("admin", "907");
+    QVERIFY(main->FormCreate());
+    QVERIFY(dialogs.texts().isEmpty());
+    QVERIFY(main->loginAttachment != 0);
+    QCOMPARE(main->loginAttachmentsSeen, 1);
+    // Then it is gone: the shared connection is the program's one.
+    QCOMPARE(form_login, nullptr);
+    QVERIFY(main->ZConnection1.isConnected());
+    Connection probe(QStringLiteral("attachment_probe"));
+    QVERIFY(probe.open(f.folder.params()));
+    QCOMPARE(Sql_Value(probe, "select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID=?", {main->loginAttachment})
+                 .toInt(),
+             0);
 }
 
 void TestStartup::failedConnectionReturnsToTheConnectionPage_data()
