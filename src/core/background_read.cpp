@@ -325,6 +325,9 @@ void Background_Read::start(const ConnectionParams& params, std::function<void(B
                             std::function<void(const QString&)> done)
 {
     cancel();
+    // The read's connection may be the program's first: the client starts
+    // here, on this thread, where the signals it takes are taken back.
+    Start_Database_Client();
     auto state = std::make_shared<Background_Job::State>();
     state->connectionName = QStringLiteral("background_read_%1").arg(g_reads.fetchAndAddRelaxed(1));
     state->params = params;

@@ -57,6 +57,20 @@ Connection::~Connection()
     if (QCoreApplication::instance()) close();
 }
 
+void Start_Database_Client()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // An attach to a file that cannot be there fails at once, the
+        // client started by it.
+        ISC_STATUS_ARRAY status;
+        isc_db_handle handle = 0;
+        const QByteArray none = QByteArrayLiteral("/nonexistent/") + QUuid::createUuid().toByteArray(QUuid::Id128) + ".fdb";
+        if (isc_attach_database(status, 0, none.constData(), &handle, 0, nullptr) == 0 && handle) isc_detach_database(status, &handle);
+        Reclaim_Termination_Signals();
+    });
+}
+
 bool Connection::open(const ConnectionParams& params, QString* error)
 {
     close();

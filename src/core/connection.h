@@ -66,6 +66,13 @@ QString Loggable_Engine_Text(const QString& engineText);
 // a character on its way there).
 bool Is_Text_Too_Long(const DbError& e);
 
+// Starts the database client once, on the calling thread: its first attach
+// takes SIGTERM and SIGINT for the client's own shut-down (which unloads the
+// engine under a program still ending); they are taken back at once. Called
+// before a connection is first opened off the window's thread, so a signal
+// never lands between the client's taking and the taking back there.
+void Start_Database_Client();
+
 class Connection {
 public:
     explicit Connection(const QString& name = QString());
