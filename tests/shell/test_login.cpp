@@ -880,7 +880,6 @@ void TestLogin::hintsAndFocusColours()
     Change_Look().Edit_Exit_Color = exitWas;
 }
 
-QTEST_MAIN(TestLogin)
 void TestLogin::shownLoginAttachesOffTheWindowsThread_data()
 {
     QTest::addColumn<QString>("file");      // empty: the shop's database
@@ -950,4 +949,5 @@ void TestLogin::shownLoginAttachesOffTheWindowsThread()
     }
 }
 
+QTEST_MAIN(TestLogin)
 #include "test_login.moc"
