@@ -175,8 +175,7 @@ private slots:
         auto openings = std::make_shared<std::atomic<int>>(list == QLatin1String("a search") ? 0 : 1);
         Set_Background_Query_Delay([openings](Connection& c) {
             if (openings->fetch_add(1) == 0) return;
-            QSqlQuery q = Sql_Exec(c, Slow_Statement);
-            if (!q.next()) throw DbError(QStringLiteral("查询已停止。"));
+            Run_Slow_Statement(c);
         });
         showList();
         QTRY_VERIFY(w->ZQuery_SHANG_PIN_BIAO->Active() && w->List_Counting());

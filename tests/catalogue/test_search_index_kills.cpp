@@ -1,10 +1,13 @@
+// ctest: processors 2
 // The item search index survives a kill as the documents do. A process of
 // its own saves purchase orders (prices changed, new items made), count
 // sheets, items (renamed, repriced, new variants) or item imports (items
 // renamed and repriced, new items by the hundred) on the embedded engine
 // in a loop and is killed (SIGKILL) at a random moment, again and again
 // (the moments drawn from the test's seed: CORVANE_TEST_SEED replays a
-// run). Afterwards Firebird's own validator (gfix -v -full, on a copy of the
+// run). Each kill lands inside a write: the saver counts the statements it
+// sends inside a transaction, stops just before the one drawn and is
+// killed there. Afterwards Firebird's own validator (gfix -v -full, on a copy of the
 // database) finds no error (its warnings are logged), the index holds
 // exactly the fragments of each item's text, every item is found by a
 // search of its barcode and of its name, and no saved document lost an item
@@ -155,9 +158,12 @@ void saveImport(Connection& c, QRandomGenerator& r, int seed, int n)
     Write_Item_Import(c, request);
 }
 
-// --saver <database> <order|count|item|import> <seed>: saves documents of the kind
-// until it is killed, telling "READY" once attached and "SAVED n" after
-// each commit.
+// --saver <database> <order|count|item|import> <seed> [<stop>]: saves
+// documents of the kind until it is killed, telling "READY" once attached
+// and "SAVED n WRITES w" after each commit (w: the statements sent inside a
+// transaction so far). With <stop>, it says "INSIDE <stop>" just before it
+// sends the stop-th statement inside a transaction and waits there to be
+// killed.
 int Run_Saver(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -167,12 +173,22 @@ int Run_Saver(int argc, char** argv)
     p.database = a[2];
     const QString kind = a[3];
     const int seed = a[4].toInt();
+    const int stopAt = a.size() > 5 ? a[5].toInt() : 0;
+    int writes = 0;
     Connection c(QStringLiteral("saver"));
     QString error;
     if (!c.open(p, &error)) {
         std::fprintf(stderr, "open: %s\n", qPrintable(error));
         return 3;
     }
+    Set_Sql_Statement_Observer([&](const QString&, int) {
+        if (!c.inTransaction()) return;
+        const int n = ++writes;
+        if (n != stopAt) return;
+        std::printf("INSIDE %d\n", n);
+        std::fflush(stdout);
+        for (;;) QThread::sleep(60);
+    });
     std::printf("READY\n");
     std::fflush(stdout);
     QRandomGenerator r{quint32(seed)};
@@ -182,16 +198,32 @@ int Run_Saver(int argc, char** argv)
             else if (kind == QLatin1String("count")) saveCount(c, r);
             else if (kind == QLatin1String("import")) saveImport(c, r, seed, n);
             else saveItems(c, r, seed, n);
-            std::printf("SAVED %d\n", n);
+            std::printf("SAVED %d WRITES %d\n", n, writes);
             std::fflush(stdout);
         }
     } catch (const DbError& e) {
+        Set_Sql_Statement_Observer({});
         std::fprintf(stderr, "save: %s\n", qPrintable(e.detail()));
         return 4;
     }
 }
 
 // --- the checks -------------------------------------------------------------------
+
+// Starts the saver (this program again) and reads until it is attached.
+bool startSaver(QProcess& saver, const QString& database, const QString& kind, int seed, int stop, QByteArray& out)
+{
+    saver.setProcessChannelMode(QProcess::SeparateChannels);
+    saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saver"), database, kind,
+                                                          QString::number(seed), QString::number(stop)});
+    if (!saver.waitForStarted()) return false;
+    while (!out.contains("READY") && saver.state() == QProcess::Running) {
+        saver.waitForReadyRead(100);
+        out += saver.readAllStandardOutput();
+    }
+    if (!out.contains("READY")) qWarning("saver: %s", saver.readAllStandardError().constData());
+    return out.contains("READY");
+}
 
 // The errors gfix -v -full finds in a copy of the database (nothing when
 // there are none), or why it could not run. Its warnings (pages a killed
@@ -289,7 +321,7 @@ private slots:
         QTest::newRow("purchase orders") << QStringLiteral("order") << 20;
         QTest::newRow("count sheets") << QStringLiteral("count") << 20;
         QTest::newRow("items") << QStringLiteral("item") << 20;
-        // An import is a longer transaction: most kills land inside one.
+        // An import is a longer transaction: fewer of them.
         QTest::newRow("imports") << QStringLiteral("import") << 16;
     }
     void killedSavesLeaveAWholeIndex()
@@ -303,31 +335,53 @@ private slots:
         QRandomGenerator random(m_seed ^ qHash(kind));
         QElapsedTimer took;
         took.start();
-        int saved = 0;
-        for (int k = 0; k < kills; ++k) {
+        // How many statements the first three documents of the kind send
+        // inside their transactions: the kills are drawn among them.
+        int span = 0;
+        {
+            QTemporaryDir scratch;
+            const QString copy = scratch.filePath(QStringLiteral("data.db"));
+            QVERIFY(QFile::copy(m_template, copy));
+            QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QProcess saver;
-            saver.setProcessChannelMode(QProcess::SeparateChannels);
-            saver.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--saver"), database, kind, QString::number(k + 1)});
-            QVERIFY(saver.waitForStarted());
             QByteArray out;
-            while (!out.contains("READY") && saver.state() == QProcess::Running) {
+            QVERIFY(startSaver(saver, copy, kind, 1, 0, out));
+            static const QRegularExpression third(QStringLiteral("SAVED 2 WRITES (\\d+)"));
+            QRegularExpressionMatch m;
+            while (!(m = third.match(QString::fromLatin1(out))).hasMatch() && saver.state() == QProcess::Running) {
                 saver.waitForReadyRead(100);
                 out += saver.readAllStandardOutput();
             }
-            QVERIFY2(out.contains("READY"), saver.readAllStandardError().constData());
-            // A moment within the saves: anywhere in the first few
-            // documents, inside a write or between two.
-            QThread::msleep(20 + random.bounded(400));
-            out += saver.readAllStandardOutput();
-            QVERIFY2(saver.state() == QProcess::Running, saver.readAllStandardError().constData());
             saver.kill();
             QVERIFY(saver.waitForFinished(30000));
-            out += saver.readAllStandardOutput();
+            QVERIFY2(m.hasMatch(), saver.readAllStandardError().constData());
+            span = m.captured(1).toInt();
+            QVERIFY2(span >= 3, qPrintable(QString::number(span)));
+        }
+        int saved = 0;
+        for (int k = 0; k < kills; ++k) {
+            // The moment: just before a statement inside a write, anywhere in
+            // the first few documents.
+            const int stop = 1 + int(random.bounded(span));
+            QProcess saver;
+            QByteArray out;
+            QVERIFY(startSaver(saver, database, kind, k + 1, stop, out));
+            const QByteArray inside = "INSIDE " + QByteArray::number(stop) + "\n";
+            while (!out.contains(inside) && saver.state() == QProcess::Running) {
+                saver.waitForReadyRead(100);
+                out += saver.readAllStandardOutput();
+            }
+            QVERIFY2(out.contains(inside) && saver.state() == QProcess::Running,
+                     qPrintable(QStringLiteral("kill %1 not inside a write: %2 %3")
+                                    .arg(k)
+                                    .arg(QString::fromLatin1(out), QString::fromLocal8Bit(saver.readAllStandardError()))));
+            saver.kill();
+            QVERIFY(saver.waitForFinished(30000));
+            QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
             saved += int(out.count("SAVED"));
         }
-        qInfo("%s: %d kills, %d documents saved between them, %lld ms", qPrintable(kind), kills, saved,
-              qint64(took.elapsed()));
+        qInfo("%s: %d kills, each inside a write among its first %d statements, %d documents saved between them, "
+              "%lld ms", qPrintable(kind), kills, span, saved, qint64(took.elapsed()));
         QVERIFY(saved > 0);
 
         // The validator finds no error.

@@ -159,7 +159,11 @@ private slots:
         QVERIFY(q.Finish_Opening());
         QCOMPARE(second, 1);
         QCOMPARE(q.FieldByName("N")->AsInteger(), 7);
-        QTest::qWait(50);
+        // The dropped opening's thread has ended and whatever it posted has
+        // been handled: its opened never ran.
+        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(first, 0);
         QCOMPARE(second, 1);
         QVERIFY(!q.Finish_Opening());

@@ -1,3 +1,4 @@
+// ctest: one program per function
 #include "core/db_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/program_paths.h"

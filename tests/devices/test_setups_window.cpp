@@ -475,6 +475,7 @@ void TestSetupsWindow::keysOfTheWindow()
     QVERIFY(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG") != QString("按键保存"));
     QTest::keyClick(w->Edit_Company_Name, Qt::Key_End);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
+    QCOMPARE(w->Edit_Company_Name->cursorPosition(), int(QString("按键保存").size()));
     w->Edit_Company_Website->setFocus();
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG"), QString("按键保存"));
     // F3 away from the receipt page asks nothing.
@@ -524,8 +525,11 @@ void TestSetupsWindow::keySaveRunsTheBoxChecks()
     // End in a box that holds text.
     w->Edit_Company_Website->setFocus();
     w->Edit_Company_Website->setText("www.example.com");
+    w->Edit_Company_Website->setCursorPosition(3);
     QTest::keyClick(w->Edit_Company_Website, Qt::Key_End);   // neither box was left
     QCOMPARE(fx.dialogs().messages(), messages);
+    // The box had the key too: its caret went to the end.
+    QCOMPARE(w->Edit_Company_Website->cursorPosition(), int(QString("www.example.com").size()));
     QCOMPARE(w->Memo_Receipt_Title->toPlainText(), titleAfter);
     const bool saved = messages == QStringList{Saved};
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG") == QString("按键保存"), saved);

@@ -169,8 +169,7 @@ private slots:
         auto openings = std::make_shared<std::atomic<int>>(0);
         Set_Background_Query_Delay([openings](Connection& c) {
             if (openings->fetch_add(1) == 0) return;
-            QSqlQuery q = Sql_Exec(c, Slow_Statement);
-            if (!q.next()) throw DbError(QStringLiteral("查询已停止。"));
+            Run_Slow_Statement(c);
         });
         Tform_select_item* p = openPicker(QStringLiteral("多件商品"));
         QTRY_VERIFY(p->ZQuery_SHANG_PIN_BIAO->Active());

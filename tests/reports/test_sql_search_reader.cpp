@@ -1,3 +1,4 @@
+// ctest: processors 2
 // The free SQL window of an employee who is not the administrator, on the
 // embedded engine and on a private server: whatever the statement, however
 // it is written (an autonomous transaction, EXECUTE STATEMENT, an external

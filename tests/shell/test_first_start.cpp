@@ -1,3 +1,4 @@
+// ctest: processors 3
 // The first start of the program on an empty program folder, killed just
 // before one of the statements it sends (chosen from the test's seed;
 // CORVANE_TEST_SEED replays a run): every following start makes or finds a
@@ -245,6 +246,9 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
             qInfo("%s", qPrintable(contexts[i]));
             const QString path = dirs[i].path();
             if (!QFileInfo::exists(path + "/data.db")) ++cutBeforeTheDatabase;
+            // A start cut before the database takes its name leaves none.
+            if (cuts[i] < named)
+                QVERIFY2(!QFileInfo::exists(path + "/data.db"), qPrintable(contexts[i] + ": a database was left"));
             // No half-made database under the real name.
             if (QFileInfo::exists(path + "/data.db")) {
                 ConnectionParams params;

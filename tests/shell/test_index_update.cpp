@@ -1,3 +1,4 @@
+// ctest: processors 2
 // The update that makes the item search index, on a shop made by the
 // version before it: the first login fills the index in steps under the
 // progress window; Esc, the question answered yes, stops it between two

@@ -440,7 +440,8 @@ private slots:
         Make_Searches_Slow();
         s.search();
         QVERIFY(s.query->Opening());
-        QTest::qWait(100);
+        // The slowed statement under way.
+        QTRY_VERIFY_WITH_TIMEOUT(Slowed_Statements_Running() > 0, 60000);
         // Back on the row chosen first, read at once.
         Set_Background_Query_Delay({});
         if (name == QLatin1String("debtor lines")) {
@@ -450,7 +451,10 @@ private slots:
             QTest::keyClick(s.keys, Qt::Key_Up);
         }
         QVERIFY(Wait_For_Searches(s.window));
-        QTest::qWait(100);
+        // The search that was stopped has ended and what it posted is
+        // handled: the lines shown are still the row's own.
+        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
+        QVERIFY(Stopped_Searches_Delivered());
         QCOMPARE(Listed_Keys(s.query, s.keyColumn), expected);
         QCOMPARE(Listed_Keys(s.query, s.keyColumn).join(u','), before);
         const bool debts = name == QLatin1String("debtor lines");

@@ -12,9 +12,38 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+
+// How many statements slowed on purpose (Make_Searches_Slow) run now.
+inline std::atomic<int>& Slowed_Statements_Running()
+{
+    static std::atomic<int> running{0};
+    return running;
+}
+
+// Waits until done() or until timeoutMs passed while no statement slowed on
+// purpose ran: a wait for a search made slow grants it whatever time the
+// slowing takes (on a busy machine many times what it takes alone), and
+// only the rest counts against the limit.
+template <typename Done>
+bool Wait_Beyond_Slowed(Done done, int timeoutMs)
+{
+    QElapsedTimer step;
+    step.start();
+    qint64 counted = 0;
+    while (!done()) {
+        const bool slowed = Slowed_Statements_Running() > 0;
+        (void)QTest::qWaitFor(done, 50);
+        const qint64 spent = step.restart();
+        if (!slowed && Slowed_Statements_Running() == 0) counted += spent;
+        if (counted > timeoutMs) return done();
+    }
+    return true;
+}
 
 // True once no query of the root (or, with none, of any top-level window)
-// is still opening; false when timeoutMs passed first.
+// is still opening; false when timeoutMs passed first (beside the time a
+// statement slowed on purpose ran).
 inline bool Wait_For_Searches(QObject* root = nullptr, int timeoutMs = 30000)
 {
     auto opening = [root] {
@@ -27,22 +56,30 @@ inline bool Wait_For_Searches(QObject* root = nullptr, int timeoutMs = 30000)
                 if (q->Opening()) return true;
         return false;
     };
-    return QTest::qWaitFor([&] { return !opening(); }, timeoutMs);
+    return Wait_Beyond_Slowed([&] { return !opening(); }, timeoutMs);
 }
 
 // Tens of millions of rows to count: seconds of the engine's work.
 inline const QString Slow_Statement = QStringLiteral(
     "select count(*) from RDB$TYPES a cross join RDB$TYPES b cross join RDB$TYPES c");
 
+// Counts Slow_Statement on c, as a slowed search does (Esc's cancel stops it).
+inline void Run_Slow_Statement(Connection& c)
+{
+    struct Running {
+        Running() { ++Slowed_Statements_Running(); }
+        ~Running() { --Slowed_Statements_Running(); }
+    } running;
+    QSqlQuery q = Sql_Exec(c, Slow_Statement);
+    if (!q.next()) throw DbError(QStringLiteral("查询已停止。"));
+}
+
 // Every search opened off a window's thread from now on first counts
 // Slow_Statement on its own connection (until Set_Background_Query_Delay({})):
 // a slow search on small data, stopped by the engine's cancel like any.
 inline void Make_Searches_Slow()
 {
-    Set_Background_Query_Delay([](Connection& c) {
-        QSqlQuery q = Sql_Exec(c, Slow_Statement);
-        if (!q.next()) throw DbError(QStringLiteral("查询已停止。"));
-    });
+    Set_Background_Query_Delay(Run_Slow_Statement);
 }
 
 // The ticks of a 20 ms timer while it lives: how often the window could have
