@@ -126,15 +126,15 @@ public:
 
 // --- the hand-over to the payment window ----------------------------------------
 // What the sales window sets on the payment window before showing it
-// modally, in this order: its caption, Edit_YING_SHOU_JIN_E (amount due, the
-// total as shown), ComboBox_YE_WU_LEI_XING item index (0: sale), when a
-// member is loaded Edit_CHU_ZHI_KA_HAO (the card box's text, read-only and
-// disabled), and Payment_Member_Card (the trimmed card, also when empty).
-// Whether the cashier may sell on credit comes with it, before anything else
-// (the window's Credit_Sale_Allowed).
+// modally, in this order: its caption, the amount due (what the sale's lines
+// come to, which Edit_YING_SHOU_JIN_E shows), ComboBox_YE_WU_LEI_XING item
+// index (0: sale), when a member is loaded Edit_CHU_ZHI_KA_HAO (the card
+// box's text, read-only and disabled), and Payment_Member_Card (the trimmed
+// card, also when empty). Whether the cashier may sell on credit comes with
+// it, before anything else (the window's Credit_Sale_Allowed).
 struct Payment_Hand_Over {
     QString caption;
-    QString amountDue;
+    Currency amountDue;
     int businessType = 0;
     bool memberCardLocked = false;
     QString memberCardText;

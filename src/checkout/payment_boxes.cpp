@@ -81,7 +81,7 @@ void Tform_payment::Amount_Change(QLineEdit* box)
 
 void Tform_payment::Edit_ZHAO_LING_JIN_EChange()
 {
-    const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
+    const Currency due = Amount_Due();
     const Currency change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
     const Currency cash = Text_To_Currency(Edit_XIAN_JIN_JIN_E->text());
     Open_Sale* s = Sales();
@@ -96,7 +96,7 @@ void Tform_payment::Amount_Enter(QLineEdit* box)
 {
     if (box->isReadOnly()) return;
     box->selectAll();
-    const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
+    const Currency due = Amount_Due();
     const Currency change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
     Enter_Fill fill = Amount_On_Enter(due, change);
     // The stored-value tender never goes below 0.
@@ -117,7 +117,7 @@ bool Tform_payment::Amount_Exit(QLineEdit* box)
     // An amount beyond what a tender holds (a barcode typed in) is no tender.
     QString message = Typed_Amount_Refusal(box->text());
     const Currency value = message.isEmpty() ? Text_To_Currency(box->text()) : Currency();
-    const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
+    const Currency due = Amount_Due();
     box->setText(Money_Text(value));
     const QString name = box->objectName().toLower();
     QString cap;

@@ -209,7 +209,7 @@ void Tform_payment::Credit_Settle(Credit_Print kind)
         Payment_Debt_Amount = Currency();
     }
     if (!Check_Current_Box()) return;
-    if (Edit_YING_SHOU_JIN_E->text().trimmed().isEmpty()) {
+    if (!Has_Amount_Due()) {
         Show_Message(QStringLiteral("请输入应收金额。"));
         Focus_Box(Edit_YING_SHOU_JIN_E);
         return;

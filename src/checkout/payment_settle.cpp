@@ -103,7 +103,7 @@ bool Tform_payment::Settle(const Settle_Command& command)
     if (!Amounts_Validated) return false;
     if (!Check_Current_Box()) return false;
     // An amount due is needed.
-    if (Edit_YING_SHOU_JIN_E->text().trimmed().isEmpty()) {
+    if (!Has_Amount_Due()) {
         Show_Message(QStringLiteral("请输入应收金额。"));
         Focus_Box(Edit_YING_SHOU_JIN_E);
         return false;
@@ -314,7 +314,7 @@ void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<
         in.discountRate = open.discountRateText;
         in.tax = open.taxText;
         in.shipping = open.shippingText;
-        in.payable = Edit_YING_SHOU_JIN_E->text();
+        in.payable = Money_Text(Amount_Due());
         in.total = open.totalText;
         in.quantity = open.quantityText;
         // A credit sale's receipt shows the tenders as typed; its negative

@@ -80,7 +80,7 @@ void Open_Payment_Window_For_Sale(const Payment_Hand_Over& h)
     auto* f = new Tform_payment;
     f->Credit_Sale_Allowed = h.creditSaleAllowed;
     f->setWindowTitle(h.caption);
-    f->Edit_YING_SHOU_JIN_E->setText(h.amountDue);
+    f->Set_Amount_Due(h.amountDue);
     f->ComboBox_YE_WU_LEI_XING->setCurrentIndex(h.businessType);
     if (h.memberCardLocked) {
         f->Edit_CHU_ZHI_KA_HAO->setText(h.memberCardText);
@@ -99,7 +99,7 @@ bool Open_Payment_Window_For_Top_Up(const Top_Up_Hand_Over& h)
     if (!Ensure_Till_Identity()) return false;
     auto* f = new Tform_payment;
     f->setWindowTitle(h.caption);
-    f->Edit_YING_SHOU_JIN_E->setText(Format_Money(Current_Money_Format(), h.amountDue));
+    f->Set_Amount_Due(h.amountDue);
     f->ComboBox_YE_WU_LEI_XING->setCurrentIndex(1);
     f->Edit_CHU_ZHI_KA_JIN_E->setReadOnly(true);
     f->Edit_CHU_ZHI_KA_HAO->setText(h.cardText);
@@ -177,6 +177,12 @@ void Tform_payment::FormCreate()
 
 QString Tform_payment::Money_Text(Currency v) const { return Format_Money(Current_Money_Format(), v); }
 
+void Tform_payment::Set_Amount_Due(Currency due)
+{
+    m_amountDue = due;
+    Edit_YING_SHOU_JIN_E->setText(Money_Text(due));
+}
+
 Open_Sale* Tform_payment::Sales() const { return Open_Sale_Window(); }
 
 int Tform_payment::Payment_Business_Type() const { return ComboBox_YE_WU_LEI_XING->currentIndex(); }
@@ -184,7 +190,7 @@ int Tform_payment::Payment_Business_Type() const { return ComboBox_YE_WU_LEI_XIN
 Tenders Tform_payment::Read_Tenders() const
 {
     Tenders t;
-    t.due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
+    t.due = Amount_Due();
     t.cash = Text_To_Currency(Edit_XIAN_JIN_JIN_E->text());
     t.creditCard = Text_To_Currency(Edit_XIN_YONG_KA_JIN_E->text());
     t.debitCard = Text_To_Currency(Edit_JIE_JI_KA_JIN_E->text());
@@ -274,8 +280,8 @@ void Tform_payment::FormShow()
     // settings ask for it (and always for a refund).
     Edit_XIAN_JIN_JIN_E->setEnabled(true);
     Edit_XIAN_JIN_JIN_E->setText(Money_Text(Currency()));
-    const Currency due = Text_To_Currency(Edit_YING_SHOU_JIN_E->text());
-    if (Settings().Cash_Equals_Payable || due < Currency()) Edit_XIAN_JIN_JIN_E->setText(Edit_YING_SHOU_JIN_E->text());
+    const Currency due = Amount_Due();
+    if (Has_Amount_Due() && (Settings().Cash_Equals_Payable || due < Currency())) Edit_XIAN_JIN_JIN_E->setText(Money_Text(due));
     m_inFocusMove = true;
     Edit_XIAN_JIN_JIN_E->setFocus(Qt::OtherFocusReason);
     m_inFocusMove = false;

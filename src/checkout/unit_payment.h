@@ -150,6 +150,11 @@ public:
     QLabel* Label_ZHI_FU_BAO = nullptr;              // "  点击这里设置支付宝收款二维码  "
 
     // --- state -----------------------------------------------------------------------------
+    // The amount due as the sale or the top-up hands it over; the box
+    // Edit_YING_SHOU_JIN_E only shows it. Without one nothing can be settled.
+    void Set_Amount_Due(Currency due);
+    bool Has_Amount_Due() const { return m_amountDue.has_value(); }
+    Currency Amount_Due() const { return m_amountDue.value_or(Currency()); }
     QString Payment_Member_Card;
     // The cashier may sell on credit: the debt button follows the change
     // (the sales window's hand-over sets it; a top-up never sells on credit).
@@ -245,6 +250,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::optional<Currency> m_amountDue;
     void buildWindow();
     void FormCreate();
     void Focus_Changed(QWidget* now);

@@ -24,10 +24,11 @@ void Tax_Line(Order_Money_Line& l, const Item_Entry_Terms& t)
 {
     l.taxRates = t.taxRates;
     l.taxes = Compute_Line_Taxes(l.amount, l.taxRates, t.taxMode);
-    if (l.note == Line_Tax_Exempt_Mark) l.taxes = {};
+    if (l.taxFree || l.note == Line_Tax_Exempt_Mark) l.taxes = {};
     if (t.memberTaxFree) {
         l.taxes = {};
-        l.note = Line_Tax_Exempt_Mark;
+        l.taxFree = true;
+        if (!l.gift) l.note = Line_Tax_Exempt_Mark;
     }
 }
 
@@ -260,7 +261,9 @@ Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& v, const Item_Ent
     return l;
 }
 
-void Mark_Sale_Line(Order_Money_Line& l, bool allowBelowCost)
+namespace {
+
+void Mark_Line(Order_Money_Line& l, bool allowBelowCost, bool factsKept)
 {
     Sale_Order_Line o;
     o.note = l.note;
@@ -268,8 +271,18 @@ void Mark_Sale_Line(Order_Money_Line& l, bool allowBelowCost)
     o.itemId = l.itemId.trimmed().toInt();
     o.sellingPrice = l.price;
     o.gross = l.gross;
+    if (factsKept) {
+        o.gift = l.gift;
+        o.taxFree = l.taxFree;
+    }
     Mark_Order_Line(l, o);
     l.listPriceOnly = l.discountFlag == Tri_Flag::False;
     l.lowestPrice.reset();
     if (!allowBelowCost && l.purchasePrice > Currency()) l.lowestPrice = l.purchasePrice;
 }
+
+} // namespace
+
+void Mark_Sale_Line(Order_Money_Line& l, bool allowBelowCost) { Mark_Line(l, allowBelowCost, false); }
+
+void Follow_Sale_Line_Marks(Order_Money_Line& l, bool allowBelowCost) { Mark_Line(l, allowBelowCost, true); }

@@ -135,5 +135,9 @@ Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& values, const Ite
 // The marks the sale's money reads from a line's row values: gift, gift
 // card, discountable, tax exemption, remainder (sale_order_rules.h), and
 // the line check's list-price rule; lowestPrice when selling below the
-// purchase price is not allowed.
+// purchase price is not allowed. For a line read from its row.
 void Mark_Sale_Line(Order_Money_Line& line, bool allowBelowCost);
+// The same marks of a line of the sale after a command changed it, but for
+// its gift and its tax exemption: those stay what the commands made them
+// (its row holds one mark).
+void Follow_Sale_Line_Marks(Order_Money_Line& line, bool allowBelowCost);

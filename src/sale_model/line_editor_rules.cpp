@@ -288,6 +288,8 @@ Order_Money_Line Compute_Line_Commit(const Line_Editor_Values& boxes, const Orde
                                      const Line_Commit_Rules& rules)
 {
     Order_Money_Line l = row;
+    // The row's note says whether it is tax exempt.
+    if (l.note == Line_Tax_Exempt_Mark) l.taxFree = true;
     l.commissionPerUnit = rules.commissionPerUnit;
     l.pointsRules.shopRatio = rules.shopRatio;
     l.pointsRules.itemPoints = rules.itemPoints;

@@ -52,7 +52,7 @@ void Profit_Points_Taxes(Order_Money_Line& l, const Line_Rule_Values& r, bool ke
 
 } // namespace
 
-bool Line_Tax_Exempt(const Order_Money_Line& l) { return l.note == Line_Tax_Exempt_Mark; }
+bool Line_Tax_Exempt(const Order_Money_Line& l) { return l.taxFree; }
 
 void Recompute_Line_Points(Order_Money_Line& l, const Line_Rule_Values& r)
 {
@@ -115,8 +115,10 @@ void Make_Sold_Line(Order_Money_Line& l, const Line_Rule_Values& r, int discount
         if (l.quantity < Currency()) l.stock -= n;
         l.quantity = n;
     }
-    // Gift marks and notes go; a tax-exempt line stays exempt.
-    if (!Line_Tax_Exempt(l)) l.note.clear();
+    // No gift any more; its mark and the note go, a tax-exempt line keeps
+    // its mark.
+    l.gift = false;
+    l.note = l.taxFree ? Line_Tax_Exempt_Mark : QString();
     Recompute_At(l, r, price);
 }
 
@@ -132,7 +134,8 @@ void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int di
 {
     l.discountable = discountable;
     if (l.listPriceOnly) l.listPriceOnly = !discountable;
-    const double price = Line_Rate_Price(l, discountType, discountable);
+    // A gift stays free whether it takes discounts or not.
+    const double price = l.gift ? 0.0 : Line_Rate_Price(l, discountType, discountable);
     l.price = Rounded_Price(price);
     // The discount is the list value less the amount at the price, so that a
     // line on its own gross comes to exactly that amount (a gift's 0, not the
@@ -164,6 +167,7 @@ void Make_Gift_Line(Order_Money_Line& l, const Line_Rule_Values& r, const QStrin
     l.gross = l.listPrice * l.quantity;
     l.amount = Currency();
     l.discount = l.gross;
+    l.gift = true;
     l.note = mark;
     if (!keepCommission) l.commission = Currency();
     Profit_Points_Taxes(l, r, true);
@@ -171,7 +175,8 @@ void Make_Gift_Line(Order_Money_Line& l, const Line_Rule_Values& r, const QStrin
 
 void Set_Line_Tax_Exempt(Order_Money_Line& l, const Line_Rule_Values& r, bool exempt)
 {
-    l.note = exempt ? Line_Tax_Exempt_Mark : QString();
+    l.taxFree = exempt;
+    if (!l.gift) l.note = exempt ? Line_Tax_Exempt_Mark : QString();
     Recompute_Line_Taxes(l, r);
     Recompute_Line_Points(l, r);
 }

@@ -18,6 +18,15 @@
 inline const QString Line_Tax_Exempt_Mark = QStringLiteral("免税");
 // The sales grid's mark of a free gift (BEI_ZHU).
 inline const QString Line_Gift_Mark = QStringLiteral("+");
+// The document grids' mark of a free gift (the held-order take-back, the
+// return and the exchange grid).
+inline const QString Document_Gift_Mark = QStringLiteral("赠品");
+//
+// A line's gift and its tax exemption are two facts of the line (gift,
+// taxFree), one field in its row: a gift's note is its gift mark, whether it
+// is tax exempt or not; a tax-exempt line's note is "免税" unless a note was
+// written over it. The commands keep the facts: only the gift commands make
+// a gift or a sold line of it (a price the cashier gives it sells it too).
 
 // What a line command reads besides the line: the tax mode and, with a
 // member on the sale, the member's points ratio (over the line's own).
@@ -27,7 +36,7 @@ struct Line_Rule_Values {
     std::optional<Currency> memberRatio;
 };
 
-// The line's note is the tax-exemption mark.
+// The line is tax exempt.
 bool Line_Tax_Exempt(const Order_Money_Line& l);
 
 // The whole recomputation: gross, amount, discount, cost, commission,
@@ -48,16 +57,17 @@ double Line_Rate_Price(const Order_Money_Line& l, int discountType, bool discoun
 // Return line: a sold line's stock figure gets its quantity back; the
 // quantity becomes -|q| (fractions kept). Sale line: the price from the rate,
 // a returned line's stock figure is lowered by |q|, the quantity becomes |q|
-// (keepReturned: a returned line stays returned), the note is emptied except
-// the tax-exemption mark; then the whole recomputation.
+// (keepReturned: a returned line stays returned), the line is no gift and
+// its note is emptied (a tax-exempt line's is its mark); then the whole
+// recomputation.
 void Make_Returned_Line(Order_Money_Line& l, const Line_Rule_Values& r);
 void Make_Sold_Line(Order_Money_Line& l, const Line_Rule_Values& r, int discountType, bool keepReturned = false);
 // Quantity steps (the stock figure goes the other way).
 void Step_Line_Quantity(Order_Money_Line& l, const Line_Rule_Values& r, int step);
 // Discount on or off: the line's flag, the price from the rate (or the list
-// price), the discount from it, the amount from the gross already on the
-// line; then cost, commission (keepCommission: the commission stands),
-// profit, points and taxes.
+// price; a gift stays free), the discount from it, the amount from the
+// gross already on the line; then cost, commission (keepCommission: the
+// commission stands), profit, points and taxes.
 void Switch_Line_Discount(Order_Money_Line& l, const Line_Rule_Values& r, int discountType, bool discountable,
                           bool keepCommission = false);
 // An item's quantity breaks as the line's price reads them: its tiers, the
@@ -79,11 +89,13 @@ bool Price_Line_By_Tiers(Order_Money_Line& l, const Line_Rule_Values& r, const L
                          int discountType);
 // Free gift: price 0, the whole list value as discount (the gross in the
 // money fields' four decimals), no commission unless keepCommission (the
-// commission stands); the note takes the gift mark.
+// commission stands); the line is a gift, its note the gift mark (a tax
+// exemption stays).
 void Make_Gift_Line(Order_Money_Line& l, const Line_Rule_Values& r, const QString& mark = Line_Gift_Mark,
                     bool keepCommission = false);
 // Tax exemption on (values 0, mark "免税") or off (values from the rates,
-// note emptied); the points are recomputed either way.
+// note emptied); a gift stays a gift and keeps its mark. The points are
+// recomputed either way.
 void Set_Line_Tax_Exempt(Order_Money_Line& l, const Line_Rule_Values& r, bool exempt);
 // The line earns points again (from its amount) or no more (0).
 void Set_Line_Earns_Points(Order_Money_Line& l, const Line_Rule_Values& r, bool earns);

@@ -82,6 +82,7 @@ private:
     Order_Pricing m_out;
     Currency m_exact;   // the total as the lines stand, unrounded
     int m_held = -1;    // the first line whose lowest price held back a share
+    bool m_anyItemLine = false;   // a line that takes no discount may take a remainder
 
     int count() const { return int(m_lines.size()); }
     bool fixedLine(int i) const { return m_lines[i].gift || m_lines[i].giftCard; }
@@ -171,7 +172,91 @@ private:
         const Currency shown = total();
         if (shown.isZero()) return;
         const Currency rounded = round(Checkout_Rounded_Total(shown, m_t.roundingType));
-        if (rounded != shown) toTotal(rounded);
+        if (rounded == shown) return;
+        if (m_t.atCheckout && !anyBaseLine()) toItemLines(rounded);
+        else toTotal(rounded);
+    }
+
+    // The shop's rounding at checkout of a sale without a discountable
+    // line: the lines stand; what the rounding leaves goes onto an item line
+    // whatever its discount flag: one line whose amount and taxes come to
+    // what they did and the difference (its taxes following its amount),
+    // else shared out over the lines without taxes.
+    void toItemLines(Currency target)
+    {
+        m_out.target = target;
+        const Currency difference = target - total();
+        if (difference.isZero()) return;
+        m_held = -1;
+        m_anyItemLine = true;
+        const QList<int> order = remainderOrder();
+        const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes, Order_Money_Line::Remainder::Last_Resort};
+        bool placed = false;
+        for (Order_Money_Line::Remainder rank : ranks) {
+            for (int i : order) {
+                if (!mayTake(i, rank)) continue;
+                if (const std::optional<Currency> amount = itemLineAmount(i, difference)) {
+                    setAmount(i, *amount);
+                    m_out.remainderLine = i;
+                    placed = true;
+                    break;
+                }
+            }
+            if (placed) break;
+        }
+        if (!placed) {
+            Currency left = difference;
+            for (Order_Money_Line::Remainder rank : ranks)
+                for (int i : order) {
+                    if (left.isZero()) break;
+                    if (!mayTake(i, rank) || taxed(i)) continue;
+                    const Currency part = share(i, left);
+                    if (part.isZero()) continue;
+                    setAmount(i, m_out.lines[i].amount + part);
+                    if (m_out.remainderLine < 0) m_out.remainderLine = i;
+                    left -= part;
+                }
+            placed = left.isZero();
+        }
+        m_anyItemLine = false;
+        if (!placed) {
+            m_out.outcome = Order_Outcome::Remainder_Unplaced;
+            m_out.heldLine = m_held;
+        }
+    }
+
+    bool taxed(int i) const
+    {
+        const Order_Money_Line& l = m_lines[i];
+        return !l.taxFree && (!l.taxRates[0].isZero() || !l.taxRates[1].isZero() || !l.taxRates[2].isZero());
+    }
+
+    // The amount at which the line's amount and taxes come to what they do
+    // now and the difference, within what the line can take (share); none
+    // when no amount gives exactly that.
+    std::optional<Currency> itemLineAmount(int i, Currency difference)
+    {
+        const Order_Money_Line& l = m_lines[i];
+        const Order_Line_Result& r = m_out.lines[i];
+        if (!taxed(i)) {
+            if (share(i, difference) != difference) return std::nullopt;
+            return r.amount + difference;
+        }
+        // Amount and taxes grow with the amount, by more than one unit now
+        // and then: the one amount that gives the sum, if any.
+        const Currency wanted = r.amount + Sum_Of(r.taxes) + difference;
+        const std::int64_t unit = m_unit;
+        Currency amount = Rounded_Quotient((long double)wanted.raw() / Tax_Factor(l, m_t.taxMode), unit);
+        auto sum = [&](Currency a) { return a + Sum_Of(taxesOf(l, a)); };
+        const int step = sum(amount) < wanted ? 1 : -1;
+        for (int k = 0; k < 4 && sum(amount) != wanted; ++k) {
+            if ((step > 0 && sum(amount) > wanted) || (step < 0 && sum(amount) < wanted)) return std::nullopt;
+            amount += Currency::fromRaw(step * unit);
+        }
+        if (sum(amount) != wanted) return std::nullopt;
+        // The line can take the change of its amount.
+        if (share(i, amount - r.amount) != amount - r.amount) return std::nullopt;
+        return amount;
     }
 
     bool noBase(bool baseMustCount)
@@ -307,11 +392,13 @@ private:
     }
 
     // A line may take a remainder when it sells something (its amount as
-    // given is not 0, nor its quantity) and is discountable.
+    // given is not 0, nor its quantity) and is discountable (at checkout's
+    // rounding of a sale without one: neither a gift nor a gift card).
     bool mayTake(int i, Order_Money_Line::Remainder rank) const
     {
         const Order_Money_Line& l = m_lines[i];
-        return baseLine(i) && l.remainder == rank && !l.quantity.isZero() && !l.amount.isZero();
+        const bool takes = m_anyItemLine ? !fixedLine(i) : baseLine(i);
+        return takes && l.remainder == rank && !l.quantity.isZero() && !l.amount.isZero();
     }
 
     // How much of the difference the line can take: all of it when it moves

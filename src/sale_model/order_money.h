@@ -13,7 +13,9 @@
 //     total exactly: what per-line arithmetic leaves over goes to one line
 //     that can take it (the current line first, then each earlier line, then
 //     each later one), never to a gift, a gift card or a line that takes no
-//     discount;
+//     discount; the shop's own rounding at checkout of a sale without a
+//     discountable line puts what it leaves onto an item line whatever its
+//     discount flag;
 //   - gifts and gift cards keep their values and are outside the discount
 //     base; a line that takes no discount keeps its price.
 #include "core/currency.h"
@@ -135,6 +137,10 @@ struct Order_Terms {
     int taxMode = 0;               // 0: taxes on the amount; else compound
     Currency shipping;             // the shipping fee
     int currentLine = -1;          // the line the cashier stands on (0-based)
+    // The rounding is the shop's own at checkout: with no discountable line
+    // the rounded total stands all the same, what it leaves going onto an
+    // item line that sells something, whatever its discount flag.
+    bool atCheckout = false;
 };
 
 struct Order_Line_Result {

@@ -83,7 +83,11 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     bool anyLine = false;
     const Currency base = Sale_Discount_Base(sale, &anyLine);
     const auto noLine = Sale_Refusal::No_Discountable_Line;
-    if (!anyLine || (t.change != Order_Change::Total && t.change != Order_Change::Rounding && base.isZero()))
+    // The shop's rounding at checkout takes a sale without a discountable
+    // line too (its item lines take what it leaves).
+    const bool checkoutRounding = t.change == Order_Change::Rounding && t.atCheckout;
+    if ((!anyLine && !checkoutRounding)
+        || (t.change != Order_Change::Total && t.change != Order_Change::Rounding && base.isZero()))
         return Refused(sale, No_Discountable_Line_Text(), noLine);
     const Order_Pricing p = Price_Sale_Order(sale.lines, t);
     // What no line can take comes first: the limit and the lines' lowest
@@ -112,19 +116,15 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     return r;
 }
 
-// A free gift: price 0 and the gift mark of the sales grid or of the
-// sale's own table.
-bool Free_Gift(const Order_Money_Line& l, const Sale_Line_Traits& traits)
-{
-    const QString note = l.note.trimmed();
-    return l.price.isZero() && !note.isEmpty() && (note == Line_Gift_Mark || note == traits.giftMark);
-}
+// A free gift: the line is one, or its row says so (a gift's mark at a
+// price of 0).
+bool Free_Gift(const Order_Money_Line& l) { return l.gift || Is_Gift_Line(l.note, l.price); }
 
 // The line priced by the tier its quantity reaches, if it has quantity
 // breaks (a free gift stays free).
 void Price_By_Breaks(Order_Money_Line& l, const Sale_Model& sale)
 {
-    if (!l.quantityBreaks || l.giftCard || Free_Gift(l, sale.traits)) return;
+    if (!l.quantityBreaks || l.giftCard || Free_Gift(l)) return;
     Line_Quantity_Tiers t;
     t.tiers = l.quantityBreaks->tiers;
     t.priceType = sale.terms.priceType;
@@ -156,13 +156,11 @@ Sale_Command_Result Line_Change(const Sale_Model& sale, int line, Fn change, boo
         if (!flag) return {sale, QString(), Sale_Refusal::None, {}, {}};
         flag(after);
     } else {
-        // The commands read a gift and a tax exemption from the note.
-        if (after.note.isEmpty())
-            after.note = after.taxFree ? Line_Tax_Exempt_Mark : after.gift ? sale.traits.giftMark : QString();
         if (flag) flag(after);
         change(after, Rules_Of(sale));
-        after.taxFree = Line_Tax_Exempt(after);
-        after.gift = Is_Gift_Line(after.note, after.price);
+        // A gift stays one until a gift command sells it, or the cashier
+        // gives it a price.
+        after.gift = after.gift && after.price.isZero();
         Price_By_Breaks(after, sale);
     }
     const QString refusal = Sale_Line_Check(after, sale);
@@ -221,17 +219,17 @@ int Sale_Merge_Line(const Sale_Model& sale, const QString& itemId)
 
 Order_Pricing Sale_Model::priced() const { return Price_Sale_Order(lines, Pricing_Terms(*this, Order_Change::None)); }
 
-QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms, bool otherSideRefused)
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms, const Sale_Line_Traits& traits)
 {
     const Currency price = line.price;
     // However a price from such a rate was rounded (0.01 at 131 off keeps
     // 0.00), the rate itself is beyond the whole price.
-    const bool otherSide = otherSideRefused
+    const bool otherSide = traits.refuseOtherSide
                            && ((price.raw() < 0 && line.listPrice.raw() > 0) || (price.raw() > 0 && line.listPrice.raw() < 0));
     if (Rate_Beyond_Whole_Price(line.rate, terms.discountType) || otherSide) return Whole_Price_Refusal(terms.discountType);
     const int priceType = terms.priceType;
     if (line.lowestPrice && !price.isZero() && price < *line.lowestPrice)
-        return Below_Cost_Text(line.barcode);
+        return traits.belowCostNamesLine ? Below_Cost_Text(line.barcode) : Below_Cost_Text(QString());
     if (line.listPriceOnly.value_or(!line.discountable) && !line.gift && !line.giftCard && priceType == 0
         && !(line.price * line.quantity).isZero() && Abs_Money(price) != Abs_Money(line.listPrice))
         return Not_Discountable_Text();
@@ -247,7 +245,7 @@ QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale)
         if (!bounds.isEmpty()) return bounds;
     }
     if (sale.traits.refuseNegativeStock && line.stock < Currency()) return QStringLiteral("当前商品库存为负数，不能销售!");
-    return Sale_Line_Refusal(line, sale.terms, sale.traits.refuseOtherSide);
+    return Sale_Line_Refusal(line, sale.terms, sale.traits);
 }
 
 Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale) { return With_Pricing(sale, sale.priced()); }
@@ -273,15 +271,16 @@ Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total)
     return r;
 }
 
-Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, bool operatorLimit)
+Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, Rounding_By by)
 {
     Order_Terms t = Pricing_Terms(sale, Order_Change::Rounding);
     t.roundingType = roundingType;
+    t.atCheckout = by == Rounding_By::Checkout;
     const Order_Pricing asTheyStand = sale.priced();
     if (Round_Money(sale.terms.moneyDecimals, Checkout_Rounded_Total(asTheyStand.total, roundingType))
         == asTheyStand.total)
         return {sale, QString(), Sale_Refusal::None, {}, {}};
-    return Order_Change_Of(sale, t, operatorLimit);
+    return Order_Change_Of(sale, t, !t.atCheckout);
 }
 
 Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale)
@@ -367,6 +366,12 @@ Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const 
     l.pointsRules = was.pointsRules;
     l.pointsRules.earnsPoints = earns;
     l.quantityBreaks = was.quantityBreaks;
+    // The row holds one mark: while its note is as it was, the line is the
+    // gift and the tax-exempt line it was (a price typed sells a gift).
+    if (typed.note == was.note) {
+        l.gift = was.gift && l.price.isZero();
+        l.taxFree = was.taxFree;
+    }
     return Replace_Sale_Line(sale, line, l);
 }
 
@@ -374,7 +379,10 @@ Sale_Command_Result Set_Sale_Line_Note(const Sale_Model& sale, int line, const Q
 {
     return Line_Change(
         sale, line, [](Order_Money_Line&, const Line_Rule_Values&) {}, false,
-        [note](Order_Money_Line& l) { l.note = note; });
+        [note](Order_Money_Line& l) {
+            // A gift's note is its mark.
+            if (!l.gift) l.note = note;
+        });
 }
 
 Sale_Command_Result Step_Sale_Line_Quantity(const Sale_Model& sale, int line, int step)
@@ -521,14 +529,21 @@ Sale_Command_Result Stamp_Sale_Lines(const Sale_Model& sale, const Sale_Line_Sta
         if (stamp.memberCard) l.memberCard = *stamp.memberCard;
         if (stamp.promoCode) l.promoCode = *stamp.promoCode;
         if (stamp.time) l.time = *stamp.time;
-        if (stamp.note && !(stamp.noteKeepsMarks && (Free_Gift(l, sale.traits) || Line_Tax_Exempt(l)))) {
-            l.note = *stamp.note;
-            l.taxFree = Line_Tax_Exempt(l);
-            l.gift = Is_Gift_Line(l.note, l.price);
-        }
+        // A gift's note is its mark; a tax-exempt line keeps its mark where
+        // the stamp says so (and stays exempt either way).
+        if (stamp.note && !l.gift && !(stamp.noteKeepsMarks && l.taxFree)) l.note = *stamp.note;
         r.changedLines << i;
     }
     return r;
+}
+
+Sale_Command_Result Mark_Sale_Promo_Code(const Sale_Model& sale, const QString& code)
+{
+    Sale_Line_Stamp stamp;
+    stamp.promoCode = code;
+    stamp.note = code;
+    stamp.noteKeepsMarks = true;
+    return Stamp_Sale_Lines(sale, stamp);
 }
 
 Sale_Command_Result Share_Sale_Points(const Sale_Model& sale, Currency points)
@@ -558,7 +573,7 @@ Sale_Command_Result Reprice_Sale_Lines(const Sale_Model& sale,
         const QString itemId = was.itemId.trimmed();
         if (itemId.isEmpty() || itemId == QLatin1String("0") || was.giftCard) continue;
         // A free gift stays free.
-        if (Free_Gift(was, sale.traits)) continue;
+        if (Free_Gift(was)) continue;
         const Line_Catalogue_Entry& item = *catalogue[i];
         Order_Money_Line l = was;
         const Repriced_Line p = Reprice_By_Price_Type(item.prices, sale.terms.priceType, l.price, l.listPrice,

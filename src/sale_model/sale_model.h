@@ -62,6 +62,9 @@ struct Sale_Line_Traits {
     // price as beyond the whole price: the sales grid does; the document
     // grids, whose signs carry the return, do not.
     bool refuseOtherSide = true;
+    // The below-cost refusal names the line's barcode first (the sales
+    // grid's words); the document grids say "商品售价低于进价，不能销售!".
+    bool belowCostNamesLine = true;
     bool operator==(const Sale_Line_Traits&) const = default;
 };
 
@@ -146,12 +149,13 @@ QString Below_Cost_Text(const QString& barcode);
 QString Not_Discountable_Text();
 
 // The line check every new or changed line passes, in this order: a rate
-// beyond the whole price (above 100 off, below 0 paid) or, where
-// otherSideRefused, a price on the other side of zero from the list price
+// beyond the whole price (above 100 off, below 0 paid) or, where the traits
+// refuse it, a price on the other side of zero from the list price
 // (Whole_Price_Refusal); a price below the lowest one (a price of 0 always
-// passes); a discount on a retail line that may not be discounted. Empty
-// when the line passes.
-QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms, bool otherSideRefused = true);
+// passes; the text as the traits word it); a discount on a retail line that
+// may not be discounted. Empty when the line passes.
+QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms,
+                          const Sale_Line_Traits& traits = Sale_Line_Traits());
 
 // The line check: every line a command adds or changes passes it, on the
 // sales grid and on the document grids alike (their traits say whether a
@@ -178,9 +182,13 @@ Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
 // The total the sale is to come to.
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
-// The total rounded by a rounding type. The shop's own rounding at checkout
-// is no discount of the operator's: it passes operatorLimit false.
-Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, bool operatorLimit = true);
+// The total rounded by a rounding type: by the cashier's command, or the
+// shop's own rounding at checkout, which is no discount of the operator's
+// (no limit) and which a sale without a discountable line takes too: what
+// the rounding leaves goes onto one item line whatever its discount flag
+// (Order_Terms::atCheckout).
+enum class Rounding_By { Cashier, Checkout };
+Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, Rounding_By by = Rounding_By::Cashier);
 // Every discountable line back at the no-discount rate.
 Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale);
 
@@ -199,6 +207,7 @@ Sale_Command_Result Clear_Sale_Lines(const Sale_Model& sale);
 // holds it now; the inputs the line entered the sale with (its commission,
 // points rule and quantity breaks) stay.
 Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const Order_Money_Line& typed);
+// The line's note (a gift's note stays its mark: the line stays a gift).
 Sale_Command_Result Set_Sale_Line_Note(const Sale_Model& sale, int line, const QString& note);
 // The line at that position built again (a scan that grows an item's line),
 // through the line check.
@@ -208,8 +217,9 @@ Sale_Command_Result Set_Sale_Line_Quantity(const Sale_Model& sale, int line, Cur
 Sale_Command_Result Set_Sale_Line_Price(const Sale_Model& sale, int line, Currency price);
 Sale_Command_Result Set_Sale_Line_Gift(const Sale_Model& sale, int line);
 Sale_Command_Result Cancel_Sale_Line_Gift(const Sale_Model& sale, int line);
-// A returned line sold again (price from its rate, quantity above 0, the
-// note gone except the tax-exemption mark); a gift's cancel is the same.
+// A returned line sold again (price from its rate, quantity above 0, no
+// gift, the note gone except the tax-exemption mark); a gift's cancel is
+// the same.
 Sale_Command_Result Sell_Sale_Line(const Sale_Model& sale, int line);
 Sale_Command_Result Return_Sale_Line(const Sale_Model& sale, int line);
 // The line takes order discounts again (price from its rate) or no more
@@ -243,14 +253,17 @@ Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& sal
 
 // --- commands on every line -------------------------------------------------
 // The sale's values stamped into every line: each value given replaces the
-// line's own. A promo code's note leaves the note of a free gift and of a
-// tax-exempt line (their marks).
+// line's own. A note leaves a gift's mark (a gift stays one); a promo
+// code's note (noteKeepsMarks) leaves a tax-exempt line's mark too.
 struct Sale_Line_Stamp {
     std::optional<QString> salesman, cashier, till, memberCard, note, promoCode;
     std::optional<QDateTime> time;
     bool noteKeepsMarks = false;
 };
 Sale_Command_Result Stamp_Sale_Lines(const Sale_Model& sale, const Sale_Line_Stamp& stamp);
+// A promo code applied: every line carries the code, in its note too (a
+// gift and a tax-exempt line keep their marks).
+Sale_Command_Result Mark_Sale_Promo_Code(const Sale_Model& sale, const QString& code);
 // Points typed for the whole sale: an even share on every line that earns
 // points (Points_Share).
 Sale_Command_Result Share_Sale_Points(const Sale_Model& sale, Currency points);

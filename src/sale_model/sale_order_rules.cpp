@@ -1,6 +1,7 @@
 #include "sale_model/sale_order_rules.h"
 
 #include "core/unit_money.h"
+#include "sale_model/line_recompute.h"
 
 #include <algorithm>
 
@@ -12,21 +13,22 @@ const Currency Order_Hundred = Currency::fromInt(100);
 
 bool Is_Gift_Line(const QString& note, Currency sellingPrice)
 {
-    return note.trimmed() == QLatin1String("+") && sellingPrice.isZero();
+    const QString mark = note.trimmed();
+    return (mark == Line_Gift_Mark || mark == Document_Gift_Mark) && sellingPrice.isZero();
 }
 
 bool Takes_Order_Rate(const Sale_Order_Line& line)
 {
     return line.note != QLatin1String("0") && line.discountable == Tri_Flag::True
-        && !Is_Gift_Line(line.note, line.sellingPrice) && line.itemId > -1;
+        && !line.gift.value_or(Is_Gift_Line(line.note, line.sellingPrice)) && line.itemId > -1;
 }
 
 void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order)
 {
-    line.gift = Is_Gift_Line(order.note, order.sellingPrice);
+    line.gift = order.gift.value_or(Is_Gift_Line(order.note, order.sellingPrice));
     line.giftCard = order.itemId < 0;
     line.discountable = Takes_Order_Rate(order);
-    line.taxFree = order.note == QStringLiteral("免税");
+    line.taxFree = order.taxFree.value_or(order.note == Line_Tax_Exempt_Mark);
     line.remainder = order.itemId > 0 ? Order_Money_Line::Remainder::Yes : Order_Money_Line::Remainder::Last_Resort;
 }
 

@@ -24,9 +24,13 @@ struct Sale_Order_Line {
     int itemId = 0;               // ID1 (gift cards -1)
     Currency sellingPrice;        // SHOU_JIA
     Currency gross;               // ZONG_JIN_E
+    // The line's gift and tax exemption as the sale holds them; none: as
+    // its row says (a line read from its row).
+    std::optional<bool> gift, taxFree;
 };
 
-// A free gift: marked "+" and sold at 0. Nothing that re-prices the sale
+// A free gift by its row: a gift's mark (the sales grid's "+" or the
+// document grids' "赠品") and sold at 0. Nothing that re-prices the sale
 // gives it a price again.
 bool Is_Gift_Line(const QString& note, Currency sellingPrice);
 // The line takes the order discount and counts in its base: its note is
@@ -34,8 +38,10 @@ bool Is_Gift_Line(const QString& note, Currency sellingPrice);
 // card (both keep their values whatever the order's discount).
 bool Takes_Order_Rate(const Sale_Order_Line& line);
 // The marks of a line for the sale's money (order_money.h): free gift, gift
-// card, takes the order discount, tax exempt (note "免税"), and whether it
-// may take a remainder (an item line; a line without an item only last).
+// card, takes the order discount, tax exempt, and whether it may take a
+// remainder (an item line; a line without an item only last). The gift and
+// the tax exemption the line is given, else those its row says (its note
+// "免税").
 void Mark_Order_Line(Order_Money_Line& line, const Sale_Order_Line& order);
 // The rate an order discount amount means over the base: A / B x 100 off
 // (type 0) or 100 - A / B x 100 paid (type 1); the no-discount rate when the

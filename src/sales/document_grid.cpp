@@ -34,9 +34,6 @@ bool Check_Right(const QString& column)
     return false;
 }
 
-// The gift mark of the document grids' lines.
-const QString Document_Gift_Mark = QStringLiteral("赠品");
-
 Sale_Line_Traits Lines_Of(Document_Grid_Kind kind)
 {
     Sale_Line_Traits t;
@@ -44,6 +41,7 @@ Sale_Line_Traits Lines_Of(Document_Grid_Kind kind)
     t.commandsChangeGiftCards = true;
     t.refuseOutOfBounds = true;
     t.refuseOtherSide = false;
+    t.belowCostNamesLine = false;
     switch (kind) {
     case Document_Grid_Kind::Take_Back:
         // As on the sales grid, but for the gift's mark.
@@ -308,7 +306,7 @@ void Document_Grid_Controller::Keep(const Sale_Command_Result& r)
     m_document = r.sale;
     for (int line : r.changedLines)
         if (line >= 0 && line < m_document.lines.size())
-            Mark_Sale_Line(m_document.lines[line], Settings().Allow_Below_Cost);
+            Follow_Sale_Line_Marks(m_document.lines[line], Settings().Allow_Below_Cost);
 }
 
 void Document_Grid_Controller::Refuse(const QString& message)

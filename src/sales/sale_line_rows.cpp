@@ -205,7 +205,9 @@ QString Sale_Line_Difference(const Order_Money_Line& a, const Order_Money_Line& 
     if (a.discountable != b.discountable) return QStringLiteral("discountable %1 / %2").arg(yes(a.discountable), yes(b.discountable));
     if (a.gift != b.gift) return QStringLiteral("gift %1 / %2").arg(yes(a.gift), yes(b.gift));
     if (a.giftCard != b.giftCard) return QStringLiteral("gift card %1 / %2").arg(yes(a.giftCard), yes(b.giftCard));
-    if (a.taxFree != b.taxFree) return QStringLiteral("tax free %1 / %2").arg(yes(a.taxFree), yes(b.taxFree));
+    // A gift's row holds its gift's mark only, whether it is tax exempt or not.
+    if (a.taxFree != b.taxFree && !a.gift && !b.gift)
+        return QStringLiteral("tax free %1 / %2").arg(yes(a.taxFree), yes(b.taxFree));
     if (a.remainder != b.remainder) return QStringLiteral("remainder %1 / %2").arg(int(a.remainder)).arg(int(b.remainder));
     if (a.listPriceOnly != b.listPriceOnly) return QStringLiteral("list price only");
     if (a.lowestPrice != b.lowestPrice) return QStringLiteral("lowest price");

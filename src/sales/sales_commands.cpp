@@ -120,7 +120,7 @@ void Tform_sales::BitBtn_PaymentClick()
     Payment_Hand_Over h;
     h.caption = QStringLiteral("收银结账 - ( ") + Label_Cashier_ID->text().trimmed() + Edit_Cashier_ID->text().trimmed()
               + QStringLiteral(" )");
-    h.amountDue = Edit_Total->text();
+    h.amountDue = Lines_Total();
     h.businessType = 0;
     h.memberCardLocked = Member_Loaded();
     h.memberCardText = h.memberCardLocked ? Edit_Card_Id->text() : QString();

@@ -184,7 +184,8 @@ void Tform_sales::Keep_Result(const Sale_Command_Result& r)
     m_sale = r.sale;
     // The marks the money reads follow what the command made of the line.
     for (int line : r.changedLines)
-        if (line >= 0 && line < m_sale.lines.size()) Mark_Sale_Line(m_sale.lines[line], Settings().Allow_Below_Cost);
+        if (line >= 0 && line < m_sale.lines.size())
+            Follow_Sale_Line_Marks(m_sale.lines[line], Settings().Allow_Below_Cost);
 }
 
 bool Tform_sales::Take_Line_Result(const Sale_Command_Result& r)

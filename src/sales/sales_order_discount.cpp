@@ -362,7 +362,9 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
     // The operator's limit holds for a total typed or rounded by hand; the
     // shop's own rounding at checkout is no discount of the operator's.
     Sale_Command_Result r = change == Order_Change::Total ? Set_Order_Total(sale, total)
-                                                           : Round_Order_Total(sale, roundingType, !atCheckout);
+                                                           : Round_Order_Total(sale, roundingType,
+                                                                               atCheckout ? Rounding_By::Checkout
+                                                                                          : Rounding_By::Cashier);
     if (r.refused()) {
         // At checkout the caller says why the sale cannot be settled.
         if (atCheckout) Sum_Totals();

@@ -46,13 +46,9 @@ void Tform_sales::Apply_Promo_Code()
     const Currency amount = q->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
     const Currency rate = q->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();
     // Every line is marked with the code. A free gift and a tax-free line
-    // keep their mark in the note, which later re-pricing reads.
+    // keep their mark in the note.
     auto markLines = [&] {
-        Sale_Line_Stamp stamp;
-        stamp.promoCode = code;
-        stamp.note = code;
-        stamp.noteKeepsMarks = true;
-        Stamp_Lines(stamp);
+        if (!m_sale.lines.isEmpty()) Take_Line_Result(Mark_Sale_Promo_Code(Sale_Now(), code));
     };
     if (total < threshold) {
         Show_Message(QStringLiteral("当前销售金额未达到优惠码条件，不能优惠。"));

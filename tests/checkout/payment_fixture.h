@@ -17,7 +17,8 @@ inline Tform_payment* Show_Payment_Window(const QString& due, bool creditSaleAll
     auto* f = new Tform_payment;
     f->Credit_Sale_Allowed = creditSaleAllowed;
     f->setWindowTitle(QStringLiteral("收银结账 - ( 收银台/桌号：01 )"));
-    f->Edit_YING_SHOU_JIN_E->setText(due);
+    // The amount due as a sale hands it over (a blank text: none handed).
+    if (!due.trimmed().isEmpty()) f->Set_Amount_Due(Currency::fromString(due));
     f->ComboBox_YE_WU_LEI_XING->setCurrentIndex(0);
     f->show();
     QApplication::setActiveWindow(f);

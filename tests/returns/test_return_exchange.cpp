@@ -73,6 +73,8 @@ private slots:
     void severalHitsOpenThePicker_data();
     void severalHitsOpenThePicker();
     void taxesOfAScannedLine();
+    void belowCostInTheirOwnWords_data();
+    void belowCostInTheirOwnWords();
     void notFoundBeeps();
     void giftCardRefundsItsFaceValue();
     void totalsAndPoleDisplay();
@@ -337,6 +339,35 @@ void TestReturnExchange::taxesOfAScannedLine()
         QCOMPARE(w->MemDataset_Return->FieldByName(Tax_Value1)->AsFloat(), 0.0);   // inactive
         QCOMPARE(w->MemDataset_Return->FieldByName(SHI_SHOU_JIN_E)->AsFloat(), -100.0);
     });
+}
+
+// An item priced 3.00 that cost 5.00, below cost on a till that does not
+// sell below cost: the return and the exchange grid refuse it in their own
+// words, without the barcode the sales grid names.
+void TestReturnExchange::belowCostInTheirOwnWords_data()
+{
+    QTest::addColumn<bool>("exchange");
+    QTest::newRow("return grid") << false;
+    QTest::newRow("exchange grid") << true;
+}
+
+void TestReturnExchange::belowCostInTheirOwnWords()
+{
+    QFETCH(bool, exchange);
+    f.addItem({"C3", "低价货", "3", "10", "5"});
+    withWindow([&](Tform_return_exchange_item* w) {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit* box = exchange ? w->Edit_Enter1 : w->Edit_Enter;
+        box->setFocus();
+        QTest::keyClicks(box, "C3");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("商品售价低于进价，不能销售!")});
+        QCOMPARE((exchange ? w->MemDataset_Exchange : w->MemDataset_Return)->RecordCount(), 0);
+    });
+    // The sales grid names the line.
+    f.scan("C3");
+    QCOMPARE(f.dialogs->messages().last(), QStringLiteral("C3商品售价低于进价，不能销售!"));
 }
 
 void TestReturnExchange::notFoundBeeps()

@@ -21,6 +21,11 @@
 //     6. a re-priced line below its lowest price, or a total's remainder
 //        that a line's lowest price held back: its barcode +
 //        "商品售价低于进价，不能销售!".
+//   the shop's rounding at checkout: as the rounding command, without the
+//     operator's limit; a sale without a discountable line is rounded all the
+//     same, what the rounding leaves going onto one item line whatever its
+//     discount flag (never a gift or a gift card), and refused as rule 3
+//     says when no line can take it.
 //   line commands: the line as the command leaves it is refused for
 //     1. a rate beyond the whole price, or a price on the other side of zero
 //        from its list price: the whole-price message;
@@ -28,6 +33,14 @@
 //     3. a price other than the list price on a retail sale of a line that
 //        takes no discount: "此商品未参与打折，不能打折!".
 //   A refused command leaves the sale exactly as it was.
+//
+// What a done command leaves on the lines it changes, from the line's
+// arithmetic: cost = cost price x quantity; commission = the item's
+// commission per unit x quantity (a gift none; the tax switch leaves it);
+// profit = (selling price - cost price) x quantity - commission, the selling
+// price as the command priced the line (from a rate, a quotient of the
+// amount, or the price kept), rounded once; points by the points rule on the
+// amount (Own_Points).
 //
 // Where the till's binary arithmetic meets an exact half of 1/10,000 (or
 // comes within a hair of one) it may keep either side: the account then
@@ -149,6 +162,64 @@ inline std::optional<Wide> Tax_Factor(const Order_Money_Line& l, int taxMode)
 }
 
 // ---------------------------------------------------------------------------
+// Profit and points
+// ---------------------------------------------------------------------------
+
+// A selling price as a command prices a line, exactly: n / d in units of
+// 1/10,000 (a rate's price before it is kept, a quotient of the amount).
+struct Exact_Price {
+    Wide n = 0, d = 1;
+    bool sure = true;   // false: binary arithmetic may have priced it a hair off a kept neighbour
+};
+inline Exact_Price Kept_Price(Raw price) { return {price, 1, true}; }
+inline Exact_Price Quotient_Price(Raw amount, Raw quantity)
+{
+    if (quantity == 0) return Kept_Price(0);
+    return {Wide(amount) * 10000, quantity, true};
+}
+// The price a rate gives a list price, before it is kept.
+inline Exact_Price Rate_Price_Exact(Raw list, Raw rate, int type)
+{
+    const Raw paid = type == 1 ? rate : 1000000 - rate;
+    return {Wide(list) * paid, 1000000, true};
+}
+
+// (price - cost price) x quantity - commission, rounded once to the
+// 1/10,000.
+inline Rounded Own_Profit(const Exact_Price& p, Raw costPrice, Raw quantity, Raw commission)
+{
+    return Half_Even_Near((p.n - Wide(costPrice) * p.d) * quantity - Wide(commission) * 10000 * p.d, Wide(10000) * p.d);
+}
+
+// The points rule on an amount, each later rule over the earlier: the
+// shop's ratio divides (money per point), the item's, the member's and the
+// category's values multiply; no item value gives 0 at its step; a line
+// that earns no points (false, not unset) earns 0.
+inline Rounded Own_Points(Raw amount, const Points_Rules& r)
+{
+    Rounded p;
+    if (Raw_Of(r.shopRatio) != 0) p = Half_Even_Near(Wide(amount) * 10000, Raw_Of(r.shopRatio));
+    auto times = [&](Currency v) {
+        const Raw t = Times(amount, Raw_Of(v));
+        p = {t, t};
+    };
+    if (!r.itemPoints) p = {};
+    else if (Raw_Of(*r.itemPoints) != 0) times(*r.itemPoints);
+    if (Raw_Of(r.memberRatio) != 0) times(r.memberRatio);
+    if (Raw_Of(r.categoryRatio) != 0) times(r.categoryRatio);
+    if (r.earnsPoints == Tri_Flag::False) p = {};
+    return p;
+}
+// A line's points rule in a sale: the member's ratio over the line's own
+// while the sale has a member.
+inline Points_Rules Rules_In(const Sale_Model& s, const Order_Money_Line& l)
+{
+    Points_Rules r = l.pointsRules;
+    if (s.member) r.memberRatio = s.member->pointsRatio;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
 // The lines as an order command prices them
 // ---------------------------------------------------------------------------
 
@@ -157,6 +228,7 @@ struct Priced_Line {
     std::array<Raw, 3> taxes{};
     Raw price = 0;           // as kept
     Raw priceOther = 0;      // the neighbour binary arithmetic may keep
+    Exact_Price exact;       // the price the line's profit is computed at
 };
 
 class Order_Account {
@@ -191,6 +263,7 @@ public:
         for (const Order_Money_Line& l : m_s.lines) {
             Priced_Line p;
             p.price = p.priceOther = Raw_Of(l.price);
+            p.exact = Kept_Price(p.price);
             exact += Raw_Of(l.amount) + Raw_Of(l.taxes[0]) + Raw_Of(l.taxes[1]) + Raw_Of(l.taxes[2]);
             if (Fixed(l)) {
                 p.amount = Raw_Of(l.amount);
@@ -228,16 +301,19 @@ public:
             const Raw q = Raw_Of(l.quantity), list = Raw_Of(l.listPrice);
             Rounded price = Rate_Price(list, rate, m_t.discountType);
             Rounded amount;
+            Priced_Line& p = m_lines[i];
+            p.exact = Rate_Price_Exact(list, rate, m_t.discountType);
             if (perLine) {
                 price.value = Round_By_Type(price.value, roundingType);
                 price.other = Round_By_Type(price.other, roundingType);
+                p.exact = Kept_Price(price.value);
+                p.exact.sure = !price.unsure();
                 amount = Half_Even_Near(Wide(q) * price.value, 10000);
                 if (price.unsure()) amount.other = Half_Even(Wide(q) * price.other, 10000);
             } else {
                 const Raw paid = m_t.discountType == 1 ? rate : 1000000 - rate;
                 amount = Half_Even_Near(Wide(q) * list * paid, Wide(10000) * 1000000);
             }
-            Priced_Line& p = m_lines[i];
             p.amount = Round_To(amount.value, m_places);
             if (Round_To(amount.other, m_places) != p.amount) unsure = true;
             p.taxes = taxes(l, p.amount);
@@ -273,6 +349,7 @@ public:
                                          : Rate_Price(Raw_Of(l.listPrice), shownRate, m_t.discountType);
             p.price = price.value;
             p.priceOther = price.other;
+            p.exact = Quotient_Price(p.amount, q);
             shares += share.value;
         }
         if (!place(rest - shares)) outcome = Outcome::Unplaced;
@@ -318,6 +395,7 @@ public:
                     const Rounded price = Half_Even_Near(Wide(p.amount) * 10000, q);
                     p.price = price.value;
                     p.priceOther = price.other;
+                    p.exact = Quotient_Price(p.amount, q);
                 }
             }
         }
@@ -339,6 +417,55 @@ public:
         refuseUnsound();
     }
 
+    // The shop's rounding at checkout of a sale without a discountable
+    // line: the lines as they stand; what the rounding leaves on one item
+    // line whatever its discount flag, whose amount and taxes then come to
+    // what they did and the difference (its taxes those of its new amount);
+    // when no line can, shared out over the lines without taxes.
+    void toItemLines(Raw target)
+    {
+        standing();
+        shownRate = No_Discount(m_t.discountType);
+        const Raw difference = target - total();
+        if (difference == 0) return;
+        m_anyItemLine = true;
+        m_held = -1;
+        const QList<int> order = walk();
+        const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes,
+                                                     Order_Money_Line::Remainder::Last_Resort};
+        bool placed = false;
+        for (auto rank : ranks) {
+            for (int i : order) {
+                if (!mayTake(i, rank)) continue;
+                if (const std::optional<Raw> amount = itemLineAmount(i, difference)) {
+                    take(i, *amount - m_lines[i].amount);
+                    m_lines[i].taxes = taxes(m_s.lines[i], m_lines[i].amount);
+                    placed = true;
+                    break;
+                }
+            }
+            if (placed) break;
+        }
+        if (!placed) {
+            Raw left = difference;
+            for (auto rank : ranks)
+                for (int i : order) {
+                    if (left == 0) break;
+                    if (!mayTake(i, rank) || Taxed(m_s.lines[i])) continue;
+                    const Raw part = share(i, left);
+                    if (part == 0) continue;
+                    take(i, part);
+                    left -= part;
+                }
+            placed = left == 0;
+        }
+        m_anyItemLine = false;
+        if (!placed) {
+            outcome = Outcome::Unplaced;
+            heldLine = m_held;
+        }
+    }
+
 private:
     const Sale_Model& m_s;
     const Sale_Order_Terms& m_t;
@@ -347,6 +474,7 @@ private:
     bool m_any = false;
     Raw m_base = 0;
     int m_held = -1;
+    bool m_anyItemLine = false;
     QList<Priced_Line> m_lines;
 
     void beyond()
@@ -388,13 +516,16 @@ private:
         for (int i = current + 1; i < n; ++i) order << i;
         return order;
     }
-    // A line takes a remainder when it takes the discount, sells something
-    // (its quantity and its amount as it stood are not 0) and may by its
-    // rank: item lines first, lines sold without an item only last.
+    // A line takes a remainder when it takes the discount (at checkout's
+    // rounding of a sale without one: when it is neither a gift nor a gift
+    // card), sells something (its quantity and its amount as it stood are
+    // not 0) and may by its rank: item lines first, lines sold without an
+    // item only last.
     bool mayTake(int i, Order_Money_Line::Remainder rank) const
     {
         const Order_Money_Line& l = m_s.lines[i];
-        return Base(l) && l.remainder == rank && Raw_Of(l.quantity) != 0 && Raw_Of(l.amount) != 0;
+        const bool takes = m_anyItemLine ? !Fixed(l) : Base(l);
+        return takes && l.remainder == rank && Raw_Of(l.quantity) != 0 && Raw_Of(l.amount) != 0;
     }
     // What of the difference a line can take: all of it away from zero;
     // towards zero only what keeps it on its side and its amount at or above
@@ -422,7 +553,44 @@ private:
         const Rounded price = Half_Even_Near(Wide(p.amount) * 10000, Raw_Of(m_s.lines[i].quantity));
         p.price = price.value;
         p.priceOther = price.other;
+        p.exact = Quotient_Price(p.amount, Raw_Of(m_s.lines[i].quantity));
     }
+    static bool Taxed(const Order_Money_Line& l)
+    {
+        return !l.taxFree && (Raw_Of(l.taxRates[0]) != 0 || Raw_Of(l.taxRates[1]) != 0 || Raw_Of(l.taxRates[2]) != 0);
+    }
+    // The amount at which a line's amount and taxes come to theirs and the
+    // difference, and which the line can take; none when no amount in the
+    // format's units gives that sum (amount and taxes grow with the amount:
+    // the least amount reaching it is looked for by halves).
+    std::optional<Raw> itemLineAmount(int i, Raw difference)
+    {
+        const Order_Money_Line& l = m_s.lines[i];
+        const Priced_Line& p = m_lines[i];
+        if (!Taxed(l)) {
+            if (share(i, difference) != difference) return std::nullopt;
+            return p.amount + difference;
+        }
+        const Raw wanted = p.amount + p.taxes[0] + p.taxes[1] + p.taxes[2] + difference;
+        auto sum = [&](Raw units) {
+            const std::array<Raw, 3> t = taxes(l, units * m_unit);
+            return units * m_unit + t[0] + t[1] + t[2];
+        };
+        // Only the amount found tells whether its taxes are sure.
+        const bool wasUnsure = unsure;
+        Raw lo = Raw(-(Abs(wanted) / m_unit) - 2), hi = Raw(Abs(wanted) / m_unit + 2);
+        while (lo < hi) {
+            const Raw mid = lo + (hi - lo) / 2;
+            if (sum(mid) >= wanted) hi = mid;
+            else lo = mid + 1;
+        }
+        unsure = wasUnsure;
+        if (sum(lo) != wanted) return std::nullopt;
+        const Raw amount = lo * m_unit;
+        if (share(i, amount - p.amount) != amount - p.amount) return std::nullopt;
+        return amount;
+    }
+
     // One line that can take all of it, else shared out in the same order.
     bool place(Raw difference)
     {
@@ -485,11 +653,12 @@ struct Expected {
     // A done order command: each line's amount and the order rate after it.
     bool priced = false;
     QList<Raw> amounts;
+    QList<Exact_Price> prices;   // the price each line's profit is computed at
     Raw rate = 0;
     bool refused() const { return !refusal.isEmpty(); }
 };
 
-enum class Order_Kind { Discount, Rate, Total, Rounding, Restore };
+enum class Order_Kind { Discount, Rate, Total, Rounding, Restore, Checkout_Rounding };
 
 inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, int roundingType)
 {
@@ -508,7 +677,8 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
             return e;
         }
     }
-    if (kind == Order_Kind::Rounding) {
+    const bool rounding = kind == Order_Kind::Rounding || kind == Order_Kind::Checkout_Rounding;
+    if (rounding) {
         target = Round_To(Round_By_Type(shown, roundingType), places);
         if (target == shown) {
             e.unchanged = true;
@@ -516,8 +686,9 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
             return e;
         }
     }
-    const bool baseCounts = kind != Order_Kind::Total && kind != Order_Kind::Rounding;
-    if (!a.anyBase() || (baseCounts && a.base() == 0)) {
+    const bool baseCounts = kind != Order_Kind::Total && !rounding;
+    const bool itemLines = kind == Order_Kind::Checkout_Rounding && !a.anyBase();
+    if ((!a.anyBase() && !itemLines) || (baseCounts && a.base() == 0)) {
         e.refusal = No_Line_Text();
         return e;
     }
@@ -528,16 +699,21 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
     case Order_Kind::Restore: a.byRate(No_Discount(t.discountType), t.perLineRounding, t.roundingType); break;
     case Order_Kind::Total:
     case Order_Kind::Rounding: a.toTotal(target); break;
+    case Order_Kind::Checkout_Rounding:
+        if (itemLines) a.toItemLines(target);
+        else a.toTotal(target);
+        break;
     }
     e.unsure = a.unsure;
     using O = Order_Account::Outcome;
-    const bool toTarget = kind == Order_Kind::Total || kind == Order_Kind::Rounding;
+    const bool toTarget = kind == Order_Kind::Total || rounding;
     // What no line can take, unless a lowest price holds it back.
     if (a.outcome == O::Below_Zero || (a.outcome == O::Unplaced && toTarget && a.heldLine < 0)) {
         e.refusal = No_Line_Text();
         return e;
     }
-    if (kind != Order_Kind::Restore) {
+    // The shop's own rounding at checkout is no discount of the operator's.
+    if (kind != Order_Kind::Restore && kind != Order_Kind::Checkout_Rounding) {
         const QString limit = Limit_Text(kind == Order_Kind::Rate ? value : a.shownRate, t);
         if (!limit.isEmpty()) {
             e.refusal = limit;
@@ -557,7 +733,10 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
         return e;
     }
     e.priced = true;
-    for (const Priced_Line& p : a.lines()) e.amounts << p.amount;
+    for (const Priced_Line& p : a.lines()) {
+        e.amounts << p.amount;
+        e.prices << p.exact;
+    }
     e.rate = kind == Order_Kind::Rate ? value : kind == Order_Kind::Restore ? No_Discount(t.discountType) : a.shownRate;
     return e;
 }

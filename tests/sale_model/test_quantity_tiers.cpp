@@ -98,6 +98,7 @@ void TestQuantityTiers::reached_data()
     // A tax-exempt line keeps 0.
     {
         Order_Money_Line l = Line(5);
+        l.taxFree = true;
         l.note = Line_Tax_Exempt_Mark;
         QTest::newRow("tax exempt") << l << Tiers(0) << 0 << QString()
                                     << Expected{"9", "45", "5", "10", "45", "0"};

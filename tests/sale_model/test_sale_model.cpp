@@ -2,9 +2,12 @@
 // and line commands on sales with gifts, gift cards, lines that take no
 // discount, returned and weighed lines, member prices, lowest prices, promo
 // codes, both discount types, every rounding type and money format, and
-// commands that must be refused. Before every command this test's own
-// account (sale_oracle.h) says whether it must be refused and why, and what
-// a done order command leaves; after it the sale must hold:
+// commands that must be refused; sales whose every line takes no discount
+// (sold, returned, beside a gift card) rounded at checkout; a tax-free
+// member's sale with a gift held, taken back, exempted again and given an
+// order rate. Before every command this test's own account (sale_oracle.h)
+// says whether it must be refused and why, and what a done order command
+// leaves; after it the sale must hold:
 //   - a command is refused exactly when the account says so, with its
 //     message; a refused command leaves the total and every field of every
 //     line and term as they were;
@@ -18,11 +21,17 @@
 //     typed total or rounding scaled and its remainder placed), and the
 //     order rate it means;
 //   - a done line command leaves its line the quantity, price and amounts
-//     it asks for.
+//     it asks for;
+//   - every line a done command changes has the cost, commission, profit and
+//     points its arithmetic gives (sale_oracle.h); the others keep theirs;
+//   - a gift stays a gift, its note its mark and its amount 0, under every
+//     command but the gift's own cancel and a price the cashier gives it;
+//   - the shop's rounding at checkout comes to the rounded total exactly.
 //
 // CORVANE_TEST_SEED=<n> runs another seed (SALE_MODEL_SEED too),
 // SALE_MODEL_SALES=<n> another number of sales; a failure prints the seed,
 // the sale and the command.
+#include "sale_model/item_lines.h"
 #include "sale_model/sale_model.h"
 
 #include "own_arithmetic.h"
@@ -125,8 +134,10 @@ QString Sale_Difference(const Sale_Model& a, const Sale_Model& b)
 }
 
 // What no command changes on a line: everything but its money, its marks,
-// its stock figure and, under the salesman's commands, its salesman.
-QStringList Carried_Differences(const Order_Money_Line& before, const Order_Money_Line& after, bool salesman)
+// its stock figure and, under the salesman's commands, its salesman; under a
+// promo code, its code.
+QStringList Carried_Differences(const Order_Money_Line& before, const Order_Money_Line& after, bool salesman,
+                                bool promo = false)
 {
     Order_Money_Line moved = after;
     moved.quantity = before.quantity;
@@ -148,6 +159,7 @@ QStringList Carried_Differences(const Order_Money_Line& before, const Order_Mone
     moved.discountFlag = before.discountFlag;
     moved.listPriceOnly = before.listPriceOnly;
     if (salesman) moved.salesman = before.salesman;
+    if (promo) moved.promoCode = before.promoCode;
     return Line_Differences(before, moved);
 }
 
@@ -159,20 +171,20 @@ Raw Line_Amount(const Sale_Model& s, const Order_Money_Line& l)
 }
 
 struct Command {
-    enum Kind { Discount, Promo, Rate, Total, Rounding, Restore, Add, Step, Quantity, Price, Gift, Cancel_Gift,
-                Return, Tax_Exempt, Discount_Switch, Edit, Salesman } kind;
+    enum Kind { Discount, Promo, Rate, Total, Rounding, Restore, Checkout_Rounding, Add, Step, Quantity, Price, Gift,
+                Cancel_Gift, Return, Tax_Exempt, Discount_Switch, Edit, Salesman } kind;
     int line = 0;
     Raw value = 0;
     int type = 0;
     Order_Money_Line added;
     Line_Edit_Commit edit;
     QString salesman;
-    bool orderCommand() const { return kind <= Restore; }
+    bool orderCommand() const { return kind <= Checkout_Rounding; }
     QString text() const
     {
-        static const char* names[] = {"discount", "promo", "rate", "total", "rounding", "restore", "add", "step",
-                                      "quantity", "price", "gift", "cancel gift", "return", "tax exempt",
-                                      "discount switch", "edit", "salesman"};
+        static const char* names[] = {"discount", "promo", "rate", "total", "rounding", "restore", "checkout rounding",
+                                      "add", "step", "quantity", "price", "gift", "cancel gift", "return",
+                                      "tax exempt", "discount switch", "edit", "salesman"};
         QString t = QStringLiteral("%1 line %2 value %3 type %4").arg(QLatin1String(names[kind])).arg(line).arg(C(value).toPlainString()).arg(type);
         if (kind == Add)
             t += QStringLiteral(" (%1 x %2/%3 rate %4%5)").arg(added.quantity.toPlainString(), added.price.toPlainString(),
@@ -207,11 +219,83 @@ public:
         if (chance(25)) t.maxDiscount = Currency::fromInt(t.discountType == 0 ? 5 + qint64(m_rnd.bounded(30)) : 60 + qint64(m_rnd.bounded(35)));
         t.rate = Currency::fromInt(t.discountType == 0 ? 0 : 100);
         if (chance(30)) s.member = Sale_Member{QStringLiteral("VIP%1").arg(m_rnd.bounded(100)), chance(50) ? Currency() : D(2)};
+        // Now and then the commission the document grids keep.
+        if (chance(25)) {
+            s.traits.giftKeepsCommission = chance(50);
+            s.traits.discountOnKeepsCommission = chance(50);
+            s.traits.discountOffKeepsCommission = chance(50);
+        }
         m_taxed = chance(20);
         const int n = 1 + int(m_rnd.bounded(10));
         for (int i = 0; i < n; ++i) s.lines << line(t);
         s.currentLine = int(m_rnd.bounded(n + 1)) - 1;
         return s;
+    }
+
+    // A sale whose every line takes no discount: all sold, all returned or
+    // both, now and then beside a gift card.
+    Sale_Model noDiscountSale()
+    {
+        Sale_Model s = sale();
+        s.lines.clear();
+        const int sign = chance(40) ? 1 : chance(60) ? -1 : 0;
+        const int n = 1 + int(m_rnd.bounded(4));
+        for (int i = 0; i < n; ++i) s.lines << line(s.terms, false, 82 + int(m_rnd.bounded(8)), sign);
+        if (chance(40)) s.lines.insert(int(m_rnd.bounded(n + 1)), line(s.terms, false, 90));
+        s.currentLine = int(m_rnd.bounded(s.lines.size() + 1)) - 1;
+        return s;
+    }
+
+    // A tax-free member's sale with at least one free gift: every line but
+    // a gift card entered exempt, without taxes; its note "免税", a gift's
+    // "+" (made a gift later, it stays exempt).
+    Sale_Model taxFreeMemberSale()
+    {
+        Sale_Model s = sale();
+        s.member = Sale_Member{QStringLiteral("VIP%1").arg(m_rnd.bounded(100)), chance(50) ? Currency() : D(2)};
+        QList<int> items;
+        for (int i = 0; i < s.lines.size(); ++i)
+            if (!s.lines[i].giftCard) items << i;
+        if (items.isEmpty()) {
+            s.lines << line(s.terms, false, 40);
+            items << int(s.lines.size()) - 1;
+        }
+        bool gift = false;
+        for (int i : items) gift = gift || s.lines[i].gift;
+        if (!gift) {
+            Order_Money_Line& l = s.lines[items[int(m_rnd.bounded(items.size()))]];
+            l.gift = true;
+            l.price = Currency();
+            l.rate = C(s.terms.discountType == 1 ? 0 : 1000000);
+            l.lowestPrice.reset();
+            Follow(l);
+        }
+        for (int i : items) {
+            Order_Money_Line& l = s.lines[i];
+            l.taxFree = true;
+            l.taxes = {};
+            l.note = l.gift ? QStringLiteral("+") : QStringLiteral("免税");
+            l.points = C(Own_Points(Raw_Of(l.amount), Rules_In(s, l)).value);
+        }
+        return s;
+    }
+
+    // The shop's rounding at checkout by one of its types.
+    Command checkoutRounding()
+    {
+        Command c;
+        c.kind = Command::Checkout_Rounding;
+        c.type = int(m_rnd.bounded(6));
+        return c;
+    }
+
+    // An order rate as the cashier types it.
+    Command rateCommand(const Sale_Model& s)
+    {
+        Command c;
+        c.kind = Command::Rate;
+        c.value = rate(s.terms.discountType, 4000);
+        return c;
     }
 
     Command command(const Sale_Model& s)
@@ -226,7 +310,7 @@ public:
             if (Base(l)) base += Raw_Of(l.gross);
             total += Line_Amount(s, l);
         }
-        switch (m_rnd.bounded(17)) {
+        switch (m_rnd.bounded(18)) {
         case 0:
             c.kind = Command::Discount;
             // Up to the whole base, now and then beyond it.
@@ -270,6 +354,7 @@ public:
             c.kind = Command::Salesman;
             c.salesman = QStringLiteral("S%1").arg(m_rnd.bounded(9));
             break;
+        case 16: c.kind = Command::Checkout_Rounding; c.type = int(m_rnd.bounded(6)); break;
         default: c.kind = Command::Tax_Exempt; c.type = chance(50); break;
         }
         return c;
@@ -316,7 +401,10 @@ private:
         l.profit = l.amount - l.cost - l.commission;
     }
 
-    Order_Money_Line line(const Sale_Order_Terms& t, bool added = false)
+    // kind: what the line is (below 0: one by chance; 82..89 a line that
+    // takes no discount, 90 and above a gift card); sign: 1 sold, -1
+    // returned, 0 either by chance.
+    Order_Money_Line line(const Sale_Order_Terms& t, bool added = false, int forcedKind = -1, int sign = 0)
     {
         Order_Money_Line l;
         const int places = t.moneyDecimals;
@@ -329,14 +417,20 @@ private:
         l.cashier = QStringLiteral("01");
         l.warehouse = QStringLiteral("总仓");
         l.time = QDateTime(QDate(2026, 12, 14), QTime(10, 30));
-        const int kind = int(m_rnd.bounded(100));
+        const int kind = forcedKind >= 0 ? forcedKind : int(m_rnd.bounded(100));
         // Prices up to 999.99, now and then up to 99,999.99, now and then
         // the smallest the format shows.
         l.listPrice = chance(8) ? C(Unit(places)) : C(money(1, chance(10) ? 9999999 : 99999, places));
         l.quantity = quantity();
         l.price = l.listPrice;
         l.stock = Currency::fromInt(100) - l.quantity;
-        l.pointsRules.shopRatio = Currency::fromInt(1);
+        // The points rule: the shop's ratio (money per point; 0 none), the
+        // item's points (none when the item has no value), now and then the
+        // category's ratio.
+        const int shopRatio = int(m_rnd.bounded(4));
+        l.pointsRules.shopRatio = Currency::fromInt(shopRatio == 3 ? 5 : shopRatio);
+        if (!chance(20)) l.pointsRules.itemPoints = chance(60) ? Currency() : C(money(1, 300, 2));
+        if (chance(15)) l.pointsRules.categoryRatio = C(money(1, 200, 2));
         if (chance(20)) l.pointsRules.earnsPoints = chance(50) ? Tri_Flag::True : Tri_Flag::False;
         if (kind >= 90 && !added) {   // a gift card sold
             l.giftCard = true;
@@ -347,7 +441,7 @@ private:
             if (chance(70)) l.costPrice = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(30 + m_rnd.bounded(60)) / 100), 2));
             l.purchasePrice = l.costPrice;
             if (chance(30)) l.commissionPerUnit = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(m_rnd.bounded(5)) / 100), 2));
-            if (chance(15)) l.quantity = -l.quantity;   // returned
+            if (sign < 0 || (sign == 0 && chance(15))) l.quantity = -l.quantity;   // returned
             if (kind < 25) {   // a member price
                 l.price = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(60 + m_rnd.bounded(40)) / 100), places));
             }
@@ -356,6 +450,7 @@ private:
                 l.note = QStringLiteral("+");
                 l.price = D(0);
             }
+            l.discountFlag = Tri_Flag::True;
             if (kind >= 82 && kind < 90) {
                 l.discountable = false;
                 l.discountFlag = Tri_Flag::False;
@@ -387,7 +482,7 @@ private:
             l.price = C(Rate_Price(Raw_Of(l.listPrice), r, t.discountType).value);
         }
         Follow(l);
-        l.points = l.pointsRules.earnsPoints == Tri_Flag::False ? Currency() : l.amount;
+        l.points = C(Own_Points(Raw_Of(l.amount), l.pointsRules).value);
         if (!l.taxFree) {
             // Taxes as the line shows them: on its amount, to the 1/10,000.
             const Raw a = Raw_Of(l.amount);
@@ -448,14 +543,22 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
     switch (c.kind) {
     case Command::Discount: return Set_Order_Discount(s, C(c.value));
     case Command::Promo: {
+        // The code's amount off the sale, then every line marked with the
+        // code, as the sales window applies it.
         Sale_Command_Result r = Set_Order_Discount(s, C(c.value));
-        if (!r.refused()) r.sale.terms.promoCode = QStringLiteral("SAVE");
+        if (r.refused()) return r;
+        const Sale_Command_Result marked = Mark_Sale_Promo_Code(r.sale, QStringLiteral("SAVE"));
+        r.sale = marked.sale;
+        for (int line : marked.changedLines)
+            if (!r.changedLines.contains(line)) r.changedLines << line;
+        std::sort(r.changedLines.begin(), r.changedLines.end());
         return r;
     }
     case Command::Rate: return Set_Order_Rate(s, C(c.value));
     case Command::Total: return Set_Order_Total(s, C(c.value));
     case Command::Rounding: return Round_Order_Total(s, c.type);
     case Command::Restore: return Restore_Order_Amounts(s);
+    case Command::Checkout_Rounding: return Round_Order_Total(s, c.type, Rounding_By::Checkout);
     case Command::Add: return Add_Sale_Line(s, c.added);
     case Command::Step: return Step_Sale_Line_Quantity(s, c.line, c.type);
     case Command::Quantity: return Set_Sale_Line_Quantity(s, c.line, C(c.value));
@@ -473,29 +576,41 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
 
 // The price a line's rate gives it as it is sold again or takes the
 // discount again: its own price where the rate is the one that price
-// makes, else the rate's price.
-Rounded Price_Of_Rate(const Order_Money_Line& l, int type, bool* unsure)
+// makes, else the rate's price. exact: that price before the line keeps it.
+Rounded Price_Of_Rate(const Order_Money_Line& l, int type, bool* unsure, Exact_Price* exact = nullptr)
 {
     const Raw list = Raw_Of(l.listPrice), price = Raw_Of(l.price), rate = Raw_Of(l.rate);
     const Rounded own = Derived_Rate(list, price, type);
     if (list != 0 && (own.value == rate) != (own.other == rate)) *unsure = true;
-    if (list != 0 && own.value == rate) return {price, price};
+    if (list != 0 && own.value == rate) {
+        if (exact) *exact = Kept_Price(price);
+        return {price, price};
+    }
+    if (exact) *exact = Rate_Price_Exact(list, rate, type);
     return Rate_Price(list, rate, type);
 }
 
 // What a line command must do, and the line it leaves (its quantity and
-// price), by the rules of sale_oracle.h.
+// price, whether it is a gift, its commission and the price its profit is
+// computed at), by the rules of sale_oracle.h.
 struct Line_Expected {
     Expected e;
     Raw quantity = 0, price = 0;
     bool priceKnown = true;
+    bool gift = false;
+    // The commission: the line's own (the tax switch, a command that keeps
+    // it), none (a gift), or the item's per unit x quantity.
+    enum class Commission { Kept, None, Per_Unit } commission = Commission::Per_Unit;
+    bool profitKept = false;       // the tax switch leaves the profit
+    Exact_Price profitPrice;       // else the profit is computed at this price
 };
 Line_Expected Expect_Line(const Sale_Model& s, const Command& c)
 {
     Line_Expected x;
     const Sale_Order_Terms& t = s.terms;
     const int type = t.discountType;
-    if (c.kind == Command::Salesman) return x;
+    // The salesman alone changes nothing the line check reads.
+    if (c.kind == Command::Salesman || (c.kind == Command::Edit && c.edit.salesmanOnly)) return x;
     if (c.kind == Command::Add) {
         const Order_Money_Line& l = c.added;
         Line_Check_Input in{Raw_Of(l.price), Raw_Of(l.price), Raw_Of(l.rate), false, Raw_Of(l.quantity), l.gift, l.discountable};
@@ -507,22 +622,19 @@ Line_Expected Expect_Line(const Sale_Model& s, const Command& c)
         x.e.unchanged = true;
         return x;
     }
-    QString note = l.note;
-    if (note.isEmpty()) note = l.taxFree ? QStringLiteral("免税") : l.gift ? QStringLiteral("+") : QString();
     Line_Check_Input in{Raw_Of(l.price), Raw_Of(l.price), Raw_Of(l.rate), false, Raw_Of(l.quantity), l.gift, l.discountable};
     bool unsure = false;
-    auto sell = [&] {
-        const Rounded p = Price_Of_Rate(l, type, &unsure);
-        in.price = p.value;
-        in.priceOther = p.other;
-        in.quantity = Abs(in.quantity);
-        if (note != QStringLiteral("免税")) note.clear();
-    };
+    // A gift stays one but for its own cancel and a price the cashier gives
+    // it.
+    bool gift = l.gift;
+    Exact_Price exact;
+    bool exactKnown = true;
     switch (c.kind) {
     case Command::Step: in.quantity += Raw_Of(Currency::fromInt(c.type)); break;
     case Command::Quantity: in.quantity = c.value; break;
     case Command::Price:
         in.price = in.priceOther = c.value;
+        gift = gift && c.value == 0;
         if (Raw_Of(l.listPrice) != 0) {
             const Rounded r = Derived_Rate(Raw_Of(l.listPrice), c.value, type);
             in.rate = r.value;
@@ -531,36 +643,62 @@ Line_Expected Expect_Line(const Sale_Model& s, const Command& c)
         break;
     case Command::Gift:
         in.price = in.priceOther = 0;
-        note = QStringLiteral("+");
+        gift = true;
+        x.commission = s.traits.giftKeepsCommission ? Line_Expected::Commission::Kept : Line_Expected::Commission::None;
         break;
-    case Command::Cancel_Gift: sell(); break;
+    case Command::Cancel_Gift: {
+        const Rounded p = Price_Of_Rate(l, type, &unsure, &exact);
+        in.price = p.value;
+        in.priceOther = p.other;
+        in.quantity = Abs(in.quantity);
+        gift = false;
+        break;
+    }
     case Command::Return: in.quantity = -Abs(in.quantity); break;
-    case Command::Tax_Exempt: note = c.type ? QStringLiteral("免税") : QString(); break;
-    case Command::Discount_Switch:
+    case Command::Tax_Exempt:
+        x.commission = Line_Expected::Commission::Kept;
+        x.profitKept = true;
+        break;
+    case Command::Discount_Switch: {
         in.discountable = c.type != 0;
-        if (in.discountable) {
-            const Rounded p = Price_Of_Rate(l, type, &unsure);
+        const bool keeps = in.discountable ? s.traits.discountOnKeepsCommission : s.traits.discountOffKeepsCommission;
+        if (keeps) x.commission = Line_Expected::Commission::Kept;
+        if (gift) {
+            in.price = in.priceOther = 0;
+        } else if (in.discountable) {
+            const Rounded p = Price_Of_Rate(l, type, &unsure, &exact);
             in.price = p.value;
             in.priceOther = p.other;
         } else {
             in.price = in.priceOther = Raw_Of(l.listPrice);
         }
         break;
+    }
     case Command::Edit:
         if (c.edit.salesmanOnly) break;
         in.quantity = Raw_Of(*c.edit.quantity);
         in.price = in.priceOther = Raw_Of(*c.edit.price);
         in.rate = Raw_Of(*c.edit.rate);
+        gift = gift && in.price == 0;
         break;
     default: break;
     }
-    in.gift = note.trimmed() == QStringLiteral("+") && in.price == 0;
-    if (in.gift != (note.trimmed() == QStringLiteral("+") && in.priceOther == 0)) unsure = true;
-    x.e.refusal = Line_Refusal(l, in, t, &unsure);
+    if (c.kind != Command::Cancel_Gift && !(c.kind == Command::Discount_Switch && in.discountable && !gift)) {
+        exact = Kept_Price(in.price);
+        exactKnown = in.price == in.priceOther;
+    }
+    in.gift = gift;
+    // The discount switch sets the list-price rule where the line has one.
+    Order_Money_Line checked = l;
+    if (c.kind == Command::Discount_Switch && checked.listPriceOnly) checked.listPriceOnly = !in.discountable;
+    x.e.refusal = Line_Refusal(checked, in, t, &unsure);
     x.e.unsure = unsure;
     x.quantity = in.quantity;
     x.price = in.price;
     x.priceKnown = in.price == in.priceOther;
+    x.gift = gift;
+    x.profitPrice = exact;
+    x.profitPrice.sure = exactKnown && !unsure;
     return x;
 }
 
@@ -573,10 +711,35 @@ Expected Expect(const Sale_Model& s, const Command& c, Line_Expected* line)
     case Command::Total: return Expect_Order(s, Order_Kind::Total, c.value, 0);
     case Command::Rounding: return Expect_Order(s, Order_Kind::Rounding, 0, c.type);
     case Command::Restore: return Expect_Order(s, Order_Kind::Restore, 0, 0);
+    case Command::Checkout_Rounding: return Expect_Order(s, Order_Kind::Checkout_Rounding, 0, c.type);
     default: break;
     }
     *line = Expect_Line(s, c);
     return line->e;
+}
+
+// A line's cost, commission, points and profit as its arithmetic gives
+// them: the commission given, the profit at the price given (not checked
+// when the price is not sure); an empty text when they agree.
+QString Line_Figures_Broken(const Sale_Model& sale, const Order_Money_Line& a, Raw commission, const Exact_Price& price,
+                            bool commissionGiven)
+{
+    const Raw q = Raw_Of(a.quantity);
+    if (Raw_Of(a.cost) != Times(Raw_Of(a.costPrice), q))
+        return QStringLiteral("cost %1 at %2 x %3").arg(a.cost.toPlainString(), a.costPrice.toPlainString(), a.quantity.toPlainString());
+    if (!commissionGiven) commission = Times(commission, q);
+    if (Raw_Of(a.commission) != commission)
+        return QStringLiteral("commission %1, not %2").arg(a.commission.toPlainString(), C(commission).toPlainString());
+    const Rounded points = Own_Points(Raw_Of(a.amount), Rules_In(sale, a));
+    if (Raw_Of(a.points) != points.value && Raw_Of(a.points) != points.other)
+        return QStringLiteral("points %1 on %2, not %3").arg(a.points.toPlainString(), a.amount.toPlainString(), C(points.value).toPlainString());
+    if (!price.sure) return QString();
+    const Rounded profit = Own_Profit(price, Raw_Of(a.costPrice), q, Raw_Of(a.commission));
+    if (Raw_Of(a.profit) != profit.value && Raw_Of(a.profit) != profit.other)
+        return QStringLiteral("profit %1, not %2 (price %3, cost price %4, quantity %5, commission %6)")
+            .arg(a.profit.toPlainString(), C(profit.value).toPlainString(), a.price.toPlainString(), a.costPrice.toPlainString(),
+                 a.quantity.toPlainString(), a.commission.toPlainString());
+    return QString();
 }
 
 // What must hold after one command; an empty text when it does. unsure:
@@ -606,6 +769,21 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             return QStringLiteral("refused (%1), yet changed: %2").arg(r.refusal, d);
         if (!r.changedLines.isEmpty()) return QStringLiteral("refused, yet lines named as changed");
         return QString();
+    }
+
+    // A gift stays a gift, its note its mark and its amount 0, but for its
+    // own cancel and a price the cashier gives it.
+    for (int i = 0; i < before.lines.size() && i < after.lines.size(); ++i) {
+        const Order_Money_Line &b = before.lines[i], &a = after.lines[i];
+        if (!b.gift) continue;
+        const bool own = i == c.line
+                      && (c.kind == Command::Cancel_Gift || (c.kind == Command::Price && c.value != 0)
+                          || (c.kind == Command::Edit && !c.edit.salesmanOnly && Raw_Of(*c.edit.price) != 0));
+        if (own) continue;
+        if (!a.gift || a.note != b.note || Raw_Of(a.price) != 0 || Raw_Of(a.amount) != 0)
+            return QStringLiteral("line %1 was a gift (\"%2\"), now %3 at %4, amount %5, note \"%6\"")
+                .arg(i).arg(b.note, a.gift ? QStringLiteral("a gift") : QStringLiteral("no gift"), a.price.toPlainString(),
+                            a.amount.toPlainString(), a.note);
     }
 
     // The lines add up exactly to the total, each in the format.
@@ -639,7 +817,8 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             if (const QStringList d = Line_Differences(before.lines[i], after.lines[i]); !d.isEmpty())
                 return QStringLiteral("line %1 changed but not named as changed: %2").arg(i).arg(d.join(QStringLiteral(", ")));
         const bool salesman = c.kind == Command::Salesman || (c.kind == Command::Edit && c.line == i);
-        if (const QStringList d = Carried_Differences(before.lines[i], after.lines[i], salesman); !d.isEmpty())
+        if (const QStringList d = Carried_Differences(before.lines[i], after.lines[i], salesman, c.kind == Command::Promo);
+            !d.isEmpty())
             return QStringLiteral("line %1: a command changed %2").arg(i).arg(d.join(QStringLiteral(", ")));
     }
     for (int i = kept; i < after.lines.size(); ++i)
@@ -649,12 +828,39 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             return QStringLiteral("must change nothing, yet %1").arg(d);
 
     if (c.orderCommand()) {
-        // Gifts, gift cards and lines without discount keep their amounts.
+        // Gifts, gift cards and lines without discount keep their amounts
+        // (but an item line rounded at checkout in a sale without a
+        // discountable line).
+        Order_Account was(before);
+        was.standing();
+        const bool itemLines = c.kind == Command::Checkout_Rounding && !was.anyBase();
         for (int i = 0; i < before.lines.size(); ++i) {
             const Order_Money_Line &b = before.lines[i], &a = after.lines[i];
-            if (Base(b)) continue;
+            if (Base(b) || (itemLines && !Fixed(b))) continue;
             if (Line_Amount(before, b) != Line_Amount(after, a) || Raw_Of(b.price) != Raw_Of(a.price))
                 return QStringLiteral("line %1 (gift, gift card or no discount) changed").arg(i);
+        }
+        // A line whose money moved has the cost, commission, points and
+        // profit of its new price and amount; the others keep theirs.
+        for (int i = 0; i < after.lines.size(); ++i) {
+            const Order_Money_Line &b = before.lines[i], &a = after.lines[i];
+            const bool moved = a.price != b.price || a.rate != b.rate || a.gross != b.gross || a.discount != b.discount
+                            || a.amount != b.amount || a.taxes != b.taxes;
+            if (!moved) {
+                if (a.cost != b.cost || a.commission != b.commission || a.profit != b.profit || a.points != b.points)
+                    return QStringLiteral("line %1: its money stayed, yet cost, commission, profit or points moved").arg(i);
+                continue;
+            }
+            const Exact_Price price = e.priced && !e.unsure ? e.prices.value(i) : Exact_Price{0, 1, false};
+            if (const QString d = Line_Figures_Broken(before, a, Raw_Of(a.commissionPerUnit.value_or(Currency())), price, false);
+                !d.isEmpty())
+                return QStringLiteral("line %1 %2").arg(i).arg(d);
+        }
+        // The rounding comes to the rounded total exactly.
+        if ((c.kind == Command::Rounding || c.kind == Command::Checkout_Rounding) && !e.unsure && e.priced) {
+            const Raw rounded = Round_To(Round_By_Type(was.total(), c.type), t.moneyDecimals);
+            if (Raw_Of(p.total) != rounded)
+                return QStringLiteral("rounded by %1 to %2, yet due %3").arg(c.type).arg(C(rounded).toPlainString(), p.total.toPlainString());
         }
         if (e.unsure || !e.priced) return QString();
         // Every line the amount the rules give it, and the rate it means.
@@ -724,6 +930,87 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
         break;
     default: break;
     }
+    // Its commission, profit and points.
+    Raw commission = Times(Raw_Of(a.commissionPerUnit.value_or(Currency())), Raw_Of(a.quantity));
+    if (line.commission == Line_Expected::Commission::Kept) commission = Raw_Of(b.commission);
+    if (line.commission == Line_Expected::Commission::None) commission = 0;
+    if (line.profitKept && a.profit != b.profit)
+        return QStringLiteral("line %1: the profit moved from %2 to %3").arg(c.line).arg(b.profit.toPlainString(), a.profit.toPlainString());
+    Exact_Price price = line.profitPrice;
+    if (line.profitKept) price.sure = false;
+    if (const QString d = Line_Figures_Broken(before, a, commission, price, true); !d.isEmpty())
+        return QStringLiteral("line %1 %2").arg(c.line).arg(d);
+    return QString();
+}
+
+// A held sale taken back, as the take-back window puts it on the sale: each
+// line as its row holds it (the note says whether it is a gift or tax
+// exempt), read into a line and added to an empty sale of the same terms
+// and member through the line check; the shop sells below cost.
+Sale_Command_Result Take_Back(const Sale_Model& held)
+{
+    Sale_Model empty = held;
+    empty.lines.clear();
+    empty.currentLine = -1;
+    Sale_Command_Result taken{empty, QString(), Sale_Refusal::None, {}, {}};
+    for (const Order_Money_Line& l : held.lines) {
+        Order_Money_Line row = l;
+        row.gift = row.taxFree = false;
+        Mark_Sale_Line(row, true);
+        const Sale_Command_Result r = Add_Sale_Line(taken.sale, row);
+        if (r.refused()) return r;
+        taken.sale = r.sale;
+        taken.changedLines << r.changedLines;
+    }
+    return taken;
+}
+
+// A held sale comes back whole: every line as held, a gift exactly where
+// its row holds a gift's mark at a price of 0.
+QString Taken_Back_Broken(const Sale_Model& held, const Sale_Command_Result& r)
+{
+    if (r.refused()) return QStringLiteral("refused: %1").arg(r.refusal);
+    if (r.sale.lines.size() != held.lines.size())
+        return QStringLiteral("%1 lines held, %2 back").arg(held.lines.size()).arg(r.sale.lines.size());
+    for (int i = 0; i < held.lines.size(); ++i) {
+        const Order_Money_Line &h = held.lines[i], &a = r.sale.lines[i];
+        const QString mark = h.note.trimmed();
+        const bool gift = (mark == QStringLiteral("+") || mark == QStringLiteral("赠品")) && Raw_Of(h.price) == 0;
+        if (a.gift != gift) return QStringLiteral("line %1 (\"%2\" at %3) came back %4").arg(i).arg(h.note, h.price.toPlainString(), a.gift ? "a gift" : "no gift");
+        if (a.note != h.note || a.price != h.price || a.amount != h.amount || a.quantity != h.quantity)
+            return QStringLiteral("line %1 came back changed").arg(i);
+    }
+    return QString();
+}
+
+// The member's exemption and an order rate on a taken-back sale: every held
+// gift still a gift at 0 with its mark, every line the amount the rate
+// gives the sale whose gifts are the held ones.
+QString Held_Gifts_Broken(const Sale_Model& held, const Sale_Model& beforeRate, const Command& rate,
+                          const Sale_Command_Result& r)
+{
+    Sale_Model own = beforeRate;
+    for (int i = 0; i < held.lines.size(); ++i)
+        if (held.lines[i].gift) own.lines[i].gift = true;
+    const Expected e = Expect_Order(own, Order_Kind::Rate, rate.value, 0);
+    for (int i = 0; i < held.lines.size(); ++i) {
+        const Order_Money_Line& a = r.sale.lines[i];
+        if (held.lines[i].gift && (!a.gift || Raw_Of(a.price) != 0 || Raw_Of(a.amount) != 0 || a.note != held.lines[i].note))
+            return QStringLiteral("the held gift %1 now %2 at %3, amount %4, note \"%5\"")
+                .arg(i).arg(a.gift ? "a gift" : "no gift", a.price.toPlainString(), a.amount.toPlainString(), a.note);
+    }
+    if (e.unsure || r.refused() != e.refused()) return QString();
+    if (!e.priced) return QString();
+    Raw due = Raw_Of(own.terms.shipping);
+    for (int i = 0; i < e.amounts.size(); ++i) {
+        if (Raw_Of(r.sale.lines[i].amount) != e.amounts[i])
+            return QStringLiteral("line %1 comes to %2, not %3").arg(i).arg(r.sale.lines[i].amount.toPlainString(), C(e.amounts[i]).toPlainString());
+        due += e.amounts[i];
+    }
+    for (const Order_Money_Line& l : own.lines)
+        if (!l.taxFree) due += Raw_Of(l.taxes[0]) + Raw_Of(l.taxes[1]) + Raw_Of(l.taxes[2]);
+    if (Raw_Of(r.sale.priced().total) != due)
+        return QStringLiteral("due %1, not %2").arg(r.sale.priced().total.toPlainString(), C(due).toPlainString());
     return QString();
 }
 
@@ -1254,31 +1541,81 @@ void TestSaleModel::generatedCommands()
         }
     const int sales = qEnvironmentVariableIsSet("SALE_MODEL_SALES") ? qEnvironmentVariableIntValue("SALE_MODEL_SALES") : 1500;
     Generator generate(seed);
-    int refusals = 0, done = 0, unsure = 0;
+    int refusals = 0, done = 0, unsure = 0, roundedWithoutBase = 0, notRoundedWithoutBase = 0, heldGifts = 0;
     QHash<QString, int> reasons;
+    // One command run and judged; marked: the lines it changed take their
+    // marks again as the sales window's view does after every command.
+    auto step = [&](Sale_Model& s, const Command& c, bool marked, Sale_Command_Result* out = nullptr) {
+        Sale_Command_Result r = Run(s, c);
+        bool notSure = false;
+        const QString broken = Broken(s, c, r, &notSure);
+        if (!broken.isEmpty()) return QStringLiteral("command %1: %2\n  %3").arg(c.text(), broken, Describe(s));
+        (r.refused() ? refusals : done) += 1;
+        if (r.refused()) ++reasons[Reason_Of(r.refusal)];
+        unsure += notSure;
+        if (c.kind == Command::Checkout_Rounding) {
+            bool any = false;
+            Sale_Discount_Base(s, &any);
+            if (!any && r.refused()) ++notRoundedWithoutBase;
+            if (!any && !r.refused() && Sale_Difference(s, r.sale) != QString()) ++roundedWithoutBase;
+        }
+        if (marked)
+            for (int line : r.changedLines) Follow_Sale_Line_Marks(r.sale.lines[line], true);
+        if (out) *out = r;
+        s = r.sale;
+        return QString();
+    };
     for (int k = 0; k < sales; ++k) {
-        Sale_Model s = generate.sale();
+        const QString where = QStringLiteral("seed %1, sale %2").arg(seed).arg(k);
+        // Every tenth sale a tax-free member's sale with a gift, held, taken
+        // back, exempted again at the member's question and given an order
+        // rate; every tenth one whose lines all take no discount, rounded at
+        // checkout first.
+        const int block = k % 10;
+        Sale_Model s;
+        if (block == 7) {
+            const Sale_Model held = generate.taxFreeMemberSale();
+            const Sale_Command_Result taken = Take_Back(held);
+            const QString back = Taken_Back_Broken(held, taken);
+            QVERIFY2(back.isEmpty(), qPrintable(QStringLiteral("%1, taken back: %2\n  %3").arg(where, back, Describe(held))));
+            s = taken.sale;
+            for (int i = 0; i < s.lines.size(); ++i) {
+                Command exempt;
+                exempt.kind = Command::Tax_Exempt;
+                exempt.line = i;
+                exempt.type = 1;
+                const QString broken = step(s, exempt, true);
+                QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1, the member's exemption: %2").arg(where, broken)));
+            }
+            const Sale_Model beforeRate = s;
+            const Command rate = generate.rateCommand(s);
+            Sale_Command_Result rated;
+            const QString broken = step(s, rate, true, &rated);
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1, the rate: %2").arg(where, broken)));
+            const QString gifts = Held_Gifts_Broken(held, beforeRate, rate, rated);
+            QVERIFY2(gifts.isEmpty(), qPrintable(QStringLiteral("%1, after the exemption and rate %2: %3\n  %4")
+                                                     .arg(where, C(rate.value).toPlainString(), gifts, Describe(beforeRate))));
+            ++heldGifts;
+        } else {
+            s = block == 3 ? generate.noDiscountSale() : generate.sale();
+        }
         const int commands = 1 + k % 12;
         for (int j = 0; j < commands; ++j) {
-            const Command c = generate.command(s);
-            const Sale_Command_Result r = Run(s, c);
-            bool notSure = false;
-            const QString broken = Broken(s, c, r, &notSure);
-            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("seed %1, sale %2, command %3 (%4): %5\n  %6")
-                                                      .arg(seed).arg(k).arg(j).arg(c.text(), broken, Describe(s))));
-            (r.refused() ? refusals : done) += 1;
-            if (r.refused()) ++reasons[Reason_Of(r.refusal)];
-            unsure += notSure;
-            s = r.sale;
+            const Command c = block == 3 && j == 0 ? generate.checkoutRounding() : generate.command(s);
+            const QString broken = step(s, c, false);
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1, command %2 (%3)").arg(where).arg(j).arg(broken)));
         }
     }
-    qInfo("seed %llu: %d commands done, %d refused, %d the rules could not tell", seed, done, refusals, unsure);
+    qInfo("seed %llu: %d commands done, %d refused, %d the rules could not tell; sales without a discountable line "
+          "rounded at checkout: %d, refused: %d; %d held gifts taken back",
+          seed, done, refusals, unsure, roundedWithoutBase, notRoundedWithoutBase, heldGifts);
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it) qInfo("  %5d %s", it.value(), qPrintable(it.key()));
     // The run exercised both roads and every reason; the rules told almost
     // every outcome.
     QVERIFY2(refusals > sales / 10, qPrintable(QString::number(refusals)));
     QVERIFY2(done > sales, qPrintable(QString::number(done)));
     QVERIFY2(unsure * 100 < refusals + done, qPrintable(QString::number(unsure)));
+    QVERIFY2(roundedWithoutBase * 100 > sales, qPrintable(QString::number(roundedWithoutBase)));
     if (sales >= 1500)
         for (const QString& reason : {No_Line_Text(), Whole_Price_Text(0), Whole_Price_Text(1), QStringLiteral("the operator's limit"),
                                       QStringLiteral("a lowest price"), List_Price_Only_Text()})

@@ -9,6 +9,7 @@
 // SALE_MONEY_ROAD_SEED=<n> rings up another sample.
 #include "checkout/checkout_fixture.h"
 #include "checkout/payment_fixture.h"
+#include "returns/shown_window.h"
 #include "sales/till_on_main_window.h"
 
 #include "checkout/unit_payment.h"
@@ -19,11 +20,13 @@
 #include "sale_model/sale_rules.h"
 #include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_sales.h"
+#include "sales/unit_unhold_order.h"
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -67,6 +70,9 @@ private slots:
     void threeDecimalMoney_data();
     void threeDecimalMoney();
     void taxFreeMemberFoundLate();
+    void roundedWithoutDiscountableLine_data();
+    void roundedWithoutDiscountableLine();
+    void heldGiftOfTaxFreeMember();
     void lineEditorLimitHolds_data();
     void lineEditorLimitHolds();
     void generatedSalesOnTheWindows();
@@ -387,6 +393,121 @@ void TestSaleMoneyRoad::taxFreeMemberFoundLate()
         QCOMPARE(l.note, QString("免税"));
     }
     QCOMPARE(s.lineSum(), M("150"));
+}
+
+// ---------------------------------------------------------------------------
+// A sale whose lines all take no discount, rounded at checkout
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::roundedWithoutDiscountableLine_data()
+{
+    QTest::addColumn<int>("rounding");
+    // Items that take no discount: "45.64" sold, "-45.64" returned
+    // ("商品退货"), "GC:50" a gift card of 50.00, rung up in this order.
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("amounts");   // the stored lines
+    // The rounding's difference is the item line's: 45.64 half up to jiao
+    // is 45.60 (the line gives up 0.04), to yuan 46.00 (it takes 0.36); cut
+    // to jiao 45.60, to yuan 45.00.
+    QTest::newRow("45.64 half up to jiao") << 1 << "45.64" << "45.60" << "45.60";
+    QTest::newRow("45.64 half up to yuan") << 2 << "45.64" << "46.00" << "46.00";
+    QTest::newRow("45.64 cut to jiao") << 4 << "45.64" << "45.60" << "45.60";
+    QTest::newRow("45.64 cut to yuan") << 5 << "45.64" << "45.00" << "45.00";
+    // Returned: -45.64 half up to jiao is -45.60; -147.67 cut to yuan
+    // -147.00; -111.161 is shown -111.16 and cut to jiao -111.10; -160.73
+    // half up to yuan -161.00.
+    QTest::newRow("45.64 returned, half up to jiao") << 1 << "-45.64" << "-45.60" << "-45.60";
+    QTest::newRow("147.67 returned, cut to yuan") << 5 << "-147.67" << "-147.00" << "-147.00";
+    QTest::newRow("111.161 returned, cut to jiao") << 4 << "-111.161" << "-111.10" << "-111.10";
+    QTest::newRow("160.73 returned, half up to yuan") << 2 << "-160.73" << "-161.00" << "-161.00";
+    // Beside a gift card, which keeps its 50.00: 95.64 half up to jiao is
+    // 95.60; 50.00 - 45.64 = 4.36 cut to yuan is 4.00, the returned line
+    // refunding 46.00.
+    QTest::newRow("beside a gift card, half up to jiao") << 1 << "GC:50 45.64" << "95.60" << "50.00 45.60";
+    QTest::newRow("returned beside a gift card, cut to yuan") << 5 << "GC:50 -45.64" << "4.00" << "50.00 -46.00";
+}
+
+void TestSaleMoneyRoad::roundedWithoutDiscountableLine()
+{
+    QFETCH(int, rounding);
+    QFETCH(QString, items);
+    QFETCH(QString, due);
+    setTill(rounding);
+    QVERIFY(openSales());
+    for (const QString& item : items.split(QLatin1Char(' '))) {
+        const QString code = QStringLiteral("N%1").arg(++m_codes);
+        if (item.startsWith(QLatin1String("GC:"))) {
+            addGiftCard(code, item.mid(3));
+            scan(code);
+            continue;
+        }
+        const bool returned = item.startsWith(QLatin1Char('-'));
+        addItem(code, returned ? item.mid(1) : item, false);
+        scan(code);
+        if (returned) form_sales->MenuItem_Return_Item->trigger();
+    }
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    QCOMPARE(checkout(), due);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    const Stored_Sale s = lastSale();
+    QCOMPARE(s.due, Currency::fromString(due));
+    QCOMPARE(s.lineSum(), s.due);
+    QTEST(s.amounts("0.00"), "amounts");
+}
+
+// ---------------------------------------------------------------------------
+// A tax-free member's held sale with a gift, taken back
+// ---------------------------------------------------------------------------
+
+// The member's card typed, then 100.00 and an item of 97.59 made a gift:
+// both lines exempt. Held (F7) and taken back (F8, Enter), the member is
+// found again and asked about again; the gift stays a gift at 0, its mark
+// "+", so an order rate of 10 off prices the 100.00 only: due 90.00.
+void TestSaleMoneyRoad::heldGiftOfTaxFreeMember()
+{
+    Sql_Exec(db(), "insert into SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, ZHUANG_TAI) values (?, 'VAT', 10, 1)",
+             {Next_Generator_Id(db(), QStringLiteral("SHUI_LV_BIAO"))});
+    Sql_Exec(db(), "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI, MIAN_SHUI, ZHE_KOU_LV, JI_FEN, JIN_E) "
+                   "values (?, 'M9', '免税会员', 1, 1, 0, 0, 0)",
+             {Next_Generator_Id(db(), QStringLiteral("HUI_YUAN_BIAO"))});
+    addItem("H1", "100", true, "VAT");
+    addItem("H2", "97.59", true, "VAT");
+    QVERIFY(openSales());
+    m_dialogs->answer(DialogAnswer::Yes);
+    typeInto(form_sales->Edit_Card_Id, "M9");
+    scan("H1");
+    scan("H2");
+    form_sales->MenuItem_Set_Gift->trigger();
+    QCOMPARE(form_sales->Edit_Tax->text(), QString("0.00"));
+    QCOMPARE(form_sales->Edit_Total->text(), QString("100.00"));
+    m_dialogs->answerInput(QStringLiteral("会员单"));
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_F7);
+    QVERIFY(form_sales->Open_Sale_Model().lines.isEmpty());
+    // Taken back: the member is found again and asked about again.
+    m_dialogs->answer(DialogAnswer::Yes);
+    Run_On_Shown_Window<Tform_unhold_order>(
+        form_unhold_order, [](Tform_unhold_order* w) { QTest::keyClick(w->ListBox_Hold_Orders, Qt::Key_Return); },
+        [] { QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_F8); });
+    QCOMPARE(m_dialogs->questions(), (QStringList{"对当前会员免税？", "对当前会员免税？"}));
+    const QList<Order_Money_Line>& lines = form_sales->Open_Sale_Model().lines;
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].gift);
+    QCOMPARE(lines[1].note, QString("+"));
+    QCOMPARE(form_sales->Edit_Total->text(), QString("100.00"));
+    typeInto(form_sales->Edit_Discount_Rate, "10");
+    QCOMPARE(form_sales->Edit_Total->text(), QString("90.00"));
+    QCOMPARE(checkout(), QString("90.00"));
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    const Stored_Sale s = lastSale();
+    QCOMPARE(s.lines.size(), 2);
+    QCOMPARE(s.lines[0].amount, M("90"));
+    QCOMPARE(s.lines[0].note, QString("免税"));
+    QCOMPARE(s.lines[1].amount, Currency());
+    QCOMPARE(s.lines[1].price, Currency());
+    QCOMPARE(s.lines[1].note, QString("+"));
+    for (const Stored_Line& l : s.lines) QCOMPARE(l.taxes, Currency());
+    QCOMPARE(s.lineSum(), s.due);
 }
 
 // ---------------------------------------------------------------------------

@@ -126,6 +126,7 @@ void TestSalesLineCommands::lineRules()
     l.costPrice = M("30");
     l.taxRates = {M("5"), M("3"), Currency()};
     l.note = note;
+    l.taxFree = note == QStringLiteral("免税");   // the line's exemption, its note its mark
     l.commissionPerUnit = M("1");
     l.pointsRules.shopRatio = M("1");
     l.pointsRules.itemPoints = Currency();

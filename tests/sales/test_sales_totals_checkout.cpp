@@ -213,7 +213,7 @@ void TestSalesTotalsCheckout::typedFeeCountsWithoutLeavingTheBox()
     if (how == "button") f.form->BitBtn_Payment->click();
     else f.form->BitBtn_PaymentClick();
     QCOMPARE(m_handOvers.size(), 1);
-    QCOMPARE(m_handOvers[0].amountDue, QString("108.00"));
+    QCOMPARE(m_handOvers[0].amountDue, Currency::fromString("108.00"));
     QCOMPARE(f.form->Edit_Shipping->text(), QString("8.00"));
     // The fee is not pushed into the line's price.
     QCOMPARE(Currency::fromDouble(f.real(SHI_SHOU_JIN_E)), Money_Of("100"));
@@ -322,7 +322,7 @@ void TestSalesTotalsCheckout::windowKeysActInTheBoxes()
     // End: checkout.
     QTest::keyClick(f.form->Edit_Barcode, Qt::Key_End);
     QCOMPARE(m_handOvers.size(), 1);
-    QCOMPARE(m_handOvers[0].amountDue, QString("4.50"));
+    QCOMPARE(m_handOvers[0].amountDue, Currency::fromString("4.50"));
     // Esc first clears what is typed, the window stays.
     QTest::keyClicks(f.form->Edit_Barcode, "123");
     QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Escape);
@@ -344,7 +344,7 @@ void TestSalesTotalsCheckout::handOver()
     f.form->BitBtn_PaymentClick();
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers[0].caption, QString("收银结账 - ( 收银台/桌号：01 )"));
-    QCOMPARE(m_handOvers[0].amountDue, QString("9.00"));
+    QCOMPARE(m_handOvers[0].amountDue, Currency::fromString("9.00"));
     QCOMPARE(m_handOvers[0].businessType, 0);
     QVERIFY(!m_handOvers[0].memberCardLocked);
     QCOMPARE(m_handOvers[0].paymentMemberCard, QString());
@@ -420,7 +420,7 @@ void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine()
     f.lines().Last();
     f.form->BitBtn_PaymentClick();
     QCOMPARE(m_handOvers.size(), 1);
-    QCOMPARE(m_handOvers[0].amountDue, due);
+    QCOMPARE(m_handOvers[0].amountDue, Currency::fromString(due));
     // the lines add up to the amount charged, exactly
     Currency sum;
     for (f.lines().First(); !f.lines().Eof(); f.lines().Next()) sum += Currency::fromDouble(f.real(SHI_SHOU_JIN_E));
@@ -822,7 +822,7 @@ void TestSalesTotalsCheckout::netTotalOnlyShows()
     // The checkout takes the typed total.
     QTest::keyClick(f.form->Edit_Barcode, Qt::Key_End);
     QCOMPARE(m_handOvers.size(), 1);
-    QCOMPARE(m_handOvers[0].amountDue, QString("70.00"));
+    QCOMPARE(m_handOvers[0].amountDue, Currency::fromString("70.00"));
 }
 
 QTEST_MAIN(TestSalesTotalsCheckout)
