@@ -114,6 +114,7 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
         Rebuild_Sort_Menus();
         // A count stopped before is started again for the list read now.
         m_countingKey.clear();
+        m_countStopped = false;
         List_After_Open();
     };
     // The rows' count of a paged list's status line, read off the window's
@@ -867,7 +868,7 @@ QString TListWindow::listKey() const
 void TListWindow::startListCount()
 {
     const QString key = listKey();
-    if (key.isEmpty() || key == m_countKey || key == m_countingKey) return;
+    if (key.isEmpty() || key == m_countKey || key == m_countingKey || m_countStopped) return;
     Stop_List_Count();
     m_countingKey = key;
     // The list's own statement and values, its order dropped.
@@ -1020,6 +1021,7 @@ bool TListWindow::FormKeyDown(QKeyEvent* event)
             // A search or count running (or the list reading on to the row
             // it stood on) is stopped first; the next Esc closes.
             const bool countStopped = Stop_Background_Search(ZQuery_List_Count, StatusBar1);
+            if (countStopped) m_countStopped = true;
             if (List_Searching() || Kept_Row_Id(this).isValid()) {
                 Stop_List_Search();
                 return true;

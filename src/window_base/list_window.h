@@ -355,4 +355,5 @@ private:
     QString m_countKey;      // the list whose count m_count is; empty: none
     qint64 m_count = 0;
     QString m_countingKey;   // the list being counted, or whose count was stopped
+    bool m_countStopped = false;   // Esc stopped the count: none starts until the list is read again
 };
