@@ -4,8 +4,9 @@
 //   (the reader, off the window's thread) and by the administrator: from the
 //   run to the row shown and painted, the window's longest event-loop gap
 //   meanwhile, Enter on the cell to the value's window painted;
-// - twelve such rows (the result cut at its 64 MB);
-// - 250,000 rows of one number (cut at 200,000 rows): to the first rows
+// - twelve such rows (the result cut at its 64 MB), by both;
+// - 250,000 rows of one number, and of five narrow columns (a number, two
+//   short texts, money, a date), cut at 200,000 rows: to the first rows
 //   shown, to the last, the longest gap;
 // - one text of 131 MB (over the bound): the process's peak memory while it
 //   is refused;
@@ -177,6 +178,9 @@ int main(int argc, char** argv)
     const QString twelveWide = QStringLiteral(
         "select LEI_BIE, GONG_SI_MING_CHENG from SHU_XING_BIAO where LEI_BIE starting with 'W' order by LEI_BIE");
     const QString narrow = QStringLiteral("select first 250000 a.RDB$TYPE as N from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c");
+    const QString narrowFive = QStringLiteral(
+        "select first 250000 a.RDB$TYPE as N, trim(a.RDB$TYPE_NAME) as A, trim(b.RDB$TYPE_NAME) as B, "
+        "cast(c.RDB$TYPE * 1.5 as numeric(15, 4)) as M, current_date as D from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c");
     struct Measure {
         const char* what;
         QString employee;
@@ -187,7 +191,9 @@ int main(int argc, char** argv)
         {"one row of an 8 MB text, an employee", QStringLiteral("001"), oneWide, 1},
         {"one row of an 8 MB text, the administrator", QStringLiteral("admin"), oneWide, 1},
         {"twelve rows of an 8 MB text, an employee", QStringLiteral("001"), twelveWide, 1},
+        {"twelve rows of an 8 MB text, the administrator", QStringLiteral("admin"), twelveWide, 1},
         {"250,000 rows of one number, an employee", QStringLiteral("001"), narrow, -1},
+        {"250,000 rows of five narrow columns, an employee", QStringLiteral("001"), narrowFive, -1},
     };
     for (const Measure& m : measures) {
         QList<Round> done;
@@ -199,7 +205,7 @@ int main(int argc, char** argv)
     Sql_Exec(c, QStringLiteral("insert into SHU_XING_BIAO (LEI_BIE, GONG_SI_MING_CHENG) values ('X', ?)"),
              {QString(131000000, QLatin1Char('x'))});
     Give_Back_Free_Memory();
-    for (const QString employee : {QStringLiteral("001"), QStringLiteral("admin")}) {
+    for (const QString& employee : {QStringLiteral("001"), QStringLiteral("admin")}) {
         QList<double> peaks;
         for (int i = 0; i < rounds; ++i) {
             Give_Back_Free_Memory();

@@ -89,6 +89,8 @@ private slots:
     void valueOverTheBoundIsNotReadWhole_data();
     void valueOverTheBoundIsNotReadWhole();
     void manyRowsArriveInPieces();
+    void valueShownInLines_data();
+    void valueShownInLines();
 };
 
 void TestSqlSearchWide::wideValuesShowAtOnce_data()
@@ -253,6 +255,30 @@ void TestSqlSearchWide::manyRowsArriveInPieces()
     QVERIFY(w->Edit_SQL->text().endsWith(QLatin1Char('z')));
     for (int n : pieces) QVERIFY(n <= Sql_Search_Rows_At_Once);
     closeWindow();
+}
+
+void TestSqlSearchWide::valueShownInLines_data()
+{
+    // A value and the text its window shows with lines of at most 4
+    // characters (the value's own line breaks kept; a character beyond the
+    // first plane never split).
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    const QString pair = QString::fromUcs4(U"\U00020000");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("short") << QStringLiteral("abc") << QStringLiteral("abc");
+    QTest::newRow("exactly a line") << QStringLiteral("abcd") << QStringLiteral("abcd");
+    QTest::newRow("longer") << QStringLiteral("abcdefghij") << QStringLiteral("abcd\nefgh\nij");
+    QTest::newRow("own breaks") << QStringLiteral("ab\ncdefgh\n\nx\n") << QStringLiteral("ab\ncdef\ngh\n\nx\n");
+    QTest::newRow("pair at the cut") << QStringLiteral("abc") + pair + QStringLiteral("de")
+                                     << QStringLiteral("abc\n") + pair + QStringLiteral("de");
+}
+
+void TestSqlSearchWide::valueShownInLines()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QCOMPARE(Sql_Value_Shown_Text(value, 4), shown);
 }
 
 QTEST_MAIN(TestSqlSearchWide)
