@@ -421,6 +421,35 @@ QString TField::DisplayText() const
     return AsString();
 }
 
+namespace {
+// The first maxChars characters of a text, never half a surrogate pair.
+QString firstChars(const QString& text, int maxChars)
+{
+    if (text.size() <= maxChars) return text;
+    int n = maxChars;
+    if (n > 0 && text[n - 1].isHighSurrogate()) --n;
+    return text.left(n);
+}
+} // namespace
+
+QString TField::DisplayText(int maxChars) const
+{
+    if (maxChars < 0) return DisplayText();
+    if (!OnGetText && (m_type == TFieldType::String || m_type == TFieldType::Memo || m_type == TFieldType::Blob
+                       || m_type == TFieldType::Unknown)) {
+        const QVariant v = Value();
+        if (isNull(v)) return QString();
+        if (v.typeId() == QMetaType::QString) return firstChars(*static_cast<const QString*>(v.constData()), maxChars);
+        if (v.typeId() == QMetaType::QByteArray) {
+            // No character takes more than four bytes.
+            const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+            const qsizetype head = qMin(bytes.size(), 4 * qsizetype(maxChars) + 4);
+            return firstChars(QString::fromUtf8(bytes.constData(), head), maxChars);
+        }
+    }
+    return firstChars(DisplayText(), maxChars);
+}
+
 QVariant TField::Convert(const QVariant& v) const
 {
     if (isNull(v)) return QVariant();
@@ -756,16 +785,23 @@ QList<int> TDataSet::FieldIndexes(const QString& names) const
     return out;
 }
 
+qint64 Held_Row_Bytes(int fields)
+{
+    // The row's record and its list of values.
+    return 64 + qint64(fields) * qint64(sizeof(QVariant));
+}
+
+qint64 Held_Value_Bytes(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) return 24 + 2 * qint64(static_cast<const QString*>(v.constData())->size());
+    if (v.typeId() == QMetaType::QByteArray) return 24 + qint64(static_cast<const QByteArray*>(v.constData())->size());
+    return 0;
+}
+
 qint64 Held_Bytes(const QVariantList& values)
 {
-    // The row's record and its list of values, then what a text or a byte
-    // array holds beyond its value.
-    qint64 bytes = 64 + qint64(values.size()) * qint64(sizeof(QVariant));
-    for (const QVariant& v : values) {
-        if (v.typeId() == QMetaType::QString) bytes += 24 + 2 * qint64(static_cast<const QString*>(v.constData())->size());
-        else if (v.typeId() == QMetaType::QByteArray)
-            bytes += 24 + qint64(static_cast<const QByteArray*>(v.constData())->size());
-    }
+    qint64 bytes = Held_Row_Bytes(int(values.size()));
+    for (const QVariant& v : values) bytes += Held_Value_Bytes(v);
     return bytes;
 }
 
@@ -1670,12 +1706,12 @@ void TDataSet::WithViewRow(int row, const std::function<void()>& f) const
     f();
 }
 
-QString TDataSet::ViewDisplayText(int row, int field) const
+QString TDataSet::ViewDisplayText(int row, int field, int maxChars) const
 {
     QString out;
     TField* f = Fields(field);
     if (!f) return out;
-    WithViewRow(row, [&] { out = f->DisplayText(); });
+    WithViewRow(row, [&] { out = f->DisplayText(maxChars); });
     return out;
 }
 

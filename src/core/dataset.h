@@ -170,6 +170,11 @@ struct TFieldDef {
 // them (the values and what their texts and byte arrays hold): what a window
 // showing whatever a statement gives counts against its bound.
 qint64 Held_Bytes(const QVariantList& values);
+// The parts of it: a row of `fields` values before what they hold, and what
+// a value holds beyond its place in the row (a text's characters, a byte
+// array's bytes).
+qint64 Held_Row_Bytes(int fields);
+qint64 Held_Value_Bytes(const QVariant& value);
 // Why a read stopped before the statement's last row: not at all, at its
 // bound of rows, at its bound of bytes.
 enum class Held_Cut { None, Rows, Bytes };
@@ -252,6 +257,10 @@ public:
     QByteArray AsBytes() const;
     // The text grids show: OnGetText, else DisplayFormat, else AsString.
     QString DisplayText() const;
+    // Its first maxChars characters at most, taken from the value without
+    // making the whole text first (a text or a byte array of megabytes);
+    // no bound when negative.
+    QString DisplayText(int maxChars) const;
 
     // Setters need edit or insert state (DataSetError otherwise); values are
     // converted to the field's type (DataSetError when they cannot be).
@@ -420,7 +429,7 @@ public:
     int ViewRowCount() const { return int(m_view.size()); }     // includes a pending new row
     int CurrentViewRow() const { return m_cur; }                 // -1 when none
     QVariant ViewValue(int row, int field) const;
-    QString ViewDisplayText(int row, int field) const;
+    QString ViewDisplayText(int row, int field, int maxChars = -1) const;
     // Reads the row's values through the fields while f runs (no cursor move).
     void WithViewRow(int row, const std::function<void()>& f) const;
     // Applies a value typed into a grid cell: edits, sets, posts. False when
@@ -715,6 +724,9 @@ public:
     // is set again, opening once more without rows handed over fails
     // instead of running the statement on this query's connection.
     void Open_Rows_Read_Elsewhere(const QList<TFieldDef>& fields, QList<QVariantList>&& rows, bool rowsLeftUnread);
+    // Adds rows read there since (a read that hands its rows over in
+    // pieces), after those held, as rows read on demand are added.
+    void Append_Rows_Read_Elsewhere(QList<QVariantList>&& rows, bool rowsLeftUnread);
     bool Rows_Read_Elsewhere() const { return m_readElsewhere; }
     // Rows were left unread (more than the read elsewhere took).
     bool RowsLeftUnread() const { return m_rowsLeftUnread; }
@@ -781,6 +793,7 @@ private:
     bool m_sortInMemory = false;
     bool m_readElsewhere = false;
     std::optional<std::pair<QList<TFieldDef>, QList<QVariantList>>> m_rowsHandedOver;
+    QList<QVariantList> m_rowsAppended;   // while Append_Rows_Read_Elsewhere adds them
     bool m_rowsLeftUnread = false;
     int m_heldRowsLimit = -1;
     qint64 m_heldBytesLimit = -1;
@@ -789,6 +802,7 @@ private:
     // True (and the cursor let go, the rows left unread) when a row with
     // these values would go past the bound.
     bool StopsAtHeldLimit(const QVariantList& values);
+    void stopAtHeldLimit(Held_Cut cut);
     std::unique_ptr<Cursor> m_cursor;   // the open statement of a paged query
 };
 

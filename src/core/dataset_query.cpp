@@ -310,6 +310,16 @@ void TZQuery::Open_Rows_Read_Elsewhere(const QList<TFieldDef>& fields, QList<QVa
     Open();
 }
 
+void TZQuery::Append_Rows_Read_Elsewhere(QList<QVariantList>&& rows, bool rowsLeftUnread)
+{
+    if (!Active() || !m_readElsewhere) throw DataSetError(QStringLiteral("请重新查询。"));
+    m_rowsLeftUnread = rowsLeftUnread;
+    if (rows.isEmpty()) return;
+    m_rowsAppended = std::move(rows);
+    FetchMore(int(m_rowsAppended.size()));
+    m_rowsAppended.clear();
+}
+
 void TZQuery::AddSQL(const QString& line)
 {
     SetSQL(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line);
@@ -414,9 +424,12 @@ void TZQuery::DoOpen()
         Load_Rows(found.fields, std::move(found.rows));
         return;
     }
-    if (m_keepPrepared && m_paged && !c.inTransaction()) {
+    // A paged query with a bound of bytes reads its values through the
+    // client as well: a blob is measured before it is read, never read
+    // whole first (Qt's driver reads every blob of a row whole).
+    if (m_paged && !c.inTransaction() && (m_keepPrepared || m_heldBytesLimit >= 0)) {
         auto cursor = std::make_unique<Cursor>();
-        cursor->kept = std::make_unique<Lookup_Cursor>(c, ps.text, ps.values);
+        cursor->kept = std::make_unique<Lookup_Cursor>(c, ps.text, ps.values, m_keepPrepared);
         ClearRows();
         DefineFields(cursor->kept->Fields());
         cursor->connection = &c;
@@ -481,21 +494,39 @@ void TZQuery::ReleaseCursor()
     cursor->query = QSqlQuery();
 }
 
-bool TZQuery::MoreRows() const { return m_cursor != nullptr; }
+bool TZQuery::MoreRows() const { return m_cursor != nullptr || !m_rowsAppended.isEmpty(); }
 
 int TZQuery::FetchRows(int count)
 {
+    if (!m_rowsAppended.isEmpty()) {
+        const int n = qMin(count, int(m_rowsAppended.size()));
+        for (int i = 0; i < n; ++i) {
+            RowPtr row = NewRow();
+            row->values = std::move(m_rowsAppended[i]);
+            AddRow(row);
+        }
+        m_rowsAppended.remove(0, n);
+        return n;
+    }
     if (!m_cursor) return 0;
     if (Lookup_Cursor* kept = m_cursor->kept.get()) {
         int read = 0;
         while (read < count) {
             QVariantList values;
             bool more = false;
+            bool over = false;
+            // At the bound of rows a row is read only to learn there is one.
+            const bool full = m_heldRowsLimit >= 0 && qint64(StoredRows().size()) >= m_heldRowsLimit;
+            const qint64 room = full ? 0 : m_heldBytesLimit >= 0 ? qMax<qint64>(0, m_heldBytesLimit - m_heldBytes) : -1;
             try {
-                more = kept->Next(values);
+                more = kept->Next(values, room, &over);
             } catch (const DbError&) {
                 ReleaseCursor();
                 throw;
+            }
+            if (over) {
+                stopAtHeldLimit(full ? Held_Cut::Rows : Held_Cut::Bytes);
+                break;
             }
             if (!more) {
                 ReleaseCursor();
@@ -546,10 +577,15 @@ bool TZQuery::StopsAtHeldLimit(const QVariantList& values)
         m_heldBytes += bytes;
         return false;
     }
+    stopAtHeldLimit(cut);
+    return true;
+}
+
+void TZQuery::stopAtHeldLimit(Held_Cut cut)
+{
     m_cut = cut;
     m_rowsLeftUnread = true;
     ReleaseCursor();
-    return true;
 }
 
 void TZQuery::SetPaged(bool on)

@@ -308,30 +308,87 @@ void bindLookup(Lookup_Statement& s, const QVariantList& params)
     }
 }
 
-QVariant readBlob(isc_db_handle db, isc_tr_handle tr, ISC_QUAD id, bool text, const QString& sql)
+// The blob's length in bytes as the engine keeps it (-1 when it cannot tell).
+qint64 blobLength(isc_blob_handle& blob)
+{
+    const char items[] = {isc_info_blob_total_length};
+    char info[32] = {};
+    ISC_STATUS_ARRAY status{};
+    if (isc_blob_info(status, &blob, short(sizeof items), items, short(sizeof info), info)) return -1;
+    const char* p = info;
+    const char* const end = info + sizeof info;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char item = *p++;
+        const short length = short(isc_vax_integer(p, 2));
+        p += 2;
+        if (length < 0 || p + length > end) return -1;
+        if (item == isc_info_blob_total_length) return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(p), length);
+        p += length;
+    }
+    return -1;
+}
+
+// How many characters (UTF-16 units, as QString::fromUtf8 makes them) the
+// UTF-8 bytes give: one for each byte that starts a character, two for one
+// that starts a character beyond the first plane.
+qint64 utf16Units(const char* bytes, int count)
+{
+    qint64 units = 0;
+    for (int i = 0; i < count; ++i) {
+        const uchar b = uchar(bytes[i]);
+        if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// A blob's value; with room (not negative) no more than would take room
+// bytes held (Held_Value_Bytes): measured by its length before a byte is
+// read (a text needs at least a character for every three bytes) and as
+// its pieces come. *over tells when it would not fit (nothing returned).
+QVariant readBlob(isc_db_handle db, isc_tr_handle tr, ISC_QUAD id, bool text, const QString& sql, qint64 room = -1,
+                  bool* over = nullptr)
 {
     ISC_STATUS_ARRAY status{};
     isc_blob_handle blob = 0;
     if (isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr)) raiseLookup(status, sql);
+    struct Close_Blob {
+        isc_blob_handle* blob;
+        ~Close_Blob()
+        {
+            ISC_STATUS_ARRAY st{};
+            if (*blob) isc_close_blob(st, blob);
+        }
+    } closing{&blob};
+    const qint64 length = blobLength(blob);
+    if (room >= 0 && length >= 0) {
+        const qint64 least = 24 + (text ? 2 * ((length + 2) / 3) : length);
+        if (least > room) {
+            if (over) *over = true;
+            return QVariant();
+        }
+    }
     QByteArray bytes;
-    char segment[16384];
+    if (length > 0) bytes.reserve(qsizetype(room >= 0 ? qMin(length, room) : length));
+    qint64 held = 24;
+    char segment[32768];
     for (;;) {
         unsigned short got = 0;
         const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);
         if (rc == isc_segstr_eof) break;
-        if (rc && rc != isc_segment) {
-            ISC_STATUS_ARRAY st{};
-            isc_close_blob(st, &blob);
-            raiseLookup(status, sql);
+        if (rc && rc != isc_segment) raiseLookup(status, sql);
+        held += text ? 2 * utf16Units(segment, got) : got;
+        if (room >= 0 && held > room) {
+            if (over) *over = true;
+            return QVariant();
         }
         bytes.append(segment, got);
     }
-    isc_close_blob(status, &blob);
     if (text) return QString::fromUtf8(bytes);
     return bytes;
 }
 
-QVariant readColumn(isc_db_handle db, isc_tr_handle tr, const XSQLVAR& v, TFieldType t, const QString& sql)
+QVariant readColumn(isc_db_handle db, isc_tr_handle tr, const XSQLVAR& v, TFieldType t, const QString& sql,
+                    qint64 room = -1, bool* over = nullptr)
 {
     if (*v.sqlind < 0) return QVariant();
     const char* d = v.sqldata;
@@ -397,15 +454,41 @@ QVariant readColumn(isc_db_handle db, isc_tr_handle tr, const XSQLVAR& v, TField
     case SQL_BLOB: {
         ISC_QUAD id;
         std::memcpy(&id, d, sizeof id);
-        return readBlob(db, tr, id, t == TFieldType::Memo, sql);
+        return readBlob(db, tr, id, t == TFieldType::Memo, sql, room, over);
     }
     case SQL_BOOLEAN: return *reinterpret_cast<const unsigned char*>(d) != 0;
     default: return QVariant();
     }
 }
 
+// The values of the row fetched; with room (not negative) none that would
+// take the row past room bytes held (Held_Bytes): false when one would, the
+// rest of the row left unread.
+bool readRow(isc_db_handle db, isc_tr_handle tr, const Lookup_Statement& s, const QString& sql, qint64 room,
+             QVariantList& row)
+{
+    row.clear();
+    row.reserve(s.out->sqld);
+    const bool bounded = room >= 0;
+    if (bounded) {
+        room -= Held_Row_Bytes(s.out->sqld);
+        if (room < 0) return false;
+    }
+    for (int i = 0; i < s.out->sqld; ++i) {
+        bool over = false;
+        QVariant value = readColumn(db, tr, s.out->sqlvar[i], s.types[i], sql, bounded ? room : -1, &over);
+        if (over) return false;
+        if (bounded) {
+            room -= Held_Value_Bytes(value);
+            if (room < 0) return false;
+        }
+        row << std::move(value);
+    }
+    return true;
+}
+
 Lookup_Rows fetchRows(isc_db_handle db, isc_tr_handle tr, Lookup_Statement& s, const QString& sql, int maxRows,
-                      qint64 maxBytes = -1, Held_Cut* cut = nullptr);
+                      qint64 maxBytes = -1, Held_Cut* cut = nullptr, const Row_Arrived& arrived = {});
 
 Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
 {
@@ -432,7 +515,7 @@ Lookup_Rows runLookupOnce(Connection& c, const QString& sql, const QVariantList&
 // negative) and none that would take the values read past maxBytes (no
 // bound when negative); *cut tells whether rows were left unread and why.
 Lookup_Rows fetchRows(isc_db_handle db, isc_tr_handle tr, Lookup_Statement& s, const QString& sql, int maxRows,
-                      qint64 maxBytes, Held_Cut* cut)
+                      qint64 maxBytes, Held_Cut* cut, const Row_Arrived& arrived)
 {
     Lookup_Rows result;
     result.fields = s.fields;
@@ -440,26 +523,24 @@ Lookup_Rows fetchRows(isc_db_handle db, isc_tr_handle tr, Lookup_Statement& s, c
     if (!s.out->sqld) return result;
     ISC_STATUS_ARRAY status{};
     qint64 bytes = 0;
+    qint64 rows = 0;
     for (;;) {
         const ISC_STATUS rc = isc_dsql_fetch(status, &s.handle, Lookup_Dialect, s.out.get());
         if (rc == 100) break;
         if (rc) raiseLookup(status, sql);
-        if (maxRows >= 0 && result.rows.size() >= maxRows) {
+        if (maxRows >= 0 && rows >= maxRows) {
             if (cut) *cut = Held_Cut::Rows;
             break;
         }
         QVariantList row;
-        row.reserve(s.out->sqld);
-        for (int i = 0; i < s.out->sqld; ++i) row << readColumn(db, tr, s.out->sqlvar[i], s.types[i], sql);
-        if (maxBytes >= 0) {
-            const qint64 rowBytes = Held_Bytes(row);
-            if (bytes + rowBytes > maxBytes) {
-                if (cut) *cut = Held_Cut::Bytes;
-                break;
-            }
-            bytes += rowBytes;
+        if (!readRow(db, tr, s, sql, maxBytes < 0 ? -1 : maxBytes - bytes, row)) {
+            if (cut) *cut = Held_Cut::Bytes;
+            break;
         }
-        result.rows << row;
+        if (maxBytes >= 0) bytes += Held_Bytes(row);
+        ++rows;
+        if (arrived) arrived(result.fields, std::move(row));
+        else result.rows << std::move(row);
     }
     return result;
 }
@@ -473,9 +554,11 @@ struct Lookup_Cursor::State {
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     bool open = false;   // the statement's cursor
+    bool keep = true;    // the statement is kept prepared on the connection
 
     // Closes the statement's cursor, ends the transaction and hands the
-    // statement back (or drops it when the registry let go of it).
+    // statement back (or drops it when the registry let go of it, or it was
+    // the cursor's own).
     void finish()
     {
         ISC_STATUS_ARRAY status{};
@@ -483,7 +566,7 @@ struct Lookup_Cursor::State {
             if (open) isc_dsql_free_statement(status, &statement->handle, DSQL_close);
             open = false;
             statement->busy = false;
-            if (statement->orphaned) dropStatement(*statement);
+            if (statement->orphaned || !keep) dropStatement(*statement);
             statement.reset();
         }
         if (tr) {
@@ -495,6 +578,10 @@ struct Lookup_Cursor::State {
 
     void start(Connection& c, const QVariantList& params)
     {
+        if (!keep) {
+            startOwn(c, params);
+            return;
+        }
         Attachment_Lookups& a = lookupsFor(c);
         statement = prepareLookup(a, sql);
         statement->busy = true;
@@ -511,12 +598,41 @@ struct Lookup_Cursor::State {
             raiseLookup(status, sql);
         open = statement->out->sqld > 0;
     }
+
+    // A statement of the cursor's own, run as the driver runs one.
+    void startOwn(Connection& c, const QVariantList& params)
+    {
+        db = attachmentOf(c.database());
+        if (!db) throw DbError(QStringLiteral("数据库没有连接。"));
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
+        ISC_STATUS_ARRAY status{};
+        if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) raiseLookup(status, sql);
+        statement = prepareStatement(db, tr, sql);
+        statement->busy = true;
+        fields = statement->fields;
+        bindLookup(*statement, params);
+        if (isc_dsql_execute(status, &tr, &statement->handle, Lookup_Dialect,
+                             statement->in->sqld ? statement->in.get() : nullptr))
+            raiseLookup(status, sql);
+        open = statement->out->sqld > 0;
+    }
 };
 
-Lookup_Cursor::Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params) : d(std::make_unique<State>())
+Lookup_Cursor::Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params, bool keepPrepared)
+    : d(std::make_unique<State>())
 {
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     d->sql = sql;
+    d->keep = keepPrepared;
+    if (!keepPrepared) {
+        try {
+            d->start(c, params);
+        } catch (...) {
+            d->finish();
+            throw;
+        }
+        return;
+    }
     try {
         d->start(c, params);
     } catch (const DbError&) {
@@ -536,8 +652,11 @@ Lookup_Cursor::~Lookup_Cursor() { d->finish(); }
 
 const QList<TFieldDef>& Lookup_Cursor::Fields() const { return d->fields; }
 
-bool Lookup_Cursor::Next(QVariantList& row)
+bool Lookup_Cursor::Next(QVariantList& row) { return Next(row, -1, nullptr); }
+
+bool Lookup_Cursor::Next(QVariantList& row, qint64 room, bool* over)
 {
+    if (over) *over = false;
     if (!d->open) return false;
     Lookup_Statement& s = *d->statement;
     ISC_STATUS_ARRAY status{};
@@ -552,9 +671,11 @@ bool Lookup_Cursor::Next(QVariantList& row)
         d->finish();
         throw DbError::Engine(text, code, d->sql);
     }
-    row.clear();
-    row.reserve(s.out->sqld);
-    for (int i = 0; i < s.out->sqld; ++i) row << readColumn(d->db, d->tr, s.out->sqlvar[i], s.types[i], d->sql);
+    if (!readRow(d->db, d->tr, s, d->sql, room, row)) {
+        row.clear();
+        if (over) *over = true;
+        return false;
+    }
     return true;
 }
 
@@ -582,7 +703,8 @@ Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& pa
 }
 
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
-                                    int lockTimeoutSeconds, int maxRows, qint64 maxBytes, Held_Cut* cut)
+                                    int lockTimeoutSeconds, int maxRows, qint64 maxBytes, Held_Cut* cut,
+                                    const Row_Arrived& arrived)
 {
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     isc_db_handle db = attachmentOf(c.database());
@@ -610,7 +732,7 @@ Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVa
     Lookup_Statement& s = *end.statement;
     if (isc_dsql_execute(status, &tr, &s.handle, Lookup_Dialect, s.in->sqld ? s.in.get() : nullptr))
         raiseLookup(status, sql);
-    return fetchRows(db, tr, s, sql, maxRows, maxBytes, cut);
+    return fetchRows(db, tr, s, sql, maxRows, maxBytes, cut, arrived);
 }
 
 void Release_Lookups(const QString& connectionName)

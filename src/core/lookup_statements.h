@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 struct Lookup_Rows {
@@ -47,9 +48,13 @@ Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& pa
 // the cursor is open the statement is its alone: a look-up or cursor of the
 // same text meanwhile prepares one of its own. Raises DbError on failure
 // (opening is tried once more on fresh statements, as Run_Lookup does).
+//
+// A statement a user typed is not kept (keepPrepared false): it is prepared
+// for the cursor alone and runs as Qt's driver runs a statement, in a
+// snapshot transaction that may write, committed when the cursor closes.
 class Lookup_Cursor {
 public:
-    Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params = {});
+    Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params = {}, bool keepPrepared = true);
     ~Lookup_Cursor();
     Lookup_Cursor(const Lookup_Cursor&) = delete;
     Lookup_Cursor& operator=(const Lookup_Cursor&) = delete;
@@ -57,6 +62,12 @@ public:
     const QList<TFieldDef>& Fields() const;
     // The next row; false after the last, when the cursor has closed.
     bool Next(QVariantList& row);
+    // The same, reading no value that would take the row past `room` bytes
+    // (Held_Bytes; no bound when negative): a text or byte blob is measured
+    // before it is read and as its pieces come, never read whole first. A
+    // row that would pass it gives false with *over set; the row is left
+    // unread and the cursor stays open.
+    bool Next(QVariantList& row, qint64 room, bool* over);
     // Closes early (also done by the destructor).
     void Close();
 
@@ -68,13 +79,17 @@ private:
 // Runs one statement, prepared for this run only, in a read-only snapshot
 // transaction of its own that waits at most lockTimeoutSeconds for a lock,
 // reads at most maxRows rows and no row that would take the rows' values
-// past maxBytes (Held_Bytes; no bound when negative; *cut, when given, says
-// whether and where rows were left) and rolls the transaction back before
-// returning: nothing the statement did stays, and nothing stays locked or
-// in use.
+// past maxBytes (Held_Bytes; no bound when negative; a blob is measured
+// before it is read and as it is read, never read whole first; *cut, when
+// given, says whether and where rows were left) and rolls the transaction
+// back before returning: nothing the statement did stays, and nothing stays
+// locked or in use. With `arrived`, each row goes there as soon as it is
+// read (with the result's columns) instead of into the result, which then
+// holds the columns only.
+using Row_Arrived = std::function<void(const QList<TFieldDef>& fields, QVariantList&& row)>;
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
                                     int lockTimeoutSeconds, int maxRows = -1, qint64 maxBytes = -1,
-                                    Held_Cut* cut = nullptr);
+                                    Held_Cut* cut = nullptr, const Row_Arrived& arrived = {});
 
 // Lets go of the look-ups prepared on the named connection and ends their
 // transaction (nothing when there are none).

@@ -1,6 +1,7 @@
 #include "reports/unit_sql_search.h"
 
 #include "core/background_read.h"
+#include "reports/unit_sql_value.h"
 #include "core/csv.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
@@ -29,10 +30,24 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSqlQuery>
-#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <deque>
+#include <mutex>
 
 Tform_sql_search* form_sql_search = nullptr;
+
+struct Tform_sql_search::Arriving_Rows {
+    // Shared with the reading thread.
+    std::mutex mutex;
+    QList<TFieldDef> fields;
+    std::deque<QVariantList> rows;
+    bool told = false;   // the window has been told of rows and takes them still
+    // The window's own.
+    bool readEnded = false;
+    Held_Cut cut = Held_Cut::None;
+    QList<TFieldDef> resultFields;
+};
 
 CORVANE_MODULE_WINDOW(Tform_sql_search, form_sql_search, Sql_Search_Entries)
 
@@ -111,9 +126,9 @@ QString withoutCommentsAndQuotes(const QString& sql)
     return out;
 }
 
-class Sql_Cell_Without_Editor : public QStyledItemDelegate {
+class Sql_Cell_Without_Editor : public TGridCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TGridCellDelegate::TGridCellDelegate;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 } // namespace
@@ -272,9 +287,12 @@ Tform_sql_search::Tform_sql_search() : TModuleForm(QStringLiteral("form_sql_sear
     MenuItem_Sort->setObjectName(QStringLiteral("MenuItem_Sort"));
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // No menu while the result has no rows.
-        if (resultOpen() && !ZQuery1->IsEmpty()) PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
+        // No menu while the result has no rows, nor while they arrive.
+        if (resultComplete() && !ZQuery1->IsEmpty()) PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
     });
+    // Enter or a double click on a cell (one the grid does not edit).
+    connect(DBGrid1, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { Show_Value(index.row(), index.column()); });
 
     m_read = new Background_Read(this);
 
@@ -293,17 +311,21 @@ Tform_sql_search::~Tform_sql_search()
 
 bool Tform_sql_search::resultOpen() const { return ZQuery1->Active(); }
 
+bool Tform_sql_search::resultComplete() const { return resultOpen() && !m_arriving; }
+
 bool Tform_sql_search::Result_Is_Guarded() const
 {
     return m_readerResult && ZQuery1->Active() && ZQuery1->Rows_Read_Elsewhere();
 }
 
-bool Tform_sql_search::Statement_Running() const { return m_read->running(); }
+bool Tform_sql_search::Statement_Running() const { return m_read->running() || m_arriving; }
 
 void Tform_sql_search::Stop_Statement()
 {
-    if (!m_read->running()) return;
+    if (!Statement_Running()) return;
     m_read->cancel();
+    // The rows shown stay; those not shown yet go.
+    m_arriving.reset();
     StatusBar1->SetPanelText(1, Statement_Stopped_Message);
 }
 
@@ -318,10 +340,12 @@ void Tform_sql_search::showCut()
 
 void Tform_sql_search::endResult()
 {
-    const bool held = resultOpen();
+    const bool held = resultOpen() || m_arriving;
+    m_arriving.reset();
     ZQuery1->SetFiltered(false);
     ZQuery1->SetOnFilterRecord({});
     ZQuery1->Close();
+    ZQuery1->SetSortedFields(QString());
     // A big result's memory goes back to the system, not only to the heap.
     if (held) Give_Back_Free_Memory();
     m_readerResult = false;
@@ -389,48 +413,135 @@ void Tform_sql_search::runAsReader(const QString& text)
     }
     struct Outcome {
         bool connected = false;
-        Lookup_Rows rows;
         Held_Cut cut = Held_Cut::None;
+        QList<TFieldDef> fields;
         bool failed = false;
         QString engineText;
     };
     auto outcome = std::make_shared<Outcome>();
+    auto arriving = std::make_shared<Arriving_Rows>();
+    m_arriving = arriving;
     StatusBar1->SetPanelText(1, Statement_Running_Text);
     m_read->start(
         params,
-        [outcome, text](Connection& c) {
+        std::function<void(Background_Job&)>([this, outcome, arriving, text](Background_Job& job) {
+            Connection& c = job.connection();
             outcome->connected = true;
+            // Each row goes to the window as it is read; the window is told
+            // when rows wait for it and it was not taking them already.
+            const Row_Arrived arrived = [this, &job, arriving](const QList<TFieldDef>& fields, QVariantList&& row) {
+                if (job.stopped()) {
+                    job.leaving();
+                    throw DbError(Statement_Stopped_Message);
+                }
+                bool tell = false;
+                {
+                    std::lock_guard<std::mutex> lock(arriving->mutex);
+                    if (arriving->fields.isEmpty()) arriving->fields = fields;
+                    arriving->rows.push_back(std::move(row));
+                    tell = !arriving->told;
+                    arriving->told = true;
+                }
+                if (tell) job.post([this, arriving] { takeArrivedRows(arriving); });
+            };
             try {
-                outcome->rows = Run_Read_Only_Statement(c, text, {}, Sql_Search_Lock_Timeout, Sql_Search_Held_Rows,
-                                                        Sql_Search_Held_Bytes, &outcome->cut);
+                outcome->fields = Run_Read_Only_Statement(c, text, {}, Sql_Search_Lock_Timeout, Sql_Search_Held_Rows,
+                                                          Sql_Search_Held_Bytes, &outcome->cut, arrived)
+                                      .fields;
             } catch (const DbError& e) {
                 outcome->failed = true;
                 outcome->engineText = e.detail();
             }
-        },
-        [this, outcome](const QString& error) {
-            StatusBar1->Show_Default_Texts();
-            if (!outcome->connected) {
-                Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
-                return;
-            }
-            if (!outcome->failed && !error.isEmpty()) {
-                Show_Message(QStringLiteral("SQL语句错误。"));
-                return;
-            }
-            if (outcome->failed) {
+        }),
+        [this, outcome, arriving](const QString& error) {
+            if (arriving != m_arriving) return;
+            if (!outcome->connected || outcome->failed || !error.isEmpty()) {
+                // Nothing of a statement that failed stays shown.
+                endResult();
+                StatusBar1->Show_Default_Texts();
+                if (!outcome->connected) {
+                    Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+                    return;
+                }
+                if (!outcome->failed) {
+                    Show_Message(QStringLiteral("SQL语句错误。"));
+                    return;
+                }
                 const QString message = Sql_Search_Refusal(Shared_Connection(), outcome->engineText);
                 if (message == Statement_Stopped_Message) StatusBar1->SetPanelText(1, message);
                 Show_Message(message);
                 return;
             }
-            ZQuery1->Open_Rows_Read_Elsewhere(outcome->rows.fields, std::move(outcome->rows.rows),
-                                              outcome->cut != Held_Cut::None);
-            outcome->rows = Lookup_Rows();
-            m_readerResult = true;
-            m_readerCut = outcome->cut;
-            afterOpen();
+            arriving->readEnded = true;
+            arriving->cut = outcome->cut;
+            arriving->resultFields = outcome->fields;
+            bool taking = false;
+            {
+                std::lock_guard<std::mutex> lock(arriving->mutex);
+                taking = arriving->told;
+            }
+            // Rows still waiting: the last turn that takes them ends it.
+            if (!taking) endArriving();
         });
+}
+
+void Tform_sql_search::takeArrivedRows(const std::shared_ptr<Arriving_Rows>& arriving)
+{
+    if (arriving != m_arriving) return;
+    QList<QVariantList> rows;
+    QList<TFieldDef> fields;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(arriving->mutex);
+        const int n = int(qMin<size_t>(arriving->rows.size(), size_t(Sql_Search_Rows_At_Once)));
+        rows.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            rows << std::move(arriving->rows.front());
+            arriving->rows.pop_front();
+        }
+        more = !arriving->rows.empty();
+        if (!more) arriving->told = false;
+        if (!resultOpen()) fields = arriving->fields;
+    }
+    if (!rows.isEmpty()) {
+        if (!resultOpen()) {
+            ZQuery1->Open_Rows_Read_Elsewhere(fields, std::move(rows), false);
+            m_readerResult = true;
+            afterOpen();
+            StatusBar1->SetPanelText(1, Statement_Running_Text);
+        } else {
+            ZQuery1->Append_Rows_Read_Elsewhere(std::move(rows), false);
+        }
+    }
+    // The next rows at the next turn of the loop, after what waits there.
+    if (more) QTimer::singleShot(0, this, [this, arriving] { takeArrivedRows(arriving); });
+    else if (arriving->readEnded) endArriving();
+}
+
+void Tform_sql_search::endArriving()
+{
+    const std::shared_ptr<Arriving_Rows> arriving = std::move(m_arriving);
+    if (!arriving) return;
+    const bool cut = arriving->cut != Held_Cut::None;
+    m_readerCut = arriving->cut;
+    if (resultOpen()) {
+        ZQuery1->Append_Rows_Read_Elsewhere({}, cut);
+        StatusBar1->Show_Default_Texts();
+        showCut();
+        return;
+    }
+    // No rows: the result's columns alone.
+    ZQuery1->Open_Rows_Read_Elsewhere(arriving->resultFields, {}, cut);
+    m_readerResult = true;
+    afterOpen();
+}
+
+void Tform_sql_search::Show_Value(int row, int column)
+{
+    if (!resultOpen() || row < 0 || row >= ZQuery1->ViewRowCount() || column < 0 || column >= ZQuery1->FieldCount())
+        return;
+    auto* viewer = new Tform_sql_value(DBGrid1->ColumnTitle(column), ZQuery1->ViewDisplayText(row, column), this);
+    viewer->show();
 }
 
 void Tform_sql_search::afterOpen()
@@ -452,7 +563,7 @@ void Tform_sql_search::afterOpen()
 
 void Tform_sql_search::Sort_Click(QObject* sender)
 {
-    if (!resultOpen() || ZQuery1->IsEmpty()) return;
+    if (!resultComplete() || ZQuery1->IsEmpty()) return;
     ZQuery1->FetchAll();
     Sort_By_Menu_Entry(ZQuery1, sender);
     showCut();
@@ -460,7 +571,7 @@ void Tform_sql_search::Sort_Click(QObject* sender)
 
 void Tform_sql_search::MenuItem_FindClick()
 {
-    if (!resultOpen()) return;
+    if (!resultComplete()) return;
     QString text;
     if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入查找的文字："), text)) return;
     if (text.trimmed().toLower().isEmpty()) {
@@ -477,7 +588,7 @@ void Tform_sql_search::MenuItem_FindClick()
 
 void Tform_sql_search::MenuItem_ExportClick()
 {
-    if (!resultOpen()) return;
+    if (!resultComplete()) return;
     ZQuery1->FetchAll();
     Export_Csv(*ZQuery1, 0, windowTitle());
 }
@@ -487,7 +598,7 @@ void Tform_sql_search::MenuItem_Edit_ModeClick()
     // The entry ticked itself when chosen: what it shows now is what is wanted.
     const bool wanted = MenuItem_Edit_Mode->isChecked();
     MenuItem_Edit_Mode->setChecked(!wanted);
-    if (!resultOpen() || ZQuery1->IsEmpty()) return;
+    if (!resultComplete() || ZQuery1->IsEmpty()) return;
     if (!wanted) {
         MenuItem_Edit_Mode->setChecked(false);
         DBGrid1->SetRowSelect(true);

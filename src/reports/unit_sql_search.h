@@ -22,9 +22,18 @@
 //
 // What the window holds. Whoever runs it, a result keeps at most
 // Sql_Search_Held_Rows rows and no more than Sql_Search_Held_Bytes of values:
-// the status line says where the list was cut and why. A new statement and
-// closing the window let go of the rows and hand their memory back to the
-// system.
+// the status line says where the list was cut and why. A value is measured
+// before it is read (a blob by its length, then as its pieces come), never
+// read whole first. A new statement and closing the window let go of the
+// rows and hand their memory back to the system.
+//
+// How it shows them. The reader's rows reach the window as they are read,
+// at most Sql_Search_Rows_At_Once at a turn of the window's loop, so that
+// it paints and takes keys between them; until the last one is there the
+// statement counts as running (Esc stops it, the rows shown stay) and the
+// result's menu waits. A cell shows the start of a long value (the grid's
+// Grid_Cell_Chars at most, painted as far as the cell has room); Enter or a
+// double click on a cell shows its whole value (Tform_sql_value).
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 
@@ -33,6 +42,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class Background_Read;
 class QAction;
@@ -50,6 +60,7 @@ class TZQuery;
 constexpr int Sql_Search_Lock_Timeout = 3;
 constexpr int Sql_Search_Held_Rows = 200000;
 constexpr qint64 Sql_Search_Held_Bytes = qint64(64) * 1024 * 1024;
+constexpr int Sql_Search_Rows_At_Once = 2000;
 
 // The status line's text for a result cut at `rows` rows (its bound of rows
 // or of bytes); empty when nothing was cut.
@@ -108,16 +119,25 @@ public:
 
     // The rows of the result shown now (0 when none is open).
     int Result_Rows() const;
+    // Shows the whole value of a cell of the result in a window of its own.
+    void Show_Value(int row, int column);
 
 private:
+    // The reader's rows read and not yet shown (shared with its thread).
+    struct Arriving_Rows;
     void afterOpen();
     void endResult();
     bool resultOpen() const;
+    // The result is open and every row of it is there.
+    bool resultComplete() const;
     void runAsReader(const QString& text);
+    void takeArrivedRows(const std::shared_ptr<Arriving_Rows>& arriving);
+    void endArriving();
     // Says in the status line where the result was cut (nothing when it
     // was not).
     void showCut();
     Background_Read* m_read = nullptr;
+    std::shared_ptr<Arriving_Rows> m_arriving;   // null when none arrive
     bool m_readerResult = false;
     Held_Cut m_readerCut = Held_Cut::None;
 };

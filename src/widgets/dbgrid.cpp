@@ -160,7 +160,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     TField* f = m_ds->Fields(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return m_ds->ViewDisplayText(index.row(), index.column());
+        return m_ds->ViewDisplayText(index.row(), index.column(), Grid_Cell_Chars);
     case Qt::EditRole: {
         QString s;
         m_ds->WithViewRow(index.row(), [&] { s = f->AsString(); });
@@ -183,9 +183,18 @@ bool TDataSetModel::hasCell(const QModelIndex& index) const
 bool TDataSetModel::Cell_Display(const QModelIndex& index, QString& text, Qt::Alignment& alignment) const
 {
     if (!hasCell(index)) return false;
-    text = m_ds->ViewDisplayText(index.row(), index.column());
+    text = m_ds->ViewDisplayText(index.row(), index.column(), Grid_Cell_Chars);
     alignment = m_ds->Fields(index.column())->Alignment();
     return true;
+}
+
+bool TDataSetModel::Cell_Cut(const QModelIndex& index) const
+{
+    if (!hasCell(index)) return false;
+    const QVariant v = m_ds->ViewValue(index.row(), index.column());
+    if (v.typeId() == QMetaType::QString) return static_cast<const QString*>(v.constData())->size() > Grid_Cell_Chars;
+    if (v.typeId() == QMetaType::QByteArray) return static_cast<const QByteArray*>(v.constData())->size() > Grid_Cell_Chars;
+    return false;
 }
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -202,13 +211,13 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable) fl |= Qt::ItemIsEditable;
+    if (m_editable && !Cell_Cut(index)) fl |= Qt::ItemIsEditable;
     return fl;
 }
 
 bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!m_editable || !m_ds || role != Qt::EditRole || !index.isValid()) return false;
+    if (!m_editable || !m_ds || role != Qt::EditRole || !index.isValid() || Cell_Cut(index)) return false;
     return m_ds->SetViewValue(index.row(), index.column(), value);
 }
 
@@ -253,27 +262,42 @@ const TGridCellDelegate::Laid_Out_Text* TGridCellDelegate::laidOut(const QStyleO
     text->size = text->layout.boundingRect().size().toSize();
     if (text->oneLine) text->glyphs = text->layout.glyphRuns();
     const Laid_Out_Text* result = text;
-    m_texts->insert(std::move(key), text);
+    // A long text weighs as much as the short ones its length would hold.
+    const qsizetype cost = qMin<qsizetype>(1 + opt.text.size() / 64, 256);
+    m_texts->insert(std::move(key), text, cost);
     return result;
+}
+
+int TGridCellDelegate::Shown_Chars(const QStyleOptionViewItem& option)
+{
+    const int lines = option.rect.height() / qMax(1, option.fontMetrics.lineSpacing()) + 1;
+    return (qMax(0, option.rect.width()) + 1) * qMax(1, lines);
 }
 
 void TGridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    // What the cell has no room for is never laid out (the style elides the
+    // cut text as it would the whole one).
+    const int shown = Shown_Chars(opt);
+    if (opt.text.size() > shown) opt.text.truncate(opt.text[shown - 1].isHighSurrogate() ? shown - 1 : shown);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
     if ((opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
         || opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)
         || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))) {
-        QStyledItemDelegate::paint(painter, option, index);
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    const Laid_Out_Text* text = opt.text.isEmpty() ? nullptr : laidOut(opt, textRect.width());
-    if (text && !text->oneLine) {
-        QStyledItemDelegate::paint(painter, option, index);
+    // A text of more characters than the cell is wide in pixels never fits
+    // on one line.
+    const Laid_Out_Text* text =
+        opt.text.isEmpty() || opt.text.size() > qMax(0, textRect.width()) ? nullptr : laidOut(opt, textRect.width());
+    if (!opt.text.isEmpty() && (!text || !text->oneLine)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
     // Most cells of a list: nothing behind the text, and the painter as the

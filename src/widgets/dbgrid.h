@@ -14,6 +14,13 @@
 #include <QTableView>
 #include <functional>
 
+// The most characters a grid's cell is given of its value: a text of
+// megabytes shows its start, and painting or measuring a cell never lays
+// out more than this (the painting less: what the cell has room for). The
+// whole value stays the dataset's; a cell holding more is not edited in the
+// grid (its editor would get the start only).
+constexpr int Grid_Cell_Chars = 4000;
+
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -38,8 +45,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // The text and alignment a cell shows, as data() gives them (the model's
-    // only roles for showing); false for a cell the dataset no longer has.
+    // only roles for showing; at most Grid_Cell_Chars characters); false for
+    // a cell the dataset no longer has.
     bool Cell_Display(const QModelIndex& index, QString& text, Qt::Alignment& alignment) const;
+    // True when the cell's value is longer than a cell shows.
+    bool Cell_Cut(const QModelIndex& index) const;
 
 private:
     // A new set of rows. With the same columns as before (a list read again,
@@ -67,11 +77,16 @@ private:
 // change only the cell's options.
 // The laid-out texts are kept for the texts seen again (a list's repeated
 // values, rows painted again), by text, font, width and placement.
+// A cell's text is cut to what the cell has room for before anything lays
+// it out: no character is narrower than a pixel, so a line shows at most as
+// many characters as the cell is wide in pixels.
 class TGridCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     ~TGridCellDelegate() override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The most characters a cell of this size and font shows.
+    static int Shown_Chars(const QStyleOptionViewItem& option);
 
 protected:
     // A cell of the grid's own model gets its text and alignment straight

@@ -23,6 +23,7 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "shell/unit_help_text.h"
+#include "reports/unit_sql_value.h"
 #include "shell/unit_login.h"
 #include "window_base/main_window_link.h"
 #include "support/fit_check.h"
@@ -178,6 +179,7 @@ private slots:
     void transferWarehouseBoxes();
     void cashierPageWithALongHint();
     void labelHitList();
+    void sqlValueWindow();
     void loginWindow();
     void picturesOfTheTexts();
 };
@@ -610,6 +612,18 @@ void TestWindowFit::picturesOfTheTexts()
         preview->reject();
     });
     r.preview(day);
+}
+
+// The free SQL window's window of one cell's whole value (a long one).
+void TestWindowFit::sqlValueWindow()
+{
+    Tform_sql_value viewer(QStringLiteral("GONG_SI_MING_CHENG"), QString(5000, QChar(0x5B57)), f->main);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QStringList faults = faultsOf(&viewer, "sql_value");
+    if (!QRect(QPoint(0, 0), viewer.screen()->availableGeometry().size()).contains(QRect(QPoint(0, 0), viewer.frameSize())))
+        faults << QStringLiteral("sql_value: larger than the screen");
+    report(faults);
 }
 
 QTEST_MAIN(TestWindowFit)
