@@ -1023,15 +1023,17 @@ void TestSqlSearchReader::privilegesLookedAtEveryStart()
         db.restart();
         logged = log.lines();
     }
+    // Each taken back, and the log says so (what, on what, from whom); the
+    // others stay. Every grant that is not as it should be is named.
+    QStringList wrong;
     for (const Grant& g : grants) {
         const QString what = g.grantee + QLatin1Char(' ') + g.privilege + QLatin1Char(' ') + g.object;
-        QVERIFY2(holds(g.grantee, g.object, g.privilege) == g.stays, qPrintable(what));
-        if (g.stays) continue;
-        // Taken back, and the log says so: what, on what, from whom.
+        if (holds(g.grantee, g.object, g.privilege) != g.stays) wrong << what + (g.stays ? " gone" : " kept");
         const QString from = g.grantee == pub ? pub : QStringLiteral("the free statements' reader");
-        QVERIFY2(!logged.filter(QStringLiteral(" on %1 taken back from %2").arg(g.object, from)).isEmpty(),
-                 qPrintable(what + QStringLiteral("\n") + logged.join(QLatin1Char('\n'))));
+        if (!g.stays && logged.filter(QStringLiteral(" on %1 taken back from %2").arg(g.object, from)).isEmpty())
+            wrong << what + " not logged";
     }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     for (const QString& line : logged) {
         QVERIFY2(!line.contains(QLatin1String("could not be taken back")), qPrintable(line));
         for (const QString& secret : secrets) QVERIFY2(!line.contains(secret), qPrintable(line));
@@ -1059,6 +1061,11 @@ void TestSqlSearchReader::privilegesLookedAtEveryStart()
     }
     QCOMPARE(privilegeReads, 1);
     QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+    // What the reader's step costs such a start.
+    QElapsedTimer clock;
+    clock.start();
+    Ensure_Reader_User(Shared_Connection(), false);
+    qInfo("the reader's step of a start with nothing to change: %lld ms", qint64(clock.elapsed()));
     Shared_Connection().close();
 }
 
