@@ -90,7 +90,7 @@ bool setCodeIndexActive(Connection& c, bool active)
         return true;
     } catch (const DbError& e) {
         if (fillTraced())
-            qInfo("search code fill: index not made %s: %s", active ? "active" : "inactive", qPrintable(Loggable_Engine_Text(e.detail())));
+            qInfo("search code fill: index not made %s: %s", active ? "active" : "inactive", qPrintable(Loggable_Engine_Text(e.detail(), e.statement())));
         return false;
     }
 }

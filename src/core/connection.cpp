@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -251,7 +252,48 @@ QString Engine_Error_Message(const QString& engineText, const QString& nativeCod
     return QStringLiteral("数据库操作失败。");
 }
 
-QString Loggable_Engine_Text(const QString& engineText)
+namespace {
+
+// The words of the engine's messages that are no name: the statements' and
+// objects' kinds, the privileges, the SQL words its sentences use. Kept
+// wherever they stand, the statement's own words included.
+bool isMessageKeyword(const QString& upper)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const char* w : {"SQL", "DDL", "DML", "BLR", "DSQL", "PSQL", "UDF", "UDR", "API", "CREATE", "ALTER",
+                              "RECREATE", "DROP", "TABLE", "VIEW", "TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE",
+                              "BODY", "GENERATOR", "SEQUENCE", "INDEX", "DOMAIN", "EXCEPTION", "COLUMN", "ROLE", "USER",
+                              "INSERT", "UPDATE", "DELETE", "SELECT", "EXECUTE", "REFERENCES", "USAGE", "GRANT",
+                              "REVOKE", "PRIMARY", "UNIQUE", "FOREIGN", "KEY", "CHECK", "NOT", "NULL", "OR", "AND",
+                              "BLOB", "CHARACTER", "SET", "COLLATION", "CAST", "ID", "TO", "FROM", "FOR", "ON", "IN",
+                              "OF", "AS", "BY", "IS", "AT", "WITH", "INTO", "NO", "A", "AN", "THE",
+                              // English words of its sentences that a statement may hold as well.
+                              "CODE", "ERROR", "DYNAMIC", "LINE", "TOKEN", "UNKNOWN", "FAILED", "EXISTS", "ALREADY",
+                              "DOES", "EXIST", "FOUND", "PERMISSION", "ACCESS", "UNSUCCESSFUL", "METADATA", "INVALID",
+                              "COMMAND", "CONVERSION", "STRING", "VALUE", "ATTEMPT", "STORE", "DUPLICATE"})
+            out.insert(QLatin1String(w));
+        return out;
+    }();
+    return words.contains(upper);
+}
+
+// A word of the engine's own sentence: a keyword, a number, or an English
+// word (letters only, in small letters or capitalised) that the statement
+// does not hold. Names are neither: unquoted they are capitals, digits,
+// "_" and "$"; quoted, they are in the statement.
+bool isMessageWord(const QString& word, const QSet<QString>& statementWords)
+{
+    const QString upper = word.toUpper();
+    if (isMessageKeyword(upper)) return true;
+    if (statementWords.contains(upper)) return false;
+    static const QRegularExpression plain(QStringLiteral("^(?:[0-9]+|[A-Za-z][a-z]*)$"));
+    return plain.match(word).hasMatch();
+}
+
+} // namespace
+
+QString Loggable_Engine_Text(const QString& engineText, const QString& statement)
 {
     // A quoted part: a value, a quoted name, a file (one left open runs to
     // the end of its line).
@@ -260,6 +302,13 @@ QString Loggable_Engine_Text(const QString& engineText)
     // the statement's piece follows, on the same line or the next.
     static const QRegularExpression unknown(QStringLiteral("^(.*?\\bunknown\\b(?:\\s*-\\s*line \\d+,\\s*column \\d+)?)"),
                                             QRegularExpression::CaseInsensitiveOption);
+    // A word: letters of any script, digits, "_" and "$".
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}_$]+"));
+    // What stands for a part left out, and a run of them.
+    const QString gap = QStringLiteral("\u2026");
+    static const QRegularExpression gaps(QStringLiteral("\u2026(?:[\\s.]*\u2026)+"));
+    QSet<QString> statementWords;
+    for (auto it = word.globalMatch(statement); it.hasNext();) statementWords.insert(it.next().captured(0).toUpper());
     QStringList kept;
     bool pieceFollows = false;
     for (const QString& raw : engineText.split(QLatin1Char('\n'))) {
@@ -274,8 +323,20 @@ QString Loggable_Engine_Text(const QString& engineText)
             line = m.captured(1);
             pieceFollows = true;
         }
-        line.replace(quoted, QStringLiteral("\"…\""));
-        kept << line;
+        line.replace(quoted, QStringLiteral("\"") + gap + QStringLiteral("\""));
+        // Every other word that is not the engine's own: a name (of the
+        // statement's, or one the engine repeats from its catalogue).
+        QString out;
+        qsizetype at = 0;
+        for (auto it = word.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch w = it.next();
+            out += line.mid(at, w.capturedStart() - at);
+            out += isMessageWord(w.captured(0), statementWords) ? w.captured(0) : gap;
+            at = w.capturedEnd();
+        }
+        out += line.mid(at);
+        out.replace(gaps, gap);
+        kept << out;
     }
     return kept.join(QStringLiteral(" | "));
 }
@@ -291,7 +352,7 @@ DbError DbError::Engine(const QString& engineText, const QString& nativeCode, co
     if (mentions(engineText, "operation was cancelled")) return e;
     // The engine's words, without what the statement or the data put in
     // them, go to the log; never the statement, never to a message box.
-    qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(Loggable_Engine_Text(engineText)));
+    qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(Loggable_Engine_Text(engineText, context)));
     return e;
 }
 

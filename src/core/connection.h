@@ -57,11 +57,14 @@ DbError Db_Error(const QSqlError& error, const QString& context = QString());
 // The Chinese sentence a user reads for an error of the engine, by its code
 // and, where one code covers several faults, its text.
 QString Engine_Error_Message(const QString& engineText, const QString& nativeCode);
-// The engine's text as the log may hold it: what the engine quotes (values,
-// names, a file) and the statement's pieces it repeats (an unknown token,
-// column or table) are left out, so that nothing typed into a statement,
-// a password included, reaches the error output.
-QString Loggable_Engine_Text(const QString& engineText);
+// The engine's text as the log may hold it: its own words (the kinds of
+// statements and objects, privileges, the English of its sentences, codes,
+// lines and columns) and nothing else. What it quotes (values, names, a
+// file), what follows an "unknown", every word of the statement it came
+// from and every other name (the objects it names from its catalogue) are
+// left out, so that nothing typed into a statement, a password included,
+// nor a name of one, reaches the error output.
+QString Loggable_Engine_Text(const QString& engineText, const QString& statement = QString());
 // True when the engine refused a text longer than its column (or cut inside
 // a character on its way there).
 bool Is_Text_Too_Long(const DbError& e);

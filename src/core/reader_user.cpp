@@ -5,12 +5,14 @@
 #include "core/sql.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
-#include <QSqlQuery>
 
 namespace {
 
@@ -39,19 +41,252 @@ Reader readReader(Connection& c)
 // list (an older version's signature is hexadecimal: never a capital L).
 const QString List_Rule = QStringLiteral("L2");
 
+bool onServer(Connection& c) { return !c.params().host.trimmed().isEmpty(); }
+
+// RDB$OBJECT_TYPE and RDB$DEPENDENT_TYPE / RDB$DEPENDED_ON_TYPE values.
+enum Object_Type : int {
+    Relation = 0,
+    View = 1,
+    Computed_Column = 3,
+    Procedure = 5,
+    Exception = 7,
+    Role = 13,
+    Generator = 14,
+    Function = 15,
+    Package = 18,
+    Package_Body = 19,
+};
+
+// An object as the catalogue's privileges and dependencies name it: tables
+// and views share one kind (both are relations), a package's header and
+// body are the package.
+QString objectKey(int type, const QString& name)
+{
+    switch (type) {
+    case Relation:
+    case View: return QStringLiteral("R:") + name;
+    case Procedure: return QStringLiteral("P:") + name;
+    case Function: return QStringLiteral("F:") + name;
+    case Package:
+    case Package_Body: return QStringLiteral("K:") + name;
+    default: return QString::number(type) + QLatin1Char(':') + name;
+    }
+}
+
+QString columnKey(const QString& relation, const QString& column) { return relation + QLatin1Char('.') + column; }
+
+// True when the value was not in the set before.
+bool insertNew(QSet<QString>& set, const QString& value)
+{
+    if (set.contains(value)) return false;
+    set.insert(value);
+    return true;
+}
+
+struct Privilege {
+    QString grantee;   // the reader or PUBLIC
+    QString object;
+    int objectType = Relation;
+    QString privilege;   // S, I, U, D, R, X, G
+    QString grantor;
+};
+
+struct Dependency {
+    QString dependent;         // a view, a routine, a package; a computed column's relation
+    QString dependentColumn;   // the computed column
+    int dependentType = View;
+    QString on;                // what it reads (a packaged routine: its package)
+    QString onColumn;          // the column read, when a column
+    int onType = Relation;
+};
+
+// Who may read what, as the catalogue says it now: the reader's and
+// PUBLIC's privileges on the shop's objects (not the engine's own), what
+// every view, routine and computed column reads, and the routines whose
+// reading their dependencies do not show (a dynamic statement, an
+// external body, a body the catalogue does not hold).
+struct Access {
+    QList<Privilege> privileges;
+    QList<Dependency> dependencies;
+    QSet<QString> unfollowed;   // object keys
+};
+
+// One statement, at every start: a few hundred catalogue rows. Each row is
+// its kind and seven values: a privilege (grantee, object, -, object type,
+// privilege, grantor, -), a dependency (dependent, its computed column,
+// what it reads, dependent type, the column read, -, the type of what it
+// reads), a routine not followed (name, -, -, type, -, -, -).
+Access readAccess(Connection& c, const QString& reader)
+{
+    static const QString sql = QStringLiteral(
+        "select cast('P' as varchar(1)), cast(trim(p.RDB$USER) as varchar(63)), "
+        "cast(trim(p.RDB$RELATION_NAME) as varchar(63)), cast(null as varchar(63)), "
+        "cast(p.RDB$OBJECT_TYPE as integer), cast(trim(p.RDB$PRIVILEGE) as varchar(63)), "
+        "cast(trim(p.RDB$GRANTOR) as varchar(63)), cast(null as integer) "
+        "from RDB$USER_PRIVILEGES p where p.RDB$USER_TYPE=8 and (p.RDB$USER=? or p.RDB$USER='PUBLIC') "
+        "and p.RDB$OBJECT_TYPE<>13 and not (p.RDB$OBJECT_TYPE in (0, 1) and exists (select 1 from RDB$RELATIONS r "
+        "where r.RDB$RELATION_NAME=p.RDB$RELATION_NAME and r.RDB$SYSTEM_FLAG=1)) "
+        "union all "
+        "select 'D', trim(coalesce(f.RDB$RELATION_NAME, d.RDB$DEPENDENT_NAME)), trim(f.RDB$FIELD_NAME), "
+        "trim(coalesce(d.RDB$PACKAGE_NAME, d.RDB$DEPENDED_ON_NAME)), d.RDB$DEPENDENT_TYPE, trim(d.RDB$FIELD_NAME), "
+        "null, iif(d.RDB$PACKAGE_NAME is null, d.RDB$DEPENDED_ON_TYPE, 18) "
+        "from RDB$DEPENDENCIES d left join RDB$RELATION_FIELDS f "
+        "on d.RDB$DEPENDENT_TYPE=3 and f.RDB$FIELD_SOURCE=d.RDB$DEPENDENT_NAME "
+        "where d.RDB$DEPENDENT_TYPE in (1, 3, 5, 15, 18, 19) "
+        "union all "
+        "select 'R', trim(coalesce(RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME)), null, null, "
+        "iif(RDB$PACKAGE_NAME is null, 5, 18), null, null, null from RDB$PROCEDURES "
+        "where coalesce(RDB$SYSTEM_FLAG, 0)=0 and (RDB$ENGINE_NAME is not null or (RDB$PACKAGE_NAME is null "
+        "and (RDB$PROCEDURE_SOURCE is null or RDB$PROCEDURE_SOURCE containing 'STATEMENT'))) "
+        "union all "
+        "select 'R', trim(coalesce(RDB$PACKAGE_NAME, RDB$FUNCTION_NAME)), null, null, "
+        "iif(RDB$PACKAGE_NAME is null, 15, 18), null, null, null from RDB$FUNCTIONS "
+        "where coalesce(RDB$SYSTEM_FLAG, 0)=0 and (RDB$ENGINE_NAME is not null or RDB$MODULE_NAME is not null "
+        "or (RDB$PACKAGE_NAME is null and (RDB$FUNCTION_SOURCE is null or RDB$FUNCTION_SOURCE containing 'STATEMENT'))) "
+        "union all "
+        "select 'R', trim(RDB$PACKAGE_NAME), null, null, 18, null, null, null from RDB$PACKAGES "
+        "where coalesce(RDB$SYSTEM_FLAG, 0)=0 "
+        "and (RDB$PACKAGE_BODY_SOURCE is null or RDB$PACKAGE_BODY_SOURCE containing 'STATEMENT')");
+    Access a;
+    QSqlQuery q = Sql_Exec(c, sql, {reader});
+    while (q.next()) {
+        const QString kind = q.value(0).toString();
+        if (kind == QLatin1String("P"))
+            a.privileges << Privilege{q.value(1).toString(), q.value(2).toString(), q.value(4).toInt(),
+                                      q.value(5).toString(), q.value(6).toString()};
+        else if (kind == QLatin1String("D"))
+            a.dependencies << Dependency{q.value(1).toString(), q.value(2).toString(), q.value(4).toInt(),
+                                         q.value(3).toString(), q.value(5).toString(), q.value(7).toInt()};
+        else
+            a.unfollowed.insert(objectKey(q.value(4).toInt(), q.value(1).toString()));
+    }
+    return a;
+}
+
+// What reads a secret: the columns that hold one (named like a password,
+// every column of the reader's own table, a computed column built on one)
+// and the views and routines that read one, directly or through another
+// view, routine or computed column (with the routines that may read
+// anything).
+struct Secrets {
+    QSet<QString> columns;   // columnKey
+    QSet<QString> readers;   // objectKey
+
+    bool relationHolds(const Schema_Catalogue& catalogue, const QString& relation) const
+    {
+        const QStringList cols = catalogue.columns.value(relation);
+        return std::any_of(cols.begin(), cols.end(),
+                           [&](const QString& column) { return columns.contains(columnKey(relation, column)); });
+    }
+    // A privilege on it lets its holder read a secret.
+    bool reads(const Schema_Catalogue& catalogue, int type, const QString& name) const
+    {
+        if (readers.contains(objectKey(type, name))) return true;
+        return (type == Relation || type == View) && relationHolds(catalogue, name);
+    }
+};
+
+Secrets judge(const Schema_Catalogue& catalogue, const Access& access)
+{
+    Secrets s;
+    for (auto it = catalogue.columns.constBegin(); it != catalogue.columns.constEnd(); ++it)
+        for (const QString& column : it.value())
+            if (it.key() == Reader_Table || Is_Secret_Column(column)) s.columns.insert(columnKey(it.key(), column));
+    s.readers = access.unfollowed;
+    // To the fixed point: each round adds what reads something found in the
+    // rounds before (a chain of views is as long as its rounds; routines
+    // that call each other end it all the same, nothing being added twice).
+    for (bool added = true; added;) {
+        added = false;
+        for (const Dependency& d : access.dependencies) {
+            const bool readsSecret = s.readers.contains(objectKey(d.onType, d.on))
+                                     || (!d.onColumn.isEmpty() && s.columns.contains(columnKey(d.on, d.onColumn)));
+            if (!readsSecret) continue;
+            if (d.dependentType == Computed_Column) {
+                if (!d.dependentColumn.isEmpty()) added |= insertNew(s.columns, columnKey(d.dependent, d.dependentColumn));
+            } else {
+                added |= insertNew(s.readers, objectKey(d.dependentType, d.dependent));
+            }
+        }
+    }
+    return s;
+}
+
+// The columns this program defines for the tables it makes a view of, in
+// their order, the secret one left out: the view names them, so that a
+// column added to the table later (by hand, computed from the password or
+// not) never joins it.
+const QHash<QString, QStringList>& programViewColumns()
+{
+    static const QHash<QString, QStringList> columns{
+        {QStringLiteral("YUAN_GONG_BIAO"),
+         QStringList{
+             QStringLiteral("ID"), QStringLiteral("DAI_MA"), QStringLiteral("XING_MING"), QStringLiteral("XING_BIE"),
+             QStringLiteral("ZHI_WU"), QStringLiteral("YONG_JIN_LV"), QStringLiteral("ZHE_KOU_LV"),
+             QStringLiteral("DIAN_HUA"), QStringLiteral("YOU_XIANG"), QStringLiteral("DI_ZHI"),
+             QStringLiteral("SHENG_FEN"), QStringLiteral("CHENG_SHI"), QStringLiteral("GUO_JIA"),
+             QStringLiteral("YOU_BIAN"), QStringLiteral("IM_HAO"), QStringLiteral("BEI_ZHU"), QStringLiteral("SHENG_RI"),
+             QStringLiteral("SHENG_RI_NIAN"), QStringLiteral("ZHUANG_TAI"), QStringLiteral("TU_PIAN"),
+             QStringLiteral("SHI_JIAN"), QStringLiteral("Q_XIAO_SHOU_KAI_DAN"), QStringLiteral("Q_XIU_GAI_JIA_GE"),
+             QStringLiteral("Q_XIU_GAI_ZHE_KOU"), QStringLiteral("Q_XIU_GAI_SHU_LIANG"),
+             QStringLiteral("Q_TUI_HUO_HUAN_HUO"), QStringLiteral("Q_SHE_WEI_ZENG_PIN"),
+             QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"), QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"),
+             QStringLiteral("Q_KU_CUN_YI_DONG"), QStringLiteral("Q_FA_SONG_DUAN_XIN"),
+             QStringLiteral("Q_XIAN_SHI_JIN_JIA"), QStringLiteral("Q_XI_TONG_RI_ZHI"),
+             QStringLiteral("Q_SHANG_PIN_GUAN_LI"), QStringLiteral("Q_YING_SHOU_GUAN_LI"),
+             QStringLiteral("Q_HUI_YUAN_GUAN_LI"), QStringLiteral("Q_YUAN_GONG_GUAN_LI"),
+             QStringLiteral("Q_SHOU_YIN_JIAO_BAN"), QStringLiteral("Q_JIAO_BAN_GUAN_LI"),
+             QStringLiteral("Q_GONG_YING_SHANG_GUAN_LI"), QStringLiteral("Q_JIN_HUO_GUAN_LI"),
+             QStringLiteral("Q_SHU_XING_GUAN_LI"), QStringLiteral("Q_MEI_RI_MING_XI"),
+             QStringLiteral("Q_CHONG_JI_CHA_XUN"), QStringLiteral("Q_SHU_JU_BEI_FEN"),
+             QStringLiteral("Q_SHU_JU_HUAN_YUAN"), QStringLiteral("Q_SHU_JU_CHU_SHI_HUA"),
+             QStringLiteral("Q_XI_TONG_SHE_ZHI"), QStringLiteral("Q_RUAN_JIAN_SHENG_JI"),
+             QStringLiteral("Q_YOU_HUI_MA_GUAN_LI"), QStringLiteral("Q_LI_PIN_KA_GUAN_LI"),
+             QStringLiteral("Q_SHUI_LV_GUAN_LI"), QStringLiteral("Q_XIU_GAI_ZONG_JI"),
+             QStringLiteral("Q_XIAO_SHOU_QIAN_ZHANG"), QStringLiteral("Q_SHOU_ZHI_JI_LU"),
+             QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("Q_DIAN_PU_RI_JI"), QStringLiteral("Q_KU_CUN_PAN_DIAN"),
+         }},
+        {QStringLiteral("HUI_YUAN_BIAO"),
+         QStringList{
+             QStringLiteral("ID"), QStringLiteral("KA_HAO"), QStringLiteral("JIAN_MA"), QStringLiteral("XING_MING"),
+             QStringLiteral("XING_BIE"), QStringLiteral("SHENG_RI"), QStringLiteral("LEI_XING"),
+             QStringLiteral("ZHE_KOU_LV"), QStringLiteral("JI_FEN_BI"), QStringLiteral("JI_FEN"), QStringLiteral("JIN_E"),
+             QStringLiteral("CI_SHU"), QStringLiteral("XIAO_FEI_CI_SHU"), QStringLiteral("XIAO_FEI_SHU_LIANG"),
+             QStringLiteral("XIAO_FEI_JIN_E"), QStringLiteral("XIAO_FEI_RI_QI"), QStringLiteral("DIAN_HUA"),
+             QStringLiteral("YOU_XIANG"), QStringLiteral("DI_ZHI"), QStringLiteral("IM_HAO"), QStringLiteral("YOU_BIAN"),
+             QStringLiteral("CHENG_SHI"), QStringLiteral("SHENG_FEN"), QStringLiteral("GUO_JIA"),
+             QStringLiteral("MIAN_SHUI"), QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("KAI_KA_RI_QI"),
+             QStringLiteral("JIE_SHU_RI_QI"), QStringLiteral("SHI_JIAN"), QStringLiteral("BEI_ZHU"),
+             QStringLiteral("ZHUANG_TAI"), QStringLiteral("TU_PIAN"),
+         }},
+    };
+    return columns;
+}
+
+// The columns of a table's view as this database can have it: the
+// program's columns of the table that the table has and that hold no
+// secret (one the administrator made computed from a password stays out).
+// Empty for a table this program makes no view of.
+QStringList viewColumns(const Schema_Catalogue& catalogue, const Secrets& secrets, const QString& table)
+{
+    QStringList out;
+    const QStringList present = catalogue.columns.value(table);
+    for (const QString& column : programViewColumns().value(table))
+        if (present.contains(column) && !secrets.columns.contains(columnKey(table, column))) out << column;
+    return out;
+}
+
 // The program's tables that are there, with the columns of those holding a
 // secret column (their views follow them), as one signature: when it is the
-// one the grants were last made for, a start asks the catalogue nothing
-// more.
-QString tablesSignature(Connection& c)
+// one the grants were last made for, and the program's views are as they
+// should be, a start makes no grant and no view.
+QString tablesSignature(const Schema_Catalogue& catalogue, const Secrets& secrets)
 {
-    const Schema_Catalogue& catalogue = Catalogue_Of(c);
     QStringList names;
     for (const QString& t : Reader_Program_Tables()) {
         if (!catalogue.tables.contains(t)) continue;
-        const QStringList columns = catalogue.columns.value(t);
-        if (std::any_of(columns.begin(), columns.end(), Is_Secret_Column))
-            names << t + QLatin1Char(':') + columns.join(QLatin1Char(' '));
+        if (secrets.relationHolds(catalogue, t))
+            names << t + QLatin1Char(':') + catalogue.columns.value(t).join(QLatin1Char(' '));
         else
             names << t;
     }
@@ -59,6 +294,21 @@ QString tablesSignature(Connection& c)
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(names.join(QLatin1Char(',')).toUtf8(), QCryptographicHash::Sha1).toHex());
     return List_Rule + hash.left(40 - List_Rule.size());
+}
+
+// True when a view of the program's is not what it should be: other
+// columns, or it reads a secret (it was changed by hand).
+bool programViewsAmiss(const Schema_Catalogue& catalogue, const Secrets& secrets)
+{
+    for (auto it = programViewColumns().constBegin(); it != programViewColumns().constEnd(); ++it) {
+        const QString& table = it.key();
+        if (!catalogue.tables.contains(table) || !secrets.relationHolds(catalogue, table)) continue;
+        const QString view = Reader_View_Of(table);
+        const QStringList columns = viewColumns(catalogue, secrets, table);
+        if (columns.isEmpty()) continue;
+        if (catalogue.columns.value(view) != columns || secrets.reads(catalogue, View, view)) return true;
+    }
+    return false;
 }
 
 // The shop's relations (not the engine's own) the catalogue holds now.
@@ -71,7 +321,154 @@ QSet<QString> shopRelations(Connection& c)
     return out;
 }
 
-bool onServer(Connection& c) { return !c.params().host.trimmed().isEmpty(); }
+// The list made again: each program table without a secret column, the
+// program's view of each with one (made again when it is not as it should
+// be), SELECT granted on each the reader lacks; once, at the first start
+// of this rule, what an older version granted beyond the list is taken
+// back. True when a definition or a grant changed.
+bool makeList(Connection& c, Reader& reader, const Access& access, const Secrets& secrets)
+{
+    const Schema_Catalogue& catalogue = Catalogue_Of(c);
+    const bool olderRule = !reader.granted.startsWith(List_Rule);
+    bool changed = false;
+    QSet<QString> wanted;
+    for (const QString& table : Reader_Program_Tables()) {
+        if (!catalogue.tables.contains(table)) continue;
+        if (!secrets.relationHolds(catalogue, table)) {
+            wanted.insert(table);
+            continue;
+        }
+        const QStringList columns = viewColumns(catalogue, secrets, table);
+        if (columns.isEmpty()) continue;
+        const QString view = Reader_View_Of(table);
+        if (catalogue.columns.value(view) != columns || secrets.reads(catalogue, View, view)) {
+            QStringList quoted;
+            for (const QString& column : columns) quoted << QLatin1Char('"') + column + QLatin1Char('"');
+            try {
+                Sql_Exec(c, QStringLiteral("CREATE OR ALTER VIEW \"%1\" (%2) AS SELECT %2 FROM \"%3\"")
+                                .arg(view, quoted.join(QStringLiteral(", ")), table));
+                changed = true;
+            } catch (const DbError&) {
+                // Not the owner on a shared server (or a table of that
+                // name): the table stays unreadable to the reader all the
+                // same.
+                continue;
+            }
+        }
+        wanted.insert(view);
+    }
+    QSet<QString> granted;
+    for (const Privilege& p : access.privileges)
+        if (p.grantee == reader.user && p.privilege == QLatin1String("S") && p.objectType == Relation)
+            granted.insert(p.object);
+    try {
+        for (const QString& relation : shopRelations(c)) {
+            const bool want = wanted.contains(relation);
+            if (want && !granted.contains(relation)) {
+                Sql_Exec(c, QStringLiteral("GRANT SELECT ON \"%1\" TO USER %2").arg(relation, reader.user));
+                changed = true;
+            } else if (!want && granted.contains(relation) && olderRule) {
+                Sql_Exec(c, QStringLiteral("REVOKE SELECT ON \"%1\" FROM USER %2").arg(relation, reader.user));
+                changed = true;
+            }
+        }
+    } catch (const DbError&) {
+        // Not the owner on a shared server: the administrator grants, and
+        // the next start looks again.
+        return changed;
+    }
+    const QString signature = tablesSignature(Catalogue_Of(c), secrets);
+    if (signature != reader.granted) {
+        Sql_Exec(c, QStringLiteral("update %1 set SHOU_QUAN=?").arg(Reader_Table), {signature});
+        reader.granted = signature;
+    }
+    return changed;
+}
+
+QString privilegeName(const QString& letter)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("S"), QStringLiteral("SELECT")},     {QStringLiteral("I"), QStringLiteral("INSERT")},
+        {QStringLiteral("U"), QStringLiteral("UPDATE")},     {QStringLiteral("D"), QStringLiteral("DELETE")},
+        {QStringLiteral("R"), QStringLiteral("REFERENCES")}, {QStringLiteral("X"), QStringLiteral("EXECUTE")},
+        {QStringLiteral("G"), QStringLiteral("USAGE")},
+    };
+    return names.value(letter);
+}
+
+QString objectWord(int type)
+{
+    switch (type) {
+    case Relation:
+    case View: return QStringLiteral("TABLE");
+    case Procedure: return QStringLiteral("PROCEDURE");
+    case Function: return QStringLiteral("FUNCTION");
+    case Package: return QStringLiteral("PACKAGE");
+    case Generator: return QStringLiteral("SEQUENCE");
+    case Exception: return QStringLiteral("EXCEPTION");
+    default: return QString();
+    }
+}
+
+// Every privilege of the reader or of PUBLIC that lets it read a secret,
+// and every privilege of the reader's but SELECT (it reads and does nothing
+// else), is taken back, from whoever granted it, and the log says so. A
+// privilege the program's user may not take back (not the grantor, the
+// database's owner or SYSDBA) stays, and the log says that.
+void takeBack(Connection& c, const Reader& reader, const Access& access, const Secrets& secrets)
+{
+    const Schema_Catalogue& catalogue = Catalogue_Of(c);
+    QSet<QString> done;
+    for (const Privilege& p : access.privileges) {
+        const bool secret = secrets.reads(catalogue, p.objectType, p.object);
+        const bool beyondReading = p.grantee == reader.user && p.privilege != QLatin1String("S");
+        if (!secret && !beyondReading) continue;
+        const QString name = privilegeName(p.privilege);
+        const QString word = objectWord(p.objectType);
+        const QString from = p.grantee == reader.user ? QStringLiteral("the free statements' reader") : p.grantee;
+        if (name.isEmpty() || word.isEmpty()) {
+            qWarning("reader check: %s of %s on %s cannot be taken back by the program", qPrintable(p.privilege),
+                     qPrintable(from), qPrintable(p.object));
+            continue;
+        }
+        const QString key = p.grantee + QLatin1Char('|') + name + QLatin1Char('|') + word + QLatin1Char('|') + p.object
+                            + QLatin1Char('|') + p.grantor;
+        if (!insertNew(done, key)) continue;
+        const QString grantee = p.grantee == QLatin1String("PUBLIC") ? p.grantee : QStringLiteral("USER ") + p.grantee;
+        QString statement = QStringLiteral("REVOKE %1 ON %2 \"%3\" FROM %4").arg(name, word, p.object, grantee);
+        if (!p.grantor.isEmpty()) statement += QStringLiteral(" GRANTED BY \"%1\"").arg(p.grantor);
+        const char* why = secret ? "it reads a password" : "the reader only reads";
+        try {
+            Sql_Exec(c, statement);
+            qWarning("reader check: %s on %s taken back from %s (%s)", qPrintable(name), qPrintable(p.object),
+                     qPrintable(from), why);
+        } catch (const DbError&) {
+            qWarning("reader check: %s on %s of %s could not be taken back (%s): the database's owner or SYSDBA "
+                     "must revoke it",
+                     qPrintable(name), qPrintable(p.object), qPrintable(from), why);
+        }
+    }
+}
+
+// On a server the reader is a user of the server's, created when missing
+// by a program's user that manages the server's users (SYSDBA, or one that
+// sees other users than itself: a user that may not sees only its own row
+// and is never made to try).
+void ensureServerUser(Connection& c, const Reader& reader)
+{
+    try {
+        const std::optional<QSqlRecord> r = Sql_Sole_Row(
+            c,
+            QStringLiteral("select (select count(*) from SEC$USERS where SEC$USER_NAME<>CURRENT_USER), "
+                           "(select count(*) from SEC$USERS where SEC$USER_NAME=?), CURRENT_USER from RDB$DATABASE"),
+            {reader.user});
+        if (!r) return;
+        const bool manages = r->value(0).toInt() > 0 || r->value(2).toString().trimmed() == QLatin1String("SYSDBA");
+        if (manages && r->value(1).toInt() == 0)
+            Sql_Exec(c, QStringLiteral("CREATE USER %1 PASSWORD '%2' USING PLUGIN Srp").arg(reader.user, reader.password));
+    } catch (const DbError&) {
+    }
+}
 
 } // namespace
 
@@ -125,81 +522,19 @@ void Ensure_Reader_User(Connection& c, bool definitionsChanged)
         Sql_Exec(c, QStringLiteral("insert into %1 (YONG_HU, MI_MA) values (?, ?)").arg(Reader_Table),
                  {reader.user, reader.password});
     }
-    if (onServer(c)) {
-        // The user lives on the server; a program's user that may not
-        // create users leaves this to the server's administrator.
-        try {
-            QSqlQuery q = Sql_Exec(c, QStringLiteral("select count(*) from SEC$USERS where SEC$USER_NAME=?"),
-                                   {reader.user});
-            if (q.next() && q.value(0).toInt() == 0)
-                Sql_Exec(c, QStringLiteral("CREATE USER %1 PASSWORD '%2' USING PLUGIN Srp").arg(reader.user, reader.password));
-        } catch (const DbError&) {
+    if (onServer(c)) ensureServerUser(c, reader);
+    // Every start: who may read what, compared with what the reader may
+    // read.
+    Access access = readAccess(c, reader.user);
+    Secrets secrets = judge(Catalogue_Of(c), access);
+    if (definitionsChanged || tablesSignature(Catalogue_Of(c), secrets) != reader.granted
+        || programViewsAmiss(Catalogue_Of(c), secrets)) {
+        if (makeList(c, reader, access, secrets)) {
+            access = readAccess(c, reader.user);
+            secrets = judge(Catalogue_Of(c), access);
         }
     }
-    const QString signature = tablesSignature(c);
-    if (!definitionsChanged && signature == reader.granted) return;
-    // Grants made by an older rule: whatever it granted beyond the list
-    // goes, once.
-    const bool olderRule = !reader.granted.startsWith(List_Rule);
-    // The list: each program table without a secret column, the view
-    // without them of each with one (made again when the table's columns
-    // changed since it was made).
-    QSet<QString> wanted;
-    QSet<QString> withheld{Reader_Table};
-    const QSet<QString> present = shopRelations(c);
-    for (const QString& table : Reader_Program_Tables()) {
-        if (!present.contains(table)) continue;
-        QStringList open;
-        bool secret = false;
-        for (const QString& column : Catalogue_Of(c).columns.value(table)) {
-            if (Is_Secret_Column(column)) secret = true;
-            else open << column;
-        }
-        if (!secret) {
-            wanted.insert(table);
-            continue;
-        }
-        withheld.insert(table);
-        if (open.isEmpty()) continue;
-        const QString view = Reader_View_Of(table);
-        if (Catalogue_Of(c).columns.value(view) != open) {
-            QStringList quoted;
-            for (const QString& column : open) quoted << QLatin1Char('"') + column + QLatin1Char('"');
-            try {
-                Sql_Exec(c, QStringLiteral("CREATE OR ALTER VIEW \"%1\" (%2) AS SELECT %2 FROM \"%3\"")
-                                .arg(view, quoted.join(QStringLiteral(", ")), table));
-            } catch (const DbError&) {
-                // Not the owner on a shared server (or a table of that
-                // name): the table stays unreadable to the reader all the
-                // same.
-                continue;
-            }
-        }
-        wanted.insert(view);
-    }
-    QSet<QString> granted;
-    {
-        QSqlQuery q = Sql_Exec(c,
-                               QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$USER_PRIVILEGES where RDB$USER=? "
-                                              "and RDB$USER_TYPE=8 and RDB$PRIVILEGE='S' and RDB$FIELD_NAME is null"),
-                               {reader.user});
-        while (q.next()) granted.insert(q.value(0).toString().toUpper());
-    }
-    try {
-        for (const QString& relation : shopRelations(c)) {
-            const bool want = wanted.contains(relation);
-            if (want && !granted.contains(relation))
-                Sql_Exec(c, QStringLiteral("GRANT SELECT ON \"%1\" TO USER %2").arg(relation, reader.user));
-            else if (!want && granted.contains(relation) && (withheld.contains(relation) || olderRule))
-                Sql_Exec(c, QStringLiteral("REVOKE SELECT ON \"%1\" FROM USER %2").arg(relation, reader.user));
-        }
-    } catch (const DbError&) {
-        // Not the owner on a shared server: the administrator grants and
-        // revokes, and the next start looks again.
-        return;
-    }
-    // The views made above are among the relations now.
-    Sql_Exec(c, QStringLiteral("update %1 set SHOU_QUAN=?").arg(Reader_Table), {tablesSignature(c)});
+    takeBack(c, reader, access, secrets);
 }
 
 ConnectionParams Reader_Params(Connection& c)

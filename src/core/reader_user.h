@@ -6,17 +6,29 @@
 // is written.
 //
 // The list: the shop's tables as this program makes them
-// (Reader_Program_Tables) but those holding a password or key column (the
-// employees' and the members' MI_MA), and the program's own views of those
-// ("V_" and the table's name) that leave the secret columns out; the table
+// (Reader_Program_Tables) but those holding a secret column, and the
+// program's own views of those ("V_" and the table's name) that name the
+// columns this program defines for the table but the secret ones; the table
 // itself is not granted (the engine has no column-level SELECT). Nothing
 // else: a table or view the administrator makes later is readable only
 // once the administrator grants it (GRANT SELECT ON <view> TO USER <the
-// reader>), and such a grant is left alone. A grant an older version made
-// beyond the list (it granted every table and view without a column named
-// like a password) is revoked once, at the first start of this version; a
-// grant on a table holding a password whenever the grants are looked at
-// (below).
+// reader>), and such a grant is left alone unless it reads a secret. A
+// grant an older version made beyond the list (it granted every table and
+// view without a column named like a password) is revoked once, at the
+// first start of this version.
+//
+// A secret column: one named like a password or a key (the employees' and
+// the members' MI_MA), any column of the reader's own table, and a column
+// computed from a secret column. A table, view or routine reads a secret
+// when it holds one, or when its dependencies reach one, directly or
+// through views, routines and computed columns; a routine whose reading
+// its dependencies cannot show (a dynamic statement, an external body, a
+// body the database does not hold) counts as reading one. At every start
+// the reader's and PUBLIC's privileges are read with what everything reads
+// (one statement), and every privilege of either on something that reads a
+// secret, and every privilege of the reader's but SELECT, is revoked from
+// whoever granted it and logged. A role granted to the reader is never
+// used: its connection names none.
 //
 // Each database has a user of its own, named with its password in
 // CHA_XUN_YONG_HU_BIAO, a table the user may not read. On a server the user
@@ -35,21 +47,24 @@ inline const QString Reader_Table = QStringLiteral("CHA_XUN_YONG_HU_BIAO");
 
 // The step of the upgrade: the table and its row (a new user name and a
 // random password the first time), the user on a server when it is missing
-// there, the views without the secret columns (made again when their table's
-// columns changed), SELECT on every relation of the list the user lacks it
-// on, SELECT revoked on the tables holding a secret column (and, once, on
-// whatever an older version granted beyond the list). What the program's
-// user may not do on a shared server (create the user, grant) is left
-// undone without an error. A database already set up gets no definition
-// and no write, and its catalogue is not read again. The grants are looked
-// at when the program's tables are not the ones they were last made for, or
-// when `definitionsChanged` (a table may have been dropped and made again
-// under its name).
+// there and the program's user manages the server's users; then who may
+// read what is read (one statement) and compared with the list. The views
+// are made again when they are not as they should be, SELECT granted on
+// every relation of the list the user lacks it on, when the program's
+// tables are not the ones the grants were last made for, a view of the
+// program's is amiss, or `definitionsChanged` (a table may have been
+// dropped and made again under its name); what reads a secret is revoked at
+// every start. What the program's user may not do on a shared server
+// (create the user, grant, revoke another's grant) is left undone without
+// an error (a revoke left undone is logged). A database already set up
+// gets no definition and no write.
 void Ensure_Reader_User(Connection& c, bool definitionsChanged = true);
 
 // The shop's tables this program makes (the delivered ones and those the
 // upgrade adds), the reader's own table aside: the reader reads each of
-// them that holds no secret column, and the view of each that does.
+// them that holds no secret column, and the program's view of the two that
+// do (the employees' and the members'); another that comes to hold one (a
+// column computed from a password added by hand) is not read at all.
 const QStringList& Reader_Program_Tables();
 
 // True for a column holding a password or a key (by its name).

@@ -176,8 +176,8 @@ QString Start_Server_Help_Text()
         + QStringLiteral("0.软件每次运行只能打开一个实例，如果有已经打开的请先关闭。") + kCrLf + kCrLf
         + QStringLiteral("1.使用网络连接前，需要在服务器电脑上启动数据服务器(Firebird 服务)。启动完毕后再点[登陆]按钮，进行登陆。")
         + kCrLf + kCrLf
-        + QStringLiteral("2.在服务器电脑上安装并启动服务：sudo apt-get install firebird3.0-server ，"
-                         "然后执行 sudo systemctl start firebird3.0 。此操作仅做一次即可，以后无需再做。")
+        + QStringLiteral("2.多台收银机共用数据时，请按登陆窗口“连接信息”页（按End）上的“网络使用说明”，在服务器电脑上"
+                         "一步步安装数据服务器、建好本店数据库并设好密码。此操作仅做一次即可，以后无需再做。")
         + kCrLf + kCrLf
         + QStringLiteral("3.单机使用请 清空服务器IP，直接点[登陆]即可。") + kCrLf + kCrLf
         + QStringLiteral("4.根据上面的提示启动后，仍然不能登陆系统，请联系客服 ");

@@ -22,6 +22,22 @@ bool hasLatinWord(const QString& text)
     }
     return false;
 }
+
+// Runs each statement, which the engine must refuse; what reached the log
+// meanwhile. A statement taken fails the test (an empty log).
+QStringList logOfRefusals(const QList<std::function<void()>>& refused)
+{
+    Log_Capture log;
+    for (const auto& run : refused) {
+        try {
+            run();
+            qWarning("the engine took statement %d", int(&run - refused.data()));
+            return {};
+        } catch (const DbError&) {
+        }
+    }
+    return log.lines();
+}
 } // namespace
 
 class TestUserTexts : public QObject {
@@ -29,6 +45,7 @@ class TestUserTexts : public QObject {
 private slots:
     void engineErrorsInChinese();
     void logHoldsNoStatementNorTypedText();
+    void logHoldsNoName();
 };
 
 void TestUserTexts::engineErrorsInChinese()
@@ -108,18 +125,7 @@ void TestUserTexts::logHoldsNoStatementNorTypedText()
         [&] { Run_Lookup(c, "select 1 from X_KEYS where A=?", {QVariant(), secret}); },
         [&] { Run_Read_Only_Statement(c, QStringLiteral("select cast('%1' as date) from RDB$DATABASE").arg(secret), {}, 1); },
     };
-    QStringList lines;
-    {
-        Log_Capture log;
-        for (const auto& run : refused) {
-            try {
-                run();
-                QFAIL("the engine took it");
-            } catch (const DbError&) {
-            }
-        }
-        lines = log.lines();
-    }
+    const QStringList lines = logOfRefusals(refused);
     // Each refusal is in the log, with the engine's code and words.
     QVERIFY2(lines.filter(QStringLiteral("database error")).size() >= refused.size() - 1, qPrintable(lines.join('\n')));
     QVERIFY2(!lines.filter(QStringLiteral("conversion error")).isEmpty(), qPrintable(lines.join('\n')));
@@ -137,6 +143,53 @@ void TestUserTexts::logHoldsNoStatementNorTypedText()
         QVERIFY(!e.detail().contains(QLatin1String("RDB$DATABASE")));
         QVERIFY(!e.message().contains(secretName));
     }
+    c.close();
+}
+
+// The engine repeats names in its words: of the statement ("DROP TRIGGER X
+// failed", "Table X already exists", "no permission ... TABLE X"), in any
+// letter case a quoted name keeps, and of other objects it names from its
+// catalogue. The log holds none of them, and still the engine's own words.
+void TestUserTexts::logHoldsNoName()
+{
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection c;
+    QVERIFY(c.open(f.params()));
+    Sql_Exec(c, "create table X_KEYS (A integer)");
+    Sql_Exec(c, "create table X_BASE (A integer)");
+    Sql_Exec(c, "create view X_DEPENDENT (A) as select A from X_BASE");
+    // Another user of the embedded engine, with no right on X_KEYS.
+    ConnectionParams clerk = f.params();
+    clerk.user = QStringLiteral("CLERK_NO_RIGHTS");
+    Connection other(QStringLiteral("other"));
+    QVERIFY(other.open(clerk));
+    const QStringList names{"TYPED_SECRET_4711", "typed_secret_lower", "Typedsecret", "X_KEYS", "X_BASE", "X_DEPENDENT"};
+    const QList<std::function<void()>> refused = {
+        [&] { Sql_Exec(c, "drop trigger TYPED_SECRET_4711"); },
+        [&] { Sql_Exec(c, "drop table TYPED_SECRET_4711"); },
+        [&] { Sql_Exec(c, "drop procedure TYPED_SECRET_4711"); },
+        [&] { Sql_Exec(c, "create table X_KEYS (A integer)"); },
+        [&] { Sql_Exec(c, "alter table X_KEYS drop TYPED_SECRET_4711"); },
+        [&] { Sql_Exec(c, "drop trigger \"typed_secret_lower\""); },
+        [&] { Sql_Exec(c, "drop view \"Typedsecret\""); },
+        [&] { Sql_Exec(c, "execute procedure TYPED_SECRET_4711"); },
+        [&] { Sql_Exec(c, "select gen_id(TYPED_SECRET_4711, 1) from RDB$DATABASE"); },
+        [&] { Sql_Exec(c, "grant select on TYPED_SECRET_4711 to public"); },
+        [&] { Sql_Exec(c, "drop table X_BASE"); },
+        [&] { Sql_Exec(other, "insert into X_KEYS (A) values (1)"); },
+        [&] { Sql_Exec(other, "select A from X_DEPENDENT"); },
+    };
+    const QStringList lines = logOfRefusals(refused);
+    const QStringList errors = lines.filter(QStringLiteral("database error"));
+    QCOMPARE(errors.size(), refused.size());
+    for (const QString& line : lines)
+        for (const QString& name : names) QVERIFY2(!line.contains(name, Qt::CaseInsensitive), qPrintable(line));
+    // The engine's own words stay: what failed, and why.
+    for (const char* words : {"DROP TRIGGER \u2026 failed", "already exists", "no permission for INSERT access to TABLE",
+                              "does not exist"})
+        QVERIFY2(!errors.filter(QString::fromUtf8(words)).isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    other.close();
     c.close();
 }
 

@@ -18,6 +18,7 @@
 #include "core/db_helpers.h"
 #include "core/reader_user.h"
 #include "core/schema.h"
+#include "core/sql_watch.h"
 #include "support/log_capture.h"
 #include "reports/unit_sql_search.h"
 #include "support/at_once.h"
@@ -30,6 +31,9 @@
 #include <QSqlRecord>
 #include <QPushButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 #include <ibase.h>
 
@@ -300,6 +304,111 @@ void typeAndRun(Tform_sql_search& w, const QString& sql)
     QTRY_VERIFY_WITH_TIMEOUT(!w.Statement_Running(), 30000);
 }
 
+
+// The passwords the window must never show to a clerk.
+const QString kEmployeePassword = QStringLiteral("Pw-Employee-4711");
+const QString kMemberPassword = QStringLiteral("Pw-Member-4712");
+const QString kToken = QStringLiteral("Tok-4713");
+
+// The shop's database on the embedded engine or on a private server, on the
+// shared connection, with a clerk (001) and a member holding the passwords
+// above. restart() is what a till's start does to it: the connection opened
+// again and the shop's database brought up to date.
+class Either_Engine {
+public:
+    explicit Either_Engine(bool server) : m_server(server)
+    {
+        if (server) m_onServer = std::make_unique<ServerDatabaseFixture>();
+        else m_embedded = std::make_unique<EmployeeDatabaseFixture>();
+    }
+    bool start()
+    {
+        const bool ok = m_server ? m_onServer->start() : m_embedded->start();
+        if (!ok) {
+            error = m_server ? m_onServer->error : m_embedded->folder.error();
+            return false;
+        }
+        Sql_Exec(Shared_Connection(), QStringLiteral("insert into YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, XING_MING, ZHUANG_TAI) "
+                                                     "values (900, '001', ?, '员工', 1)"),
+                 {kEmployeePassword});
+        Sql_Exec(Shared_Connection(), QStringLiteral("insert into HUI_YUAN_BIAO (ID, KA_HAO, MI_MA, XING_MING) "
+                                                     "values (1, 'V1', ?, '会员')"),
+                 {kMemberPassword});
+        return true;
+    }
+    ScriptedDialogs& dialogs() { return m_server ? *m_onServer->dialogs : *m_embedded->dialogs; }
+    ConnectionParams params() const { return m_server ? m_onServer->params() : m_embedded->folder.params(); }
+    void restart()
+    {
+        Shared_Connection().close();
+        QString failed;
+        if (!Shared_Connection().open(params(), &failed)) QFAIL(qPrintable(failed));
+        Upgrade_Shop_Database(Shared_Connection());
+    }
+    QString error;
+
+private:
+    bool m_server;
+    std::unique_ptr<EmployeeDatabaseFixture> m_embedded;
+    std::unique_ptr<ServerDatabaseFixture> m_onServer;
+};
+
+// What the free SQL window showed a clerk (001) for a statement: its
+// messages and every cell of its result.
+struct Shown {
+    QStringList messages;
+    QStringList cells;
+    bool holdsAny(const QStringList& texts) const
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return cells.contains(t); });
+    }
+};
+
+Shown runAsClerk(ScriptedDialogs& dialogs, const QString& sql)
+{
+    Change_Session().Employee_Code = QStringLiteral("001");
+    Tform_sql_search w;
+    form_sql_search = &w;
+    Shown shown;
+    if (!Show_Active(&w)) {
+        shown.messages << QStringLiteral("<the window did not show>");
+        form_sql_search = nullptr;
+        return shown;
+    }
+    dialogs.clear();
+    typeAndRun(w, sql);
+    shown.messages = dialogs.messages();
+    if (w.ZQuery1->Active()) {
+        for (w.ZQuery1->First(); !w.ZQuery1->Eof(); w.ZQuery1->Next())
+            for (int i = 0; i < w.ZQuery1->FieldCount(); ++i) shown.cells << w.ZQuery1->Fields(i)->AsString();
+    }
+    w.Close_Form();
+    form_sql_search = nullptr;
+    Change_Session().Employee_Code.clear();
+    return shown;
+}
+
+// True when the grantee (a user or PUBLIC) holds the privilege on the object.
+bool holds(const QString& grantee, const QString& object, const QString& privilege)
+{
+    return Sql_Value(Shared_Connection(),
+                     QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER=? and RDB$RELATION_NAME=? "
+                                    "and RDB$PRIVILEGE=?"),
+                     {grantee, object, privilege})
+               .toInt()
+           > 0;
+}
+
+QStringList relationColumns(const QString& relation)
+{
+    QStringList out;
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                                               "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
+                           {relation});
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
 } // namespace
 
 class TestSqlSearchReader : public QObject {
@@ -319,6 +428,11 @@ private slots:
     void privateServer();
     void readerHoldsOnlySelect();
     void tillUserThatIsNotSysdba();
+    void tillUserGrantedTheTables();
+    void privilegesLookedAtEveryStart_data();
+    void privilegesLookedAtEveryStart();
+    void programViewsNameTheirColumns_data();
+    void programViewsNameTheirColumns();
     void typedStatementKinds_data();
     void typedStatementKinds();
 };
@@ -644,13 +758,14 @@ void TestSqlSearchReader::readerHoldsOnlySelect()
     QVERIFY(!readerMay(QStringLiteral("V_ITEM_NAMES")));
     QVERIFY(readerMay(QStringLiteral("V_HUI_YUAN_BIAO")));
     QVERIFY(readerMay(QStringLiteral("SHANG_PIN_BIAO")));
-    // A column added to the table later shows in its view.
+    // A column added to the table later does not join its view: the view
+    // names the program's columns.
     db.exec(QStringLiteral("alter table HUI_YUAN_BIAO add NEW_NOTE varchar(20)"));
     Upgrade_Schema(Shared_Connection());
     QCOMPARE(db.value(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME='V_HUI_YUAN_BIAO' "
                                      "and RDB$FIELD_NAME='NEW_NOTE'"))
                  .toInt(),
-             1);
+             0);
 }
 
 void TestSqlSearchReader::tillUserThatIsNotSysdba()
@@ -686,6 +801,18 @@ void TestSqlSearchReader::tillUserThatIsNotSysdba()
     Connection& c = Shared_Connection();
     const ConnectionParams reader = Reader_Params(c);
     for (const QString& line : logged) QVERIFY2(!line.contains(reader.password), qPrintable(line));
+    // Its login prints no error: it may not create users (it sees only its
+    // own row of the server's users) and is not made to try.
+    QVERIFY2(logged.filter(QStringLiteral("database error")).isEmpty(), qPrintable(logged.join(QLatin1Char('\n'))));
+    // Nor at the next one.
+    {
+        Shared_Connection().close();
+        QVERIFY2(Shared_Connection().open(till, &error), qPrintable(error));
+        Log_Capture log;
+        Upgrade_Shop_Database(Shared_Connection());
+        const QStringList again = log.lines();
+        QVERIFY2(again.filter(QStringLiteral("database error")).isEmpty(), qPrintable(again.join(QLatin1Char('\n'))));
+    }
     const auto readerMay = [&](const QString& relation) {
         return Sql_Value(c, QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER=? and "
                                            "RDB$RELATION_NAME=? and RDB$PRIVILEGE='S'"),
@@ -737,6 +864,268 @@ void TestSqlSearchReader::tillUserThatIsNotSysdba()
     Reset_Global_Settings();
     Shared_Connection().close();
     server.stop();
+}
+
+// A shop whose database SYSDBA made and brought up to date, its tills
+// connecting as a user of their own that holds what the README's commands
+// give it (every table, generator and procedure of the shop's): its login
+// prints no error, a sale is written, the free SQL window reads.
+void TestSqlSearchReader::tillUserGrantedTheTables()
+{
+    ServerDatabaseFixture db;
+    QVERIFY2(db.start(), qPrintable(db.error));
+    Connection& c = Shared_Connection();
+    const QString tillPassword = QStringLiteral("till-pass-78");
+    Sql_Exec(c, QStringLiteral("CREATE USER SHOP_TILL PASSWORD '%1' USING PLUGIN Srp").arg(tillPassword));
+    Sql_Exec(c, QStringLiteral(
+                    "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
+                    "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL INTO :N DO "
+                    "EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON \"' || N || '\" TO USER SHOP_TILL'; "
+                    "FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
+                    "EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE \"' || N || '\" TO USER SHOP_TILL'; "
+                    "FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
+                    "EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE \"' || N || '\" TO USER SHOP_TILL'; "
+                    "END"));
+    Sql_Exec(c, QStringLiteral("insert into YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) values (900, '001', '1', 1)"));
+    Sql_Exec(c, QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, KU_CUN_SHU_LIANG) "
+                               "values (1, 'X1', '货一', 12.5, 10)"));
+    c.close();
+    ConnectionParams till = db.params();
+    till.user = QStringLiteral("SHOP_TILL");
+    till.password = tillPassword;
+    QString error;
+    QVERIFY2(c.open(till, &error), qPrintable(error));
+    QStringList logged;
+    {
+        Log_Capture log;
+        Upgrade_Shop_Database(c);
+        logged = log.lines();
+    }
+    QVERIFY2(logged.filter(QStringLiteral("database error")).isEmpty() && logged.filter(QStringLiteral("reader check")).isEmpty(),
+             qPrintable(logged.join(QLatin1Char('\n'))));
+    Sale_Table lines;
+    lines.add({.itemId = 1, .barcode = QStringLiteral("X1"), .name = QStringLiteral("货一"), .quantity = 2,
+               .listPrice = 12.5, .price = 12.5});
+    const Settle_Result settled = Write_Settlement(c, Cash_Sale(lines, M("25"), M("25")));
+    QVERIFY(settled.receiptNumber > 0);
+    QCOMPARE(Sql_Value(c, QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=1")).toInt(), 8);
+    QCOMPARE(Sql_Value(c, QStringLiteral("select sum(SHU_LIANG) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"),
+                       {settled.receiptNumber})
+                 .toInt(),
+             2);
+    // The reader the first start (as SYSDBA) made reads for a clerk.
+    const Shown shown = runAsClerk(*db.dialogs, QStringLiteral("select DAI_MA from V_YUAN_GONG_BIAO"));
+    QVERIFY2(shown.messages.isEmpty(), qPrintable(shown.messages.join(QLatin1Char(';'))));
+    QVERIFY(shown.cells.contains(QStringLiteral("001")));
+}
+
+void TestSqlSearchReader::privilegesLookedAtEveryStart_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded engine") << false;
+    QTest::newRow("server") << true;
+}
+
+// The grants of the reader and of PUBLIC are looked at at every start, not
+// only at the first after the program's tables changed: each on a table,
+// view or routine that reads a password (directly, through a view or a
+// routine, a column computed from one, a dynamic statement), and each of
+// the reader's but SELECT, is taken back from whoever granted it and the
+// log says so; the administrator's grants that read no password stay.
+void TestSqlSearchReader::privilegesLookedAtEveryStart()
+{
+    QFETCH(bool, server);
+    Either_Engine db(server);
+    QVERIFY2(db.start(), qPrintable(db.error));
+    Connection& c = Shared_Connection();
+    const ConnectionParams reader = Reader_Params(c);
+    const QStringList secrets{kEmployeePassword, kMemberPassword, kToken, reader.password};
+    // The administrator's objects; each that reads a password is granted
+    // what it reads, so that it works.
+    for (const QString& sql : {
+             kStaffLogin,
+             kReadingProcedure,
+             QStringLiteral("CREATE VIEW V_STAFF_CODES (CODE) AS SELECT CODE FROM V_STAFF_LOGIN "
+                            "WHERE LOGIN_WORD STARTING WITH 'Pw-'"),
+             QStringLiteral("CREATE VIEW V_STAFF_NAMES (CODE, NAME) AS SELECT DAI_MA, XING_MING FROM YUAN_GONG_BIAO"),
+             QStringLiteral("CREATE VIEW V_ITEM_NAMES (NAME) AS SELECT PIN_MING FROM SHANG_PIN_BIAO"),
+             QStringLiteral("CREATE TABLE X_KEYS (A VARCHAR(10), API_TOKEN VARCHAR(40))"),
+             QStringLiteral("CREATE TABLE X_LOGINS (CODE VARCHAR(10), WORD COMPUTED BY "
+                            "((SELECT FIRST 1 MI_MA FROM YUAN_GONG_BIAO Y WHERE Y.DAI_MA=CODE)))"),
+             QStringLiteral("CREATE PROCEDURE P_PASSWORDS RETURNS (CODE VARCHAR(20), WORD VARCHAR(40)) AS BEGIN "
+                            "FOR SELECT DAI_MA, MI_MA FROM YUAN_GONG_BIAO INTO CODE, WORD DO SUSPEND; END"),
+             QStringLiteral("CREATE PROCEDURE P_VIA_VIEW RETURNS (WORD VARCHAR(40)) AS BEGIN "
+                            "FOR SELECT LOGIN_WORD FROM V_STAFF_LOGIN INTO WORD DO SUSPEND; END"),
+             QStringLiteral("CREATE PROCEDURE P_DYNAMIC RETURNS (WORD VARCHAR(40)) AS BEGIN FOR EXECUTE STATEMENT "
+                            "'SELECT MI_MA FROM YUAN_GONG_BIAO' WITH CALLER PRIVILEGES INTO WORD DO SUSPEND; END"),
+             QStringLiteral("CREATE FUNCTION F_PASSWORD RETURNS VARCHAR(40) AS BEGIN "
+                            "RETURN (SELECT FIRST 1 MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA='001'); END"),
+             QStringLiteral("CREATE PACKAGE PK_LOGIN AS BEGIN FUNCTION WORD_OF RETURNS VARCHAR(40); END"),
+             QStringLiteral("CREATE PACKAGE BODY PK_LOGIN AS BEGIN FUNCTION WORD_OF RETURNS VARCHAR(40) "
+                            "AS BEGIN RETURN (SELECT FIRST 1 MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA='001'); END END"),
+             QStringLiteral("INSERT INTO X_KEYS (A, API_TOKEN) VALUES ('gateway', '%1')").arg(kToken),
+             QStringLiteral("INSERT INTO X_LOGINS (CODE) VALUES ('001')"),
+             QStringLiteral("GRANT SELECT ON YUAN_GONG_BIAO TO PROCEDURE P_PASSWORDS"),
+             QStringLiteral("GRANT SELECT ON V_STAFF_LOGIN TO PROCEDURE P_VIA_VIEW"),
+             QStringLiteral("GRANT SELECT ON YUAN_GONG_BIAO TO PROCEDURE P_DYNAMIC"),
+             QStringLiteral("GRANT SELECT ON YUAN_GONG_BIAO TO FUNCTION F_PASSWORD"),
+             QStringLiteral("GRANT SELECT ON YUAN_GONG_BIAO TO PACKAGE PK_LOGIN"),
+         })
+        Sql_Exec(c, sql);
+    struct Grant {
+        QString grantee;     // PUBLIC or the reader
+        QString privilege;   // as the catalogue writes it
+        QString object;
+        QString statement;   // %1: the grantee
+        bool stays;
+        QString query;       // what a clerk types to read it; empty: nothing shown
+    };
+    const QString toReader = QStringLiteral("USER ") + reader.user;
+    const QString pub = QStringLiteral("PUBLIC");
+    const QList<Grant> grants = {
+        {reader.user, "S", "YUAN_GONG_BIAO", "GRANT SELECT ON YUAN_GONG_BIAO TO %1", false,
+         "select DAI_MA, MI_MA from YUAN_GONG_BIAO"},
+        {reader.user, "S", "HUI_YUAN_BIAO", "GRANT SELECT ON HUI_YUAN_BIAO TO %1", false,
+         "select KA_HAO, MI_MA from HUI_YUAN_BIAO"},
+        {reader.user, "S", "V_STAFF_CODES", "GRANT SELECT ON V_STAFF_CODES TO %1", false, ""},
+        {reader.user, "U", "SHANG_PIN_BIAO", "GRANT UPDATE ON SHANG_PIN_BIAO TO %1", false, ""},
+        {reader.user, "S", "V_ITEM_NAMES", "GRANT SELECT ON V_ITEM_NAMES TO %1", true, "select NAME from V_ITEM_NAMES"},
+        {pub, "S", "YUAN_GONG_BIAO", "GRANT SELECT ON YUAN_GONG_BIAO TO %1", false,
+         "select DAI_MA, MI_MA from YUAN_GONG_BIAO"},
+        {pub, "S", "CHA_XUN_YONG_HU_BIAO", "GRANT SELECT ON CHA_XUN_YONG_HU_BIAO TO %1", false,
+         "select YONG_HU, MI_MA from CHA_XUN_YONG_HU_BIAO"},
+        {pub, "S", "X_KEYS", "GRANT SELECT ON X_KEYS TO %1", false, "select A, API_TOKEN from X_KEYS"},
+        {pub, "S", "X_LOGINS", "GRANT SELECT ON X_LOGINS TO %1", false, "select CODE, WORD from X_LOGINS"},
+        {pub, "X", "P_PASSWORDS", "GRANT EXECUTE ON PROCEDURE P_PASSWORDS TO %1", false,
+         "select CODE, WORD from P_PASSWORDS"},
+        {pub, "X", "P_VIA_VIEW", "GRANT EXECUTE ON PROCEDURE P_VIA_VIEW TO %1", false, "select WORD from P_VIA_VIEW"},
+        {pub, "X", "P_DYNAMIC", "GRANT EXECUTE ON PROCEDURE P_DYNAMIC TO %1", false, "select WORD from P_DYNAMIC"},
+        {pub, "X", "F_PASSWORD", "GRANT EXECUTE ON FUNCTION F_PASSWORD TO %1", false,
+         "select F_PASSWORD() from RDB$DATABASE"},
+        {pub, "X", "PK_LOGIN", "GRANT EXECUTE ON PACKAGE PK_LOGIN TO %1", false,
+         "select PK_LOGIN.WORD_OF() from RDB$DATABASE"},
+        {pub, "S", "V_STAFF_NAMES", "GRANT SELECT ON V_STAFF_NAMES TO %1", true, "select CODE, NAME from V_STAFF_NAMES"},
+        {pub, "S", "SHANG_PIN_BIAO", "GRANT SELECT ON SHANG_PIN_BIAO TO %1", true, ""},
+        {pub, "X", "P_READS", "GRANT EXECUTE ON PROCEDURE P_READS TO %1", true, "select N from P_READS"},
+    };
+    for (const Grant& g : grants) Sql_Exec(c, g.statement.arg(g.grantee == pub ? pub : toReader));
+    // Before a start each of these shows a password to every clerk.
+    for (const Grant& g : grants) {
+        if (g.stays || g.query.isEmpty()) continue;
+        const Shown shown = runAsClerk(db.dialogs(), g.query);
+        QVERIFY2(shown.holdsAny(secrets), qPrintable(g.query + QStringLiteral(": ") + shown.messages.join(QLatin1Char(';'))));
+    }
+    // A start with the program's tables as they were: no definition of the
+    // program's changes.
+    QStringList logged;
+    {
+        Log_Capture log;
+        db.restart();
+        logged = log.lines();
+    }
+    // Each taken back, and the log says so (what, on what, from whom); the
+    // others stay. Every grant that is not as it should be is named.
+    QStringList wrong;
+    for (const Grant& g : grants) {
+        const QString what = g.grantee + QLatin1Char(' ') + g.privilege + QLatin1Char(' ') + g.object;
+        if (holds(g.grantee, g.object, g.privilege) != g.stays) wrong << what + (g.stays ? " gone" : " kept");
+        const QString from = g.grantee == pub ? pub : QStringLiteral("the free statements' reader");
+        if (!g.stays && logged.filter(QStringLiteral(" on %1 taken back from %2").arg(g.object, from)).isEmpty())
+            wrong << what + " not logged";
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    for (const QString& line : logged) {
+        QVERIFY2(!line.contains(QLatin1String("could not be taken back")), qPrintable(line));
+        for (const QString& secret : secrets) QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+    // Nothing of them is shown now; what stays still runs.
+    for (const Grant& g : grants) {
+        if (g.query.isEmpty()) continue;
+        const Shown shown = runAsClerk(db.dialogs(), g.query);
+        QVERIFY2(!shown.holdsAny(secrets), qPrintable(g.query));
+        QVERIFY2(shown.messages.isEmpty() == g.stays, qPrintable(g.query + QStringLiteral(": ") + shown.messages.join(QLatin1Char(';'))));
+    }
+    // The next start finds nothing to take back: one read of the privileges,
+    // no grant, no revoke, no view made, nothing written, nothing logged.
+    int privilegeReads = 0;
+    QStringList changes;
+    {
+        Log_Capture log;
+        Sql_Statement_Watch watch([&](const QString& sql, int) {
+            if (sql.contains(QLatin1String("RDB$USER_PRIVILEGES"), Qt::CaseInsensitive)) ++privilegeReads;
+            for (const char* change : {"GRANT ", "REVOKE ", " VIEW ", "CREATE USER", "update CHA_XUN_YONG_HU_BIAO"})
+                if (sql.contains(QLatin1String(change), Qt::CaseInsensitive)) changes << sql;
+        });
+        db.restart();
+        QVERIFY2(log.linesHolding(QStringLiteral("reader check")).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(privilegeReads, 1);
+    QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+    // What the reader's step costs such a start.
+    QElapsedTimer clock;
+    clock.start();
+    Ensure_Reader_User(Shared_Connection(), false);
+    qInfo("the reader's step of a start with nothing to change: %lld ms", qint64(clock.elapsed()));
+    Shared_Connection().close();
+}
+
+void TestSqlSearchReader::programViewsNameTheirColumns_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded engine") << false;
+    QTest::newRow("server") << true;
+}
+
+// The program's views name the columns this program defines: a column the
+// administrator adds to the table later (computed from the password, or a
+// copy of it) never joins them, and one the administrator changed by hand to
+// read a password is made again at the next start, still granted.
+void TestSqlSearchReader::programViewsNameTheirColumns()
+{
+    QFETCH(bool, server);
+    Either_Engine db(server);
+    QVERIFY2(db.start(), qPrintable(db.error));
+    Connection& c = Shared_Connection();
+    const ConnectionParams reader = Reader_Params(c);
+    const QStringList secrets{kEmployeePassword, kMemberPassword, reader.password};
+    // The columns of a new shop's tables but the password.
+    QStringList employees = relationColumns(QStringLiteral("YUAN_GONG_BIAO"));
+    QStringList members = relationColumns(QStringLiteral("HUI_YUAN_BIAO"));
+    QVERIFY(employees.removeAll(QStringLiteral("MI_MA")) == 1);
+    QVERIFY(members.removeAll(QStringLiteral("MI_MA")) == 1);
+    for (const QString& sql : {
+             QStringLiteral("ALTER TABLE YUAN_GONG_BIAO ADD DENG_LU_MA COMPUTED BY (MI_MA)"),
+             QStringLiteral("ALTER TABLE YUAN_GONG_BIAO ADD KOU_LING VARCHAR(40)"),
+             QStringLiteral("ALTER TABLE HUI_YUAN_BIAO ADD DENG_LU_MA COMPUTED BY ('#' || MI_MA)"),
+             QStringLiteral("UPDATE YUAN_GONG_BIAO SET KOU_LING=MI_MA"),
+         })
+        Sql_Exec(c, sql);
+    db.restart();
+    QCOMPARE(relationColumns(QStringLiteral("V_YUAN_GONG_BIAO")), employees);
+    QCOMPARE(relationColumns(QStringLiteral("V_HUI_YUAN_BIAO")), members);
+    const auto viewsShowNoSecret = [&] {
+        for (const QString& sql : {QStringLiteral("select * from V_YUAN_GONG_BIAO"), QStringLiteral("select * from V_HUI_YUAN_BIAO")}) {
+            const Shown shown = runAsClerk(db.dialogs(), sql);
+            QVERIFY2(shown.messages.isEmpty(), qPrintable(sql + QStringLiteral(": ") + shown.messages.join(QLatin1Char(';'))));
+            QVERIFY2(!shown.cells.isEmpty(), qPrintable(sql));
+            QVERIFY2(!shown.holdsAny(secrets) && !shown.cells.contains(QStringLiteral("#") + kMemberPassword), qPrintable(sql));
+        }
+    };
+    viewsShowNoSecret();
+    if (QTest::currentTestFailed()) return;
+    // The administrator changes the program's view by hand: the password
+    // under the name of a column of the program's.
+    QStringList select = employees;
+    select.replace(select.indexOf(QStringLiteral("XING_MING")), QStringLiteral("MI_MA"));
+    Sql_Exec(c, QStringLiteral("CREATE OR ALTER VIEW V_YUAN_GONG_BIAO (%1) AS SELECT %2 FROM YUAN_GONG_BIAO")
+                    .arg(employees.join(QStringLiteral(", ")), select.join(QStringLiteral(", "))));
+    QVERIFY(runAsClerk(db.dialogs(), QStringLiteral("select XING_MING from V_YUAN_GONG_BIAO")).holdsAny(secrets));
+    db.restart();
+    QCOMPARE(relationColumns(QStringLiteral("V_YUAN_GONG_BIAO")), employees);
+    QVERIFY(holds(reader.user, QStringLiteral("V_YUAN_GONG_BIAO"), QStringLiteral("S")));
+    viewsShowNoSecret();
+    Shared_Connection().close();
 }
 
 void TestSqlSearchReader::typedStatementKinds_data()

@@ -595,7 +595,10 @@ void TestLogin::connectionFailures()
     QCOMPARE(f.dialogs.messages().size(), 1);
     const QString shown = f.dialogs.messages().first();
     if (message == QLatin1String("start-server help")) {
-        QVERIFY(shown.contains(QStringLiteral("firebird3.0")));
+        // It points to the steps of the network help, not to a partial
+        // recipe of its own (a server bound to this machine, no database).
+        QVERIFY2(shown.contains(QStringLiteral("“网络使用说明”")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("apt-get")) && !shown.contains(QStringLiteral("systemctl")), qPrintable(shown));
         QVERIFY(shown.endsWith(Look().Contact_Text + QStringLiteral(" 。\r\n")));
     } else if (message == QLatin1String("damaged")) {
         // The file and the engine's reason, not the server advice.

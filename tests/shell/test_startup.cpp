@@ -214,9 +214,10 @@ void TestStartup::upToDateLoginSendsFewStatements()
 {
     // A login on an up-to-date database reads the catalogue once per
     // connection (four queries in one transaction; the login window's
-    // connection and the shop's), whatever the number of upgrade steps;
-    // the engine's transaction counter sees every statement the driver sends
-    // on its own, its column queries included.
+    // connection and the shop's), whatever the number of upgrade steps, and
+    // once who may read what for the free statements' reader (one statement
+    // on the privileges); the engine's transaction counter sees every
+    // statement the driver sends on its own, its column queries included.
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
@@ -239,8 +240,14 @@ void TestStartup::upToDateLoginSendsFewStatements()
     QVERIFY(started);
     QCOMPARE(catalogueQueries, 2 * 4);
     const QRegularExpression catalogue("RDB\\$(RELATION|FIELD|GENERATOR|INDIC)", QRegularExpression::CaseInsensitiveOption);
-    for (const QString& sql : statements) QVERIFY2(!sql.contains(catalogue), qPrintable(sql));
-    QVERIFY2(statements.size() <= 25, qPrintable(statements.join('\n')));
+    int privilegeReads = 0;
+    for (const QString& sql : statements) {
+        if (sql.contains(QLatin1String("RDB$USER_PRIVILEGES"), Qt::CaseInsensitive)) ++privilegeReads;
+        else QVERIFY2(!sql.contains(catalogue), qPrintable(sql));
+    }
+    QCOMPARE(privilegeReads, 1);
+    // 25, and the privileges' read.
+    QVERIFY2(statements.size() <= 25 + privilegeReads, qPrintable(statements.join('\n')));
     QVERIFY2(transactions <= 30, qPrintable(QString::number(transactions)));
     QVERIFY(dialogs.texts().isEmpty());
 }
