@@ -590,6 +590,9 @@ private slots:
                 const PreparedReport& prepared = report.prepare();
                 for (int p = 0; p < prepared.pageCount(); ++p) printed << prepared.pageTexts(p);
                 faults = Report_Cells_Not_Whole(prepared, pdf);
+                // With CORVANE_SCREENSHOTS, the page as the screen shows it.
+                if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS"))
+                    report.renderPage(0, 96).save(QDir::temp().filePath(QStringLiteral("ranking_long_%1.png").arg(page)));
             });
             w->Print_Click(page);
             QVERIFY(written);
