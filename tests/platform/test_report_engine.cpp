@@ -67,25 +67,32 @@ band summary height=8
 text S x=0 y=0 w=80 h=8 text="total"
 )";
 
-// The font of the grid's cells at the PDF files' resolution (1200 dpi).
+// The font of the grid's cells as the pages draw it: at the PDF files'
+// resolution (600 dpi) and the printers' (1200 dpi), each advance rounded to
+// whole dots; a text takes the width of the wider.
 struct GridFont {
-    QImage device{1, 1, QImage::Format_RGB32};
+    QImage pdf{1, 1, QImage::Format_RGB32}, printer{1, 1, QImage::Format_RGB32};
     QFont font;
     GridFont()
     {
-        device.setDotsPerMeterX(qRound(1200 / 0.0254));
-        device.setDotsPerMeterY(qRound(1200 / 0.0254));
+        pdf.setDotsPerMeterX(qRound(600 / 0.0254));
+        pdf.setDotsPerMeterY(qRound(600 / 0.0254));
+        printer.setDotsPerMeterX(qRound(1200 / 0.0254));
+        printer.setDotsPerMeterY(qRound(1200 / 0.0254));
         font.setFamilies(Report_Font_Families(ReportTemplate().fontFamily));
         font.setPointSizeF(9);
     }
-    double mm(double dots) const { return dots * 25.4 / 1200; }
-    double width(const QString& text) const { return mm(QFontMetricsF(font, &device).horizontalAdvance(text)); }
+    double width(const QString& text) const
+    {
+        return qMax(QFontMetricsF(font, &pdf).horizontalAdvance(text) * 25.4 / 600,
+                    QFontMetricsF(font, &printer).horizontalAdvance(text) * 25.4 / 1200);
+    }
     // A line of Chinese text as lines are set one under the other.
     double line() const
     {
-        const QFontMetricsF fm(font, &device);
+        const QFontMetricsF fm(font, &printer);
         const QRectF big(0, 0, 1e6, 1e6);
-        return mm(fm.boundingRect(big, 0, QStringLiteral("国\n国")).height() - fm.boundingRect(big, 0, QStringLiteral("国")).height());
+        return (fm.boundingRect(big, 0, QStringLiteral("国\n国")).height() - fm.boundingRect(big, 0, QStringLiteral("国")).height()) * 25.4 / 1200;
     }
 };
 
@@ -396,8 +403,11 @@ void TestReportEngine::rowsGrowToHoldLongTexts()
     ReportEngine r;
     QString error;
     QVERIFY2(r.loadText(QString::fromUtf8(Grid_Template), &error), qPrintable(error));
+    // Nine Chinese characters of 9 points take 9 x 9/72 inch = 28.58 mm:
+    // they fill the cell's 28.8 mm on one line, with nothing to spare.
     const QStringList names = {QStringLiteral("可乐"), QStringLiteral("纯棉T恤男款短袖圆领红色"),
-                               QStringLiteral("农夫山泉天然饮用水550ml×24瓶整箱装（家庭量贩装）")};
+                               QStringLiteral("农夫山泉天然饮用水550ml×24瓶整箱装（家庭量贩装）"),
+                               QStringLiteral("纯棉男款短袖圆领衫")};
     ReportTable table({"NAME", "UNIT", "AMOUNT"});
     for (const QString& name : names) table.addRow({name, QStringLiteral("件"), 59.0});
     r.setDataSource(QStringLiteral("rows"), &table);
@@ -405,10 +415,10 @@ void TestReportEngine::rowsGrowToHoldLongTexts()
     QCOMPARE(p.pageCount(), 1);
     const auto name = Items(p, 0, QStringLiteral("Name")), unit = Items(p, 0, QStringLiteral("Unit")),
                amount = Items(p, 0, QStringLiteral("Amount"));
-    QCOMPARE(name.size(), 3);
+    QCOMPARE(name.size(), names.size());
     const GridFont font;
     double top = Items(p, 0, QStringLiteral("CH"))[0].rect.bottom();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(name[i].text, names[i]);
         // Wider than the cell's 28.8 mm inside its margins: more lines.
         const bool longer = font.width(names[i]) > 28.8;

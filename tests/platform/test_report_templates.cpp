@@ -557,10 +557,18 @@ void TestReportTemplates::everyColumnHoldsItsLongestValue()
     QVERIFY(report.load(file));
     report.setNow(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
     const ReportTemplate& t = *report.reportTemplate();
+    // The templates that print labels: the barcode sheets and rolls and the
+    // member card, gift card and promotion code labels. Every other one is
+    // a list or a slip, whose rows take long texts.
+    const bool label = file.contains(QLatin1String("code128b"), Qt::CaseInsensitive)
+                       || file.contains(QLatin1String("label"), Qt::CaseInsensitive);
     std::list<ReportTable> tables;
+    QStringList faults;
     for (const ReportBand& band : t.bands) {
         if (band.kind != ReportBand::Kind::Data) continue;
-        const bool label = !Report_Band_Stretches(t, band);
+        if (Report_Band_Stretches(t, band) == label)
+            faults << QStringLiteral("%1: the rows of line %2 %3").arg(file).arg(band.sourceLine)
+                          .arg(label ? QStringLiteral("grow on a label") : QStringLiteral("keep their height in a list"));
         const QStringList fields = Band_Fields(band);
         ReportTable& table = tables.emplace_back(fields);
         for (int row = 0; row < 2; ++row) {
@@ -587,7 +595,7 @@ void TestReportTemplates::everyColumnHoldsItsLongestValue()
     QPdfWriter device(out.filePath(QStringLiteral("metrics.pdf")));
     device.setResolution(600);
     const PreparedReport& prepared = report.prepare();
-    QStringList faults = Texts_Cut(file, prepared, device);
+    faults << Texts_Cut(file, prepared, device);
     // Each value whole and on its own in its box: a value cut at its cell's
     // edge runs into the next cell's text or loses its end.
     for (const QString& f : Report_Cells_Not_Whole(prepared, pdf)) faults << file + QStringLiteral(": ") + f;

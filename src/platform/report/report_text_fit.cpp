@@ -6,12 +6,17 @@
 
 namespace {
 
-// The printers' and PDF files' resolution, which the layout measures at.
-constexpr int Measure_Dpi = 1200;
-// The share of a box's inner width a text on one line may take, and a line
-// of a broken one: glyphs drawn at another resolution (a 600 dpi printer,
-// the screen, an image) come out up to a few hundredths wider.
-constexpr double One_Line_Share = 0.99;
+// The resolutions a report is drawn at: the PDF files' (600 dpi) and the
+// printers' (1200 dpi). Glyphs come out a shade wider at one or the other
+// (each advance is rounded to whole dots), so the layout measures at both
+// and takes the wider.
+constexpr int Measure_Dpi[] = {600, 1200};
+// The share of a box's inner width a line of a broken text may take:
+// glyphs drawn at a coarser resolution (a 300 or 203 dpi printer, the
+// screen, an image) come out up to a few hundredths wider. A text on one
+// line may take the whole inner width: the painter clips it at the box's
+// edge, beyond the padding, so a shade wider still shows whole (four Chinese
+// characters of 9 points fill a 14 mm column's 12.8 mm, and stay on one line).
 constexpr double Usable_Share = 0.97;
 
 } // namespace
@@ -28,32 +33,41 @@ QFont Report_Object_Font(const ReportTemplate& t, const ReportObject& o)
     return f;
 }
 
-ReportTextMeasure::ReportTextMeasure(const ReportTemplate& t) : m_t(t), m_device(1, 1, QImage::Format_RGB32)
+ReportTextMeasure::ReportTextMeasure(const ReportTemplate& t) : m_t(t)
 {
-    const int dotsPerMeter = qRound(Measure_Dpi / 0.0254);
-    m_device.setDotsPerMeterX(dotsPerMeter);
-    m_device.setDotsPerMeterY(dotsPerMeter);
-    m_dotsPerMm = Measure_Dpi / 25.4;
+    for (const int dpi : Measure_Dpi) {
+        Device d{QImage(1, 1, QImage::Format_RGB32), dpi / 25.4};
+        d.image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        d.image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        m_devices << d;
+    }
 }
 
 const ReportTextMeasure::Face& ReportTextMeasure::face(const ReportObject& o)
 {
     auto it = m_faces.find(&o);
     if (it == m_faces.end()) {
-        const QFont font = Report_Object_Font(m_t, o);
-        Face f{font, QFontMetricsF(font, &m_device)};
+        Face f{Report_Object_Font(m_t, o), {}};
+        for (const Device& d : m_devices) f.metrics << Scaled_Metrics{QFontMetricsF(f.font, &d.image), d.dotsPerMm};
         for (char16_t c = 0x20; c < 0x7F; ++c) {
-            const double advance = f.metrics.horizontalAdvance(QChar(c));
+            const double advance = f.width(QString(QChar(c)));
             f.asciiMax = std::max(f.asciiMax, advance);
             if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u' ')
                 f.figureMax = std::max(f.figureMax, advance);
         }
         // Chinese characters and their full-width signs are square.
         for (const QChar c : QStringLiteral("国龍。（Ｗ"))
-            f.wideMax = std::max(f.wideMax, f.metrics.horizontalAdvance(c));
+            f.wideMax = std::max(f.wideMax, f.width(QString(c)));
         it = m_faces.insert(&o, f);
     }
     return *it;
+}
+
+double ReportTextMeasure::Face::width(const QString& text) const
+{
+    double most = 0;
+    for (const Scaled_Metrics& m : metrics) most = std::max(most, m.metrics.horizontalAdvance(text) / m.dotsPerMm);
+    return most;
 }
 
 bool ReportTextMeasure::Face::surelyFits(const QString& text, double width) const
@@ -72,16 +86,18 @@ bool ReportTextMeasure::Face::surelyFits(const QString& text, double width) cons
 
 QStringList ReportTextMeasure::lines(const ReportObject& o, const QString& text)
 {
-    const double inner = (o.rect.width() - 2 * o.padding) * m_dotsPerMm;
+    const double inner = o.rect.width() - 2 * o.padding;   // mm
     if (inner <= 0 || text.isEmpty()) return {text};
     const Face& f = face(o);
-    if (f.surelyFits(text, inner * One_Line_Share)) return {text};
+    if (f.surelyFits(text, inner)) return {text};
     if (!text.contains(QLatin1Char('\n'))) {
-        const double advance = f.metrics.horizontalAdvance(text);
-        if (advance <= inner * One_Line_Share) return {text};
-        if (o.format == ReportObject::Format::Number && advance * Report_Number_Min_Scale <= inner * One_Line_Share) return {text};
+        const double advance = f.width(text);
+        if (advance <= inner) return {text};
+        if (o.format == ReportObject::Format::Number && advance * Report_Number_Min_Scale <= inner) return {text};
     }
-    const double room = inner * Usable_Share;
+    // Broken at the PDF's resolution, a little short of the box.
+    const Scaled_Metrics& first = f.metrics.first();
+    const double room = inner * Usable_Share * first.dotsPerMm;
     QStringList out;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (int i = 0; i < paragraphs.size(); ++i) {
@@ -91,7 +107,7 @@ QStringList ReportTextMeasure::lines(const ReportObject& o, const QString& text)
             if (!last) out << QStringLiteral("\n");
             continue;
         }
-        QTextLayout layout(paragraph, f.font, &m_device);
+        QTextLayout layout(paragraph, f.font, &m_devices.first().image);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -121,9 +137,13 @@ QString ReportTextMeasure::drawn(const QStringList& lines)
 double ReportTextMeasure::height(const ReportObject& o, const QStringList& lines)
 {
     const Face& f = face(o);
-    const QString shown = lines.isEmpty() ? QStringLiteral(" ") : drawn(lines);
-    // As the painter sets lines one under the other.
+    QString shown = lines.isEmpty() ? QString() : drawn(lines);
+    if (shown.isEmpty()) shown = QStringLiteral(" ");
+    // As the painter sets lines one under the other, at the resolution that
+    // sets them furthest apart.
     const QRectF big(0, 0, 1e7, 1e7);
-    return f.metrics.boundingRect(big, int(Qt::AlignLeft | Qt::AlignTop), shown.isEmpty() ? QStringLiteral(" ") : shown).height()
-           / m_dotsPerMm;
+    double most = 0;
+    for (const Scaled_Metrics& m : f.metrics)
+        most = std::max(most, m.metrics.boundingRect(big, int(Qt::AlignLeft | Qt::AlignTop), shown).height() / m.dotsPerMm);
+    return most;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // Measuring a report's texts as the pages draw them: the font of an object,
-// and a text broken into the lines its box holds. The layout measures at the
-// printer's and the PDF files' resolution (1200 dpi); lines are broken a
-// little short of the box, so that a device whose glyphs come out a shade
-// wider still draws every line inside it.
+// and a text broken into the lines its box holds. The layout measures in mm
+// at the PDF files' resolution (600 dpi) and the printers' (1200 dpi), taking
+// the wider; lines are broken a little short of the box, so that a device
+// whose glyphs come out a shade wider still draws every line inside it.
 #include "platform/report/report_template.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QStringList>
 
 QFont Report_Object_Font(const ReportTemplate& t, const ReportObject& o);
@@ -33,12 +34,22 @@ public:
     static QString drawn(const QStringList& lines);
 
 private:
+    struct Device {
+        QImage image;
+        double dotsPerMm = 0;
+    };
+    struct Scaled_Metrics {
+        QFontMetricsF metrics;
+        double dotsPerMm = 0;
+    };
     struct Face {
         QFont font;
-        QFontMetricsF metrics;
+        QList<Scaled_Metrics> metrics;   // one per resolution, the PDF's first
         // The widest figure (digits and their signs), the widest ASCII
-        // character, the widest Chinese character or full-width sign.
+        // character, the widest Chinese character or full-width sign, in mm.
         double figureMax = 0, asciiMax = 0, wideMax = 0;
+        // The text's width in mm at the resolution that draws it widest.
+        double width(const QString& text) const;
         // Whether the text is surely narrower than the width, without
         // measuring it: each character as wide as the widest of its kind
         // (false for characters of other kinds). Measuring every cell of a
@@ -48,7 +59,6 @@ private:
     const Face& face(const ReportObject& o);
 
     const ReportTemplate& m_t;
-    QImage m_device;
-    double m_dotsPerMm = 0;
+    QList<Device> m_devices;
     QHash<const ReportObject*, Face> m_faces;
 };
