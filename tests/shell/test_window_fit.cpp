@@ -178,8 +178,8 @@ private slots:
     void transferWarehouseBoxes();
     void cashierPageWithALongHint();
     void labelHitList();
-    void loginWindow_data();
     void loginWindow();
+    void loginWindow_data();
     void picturesOfTheTexts();
 };
 
