@@ -310,6 +310,9 @@ void Tform_login::setVisible(bool visible)
     // still hidden) and at a relogin alike, never a corner.
     if (visible && !isVisible()) {
         if (layout()) layout()->activate();
+        // A single border: the window keeps the size its contents take, and
+        // the window system draws no resize handle under its status line.
+        setFixedSize(size().expandedTo(minimumSizeHint()));
         centreOnScreen();
     }
     TDialogForm::setVisible(visible);

@@ -7,12 +7,15 @@
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_format.h"
+#include "platform/report/report_layout.h"
+#include "support/report_pdf_text.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -50,6 +53,49 @@ band page_footer height=10
 text F x=0 y=0 w=80 h=10 text="[Page#]/[TOTALPAGES]"
 )";
 
+// A list on a 100 mm page (body from 10 to 90 mm): name, unit and amount
+// in a grid of framed cells of 7 mm.
+const char* Grid_Template = R"(
+report page=100x100 margins=10 size=9
+band column_header height=6
+text CH x=0 y=0 w=80 h=6 text="columns"
+band data height=7
+text Name x=0 y=0 w=30 h=7 frame=all text="[NAME]"
+text Unit x=30 y=0 w=15 h=7 frame=all text="[UNIT]"
+text Amount x=45 y=0 w=35 h=7 frame=all align=right format=number mask="0.00" text="[AMOUNT]"
+band summary height=8
+text S x=0 y=0 w=80 h=8 text="total"
+)";
+
+// The font of the grid's cells as the pages draw it: at the PDF files'
+// resolution (600 dpi) and the printers' (1200 dpi), each advance rounded to
+// whole dots; a text takes the width of the wider.
+struct GridFont {
+    QImage pdf{1, 1, QImage::Format_RGB32}, printer{1, 1, QImage::Format_RGB32};
+    QFont font;
+    GridFont()
+    {
+        pdf.setDotsPerMeterX(qRound(600 / 0.0254));
+        pdf.setDotsPerMeterY(qRound(600 / 0.0254));
+        printer.setDotsPerMeterX(qRound(1200 / 0.0254));
+        printer.setDotsPerMeterY(qRound(1200 / 0.0254));
+        font.setFamilies(Report_Font_Families(ReportTemplate().fontFamily));
+        font.setPointSizeF(9);
+    }
+    double width(const QString& text) const
+    {
+        return qMax(QFontMetricsF(font, &pdf).horizontalAdvance(text) * 25.4 / 600,
+                    QFontMetricsF(font, &printer).horizontalAdvance(text) * 25.4 / 1200);
+    }
+    // A line of Chinese text as lines are set one under the other.
+    double line() const
+    {
+        const QFontMetricsF fm(font, &printer);
+        const QRectF big(0, 0, 1e6, 1e6);
+        return (fm.boundingRect(big, 0, QStringLiteral("国\n国")).height() - fm.boundingRect(big, 0, QStringLiteral("国")).height()) * 25.4 / 1200;
+    }
+};
+
 ReportTable Numbered_Rows(int count)
 {
     ReportTable t({"N"});
@@ -76,6 +122,10 @@ private slots:
     void labelsFillAcrossThenDown();
     void slipIsOnePageAsTallAsItsContents();
     void numberWiderThanItsCellShowsWhole();
+    void rowsGrowToHoldLongTexts();
+    void rowTallerThanAPageGoesOnOverTheNext();
+    void labelsKeepTheirHeight_data();
+    void labelsKeepTheirHeight();
     void parseErrorsNameTheLine_data();
     void parseErrorsNameTheLine();
     void missingTemplateSaysSo_data();
@@ -343,6 +393,133 @@ void TestReportEngine::numberWiderThanItsCellShowsWhole()
     // at the cell's right side.
     const auto amount = ink(10, 30);
     QVERIFY2(amount.first >= 0.75 && amount.second <= 15 - 0.4, qPrintable(QStringLiteral("%1 %2").arg(amount.first).arg(amount.second)));
+}
+
+// A text longer than its cell takes more lines in it, each inside the cell;
+// its row grows by them, every cell of the row with it (one grid); a text
+// that fits stays on one line in a row of the template's height.
+void TestReportEngine::rowsGrowToHoldLongTexts()
+{
+    ReportEngine r;
+    QString error;
+    QVERIFY2(r.loadText(QString::fromUtf8(Grid_Template), &error), qPrintable(error));
+    // Nine Chinese characters of 9 points take 9 x 9/72 inch = 28.58 mm:
+    // they fill the cell's 28.8 mm on one line, with nothing to spare.
+    const QStringList names = {QStringLiteral("可乐"), QStringLiteral("纯棉T恤男款短袖圆领红色"),
+                               QStringLiteral("农夫山泉天然饮用水550ml×24瓶整箱装（家庭量贩装）"),
+                               QStringLiteral("纯棉男款短袖圆领衫")};
+    ReportTable table({"NAME", "UNIT", "AMOUNT"});
+    for (const QString& name : names) table.addRow({name, QStringLiteral("件"), 59.0});
+    r.setDataSource(QStringLiteral("rows"), &table);
+    const PreparedReport& p = r.prepare();
+    QCOMPARE(p.pageCount(), 1);
+    const auto name = Items(p, 0, QStringLiteral("Name")), unit = Items(p, 0, QStringLiteral("Unit")),
+               amount = Items(p, 0, QStringLiteral("Amount"));
+    QCOMPARE(name.size(), names.size());
+    const GridFont font;
+    double top = Items(p, 0, QStringLiteral("CH"))[0].rect.bottom();
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(name[i].text, names[i]);
+        // Wider than the cell's 28.8 mm inside its margins: more lines.
+        const bool longer = font.width(names[i]) > 28.8;
+        QCOMPARE(name[i].lines.size() > 1, longer);
+        if (longer) {
+            QCOMPARE(name[i].lines.join(QString()), names[i]);
+            for (const QString& line : name[i].lines) QVERIFY2(font.width(line.trimmed()) <= 28.8, qPrintable(line));
+        }
+        const int lines = qMax(1, int(name[i].lines.size()));
+        // One grid: the row's cells from the row's top to its foot.
+        for (const auto* cells : {&name, &unit, &amount}) {
+            QCOMPARE((*cells)[i].rect.top(), top);
+            QCOMPARE((*cells)[i].rect.bottom(), name[i].rect.bottom());
+        }
+        const double height = name[i].rect.height();
+        if (lines == 1) QCOMPARE(height, 7.0);
+        else QVERIFY2(height >= 7 + (lines - 1) * font.line() - 0.01, qPrintable(QString::number(height)));
+        top += height;
+    }
+    QCOMPARE(Items(p, 0, QStringLiteral("S"))[0].rect.top(), top);
+}
+
+// A row taller than a whole page (a name of 255 characters in a narrow
+// column) goes on over the next page under its column headings; the name's
+// parts, page by page, are the whole name; the next row follows it.
+void TestReportEngine::rowTallerThanAPageGoesOnOverTheNext()
+{
+    ReportEngine r;
+    QString error;
+    QVERIFY2(r.loadText(QString::fromUtf8(Grid_Template), &error), qPrintable(error));
+    QString longest;
+    while (longest.size() < 255) longest += QStringLiteral("纯棉T恤男款短袖圆领红色");
+    longest.truncate(255);
+    ReportTable table({"NAME", "UNIT", "AMOUNT"});
+    table.addRow({QStringLiteral("可乐"), QStringLiteral("瓶"), 3.5});
+    table.addRow({longest, QStringLiteral("件"), 59.0});
+    table.addRow({QStringLiteral("雪碧"), QStringLiteral("瓶"), 3.0});
+    r.setDataSource(QStringLiteral("rows"), &table);
+    const PreparedReport& p = r.prepare();
+    QVERIFY(p.pageCount() >= 2);
+    QString printed;
+    for (int page = 0; page < p.pageCount(); ++page) {
+        // Headings over every page with rows.
+        QCOMPARE(Items(p, page, QStringLiteral("CH")).size(), Items(p, page, QStringLiteral("Name")).isEmpty() ? 0 : 1);
+        for (const ReportPlacedItem& item : p.pages[page].items) {
+            QVERIFY2(item.rect.bottom() <= 90 + 1e-6, qPrintable(QStringLiteral("page %1: %2 to %3 mm").arg(page + 1).arg(item.object->name).arg(item.rect.bottom())));
+            if (item.object->name == QLatin1String("Name")) printed += item.text;
+        }
+    }
+    QCOMPARE(printed, QStringLiteral("可乐") + longest + QStringLiteral("雪碧"));
+    // The unit and the amount once, with the row's start.
+    QCOMPARE(Items(p, 0, QStringLiteral("Unit")).size(), 2);
+    QCOMPARE(Items(p, 0, QStringLiteral("Unit"))[1].text, QStringLiteral("件"));
+    // The name goes on at the top of the next page, under the headings; the
+    // next row follows it.
+    const auto next = Items(p, 1, QStringLiteral("Name"));
+    QCOMPARE(next[0].rect.top(), Items(p, 1, QStringLiteral("CH"))[0].rect.bottom());
+    QCOMPARE(Items(p, 1, QStringLiteral("Unit"))[0].text, QString());
+    QCOMPARE(Items(p, 0, QStringLiteral("Name")).last().rect.bottom(), 90.0);
+    QCOMPARE(next.last().text, QStringLiteral("雪碧"));
+    QCOMPARE(next.last().rect.top(), next[next.size() - 2].rect.bottom());
+    // Drawn so: each part whole in its cell in the PDF's text.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+    QVERIFY(r.exportPdf(pdf));
+    if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_REPORTS"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("CORVANE_KEEP_REPORTS")).filePath(QStringLiteral("row-over-pages.pdf")));
+    const QStringList cut = Report_Cells_Not_Whole(r.prepare(), pdf);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// Rows that keep the template's height however long their texts: labels
+// (side by side, or one a page) and bands declared fixed. Lists and slips
+// grow.
+void TestReportEngine::labelsKeepTheirHeight_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("grows");
+    const QString cell = QStringLiteral("text N x=0 y=0 w=20 h=6 text=\"[N]\"\n");
+    QTest::newRow("list") << "report page=A4 margins=10\nband data height=6\n" + cell << true;
+    QTest::newRow("slip") << "report page=58xauto margins=3\nband data height=6\n" + cell << true;
+    QTest::newRow("labels side by side") << "report page=A4 margins=10\nband data height=30 columns=3 gap=2\n" + cell << false;
+    QTest::newRow("one label a page") << "report page=40x30 margins=1\nband data height=28\n" + cell << false;
+    QTest::newRow("fixed") << "report page=A4 margins=10\nband data height=6 fixed\n" + cell << false;
+}
+
+void TestReportEngine::labelsKeepTheirHeight()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, grows);
+    ReportEngine r;
+    QString error;
+    QVERIFY2(r.loadText(text, &error), qPrintable(error));
+    QCOMPARE(Report_Band_Stretches(*r.reportTemplate(), *r.reportTemplate()->band(ReportBand::Kind::Data)), grows);
+    ReportTable table({"N"});
+    table.addRow({QStringLiteral("农夫山泉天然饮用水550ml×24瓶整箱装")});
+    r.setDataSource(QStringLiteral("rows"), &table);
+    const auto cell = Items(r.prepare(), 0, QStringLiteral("N"));
+    QCOMPARE(cell.size(), 1);
+    QCOMPARE(cell[0].rect.height() > 6, grows);
+    QCOMPARE(cell[0].lines.size() > 1, grows);
 }
 
 void TestReportEngine::parseErrorsNameTheLine_data()

@@ -7,6 +7,8 @@
 #include "core/program_paths.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_template.h"
+#include "platform/report/report_text_fit.h"
+#include "support/report_pdf_text.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -148,13 +150,46 @@ Filled Fill_Taxes(ReportEngine& r, ReportTable& rows, int count)
     return f;
 }
 
+// The long texts a shop writes into a list's fields: names, units, specs,
+// addresses and notes longer than any column (a list's row takes more
+// lines for them), codes longer than a 13-digit barcode. Empty: the field's
+// value is that of a label (Longest_Value).
+QString Long_Text(const QString& f, int row)
+{
+    const bool second = row > 0;
+    if (f == "TIAO_MA") return second ? QStringLiteral("AB-20240520-000123-XL") : QString();
+    if (f == "KA_HAO" || f == "HUI_YUAN_KA_HAO") return second ? QStringLiteral("VIP-20240520-0001234") : QString();
+    if (f == "DAI_MA" || f == "CAO_ZUO_YUAN" || f == "SHOU_YIN_YUAN" || f == "XIAO_SHOU_YUAN" || f == "JING_SHOU_REN")
+        return second ? QStringLiteral("tianhe_shop01_night") : QString();
+    if (f == "DIAN_HUA" || f == "LIAN_XI_DIAN_HUA") return second ? QStringLiteral("13912345678 / 020-38886666 转 801") : QString();
+    if (f == "YOU_XIANG") return QStringLiteral("guangzhou.tianhe.shop8888@example.com.cn");
+    if (f == "PIN_MING") return second ? QStringLiteral("农夫山泉天然饮用水550ml×24瓶整箱装（家庭量贩装）") : QStringLiteral("纯棉T恤男款短袖圆领红色");
+    if (f == "DAN_WEI") return second ? QStringLiteral("箱（24瓶×550ml）") : QString();
+    if (f == "GUI_GE") return second ? QStringLiteral("XXL加大码（185/100A）") : QString();
+    if (f == "LEI_BIE") return second ? QStringLiteral("个人护理·洗发沐浴用品") : QString();
+    if (f == "XING_MING" || f == "KE_HU_XING_MING" || f == "LIAN_XI_REN") return second ? QStringLiteral("阿卜杜热西提·买买提明") : QString();
+    if (f == "ZHI_WU") return second ? QStringLiteral("门店值班经理兼收银主管") : QString();
+    if (f == "LEI_XING") return second ? QStringLiteral("钻石会员（年费）") : QString();
+    if (f == "GONG_YING_SHANG" || f == "GONG_SI_MING_CHENG") return QStringLiteral("广州天河食品贸易有限责任公司华南分公司");
+    if (f == "DI_ZHI" || f == "LIAN_XI_DI_ZHI") return QStringLiteral("广东省广州市天河区天河路385号太古汇一座28楼2801室");
+    if (f == "MING_CHENG") return second ? QStringLiteral("门店装修及货架更换费用") : QString();
+    if (f == "BEI_ZHU" || f == "YUAN_YIN" || f == "DUI_HUAN_NEI_RONG") return QStringLiteral("顾客要求开具增值税专用发票，下周一前寄出");
+    if (f == "DIAO_CHU_CANG_KU" || f == "DIAO_RU_CANG_KU" || f == "CANG_KU" || f == "ZHANG_HU") return QStringLiteral("第二门店仓库（天河北路店后仓）");
+    if (f == "BIAO_TI") return second ? QStringLiteral("2024中秋节员工福利礼品卡（500元）") : QString();
+    return QString();
+}
+
 // The longest value a shop's row holds in a field as it reaches a report:
 // a 13-digit barcode or card number, 8-digit document numbers, codes of
 // staff, dates and times, five-figure prices, six-figure amounts (negative
-// on a return), and texts as long as shops write them. A second row
-// differs in every digit.
-QVariant Longest_Value(const QString& field, int row)
+// on a return), and texts as long as shops write them (on a label: as long
+// as a label prints them). A second row differs in every digit.
+QVariant Longest_Value(const QString& field, int row, bool label = true)
 {
+    if (!label) {
+        const QString text = Long_Text(field.toUpper(), row);
+        if (!text.isEmpty()) return text;
+    }
     const QString f = field.toUpper();
     const bool second = row > 0;
     auto money = [&](const char* v) { return Currency::fromString(QString::fromLatin1(v)).toVariant(); };
@@ -204,41 +239,44 @@ QStringList Band_Fields(const ReportBand& band)
     return fields;
 }
 
-// The texts of the first page that do not fit their box at the size the
-// report draws them: a one-line text wider than its box (a number may shrink
-// to 60 % first), a wrapped text taller than its box.
+// The texts of the pages that do not fit their box at the size the report
+// draws them: a one-line text wider than its box (a number may shrink to
+// 60 % first), a wrapped text or the lines of a broken one taller than its
+// box or a line of them wider.
 QStringList Texts_Cut(const QString& file, const PreparedReport& report, QPaintDevice& device)
 {
     QStringList cut;
-    if (report.pageCount() == 0) return cut;
     const double k = device.logicalDpiX() / 25.4;
     const ReportTemplate& t = *report.layout;
-    for (const ReportPlacedItem& item : report.pages[0].items) {
-        const ReportObject& o = *item.object;
-        if (o.kind != ReportObject::Kind::Text) continue;
-        const QString text = report.itemText(0, item);
-        if (text.trimmed().isEmpty()) continue;
-        QFont font;
-        font.setFamilies(Report_Font_Families(o.fontFamily.isEmpty() ? t.fontFamily : o.fontFamily));
-        font.setPointSizeF(o.fontSize > 0 ? o.fontSize : t.fontSize);
-        font.setBold(o.bold);
-        font.setItalic(o.italic);
-        const QFontMetricsF fm(font, &device);
-        const QRectF inner(0, 0, (item.rect.width() - 2 * o.padding) * k, item.rect.height() * k);
-        double need = 0, room = 0;
-        if (o.wrap || text.contains('\n')) {
-            need = fm.boundingRect(inner, int(Qt::TextWordWrap | o.hAlign), text).height();
-            room = inner.height();
-        } else {
-            need = fm.horizontalAdvance(text);
-            if (o.format == ReportObject::Format::Number) need *= 0.6;
-            room = inner.width();
+    for (int page = 0; page < report.pageCount(); ++page) {
+        for (const ReportPlacedItem& item : report.pages[page].items) {
+            const ReportObject& o = *item.object;
+            if (o.kind != ReportObject::Kind::Text) continue;
+            const QString text = item.lines.isEmpty() ? report.itemText(page, item) : ReportTextMeasure::drawn(item.lines);
+            if (text.trimmed().isEmpty()) continue;
+            const QFontMetricsF fm(Report_Object_Font(t, o), &device);
+            const QRectF inner(0, 0, (item.rect.width() - 2 * o.padding) * k, item.rect.height() * k);
+            double need = 0, room = 0;
+            if (!item.lines.isEmpty()) {
+                need = fm.boundingRect(inner, int(o.hAlign), text).height();
+                room = inner.height();
+                for (const QString& line : text.split('\n'))
+                    if (fm.horizontalAdvance(line) > inner.width() + 0.5)
+                        cut << QStringLiteral("%1: %2 line \"%3\" wider than its box").arg(file, o.name, line);
+            } else if (o.wrap || text.contains('\n')) {
+                need = fm.boundingRect(inner, int(Qt::TextWordWrap | o.hAlign), text).height();
+                room = inner.height();
+            } else {
+                need = fm.horizontalAdvance(text);
+                if (o.format == ReportObject::Format::Number) need *= 0.6;
+                room = inner.width();
+            }
+            if (need > room + 0.5)
+                cut << QStringLiteral("%1: %2 \"%3\" needs %4 mm, has %5 mm")
+                           .arg(file, o.name.isEmpty() ? QStringLiteral("line %1").arg(o.sourceLine) : o.name, text)
+                           .arg(need / k, 0, 'f', 1)
+                           .arg(room / k, 0, 'f', 1);
         }
-        if (need > room + 0.5)
-            cut << QStringLiteral("%1: %2 \"%3\" needs %4 mm, has %5 mm")
-                       .arg(file, o.name.isEmpty() ? QStringLiteral("line %1").arg(o.sourceLine) : o.name, text)
-                       .arg(need / k, 0, 'f', 1)
-                       .arg(room / k, 0, 'f', 1);
     }
     return cut;
 }
@@ -343,14 +381,18 @@ void TestReportTemplates::listTemplateToPdf()
 void TestReportTemplates::slipToPdf_data()
 {
     QTest::addColumn<int>("width");
-    QTest::newRow("80 mm roll") << 80;
-    QTest::newRow("58 mm roll") << 58;
+    QTest::addColumn<int>("nameLines");   // the lines each name takes
+    QTest::newRow("80 mm roll") << 80 << 1;
+    // Names of 5 to 8 characters, wider than the 16 mm left for them.
+    QTest::newRow("58 mm roll") << 58 << 2;
 }
 
 void TestReportTemplates::slipToPdf()
 {
-    // A sales slip on a receipt roll: one page as long as the sale.
+    // A sales slip on a receipt roll: one page as long as the sale, each
+    // name whole (on a narrow roll in more lines, its row taller by them).
     QFETCH(int, width);
+    QFETCH(int, nameLines);
     const double w = width - 6;
     const QString slip = QStringLiteral(
         "report page=%1xauto margins=3,4,3,4 size=8\n"
@@ -400,11 +442,34 @@ void TestReportTemplates::slipToPdf()
                           .match(QString::fromUtf8(info.readAllStandardOutput()));
     QVERIFY(size.hasMatch());
     QCOMPARE(qRound(size.captured(1).toDouble() * 25.4 / 72), width);
-    QCOMPARE(qRound(size.captured(2).toDouble() * 25.4 / 72), 4 + 24 + 6 + 8 * 5 + 20 + 4);
+    // Each further line of a name adds a line of 8 points to its row, as the
+    // PDF sets lines (1200 dpi): one of Latin letters ("330ml") or a taller
+    // one of Chinese.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    QFont font;
+    font.setFamilies(Report_Font_Families(ReportTemplate().fontFamily));
+    font.setPointSizeF(8);
+    const QFontMetricsF fm(font, &device);
+    auto line = [&](const QString& c) {
+        const QRectF page(0, 0, 1e6, 1e6);
+        return (fm.boundingRect(page, 0, c + QLatin1Char('\n') + c).height() - fm.boundingRect(page, 0, c).height()) * 25.4 / 1200;
+    };
+    const double height = size.captured(2).toDouble() * 25.4 / 72;
+    const double rows = 4 + 24 + 6 + 8 * 5 + 20 + 4;
+    QVERIFY2(height >= rows + 8 * (nameLines - 1) * line(QStringLiteral("m")) - 0.5
+                 && height <= rows + 8 * (nameLines - 1) * line(QStringLiteral("牛")) + 0.5,
+             qPrintable(QString::number(height)));
     const QString text = Pdf_Text(pdf);
-    for (const QString& t : {QStringLiteral("星光便利店销售单"), QStringLiteral("单据编号：1024"), QStringLiteral("康师傅红烧牛肉面"),
+    for (const QString& t : {QStringLiteral("星光便利店销售单"), QStringLiteral("单据编号：1024"),
                              QStringLiteral("28.00"), QStringLiteral("8.00"), QStringLiteral("合计(大写)：壹佰贰拾陆元整")})
         QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" in\n") + text));
+    const QStringList cut = Report_Cells_Not_Whole(r.prepare(), pdf);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    for (const ReportPlacedItem& item : r.prepare().pages[0].items)
+        if (item.object->name == QLatin1String("Memo_PIN_MING_VALUE"))
+            QCOMPARE(qMax(1, int(item.lines.size())), nameLines);
 }
 
 void TestReportTemplates::pdfTextGivesTheCharactersDrawn_data()
@@ -479,9 +544,11 @@ void TestReportTemplates::everyColumnHoldsItsLongestValue_data()
 }
 
 // Every shipped template filled with the longest values of its fields (two
-// rows): each text on the page fits its box, and the PDF's text gives back
-// every value whole (a barcode, a receipt number, a date), as a reader
-// copying it finds it.
+// rows; a list's row with texts longer than its columns): each text on the
+// pages fits its box, and the PDF's text gives back every value whole in its
+// own box (a name, a barcode, a receipt number, a date), as a reader copying
+// it finds it. A list's column holds its longest value or takes more lines
+// for it; a label holds what a label prints.
 void TestReportTemplates::everyColumnHoldsItsLongestValue()
 {
     QFETCH(QString, file);
@@ -490,15 +557,23 @@ void TestReportTemplates::everyColumnHoldsItsLongestValue()
     QVERIFY(report.load(file));
     report.setNow(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
     const ReportTemplate& t = *report.reportTemplate();
+    // The templates that print labels: the barcode sheets and rolls and the
+    // member card, gift card and promotion code labels. Every other one is
+    // a list or a slip, whose rows take long texts.
+    const bool label = file.contains(QLatin1String("code128b"), Qt::CaseInsensitive)
+                       || file.contains(QLatin1String("label"), Qt::CaseInsensitive);
     std::list<ReportTable> tables;
-    QStringList values;
+    QStringList faults;
     for (const ReportBand& band : t.bands) {
         if (band.kind != ReportBand::Kind::Data) continue;
+        if (Report_Band_Stretches(t, band) == label)
+            faults << QStringLiteral("%1: the rows of line %2 %3").arg(file).arg(band.sourceLine)
+                          .arg(label ? QStringLiteral("grow on a label") : QStringLiteral("keep their height in a list"));
         const QStringList fields = Band_Fields(band);
         ReportTable& table = tables.emplace_back(fields);
         for (int row = 0; row < 2; ++row) {
             QVariantList line;
-            for (const QString& f : fields) line << Longest_Value(f, row);
+            for (const QString& f : fields) line << Longest_Value(f, row, label);
             table.addRow(line);
         }
         report.setDataSource(band.dataset, &table);
@@ -511,15 +586,6 @@ void TestReportTemplates::everyColumnHoldsItsLongestValue()
                     && Longest_Value(f, 0).typeId() != QMetaType::QDateTime && f.toUpper() != "LIU_SHUI_HAO"
                     && f.toUpper() != "PI_CI_RI_QI" && f.toUpper() != "DAN_HAO")
                     report.setNumberFormat(o.name, QStringLiteral("0.00"));
-        // The values a reader must find whole: those of the one-line texts
-        // that show a field without a format of their own.
-        for (const ReportObject& o : band.objects)
-            if (o.kind == ReportObject::Kind::Text && !o.wrap && o.format == ReportObject::Format::None)
-                for (const QString& f : fields)
-                    if (o.text.contains(QLatin1Char('[') + f + QLatin1Char(']'), Qt::CaseInsensitive)) {
-                        const QVariant v = Longest_Value(f, 0);
-                        if (v.typeId() == QMetaType::QString) values << v.toString();
-                    }
     }
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("r.pdf"));
@@ -528,13 +594,19 @@ void TestReportTemplates::everyColumnHoldsItsLongestValue()
         QFile::copy(pdf, QDir(qEnvironmentVariable("CORVANE_KEEP_REPORTS")).filePath(QStringLiteral("longest-") + file + ".pdf"));
     QPdfWriter device(out.filePath(QStringLiteral("metrics.pdf")));
     device.setResolution(600);
-    QStringList faults = Texts_Cut(file, report.prepare(), device);
-    const QString text = Pdf_Text(pdf);
-    // Each value whole and on its own: a value cut at its cell's edge runs
-    // into the next cell's text.
-    for (const QString& v : values)
-        if (!text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(v)))))
-            faults << QStringLiteral("%1: \"%2\" not whole in the PDF's text").arg(file, v);
+    const PreparedReport& prepared = report.prepare();
+    faults << Texts_Cut(file, prepared, device);
+    // Each value whole and on its own in its box: a value cut at its cell's
+    // edge runs into the next cell's text or loses its end.
+    for (const QString& f : Report_Cells_Not_Whole(prepared, pdf)) faults << file + QStringLiteral(": ") + f;
+    // Every value of the rows printed, whatever the pages it takes.
+    QString printed;
+    for (int page = 0; page < prepared.pageCount(); ++page) printed += prepared.pageTexts(page).join(QString());
+    for (const ReportTable& table : tables)
+        for (int row = 0; row < table.rowCount(); ++row)
+            for (int column = 0; column < table.fieldNames().size(); ++column)
+                if (table.value(row, column).typeId() == QMetaType::QString && !printed.contains(table.value(row, column).toString()))
+                    faults << QStringLiteral("%1: \"%2\" not printed").arg(file, table.value(row, column).toString());
     for (const QString& f : faults) qWarning("%s", qPrintable(f));
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts cut (listed above)").arg(faults.size())));
     QVERIFY(dialogs.texts().isEmpty());

@@ -11,6 +11,7 @@
 #include "core/sql.h"
 #include "reports/unit_reports.h"
 #include "window_base/main_window_link.h"
+#include "support/report_pdf_text.h"
 #include "support/search_wait.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <atomic>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -556,6 +558,49 @@ private slots:
             w->Print_Click(page);
             for (const char* shown : {"单位", "规格", "红", "XL", "X名"})
                 QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(QString::number(page) + ": " + texts.join(QLatin1Char('|'))));
+        }
+    }
+
+    // The two item rankings' printed pages hold every name whole, however
+    // long: the PDF's text gives back each cell's value inside its cell
+    // (a name longer than its column takes more lines there, never runs
+    // into the unit or loses its last character).
+    void rankingPdfHoldsLongNamesWhole()
+    {
+        const QStringList names = {QStringLiteral("纯棉T恤男款短袖圆领红色"),
+                                   QStringLiteral("农夫山泉天然饮用水550ml×24瓶整箱装（家庭量贩装）"), QStringLiteral("可乐")};
+        const QDate day = Month_Start.addDays(1);
+        for (int i = 0; i < names.size(); ++i) {
+            const QByteArray code = QByteArray::number(6901234567890LL + i);
+            line(2 * i + 1, code.constData(), day, 3, 30, 12, 18);
+            line(2 * i + 2, code.constData(), day, -1, -10, -4, -6);
+        }
+        for (int i = 0; i < names.size(); ++i)
+            Sql_Exec(Db(), QStringLiteral("update XIAO_SHOU_BIAO set PIN_MING=? where ID in (?, ?)"), {names[i], 2 * i + 1, 2 * i + 2});
+        openWindow(Tform_reports::Top_Sales);
+        QTemporaryDir out;
+        for (int page : {int(Tform_reports::Top_Sales), int(Tform_reports::Top_Returns)}) {
+            w->Show_Report_Page(page);
+            waitSearches();
+            const QString pdf = out.filePath(QStringLiteral("ranking%1.pdf").arg(page));
+            bool written = false;
+            QStringList printed, faults;
+            Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) {
+                written = report.exportPdf(pdf);
+                const PreparedReport& prepared = report.prepare();
+                for (int p = 0; p < prepared.pageCount(); ++p) printed << prepared.pageTexts(p);
+                faults = Report_Cells_Not_Whole(prepared, pdf);
+                // With CORVANE_SCREENSHOTS, the page as the screen shows it.
+                if (qEnvironmentVariableIsSet("CORVANE_SCREENSHOTS"))
+                    report.renderPage(0, 96).save(QDir::temp().filePath(QStringLiteral("ranking_long_%1.png").arg(page)));
+            });
+            w->Print_Click(page);
+            QVERIFY(written);
+            // With CORVANE_KEEP_REPORTS, the file to look at.
+            if (!qEnvironmentVariableIsEmpty("CORVANE_KEEP_REPORTS"))
+                QFile::copy(pdf, QDir(qEnvironmentVariable("CORVANE_KEEP_REPORTS")).filePath(QFileInfo(pdf).fileName()));
+            for (const QString& name : names) QVERIFY2(printed.contains(name), qPrintable(name));
+            QVERIFY2(faults.isEmpty(), qPrintable(QString::number(page) + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
         }
     }
 

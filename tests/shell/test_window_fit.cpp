@@ -181,6 +181,7 @@ private slots:
     void labelHitList();
     void sqlValueWindow();
     void loginWindow();
+    void loginWindow_data();
     void picturesOfTheTexts();
 };
 
@@ -510,21 +511,55 @@ void TestWindowFit::labelHitList()
     report(faults);
 }
 
-// The login window (relogin over the shown main window): whole texts, the
-// status line whole in height and width with its own text and with every
-// hint the mouse brings there, on both pages; the window in the middle of
-// its screen.
+// The login window (relogin over the shown main window, on a 1024 and a
+// 1366 wide screen): whole texts, the status line whole in height and width
+// with its own text and with every hint the mouse brings there, on both
+// pages; the status line across the window's foot, inside it; the window of
+// a single border (its size fixed: the window system draws no resize handle
+// under the status line), in the middle of its screen and inside it.
+void TestWindowFit::loginWindow_data()
+{
+    QTest::addColumn<QSize>("room");
+    QTest::newRow("1024x768") << QSize(1024, 728);
+    QTest::newRow("1366x768") << QSize(1366, 728);
+}
+
 void TestWindowFit::loginWindow()
 {
+    QFETCH(QSize, room);
+    f->main->resize(room);
+    QCoreApplication::processEvents();
     QStringList faults;
     QPoint offCentre;
     Run_On_Shown_Window<Tform_login>(
         form_login,
         [&](Tform_login* w) {
-            faults = faultsOf(w, "login");
+            faults = faultsOf(w, QStringLiteral("login_%1").arg(room.width()).toUtf8().constData());
             const QRect area = w->screen()->availableGeometry();
             offCentre = w->frameGeometry().center() - area.center();
+            if (!area.contains(w->frameGeometry()))
+                faults << QStringLiteral("login: window %1,%2 %3x%4 beyond the screen's %5x%6")
+                              .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                              .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                              .arg(area.width()).arg(area.height());
+            if (w->minimumSize() != w->maximumSize() || w->size() != w->minimumSize())
+                faults << QStringLiteral("login: the window's size is not fixed (%1x%2, from %3x%4 to %5x%6)")
+                              .arg(w->width()).arg(w->height())
+                              .arg(w->minimumWidth()).arg(w->minimumHeight())
+                              .arg(w->maximumWidth()).arg(w->maximumHeight());
+            // The bottom strip: the status line from side to side at the
+            // window's foot, inside the window, its text inside it.
+            const QRect strip(w->StatusBar1->mapTo(w, QPoint(0, 0)), w->StatusBar1->size());
+            if (!w->rect().contains(strip) || strip.left() != 0 || strip.right() != w->width() - 1)
+                faults << QStringLiteral("login: status line %1,%2 %3x%4 in a window of %5x%6")
+                              .arg(strip.x()).arg(strip.y()).arg(strip.width()).arg(strip.height())
+                              .arg(w->width()).arg(w->height());
             QLabel* status = w->Label_Status;
+            const QRect text(status->mapTo(w, QPoint(0, 0)), status->size());
+            if (!strip.contains(text))
+                faults << QStringLiteral("login: status text %1,%2 %3x%4 beyond its line %5,%6 %7x%8")
+                              .arg(text.x()).arg(text.y()).arg(text.width()).arg(text.height())
+                              .arg(strip.x()).arg(strip.y()).arg(strip.width()).arg(strip.height());
             auto checkStatus = [&](const QString& shown) {
                 QCoreApplication::processEvents();
                 const QFontMetrics fm = status->fontMetrics();
@@ -546,7 +581,7 @@ void TestWindowFit::loginWindow()
                     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
                     QCoreApplication::sendEvent(control, &enter);
                     if (w->Status_Text() != Login_Status_Text()) {
-                        Save_Screenshot(w, QStringLiteral("fit_login_hint_") + control->objectName());
+                        Save_Screenshot(w, QStringLiteral("fit_login_%1_hint_").arg(room.width()) + control->objectName());
                         checkStatus(w->Status_Text());
                     }
                     QEvent leave(QEvent::Leave);

@@ -1,7 +1,11 @@
 #include "platform/report/report_layout.h"
 
 #include "platform/report/report_format.h"
+#include "platform/report/report_text_fit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -19,9 +23,23 @@ struct ReportCompiledText {
     bool pageRefs = false;
 };
 
+// One row of a band: the texts of its objects (in the band's order), the
+// lines of those broken to fit their boxes, and the row's height.
+struct ReportBandRow {
+    QStringList texts;
+    QList<QStringList> lines;   // empty: the text as one
+    double height = 0;
+};
+
+// A box reaching the band's foot grows with its row.
+bool Report_Reaches_Foot(const ReportBand& band, const ReportObject& o)
+{
+    return std::abs(o.rect.bottom() - band.height) < 0.01;
+}
+
 class ReportLayouter {
 public:
-    explicit ReportLayouter(const ReportInputs& in) : m_in(in), m_t(*in.layout) {}
+    explicit ReportLayouter(const ReportInputs& in) : m_in(in), m_t(*in.layout), m_measure(*in.layout) {}
 
     PreparedReport run();
 
@@ -34,11 +52,18 @@ private:
 
     void startPage(bool first);
     void finishPage();
+    ReportBandRow fillBand(const ReportBand* band, int lineNo, bool stretch);
+    double objectNeed(const ReportObject& o, const QStringList& lines);
+    double rowHeight(const ReportBand* band, const ReportBandRow& row);
+    bool splitRow(const ReportBand* band, const ReportBandRow& row, double room, ReportBandRow& part, ReportBandRow& rest);
+    void placeRow(const ReportBand* band, const ReportBandRow& row, double x0, double y0);
     void placeBand(const ReportBand* band, double x0, double y0, int lineNo);
+    void placeStretchedRow(const ReportBand* band, int lineNo, const std::function<void()>& placeColumnHeader);
     bool fits(double height) const { return m_auto || m_y + height <= m_limit + 1e-6; }
 
     const ReportInputs& m_in;
     const ReportTemplate& m_t;
+    ReportTextMeasure m_measure;
     PreparedReport m_out;
     QHash<const ReportObject*, ReportCompiledText> m_compiled;
     QList<int> m_currentRow;
@@ -158,19 +183,135 @@ QString ReportLayouter::evaluate(const ReportObject& o, const ReportCompiledText
     return out;
 }
 
-void ReportLayouter::placeBand(const ReportBand* band, double x0, double y0, int lineNo)
+ReportBandRow ReportLayouter::fillBand(const ReportBand* band, int lineNo, bool stretch)
+{
+    ReportBandRow row;
+    for (const ReportObject& o : band->objects) {
+        QString text;
+        QStringList lines;
+        if (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Barcode) {
+            text = evaluate(o, m_compiled[&o], lineNo);
+            if (stretch && o.kind == ReportObject::Kind::Text && !text.isEmpty()) {
+                lines = m_measure.lines(o, text);
+                if (lines.size() < 2 && lines.value(0) == text) lines.clear();
+            }
+        }
+        row.texts << text;
+        row.lines << lines;
+    }
+    row.height = stretch ? rowHeight(band, row) : band->height;
+    return row;
+}
+
+// The height a broken text's box needs: the lines, with the room its box
+// leaves around one line.
+double ReportLayouter::objectNeed(const ReportObject& o, const QStringList& lines)
+{
+    const double text = m_measure.height(o, lines);
+    return std::max(o.rect.height() + text - m_measure.height(o, QStringList{lines.value(0)}), text);
+}
+
+double ReportLayouter::rowHeight(const ReportBand* band, const ReportBandRow& row)
+{
+    double height = band->height;
+    for (int i = 0; i < band->objects.size(); ++i)
+        if (!row.lines[i].isEmpty()) height = std::max(height, band->objects[i].rect.top() + objectNeed(band->objects[i], row.lines[i]));
+    return height;
+}
+
+// A row taller than the room left on a page: what the room holds of each
+// broken text, and the rest for the next page (the other texts print on
+// the first part only). False when the room holds no line of any of them.
+bool ReportLayouter::splitRow(const ReportBand* band, const ReportBandRow& row, double room, ReportBandRow& part,
+                              ReportBandRow& rest)
+{
+    part = row;
+    rest = row;
+    bool progress = false;
+    for (int i = 0; i < band->objects.size(); ++i) {
+        const ReportObject& o = band->objects[i];
+        rest.texts[i].clear();
+        rest.lines[i].clear();
+        const QStringList& lines = row.lines[i];
+        if (lines.isEmpty()) continue;
+        int n = int(lines.size());
+        while (n > 0 && o.rect.top() + objectNeed(o, lines.mid(0, n)) > room + 1e-6) --n;
+        progress = progress || n > 0;
+        part.lines[i] = lines.mid(0, n);
+        part.texts[i] = part.lines[i].join(QString());
+        rest.lines[i] = lines.mid(n);
+        rest.texts[i] = rest.lines[i].join(QString());
+    }
+    part.height = room;
+    rest.height = rowHeight(band, rest);
+    return progress;
+}
+
+void ReportLayouter::placeRow(const ReportBand* band, const ReportBandRow& row, double x0, double y0)
 {
     ReportPage& page = m_out.pages.last();
-    for (const ReportObject& o : band->objects) {
+    const double grow = row.height - band->height;
+    for (int i = 0; i < band->objects.size(); ++i) {
+        const ReportObject& o = band->objects[i];
         ReportPlacedItem item;
         item.object = &o;
         item.rect = o.rect.translated(x0, y0);
+        if (grow > 1e-9 && Report_Reaches_Foot(*band, o)) {
+            // A line along the foot moves down with it; a box reaching it grows.
+            if (o.rect.height() < 0.01) item.rect.translate(0, grow);
+            else item.rect.setHeight(o.rect.height() + grow);
+        }
         if (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Barcode) {
-            const ReportCompiledText& c = m_compiled[&o];
-            item.text = evaluate(o, c, lineNo);
-            item.pageRefs = c.pageRefs;
+            item.text = row.texts[i];
+            item.pageRefs = m_compiled[&o].pageRefs;
+            item.lines = row.lines[i];
+            if (!item.lines.isEmpty()) item.rect.setHeight(std::max(item.rect.height(), objectNeed(o, item.lines)));
         }
         page.items << item;
+    }
+}
+
+void ReportLayouter::placeBand(const ReportBand* band, double x0, double y0, int lineNo)
+{
+    placeRow(band, fillBand(band, lineNo, false), x0, y0);
+}
+
+void ReportLayouter::placeStretchedRow(const ReportBand* band, int lineNo, const std::function<void()>& placeColumnHeader)
+{
+    const ReportBand* columnHeader = m_t.band(ReportBand::Kind::ColumnHeader);
+    // The room a later page has for rows.
+    const ReportBand* pageHeader = m_t.band(ReportBand::Kind::PageHeader);
+    const double pageRoom = m_limit - m_t.margins.top() - (pageHeader ? pageHeader->height : 0)
+                            - (columnHeader ? columnHeader->height : 0);
+    ReportBandRow row = fillBand(band, lineNo, true);
+    for (;;) {
+        const double header = columnHeader && !m_columnHeaderPlaced ? columnHeader->height : 0;
+        ReportBandRow part, rest;
+        bool split = false;
+        if (!fits(header + row.height)) {
+            // A row a later page holds whole starts on the next page; one
+            // taller than a page starts here, with what this page holds of it.
+            const bool empty = m_y <= m_headerEnd + 1e-9;
+            if (empty || row.height > pageRoom + 1e-6) split = splitRow(band, row, m_limit - m_y - header, part, rest);
+            if (!split && !empty) {
+                finishPage();
+                startPage(false);
+                continue;
+            }
+        }
+        placeColumnHeader();
+        if (!split) {
+            // A row no page holds a line of (a box below the page's room) is cut at the page's foot.
+            if (!fits(row.height)) row.height = std::max(band->height, m_limit - m_y);
+            placeRow(band, row, m_t.margins.left(), m_y);
+            m_y += row.height;
+            return;
+        }
+        placeRow(band, part, m_t.margins.left(), m_y);
+        m_y += part.height;
+        finishPage();
+        startPage(false);
+        row = rest;
     }
 }
 
@@ -233,9 +374,15 @@ PreparedReport ReportLayouter::run()
         m_columnHeaderPlaced = true;
     };
 
+    const bool stretch = data && Report_Band_Stretches(m_t, *data);
     int column = 0;
     double rowTop = m_y;
     for (int r = 0; r < rows; ++r) {
+        if (stretch) {
+            m_currentRow[dataSource] = r;
+            placeStretchedRow(data, r + 1, placeColumnHeader);
+            continue;
+        }
         if (column == 0) {
             const double need = data->height + (columnHeader && !m_columnHeaderPlaced ? columnHeader->height : 0);
             if (!fits(need) && m_y > m_headerEnd + 1e-9) {
@@ -273,6 +420,13 @@ PreparedReport ReportLayouter::run()
 }
 
 } // namespace
+
+bool Report_Band_Stretches(const ReportTemplate& t, const ReportBand& band)
+{
+    if (band.kind != ReportBand::Kind::Data || band.fixed || band.columns > 1) return false;
+    if (t.autoHeight()) return true;
+    return band.height * 2 <= t.pageSize.height() - t.margins.top() - t.margins.bottom() + 1e-6;
+}
 
 QString Report_Fill_Page_Refs(const QString& text, int page, int pageCount)
 {

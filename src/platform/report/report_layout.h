@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 struct ReportPlacedItem {
@@ -18,6 +19,9 @@ struct ReportPlacedItem {
     QRectF rect;            // mm from the page's top left
     QString text;           // filled; page references still in brackets when pageRefs
     bool pageRefs = false;
+    // The text in the lines the layout broke it into (a text longer than its
+    // box in a row that grows); empty: drawn as the object says.
+    QStringList lines;
 };
 
 struct ReportPage {
@@ -45,6 +49,15 @@ struct ReportInputs {
 };
 
 PreparedReport Prepare_Report(const ReportInputs& inputs);
+
+// Whether a band's rows grow to hold a text longer than its box: a text that
+// does not fit its box on one line takes as many lines as it needs, and the
+// row grows by what they need more than one line, with every box reaching
+// the row's foot (the frames of a list's cells stay one grid). A row taller
+// than a whole page goes on over the next. Data bands grow, except those
+// printed on labels: several side by side, a band taller than half the
+// page's room (one label a page), or a band declared fixed.
+bool Report_Band_Stretches(const ReportTemplate& t, const ReportBand& band);
 
 // Replaces [Page#] and [TOTALPAGES] (letter case ignored).
 QString Report_Fill_Page_Refs(const QString& text, int page, int pageCount);

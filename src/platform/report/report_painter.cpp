@@ -1,6 +1,7 @@
 #include "platform/report/report_painter.h"
 
 #include "platform/report/report_barcode.h"
+#include "platform/report/report_text_fit.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -9,18 +10,6 @@
 #include <cmath>
 
 namespace {
-
-QFont Report_Object_Font(const ReportTemplate& t, const ReportObject& o)
-{
-    QFont f;
-    f.setFamilies(Report_Font_Families(o.fontFamily.isEmpty() ? t.fontFamily : o.fontFamily));
-    f.setPointSizeF(o.fontSize > 0 ? o.fontSize : t.fontSize);
-    f.setBold(o.bold);
-    f.setItalic(o.italic);
-    f.setUnderline(o.underline);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
-}
 
 QRectF Mm_To_Device(const QRectF& mm, double k)
 {
@@ -45,8 +34,10 @@ struct ReportPaintFont {
     QFontMetricsF metrics;
 };
 
+// Draws a text in its box; `broken` says the layout broke it into lines
+// (one under the other, as they are).
 void Report_Paint_Text(QPainter& p, const ReportPaintFont& pf, const ReportObject& o, const QRectF& box,
-                       const QString& text, double k)
+                       const QString& text, double k, bool broken = false)
 {
     const QFont& font = pf.font;
     const QFontMetricsF& fm = pf.metrics;
@@ -57,11 +48,11 @@ void Report_Paint_Text(QPainter& p, const ReportPaintFont& pf, const ReportObjec
     p.setFont(font);
     p.setPen(o.color);
     int flags = int(o.hAlign | o.vAlign);
-    flags |= o.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+    if (!broken) flags |= o.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
     // Clip only text that would spill over its neighbours: clipping every
     // cell makes big files and slow pages.
     bool spills = false;
-    if (o.wrap) {
+    if (o.wrap || broken) {
         const QRectF need = fm.boundingRect(inner, flags, text);
         spills = need.height() > inner.height() + 0.5 || need.width() > inner.width() + 0.5;
     } else {
@@ -70,12 +61,12 @@ void Report_Paint_Text(QPainter& p, const ReportPaintFont& pf, const ReportObjec
     }
     // A number wider than its cell is drawn smaller, down to 60 % of its
     // size, rather than losing its leading digits to the clip.
-    if (spills && !o.wrap && o.format == ReportObject::Format::Number && !text.contains(QLatin1Char('\n'))) {
+    if (spills && !o.wrap && !broken && o.format == ReportObject::Format::Number && !text.contains(QLatin1Char('\n'))) {
         QFont smaller = font;
         for (int step = 0; step < 4; ++step) {
             const double advance = QFontMetricsF(smaller, p.device()).horizontalAdvance(text);
             if (advance <= inner.width() + 0.5) break;
-            const double size = std::max(font.pointSizeF() * 0.6, smaller.pointSizeF() * inner.width() / advance * 0.98);
+            const double size = std::max(font.pointSizeF() * Report_Number_Min_Scale, smaller.pointSizeF() * inner.width() / advance * 0.98);
             if (size >= smaller.pointSizeF()) break;
             smaller.setPointSizeF(size);
         }
@@ -169,7 +160,13 @@ void Paint_Report_Page(QPainter& p, const PreparedReport& report, int page, doub
             break;
         case ReportObject::Kind::Text: {
             if (o.fill.isValid()) p.fillRect(box, o.fill);
-            Report_Paint_Text(p, fontOf(o), o, box, report.itemText(page, item), k);
+            if (item.lines.isEmpty()) {
+                Report_Paint_Text(p, fontOf(o), o, box, report.itemText(page, item), k);
+            } else {
+                const QString shown = ReportTextMeasure::drawn(item.lines);
+                Report_Paint_Text(p, fontOf(o), o, box,
+                                  item.pageRefs ? Report_Fill_Page_Refs(shown, page + 1, report.pageCount()) : shown, k, true);
+            }
             Report_Paint_Frames(p, o, box, k);
             break;
         }

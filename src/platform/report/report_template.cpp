@@ -358,7 +358,9 @@ bool Parse_Report_Template(const QString& text, ReportTemplate& out, QString* er
             bool kindSeen = false;
             bool heightSeen = false;
             for (const LrfToken& tk : tokens) {
-                if (tk.key.isEmpty()) {
+                if (tk.key.isEmpty() && kindSeen && tk.value.compare(QLatin1String("fixed"), Qt::CaseInsensitive) == 0) {
+                    b.fixed = true;
+                } else if (tk.key.isEmpty()) {
                     if (kindSeen) return fail(QStringLiteral("多余的词：%1").arg(tk.value));
                     if (!Parse_Band_Kind(tk.value, b.kind)) return fail(QStringLiteral("未知的区域：%1").arg(tk.value));
                     kindSeen = true;

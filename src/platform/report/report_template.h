@@ -33,7 +33,9 @@
 //          data (once per row of its dataset), summary (after the last row),
 //          page_footer (bottom of every page). Attributes: height; for data:
 //          dataset (the bound source's name; empty: the first bound source),
-//          columns and gap (labels side by side, filled across then down).
+//          columns and gap (labels side by side, filled across then down),
+//          fixed (rows keep their height: labels; see Report_Band_Stretches).
+//          A list's row grows to hold a value longer than its cell.
 // text     a named text object; rect, line and barcode are the others. All
 //          take x, y, w, h (relative to the band; a line runs from (x,y) to
 //          (x+w,y+h)) and an optional name (the first bare word).
@@ -95,6 +97,7 @@ struct ReportBand {
     QString dataset;
     int columns = 1;
     double columnGap = 0;
+    bool fixed = false;          // rows never grow
     QList<ReportObject> objects;
     int sourceLine = 0;
 };
