@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -281,6 +282,47 @@ Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, 
         == asTheyStand.total)
         return {sale, QString(), Sale_Refusal::None, {}, {}};
     return Order_Change_Of(sale, t, !t.atCheckout);
+}
+
+namespace {
+
+// The line's money: what an order change or the checkout's rounding sets.
+template <class Line>
+auto Line_Money(Line& l)
+{
+    return std::tie(l.price, l.rate, l.gross, l.discount, l.amount, l.taxes, l.cost, l.commission, l.profit,
+                    l.points);
+}
+
+bool Same_Line(const Order_Money_Line& a, const Order_Money_Line& b)
+{
+    return a.lineKey == b.lineKey && a.itemId == b.itemId && a.barcode == b.barcode && a.quantity == b.quantity;
+}
+
+} // namespace
+
+Sale_Command_Result Give_Up_Checkout_Rounding(const Sale_Model& sale, const Sale_Model& before,
+                                              const Sale_Model& rounded)
+{
+    Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
+    const qsizetype count = sale.lines.size();
+    if (before.lines.size() != count || rounded.lines.size() != count) return r;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Order_Money_Line& was = before.lines[i];
+        const Order_Money_Line& left = rounded.lines[i];
+        const Order_Money_Line& now = sale.lines[i];
+        if (!Same_Line(was, left) || !Same_Line(left, now)) return {sale, QString(), Sale_Refusal::None, {}, {}};
+        // A line that takes order discounts keeps the rounding as one; a
+        // line the checkout left alone, or changed since, stays as it is.
+        if (Base_Line(was) || Line_Money(was) == Line_Money(left) || Line_Money(now) != Line_Money(left)) continue;
+        Line_Money(r.sale.lines[int(i)]) = Line_Money(was);
+        r.changedLines << int(i);
+    }
+    if (!r.changedLines.isEmpty()) {
+        r.sale.terms.rate = before.terms.rate;
+        r.sale.terms.discount = before.terms.discount;
+    }
+    return r;
 }
 
 Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale)

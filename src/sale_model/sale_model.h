@@ -189,6 +189,18 @@ Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
 // (Order_Terms::atCheckout).
 enum class Rounding_By { Cashier, Checkout };
 Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, Rounding_By by = Rounding_By::Cashier);
+// A payment given up after the checkout's rounding (sale: as it stands
+// now; before: as it stood before the checkout; rounded: as the checkout
+// handed it to the payment). What the rounding left that went onto a line
+// taking no discount is at a price the line check refuses such a line
+// (the cashier could neither grow it nor change it): each such line that
+// still stands as the checkout left it takes back its money from before
+// (what else changed on it since, a note, stays), and so do the order rate
+// and discount. A rounding that discountable lines took as an order
+// discount stands, as a discount of the cashier's would. Nothing changes
+// unless the three hold the same lines.
+Sale_Command_Result Give_Up_Checkout_Rounding(const Sale_Model& sale, const Sale_Model& before,
+                                              const Sale_Model& rounded);
 // Every discountable line back at the no-discount rate.
 Sale_Command_Result Restore_Order_Amounts(const Sale_Model& sale);
 

@@ -99,6 +99,7 @@ void Tform_sales::BitBtn_PaymentClick()
     if (!Ask_First_Run_Values()) return;
 
     // The configured rounding of the total; the lines add up to it.
+    const Sale_Model beforeCheckout = Sale_Now();
     if (!Settle_Checkout_Total()) return;
     // Caption.
     QString caption = QStringLiteral("销售开单") + Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(),
@@ -115,6 +116,7 @@ void Tform_sales::BitBtn_PaymentClick()
     // The payment window.
     if (!paymentOpener()) {
         Show_Message(Not_Available);
+        Give_Up_Checkout(beforeCheckout, m_sale);
         return;
     }
     Payment_Hand_Over h;
@@ -126,7 +128,20 @@ void Tform_sales::BitBtn_PaymentClick()
     h.memberCardText = h.memberCardLocked ? Edit_Card_Id->text() : QString();
     h.paymentMemberCard = Edit_Card_Id->text().trimmed();
     h.creditSaleAllowed = Credit_Sale_Allowed;
+    const Sale_Model handedOver = m_sale;
     paymentOpener()(h);
+    Give_Up_Checkout(beforeCheckout, handedOver);
+}
+
+void Tform_sales::Give_Up_Checkout(const Sale_Model& before, const Sale_Model& handedOver)
+{
+    // A paid sale has left the window, or stays on it locked.
+    if (!Is_Sale_Open() || m_sale.lines.isEmpty()) return;
+    const Sale_Command_Result r = Give_Up_Checkout_Rounding(Sale_Now(), before, handedOver);
+    if (r.changedLines.isEmpty()) return;
+    Take_Line_Result(r);
+    // The order boxes show the rate and discount given back.
+    Show_Order_Terms();
 }
 
 void Tform_sales::BitBtn_ReloginClick()

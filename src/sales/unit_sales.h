@@ -358,6 +358,12 @@ public:
     // Rounds the total by the checkout rounding type and makes the lines
     // add up to it; false (with a message) when they cannot.
     bool Settle_Checkout_Total();
+    // The payment window closed without the sale paid: what the checkout's
+    // rounding put on a line that takes no discount is taken back
+    // (Give_Up_Checkout_Rounding), so the cashier goes on with the sale as
+    // it stood before the checkout (before) and the next checkout rounds it
+    // again. handedOver: the sale as the checkout handed it to the payment.
+    void Give_Up_Checkout(const Sale_Model& before, const Sale_Model& handedOver);
 
     // --- delivery details of the sale ---------------------------------------------------
     // Enter them (not on a paid sale kept on screen), change them, remove

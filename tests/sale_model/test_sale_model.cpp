@@ -1073,6 +1073,8 @@ private slots:
     void refusalReasons();
     void salesmanAlone_data();
     void salesmanAlone();
+    void givenUpCheckoutRounding_data();
+    void givenUpCheckoutRounding();
     void generatedCommands();
 };
 
@@ -1194,6 +1196,104 @@ void TestSaleModel::profitOfATotalSharedOut()
     QCOMPARE(after.price, Currency::fromString("3.3333"));
     QCOMPARE(after.cost, Currency::fromInt(6));
     QCOMPARE(after.profit, Currency::fromInt(4));
+}
+
+// The checkout rounds a sale; its payment is given up. A line of 45.64
+// (cost 20.00 a unit, 0.10 commission, a point a yuan), with a gift card of
+// 50.00 before it: the sale comes to 95.64.
+void TestSaleModel::givenUpCheckoutRounding_data()
+{
+    QTest::addColumn<bool>("discountable");
+    QTest::addColumn<int>("rounding");
+    QTest::addColumn<QString>("since");      // done to the sale after the checkout
+    QTest::addColumn<QString>("roundedAmount");   // the item line's after the checkout
+    QTest::addColumn<bool>("givenBack");
+    // Without a discountable line the rounding put onto the item line is at
+    // a price that line may not take: half up to jiao 95.60 (45.60), cut to
+    // yuan 95.00 (45.00). Given back, the line is 45.64 again.
+    QTest::newRow("no discount, half up to jiao") << false << 1 << "" << "45.60" << true;
+    QTest::newRow("no discount, cut to yuan") << false << 5 << "" << "45.00" << true;
+    // A note given since (the payment's receipt note) is no change of money.
+    QTest::newRow("no discount, a note given since") << false << 5 << "note" << "45.00" << true;
+    // A line priced again since (a member's price of 40.00 found in the
+    // payment window) or a line added: the sale is no longer the one the
+    // checkout rounded.
+    QTest::newRow("no discount, priced again since") << false << 5 << "price" << "45.00" << false;
+    QTest::newRow("no discount, a line added since") << false << 5 << "add" << "45.00" << false;
+    // The rounding as an order discount on a line that takes one stands.
+    QTest::newRow("discountable, cut to yuan") << true << 5 << "" << "45.00" << false;
+}
+
+void TestSaleModel::givenUpCheckoutRounding()
+{
+    QFETCH(bool, discountable);
+    QFETCH(int, rounding);
+    QFETCH(QString, since);
+    QFETCH(bool, givenBack);
+    Sale_Model before;
+    Order_Money_Line card;
+    card.barcode = "GC1";
+    card.itemId = "-1";
+    card.giftCard = true;
+    card.quantity = D(1);
+    card.listPrice = card.price = card.gross = card.amount = D(50);
+    Order_Money_Line item;
+    item.barcode = "K1";
+    item.itemId = "7";
+    item.quantity = D(1);
+    item.listPrice = item.price = item.gross = item.amount = D(45.64);
+    item.discountable = discountable;
+    item.costPrice = D(20);
+    item.cost = D(20);
+    item.commissionPerUnit = D(0.1);
+    item.commission = D(0.1);
+    item.profit = D(25.54);   // 45.64 - 20.00 - 0.10
+    item.points = D(45.64);
+    before.lines = {card, item};
+    before.currentLine = 1;
+    before.terms.roundingType = rounding;
+    QCOMPARE(before.total(), D(95.64));
+    const Sale_Command_Result checkout = Round_Order_Total(before, rounding, Rounding_By::Checkout);
+    QVERIFY(!checkout.refused());
+    const Sale_Model& rounded = checkout.sale;
+    QFETCH(QString, roundedAmount);
+    QCOMPARE(rounded.lines[1].amount, Currency::fromString(roundedAmount));
+    QCOMPARE(rounded.lines[0], card);
+    Sale_Model now = rounded;
+    if (since == "note") {
+        Sale_Line_Stamp stamp;
+        stamp.note = QStringLiteral("小票备注");
+        now = Stamp_Sale_Lines(rounded, stamp).sale;
+        QCOMPARE(now.lines[1].note, QString("小票备注"));
+    }
+    if (since == "price") {
+        Order_Money_Line& l = now.lines[1];
+        l.price = l.amount = D(40);
+        l.discount = l.gross - l.amount;
+    }
+    if (since == "add") now = Add_Sale_Line(rounded, item).sale;
+    const Sale_Command_Result r = Give_Up_Checkout_Rounding(now, before, rounded);
+    QVERIFY(!r.refused());
+    QCOMPARE(r.changedLines, givenBack ? QList<int>{1} : QList<int>{});
+    if (!givenBack) {
+        QCOMPARE(r.sale, now);
+        return;
+    }
+    // The item line's money as before the checkout; what else changed on it
+    // since stays.
+    Order_Money_Line expected = item;
+    expected.note = now.lines[1].note;
+    QCOMPARE(r.sale.lines[1], expected);
+    QCOMPARE(r.sale.lines[0], now.lines[0]);
+    QCOMPARE(r.sale.terms.rate, before.terms.rate);
+    QCOMPARE(r.sale.terms.discount, before.terms.discount);
+    QCOMPARE(r.sale.total(), D(95.64));
+    // The cashier goes on: one more of the item is 45.64 more, where the
+    // rounded line refuses it.
+    QCOMPARE(Step_Sale_Line_Quantity(rounded, 1, 1).refusal, Not_Discountable_Text());
+    const Sale_Command_Result more = Step_Sale_Line_Quantity(r.sale, 1, 1);
+    QVERIFY2(!more.refused(), qPrintable(more.refusal));
+    QCOMPARE(more.sale.total(), D(141.28));
 }
 
 // A weighed free gift beside 8 x 495.00, the cashier on the gift: "参与打折"

@@ -73,6 +73,8 @@ private slots:
     void roundedWithoutDiscountableLine_data();
     void roundedWithoutDiscountableLine();
     void heldGiftOfTaxFreeMember();
+    void cancelledCheckoutGivesTheSaleBack_data();
+    void cancelledCheckoutGivesTheSaleBack();
     void lineEditorLimitHolds_data();
     void lineEditorLimitHolds();
     void generatedSalesOnTheWindows();
@@ -90,6 +92,9 @@ private:
     // (cash equals the amount due); the amount due it showed.
     QString checkout();
     Stored_Sale lastSale();
+    // checkout(), which shows `due` and is paid without a message; the sale
+    // stored, whose lines add up to what was paid.
+    void payDue(const QString& due, Stored_Sale* stored);
     // Rings up the items given as "price price/member price GC:face" (a gift
     // card) and does what `how` says, step by step (separated by ","):
     // "checkout", "typed:<total>", "menu:<item name>", "promo:<amount>" (a
@@ -193,6 +198,15 @@ Stored_Sale TestSaleMoneyRoad::lastSale()
     return s;
 }
 
+void TestSaleMoneyRoad::payDue(const QString& due, Stored_Sale* stored)
+{
+    QCOMPARE(checkout(), due);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    *stored = lastSale();
+    QCOMPARE(stored->due, Currency::fromString(due));
+    QCOMPARE(stored->lineSum(), stored->due);
+}
+
 void TestSaleMoneyRoad::ringUp(const QString& items, const QString& how)
 {
     for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -278,11 +292,9 @@ void TestSaleMoneyRoad::amountDueAndStoredLines()
     ringUp(items, how);
     QTEST(form_sales->Edit_Total->text(), "total");
     QFETCH(QString, due);
-    QCOMPARE(checkout(), due);
-    QCOMPARE(m_dialogs->messages(), QStringList());
-    const Stored_Sale s = lastSale();
-    QCOMPARE(s.due, Currency::fromString(due));
-    QCOMPARE(s.lineSum(), s.due);
+    Stored_Sale s;
+    payDue(due, &s);
+    if (QTest::currentTestFailed()) return;
     QTEST(s.amounts("0.00"), "amounts");
 }
 
@@ -448,11 +460,9 @@ void TestSaleMoneyRoad::roundedWithoutDiscountableLine()
         if (returned) form_sales->MenuItem_Return_Item->trigger();
     }
     QCOMPARE(m_dialogs->messages(), QStringList());
-    QCOMPARE(checkout(), due);
-    QCOMPARE(m_dialogs->messages(), QStringList());
-    const Stored_Sale s = lastSale();
-    QCOMPARE(s.due, Currency::fromString(due));
-    QCOMPARE(s.lineSum(), s.due);
+    Stored_Sale s;
+    payDue(due, &s);
+    if (QTest::currentTestFailed()) return;
     QTEST(s.amounts("0.00"), "amounts");
 }
 
@@ -508,6 +518,88 @@ void TestSaleMoneyRoad::heldGiftOfTaxFreeMember()
     QCOMPARE(s.lines[1].note, QString("+"));
     for (const Stored_Line& l : s.lines) QCOMPARE(l.taxes, Currency());
     QCOMPARE(s.lineSum(), s.due);
+}
+
+// ---------------------------------------------------------------------------
+// A checkout given up on a sale without a discountable line
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::cancelledCheckoutGivesTheSaleBack_data()
+{
+    QTest::addColumn<int>("rounding");
+    QTest::addColumn<bool>("accumulate");   // a scan grows the item's line
+    QTest::addColumn<bool>("giftCard");     // a gift card of 50.00 rung up first
+    // After Esc on the payment window: "scan" the item again, "+" on its
+    // line, or nothing.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("cancelledDue");
+    QTest::addColumn<QString>("givenBack");  // 合计 after Esc
+    QTest::addColumn<QString>("total");      // 合计 before the second checkout
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("quantities");
+    QTest::addColumn<QString>("amounts");    // the stored lines
+    // One item of 45.64 that takes no discount. Given up, the sale is 45.64
+    // again; two of them come to 91.28, which rounds by the till's type:
+    // half up to jiao 91.30, cut to jiao 91.20, cut to yuan 91.00 (the
+    // second line, where the cashier stands, giving up 0.28: 45.36).
+    QTest::newRow("scanned onto its line, half up to jiao")
+        << 1 << true << false << "scan" << "45.60" << "45.64" << "91.28" << "91.30" << "2" << "91.30";
+    QTest::newRow("+ on its line, cut to jiao")
+        << 4 << false << false << "+" << "45.60" << "45.64" << "91.28" << "91.20" << "2" << "91.20";
+    QTest::newRow("scanned onto a line of its own, cut to yuan")
+        << 5 << false << false << "scan" << "45.00" << "45.64" << "91.28" << "91.00" << "1 1" << "45.64 45.36";
+    QTest::newRow("checked out again as it was, half up to yuan")
+        << 2 << false << false << "" << "46.00" << "45.64" << "45.64" << "46.00" << "1" << "46.00";
+    // Beside a gift card, which keeps its 50.00: 95.64 cut to yuan is 95.00;
+    // with two items 141.28, 141.00, the item line giving up 0.28.
+    QTest::newRow("+ beside a gift card, cut to yuan")
+        << 5 << false << true << "+" << "95.00" << "95.64" << "141.28" << "141.00" << "1 2" << "50.00 91.00";
+}
+
+// The checkout rounds the sale onto its item line; Esc on the payment window
+// gives the sale back as it was before the checkout, so the cashier goes on
+// with it and the next checkout rounds it again.
+void TestSaleMoneyRoad::cancelledCheckoutGivesTheSaleBack()
+{
+    QFETCH(int, rounding);
+    QFETCH(bool, accumulate);
+    QFETCH(bool, giftCard);
+    QFETCH(QString, then);
+    setTill(rounding);
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=?", {accumulate ? 1 : 0});
+    Load_Global_Settings();
+    addItem("K1", "45.64", false);
+    if (giftCard) addGiftCard("KC", "50");
+    QVERIFY(openSales());
+    if (giftCard) scan("KC");
+    scan("K1");
+    const QString rateBox = form_sales->Edit_Discount_Rate->text();
+    const QString discountBox = form_sales->Edit_Discount->text();
+    QTEST(Checkout_Pressing(Qt::Key_Escape), "cancelledDue");
+    QVERIFY(!Payment_Done);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    // The item line is back at its price.
+    const QList<Order_Money_Line>& lines = form_sales->Open_Sale_Model().lines;
+    QCOMPARE(lines.size(), giftCard ? 2 : 1);
+    if (giftCard) QCOMPARE(lines.first().amount, M("50"));
+    QCOMPARE(lines.last().price, M("45.64"));
+    QCOMPARE(lines.last().amount, M("45.64"));
+    QCOMPARE(lines.last().discount, Currency());
+    QTEST(form_sales->Edit_Total->text(), "givenBack");
+    QCOMPARE(form_sales->Edit_Discount_Rate->text(), rateBox);
+    QCOMPARE(form_sales->Edit_Discount->text(), discountBox);
+    if (then == "scan") scan("K1");
+    if (then == "+") QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    QTEST(form_sales->Edit_Total->text(), "total");
+    QFETCH(QString, due);
+    Stored_Sale s;
+    payDue(due, &s);
+    if (QTest::currentTestFailed()) return;
+    QStringList quantities;
+    for (const Stored_Line& l : s.lines) quantities << Format_Money(QStringLiteral("0"), l.quantity);
+    QTEST(quantities.join(QLatin1Char(' ')), "quantities");
+    QTEST(s.amounts("0.00"), "amounts");
 }
 
 // ---------------------------------------------------------------------------

@@ -39,10 +39,9 @@ inline int Add_Test_Item(Connection& db, const QString& barcode, const QString& 
     return id;
 }
 
-// Enter on the empty barcode box, then Enter in the payment window (cash
-// equals the amount due); the amount due it showed, empty when the sale
-// did not settle.
-inline QString Checkout_With_Enter()
+// Enter on the empty barcode box, then `key` in the payment window; the
+// amount due it showed, empty when it did not show.
+inline QString Checkout_Pressing(Qt::Key key)
 {
     QString shown;
     bool ran = false;
@@ -50,11 +49,20 @@ inline QString Checkout_With_Enter()
     When_Payment_Shows(
         [&](Tform_payment* d) {
             shown = d->Edit_YING_SHOU_JIN_E->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), key);
         },
         &ran);
     form_sales->Edit_Barcode->clear();
     QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
     Flush_Deleted_Windows();
-    return ran && Payment_Done ? shown : QString();
+    return ran ? shown : QString();
+}
+
+// Enter on the empty barcode box, then Enter in the payment window (cash
+// equals the amount due); the amount due it showed, empty when the sale
+// did not settle.
+inline QString Checkout_With_Enter()
+{
+    const QString shown = Checkout_Pressing(Qt::Key_Return);
+    return Payment_Done ? shown : QString();
 }
