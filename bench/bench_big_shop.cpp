@@ -57,6 +57,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QMutex>
+#include <QThread>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -473,9 +475,41 @@ int main(int argc, char** argv)
                 if (!update.timer.isActive()) update.start();
             });
         app.installEventFilter(&shownAndHidden);
+        // The statements that took longest on each thread (the time to the
+        // thread's next statement): where an update's time goes.
+        struct Slow_Statement {
+            double ms;
+            QString sql;
+        };
+        QMutex slowLock;
+        QList<Slow_Statement> slow;
+        QThread* windowThread = QThread::currentThread();
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            thread_local QElapsedTimer since;
+            thread_local QString last;
+            if (since.isValid() && !last.isEmpty()) {
+                const double ms = double(since.nsecsElapsed()) / 1e6;
+                // (The window's thread's time between two statements is
+                // mostly its loop turning: its gaps are watched apart.)
+                if (ms >= 300 && QThread::currentThread() != windowThread) {
+                    QMutexLocker hold(&slowLock);
+                    slow << Slow_Statement{ms, last};
+                }
+            }
+            last = sql.simplified().left(140);
+            since.start();
+        });
         main = login();
+        Set_Sql_Statement_Observer({});
         minutes.stop();
         app.removeEventFilter(&shownAndHidden);
+        {
+            QMutexLocker hold(&slowLock);
+            std::sort(slow.begin(), slow.end(), [](const Slow_Statement& a, const Slow_Statement& b) { return a.ms > b.ms; });
+            out << "the login's slowest statements off the window's thread (to the thread's next one):\n";
+            for (int i = 0; i < std::min<int>(10, slow.size()); ++i)
+                out << "  " << QString::number(slow[i].ms, 'f', 0) << " ms: " << slow[i].sql << "\n";
+        }
         const double loginMs = Bench_Ms(first);
         watch.stop();
         if (inLogin.timer.isActive()) inLogin.stop();
