@@ -23,7 +23,9 @@
 #include <QDir>
 #include <QToolBar>
 #include <QFile>
+#include <QMutex>
 #include <QSemaphore>
+#include <functional>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -111,6 +113,19 @@ bool anyExchangeFile()
     return false;
 }
 
+} // namespace
+
+namespace {
+// Runs work on a connection of its own to the fixture's shop; false when it
+// does not open.
+bool withSideConnection(MainWindowFixture& f, const std::function<void(Connection&)>& work)
+{
+    Connection side;
+    if (!side.open(f.folder.params())) return false;
+    work(side);
+    side.close();
+    return true;
+}
 } // namespace
 
 class TestStartup : public QObject {
@@ -234,7 +249,10 @@ void TestStartup::upToDateLoginSendsFewStatements()
     };
     QStringList statements;
     int catalogueQueries = 0;
+    // The upgrade's statements come from a thread of their own.
+    QMutex seen;
     Set_Sql_Statement_Observer([&](const QString& sql, int n) {
+        QMutexLocker hold(&seen);
         if (sql == QLatin1String("<catalogue>")) catalogueQueries += n;
         else statements << sql;
     });
@@ -261,14 +279,9 @@ void TestStartup::upgradeRunsOffTheWindowThread()
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
     f.close();
-    {
-        // The shop as the version before the item search index left it:
-        // the next login's upgrade makes it.
-        Connection side;
-        QVERIFY(side.open(f.folder.params()));
-        Drop_Item_Search_Index(side);
-        side.close();
-    }
+    // The shop as the version before the item search index left it: the
+    // next login's upgrade makes it.
+    QVERIFY(withSideConnection(f, [](Connection& c) { Drop_Item_Search_Index(c); }));
     const QString held = QStringLiteral("CREATE TABLE ") + Lookup_Sql::Item_Fragment_Table;
     QThread* windowThread = QThread::currentThread();
     std::atomic<bool> holding{false}, onWindowThread{false}, seen{false};
